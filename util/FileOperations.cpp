@@ -57,9 +57,11 @@ template<typename Visit> void walk(const QString& dir, const QRegularExpression&
     const QFileInfoList entries = QDir(dir).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (recursive && entry.isDir() && entry.isReadable())
-            walk(entry.absoluteFilePath(), rx, recursive, visit);
-        else if (rx.match(entry.fileName()).hasMatch())
+        if (recursive && entry.isDir()) {
+            // A recursive listing holds files only; unreadable folders are passed over.
+            if (entry.isReadable())
+                walk(entry.absoluteFilePath(), rx, recursive, visit);
+        } else if (rx.match(entry.fileName()).hasMatch())
             visit(entry);
     }
 }
