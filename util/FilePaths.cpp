@@ -1,5 +1,6 @@
 #include "util/FilePaths.h"
 
+#include "util/Formatting.h"
 #include "util/RFileType.h"
 
 #include <QDateTime>
@@ -193,26 +194,31 @@ QString fileFilterFromExtension(const QStringList& descriptions, const QStringLi
 
 bool autoAppendExtension(QString& name, const QString& filter)
 {
-    const int open = filter.indexOf(QLatin1Char('('));
-    const int close = filter.indexOf(QLatin1Char(')'));
-    if (open < 0 || close < 0)
+    // Filters are short texts of the program's own dialogs; longer ones are cut.
+    char text[256];
+    const QByteArray bytes = filter.toLocal8Bit();
+    const int size = qMin(bytes.size(), int(sizeof(text)) - 1);
+    std::memcpy(text, bytes.constData(), size);
+    text[size] = '\0';
+    char* open = std::strchr(text, '(');
+    char* close = std::strchr(text, ')');
+    if (!open || !close || close < open)
         return false;
-    // Patterns are separated by runs of blanks; more than 20 are not looked at.
-    QStringList patterns = filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (patterns.size() > 20)
-        patterns.erase(patterns.begin() + 20, patterns.end());
-    if (patterns.isEmpty())
+    *close = '\0';
+    char* patterns[20];
+    const int count = breakLine(open + 1, " ", patterns, 20);
+    if (count <= 0)
         return false;
 
     const QString lowerName = name.toLower();
-    for (const QString& pattern : patterns) {
-        const QString rest = pattern.trimmed().mid(1);
+    for (int i = 0; i < count; ++i) {
+        const QString rest = QString::fromLocal8Bit(tStrip(patterns[i])).mid(1);
         if (rest.contains(QLatin1String(".*")))
             continue;
         if (lowerName.contains(rest, Qt::CaseSensitive))
             return false;
     }
-    const QString ext = patterns.first().trimmed().mid(1);
+    const QString ext = QString::fromLocal8Bit(tStrip(patterns[0])).mid(1);
     if (ext.contains(QLatin1String(".*")))
         return false;
     const int dot = ext.indexOf(QLatin1Char('.'));
