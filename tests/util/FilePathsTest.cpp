@@ -143,6 +143,11 @@ TEST(FilePaths, HelpersGiveTheirResults)
         {"autoAppendExtension", "data|All (*.*)", "data|false"},
         {"autoAppendExtension", "x.csv|Bottle (*_hy1.csv)", "x_hy1.csv|true"},
         {"autoAppendExtension", "x|No patterns", "x|false"},
+        {"autoAppendExtension", "data|Files (  *.txt   *.dat )", "data.txt|true"},
+        {"autoAppendExtension",
+         "y.zz|Many (*.p1 *.p2 *.p3 *.p4 *.p5 *.p6 *.p7 *.p8 *.p9 *.p10 *.p11 *.p12 *.p13 "
+         "*.p14 *.p15 *.p16 *.p17 *.p18 *.p19 *.p20 *.zz)",
+         "y.zz.p1|true"}, // only the first 20 patterns count
         {"autoAppendExtension", "x|Empty ()", "x|false"},
     };
     for (const auto& c : cases)
