@@ -232,8 +232,11 @@ double TEOS10::gsw_SP_from_C(double C, double t, double p)
         + (p * (pss_e1 + pss_e2 * p + pss_e3 * p * p))
             / (1 + pss_d1 * t68 + pss_d2 * t68 * t68 + (pss_d3 + pss_d4 * t68) * R);
     const double Rt = R / (Rp * rt_lc);
-    if (!(Rt >= 0))
+    if (std::isnan(Rt))
         return miss;
+    // Salinity is never negative, also for a negative conductivity ratio.
+    if (Rt < 0)
+        return 0.0;
     const double rtx = std::sqrt(Rt);
     double SP = pss78(rtx, ft68);
     if (SP < 2) {

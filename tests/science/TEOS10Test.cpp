@@ -510,7 +510,7 @@ TEST_F(TEOS10Test, RangesAndSpecialCases)
     EXPECT_DOUBLE_EQ(teos.gsw_thermobaric(35, 10, 0), teos.gsw_thermobaric(35, 10, 0.1));
     EXPECT_NEAR(teos.gsw_SP_from_C(0.0, 10, 0), 0.0, 1e-15);
     EXPECT_GE(teos.gsw_SP_from_C(1e-4, 30, 0), 0.0);
-    EXPECT_EQ(teos.gsw_SP_from_C(-1.0, 10, 0), miss);
+    EXPECT_EQ(teos.gsw_SP_from_C(-1.0, 10, 0), 0.0);
 
     // Cabbeling at SA = 0 takes the one-sided salinity interval [0, 0.001].
     double a0, b0, a1, b1;
