@@ -403,6 +403,7 @@ TEST_F(TEOS10Test, ReferenceTableLookupRules)
         else
             EXPECT_DOUBLE_EQ(got, teos.gsw_SAAR(c.samePLonLat[0], c.samePLonLat[1], c.samePLonLat[2]));
     }
+    EXPECT_EQ(teos.gsw_SAAR(1000, 90, 45), 0.0); // inland: no corner has ocean data
     EXPECT_NE(teos.gsw_SAAR(0, 10, -86), miss);
     EXPECT_NE(teos.gsw_SAAR(0, 10, 90), miss);
 
