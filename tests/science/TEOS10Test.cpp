@@ -205,14 +205,14 @@ TEST_F(TEOS10Test, ReproducesTheCheckCastsOfThe48TermSet)
         {"SP_from_C",
          [&](const In& x, int c, int l) { return teos.gsw_SP_from_C(cc.value("C_from_SP", c, l), x.t, x.p); }, 0, ""},
         {"SA_from_SP", [&](const In& x, int, int) { return teos.gsw_SA_from_SP(x.SP, x.p, x.lon, x.lat); }, 0,
-         "SAAR of data version 3.0; the netCDF file has revised SAAR values"},
+         "SAAR of data version 3.0; the netCDF file has other SAAR values"},
         {"Sstar_from_SP", [&](const In& x, int, int) { return teos.gsw_Sstar_from_SP(x.SP, x.p, x.lon, x.lat); }, 0,
-         "SAAR of data version 3.0; the netCDF file has revised SAAR values"},
+         "SAAR of data version 3.0; the netCDF file has other SAAR values"},
         {"SR_from_SP", [&](const In& x, int, int) { return teos.gsw_SR_from_SP(x.SP); }, 0, ""},
         {"deltaSA_from_SP", [&](const In& x, int, int) { return teos.gsw_deltaSA_from_SP(x.SP, x.p, x.lon, x.lat); }, 0,
-         "SAAR of data version 3.0; the netCDF file has revised SAAR values"},
+         "SAAR of data version 3.0; the netCDF file has other SAAR values"},
         {"Fdelta", [&](const In& x, int, int) { return teos.gsw_Fdelta(x.p, x.lon, x.lat); }, 0,
-         "SAAR of data version 3.0; the netCDF file has revised SAAR values"},
+         "SAAR of data version 3.0; the netCDF file has other SAAR values"},
         {"z_from_p", [&](const In& x, int, int) { return teos.gsw_z_from_p(x.p, x.lat, 0); }, 0,
          "48-term enthalpy at SSO, 0; the netCDF file uses the 75-term one"},
         {"p_from_z", [&](const In& x, int c, int l) { return teos.gsw_p_from_z(cc.value("z_from_p", c, l), x.lat, 0); },
@@ -241,8 +241,8 @@ TEST_F(TEOS10Test, ReproducesTheCheckCastsOfThe48TermSet)
 }
 
 // Functions that do not depend on the 48-term expressions, against the later library's netCDF check file.
-// Left to the 48-term casts above: the conversions through SAAR (the later library ships revised SAAR values;
-// its deltaSA_atlas still matches data version 3.0), the latent heat of melting (refitted later), and every
+// Left to the 48-term casts above: the conversions through SAAR (the later library's SAAR differs from data
+// version 3.0 while its deltaSA_atlas matches it), the latent heat of melting (refitted later), and every
 // 48-term property (the later library uses the 75-term expression).
 TEST_F(TEOS10Test, ReproducesTheNetcdfCheckValues)
 {
