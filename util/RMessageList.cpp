@@ -1,6 +1,6 @@
 #include "util/RMessageList.h"
 
-#include <QFile>
+#include "util/TextFiles.h"
 
 #include <algorithm>
 
@@ -43,13 +43,6 @@ void RMessageList::prefixLastMessages(const QString& prefix)
 
 void RMessageList::appendMessagesToFile(const QString& path) const
 {
-    if (lines.isEmpty() || path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    for (const QString& line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
-    }
+    if (!lines.isEmpty())
+        appendRecords(path, lines, false);
 }
