@@ -16,6 +16,12 @@ namespace {
 
 using VT = QELVariable::ValueType;
 
+// FLOAT to SIGNED_BYTE.
+bool isNumeric(VT type)
+{
+    return type >= VT::FLOAT && type <= VT::SIGNED_BYTE;
+}
+
 // Packed values need not be aligned: every access goes through memcpy.
 template<typename T> T load(const char* p)
 {
@@ -139,7 +145,7 @@ double textToDouble(const char* text, int length)
 
 bool hasPackedValues(VT type)
 {
-    return DataValues::isNumeric(type) || type == VT::TEXT || type == VT::INDEXED_TEXT;
+    return isNumeric(type) || type == VT::TEXT || type == VT::INDEXED_TEXT;
 }
 
 } // namespace

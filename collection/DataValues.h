@@ -20,7 +20,6 @@ public:
     // The stored missing marker as a number; 0 for TEXT and INDEXED_TEXT, -1e10 for the rest.
     static double missValue(QELVariable::ValueType type);
     static int nativeDecimalCount(QELVariable::ValueType type);
-    static bool isNumeric(QELVariable::ValueType type) { return type >= QELVariable::FLOAT && type <= 8; }
 
     // True for a null pointer and for types without packed values.
     static bool isMissValue(const char* value, QELVariable::ValueType type);
