@@ -1,5 +1,10 @@
 #include "collection/QELVariable.h"
 
+#include "collection/QELCompositeLabel.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "util/Formatting.h"
+#include "util/NumericRanges.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +19,7 @@ public:
     QELVariable::VarType varType = QELVariable::BASIC;
     QELVariable::ValueType valueType = QELVariable::FLOAT;
     int valueByteSize = 4;
+    QELQualityFlagSet qfSet{QELQualityFlagSet::QEL};
     int decimalCount = 2;
     int errorVarID = -1;
     double minVal = QEL::missDOUBLE;
@@ -26,15 +32,36 @@ const QString codesMarker = QStringLiteral("Codes: ");
 }
 
 QELVariable::QELVariable(const QString& name, const QString& units, VarType varType, int decimals, ValueType valueType,
-                         int textLength)
+                         int textLength, QFSetID qfSetID)
     : d(new PVariable)
 {
     d->name = name;
     d->units = units;
     d->varType = varType;
     d->decimalCount = decimals;
+    d->qfSet = QELQualityFlagSet(qfSetID);
     d->owner = this;
     setValueType(valueType, static_cast<unsigned>(std::max(0, textLength)));
+}
+
+QELVariable::QELVariable(const QString& name, const QString& units, int decimals, QFSetID qfSetID, VarType varType,
+                         ValueType valueType, int textLength)
+    : QELVariable(name, units, varType, decimals, valueType, textLength, qfSetID)
+{
+}
+
+QELVariable::QELVariable(const QString& name, const QString& units, const QString& comment, int decimals,
+                         QFSetID qfSetID, VarType varType, ValueType valueType, int textLength)
+    : QELVariable(name, units, varType, decimals, valueType, textLength, qfSetID)
+{
+    d->comment = comment;
+}
+
+QELVariable::QELVariable(const QString& compositeLabel, int decimals, VarType varType, ValueType valueType,
+                         int textLength, QFSetID qfSetID)
+    : QELVariable(QELCompositeLabel(compositeLabel).nameLabel(true), QELCompositeLabel(compositeLabel).unitLabel(),
+                  varType, decimals, valueType, textLength, qfSetID)
+{
 }
 
 QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
@@ -45,6 +72,7 @@ QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
     d->varType = other.d->varType;
     d->valueType = other.d->valueType;
     d->valueByteSize = other.d->valueByteSize;
+    d->qfSet = other.d->qfSet;
     d->owner = this;
     // Virtual dispatch does not reach subclasses here; they copy their own state.
     setProperties(other);
@@ -60,9 +88,15 @@ QELVariable* QELVariable::createClone() const
     return new QELVariable(*this);
 }
 
-QString QELVariable::fullLabel(bool, bool) const
+QString QELVariable::fullLabel(bool clean, bool withNumber) const
 {
-    return d->units.isEmpty() ? d->name : d->name + " [" + d->units + "]";
+    QString label = QELCompositeLabel(d->name, d->units).label();
+    // Numbered and unnumbered labels line up in lists.
+    if (withNumber)
+        label.prepend(d->varID < 0 ? QStringLiteral("      ") : QStringLiteral("%1: ").arg(d->varID + 1, 4));
+    if (clean)
+        cleanString(label);
+    return label;
 }
 
 bool QELVariable::isDerived() const
@@ -151,6 +185,14 @@ int QELVariable::decimalCount(int add) const
 void QELVariable::setDecimalCount(int decimals)
 {
     d->decimalCount = decimals;
+}
+QELQualityFlagSet QELVariable::qfSet() const
+{
+    return d->qfSet;
+}
+void QELVariable::setQFSet(QFSetID qfSetID)
+{
+    d->qfSet = QELQualityFlagSet(qfSetID);
 }
 int QELVariable::errorVarID() const
 {
@@ -253,24 +295,76 @@ bool QELVariable::isExtendedMetaVar() const
 {
     return d->varType < METACRUISE || d->varType > METAPRIMVARMAX;
 }
+char QELVariable::goodQfVal() const
+{
+    return d->qfSet.goodQfVal();
+}
+char QELVariable::badQfVal() const
+{
+    return d->qfSet.badQfVal();
+}
+char QELVariable::missQfVal() const
+{
+    return d->qfSet.missQfVal();
+}
+char QELVariable::defaultQfVal() const
+{
+    return d->qfSet.defaultQfVal(isDerived());
+}
+char QELVariable::defaultQfVal(double value) const
+{
+    return value == QEL::missDOUBLE ? missQfVal() : defaultQfVal();
+}
+char QELVariable::qfGenericValue(char flag) const
+{
+    return d->qfSet.genericQfVal(flag);
+}
+
 int QELVariable::nativeDecimalCount() const
 {
+    return d->valueType == FLOAT ? 7 : d->valueType == DOUBLE ? 14 : 0;
+}
+
+QString QELVariable::stringValue(double value, int decimals) const
+{
+    int n = decimals;
+    if (decimals == -1)
+        n = d->decimalCount;
+    else if (decimals == -2)
+        n = nativeDecimalCount();
+    else if (decimals == -3)
+        n = d->decimalCount + 3;
+    if (value == QEL::missDOUBLE)
+        return QString();
     switch (d->valueType) {
     case FLOAT:
-        return 7;
     case DOUBLE:
-        return 14;
+        return QString::number(value, 'f', n < 0 ? 6 : n);
+    case BYTE:
+    case UNSIGNED_SHORT:
+    case UNSIGNED_INTEGER:
+        return QString::number(static_cast<uint32_t>(static_cast<int64_t>(value)));
+    case SHORT:
+    case INTEGER:
+    case SIGNED_BYTE:
+        return QString::number(static_cast<int32_t>(value));
     default:
-        return 0;
+        return QString();
     }
 }
 
-void QELVariable::updateRange(double a, double b, bool)
+void QELVariable::updateRange(double a, double b, bool roundOut)
 {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
     d->minVal = d->minVal == QEL::missDOUBLE ? lo : std::min(d->minVal, lo);
     d->maxVal = d->maxVal == QEL::largeDOUBLE ? hi : std::max(d->maxVal, hi);
+    if (roundOut) {
+        double first = 0, last = 0, firstMajor = 0, minor = 0, major = 0;
+        autoScale(d->minVal, d->maxVal, first, last, firstMajor, minor, major);
+        d->minVal = first;
+        d->maxVal = last;
+    }
 }
 
 double QELVariable::relativeRange() const
