@@ -143,9 +143,9 @@ public:
     // The decimal count plus add.
     int decimalCount(int add = 0) const;
     void setDecimalCount(int decimals);
-    // -1 when no data variable holds the errors of this one.
     QELQualityFlagSet qfSet() const;
     void setQFSet(QFSetID qfSetID);
+    // -1 when no data variable holds the errors of this one.
     int errorVarID() const;
     void setErrorVarID(int id);
     // -1e10 and 1e10 mark an unset range.
@@ -192,8 +192,10 @@ public:
     // Vocabulary codes are kept in the comment after "Codes: ".
     QString codesFromCommentLabel() const;
     QStringList codeListFromCommentLabel() const;
+    // Both keep the free text before the marker and change only the codes after it.
     void setCodesInCommentLabel(const QString& codes);
     void appendCodesInCommentLabel(const QString& code);
+    // Whether the codes text equals the trimmed text.
     bool compareCodes(const QString& text) const;
 
     bool compareName(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
