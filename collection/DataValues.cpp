@@ -1,0 +1,556 @@
+#include "collection/DataValues.h"
+
+#include "collection/QEL.h"
+#include "collection/QELQualityFlagSet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace {
+
+using VT = QELVariable::ValueType;
+
+// FLOAT to SIGNED_BYTE.
+bool isNumeric(VT type)
+{
+    return type >= VT::FLOAT && type <= VT::SIGNED_BYTE;
+}
+
+// Packed values need not be aligned: every access goes through memcpy.
+template<typename T> T load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template<typename T> void store(char* p, T v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
+
+template<typename T> T marker();
+template<> float marker<float>()
+{
+    return QEL::missFLOAT;
+}
+template<> double marker<double>()
+{
+    return QEL::missDOUBLE;
+}
+template<> uint8_t marker<uint8_t>()
+{
+    return QEL::missUINT8;
+}
+template<> int8_t marker<int8_t>()
+{
+    return QEL::missINT8;
+}
+template<> int16_t marker<int16_t>()
+{
+    return QEL::missINT16;
+}
+template<> uint16_t marker<uint16_t>()
+{
+    return QEL::missUINT16;
+}
+template<> int32_t marker<int32_t>()
+{
+    return QEL::missINT32;
+}
+template<> uint32_t marker<uint32_t>()
+{
+    return QEL::missUINT32;
+}
+
+// Truncation toward zero; what the type cannot hold becomes its missing marker.
+template<typename T> T fromDouble(double d)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return d == QEL::missDOUBLE ? marker<T>() : static_cast<T>(d);
+    } else {
+        if (d == QEL::missDOUBLE || !std::isfinite(d))
+            return marker<T>();
+        const double t = std::trunc(d);
+        if (t < static_cast<double>(std::numeric_limits<T>::min())
+            || t > static_cast<double>(std::numeric_limits<T>::max()))
+            return marker<T>();
+        return static_cast<T>(t);
+    }
+}
+
+template<typename T> double toDouble(const char* p)
+{
+    const T v = load<T>(p);
+    return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
+}
+
+template<typename T> void toDoubles(double* doubles, const char* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        doubles[i] = toDouble<T>(values + i * sizeof(T));
+}
+
+template<typename T> void fromDoubles(char* values, const double* doubles, int count)
+{
+    for (int i = 0; i < count; ++i)
+        store<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
+}
+
+template<typename T> void fill(char* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        store<T>(values + i * sizeof(T), marker<T>());
+}
+
+template<typename T> int countPresent(const char* values, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += load<T>(values + i * sizeof(T)) != marker<T>();
+    return n;
+}
+
+// The number at the start of a text field, as "%lg" reads it but independent of
+// the C locale, never reading beyond the field.
+double textToDouble(const char* text, int length)
+{
+    if (length <= 0)
+        return QEL::missDOUBLE;
+    const char* end = static_cast<const char*>(std::memchr(text, 0, length));
+    if (!end)
+        end = text + length;
+    const char* p = text;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            return QEL::missDOUBLE;
+    }
+    double v = 0;
+    const auto result = std::from_chars(p, end, v, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(v))
+        return QEL::missDOUBLE;
+    return negative ? -v : v;
+}
+
+bool hasPackedValues(VT type)
+{
+    return isNumeric(type) || type == VT::TEXT || type == VT::INDEXED_TEXT;
+}
+
+} // namespace
+
+int DataValues::valueByteSize(QELVariable::ValueType type, int textLength)
+{
+    switch (type) {
+    case VT::FLOAT:
+    case VT::INTEGER:
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        return 4;
+    case VT::DOUBLE:
+        return 8;
+    case VT::SHORT:
+    case VT::UNSIGNED_SHORT:
+        return 2;
+    case VT::BYTE:
+    case VT::SIGNED_BYTE:
+    case VT::NCSTRING:
+        return 1;
+    case VT::UNKNOWN:
+        return 0;
+    case VT::TEXT:
+        break;
+    }
+    return textLength;
+}
+
+double DataValues::missValue(QELVariable::ValueType type)
+{
+    switch (type) {
+    case VT::BYTE:
+        return QEL::missUINT8;
+    case VT::SHORT:
+        return QEL::missINT16;
+    case VT::INTEGER:
+        return QEL::missINT32;
+    case VT::UNSIGNED_SHORT:
+        return QEL::missUINT16;
+    case VT::UNSIGNED_INTEGER:
+        return QEL::missUINT32;
+    case VT::SIGNED_BYTE:
+        return QEL::missINT8;
+    case VT::TEXT:
+    case VT::INDEXED_TEXT:
+        return 0;
+    default:
+        return QEL::missDOUBLE;
+    }
+}
+
+int DataValues::nativeDecimalCount(QELVariable::ValueType type)
+{
+    return type == VT::FLOAT ? 7 : type == VT::DOUBLE ? 14 : 0;
+}
+
+bool DataValues::isMissValue(const char* value, QELVariable::ValueType type)
+{
+    if (!value)
+        return true;
+    switch (type) {
+    case VT::FLOAT:
+        return load<float>(value) == marker<float>();
+    case VT::DOUBLE:
+        return load<double>(value) == marker<double>();
+    case VT::BYTE:
+        return load<uint8_t>(value) == marker<uint8_t>();
+    case VT::SHORT:
+        return load<int16_t>(value) == marker<int16_t>();
+    case VT::INTEGER:
+        return load<int32_t>(value) == marker<int32_t>();
+    case VT::UNSIGNED_SHORT:
+        return load<uint16_t>(value) == marker<uint16_t>();
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        return load<uint32_t>(value) == marker<uint32_t>();
+    case VT::SIGNED_BYTE:
+        return load<int8_t>(value) == marker<int8_t>();
+    case VT::TEXT:
+        return *value == 0;
+    default:
+        return true;
+    }
+}
+
+bool DataValues::initRawData(char* values, QELVariable::ValueType type, int textLength, int count)
+{
+    if (!hasPackedValues(type))
+        return false;
+    if (count <= 0 || !values)
+        return true;
+    switch (type) {
+    case VT::FLOAT:
+        fill<float>(values, count);
+        break;
+    case VT::DOUBLE:
+        fill<double>(values, count);
+        break;
+    case VT::BYTE:
+        fill<uint8_t>(values, count);
+        break;
+    case VT::SHORT:
+        fill<int16_t>(values, count);
+        break;
+    case VT::INTEGER:
+        fill<int32_t>(values, count);
+        break;
+    case VT::UNSIGNED_SHORT:
+        fill<uint16_t>(values, count);
+        break;
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        fill<uint32_t>(values, count);
+        break;
+    case VT::SIGNED_BYTE:
+        fill<int8_t>(values, count);
+        break;
+    case VT::TEXT:
+        if (textLength > 0)
+            std::memset(values, 0, static_cast<size_t>(textLength) * count);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+{
+    if (!isNumeric(type))
+        return false;
+    if (count <= 0 || !doubles || !values)
+        return true;
+    switch (type) {
+    case VT::FLOAT:
+        toDoubles<float>(doubles, values, count);
+        break;
+    case VT::DOUBLE:
+        toDoubles<double>(doubles, values, count);
+        break;
+    case VT::BYTE:
+        toDoubles<uint8_t>(doubles, values, count);
+        break;
+    case VT::SHORT:
+        toDoubles<int16_t>(doubles, values, count);
+        break;
+    case VT::INTEGER:
+        toDoubles<int32_t>(doubles, values, count);
+        break;
+    case VT::UNSIGNED_SHORT:
+        toDoubles<uint16_t>(doubles, values, count);
+        break;
+    case VT::UNSIGNED_INTEGER:
+        toDoubles<uint32_t>(doubles, values, count);
+        break;
+    case VT::SIGNED_BYTE:
+        toDoubles<int8_t>(doubles, values, count);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+{
+    if (!isNumeric(type))
+        return false;
+    if (count <= 0 || !doubles || !values)
+        return true;
+    switch (type) {
+    case VT::FLOAT:
+        fromDoubles<float>(values, doubles, count);
+        break;
+    case VT::DOUBLE:
+        fromDoubles<double>(values, doubles, count);
+        break;
+    case VT::BYTE:
+        fromDoubles<uint8_t>(values, doubles, count);
+        break;
+    case VT::SHORT:
+        fromDoubles<int16_t>(values, doubles, count);
+        break;
+    case VT::INTEGER:
+        fromDoubles<int32_t>(values, doubles, count);
+        break;
+    case VT::UNSIGNED_SHORT:
+        fromDoubles<uint16_t>(values, doubles, count);
+        break;
+    case VT::UNSIGNED_INTEGER:
+        fromDoubles<uint32_t>(values, doubles, count);
+        break;
+    case VT::SIGNED_BYTE:
+        fromDoubles<int8_t>(values, doubles, count);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
+{
+    if (!value)
+        return QEL::missDOUBLE;
+    switch (type) {
+    case VT::FLOAT:
+        return toDouble<float>(value);
+    case VT::DOUBLE:
+        return toDouble<double>(value);
+    case VT::BYTE:
+        return toDouble<uint8_t>(value);
+    case VT::SHORT:
+        return toDouble<int16_t>(value);
+    case VT::INTEGER:
+        return toDouble<int32_t>(value);
+    case VT::UNSIGNED_SHORT:
+        return toDouble<uint16_t>(value);
+    case VT::UNSIGNED_INTEGER:
+        return toDouble<uint32_t>(value);
+    case VT::SIGNED_BYTE:
+        return toDouble<int8_t>(value);
+    case VT::TEXT:
+        return textToDouble(value, textLength);
+    default:
+        return QEL::missDOUBLE;
+    }
+}
+
+QString DataValues::stringValue(double value, QELVariable::ValueType type, int decimals)
+{
+    if (value == QEL::missDOUBLE)
+        return QString();
+    switch (type) {
+    case VT::FLOAT:
+    case VT::DOUBLE:
+        return QString::number(value, 'f', decimals < 0 ? 6 : decimals);
+    case VT::BYTE:
+    case VT::UNSIGNED_SHORT:
+    case VT::UNSIGNED_INTEGER:
+    case VT::SHORT:
+    case VT::INTEGER:
+    case VT::SIGNED_BYTE: {
+        if (!std::isfinite(value))
+            return QString();
+        // Through 64 bits, then wrapped to 32 as the stored widths are.
+        const double t = std::trunc(value);
+        const int64_t wide = t <= -9.2e18 ? INT64_MIN : t >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(t);
+        const bool isUnsigned = type == VT::BYTE || type == VT::UNSIGNED_SHORT || type == VT::UNSIGNED_INTEGER;
+        return isUnsigned ? QString::number(static_cast<uint32_t>(wide)) : QString::number(static_cast<int32_t>(wide));
+    }
+    default:
+        return QString();
+    }
+}
+
+QString DataValues::toValueTypeString(QELVariable::ValueType type, int textLength)
+{
+    const QString name = QEL::enumName(type);
+    return type == VT::TEXT ? QStringLiteral("%1:%2").arg(name).arg(textLength) : name;
+}
+
+int DataValues::nonMissCount(const double* doubles, int count)
+{
+    if (!doubles)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += doubles[i] != QEL::missDOUBLE;
+    return n;
+}
+
+int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
+{
+    int n = 0;
+    for (const QString& text : texts)
+        n += text != missText;
+    return n;
+}
+
+int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+{
+    if (!values || count <= 0)
+        return 0;
+    switch (type) {
+    case VT::FLOAT:
+        return countPresent<float>(values, count);
+    case VT::DOUBLE:
+        return countPresent<double>(values, count);
+    case VT::BYTE:
+        return countPresent<uint8_t>(values, count);
+    case VT::SHORT:
+        return countPresent<int16_t>(values, count);
+    case VT::INTEGER:
+        return countPresent<int32_t>(values, count);
+    case VT::UNSIGNED_SHORT:
+        return countPresent<uint16_t>(values, count);
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        return countPresent<uint32_t>(values, count);
+    case VT::SIGNED_BYTE:
+        return countPresent<int8_t>(values, count);
+    case VT::TEXT: {
+        if (textLength <= 0)
+            return 0;
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n += values[static_cast<size_t>(i) * textLength] != 0;
+        return n;
+    }
+    default:
+        return 0;
+    }
+}
+
+const char* DataValues::rawDataPtrToSample(const char* values, QELVariable::ValueType type, int textLength, int count,
+                                           int index)
+{
+    if (!values || index < 0 || index >= count || !hasPackedValues(type))
+        return nullptr;
+    const int size = valueByteSize(type, textLength);
+    if (size <= 0)
+        return nullptr;
+    return values + static_cast<size_t>(index) * size;
+}
+
+char* DataValues::rawDataPtrToSample(char* values, QELVariable::ValueType type, int textLength, int count, int index)
+{
+    return const_cast<char*>(rawDataPtrToSample(static_cast<const char*>(values), type, textLength, count, index));
+}
+
+bool DataValues::sortRawData(char* values, QELVariable::ValueType type, char* flags, int count, int byteSize,
+                             const int* order)
+{
+    if (count <= 0)
+        return hasPackedValues(type);
+    if (!order)
+        return false;
+    const bool withValues = hasPackedValues(type) && values;
+    const size_t size = withValues ? static_cast<size_t>(std::max(valueByteSize(type, byteSize), 0)) : 0;
+    if (withValues && size == 0)
+        return false;
+    const std::unique_ptr<char[]> temp(new (std::nothrow) char[static_cast<size_t>(count) * std::max<size_t>(size, 1)]);
+    if (!temp)
+        return false;
+
+    // A repeated or out-of-range position would duplicate one sample over another.
+    std::memset(temp.get(), 0, count);
+    for (int i = 0; i < count; ++i) {
+        const int o = order[i];
+        if (o < 0 || o >= count || temp[o])
+            return false;
+        temp[o] = 1;
+    }
+
+    if (flags) {
+        std::memcpy(temp.get(), flags, count);
+        for (int i = 0; i < count; ++i)
+            flags[i] = temp[order[i]];
+    }
+    if (!withValues)
+        return false;
+    std::memcpy(temp.get(), values, static_cast<size_t>(count) * size);
+    for (int i = 0; i < count; ++i)
+        std::memcpy(values + i * size, temp.get() + order[i] * size, size);
+    return true;
+}
+
+bool DataValues::mergeDataValues(double newValue, double& value, const double* newError, double& error, char newFlag,
+                                 char& flag, const QELQualityFlagSet& scheme)
+{
+    if (newValue == QEL::missDOUBLE)
+        return false;
+    if (value == QEL::missDOUBLE) {
+        value = newValue;
+        flag = newFlag;
+        if (newError)
+            error = *newError;
+        return true;
+    }
+    value = (value + newValue) * 0.5;
+    // Generic flags rank from good to bad by character code; the new flag wins a tie.
+    if (scheme.mapTo(newFlag, QELQualityFlagSet::QEL) >= scheme.mapTo(flag, QELQualityFlagSet::QEL))
+        flag = newFlag;
+    if (newError)
+        error = error == QEL::missDOUBLE ? *newError : std::sqrt(error * error + *newError * *newError) / 1.4;
+    return false;
+}
+
+void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                  QELVariable::ValueType type, int textLength, int count)
+{
+    if (!flags || !values || count <= 0)
+        return;
+    const char missFlag = scheme.missQfVal();
+    const char defaultFlag = scheme.defaultQfVal(false);
+    const bool packed = hasPackedValues(type) && (type != VT::TEXT || textLength > 0);
+    const size_t size = packed ? static_cast<size_t>(valueByteSize(type, textLength)) : 0;
+    for (int i = 0; i < count; ++i) {
+        char f = scheme.safeValueOf(flags[i]);
+        if (!packed || isMissValue(values + i * size, type))
+            f = missFlag;
+        else if (f == missFlag)
+            f = defaultFlag;
+        flags[i] = f;
+    }
+}

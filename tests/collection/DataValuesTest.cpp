@@ -1,0 +1,319 @@
+#include "collection/DataValues.h"
+#include "collection/QEL.h"
+#include "collection/QELQualityFlagSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using VT = QELVariable::ValueType;
+
+namespace {
+constexpr double miss = QEL::missDOUBLE;
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST(DataValues, PropertiesOfEveryValueType)
+{
+    struct
+    {
+        VT type;
+        int byteSize; // with a text length of 20
+        double missValue;
+        int decimals;
+        bool packed; // holds values of its own
+    } cases[] = {
+        {VT::FLOAT, 4, -1e10, 7, true},
+        {VT::DOUBLE, 8, -1e10, 14, true},
+        {VT::INTEGER, 4, -2147483646, 0, true},
+        {VT::SHORT, 2, -32768, 0, true},
+        {VT::SIGNED_BYTE, 1, 127, 0, true},
+        {VT::UNSIGNED_INTEGER, 4, 4294967295.0, 0, true},
+        {VT::UNSIGNED_SHORT, 2, 65535, 0, true},
+        {VT::BYTE, 1, 255, 0, true},
+        {VT::TEXT, 20, 0, 0, true},
+        {VT::INDEXED_TEXT, 4, 0, 0, true},
+        {VT::NCSTRING, 1, -1e10, 0, false},
+        {VT::UNKNOWN, 0, -1e10, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QEL::enumName(c.type).toStdString());
+        EXPECT_EQ(DataValues::valueByteSize(c.type, 20), c.byteSize);
+        EXPECT_EQ(DataValues::missValue(c.type), c.missValue);
+        EXPECT_EQ(DataValues::nativeDecimalCount(c.type), c.decimals);
+
+        // Initialised arrays hold nothing but missing markers.
+        std::vector<char> block(3 * 20 + 1, 'x');
+        EXPECT_EQ(DataValues::initRawData(block.data(), c.type, 20, 3), c.packed);
+        EXPECT_EQ(DataValues::nonMissCount(block.data(), c.type, 20, 3), 0);
+        for (int i = 0; i < 3 && c.packed; ++i) {
+            EXPECT_TRUE(
+                DataValues::isMissValue(DataValues::rawDataPtrToSample(block.data(), c.type, 20, 3, i), c.type));
+        }
+        EXPECT_EQ(block.back(), 'x') << "wrote beyond the array";
+        EXPECT_EQ(DataValues::toDoubleValue(block.data(), c.type, 20), miss);
+
+        EXPECT_EQ(DataValues::rawDataPtrToSample(block.data(), c.type, 20, 3, 3), nullptr);
+        EXPECT_EQ(DataValues::rawDataPtrToSample(block.data(), c.type, 20, 3, -1), nullptr);
+        EXPECT_EQ(DataValues::rawDataPtrToSample(block.data(), c.type, 20, 3, 2) != nullptr, c.packed);
+        if (c.packed) {
+            EXPECT_EQ(DataValues::rawDataPtrToSample(block.data(), c.type, 20, 3, 2), block.data() + 2 * c.byteSize);
+        }
+    }
+    EXPECT_EQ(DataValues::valueByteSize(static_cast<VT>(77), 9), 9);
+    EXPECT_TRUE(DataValues::isMissValue(nullptr, VT::DOUBLE));
+}
+
+TEST(DataValues, DoublesToPackedValuesAndBack)
+{
+    struct
+    {
+        VT type;
+        double in;
+        double out; // read back; -1e10 when the marker was stored
+    } cases[] = {
+        {VT::SHORT, 3.9, 3},
+        {VT::SHORT, -0.5, 0},
+        {VT::SHORT, -3.9, -3},
+        {VT::SHORT, miss, miss},
+        {VT::SHORT, 32767, 32767},
+        {VT::SHORT, 40000, miss},
+        {VT::SHORT, -32769, miss},
+        {VT::SHORT, notANumber, miss},
+        {VT::SHORT, -inf, miss},
+        {VT::INTEGER, 3.9, 3},
+        {VT::INTEGER, -0.5, 0},
+        {VT::INTEGER, -3.9, -3},
+        {VT::INTEGER, -2147483648.0, -2147483648.0},
+        {VT::INTEGER, -2147483646.0, miss},
+        {VT::INTEGER, 3e9, miss},
+        {VT::INTEGER, inf, miss},
+        {VT::INTEGER, miss, miss},
+        {VT::SIGNED_BYTE, 3.9, 3},
+        {VT::SIGNED_BYTE, -0.5, 0},
+        {VT::SIGNED_BYTE, -3.9, -3},
+        {VT::SIGNED_BYTE, 127, miss},
+        {VT::SIGNED_BYTE, -128, -128},
+        {VT::SIGNED_BYTE, 200, miss},
+        {VT::UNSIGNED_INTEGER, 3.9, 3},
+        {VT::UNSIGNED_INTEGER, -0.5, 0},
+        {VT::UNSIGNED_INTEGER, -3.9, miss},
+        {VT::UNSIGNED_INTEGER, 4000000000.0, 4000000000.0},
+        {VT::UNSIGNED_INTEGER, 4294967295.0, miss},
+        {VT::UNSIGNED_INTEGER, 5e9, miss},
+        {VT::UNSIGNED_INTEGER, notANumber, miss},
+        {VT::UNSIGNED_SHORT, 3.9, 3},
+        {VT::UNSIGNED_SHORT, -0.5, 0},
+        {VT::UNSIGNED_SHORT, -3.9, miss},
+        {VT::UNSIGNED_SHORT, 65534.9, 65534},
+        {VT::UNSIGNED_SHORT, 65535, miss},
+        {VT::BYTE, 3.9, 3},
+        {VT::BYTE, -0.5, 0},
+        {VT::BYTE, -3.9, miss},
+        {VT::BYTE, 255, miss},
+        {VT::BYTE, 254.99, 254},
+        {VT::BYTE, 256, miss},
+        {VT::FLOAT, 3.9, static_cast<double>(3.9f)},
+        {VT::FLOAT, -0.5, -0.5},
+        {VT::FLOAT, miss, miss},
+        {VT::DOUBLE, 3.9, 3.9},
+        {VT::DOUBLE, -3.9, -3.9},
+        {VT::DOUBLE, miss, miss},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QEL::enumName(c.type).toStdString() + " " + std::to_string(c.in));
+        char packed[8];
+        double back = 0;
+        ASSERT_TRUE(DataValues::rawDataFromDouble(packed, &c.in, c.type, 1));
+        ASSERT_TRUE(DataValues::doubleDataFromRaw(&back, packed, c.type, 1));
+        EXPECT_EQ(back, c.out);
+        EXPECT_EQ(DataValues::toDoubleValue(packed, c.type, 0), c.out);
+        EXPECT_EQ(DataValues::isMissValue(packed, c.type), c.out == miss);
+        EXPECT_EQ(DataValues::nonMissCount(packed, c.type, 0, 1), c.out == miss ? 0 : 1);
+    }
+
+    // The stored 32-bit marker is not the type minimum.
+    int32_t stored = 0;
+    DataValues::rawDataFromDouble(reinterpret_cast<char*>(&stored), &miss, VT::INTEGER, 1);
+    EXPECT_EQ(static_cast<uint32_t>(stored), 0x80000002u);
+
+    // Several values in a row, from an unaligned address.
+    const double in[] = {1, miss, -7.6, 12};
+    char block[1 + 4 * 2];
+    double back[4];
+    ASSERT_TRUE(DataValues::rawDataFromDouble(block + 1, in, VT::SHORT, 4));
+    ASSERT_TRUE(DataValues::doubleDataFromRaw(back, block + 1, VT::SHORT, 4));
+    EXPECT_EQ(std::vector<double>(back, back + 4), (std::vector<double> {1, miss, -7, 12}));
+    EXPECT_EQ(DataValues::nonMissCount(block + 1, VT::SHORT, 0, 4), 3);
+    EXPECT_EQ(DataValues::nonMissCount(back, 4), 3);
+
+    for (VT type : {VT::TEXT, VT::INDEXED_TEXT, VT::NCSTRING, VT::UNKNOWN}) {
+        char untouched[8] = "abcdefg";
+        EXPECT_FALSE(DataValues::rawDataFromDouble(untouched, in, type, 1));
+        EXPECT_FALSE(DataValues::doubleDataFromRaw(back, untouched, type, 1));
+        EXPECT_STREQ(untouched, "abcdefg");
+    }
+}
+
+TEST(DataValues, TextFieldsReadAsNumbersWithinTheirSize)
+{
+    struct
+    {
+        const char* bytes;
+        int textLength;
+        double expected;
+    } cases[] = {
+        {"  12.5abc", 10, 12.5}, {"abc", 4, miss},  {"", 4, miss},      {"\t-3e2x", 7, -300},
+        {"+.5", 4, 0.5},         {"1e", 3, 1},      {"+-1", 4, miss},   {"  ", 3, miss},
+        {"12345678", 4, 1234},   {"   9", 3, miss}, {"1e999", 6, miss}, {"7", 0, miss},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        // The field has exactly textLength bytes and no terminating zero of its own.
+        std::vector<char> field(c.bytes, c.bytes + std::min<size_t>(std::strlen(c.bytes), c.textLength));
+        field.resize(c.textLength, 0);
+        const std::unique_ptr<char[]> exact(new char[std::max(c.textLength, 1)]);
+        std::memcpy(exact.get(), field.data(), field.size());
+        EXPECT_EQ(DataValues::toDoubleValue(exact.get(), VT::TEXT, c.textLength), c.expected);
+    }
+    const char texts[12] = {0, 'x', 0, 0, 'a', 'b', 'c', 'd', 0, 0, 0, 0};
+    EXPECT_EQ(DataValues::nonMissCount(texts, VT::TEXT, 4, 3), 1);
+    EXPECT_EQ(DataValues::nonMissCount(texts, VT::TEXT, 4, 0), 0);
+    EXPECT_EQ(DataValues::nonMissCount(QStringList({"a", "", "b", " "}), QString()), 3);
+    EXPECT_EQ(DataValues::toDoubleValue(nullptr, VT::TEXT, 4), miss);
+    const uint32_t index = 7;
+    EXPECT_EQ(DataValues::toDoubleValue(reinterpret_cast<const char*>(&index), VT::INDEXED_TEXT, 4), miss);
+}
+
+TEST(DataValues, TextForms)
+{
+    struct
+    {
+        double value;
+        VT type;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {3.14159, VT::DOUBLE, 2, "3.14"},
+        {-5.7, VT::INTEGER, 2, "-5"},
+        {2.5, VT::TEXT, 2, ""},
+        {1.0, VT::FLOAT, -1, "1.000000"},
+        {miss, VT::DOUBLE, 2, ""},
+        {1234.4, VT::FLOAT, 0, "1234"},
+        {4000000000.0, VT::UNSIGNED_INTEGER, 0, "4000000000"},
+        {254.9, VT::BYTE, 3, "254"},
+        {-0.5, VT::SHORT, 0, "0"},
+        {7, VT::INDEXED_TEXT, 0, ""},
+        {7, VT::NCSTRING, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataValues::stringValue(c.value, c.type, c.decimals).toStdString(), c.expected) << c.value;
+
+    struct
+    {
+        VT type;
+        int length;
+        const char* expected;
+    } names[] = {{VT::TEXT, 20, "TEXT:20"},
+                 {VT::FLOAT, 20, "FLOAT"},
+                 {VT::UNSIGNED_SHORT, 0, "UNSIGNED_SHORT"},
+                 {static_cast<VT>(77), 3, ""}};
+    for (const auto& c : names)
+        EXPECT_EQ(DataValues::toValueTypeString(c.type, c.length), c.expected);
+}
+
+TEST(DataValues, SortingReordersFlagsAndValues)
+{
+    const int order[] = {2, 0, 1};
+    {
+        double values[] = {10, 20, 30};
+        char flags[] = {'a', 'b', 'c'};
+        ASSERT_TRUE(DataValues::sortRawData(reinterpret_cast<char*>(values), VT::DOUBLE, flags, 3, 8, order));
+        EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double> {30, 10, 20}));
+        EXPECT_EQ(std::string(flags, 3), "cab");
+    }
+    {
+        char texts[] = "ab\0cd\0ef\0";
+        ASSERT_TRUE(DataValues::sortRawData(texts, VT::TEXT, nullptr, 3, 3, order));
+        EXPECT_EQ(std::string(texts, 9), std::string("ef\0ab\0cd\0", 9));
+    }
+    {
+        char values[] = "xyz";
+        char flags[] = {'a', 'b', 'c'};
+        EXPECT_FALSE(DataValues::sortRawData(values, VT::NCSTRING, flags, 3, 1, order));
+        EXPECT_EQ(std::string(flags, 3), "cab");
+        EXPECT_STREQ(values, "xyz");
+    }
+    // Not a permutation: nothing moves, so no sample is lost.
+    for (const auto& bad : {std::vector<int> {0, 0, 1}, std::vector<int> {0, 1, 3}, std::vector<int> {-1, 0, 1}}) {
+        short values[] = {1, 2, 3};
+        char flags[] = {'a', 'b', 'c'};
+        EXPECT_FALSE(DataValues::sortRawData(reinterpret_cast<char*>(values), VT::SHORT, flags, 3, 2, bad.data()));
+        EXPECT_EQ(std::vector<short>(values, values + 3), (std::vector<short> {1, 2, 3}));
+        EXPECT_EQ(std::string(flags, 3), "abc");
+    }
+}
+
+TEST(DataValues, MergingDuplicates)
+{
+    const QELQualityFlagSet qel(QELQualityFlagSet::QEL);
+    struct
+    {
+        double newValue;
+        bool withError;
+        double newError;
+        char newFlag;
+        double value, error;
+        char flag;
+        double mergedValue, mergedError;
+        char mergedFlag;
+        bool result;
+    } cases[] = {
+        {20, true, 0.4, '4', 10, 0.3, '0', 15, 0.5 / 1.4, '4', false},
+        {20, true, 0.4, '0', 10, 0.3, '4', 15, 0.5 / 1.4, '4', false}, // the worse flag wins
+        {20, false, 0, '1', 10, 0.3, '1', 15, 0.3, '1', false},
+        {20, true, 0.4, '1', 10, miss, '1', 15, 0.4, '1', false},
+        {miss, true, 0.4, '8', 10, 0.3, '0', 10, 0.3, '0', false}, // nothing to merge
+        {20, true, 0.4, '8', miss, miss, '1', 20, 0.4, '8', true},
+        {20, false, 0, '8', miss, 0.3, '1', 20, 0.3, '8', true},
+    };
+    for (const auto& c : cases) {
+        double value = c.value, error = c.error;
+        char flag = c.flag;
+        const bool result = DataValues::mergeDataValues(c.newValue, value, c.withError ? &c.newError : nullptr, error,
+                                                        c.newFlag, flag, qel);
+        EXPECT_EQ(result, c.result) << c.newValue << " into " << c.value;
+        EXPECT_DOUBLE_EQ(value, c.mergedValue);
+        EXPECT_DOUBLE_EQ(error, c.mergedError);
+        EXPECT_EQ(flag, c.mergedFlag);
+    }
+    // Flags rank by their generic equivalents, not their own codes: ARGO "9" (missing,
+    // generic unknown) does not replace "3" (probably bad, generic questionable).
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    double value = 1, error = miss;
+    char flag = '3';
+    DataValues::mergeDataValues(2, value, nullptr, error, '9', flag, argo);
+    EXPECT_EQ(flag, '3');
+}
+
+TEST(DataValues, FlagValidation)
+{
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    const double in[] = {1, miss, 3, 4, miss};
+    float values[5];
+    DataValues::rawDataFromDouble(reinterpret_cast<char*>(values), in, VT::FLOAT, 5);
+    char flags[] = {'1', '4', '9', 'x', 'x'};
+    DataValues::validateQfValues(flags, argo, reinterpret_cast<char*>(values), VT::FLOAT, 0, 5);
+    EXPECT_EQ(std::string(flags, 5),
+              "1900"
+              "9");
+
+    const char texts[] = {'a', 0, 0, 0};
+    char textFlags[] = {'9', '1'};
+    DataValues::validateQfValues(textFlags, argo, texts, VT::TEXT, 2, 2);
+    EXPECT_EQ(std::string(textFlags, 2), "09");
+}
