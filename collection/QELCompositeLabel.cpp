@@ -1,5 +1,6 @@
 #include "collection/QELCompositeLabel.h"
 
+#include "collection/DataValues.h"
 #include "collops/RMetaVarInfoSet.h"
 
 namespace {
@@ -7,15 +8,6 @@ namespace {
 const char* const qualifierMarkers[]
     = {":primaryvar", ":metavar",          ":byte",  ":signed_byte", ":short", ":unsigned_short",
        ":integer",    ":unsigned_integer", ":float", ":double",      ":text",  ":indexed_text"};
-
-// The value-type qualifier; TEXT carries its length, as in TEXT:21.
-QString valueTypeText(QELVariable::ValueType valueType, int textLength)
-{
-    QString text = QEL::enumName(valueType);
-    if (valueType == QELVariable::TEXT)
-        text += QLatin1Char(':') + QString::number(textLength);
-    return text;
-}
 
 const QString isoTimePrefix = QStringLiteral("time_ISO8601");
 
@@ -56,7 +48,7 @@ QELCompositeLabel& QELCompositeLabel::compositeLabel(const QELVariable* v, int p
     text = v->fullLabel(false, false);
     if (!withQualifiers)
         return *this;
-    const QString typeText = valueTypeText(v->valueType(), v->valueByteSize());
+    const QString typeText = DataValues::toValueTypeString(v->valueType(), v->valueByteSize());
     if (v->isMetaVar()) {
         static const RMetaVarInfoSet known(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional);
         const int i = known.firstIndexOf(v->type());

@@ -1,5 +1,6 @@
 #include "collection/QELVariable.h"
 
+#include "collection/DataValues.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "util/Formatting.h"
@@ -19,7 +20,7 @@ public:
     QELVariable::VarType varType = QELVariable::BASIC;
     QELVariable::ValueType valueType = QELVariable::FLOAT;
     int valueByteSize = 4;
-    QELQualityFlagSet qfSet{QELQualityFlagSet::QEL};
+    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
     int decimalCount = 2;
     int errorVarID = -1;
     double minVal = QEL::missDOUBLE;
@@ -231,26 +232,7 @@ void QELVariable::setRange(double a, double b)
 
 int QELVariable::valueByteSize(ValueType valueType, unsigned textLength)
 {
-    switch (valueType) {
-    case DOUBLE:
-        return 8;
-    case FLOAT:
-    case INTEGER:
-    case UNSIGNED_INTEGER:
-    case INDEXED_TEXT:
-        return 4;
-    case SHORT:
-    case UNSIGNED_SHORT:
-        return 2;
-    case SIGNED_BYTE:
-    case BYTE:
-    case NCSTRING:
-        return 1;
-    case UNKNOWN:
-        return 0;
-    default:
-        return static_cast<int>(textLength);
-    }
+    return DataValues::valueByteSize(valueType, static_cast<int>(textLength));
 }
 
 bool QELVariable::isMetaVar(VarType varType)
@@ -322,7 +304,7 @@ char QELVariable::qfGenericValue(char flag) const
 
 int QELVariable::nativeDecimalCount() const
 {
-    return d->valueType == FLOAT ? 7 : d->valueType == DOUBLE ? 14 : 0;
+    return DataValues::nativeDecimalCount(d->valueType);
 }
 
 QString QELVariable::stringValue(double value, int decimals) const
@@ -334,23 +316,7 @@ QString QELVariable::stringValue(double value, int decimals) const
         n = nativeDecimalCount();
     else if (decimals == -3)
         n = d->decimalCount + 3;
-    if (value == QEL::missDOUBLE)
-        return QString();
-    switch (d->valueType) {
-    case FLOAT:
-    case DOUBLE:
-        return QString::number(value, 'f', n < 0 ? 6 : n);
-    case BYTE:
-    case UNSIGNED_SHORT:
-    case UNSIGNED_INTEGER:
-        return QString::number(static_cast<uint32_t>(static_cast<int64_t>(value)));
-    case SHORT:
-    case INTEGER:
-    case SIGNED_BYTE:
-        return QString::number(static_cast<int32_t>(value));
-    default:
-        return QString();
-    }
+    return DataValues::stringValue(value, d->valueType, n);
 }
 
 void QELVariable::updateRange(double a, double b, bool roundOut)
