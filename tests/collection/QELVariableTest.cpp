@@ -2,6 +2,8 @@
 
 #include <QMetaEnum>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
