@@ -1,5 +1,11 @@
 #include "collection/QELVariable.h"
 
+#include "collection/DataValues.h"
+#include "collection/QELCompositeLabel.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "util/Formatting.h"
+#include "util/NumericRanges.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +20,7 @@ public:
     QELVariable::VarType varType = QELVariable::BASIC;
     QELVariable::ValueType valueType = QELVariable::FLOAT;
     int valueByteSize = 4;
+    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
     int decimalCount = 2;
     int errorVarID = -1;
     double minVal = QEL::missDOUBLE;
@@ -26,15 +33,36 @@ const QString codesMarker = QStringLiteral("Codes: ");
 }
 
 QELVariable::QELVariable(const QString& name, const QString& units, VarType varType, int decimals, ValueType valueType,
-                         int textLength)
+                         int textLength, QFSetID qfSetID)
     : d(new PVariable)
 {
     d->name = name;
     d->units = units;
     d->varType = varType;
     d->decimalCount = decimals;
+    d->qfSet = QELQualityFlagSet(qfSetID);
     d->owner = this;
     setValueType(valueType, static_cast<unsigned>(std::max(0, textLength)));
+}
+
+QELVariable::QELVariable(const QString& name, const QString& units, int decimals, QFSetID qfSetID, VarType varType,
+                         ValueType valueType, int textLength)
+    : QELVariable(name, units, varType, decimals, valueType, textLength, qfSetID)
+{
+}
+
+QELVariable::QELVariable(const QString& name, const QString& units, const QString& comment, int decimals,
+                         QFSetID qfSetID, VarType varType, ValueType valueType, int textLength)
+    : QELVariable(name, units, varType, decimals, valueType, textLength, qfSetID)
+{
+    d->comment = comment;
+}
+
+QELVariable::QELVariable(const QString& compositeLabel, int decimals, VarType varType, ValueType valueType,
+                         int textLength, QFSetID qfSetID)
+    : QELVariable(QELCompositeLabel(compositeLabel).nameLabel(true), QELCompositeLabel(compositeLabel).unitLabel(),
+                  varType, decimals, valueType, textLength, qfSetID)
+{
 }
 
 QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
@@ -45,6 +73,7 @@ QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
     d->varType = other.d->varType;
     d->valueType = other.d->valueType;
     d->valueByteSize = other.d->valueByteSize;
+    d->qfSet = other.d->qfSet;
     d->owner = this;
     // Virtual dispatch does not reach subclasses here; they copy their own state.
     setProperties(other);
@@ -60,9 +89,15 @@ QELVariable* QELVariable::createClone() const
     return new QELVariable(*this);
 }
 
-QString QELVariable::fullLabel(bool, bool) const
+QString QELVariable::fullLabel(bool clean, bool withNumber) const
 {
-    return d->units.isEmpty() ? d->name : d->name + " [" + d->units + "]";
+    QString label = QELCompositeLabel(d->name, d->units).label();
+    // Numbered and unnumbered labels line up in lists.
+    if (withNumber)
+        label.prepend(d->varID < 0 ? QStringLiteral("      ") : QStringLiteral("%1: ").arg(d->varID + 1, 4));
+    if (clean)
+        cleanString(label);
+    return label;
 }
 
 bool QELVariable::isDerived() const
@@ -152,6 +187,14 @@ void QELVariable::setDecimalCount(int decimals)
 {
     d->decimalCount = decimals;
 }
+QELQualityFlagSet QELVariable::qfSet() const
+{
+    return d->qfSet;
+}
+void QELVariable::setQFSet(QFSetID qfSetID)
+{
+    d->qfSet = QELQualityFlagSet(qfSetID);
+}
 int QELVariable::errorVarID() const
 {
     return d->errorVarID;
@@ -189,26 +232,7 @@ void QELVariable::setRange(double a, double b)
 
 int QELVariable::valueByteSize(ValueType valueType, unsigned textLength)
 {
-    switch (valueType) {
-    case DOUBLE:
-        return 8;
-    case FLOAT:
-    case INTEGER:
-    case UNSIGNED_INTEGER:
-    case INDEXED_TEXT:
-        return 4;
-    case SHORT:
-    case UNSIGNED_SHORT:
-        return 2;
-    case SIGNED_BYTE:
-    case BYTE:
-    case NCSTRING:
-        return 1;
-    case UNKNOWN:
-        return 0;
-    default:
-        return static_cast<int>(textLength);
-    }
+    return DataValues::valueByteSize(valueType, static_cast<int>(textLength));
 }
 
 bool QELVariable::isMetaVar(VarType varType)
@@ -253,24 +277,60 @@ bool QELVariable::isExtendedMetaVar() const
 {
     return d->varType < METACRUISE || d->varType > METAPRIMVARMAX;
 }
-int QELVariable::nativeDecimalCount() const
+char QELVariable::goodQfVal() const
 {
-    switch (d->valueType) {
-    case FLOAT:
-        return 7;
-    case DOUBLE:
-        return 14;
-    default:
-        return 0;
-    }
+    return d->qfSet.goodQfVal();
+}
+char QELVariable::badQfVal() const
+{
+    return d->qfSet.badQfVal();
+}
+char QELVariable::missQfVal() const
+{
+    return d->qfSet.missQfVal();
+}
+char QELVariable::defaultQfVal() const
+{
+    return d->qfSet.defaultQfVal(isDerived());
+}
+char QELVariable::defaultQfVal(double value) const
+{
+    return value == QEL::missDOUBLE ? missQfVal() : defaultQfVal();
+}
+char QELVariable::qfGenericValue(char flag) const
+{
+    return d->qfSet.genericQfVal(flag);
 }
 
-void QELVariable::updateRange(double a, double b, bool)
+int QELVariable::nativeDecimalCount() const
+{
+    return DataValues::nativeDecimalCount(d->valueType);
+}
+
+QString QELVariable::stringValue(double value, int decimals) const
+{
+    int n = decimals;
+    if (decimals == -1)
+        n = d->decimalCount;
+    else if (decimals == -2)
+        n = nativeDecimalCount();
+    else if (decimals == -3)
+        n = d->decimalCount + 3;
+    return DataValues::stringValue(value, d->valueType, n);
+}
+
+void QELVariable::updateRange(double a, double b, bool roundOut)
 {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
     d->minVal = d->minVal == QEL::missDOUBLE ? lo : std::min(d->minVal, lo);
     d->maxVal = d->maxVal == QEL::largeDOUBLE ? hi : std::max(d->maxVal, hi);
+    if (roundOut) {
+        double first = 0, last = 0, firstMajor = 0, minor = 0, major = 0;
+        autoScale(d->minVal, d->maxVal, first, last, firstMajor, minor, major);
+        d->minVal = first;
+        d->maxVal = last;
+    }
 }
 
 double QELVariable::relativeRange() const

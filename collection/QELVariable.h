@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/QEL.h"
+#include "collection/QELQualityFlagSet.h"
 
 #include <QObject>
 #include <QString>
@@ -100,8 +101,17 @@ public:
     };
     Q_ENUM(MetaVarID)
 
+    using QFSetID = QELQualityFlagSet::QFSetID;
+
     QELVariable(const QString& name, const QString& units, VarType varType = BASIC, int decimals = 2,
+                ValueType valueType = FLOAT, int textLength = 21, QFSetID qfSetID = QELQualityFlagSet::QEL);
+    QELVariable(const QString& name, const QString& units, int decimals, QFSetID qfSetID, VarType varType,
                 ValueType valueType = FLOAT, int textLength = 21);
+    QELVariable(const QString& name, const QString& units, const QString& comment, int decimals, QFSetID qfSetID,
+                VarType varType, ValueType valueType = FLOAT, int textLength = 21);
+    // Name and units are taken apart from a column label such as "Depth [m]:PRIMARYVAR".
+    QELVariable(const QString& compositeLabel, int decimals, VarType varType, ValueType valueType = FLOAT,
+                int textLength = 21, QFSetID qfSetID = QELQualityFlagSet::QEL);
     QELVariable(const QELVariable& other);
     QELVariable& operator=(const QELVariable&) = delete;
 
@@ -133,6 +143,8 @@ public:
     // The decimal count plus add.
     int decimalCount(int add = 0) const;
     void setDecimalCount(int decimals);
+    QELQualityFlagSet qfSet() const;
+    void setQFSet(QFSetID qfSetID);
     // -1 when no data variable holds the errors of this one.
     int errorVarID() const;
     void setErrorVarID(int id);
@@ -158,7 +170,19 @@ public:
     // True unless a mandatory or primary-variable range meta var type.
     bool isExtendedMetaVar() const;
 
+    // Flags of the variable's scheme; the default flag of derived variables may differ.
+    char goodQfVal() const;
+    char badQfVal() const;
+    char missQfVal() const;
+    char defaultQfVal() const;
+    // The missing flag for -1e10, else the default flag.
+    char defaultQfVal(double value) const;
+    // The flag's equivalent in the generic scheme.
+    char qfGenericValue(char flag) const;
+
     int nativeDecimalCount() const;
+    // decimals -1: the variable's own, -2: the value type's native count, -3: own plus 3.
+    QString stringValue(double value, int decimals = -1) const;
 
     // Widens the range by a and b; roundOut rounds the result outwards to ticks.
     void updateRange(double a, double b, bool roundOut = false);
@@ -168,8 +192,10 @@ public:
     // Vocabulary codes are kept in the comment after "Codes: ".
     QString codesFromCommentLabel() const;
     QStringList codeListFromCommentLabel() const;
+    // Both keep the free text before the marker and change only the codes after it.
     void setCodesInCommentLabel(const QString& codes);
     void appendCodesInCommentLabel(const QString& code);
+    // Whether the codes text equals the trimmed text.
     bool compareCodes(const QString& text) const;
 
     bool compareName(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
