@@ -215,6 +215,12 @@ void RDateTime::takeParts(int y, int mo, int d, int h, int mi, double s)
     setCalendarAndAbsDays(-1);
 }
 
+void RDateTime::takeDateText(int y, int mo, int d, int h, int mi, double s)
+{
+    // "days since 1950" counts from 1 January, as a reader of the units expects.
+    takeParts(y, isMissing(mo) ? 1 : mo, isMissing(d) ? 1 : d, h, mi, s);
+}
+
 void RDateTime::setDateTime(int y, int mo, int d, int h, int mi, double s)
 {
     takeParts(y, mo, d, h, mi, s);
@@ -234,12 +240,7 @@ bool RDateTime::setDateTime(const char* units)
     double s;
     if (!convertDate(lower.c_str() + since + 5, CnvIsoDateTime, nullptr, y, mo, d, h, mi, s))
         return false;
-    // "days since 1950" counts from 1 January, as a reader of the units expects.
-    if (isMissing(mo))
-        mo = 1;
-    if (isMissing(d))
-        d = 1;
-    takeParts(y, mo, d, h, mi, s);
+    takeDateText(y, mo, d, h, mi, s);
     return true;
 }
 
@@ -252,7 +253,7 @@ bool RDateTime::setDateTime(const char* text, ConversionType code)
     double s;
     if (!convertDate(text, code, nullptr, y, mo, d, h, mi, s))
         return false;
-    takeParts(y, mo, d, h, mi, s);
+    takeDateText(y, mo, d, h, mi, s);
     return true;
 }
 

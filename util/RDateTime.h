@@ -105,6 +105,8 @@ public:
 private:
     void reset();
     void takeParts(int year, int month, int day, int hour, int minute, double seconds);
+    // A date read from a text; a missing month or day counts as the first.
+    void takeDateText(int year, int month, int day, int hour, int minute, double seconds);
 };
 
 // Reads a date and time from a text or converts a number; missing parts are QEL::missINT32 and

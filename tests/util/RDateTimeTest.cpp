@@ -87,6 +87,8 @@ TEST(RDateTime, ReferencesFromUnitsLabelsAndParts)
     RDateTime packed;
     EXPECT_TRUE(packed.setDateTime("19500101", CnvDateYyyymmdd));
     EXPECT_EQ(packed.absDays, gregorianDay(1950, 1, 1));
+    EXPECT_TRUE(packed.setDateTime("1950", CnvIsoDate));
+    EXPECT_EQ(packed.absDays, gregorianDay(1950, 1, 1));
     EXPECT_FALSE(packed.setDateTime("1950", CnvDateYyyymmdd));
     EXPECT_EQ(packed.year, 0);
 }
