@@ -1,0 +1,149 @@
+#include "util/RMemArea.h"
+
+#include "collection/QEL.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(RMemArea, RequestsAndReleases)
+{
+    RMemArea area(100, 4);
+    ASSERT_NE(area.blockAddress(), nullptr);
+    EXPECT_EQ(area.lastRequestIndex(), QEL::missINT32);
+
+    char* a = area.request(5, 10);
+    char* b = area.request(5, 10);
+    EXPECT_EQ(b - a, 10);
+    EXPECT_EQ(area.usedBytes(), 20);
+    EXPECT_EQ(area.regionAddress(5), b);
+    EXPECT_EQ(area.regionLength(5), 10);
+    area.releaseLastRequest();
+    EXPECT_EQ(area.usedBytes(), 10);
+    EXPECT_EQ(area.regionAddress(5), nullptr);
+    EXPECT_EQ(area.lastRequestIndex(), QEL::missINT32);
+
+    // Direct slots and map entries: index 4 (= slot count) and negative ones live in the map.
+    struct
+    {
+        int index, n;
+    } requests[] = {{0, 8}, {3, 8}, {4, 8}, {-7, 8}, {1000, 8}};
+    for (const auto& r : requests)
+        ASSERT_NE(area.request(r.index, r.n), nullptr) << r.index;
+    for (const auto& r : requests)
+        EXPECT_EQ(area.regionLength(r.index), r.n) << r.index;
+    area.resizeBlockArray(4);
+    EXPECT_EQ(area.regionAddress(0), nullptr);
+    EXPECT_EQ(area.regionAddress(3), nullptr);
+    EXPECT_NE(area.regionAddress(4), nullptr);
+    EXPECT_NE(area.regionAddress(-7), nullptr);
+    area.releaseRequest(-7);
+    EXPECT_EQ(area.regionAddress(-7), nullptr);
+
+    // The whole-arena request forgets everything and is not given back by releaseLastRequest.
+    char* whole = area.request(30);
+    EXPECT_EQ(whole, area.blockAddress());
+    EXPECT_EQ(area.regionAddress(4), nullptr);
+    EXPECT_EQ(area.regionAddress(-1), whole);
+    EXPECT_EQ(area.lastRequestIndex(), -1);
+    area.releaseLastRequest();
+    EXPECT_EQ(area.usedBytes(), 30);
+    EXPECT_EQ(area.regionAddress(-1), whole);
+
+    area.requestMulti(0, 2, 16);
+    EXPECT_EQ(area.regionAddress(1) - area.regionAddress(0), 16);
+    EXPECT_EQ(area.usedBytes(), 78);
+    area.requestMulti(5, 4, 16);
+    EXPECT_EQ(area.usedBytes(), 78);
+
+    area.clear();
+    EXPECT_EQ(area.usedBytes(), 0);
+    EXPECT_EQ(area.regionAddress(0), nullptr);
+    EXPECT_EQ(area.allocatedBytes(), 100);
+}
+
+TEST(RMemArea, GrowthAndPlacement)
+{
+    struct
+    {
+        int used, request, newSize;
+    } cases[] = {
+        {90, 20, 190}, // max(90 + 5 * 20, 125)
+        {90, 200, 690}, // max(90 + 3 * 200, 125)
+        {95, 6, 125}, // the 1.25 ratio wins
+        {90, 10, 100}, // fits exactly: no growth
+    };
+    for (const auto& c : cases) {
+        RMemArea area(100, 0);
+        char* first = area.request(1, c.used);
+        std::memset(first, 'q', static_cast<size_t>(c.used));
+        ASSERT_NE(area.request(2, c.request), nullptr);
+        EXPECT_EQ(area.allocatedBytes(), c.newSize) << c.used << "+" << c.request;
+        // Contents and offsets survive the move of the block.
+        EXPECT_EQ(area.regionAddress(1), area.blockAddress());
+        EXPECT_EQ(area.regionAddress(2) - area.blockAddress(), c.used);
+        EXPECT_EQ(std::string(area.regionAddress(1), static_cast<size_t>(c.used)), std::string(c.used, 'q'));
+    }
+
+    RMemArea fresh;
+    char* whole = fresh.request(50);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole, fresh.blockAddress());
+    EXPECT_EQ(fresh.allocatedBytes(), 150);
+
+    RMemArea empty;
+    EXPECT_EQ(empty.request(0), nullptr);
+    EXPECT_EQ(empty.place(0, 0, 0), nullptr);
+
+    RMemArea area(64, 2);
+    EXPECT_EQ(area.place(1, 60, 4), area.blockAddress() + 60);
+    EXPECT_EQ(area.place(1, 60, 5), nullptr);
+    EXPECT_EQ(area.regionAddress(1), area.blockAddress() + 60);
+    EXPECT_EQ(area.usedBytes(), 0);
+    EXPECT_EQ(area.lastRequestIndex(), QEL::missINT32);
+}
+
+TEST(RMemArea, CopiesAreDeep)
+{
+    RMemArea source(64, 3);
+    std::memcpy(source.request(0, 6), "abcdef", 6);
+    std::memcpy(source.request(7, 4), "wxyz", 4);
+    std::memcpy(source.place(2, 40, 5), "place", 5);
+
+    RMemArea copy(source);
+    RMemArea assigned(8, 1);
+    assigned = source;
+    for (const RMemArea* a : {&copy, &assigned}) {
+        EXPECT_NE(a->blockAddress(), source.blockAddress());
+        EXPECT_EQ(a->allocatedBytes(), 64);
+        EXPECT_EQ(a->usedBytes(), 10);
+        EXPECT_EQ(a->directSlotCount(), 3);
+        EXPECT_EQ(a->lastRequestIndex(), 7);
+        EXPECT_EQ(std::string(a->regionAddress(0), 6), "abcdef");
+        EXPECT_EQ(std::string(a->regionAddress(7), 4), "wxyz");
+        EXPECT_EQ(std::string(a->regionAddress(2), 5), "place");
+    }
+    source.regionAddress(0)[0] = 'Z';
+    EXPECT_EQ(copy.regionAddress(0)[0], 'a');
+    assigned = assigned;
+    EXPECT_EQ(std::string(assigned.regionAddress(7), 4), "wxyz");
+
+    RMemArea blockless(0, 2);
+    RMemArea copyOfBlockless(blockless);
+    EXPECT_EQ(copyOfBlockless.blockAddress(), nullptr);
+    EXPECT_EQ(copyOfBlockless.directSlotCount(), 2);
+    EXPECT_EQ(copyOfBlockless.regionAddress(0), nullptr);
+    EXPECT_EQ(copyOfBlockless.regionAddress(1), nullptr);
+    assigned = blockless;
+    EXPECT_EQ(assigned.blockAddress(), nullptr);
+    EXPECT_EQ(assigned.allocatedBytes(), 0);
+    EXPECT_EQ(assigned.usedBytes(), 0);
+    EXPECT_EQ(assigned.regionAddress(7), nullptr);
+
+    char* resized = assigned.resize(32, 1);
+    EXPECT_NE(resized, nullptr);
+    EXPECT_EQ(resized, assigned.blockAddress());
+    EXPECT_EQ(assigned.allocatedBytes(), 32);
+    EXPECT_EQ(assigned.resize(0, 1), nullptr);
+    EXPECT_EQ(assigned.allocatedBytes(), 0);
+}

@@ -1,0 +1,429 @@
+#include "util/Calendar.h"
+
+#include "collection/QEL.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const int monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+const char* const shortMonthNames[12]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const longMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+
+bool isMissing(int part)
+{
+    return part <= QEL::missINT32;
+}
+
+// Days before 1 January of the year, in 64 bits so that the search near the
+// end of the int range cannot overflow.
+int64_t daysBeforeYear(int64_t year)
+{
+    const int64_t y = year - 1;
+    return y * 365 + y / 4 - y / 100 + y / 400;
+}
+
+int64_t firstDayOfYear(int64_t year)
+{
+    return daysBeforeYear(year) + 1;
+}
+
+int monthLengthForCarry(int year, int month)
+{
+    if (month == 2)
+        return isGregorianLeapYear(year) ? 29 : 28;
+    if (month == 4 || month == 6 || month == 9 || month == 11)
+        return 30;
+    return 31;
+}
+
+// Steps shared by every normalisation: snap the seconds, carry seconds, minutes and hours.
+template<typename T> bool carryTime(T& hour, T& minute, double& seconds, int& dayCarry)
+{
+    bool changed = false;
+    dayCarry = 0;
+    if (std::fabs(seconds) < 0.1) {
+        seconds = 0.0;
+    } else if (seconds > 59.9) {
+        seconds = 0.0;
+        minute = minute + 1;
+        changed = true;
+    }
+    if (minute >= 60) {
+        minute = minute - 60;
+        hour = hour + 1;
+        changed = true;
+    }
+    if (hour >= 24) {
+        hour = hour - 24;
+        dayCarry = 1;
+        changed = true;
+    }
+    return changed;
+}
+
+template<typename T> bool carryDate(T& year, T& month, T& day, T& hour, T& minute, double& seconds, bool doubleMonth)
+{
+    int dayCarry = 0;
+    bool changed = carryTime(hour, minute, seconds, dayCarry);
+    day = day + dayCarry;
+    const int length = monthLengthForCarry(static_cast<int>(year), static_cast<int>(month));
+    if (day > length) {
+        day = day - length;
+        month = month + 1;
+        changed = true;
+    }
+    if (doubleMonth ? month > 12 : month >= 13) {
+        month = month - 12;
+        year = year + 1;
+        changed = true;
+    }
+    return changed;
+}
+
+// Time of day of a fraction of a day, keeping the seconds' own fraction.
+void timeOfFraction(double fraction, int& hour, int& minute, double& seconds, bool floorParts)
+{
+    const double t = 24.0 * fraction;
+    const double h = floorParts ? std::floor(t) : std::trunc(t);
+    const double m = floorParts ? std::floor((t - h) * 60.0) : std::trunc((t - h) * 60.0);
+    hour = static_cast<int>(h);
+    minute = static_cast<int>(m);
+    seconds = (t - (h + m / 60.0)) * 3600.0;
+}
+
+QString twoDigits(double part)
+{
+    return QString::asprintf("%02d", static_cast<int>(std::trunc(part)));
+}
+
+double missingAsDouble(int part)
+{
+    return isMissing(part) ? QEL::missDOUBLE : static_cast<double>(part);
+}
+
+} // namespace
+
+bool isGregorianLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int gregorianDaysInYear(int year)
+{
+    return isGregorianLeapYear(year) ? 366 : 365;
+}
+
+int gregorianDaysInMonth(int year, int month)
+{
+    if (month < 1 || month > 12)
+        return 31;
+    if (month == 2 && isGregorianLeapYear(year))
+        return 29;
+    return monthLengths[month - 1];
+}
+
+int gregorianDayOfYear(int year, int month, int day)
+{
+    int days = day;
+    for (int m = 1; m < month; ++m)
+        days += gregorianDaysInMonth(year, m);
+    return days;
+}
+
+int getDayOfYear(int year, int month, int day)
+{
+    return gregorianDayOfYear(year, month, day);
+}
+
+int getDayOfYear(double decimalYear)
+{
+    int year, month, day, hour, minute;
+    double seconds;
+    dateFromDecimalYear(decimalYear, year, month, day, hour, minute, seconds);
+    return gregorianDayOfYear(year, month, day);
+}
+
+int gregorianDay(int year, int month, int day)
+{
+    return static_cast<int>(daysBeforeYear(year) + gregorianDayOfYear(year, month, day));
+}
+
+void gregorianDate(int dayNumber, int& year, int& month, int& day)
+{
+    // The year is the last one, counted up from dayNumber / 366, whose 1 January is not
+    // after the day. For positive day numbers the search may start just below the
+    // estimate from the mean year length: every year skipped would have passed the test.
+    int64_t k = dayNumber / 366;
+    if (dayNumber > 0) {
+        const int64_t estimate = static_cast<int64_t>(dayNumber / 365.2425) - 2;
+        if (estimate > k)
+            k = estimate;
+    }
+    while (dayNumber >= firstDayOfYear(k + 1))
+        ++k;
+    year = static_cast<int>(k);
+
+    const int64_t base = daysBeforeYear(k);
+    int m = 1;
+    int lastDay = gregorianDaysInMonth(year, 1);
+    while (base + lastDay < dayNumber) {
+        ++m;
+        lastDay += gregorianDaysInMonth(year, m);
+    }
+    month = m;
+    day = static_cast<int>(dayNumber - (base + gregorianDayOfYear(year, m, 1)) + 1);
+}
+
+void gregorianDateInYear(int year, int dayOfYear, int& month, int& day)
+{
+    int y;
+    gregorianDate(gregorianDay(year, 1, 1) - 1 + dayOfYear, y, month, day);
+}
+
+int gregorianDayOfWeek(int year, int month, int day)
+{
+    if (month == 1 || month == 2) {
+        month += 12;
+        year -= 1;
+    }
+    return (day + year + year / 4 - year / 100 + year / 400 + (13 * month + 3) / 5) % 7;
+}
+
+int julianDay(int year, int month, int day)
+{
+    const int a = (month - 14) / 12;
+    return 1461 * (year + 4800 + a) / 4 + 367 * (month - 2 - 12 * a) / 12 - 3 * ((year + 4900 + a) / 100) / 4 + day
+        - 32075;
+}
+
+double decimalDay(int hour, int minute, double seconds)
+{
+    double h = 0.0;
+    double m = 0.0;
+    if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
+        h = hour;
+        m = minute;
+    }
+    const double s = (seconds >= 0.0 && seconds < 60.0) ? seconds : 0.0;
+    return ((h + m / 60.0) + s / 3600.0) / 24.0;
+}
+
+double decimalYear(int year, int month, int day, int hour, int minute, double seconds)
+{
+    if (day < 1 || day > 31 || month < 1 || month > 12 || isMissing(year))
+        return QEL::missDOUBLE;
+    const double elapsed = gregorianDayOfYear(year, month, day) - 1 + decimalDay(hour, minute, seconds);
+    return year + elapsed / gregorianDaysInYear(year);
+}
+
+double decimalYearFromGregorianDay(int dayNumber)
+{
+    if (isMissing(dayNumber))
+        return QEL::missDOUBLE;
+    int year, month, day;
+    gregorianDate(dayNumber, year, month, day);
+    return decimalYear(year, month, day, 0, 0, 0.0);
+}
+
+double decimalYearFromGregorianDay(double dayNumber)
+{
+    if (dayNumber == QEL::missDOUBLE)
+        return QEL::missDOUBLE;
+    const double whole = std::trunc(dayNumber);
+    int year, month, day;
+    gregorianDate(static_cast<int>(whole), year, month, day);
+    return decimalYear(year, month, day, 0, 0, 0.0) + (dayNumber - whole) / gregorianDaysInYear(year);
+}
+
+void dateFromDecimalYear(double decimalYear, int& year, int& month, int& day, int& hour, int& minute, double& seconds)
+{
+    year = static_cast<int>(std::trunc(decimalYear));
+    const double b = (decimalYear - year) * gregorianDaysInYear(year);
+    const int k = static_cast<int>(std::trunc(b));
+    int y;
+    // Counted from 1 January of the year itself, which stays right for year 1 too.
+    gregorianDate(gregorianDay(year, 1, 1) + k, y, month, day);
+    timeOfFraction(b - k, hour, minute, seconds, false);
+    validateDate(year, month, day, hour, minute, seconds);
+}
+
+void dateFromGregorianDay(double dayNumber, int& year, int& month, int& day, int& hour, int& minute, double& seconds)
+{
+    const double whole = std::floor(dayNumber);
+    gregorianDate(static_cast<int>(whole), year, month, day);
+    timeOfFraction(dayNumber - whole, hour, minute, seconds, true);
+}
+
+void dateFromJulianDay(double julianDate, int& year, int& month, int& day, int& hour, int& minute, double& seconds,
+                       bool chronological)
+{
+    if (!chronological)
+        julianDate += 0.5;
+    const double whole = std::trunc(julianDate);
+    // Fliegel-Van Flandern inverse with truncating integer arithmetic.
+    int64_t l = static_cast<int64_t>(whole) + 68569;
+    const int64_t n = 4 * l / 146097;
+    l = l - (146097 * n + 3) / 4;
+    const int64_t i = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * i / 4 + 31;
+    const int64_t j = 80 * l / 2447;
+    day = static_cast<int>(l - 2447 * j / 80);
+    l = j / 11;
+    month = static_cast<int>(j + 2 - 12 * l);
+    year = static_cast<int>(100 * (n - 49) + i + l);
+    timeOfFraction(julianDate - whole, hour, minute, seconds, true);
+    validateDate(year, month, day, hour, minute, seconds);
+}
+
+void daytimeFromFractionalDay(double fraction, int& hour, int& minute, double& seconds)
+{
+    timeOfFraction(fraction, hour, minute, seconds, true);
+}
+
+bool validateDate(int& year, int& month, int& day, int& hour, int& minute, double& seconds)
+{
+    return carryDate(year, month, day, hour, minute, seconds, false);
+}
+
+bool validateDate(int16_t& year, int16_t& month, int16_t& day, int16_t& hour, int16_t& minute, double& seconds)
+{
+    return carryDate(year, month, day, hour, minute, seconds, false);
+}
+
+bool validateDate(double& year, double& month, double& day, double& hour, double& minute, double& seconds)
+{
+    return carryDate(year, month, day, hour, minute, seconds, true);
+}
+
+bool validateTime(int& hour, int& minute, double& seconds, int& dayCarry)
+{
+    return carryTime(hour, minute, seconds, dayCarry);
+}
+
+bool validateTime(int16_t& hour, int16_t& minute, double& seconds, int& dayCarry)
+{
+    return carryTime(hour, minute, seconds, dayCarry);
+}
+
+bool validateTime(double& hour, double& minute, double& seconds, int& dayCarry)
+{
+    return carryTime(hour, minute, seconds, dayCarry);
+}
+
+QString dateString(QEL::DateFormat format, double year, double month, double day)
+{
+    const bool hasYear = year != QEL::missDOUBLE;
+    const bool hasMonth = month >= 1.0 && month <= 12.0;
+    const bool hasDay = day >= 1.0 && day <= 31.0;
+    const int monthIndex = hasMonth ? static_cast<int>(std::trunc(month)) - 1 : 0;
+
+    const QString y = hasYear ? QString::asprintf("%04d", static_cast<int>(std::trunc(year))) : QStringLiteral("    ");
+    const QString m = hasMonth ? twoDigits(month) : QStringLiteral("  ");
+    const QString d = hasDay ? twoDigits(day) : QStringLiteral("  ");
+    const QString shortName = hasMonth ? QString::fromLatin1(shortMonthNames[monthIndex]) : QStringLiteral("  ");
+    const QString longName = hasMonth ? QString::fromLatin1(longMonthNames[monthIndex]) : QStringLiteral("  ");
+
+    QString text;
+    switch (format) {
+    case QEL::IsoDate:
+        if (!hasYear)
+            return QString();
+        text = y;
+        if (hasMonth) {
+            text += QLatin1Char('-') + m;
+            if (hasDay)
+                text += QLatin1Char('-') + d;
+        }
+        break;
+    case QEL::UsSlashDate:
+        text = QStringLiteral("%1/%2/%3").arg(m, d, y);
+        break;
+    case QEL::DayLongMonthYear:
+        text = QStringLiteral("%1 %2 %3").arg(d, longName, y);
+        break;
+    case QEL::DayShortMonthYear:
+        text = QStringLiteral("%1 %2 %3").arg(d, shortName, y);
+        break;
+    case QEL::CompactDate:
+        text = QStringLiteral("%1%2%3").arg(y, m, d);
+        break;
+    default:
+        text = QStringLiteral("%1 %2 %3").arg(shortName, d, y);
+        break;
+    }
+    return text.simplified();
+}
+
+QString dateString(QEL::DateFormat format, int year, int month, int day)
+{
+    return dateString(format, missingAsDouble(year), missingAsDouble(month), missingAsDouble(day));
+}
+
+QString timeString(QEL::TimeFormat format, double hour, double minute, double seconds)
+{
+    const bool hasHour = hour >= 0.0 && hour < 24.0;
+    const bool hasMinute = minute >= 0.0 && minute < 60.0;
+    const bool hasSeconds = seconds >= 0.0 && seconds < 60.0;
+    const QString h = hasHour ? twoDigits(hour) : QStringLiteral("  ");
+    const QString m = hasMinute ? twoDigits(minute) : QStringLiteral("  ");
+    const QString s = hasSeconds ? twoDigits(seconds) : QStringLiteral("  ");
+
+    if (format == QEL::CompactTime)
+        return h + m + s;
+    if (format == QEL::CompactHourMinute)
+        return h + m;
+    if (!hasHour)
+        return QString();
+    QString text = h;
+    if (hasMinute) {
+        text += QLatin1Char(':') + m;
+        if (hasSeconds)
+            text += QLatin1Char(':') + s;
+    }
+    return text.simplified();
+}
+
+QString dateTimeIsoString(double year, double month, double day, double hour, double minute, double seconds)
+{
+    QString text = dateString(QEL::IsoDate, year, month, day);
+    const QString time = timeString(QEL::IsoTime, hour, minute, seconds);
+    if (!time.isEmpty())
+        text += QLatin1Char('T') + time;
+    return text;
+}
+
+QString isoDateFromGregorianDay(double dayNumber)
+{
+    const double whole = std::trunc(dayNumber);
+    int year, month, day, hour, minute;
+    double seconds;
+    gregorianDate(static_cast<int>(whole), year, month, day);
+    timeOfFraction(dayNumber - whole, hour, minute, seconds, true);
+    return dateTimeIsoString(year, month, day, hour, minute, seconds);
+}
+
+QDateTime dateTimeFromString(const QString& text, const QString& format)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toDateTime(text, format);
+}
+
+void getDateAndTime(char* buffer)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s/%02d/%4d  %02d:%02d:%02d", shortMonthNames[local.tm_mon], local.tm_mday,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    // The caller's buffer holds 21 characters and the terminating zero.
+    std::memcpy(buffer, text, 21);
+    buffer[21] = '\0';
+}

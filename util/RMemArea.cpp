@@ -1,0 +1,236 @@
+#include "util/RMemArea.h"
+
+#include "collection/QEL.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+RMemArea::RMemArea() : lastRequest(QEL::missINT32) { }
+
+RMemArea::RMemArea(int byteSize, int directCount) : lastRequest(QEL::missINT32)
+{
+    newSlots(directCount);
+    if (byteSize > 0) {
+        block = static_cast<char*>(std::malloc(static_cast<size_t>(byteSize)));
+        blockSize = block ? byteSize : 0;
+    }
+}
+
+RMemArea::RMemArea(const RMemArea& other) : lastRequest(QEL::missINT32)
+{
+    *this = other;
+}
+
+RMemArea& RMemArea::operator=(const RMemArea& other)
+{
+    if (this == &other)
+        return *this;
+    newSlots(other.directCount);
+    if (directCount > 0)
+        std::memcpy(directRegions, other.directRegions, sizeof(int64_t) * static_cast<size_t>(directCount));
+    regionMap.clear();
+    usedSize = 0;
+    lastRequest = QEL::missINT32;
+
+    char* grown = nullptr;
+    if (other.blockSize > 0)
+        grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(other.blockSize)));
+    if (!grown) {
+        std::free(block);
+        block = nullptr;
+        blockSize = 0;
+        for (int i = 0; i < directCount; ++i)
+            directRegions[i] = -1;
+        return *this;
+    }
+    block = grown;
+    blockSize = other.blockSize;
+    usedSize = other.usedSize;
+    lastRequest = other.lastRequest;
+    regionMap = other.regionMap;
+
+    // Placed regions may lie beyond the used part; their bytes travel too.
+    int64_t end = usedSize;
+    auto extend = [&end](int64_t rec) {
+        if (rec >= 0)
+            end = std::max(end, static_cast<int64_t>(static_cast<uint32_t>(rec)) + (rec >> 32));
+    };
+    for (int i = 0; i < directCount; ++i)
+        extend(directRegions[i]);
+    for (const auto& entry : regionMap)
+        extend(entry.second);
+    end = std::min<int64_t>(end, blockSize);
+    if (end > 0 && other.block)
+        std::memcpy(block, other.block, static_cast<size_t>(end));
+    return *this;
+}
+
+RMemArea::~RMemArea()
+{
+    std::free(block);
+    delete[] directRegions;
+}
+
+void RMemArea::newSlots(int count)
+{
+    delete[] directRegions;
+    directRegions = nullptr;
+    directCount = 0;
+    if (count > 0) {
+        directRegions = new int64_t[count];
+        directCount = count;
+        for (int i = 0; i < count; ++i)
+            directRegions[i] = -1;
+    }
+}
+
+void RMemArea::forgetRegions()
+{
+    for (int i = 0; i < directCount; ++i)
+        directRegions[i] = -1;
+    regionMap.clear();
+    usedSize = 0;
+    lastRequest = QEL::missINT32;
+}
+
+void RMemArea::clear()
+{
+    forgetRegions();
+}
+
+char* RMemArea::resize(int byteSize, int count)
+{
+    newSlots(count);
+    std::free(block);
+    block = nullptr;
+    blockSize = 0;
+    regionMap.clear();
+    usedSize = 0;
+    lastRequest = QEL::missINT32;
+    if (byteSize > 0) {
+        block = static_cast<char*>(std::malloc(static_cast<size_t>(byteSize)));
+        blockSize = block ? byteSize : 0;
+    }
+    return block;
+}
+
+void RMemArea::resizeBlockArray(int count)
+{
+    newSlots(count);
+}
+
+int64_t RMemArea::makeRecord(int offset, int n)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32)
+                                | static_cast<uint32_t>(offset));
+}
+
+int64_t RMemArea::record(int index) const
+{
+    if (index >= 0 && index < directCount)
+        return directRegions[index];
+    const auto it = regionMap.find(index);
+    return it == regionMap.end() ? -1 : it->second;
+}
+
+void RMemArea::setRecord(int index, int64_t value)
+{
+    if (index >= 0 && index < directCount)
+        directRegions[index] = value;
+    else
+        regionMap[index] = value;
+}
+
+// Makes room for n more bytes after the used part. A failed growth keeps the old block
+// and its contents, so the regions already handed out stay readable.
+bool RMemArea::growFor(int n)
+{
+    if (n < 0)
+        return false;
+    if (static_cast<int64_t>(usedSize) + n <= blockSize)
+        return block != nullptr;
+    const int64_t k = blockSize < n ? 3 : 5;
+    const int64_t bySteps = static_cast<int64_t>(usedSize) + k * n;
+    const int64_t byRatio = static_cast<int64_t>(blockSize * 1.25);
+    const int64_t newSize = std::max(bySteps, byRatio);
+    if (newSize > INT_MAX)
+        return false;
+    char* grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(newSize)));
+    if (!grown)
+        return false;
+    block = grown;
+    blockSize = static_cast<int>(newSize);
+    return true;
+}
+
+char* RMemArea::request(int n)
+{
+    forgetRegions();
+    if (!growFor(n))
+        return nullptr;
+    regionMap[-1] = makeRecord(0, n);
+    usedSize = n;
+    lastRequest = -1;
+    return block;
+}
+
+char* RMemArea::request(int index, int n)
+{
+    if (!growFor(n))
+        return nullptr;
+    const int offset = usedSize;
+    setRecord(index, makeRecord(offset, n));
+    usedSize += n;
+    lastRequest = index;
+    return block + offset;
+}
+
+void RMemArea::requestMulti(int first, int last, int n)
+{
+    for (int64_t index = first; index <= last; ++index)
+        request(static_cast<int>(index), n);
+}
+
+char* RMemArea::place(int index, int offset, int n)
+{
+    if (!block || offset < 0 || n < 0 || static_cast<int64_t>(offset) + n > blockSize)
+        return nullptr;
+    setRecord(index, makeRecord(offset, n));
+    return block + offset;
+}
+
+void RMemArea::releaseRequest(int index)
+{
+    if (index >= 0 && index < directCount)
+        directRegions[index] = -1;
+    else
+        regionMap.erase(index);
+}
+
+void RMemArea::releaseLastRequest()
+{
+    if (lastRequest < 0)
+        return;
+    const int64_t rec = record(lastRequest);
+    if (rec < 0)
+        return;
+    usedSize = static_cast<int>(static_cast<uint32_t>(rec));
+    releaseRequest(lastRequest);
+    lastRequest = QEL::missINT32;
+}
+
+char* RMemArea::regionAddress(int index) const
+{
+    const int64_t rec = record(index);
+    if (rec < 0 || !block)
+        return nullptr;
+    return block + static_cast<uint32_t>(rec);
+}
+
+int RMemArea::regionLength(int index) const
+{
+    const int64_t rec = record(index);
+    return rec < 0 ? -1 : static_cast<int>(rec >> 32);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+// One growable memory block holding byte regions under integer indexes. Requests hand
+// out regions from the start of the block upwards; place() records a region the caller
+// lays out itself. Addresses stay valid only until the block is grown, resized,
+// reassigned or destroyed. Regions may overlap; the arena does not check.
+class RMemArea
+{
+public:
+    RMemArea();
+    // A block of byteSize bytes (none when the allocation fails) and directCount fast index slots.
+    RMemArea(int byteSize, int directCount);
+    RMemArea(const RMemArea& other);
+    RMemArea& operator=(const RMemArea& other);
+    ~RMemArea();
+
+    // Forgets every region; the block stays.
+    void clear();
+    // Discards everything and allocates a fresh block; null when byteSize is 0 or memory runs out.
+    char* resize(int byteSize, int directCount);
+    // New direct slots, all empty; regions of the old slots are forgotten, the map stays.
+    void resizeBlockArray(int directCount);
+
+    // Resets the arena to one region of n bytes at offset 0 under index -1.
+    char* request(int n);
+    // n bytes for the index at the end of the used part; null (nothing recorded) when memory runs out.
+    char* request(int index, int n);
+    // request(index, n) for every index from first to last inclusive.
+    void requestMulti(int first, int last, int n);
+    // Records (offset, n) under the index; null when it does not fit in the block.
+    char* place(int index, int offset, int n);
+    // Forgets the index's region; its bytes are not given back.
+    void releaseRequest(int index);
+    // Gives back the most recent request(index, n).
+    void releaseLastRequest();
+
+    char* blockAddress() const { return block; }
+    int allocatedBytes() const { return blockSize; }
+    int usedBytes() const { return usedSize; }
+    // QEL::missINT32 when there is none, -1 after request(n).
+    int lastRequestIndex() const { return lastRequest; }
+    int directSlotCount() const { return directCount; }
+    // Null when the index has no region.
+    char* regionAddress(int index) const;
+    // Byte length of the index's region, -1 when it has none.
+    int regionLength(int index) const;
+
+private:
+    // A region record: offset in the low 32 bits, length in the high 32 bits; negative is none.
+    static int64_t makeRecord(int offset, int n);
+    int64_t record(int index) const;
+    void setRecord(int index, int64_t value);
+    bool growFor(int n);
+    void newSlots(int count);
+    void forgetRegions();
+
+    char* block = nullptr;
+    int blockSize = 0;
+    int usedSize = 0;
+    int lastRequest;
+    int directCount = 0;
+    int64_t* directRegions = nullptr;
+    std::map<int, int64_t> regionMap;
+};
