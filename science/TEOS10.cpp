@@ -1,0 +1,819 @@
+#include "science/TEOS10.h"
+
+#include "collection/QEL.h"
+#include "science/TEOS10Coefficients.h"
+
+#include <cmath>
+
+using namespace TEOS10Coef;
+
+namespace {
+
+constexpr double miss = QEL::missDOUBLE;
+constexpr double deg2rad = 3.14159265358979323846 / 180.0;
+
+// Sum of c * x^i * y^j * z^k over a term table; powers up to 7 in each variable.
+template<size_t N> double sumTerms(const Term (&terms)[N], double x, double y, double z = 0.0)
+{
+    double xp[8], yp[8], zp[8];
+    xp[0] = yp[0] = zp[0] = 1.0;
+    for (int n = 1; n < 8; ++n) {
+        xp[n] = xp[n - 1] * x;
+        yp[n] = yp[n - 1] * y;
+        zp[n] = zp[n - 1] * z;
+    }
+    double sum = 0.0;
+    for (const Term& t : terms)
+        sum += t.c * xp[t.i] * yp[t.j] * zp[t.k];
+    return sum;
+}
+
+// Freezing-polynomial derivative with respect to SA (x = sqrt(SA / 100)).
+template<size_t N> double dPolyDSA(const Term (&terms)[N], double x, double p_r)
+{
+    double sum = 0.0;
+    for (const Term& t : terms) {
+        if (t.i >= 2)
+            sum += t.i * t.c * std::pow(x, t.i - 2) * std::pow(p_r, t.j);
+    }
+    return 0.5 * 0.01 * sum;
+}
+
+// PSS-78 salinity of sqrt(Rt) and its derivative.
+double pss78(double rtx, double ft68)
+{
+    return pss_a0 + rtx * (pss_a1 + rtx * (pss_a2 + rtx * (pss_a3 + rtx * (pss_a4 + pss_a5 * rtx))))
+        + ft68 * (pss_b0 + rtx * (pss_b1 + rtx * (pss_b2 + rtx * (pss_b3 + rtx * (pss_b4 + pss_b5 * rtx)))));
+}
+
+double pss78Derivative(double rtx, double ft68)
+{
+    return pss_a1 + rtx * (2 * pss_a2 + rtx * (3 * pss_a3 + rtx * (4 * pss_a4 + 5 * pss_a5 * rtx)))
+        + ft68 * (pss_b1 + rtx * (2 * pss_b2 + rtx * (3 * pss_b3 + rtx * (4 * pss_b4 + 5 * pss_b5 * rtx))));
+}
+
+double ft68Of(double t68)
+{
+    return (t68 - 15) / (1 + pss_k * (t68 - 15));
+}
+
+double surfaceGravity(double lat)
+{
+    const double sin2 = std::pow(std::sin(lat * deg2rad), 2);
+    return grav_g_equator * (1 + (grav_c1 + grav_c2 * sin2) * sin2);
+}
+
+} // namespace
+
+// ---- Salinity conversions
+
+bool TEOS10::inBaltic(double lon, double lat)
+{
+    if (!(xb_left[1] < lon && lon < xb_right[0] && yb_left[0] < lat && lat < yb_left[2]))
+        return false;
+    const double xLeft = xinterp1(yb_left, xb_left, 3, lat);
+    const double xRight = xinterp1(yb_right, xb_right, 2, lat);
+    return xLeft <= lon && lon <= xRight;
+}
+
+double TEOS10::xinterp1(const double* x, const double* y, int n, double x0)
+{
+    const int k = indx(x, n, x0);
+    if (k < 1)
+        return miss;
+    const double r = (x0 - x[k - 1]) / (x[k] - x[k - 1]);
+    return y[k - 1] + r * (y[k] - y[k - 1]);
+}
+
+double TEOS10::gsw_SA_from_SP_Baltic(double SP, double lon, double lat)
+{
+    if (!inBaltic(lon, lat))
+        return miss;
+    return SP * (gsw_SSO - baltic_offset) / 35.0 + baltic_offset;
+}
+
+double TEOS10::gsw_SP_from_SA_Baltic(double SA, double lon, double lat)
+{
+    if (!inBaltic(lon, lat))
+        return miss;
+    return (SA - baltic_offset) * 35.0 / (gsw_SSO - baltic_offset);
+}
+
+double TEOS10::gsw_SA_from_SP(double SP, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    const double baltic = gsw_SA_from_SP_Baltic(SP, lon, lat);
+    if (baltic != miss)
+        return baltic;
+    return gsw_uPS * SP * (1 + saar);
+}
+
+double TEOS10::gsw_SP_from_SA(double SA, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    const double baltic = gsw_SP_from_SA_Baltic(SA, lon, lat);
+    if (baltic != miss)
+        return baltic;
+    return SA / (1 + saar) / gsw_uPS;
+}
+
+double TEOS10::gsw_Sstar_from_SP(double SP, double p, double lon, double lat)
+{
+    // In the Baltic Sstar equals SA and needs no table value.
+    const double baltic = gsw_SA_from_SP_Baltic(SP, lon, lat);
+    if (baltic != miss)
+        return baltic;
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    return gsw_uPS * SP * (1 - 0.35 * saar);
+}
+
+double TEOS10::gsw_SP_from_Sstar(double Sstar, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    const double baltic = gsw_SP_from_SA_Baltic(Sstar, lon, lat);
+    if (baltic != miss)
+        return baltic;
+    return Sstar / (1 - 0.35 * saar) / gsw_uPS;
+}
+
+double TEOS10::gsw_Sstar_from_SA(double SA, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    return SA * (1 - 0.35 * saar) / (1 + saar);
+}
+
+double TEOS10::gsw_SA_from_Sstar(double Sstar, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    return Sstar * (1 + saar) / (1 - 0.35 * saar);
+}
+
+double TEOS10::gsw_Fdelta(double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss)
+        return miss;
+    return (1 + 0.35) * saar / (1 - 0.35 * saar);
+}
+
+double TEOS10::gsw_deltaSA_from_SP(double SP, double p, double lon, double lat)
+{
+    const double saar = gsw_SAAR(p, lon, lat);
+    if (saar == miss || SP == miss)
+        return miss;
+    double SA = gsw_SA_from_SP_Baltic(SP, lon, lat);
+    if (SA == miss)
+        SA = gsw_uPS * SP * (1 + saar);
+    return SA - SP * 1.004715428571429;
+}
+
+double TEOS10::gsw_SR_from_SP(double SP)
+{
+    return SP == miss ? miss : SP * 1.004715428571429;
+}
+
+double TEOS10::gsw_SP_from_SR(double SR)
+{
+    return SR == miss ? miss : SR * 0.995306702338459;
+}
+
+// ---- Conductivity
+
+double TEOS10::gsw_Hill_ratio_at_SP2(double t)
+{
+    const double sp2 = 2.0;
+    const double t68 = t * 1.00024;
+    const double ft68 = ft68Of(t68);
+    const double rtx0 = pss_g0
+        + t68
+            * (pss_g1
+               + t68
+                   * (pss_g2
+                      + t68
+                          * (pss_g3
+                             + t68
+                                 * (pss_g4
+                                    + t68
+                                        * (pss_g5
+                                           + t68 * (pss_g6 + t68 * (pss_g7 + t68 * (pss_g8 + t68 * pss_g9))))))));
+    double dsp_drtx = pss78Derivative(rtx0, ft68);
+    const double sp_est = pss78(rtx0, ft68);
+    double rtx = rtx0 - (sp_est - sp2) / dsp_drtx;
+    dsp_drtx = pss78Derivative(0.5 * (rtx + rtx0), ft68);
+    rtx = rtx0 - (sp_est - sp2) / dsp_drtx;
+
+    const double x = 400.0 * rtx * rtx;
+    const double sqrty = 10.0 * rtx;
+    const double part1 = 1.0 + x * (1.5 + x);
+    const double part2 = 1.0 + sqrty * (1.0 + sqrty * (1.0 + sqrty));
+    const double sp_hill_raw = sp2 - pss_a0 / part1 - pss_b0 * ft68 / part2;
+    return sp2 / sp_hill_raw;
+}
+
+double TEOS10::gsw_SP_from_C(double C, double t, double p)
+{
+    const double t68 = t * 1.00024;
+    const double ft68 = ft68Of(t68);
+    const double R = C / gsw_C3515;
+    const double rt_lc = pss_c0 + t68 * (pss_c1 + t68 * (pss_c2 + t68 * (pss_c3 + pss_c4 * t68)));
+    const double Rp = 1
+        + (p * (pss_e1 + pss_e2 * p + pss_e3 * p * p))
+            / (1 + pss_d1 * t68 + pss_d2 * t68 * t68 + (pss_d3 + pss_d4 * t68) * R);
+    const double Rt = R / (Rp * rt_lc);
+    if (std::isnan(Rt))
+        return miss;
+    // Salinity is never negative, also for a negative conductivity ratio.
+    if (Rt < 0)
+        return 0.0;
+    const double rtx = std::sqrt(Rt);
+    double SP = pss78(rtx, ft68);
+    if (SP < 2) {
+        const double x = 400.0 * Rt;
+        const double sqrty = 10.0 * rtx;
+        const double part1 = 1 + x * (1.5 + x);
+        const double part2 = 1 + sqrty * (1 + sqrty * (1 + sqrty));
+        SP = gsw_Hill_ratio_at_SP2(t) * (SP - pss_a0 / part1 - pss_b0 * ft68 / part2);
+    }
+    // A salinity below zero is no salinity; the extension can dip just under it at tiny conductivities.
+    return SP < 0 ? 0.0 : SP;
+}
+
+double TEOS10::gsw_C_from_SP(double SP, double t, double p)
+{
+    const double t68 = t * 1.00024;
+    const double ft68 = ft68Of(t68);
+    const double x = std::sqrt(SP);
+    double rtx;
+    if (SP >= 9)
+        rtx = sumTerms(cond_start_p, x, t68);
+    else if (SP >= 0.25)
+        rtx = sumTerms(cond_start_q, x, t68);
+    else if (SP >= 0.003)
+        rtx = sumTerms(cond_start_s, x, t68);
+    else
+        rtx = sumTerms(cond_start_u, x, t68);
+
+    const bool hill = SP < 2;
+    const double hillRatio = hill ? gsw_Hill_ratio_at_SP2(t) : 1.0;
+    auto salinity = [&](double r) {
+        double sp = pss78(r, ft68);
+        if (hill) {
+            const double xh = 400.0 * r * r;
+            const double sqrty = 10.0 * r;
+            const double part1 = 1 + xh * (1.5 + xh);
+            const double part2 = 1 + sqrty * (1 + sqrty * (1 + sqrty));
+            sp = hillRatio * (sp - pss_a0 / part1 - pss_b0 * ft68 / part2);
+        }
+        return sp;
+    };
+    auto derivative = [&](double r) {
+        double d = pss78Derivative(r, ft68);
+        if (hill) {
+            const double xh = 400.0 * r * r;
+            const double sqrty = 10.0 * r;
+            const double part1 = 1 + xh * (1.5 + xh);
+            const double part2 = 1 + sqrty * (1 + sqrty * (1 + sqrty));
+            d = hillRatio
+                * (d + pss_a0 * 800.0 * r * (1.5 + 2 * xh) / (part1 * part1)
+                   + pss_b0 * ft68 * (10.0 + sqrty * (20.0 + 30.0 * sqrty)) / (part2 * part2));
+        }
+        return d;
+    };
+
+    // One and a half modified Newton steps on SP(sqrt(Rt)) = SP.
+    double dsp_drtx = derivative(rtx);
+    double sp_est = salinity(rtx);
+    const double rtx_old = rtx;
+    rtx = rtx_old - (sp_est - SP) / dsp_drtx;
+    dsp_drtx = derivative(0.5 * (rtx + rtx_old));
+    rtx = rtx_old - (sp_est - SP) / dsp_drtx;
+    sp_est = salinity(rtx);
+    rtx = rtx - (sp_est - SP) / dsp_drtx;
+
+    const double Rt = rtx * rtx;
+    const double rt_lc = pss_c0 + t68 * (pss_c1 + t68 * (pss_c2 + t68 * (pss_c3 + pss_c4 * t68)));
+    const double aa = pss_d3 + pss_d4 * t68;
+    const double bb = 1 + t68 * (pss_d1 + pss_d2 * t68);
+    const double cc = p * (pss_e1 + p * (pss_e2 + pss_e3 * p));
+    const double dd = bb - aa * rt_lc * Rt;
+    const double ee = rt_lc * Rt * aa * (bb + cc);
+    const double R = 0.5 * (std::sqrt(dd * dd + 4 * ee) - dd) / aa;
+    return gsw_C3515 * R;
+}
+
+// ---- Gibbs function and temperatures
+
+double TEOS10::gsw_gibbs(int ns, int nt, int np, double SA, double t, double p)
+{
+    const double x2 = gsw_sfac * SA;
+    const double x = std::sqrt(x2);
+    const double y = t * 0.025;
+    const double z = p * 1e-4;
+    const int order = ns * 100 + nt * 10 + np;
+    const double lnx = SA > 0 ? std::log(x) : 0.0;
+    switch (order) {
+    case 0: {
+        double g = sumTerms(gibbs000_w, x, y, z) + sumTerms(gibbs000_s, x, y, z);
+        if (SA > 0)
+            g += sumTerms(gibbs000_slog, x, y, z) * lnx;
+        return g;
+    }
+    case 100:
+        if (SA <= 0)
+            return 0.0;
+        return 0.5 * gsw_sfac * (sumTerms(gibbs100_s, x, y, z) + sumTerms(gibbs100_slog, x, y, z) * lnx);
+    case 10: {
+        double g = sumTerms(gibbs010_w, x, y, z) + sumTerms(gibbs010_s, x, y, z);
+        if (SA > 0)
+            g += sumTerms(gibbs010_slog, x, y, z) * lnx;
+        return 0.025 * g;
+    }
+    case 1:
+        return 1e-8 * (sumTerms(gibbs001_w, x, y, z) + sumTerms(gibbs001_s, x, y, z));
+    case 20:
+        return 0.000625 * (sumTerms(gibbs020_w, x, y, z) + sumTerms(gibbs020_s, x, y, z));
+    case 101:
+        return gsw_sfac * 0.5e-8 * sumTerms(gibbs101_s, x, y, z);
+    case 11:
+        return 2.5e-10 * (sumTerms(gibbs011_w, x, y, z) + sumTerms(gibbs011_s, x, y, z));
+    case 2:
+        return 1e-16 * (sumTerms(gibbs002_w, x, y, z) + sumTerms(gibbs002_s, x, y, z));
+    default:
+        return miss;
+    }
+}
+
+double TEOS10::gsw_entropy_part(double SA, double t, double p)
+{
+    const double x = std::sqrt(gsw_sfac * SA);
+    return -0.025
+        * (sumTerms(entropy_part_w, x, t * 0.025, p * 1e-4) + sumTerms(entropy_part_s, x, t * 0.025, p * 1e-4));
+}
+
+double TEOS10::gsw_entropy_part_zerop(double SA, double pt0)
+{
+    const double x = std::sqrt(gsw_sfac * SA);
+    return -0.025 * (sumTerms(entropy_part_zerop_w, x, pt0 * 0.025) + sumTerms(entropy_part_zerop_s, x, pt0 * 0.025));
+}
+
+double TEOS10::gsw_gibbs_pt0_pt0(double SA, double pt0)
+{
+    const double x = std::sqrt(gsw_sfac * SA);
+    return 0.000625 * (sumTerms(gibbs_pt0_pt0_w, x, pt0 * 0.025) + sumTerms(gibbs_pt0_pt0_s, x, pt0 * 0.025));
+}
+
+double TEOS10::gsw_CT_from_pt(double SA, double pt)
+{
+    const double x = std::sqrt(gsw_sfac * SA);
+    return sumTerms(potEnthalpy, x, pt * 0.025) / gsw_cp0;
+}
+
+double TEOS10::gsw_pt0_from_t(double SA, double t, double p)
+{
+    const double s1 = SA * 35.0 / gsw_SSO;
+    double pt0 = t + p * (pte1 + pte2 * s1 + pte3 * p + t * (pte4 + pte5 * s1 + pte6 * t + pte7 * p));
+    double dentropy_dt = gsw_cp0 / ((gsw_T0 + pt0) * (1 - 0.05 * (1 - SA / gsw_SSO)));
+    const double true_entropy_part = gsw_entropy_part(SA, t, p);
+    for (int n = 0; n < 2; ++n) {
+        const double pt0_old = pt0;
+        const double dentropy = gsw_entropy_part_zerop(SA, pt0_old) - true_entropy_part;
+        pt0 = pt0_old - dentropy / dentropy_dt;
+        dentropy_dt = -gsw_gibbs_pt0_pt0(SA, 0.5 * (pt0 + pt0_old));
+        pt0 = pt0_old - dentropy / dentropy_dt;
+    }
+    return pt0;
+}
+
+double TEOS10::gsw_pt_from_t(double SA, double t, double p, double p_ref)
+{
+    const double s1 = SA * 35.0 / gsw_SSO;
+    double pt = t
+        + (p - p_ref)
+            * (pte1 + pte2 * s1 + pte3 * (p + p_ref) + t * (pte4 + pte5 * s1 + pte6 * t + pte7 * (p + p_ref)));
+    double dentropy_dt = gsw_cp0 / ((gsw_T0 + pt) * (1 - 0.05 * (1 - SA / gsw_SSO)));
+    const double true_entropy_part = gsw_entropy_part(SA, t, p);
+    for (int n = 0; n < 2; ++n) {
+        const double pt_old = pt;
+        const double dentropy = gsw_entropy_part(SA, pt_old, p_ref) - true_entropy_part;
+        pt = pt_old - dentropy / dentropy_dt;
+        dentropy_dt = -gsw_gibbs(0, 2, 0, SA, 0.5 * (pt + pt_old), p_ref);
+        pt = pt_old - dentropy / dentropy_dt;
+    }
+    return pt;
+}
+
+double TEOS10::gsw_pt_from_CT(double SA, double CT)
+{
+    const double s1 = SA * 35.0 / gsw_SSO;
+    const double num = pta0 + s1 * (pta1 + pta2 * s1) + CT * (pta3 + pta4 * s1 + pta5 * CT);
+    const double den = ptb0 + ptb1 * s1 + CT * (ptb2 + ptb3 * CT);
+    double pt = num / den;
+    double dCT_dpt = den / (pta3 + pta4 * s1 + 2 * pta5 * CT - (ptb2 + 2 * ptb3 * CT) * pt);
+
+    // One and a half modified Newton steps.
+    double CT_diff = gsw_CT_from_pt(SA, pt) - CT;
+    double pt_old = pt;
+    pt = pt_old - CT_diff / dCT_dpt;
+    const double ptm = 0.5 * (pt + pt_old);
+    dCT_dpt = -(ptm + gsw_T0) * gsw_gibbs_pt0_pt0(SA, ptm) / gsw_cp0;
+    pt = pt_old - CT_diff / dCT_dpt;
+    CT_diff = gsw_CT_from_pt(SA, pt) - CT;
+    pt_old = pt;
+    return pt_old - CT_diff / dCT_dpt;
+}
+
+double TEOS10::gsw_CT_from_t(double SA, double t, double p)
+{
+    return gsw_CT_from_pt(SA, gsw_pt0_from_t(SA, t, p));
+}
+
+double TEOS10::gsw_t_from_CT(double SA, double CT, double p)
+{
+    return gsw_pt_from_t(SA, gsw_pt_from_CT(SA, CT), 0, p);
+}
+
+// ---- Freezing
+
+double TEOS10::gsw_CT_freezing(double SA, double p, double saturation_fraction)
+{
+    if (SA > 120 || p > 10000 || 71.4285714285714 * SA + p > freezing_range_limit)
+        return miss;
+    const double SA_r = SA * 1e-2;
+    const double x = std::sqrt(SA_r);
+    const double p_r = p * 1e-4;
+    return sumTerms(ctFreezing, x, p_r)
+        - saturation_fraction * 1e-3 * (2.4 - freezing_air_a * SA) * (1 + freezing_air_b * (1 - SA / gsw_SSO));
+}
+
+double TEOS10::gsw_t_freezing(double SA, double p, double saturation_fraction)
+{
+    const double CT = gsw_CT_freezing(SA, p, saturation_fraction);
+    if (CT == miss)
+        return miss;
+    return gsw_pt_from_t(SA, gsw_pt_from_CT(SA, CT), 0, p);
+}
+
+double TEOS10::gsw_brineSA_t(double t, double p, double saturation_fraction)
+{
+    if (p > 10000)
+        return miss;
+    const double t_freezing_zero_SA = gsw_t_freezing(0, p, saturation_fraction);
+    if (t_freezing_zero_SA == miss || t > t_freezing_zero_SA)
+        return miss;
+
+    const double p_r = p * 1e-4;
+    double SA = -(t + brine_rough_t_p_coefficient * p_r) / brine_rough_divisor;
+    if (SA < 0)
+        SA = 0;
+    const double CT = gsw_CT_from_t(SA, t, p);
+    const double CTsat = CT
+        - (1 - saturation_fraction) * 1e-3 * (2.4 - freezing_air_a * SA) * (1 + freezing_air_b * (1 - SA / gsw_SSO));
+    SA = sumTerms(brineEstimate, CTsat, p);
+    if (SA < -brine_SA_cut_off)
+        return miss;
+    if (SA < 0)
+        SA = 0;
+
+    auto dt_dSA = [&](double sa) {
+        return dPolyDSA(tFreezing, std::sqrt(sa * 1e-2), p_r)
+            + saturation_fraction * 1e-3 / brine_air_derivative_divisor;
+    };
+    double derivative = dt_dSA(SA);
+    if (std::fabs(SA) < brine_SA_cut_off)
+        SA = (t - t_freezing_zero_SA) / derivative;
+
+    for (int n = 0; n < brine_iterations; ++n) {
+        const double SA_old = SA;
+        const double f = gsw_t_freezing(SA_old, p, saturation_fraction) - t;
+        SA = SA_old - f / derivative;
+        derivative = dt_dSA(0.5 * (SA + SA_old));
+        SA = SA_old - f / derivative;
+    }
+    if (SA > 120 || 71.4285714285714 * SA + p > freezing_range_limit)
+        return miss;
+    return SA;
+}
+
+// ---- 48-term expressions
+
+double TEOS10::rho_base(double SA, double CT, double p, double& num, double& den)
+{
+    const double sqrtSA = std::sqrt(SA);
+    den = v01 + CT * (v02 + CT * (v03 + v04 * CT))
+        + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))))
+        + p * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT) + p * (v17 + CT * (v18 + v19 * CT) + v20 * SA));
+    num = v21 + CT * (v22 + CT * (v23 + CT * (v24 + v25 * CT)))
+        + SA
+            * (v26 + CT * (v27 + CT * (v28 + CT * (v29 + v30 * CT))) + v36 * SA
+               + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))))
+        + p
+            * (v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT)
+               + p * (v43 + CT * (v44 + v45 * CT + v46 * SA) + p * (v47 + v48 * CT)));
+    return den / num;
+}
+
+double TEOS10::gsw_rho(double SA, double CT, double p)
+{
+    double num, den;
+    return rho_base(SA, CT, p, num, den);
+}
+
+double TEOS10::gsw_specvol(double SA, double CT, double p)
+{
+    double num, den;
+    rho_base(SA, CT, p, num, den);
+    return num / den;
+}
+
+double TEOS10::gsw_rho_alpha_beta(double SA, double CT, double p, double& alpha, double& beta)
+{
+    double num, den;
+    const double rho = rho_base(SA, CT, p, num, den);
+    const double sqrtSA = std::sqrt(SA);
+    const double v = num / den;
+    const double dden_dCT = a01 + CT * (a02 + a03 * CT) + SA * (a04 + a05 * CT + sqrtSA * (a06 + CT * (a07 + a08 * CT)))
+        + p * (a09 + a10 * CT + a11 * SA + p * (a12 + a13 * CT));
+    const double dnum_dCT = a14 + CT * (a15 + CT * (a16 + a17 * CT))
+        + SA * (a18 + CT * (a19 + CT * (a20 + a21 * CT)) + sqrtSA * (a22 + CT * (a23 + CT * (a24 + a25 * CT))))
+        + p * (a26 + CT * (a27 + a28 * CT) + a29 * SA + p * (a30 + a31 * CT + a32 * SA + a33 * p));
+    const double dden_dSA = b01 + CT * (b02 + b03 * CT) + sqrtSA * (b04 + CT * (b05 + CT * (b06 + b07 * CT)))
+        + p * (b08 + b09 * CT + b10 * p);
+    const double dnum_dSA = b11 + CT * (b12 + CT * (b13 + CT * (b14 + b15 * CT)))
+        + sqrtSA * (b16 + CT * (b17 + CT * (b18 + CT * (b19 + b20 * CT)))) + b21 * SA
+        + p * (b22 + CT * (b23 + b24 * p));
+    alpha = (dnum_dCT - dden_dCT * v) / num;
+    beta = (dden_dSA * v - dnum_dSA) / num;
+    return rho;
+}
+
+double TEOS10::gsw_alpha(double SA, double CT, double p)
+{
+    double alpha, beta;
+    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
+    return alpha;
+}
+
+double TEOS10::gsw_beta(double SA, double CT, double p)
+{
+    double alpha, beta;
+    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
+    return beta;
+}
+
+double TEOS10::gsw_specvol_SSO_0_p(double p)
+{
+    constexpr double sqrtSSO = 5.930011804372737;
+    return (v21 + gsw_SSO * (v26 + v36 * gsw_SSO + v31 * sqrtSSO) + p * (v37 + v41 * gsw_SSO + p * (v43 + v47 * p)))
+        / (v01 + gsw_SSO * (v05 + v08 * sqrtSSO) + p * (v12 + v15 * gsw_SSO + p * (v17 + v20 * gsw_SSO)));
+}
+
+double TEOS10::gsw_specvol_anom(double SA, double CT, double p)
+{
+    return gsw_specvol(SA, CT, p) - gsw_specvol_SSO_0_p(p);
+}
+
+double TEOS10::enthalpyOf(double SA, double sqrtSA, double CT, double p)
+{
+    // Exact integral over pressure of the rational specific volume num/den.
+    const double b0 = v01 + CT * (v02 + CT * (v03 + v04 * CT))
+        + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))));
+    const double b1 = 0.5 * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT));
+    const double b2 = v17 + CT * (v18 + v19 * CT) + v20 * SA;
+    const double a0 = v21 + CT * (v22 + CT * (v23 + CT * (v24 + v25 * CT)))
+        + SA
+            * (v26 + CT * (v27 + CT * (v28 + CT * (v29 + v30 * CT))) + v36 * SA
+               + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))));
+    const double a1 = v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT);
+    const double a2 = v43 + CT * (v44 + v45 * CT + v46 * SA);
+    const double a3 = v47 + v48 * CT;
+    const double D = std::sqrt(b1 * b1 - b0 * b2);
+    const double A = b1 - D;
+    const double B = b1 + D;
+    const double N = a0 + (2 * a3 * b0 * b1 / b2 - a2 * b0) / b2;
+    const double M = a1 + (4 * a3 * b1 * b1 / b2 - a3 * b0 - 2 * a2 * b1) / b2;
+    const double part = (N * b2 - M * b1) / (b2 * (B - A));
+    return gsw_cp0 * CT
+        + 1e4
+        * (p * (a2 - 2 * a3 * b1 / b2 + 0.5 * a3 * p) / b2 + (M / (2 * b2)) * std::log(1 + p * (2 * b1 + b2 * p) / b0)
+           + part * std::log(1 + b2 * p * (B - A) / (A * (B + b2 * p))));
+}
+
+double TEOS10::gsw_enthalpy(double SA, double CT, double p)
+{
+    return enthalpyOf(SA, std::sqrt(SA), CT, p);
+}
+
+double TEOS10::gsw_enthalpy_SSO_0_p(double p)
+{
+    return enthalpyOf(gsw_SSO, std::sqrt(gsw_SSO), 0.0, p);
+}
+
+double TEOS10::gsw_sound_speed(double SA, double CT, double p)
+{
+    double num, den;
+    rho_base(SA, CT, p, num, den);
+    const double dden_dp
+        = c01 + CT * (c02 + c03 * CT) + SA * (c04 + c05 * CT) + p * (c06 + CT * (c07 + c08 * CT) + c09 * SA);
+    const double dnum_dp = c10 + CT * (c11 + CT * (c12 + c13 * CT)) + SA * (c14 + c15 * CT)
+        + p * (c16 + CT * (c17 + c18 * CT + c19 * SA) + p * (c20 + c21 * CT));
+    return 100.0 * std::sqrt(num * num / (dden_dp * num - dnum_dp * den));
+}
+
+double TEOS10::gsw_cabbeling(double SA, double CT, double p)
+{
+    const double dCT = 1e-3;
+    const double dSA = 1e-3;
+    double alpha, beta;
+    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
+    const double alpha_CT = (gsw_alpha(SA, CT + dCT, p) - gsw_alpha(SA, CT - dCT, p)) / (2 * dCT);
+    const double SA_l = SA >= dSA ? SA - dSA : 0.0;
+    const double SA_u = SA + dSA;
+    double alpha_u, beta_u, alpha_l, beta_l;
+    gsw_rho_alpha_beta(SA_u, CT, p, alpha_u, beta_u);
+    gsw_rho_alpha_beta(SA_l, CT, p, alpha_l, beta_l);
+    const double alpha_SA = (alpha_u - alpha_l) / (SA_u - SA_l);
+    const double beta_SA = (beta_u - beta_l) / (SA_u - SA_l);
+    const double ratio = alpha / beta;
+    return alpha_CT + ratio * (2.0 * alpha_SA - ratio * beta_SA);
+}
+
+double TEOS10::gsw_thermobaric(double SA, double CT, double p)
+{
+    const double dp = 0.1;
+    if (p == 0)
+        p = 0.1;
+    double alpha, beta, alpha_u, beta_u, alpha_l, beta_l;
+    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
+    gsw_rho_alpha_beta(SA, CT, p + dp, alpha_u, beta_u);
+    gsw_rho_alpha_beta(SA, CT, p - dp, alpha_l, beta_l);
+    const double alpha_p = (alpha_u - alpha_l) / (2 * dp);
+    const double beta_p = (beta_u - beta_l) / (2 * dp);
+    return (alpha_p - (alpha / beta) * beta_p) / 1e4;
+}
+
+// ---- Exact properties
+
+double TEOS10::gsw_rho_t_exact(double SA, double t, double p)
+{
+    return 1.0 / gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_specvol_t_exact(double SA, double t, double p)
+{
+    return gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_pot_rho_t_exact(double SA, double t, double p, double p_ref)
+{
+    return 1.0 / gsw_gibbs(0, 0, 1, SA, gsw_pt_from_t(SA, t, p, p_ref), p_ref);
+}
+
+double TEOS10::gsw_cp_t_exact(double SA, double t, double p)
+{
+    return -(t + gsw_T0) * gsw_gibbs(0, 2, 0, SA, t, p);
+}
+
+double TEOS10::gsw_entropy_t_exact(double SA, double t, double p)
+{
+    return -gsw_gibbs(0, 1, 0, SA, t, p);
+}
+
+double TEOS10::gsw_enthalpy_t_exact(double SA, double t, double p)
+{
+    return gsw_gibbs(0, 0, 0, SA, t, p) - (t + gsw_T0) * gsw_gibbs(0, 1, 0, SA, t, p);
+}
+
+double TEOS10::gsw_internal_energy_t_exact(double SA, double t, double p)
+{
+    return gsw_enthalpy_t_exact(SA, t, p) - (gsw_P0 + 1e4 * p) * gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_dynamic_enthalpy_t_exact(double SA, double t, double p)
+{
+    return gsw_enthalpy_t_exact(SA, t, p) - gsw_cp0 * gsw_CT_from_t(SA, t, p);
+}
+
+double TEOS10::gsw_adiabatic_lapse_rate_t_exact(double SA, double t, double p)
+{
+    return -gsw_gibbs(0, 1, 1, SA, t, p) / gsw_gibbs(0, 2, 0, SA, t, p);
+}
+
+double TEOS10::gsw_alpha_wrt_t_exact(double SA, double t, double p)
+{
+    return gsw_gibbs(0, 1, 1, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_beta_const_t_exact(double SA, double t, double p)
+{
+    return -gsw_gibbs(1, 0, 1, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_kappa_t_exact(double SA, double t, double p)
+{
+    const double g_tt = gsw_gibbs(0, 2, 0, SA, t, p);
+    const double g_tp = gsw_gibbs(0, 1, 1, SA, t, p);
+    return (g_tp * g_tp - g_tt * gsw_gibbs(0, 0, 2, SA, t, p)) / (gsw_gibbs(0, 0, 1, SA, t, p) * g_tt);
+}
+
+double TEOS10::gsw_kappa_const_t_exact(double SA, double t, double p)
+{
+    return -gsw_gibbs(0, 0, 2, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+}
+
+double TEOS10::gsw_sound_speed_t_exact(double SA, double t, double p)
+{
+    const double g_tt = gsw_gibbs(0, 2, 0, SA, t, p);
+    const double g_tp = gsw_gibbs(0, 1, 1, SA, t, p);
+    return gsw_gibbs(0, 0, 1, SA, t, p) * std::sqrt(g_tt / (g_tp * g_tp - g_tt * gsw_gibbs(0, 0, 2, SA, t, p)));
+}
+
+// ---- Latent heats and spiciness
+
+double TEOS10::gsw_latentheat_evap_CT(double SA, double CT)
+{
+    return sumTerms(latentEvap, std::sqrt(SA / (40.0 * gsw_uPS)), CT / 40.0);
+}
+
+double TEOS10::gsw_latentheat_evap_t(double SA, double t)
+{
+    return gsw_latentheat_evap_CT(SA, gsw_CT_from_pt(SA, t));
+}
+
+double TEOS10::gsw_latentheat_melting(double SA, double p)
+{
+    return sumTerms(latentMelting, std::sqrt(SA / (40.0 * gsw_uPS)), p * 1e-4);
+}
+
+double TEOS10::gsw_spiciness0(double SA, double CT)
+{
+    return sumTerms(spiciness0, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+}
+
+double TEOS10::gsw_spiciness1(double SA, double CT)
+{
+    return sumTerms(spiciness1, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+}
+
+double TEOS10::gsw_spiciness2(double SA, double CT)
+{
+    return sumTerms(spiciness2, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+}
+
+// ---- Position and gravity
+
+double TEOS10::gsw_z_from_p(double p, double lat, double geo_strf_dyn_height)
+{
+    const double gs = surfaceGravity(lat);
+    const double a = -0.5 * grav_gamma * gs;
+    const double h = gsw_enthalpy_SSO_0_p(p) - geo_strf_dyn_height;
+    return -2 * h / (gs + std::sqrt(gs * gs - 4 * a * h));
+}
+
+double TEOS10::gsw_p_from_z(double z, double lat, double geo_strf_dyn_height)
+{
+    const double sin2 = std::pow(std::sin(lat * deg2rad), 2);
+    const double gs = surfaceGravity(lat);
+    const double c1 = 5.25e-3 * sin2 + 5.92e-3;
+    double p = -2 * z / ((1 - c1) + std::sqrt((1 - c1) * (1 - c1) + 8.84e-6 * z));
+    double df_dp = 1e4 * gsw_specvol_SSO_0_p(p);
+    const double f = gsw_enthalpy_SSO_0_p(p) + gs * (z - 0.5 * grav_gamma * z * z) - geo_strf_dyn_height;
+    const double p_old = p;
+    p = p_old - f / df_dp;
+    df_dp = 1e4 * gsw_specvol_SSO_0_p(0.5 * (p + p_old));
+    return p_old - f / df_dp;
+}
+
+double TEOS10::gsw_grav(double lat, double p)
+{
+    return surfaceGravity(lat) * (1 - grav_gamma * gsw_z_from_p(p, lat, 0));
+}
+
+double TEOS10::gsw_f(double lat)
+{
+    return 1.458423e-4 * std::sin(lat * deg2rad);
+}
+
+bool TEOS10::gsw_infunnel(double SA, double CT, double p)
+{
+    if (SA > 42 || SA < 0 || p > 8000)
+        return false;
+    if (p < 500 && CT < gsw_CT_freezing(SA, p, 1))
+        return false;
+    if (p >= 500 && p < 6500 && (SA < 0.005 * p - 2.5 || CT > 31.66666666666667 - 0.003333333333333334 * p))
+        return false;
+    if (p >= 6500 && (SA < 30 || CT > 10))
+        return false;
+    return true;
+}
