@@ -1,6 +1,7 @@
 #include "science/EOS80.h"
 
 #include "collection/QEL.h"
+#include "science/TEOS10.h"
 
 #include <cmath>
 #include <cstddef>
@@ -211,9 +212,29 @@ double calDepthEOS80(double p, double lat)
     return num / (9.780318 * (1.0 + (5.2788e-3 + 2.36e-5 * x) * x) + 1.092e-6 * p);
 }
 
+double calPress(double depth, double lat)
+{
+    return TEOS10().gsw_p_from_z(-depth, lat, 0.0);
+}
+
+double calDepth(double p, double lat)
+{
+    return -TEOS10().gsw_z_from_p(p, lat, 0.0);
+}
+
 double decibarsFromDecibars(double p, double)
 {
     return p;
+}
+
+double decibarsFromMeters(double depth, double lat)
+{
+    return TEOS10().gsw_p_from_z(-depth, lat, 0.0);
+}
+
+double decibarsFromFeet(double depth, double lat)
+{
+    return TEOS10().gsw_p_from_z(-0.3048 * depth, lat, 0.0);
 }
 
 double decibarsFromKPa(double value, double)

@@ -34,9 +34,14 @@ double gravity(double lat);
 double calPressEOS80(double depth, double lat);
 // Depth from pressure by the 1983 formula.
 double calDepthEOS80(double p, double lat);
+// Pressure from depth and depth from pressure by TEOS-10 (no dynamic height).
+double calPress(double depth, double lat);
+double calDepth(double p, double lat);
 
 // Pressure in dbar from a source column; one signature so a reader picks one per column.
 double decibarsFromDecibars(double p, double lat);
+double decibarsFromMeters(double depth, double lat);
+double decibarsFromFeet(double depth, double lat);
 double decibarsFromKPa(double value, double lat);
 double decibarsFromPSI(double value, double lat);
 

@@ -106,6 +106,25 @@ TEST(EOS80, DepthPressureFormulas)
     EXPECT_LT(calPressEOS80(4000, 0), calPressEOS80(4000, 60));
 }
 
+// TEOS-10 conversions against the library's check casts (z = -depth), and the column units built on them.
+TEST(EOS80, TeosDepthPressureConversions)
+{
+    struct
+    {
+        double p, lat, depth;
+    } cases[]
+        = {{0, 11, 0}, {10, 11, 9.942927210186104}, {6131, 11, 6010.856864735959}, {6131, 9.5, 6011.147610312189}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(calDepth(c.p, c.lat), c.depth, 2.3e-8) << c.p;
+        EXPECT_NEAR(calPress(c.depth, c.lat), c.p, 2.3e-8) << c.p;
+        EXPECT_NEAR(decibarsFromMeters(c.depth, c.lat), c.p, 2.3e-8) << c.p;
+        EXPECT_NEAR(decibarsFromFeet(c.depth / 0.3048, c.lat), c.p, 2.3e-8) << c.p;
+    }
+    EXPECT_EQ(decibarsFromMeters(0, 45), 0.0);
+    // The two generations of depth formula agree within two metres down to the deepest ocean.
+    EXPECT_NEAR(calDepth(10000, 30), calDepthEOS80(10000, 30), 2.0);
+}
+
 TEST(EOS80, ProfileDerivatives)
 {
     constexpr double fill = -99;
