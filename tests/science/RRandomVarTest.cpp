@@ -97,6 +97,19 @@ TEST(RRandomVar, SortIndexOrdersLongerSamples)
         EXPECT_EQ(sorted[index[i]], ascending[i]) << i;
 }
 
+// Equal values come out in the heap sort's own order, which other sorts of the program share.
+TEST(RRandomVar, EqualValuesKeepTheHeapSortOrder)
+{
+    double values[] = {2, 2, miss, 2, 2};
+    RRandomVar r(5, values, miss);
+    double sorted[5];
+    int index[5];
+    EXPECT_EQ(r.median(sorted, index), 2.0);
+    const int expected[] = {1, 2, 3, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(index[i], expected[i]) << i;
+}
+
 TEST(RRandomVar, NanIsNotMissing)
 {
     double values[] = {1, std::numeric_limits<double>::quiet_NaN(), 3};
