@@ -1,0 +1,282 @@
+#include "util/Formatting.h"
+
+#include "collection/QEL.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+TEST(Formatting, FormattedNumber)
+{
+    struct
+    {
+        double value;
+        int decimals;
+        bool dropZeros;
+        const char* expected;
+    } cases[] = {
+        {2.0, 3, true, "2"},
+        {2.5, 3, true, "2.5"},
+        {2.5, 3, false, "2.500"},
+        {0.0, 2, false, "0.00"},
+        {3.2e-7, 2, false, "3.2e-07"},
+        {1.23456725e6, 2, true, "1.2346e+06"},
+        {-1e10, 2, false, ""},
+        {-0.125, 2, false, "-0.13"},
+        {2.0000001, 3, true, "2."}, // not integral within 1e-8: the point stays
+        {1.5e7 + 0.25, 3, true, "1.5e+07"}, // the exponent's zeros are never dropped
+        {-2.5e-6, 1, false, "-2.5e-06"},
+        {1e6, 2, false, "1000000.00"}, // the exponent form starts above 1e6
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formattedNumber(c.value, c.decimals, c.dropZeros), QString::fromLatin1(c.expected))
+            << c.value << " " << c.decimals;
+}
+
+TEST(Formatting, MyroundKeepsOneSignificantDigit)
+{
+    struct
+    {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {0.123456, 2, 0.12},    {-2.5, 0, -3},  {2.5, 0, 3},     {0.0003, 2, 0.0003},
+        {-0.00037, 2, -0.0004}, {0.0, 3, 0.0},  {1.005, 1, 1.0}, {123.456, -1, 120},
+        {1e20, 2, 1e20},        {0.15, 1, 0.2}, {1.0, 0, 1.0},   {-12.345, 2, -12.35},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(myround(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+    EXPECT_EQ(myroundf(2.46f, 1), 2.5f);
+    EXPECT_TRUE(std::isnan(myround(NAN, 2)));
+}
+
+TEST(Formatting, MarkupToPlainText)
+{
+    struct
+    {
+        const char16_t* text;
+        const char16_t* expected;
+    } cases[] = {
+        {u"O~_2", u"O2"},
+        {u"~$m~#mol/kg", u"\u03BCmol/kg"},
+        {u"~%", u"\u2030"},
+        {u"~$%~#%", u"\u2030%"},
+        {u"&#x3B1;-&#945;", u"\u03B1-\u03B1"},
+        {u"a&#zz;b", u"ab"},
+        {u"R&D &#", u"R&D &#"},
+        {u"~a~", u"~a~"},
+        {u"~$ABVfj~#A", u"\u0391\u0392\u03DB\u03D5\u03C6A"},
+        {u"~$~^a", u"\u03B1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toQString(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(Formatting, CleanString)
+{
+    struct
+    {
+        const char* text;
+        bool hadTilde;
+        const char* expected;
+    } cases[] = {
+        {"Temperature", false, "Temperature"},
+        {"m~^2", true, "m2"},
+        {"~$m~#mol", true, "umol"},
+        {"~%", true, "%0"},
+        {"~$a~%m", true, "a%0u"},
+        {"x~", true, "x~"},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(cleanString(text), c.hadTilde) << c.text;
+        EXPECT_EQ(text, QString::fromLatin1(c.expected)) << c.text;
+    }
+}
+
+TEST(Formatting, SuperscriptsAndPowersOfTen)
+{
+    EXPECT_EQ(toSubOrSuperscript(QStringLiteral("a~^b~$c"), QStringLiteral("~_")), QStringLiteral("~_a~_b~$~_c"));
+    EXPECT_EQ(powerTenLabel(-3), QStringLiteral("10~^-~^3"));
+    EXPECT_EQ(powerTenLabel(12), QStringLiteral("10~^1~^2"));
+    EXPECT_EQ(powerTenLabel(QStringLiteral("1.5e-3")), QStringLiteral("1.5") + QChar(0xB7) + "10~^-~^3");
+    EXPECT_EQ(powerTenLabel(QStringLiteral("2E+05")), QStringLiteral("2") + QChar(0xB7) + "10~^5");
+    EXPECT_EQ(powerTenLabel(QStringLiteral("12.5")), QStringLiteral("12.5"));
+    EXPECT_EQ(powerTenLabel(QStringLiteral("1e2.5")), QStringLiteral("1e2.5"));
+}
+
+TEST(Formatting, NumberFields)
+{
+    struct
+    {
+        double value;
+        int width;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {3.14159, 8, 2, "    3.14"}, {-3.14159, 8, 3, "  -3.142"}, {12.5, 0, 3, "12.5"},
+        {2.0, 0, 3, "2."},           {42.0, 5, 0, "   42"},        {123456.0, 6, 2, "   +++"}, // above 10^(6-2-2)
+        {99.996, 6, 2, "100.00"},    {-99.996, 6, 2, "   +++"}, // rounds to -100.00, one character too many
+        {-1e10, -1, 2, "no data"},   {-1e10, 5, 2, "     "},
+    };
+    for (const auto& c : cases) {
+        char buffer[31];
+        sprintNumber(buffer, c.value, c.width, c.decimals);
+        EXPECT_STREQ(buffer, c.expected) << c.value << " " << c.width;
+    }
+
+    struct
+    {
+        const char* field;
+        const char* expected;
+    } strips[] = {{"  12.500  ", "12.5"}, {"2.000", "2."}, {"100", "100"}, {" ab0.10 ", "ab0.10"}, {"   ", ""}};
+    for (const auto& c : strips) {
+        char text[32];
+        std::strcpy(text, c.field);
+        EXPECT_STREQ(tStrip(text), c.expected) << c.field;
+    }
+    EXPECT_DOUBLE_EQ(readValue("  1.25xyz", 6, -1), 1.25);
+    EXPECT_DOUBLE_EQ(readValue("    ", 4, -1), -1);
+}
+
+TEST(Formatting, SmallDerivedTexts)
+{
+    EXPECT_EQ(percentString(0, 10), "-");
+    EXPECT_EQ(percentString(3, 0), "-");
+    EXPECT_EQ(percentString(1, 3), "33");
+    EXPECT_EQ(percentString(-2, 3), "-66");
+    EXPECT_EQ(countInfoString(5, 5, QStringLiteral("stations")), "All 5 stations");
+    EXPECT_EQ(countInfoString(3, 5, QStringLiteral("stations")), "3 of 5 stations");
+
+    struct
+    {
+        double value;
+        int decimals;
+    } counts[] = {{0.004, 3}, {0.5, 1}, {12.3, 0}, {0.0, 0}};
+    for (const auto& c : counts)
+        EXPECT_EQ(defaultDecimalCount(c.value), c.decimals) << c.value;
+    EXPECT_EQ(defaultDecimalCount(0.5, 1, 10, 100, 1000), 4);
+    EXPECT_EQ(defaultDecimalCount(10, 1, 10, 100, 1000), 2);
+    EXPECT_EQ(defaultDecimalCount(1000, 1, 10, 100, 1000), 0);
+    EXPECT_EQ(defaultDecimalCount(NAN, 1, 10, 100, 1000), 4);
+    EXPECT_EQ(precisionFromRange(3, 3), 15);
+    EXPECT_EQ(precisionFromRange(0, 10), 4);
+    EXPECT_EQ(precisionFromRange(1000, 1001), 7);
+
+    EXPECT_EQ(toDouble(QStringLiteral("1.5"), 7), 1.5);
+    EXPECT_EQ(toDouble(QStringLiteral("inf"), 7), 7);
+    EXPECT_EQ(toDouble(QStringLiteral("x"), 7), 7);
+
+    const QStringList names {QStringLiteral("Temp"), QStringLiteral("Temp_(1)")};
+    EXPECT_EQ(uniqueString(QStringLiteral("Temp"), names), "Temp_(2)");
+    EXPECT_EQ(uniqueString(QStringLiteral("Sal"), names), "Sal");
+    EXPECT_EQ(uniqueString(QString(), QStringList {QString()}), "");
+    EXPECT_EQ(indexOfStr(names, QStringLiteral("temp_(1)"), 0, Qt::CaseInsensitive), 1);
+    EXPECT_EQ(indexOfStr(names, QStringLiteral("temp"), 0, Qt::CaseSensitive), -1);
+    EXPECT_EQ(indexOfStr(names, QStringLiteral("Temp"), 2, Qt::CaseSensitive), -1);
+
+    QHash<QString, QString> table;
+    table.insert(QStringLiteral("$a"), QStringLiteral("x"));
+    EXPECT_EQ(substitutedString(QStringLiteral("$a+$A+$a"), table), "x+$A+x");
+
+    EXPECT_EQ(randomString().size() > 0, true);
+}
+
+TEST(Formatting, Hash)
+{
+    EXPECT_EQ(hashFor(QString()), 0xcbf29ce484222325ull);
+    EXPECT_EQ(hashFor(QStringLiteral("abc")), 0xe71fa2190541574bull);
+    EXPECT_EQ(hashFor("abc"), 0xe71fa2190541574bull);
+    EXPECT_EQ(hashFor(QString::fromUtf16(u"\u00B5mol")), hashFor("\xC2\xB5mol"));
+    EXPECT_EQ(hashFor(QString::fromUtf16(u"ab\u0000cd", 5)), hashFor("ab"));
+}
+
+TEST(Formatting, BreakLine)
+{
+    struct
+    {
+        const char* line;
+        const char* separator;
+        int maxFields;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"  a  b c \n", " ", 10, {"a", "b", "c"}},
+        {"a b c d", " ", 2, {"a", "b"}},
+        {"a,,b\r\n", ",", 10, {"a", "", "b"}},
+        {"a,b,c,d", ",", 2, {"a", "b"}},
+        {"k=v", "=", 5, {"k", "v"}},
+        {"a,", ",", 5, {"a", ""}},
+        {"", ",", 5, {}},
+    };
+    for (const auto& c : cases) {
+        char line[64];
+        std::strcpy(line, c.line);
+        char* fields[10];
+        const int n = breakLine(line, c.separator, fields, c.maxFields);
+        ASSERT_EQ(n, static_cast<int>(c.expected.size())) << c.line;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(fields[i], c.expected[i]) << c.line << " field " << i;
+    }
+}
+
+TEST(Formatting, SplitString)
+{
+    struct
+    {
+        const char* line;
+        char separator;
+        const char* quote;
+        QStringList expected;
+    } cases[] = {
+        {"a,\"b,c\",d", ',', "\"", {"a", "b,c", "d"}}, {"  one field  ", ',', "\"", {"  one field  "}},
+        {"a, b ,", ',', "\"", {"a", "b", ""}},         {"", ',', "\"", {""}},
+        {"  a   b  ", ' ', "\"", {"a", "b"}},          {"a;b", '\0', "\"", {"a;b"}},
+        {"a,'b',c", ',', "", {"a", "'b'", "c"}},
+    };
+    for (const auto& c : cases) {
+        QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(splitString(line, QChar(c.separator), QString::fromLatin1(c.quote)), c.expected) << c.line;
+    }
+
+    QString text = QStringLiteral("  \"say \"\"hi\"\"\" ");
+    stripEnclosingChars(text, '"', '"');
+    EXPECT_EQ(text, "say \"hi\"");
+    text = QStringLiteral(" (a ");
+    stripEnclosingChars(text, '(', ')');
+    EXPECT_EQ(text, " (a ");
+}
+
+TEST(Formatting, ByteTextHelpers)
+{
+    char result[32];
+    extractRHS(result, "key = value \r\n");
+    EXPECT_STREQ(result, " value ");
+    extractRHS(result, "no separator");
+    EXPECT_STREQ(result, "");
+    char upper[] = "ABC-x";
+    EXPECT_STREQ(mystrlwr(upper), "abc-x");
+
+    struct
+    {
+        const char* text;
+        const char* pattern;
+        const char* replacement;
+        int size;
+        const char* expected;
+    } cases[] = {
+        {"a.b.c", ".", "::", 32, "a::b::c"},
+        {"abc", "x", "y", 32, "abc"},
+        {"aXbXc", "X", "12345", 10, "a12345c"}, // the second piece no longer fits
+        {"XX", "X", "", 32, ""},
+    };
+    for (const auto& c : cases) {
+        char buffer[32];
+        std::strcpy(buffer, c.text);
+        replaceInString(buffer, c.pattern, c.replacement, c.size);
+        EXPECT_STREQ(buffer, c.expected) << c.text;
+    }
+}

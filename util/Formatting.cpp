@@ -1,0 +1,524 @@
+#include "util/Formatting.h"
+
+#include "collection/QEL.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const QChar perMille(0x2030);
+
+// Unicode of the symbol font's characters 1..127; 0 keeps the character.
+const char16_t symbolTable[128]
+    = {0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+       0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+       0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0x2030, 0,
+       0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+       0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+       0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C,
+       0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03DB, 0x03A9, 0x039E, 0x03A8, 0x0396,
+       0,      0,      0,      0,      0,      0,      0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03D5, 0x03B3,
+       0x03B7, 0x03B9, 0x03C6, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4,
+       0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0,      0,      0,      0,      0};
+
+bool isPrintable(char c)
+{
+    return c >= 33 && c <= 126;
+}
+
+} // namespace
+
+QChar toQChar(QChar c, int font)
+{
+    const ushort u = c.unicode();
+    if (font != 1 || u < 1 || u > 127 || symbolTable[u] == 0)
+        return c;
+    return QChar(static_cast<ushort>(symbolTable[u]));
+}
+
+QString toQString(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    const int n = text.size();
+    int font = 0;
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('&') && i + 1 < n && text.at(i + 1) == QLatin1Char('#')) {
+            const int end = text.indexOf(QLatin1Char(';'), i + 2);
+            if (end >= 0) {
+                const QString code = text.mid(i + 2, end - i - 2);
+                bool ok = false;
+                const ushort u
+                    = code.startsWith(QLatin1Char('x')) ? code.mid(1).toUShort(&ok, 16) : code.toUShort(&ok, 10);
+                if (ok)
+                    result.append(QChar(u));
+                i = end + 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('~') && i + 1 < n) {
+            const QChar code = text.at(i + 1);
+            if (code == QLatin1Char('#') || code == QLatin1Char('$') || code == QLatin1Char('%')) {
+                if (code == QLatin1Char('#'))
+                    font = 0;
+                else if (code == QLatin1Char('$'))
+                    font = 1;
+                else
+                    result.append(perMille);
+                i += 2;
+                continue;
+            }
+            if (code == QLatin1Char('^') || code == QLatin1Char('_')) {
+                if (i + 2 < n)
+                    result.append(toQChar(text.at(i + 2), font));
+                i += 3;
+                continue;
+            }
+        }
+        result.append(toQChar(c, font));
+        ++i;
+    }
+    return result;
+}
+
+bool cleanString(QString& text)
+{
+    if (!text.contains(QLatin1Char('~')))
+        return false;
+    QString result;
+    result.reserve(text.size());
+    const int n = text.size();
+    bool symbolFont = false;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('~') && i + 1 < n) {
+            const QChar code = text.at(++i);
+            if (code == QLatin1Char('#'))
+                symbolFont = false;
+            else if (code == QLatin1Char('$'))
+                symbolFont = true;
+            else if (code == QLatin1Char('%'))
+                result.append(QLatin1String("%0"));
+            continue;
+        }
+        // The symbol font's m is the micro sign of units such as umol.
+        result.append(symbolFont && c == QLatin1Char('m') ? QChar(QLatin1Char('u')) : c);
+    }
+    text = result;
+    return true;
+}
+
+QString toSubOrSuperscript(const QString& text, const QString& marker)
+{
+    QString plain = text;
+    plain.remove(QLatin1String("~^")).remove(QLatin1String("~_"));
+    QString result;
+    const int n = plain.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = plain.at(i);
+        if (c == QLatin1Char('~')) {
+            result.append(c);
+            if (i + 1 < n)
+                result.append(plain.at(++i));
+            continue;
+        }
+        result.append(marker).append(c);
+    }
+    return result;
+}
+
+QString powerTenLabel(int exponent)
+{
+    QString result = QStringLiteral("10");
+    for (const QChar c : QString::number(exponent))
+        result.append(QLatin1String("~^")).append(c);
+    return result;
+}
+
+QString powerTenLabel(const QString& number)
+{
+    int pos = number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (pos < 0)
+        return number;
+    bool ok = false;
+    const int exponent = number.mid(pos + 1).toInt(&ok, 10);
+    if (!ok)
+        return number;
+    return number.left(pos) + QChar(0x00B7) + powerTenLabel(exponent);
+}
+
+bool chopTrailingZeros(QString& text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return false;
+    int end = text.size();
+    while (end > point && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end == text.size())
+        return false;
+    text.truncate(end);
+    return true;
+}
+
+QString formattedNumber(double value, int decimals, bool dropZeros)
+{
+    if (value == QEL::missDOUBLE)
+        return QString();
+    const double magnitude = std::fabs(value);
+    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    QString text;
+    if (value != 0 && count > 0 && (magnitude < 1e-5 || magnitude > 1e6))
+        text = QString::number(value, 'g', count + 3);
+    else
+        text = QString::number(value, 'f', count);
+    if (dropZeros && text.contains(QLatin1Char('.'))) {
+        const int e = text.indexOf(QLatin1Char('e'));
+        if (e < 0) {
+            chopTrailingZeros(text);
+        } else {
+            QString mantissa = text.left(e);
+            if (chopTrailingZeros(mantissa))
+                text = mantissa + text.mid(e);
+        }
+    }
+    return text;
+}
+
+char* tStrip(char* text)
+{
+    bool isNumber = true;
+    const char* lastPoint = nullptr;
+    for (char* p = text; *p; ++p) {
+        if (isPrintable(*p) && !std::strchr("+,-./0123456789", *p))
+            isNumber = false;
+        if (*p == '.')
+            lastPoint = p;
+    }
+    for (size_t i = std::strlen(text); i > 0; --i) {
+        char& c = text[i - 1];
+        if (c == ' ' || (isNumber && lastPoint && &c > lastPoint && c == '0'))
+            c = '\0';
+        else
+            break;
+    }
+    for (char* p = text; *p; ++p)
+        if (isPrintable(*p))
+            return p;
+    return text;
+}
+
+void sprintNumber(char* buffer, double value, int width, int decimals)
+{
+    const int n = (width > 0) ? std::min(width, 30) : 30;
+    decimals = std::clamp(decimals, 0, 8);
+    std::memset(buffer, ' ', 30);
+    buffer[n] = '\0';
+    if (value == QEL::missDOUBLE || std::isnan(value)) {
+        if (width == -1)
+            std::strcpy(buffer, "no data");
+        return;
+    }
+    const double limit = std::min(std::pow(10.0, n - decimals - 2), 1e20);
+    char print[64];
+    int length = 0;
+    if (std::fabs(value) < limit) {
+        std::snprintf(print, sizeof(print), "%*.*f", 30, 8, myround(value, decimals));
+        char* point = std::strchr(print, '.');
+        if (point) {
+            point[decimals > 0 ? decimals + 1 : 0] = '\0';
+            const char* start = print;
+            while (*start == ' ')
+                ++start;
+            length = static_cast<int>(std::strlen(start));
+            if (width <= 0) {
+                std::strcpy(buffer, tStrip(print));
+                return;
+            }
+            // Rounding may carry into one more digit than the limit allows; that shows as overflow.
+            if (length <= n) {
+                std::memcpy(buffer + n - length, start, length);
+                return;
+            }
+        }
+    }
+    std::memcpy(buffer + n - 3, "+++", 3);
+}
+
+QString percentString(int part, int total)
+{
+    if (part == 0 || total == 0)
+        return QStringLiteral("-");
+    return QString::number(static_cast<int>(part * 100.0 / total));
+}
+
+QString countInfoString(int selected, int total, const QString& items)
+{
+    if (selected == total)
+        return QStringLiteral("All %1 %2").arg(total).arg(items);
+    return QStringLiteral("%1 of %2 %3").arg(selected).arg(total).arg(items);
+}
+
+int defaultDecimalCount(double value)
+{
+    const double digits = -std::log10(std::fabs(value));
+    if (!std::isfinite(digits))
+        return 0;
+    return std::max(0, static_cast<int>(digits) + 1);
+}
+
+int defaultDecimalCount(double value, double t1, double t2, double t3, double t4)
+{
+    if (value >= t4)
+        return 0;
+    if (value >= t3)
+        return 1;
+    if (value >= t2)
+        return 2;
+    if (value >= t1)
+        return 3;
+    return 4;
+}
+
+int precisionFromRange(double lo, double hi)
+{
+    const double width = std::fabs(hi - lo);
+    if (!(width >= 1e-12))
+        return 15;
+    const double digits = std::log10(std::max(1.0, std::fabs(lo + hi) / 2) / width);
+    if (!std::isfinite(digits))
+        return 15;
+    return static_cast<int>(digits) + 4;
+}
+
+double myround(double value, int decimals)
+{
+    double s = std::pow(10.0, decimals);
+    double b = value * s;
+    if (b == 0)
+        return value;
+    while (std::fabs(b) < 1e14) {
+        if (std::fabs(value) * s > 1) {
+            double r = std::trunc(b);
+            if (std::fabs(b - r) >= 0.5)
+                r += (b > 0) ? 1 : -1;
+            // Dividing by the exact power of ten gives the double nearest to the decimal result.
+            return r / s;
+        }
+        ++decimals;
+        s = std::pow(10.0, decimals);
+        b = value * s;
+        if (b == 0)
+            return value;
+    }
+    return value;
+}
+
+float myroundf(float value, int decimals)
+{
+    return static_cast<float>(myround(static_cast<double>(value), decimals));
+}
+
+double toDouble(const QString& text, double fallback)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return (ok && std::isfinite(v)) ? v : fallback;
+}
+
+double readValue(const char* field, int length, double fallback)
+{
+    if (!field || length <= 0)
+        return fallback;
+    char copy[256];
+    const int n = std::min(length, 255);
+    std::strncpy(copy, field, n);
+    copy[n] = '\0';
+    float v = 0;
+    return std::sscanf(copy, "%f", &v) == 1 ? v : fallback;
+}
+
+void rmNL(char* text)
+{
+    if (char* p = std::strchr(text, '\n'))
+        *p = '\0';
+    if (char* p = std::strchr(text, '\r'))
+        *p = '\0';
+}
+
+int breakLine(char* line, const char* separator, char** fields, int maxFields)
+{
+    if (!line || !*line || maxFields <= 0)
+        return 0;
+    rmNL(line);
+    int count = 0;
+    if (std::strcmp(separator, " ") == 0) {
+        char* p = line;
+        while (count < maxFields) {
+            while (*p == ' ')
+                ++p;
+            if (!*p)
+                break;
+            fields[count++] = p;
+            while (*p && *p != ' ')
+                ++p;
+            if (!*p)
+                break;
+            *p++ = '\0';
+        }
+        return count;
+    }
+    const char sep = separator[0];
+    fields[count++] = line;
+    while (char* p = std::strchr(fields[count - 1], sep)) {
+        *p = '\0';
+        if (count == maxFields)
+            break;
+        fields[count++] = p + 1;
+    }
+    return count;
+}
+
+QStringList splitString(QString& line, QChar separator, const QString& quote)
+{
+    if (separator.isNull())
+        return QStringList(line);
+    if (separator == QLatin1Char(' '))
+        line = line.simplified();
+    QStringList fields;
+    const int n = line.size();
+    const int quoteLength = quote.size();
+    bool inQuotes = false;
+    int start = 0;
+    int i = 0;
+    while (i < n) {
+        if (quoteLength > 0 && line.midRef(i, quoteLength) == quote) {
+            inQuotes = !inQuotes;
+            i += quoteLength;
+            continue;
+        }
+        if (!inQuotes && line.at(i) == separator) {
+            fields.append(line.mid(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    fields.append(line.mid(start));
+    if (fields.size() >= 2) {
+        for (QString& field : fields) {
+            field = field.trimmed();
+            if (quoteLength > 0 && field.size() >= 2 * quoteLength && field.startsWith(quote) && field.endsWith(quote))
+                field = field.mid(quoteLength, field.size() - 2 * quoteLength);
+        }
+    }
+    return fields;
+}
+
+void stripEnclosingChars(QString& text, QChar open, QChar close)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 2 || trimmed.front() != open || trimmed.back() != close)
+        return;
+    text = trimmed.mid(1, trimmed.size() - 2);
+    text.replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
+void extractRHS(char* result, const char* line)
+{
+    const char* p = std::strchr(line, '=');
+    if (!p) {
+        result[0] = '\0';
+        return;
+    }
+    std::strcpy(result, p + 1);
+    rmNL(result);
+}
+
+char* mystrlwr(char* text)
+{
+    for (char* p = text; *p; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    return text;
+}
+
+void replaceInString(char* buffer, const char* pattern, const char* replacement, int bufferSize)
+{
+    const size_t patternLength = std::strlen(pattern);
+    if (patternLength == 0 || !std::strstr(buffer, pattern))
+        return;
+    const std::string copy(buffer);
+    const size_t limit = bufferSize > 0 ? static_cast<size_t>(bufferSize) : 0;
+    std::string result;
+    size_t pos = 0;
+    for (size_t hit = copy.find(pattern); hit != std::string::npos; hit = copy.find(pattern, pos)) {
+        const std::string piece = copy.substr(pos, hit - pos) + replacement;
+        if (result.size() + piece.size() < limit)
+            result += piece;
+        pos = hit + patternLength;
+    }
+    const std::string tail = copy.substr(pos);
+    if (!tail.empty() && result.size() + tail.size() < limit)
+        result += tail;
+    std::memcpy(buffer, result.c_str(), result.size() + 1);
+}
+
+QString uniqueString(const QString& name, const QStringList& names)
+{
+    if (name.isEmpty() || !names.contains(name))
+        return name;
+    for (int i = 1;; ++i) {
+        const QString candidate = name + QStringLiteral("_(%1)").arg(i);
+        if (!names.contains(candidate))
+            return candidate;
+    }
+}
+
+QString substitutedString(const QString& text, const QHash<QString, QString>& table)
+{
+    QString result = text;
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        if (!it.key().isEmpty())
+            result.replace(it.key(), it.value(), Qt::CaseSensitive);
+    return result;
+}
+
+int indexOfStr(const QStringList& list, const QString& text, int from, Qt::CaseSensitivity cs)
+{
+    for (int i = std::max(0, from); i < list.size(); ++i)
+        if (list.at(i).compare(text, cs) == 0)
+            return i;
+    return -1;
+}
+
+QString randomString()
+{
+    std::srand(static_cast<unsigned>(QTime::currentTime().msec()));
+    return QString::number(static_cast<unsigned>(std::rand()), 16);
+}
+
+uint64_t hashFor(const char* text)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    if (!text)
+        return hash;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        hash ^= *p;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+uint64_t hashFor(const QString& text)
+{
+    return hashFor(text.toUtf8().constData());
+}
