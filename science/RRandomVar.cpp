@@ -1,56 +1,9 @@
 #include "science/RRandomVar.h"
 
+#include "util/NumericRanges.h"
+
 #include <cmath>
 #include <vector>
-
-namespace {
-
-// Heap index sort with 1-based internal positions, so equal keys come out in this sort's order.
-void heapIndexSort(int n, const double* keys, int* order)
-{
-    if (n <= 0)
-        return;
-    int* idx = order - 1;
-    const double* val = keys - 1;
-    for (int j = 1; j <= n; ++j)
-        idx[j] = j;
-    if (n > 1) {
-        int l = n / 2 + 1;
-        int ir = n;
-        for (;;) {
-            int t;
-            if (l > 1) {
-                t = idx[--l];
-            } else {
-                t = idx[ir];
-                idx[ir] = idx[1];
-                if (--ir == 1) {
-                    idx[1] = t;
-                    break;
-                }
-            }
-            const double q = val[t];
-            int i = l;
-            int j = l + l;
-            while (j <= ir) {
-                if (j < ir && val[idx[j]] < val[idx[j + 1]])
-                    ++j;
-                if (q < val[idx[j]]) {
-                    idx[i] = idx[j];
-                    i = j;
-                    j += j;
-                } else {
-                    break;
-                }
-            }
-            idx[i] = t;
-        }
-    }
-    for (int j = 0; j < n; ++j)
-        --order[j];
-}
-
-} // namespace
 
 RRandomVar::RRandomVar(int count, double* values, double missing)
     : values(values), count(count), missing(missing), meanValue(missing), varianceValue(missing), medianValue(missing)
@@ -141,7 +94,7 @@ double RRandomVar::median(double* sortedValues, int* sortedIndex)
             sortedValues[m++] = values[i];
     if (m == 0)
         return missing;
-    heapIndexSort(m, sortedValues, sortedIndex);
+    indexx(m, sortedValues, sortedIndex);
     const int k = (m - 1) / 2;
     if (m % 2 == 1)
         medianValue = sortedValues[sortedIndex[k]];
