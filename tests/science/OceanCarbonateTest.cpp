@@ -286,3 +286,16 @@ TEST(OceanCarbonate, MissingNutrientsCountAsZero)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(a[i], b[i]) << i;
 }
+
+TEST(OceanCarbonate, FugacityFactor)
+{
+    // Weiss (1974) virial coefficients at 1 atm, evaluated by hand; 0.9968 is the familiar
+    // fugacity coefficient of CO2 in air at 25 deg C.
+    struct
+    {
+        double T, factor;
+    } cases[] = {{0, 1.004413346785274}, {25, 1.0031997616805521}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(ocsFugacity2pCO2Factor(c.T), c.factor, 1e-14) << c.T;
+    EXPECT_NEAR(1 / ocsFugacity2pCO2Factor(25), 0.9968, 1e-4);
+}
