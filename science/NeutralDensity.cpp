@@ -1,5 +1,7 @@
 #include "science/NeutralDensity.h"
 
+#include "util/System.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,11 +36,7 @@ bool atEnd(std::FILE* f)
 
 void swap4(void* data, size_t count)
 {
-    unsigned char* b = static_cast<unsigned char*>(data);
-    for (size_t i = 0; i < count; ++i, b += 4) {
-        std::swap(b[0], b[3]);
-        std::swap(b[1], b[2]);
-    }
+    swapBytes4(static_cast<unsigned char*>(data), count);
 }
 
 // EOS-80 (UNESCO 1983) density anomaly rho - 1000 in kg/m^3; t in deg C, p in dbar. Formed as an

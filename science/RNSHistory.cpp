@@ -1,5 +1,7 @@
 #include "science/RNSHistory.h"
 
+#include "util/Regression.h"
+
 #include "collection/QEL.h"
 
 #include <algorithm>
@@ -48,82 +50,16 @@ bool parseFloat(const char*& p, const char* end, float& value)
     return true;
 }
 
-// Least-squares line through the points of a window around t, widened until
-// the window covers 0.3 of a fiftieth of the whole x range; missing points skipped.
+// Local linear estimate of the series at t; missing when it cannot be estimated.
 double localLinearEstimate(const std::vector<double>& xs, const std::vector<double>& ys, double t)
 {
-    const double missing = QEL::missDOUBLE;
-    std::vector<std::pair<double, double>> pts;
-    pts.reserve(xs.size());
-    for (size_t i = 0; i < xs.size(); ++i)
-        if (xs[i] != missing && ys[i] != missing)
-            pts.emplace_back(xs[i], ys[i]);
-    std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Equal times are merged from the left, each later one averaged into the kept one.
-    std::vector<std::pair<double, double>> kept;
-    for (const auto& p : pts) {
-        if (!kept.empty() && kept.back().first == p.first)
-            kept.back().second = (kept.back().second + p.second) / 2.0;
-        else
-            kept.push_back(p);
-    }
-    const int n = int(kept.size());
-    if (n < 2 || kept.front().first == kept.back().first)
-        return missing;
-    const double scale = 50.0 / (kept.back().first - kept.front().first);
-
-    int hi = int(std::upper_bound(kept.begin(), kept.end(), t, [](double v, const auto& p) { return v < p.first; })
-                 - kept.begin());
-    if (hi == 0)
-        hi = 1;
-    if (hi >= n)
-        hi = n - 1;
-    int lo = hi - 1;
-    auto spreadOf = [&]() { return std::fabs((kept[hi].first - kept[lo].first) * scale); };
-    double spread = spreadOf();
-    for (;;) {
-        bool grow = false;
-        if (t < kept[lo].first && lo > 0) {
-            --lo;
-            grow = true;
-        }
-        if (t > kept[hi].first && hi < n - 1) {
-            ++hi;
-            grow = true;
-        }
-        if (!grow)
-            break;
-        spread = spreadOf();
-    }
-    const bool bracketed = kept[lo].first <= t && t <= kept[hi].first;
-    while (bracketed && spread < 0.3 && (lo > 0 || hi < n - 1)) {
-        if (lo > 0)
-            --lo;
-        if (hi < n - 1)
-            ++hi;
-        spread = spreadOf();
-    }
-    if (spread < 0.3)
-        return missing;
-
-    const int m = hi - lo + 1;
-    double xMean = 0.0, yMean = 0.0;
-    for (int i = lo; i <= hi; ++i) {
-        xMean += kept[i].first;
-        yMean += kept[i].second;
-    }
-    xMean /= m;
-    yMean /= m;
-    double sxx = 0.0, sxy = 0.0;
-    for (int i = lo; i <= hi; ++i) {
-        const double dx = kept[i].first - xMean;
-        sxx += dx * dx;
-        sxy += dx * (kept[i].second - yMean);
-    }
-    if (sxx == 0.0)
-        return missing;
-    const double slope = sxy / sxx;
-    return yMean + slope * (t - xMean);
+    double estimate = QEL::missDOUBLE, spread = 0.0, xMin = 0.0, xMax = 0.0;
+    int first = 0, last = 0;
+    if (linest(int(xs.size()), xs.data(), ys.data(), QEL::missDOUBLE, 1, &t, &estimate, &spread, xMin, xMax, first,
+               last)
+        != 0)
+        return QEL::missDOUBLE;
+    return estimate;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "science/TEOS10.h"
 
+#include "util/System.h"
+
 #include "collection/QEL.h"
 #include "science/TEOS10Coefficients.h"
 
@@ -39,18 +41,6 @@ struct GzCloser
 {
     void operator()(gzFile_s* f) const { gzclose(f); }
 };
-
-void swapDoubles(double* data, size_t count)
-{
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(data);
-    for (size_t n = 0; n < count; ++n, bytes += 8) {
-        for (int b = 0; b < 4; ++b) {
-            unsigned char tmp = bytes[b];
-            bytes[b] = bytes[7 - b];
-            bytes[7 - b] = tmp;
-        }
-    }
-}
 
 // Reads the whole file; gzip-compressed and plain text read alike.
 bool readText(const std::string& fileName, std::string& text)
@@ -129,7 +119,7 @@ bool TEOS10::loadGswFile(const std::string& fileName, bool binary)
         }
         if (marker != 1) {
             for (int a = 0; a < 6; ++a)
-                swapDoubles(arrays[a], counts[a]);
+                swapBytes8(reinterpret_cast<unsigned char*>(arrays[a]), counts[a]);
         }
         return true;
     }
