@@ -1,0 +1,60 @@
+#include "util/XmlHelpers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(XmlHelpers, Attributes)
+{
+    QDomDocument document;
+    QDomElement e = document.createElement(QStringLiteral("view"));
+    struct
+    {
+        const char* value;
+        bool asBool;
+        double asDouble;
+        int asInt;
+    } cases[] = {
+        {"T", true, -7, 0},    {"t", false, -7, 0},      {"true", false, -7, 0},    {"1", false, 1, 1},
+        {"", false, -7, 0},    {"2.9", false, 2.9, 2},   {"-2.9", false, -2.9, -2}, {"abc", false, -7, 0},
+        {"inf", false, -7, 0}, {"1e12", false, 1e12, 0},
+    };
+    for (const auto& c : cases) {
+        e.setAttribute(QStringLiteral("a"), QString::fromLatin1(c.value));
+        EXPECT_EQ(extractAttrBool(e, QStringLiteral("a"), true), c.asBool) << c.value;
+        EXPECT_EQ(extractAttrDbl(e, QStringLiteral("a"), -7), c.asDouble) << c.value;
+        EXPECT_EQ(extractAttrInt(e, QStringLiteral("a"), -7), c.asInt) << c.value;
+        EXPECT_EQ(extractAttrStr(e, QStringLiteral("a"), QStringLiteral("x")), QString::fromLatin1(c.value));
+    }
+    EXPECT_TRUE(extractAttrBool(e, QStringLiteral("absent"), true));
+    EXPECT_EQ(extractAttrDbl(e, QStringLiteral("absent"), 4.5), 4.5);
+    EXPECT_EQ(extractAttrInt(e, QStringLiteral("absent"), 9), 9);
+    EXPECT_EQ(extractAttrStr(e, QStringLiteral("absent"), QStringLiteral("x")), "x");
+}
+
+TEST(XmlHelpers, DocumentsAndTextChildren)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    appendDomTextChild(document, root, QStringLiteral("first"), QStringLiteral("a<b"));
+    appendDomTextChild(document, root, QStringLiteral("second"), QStringLiteral("2"));
+    EXPECT_EQ(root.lastChild().toElement().tagName(), "second");
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("first")).text(), "a<b");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document.toByteArray());
+    file.close();
+    EXPECT_EQ(domDocumentFromFile(path).documentElement().firstChildElement(QStringLiteral("first")).text(), "a<b");
+
+    EXPECT_TRUE(domDocumentFromFile(dir.filePath(QStringLiteral("missing.xml"))).isNull());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<root><open></root>");
+    file.close();
+    EXPECT_TRUE(domDocumentFromFile(path).documentElement().isNull());
+}

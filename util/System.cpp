@@ -1,0 +1,129 @@
+#include "util/System.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace {
+
+constexpr int processWaitMs = 30000;
+
+// Filled on the GUI thread during start-up, before other threads run; read-only afterwards.
+QString cachedHostName;
+QString cachedUserName;
+int cachedThreadCount = 0;
+
+template<int size> void swapItems(unsigned char* data, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i, data += size)
+        for (int k = 0; k < size / 2; ++k)
+            std::swap(data[k], data[size - 1 - k]);
+}
+
+} // namespace
+
+QString hostName()
+{
+    if (cachedHostName.isEmpty()) {
+        char buffer[256] = {};
+        if (gethostname(buffer, sizeof(buffer)) == 0 && buffer[0]) {
+            buffer[sizeof(buffer) - 1] = '\0';
+            cachedHostName = QString::fromLatin1(buffer);
+        } else {
+            cachedHostName = QStringLiteral("unknown_host");
+        }
+    }
+    return cachedHostName;
+}
+
+QString lookUpUserName()
+{
+    for (const char* variable : {"QELUSER", "LOGNAME", "USER"})
+        if (qEnvironmentVariableIsSet(variable))
+            return qEnvironmentVariable(variable);
+    const char* login = getlogin();
+    if (login && *login)
+        return QString::fromLocal8Bit(login);
+    return QStringLiteral("unknown_user");
+}
+
+QString userName()
+{
+    if (cachedUserName.isEmpty())
+        cachedUserName = lookUpUserName();
+    return cachedUserName;
+}
+
+int idealThreadCount()
+{
+    if (cachedThreadCount == 0) {
+        const int count = QThread::idealThreadCount();
+        cachedThreadCount = count > 0 ? count : 1;
+    }
+    return cachedThreadCount;
+}
+
+int spawnDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory)
+{
+    return QProcess::startDetached(program, arguments, workingDirectory) ? 0 : 1;
+}
+
+int spawnQuietProcess(const QString& program, const QStringList& arguments, const char* input,
+                      const QString& outputFile, const QString& workingDirectory)
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.setStandardOutputFile(outputFile, QIODevice::Truncate);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments, QIODevice::ReadWrite);
+    if (!process.waitForStarted(processWaitMs))
+        return 1;
+    if (input && *input)
+        process.write(input);
+    // Closed also without input, so that a program reading its input sees the end at once.
+    process.closeWriteChannel();
+    if (!process.waitForFinished(processWaitMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return 2;
+    }
+    if (process.exitStatus() == QProcess::CrashExit)
+        return -1;
+    return process.exitCode();
+}
+
+void swapBytes2(unsigned char* data, unsigned long n)
+{
+    swapItems<2>(data, n);
+}
+
+void swapBytes4(unsigned char* data, unsigned long n)
+{
+    swapItems<4>(data, n);
+}
+
+void swapBytes8(unsigned char* data, unsigned long n)
+{
+    swapItems<8>(data, n);
+}
+
+void swapBytes(unsigned char* data, unsigned long n, unsigned long size)
+{
+    switch (size) {
+    case 2:
+        swapBytes2(data, n);
+        break;
+    case 4:
+        swapBytes4(data, n);
+        break;
+    case 8:
+        swapBytes8(data, n);
+        break;
+    default:
+        qWarning("Byte swapping of items with length %lu is not supported!", size);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Facts about the machine and the user, outside programs and byte order.
+
+// The host name, read once per run; "unknown_host" when the system gives none.
+QString hostName();
+// The user name, read once per run: QELUSER, LOGNAME, USER (a set but empty variable ends
+// the search), the login name, else "unknown_user".
+QString userName();
+// The uncached look-up behind userName.
+QString lookUpUserName();
+// Threads to use for parallel work, at least 1.
+int idealThreadCount();
+
+// Starts program with arguments (never through a shell) as a process that outlives ours;
+// an empty working directory means the current one. 0 when started, 1 when it could not start.
+int spawnDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory);
+// Runs program with arguments (never through a shell), its standard output written to
+// outputFile and input, when not empty, fed to its standard input. Waits 30 s for the start
+// and 30 s for the end. Returns the exit code, 1 when it did not start, 2 when it overran and
+// was killed, -1 when it crashed.
+int spawnQuietProcess(const QString& program, const QStringList& arguments, const char* input,
+                      const QString& outputFile, const QString& workingDirectory);
+
+// Reverse the byte order of each of n items of 2, 4 or 8 bytes in place.
+void swapBytes2(unsigned char* data, unsigned long n);
+void swapBytes4(unsigned char* data, unsigned long n);
+void swapBytes8(unsigned char* data, unsigned long n);
+// The same for items of size 2, 4 or 8; other sizes leave the data and warn.
+void swapBytes(unsigned char* data, unsigned long n, unsigned long size);

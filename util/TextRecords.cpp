@@ -1,0 +1,251 @@
+#include "util/TextRecords.h"
+
+#include "util/System.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QRegExp>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QString singleLineField(QString field)
+{
+    for (QChar& c : field)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return field;
+}
+
+const QRegExp& vocabPattern()
+{
+    static const QRegExp pattern(QStringLiteral("SDN:*::"), Qt::CaseSensitive, QRegExp::Wildcard);
+    return pattern;
+}
+
+template<typename It, typename F> QString jsonArray(It begin, It end, F toText)
+{
+    QString result(QLatin1Char('['));
+    for (It it = begin; it != end; ++it) {
+        if (it != begin)
+            result += QLatin1Char(',');
+        result += toText(*it);
+    }
+    return result + QLatin1Char(']');
+}
+
+QString doubleText(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+} // namespace
+
+QString logMessage(const QString& category, const QString& text, const QString& user)
+{
+    const QString who = user.isEmpty() ? userName() : user;
+    return QStringLiteral("%1\t%2@%3\t%4\t%5")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), singleLineField(who),
+             singleLineField(hostName()), singleLineField(category), singleLineField(text));
+}
+
+QString jsonEscaped(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            result += QLatin1String("\\\"");
+            break;
+        case '\\':
+            result += QLatin1String("\\\\");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        case '\t':
+            result += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                result += c;
+        }
+    }
+    return result;
+}
+
+QString jsonStrEntry(const QString& key, const QString& value)
+{
+    return QStringLiteral("\"%1\":\"%2\"").arg(jsonEscaped(key), jsonEscaped(value));
+}
+
+QString jsonMsgEntry(const QString& text)
+{
+    return jsonStrEntry(QStringLiteral("msg"), text);
+}
+
+QString jsonArrayFromDoubleList(const QList<double>& values)
+{
+    return jsonArray(values.cbegin(), values.cend(), doubleText);
+}
+
+QString jsonArrayFromDoubleVals(const double* values, int count)
+{
+    return values ? jsonArray(values, values + std::max(count, 0), doubleText) : QStringLiteral("[]");
+}
+
+QString jsonArrayFromIntList(const QList<int>& values, int offset)
+{
+    return jsonArray(values.cbegin(), values.cend(), [offset](int v) { return QString::number(v + offset); });
+}
+
+QString jsonArrayFromIntVals(const int* values, int count, int offset)
+{
+    if (!values)
+        return QStringLiteral("[]");
+    return jsonArray(values, values + std::max(count, 0), [offset](int v) { return QString::number(v + offset); });
+}
+
+QString jsonArrayFromStrList(const QStringList& values)
+{
+    return jsonArray(values.cbegin(), values.cend(),
+                     [](const QString& v) { return QLatin1Char('"') + jsonEscaped(v) + QLatin1Char('"'); });
+}
+
+QString jsonDoubleArrayEntry(const QString& key, const QList<double>& values)
+{
+    return QStringLiteral("\"%1\":%2").arg(jsonEscaped(key), jsonArrayFromDoubleList(values));
+}
+
+QString jsonIntArrayEntry(const QString& key, const QList<int>& values, int offset)
+{
+    return QStringLiteral("\"%1\":%2").arg(jsonEscaped(key), jsonArrayFromIntList(values, offset));
+}
+
+QString jsonStrArrayEntry(const QString& key, const QStringList& values)
+{
+    return QStringLiteral("\"%1\":%2").arg(jsonEscaped(key), jsonArrayFromStrList(values));
+}
+
+QString jsonPolygon(const QString& id, const QList<int>& xs, const QList<int>& ys)
+{
+    return QStringLiteral("{\"id\":\"%1\",\"x_coords\":%2,\"y_coords\":%3}")
+        .arg(jsonEscaped(id), jsonArrayFromIntList(xs, 0), jsonArrayFromIntList(ys, 0));
+}
+
+void jsonAppendToArray(QString& list, const QString& item)
+{
+    if (item.isEmpty())
+        return;
+    if (!list.isEmpty())
+        list += QLatin1Char(',');
+    list += item;
+}
+
+bool intListFromJsonArray(const QJsonArray& array, QList<int>& values, int offset, int minValue, int maxValue,
+                          const QString& name, QString& messages)
+{
+    values.clear();
+    for (const QJsonValue element : array) {
+        const int v = element.toInt(-1);
+        if (v < minValue || (maxValue != -1 && v > maxValue)) {
+            messages += jsonMsgEntry(QStringLiteral("Invalid %1=%2.").arg(name).arg(v));
+            return false;
+        }
+        values.append(v + offset);
+    }
+    return true;
+}
+
+QString mediaTypeFromFileExt(const QString& extension)
+{
+    static const struct
+    {
+        const char* extension;
+        const char* type;
+    } types[] = {{"css", "text/css"},
+                 {"htm", "text/html"},
+                 {"html", "text/html"},
+                 {"xml", "text/xml"},
+                 {"csv", "text/csv"},
+                 {"txt", "text/plain"},
+                 {"gif", "image/gif"},
+                 {"jpg", "image/jpeg"},
+                 {"jpeg", "image/jpeg"},
+                 {"png", "image/png"},
+                 {"tif", "image/tiff"},
+                 {"tiff", "image/tiff"},
+                 {"js", "application/javascript"}};
+    if (extension.isEmpty())
+        return QString();
+    for (const auto& t : types)
+        if (extension == QLatin1String(t.extension))
+            return QString::fromLatin1(t.type);
+    return QStringLiteral("application/") + extension;
+}
+
+QString mediaTypeFromFilePath(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const int point = fileName.lastIndexOf(QLatin1Char('.'));
+    return mediaTypeFromFileExt(point < 0 ? QString() : fileName.mid(point + 1).toLower());
+}
+
+QString filePathToLocalUrl(const QString& path)
+{
+    return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+}
+
+bool containsVocabCode(const QString& text)
+{
+    return vocabPattern().indexIn(text) >= 0;
+}
+
+QStringList vocabURLsFromCodes(const QString& text, const QString& root)
+{
+    QStringList urls;
+    QRegExp pattern = vocabPattern();
+    for (int p = pattern.indexIn(text); p >= 0; p = pattern.indexIn(text, p + 4)) {
+        const int end = text.indexOf(QLatin1Char(' '), p);
+        const QStringList pieces = text.mid(p, end < 0 ? -1 : end - p).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (pieces.size() >= 3)
+            urls.append(QStringLiteral("%1%2/current/%3/").arg(root, pieces.at(1), pieces.at(2)));
+    }
+    return urls;
+}
+
+QString codeFromRdfResource(const QString& address)
+{
+    const QStringList pieces = address.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.size() <= 2)
+        return QString();
+    return QStringLiteral("SDN:%1::%2").arg(pieces.at(pieces.size() - 3), pieces.last());
+}
+
+bool containsURL(const QString& key, const QString& value)
+{
+    if (value.isEmpty())
+        return false;
+    if (key.contains(QLatin1String("doi"), Qt::CaseInsensitive)
+        || key.compare(QLatin1String("local_cdi_id"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("edmo_code"), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const char* marker : {"doi:", "doi.", "http:", "https:", "ftp:"})
+        if (value.contains(QLatin1String(marker), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool containsDateKeyWords(const QString& label)
+{
+    return label.contains(QLatin1String(" since "), Qt::CaseInsensitive);
+}

@@ -1,0 +1,56 @@
+#include "util/XmlHelpers.h"
+
+#include "util/Formatting.h"
+
+#include <QFile>
+
+#include <climits>
+#include <cmath>
+
+void appendDomTextChild(QDomDocument& document, QDomElement& parent, const QString& tag, const QString& text)
+{
+    QDomElement child = document.createElement(tag);
+    child.appendChild(document.createTextNode(text));
+    parent.appendChild(child);
+}
+
+QDomDocument domDocumentFromFile(const QString& path)
+{
+    QDomDocument document;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return document;
+    if (!document.setContent(&file))
+        return QDomDocument();
+    return document;
+}
+
+bool extractAttrBool(const QDomElement& element, const QString& name, bool fallback)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name) == QLatin1String("T");
+}
+
+double extractAttrDbl(const QDomElement& element, const QString& name, double fallback)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    return toDouble(element.attribute(name), fallback);
+}
+
+int extractAttrInt(const QDomElement& element, const QString& name, int fallback)
+{
+    if (!element.hasAttribute(name))
+        return fallback;
+    const double v = element.attribute(name).toDouble();
+    // Values outside the int range cannot be truncated to an int; they read as 0 like text.
+    if (!std::isfinite(v) || v <= INT_MIN - 1.0 || v >= INT_MAX + 1.0)
+        return 0;
+    return static_cast<int>(v);
+}
+
+QString extractAttrStr(const QDomElement& element, const QString& name, const QString& fallback)
+{
+    return element.hasAttribute(name) ? element.attribute(name) : fallback;
+}
