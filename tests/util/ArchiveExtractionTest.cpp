@@ -18,7 +18,7 @@
 #include <vector>
 
 // Readable failure output for lists of names.
-void PrintTo(const QStringList& list, std::ostream* os)
+static void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << "{" << list.join(", ").toStdString() << "}";
 }
