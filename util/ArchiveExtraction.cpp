@@ -134,7 +134,7 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
         return UNZ_OK;
     }
     if (withoutPaths)
-        components = QStringList{components.last()};
+        components = QStringList {components.last()};
     if (prepareDirectories(root, components, components.size() - 1) == PathCheck::Unsafe)
         return UNZ_OK;
     const QString path = joinedPath(root, components, components.size());
@@ -145,11 +145,12 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
 
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         const char* method = info.compression_method == 12 ? "BZIP2"
-                             : info.compression_method == 9 ? "Deflate64"
-                                                            : nullptr;
+            : info.compression_method == 9                 ? "Deflate64"
+                                                           : nullptr;
         char text[128];
         if (method)
-            snprintf(text, sizeof text, "the file is compressed with method \"%s\" - this is not supported but could be if wanted",
+            snprintf(text, sizeof text,
+                     "the file is compressed with method \"%s\" - this is not supported but could be if wanted",
                      method);
         else
             snprintf(text, sizeof text, "the file is compressed with method \"%lu\" - this is not supported",
@@ -500,7 +501,8 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
         budget = &ownBudget;
     char buffer[256] = "";
     if (unzip_file(QFile::encodeName(archivePath).constData(), QFile::encodeName(destDir).constData(), nullptr, 0, 1,
-                   buffer, budget) != 0) {
+                   buffer, budget)
+        != 0) {
         messages.appendErrorMsg(QString::fromLocal8Bit(buffer));
         return false;
     }
@@ -530,8 +532,8 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
             const QString subDir = QStringLiteral("%1%2/").arg(destDir).arg(counter++);
             QDir().mkpath(subDir);
             buffer[0] = '\0';
-            int result = unzip_file(QFile::encodeName(path).constData(), QFile::encodeName(subDir).constData(),
-                                    nullptr, 0, 1, buffer, budget);
+            int result = unzip_file(QFile::encodeName(path).constData(), QFile::encodeName(subDir).constData(), nullptr,
+                                    0, 1, buffer, budget);
             QFile::remove(path);
             if (result != 0) {
                 messages.appendErrorMsg(QString::fromLocal8Bit(buffer));
@@ -542,16 +544,15 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
     }
 }
 
-QStringList untarFile(const QString& tarPath, const QString& destDir, RMessageList& messages,
-                      ExtractionBudget* budget)
+QStringList untarFile(const QString& tarPath, const QString& destDir, RMessageList& messages, ExtractionBudget* budget)
 {
     ExtractionBudget ownBudget;
     if (!budget)
         budget = &ownBudget;
     const ExtractionBudget::Cap before = budget->reached;
     QStringList files;
-    if (untar_file(QFile::encodeName(tarPath).constData(), QFile::encodeName(destDir).constData(), &files, budget) !=
-        QEL::NoErr) {
+    if (untar_file(QFile::encodeName(tarPath).constData(), QFile::encodeName(destDir).constData(), &files, budget)
+        != QEL::NoErr) {
         if (budget->reached != before)
             messages.appendErrorMsg(QString::fromLatin1(budget->text()));
         messages.appendErrorMsg(QStringLiteral("failed to untar file"));

@@ -14,7 +14,8 @@ class RMessageList;
 
 // Caps on what one extraction (with the archives nested in it) may produce, so that a
 // hostile archive can neither fill the disk nor recurse without end.
-struct ExtractionBudget {
+struct ExtractionBudget
+{
     static constexpr int dfltMaxDepth = 8;
     static constexpr qint64 dfltMaxEntries = 1000000;
     static constexpr qint64 dfltMaxBytes = qint64(64) << 30;

@@ -19,7 +19,8 @@ template<typename T> std::unique_ptr<T[]> allocate(size_t count)
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-struct StreamInput {
+struct StreamInput
+{
     FILE* file = nullptr;
     unsigned char* buffer = nullptr;
     size_t next = 0;
@@ -44,7 +45,8 @@ struct StreamInput {
     }
 };
 
-struct StreamOutput {
+struct StreamOutput
+{
     FILE* file = nullptr;
     int64_t written = 0;
     int64_t maxBytes = -1;
@@ -143,8 +145,7 @@ int skipGzipHeader(StreamInput& in, const StreamOutput& out, char* messageBuffer
     for (int bit : {0x08, 0x10}) {
         if (flags & bit) {
             int b;
-            while ((b = in.byte()) > 0) {
-            }
+            while ((b = in.byte()) > 0) { }
             if (b < 0)
                 return incompleteResult(in, out, messageBuffer);
         }
@@ -201,7 +202,7 @@ int inflateRest(StreamInput& in, StreamOutput& out, char* messageBuffer)
 class LzwCodes
 {
 public:
-    explicit LzwCodes(StreamInput& input) : in(input) {}
+    explicit LzwCodes(StreamInput& input) : in(input) { }
 
     // false at the end of the input
     bool read(unsigned& code)
@@ -345,8 +346,7 @@ void setArchiveMessage(char* messageBuffer, const char* text)
     messageBuffer[length] = '\0';
 }
 
-int unzip_nonwinfile(FILE* input, FILE* output, char* messageBuffer, time_t* modificationTime,
-                     int64_t maxOutputBytes)
+int unzip_nonwinfile(FILE* input, FILE* output, char* messageBuffer, time_t* modificationTime, int64_t maxOutputBytes)
 {
     if (modificationTime)
         *modificationTime = 0;

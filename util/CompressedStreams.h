@@ -10,12 +10,12 @@
 // Results of unzip_nonwinfile(); the message buffer gets the matching text.
 enum StreamResult {
     StreamOk = 0,
-    StreamNoEngine = -102,    // "not recognized as a valid compressed file"
+    StreamNoEngine = -102, // "not recognized as a valid compressed file"
     StreamLimitReached = -108, // the output would pass the caller's byte cap
-    StreamZlibError = 152,     // "ZLIB error"
-    StreamIncomplete = 251,    // "unexpected end of file", or the system's text of a failed read or write
-    StreamNoMemory = 252,      // "out of memory"
-    StreamInvalid = 253        // a header text or the inflate engine's own text
+    StreamZlibError = 152, // "ZLIB error"
+    StreamIncomplete = 251, // "unexpected end of file", or the system's text of a failed read or write
+    StreamNoMemory = 252, // "out of memory"
+    StreamInvalid = 253 // a header text or the inflate engine's own text
 };
 
 // Decodes the stream of input (read from its start) into output. messageBuffer (at least

@@ -83,7 +83,7 @@ public:
     QByteArray globalComment;
 };
 
-ZipDevice::ZipDevice() : d(new ZipDevicePrivate(this)) {}
+ZipDevice::ZipDevice() : d(new ZipDevicePrivate(this)) { }
 
 ZipDevice::~ZipDevice()
 {
@@ -113,8 +113,8 @@ bool ZipDevice::openZipFile(const QString& path, QIODevice::OpenMode openMode)
     const QByteArray name = QFile::encodeName(path);
     const bool append = (openMode & QIODevice::Append) && QFileInfo::exists(path);
     const char* comment = nullptr;
-    d->archive = zipOpen2_64(name.constData(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE, &comment,
-                             nullptr);
+    d->archive
+        = zipOpen2_64(name.constData(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE, &comment, nullptr);
     d->globalComment = comment ? QByteArray(comment) : QByteArray();
     if (d->archive) {
         d->status = ZIP_OK;

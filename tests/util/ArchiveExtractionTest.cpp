@@ -31,7 +31,11 @@ QByteArray tarHeader(const QByteArray& name, qint64 size, char type)
 {
     QByteArray h(512, '\0');
     memcpy(h.data(), name.constData(), size_t(qMin(name.size(), 100)));
-    memcpy(h.data() + 100, "0000644\0" "0000000\0" "0000000\0", 24);
+    memcpy(h.data() + 100,
+           "0000644\0"
+           "0000000\0"
+           "0000000\0",
+           24);
     QByteArray sizeField = QByteArray::number(size, 8).rightJustified(11, '0');
     memcpy(h.data() + 124, sizeField.constData(), 11);
     memcpy(h.data() + 136, "14000000000", 11);
@@ -61,7 +65,7 @@ QByteArray zipBytes(const Entries& entries)
     const QByteArray path = QFile::encodeName(dir.filePath("t.zip"));
     zipFile zf = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
     for (const auto& [name, content] : entries) {
-        zip_fileinfo info{};
+        zip_fileinfo info {};
         info.tmz_date.tm_year = 2020;
         info.tmz_date.tm_mday = 1;
         zipOpenNewFileInZip64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
@@ -113,12 +117,13 @@ const char* const absProbe = "/tmp/quelara_abs_probe.txt";
 
 TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
 {
-    const Entries hostile = {{"a.txt", "a"},         {"../x", "x"},     {"/tmp/quelara_abs_probe.txt", "abs"},
-                             {"a\\..\\..\\b", "b"}, {"._x", "fork"},   {"dir/._y", "fork"},
-                             {"sub/ok.txt", "ok"},   {"link/evil", "e"}, {"sub/../../y", "y"}};
+    const Entries hostile = {{"a.txt", "a"},        {"../x", "x"},      {"/tmp/quelara_abs_probe.txt", "abs"},
+                             {"a\\..\\..\\b", "b"}, {"._x", "fork"},    {"dir/._y", "fork"},
+                             {"sub/ok.txt", "ok"},  {"link/evil", "e"}, {"sub/../../y", "y"}};
     const QByteArray inner = zipBytes({{"b.csv", "b"}});
     const QByteArray middle = zipBytes({{"a.zip", inner}, {"top.csv", "t"}});
-    struct {
+    struct
+    {
         const char* label;
         Kind kind;
         Entries entries;
@@ -128,27 +133,67 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
         ExtractionBudget budget;
     } cases[] = {
         {"tar", Tar, hostile, {"a.txt", "link", "sub/", "sub/ok.txt"}, true, {}, {}},
-        {"tar directories", Tar, {{"d/", ""}, {"d/e/", ""}, {"../up/", ""}, {"d/f.txt", "f"}},
-         {"d/", "d/e/", "d/f.txt", "link"}, true, {}, {}},
+        {"tar directories",
+         Tar,
+         {{"d/", ""}, {"d/e/", ""}, {"../up/", ""}, {"d/f.txt", "f"}},
+         {"d/", "d/e/", "d/f.txt", "link"},
+         true,
+         {},
+         {}},
         {"tar.gz", TarGz, hostile, {"a.txt", "link", "sub/", "sub/ok.txt"}, true, {}, {}},
         {"zip", Zip, hostile, {"._x", "a.txt", "dir/", "dir/._y", "link", "sub/", "sub/ok.txt"}, true, {}, {}},
-        {"zip with backslashes and a directory entry", Zip, {{"d\\e.txt", "e"}, {"empty/", ""}},
-         {"d/", "d/e.txt", "empty/", "link"}, true, {}, {}},
+        {"zip with backslashes and a directory entry",
+         Zip,
+         {{"d\\e.txt", "e"}, {"empty/", ""}},
+         {"d/", "d/e.txt", "empty/", "link"},
+         true,
+         {},
+         {}},
         {"zip in zip, not unpacked", Zip, {{"a.zip", inner}}, {"a.zip", "link"}, true, {}, {}},
         {"zip in zip", ZipNested, {{"a.zip", inner}, {"c.txt", "c"}}, {"1/", "1/b.csv", "c.txt", "link"}, true, {}, {}},
         {"two levels", ZipNested, {{"m.zip", middle}}, {"1/", "1/top.csv", "3/", "3/b.csv", "link"}, true, {}, {}},
-        {"depth cap", ZipNested, {{"m.zip", middle}}, {"1/", "1/a.zip", "1/top.csv", "link"}, false,
-         {"ERROR:\tarchives are nested deeper than 1 levels"}, {1}},
-        {"entry cap", Zip, {{"1", "1"}, {"2", "2"}, {"3", "3"}}, {"1", "2", "link"}, false,
-         {"ERROR:\tarchive holds more than 2 entries"}, {8, 2}},
-        {"size cap", Zip, {{"small", "12345"}, {"big", QByteArray(5000, 'x')}}, {"link", "small"}, false,
-         {"ERROR:\textracted data exceed 1000 bytes"}, {8, 100, 1000}},
-        {"tar size cap", Tar, {{"small", "12345"}, {"big", QByteArray(5000, 'x')}}, {"link", "small"}, false,
-         {"ERROR:\textracted data exceed 1000 bytes", "ERROR:\tfailed to untar file"}, {8, 100, 1000}},
+        {"depth cap",
+         ZipNested,
+         {{"m.zip", middle}},
+         {"1/", "1/a.zip", "1/top.csv", "link"},
+         false,
+         {"ERROR:\tarchives are nested deeper than 1 levels"},
+         {1}},
+        {"entry cap",
+         Zip,
+         {{"1", "1"}, {"2", "2"}, {"3", "3"}},
+         {"1", "2", "link"},
+         false,
+         {"ERROR:\tarchive holds more than 2 entries"},
+         {8, 2}},
+        {"size cap",
+         Zip,
+         {{"small", "12345"}, {"big", QByteArray(5000, 'x')}},
+         {"link", "small"},
+         false,
+         {"ERROR:\textracted data exceed 1000 bytes"},
+         {8, 100, 1000}},
+        {"tar size cap",
+         Tar,
+         {{"small", "12345"}, {"big", QByteArray(5000, 'x')}},
+         {"link", "small"},
+         false,
+         {"ERROR:\textracted data exceed 1000 bytes", "ERROR:\tfailed to untar file"},
+         {8, 100, 1000}},
         {"gzip", Gz, {{"data.csv.gz", "1,2\n"}}, {"data.csv", "link"}, true, {}, {}},
-        {"gzip bomb", Gz, {{"data.csv.gz", QByteArray(100000, '0')}}, {"link"}, false,
-         {"ERROR:\textracted data exceed 1000 bytes"}, {8, 100, 1000}},
-        {"zip cut before its directory", Gz, {{"cut.zip", {}}}, {"cut", "link"}, false, {"ERROR:\tincorrect header check"},
+        {"gzip bomb",
+         Gz,
+         {{"data.csv.gz", QByteArray(100000, '0')}},
+         {"link"},
+         false,
+         {"ERROR:\textracted data exceed 1000 bytes"},
+         {8, 100, 1000}},
+        {"zip cut before its directory",
+         Gz,
+         {{"cut.zip", {}}},
+         {"cut", "link"},
+         false,
+         {"ERROR:\tincorrect header check"},
          {}},
     };
     for (auto& c : cases) {
@@ -183,8 +228,8 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
             break;
         case Gz:
             archive = tmp.filePath("in/") + QString::fromUtf8(c.entries[0].first);
-            writeFile(archive, c.entries[0].second.isEmpty() ? zipBytes({{"x", "x"}}).left(60)
-                                                             : gzipped(c.entries[0].second));
+            writeFile(archive,
+                      c.entries[0].second.isEmpty() ? zipBytes({{"x", "x"}}).left(60) : gzipped(c.entries[0].second));
             ok = unzipFile(archive, dest, true, messages, &c.budget);
             break;
         }
@@ -192,7 +237,7 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
         EXPECT_EQ(messages.lines, c.messages);
         EXPECT_EQ(tree(dest), c.expected);
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                  (QStringList{"dest", "in", "outside"}));
+                  (QStringList {"dest", "in", "outside"}));
         EXPECT_EQ(tree(outside), QStringList());
         EXPECT_TRUE(QFileInfo::exists(archive));
         EXPECT_FALSE(QFile::exists(absProbe));
@@ -209,7 +254,7 @@ TEST(ArchiveExtractionTest, ExtractedContentAndPaths)
     RMessageList messages;
     const QString root = QDir(dest).absolutePath();
     EXPECT_EQ(untarFile(tmp.filePath("t.tar"), dest, messages),
-              (QStringList{root + "/exact", root + "/longer", root + "/s/last"}));
+              (QStringList {root + "/exact", root + "/longer", root + "/s/last"}));
     QFile f(dest + "longer");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == block + "c");
@@ -231,7 +276,8 @@ TEST(ArchiveExtractionTest, LowLevelResults)
     writeFile(tmp.filePath("pack.tgz"), gzipped("tar"));
     writeFile(tmp.filePath("README"), gzipped("readme"));
 
-    struct {
+    struct
+    {
         const char* tar;
         const char* dest;
         QEL::Status status;
@@ -253,7 +299,8 @@ TEST(ArchiveExtractionTest, LowLevelResults)
 
     const QByteArray out = dir + "out/";
     QDir().mkpath(QFile::decodeName(out));
-    struct {
+    struct
+    {
         const char* archive;
         int overwrite;
         int result;

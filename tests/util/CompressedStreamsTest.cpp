@@ -14,7 +14,7 @@ namespace {
 
 QByteArray rawDeflate(const QByteArray& data)
 {
-    z_stream s{};
+    z_stream s {};
     deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&s, uLong(data.size()))), '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -74,7 +74,8 @@ QByteArray mixedData()
     return data;
 }
 
-struct Decoded {
+struct Decoded
+{
     int result;
     QByteArray text;
     QByteArray output;
@@ -111,12 +112,13 @@ TEST(CompressedStreamsTest, DecodesEachKindAndReportsFailures)
     const QByteArray gzNoTime = tool("gzip", {"-c", "-n"}, text);
     const QByteArray secondMember = tool("gzip", {"-c"}, "other member");
 
-    struct {
+    struct
+    {
         const char* label;
         QByteArray input;
         int result;
         QByteArray text;
-        QByteArray output;   // checked when not null
+        QByteArray output; // checked when not null
         QByteArray prefixOf; // output must be a proper prefix of this
         int64_t maxBytes;
     } cases[] = {
@@ -129,20 +131,46 @@ TEST(CompressedStreamsTest, DecodesEachKindAndReportsFailures)
         {"compress 10 bits", tool("compress", {"-c", "-b10"}, data), 0, "", data, {}, -1},
         {"compress of a short text", tool("compress", {"-c", "-f"}, "abababababab"), 0, "", "abababababab", {}, -1},
         {"empty input", {}, 0, "", QByteArray(""), {}, -1},
-        {"truncated gzip keeps what was decoded", gzNoTime.left(gzNoTime.size() / 2), 251, "unexpected end of file", {},
-         text, -1},
+        {"truncated gzip keeps what was decoded",
+         gzNoTime.left(gzNoTime.size() / 2),
+         251,
+         "unexpected end of file",
+         {},
+         text,
+         -1},
         {"truncated gzip header", gz.left(6), 251, "unexpected end of file", QByteArray(""), {}, -1},
-        {"method 7", QByteArray("\x1f\x8b\x07\x00\x00\x00\x00\x00\x00\x03", 10), 253, "unknown compression method",
-         QByteArray(""), {}, -1},
-        {"reserved flags", QByteArray("\x1f\x8b\x08\x20\x00\x00\x00\x00\x00\x03", 10), 253, "unknown header flags set",
-         QByteArray(""), {}, -1},
+        {"method 7",
+         QByteArray("\x1f\x8b\x07\x00\x00\x00\x00\x00\x00\x03", 10),
+         253,
+         "unknown compression method",
+         QByteArray(""),
+         {},
+         -1},
+        {"reserved flags",
+         QByteArray("\x1f\x8b\x08\x20\x00\x00\x00\x00\x00\x03", 10),
+         253,
+         "unknown header flags set",
+         QByteArray(""),
+         {},
+         -1},
         {"zip signature", QByteArray("PK\x03\x04rest", 8), 253, "incorrect header check", QByteArray(""), {}, -1},
-        {"0x1F with another byte", QByteArray("\x1f\x00\x00", 3), 253, "incorrect header check", QByteArray(""), {}, -1},
+        {"0x1F with another byte",
+         QByteArray("\x1f\x00\x00", 3),
+         253,
+         "incorrect header check",
+         QByteArray(""),
+         {},
+         -1},
         {"lzw flags 0x91", QByteArray("\x1f\x9d\x91\x00\x00", 5), 253, "lzw bits out of range", QByteArray(""), {}, -1},
         {"lzw flags 0x88", QByteArray("\x1f\x9d\x88\x00\x00", 5), 253, "lzw bits out of range", QByteArray(""), {}, -1},
         {"lzw flags 0x70", QByteArray("\x1f\x9d\x70\x00\x00", 5), 253, "unknown lzw flags set", QByteArray(""), {}, -1},
         // first 9-bit code 300
-        {"lzw first code above 255", QByteArray("\x1f\x9d\x90\x2c\x01", 5), 253, "invalid lzw code", QByteArray(""), {},
+        {"lzw first code above 255",
+         QByteArray("\x1f\x9d\x90\x2c\x01", 5),
+         253,
+         "invalid lzw code",
+         QByteArray(""),
+         {},
          -1},
         {"bad deflate block", QByteArray("\x78\x9c\xff\xff\xff", 5), 253, "invalid block type", QByteArray(""), {}, -1},
         {"output cap", gz, -108, "extracted data exceed 1000 bytes", {}, text, 1000},

@@ -78,7 +78,7 @@ TEST(ZipDeviceTest, EntriesOpenWithUnzip)
         EXPECT_FALSE(dev.openNewFileInZip("late.txt", QDateTime::currentDateTime(), false, 8));
         EXPECT_EQ(dev.errorString(), "bad parameter");
     }
-    EXPECT_EQ(unzipEntries(zip), (QStringList{"a/b.txt", "big.bin", "stored.txt"}));
+    EXPECT_EQ(unzipEntries(zip), (QStringList {"a/b.txt", "big.bin", "stored.txt"}));
     EXPECT_EQ(entryContent(zip, "a/b.txt"), "deflated text");
     EXPECT_TRUE(entryContent(zip, "big.bin") == big);
     const QString listing = QString::fromUtf8(run("unzip", {"-v", zip}));
@@ -117,7 +117,8 @@ TEST(ZipDeviceTest, OpenModes)
     p.closeWriteChannel();
     p.waitForFinished();
 
-    struct {
+    struct
+    {
         const char* label;
         QIODevice::OpenMode mode;
         QStringList expected;
@@ -156,7 +157,8 @@ TEST(ZipDeviceTest, AddToZipFile)
     writeFile(base + "coll/sub/deeper/x.txt", "x");
     writeFile(base + "single.csv", "s");
 
-    struct {
+    struct
+    {
         const char* label;
         const char* name;
         const char* zipName; // relative to base; empty: beside the path
@@ -183,7 +185,7 @@ TEST(ZipDeviceTest, AddToZipFile)
     // a second call continues the package
     EXPECT_TRUE(addToZipFile("single.csv", base, true, base + "coll.zip"));
     EXPECT_EQ(unzipEntries(base + "coll.zip"),
-              (QStringList{"coll/metadata", "coll/sub/data", "coll/sub/deeper/x.txt", "single.csv"}));
+              (QStringList {"coll/metadata", "coll/sub/data", "coll/sub/deeper/x.txt", "single.csv"}));
     EXPECT_EQ(entryContent(base + "coll.zip", "coll/sub/data"), "d");
 }
 
