@@ -117,9 +117,10 @@ const char* const absProbe = "/tmp/quelara_abs_probe.txt";
 
 TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
 {
-    const Entries hostile = {{"a.txt", "a"},        {"../x", "x"},      {"/tmp/quelara_abs_probe.txt", "abs"},
-                             {"a\\..\\..\\b", "b"}, {"._x", "fork"},    {"dir/._y", "fork"},
-                             {"sub/ok.txt", "ok"},  {"link/evil", "e"}, {"sub/../../y", "y"}};
+    const Entries hostile = {{"a.txt", "a"},           {"../x", "x"},      {"/tmp/quelara_abs_probe.txt", "abs"},
+                             {"a\\..\\..\\b", "b"},    {"._x", "fork"},    {"dir/._y", "fork"},
+                             {"sub/ok.txt", "ok"},     {"link/evil", "e"}, {"sub/../../y", "y"},
+                             {"link", "over the link"}};
     const QByteArray inner = zipBytes({{"b.csv", "b"}});
     const QByteArray middle = zipBytes({{"a.zip", inner}, {"top.csv", "t"}});
     struct
@@ -239,6 +240,7 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                   (QStringList {"dest", "in", "outside"}));
         EXPECT_EQ(tree(outside), QStringList());
+        EXPECT_TRUE(QFileInfo(dest + "link").isSymLink());
         EXPECT_TRUE(QFileInfo::exists(archive));
         EXPECT_FALSE(QFile::exists(absProbe));
     }
