@@ -1,0 +1,64 @@
+#pragma once
+
+#include "collection/QEL.h"
+
+#include <QString>
+#include <QStringList>
+
+class RMessageList;
+
+// Unpacking of zip and tar archives, gzip-compressed tar archives and single compressed
+// files into a directory. No entry is ever written outside that directory: absolute
+// names, ".." components ("/" and "\" both separate) and paths through symbolic links
+// are skipped. The working directory is never changed.
+
+// Caps on what one extraction (with the archives nested in it) may produce, so that a
+// hostile archive can neither fill the disk nor recurse without end.
+struct ExtractionBudget
+{
+    static constexpr int dfltMaxDepth = 8;
+    static constexpr qint64 dfltMaxEntries = 1000000;
+    static constexpr qint64 dfltMaxBytes = qint64(64) << 30;
+
+    enum Cap { NoCap, DepthCap, EntryCap, SizeCap };
+
+    int maxDepth = dfltMaxDepth; // levels of archives inside archives
+    qint64 maxEntries = dfltMaxEntries;
+    qint64 maxBytes = dfltMaxBytes;
+    qint64 entries = 0;
+    qint64 bytes = 0;
+    Cap reached = NoCap;
+
+    // false (and reached set) once the entry would pass the cap
+    bool takeEntry();
+    bool fitsBytes(qint64 more) const { return more >= 0 && bytes + more <= maxBytes; }
+    qint64 bytesLeft() const { return maxBytes - bytes; }
+    // The failure text of the reached cap; empty when none was reached.
+    QByteArray text() const;
+};
+
+// Result of unzip_file() when a cap of the budget was reached.
+constexpr int unzipLimitErr = -108;
+
+// Unpacks a zip archive, or decompresses one compressed file, into destDir (ending in "/");
+// with extractNested, archives among the extracted files are unpacked into numbered
+// subdirectories and deleted. A failure appends an error message and returns false.
+bool unzipFile(const QString& archivePath, const QString& destDir, bool extractNested, RMessageList& messages,
+               ExtractionBudget* budget = nullptr);
+// The paths of the files extracted from a plain tar archive; empty with the error
+// "failed to untar file" on failure.
+QStringList untarFile(const QString& tarPath, const QString& destDir, RMessageList& messages,
+                      ExtractionBudget* budget = nullptr);
+// Decompresses a ".tgz" or ".tar.gz" file into destDir and extracts the tar archive in it.
+QStringList untargzFile(const QString& archivePath, const QString& destDir, RMessageList& messages,
+                        ExtractionBudget* budget = nullptr);
+
+// Paths in the local 8-bit encoding. 0 on success, otherwise a non-zero code and, when
+// messageBuffer (at least 256 bytes) is given, its text. An empty destDir means the
+// working directory.
+int unzip_file(const char* archivePath, const char* destDir, const char* password, int withoutPaths, int overwrite,
+               char* messageBuffer, ExtractionBudget* budget = nullptr);
+// Extracts a tar archive into destDir; the full path of every extracted file is appended
+// to extracted when it is given.
+QEL::Status untar_file(const char* tarPath, const char* destDir, QStringList* extracted,
+                       ExtractionBudget* budget = nullptr);
