@@ -1,0 +1,145 @@
+#include "util/RTextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+namespace {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QStringList readAll(RTextFile& file)
+{
+    QStringList lines;
+    while (!file.atEnd())
+        lines << file.readLine();
+    return lines;
+}
+} // namespace
+
+TEST(RTextFile, ReadsLinesAndCountsThem)
+{
+    struct
+    {
+        QByteArray bytes;
+        bool strip;
+        QStringList lines;
+        qint64 position;
+    } cases[] = {
+        {"a\r\nb", false, {"a", "b"}, 4},
+        {"", false, {}, 0},
+        {"x\ny\n\nz\n", false, {"x", "y", "", "z"}, 7},
+        {"a\rb\r", false, {"ab"}, 3}, // carriage returns alone: one line
+        {"  \"a \"\"b\"\" c\"  \n", true, {"a \"b\" c"}, 16},
+        {"a \"b\"\n \"x\" y \n", true, {"a \"b\"", " \"x\" y "}, 14},
+        {"\"\n \" \n\"\"\n", true, {"", "", ""}, 9},
+        {"\"a\"\n", false, {"\"a\""}, 4},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = writeFile(dir, "lines.txt", c.bytes);
+        RTextFile file(path);
+        file.setEnclosingQuoteStripping(c.strip, '"');
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(readAll(file), c.lines);
+        EXPECT_EQ(file.currentLineNumber(), c.lines.size());
+        EXPECT_EQ(file.currentLineIdentifier(), QString("line=%1").arg(c.lines.size()));
+        // At the end nothing changes but the current line.
+        EXPECT_EQ(file.readLine(), QString());
+        EXPECT_EQ(file.currentLine(), QString());
+        EXPECT_EQ(file.currentLineNumber(), c.lines.size());
+        EXPECT_DOUBLE_EQ(file.percentageRead(), c.bytes.isEmpty() ? 0.0 : c.position * 100.0 / c.bytes.size());
+    }
+}
+
+TEST(RTextFile, SeekRewindAndProgress)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 100 lines of nine characters and a line feed: 1,000 bytes.
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += QByteArray::number(100000000 + i) + '\n';
+    RTextFile file(writeFile(dir, "data.b.txt", bytes));
+    EXPECT_EQ(file.fileName(), "data.b");
+    EXPECT_EQ(file.fullFilePath(), QDir(dir.path()).absoluteFilePath("data.b.txt"));
+    ASSERT_TRUE(file.open());
+
+    for (int i = 0; i < 50; ++i)
+        file.readLine();
+    EXPECT_EQ(file.permilleRead(), 500);
+    EXPECT_DOUBLE_EQ(file.percentageRead(), 50.0);
+    EXPECT_EQ(file.currentPos(), 500);
+
+    file.seek(990);
+    EXPECT_EQ(file.currentLineNumber(), 0);
+    EXPECT_EQ(file.currentLine(), QString());
+    EXPECT_EQ(file.readLine(), "100000099");
+    EXPECT_EQ(file.currentLineNumber(), 1);
+    EXPECT_EQ(file.permilleRead(), 1000);
+    EXPECT_TRUE(file.atEnd());
+
+    file.rewind();
+    EXPECT_EQ(file.permilleRead(), 0);
+    EXPECT_EQ(file.readLine(), "100000000");
+    EXPECT_EQ(file.currentLineNumber(), 1);
+
+    // Opening again starts over.
+    file.readLine();
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.currentLineNumber(), 0);
+    EXPECT_EQ(file.readLine(), "100000000");
+    file.close();
+    EXPECT_TRUE(file.atEnd());
+}
+
+TEST(RTextFile, FailedOpenLeavesProgressAtZero)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeFile(dir, "gone.txt", "abc\n");
+    RTextFile file(path);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.percentageRead(), 0.0);
+    EXPECT_EQ(file.permilleRead(), 0);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.readLine(), QString());
+    EXPECT_EQ(file.currentLineNumber(), 0);
+}
+
+TEST(RTextFile, DecodesWithCodecOrByteOrderMark)
+{
+    struct
+    {
+        QByteArray bytes;
+        const char* codec; // null: local 8-bit encoding
+        QString line;
+    } cases[] = {
+        {"\xE9t\xE9\n", "ISO-8859-1", QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
+        {"\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\n", "ISO-8859-1", QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
+        {QByteArray("\xFF\xFE\xE9\x00t\x00\n\x00", 8), nullptr, QString::fromUtf8("\xC3\xA9t")},
+        {"plain\n", nullptr, "plain"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        RTextFile file(writeFile(dir, "coded.txt", c.bytes));
+        if (c.codec)
+            file.setCodec(QTextCodec::codecForName(c.codec));
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(file.readLine(), c.line);
+    }
+}
