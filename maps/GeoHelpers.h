@@ -27,7 +27,7 @@ void adjustLongitude(double west, double east, float* lons, int n, QEL::LonConve
 // Into 0..360.
 void adjustLongitudePositive(double* lons, int n);
 void adjustLongitudePositive(float* lons, int n);
-// Into -90..270 (270 and 360 included in the lowering), so Greenwich sits well inside.
+// Into -90..270: after the 0..360 fold, values from 270 to 360 are lowered by 360.
 void adjustLongitudeCentered(double* lons, int n);
 
 // Widens a degenerate or thin domain and adds a margin; the result is not validated.
