@@ -1,0 +1,93 @@
+#pragma once
+
+#include "collection/QEL.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class RConfig;
+
+// The entry of one program run in a collection's ".access" file, and the access mode that
+// the other runs' entries leave to this run. The file is read and rewritten whole, under an
+// advisory lock on ".access.lock" beside it, and replaced atomically.
+class AccessLock
+{
+public:
+    // Entries older than this many seconds belong to runs that ended without closing.
+    static constexpr int dfltStaleSeconds = 600;
+
+    // dataDirectoryPath ends with "/". Touches no file.
+    AccessLock(const QString& dataDirectoryPath, int instanceId);
+
+    // The mode the other runs' recent entries allow: NoAccess when any holds "RWL", else
+    // ReadOnly when any holds "RW", else ReadWrite. Removes stale entries from the file.
+    QEL::AccessMode getAccessModeFromAccessFile();
+    // Decides and records in one step, so that two runs opening together cannot both write:
+    // the wanted mode reduced by the other runs' entries becomes this run's mode and, unless
+    // it is NoAccess, is written as this run's entry before the file lock is released.
+    QEL::AccessMode grantAccessMode(QEL::AccessMode wanted);
+    // Writes or refreshes this run's entry with the current time and mode.
+    void writeAccessRecord();
+    // Removes this run's entry; the file and its group remain.
+    void closeLock();
+    // Recent entries, this run's included.
+    int userCount() const;
+    // True when the access file in that directory holds any entry, recent or stale.
+    static bool isInUse(const QString& dataDirectoryPath);
+
+    void setAccessMode(QEL::AccessMode mode) { accessMode = mode; }
+    QEL::AccessMode mode() const { return QEL::AccessMode(accessMode.load()); }
+    // Only a run holding ReadWrite may claim or release the exclusive lock.
+    bool setAccessLock(bool locked);
+    bool isLocked() const { return accessLocked; }
+    int id() const { return instanceID; }
+    QString path() const { return accessFilePath; }
+
+    // A non-negative id from the system's random source, for a run's first open.
+    static int randomInstanceID();
+    // The decision on entries already read: removes entries that are stale at now (also an
+    // unreadable date or fewer than three fields) and returns the mode the others allow.
+    static QEL::AccessMode accessModeFromEntries(RConfig& config, const QString& ownKey, const QDateTime& now,
+                                                 int staleSeconds = dfltStaleSeconds);
+
+private:
+    QString recordText() const;
+
+    int instanceID;
+    QString accessFilePath;
+    std::atomic<int> accessMode {QEL::NoAccess};
+    std::atomic<bool> accessLocked {false};
+};
+
+// Rewrites a lock's entry at once when started, then at every interval and at every wake-up,
+// until stopped.
+class AccessLockThread : public QThread
+{
+public:
+    static constexpr int dfltRefreshInterval = 120000; // ms
+
+    explicit AccessLockThread(AccessLock* lock);
+    ~AccessLockThread() override;
+
+    // Milliseconds between refreshes; set before start.
+    void setRefreshInterval(int ms) { refreshInterval = ms; }
+    // Rewrites the entry at once (after a change of the exclusive lock) and restarts the period.
+    void wakeUp();
+    // Ends the thread and waits for it without a time limit.
+    void stop();
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> running {true};
+    QWaitCondition waitCondition;
+    AccessLock* accessLock;
+    QMutex mutex;
+    int refreshInterval = dfltRefreshInterval;
+};
