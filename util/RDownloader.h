@@ -46,8 +46,6 @@ public:
     // The same with a list of pairs, fetched in list order.
     void download(const RStringPairList& pairs, double timeout, const QVariant& userData, bool waitMessage);
 
-    bool isRunning() const { return reply != nullptr; }
-
 signals:
     void downloadFinished(RDownloader* downloader, RStringPairList completed, QVariant userData);
     // The run stopped at (currUrl, currFilePath); completed holds the pairs fetched before it.

@@ -337,7 +337,6 @@ TEST_F(RDownloaderTest, NewRunCancelsTheRunningOne)
     Recorder recorder(downloader);
     downloader.download(server.url("/silent"), first, 0, 1, false);
     ASSERT_TRUE(waitUntil([&] { return server.hits("/silent") == 1; }));
-    EXPECT_TRUE(downloader.isRunning());
 
     downloader.download(server.url("/ok"), second, 0, 2, false);
     ASSERT_EQ(recorder.outcomes.size(), 1u);
