@@ -1,5 +1,11 @@
 #pragma once
 
+#include "util/CBFunctor.h"
+
+#include <QMap>
+#include <QMultiMap>
+#include <QString>
+
 // Roles of the key variables that computations look up in a collection; the
 // comments give each role's catalogue label. The values are stored in settings
 // and templates: never renumber them.
@@ -56,4 +62,64 @@ enum KeyVarID : int {
     KVInputPressure = 35, // "Variable with fCO2, pCO2 or pH input pressure values"
     KVInputTemperature = 36, // "Variable with fCO2, pCO2 or pH input temperature values"
     KVConductivity = 37 // "Conductivity [mS/cm]"
+};
+
+// The catalogue of key-variable labels and one collection's associations of labels with
+// data-variable ids, kept in the group "Key Variables" of the collection's settings file.
+// An association is a data-variable id (0 or more), -1 (not yet identified) or -2 (the
+// collection has no such variable); look-ups that find no variable answer QEL::missINT32.
+// The application collection builds its info from its settingsFilePath() and dataVarCount().
+class RKeyVarInfo
+{
+public:
+    // Receives the label to identify and the id to set; true when a variable was chosen. False
+    // otherwise, with the id set to -2 when the variable was declared not available.
+    using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
+    using KeyVarMap = QMap<KeyVarID, int>;
+
+    // Builds the catalogue and loads the associations of the settings file.
+    RKeyVarInfo(const QString& settingsFilePath, int dataVarCount);
+    // Saves changed associations.
+    ~RKeyVarInfo();
+    RKeyVarInfo(const RKeyVarInfo&) = delete;
+    RKeyVarInfo& operator=(const RKeyVarInfo&) = delete;
+
+    // The catalogue label of a key variable (with its label markup); empty for other values.
+    static QString label(KeyVarID id);
+
+    // Rebuilds the catalogue with every primary label unknown; the number of primary labels.
+    int init();
+    // Reads the group; the number of associations read.
+    int load();
+    // Writes the group when modified; the number of entries written (0 when not modified).
+    int save();
+    // Makes every association unknown.
+    void reset();
+
+    bool isModified() const { return modified; }
+    // True for a chosen variable (its id) or one declared not available (id QEL::missINT32).
+    bool isIdentified(const QString& label, int& id) const;
+    // The data-variable id of a label or key variable, asking the callback (when bound) once
+    // per label and remembering the answer; QEL::missINT32 when there is no variable.
+    int varID(const QString& label, const IdentifyCallback& identify);
+    int varID(KeyVarID id, const IdentifyCallback& identify);
+    // Associates a key variable's primary label with a data-variable id (or -1, -2).
+    void setVarID(KeyVarID id, int varId);
+
+    // Associations of the primary labels, -1 and -2 included.
+    KeyVarMap keyVarIDMap() const;
+    // The same without the unknown ones (-1).
+    KeyVarMap associatedVarIdsByKeyvarIds() const;
+
+private:
+    bool keyVarOf(const QString& label, KeyVarID& id) const;
+    KeyVarMap primaryAssociations(bool withUnknown) const;
+
+    QString settingsFilePath;
+    int dataVarCount = 0;
+    bool modified = false;
+    QMap<KeyVarID, QString> labels;
+    // Values of a key are listed most recently added first, which is their trial order.
+    QMultiMap<KeyVarID, QString> altLabels;
+    QMap<QString, int> associations;
 };
