@@ -95,6 +95,8 @@ unsigned RStringPool::loadPool()
             if (stream.status() != QDataStream::Ok)
                 break;
             const quint32 u = quint32(index);
+            if (u == QEL::missUINT32) // the not-found index is never given
+                continue;
             texts.insert(u, textFromBytes(bytes));
             if (u + 1 > nextIndex)
                 nextIndex = u + 1;
@@ -153,6 +155,8 @@ unsigned RStringPool::insert(const QString& text, bool* collision)
             *collision = true;
     }
 
+    if (nextIndex == QEL::missUINT32)
+        return QEL::missUINT32;
     changed = true;
     const quint32 index = nextIndex++;
     hashIndex.insert(hash, index);

@@ -243,9 +243,20 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pool");
-    // A text ends at its first zero byte; a null array reads as an empty text.
+    // A text ends at its first zero byte; a null array reads as an empty text; the
+    // not-found index is no index.
     writeBytes(path,
-               Bytes().i32(3).i32(5).text("Bottle").i32(2).text(QByteArray("ab\0cd", 5)).i32(0).i32(0xFFFFFFFF).b);
+               Bytes()
+                   .i32(4)
+                   .i32(5)
+                   .text("Bottle")
+                   .i32(0xFFFFFFFF)
+                   .text("bad")
+                   .i32(2)
+                   .text(QByteArray("ab\0cd", 5))
+                   .i32(0)
+                   .i32(0xFFFFFFFF)
+                   .b);
     RStringPool pool(path);
     EXPECT_EQ(pool.count(), 3u);
     EXPECT_EQ(pool.nextFreeIndex(), 6u);
