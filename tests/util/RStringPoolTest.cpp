@@ -1,0 +1,324 @@
+#include "util/RStringPool.h"
+
+#include "collection/QEL.h"
+#include "util/Formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+// Little-endian bytes as the pool files lay them out.
+struct Bytes
+{
+    QByteArray b;
+    Bytes& i8(int v)
+    {
+        b.append(char(v));
+        return *this;
+    }
+    Bytes& i32(quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& text(const QByteArray& utf8)
+    {
+        i32(quint32(utf8.size()));
+        b.append(utf8);
+        return *this;
+    }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::map<quint32, QString> mapOf(const RStringPool& pool)
+{
+    std::map<quint32, QString> m;
+    const QHash<quint32, QString>& texts = pool.indexedTexts();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        m[it.key()] = it.value();
+    return m;
+}
+
+// What the pool must hold: indexes handed out from 0, never reused, texts replaced by updates.
+struct Model
+{
+    std::map<quint32, QString> texts;
+    quint32 next = 0;
+};
+
+const char* const vocabulary[] = {"CTD",        "Bottle", "Zürich", "°C",    "",           "Polarstern",
+                                  "ARK-XXII/2", "ctd",    "Meteor", "M 116", "Ny-Ålesund", "Station 12 (repeat)"};
+
+// Scripted inserts and updates, checked against the model step by step.
+void runScript(RStringPool& pool, Model& model, quint32 seed, int steps)
+{
+    quint32 state = seed;
+    auto draw = [&state](quint32 n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const quint32 words = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    for (int step = 0; step < steps; ++step) {
+        const QString text = QString::fromUtf8(vocabulary[draw(words)]);
+        if (draw(10) < 7) {
+            const unsigned got = pool.insert(text);
+            bool held = false;
+            for (const auto& entry : model.texts)
+                held = held || entry.second == text;
+            if (text.isEmpty()) {
+                EXPECT_EQ(got, QEL::missUINT32);
+            } else if (held) {
+                EXPECT_TRUE(got < model.next && model.texts[got] == text) << "step " << step;
+            } else {
+                EXPECT_EQ(got, model.next) << "step " << step;
+                model.texts[model.next++] = text;
+            }
+        } else {
+            const quint32 index = draw(model.next + 2);
+            const bool exists = model.texts.count(index) > 0;
+            EXPECT_EQ(pool.update(index, text), exists) << "step " << step;
+            if (exists)
+                model.texts[index] = text;
+        }
+    }
+}
+
+void expectHolds(const RStringPool& pool, const Model& model)
+{
+    EXPECT_EQ(mapOf(pool), model.texts);
+    EXPECT_EQ(pool.nextFreeIndex(), model.next);
+    for (const auto& entry : model.texts) {
+        if (!entry.second.isEmpty()) {
+            EXPECT_EQ(pool.stringAt(pool.indexOf(entry.second)), entry.second);
+        }
+    }
+}
+
+} // namespace
+
+TEST(RStringPool, ReplayOfUnsavedRunsMatchesModel)
+{
+    struct
+    {
+        const char* name;
+        bool savedFirst;
+        int crashedRuns;
+        bool readOnlyReload;
+    } cases[] = {
+        {"crash in a first run without pool file", false, 1, false},
+        {"crash after a saved run", true, 1, false},
+        {"two crashed runs in a row", true, 2, false},
+        {"crashed first runs, reloaded read-only", false, 2, true},
+        {"crash after a saved run, reloaded read-only", true, 1, true},
+    };
+    quint32 seed = 17;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stringpool");
+        const QString logPath = dir.filePath("~stringpool");
+        Model model;
+        if (c.savedFirst) {
+            RStringPool pool(path);
+            runScript(pool, model, seed++, 60);
+            EXPECT_EQ(pool.savePool(), unsigned(model.texts.size()));
+            EXPECT_FALSE(QFile::exists(logPath));
+        }
+        for (int run = 0; run < c.crashedRuns; ++run) {
+            RStringPool pool(path);
+            expectHolds(pool, model);
+            runScript(pool, model, seed++, 60);
+        } // ends without saving
+        ASSERT_TRUE(QFile::exists(logPath));
+
+        if (c.readOnlyReload) {
+            const bool poolExisted = QFile::exists(path);
+            const QByteArray poolBefore = fileBytes(path);
+            const QByteArray logBefore = fileBytes(logPath);
+            RStringPool pool;
+            pool.setReadOnly(true);
+            pool.setPoolFilePath(path);
+            pool.loadPool();
+            expectHolds(pool, model);
+            EXPECT_TRUE(pool.isChanged());
+            EXPECT_EQ(pool.savePool(), 0u);
+            EXPECT_EQ(QFile::exists(path), poolExisted);
+            EXPECT_EQ(fileBytes(path), poolBefore);
+            EXPECT_EQ(fileBytes(logPath), logBefore);
+        }
+        {
+            RStringPool pool(path);
+            expectHolds(pool, model);
+            EXPECT_FALSE(QFile::exists(logPath));
+            // Indexes go on from where the crashed run left off.
+            runScript(pool, model, seed++, 30);
+            pool.savePool();
+        }
+        RStringPool fromFileAlone(path);
+        expectHolds(fromFileAlone, model);
+    }
+}
+
+TEST(RStringPool, LogLeftBehindBySaveIsHarmless)
+{
+    // A save interrupted after the pool file was replaced but before its log was deleted.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stringpool");
+    const QString logPath = dir.filePath("~stringpool");
+    Model model;
+    RStringPool pool(path);
+    // Replayed as new inserts, the logged texts that were updated away would come back.
+    pool.insert("A");
+    pool.insert("B");
+    pool.update(0, "C");
+    pool.insert("D");
+    model.texts = {{0, "C"}, {1, "B"}, {2, "D"}};
+    model.next = 3;
+    const QByteArray log = fileBytes(logPath);
+    ASSERT_EQ(pool.savePool(), 3u);
+    writeBytes(logPath, log);
+
+    RStringPool reloaded(path);
+    expectHolds(reloaded, model);
+}
+
+TEST(RStringPool, TornLogItemIsDroppedAndLaterItemsSurvive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stringpool");
+    const QString logPath = dir.filePath("~stringpool");
+    // The first item of a run, cut short by a crash.
+    writeBytes(logPath, Bytes().i8(1).i32(0).i32(6).b.append("Meteo"));
+    {
+        RStringPool pool(path);
+        EXPECT_EQ(pool.count(), 0u);
+        EXPECT_EQ(pool.insert("Sonne"), 0u);
+    }
+    RStringPool pool(path);
+    EXPECT_EQ(mapOf(pool), (std::map<quint32, QString> {{0, "Sonne"}}));
+}
+
+TEST(RStringPool, FileAndLogBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pool");
+    RStringPool pool(path);
+    EXPECT_EQ(pool.logFilePath(), dir.filePath("~pool"));
+    EXPECT_EQ(pool.insert("CTD"), 0u);
+    EXPECT_EQ(pool.insert("Zürich"), 1u);
+    EXPECT_EQ(pool.insert("CTD"), 0u); // logs nothing
+    EXPECT_TRUE(pool.update(0, "°C"));
+    EXPECT_FALSE(pool.update(5, "x")); // logs nothing
+
+    const QByteArray zurich = QString("Zürich").toUtf8();
+    const QByteArray degree = QString("°C").toUtf8();
+    EXPECT_EQ(fileBytes(pool.logFilePath()),
+              Bytes().i8(1).i32(0).text("CTD").i8(1).i32(1).text(zurich).i8(2).i32(0).text(degree).b);
+
+    EXPECT_EQ(pool.savePool(), 2u);
+    EXPECT_EQ(fileBytes(path), Bytes().i32(2).i32(0).text(degree).i32(1).text(zurich).b);
+    EXPECT_FALSE(QFile::exists(pool.logFilePath()));
+    EXPECT_EQ(pool.savePool(), 0u); // unchanged: no file touched
+}
+
+TEST(RStringPool, ReadsEntriesInAnyOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pool");
+    // A text ends at its first zero byte; a null array reads as an empty text; the
+    // not-found index is no index.
+    writeBytes(path,
+               Bytes()
+                   .i32(4)
+                   .i32(5)
+                   .text("Bottle")
+                   .i32(0xFFFFFFFF)
+                   .text("bad")
+                   .i32(2)
+                   .text(QByteArray("ab\0cd", 5))
+                   .i32(0)
+                   .i32(0xFFFFFFFF)
+                   .b);
+    RStringPool pool(path);
+    EXPECT_EQ(pool.count(), 3u);
+    EXPECT_EQ(pool.nextFreeIndex(), 6u);
+    EXPECT_EQ(pool.stringAt(5), "Bottle");
+    EXPECT_EQ(pool.stringAt(2), "ab");
+    EXPECT_EQ(pool.stringAt(0), "");
+    EXPECT_EQ(pool.stringAt(3), "");
+    EXPECT_EQ(pool.indexOf(QString("ab")), 2u);
+    EXPECT_EQ(pool.insert("new"), 6u);
+
+    // A truncated file ends the reading where it ends.
+    const QString cutPath = dir.filePath("cut");
+    writeBytes(cutPath, Bytes().i32(3).i32(1).text("one").i32(2).i32(20).b.append("short"));
+    RStringPool truncated(cutPath);
+    EXPECT_EQ(mapOf(truncated), (std::map<quint32, QString> {{1, "one"}}));
+}
+
+TEST(RStringPool, CollidingTextsGetTheirOwnIndexes)
+{
+    // The hash stops at the first zero byte, so these two texts share it.
+    const QString first("ab");
+    const QString second = QString::fromUtf8("ab\0cd", 5);
+    ASSERT_EQ(hashFor(first), hashFor(second));
+
+    RStringPool pool;
+    bool collision = true;
+    EXPECT_EQ(pool.insert(first, &collision), 0u);
+    EXPECT_FALSE(collision);
+    EXPECT_EQ(pool.insert(second, &collision), 1u);
+    EXPECT_TRUE(collision);
+    EXPECT_EQ(pool.lastCollision(), QString("'%1' collides with '%2'").arg(second, first));
+    EXPECT_EQ(pool.insert(second, &collision), 1u);
+    EXPECT_FALSE(collision);
+    EXPECT_EQ(pool.indexOf(first), 0u);
+    EXPECT_EQ(pool.indexOf(second), 1u);
+    EXPECT_EQ(pool.indexOf(hashFor(first)), 1u); // the one entered last
+
+    EXPECT_TRUE(pool.update(0, "zz"));
+    EXPECT_EQ(pool.indexOf(first), QEL::missUINT32);
+    EXPECT_EQ(pool.indexOf(second), 1u);
+    EXPECT_EQ(pool.indexOf(hashFor(first)), 1u);
+}
+
+TEST(RStringPool, UpdateToAHeldTextAndLoggingState)
+{
+    RStringPool pool;
+    EXPECT_EQ(pool.insert(""), QEL::missUINT32);
+    EXPECT_EQ(pool.count(), 0u);
+    pool.insert("A");
+    pool.insert("B");
+    EXPECT_TRUE(pool.update(1, "A"));
+    EXPECT_EQ(pool.indexOf(QString("A")), 1u);
+    EXPECT_EQ(pool.indexOf(QString("B")), QEL::missUINT32);
+    EXPECT_EQ(pool.insert("A"), 1u);
+
+    EXPECT_TRUE(pool.setLogging(false));
+    EXPECT_FALSE(pool.setLogging(false));
+    pool.clearPool();
+    EXPECT_TRUE(pool.isLogging());
+    pool.setLogging(false);
+    pool.loadPool();
+    EXPECT_TRUE(pool.isLogging());
+    EXPECT_EQ(pool.savePool(), 0u); // no path: nothing to do
+    EXPECT_FALSE(pool.appendPoolLogItem(RStringPool::logInsert, 0, "x"));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "util/RStringPool.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QDataStream;
+
+// History texts per record: a list of (record index, text index) pairs in append order,
+// the texts kept once each in a string pool of their own (the list file's path + "pool").
+// Like the pool, the list file is written whole only on save and every pair added in
+// between goes to a change log beside it ("~" + the list file's name).
+class RHistoryPool
+{
+public:
+    RHistoryPool();
+    // Sets the paths and loads texts and pairs.
+    explicit RHistoryPool(const QString& listPath);
+    // Drops pairs and texts without saving; with logging on, the change logs hold them.
+    ~RHistoryPool();
+
+    // Returns true when the list path differs from the one held before; empty means no files.
+    bool setFilePaths(const QString& listPath);
+    QString listFilePath() const { return listPath; }
+    QString logFilePath() const { return logPath; }
+    // A read-only history (and its text pool) replays its change logs in memory only.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly; }
+    bool isChanged() const { return changed; }
+
+    // Loads the text pool and the list, replaying both change logs; returns the number of pairs.
+    unsigned loadHistory();
+    // Saves the text pool, then the list; returns what saveList() returns.
+    unsigned saveHistory();
+    // Writes the list file when changed and then deletes its change log; returns the
+    // number of pairs written, 0 when nothing was written.
+    unsigned saveList();
+    void clearList();
+
+    // Adds the text for the record; returns its text index, QEL::missUINT32 (and no pair)
+    // for an empty text.
+    unsigned append(unsigned record, const QString& text);
+    // Adds a pair for a text already in the pool; nothing for QEL::missUINT32.
+    void appendIndex(unsigned record, unsigned textIndex);
+    // The texts of the record's pairs in pair order.
+    QStringList stringsFor(unsigned record) const;
+    unsigned pairCount() const { return unsigned(recordIndexes.size()); }
+    const std::vector<quint32>& records() const { return recordIndexes; }
+    const std::vector<quint32>& textIndexesOfPairs() const { return textIndexes; }
+
+    // False when there is no log path, the history is read-only or the log cannot be appended to.
+    bool appendListLogItem(unsigned record, unsigned textIndex);
+    // Appends one logged pair; false at the end of the stream.
+    bool applyListLogItem(QDataStream& stream);
+    // Replays the list change log; returns the pairs appended.
+    int applyListLogItems();
+    void squeezeList();
+    bool removeListLogFile();
+
+    RStringPool& textPool() { return pool; }
+    const RStringPool& textPool() const { return pool; }
+
+private:
+    RStringPool pool;
+    QString listPath;
+    QString logPath;
+    bool changed = false;
+    bool readOnly = false;
+    std::vector<quint32> recordIndexes;
+    std::vector<quint32> textIndexes;
+};
