@@ -65,22 +65,10 @@ struct FunctionName
 
 // Tried in this order; "log" is the decimal logarithm through the natural one.
 const FunctionName oneArgFunctions[] = {
-    {"sqrt", "sqrt"},
-    {"ln", "ln"},
-    {"exp", "exp"},
-    {"sin", "sin"},
-    {"cos", "cos"},
-    {"tan", "tan"},
-    {"cot", "cot"},
-    {"arcsin", "arcsin"},
-    {"arccos", "arccos"},
-    {"arctan", "arctan"},
-    {"arccot", "arccot"},
-    {"int", "int"},
-    {"abs", "abs"},
-    {"floor", "floor"},
-    {"ceil", "ceil"},
-    {"log", "ln 0.4342945 *"},
+    {"sqrt", "sqrt"},     {"ln", "ln"},         {"exp", "exp"},       {"sin", "sin"},
+    {"cos", "cos"},       {"tan", "tan"},       {"cot", "cot"},       {"arcsin", "arcsin"},
+    {"arccos", "arccos"}, {"arctan", "arctan"}, {"arccot", "arccot"}, {"int", "int"},
+    {"abs", "abs"},       {"floor", "floor"},   {"ceil", "ceil"},     {"log", "ln 0.4342945 *"},
 };
 
 const char* const twoArgFunctions[] = {"min", "max"};
