@@ -16,7 +16,7 @@ void evaluateMacro(benchmark::State& state)
     QEL::Status status = QEL::NoErr;
     QString message;
     RMacro macro(QStringLiteral("Bench"), QString(), QString(),
-        QStringLiteral("#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln"), 2, {}, status, message);
+                 QStringLiteral("#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln"), 2, {}, status, message);
     if (status != QEL::NoErr) {
         state.SkipWithError("the program does not compile");
         return;

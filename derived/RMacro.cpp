@@ -392,6 +392,131 @@ QEL::Status RMacro::compile(QString& message)
     return QEL::NoErr;
 }
 
+namespace {
+
+// The value of a one-operand function of a present x; false when x lies outside its domain.
+inline bool oneArgResult(int opcode, double x, double& result)
+{
+    switch (opcode) {
+    case OpExp:
+        result = std::exp(x);
+        return true;
+    case OpLn:
+        result = std::log(x);
+        return !(x <= 0);
+    case OpSqrt:
+        result = std::sqrt(x);
+        return !(x < 0);
+    case OpSin:
+        result = std::sin(x);
+        return true;
+    case OpCos:
+        result = std::cos(x);
+        return true;
+    case OpAbs:
+        result = std::fabs(x);
+        return true;
+    case OpInt:
+        // Values a 32-bit integer cannot hold (and NaN) give its minimum.
+        result = (x > -2147483649.0 && x < 2147483648.0) ? static_cast<double>(static_cast<int>(x)) : -2147483648.0;
+        return true;
+    case OpFloor:
+        result = std::floor(x);
+        return true;
+    case OpCeil:
+        result = std::ceil(x);
+        return true;
+    case OpNot:
+        result = (x == 0) ? 1.0 : 0.0;
+        return true;
+    case OpCot: {
+        const double t = std::tan(x);
+        result = 1.0 / t;
+        return t != 0;
+    }
+    case OpTan:
+        result = std::tan(x);
+        return true;
+    case OpArccos:
+        result = std::acos(x);
+        return !(x < -1 || x > 1);
+    case OpArccot:
+        // The branch of the original formula: pi - arctan(-x).
+        result = M_PI + std::atan(x);
+        return true;
+    case OpArcsin:
+        result = std::asin(x);
+        return !(x < -1 || x > 1);
+    case OpArctan:
+        result = std::atan(x);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value of a two-operand operator of present a and b; false when it is undefined.
+inline bool twoArgResult(int opcode, double a, double b, double& result)
+{
+    switch (opcode) {
+    case OpAdd:
+        result = a + b;
+        return true;
+    case OpSubtract:
+        result = a - b;
+        return true;
+    case OpMultiply:
+        result = a * b;
+        return true;
+    case OpDivide:
+        result = a / b;
+        return b != 0;
+    case OpPower:
+        result = std::pow(a, b);
+        return true;
+    case OpMin:
+        result = (a < b) ? a : b;
+        return true;
+    case OpMax:
+        result = (b > a) ? b : a;
+        return true;
+    case OpEqual:
+        result = (a == b) ? 1.0 : 0.0;
+        return true;
+    case OpLessEqual:
+        result = (a <= b) ? 1.0 : 0.0;
+        return true;
+    case OpGreaterEqual:
+        result = (a >= b) ? 1.0 : 0.0;
+        return true;
+    case OpNotEqual:
+        result = (a != b) ? 1.0 : 0.0;
+        return true;
+    case OpLess:
+        result = (a < b) ? 1.0 : 0.0;
+        return true;
+    case OpGreater:
+        result = (a > b) ? 1.0 : 0.0;
+        return true;
+    case OpAnd:
+        result = (a != 0 && b != 0) ? 1.0 : 0.0;
+        return true;
+    case OpOr:
+        result = (a != 0 || b != 0) ? 1.0 : 0.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Missing operands fail these outright instead of giving a missing result.
+inline bool failsOnMissing(int opcode)
+{
+    return opcode == OpNot || (opcode >= OpEqual && opcode <= OpOr);
+}
+
+} // namespace
+
 void RMacro::push(double value, char flag)
 {
     valueStack[stackSize] = value;
@@ -406,45 +531,52 @@ double RMacro::evaluate(char& flag, double missingValue, char goodFlag, char mis
     if (!compiled)
         return missingValue;
 
-    size_t operand = 0;
+    // Local pointers: the flag writes through char would otherwise force every member to be reloaded.
+    double* const cells = memory.data();
+    char* const cellFlags = memoryFlags.data();
+    double* const values = valueStack.data();
+    char* const flags = flagStack.data();
+    const int* operand = operands.data();
+    int top = 0;
     for (const int opcode : opcodes) {
         switch (opcode) {
         case OpPush: {
-            const int cell = operands[operand++];
-            push(memory[cell], memoryFlags[cell]);
+            const int cell = *operand++;
+            values[top] = cells[cell];
+            flags[top] = cellFlags[cell];
+            ++top;
             break;
         }
         case OpAssign: {
-            const int cell = operands[operand++];
-            --stackSize;
-            memory[cell] = valueStack[stackSize];
-            memoryFlags[cell] = flagStack[stackSize];
+            const int cell = *operand++;
+            --top;
+            cells[cell] = values[top];
+            cellFlags[cell] = flags[top];
             break;
         }
         case OpRangeCheck: {
-            const double minimum = memory[operands[operand]];
-            const double maximum = memory[operands[operand + 1]];
-            const double value = memory[operands[operand + 2]];
+            const double value = cells[operand[2]];
+            const bool outside = value < cells[operand[0]] || value > cells[operand[1]];
             operand += 3;
-            if (value < minimum || value > maximum)
+            if (outside)
                 return missingValue;
             break;
         }
         case OpIfThenElse: {
-            stackSize -= 3;
-            const double condition = valueStack[stackSize];
+            top -= 3;
+            const double condition = values[top];
             if (condition == QEL::missDOUBLE)
                 return missingValue;
-            const int chosen = (condition != 0) ? stackSize + 1 : stackSize + 2;
-            push(valueStack[chosen], flagStack[chosen]);
+            const int chosen = (condition != 0) ? top + 1 : top + 2;
+            values[top] = values[chosen];
+            flags[top] = flags[chosen];
+            ++top;
             break;
         }
-        case OpIsPresent: {
-            --stackSize;
-            const double x = valueStack[stackSize];
-            push(x != QEL::missDOUBLE ? 1.0 : 0.0, goodFlag);
+        case OpIsPresent:
+            values[top - 1] = (values[top - 1] != QEL::missDOUBLE) ? 1.0 : 0.0;
+            flags[top - 1] = goodFlag;
             break;
-        }
         case OpExp:
         case OpLn:
         case OpSqrt:
@@ -460,174 +592,70 @@ double RMacro::evaluate(char& flag, double missingValue, char goodFlag, char mis
         case OpArccos:
         case OpArccot:
         case OpArcsin:
-        case OpArctan:
-            --stackSize;
-            scratch[0] = valueStack[stackSize];
-            scratchFlags[0] = flagStack[stackSize];
-            if (!calc1arg(opcode, missingFlag))
+        case OpArctan: {
+            double& x = values[top - 1];
+            if (x == QEL::missDOUBLE) {
+                if (failsOnMissing(opcode))
+                    return missingValue;
+                flags[top - 1] = missingFlag;
+            } else if (!oneArgResult(opcode, x, x)) {
                 return missingValue;
-            break;
-        default:
-            if (opcode < OpAdd || opcode > OpOr)
-                return missingValue;
-            stackSize -= 2;
-            scratch[0] = valueStack[stackSize];
-            scratchFlags[0] = flagStack[stackSize];
-            scratch[1] = valueStack[stackSize + 1];
-            scratchFlags[1] = flagStack[stackSize + 1];
-            if (!calc2args(opcode, missingFlag))
-                return missingValue;
+            }
             break;
         }
+        default: {
+            if (opcode < OpAdd || opcode > OpOr)
+                return missingValue;
+            --top;
+            double& a = values[top - 1];
+            const double b = values[top];
+            if (a == QEL::missDOUBLE || b == QEL::missDOUBLE) {
+                if (failsOnMissing(opcode))
+                    return missingValue;
+                a = QEL::missDOUBLE;
+                flags[top - 1] = missingFlag;
+            } else {
+                if (!twoArgResult(opcode, a, b, a))
+                    return missingValue;
+                flags[top - 1] = std::max(flags[top - 1], flags[top]);
+            }
+            break;
+        }
+        }
     }
-    if (stackSize != 1)
+    stackSize = top;
+    if (top != 1)
         return missingValue;
-    flag = flagStack[0];
-    return valueStack[0];
+    flag = flags[0];
+    return values[0];
 }
 
 bool RMacro::calc1arg(int opcode, char missingFlag)
 {
-    const double x = scratch[0];
     if (isMiss1arg()) {
-        if (opcode == OpNot)
+        if (failsOnMissing(opcode))
             return false;
         push(QEL::missDOUBLE, missingFlag);
         return true;
     }
     double result = 0;
-    switch (opcode) {
-    case OpExp:
-        result = std::exp(x);
-        break;
-    case OpLn:
-        if (x <= 0)
-            return false;
-        result = std::log(x);
-        break;
-    case OpSqrt:
-        if (x < 0)
-            return false;
-        result = std::sqrt(x);
-        break;
-    case OpSin:
-        result = std::sin(x);
-        break;
-    case OpCos:
-        result = std::cos(x);
-        break;
-    case OpAbs:
-        result = std::fabs(x);
-        break;
-    case OpInt:
-        // Values a 32-bit integer cannot hold (and NaN) give its minimum.
-        result = (x > -2147483649.0 && x < 2147483648.0) ? static_cast<double>(static_cast<int>(x)) : -2147483648.0;
-        break;
-    case OpFloor:
-        result = std::floor(x);
-        break;
-    case OpCeil:
-        result = std::ceil(x);
-        break;
-    case OpNot:
-        result = (x == 0) ? 1.0 : 0.0;
-        break;
-    case OpCot: {
-        const double t = std::tan(x);
-        if (t == 0)
-            return false;
-        result = 1.0 / t;
-        break;
-    }
-    case OpTan:
-        result = std::tan(x);
-        break;
-    case OpArccos:
-        if (x < -1 || x > 1)
-            return false;
-        result = std::acos(x);
-        break;
-    case OpArccot:
-        // The branch of the original formula: pi - arctan(-x).
-        result = M_PI + std::atan(x);
-        break;
-    case OpArcsin:
-        if (x < -1 || x > 1)
-            return false;
-        result = std::asin(x);
-        break;
-    case OpArctan:
-        result = std::atan(x);
-        break;
-    default:
+    if (!oneArgResult(opcode, scratch[0], result))
         return false;
-    }
     push(result, scratchFlags[0]);
     return true;
 }
 
 bool RMacro::calc2args(int opcode, char missingFlag)
 {
-    const double a = scratch[0];
-    const double b = scratch[1];
     if (isMiss2args()) {
-        if (opcode >= OpEqual && opcode <= OpOr)
+        if (failsOnMissing(opcode))
             return false;
         push(QEL::missDOUBLE, missingFlag);
         return true;
     }
     double result = 0;
-    switch (opcode) {
-    case OpAdd:
-        result = a + b;
-        break;
-    case OpSubtract:
-        result = a - b;
-        break;
-    case OpMultiply:
-        result = a * b;
-        break;
-    case OpDivide:
-        if (b == 0)
-            return false;
-        result = a / b;
-        break;
-    case OpPower:
-        result = std::pow(a, b);
-        break;
-    case OpMin:
-        result = (a < b) ? a : b;
-        break;
-    case OpMax:
-        result = (b > a) ? b : a;
-        break;
-    case OpEqual:
-        result = (a == b) ? 1.0 : 0.0;
-        break;
-    case OpLessEqual:
-        result = (a <= b) ? 1.0 : 0.0;
-        break;
-    case OpGreaterEqual:
-        result = (a >= b) ? 1.0 : 0.0;
-        break;
-    case OpNotEqual:
-        result = (a != b) ? 1.0 : 0.0;
-        break;
-    case OpLess:
-        result = (a < b) ? 1.0 : 0.0;
-        break;
-    case OpGreater:
-        result = (a > b) ? 1.0 : 0.0;
-        break;
-    case OpAnd:
-        result = (a != 0 && b != 0) ? 1.0 : 0.0;
-        break;
-    case OpOr:
-        result = (a != 0 || b != 0) ? 1.0 : 0.0;
-        break;
-    default:
+    if (!twoArgResult(opcode, scratch[0], scratch[1], result))
         return false;
-    }
     push(result, std::max(scratchFlags[0], scratchFlags[1]));
     return true;
 }

@@ -398,3 +398,38 @@ TEST(RMacro, ConstructsFromFiles)
     EXPECT_EQ(status, QEL::MacroErr);
     EXPECT_FALSE(missing.compiled);
 }
+
+TEST(RMacro, SingleSteps)
+{
+    struct
+    {
+        int opcode;
+        double a;
+        double b;
+        bool ok;
+        double expected;
+        char expectedFlag;
+    } cases[] = {
+        {8, 4, 0, true, 2, '4'}, // sqrt keeps the operand's flag
+        {8, -4, 0, false, 0, 0},       {8, miss, 0, true, miss, '9'},
+        {28, miss, 0, false, 0, 0}, // "!" of a missing value fails
+        {4, 1, 0, false, 0, 0},        {4, 1, 4, true, 0.25, '8'}, // the worse of both flags
+        {1, 1, miss, true, miss, '9'}, {24, 1, miss, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RMacro macro = compiled(QStringLiteral("1 1 +"));
+        macro.stackSize = 0;
+        macro.scratch[0] = c.a;
+        macro.scratch[1] = c.b;
+        macro.scratchFlags[0] = '4';
+        macro.scratchFlags[1] = '8';
+        const bool twoArgs = c.opcode <= 5 || c.opcode >= 20;
+        const bool ok = twoArgs ? macro.calc2args(c.opcode, '9') : macro.calc1arg(c.opcode, '9');
+        EXPECT_EQ(ok, c.ok) << c.opcode << " " << c.a;
+        if (!c.ok || !ok)
+            continue;
+        ASSERT_EQ(macro.stackSize, 1);
+        EXPECT_EQ(macro.valueStack[0], c.expected) << c.opcode;
+        EXPECT_EQ(macro.flagStack[0], c.expectedFlag) << c.opcode;
+    }
+}
