@@ -409,7 +409,8 @@ char* PStation::textData(const QELVariable* var)
     std::memset(texts, 0, static_cast<size_t>(bytes));
     if (coll->textDataFromRaw(this, var, var->valueType(), texts) == 0)
         return texts;
-    rawData.releaseRequest(var->varID());
+    // Gives the bytes back too, so that repeated asks do not grow the area.
+    rawData.releaseLastRequest();
     return nullptr;
 }
 
