@@ -175,6 +175,13 @@ QString PCollection::stringPoolString(uint32_t) const
     return QString();
 }
 
+uint32_t PCollection::insertStringPoolString(const QString&)
+{
+    return QEL::missUINT32;
+}
+
+void PCollection::updateStringPoolString(uint32_t, const QString&) { }
+
 void PCollection::stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData, RMemArea** rawErrors,
                                   RMemArea** infoRefs, RMemArea** doubleData, RMemArea** doubleErrors)
 {

@@ -37,6 +37,8 @@ public:
     // Null outside the stored variables; an application collection may extend it to derived ones.
     virtual QELVariable* dataVar(int id) const;
     virtual QELVarPtrList dataVarPtrList() const;
+    virtual QELVariable* primaryVar() const { return nullptr; }
+    virtual QELQualityFlagSet sampleQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
     // History texts of an accession number.
     virtual QStringList historyStrings(uint32_t accessionNumber) const;
 
@@ -70,6 +72,10 @@ public:
     virtual int textDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type, char* bytes);
 
     virtual QString stringPoolString(uint32_t index) const;
+    // The new text's pool index; QEL::missUINT32 when the pool takes none.
+    virtual uint32_t insertStringPoolString(const QString& text);
+    // Replaces the text for every station that refers to the index.
+    virtual void updateStringPoolString(uint32_t index, const QString& text);
     // The reader behind a netCDF-backed collection; null for every other storage.
     virtual RNetCdfFileReader* netCdfFileReader() const { return nullptr; }
 

@@ -14,6 +14,7 @@
 
 class PCollection;
 class QELStation;
+class RImportStation;
 
 // The memory of one station in the layout of the collection files: the metadata
 // record image with its flags, packed values with one flag each per data variable,
@@ -86,6 +87,44 @@ public:
     char* qfDataPtr(const QELVariable* var, int count, char fill, bool& created);
     char* textDataPtr(RMemArea& area, const QELVariable* var, int count, int textLength, bool& created);
 
+    // Array creation by variable id; existing arrays are reused and set to missing.
+    QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type);
+    QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type);
+    QEL::Status allocateInfoRefs(int varID);
+
+    // Single values; a meta variable is addressed with sample 0. A flag of 127 keeps the stored flag.
+    QEL::Status setRawValue(const QELVariable* var, int sample, double value, char flag);
+    // update: replace the pooled text in place instead of adding a new pool entry.
+    QEL::Status setStringValue(const QELVariable* var, int sample, const QString& text, char flag, bool update);
+    QEL::Status setIndexedTextStringID(const QELVariable* var, int sample, uint32_t index, char flag);
+    QEL::Status setRawErrorValue(const QELVariable* var, int sample, double error);
+    QEL::Status setInfoStringValue(const QELVariable* var, int sample, const QString& text, bool update);
+
+    // Whole arrays of count samples; the first array set on an empty station fixes its sample count.
+    QEL::Status setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                             int count, const double* values, const char* flags, char defaultFlag);
+    QEL::Status setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                int count, const QStringList& texts, const char* flags, char defaultFlag);
+    QEL::Status setRawErrorValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                  int count, const double* errors);
+    QEL::Status setInfoStringValues(int varID, bool isMeta, int count, const QStringList& texts);
+    QEL::Status setRawData(int varID, const QELVariable* variable, int count, const char* flags, const double* values,
+                           const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
+                           const QStringList& infos);
+
+    // Takes over an import station's samples; gives the number of values taken, cut tells whether some were left out.
+    int setRawData(const RImportStation& importStation, bool& cut);
+    // Normalises the import station's date and time parts in place.
+    QEL::Status setRawMetaData(RImportStation& importStation);
+
+    // The new sample's index, after samples of an equal primary value; -1 on failure.
+    int insertSample(double primaryValue, char flag, bool write);
+    // The index of the sample before the deleted one (0 for the first); -1 on failure.
+    int deleteSample(int index);
+    // Orders the samples by ascending primary value, missing values last.
+    bool sortRawData();
+    QEL::Status sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order);
+
     // False when the filter equals the current one.
     bool setSampleFilter(const QELSampleFilter& filter);
     const QELSampleFilter& sampleFilter() const { return filter; }
@@ -127,6 +166,18 @@ private:
     friend class PCollection;
 
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
+    QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
+                                bool& newFlags);
+    QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type, bool& created);
+    QEL::Status allocateInfoRefs(int varID, bool& created);
+    void releaseNewArrays(bool newValues, bool newFlags);
+    void setDataCountByID(int varID, int count);
+    void dropErrorArray(int varID, int byteSize, bool justMade);
+    void dropInfoRefs(int varID, bool justMade);
+    bool fixSampleCount(int count);
+    // Stores a station after a sample was added or removed; false only when a write was tried and failed.
+    bool writeChangedSamples();
+    void storeText(char* value, int byteSize, const QString& text) const;
     QString decodedText(const char* bytes, int length) const;
     QString sampleText(const QELVariable* var, int sample);
 

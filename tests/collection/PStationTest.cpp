@@ -1,10 +1,12 @@
 #include "collection/PStation.h"
 #include "collection/DataValues.h"
 #include "collection/PCollection.h"
+#include "import/RImportStation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,13 @@ public:
     QEL::AccessMode currentAccessMode() const override { return mode; }
     int stationCount() const override { return static_cast<int>(stored.size()); }
     QString stringPoolString(uint32_t index) const override { return pool.value(static_cast<int>(index)); }
+    uint32_t insertStringPoolString(const QString& text) override
+    {
+        pool.append(text);
+        return static_cast<uint32_t>(pool.size() - 1);
+    }
+    void updateStringPoolString(uint32_t index, const QString& text) override { pool[static_cast<int>(index)] = text; }
+    QELVariable* primaryVar() const override { return datas[0]; }
 
     QEL::Status readMetaData(int id, PStation* station) override
     {
@@ -118,6 +127,8 @@ public:
     QEL::Status writeData(int& id, PStation* station, bool) override
     {
         ++dataWrites;
+        if (failWrites)
+            return QEL::FileWriteErr;
         StoredStation s;
         s.sampleCount = station->sampleCount();
         if (id < 0 || id >= stationCount()) {
@@ -133,6 +144,7 @@ public:
     QEL::AccessMode mode = QEL::ReadWrite;
     CollectionFormat fmt;
     int metaReads = 0, dataReads = 0, dataWrites = 0;
+    bool failWrites = false;
 
 private:
     void addMeta(V* v)
@@ -434,4 +446,315 @@ TEST(PStation, WritesNeedAccessAndStoredValues)
     EXPECT_EQ(f.coll.stationCount(), 3);
     EXPECT_EQ(copy.stationID(), 2);
     EXPECT_EQ(copy.state(), 5);
+}
+
+TEST(PStationEditing, FirstWholeArrayFixesTheSampleCount)
+{
+    FakeCollection coll;
+    PStation station(nullptr, &coll);
+    ASSERT_EQ(station.setupStorage(4), QEL::NoErr);
+    const std::vector<double> twelve(12, 3.5);
+    const V* depth = coll.datas[0];
+    EXPECT_EQ(station.setRawValues(0, V::FLOAT, 4, true, false, 12, twelve.data(), nullptr, '2'), QEL::NoErr);
+    EXPECT_EQ(station.sampleCount(), 12);
+    EXPECT_EQ(station.dataCount(depth), 12);
+    EXPECT_EQ(QByteArray(station.qfData(depth), 12), QByteArray(12, '2'));
+    EXPECT_EQ(station.setRawValues(1, V::DOUBLE, 8, true, false, 11, twelve.data(), nullptr, '0'), QEL::BadParameter);
+    EXPECT_EQ(station.rawDataArea().regionAddress(1), nullptr);
+    EXPECT_EQ(station.setRawValues(1, V::DOUBLE, 8, true, true, 12, twelve.data(), nullptr, '0'), QEL::NotImplemented);
+    EXPECT_EQ(station.setStringValues(2, V::TEXT, 8, false, false, 12, QStringList() << "a", nullptr, '0'),
+              QEL::BadParameter);
+    EXPECT_EQ(
+        station.setStringValues(5, V::NCSTRING, 1, false, false, 12, QVector<QString>(12, "a").toList(), nullptr, '0'),
+        QEL::NotImplemented);
+    EXPECT_EQ(station.rawDataArea().regionAddress(5), nullptr);
+    const std::vector<double> noErrors(12, miss);
+    EXPECT_EQ(station.setRawErrorValues(0, V::FLOAT, 4, true, false, 12, noErrors.data()), QEL::NoErr);
+    EXPECT_EQ(station.rawErrorArea().regionAddress(0), nullptr);
+    EXPECT_EQ(station.errorByteCount(), 0u);
+}
+
+TEST(PStationEditing, SingleValueSettersAndTheirStatuses)
+{
+    Fixture f;
+    ASSERT_EQ(f.station.readData(0), QEL::NoErr);
+    V unlaidMeta("Extra", "", V::METABASIC, 0, V::FLOAT);
+    unlaidMeta.setVarID(40);
+    V unlaidText("Extra", "", V::METABASIC, 0, V::TEXT, 8);
+    unlaidText.setVarID(40);
+    PStation& s = f.station;
+    V* depth = f.data(0);
+    V* label = f.data(2);
+    struct
+    {
+        const char* name;
+        std::function<QEL::Status()> call;
+        QEL::Status expected;
+    } cases[] = {
+        {"null value var", [&] { return s.setRawValue(nullptr, 0, 1, '0'); }, QEL::NotImplemented},
+        {"text as number", [&] { return s.setRawValue(label, 0, 1, '0'); }, QEL::NotImplemented},
+        {"number as text", [&] { return s.setStringValue(depth, 0, "x", '0', false); }, QEL::NotImplemented},
+        {"meta error", [&] { return s.setRawErrorValue(f.coll.metas[2], 0, 1); }, QEL::NotImplemented},
+        {"meta info", [&] { return s.setInfoStringValue(f.coll.metas[2], 0, "x", false); }, QEL::NotImplemented},
+        {"index into number", [&] { return s.setIndexedTextStringID(depth, 0, 1, '0'); }, QEL::NotImplemented},
+        {"sample n", [&] { return s.setRawValue(depth, 4, 1, '0'); }, QEL::BadParameter},
+        {"sample -1", [&] { return s.setStringValue(label, -1, "x", '0', false); }, QEL::BadParameter},
+        {"error sample n", [&] { return s.setRawErrorValue(depth, 4, 1); }, QEL::BadParameter},
+        {"meta sample 1", [&] { return s.setRawValue(f.coll.metas[2], 1, 1, '0'); }, QEL::BadParameter},
+        {"meta without region", [&] { return s.setRawValue(&unlaidMeta, 0, 1, '0'); }, QEL::VarNotFound},
+        {"meta text without region", [&] { return s.setStringValue(&unlaidText, 0, "x", '0', false); },
+         QEL::VarNotFound},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.name;
+    EXPECT_EQ(f.values(0, false), (std::vector<double> {0, 10, 10.0001f, miss}));
+    EXPECT_EQ(f.coll.pool.size(), 3);
+
+    // Flag 127 keeps the stored flag; the count follows the values.
+    EXPECT_EQ(s.setRawValue(depth, 3, 40, QEL::missINT8), QEL::NoErr);
+    EXPECT_EQ(s.qfData(depth)[3], '0');
+    EXPECT_EQ(s.dataCount(depth), 4);
+    EXPECT_EQ(s.setRawValue(depth, 0, miss, '9'), QEL::NoErr);
+    EXPECT_EQ(s.qfData(depth)[0], '9');
+    EXPECT_EQ(s.dataCount(depth), 3);
+    EXPECT_EQ(f.values(0, false), (std::vector<double> {miss, 10, 10.0001f, 40}));
+    EXPECT_EQ(s.setRawValue(f.coll.metas[2], 0, 12.5, QEL::missINT8), QEL::NoErr);
+    EXPECT_EQ(s.metaValue(QELVariable::LONGITUDEID), 12.5);
+}
+
+TEST(PStationEditing, SetValueCreatesMissingArrays)
+{
+    Fixture f;
+    f.coll.stored[0].values[1].clear();
+    f.coll.stored[0].tempFlags.clear();
+    f.coll.stored[0].tempErrors.clear();
+    ASSERT_EQ(f.station.readData(0), QEL::NoErr);
+    V* temp = f.data(1);
+    EXPECT_EQ(f.station.setRawValue(temp, 2, 9.5, '0'), QEL::NoErr);
+    EXPECT_EQ(f.values(1, false), (std::vector<double> {miss, miss, 9.5, miss}));
+    const char missFlag = temp->missQfVal();
+    EXPECT_EQ(QByteArray(f.station.qfData(temp), 4), QByteArray() + missFlag + missFlag + '0' + missFlag);
+    EXPECT_EQ(f.station.dataCount(temp), 1);
+}
+
+TEST(PStationEditing, TextsAreCutAndCounted)
+{
+    Fixture f;
+    ASSERT_EQ(f.station.readData(0), QEL::NoErr);
+    V* label = f.data(2);
+    f.station.countRawData();
+    ASSERT_EQ(f.station.dataCount(label), 3);
+    EXPECT_EQ(f.station.setStringValue(label, 1, "abcdefghijklmnopqrst", QEL::missINT8, false), QEL::NoErr);
+    EXPECT_EQ(QByteArray(f.station.textData(label) + 8, 8), QByteArray("abcdefg\0", 8));
+    EXPECT_EQ(f.station.dataCount(label), 4);
+    EXPECT_EQ(f.station.setStringValue(label, 0, "", '3', false), QEL::NoErr);
+    EXPECT_EQ(f.station.dataCount(label), 3);
+    EXPECT_EQ(f.station.qfData(label)[0], '3');
+
+    // Pooled meta texts: in place with update, a new pool entry without.
+    const V* stationVar = f.coll.metas[1];
+    EXPECT_EQ(f.station.setStringValue(stationVar, 0, "BETA", QEL::missINT8, true), QEL::NoErr);
+    EXPECT_EQ(f.coll.pool, (QStringList {"alpha", "BETA", "gamma"}));
+    EXPECT_EQ(f.station.setStringValue(stationVar, 0, "delta", QEL::missINT8, false), QEL::NoErr);
+    EXPECT_EQ(f.station.metaStringIndex(1), 3u);
+    EXPECT_EQ(f.station.metaStringValue(QELVariable::STATIONID), "delta");
+    EXPECT_EQ(f.coll.pool.at(1), "BETA");
+
+    V* code = f.data(3);
+    f.station.countRawData();
+    EXPECT_EQ(f.station.setIndexedTextStringID(code, 2, 0, QEL::missINT8), QEL::NoErr);
+    EXPECT_EQ(f.station.dataCount(code), 4);
+    EXPECT_EQ(f.station.setIndexedTextStringID(code, 0, QEL::missUINT32, QEL::missINT8), QEL::NoErr);
+    EXPECT_EQ(f.station.dataCount(code), 3);
+}
+
+TEST(PStationEditing, ErrorAndInfoArraysVanishWhenEmptied)
+{
+    FakeCollection coll;
+    StoredStation st = fixtureStation();
+    st.tempErrors = {miss, 0.2, miss, miss};
+    coll.stored = {st};
+    PStation s(nullptr, &coll);
+    ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+    ASSERT_EQ(s.readData(0), QEL::NoErr);
+    s.countRawData();
+    V* temp = coll.datas[1];
+    ASSERT_TRUE(s.containsDataErrors(temp));
+    EXPECT_EQ(s.setRawErrorValue(temp, 1, miss), QEL::NoErr);
+    EXPECT_EQ(s.rawErrorArea().regionAddress(1), nullptr);
+    EXPECT_FALSE(s.containsDataErrors(temp));
+    EXPECT_EQ(s.errorByteCount(), 0u);
+    EXPECT_EQ(s.errorData(temp), nullptr);
+
+    EXPECT_EQ(s.setRawErrorValue(temp, 3, 0.5), QEL::NoErr);
+    EXPECT_TRUE(s.containsDataErrors(temp));
+    EXPECT_DOUBLE_EQ(s.errorData(temp)[3], 0.5);
+
+    EXPECT_EQ(s.setInfoStringValue(temp, 2, "bubble", false), QEL::NoErr);
+    EXPECT_TRUE(s.containsDataInfos(temp));
+    EXPECT_EQ(s.infoStringValue(temp, 2), "bubble");
+    EXPECT_EQ(s.setInfoStringValue(temp, 2, "bubbles", true), QEL::NoErr);
+    EXPECT_EQ(s.infoStringValue(temp, 2), "bubbles");
+    EXPECT_EQ(coll.pool.size(), 4);
+}
+
+namespace {
+StoredStation depthStation(std::vector<double> depths)
+{
+    StoredStation s;
+    s.sampleCount = static_cast<int>(depths.size());
+    s.values = {depths, {}};
+    for (size_t i = 0; i < depths.size(); ++i)
+        s.values[1].push_back(100 + static_cast<double>(i));
+    s.tempFlags = QByteArray(s.sampleCount, '0');
+    return s;
+}
+} // namespace
+
+TEST(PStationEditing, InsertedSamplesGoAfterEqualPrimaryValues)
+{
+    struct
+    {
+        double primary;
+        int index;
+        std::vector<double> depth, temp;
+    } cases[] = {
+        {15, 2, {10, 15, 15, 20}, {100, 101, miss, 102}},
+        {5, 0, {5, 10, 15, 20}, {miss, 100, 101, 102}},
+        {25, 3, {10, 15, 20, 25}, {100, 101, 102, miss}},
+    };
+    for (const auto& c : cases) {
+        FakeCollection coll;
+        coll.stored = {depthStation({10, 15, 20})};
+        coll.mode = QEL::ReadOnly;
+        PStation s(nullptr, &coll);
+        ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+        ASSERT_EQ(s.readData(0), QEL::NoErr);
+        EXPECT_EQ(s.insertSample(c.primary, '1', true), c.index) << c.primary;
+        ASSERT_EQ(s.sampleCount(), 4);
+        EXPECT_EQ(std::vector<double>(s.data(coll.datas[0], false), s.data(coll.datas[0], false) + 4), c.depth);
+        EXPECT_EQ(std::vector<double>(s.data(coll.datas[1], false), s.data(coll.datas[1], false) + 4), c.temp);
+        EXPECT_EQ(s.qfData(coll.datas[0])[c.index], '1');
+        EXPECT_EQ(coll.dataWrites, 0);
+    }
+
+    FakeCollection coll;
+    PStation empty(nullptr, &coll);
+    ASSERT_EQ(empty.setupStorage(4), QEL::NoErr);
+    EXPECT_EQ(empty.insertSample(1, '0', false), -1);
+
+    coll.stored = {depthStation({10, 15, 20})};
+    ASSERT_EQ(empty.readData(0), QEL::NoErr);
+    empty.countRawData();
+    coll.failWrites = true;
+    EXPECT_EQ(empty.insertSample(12, '0', true), -1); // the write failed
+    coll.failWrites = false;
+    EXPECT_EQ(empty.insertSample(12, '0', true), 2);
+    EXPECT_EQ(empty.state(), 5);
+}
+
+TEST(PStationEditing, DeletedSamplesCloseTheGap)
+{
+    struct
+    {
+        int samples, index, result;
+    } cases[] = {{1, 0, -1}, {3, 3, -1}, {3, -1, -1}, {3, 0, 0}, {7, 5, 4}};
+    for (const auto& c : cases) {
+        FakeCollection coll;
+        std::vector<double> depths;
+        for (int i = 0; i < c.samples; ++i)
+            depths.push_back(10.0 * i);
+        StoredStation st = depthStation(depths);
+        st.tempErrors.assign(static_cast<size_t>(c.samples), 0.5);
+        st.tempErrors[static_cast<size_t>(c.samples - 1)] = 0.25;
+        coll.stored = {st};
+        PStation s(nullptr, &coll);
+        ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+        ASSERT_EQ(s.readData(0), QEL::NoErr);
+        s.countRawData();
+        EXPECT_EQ(s.deleteSample(c.index), c.result) << c.samples << " " << c.index;
+        if (c.result < 0) {
+            EXPECT_EQ(s.sampleCount(), c.samples);
+            continue;
+        }
+        ASSERT_EQ(s.sampleCount(), c.samples - 1);
+        const double* depth = s.data(coll.datas[0], false);
+        EXPECT_EQ(depth[c.index], 10.0 * (c.index + 1));
+        EXPECT_EQ(s.errorData(coll.datas[1])[c.samples - 2], 0.25);
+        EXPECT_EQ(coll.dataWrites, 1);
+    }
+}
+
+TEST(PStationEditing, SortingPutsMissingPrimaryValuesLast)
+{
+    FakeCollection coll;
+    StoredStation st = depthStation({30, miss, 10});
+    st.tempFlags = "abc";
+    coll.stored = {st};
+    PStation s(nullptr, &coll);
+    ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+    ASSERT_EQ(s.readData(0), QEL::NoErr);
+    std::memcpy(s.qfDataArea().request(-2, 3), "xyz", 3);
+    s.countRawData();
+    EXPECT_TRUE(s.sortRawData());
+    const double* depth = s.data(coll.datas[0], false);
+    EXPECT_EQ(std::vector<double>(depth, depth + 3), (std::vector<double> {10, 30, miss}));
+    const double* temp = s.data(coll.datas[1], false);
+    EXPECT_EQ(std::vector<double>(temp, temp + 3), (std::vector<double> {102, 100, 101}));
+    EXPECT_EQ(QByteArray(s.qfData(coll.datas[1]), 3), "cab");
+    EXPECT_EQ(QByteArray(s.qfDataArea().regionAddress(-2), 3), "zxy");
+    EXPECT_EQ(s.sortRawValues(0, V::FLOAT, 0, nullptr), QEL::BadParameter);
+}
+
+TEST(PStationEditing, ImportStationsAreCutForGenericCollections)
+{
+    struct
+    {
+        CollectionFormat format;
+        int vars, samples, taken;
+        bool cut;
+    } cases[] = {
+        {QELGENERIC, 1, 25000, 19999, true},
+        {QELGENERIC, 6, 19999, 5 * 19999, true},
+        {QELGENERIC, 5, 100, 500, false},
+        {QELCF6, 2, 25000, 50000, false},
+    };
+    for (const auto& c : cases) {
+        FakeCollection coll(c.format, c.vars);
+        PStation s(nullptr, &coll);
+        ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+        RImportStation import;
+        for (int v = 0; v < c.vars; ++v) {
+            RVarDataContainer& box = import.varDataContainerAt(4 + v);
+            box.values.assign(static_cast<size_t>(c.samples), 2.0);
+            box.flags = QByteArray(c.samples, '0');
+            box.updateNonMissDataCount();
+        }
+        bool cut = false;
+        EXPECT_EQ(s.setRawData(import, cut), c.taken) << c.vars << " " << c.samples;
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_EQ(s.sampleCount(), std::min(c.samples, c.format == QELGENERIC ? 19999 : c.samples));
+        EXPECT_EQ(s.data(coll.datas[4], false)[0], 2.0);
+    }
+}
+
+TEST(PStationEditing, ImportMetaDataIsNormalised)
+{
+    FakeCollection coll;
+    PStation s(nullptr, &coll);
+    ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+    RImportStation import;
+    RCoreMetaData& core = import.coreMetaData();
+    core.cruise = "M123";
+    core.station = "St 7";
+    core.longitude = -20.25;
+    core.latitude = 60;
+    core.latitudeFlag = '4';
+    EXPECT_EQ(s.setRawMetaData(import), QEL::NoErr);
+    char flag = 0;
+    EXPECT_EQ(s.metaStringValue(QELVariable::CRUISEID), "M123");
+    EXPECT_EQ(s.metaStringValue(QELVariable::STATIONID), "St 7");
+    EXPECT_EQ(s.metaValue(coll.metas[2]), -20.25);
+    EXPECT_EQ(s.metaValue(QELVariable::LATITUDEID, &flag), 60);
+    EXPECT_EQ(flag, '4');
 }
