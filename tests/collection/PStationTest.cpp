@@ -504,6 +504,8 @@ TEST(PStationEditing, SingleValueSettersAndTheirStatuses)
         {"meta without region", [&] { return s.setRawValue(&unlaidMeta, 0, 1, '0'); }, QEL::VarNotFound},
         {"meta text without region", [&] { return s.setStringValue(&unlaidText, 0, "x", '0', false); },
          QEL::VarNotFound},
+        {"array beyond memory", [&] { return s.allocateRawData(30, 1 << 30, '0', V::FLOAT); }, QEL::OutOfMemory},
+        {"errors beyond memory", [&] { return s.allocateRawDataErrors(30, 1 << 30, V::FLOAT); }, QEL::OutOfMemory},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.name;
