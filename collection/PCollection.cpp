@@ -15,3 +15,217 @@ QString PCollection::formatAsString(int format)
         return QStringLiteral("UNKNOWNFMT");
     }
 }
+
+#include "collection/DataValues.h"
+#include "collection/PStation.h"
+#include "util/RMemArea.h"
+
+namespace {
+constexpr char errorBit = 1;
+constexpr char infoBit = 2;
+
+bool storedVarID(int varID, int count)
+{
+    return varID >= 0 && varID < count;
+}
+} // namespace
+
+PCollection::~PCollection() = default;
+
+QELVariable* PCollection::metaVar(int) const
+{
+    return nullptr;
+}
+
+QELVariable* PCollection::dataVar(int) const
+{
+    return nullptr;
+}
+
+QELVarPtrList PCollection::dataVarPtrList() const
+{
+    QELVarPtrList list;
+    for (int i = 0; i < dataVarCount(); ++i)
+        if (QELVariable* v = dataVar(i))
+            list.append(v);
+    return list;
+}
+
+QStringList PCollection::historyStrings(uint32_t) const
+{
+    return QStringList();
+}
+
+void PCollection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset)
+{
+    const int metaCount = metaVarCount();
+    const int dataVars = dataVarCount();
+    int recordBytes = 0;
+    for (int i = 0; i < metaCount; ++i)
+        if (const QELVariable* v = metaVar(i))
+            recordBytes += v->valueByteSize();
+    countsOffset = recordBytes;
+    indicatorsOffset = recordBytes + 4 * dataVars;
+    recordBytes = indicatorsOffset + dataVars;
+
+    values.resize(recordBytes, metaCount);
+    flags.resize(metaCount + 1, metaCount);
+    if (metaCount == 0 || !values.blockAddress() || !flags.blockAddress())
+        return;
+    int offset = 0;
+    for (int i = 0; i < metaCount; ++i) {
+        const QELVariable* v = metaVar(i);
+        const int n = v ? v->valueByteSize() : 0;
+        if (n > 0)
+            values.place(i, offset, n);
+        offset += n;
+        flags.place(i, i, 1);
+    }
+    flags.place(-2, metaCount, 1);
+}
+
+QEL::Status PCollection::readMetaData(int, PStation*)
+{
+    return QEL::NotImplemented;
+}
+
+QEL::Status PCollection::readData(PStation*)
+{
+    return QEL::NotImplemented;
+}
+
+QEL::Status PCollection::writeData(int&, PStation*, bool)
+{
+    return QEL::NotImplemented;
+}
+
+QEL::Status PCollection::writeMetaData(int, PStation*)
+{
+    return QEL::NotImplemented;
+}
+
+int PCollection::dataCount(int varID, const int32_t* counts) const
+{
+    return counts && storedVarID(varID, dataVarCount()) ? counts[varID] : -1;
+}
+
+void PCollection::setDataCount(int varID, int count, int32_t* counts) const
+{
+    if (counts && storedVarID(varID, dataVarCount()))
+        counts[varID] = count;
+}
+
+bool PCollection::dataErrorIndicator(int varID, const char* indicators) const
+{
+    return indicators && storedVarID(varID, dataVarCount()) && (indicators[varID] & errorBit);
+}
+
+bool PCollection::dataInfoRefIndicator(int varID, const char* indicators) const
+{
+    return indicators && storedVarID(varID, dataVarCount()) && (indicators[varID] & infoBit);
+}
+
+void PCollection::setDataErrorIndicator(int varID, bool present, char* indicators) const
+{
+    if (indicators && storedVarID(varID, dataVarCount()))
+        indicators[varID] = present ? (indicators[varID] | errorBit) : (indicators[varID] & ~errorBit);
+}
+
+void PCollection::setDataInfoRefIndicator(int varID, bool present, char* indicators) const
+{
+    if (indicators && storedVarID(varID, dataVarCount()))
+        indicators[varID] = present ? (indicators[varID] | infoBit) : (indicators[varID] & ~infoBit);
+}
+
+int PCollection::doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
+                                   double* doubles)
+{
+    if (!station || !var || !doubles)
+        return 1;
+    const char* raw = station->rawData.regionAddress(var->varID());
+    if (!raw)
+        return 1;
+    return DataValues::doubleDataFromRaw(doubles, raw, type, station->sampleCount()) ? 0 : 1;
+}
+
+int PCollection::doubleErrorDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
+                                        double* doubles)
+{
+    if (!station || !var || !doubles)
+        return 1;
+    const char* raw = station->rawErrors.regionAddress(var->varID());
+    if (!raw)
+        return 1;
+    return DataValues::doubleDataFromRaw(doubles, raw, type, station->sampleCount()) ? 0 : 1;
+}
+
+int PCollection::qfDataFromRaw(PStation*, const QELVariable*)
+{
+    return 0;
+}
+
+int PCollection::textDataFromRaw(PStation*, const QELVariable*, QELVariable::ValueType, char*)
+{
+    // Packed TEXT values already are the texts; nothing to convert.
+    return 1;
+}
+
+QString PCollection::stringPoolString(uint32_t) const
+{
+    return QString();
+}
+
+uint32_t PCollection::insertStringPoolString(const QString&)
+{
+    return QEL::missUINT32;
+}
+
+void PCollection::updateStringPoolString(uint32_t, const QString&) { }
+
+void PCollection::stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData, RMemArea** rawErrors,
+                                  RMemArea** infoRefs, RMemArea** doubleData, RMemArea** doubleErrors)
+{
+    if (!station)
+        return;
+    if (rawData)
+        *rawData = &station->rawData;
+    if (qfData)
+        *qfData = &station->qfDataMem;
+    if (rawErrors)
+        *rawErrors = &station->rawErrors;
+    if (infoRefs)
+        *infoRefs = &station->infoRefs;
+    if (doubleData)
+        *doubleData = &station->doubleData;
+    if (doubleErrors)
+        *doubleErrors = &station->doubleErrors;
+}
+
+void PCollection::stationMetaDataMemAreas(PStation* station, RMemArea** metaValues, RMemArea** metaFlags)
+{
+    if (!station)
+        return;
+    if (metaValues)
+        *metaValues = &station->metaValues;
+    if (metaFlags)
+        *metaFlags = &station->metaFlagMem;
+}
+
+void PCollection::setDataRecordProperties(PStation* station, int64_t dataOffset, uint32_t qfByteCount,
+                                          uint32_t valueByteCount, int32_t sampleCount, uint32_t errorByteCount,
+                                          uint32_t infoRefByteCount)
+{
+    if (!station)
+        return;
+    station->dataOffs = dataOffset;
+    station->qfBytes = qfByteCount;
+    station->valueBytes = valueByteCount;
+    station->nSamples = sampleCount;
+    station->errorBytes = errorByteCount;
+    station->infoRefBytes = infoRefByteCount;
+}
+
+char* PCollection::stationMetaDataPtr(const PStation* station)
+{
+    return station ? station->metaData : nullptr;
+}

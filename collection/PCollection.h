@@ -1,13 +1,91 @@
 #pragma once
 
 #include "collection/QEL.h"
+#include "collection/QELQualityFlagSet.h"
+#include "collection/QELVarPtrList.h"
+#include "collection/QELVariable.h"
 
 #include <QString>
+#include <QStringList>
 
-// Storage base behind a collection handle; each format derives from it.
+#include <cstdint>
+
+class PStation;
+class RMemArea;
+class RNetCdfFileReader;
+
+// Storage base behind a collection handle; each format derives from it. The
+// defaults describe a collection without stations and a record layout of the
+// meta values in list order followed by one value count and one indicator byte
+// per data variable.
 class PCollection
 {
 public:
+    PCollection() = default;
+    PCollection(const PCollection&) = delete;
+    PCollection& operator=(const PCollection&) = delete;
+    virtual ~PCollection();
+
     // The format's enumerator name, "UNKNOWNFMT" for any other value.
     static QString formatAsString(int format);
+
+    // The collection definition as the stations see it.
+    virtual CollectionFormat collectionFormat() const { return QELCF6; }
+    virtual int metaVarCount() const { return 0; }
+    virtual QELVariable* metaVar(int index) const;
+    virtual int dataVarCount() const { return 0; }
+    // Null outside the stored variables; an application collection may extend it to derived ones.
+    virtual QELVariable* dataVar(int id) const;
+    virtual QELVarPtrList dataVarPtrList() const;
+    virtual QELVariable* primaryVar() const { return nullptr; }
+    virtual QELQualityFlagSet sampleQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
+    // History texts of an accession number.
+    virtual QStringList historyStrings(uint32_t accessionNumber) const;
+
+    virtual QEL::AccessMode currentAccessMode() const { return QEL::NoAccess; }
+    virtual int stationCount() const { return 0; }
+
+    // Sizes both areas for one record image and gives the offsets of the value
+    // counts and indicator bytes inside it (negative: the format keeps none).
+    virtual void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset);
+    virtual QEL::Status readMetaData(int id, PStation* station);
+    virtual QEL::Status readData(PStation* station);
+    // May change id: one outside 0 .. stationCount() - 1 appends a station.
+    virtual QEL::Status writeData(int& id, PStation* station, bool checkMeta);
+    virtual QEL::Status writeMetaData(int id, PStation* station);
+
+    // -1 for ids beyond the stored data variables or without a count array.
+    virtual int dataCount(int varID, const int32_t* counts) const;
+    virtual void setDataCount(int varID, int count, int32_t* counts) const;
+    virtual bool dataErrorIndicator(int varID, const char* indicators) const;
+    virtual bool dataInfoRefIndicator(int varID, const char* indicators) const;
+    virtual void setDataErrorIndicator(int varID, bool present, char* indicators) const;
+    virtual void setDataInfoRefIndicator(int varID, bool present, char* indicators) const;
+
+    // Conversions of a station's packed arrays; 0 on success.
+    virtual int doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
+                                  double* doubles);
+    virtual int doubleErrorDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
+                                       double* doubles);
+    // Storages that read flags lazily fill the station's flag region here.
+    virtual int qfDataFromRaw(PStation* station, const QELVariable* var);
+    virtual int textDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type, char* bytes);
+
+    virtual QString stringPoolString(uint32_t index) const;
+    // The new text's pool index; QEL::missUINT32 when the pool takes none.
+    virtual uint32_t insertStringPoolString(const QString& text);
+    // Replaces the text for every station that refers to the index.
+    virtual void updateStringPoolString(uint32_t index, const QString& text);
+    // The reader behind a netCDF-backed collection; null for every other storage.
+    virtual RNetCdfFileReader* netCdfFileReader() const { return nullptr; }
+
+    // The storage's ways into a station's memory; null outputs are skipped.
+    static void stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData = nullptr,
+                                RMemArea** rawErrors = nullptr, RMemArea** infoRefs = nullptr,
+                                RMemArea** doubleData = nullptr, RMemArea** doubleErrors = nullptr);
+    static void stationMetaDataMemAreas(PStation* station, RMemArea** metaValues, RMemArea** metaFlags);
+    static void setDataRecordProperties(PStation* station, int64_t dataOffset, uint32_t qfByteCount,
+                                        uint32_t valueByteCount, int32_t sampleCount, uint32_t errorByteCount,
+                                        uint32_t infoRefByteCount);
+    static char* stationMetaDataPtr(const PStation* station);
 };

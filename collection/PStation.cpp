@@ -1,0 +1,1500 @@
+#include "collection/PStation.h"
+
+#include "collection/DataValues.h"
+#include "collection/PCollection.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "import/RImportStation.h"
+#include "import/netcdf/RNetCdfFileReader.h"
+#include "util/Calendar.h"
+#include "util/NumericRanges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr uint32_t noInfoRef = QEL::missUINT32;
+
+int textFieldLength(const char* bytes, int length)
+{
+    const void* end = std::memchr(bytes, 0, static_cast<size_t>(std::max(length, 0)));
+    return end ? static_cast<int>(static_cast<const char*>(end) - bytes) : length;
+}
+} // namespace
+
+PStation::PStation(QELStation* owner, PCollection* collection) : coll(collection), ownerStation(owner) { }
+
+PStation::~PStation()
+{
+    deleteStorage();
+}
+
+QEL::Status PStation::setupStorage(int capacity)
+{
+    deleteStorage();
+    if (!coll)
+        return QEL::CollOpenErr;
+    int countsOffset = -1;
+    int indicatorsOffset = -1;
+    coll->setupStationMetaDataArea(metaValues, metaFlagMem, countsOffset, indicatorsOffset);
+    metaData = metaValues.blockAddress();
+    metaFlagBytes = metaFlagMem.blockAddress();
+    if (!metaData || !metaFlagBytes) {
+        metaData = metaFlagBytes = nullptr;
+        return QEL::CollOpenErr;
+    }
+    dataCounts = countsOffset >= 0 ? reinterpret_cast<int32_t*>(metaData + countsOffset) : nullptr;
+    dataIndicators = indicatorsOffset >= 0 ? metaData + indicatorsOffset : nullptr;
+
+    const RMetaVarInfoSet mandatory(RMetaVarInfoSet::Mandatory);
+    const int metaCount = coll->metaVarCount();
+    for (int i = 0; i < std::min(mandatory.size(), mandatoryCount); ++i) {
+        for (int m = 0; m < metaCount; ++m) {
+            QELVariable* v = coll->metaVar(m);
+            if (v && v->type() == mandatory.varTypeAt(i)) {
+                mandatoryMetaVars[i] = v;
+                mandatoryMetaValues[i] = metaValues.regionAddress(m);
+                mandatoryMetaFlags[i] = metaFlagMem.regionAddress(m);
+                break;
+            }
+        }
+    }
+    std::memset(metaFlagBytes, '1', static_cast<size_t>(std::min(metaCount + 1, metaFlagMem.allocatedBytes())));
+
+    const int slotCount = std::max(coll->dataVarCount(), 0);
+    const int cap = std::max(capacity, 1);
+    rawData.resize(4 * cap, slotCount);
+    rawErrors.resize(4 * cap, slotCount);
+    infoRefs.resize(4 * cap, slotCount);
+    qfDataMem.resize(cap, slotCount);
+    doubleData.resize(8 * cap, slotCount);
+    doubleErrors.resize(8 * cap, slotCount);
+    filteredData.resize(8 * cap, slotCount);
+    standardData.resize(8 * cap, slotCount);
+    work.resize(8 * cap, slotCount);
+    clear();
+    return QEL::NoErr;
+}
+
+void PStation::deleteStorage()
+{
+    for (RMemArea* area : {&metaValues, &metaFlagMem, &rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData,
+                           &doubleErrors, &filteredData, &standardData})
+        area->resize(0, 0);
+    metaData = metaFlagBytes = dataIndicators = nullptr;
+    dataCounts = nullptr;
+    std::fill(std::begin(mandatoryMetaVars), std::end(mandatoryMetaVars), nullptr);
+    std::fill(std::begin(mandatoryMetaFlags), std::end(mandatoryMetaFlags), nullptr);
+    std::fill(std::begin(mandatoryMetaValues), std::end(mandatoryMetaValues), nullptr);
+    extraDataCounts.clear();
+}
+
+void PStation::clear()
+{
+    if (stateBits & MetaLoaded)
+        extraDataCounts.clear();
+    if (metaValues.blockAddress())
+        std::memset(metaValues.blockAddress(), 0, static_cast<size_t>(metaValues.allocatedBytes()));
+    for (RMemArea* area :
+         {&rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData, &filteredData, &standardData, &doubleErrors})
+        area->clear();
+    dataOffs = -1;
+    statID = -1;
+    stateBits = 0;
+    qfBytes = valueBytes = errorBytes = infoRefBytes = 0;
+    nSamples = 0;
+    standardCount = 0;
+    filterBitsValid = false;
+}
+
+void PStation::copyMetaData(const PStation* other)
+{
+    if (!other || other == this)
+        return;
+    clear();
+    if (metaData && other->metaData)
+        std::memcpy(metaData, other->metaData,
+                    static_cast<size_t>(std::min(metaValues.allocatedBytes(), other->metaValues.allocatedBytes())));
+    if (metaFlagBytes && other->metaFlagBytes)
+        std::memcpy(metaFlagBytes, other->metaFlagBytes,
+                    static_cast<size_t>(std::min(metaFlagMem.allocatedBytes(), other->metaFlagMem.allocatedBytes())));
+    qfBytes = other->qfBytes;
+    nSamples = other->nSamples;
+    extraDataCounts = other->extraDataCounts;
+    stateBits |= MetaLoaded;
+}
+
+void PStation::copy(const PStation* other)
+{
+    if (!other || other == this)
+        return;
+    copyMetaData(other);
+    rawData = other->rawData;
+    qfDataMem = other->qfDataMem;
+    rawErrors = other->rawErrors;
+    infoRefs = other->infoRefs;
+    stateBits |= DataLoaded;
+}
+
+QEL::Status PStation::readMetaData(int id)
+{
+    if (id == statID && (stateBits & MetaLoaded))
+        return QEL::NoErr;
+    if (!coll || id < 0 || id >= coll->stationCount())
+        return QEL::StatIDOutOfRange;
+    clear();
+    const QEL::Status status = coll->readMetaData(id, this);
+    if (status != QEL::NoErr)
+        return status;
+    statID = id;
+    stateBits |= MetaLoaded;
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::readData(int id)
+{
+    if (id == statID && (stateBits & DataLoaded))
+        return QEL::NoErr;
+    if (!(id == statID && (stateBits & MetaLoaded))) {
+        const QEL::Status status = readMetaData(id);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    const QEL::Status status = coll->readData(this);
+    if (status != QEL::NoErr)
+        return status;
+    stateBits |= DataLoaded;
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::writeData(int id, bool checkMeta)
+{
+    if (currentAccessMode() != QEL::ReadWrite)
+        return QEL::CollWriteErr;
+    if (nSamples < 1 || qfBytes == 0)
+        return QEL::InvalidStationData;
+    countRawData();
+    validateQfValues();
+    int newID = id;
+    const QEL::Status status = coll->writeData(newID, this, checkMeta);
+    if (status != QEL::NoErr)
+        return status;
+    statID = newID;
+    stateBits = MetaLoaded | DataLoaded;
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::writeMetaData(int id)
+{
+    if (currentAccessMode() != QEL::ReadWrite)
+        return QEL::CollWriteErr;
+    if (id < 0 || id >= coll->stationCount())
+        return QEL::StatIDOutOfRange;
+    return coll->writeMetaData(id, this);
+}
+
+QEL::AccessMode PStation::currentAccessMode() const
+{
+    return coll ? coll->currentAccessMode() : QEL::NoAccess;
+}
+
+uint32_t PStation::accessionNumber() const
+{
+    const int id = QELVariable::ACCESSIONNUMBERID;
+    const QELVariable* v = mandatoryMetaVars[id];
+    if (!v || !mandatoryMetaValues[id])
+        return QEL::missUINT32;
+    if (v->valueType() == QELVariable::UNSIGNED_INTEGER) {
+        uint32_t value;
+        std::memcpy(&value, mandatoryMetaValues[id], sizeof value);
+        return value;
+    }
+    const double value = toDoubleValue(mandatoryMetaValues[id], v);
+    return value < 0 || value >= 4294967295.0 ? QEL::missUINT32 : static_cast<uint32_t>(value);
+}
+
+QStringList PStation::historyStrings() const
+{
+    const uint32_t number = accessionNumber();
+    if (number == QEL::missUINT32 || !coll)
+        return QStringList();
+    return coll->historyStrings(number);
+}
+
+uint32_t PStation::dataTotalByteSize() const
+{
+    uint32_t total = qfBytes + valueBytes + errorBytes + infoRefBytes;
+    if (!coll || coll->collectionFormat() != QELGENERIC)
+        total += static_cast<uint32_t>(std::max(nSamples, 0));
+    return total;
+}
+
+int PStation::dataCount(const QELVariable* var) const
+{
+    if (!var)
+        return 0;
+    const int count = coll ? coll->dataCount(var->varID(), dataCounts) : -1;
+    if (count >= 0)
+        return count;
+    return extraDataCounts.value(var->varID(), 0);
+}
+
+void PStation::setDataCount(const QELVariable* var, int count)
+{
+    if (var)
+        setDataCountByID(var->varID(), count);
+}
+
+void PStation::setDataCountByID(int varID, int count)
+{
+    if (coll && varID >= 0 && varID < coll->dataVarCount())
+        coll->setDataCount(varID, count, dataCounts);
+    else
+        extraDataCounts.insert(varID, count);
+}
+
+bool PStation::containsDataErrors(const QELVariable* var) const
+{
+    return var && coll && coll->dataErrorIndicator(var->varID(), dataIndicators);
+}
+
+bool PStation::containsDataInfos(const QELVariable* var) const
+{
+    if (!var)
+        return false;
+    if (var->varID() >= 32000)
+        return infoRefs.regionAddress(var->varID()) != nullptr;
+    return coll && coll->dataInfoRefIndicator(var->varID(), dataIndicators);
+}
+
+void PStation::setDataErrorIndicator(const QELVariable* var, bool present)
+{
+    if (var && coll)
+        coll->setDataErrorIndicator(var->varID(), present, dataIndicators);
+}
+
+void PStation::setDataInfoRefIndicator(const QELVariable* var, bool present)
+{
+    if (var && coll)
+        coll->setDataInfoRefIndicator(var->varID(), present, dataIndicators);
+}
+
+int PStation::adjustCount(int count, bool wasPresent, bool isPresent)
+{
+    if (wasPresent && !isPresent && count > 0)
+        return count - 1;
+    if (!wasPresent && isPresent)
+        return count + 1;
+    return count;
+}
+
+int PStation::rawDataCount(const char* values, QELVariable::ValueType type, int textLength) const
+{
+    return values ? DataValues::nonMissCount(values, type, textLength, nSamples) : 0;
+}
+
+uint32_t PStation::countRawData()
+{
+    if (!coll)
+        return 0;
+    const QELVarPtrList vars = coll->dataVarPtrList();
+    uint32_t qfTotal = 0, valueTotal = 0, errorTotal = 0, infoTotal = 0;
+    int withData = 0;
+    const uint32_t n = static_cast<uint32_t>(std::max(nSamples, 0));
+    for (const QELVariable* v : vars) {
+        const int count = rawDataCount(rawData.regionAddress(v->varID()), v->valueType(), v->valueByteSize());
+        setDataCount(v, count);
+        if (count == 0)
+            continue;
+        const bool errors = rawErrors.regionAddress(v->varID()) != nullptr;
+        if (errors)
+            errorTotal += n * static_cast<uint32_t>(v->valueByteSize());
+        setDataErrorIndicator(v, errors);
+        const bool infos = infoRefs.regionAddress(v->varID()) != nullptr;
+        if (infos)
+            infoTotal += 4 * n;
+        setDataInfoRefIndicator(v, infos);
+        qfTotal += n;
+        valueTotal += n * static_cast<uint32_t>(v->valueByteSize());
+        ++withData;
+    }
+    // Generic files keep their sample and value totals in five-digit fields.
+    if (coll->collectionFormat() == QELGENERIC && (qfTotal > 99999 || nSamples > 19999)) {
+        nSamples = withData > 0 ? std::min(99999 / withData, 19999) : 19999;
+        qfTotal = valueTotal = 0;
+        for (const QELVariable* v : vars) {
+            const int count = rawDataCount(rawData.regionAddress(v->varID()), v->valueType(), v->valueByteSize());
+            setDataCount(v, count);
+            if (count > 0) {
+                qfTotal += static_cast<uint32_t>(nSamples);
+                valueTotal += static_cast<uint32_t>(nSamples) * static_cast<uint32_t>(v->valueByteSize());
+            }
+        }
+    }
+    qfBytes = qfTotal;
+    valueBytes = valueTotal;
+    errorBytes = errorTotal;
+    infoRefBytes = infoTotal;
+    return valueBytes;
+}
+
+void PStation::validateQfValues()
+{
+    if (!coll)
+        return;
+    for (const QELVariable* v : coll->dataVarPtrList()) {
+        const char* values = rawData.regionAddress(v->varID());
+        char* flags = qfDataMem.regionAddress(v->varID());
+        if (values && flags)
+            DataValues::validateQfValues(flags, v->qfSet(), values, v->valueType(), v->valueByteSize(), nSamples);
+    }
+}
+
+double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
+{
+    created = false;
+    if (!var || var->isMetaVar() || !var->isNumeric() || var->isDerived() || nSamples <= 0 || !coll)
+        return nullptr;
+    if (char* existing = area.regionAddress(var->varID()))
+        return reinterpret_cast<double*>(existing);
+    double* values = reinterpret_cast<double*>(area.request(var->varID(), nSamples * 8));
+    if (!values)
+        return nullptr;
+    std::fill(values, values + nSamples, QEL::missDOUBLE);
+    const int result = errors ? coll->doubleErrorDataFromRaw(this, var, var->valueType(), values)
+                              : coll->doubleDataFromRaw(this, var, var->valueType(), values);
+    if (result != 0) {
+        area.releaseLastRequest();
+        return nullptr;
+    }
+    created = true;
+    return values;
+}
+
+double* PStation::data(const QELVariable* var, bool filtered)
+{
+    bool created = false;
+    double* values = doubleArray(filtered ? filteredData : doubleData, var, false, created);
+    if (created && filtered)
+        applySampleFilter(var, values);
+    return values;
+}
+
+double* PStation::errorData(const QELVariable* var)
+{
+    bool created = false;
+    return doubleArray(doubleErrors, var, true, created);
+}
+
+char* PStation::qfData(const QELVariable* var)
+{
+    if (!var)
+        return nullptr;
+    if (char* flags = qfDataMem.regionAddress(var->varID()))
+        return flags;
+    if (coll)
+        coll->qfDataFromRaw(this, var);
+    return qfDataMem.regionAddress(var->varID());
+}
+
+char* PStation::textData(const QELVariable* var)
+{
+    if (!var || var->valueType() != QELVariable::TEXT)
+        return nullptr;
+    const bool meta = var->isMetaVar();
+    if (meta) {
+        // Meta texts live at their place in the record image.
+        return metaValues.regionAddress(var->varID());
+    }
+    if (char* existing = rawData.regionAddress(var->varID()))
+        return existing;
+    if (nSamples <= 0 || !coll)
+        return nullptr;
+    const int bytes = nSamples * var->valueByteSize();
+    char* texts = rawData.request(var->varID(), bytes);
+    if (!texts)
+        return nullptr;
+    std::memset(texts, 0, static_cast<size_t>(bytes));
+    if (coll->textDataFromRaw(this, var, var->valueType(), texts) == 0)
+        return texts;
+    // Gives the bytes back too, so that repeated asks do not grow the area.
+    rawData.releaseLastRequest();
+    return nullptr;
+}
+
+QELVariable* PStation::mandatoryMetaVar(int id) const
+{
+    return id >= 0 && id < mandatoryCount ? mandatoryMetaVars[id] : nullptr;
+}
+
+double PStation::toDoubleValue(const char* value, const QELVariable* var)
+{
+    if (!value || !var || var->valueType() == QELVariable::INDEXED_TEXT)
+        return QEL::missDOUBLE;
+    return DataValues::toDoubleValue(value, var->valueType(), var->valueByteSize());
+}
+
+double PStation::metaValue(int id, char* flagOut) const
+{
+    const QELVariable* v = mandatoryMetaVar(id);
+    if (!v)
+        return QEL::missDOUBLE;
+    double value = toDoubleValue(mandatoryMetaValues[id], v);
+    if (flagOut)
+        *flagOut = mandatoryMetaFlags[id] ? *mandatoryMetaFlags[id] : v->defaultQfVal();
+    if (id == QELVariable::LONGITUDEID && value < 0 && value != QEL::missDOUBLE)
+        value += 360;
+    return value;
+}
+
+double PStation::metaValue(const QELVariable* var, char* flagOut) const
+{
+    if (!var || !var->isMetaVar())
+        return QEL::missDOUBLE;
+    const double value = toDoubleValue(metaValues.regionAddress(var->varID()), var);
+    if (flagOut) {
+        const char* flag = metaFlagMem.regionAddress(var->varID());
+        *flagOut = flag ? *flag : var->defaultQfVal();
+    }
+    return value;
+}
+
+QString PStation::decodedText(const char* bytes, int length) const
+{
+    if (!bytes)
+        return QString();
+    const int n = textFieldLength(bytes, length);
+    if (coll && coll->collectionFormat() == NETCDF)
+        return QString::fromLatin1(bytes, n);
+    return QString::fromLocal8Bit(bytes, n);
+}
+
+QString PStation::metaStringValue(int id, char* flagOut, int decimals) const
+{
+    const QELVariable* v = mandatoryMetaVar(id);
+    if (!v)
+        return QString();
+    if (v->isNumeric())
+        return v->stringValue(metaValue(id, flagOut), decimals);
+    if (flagOut)
+        *flagOut = mandatoryMetaFlags[id] ? *mandatoryMetaFlags[id] : v->defaultQfVal();
+    const char* value = mandatoryMetaValues[id];
+    if (!value)
+        return QString();
+    if (v->valueType() == QELVariable::INDEXED_TEXT) {
+        uint32_t index;
+        std::memcpy(&index, value, sizeof index);
+        return stringPoolString(index);
+    }
+    if (v->valueType() == QELVariable::TEXT)
+        return decodedText(value, v->valueByteSize());
+    return QString();
+}
+
+QString PStation::metaStringValue(const QELVariable* var, char* flagOut, int decimals)
+{
+    if (!var)
+        return QString();
+    if (var->isNumeric())
+        return var->stringValue(metaValue(var, flagOut), decimals);
+    if (var->valueType() != QELVariable::INDEXED_TEXT && var->valueType() != QELVariable::TEXT)
+        return QString();
+    if (flagOut) {
+        const char* flag = metaFlagMem.regionAddress(var->varID());
+        *flagOut = flag ? *flag : var->defaultQfVal();
+    }
+    const char* value = metaValues.regionAddress(var->varID());
+    if (!value)
+        return QString();
+    if (var->valueType() == QELVariable::TEXT)
+        return decodedText(value, var->valueByteSize());
+    uint32_t index;
+    std::memcpy(&index, value, sizeof index);
+    return stringPoolString(index);
+}
+
+uint32_t PStation::metaStringIndex(int metaIndex) const
+{
+    const QELVariable* v = coll ? coll->metaVar(metaIndex) : nullptr;
+    const char* value
+        = v && v->valueType() == QELVariable::INDEXED_TEXT ? metaValues.regionAddress(metaIndex) : nullptr;
+    if (!value)
+        return QEL::missUINT32;
+    uint32_t index;
+    std::memcpy(&index, value, sizeof index);
+    return index;
+}
+
+QString PStation::infoStringValue(const QELVariable* var, int sample) const
+{
+    if (!var || sample < 0 || sample >= nSamples)
+        return QString();
+    const char* refs = infoRefs.regionAddress(var->varID());
+    if (!refs || infoRefs.regionLength(var->varID()) < 4 * (sample + 1))
+        return QString();
+    uint32_t index;
+    std::memcpy(&index, refs + 4 * sample, sizeof index);
+    return index == noInfoRef ? QString() : stringPoolString(index);
+}
+
+QString PStation::stringPoolString(uint32_t index) const
+{
+    return coll ? coll->stringPoolString(index) : QString();
+}
+
+QString PStation::ncString(const QELVariable* var, int sample) const
+{
+    RNetCdfFileReader* reader = coll ? coll->netCdfFileReader() : nullptr;
+    return reader && var ? reader->getNcString(var, sample) : QString();
+}
+
+double* PStation::doubleDataPtr(const QELVariable* var, int count, bool filtered, bool& created)
+{
+    created = false;
+    if (!var || count < 0)
+        return nullptr;
+    RMemArea& area = filtered ? filteredData : doubleData;
+    if (char* existing = area.regionAddress(var->varID()))
+        return reinterpret_cast<double*>(existing);
+    double* values = reinterpret_cast<double*>(area.request(var->varID(), 8 * count));
+    if (!values)
+        return nullptr;
+    std::fill(values, values + count, QEL::missDOUBLE);
+    created = true;
+    return values;
+}
+
+double* PStation::doubleDataErrorPtr(const QELVariable* var, int count, bool& created)
+{
+    created = false;
+    if (!var || count < 0)
+        return nullptr;
+    if (char* existing = doubleErrors.regionAddress(var->varID()))
+        return reinterpret_cast<double*>(existing);
+    double* values = reinterpret_cast<double*>(doubleErrors.request(var->varID(), 8 * count));
+    if (!values)
+        return nullptr;
+    std::fill(values, values + count, QEL::missDOUBLE);
+    created = true;
+    return values;
+}
+
+void PStation::releaseLastDoubleData(bool filtered)
+{
+    (filtered ? filteredData : doubleData).releaseLastRequest();
+}
+
+char* PStation::qfDataPtr(const QELVariable* var, int count, char fill, bool& created)
+{
+    created = false;
+    if (!var || count < 0)
+        return nullptr;
+    if (char* existing = qfDataMem.regionAddress(var->varID()))
+        return existing;
+    char* flags = qfDataMem.request(var->varID(), count);
+    if (!flags)
+        return nullptr;
+    std::memset(flags, fill, static_cast<size_t>(count));
+    created = true;
+    return flags;
+}
+
+char* PStation::textDataPtr(RMemArea& area, const QELVariable* var, int count, int textLength, bool& created)
+{
+    created = false;
+    if (!var || count < 0 || textLength < 0)
+        return nullptr;
+    if (char* existing = area.regionAddress(var->varID()))
+        return existing;
+    const int64_t bytes = static_cast<int64_t>(count) * textLength;
+    if (bytes > INT32_MAX)
+        return nullptr;
+    char* texts = area.request(var->varID(), static_cast<int>(bytes));
+    if (!texts)
+        return nullptr;
+    std::memset(texts, 0, static_cast<size_t>(bytes));
+    created = true;
+    return texts;
+}
+
+void PStation::clearDoubleMemAreas()
+{
+    doubleData.clear();
+    filteredData.clear();
+    standardData.clear();
+    doubleErrors.clear();
+    filterBitsValid = false;
+}
+
+bool PStation::setSampleFilter(const QELSampleFilter& newFilter)
+{
+    if (newFilter == filter)
+        return false;
+    filter = newFilter;
+    clearDoubleMemAreas();
+    return true;
+}
+
+void PStation::applySampleFilter(const QELVariable* var, double* values)
+{
+    if (!values || !var)
+        return;
+    if (filter.isQualityFiltering(var->varID())) {
+        if (const char* flags = qfData(var)) {
+            const QBitArray accepted = filter.qualityFilter(var->varID());
+            for (int i = 0; i < nSamples; ++i) {
+                const int code = static_cast<unsigned char>(flags[i]);
+                if (code >= accepted.size() || !accepted.testBit(code))
+                    values[i] = QEL::missDOUBLE;
+            }
+        }
+    }
+    if (filter.isRangeFiltering() || filter.isWildCardFiltering()) {
+        const QBitArray& rejected = sampleFilterBits();
+        for (int i = 0; i < nSamples && i < rejected.size(); ++i)
+            if (rejected.testBit(i))
+                values[i] = QEL::missDOUBLE;
+    }
+}
+
+const QBitArray& PStation::sampleFilterBits()
+{
+    if (!filterBitsValid)
+        setupRangeFilterBits();
+    return filterBits;
+}
+
+QString PStation::sampleText(const QELVariable* var, int sample)
+{
+    const char* raw = rawData.regionAddress(var->varID());
+    if (!raw)
+        return QString();
+    const int size = var->valueByteSize();
+    if (rawData.regionLength(var->varID()) < size * (sample + 1))
+        return QString();
+    const char* value = raw + static_cast<int64_t>(size) * sample;
+    if (var->valueType() == QELVariable::INDEXED_TEXT) {
+        uint32_t index;
+        std::memcpy(&index, value, sizeof index);
+        return stringPoolString(index);
+    }
+    return QString::fromLatin1(value, textFieldLength(value, size));
+}
+
+int PStation::setupRangeFilterBits()
+{
+    const int n = std::max(nSamples, 0);
+    if (filterBits.size() < n)
+        filterBits.resize(n + n / 2);
+    filterBits.fill(false);
+    filterBitsValid = true;
+    if (!coll)
+        return 0;
+
+    for (int id : filter.rangeFilterVarIDs()) {
+        const QELVariable* v = coll->dataVar(id);
+        if (!v || !v->isNumeric())
+            continue;
+        // Derived values are computed into the unfiltered cache by the application station.
+        const double* values
+            = v->isDerived() ? reinterpret_cast<const double*>(doubleData.regionAddress(id)) : data(v, false);
+        if (values && doubleData.regionLength(id) < 8 * n)
+            values = nullptr;
+        const QPair<double, double> range = filter.rangeFilter(id);
+        for (int i = 0; i < n; ++i) {
+            const double x = values ? values[i] : QEL::missDOUBLE;
+            if (!values || x == QEL::missDOUBLE || x > range.second || x < range.first)
+                filterBits.setBit(i);
+        }
+    }
+
+    for (int id : filter.wildCardFilterVarIDs()) {
+        const QELVariable* v = coll->dataVar(id);
+        if (!v || v->isNumeric())
+            continue;
+        const bool hasValues = rawData.regionAddress(id) != nullptr;
+        const QStringList patterns = filter.wildCardFilter(id);
+        for (int i = 0; i < n; ++i) {
+            if (!hasValues) {
+                filterBits.setBit(i);
+                continue;
+            }
+            const QString text = sampleText(v, i);
+            if (text.isEmpty() || !QELSampleFilter::matchesWildCardFilter(text, patterns))
+                filterBits.setBit(i);
+        }
+    }
+    return filterBits.count(true);
+}
+
+QEL::Status PStation::allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type)
+{
+    bool newValues = false, newFlags = false;
+    return allocateRawData(varID, byteSize, fill, type, newValues, newFlags);
+}
+
+QEL::Status PStation::allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
+                                      bool& newFlags)
+{
+    newValues = newFlags = false;
+    if (nSamples <= 0 || byteSize <= 0)
+        return QEL::BadParameter;
+    const int64_t bytes = static_cast<int64_t>(byteSize) * nSamples;
+    char* values = rawData.regionAddress(varID);
+    if (!values) {
+        values = bytes <= INT32_MAX ? rawData.request(varID, static_cast<int>(bytes)) : nullptr;
+        if (!values)
+            return QEL::OutOfMemory;
+        newValues = true;
+        qfBytes += static_cast<uint32_t>(nSamples);
+        valueBytes += static_cast<uint32_t>(bytes);
+    }
+    char* flags = qfDataMem.regionAddress(varID);
+    if (!flags) {
+        flags = qfDataMem.request(varID, nSamples);
+        newFlags = flags != nullptr;
+    }
+    if (flags && fill != QEL::missINT8)
+        std::memset(flags, fill, static_cast<size_t>(nSamples));
+    DataValues::initRawData(values, type, byteSize, nSamples);
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type)
+{
+    bool created = false;
+    return allocateRawDataErrors(varID, byteSize, type, created);
+}
+
+QEL::Status PStation::allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type, bool& created)
+{
+    created = false;
+    if (nSamples <= 0 || byteSize <= 0)
+        return QEL::BadParameter;
+    const int64_t bytes = static_cast<int64_t>(byteSize) * nSamples;
+    char* errors = rawErrors.regionAddress(varID);
+    if (!errors) {
+        errors = bytes <= INT32_MAX ? rawErrors.request(varID, static_cast<int>(bytes)) : nullptr;
+        if (!errors)
+            return QEL::OutOfMemory;
+        created = true;
+        errorBytes += static_cast<uint32_t>(bytes);
+    }
+    DataValues::initRawData(errors, type, byteSize, nSamples);
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::allocateInfoRefs(int varID)
+{
+    bool created = false;
+    return allocateInfoRefs(varID, created);
+}
+
+QEL::Status PStation::allocateInfoRefs(int varID, bool& created)
+{
+    created = false;
+    if (nSamples <= 0)
+        return QEL::BadParameter;
+    char* refs = infoRefs.regionAddress(varID);
+    if (!refs) {
+        refs = nSamples <= INT32_MAX / 4 ? infoRefs.request(varID, 4 * nSamples) : nullptr;
+        if (!refs)
+            return QEL::OutOfMemory;
+        created = true;
+        infoRefBytes += 4 * static_cast<uint32_t>(nSamples);
+    }
+    std::fill_n(reinterpret_cast<uint32_t*>(refs), nSamples, noInfoRef);
+    return QEL::NoErr;
+}
+
+void PStation::releaseNewArrays(bool newValues, bool newFlags)
+{
+    if (newValues)
+        rawData.releaseLastRequest();
+    if (newFlags)
+        qfDataMem.releaseLastRequest();
+}
+
+void PStation::dropErrorArray(int varID, int byteSize, bool justMade)
+{
+    if (justMade)
+        rawErrors.releaseLastRequest();
+    else
+        rawErrors.releaseRequest(varID);
+    const uint32_t bytes = static_cast<uint32_t>(byteSize) * static_cast<uint32_t>(nSamples);
+    errorBytes = errorBytes > bytes ? errorBytes - bytes : 0;
+    if (coll)
+        coll->setDataErrorIndicator(varID, false, dataIndicators);
+}
+
+void PStation::dropInfoRefs(int varID, bool justMade)
+{
+    if (justMade)
+        infoRefs.releaseLastRequest();
+    else
+        infoRefs.releaseRequest(varID);
+    const uint32_t bytes = 4 * static_cast<uint32_t>(nSamples);
+    infoRefBytes = infoRefBytes > bytes ? infoRefBytes - bytes : 0;
+    if (coll)
+        coll->setDataInfoRefIndicator(varID, false, dataIndicators);
+}
+
+void PStation::storeText(char* value, int byteSize, const QString& text) const
+{
+    const QByteArray bytes = text.toLocal8Bit().left(std::max(byteSize - 1, 0));
+    std::memset(value, 0, static_cast<size_t>(byteSize));
+    std::memcpy(value, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double value, char flag)
+{
+    if (!var || !var->isNumeric())
+        return QEL::NotImplemented;
+    const int id = var->varID();
+    const QELVariable::ValueType type = var->valueType();
+    const int byteSize = var->valueByteSize();
+    const bool meta = var->isMetaVar();
+    bool newValues = false, newFlags = false;
+    char* values;
+    char* flagByte = nullptr;
+    int count = 1;
+    if (meta) {
+        values = metaValues.regionAddress(id);
+        flagByte = metaFlagMem.regionAddress(id);
+    } else {
+        if (sample < 0 || sample >= nSamples)
+            return QEL::BadParameter;
+        if (!rawData.regionAddress(id)) {
+            const QEL::Status status = allocateRawData(id, byteSize, var->missQfVal(), type, newValues, newFlags);
+            if (status != QEL::NoErr)
+                return status;
+        }
+        values = rawData.regionAddress(id);
+        if (char* flags = qfDataMem.regionAddress(id))
+            flagByte = flags + sample;
+        count = nSamples;
+    }
+    if (!values)
+        return QEL::VarNotFound;
+    if (flagByte && flag != QEL::missINT8)
+        *flagByte = flag;
+    char* at = DataValues::rawDataPtrToSample(values, type, byteSize, count, sample);
+    if (!at || !DataValues::rawDataFromDouble(at, &value, type, 1)) {
+        releaseNewArrays(newValues, newFlags);
+        return QEL::BadParameter;
+    }
+    if (!meta) {
+        setDataCountByID(id, DataValues::nonMissCount(values, type, byteSize, nSamples));
+        clearDoubleMemAreas();
+    }
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setStringValue(const QELVariable* var, int sample, const QString& text, char flag, bool update)
+{
+    if (!var || var->isNumeric())
+        return QEL::NotImplemented;
+    const int id = var->varID();
+    const QELVariable::ValueType type = var->valueType();
+    const int byteSize = var->valueByteSize();
+    const bool meta = var->isMetaVar();
+    bool newValues = false, newFlags = false;
+    int count = 0;
+    char* values;
+    char* flagByte = nullptr;
+    if (meta) {
+        if (sample != 0)
+            return QEL::BadParameter;
+        values = metaValues.regionAddress(id);
+        if (!values)
+            return QEL::VarNotFound;
+        flagByte = metaFlagMem.regionAddress(id);
+    } else {
+        if (sample < 0 || sample >= nSamples)
+            return QEL::BadParameter;
+        count = dataCount(var);
+        if (type != QELVariable::NCSTRING && !rawData.regionAddress(id)) {
+            const QEL::Status status = allocateRawData(id, byteSize, var->missQfVal(), type, newValues, newFlags);
+            if (status != QEL::NoErr)
+                return status;
+            count = 0;
+        }
+        values = rawData.regionAddress(id);
+        if (char* flags = qfDataMem.regionAddress(id))
+            flagByte = flags + sample;
+    }
+    if (type == QELVariable::NCSTRING)
+        return QEL::NotImplemented;
+    if (!values)
+        return QEL::VarNotFound;
+    if (type != QELVariable::INDEXED_TEXT && type != QELVariable::TEXT) {
+        releaseNewArrays(newValues, newFlags);
+        return QEL::BadParameter;
+    }
+    if (flagByte && flag != QEL::missINT8)
+        *flagByte = flag;
+
+    char* at = values + static_cast<int64_t>(sample) * byteSize;
+    if (type == QELVariable::INDEXED_TEXT) {
+        uint32_t old;
+        std::memcpy(&old, at, sizeof old);
+        if (old == noInfoRef && !text.isEmpty())
+            ++count;
+        else if (old != noInfoRef && text.isEmpty())
+            count = std::max(count - 1, 0);
+        if (old == noInfoRef || !update) {
+            const uint32_t index = coll ? coll->insertStringPoolString(text) : noInfoRef;
+            std::memcpy(at, &index, sizeof index);
+        } else if (coll) {
+            coll->updateStringPoolString(old, text);
+        }
+    } else {
+        const bool wasEmpty = at[0] == 0;
+        storeText(at, byteSize, text);
+        const bool isEmpty = at[0] == 0;
+        if (wasEmpty && !isEmpty)
+            ++count;
+        else if (!wasEmpty && isEmpty)
+            count = std::max(count - 1, 0);
+    }
+    if (!meta) {
+        setDataCountByID(id, count);
+        // Changed texts change what a wildcard filter hides.
+        if (filter.isWildCardFiltering(id))
+            clearDoubleMemAreas();
+    }
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setIndexedTextStringID(const QELVariable* var, int sample, uint32_t index, char flag)
+{
+    if (!var || var->valueType() != QELVariable::INDEXED_TEXT)
+        return QEL::NotImplemented;
+    const int id = var->varID();
+    const bool meta = var->isMetaVar();
+    int count = 0;
+    char* values;
+    char* flagByte = nullptr;
+    if (meta) {
+        if (sample != 0)
+            return QEL::BadParameter;
+        values = metaValues.regionAddress(id);
+        flagByte = metaFlagMem.regionAddress(id);
+    } else {
+        if (sample < 0 || sample >= nSamples)
+            return QEL::BadParameter;
+        count = dataCount(var);
+        if (!rawData.regionAddress(id)) {
+            const QEL::Status status = allocateRawData(id, 4, var->missQfVal(), QELVariable::INDEXED_TEXT);
+            if (status != QEL::NoErr)
+                return status;
+            count = 0;
+        }
+        values = rawData.regionAddress(id);
+        if (char* flags = qfDataMem.regionAddress(id))
+            flagByte = flags + sample;
+    }
+    if (!values)
+        return QEL::VarNotFound;
+    if (flagByte && flag != QEL::missINT8)
+        *flagByte = flag;
+    char* at = values + 4 * static_cast<int64_t>(sample);
+    uint32_t old;
+    std::memcpy(&old, at, sizeof old);
+    std::memcpy(at, &index, sizeof index);
+    if (!meta) {
+        setDataCountByID(id, adjustCount(count, old != noInfoRef, index != noInfoRef));
+        if (filter.isWildCardFiltering(id))
+            clearDoubleMemAreas();
+    }
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setRawErrorValue(const QELVariable* var, int sample, double error)
+{
+    if (!var || !var->isNumeric() || var->isMetaVar())
+        return QEL::NotImplemented;
+    if (sample < 0 || sample >= nSamples)
+        return QEL::BadParameter;
+    const int id = var->varID();
+    const QELVariable::ValueType type = var->valueType();
+    const int byteSize = var->valueByteSize();
+    bool created = false;
+    if (!rawErrors.regionAddress(id)) {
+        const QEL::Status status = allocateRawDataErrors(id, byteSize, type, created);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    char* errors = rawErrors.regionAddress(id);
+    char* at = DataValues::rawDataPtrToSample(errors, type, byteSize, nSamples, sample);
+    if (!at || !DataValues::rawDataFromDouble(at, &error, type, 1)) {
+        if (created)
+            dropErrorArray(id, byteSize, true);
+        return QEL::BadParameter;
+    }
+    if (DataValues::nonMissCount(errors, type, byteSize, nSamples) > 0)
+        coll->setDataErrorIndicator(id, true, dataIndicators);
+    else
+        dropErrorArray(id, byteSize, created);
+    clearDoubleMemAreas();
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setInfoStringValue(const QELVariable* var, int sample, const QString& text, bool update)
+{
+    if (!var || var->isMetaVar())
+        return QEL::NotImplemented;
+    if (sample < 0 || sample >= nSamples || dataCount(var) < 1)
+        return QEL::BadParameter;
+    const int id = var->varID();
+    bool created = false;
+    if (!infoRefs.regionAddress(id)) {
+        const QEL::Status status = allocateInfoRefs(id, created);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    uint32_t* refs = reinterpret_cast<uint32_t*>(infoRefs.regionAddress(id));
+    if (!refs)
+        return QEL::VarNotFound;
+    if (refs[sample] != noInfoRef && update)
+        coll->updateStringPoolString(refs[sample], text);
+    else
+        refs[sample] = coll->insertStringPoolString(text);
+    if (std::count(refs, refs + nSamples, noInfoRef) < nSamples)
+        coll->setDataInfoRefIndicator(id, true, dataIndicators);
+    else
+        dropInfoRefs(id, created);
+    return QEL::NoErr;
+}
+
+bool PStation::fixSampleCount(int count)
+{
+    if (count == nSamples)
+        return true;
+    if (nSamples > 0)
+        return false;
+    nSamples = count;
+    return true;
+}
+
+QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                   int count, const double* values, const char* flags, char defaultFlag)
+{
+    if (!isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || !values)
+        return QEL::BadParameter;
+    const int oldCount = nSamples;
+    if (!fixSampleCount(count))
+        return QEL::BadParameter;
+    bool newValues = false, newFlags = false;
+    if (!rawData.regionAddress(varID)) {
+        const QEL::Status status = allocateRawData(varID, byteSize, flags ? QEL::missINT8 : defaultFlag,
+                                                   QELVariable::UNKNOWN, newValues, newFlags);
+        if (status != QEL::NoErr) {
+            nSamples = oldCount;
+            return status;
+        }
+    }
+    char* raw = rawData.regionAddress(varID);
+    if (!raw)
+        return QEL::VarNotFound;
+    char* qf = qfDataMem.regionAddress(varID);
+    if (flags && qf)
+        std::memcpy(qf, flags, static_cast<size_t>(nSamples));
+    if (!DataValues::rawDataFromDouble(raw, values, type, nSamples)) {
+        releaseNewArrays(newValues, newFlags);
+        nSamples = oldCount;
+        return QEL::BadParameter;
+    }
+    setDataCountByID(varID, DataValues::nonMissCount(values, nSamples));
+    clearDoubleMemAreas();
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                      int count, const QStringList& texts, const char* flags, char defaultFlag)
+{
+    if (isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || texts.size() < count)
+        return QEL::BadParameter;
+    const int oldCount = nSamples;
+    if (!fixSampleCount(count))
+        return QEL::BadParameter;
+    bool newValues = false, newFlags = false;
+    if (!rawData.regionAddress(varID)) {
+        const QEL::Status status = allocateRawData(varID, byteSize, flags ? QEL::missINT8 : defaultFlag,
+                                                   QELVariable::UNKNOWN, newValues, newFlags);
+        if (status != QEL::NoErr) {
+            nSamples = oldCount;
+            return status;
+        }
+    }
+    char* raw = rawData.regionAddress(varID);
+    if (!raw)
+        return QEL::VarNotFound;
+    if (type != QELVariable::INDEXED_TEXT && type != QELVariable::TEXT) {
+        releaseNewArrays(newValues, newFlags);
+        nSamples = oldCount;
+        return type == QELVariable::NCSTRING ? QEL::NotImplemented : QEL::BadParameter;
+    }
+    char* qf = qfDataMem.regionAddress(varID);
+    if (flags && qf)
+        std::memcpy(qf, flags, static_cast<size_t>(nSamples));
+    int nonEmpty = 0;
+    for (int i = 0; i < nSamples; ++i) {
+        const QString& text = texts.at(i);
+        if (type == QELVariable::INDEXED_TEXT) {
+            const uint32_t index = coll ? coll->insertStringPoolString(text) : noInfoRef;
+            std::memcpy(raw + 4 * static_cast<int64_t>(i), &index, sizeof index);
+        } else {
+            storeText(raw + static_cast<int64_t>(i) * byteSize, byteSize, text);
+        }
+        if (!text.isEmpty())
+            ++nonEmpty;
+    }
+    setDataCountByID(varID, nonEmpty);
+    if (filter.isWildCardFiltering(varID))
+        clearDoubleMemAreas();
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setRawErrorValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric,
+                                        bool isMeta, int count, const double* errors)
+{
+    if (!isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || !errors || count != nSamples)
+        return QEL::BadParameter;
+    bool created = false;
+    if (!rawErrors.regionAddress(varID)) {
+        const QEL::Status status = allocateRawDataErrors(varID, byteSize, type, created);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    char* raw = rawErrors.regionAddress(varID);
+    if (!raw)
+        return QEL::VarNotFound;
+    if (!DataValues::rawDataFromDouble(raw, errors, type, nSamples)) {
+        if (created)
+            dropErrorArray(varID, byteSize, true);
+        return QEL::BadParameter;
+    }
+    if (DataValues::nonMissCount(errors, nSamples) > 0)
+        coll->setDataErrorIndicator(varID, true, dataIndicators);
+    else
+        dropErrorArray(varID, byteSize, created);
+    clearDoubleMemAreas();
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setInfoStringValues(int varID, bool isMeta, int count, const QStringList& texts)
+{
+    if (isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || count != nSamples || texts.size() < nSamples)
+        return QEL::BadParameter;
+    bool created = false;
+    if (!infoRefs.regionAddress(varID)) {
+        const QEL::Status status = allocateInfoRefs(varID, created);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    uint32_t* refs = reinterpret_cast<uint32_t*>(infoRefs.regionAddress(varID));
+    if (!refs)
+        return QEL::VarNotFound;
+    bool any = false;
+    for (int i = 0; i < nSamples; ++i) {
+        refs[i] = coll ? coll->insertStringPoolString(texts.at(i)) : noInfoRef;
+        any = any || !texts.at(i).isEmpty();
+    }
+    if (any)
+        coll->setDataInfoRefIndicator(varID, true, dataIndicators);
+    else
+        dropInfoRefs(varID, created);
+    return QEL::NoErr;
+}
+
+QEL::Status PStation::setRawData(int varID, const QELVariable* variable, int count, const char* flags,
+                                 const double* values, const QStringList& texts, bool hasErrors, const double* errors,
+                                 bool hasInfos, const QStringList& infos)
+{
+    if (!variable)
+        return QEL::NotImplemented;
+    const QELVariable::ValueType type = variable->valueType();
+    const int byteSize = variable->valueByteSize();
+    const bool meta = variable->isMetaVar();
+    QEL::Status status;
+    if (variable->isNumeric()) {
+        status = setRawValues(varID, type, byteSize, true, meta, count, values, flags, variable->defaultQfVal());
+        if (hasErrors)
+            status = setRawErrorValues(varID, type, byteSize, true, meta, count, errors);
+    } else {
+        status = setStringValues(varID, type, byteSize, false, meta, count, texts, flags, variable->defaultQfVal());
+    }
+    if (hasInfos)
+        status = setInfoStringValues(varID, meta, count, infos);
+    return status;
+}
+
+int PStation::setRawData(const RImportStation& importStation, bool& cut)
+{
+    int m = importStation.sampleCount();
+    int64_t limit = 2147483646;
+    cut = false;
+    if (coll && coll->collectionFormat() == QELGENERIC) {
+        // Generic files hold at most 19999 samples and 100000 values per station.
+        if (m > 19999) {
+            cut = true;
+            m = 19999;
+        }
+        limit = 100000;
+    }
+    if (!coll || m <= 0)
+        return 0;
+    int64_t total = 0;
+    for (int id = 0; id < coll->dataVarCount(); ++id) {
+        const RVarDataContainer* c = importStation.varDataContainer(id);
+        const QELVariable* v = coll->dataVar(id);
+        if (!c || !v || c->nonMissDataCount <= 0)
+            continue;
+        if (total + m >= limit) {
+            cut = true;
+            continue;
+        }
+        // Arrays shorter than the sample count would be read beyond their end.
+        const bool numeric = v->isNumeric();
+        if ((numeric && static_cast<int>(c->values.size()) < m) || (!numeric && c->texts.size() < m)
+            || (c->hasErrors && static_cast<int>(c->errors.size()) < m) || (c->hasInfos && c->infoTexts.size() < m))
+            continue;
+        const char* flags = c->flags.size() >= m ? c->flags.constData() : nullptr;
+        setRawData(id, v, m, flags, c->values.data(), c->texts, c->hasErrors, c->errors.data(), c->hasInfos,
+                   c->infoTexts);
+        total += m;
+    }
+    return static_cast<int>(total);
+}
+
+QEL::Status PStation::setRawMetaData(RImportStation& importStation)
+{
+    if (!coll)
+        return QEL::NoErr;
+    RCoreMetaData& core = importStation.coreMetaData();
+    validateDate(core.year, core.month, core.day, core.hour, core.minute, core.second);
+    const struct
+    {
+        const QString* text;
+        char flag;
+    } texts[] = {{&core.cruise, core.cruiseFlag}, {&core.station, core.stationFlag}, {&core.type, core.typeFlag}};
+    for (int i = 0; i < 3; ++i)
+        setStringValue(mandatoryMetaVar(i), 0, *texts[i].text, texts[i].flag, false);
+    const struct
+    {
+        double value;
+        char flag;
+    } numbers[] = {{core.longitude, core.longitudeFlag}, {core.latitude, core.latitudeFlag}, {core.year, core.yearFlag},
+                   {core.month, core.monthFlag},         {core.day, core.dayFlag},           {core.hour, core.hourFlag},
+                   {core.minute, core.minuteFlag},       {core.second, core.secondFlag}};
+    for (int i = 0; i < 8; ++i)
+        setRawValue(mandatoryMetaVar(3 + i), 0, numbers[i].value, numbers[i].flag);
+    if (coll->metaVarCount() < 12)
+        return QEL::NoErr;
+    for (int i = 11; i < coll->metaVarCount(); ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        if (!v)
+            continue;
+        const char flag = importStation.metaQualityFlag(i);
+        if (v->isNumeric()) {
+            bool ok = false;
+            double value = importStation.metaValue(i).toDouble(&ok);
+            // The storage gives every new station its own accession number when writing it.
+            if (!ok || v->type() == QELVariable::METAACCESSIONNUMBER)
+                value = QEL::missDOUBLE;
+            setRawValue(v, 0, value, flag);
+        } else {
+            const uint32_t index = importStation.metaStringID(i);
+            if (index != QEL::largeUINT32 && v->valueType() == QELVariable::INDEXED_TEXT)
+                setIndexedTextStringID(v, 0, index, flag);
+            else
+                setStringValue(v, 0, importStation.metaValue(i), flag, false);
+        }
+    }
+    return QEL::NoErr;
+}
+
+bool PStation::writeChangedSamples()
+{
+    if (currentAccessMode() != QEL::ReadWrite || nSamples <= 0 || qfBytes == 0)
+        return true;
+    countRawData();
+    validateQfValues();
+    int id = statID;
+    if (coll->writeData(id, this, true) != QEL::NoErr)
+        return false;
+    statID = id;
+    stateBits = MetaLoaded | DataLoaded;
+    return true;
+}
+
+int PStation::insertSample(double primaryValue, char flag, bool write)
+{
+    if (!coll || (!(stateBits & DataLoaded) && readData(statID) != QEL::NoErr))
+        return -1;
+    const QELVariable* primary = coll->primaryVar();
+    const double* primaryValues = primary ? data(primary, false) : nullptr;
+    if (!primaryValues)
+        return -1;
+    const int oldCount = nSamples;
+    int p = 0;
+    while (p < oldCount && primaryValues[p] <= primaryValue)
+        ++p;
+
+    // Old arrays are kept aside so that a failure can restore the station.
+    const RMemArea oldRaw = rawData, oldQf = qfDataMem, oldErrors = rawErrors, oldInfos = infoRefs;
+    const uint32_t oldBytes[] = {qfBytes, valueBytes, errorBytes, infoRefBytes};
+    auto restore = [&]() {
+        rawData = oldRaw;
+        qfDataMem = oldQf;
+        rawErrors = oldErrors;
+        infoRefs = oldInfos;
+        qfBytes = oldBytes[0];
+        valueBytes = oldBytes[1];
+        errorBytes = oldBytes[2];
+        infoRefBytes = oldBytes[3];
+        nSamples = oldCount;
+        clearDoubleMemAreas();
+        return -1;
+    };
+    auto spread = [p, oldCount](char* to, const char* from, int size, const char* gap) {
+        std::memcpy(to, from, static_cast<size_t>(p) * size);
+        if (gap)
+            std::memcpy(to + static_cast<int64_t>(p) * size, gap, static_cast<size_t>(size));
+        std::memcpy(to + static_cast<int64_t>(p + 1) * size, from + static_cast<int64_t>(p) * size,
+                    static_cast<size_t>(oldCount - p) * size);
+    };
+    for (RMemArea* area : {&rawData, &qfDataMem, &rawErrors, &infoRefs})
+        area->clear();
+    qfBytes = valueBytes = errorBytes = infoRefBytes = 0;
+    nSamples = oldCount + 1;
+
+    for (const QELVariable* v : coll->dataVarPtrList()) {
+        const int id = v->varID();
+        const char* values = oldRaw.regionAddress(id);
+        const char* flags = oldQf.regionAddress(id);
+        if (!values || !flags)
+            continue;
+        const int size = v->valueByteSize();
+        if (allocateRawData(id, size, v->missQfVal(), v->valueType()) != QEL::NoErr || !qfDataMem.regionAddress(id))
+            return restore();
+        std::vector<char> gap(static_cast<size_t>(size));
+        std::memcpy(gap.data(), rawData.regionAddress(id) + static_cast<int64_t>(p) * size, gap.size());
+        spread(rawData.regionAddress(id), values, size, gap.data());
+        const char missFlag = v->missQfVal();
+        spread(qfDataMem.regionAddress(id), flags, 1, &missFlag);
+        if (const char* errors = oldErrors.regionAddress(id)) {
+            if (allocateRawDataErrors(id, size, v->valueType()) != QEL::NoErr)
+                return restore();
+            spread(rawErrors.regionAddress(id), errors, size, gap.data());
+        }
+        if (const char* refs = oldInfos.regionAddress(id)) {
+            if (allocateInfoRefs(id) != QEL::NoErr)
+                return restore();
+            const uint32_t none = noInfoRef;
+            spread(infoRefs.regionAddress(id), refs, 4, reinterpret_cast<const char*>(&none));
+        }
+    }
+    if (setRawValue(primary, p, primaryValue, flag) != QEL::NoErr)
+        return restore();
+
+    char* sampleFlags = qfDataMem.request(-2, nSamples);
+    if (!sampleFlags)
+        return restore();
+    const char dflt = coll->sampleQfSet().defaultQfVal(false);
+    const char* oldSampleFlags = oldQf.regionLength(-2) >= oldCount ? oldQf.regionAddress(-2) : nullptr;
+    if (oldSampleFlags)
+        spread(sampleFlags, oldSampleFlags, 1, &dflt);
+    else
+        std::memset(sampleFlags, dflt, static_cast<size_t>(nSamples));
+    clearDoubleMemAreas();
+
+    if (write && !writeChangedSamples())
+        return -1;
+    return p;
+}
+
+int PStation::deleteSample(int index)
+{
+    if (!coll || (!(stateBits & DataLoaded) && readData(statID) != QEL::NoErr))
+        return -1;
+    if (nSamples <= 1 || index < 0 || index >= nSamples)
+        return -1;
+    const int after = nSamples - 1 - index;
+    auto close = [index, after](char* values, int size) {
+        if (values)
+            std::memmove(values + static_cast<int64_t>(index) * size, values + static_cast<int64_t>(index + 1) * size,
+                         static_cast<size_t>(after) * size);
+    };
+    for (const QELVariable* v : coll->dataVarPtrList()) {
+        const int id = v->varID();
+        char* values = rawData.regionAddress(id);
+        char* flags = qfDataMem.regionAddress(id);
+        if (!values || !flags)
+            continue;
+        close(values, v->valueByteSize());
+        close(flags, 1);
+        close(rawErrors.regionAddress(id), v->valueByteSize());
+        close(infoRefs.regionAddress(id), 4);
+        if (qfBytes > 0)
+            --qfBytes;
+    }
+    if (qfDataMem.regionLength(-2) >= nSamples)
+        close(qfDataMem.regionAddress(-2), 1);
+    --nSamples;
+    clearDoubleMemAreas();
+    if (!writeChangedSamples())
+        return -1;
+    return std::max(index - 1, 0);
+}
+
+bool PStation::sortRawData()
+{
+    const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
+    double* primaryValues = primary ? data(primary, false) : nullptr;
+    if (!primaryValues)
+        return false;
+    work.clear();
+    int* order = reinterpret_cast<int*>(work.request(0, 4 * nSamples));
+    if (!order)
+        return false;
+    for (int i = 0; i < nSamples; ++i)
+        if (primaryValues[i] == QEL::missDOUBLE)
+            primaryValues[i] = QEL::largeDOUBLE;
+    indexx(nSamples, primaryValues, order);
+
+    bool ok = true;
+    for (const QELVariable* v : coll->dataVarPtrList())
+        if (dataCount(v) != 0 && sortRawValues(v->varID(), v->valueType(), v->valueByteSize(), order) != QEL::NoErr)
+            ok = false;
+    // With no values the call reorders the flags alone.
+    if (qfDataMem.regionLength(-2) >= nSamples)
+        DataValues::sortRawData(nullptr, QELVariable::BYTE, qfDataMem.regionAddress(-2), nSamples, 1, order);
+    clearDoubleMemAreas();
+    return ok;
+}
+
+QEL::Status PStation::sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order)
+{
+    if (byteSize == 0 || !order)
+        return QEL::BadParameter;
+    char* values = rawData.regionAddress(varID);
+    if (!values)
+        return QEL::NoErr;
+    if (!DataValues::sortRawData(values, type, qfDataMem.regionAddress(varID), nSamples, byteSize, order))
+        return QEL::BadParameter;
+    if (char* errors = rawErrors.regionAddress(varID))
+        DataValues::sortRawData(errors, type, nullptr, nSamples, byteSize, order);
+    if (char* refs = infoRefs.regionAddress(varID))
+        DataValues::sortRawData(refs, QELVariable::UNSIGNED_INTEGER, nullptr, nSamples, 4, order);
+    clearDoubleMemAreas();
+    return QEL::NoErr;
+}

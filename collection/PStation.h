@@ -1,0 +1,217 @@
+#pragma once
+
+#include "collection/QEL.h"
+#include "collection/QELSampleFilter.h"
+#include "collection/QELVariable.h"
+#include "util/RMemArea.h"
+
+#include <QBitArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class PCollection;
+class QELStation;
+class RImportStation;
+
+// The memory of one station in the layout of the collection files: the metadata
+// record image with its flags, packed values with one flag each per data variable,
+// optional error values and info references, double caches and the sample
+// filter's rejection bits. Regions are keyed by variable id; the areas keep their
+// blocks from station to station. Array addresses stay valid until the next
+// request on the same area.
+class PStation
+{
+public:
+    enum StateBit { MetaLoaded = 1, DataLoaded = 4 };
+    static constexpr int mandatoryCount = 12;
+
+    PStation(QELStation* owner, PCollection* collection);
+    PStation(const PStation&) = delete;
+    PStation& operator=(const PStation&) = delete;
+    ~PStation();
+
+    QEL::Status setupStorage(int capacity);
+    void deleteStorage();
+    void clear();
+    void copy(const PStation* other);
+    void copyMetaData(const PStation* other);
+
+    QEL::Status readMetaData(int id);
+    QEL::Status readData(int id);
+    QEL::Status writeData(int id, bool checkMeta);
+    QEL::Status writeMetaData(int id);
+
+    QEL::AccessMode currentAccessMode() const;
+    // QEL::missUINT32 when the collection keeps no accession numbers.
+    uint32_t accessionNumber() const;
+    QStringList historyStrings() const;
+    uint32_t dataTotalByteSize() const;
+
+    int dataCount(const QELVariable* var) const;
+    void setDataCount(const QELVariable* var, int count);
+    bool containsDataErrors(const QELVariable* var) const;
+    bool containsDataInfos(const QELVariable* var) const;
+    void setDataErrorIndicator(const QELVariable* var, bool present);
+    void setDataInfoRefIndicator(const QELVariable* var, bool present);
+    static int adjustCount(int count, bool wasPresent, bool isPresent);
+    // Recomputes the four byte counts and the value counts; gives the value bytes.
+    uint32_t countRawData();
+    int rawDataCount(const char* values, QELVariable::ValueType type, int textLength) const;
+    // Brings every variable's flags into agreement with its values.
+    void validateQfValues();
+
+    // n doubles, -1e10 missing; null for meta, derived, non-numeric or absent values.
+    double* data(const QELVariable* var, bool filtered);
+    double* errorData(const QELVariable* var);
+    char* qfData(const QELVariable* var);
+    // n fixed-length texts of a TEXT variable (one for a meta variable).
+    char* textData(const QELVariable* var);
+
+    // By mandatory position (QELVariable::MetaVarID); longitudes come in 0 .. 360.
+    double metaValue(int id, char* flagOut = nullptr) const;
+    double metaValue(const QELVariable* var, char* flagOut = nullptr) const;
+    QString metaStringValue(int id, char* flagOut = nullptr, int decimals = -1) const;
+    QString metaStringValue(const QELVariable* var, char* flagOut = nullptr, int decimals = -1);
+    uint32_t metaStringIndex(int metaIndex) const;
+    QString infoStringValue(const QELVariable* var, int sample) const;
+    QString stringPoolString(uint32_t index) const;
+    QString ncString(const QELVariable* var, int sample) const;
+    static double toDoubleValue(const char* value, const QELVariable* var);
+
+    double* doubleDataPtr(const QELVariable* var, int count, bool filtered, bool& created);
+    double* doubleDataErrorPtr(const QELVariable* var, int count, bool& created);
+    void releaseLastDoubleData(bool filtered);
+    char* qfDataPtr(const QELVariable* var, int count, char fill, bool& created);
+    char* textDataPtr(RMemArea& area, const QELVariable* var, int count, int textLength, bool& created);
+
+    // Array creation by variable id; existing arrays are reused and set to missing.
+    QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type);
+    QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type);
+    QEL::Status allocateInfoRefs(int varID);
+
+    // Single values; a meta variable is addressed with sample 0. A flag of 127 keeps the stored flag.
+    QEL::Status setRawValue(const QELVariable* var, int sample, double value, char flag);
+    // update: replace the pooled text in place instead of adding a new pool entry.
+    QEL::Status setStringValue(const QELVariable* var, int sample, const QString& text, char flag, bool update);
+    QEL::Status setIndexedTextStringID(const QELVariable* var, int sample, uint32_t index, char flag);
+    QEL::Status setRawErrorValue(const QELVariable* var, int sample, double error);
+    QEL::Status setInfoStringValue(const QELVariable* var, int sample, const QString& text, bool update);
+
+    // Whole arrays of count samples; the first array set on an empty station fixes its sample count.
+    QEL::Status setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                             int count, const double* values, const char* flags, char defaultFlag);
+    QEL::Status setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                int count, const QStringList& texts, const char* flags, char defaultFlag);
+    QEL::Status setRawErrorValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                  int count, const double* errors);
+    QEL::Status setInfoStringValues(int varID, bool isMeta, int count, const QStringList& texts);
+    QEL::Status setRawData(int varID, const QELVariable* variable, int count, const char* flags, const double* values,
+                           const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
+                           const QStringList& infos);
+
+    // Takes over an import station's samples; gives the number of values taken, cut tells whether some were left out.
+    int setRawData(const RImportStation& importStation, bool& cut);
+    // Normalises the import station's date and time parts in place.
+    QEL::Status setRawMetaData(RImportStation& importStation);
+
+    // The new sample's index, after samples of an equal primary value; -1 on failure.
+    int insertSample(double primaryValue, char flag, bool write);
+    // The index of the sample before the deleted one (0 for the first); -1 on failure.
+    int deleteSample(int index);
+    // Orders the samples by ascending primary value, missing values last.
+    bool sortRawData();
+    QEL::Status sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order);
+
+    // False when the filter equals the current one.
+    bool setSampleFilter(const QELSampleFilter& filter);
+    const QELSampleFilter& sampleFilter() const { return filter; }
+    void applySampleFilter(const QELVariable* var, double* values);
+    // Number of samples that the range and wildcard filters reject.
+    int setupRangeFilterBits();
+    const QBitArray& sampleFilterBits();
+    void clearDoubleMemAreas();
+
+    QELStation* owner() const { return ownerStation; }
+    PCollection* collection() const { return coll; }
+    int stationID() const { return statID; }
+    int state() const { return stateBits; }
+    int64_t dataOffset() const { return dataOffs; }
+    int sampleCount() const { return nSamples; }
+    uint32_t qfByteCount() const { return qfBytes; }
+    uint32_t valueByteCount() const { return valueBytes; }
+    uint32_t errorByteCount() const { return errorBytes; }
+    uint32_t infoRefByteCount() const { return infoRefBytes; }
+    char* metaDataPtr() const { return metaData; }
+    char* metaFlags() const { return metaFlagBytes; }
+    QELVariable* mandatoryMetaVar(int id) const;
+
+    RMemArea& rawDataArea() { return rawData; }
+    RMemArea& qfDataArea() { return qfDataMem; }
+    RMemArea& rawErrorArea() { return rawErrors; }
+    RMemArea& infoRefArea() { return infoRefs; }
+    RMemArea& doubleDataArea() { return doubleData; }
+    RMemArea& doubleErrorArea() { return doubleErrors; }
+    RMemArea& filteredDataArea() { return filteredData; }
+    RMemArea& standardDataArea() { return standardData; }
+    RMemArea& workArea() { return work; }
+    RMemArea& metaValueArea() { return metaValues; }
+    RMemArea& metaFlagArea() { return metaFlagMem; }
+    int standardSampleCount() const { return standardCount; }
+    void setStandardSampleCount(int count) { standardCount = count; }
+
+private:
+    friend class PCollection;
+
+    double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
+    QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
+                                bool& newFlags);
+    QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type, bool& created);
+    QEL::Status allocateInfoRefs(int varID, bool& created);
+    void releaseNewArrays(bool newValues, bool newFlags);
+    void setDataCountByID(int varID, int count);
+    void dropErrorArray(int varID, int byteSize, bool justMade);
+    void dropInfoRefs(int varID, bool justMade);
+    bool fixSampleCount(int count);
+    // Stores a station after a sample was added or removed; false only when a write was tried and failed.
+    bool writeChangedSamples();
+    void storeText(char* value, int byteSize, const QString& text) const;
+    QString decodedText(const char* bytes, int length) const;
+    QString sampleText(const QELVariable* var, int sample);
+
+    PCollection* coll;
+    int32_t statID = -1;
+    int32_t stateBits = 0;
+    int64_t dataOffs = -1;
+    uint32_t qfBytes = 0;
+    uint32_t valueBytes = 0;
+    int32_t nSamples = 0;
+    uint32_t errorBytes = 0;
+    uint32_t infoRefBytes = 0;
+    QHash<int32_t, int32_t> extraDataCounts;
+    RMemArea filteredData;
+    RMemArea standardData;
+    int32_t standardCount = 0;
+    char* metaData = nullptr;
+    char* metaFlagBytes = nullptr;
+    int32_t* dataCounts = nullptr;
+    char* dataIndicators = nullptr;
+    QELVariable* mandatoryMetaVars[mandatoryCount] = {};
+    char* mandatoryMetaFlags[mandatoryCount] = {};
+    char* mandatoryMetaValues[mandatoryCount] = {};
+    RMemArea work;
+    QELStation* ownerStation;
+    RMemArea metaValues;
+    RMemArea metaFlagMem;
+    RMemArea rawData;
+    RMemArea qfDataMem;
+    RMemArea rawErrors;
+    RMemArea infoRefs;
+    RMemArea doubleData;
+    RMemArea doubleErrors;
+    QELSampleFilter filter;
+    QBitArray filterBits;
+    bool filterBitsValid = false;
+};

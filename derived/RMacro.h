@@ -1,0 +1,74 @@
+#pragma once
+
+#include "collection/QEL.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A named formula over numbered inputs, per-station placeholders and local
+// variables, held as postfix program text, compiled into opcodes and evaluated
+// with a value stack and a parallel stack of quality flags.
+class RMacro
+{
+public:
+    RMacro();
+    // Sets the fields and compiles; status is NoErr or MacroErr with the message.
+    RMacro(const QString& name, const QString& units, const QString& description, const QString& expression,
+           int decimalCount, const QStringList& inputLabels, QEL::Status& status, QString& message);
+    // Reads a ".mac" file and compiles it; a missing or unreadable file gives MacroErr too.
+    RMacro(const QString& path, QEL::Status& status, QString& message);
+
+    void clear();
+    QEL::Status compile(QString& message);
+    // Runs the program once; failures give missingValue with missingFlag.
+    double evaluate(char& flag, double missingValue, char goodFlag, char missingFlag);
+    // Input k (counted from 1) for the next evaluations; negative and absurdly large k are ignored.
+    void setInputValue(int k, double value, char flag);
+
+    QEL::Status read(const QString& path);
+    // Replaces the file through a temporary one: FileOpenErr or FileWriteErr on failure.
+    QEL::Status write(const QString& path);
+    static bool isFileHeaderValid(const QByteArray& line);
+
+    bool calc1arg(int opcode, char missingFlag);
+    bool calc2args(int opcode, char missingFlag);
+    bool isMiss1arg() const;
+    bool isMiss2args() const;
+    bool isMiss3args() const;
+
+    // Highest input number a program may reference.
+    static constexpr int dfltMaxInput = 9999;
+
+    QString name;
+    QString units;
+    QString description;
+    QString expression;
+    int decimalCount = 2;
+    QStringList inputLabels;
+    bool modified = false;
+
+    std::vector<double> memory;
+    std::vector<char> memoryFlags;
+    int tokenCount = 0;
+    int inputBase = 10;
+    int cellT = 0;
+    int cellD = 1;
+    int cellX = 2;
+    int cellY = 3;
+    int cellH = 4;
+    std::vector<int> opcodes;
+    std::vector<int> operands;
+    bool compiled = false;
+
+    // Sized by compile to the deepest stack the program reaches; stackSize entries are in use.
+    std::vector<double> valueStack;
+    std::vector<char> flagStack;
+    int stackSize = 0;
+    double scratch[3] = {0, 0, 0};
+    char scratchFlags[3] = {0, 0, 0};
+
+private:
+    void push(double value, char flag);
+};

@@ -1,0 +1,435 @@
+#include "derived/RMacro.h"
+
+#include "collection/QELQualityFlagSet.h"
+#include "derived/RInfix2PostfixConverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double miss = QEL::missDOUBLE;
+const char goodFlag = QELQualityFlagSet(QELQualityFlagSet::QEL).goodQfVal();
+const char missFlag = QELQualityFlagSet(QELQualityFlagSet::QEL).missQfVal();
+const double callerMissing = -999.0;
+
+struct Input
+{
+    int k;
+    double value;
+    char flag;
+};
+
+RMacro compiled(const QString& expression)
+{
+    RMacro macro;
+    macro.expression = expression;
+    QString message;
+    EXPECT_EQ(macro.compile(message), QEL::NoErr) << expression.toStdString() << ": " << message.toStdString();
+    return macro;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(RMacro, CompileMessages)
+{
+    struct
+    {
+        const char* expression;
+        const char* message; // "" when the program compiles
+    } cases[] = {
+        {"1", ""},
+        {"1\r\n2\t+\n", ""},
+        {"", "The expression leaves more than one value remaining on the stack."},
+        {" \n ", "The expression leaves more than one value remaining on the stack."},
+        {"1 2", "The expression leaves more than one value remaining on the stack."},
+        {"0 35 #1 RANGE", "The expression leaves more than one value remaining on the stack."},
+        {"+", "operator + requires more parameters."},
+        {"1 2 IFTE", "operator IFTE requires more parameters."},
+        {"1 2 foo 3", "Unrecognized pattern: foo\nUnrecognized part: 3"},
+        {"1 2 foo 3  4", "Unrecognized pattern: foo\nUnrecognized part: 3 4"},
+        {"1 sin Sin", "Unrecognized pattern: Sin"},
+        {"1 2 RANGE 3", "Unrecognized pattern: RANGE\nUnrecognized part: 3"},
+        // Programs that would pop an empty stack are refused before they run.
+        {"=%a 1", "operator =%a requires more parameters."},
+        {"1 2 + 3 RANGE 1", "operator RANGE requires more parameters."},
+        {"1 2 3 + RANGE 1", "operator RANGE requires more parameters."},
+        {"#-12 1 +", "Unrecognized pattern: #-12\nUnrecognized part: 1 +"},
+        {"#100000", "Unrecognized pattern: #100000"},
+        {"0 1 #1 RANGE 0 10 #1 RANGE #1", ""},
+        {"1 =#1 #1 ?", ""},
+    };
+    for (const auto& c : cases) {
+        RMacro macro;
+        macro.expression = QString::fromUtf8(c.expression);
+        QString message = QStringLiteral("stale");
+        const QEL::Status status = macro.compile(message);
+        EXPECT_EQ(message, QString::fromUtf8(c.message)) << c.expression;
+        EXPECT_EQ(status, *c.message ? QEL::MacroErr : QEL::NoErr) << c.expression;
+        EXPECT_EQ(macro.compiled, !*c.message) << c.expression;
+    }
+}
+
+TEST(RMacro, CompiledLayout)
+{
+    RMacro macro = compiled(QStringLiteral("2.5 %a + =%a #3 2.5 *"));
+    EXPECT_EQ(macro.tokenCount, 7);
+    EXPECT_EQ(macro.inputBase, 17);
+    EXPECT_EQ(macro.cellT, 7);
+    EXPECT_EQ(macro.cellH, 11);
+    EXPECT_EQ(macro.memory.size(), 34u);
+    EXPECT_EQ(macro.opcodes, (std::vector<int> {14, 14, 1, 15, 14, 14, 3}));
+    EXPECT_EQ(macro.operands, (std::vector<int> {0, 1, 1, 20, 2}));
+    EXPECT_EQ(macro.memory[0], 2.5); // equal constants keep separate cells
+    EXPECT_EQ(macro.memory[2], 2.5);
+
+    // A range check precedes every later reference of its variable.
+    macro = compiled(QStringLiteral("0 35 #1 RANGE #1"));
+    EXPECT_EQ(macro.opcodes, (std::vector<int> {19, 14}));
+    EXPECT_EQ(macro.operands, (std::vector<int> {0, 1, 16, 16}));
+
+    // Inputs beyond the usual cells still get their own cell.
+    macro = compiled(QStringLiteral("#40 1 +"));
+    EXPECT_EQ(macro.memory.size(), static_cast<size_t>(macro.inputBase + 41));
+}
+
+TEST(RMacro, Evaluation)
+{
+    struct
+    {
+        const char* expression;
+        std::vector<Input> inputs;
+        double expected;
+        char expectedFlag; // 0 for the good flag, 1 for the missing flag
+    } cases[] = {
+        {"1", {}, 1, 0},
+        {"#1 #2 +", {{1, 1, '0'}, {2, miss, '0'}}, miss, 1},
+        {"#1 #2 <", {{1, 1, '0'}, {2, miss, '0'}}, callerMissing, 1},
+        {"#1 #2 &", {{1, miss, '0'}, {2, 1, '0'}}, callerMissing, 1},
+        {"#1 ? 1 0 IFTE", {{1, 5, '4'}}, 1, 0},
+        {"#1 ? 1 0 IFTE", {{1, miss, '4'}}, 0, 0},
+        {"#1 1 2 IFTE", {{1, miss, '0'}}, callerMissing, 1},
+        {"#1 #2 #3 IFTE", {{1, 0, '8'}, {2, 1, '4'}, {3, 2, '1'}}, 2, '1'},
+        {"#1 #2 #3 IFTE", {{1, NAN, '8'}, {2, 1, '4'}, {3, 2, '1'}}, 1, '4'},
+        {"0 35 #1 RANGE #1", {{1, 0, '0'}}, 0, 0},
+        {"0 35 #1 RANGE #1", {{1, 35, '0'}}, 35, 0},
+        {"0 35 #1 RANGE #1", {{1, 35.01, '0'}}, callerMissing, 1},
+        {"0 35 #1 RANGE #1", {{1, -0.01, '0'}}, callerMissing, 1},
+        {"-1e99 1e99 #1 RANGE #1 1 +", {{1, miss, '0'}}, miss, 1},
+        {"0 1 #1 RANGE 0 10 #1 RANGE #1", {{1, 5, '0'}}, 5, 0},
+        {"#1 #2 +", {{1, 1, '0'}, {2, 2, '4'}}, 3, '4'},
+        {"#1 #2 *", {{1, 2, '4'}, {2, 3, '0'}}, 6, '4'},
+        {"#1 sqrt", {{1, 9, '4'}}, 3, '4'},
+        {"#1 sqrt", {{1, miss, '0'}}, miss, 1},
+        {"#1 !", {{1, miss, '0'}}, callerMissing, 1},
+        {"#1 ?", {{1, miss, '8'}}, 0, 0},
+        {"7 2 /", {}, 3.5, 0},
+        {"1 0 /", {}, callerMissing, 1},
+        {"2 10 **", {}, 1024, 0},
+        {"2 -1 ^", {}, 0.5, 0},
+        {"1 exp ln", {}, 1, 0},
+        {"0 ln", {}, callerMissing, 1},
+        {"-1 sqrt", {}, callerMissing, 1},
+        {"-2.5 abs", {}, 2.5, 0},
+        {"-2.5 int", {}, -2, 0},
+        {"3e9 int", {}, -2147483648.0, 0},
+        {"-2.5 floor", {}, -3, 0},
+        {"-2.5 ceil", {}, -2, 0},
+        {"3 5 min 4 2 max +", {}, 7, 0},
+        {"0 sin 0 cos + 0 tan +", {}, 1, 0},
+        {"0 cot", {}, callerMissing, 1},
+        {"1 arctan 1 arcsin + 1 arccos +", {}, M_PI / 4 + M_PI / 2, 0},
+        {"1.5 arcsin", {}, callerMissing, 1},
+        {"-1.5 arccos", {}, callerMissing, 1},
+        {"1 arccot", {}, M_PI + M_PI / 4, 0},
+        {"2 2 == 1 2 != + 2 1 <= + 2 2 >= + 1 2 < + 1 2 > +", {}, 4, 0},
+        {"1 0 & 1 0 | 0 ! + +", {}, 2, 0},
+        {"1 ! 1 0 & |", {}, 0, 0},
+        {"5 =#1 #1", {{1, 3, '0'}}, 3, 0},
+        {"#40 1 +", {{40, 2, '0'}}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        RMacro macro = compiled(QString::fromUtf8(c.expression));
+        for (const Input& input : c.inputs)
+            macro.setInputValue(input.k, input.value, input.flag);
+        char flag = '?';
+        const double value = macro.evaluate(flag, callerMissing, goodFlag, missFlag);
+        EXPECT_NEAR(value, c.expected, 1e-12) << c.expression;
+        const char expectedFlag = c.expectedFlag == 0 ? goodFlag : c.expectedFlag == 1 ? missFlag : c.expectedFlag;
+        EXPECT_EQ(flag, expectedFlag) << c.expression;
+    }
+}
+
+TEST(RMacro, LocalVariablesAndPlaceholdersPersist)
+{
+    RMacro macro = compiled(QStringLiteral("%a 1 + =%a %a %x *"));
+    macro.memory[macro.cellX] = 10;
+    char flag = 0;
+    EXPECT_EQ(macro.evaluate(flag, callerMissing, goodFlag, missFlag), 10.0); // %a read 0 first
+    EXPECT_EQ(macro.evaluate(flag, callerMissing, goodFlag, missFlag), 20.0);
+    EXPECT_EQ(macro.evaluate(flag, callerMissing, goodFlag, missFlag), 30.0);
+
+    // A macro whose compile failed never runs.
+    RMacro broken;
+    broken.expression = QStringLiteral("1 +");
+    QString message;
+    EXPECT_EQ(broken.compile(message), QEL::MacroErr);
+    EXPECT_EQ(broken.evaluate(flag, callerMissing, goodFlag, missFlag), callerMissing);
+    EXPECT_EQ(flag, missFlag);
+
+    // Negative inputs would land on the placeholders; they are ignored.
+    macro.setInputValue(-10, 99, '0');
+    EXPECT_EQ(macro.memory[macro.cellT], 0.0);
+}
+
+TEST(RMacro, TranslatedProgramsEvaluate)
+{
+    struct
+    {
+        const char* infix;
+        double x;
+        double in1;
+        double in2;
+        double expected;
+    } cases[] = {
+        {"x[0,10]; y = #1*2; y+1", 5, 3, 0, 7},
+        {"x[0,10]; y = #1*x; y+1", 5, 3, 0, 16},
+        {"x[0,10]; y = #1*x; y+1", 11, 3, 0, callerMissing},
+        {"if(#1>0 & #2>0) then(sqrt(#1*#2)) else(-1)", 0, 4, 9, 6},
+        {"if(#1>0 & #2>0) then(sqrt(#1*#2)) else(-1)", 0, 0, 9, -1},
+        // Both branches are computed: a failing branch fails the whole result.
+        {"if(#1>0 & #2>0) then(sqrt(#1*#2)) else(-1)", 0, 4, -9, callerMissing},
+        {"2**3/log(x)", 100, 0, 0, 4},
+    };
+    for (const auto& c : cases) {
+        RMacro macro = compiled(RInfix2PostfixConverter::translate(QString::fromUtf8(c.infix)));
+        macro.memory[macro.cellX] = c.x;
+        macro.setInputValue(1, c.in1, goodFlag);
+        macro.setInputValue(2, c.in2, goodFlag);
+        char flag = 0;
+        EXPECT_NEAR(macro.evaluate(flag, callerMissing, goodFlag, missFlag), c.expected, 1e-6) << c.infix;
+    }
+}
+
+TEST(RMacro, WritesTheFileLayout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratio.mac"));
+    QEL::Status status = QEL::FileErr;
+    QString message;
+    RMacro macro(QStringLiteral("Ratio"), QStringLiteral("%"), QString(), QStringLiteral("#1 #2 / 100 *"), 3,
+                 {QStringLiteral("Nitrate"), QStringLiteral("Phosphate")}, status, message);
+    ASSERT_EQ(status, QEL::NoErr);
+    macro.modified = true;
+    ASSERT_EQ(macro.write(path), QEL::NoErr);
+    EXPECT_FALSE(macro.modified);
+
+    const QByteArray expected = QByteArray("QEL4.0 Macro\n")
+        + ">|--->----------------------------------------------------------|>--|\n" + "     Ratio [%]"
+        + QByteArray(51, ' ') + " 8.3\n" + "#1   Nitrate" + QByteArray(53, ' ') + "\n" + "#2   Phosphate"
+        + QByteArray(51, ' ') + "\n" + "\n" + "#1 #2 / 100 *";
+    EXPECT_EQ(fileBytes(path), expected);
+
+    // "abs" or an assignment marks the newer version.
+    struct
+    {
+        const char* expression;
+        const char* header;
+    } versions[] = {{"#1 abs", "QEL4.1 Macro\n"}, {"1 =%a %a", "QEL4.1 Macro\n"}, {"1 =a a", "QEL4.0 Macro\n"}};
+    for (const auto& v : versions) {
+        macro.expression = QString::fromUtf8(v.expression);
+        ASSERT_EQ(macro.write(path), QEL::NoErr);
+        EXPECT_TRUE(fileBytes(path).startsWith(v.header)) << v.expression;
+    }
+
+    // A failed write says so and leaves the macro marked as changed.
+    macro.modified = true;
+    EXPECT_EQ(macro.write(dir.filePath(QStringLiteral("missing/ratio.mac"))), QEL::FileOpenErr);
+    EXPECT_TRUE(macro.modified);
+}
+
+TEST(RMacro, FileRoundTripsUnchanged)
+{
+    QTemporaryDir dir;
+    struct
+    {
+        const char* name;
+        const char* units;
+        const char* description;
+        const char* expression;
+        int decimals;
+        QStringList labels;
+    } cases[] = {
+        {"N/P", "", "", "1\n", 2, {}},
+        {"\xCE\x94 Temperature",
+         "\xC2\xB0"
+         "C",
+         "Difference of two\r\ntemperatures\n",
+         "#1 #2 - abs\r\n",
+         4,
+         {QString::fromUtf8("T [\xC2\xB0"
+                            "C]"),
+          QStringLiteral("Potential temperature")}},
+        {"A name of fifty-eight bytes, then two more that are cut: X\xC3\xA9",
+         "",
+         "one line",
+         "%t",
+         0,
+         {QStringLiteral("x")}},
+    };
+    for (const auto& c : cases) {
+        RMacro macro;
+        macro.name = QString::fromUtf8(c.name);
+        macro.units = QString::fromUtf8(c.units);
+        macro.description = QString::fromUtf8(c.description);
+        macro.expression = QString::fromUtf8(c.expression);
+        macro.decimalCount = c.decimals;
+        macro.inputLabels = c.labels;
+        const QString first = dir.filePath(QStringLiteral("first.mac"));
+        const QString second = dir.filePath(QStringLiteral("second.mac"));
+        ASSERT_EQ(macro.write(first), QEL::NoErr);
+
+        RMacro copy;
+        ASSERT_EQ(copy.read(first), QEL::NoErr) << c.name;
+        EXPECT_EQ(copy.description, macro.description) << c.name;
+        EXPECT_EQ(copy.expression, macro.expression) << c.name;
+        EXPECT_EQ(copy.units, macro.units) << c.name;
+        EXPECT_EQ(copy.decimalCount, macro.decimalCount) << c.name;
+        EXPECT_EQ(copy.inputLabels, macro.inputLabels) << c.name;
+        ASSERT_EQ(copy.write(second), QEL::NoErr);
+        EXPECT_EQ(fileBytes(second), fileBytes(first)) << c.name;
+        RMacro again;
+        ASSERT_EQ(again.read(second), QEL::NoErr);
+        EXPECT_EQ(again.name, copy.name) << c.name;
+        ASSERT_EQ(again.write(second), QEL::NoErr);
+        EXPECT_EQ(fileBytes(second), fileBytes(first)) << c.name;
+    }
+
+    // The long name is cut before its last character, never inside it.
+    RMacro cut;
+    ASSERT_EQ(cut.read(dir.filePath(QStringLiteral("second.mac"))), QEL::NoErr);
+    EXPECT_EQ(cut.name, QStringLiteral("A name of fifty-eight bytes, then two more that are cut: X"));
+}
+
+TEST(RMacro, ReadsForeignFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.mac"));
+    const QByteArray ruler(">|--->----------------------------------------------------------|>--|");
+    const auto labelLine = [](const QByteArray& label, const QByteArray& format) {
+        return QByteArray(5, ' ') + label + QByteArray(60 - label.size(), ' ') + format;
+    };
+
+    // Carriage-return line ends and Latin-1 texts of older files.
+    ASSERT_TRUE(writeBytes(path,
+                           "QEL4.0 Macro\r\nOxygen in\r\n\xB5mol/kg\r\n" + ruler + "\r\n"
+                               + labelLine("O2 [\xB5mol/kg]", " 8.1\r\n")
+                               + "#1   Oxygen [ml/l]   \r\n\r\n#1 44.66 *\r\n"));
+    RMacro macro;
+    ASSERT_EQ(macro.read(path), QEL::NoErr);
+    EXPECT_EQ(macro.description, QString::fromLatin1("Oxygen in\r\n\xB5mol/kg"));
+    EXPECT_EQ(macro.name, QStringLiteral("O2"));
+    EXPECT_EQ(macro.units, QString::fromLatin1("\xB5mol/kg"));
+    EXPECT_EQ(macro.decimalCount, 1);
+    EXPECT_EQ(macro.inputLabels, QStringList {QStringLiteral("Oxygen [ml/l]")});
+    EXPECT_EQ(macro.expression, QStringLiteral("#1 44.66 *\r\n"));
+
+    struct
+    {
+        QByteArray bytes;
+        QEL::Status expected;
+    } cases[] = {
+        {"QEL4.1 Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "\n1", QEL::NoErr},
+        {"QEL4.2 Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "\n1", QEL::FileReadErr},
+        {"QEL4. Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "\n1", QEL::FileReadErr},
+        {"QEL3.0 Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "\n1", QEL::FileReadErr},
+        {"QEL4.0 Macro\ndescription only\n", QEL::FileReadErr},
+        {"QEL4.0 Macro\n" + ruler + "\n", QEL::FileReadErr},
+        {"QEL4.0 Macro\n" + ruler + "\n" + labelLine("A", "\n") + "\n1", QEL::FileReadErr},
+        {"QEL4.0 Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "#1   B\n", QEL::FileReadErr},
+        {"QEL4.0 Macro\n" + ruler + "\n" + labelLine("A", " 8.2\n") + "#x   B\n\n1", QEL::FileReadErr},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        EXPECT_EQ(macro.read(path), c.expected) << c.bytes.constData();
+    }
+    EXPECT_EQ(macro.read(dir.filePath(QStringLiteral("none.mac"))), QEL::FileOpenErr);
+}
+
+TEST(RMacro, ConstructsFromFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.mac"));
+    RMacro macro;
+    macro.expression = QStringLiteral("#1 2 *");
+    ASSERT_EQ(macro.write(path), QEL::NoErr);
+
+    QEL::Status status = QEL::FileErr;
+    QString message;
+    RMacro fromFile(path, status, message);
+    EXPECT_EQ(status, QEL::NoErr);
+    EXPECT_TRUE(fromFile.compiled);
+
+    macro.expression = QStringLiteral("#1 2");
+    ASSERT_EQ(macro.write(path), QEL::NoErr);
+    RMacro invalid(path, status, message);
+    EXPECT_EQ(status, QEL::MacroErr);
+    EXPECT_EQ(message, QStringLiteral("The expression leaves more than one value remaining on the stack."));
+
+    RMacro missing(dir.filePath(QStringLiteral("none.mac")), status, message);
+    EXPECT_EQ(status, QEL::MacroErr);
+    EXPECT_FALSE(missing.compiled);
+}
+
+TEST(RMacro, SingleSteps)
+{
+    struct
+    {
+        int opcode;
+        double a;
+        double b;
+        bool ok;
+        double expected;
+        char expectedFlag;
+    } cases[] = {
+        {8, 4, 0, true, 2, '4'}, // sqrt keeps the operand's flag
+        {8, -4, 0, false, 0, 0},       {8, miss, 0, true, miss, '9'},
+        {28, miss, 0, false, 0, 0}, // "!" of a missing value fails
+        {4, 1, 0, false, 0, 0},        {4, 1, 4, true, 0.25, '8'}, // the worse of both flags
+        {1, 1, miss, true, miss, '9'}, {24, 1, miss, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RMacro macro = compiled(QStringLiteral("1 1 +"));
+        macro.stackSize = 0;
+        macro.scratch[0] = c.a;
+        macro.scratch[1] = c.b;
+        macro.scratchFlags[0] = '4';
+        macro.scratchFlags[1] = '8';
+        const bool twoArgs = c.opcode <= 5 || c.opcode >= 20;
+        const bool ok = twoArgs ? macro.calc2args(c.opcode, '9') : macro.calc1arg(c.opcode, '9');
+        EXPECT_EQ(ok, c.ok) << c.opcode << " " << c.a;
+        if (!c.ok || !ok)
+            continue;
+        ASSERT_EQ(macro.stackSize, 1);
+        EXPECT_EQ(macro.valueStack[0], c.expected) << c.opcode;
+        EXPECT_EQ(macro.flagStack[0], c.expectedFlag) << c.opcode;
+    }
+}
