@@ -286,7 +286,7 @@ TEST_F(AccessLockTest, InstanceIdsAreNonNegativeAndVary)
 
 // Run by the test below in a second process: holds the collection in the named folder with
 // what it was granted until a line arrives on standard input, then closes.
-TEST(AccessLockHelper, HoldCollection)
+TEST(AccessLockChildProcess, HoldCollection)
 {
     const QString dataDir = qEnvironmentVariable(helperVariable);
     if (dataDir.isEmpty())
@@ -321,7 +321,7 @@ struct Helper
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=AccessLockHelper.HoldCollection")});
+                      {QStringLiteral("--gtest_filter=AccessLockChildProcess.HoldCollection")});
     }
     // Reads the helper's "HELD id mode" line.
     bool held()
