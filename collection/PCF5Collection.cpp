@@ -651,7 +651,7 @@ void PCF5Collection::setPrimaryRange(PStation* station)
 void PCF5Collection::validateDate(PStation* station)
 {
     QELVariable* hourVar = metaVarByType(V::METAHOUR);
-    QELVariable* minuteVar = metaVar(V::MINUTEID);
+    QELVariable* minuteVar = metaVarByType(V::METAMINUTE);
     if (!hourVar || !minuteVar || station->metaValue(hourVar) != 24 || station->metaValue(minuteVar) != 0)
         return;
     station->setRawValue(hourVar, 0, 0, QEL::missINT8);

@@ -450,4 +450,73 @@ TEST_F(CF5Test, unreadableDescriptionsLeaveTheVariablesEmpty)
     PCF5Collection missing(path);
     EXPECT_EQ(missing.readCollectionFile(nullptr), QEL::FileOpenErr);
 }
+TEST_F(CF5Test, stationTypeAndHour24AreMendedBeforeWriting)
+{
+    PCF5Collection coll(path);
+    QList<QELVariable*> metas, datas;
+    defineVars(metas, datas);
+    metas.append({new V("Type", "", V::METATYPE, 0, V::TEXT, 2), new V("Year", "", V::METAYEAR, 0, V::SHORT),
+                  new V("Month", "", V::METAMONTH, 0, V::BYTE), new V("Day", "", V::METADAY, 0, V::BYTE),
+                  new V("Hour", "", V::METAHOUR, 0, V::BYTE), new V("Minute", "", V::METAMINUTE, 0, V::BYTE)});
+    ASSERT_EQ(coll.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                          QELQualityFlagSet::QEL),
+              QEL::NoErr);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    coll.close();
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::ReadWrite);
+    const struct
+    {
+        const char* type;
+        int samples;
+        int date[5]; // year, month, day, hour, minute
+        const char* storedType;
+        int stored[5];
+    } cases[] = {
+        {"", 2, {2023, 12, 31, 24, 0}, "B", {2024, 1, 1, 0, 0}},
+        {"X", 251, {2024, 2, 28, 24, 0}, "C", {2024, 2, 29, 0, 0}},
+        {"c", 2, {2023, 5, 5, 24, 30}, "B", {2023, 5, 5, 24, 30}},
+        {"C", 2, {2023, 5, 5, 23, 0}, "C", {2023, 5, 5, 23, 0}},
+    };
+    for (const auto& c : cases) {
+        PStation st(nullptr, &coll);
+        const std::vector<double> depth(static_cast<size_t>(c.samples), 1.0);
+        fill(st, coll, {"CR", "S", 1, 1, depth, {}, {}});
+        st.setStringValue(coll.metaVar(5), 0, c.type, '0', false);
+        for (int i = 0; i < 5; ++i)
+            st.setRawValue(coll.metaVar(6 + i), 0, c.date[i], '0');
+        ASSERT_EQ(st.writeData(-1, true), QEL::NoErr);
+        ASSERT_EQ(st.readData(st.stationID()), QEL::NoErr);
+        EXPECT_EQ(st.metaStringValue(coll.metaVar(5)), c.storedType) << c.type;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(st.metaValue(coll.metaVar(6 + i)), c.stored[i]) << c.type << " " << i;
+    }
+}
+
+TEST_F(CF5Test, secondStorageOnTheCollectionGetsReadOnlyUntilTheFirstCloses)
+{
+    auto first = makeCollection();
+    PCF5Collection second(path);
+    EXPECT_EQ(second.open(QEL::ReadWrite), QEL::ReadOnly);
+    EXPECT_EQ(first->userCount(), 2);
+    EXPECT_EQ(first->currentAccessMode(), QEL::ReadOnly);
+    second.close();
+    EXPECT_EQ(first->currentAccessMode(), QEL::ReadWrite);
+    ASSERT_EQ(write(*first, stationA, -1), QEL::NoErr);
+    first->close();
+    EXPECT_EQ(second.open(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_EQ(second.stationCount(), 1);
+    EXPECT_EQ(second.userCount(), 1);
+}
+
+TEST_F(CF5Test, descriptionIsReadOnceUntilClosed)
+{
+    auto coll = makeCollection();
+    writeFile(path, QByteArray(description).replace("NumberOfVariables = 3", "NumberOfVariables = 2"));
+    EXPECT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    EXPECT_EQ(coll->dataVarCount(), 3);
+    coll->close();
+    EXPECT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    EXPECT_EQ(coll->dataVarCount(), 2);
+}
 } // namespace
