@@ -221,6 +221,11 @@ void PCF5Collection::validateLabel(QString& label)
 QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
 {
     const QString path = filePath();
+    while (!metaVars.isEmpty())
+        delete metaVars.takeLast();
+    while (!dataVars.isEmpty())
+        delete dataVars.takeLast();
+    metaVarIndexByType.clear();
     if (!QFileInfo(path).isFile())
         return QEL::FileOpenErr;
     RConfig config(path, codecName, "General");

@@ -406,6 +406,9 @@ TEST_F(CF5Test, descriptionFileRoundTripsByteForByte)
     ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);
     ASSERT_EQ(coll->writeCollectionFile(dir.path() + "/copy"), QEL::NoErr);
     EXPECT_EQ(fileBytes(dir.path() + "/copy.qel"), QByteArray(description));
+    EXPECT_EQ(coll->writeCollectionFile(dir.path() + "/no/such/dir/copy"), QEL::CollWriteErr);
+    EXPECT_EQ(coll->readCollectionFile(nullptr), QEL::NoErr);
+    EXPECT_EQ(coll->metaVarCount(), 5);
 
     // Labels lose ";" and tabs on writing; a comment keeps its ";" and entries beyond the counts stay unread.
     coll->metaVar(0)->setName("Cru;ise\tA");
