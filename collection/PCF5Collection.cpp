@@ -1,0 +1,899 @@
+#include "collection/PCF5Collection.h"
+
+#include "collection/AccessLock.h"
+#include "collection/PStation.h"
+#include "util/FilePaths.h"
+#include "util/NumericRanges.h"
+#include "util/RConfig.h"
+#include "util/System.h"
+#include "util/TextFiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+using V = QELVariable;
+
+const char* const subFolders[][2] = {
+    {"gobjects", "QEL gobjects files"}, {"misc", "QEL misc files"}, {"patches", "QEL patches files"},
+    {"views", "QEL view files"},        {"web", "QEL web files"},
+};
+
+// Records moved at a time when a grown station leaves its place.
+constexpr int moveBufferRecords = 100;
+
+// The fields of one variable entry; the comment is last and may itself hold ";".
+constexpr int fieldCount = 9;
+
+QString positionKey(int position)
+{
+    return QString::number(position).rightJustified(4, QLatin1Char('0'));
+}
+
+int intField(const QStringList& fields, int i)
+{
+    bool ok = false;
+    const int v = fields.value(i).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+int64_t readInt64(const char* p)
+{
+    int64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t readUInt32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool seekTo(FILE* file, int64_t offset)
+{
+    return file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+bool writeBytes(FILE* file, const void* bytes, size_t n)
+{
+    return n == 0 || std::fwrite(bytes, 1, n, file) == n;
+}
+} // namespace
+
+PCF5Collection::PCF5Collection(const QString& path)
+{
+    setNamesAndPaths(path);
+}
+
+PCF5Collection::~PCF5Collection()
+{
+    close();
+    clearDefinition();
+}
+
+void PCF5Collection::setNamesAndPaths(const QString& path)
+{
+    const QFileInfo info(path);
+    rootDirPath = info.absolutePath();
+    if (!rootDirPath.endsWith('/'))
+        rootDirPath += '/';
+    collName = info.completeBaseName();
+    if (!QFileInfo::exists(rootDirPath + collName + extension))
+        validateFileName(collName);
+    baseDirPath = rootDirPath + collName + ".Data/";
+}
+
+int PCF5Collection::appendMetaVar(QELVariable* var)
+{
+    if (!var)
+        return -1;
+    const int index = metaVars.size();
+    var->setVarID(index);
+    metaVars.append(var);
+    metaVarIndexByType[var->type()] = index;
+    return index;
+}
+
+int PCF5Collection::appendDataVar(QELVariable* var)
+{
+    if (!var)
+        return -1;
+    const int index = dataVars.size();
+    var->setVarID(index);
+    dataVars.append(var);
+    return index;
+}
+
+QELVariable* PCF5Collection::metaVarByType(QELVariable::VarType type) const
+{
+    const auto it = metaVarIndexByType.find(type);
+    return it == metaVarIndexByType.end() ? nullptr : metaVars.value(it->second);
+}
+
+void PCF5Collection::clearDefinition()
+{
+    while (!metaVars.isEmpty())
+        delete metaVars.takeLast();
+    while (!dataVars.isEmpty())
+        delete dataVars.takeLast();
+    metaVarIndexByType.clear();
+    sampleQfs = QELQualityFlagSet::QEL;
+    stationQfs = QELQualityFlagSet::QEL;
+    nStations = 0;
+}
+
+QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
+                                   QELCollection::DataField dataField, QELCollection::DataType dataType,
+                                   QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme)
+{
+    if (stateBits != Closed)
+        return QEL::CollCreateErr;
+    clearDefinition();
+    field = dataField;
+    kind = dataType;
+    primaryVarID = primaryIndex;
+    sampleQfs = sampleScheme;
+    stationQfs = stationScheme;
+    for (const QELVariable* v : metas)
+        if (v)
+            appendMetaVar(v->createClone());
+    if (datas.size() < 2) {
+        if (datas.isEmpty())
+            appendDataVar(new V("Dummy1", "", V::BASIC, 2, V::FLOAT, 4, QELQualityFlagSet::QEL));
+        dataVars.prepend(new V("Dummy", "", V::BASIC, 2, V::FLOAT, 4, QELQualityFlagSet::QEL));
+        for (int i = 0; i < dataVars.size(); ++i)
+            dataVars[i]->setVarID(i);
+        primaryVarID = 0;
+    }
+    for (const QELVariable* v : datas) {
+        if (!v)
+            continue;
+        QELVariable* copy = v->createClone();
+        copy->setType(V::BASIC);
+        appendDataVar(copy);
+    }
+    // The data files are laid out by the definition, so it is complete before they are made.
+    setMetaRecordByteSize();
+    QEL::Status status = createCollectionDir();
+    if (status == QEL::NoErr)
+        status = writeCollectionFile();
+    if (status == QEL::NoErr)
+        stateBits |= Loaded;
+    return status;
+}
+
+QEL::Status PCF5Collection::createCollectionDir()
+{
+    for (const auto& folder : subFolders) {
+        const QString dir = baseDirPath + folder[0];
+        QDir().mkpath(dir);
+        appendRecord(dir + "/readme.txt", folder[1]);
+    }
+    QEL::Status status = createDataFile(baseDirPath + "data");
+    if (status != QEL::NoErr)
+        return status;
+    status = createMetaDataFile(baseDirPath + "metadata");
+    if (status != QEL::NoErr) {
+        QFile::remove(baseDirPath + "data");
+        return status;
+    }
+    QFile::remove(logFilePath());
+    appendRecord(
+        logFilePath(),
+        QString("%1\t%2@%3\tCREATE").arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(), hostName()));
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::createDataFile(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return QEL::CollCreateErr;
+    const bool ok = writeBytes(file, formatMagic, magicSize);
+    return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
+}
+
+QEL::Status PCF5Collection::createMetaDataFile(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return QEL::CollCreateErr;
+    const int32_t count = nStations;
+    const bool ok = writeBytes(file, formatMagic, magicSize) && writeBytes(file, &count, sizeof count);
+    return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
+}
+
+void PCF5Collection::validateLabel(QString& label)
+{
+    label.replace(';', ',');
+    label.replace('\t', ' ');
+}
+
+QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
+{
+    const QString path = filePath();
+    while (!metaVars.isEmpty())
+        delete metaVars.takeLast();
+    while (!dataVars.isEmpty())
+        delete dataVars.takeLast();
+    metaVarIndexByType.clear();
+    if (!QFileInfo(path).isFile())
+        return QEL::FileOpenErr;
+    RConfig config(path, codecName, "General");
+    const bool sameFormat = config.getEntry("CollectionFormat") == QLatin1String(formatMagic);
+    field = QELCollection::dataFieldID(config.getEntry("DataField"));
+    kind = QELCollection::dataTypeID(config.getEntry("DataType"));
+    const int m = config.getIntEntry("NumberOfMetaVariables", -1);
+    const int n = config.getIntEntry("NumberOfVariables", -1);
+    primaryVarID = config.getIntEntry("PrimaryVariableIndex", 0) - 1;
+    sampleQfs = QEL::enumValue(config.getEntry("SampleQualityFlagSchema"), QELQualityFlagSet::QEL);
+    stationQfs = QEL::enumValue(config.getEntry("StationQualityFlagSchema"), QELQualityFlagSet::QEL);
+    if (m < 0 || n < 0 || primaryVarID < 0)
+        return QEL::CollReadErr;
+    if (!sameFormat)
+        return QEL::CollFormatUnsupported;
+
+    metaValueBytes = 0;
+    const struct
+    {
+        const char* group;
+        int count;
+        V::VarType unknownType;
+        bool meta;
+    } lists[] = {{"Meta Variables", m, V::METABASIC, true}, {"Variables", n, V::BASIC, false}};
+    for (const auto& list : lists) {
+        config.setGroup(list.group);
+        for (int pos = 1; pos <= list.count; ++pos) {
+            QStringList fields = config.getNonEmptyEntry(positionKey(pos)).split(';');
+            const QString comment = fields.mid(fieldCount - 1).join(';');
+            const V::VarType type = QEL::enumValue(fields.value(7), list.unknownType);
+            const V::ValueType valueType = QEL::enumValue(fields.value(2), static_cast<V::ValueType>(-1));
+            auto* var = new V(fields.value(0), fields.value(1), type, intField(fields, 4), valueType,
+                              intField(fields, 3), QEL::enumValue(fields.value(6), QELQualityFlagSet::QEL));
+            var->setErrorVarID(intField(fields, 5) - 1);
+            var->setComment(comment);
+            if (list.meta) {
+                appendMetaVar(var);
+                metaValueBytes += static_cast<uint32_t>(var->valueByteSize());
+            } else {
+                appendDataVar(var);
+            }
+        }
+    }
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::writeCollectionFile(const QString& path)
+{
+    const QString target = (path.isEmpty() ? pathName() : path) + extension;
+    RConfig config(target, nullptr, "General");
+    config.setEntry("CollectionFormat", formatMagic);
+    config.setEntry("DataField", QELCollection::dataFieldName(field));
+    config.setEntry("DataType", QELCollection::dataTypeName(kind));
+    config.setEntry("NumberOfMetaVariables", metaVars.size());
+    config.setEntry("NumberOfVariables", dataVars.size());
+    config.setEntry("PrimaryVariableIndex", primaryVarID + 1);
+    config.setEntry("SampleQualityFlagSchema", QEL::enumName(sampleQfs.setID()));
+    config.setEntry("StationQualityFlagSchema", QEL::enumName(stationQfs.setID()));
+
+    metaValueBytes = 0;
+    const struct
+    {
+        const char* group;
+        const QList<QELVariable*>* vars;
+        bool meta;
+    } lists[] = {{"Meta Variables", &metaVars, true}, {"Variables", &dataVars, false}};
+    for (const auto& list : lists) {
+        config.setGroup(list.group);
+        for (int i = 0; i < list.vars->size(); ++i) {
+            const QELVariable* v = list.vars->at(i);
+            QString label = v->nameLabel();
+            QString units = v->unitLabel();
+            validateLabel(label);
+            validateLabel(units);
+            const QStringList fields = {label,
+                                        units,
+                                        QEL::enumName(v->valueType()),
+                                        QString::number(v->valueByteSize()),
+                                        QString::number(v->decimalCount()),
+                                        QString::number(v->errorVarID() + 1),
+                                        QEL::enumName(v->qfSet().setID()),
+                                        list.meta ? QEL::enumName(v->type()) : QStringLiteral("BASIC"),
+                                        v->commentLabel()};
+            config.setEntry(positionKey(i + 1), fields.join(';'));
+            if (list.meta)
+                metaValueBytes += static_cast<uint32_t>(v->valueByteSize());
+        }
+    }
+    const bool written = config.write();
+    setMetaRecordByteSize();
+    return written ? QEL::NoErr : QEL::CollWriteErr;
+}
+
+QEL::Status PCF5Collection::loadCollectionFile()
+{
+    if (stateBits & Loaded)
+        return QEL::NoErr;
+    clearDefinition();
+    const QEL::Status status = readCollectionFile(nullptr);
+    if (status != QEL::NoErr) {
+        clearDefinition();
+        return status;
+    }
+    setMetaRecordByteSize();
+    if (const QELVariable* primary = primaryVar()) {
+        const struct
+        {
+            V::VarType type;
+            const char* prefix;
+        } ranges[] = {{V::METAPRIMVARMIN, "Min "}, {V::METAPRIMVARMAX, "Max "}};
+        for (const auto& r : ranges) {
+            if (QELVariable* v = metaVarByType(r.type)) {
+                v->setName(r.prefix + primary->nameLabel());
+                v->setUnits(primary->unitLabel());
+                v->setDecimalCount(primary->decimalCount());
+            }
+        }
+    }
+    stateBits |= Loaded;
+    return QEL::NoErr;
+}
+
+int PCF5Collection::setMetaRecordByteSize()
+{
+    metaValueBytes = 0;
+    for (const QELVariable* v : metaVars)
+        metaValueBytes += static_cast<uint32_t>(v->valueByteSize());
+    metaRecordSize = recordHeaderSize + 4 * dataVars.size() + static_cast<int>(metaValueBytes) + metaVars.size() + 1;
+    return metaRecordSize;
+}
+
+QEL::AccessMode PCF5Collection::fileSystemAccessMode() const
+{
+    const QFileInfo collFile(filePath());
+    if (!collFile.isWritable())
+        return QEL::ReadOnly;
+    const QFileInfo base(baseDirPath);
+    const QFileInfo meta(baseDirPath + "metadata");
+    const QFileInfo data(baseDirPath + "data");
+    if (!base.isWritable() || (meta.exists() && !meta.isWritable()))
+        return QEL::ReadOnly;
+    return data.exists() && !data.isWritable() ? QEL::ReadOnly : QEL::ReadWrite;
+}
+
+QEL::AccessMode PCF5Collection::getAccessMode()
+{
+    if (instanceID == QEL::missINT32)
+        instanceID = AccessLock::randomInstanceID();
+    if (!accessLock)
+        accessLock = new AccessLock(baseDirPath, instanceID);
+    return QEL::AccessMode(fileSystemAccessMode() & accessLock->getAccessModeFromAccessFile());
+}
+
+QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
+{
+    if (stateBits & Open)
+        return accessMode;
+    if (!QFileInfo(rootDirPath).isDir())
+        return QEL::NoAccess;
+    if (instanceID == QEL::missINT32)
+        instanceID = AccessLock::randomInstanceID();
+    if (!accessLock)
+        accessLock = new AccessLock(baseDirPath, instanceID);
+    accessMode = QEL::AccessMode(mode & fileSystemAccessMode());
+    if (accessMode < QEL::ReadOnly)
+        return accessMode;
+    if (QFileInfo(baseDirPath).isDir()) {
+        // Decided and recorded in one step so that two runs cannot both get write access.
+        accessMode = accessLock->grantAccessMode(accessMode);
+        if (accessMode < QEL::ReadOnly)
+            return accessMode;
+    }
+    accessMode = openCol(accessMode);
+    if (accessMode < QEL::ReadOnly)
+        accessLock->closeLock();
+    return accessMode;
+}
+
+QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode)
+{
+    accessMode = mode;
+    if (loadCollectionFile() != QEL::NoErr)
+        return accessMode = QEL::NoAccess;
+    if (!QFileInfo(baseDirPath).isDir()) {
+        if (createCollectionDir() != QEL::NoErr)
+            return accessMode = QEL::NoAccess;
+        accessMode = accessLock->grantAccessMode(accessMode);
+        if (accessMode < QEL::ReadOnly)
+            return accessMode;
+    }
+    // Existing files open for update and are never truncated; missing ones are an error.
+    const char* fileMode = accessMode == QEL::ReadWrite ? "rb+" : "rb";
+    dataFile = std::fopen(QFile::encodeName(baseDirPath + "data").constData(), fileMode);
+    metaFile = dataFile ? std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), fileMode) : nullptr;
+    bool ok = dataFile && metaFile;
+    char magic[magicSize];
+    ok = ok && std::fread(magic, 1, magicSize, dataFile) == magicSize
+        && std::memcmp(magic, formatMagic, magicSize) == 0;
+    ok = ok && std::fread(magic, 1, magicSize, metaFile) == magicSize
+        && std::memcmp(magic, formatMagic, magicSize) == 0;
+    int32_t count = 0;
+    ok = ok && std::fread(&count, sizeof count, 1, metaFile) == 1 && count >= 0;
+    if (!ok) {
+        closeFiles();
+        return accessMode = QEL::NoAccess;
+    }
+    nStations = count;
+    installAccessLock();
+    nextMetaRecord = 0;
+    stateBits |= Open;
+    return accessMode;
+}
+
+void PCF5Collection::installAccessLock()
+{
+    if (!accessLock)
+        accessLock = new AccessLock(baseDirPath, instanceID);
+    accessLock->setAccessMode(accessMode);
+    if (!accessLockThread) {
+        accessLockThread = new AccessLockThread(accessLock);
+        accessLockThread->start(QThread::InheritPriority);
+    }
+}
+
+void PCF5Collection::closeFiles()
+{
+    if (dataFile)
+        std::fclose(dataFile);
+    if (metaFile)
+        std::fclose(metaFile);
+    dataFile = metaFile = nullptr;
+}
+
+void PCF5Collection::close()
+{
+    if (stateBits < 2 && !accessLock)
+        return;
+    closeFiles();
+    metaValueBytes = 0;
+    metaRecordSize = 0;
+    nextMetaRecord = -1;
+    if (accessLock) {
+        if (accessLockThread) {
+            accessLockThread->stop();
+            delete accessLockThread;
+            accessLockThread = nullptr;
+        }
+        accessLock->closeLock();
+        delete accessLock;
+        accessLock = nullptr;
+    }
+    clearDefinition();
+    accessMode = QEL::NoAccess;
+    stateBits = Closed;
+}
+
+QEL::AccessMode PCF5Collection::currentAccessMode() const
+{
+    if (accessMode == QEL::ReadWrite && userCount() > 1)
+        return QEL::ReadOnly;
+    return accessMode;
+}
+
+int PCF5Collection::userCount() const
+{
+    return accessLock ? accessLock->userCount() : 1;
+}
+
+bool PCF5Collection::setAccessLock(bool on)
+{
+    if (!(stateBits & Open) || accessMode != QEL::ReadWrite || !accessLock || !accessLock->setAccessLock(on))
+        return false;
+    if (accessLockThread)
+        accessLockThread->wakeUp();
+    return true;
+}
+
+void PCF5Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
+                                              int& indicatorsOffset)
+{
+    if (!(stateBits & Loaded))
+        loadCollectionFile();
+    countsOffset = recordHeaderSize;
+    indicatorsOffset = -1;
+    if (!(stateBits & Loaded))
+        return;
+    const int m = metaVars.size();
+    const int areaSize = metaRecordSize - m - 1;
+    const int first = recordHeaderSize + 4 * dataVars.size();
+    if (first >= areaSize && m > 0)
+        return;
+    values.resize(areaSize, m);
+    flags.resize(m + 1, m);
+    if (!values.blockAddress() || !flags.blockAddress())
+        return;
+    int offset = first;
+    for (int i = 0; i < m; ++i) {
+        const int n = metaVars[i]->valueByteSize();
+        values.place(i, offset, n);
+        offset += n;
+        flags.place(i, i, 1);
+    }
+    flags.place(-2, m, 1);
+}
+
+QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, bool seek)
+{
+    nextMetaRecord = -1;
+    if (!metaFile || !values || metaRecordSize <= 0)
+        return QEL::CollReadErr;
+    const int m = metaVars.size();
+    const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
+    QMutexLocker locker(&metaFileMutex);
+    if (seek && !seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize))
+        return QEL::CollReadErr;
+    if (std::fread(values, 1, valueBytes, metaFile) != valueBytes)
+        return QEL::CollReadErr;
+    if (flags) {
+        if (std::fread(flags, 1, static_cast<size_t>(m + 1), metaFile) != static_cast<size_t>(m + 1))
+            return QEL::CollReadErr;
+        nextMetaRecord = id + 1;
+    }
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::readRecordHeader(int id, char* header)
+{
+    nextMetaRecord = -1;
+    if (!metaFile)
+        return QEL::CollReadErr;
+    QMutexLocker locker(&metaFileMutex);
+    if (!seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
+        || std::fread(header, 1, recordHeaderSize, metaFile) != recordHeaderSize)
+        return QEL::CollReadErr;
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
+{
+    if (!station)
+        return QEL::CollReadErr;
+    RMemArea* values = nullptr;
+    RMemArea* flags = nullptr;
+    stationMetaDataMemAreas(station, &values, &flags);
+    const QEL::Status status
+        = readMetaDataCore(id, values->blockAddress(), flags->blockAddress(), id != nextMetaRecord);
+    if (status != QEL::NoErr)
+        return status;
+    const char* record = values->blockAddress();
+    setDataRecordProperties(station, readInt64(record), readUInt32(record + 8), readUInt32(record + 12),
+                            static_cast<int32_t>(readUInt32(record + 16)), 0, 0);
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::readData(PStation* station)
+{
+    if (!station || !dataFile)
+        return QEL::CollReadErr;
+    RMemArea* raw = nullptr;
+    RMemArea* qf = nullptr;
+    stationMemAreas(station, &raw, &qf);
+    const int s = station->sampleCount();
+    const int valueBytes = static_cast<int>(station->valueByteCount());
+    const int flagBytes = static_cast<int>(station->qfByteCount()) + s;
+    if (s < 0 || valueBytes < 0 || flagBytes < 0)
+        return QEL::CollReadErr;
+    char* values = raw->request(std::max(valueBytes, 1));
+    char* flags = qf->request(std::max(flagBytes, 1));
+    if (!values || !flags)
+        return QEL::OutOfMemory;
+    int valueOffset = 0;
+    int flagOffset = 0;
+    const char* record = station->metaDataPtr();
+    for (int i = 0; i < dataVars.size(); ++i) {
+        if (dataCount(i, reinterpret_cast<const int32_t*>(record + recordHeaderSize)) <= 0)
+            continue;
+        const int n = s * dataVars[i]->valueByteSize();
+        if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
+            return QEL::CollReadErr;
+        raw->place(i, valueOffset, n);
+        qf->place(i, flagOffset, s);
+        valueOffset += n;
+        flagOffset += s;
+    }
+    qf->place(-2, flagOffset, s);
+    QMutexLocker locker(&dataFileMutex);
+    if (!seekTo(dataFile, station->dataOffset())
+        || std::fread(values, 1, static_cast<size_t>(valueBytes), dataFile) != static_cast<size_t>(valueBytes)
+        || std::fread(flags, 1, static_cast<size_t>(flagBytes), dataFile) != static_cast<size_t>(flagBytes))
+        return QEL::CollReadErr;
+    return QEL::NoErr;
+}
+
+uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record)
+{
+    if (!record)
+        return 0;
+    return readUInt32(record + 8) + readUInt32(record + 12) + readUInt32(record + 16);
+}
+
+int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record)
+{
+    return record ? readInt64(record) + dataTotalByteSizeFromMetaData(record) : 0;
+}
+
+QString PCF5Collection::stationTypeFromSampleCount(int count)
+{
+    return count <= 250 ? QStringLiteral("B") : QStringLiteral("C");
+}
+
+void PCF5Collection::setPrimaryRange(PStation* station)
+{
+    QELVariable* minVar = metaVarByType(V::METAPRIMVARMIN);
+    QELVariable* maxVar = metaVarByType(V::METAPRIMVARMAX);
+    const QELVariable* primary = primaryVar();
+    if ((!minVar && !maxVar) || !primary)
+        return;
+    const double* values = station->data(primary, false);
+    double lo = QEL::missDOUBLE, hi = QEL::largeDOUBLE;
+    if (values)
+        mimaex(station->sampleCount(), values, QEL::missDOUBLE, lo, hi);
+    if (minVar)
+        station->setRawValue(minVar, 0, lo, QEL::missINT8);
+    if (maxVar)
+        station->setRawValue(maxVar, 0, hi, QEL::missINT8);
+}
+
+void PCF5Collection::validateDate(PStation* station)
+{
+    QELVariable* hourVar = metaVarByType(V::METAHOUR);
+    QELVariable* minuteVar = metaVarByType(V::METAMINUTE);
+    if (!hourVar || !minuteVar || station->metaValue(hourVar) != 24 || station->metaValue(minuteVar) != 0)
+        return;
+    station->setRawValue(hourVar, 0, 0, QEL::missINT8);
+    // Hour 24 is midnight at the end of the day: the date moves on by one day.
+    QELVariable* yearVar = metaVarByType(V::METAYEAR);
+    QELVariable* monthVar = metaVarByType(V::METAMONTH);
+    QELVariable* dayVar = metaVarByType(V::METADAY);
+    if (!yearVar || !monthVar || !dayVar)
+        return;
+    const QDate date(static_cast<int>(station->metaValue(yearVar)), static_cast<int>(station->metaValue(monthVar)),
+                     static_cast<int>(station->metaValue(dayVar)));
+    if (!date.isValid())
+        return;
+    const QDate next = date.addDays(1);
+    station->setRawValue(yearVar, 0, next.year(), QEL::missINT8);
+    station->setRawValue(monthVar, 0, next.month(), QEL::missINT8);
+    station->setRawValue(dayVar, 0, next.day(), QEL::missINT8);
+}
+
+bool PCF5Collection::checkMetaData(PStation* station)
+{
+    if (!station)
+        return false;
+    for (V::VarType type : {V::METACRUISE, V::METASTATION})
+        if (QELVariable* v = metaVarByType(type))
+            if (station->metaStringValue(v).isEmpty())
+                station->setStringValue(v, 0, "unknown", QEL::missINT8, false);
+    if (QELVariable* v = metaVarByType(V::METATYPE)) {
+        const QString type = station->metaStringValue(v);
+        if (type != "B" && type != "C")
+            station->setStringValue(v, 0, stationTypeFromSampleCount(station->sampleCount()), QEL::missINT8, false);
+    }
+    validateDate(station);
+    double lon = QEL::missDOUBLE, lat = QEL::missDOUBLE;
+    if (QELVariable* v = metaVarByType(V::METALONGITUDE)) {
+        const double stored = station->metaValue(v);
+        lon = stored;
+        if (lon != QEL::missDOUBLE) {
+            if (lon < 0)
+                lon += 360;
+            else if (lon > 360)
+                lon -= 360;
+            if (lon < 0 || lon > 360)
+                lon = QEL::missDOUBLE;
+        }
+        if (lon != stored)
+            station->setRawValue(v, 0, lon, QEL::missINT8);
+    }
+    if (QELVariable* v = metaVarByType(V::METALATITUDE)) {
+        lat = station->metaValue(v);
+        if (lat != QEL::missDOUBLE && (lat < -90 || lat > 90)) {
+            lat = QEL::missDOUBLE;
+            station->setRawValue(v, 0, lat, QEL::missINT8);
+        }
+    }
+    QELVariable* maxVar = metaVarByType(V::METAPRIMVARMAX);
+    if (maxVar && (kind == QELCollection::GeneralType || kind == QELCollection::Profiles)
+        && !(station->metaValue(maxVar) > 0) && primaryVar()) {
+        if (const double* values = station->data(primaryVar(), false)) {
+            double lo, hi;
+            if (mimaex(station->sampleCount(), values, QEL::missDOUBLE, lo, hi) > 0)
+                station->setRawValue(maxVar, 0, hi, QEL::missINT8);
+        }
+    }
+    return lon != QEL::missDOUBLE && lat != QEL::missDOUBLE;
+}
+
+QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta)
+{
+    if (!station || !metaFile || !dataFile || !station->metaDataPtr())
+        return QEL::CollWriteErr;
+    const bool isNew = id < 0 || id >= nStations;
+    if (checkMeta && !checkMetaData(station))
+        return QEL::InvalidStationData;
+    setPrimaryRange(station);
+
+    char header[recordHeaderSize];
+    int64_t offset = magicSize;
+    QEL::Status status = QEL::NoErr;
+    if (isNew) {
+        id = nStations;
+        if (nStations > 0) {
+            if ((status = readRecordHeader(nStations - 1, header)) != QEL::NoErr)
+                return status;
+            offset = nextByteOffsetFromMetaData(header);
+        }
+        status = writeDataAndMetaData(id, station, offset);
+        nextMetaRecord = -1;
+        if (status != QEL::NoErr)
+            return status;
+        // The header count follows every appended station, so a crash loses at most the one being written.
+        return writeStationCount(nStations + 1);
+    }
+
+    if ((status = readRecordHeader(id, header)) != QEL::NoErr)
+        return status;
+    if (station->dataTotalByteSize() > dataTotalByteSizeFromMetaData(header)) {
+        char last[recordHeaderSize];
+        if ((status = readRecordHeader(nStations - 1, last)) != QEL::NoErr)
+            return status;
+        offset = nextByteOffsetFromMetaData(last);
+        // The grown block goes to the end of "data"; its record then becomes the last one.
+        if ((status = writeDataAndMetaData(-1, station, offset)) != QEL::NoErr)
+            return status;
+        const int64_t from = metaHeaderSize + static_cast<int64_t>(id + 1) * metaRecordSize;
+        const int64_t length = static_cast<int64_t>(nStations - 1 - id) * metaRecordSize;
+        if (length > 0) {
+            const int bufferBytes = moveBufferRecords * metaRecordSize;
+            if (workArea.allocatedBytes() < bufferBytes && !workArea.resize(bufferBytes, 0))
+                return QEL::OutOfMemory;
+            if (!fMoveBlock(metaFile, from, length, metaRecordSize, workArea.blockAddress(), workArea.allocatedBytes()))
+                return QEL::CollWriteErr;
+        }
+        id = nStations - 1;
+        status = writeMetaData(id, station, offset);
+        nextMetaRecord = -1;
+        return status;
+    }
+    if (id > 0) {
+        char previous[recordHeaderSize];
+        if ((status = readRecordHeader(id - 1, previous)) != QEL::NoErr)
+            return status;
+        offset = nextByteOffsetFromMetaData(previous);
+    }
+    status = writeDataAndMetaData(id, station, offset);
+    nextMetaRecord = -1;
+    return status;
+}
+
+QEL::Status PCF5Collection::writeQfBlock(int varID, PStation* station)
+{
+    RMemArea* qf = nullptr;
+    stationMemAreas(station, nullptr, &qf);
+    const int s = station->sampleCount();
+    const char* flags = qf->regionAddress(varID);
+    if (!flags || station->dataCount(dataVars[varID]) == 0)
+        return QEL::NoErr;
+    return writeBytes(dataFile, flags, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
+}
+
+QEL::Status PCF5Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
+{
+    if (!seekTo(dataFile, offset))
+        return QEL::CollWriteErr;
+    RMemArea* raw = nullptr;
+    RMemArea* qf = nullptr;
+    stationMemAreas(station, &raw, &qf);
+    const int s = station->sampleCount();
+    for (const QELVariable* v : dataVars) {
+        const char* values = raw->regionAddress(v->varID());
+        if (values && station->dataCount(v) != 0
+            && !writeBytes(dataFile, values, static_cast<size_t>(s) * static_cast<size_t>(v->valueByteSize())))
+            return QEL::CollWriteErr;
+    }
+    for (int i = 0; i < dataVars.size(); ++i)
+        if (writeQfBlock(i, station) != QEL::NoErr)
+            return QEL::CollWriteErr;
+    if (qf->regionLength(-2) < s) {
+        char* sampleFlags = qf->request(-2, s);
+        if (!sampleFlags)
+            return QEL::OutOfMemory;
+        std::memset(sampleFlags, sampleQfs.defaultQfVal(false), static_cast<size_t>(s));
+    }
+    if (!writeBytes(dataFile, qf->regionAddress(-2), static_cast<size_t>(s)) || std::fflush(dataFile) != 0)
+        return QEL::CollWriteErr;
+    // A negative id leaves the records alone; the caller writes the record once the block is safe.
+    return id < 0 ? QEL::NoErr : writeMetaData(id, station, offset);
+}
+
+QEL::Status PCF5Collection::writeMetaData(int id, PStation* station)
+{
+    return station ? writeMetaData(id, station, station->dataOffset()) : QEL::CollWriteErr;
+}
+
+QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t offset)
+{
+    char* record = stationMetaDataPtr(station);
+    const char* flags = station ? station->metaFlags() : nullptr;
+    if (!record || !flags || !metaFile)
+        return QEL::CollWriteErr;
+    const uint32_t qfBytes = station->qfByteCount();
+    const uint32_t valueBytes = station->valueByteCount();
+    const int32_t s = station->sampleCount();
+    std::memcpy(record, &offset, 8);
+    std::memcpy(record + 8, &qfBytes, 4);
+    std::memcpy(record + 12, &valueBytes, 4);
+    std::memcpy(record + 16, &s, 4);
+    setDataRecordProperties(station, offset, qfBytes, valueBytes, s, 0, 0);
+    const int m = metaVars.size();
+    nextMetaRecord = -1;
+    if (!seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
+        || !writeBytes(metaFile, record, static_cast<size_t>(metaRecordSize - m - 1))
+        || !writeBytes(metaFile, flags, static_cast<size_t>(m + 1)) || std::fflush(metaFile) != 0)
+        return QEL::CollWriteErr;
+    nextMetaRecord = id + 1;
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::writeStationCount(int count)
+{
+    if (count >= 0)
+        nStations = count;
+    nextMetaRecord = -1;
+    const int32_t value = nStations;
+    if (!seekTo(metaFile, magicSize) || !writeBytes(metaFile, &value, sizeof value) || std::fflush(metaFile) != 0)
+        return QEL::CollWriteErr;
+    return QEL::NoErr;
+}
+
+int PCF5Collection::deleteStations(const int* ids, int k)
+{
+    if (!ids || k < 1 || !metaFile)
+        return 0;
+    for (int i = 0; i < k; ++i)
+        if (ids[i] < 0 || ids[i] >= nStations || (i > 0 && ids[i] <= ids[i - 1]))
+            return 0;
+    if (workArea.allocatedBytes() < metaRecordSize && !workArea.resize(metaRecordSize, 0))
+        return 0;
+    nextMetaRecord = -1;
+    for (int i = 0; i < k; ++i) {
+        const int firstKept = ids[i] + 1;
+        const int end = i + 1 < k ? ids[i + 1] : nStations;
+        const int64_t length = static_cast<int64_t>(end - firstKept) * metaRecordSize;
+        if (length > 0
+            && !fMoveBlock(metaFile, metaHeaderSize + static_cast<int64_t>(firstKept) * metaRecordSize, length,
+                           static_cast<int64_t>(i + 1) * metaRecordSize, workArea.blockAddress(), metaRecordSize))
+            return 0;
+    }
+    return writeStationCount(nStations - k) == QEL::NoErr ? k : 0;
+}
+
+int64_t PCF5Collection::sizeOfDataFile() const
+{
+    return QFileInfo(baseDirPath + "data").size();
+}
+
+QDateTime PCF5Collection::lastModified() const
+{
+    return std::max(QFileInfo(baseDirPath + "metadata").lastModified(), QFileInfo(baseDirPath + "data").lastModified());
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "collection/PCollection.h"
+#include "collection/QELCollection.h"
+#include "util/RMemArea.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <cstdio>
+#include <map>
+
+class AccessLock;
+class AccessLockThread;
+
+// Storage of a collection in the binary format QELCF5: the ".qel" description file
+// beside a data directory holding "metadata" (a header and one fixed-size record per
+// station) and "data" (one variable-size block per station). Both binary files are
+// in the machine's byte order.
+class PCF5Collection : public PCollection
+{
+public:
+    enum StateBit { Closed = 1, Loaded = 0x20, Open = 0x40 };
+    static constexpr int dfltMetaHeaderSize = 10;
+    static constexpr int recordHeaderSize = 20;
+    static constexpr int magicSize = 6;
+
+    explicit PCF5Collection(const QString& path);
+    ~PCF5Collection() override;
+
+    // Paths: the collection file is rootDir + name + ".qel", whatever extension path has.
+    void setNamesAndPaths(const QString& path);
+    QString rootDir() const { return rootDirPath; }
+    QString name() const { return collName; }
+    QString pathName() const { return rootDirPath + collName; }
+    QString filePath() const { return pathName() + extension; }
+    QString baseDir() const { return baseDirPath; }
+    QString logFilePath() const { return baseDirPath + "logfile"; }
+    QString infoFilePath() const { return baseDirPath + "info"; }
+    QString inventoryFilePath() const { return baseDirPath + "inventory"; }
+    QString settingsFilePath() const { return baseDirPath + "settings"; }
+    QString gObjectsDir() const { return baseDirPath + "gobjects/"; }
+    QString miscDir() const { return baseDirPath + "misc/"; }
+    QString patchesDir() const { return baseDirPath + "patches/"; }
+    QString viewsDir() const { return baseDirPath + "views/"; }
+    int state() const { return stateBits; }
+    bool isOpen() const { return stateBits & Open; }
+
+    // Definition. The appended variables are owned; their ids become their indexes.
+    int appendMetaVar(QELVariable* var);
+    int appendDataVar(QELVariable* var);
+    CollectionFormat collectionFormat() const override { return QELCF5; }
+    int metaVarCount() const override { return metaVars.size(); }
+    QELVariable* metaVar(int index) const override { return metaVars.value(index); }
+    // Null when the collection has no meta variable of that type.
+    QELVariable* metaVarByType(QELVariable::VarType type) const;
+    int dataVarCount() const override { return dataVars.size(); }
+    QELVariable* dataVar(int id) const override { return dataVars.value(id); }
+    QELVariable* primaryVar() const override { return dataVars.value(primaryVarID); }
+    int primaryVarIndex() const { return primaryVarID; }
+    QELQualityFlagSet sampleQfSet() const override { return sampleQfs; }
+    QELQualityFlagSet stationQfSet() const { return stationQfs; }
+    QELCollection::DataField dataField() const { return field; }
+    QELCollection::DataType dataType() const { return kind; }
+
+    // Creates the data directory and the description of a new collection (state must be Closed).
+    // Fewer than two data variables are completed with "Dummy" variables in front.
+    QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
+                       QELCollection::DataField dataField, QELCollection::DataType dataType,
+                       QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme);
+    // The access granted: the wanted mode reduced by the file system and the other runs.
+    QEL::AccessMode open(QEL::AccessMode mode);
+    void close();
+
+    // The description file.
+    QEL::Status readCollectionFile(const char* codecName);
+    // Written at pathName (own path when empty) + ".qel" through a temporary file.
+    QEL::Status writeCollectionFile(const QString& path = QString());
+    // Reads the description once until the collection is closed.
+    QEL::Status loadCollectionFile();
+    // ";" would split the description's fields and a tab the file's columns.
+    static void validateLabel(QString& label);
+
+    // The mode that the files and the other runs' access entries allow.
+    QEL::AccessMode getAccessMode();
+    QEL::AccessMode currentAccessMode() const override;
+    int userCount() const;
+    bool setAccessLock(bool on);
+    int stationCount() const override { return nStations; }
+
+    void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
+    QEL::Status readMetaData(int id, PStation* station) override;
+    QEL::Status readData(PStation* station) override;
+    // A grown station moves to the last id; a new one is appended and counted in the header at once.
+    QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
+    QEL::Status writeMetaData(int id, PStation* station) override;
+    // Rewrites the header count; a negative count keeps the current one.
+    QEL::Status writeStationCount(int count);
+    // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
+    int deleteStations(const int* ids, int k);
+    // Fixes meta values before a write; false when the position is missing.
+    bool checkMetaData(PStation* station);
+
+    int64_t sizeOfDataFile() const;
+    QDateTime lastModified() const;
+    int metaRecordByteSize() const { return metaRecordSize; }
+    int setMetaRecordByteSize();
+    // Size of the block that a record image names, and the first byte after it.
+    static uint32_t dataTotalByteSizeFromMetaData(const char* record);
+    static int64_t nextByteOffsetFromMetaData(const char* record);
+    static QString stationTypeFromSampleCount(int count);
+
+protected:
+    QEL::Status createCollectionDir();
+    QEL::Status createDataFile(const QString& path);
+    QEL::Status createMetaDataFile(const QString& path);
+    QEL::AccessMode openCol(QEL::AccessMode mode);
+    QEL::Status readMetaDataCore(int id, char* values, char* flags, bool seek);
+    QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset);
+    QEL::Status writeMetaData(int id, PStation* station, int64_t offset);
+    QEL::Status writeQfBlock(int varID, PStation* station);
+    void installAccessLock();
+    void closeFiles();
+    void clearDefinition();
+
+private:
+    QEL::AccessMode fileSystemAccessMode() const;
+    QEL::Status readRecordHeader(int id, char* header);
+    void setPrimaryRange(PStation* station);
+    void validateDate(PStation* station);
+
+    QString rootDirPath;
+    QString baseDirPath;
+    QString collName;
+    QString extension = QStringLiteral(".qel");
+    int stateBits = Closed;
+    int nStations = 0;
+    int primaryVarID = 0;
+    QELCollection::DataField field = QELCollection::GeneralField;
+    QELCollection::DataType kind = QELCollection::GeneralType;
+    QELQualityFlagSet sampleQfs {QELQualityFlagSet::QEL};
+    QELQualityFlagSet stationQfs {QELQualityFlagSet::QEL};
+    QList<QELVariable*> metaVars;
+    QList<QELVariable*> dataVars;
+    std::map<int, int> metaVarIndexByType;
+    int instanceID = QEL::missINT32;
+    QEL::AccessMode accessMode = QEL::NoAccess;
+    RMemArea workArea;
+    QMutex metaFileMutex;
+    QMutex dataFileMutex;
+
+    int metaHeaderSize = dfltMetaHeaderSize;
+    uint32_t metaValueBytes = 0;
+    int metaRecordSize = 0;
+    FILE* metaFile = nullptr;
+    FILE* dataFile = nullptr;
+    int nextMetaRecord = -1;
+    char formatMagic[magicSize + 1] = "QELCF5";
+    AccessLock* accessLock = nullptr;
+    AccessLockThread* accessLockThread = nullptr;
+};

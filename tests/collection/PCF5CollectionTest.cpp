@@ -1,0 +1,525 @@
+#include "collection/PCF5Collection.h"
+#include "collection/PStation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+constexpr double miss = -1e10;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Builds binary file images field by field in the machine's byte order.
+struct Bytes
+{
+    QByteArray b;
+    template<typename T> Bytes& put(T v)
+    {
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    Bytes& text(const char* t, int size)
+    {
+        QByteArray field(size, '\0');
+        std::memcpy(field.data(), t, std::strlen(t));
+        b.append(field);
+        return *this;
+    }
+    Bytes& raw(const QByteArray& bytes)
+    {
+        b.append(bytes);
+        return *this;
+    }
+};
+
+// Two texts, a position and the primary maximum; depth (primary), temperature and salinity.
+void defineVars(QList<QELVariable*>& metas, QList<QELVariable*>& datas)
+{
+    metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8), new V("Station", "", V::METASTATION, 0, V::TEXT, 8),
+             new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+             new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+             new V("Bot. Depth", "m", V::METAPRIMVARMAX, 0, V::FLOAT)};
+    datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT),
+             new V("Salinity", "psu", V::BASIC, 4, V::DOUBLE)};
+}
+
+// A different flag of the scheme for each data variable.
+char columnFlag(int varID)
+{
+    return QELQualityFlagSet(QELQualityFlagSet::QEL).qfVal(varID);
+}
+
+struct StationData
+{
+    const char* cruise;
+    const char* station;
+    double lon, lat;
+    std::vector<double> depth, temp, salt;
+};
+
+class CF5Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.path() + "/coll.qel";
+    }
+
+    std::unique_ptr<PCF5Collection> makeCollection()
+    {
+        auto coll = std::make_unique<PCF5Collection>(path);
+        QList<QELVariable*> metas, datas;
+        defineVars(metas, datas);
+        EXPECT_EQ(coll->create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                               QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+        coll->close();
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+        return coll;
+    }
+
+    static void fill(PStation& st, PCF5Collection& coll, const StationData& d)
+    {
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        st.setStringValue(coll.metaVar(0), 0, d.cruise, '0', false);
+        st.setStringValue(coll.metaVar(1), 0, d.station, '0', false);
+        st.setRawValue(coll.metaVar(2), 0, d.lon, '0');
+        st.setRawValue(coll.metaVar(3), 0, d.lat, '0');
+        const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+        for (int i = 0; i < 3; ++i) {
+            if (columns[i]->empty())
+                continue;
+            const V* v = coll.dataVar(i);
+            const QByteArray flags(static_cast<int>(columns[i]->size()), columnFlag(i));
+            ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false,
+                                      static_cast<int>(columns[i]->size()), columns[i]->data(), flags.constData(), '0'),
+                      QEL::NoErr);
+        }
+    }
+
+    static QEL::Status write(PCF5Collection& coll, const StationData& d, int id, int* newID = nullptr)
+    {
+        PStation st(nullptr, &coll);
+        fill(st, coll, d);
+        const QEL::Status status = st.writeData(id, true);
+        if (newID)
+            *newID = st.stationID();
+        return status;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+const StationData stationA = {"CR1", "S1", -10, 54.5, {1, 2, 3}, {10, 11, 12}, {}};
+const StationData stationB = {"CR1", "S2", 370, -60.25, {5, 6}, {}, {35.1, 35.2}};
+
+// The record and block that a station gets in the files, from the layout alone.
+void expectedFiles(const StationData& d, int64_t offset, float lon, Bytes& record, Bytes& block)
+{
+    const char sampleFlag = QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false);
+    const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+    const int sizes[] = {4, 4, 8};
+    const int s = static_cast<int>(d.depth.size());
+    uint32_t qf = 0, values = 0;
+    for (int i = 0; i < 3; ++i)
+        if (!columns[i]->empty()) {
+            qf += s;
+            values += s * sizes[i];
+            for (double v : *columns[i])
+                sizes[i] == 4 ? (void)block.put(static_cast<float>(v)) : (void)block.put(v);
+        }
+    for (int i = 0; i < 3; ++i)
+        if (!columns[i]->empty())
+            block.raw(QByteArray(s, columnFlag(i)));
+    block.raw(QByteArray(s, sampleFlag));
+    record.put(offset).put(qf).put(values).put(int32_t(s));
+    for (const auto* c : columns)
+        record.put(int32_t(c->size()));
+    record.text(d.cruise, 8).text(d.station, 8).put(lon).put(static_cast<float>(d.lat));
+    // The primary maximum is set keeping its flag.
+    record.put(static_cast<float>(d.depth.back())).raw("0000").raw("1").raw("1");
+}
+
+TEST_F(CF5Test, filesHoldTheRecordLayoutAndReadBackAfterReopening)
+{
+    auto coll = makeCollection();
+    EXPECT_EQ(coll->metaRecordByteSize(), 20 + 4 * 3 + 28 + 5 + 1);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), Bytes().raw("QELCF5").put(int32_t(0)).b);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), QByteArray("QELCF5"));
+
+    int id = -1;
+    ASSERT_EQ(write(*coll, stationA, -1, &id), QEL::NoErr);
+    EXPECT_EQ(id, 0);
+    ASSERT_EQ(write(*coll, stationB, -1, &id), QEL::NoErr);
+    EXPECT_EQ(id, 1);
+
+    Bytes meta, data, block;
+    meta.raw("QELCF5").put(int32_t(2));
+    data.raw("QELCF5");
+    expectedFiles(stationA, 6, 350, meta, block);
+    const int64_t second = 6 + block.b.size();
+    expectedFiles(stationB, second, 10, meta, block);
+    data.raw(block.b);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
+    EXPECT_EQ(coll->sizeOfDataFile(), data.b.size());
+
+    coll->close();
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), meta.b);
+    ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), data.b);
+    ASSERT_EQ(coll->stationCount(), 2);
+
+    const struct
+    {
+        const StationData* d;
+        double lon;
+    } cases[] = {{&stationA, 350}, {&stationB, 10}};
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    for (int i = 0; i < 2; ++i) {
+        const StationData& d = *cases[i].d;
+        ASSERT_EQ(st.readData(i), QEL::NoErr);
+        EXPECT_EQ(st.metaStringValue(coll->metaVar(0)), d.cruise);
+        EXPECT_EQ(st.metaStringValue(coll->metaVar(1)), d.station);
+        EXPECT_FLOAT_EQ(st.metaValue(coll->metaVar(2)), cases[i].lon);
+        EXPECT_FLOAT_EQ(st.metaValue(coll->metaVar(3)), d.lat);
+        EXPECT_EQ(st.sampleCount(), static_cast<int>(d.depth.size()));
+        const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+        for (int v = 0; v < 3; ++v) {
+            const double* values = st.data(coll->dataVar(v), false);
+            if (columns[v]->empty()) {
+                EXPECT_EQ(st.dataCount(coll->dataVar(v)), 0);
+                continue;
+            }
+            ASSERT_NE(values, nullptr);
+            for (size_t k = 0; k < columns[v]->size(); ++k)
+                EXPECT_FLOAT_EQ(values[k], (*columns[v])[k]) << i << " " << v << " " << k;
+            EXPECT_EQ(st.qfData(coll->dataVar(v))[0], columnFlag(v));
+        }
+    }
+}
+
+TEST_F(CF5Test, grownStationMovesToTheEndAndShrunkStationKeepsItsPlace)
+{
+    auto coll = makeCollection();
+    const StationData stations[] = {stationA, stationB, {"CR2", "S3", 1, 1, {7}, {8}, {}}};
+    for (const auto& d : stations)
+        ASSERT_EQ(write(*coll, d, -1), QEL::NoErr);
+    const int64_t dataEnd = coll->sizeOfDataFile();
+
+    StationData grown = stationA;
+    grown.depth = {1, 2, 3, 4};
+    grown.temp = {10, 11, 12, 13};
+    int id = -1;
+    ASSERT_EQ(write(*coll, grown, 0, &id), QEL::NoErr);
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(coll->stationCount(), 3);
+
+    StationData shrunk = stationB;
+    shrunk.depth = {5};
+    shrunk.salt = {35.5};
+    ASSERT_EQ(write(*coll, shrunk, 0, &id), QEL::NoErr);
+    EXPECT_EQ(id, 0);
+
+    coll->close();
+    ASSERT_EQ(coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    const struct
+    {
+        const char* station;
+        int samples;
+        int64_t offset;
+    } cases[] = {{"S2", 1, 6}, {"S3", 1, -1}, {"S1", 4, dataEnd}};
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(st.readData(i), QEL::NoErr);
+        EXPECT_EQ(st.metaStringValue(coll->metaVar(1)), cases[i].station);
+        EXPECT_EQ(st.sampleCount(), cases[i].samples);
+        if (cases[i].offset >= 0) {
+            EXPECT_EQ(st.dataOffset(), cases[i].offset);
+        }
+    }
+    EXPECT_FLOAT_EQ(st.data(coll->dataVar(1), false)[3], 13);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_DOUBLE_EQ(st.data(coll->dataVar(2), false)[0], 35.5);
+    EXPECT_EQ(st.dataCount(coll->dataVar(1)), 0);
+}
+
+TEST_F(CF5Test, deletedStationsCloseTheGapInOrder)
+{
+    auto coll = makeCollection();
+    const char* names[] = {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"};
+    for (const char* n : names)
+        ASSERT_EQ(write(*coll, {"CR", n, 5, 5, {1}, {}, {}}, -1), QEL::NoErr);
+    const struct
+    {
+        std::vector<int> ids;
+        int result;
+        std::vector<const char*> left;
+    } cases[] = {
+        {{5, 2}, 0, {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"}},
+        {{2, 8}, 0, {"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7"}},
+        {{2, 5}, 2, {"S0", "S1", "S3", "S4", "S6", "S7"}},
+        {{0, 5}, 2, {"S1", "S3", "S4", "S6"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(coll->deleteStations(c.ids.data(), static_cast<int>(c.ids.size())), c.result);
+        coll->close();
+        ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+        ASSERT_EQ(coll->stationCount(), static_cast<int>(c.left.size()));
+        PStation st(nullptr, coll.get());
+        ASSERT_EQ(st.setupStorage(4), QEL::NoErr);
+        for (int i = 0; i < coll->stationCount(); ++i) {
+            ASSERT_EQ(st.readData(i), QEL::NoErr);
+            EXPECT_EQ(st.metaStringValue(coll->metaVar(1)), c.left[static_cast<size_t>(i)]);
+        }
+    }
+}
+
+TEST_F(CF5Test, positionsAreCheckedBeforeWriting)
+{
+    auto coll = makeCollection();
+    const struct
+    {
+        double lon, lat;
+        QEL::Status status;
+        double storedLon;
+    } cases[] = {
+        {-10, 0, QEL::NoErr, 350},           {370, 0, QEL::NoErr, 10},
+        {360, 90, QEL::NoErr, 360},          {725, 0, QEL::InvalidStationData, miss},
+        {5, 95, QEL::InvalidStationData, 5}, {5, -90.5, QEL::InvalidStationData, 5},
+    };
+    for (const auto& c : cases) {
+        PStation st(nullptr, coll.get());
+        fill(st, *coll, {"", "", c.lon, c.lat, {1, 2}, {}, {}});
+        EXPECT_EQ(st.writeData(-1, true), c.status) << c.lon << " " << c.lat;
+        EXPECT_FLOAT_EQ(st.metaValue(coll->metaVar(2)), c.storedLon);
+        if (c.status == QEL::NoErr) {
+            EXPECT_EQ(st.metaStringValue(coll->metaVar(0)), "unknown");
+        }
+    }
+    EXPECT_EQ(coll->stationCount(), 3);
+}
+
+TEST_F(CF5Test, openingRefusesBrokenDataDirectories)
+{
+    const struct
+    {
+        const char* file;
+        QByteArray content; // empty: the file is removed
+    } cases[] = {
+        {"metadata", Bytes().raw("QELCF6").put(int32_t(0)).b},
+        {"data", "QELCF6"},
+        {"data", QByteArray()},
+        {"metadata", "QELCF5"},
+    };
+    for (const auto& c : cases) {
+        auto coll = makeCollection();
+        ASSERT_EQ(write(*coll, stationA, -1), QEL::NoErr);
+        coll->close();
+        const QString target = coll->baseDir() + c.file;
+        const QByteArray before = fileBytes(coll->baseDir() + "metadata");
+        if (c.content.isEmpty())
+            QFile::remove(target);
+        else
+            writeFile(target, c.content);
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoAccess) << c.file << " " << c.content.constData();
+        EXPECT_FALSE(coll->isOpen());
+        if (QString(c.file) == "data") {
+            EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), before);
+        }
+        coll.reset();
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+}
+
+TEST_F(CF5Test, creatingMakesTheDataDirectoryAndLogsIt)
+{
+    auto coll = makeCollection();
+    const char* folders[][2] = {{"gobjects", "QEL gobjects files"},
+                                {"misc", "QEL misc files"},
+                                {"patches", "QEL patches files"},
+                                {"views", "QEL view files"},
+                                {"web", "QEL web files"}};
+    for (const auto& f : folders)
+        EXPECT_EQ(fileBytes(coll->baseDir() + f[0] + "/readme.txt").trimmed(), QByteArray(f[1]));
+    const QList<QByteArray> log = fileBytes(coll->logFilePath()).trimmed().split('\n');
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith("\tCREATE"));
+    EXPECT_EQ(log[0].count('\t'), 2);
+    EXPECT_EQ(coll->viewsDir(), dir.path() + "/coll.Data/views/");
+}
+
+// The description file as the layout gives it, for the variables of defineVars.
+const char* const description = "\n[General]\n"
+                                "CollectionFormat = QELCF5\n"
+                                "DataField = Ocean\n"
+                                "DataType = Profiles\n"
+                                "NumberOfMetaVariables = 5\n"
+                                "NumberOfVariables = 3\n"
+                                "PrimaryVariableIndex = 1\n"
+                                "SampleQualityFlagSchema = QEL\n"
+                                "StationQualityFlagSchema = QEL\n"
+                                "\n[Meta Variables]\n"
+                                "0001 = Cruise;;TEXT;8;0;0;QEL;METACRUISE;\n"
+                                "0002 = Station;;TEXT;8;0;0;QEL;METASTATION;\n"
+                                "0003 = Longitude;degrees_east;FLOAT;4;3;0;QEL;METALONGITUDE;\n"
+                                "0004 = Latitude;degrees_north;FLOAT;4;3;0;QEL;METALATITUDE;\n"
+                                "0005 = Max Depth;m;FLOAT;4;1;0;QEL;METAPRIMVARMAX;\n"
+                                "\n[Variables]\n"
+                                "0001 = Depth;m;FLOAT;4;1;0;QEL;BASIC;\n"
+                                "0002 = Temperature;degC;FLOAT;4;3;0;QEL;BASIC;\n"
+                                "0003 = Salinity;psu;DOUBLE;8;4;0;QEL;BASIC;\n";
+
+TEST_F(CF5Test, descriptionFileRoundTripsByteForByte)
+{
+    auto coll = makeCollection();
+    // The primary maximum takes the primary variable's name, units and decimals when loaded.
+    EXPECT_EQ(fileBytes(path).replace("Bot. Depth;m;FLOAT;4;0", "Max Depth;m;FLOAT;4;1"), QByteArray(description));
+    writeFile(path, description);
+    coll->close();
+    ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    ASSERT_EQ(coll->writeCollectionFile(dir.path() + "/copy"), QEL::NoErr);
+    EXPECT_EQ(fileBytes(dir.path() + "/copy.qel"), QByteArray(description));
+    EXPECT_EQ(coll->writeCollectionFile(dir.path() + "/no/such/dir/copy"), QEL::CollWriteErr);
+    EXPECT_EQ(coll->readCollectionFile(nullptr), QEL::NoErr);
+    EXPECT_EQ(coll->metaVarCount(), 5);
+
+    // Labels lose ";" and tabs on writing; a comment keeps its ";" and entries beyond the counts stay unread.
+    coll->metaVar(0)->setName("Cru;ise\tA");
+    coll->metaVar(1)->setComment("see a; b; c");
+    ASSERT_EQ(coll->writeCollectionFile(), QEL::NoErr);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("0009 = Old;;FLOAT;4;2;0;QEL;BASIC;\n");
+    }
+    EXPECT_TRUE(fileBytes(path).contains("0001 = Cru,ise A;;TEXT"));
+    coll->close();
+    ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    EXPECT_EQ(coll->metaVar(0)->nameLabel(), "Cru,ise A");
+    EXPECT_EQ(coll->metaVar(1)->commentLabel(), "see a; b; c");
+    EXPECT_EQ(coll->dataVarCount(), 3);
+    EXPECT_EQ(coll->metaRecordByteSize(), 66);
+}
+
+TEST_F(CF5Test, unreadableDescriptionsLeaveTheVariablesEmpty)
+{
+    const struct
+    {
+        const char* replace;
+        const char* with;
+        QEL::Status status;
+    } cases[] = {
+        {"CollectionFormat = QELCF5", "CollectionFormat = QELCF6", QEL::CollFormatUnsupported},
+        {"CollectionFormat = QELCF5", "CollectionFormat = qelcf5", QEL::CollFormatUnsupported},
+        {"PrimaryVariableIndex = 1\n", "", QEL::CollReadErr},
+        {"PrimaryVariableIndex = 1\nSampleQualityFlagSchema = QEL\n", "CollectionFormat = QELCF6\n", QEL::CollReadErr},
+        {"NumberOfVariables = 3\n", "", QEL::CollReadErr},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, QByteArray(description).replace(c.replace, c.with));
+        PCF5Collection coll(path);
+        EXPECT_EQ(coll.loadCollectionFile(), c.status) << c.with;
+        EXPECT_EQ(coll.metaVarCount() + coll.dataVarCount(), 0);
+        EXPECT_EQ(coll.open(QEL::ReadOnly), QEL::NoAccess);
+    }
+    QFile::remove(path);
+    PCF5Collection missing(path);
+    EXPECT_EQ(missing.readCollectionFile(nullptr), QEL::FileOpenErr);
+}
+TEST_F(CF5Test, stationTypeAndHour24AreMendedBeforeWriting)
+{
+    PCF5Collection coll(path);
+    QList<QELVariable*> metas, datas;
+    defineVars(metas, datas);
+    metas.append({new V("Type", "", V::METATYPE, 0, V::TEXT, 2), new V("Year", "", V::METAYEAR, 0, V::SHORT),
+                  new V("Month", "", V::METAMONTH, 0, V::BYTE), new V("Day", "", V::METADAY, 0, V::BYTE),
+                  new V("Hour", "", V::METAHOUR, 0, V::BYTE), new V("Minute", "", V::METAMINUTE, 0, V::BYTE)});
+    ASSERT_EQ(coll.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                          QELQualityFlagSet::QEL),
+              QEL::NoErr);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    coll.close();
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::ReadWrite);
+    const struct
+    {
+        const char* type;
+        int samples;
+        int date[5]; // year, month, day, hour, minute
+        const char* storedType;
+        int stored[5];
+    } cases[] = {
+        {"", 2, {2023, 12, 31, 24, 0}, "B", {2024, 1, 1, 0, 0}},
+        {"X", 251, {2024, 2, 28, 24, 0}, "C", {2024, 2, 29, 0, 0}},
+        {"c", 2, {2023, 5, 5, 24, 30}, "B", {2023, 5, 5, 24, 30}},
+        {"C", 2, {2023, 5, 5, 23, 0}, "C", {2023, 5, 5, 23, 0}},
+    };
+    for (const auto& c : cases) {
+        PStation st(nullptr, &coll);
+        const std::vector<double> depth(static_cast<size_t>(c.samples), 1.0);
+        fill(st, coll, {"CR", "S", 1, 1, depth, {}, {}});
+        st.setStringValue(coll.metaVar(5), 0, c.type, '0', false);
+        for (int i = 0; i < 5; ++i)
+            st.setRawValue(coll.metaVar(6 + i), 0, c.date[i], '0');
+        ASSERT_EQ(st.writeData(-1, true), QEL::NoErr);
+        ASSERT_EQ(st.readData(st.stationID()), QEL::NoErr);
+        EXPECT_EQ(st.metaStringValue(coll.metaVar(5)), c.storedType) << c.type;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(st.metaValue(coll.metaVar(6 + i)), c.stored[i]) << c.type << " " << i;
+    }
+}
+
+TEST_F(CF5Test, secondStorageOnTheCollectionGetsReadOnlyUntilTheFirstCloses)
+{
+    auto first = makeCollection();
+    PCF5Collection second(path);
+    EXPECT_EQ(second.open(QEL::ReadWrite), QEL::ReadOnly);
+    EXPECT_EQ(first->userCount(), 2);
+    EXPECT_EQ(first->currentAccessMode(), QEL::ReadOnly);
+    second.close();
+    EXPECT_EQ(first->currentAccessMode(), QEL::ReadWrite);
+    ASSERT_EQ(write(*first, stationA, -1), QEL::NoErr);
+    first->close();
+    EXPECT_EQ(second.open(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_EQ(second.stationCount(), 1);
+    EXPECT_EQ(second.userCount(), 1);
+}
+
+TEST_F(CF5Test, descriptionIsReadOnceUntilClosed)
+{
+    auto coll = makeCollection();
+    writeFile(path, QByteArray(description).replace("NumberOfVariables = 3", "NumberOfVariables = 2"));
+    EXPECT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    EXPECT_EQ(coll->dataVarCount(), 3);
+    coll->close();
+    EXPECT_EQ(coll->loadCollectionFile(), QEL::NoErr);
+    EXPECT_EQ(coll->dataVarCount(), 2);
+}
+} // namespace
