@@ -1,4 +1,18 @@
 #include "collection/QELCollection.h"
+#include "collection/PCollection.h"
+
+QELCollection::~QELCollection()
+{
+    delete storage;
+}
+
+void QELCollection::setCollection(PCollection* collection)
+{
+    if (collection == storage)
+        return;
+    delete storage;
+    storage = collection;
+}
 
 QELCollection::DataField QELCollection::dataFieldID(const QString& text)
 {
