@@ -1,0 +1,116 @@
+#include "collection/QELCruiseInfo.h"
+
+#include "collection/PCruiseInfo.h"
+
+#include <algorithm>
+
+const QString QELCruiseInfo::missString = QStringLiteral("unavailable");
+
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory) : d(new PCruiseInfo(this, inventory)) { }
+
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QELStation* station, int cruiseId)
+    : d(new PCruiseInfo(this, inventory))
+{
+    d->cruise = cruiseId;
+    d->addStation(station);
+}
+
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in) : d(new PCruiseInfo(this, inventory))
+{
+    d->read(in);
+}
+
+QELCruiseInfo::~QELCruiseInfo()
+{
+    delete d;
+}
+
+QString QELCruiseInfo::availabilityString() const
+{
+    QString text;
+    text.reserve(static_cast<int>(d->counts.size() * 6 / 5 + 1));
+    for (size_t i = 0; i < d->counts.size(); ++i) {
+        const int64_t count = d->counts[i];
+        if (count <= 0)
+            text += QLatin1Char('-');
+        else if (d->samples <= 0)
+            text += QLatin1Char('9'); // values without a sample count: as full as it gets
+        else
+            text += QLatin1Char(static_cast<char>('0' + std::min<int64_t>(9, count * 10 / d->samples)));
+        if ((i + 1) % 10 == 0)
+            text += QLatin1Char('|');
+        else if ((i + 1) % 5 == 0)
+            text += QLatin1Char('.');
+    }
+    return text;
+}
+
+int QELCruiseInfo::cruiseID() const
+{
+    return d->cruise;
+}
+
+int QELCruiseInfo::stationCount() const
+{
+    return d->stations;
+}
+
+int QELCruiseInfo::sampleCount() const
+{
+    return d->samples;
+}
+
+int QELCruiseInfo::minStationID() const
+{
+    return d->minStation;
+}
+
+int QELCruiseInfo::maxStationID() const
+{
+    return d->maxStation;
+}
+
+int QELCruiseInfo::minGregorianDay() const
+{
+    return d->minDay;
+}
+
+int QELCruiseInfo::maxGregorianDay() const
+{
+    return d->maxDay;
+}
+
+const QELMapDomain& QELCruiseInfo::nativeMapDomain() const
+{
+    return d->domain;
+}
+
+int QELCruiseInfo::variableCount() const
+{
+    return static_cast<int>(d->counts.size());
+}
+
+int QELCruiseInfo::dataCount(int i) const
+{
+    return i >= 0 && i < variableCount() ? d->counts[static_cast<size_t>(i)] : -1;
+}
+
+QString QELCruiseInfo::dateString(bool last, QEL::DateFormat format) const
+{
+    const int day = last ? d->maxDay : d->minDay;
+    if (day == PCruiseInfo::noMin || day == PCruiseInfo::noMax)
+        return missString;
+    int year = 0, month = 0, dd = 0;
+    gregorianDate(day, year, month, dd);
+    return ::dateString(format, year, month, dd);
+}
+
+QString QELCruiseInfo::longitudeRangeString() const
+{
+    return d->domain.longitudeRangeString(1);
+}
+
+QString QELCruiseInfo::latitudeRangeString() const
+{
+    return d->domain.latitudeRangeString(1);
+}
