@@ -28,93 +28,93 @@ void PCruiseInfo::addStation(QELStation* station)
     if (!station)
         return;
     const int s = station->stationID();
-    ++stations;
-    minStation = std::min(minStation, s);
-    maxStation = std::max(maxStation, s);
+    ++stationCount;
+    minStationID = std::min(minStationID, s);
+    maxStationID = std::max(maxStationID, s);
 
     const double year = station->metaValue(YearPos);
     const double month = station->metaValue(MonthPos);
     const double day = station->metaValue(DayPos);
     if (year != miss && month != miss && day != miss) {
         const int g = gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
-        minDay = std::min(minDay, g);
-        maxDay = std::max(maxDay, g);
+        minGregorianDay = std::min(minGregorianDay, g);
+        maxGregorianDay = std::max(maxGregorianDay, g);
     }
 
     double lon = station->metaValue(LonPos);
     double lat = station->metaValue(LatPos);
     if (lon != miss && lat != miss) {
         validateCoordinates(lon, lat);
-        domain.append(lon, lat);
+        nativeMapDomain.append(lon, lat);
     }
 
-    samples += station->sampleCount();
+    sampleCount += station->sampleCount();
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
-    for (size_t i = 0; i < counts.size(); ++i)
-        counts[i] += storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+    for (size_t i = 0; i < dataCounts.size(); ++i)
+        dataCounts[i] += storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
 }
 
 int PCruiseInfo::removeStation(QELStation* station)
 {
     if (!station)
-        return stations;
-    --stations;
-    samples -= station->sampleCount();
+        return stationCount;
+    --stationCount;
+    sampleCount -= station->sampleCount();
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
-    for (size_t i = 0; i < counts.size(); ++i)
-        counts[i] -= storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
-    return stations;
+    for (size_t i = 0; i < dataCounts.size(); ++i)
+        dataCounts[i] -= storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+    return stationCount;
 }
 
 void PCruiseInfo::addCruise(const PCruiseInfo* other)
 {
     if (!other)
         return;
-    stations += other->stations;
-    samples += other->samples;
-    if (counts.empty())
-        counts.assign(other->counts.size(), 0);
-    for (size_t i = 0; i < counts.size() && i < other->counts.size(); ++i)
-        counts[i] += other->counts[i];
-    if (other->minStation != noMin)
-        minStation = std::min(minStation, other->minStation);
-    if (other->maxStation != noMax)
-        maxStation = std::max(maxStation, other->maxStation);
-    if (other->minDay != noMin)
-        minDay = std::min(minDay, other->minDay);
-    if (other->maxDay != noMax)
-        maxDay = std::max(maxDay, other->maxDay);
-    domain.append(other->domain);
+    stationCount += other->stationCount;
+    sampleCount += other->sampleCount;
+    if (dataCounts.empty())
+        dataCounts.assign(other->dataCounts.size(), 0);
+    for (size_t i = 0; i < dataCounts.size() && i < other->dataCounts.size(); ++i)
+        dataCounts[i] += other->dataCounts[i];
+    if (other->minStationID != noMin)
+        minStationID = std::min(minStationID, other->minStationID);
+    if (other->maxStationID != noMax)
+        maxStationID = std::max(maxStationID, other->maxStationID);
+    if (other->minGregorianDay != noMin)
+        minGregorianDay = std::min(minGregorianDay, other->minGregorianDay);
+    if (other->maxGregorianDay != noMax)
+        maxGregorianDay = std::max(maxGregorianDay, other->maxGregorianDay);
+    nativeMapDomain.append(other->nativeMapDomain);
 }
 
 void PCruiseInfo::changeSampleInfo(int sampleDiff, const std::vector<int32_t>& countDiffs)
 {
-    samples += sampleDiff;
-    for (size_t i = 0; i < counts.size() && i < countDiffs.size(); ++i)
-        counts[i] += countDiffs[i];
+    sampleCount += sampleDiff;
+    for (size_t i = 0; i < dataCounts.size() && i < countDiffs.size(); ++i)
+        dataCounts[i] += countDiffs[i];
 }
 
 void PCruiseInfo::applyOrderChange(int s)
 {
-    if (s < minStation)
-        --minStation;
-    if (s < maxStation)
-        --maxStation;
+    if (s < minStationID)
+        --minStationID;
+    if (s < maxStationID)
+        --maxStationID;
 }
 
 void PCruiseInfo::clear()
 {
-    cruise = -1;
-    domain.clear();
-    stations = samples = 0;
-    std::fill(counts.begin(), counts.end(), 0);
-    minStation = minDay = noMin;
-    maxStation = maxDay = noMax;
+    cruiseID = -1;
+    nativeMapDomain.clear();
+    stationCount = sampleCount = 0;
+    std::fill(dataCounts.begin(), dataCounts.end(), 0);
+    minStationID = minGregorianDay = noMin;
+    maxStationID = maxGregorianDay = noMax;
 }
 
 void PCruiseInfo::read(QDataStream& in)
 {
-    in >> cruise >> stations >> samples >> minStation >> maxStation >> minDay >> maxDay;
+    in >> cruiseID >> stationCount >> sampleCount >> minStationID >> maxStationID >> minGregorianDay >> maxGregorianDay;
     double v[6];
     for (double& x : v)
         in >> x;
@@ -122,27 +122,28 @@ void PCruiseInfo::read(QDataStream& in)
     in >> n;
     if (in.status() != QDataStream::Ok)
         return;
-    domain.setDomainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
+    nativeMapDomain.setDomainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
     // The count comes from the file: grow only by what was actually read.
-    counts.clear();
+    dataCounts.clear();
     for (quint32 i = 0; i < n; ++i) {
         qint32 c = 0;
         in >> c;
         if (in.status() != QDataStream::Ok)
             break;
-        counts.push_back(c);
+        dataCounts.push_back(c);
     }
 }
 
 void PCruiseInfo::write(QDataStream& out) const
 {
-    out << cruise << stations << samples << minStation << maxStation << minDay << maxDay;
+    out << cruiseID << stationCount << sampleCount << minStationID << maxStationID << minGregorianDay
+        << maxGregorianDay;
     double v[6];
-    domain.domainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
+    nativeMapDomain.domainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
     for (double x : v)
         out << x;
-    out << static_cast<quint32>(counts.size());
-    for (int32_t c : counts)
+    out << static_cast<quint32>(dataCounts.size());
+    for (int32_t c : dataCounts)
         out << c;
 }
 
@@ -152,10 +153,10 @@ void PCruiseInfo::writeASCII(FILE* f) const
         return;
     // Joined rather than substituted, so no text can act as a place marker.
     const QString tab = QStringLiteral("\t");
-    const QString line = QString::number(cruise + 1) + tab + QString::number(stations) + tab + QString::number(samples)
-        + tab + QString::number(minStation + 1) + QStringLiteral(" - ") + QString::number(maxStation + 1) + tab
-        + owner->longitudeRangeString() + tab + owner->latitudeRangeString() + tab
-        + owner->dateString(false, QEL::DayShortMonthYear) + QStringLiteral(" - ")
+    const QString line = QString::number(cruiseID + 1) + tab + QString::number(stationCount) + tab
+        + QString::number(sampleCount) + tab + QString::number(minStationID + 1) + QStringLiteral(" - ")
+        + QString::number(maxStationID + 1) + tab + owner->longitudeRangeString() + tab + owner->latitudeRangeString()
+        + tab + owner->dateString(false, QEL::DayShortMonthYear) + QStringLiteral(" - ")
         + owner->dateString(true, QEL::DayShortMonthYear) + tab + owner->availabilityString();
     const QByteArray bytes = line.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);

@@ -14,14 +14,18 @@ class QELStation;
 
 // Counts, id and day ranges, region and per-variable value counts of the
 // stations that share one cruise label; the handle QELCruiseInfo owns it.
+// Fields in the names the inventory uses; the stream form has its own order.
 class PCruiseInfo
 {
 public:
     PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory);
+    PCruiseInfo(const PCruiseInfo&) = delete;
+    PCruiseInfo& operator=(const PCruiseInfo&) = delete;
 
     static constexpr int32_t noMin = 2147483646;
     static constexpr int32_t noMax = -2147483646;
 
+    // Values are counted for the variables the record has counts for (none until sized).
     void addStation(QELStation* station);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
@@ -29,25 +33,25 @@ public:
     void changeSampleInfo(int sampleDiff, const std::vector<int32_t>& countDiffs);
     // The station s moved to the end of the collection.
     void applyOrderChange(int s);
-    void setMinStationID(int id) { minStation = id; }
-    void setMaxStationID(int id) { maxStation = id; }
-    void setCruiseID(int id) { cruise = id; }
+    void setMinStationID(int id) { minStationID = id; }
+    void setMaxStationID(int id) { maxStationID = id; }
     void clear();
-    // Little-endian stream form of the inventory file.
+    // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
+    // read leaves the stream's status to tell a short or foreign record.
     void read(QDataStream& in);
     void write(QDataStream& out) const;
     // One listing line without its line end, in the local 8-bit encoding.
     void writeASCII(FILE* f) const;
 
-    int32_t cruise = -1;
-    int32_t minStation = noMin;
-    int32_t maxStation = noMax;
-    int32_t minDay = noMin;
-    int32_t maxDay = noMax;
-    int32_t stations = 0;
-    int32_t samples = 0;
-    std::vector<int32_t> counts;
-    QELMapDomain domain;
+    int32_t cruiseID = -1;
+    int32_t minStationID = noMin;
+    int32_t maxStationID = noMax;
+    int32_t minGregorianDay = noMin;
+    int32_t maxGregorianDay = noMax;
+    int32_t stationCount = 0;
+    int32_t sampleCount = 0;
+    std::vector<int32_t> dataCounts;
+    QELMapDomain nativeMapDomain;
     QELCruiseInfo* owner;
     QELCollectionInventory* inventory;
 };

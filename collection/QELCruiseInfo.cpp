@@ -11,7 +11,7 @@ QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory) : d(new PCruiseI
 QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QELStation* station, int cruiseId)
     : d(new PCruiseInfo(this, inventory))
 {
-    d->cruise = cruiseId;
+    d->cruiseID = cruiseId;
     d->addStation(station);
 }
 
@@ -28,15 +28,15 @@ QELCruiseInfo::~QELCruiseInfo()
 QString QELCruiseInfo::availabilityString() const
 {
     QString text;
-    text.reserve(static_cast<int>(d->counts.size() * 6 / 5 + 1));
-    for (size_t i = 0; i < d->counts.size(); ++i) {
-        const int64_t count = d->counts[i];
+    text.reserve(static_cast<int>(d->dataCounts.size() * 6 / 5 + 1));
+    for (size_t i = 0; i < d->dataCounts.size(); ++i) {
+        const int64_t count = d->dataCounts[i];
         if (count <= 0)
             text += QLatin1Char('-');
-        else if (d->samples <= 0)
+        else if (d->sampleCount <= 0)
             text += QLatin1Char('9'); // values without a sample count: as full as it gets
         else
-            text += QLatin1Char(static_cast<char>('0' + std::min<int64_t>(9, count * 10 / d->samples)));
+            text += QLatin1Char(static_cast<char>('0' + std::min<int64_t>(9, count * 10 / d->sampleCount)));
         if ((i + 1) % 10 == 0)
             text += QLatin1Char('|');
         else if ((i + 1) % 5 == 0)
@@ -47,57 +47,57 @@ QString QELCruiseInfo::availabilityString() const
 
 int QELCruiseInfo::cruiseID() const
 {
-    return d->cruise;
+    return d->cruiseID;
 }
 
 int QELCruiseInfo::stationCount() const
 {
-    return d->stations;
+    return d->stationCount;
 }
 
 int QELCruiseInfo::sampleCount() const
 {
-    return d->samples;
+    return d->sampleCount;
 }
 
 int QELCruiseInfo::minStationID() const
 {
-    return d->minStation;
+    return d->minStationID;
 }
 
 int QELCruiseInfo::maxStationID() const
 {
-    return d->maxStation;
+    return d->maxStationID;
 }
 
 int QELCruiseInfo::minGregorianDay() const
 {
-    return d->minDay;
+    return d->minGregorianDay;
 }
 
 int QELCruiseInfo::maxGregorianDay() const
 {
-    return d->maxDay;
+    return d->maxGregorianDay;
 }
 
 const QELMapDomain& QELCruiseInfo::nativeMapDomain() const
 {
-    return d->domain;
+    return d->nativeMapDomain;
 }
 
 int QELCruiseInfo::variableCount() const
 {
-    return static_cast<int>(d->counts.size());
+    return static_cast<int>(d->dataCounts.size());
 }
 
 int QELCruiseInfo::dataCount(int i) const
 {
-    return i >= 0 && i < variableCount() ? d->counts[static_cast<size_t>(i)] : -1;
+    return i >= 0 && i < variableCount() ? d->dataCounts[static_cast<size_t>(i)] : -1;
 }
 
 QString QELCruiseInfo::dateString(bool last, QEL::DateFormat format) const
 {
-    const int day = last ? d->maxDay : d->minDay;
+    const int day = last ? d->maxGregorianDay : d->minGregorianDay;
     if (day == PCruiseInfo::noMin || day == PCruiseInfo::noMax)
         return missString;
     int year = 0, month = 0, dd = 0;
@@ -107,10 +107,10 @@ QString QELCruiseInfo::dateString(bool last, QEL::DateFormat format) const
 
 QString QELCruiseInfo::longitudeRangeString() const
 {
-    return d->domain.longitudeRangeString(1);
+    return d->nativeMapDomain.longitudeRangeString(1);
 }
 
 QString QELCruiseInfo::latitudeRangeString() const
 {
-    return d->domain.latitudeRangeString(1);
+    return d->nativeMapDomain.latitudeRangeString(1);
 }

@@ -227,7 +227,7 @@ TEST(QELCruiseInfo, StationsWidenCountsRangesDatesAndRegion)
     ReadRecord r(recordBytes(-1, 0, 0, noMin, noMax, noMin, noMax, emptyDomain, {0, 0, 0}));
     QELCruiseInfo& info = r.info;
     ASSERT_EQ(info.variableCount(), 3);
-    info.implementation()->setCruiseID(4);
+    info.implementation()->cruiseID = 4;
     const struct
     {
         int id;
