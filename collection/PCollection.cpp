@@ -52,8 +52,8 @@ bool PCollection::writeLogRecord(const QString& action, const QString& stationPa
     // A storage without data directory would otherwise log into the working directory.
     if (baseDirPath.isEmpty())
         return false;
-    QString line = QString("%1\t%2@%3\t%4").arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(),
-                                                hostName(), action);
+    QString line = QString("%1\t%2@%3\t%4")
+                       .arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(), hostName(), action);
     if (!stationPart.isEmpty())
         line += '\t' + stationPart;
     if (!text.isEmpty())
