@@ -153,6 +153,31 @@ QString QELCollection::inventoryFilePath() const
     return storage ? QDir::toNativeSeparators(storage->inventoryFilePath()) : QString();
 }
 
+int QELCollection::metaVarCount() const
+{
+    return storage ? storage->metaVarCount() : 0;
+}
+
+QELVariable* QELCollection::metaVar(int index) const
+{
+    return storage ? storage->metaVar(index) : nullptr;
+}
+
+int QELCollection::dataVarCount() const
+{
+    return storage ? storage->dataVarCount() : 0;
+}
+
+QELVariable* QELCollection::dataVar(int id) const
+{
+    return storage ? storage->dataVar(id) : nullptr;
+}
+
+QELVariable* QELCollection::primaryVar() const
+{
+    return storage ? storage->primaryVar() : nullptr;
+}
+
 bool QELCollection::writeLogRecord(const QString& action, const QString& text, const QELStation* station) const
 {
     if (!storage)

@@ -71,6 +71,13 @@ public:
     QString baseDir() const;
     QString settingsFilePath() const;
     QString inventoryFilePath() const;
+    int metaVarCount() const;
+    // Null outside the stored variables.
+    QELVariable* metaVar(int index) const;
+    int dataVarCount() const;
+    // An application collection extends it to the derived variables after the stored ones.
+    virtual QELVariable* dataVar(int id) const;
+    QELVariable* primaryVar() const;
     // A collection-log line; with a station its identifier and a tab come before the text.
     bool writeLogRecord(const QString& action, const QString& text, const QELStation* station = nullptr) const;
 

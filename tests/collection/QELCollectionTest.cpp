@@ -190,9 +190,15 @@ TEST_F(QELCollectionTest, Cf5CollectionCreatedOpenedAndClosedThroughTheHandle)
         EXPECT_FALSE(config.groupEntryKeys().contains(key)) << c.entry;
     }
     ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
-    ASSERT_NE(handle.collection(), nullptr);
-    EXPECT_EQ(handle.collection()->dataVarCount(), 2);
-    EXPECT_EQ(handle.collection()->dataVar(0)->nameLabel(), "Dummy");
+    // One data variable given: "Dummy" comes first and is primary.
+    ASSERT_EQ(handle.dataVarCount(), 2);
+    EXPECT_EQ(handle.primaryVar(), handle.dataVar(0));
+    ASSERT_NE(handle.dataVar(0), nullptr);
+    EXPECT_EQ(handle.dataVar(0)->nameLabel(), "Dummy");
+    EXPECT_EQ(handle.dataVar(1)->nameLabel(), "Depth");
+    EXPECT_EQ(handle.dataVar(2), nullptr);
+    EXPECT_EQ(handle.metaVarCount(), 2);
+    EXPECT_EQ(handle.metaVar(-1), nullptr);
     EXPECT_EQ(handle.stationCount(), 0);
 }
 
