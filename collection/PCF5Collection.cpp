@@ -71,6 +71,8 @@ bool writeBytes(FILE* file, const void* bytes, size_t n)
 
 PCF5Collection::PCF5Collection(const QString& path)
 {
+    fileExtension = QStringLiteral(".qel");
+    stateBits = Closed;
     setNamesAndPaths(path);
 }
 
@@ -87,7 +89,7 @@ void PCF5Collection::setNamesAndPaths(const QString& path)
     if (!rootDirPath.endsWith('/'))
         rootDirPath += '/';
     collName = info.completeBaseName();
-    if (!QFileInfo::exists(rootDirPath + collName + extension))
+    if (!QFileInfo::exists(rootDirPath + collName + fileExtension))
         validateFileName(collName);
     baseDirPath = rootDirPath + collName + ".Data/";
 }
@@ -274,7 +276,7 @@ QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
 
 QEL::Status PCF5Collection::writeCollectionFile(const QString& path)
 {
-    const QString target = (path.isEmpty() ? pathName() : path) + extension;
+    const QString target = (path.isEmpty() ? pathName() : path) + fileExtension;
     RConfig config(target, nullptr, "General");
     config.setEntry("CollectionFormat", formatMagic);
     config.setEntry("DataField", QELCollection::dataFieldName(field));
@@ -372,52 +374,57 @@ QEL::AccessMode PCF5Collection::fileSystemAccessMode() const
 
 QEL::AccessMode PCF5Collection::getAccessMode()
 {
-    if (instanceID == QEL::missINT32)
-        instanceID = AccessLock::randomInstanceID();
+    if (runID == QEL::missINT32)
+        runID = AccessLock::randomInstanceID();
     if (!accessLock)
-        accessLock = new AccessLock(baseDirPath, instanceID);
+        accessLock = new AccessLock(baseDirPath, runID);
     return QEL::AccessMode(fileSystemAccessMode() & accessLock->getAccessModeFromAccessFile());
 }
 
 QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
 {
     if (stateBits & Open)
-        return accessMode;
+        return grantedMode;
     if (!QFileInfo(rootDirPath).isDir())
         return QEL::NoAccess;
-    if (instanceID == QEL::missINT32)
-        instanceID = AccessLock::randomInstanceID();
+    if (runID == QEL::missINT32)
+        runID = AccessLock::randomInstanceID();
     if (!accessLock)
-        accessLock = new AccessLock(baseDirPath, instanceID);
-    accessMode = QEL::AccessMode(mode & fileSystemAccessMode());
-    if (accessMode < QEL::ReadOnly)
-        return accessMode;
+        accessLock = new AccessLock(baseDirPath, runID);
+    grantedMode = QEL::AccessMode(mode & fileSystemAccessMode());
+    if (grantedMode < QEL::ReadOnly)
+        return grantedMode;
     if (QFileInfo(baseDirPath).isDir()) {
         // Decided and recorded in one step so that two runs cannot both get write access.
-        accessMode = accessLock->grantAccessMode(accessMode);
-        if (accessMode < QEL::ReadOnly)
-            return accessMode;
+        grantedMode = accessLock->grantAccessMode(grantedMode);
+        if (grantedMode < QEL::ReadOnly)
+            return grantedMode;
     }
-    accessMode = openCol(accessMode);
-    if (accessMode < QEL::ReadOnly)
+    grantedMode = openCol(grantedMode);
+    if (grantedMode < QEL::ReadOnly)
         accessLock->closeLock();
-    return accessMode;
+    return grantedMode;
+}
+
+QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode, const QByteArray&)
+{
+    return open(mode);
 }
 
 QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode)
 {
-    accessMode = mode;
+    grantedMode = mode;
     if (loadCollectionFile() != QEL::NoErr)
-        return accessMode = QEL::NoAccess;
+        return grantedMode = QEL::NoAccess;
     if (!QFileInfo(baseDirPath).isDir()) {
         if (createCollectionDir() != QEL::NoErr)
-            return accessMode = QEL::NoAccess;
-        accessMode = accessLock->grantAccessMode(accessMode);
-        if (accessMode < QEL::ReadOnly)
-            return accessMode;
+            return grantedMode = QEL::NoAccess;
+        grantedMode = accessLock->grantAccessMode(grantedMode);
+        if (grantedMode < QEL::ReadOnly)
+            return grantedMode;
     }
     // Existing files open for update and are never truncated; missing ones are an error.
-    const char* fileMode = accessMode == QEL::ReadWrite ? "rb+" : "rb";
+    const char* fileMode = grantedMode == QEL::ReadWrite ? "rb+" : "rb";
     dataFile = std::fopen(QFile::encodeName(baseDirPath + "data").constData(), fileMode);
     metaFile = dataFile ? std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), fileMode) : nullptr;
     bool ok = dataFile && metaFile;
@@ -430,20 +437,20 @@ QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode)
     ok = ok && std::fread(&count, sizeof count, 1, metaFile) == 1 && count >= 0;
     if (!ok) {
         closeFiles();
-        return accessMode = QEL::NoAccess;
+        return grantedMode = QEL::NoAccess;
     }
     nStations = count;
     installAccessLock();
     nextMetaRecord = 0;
     stateBits |= Open;
-    return accessMode;
+    return grantedMode;
 }
 
 void PCF5Collection::installAccessLock()
 {
     if (!accessLock)
-        accessLock = new AccessLock(baseDirPath, instanceID);
-    accessLock->setAccessMode(accessMode);
+        accessLock = new AccessLock(baseDirPath, runID);
+    accessLock->setAccessMode(grantedMode);
     if (!accessLockThread) {
         accessLockThread = new AccessLockThread(accessLock);
         accessLockThread->start(QThread::InheritPriority);
@@ -478,15 +485,15 @@ void PCF5Collection::close()
         accessLock = nullptr;
     }
     clearDefinition();
-    accessMode = QEL::NoAccess;
+    grantedMode = QEL::NoAccess;
     stateBits = Closed;
 }
 
 QEL::AccessMode PCF5Collection::currentAccessMode() const
 {
-    if (accessMode == QEL::ReadWrite && userCount() > 1)
+    if (grantedMode == QEL::ReadWrite && userCount() > 1)
         return QEL::ReadOnly;
-    return accessMode;
+    return grantedMode;
 }
 
 int PCF5Collection::userCount() const
@@ -496,7 +503,7 @@ int PCF5Collection::userCount() const
 
 bool PCF5Collection::setAccessLock(bool on)
 {
-    if (!(stateBits & Open) || accessMode != QEL::ReadWrite || !accessLock || !accessLock->setAccessLock(on))
+    if (!(stateBits & Open) || grantedMode != QEL::ReadWrite || !accessLock || !accessLock->setAccessLock(on))
         return false;
     if (accessLockThread)
         accessLockThread->wakeUp();

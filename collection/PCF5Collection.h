@@ -22,7 +22,6 @@ class AccessLockThread;
 class PCF5Collection : public PCollection
 {
 public:
-    enum StateBit { Closed = 1, Loaded = 0x20, Open = 0x40 };
     static constexpr int dfltMetaHeaderSize = 10;
     static constexpr int recordHeaderSize = 20;
     static constexpr int magicSize = 6;
@@ -32,21 +31,10 @@ public:
 
     // Paths: the collection file is rootDir + name + ".qel", whatever extension path has.
     void setNamesAndPaths(const QString& path);
-    QString rootDir() const { return rootDirPath; }
-    QString name() const { return collName; }
-    QString pathName() const { return rootDirPath + collName; }
-    QString filePath() const { return pathName() + extension; }
-    QString baseDir() const { return baseDirPath; }
-    QString logFilePath() const { return baseDirPath + "logfile"; }
-    QString infoFilePath() const { return baseDirPath + "info"; }
-    QString inventoryFilePath() const { return baseDirPath + "inventory"; }
-    QString settingsFilePath() const { return baseDirPath + "settings"; }
     QString gObjectsDir() const { return baseDirPath + "gobjects/"; }
     QString miscDir() const { return baseDirPath + "misc/"; }
     QString patchesDir() const { return baseDirPath + "patches/"; }
     QString viewsDir() const { return baseDirPath + "views/"; }
-    int state() const { return stateBits; }
-    bool isOpen() const { return stateBits & Open; }
 
     // Definition. The appended variables are owned; their ids become their indexes.
     int appendMetaVar(QELVariable* var);
@@ -69,10 +57,12 @@ public:
     // Fewer than two data variables are completed with "Dummy" variables in front.
     QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
                        QELCollection::DataField dataField, QELCollection::DataType dataType,
-                       QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme);
+                       QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme) override;
     // The access granted: the wanted mode reduced by the file system and the other runs.
     QEL::AccessMode open(QEL::AccessMode mode);
-    void close();
+    // QELCF5 collections have no password; the digest is not looked at.
+    QEL::AccessMode open(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
+    void close() override;
 
     // The description file.
     QEL::Status readCollectionFile(const char* codecName);
@@ -131,11 +121,6 @@ private:
     void setPrimaryRange(PStation* station);
     void validateDate(PStation* station);
 
-    QString rootDirPath;
-    QString baseDirPath;
-    QString collName;
-    QString extension = QStringLiteral(".qel");
-    int stateBits = Closed;
     int nStations = 0;
     int primaryVarID = 0;
     QELCollection::DataField field = QELCollection::GeneralField;
@@ -145,8 +130,6 @@ private:
     QList<QELVariable*> metaVars;
     QList<QELVariable*> dataVars;
     std::map<int, int> metaVarIndexByType;
-    int instanceID = QEL::missINT32;
-    QEL::AccessMode accessMode = QEL::NoAccess;
     RMemArea workArea;
     QMutex metaFileMutex;
     QMutex dataFileMutex;

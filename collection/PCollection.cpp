@@ -19,6 +19,10 @@ QString PCollection::formatAsString(int format)
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
 #include "util/RMemArea.h"
+#include "util/System.h"
+#include "util/TextFiles.h"
+
+#include <QDateTime>
 
 namespace {
 constexpr char errorBit = 1;
@@ -31,6 +35,31 @@ bool storedVarID(int varID, int count)
 } // namespace
 
 PCollection::~PCollection() = default;
+
+QEL::AccessMode PCollection::open(QEL::AccessMode, const QByteArray&)
+{
+    return (stateBits & Open) ? grantedMode : QEL::NoAccess;
+}
+
+QEL::Status PCollection::create(const QList<QELVariable*>&, const QList<QELVariable*>&, int, QELCollection::DataField,
+                                QELCollection::DataType, QELQualityFlagSet::QFSetID, QELQualityFlagSet::QFSetID)
+{
+    return QEL::CollCreateErr;
+}
+
+bool PCollection::writeLogRecord(const QString& action, const QString& stationPart, const QString& text) const
+{
+    // A storage without data directory would otherwise log into the working directory.
+    if (baseDirPath.isEmpty())
+        return false;
+    QString line = QString("%1\t%2@%3\t%4")
+                       .arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(), hostName(), action);
+    if (!stationPart.isEmpty())
+        line += '\t' + stationPart;
+    if (!text.isEmpty())
+        line += '\t' + text;
+    return appendRecord(logFilePath(), line);
+}
 
 QELVariable* PCollection::metaVar(int) const
 {

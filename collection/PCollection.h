@@ -1,10 +1,13 @@
 #pragma once
 
 #include "collection/QEL.h"
+#include "collection/QELCollection.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,9 @@ class RNetCdfFileReader;
 class PCollection
 {
 public:
+    // State bits; a plain storage without format stays at 0.
+    enum StateBit { Closed = 1, Loaded = 0x20, Open = 0x40 };
+
     PCollection() = default;
     PCollection(const PCollection&) = delete;
     PCollection& operator=(const PCollection&) = delete;
@@ -28,6 +34,35 @@ public:
 
     // The format's enumerator name, "UNKNOWNFMT" for any other value.
     static QString formatAsString(int format);
+
+    // Paths: rootDir ends with "/", the data directory baseDir too; empty for a plain storage.
+    QString rootDir() const { return rootDirPath; }
+    QString name() const { return collName; }
+    QString extension() const { return fileExtension; }
+    QString pathName() const { return rootDirPath + collName; }
+    QString filePath() const { return pathName() + fileExtension; }
+    QString baseDir() const { return baseDirPath; }
+    QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
+    QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
+    QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
+    QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
+    int state() const { return stateBits; }
+    bool isOpen() const { return stateBits & Open; }
+    // This run's key in the access file; QEL::missINT32 until the first open.
+    int instanceID() const { return runID; }
+    // The access granted by the last open.
+    QEL::AccessMode accessMode() const { return grantedMode; }
+
+    // The access granted; a storage without format grants none.
+    virtual QEL::AccessMode open(QEL::AccessMode mode, const QByteArray& passwordDigest);
+    // Only a closed format storage creates; the base never does.
+    virtual QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
+                               QELCollection::DataField dataField, QELCollection::DataType dataType,
+                               QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme);
+    virtual void close() { }
+    // Appends "date<TAB>user@host<TAB>action", then "<TAB>" + stationPart and "<TAB>" + text
+    // when not empty, to the collection log; false without a data directory or on a write failure.
+    bool writeLogRecord(const QString& action, const QString& stationPart, const QString& text) const;
 
     // The collection definition as the stations see it.
     virtual CollectionFormat collectionFormat() const { return QELCF6; }
@@ -88,4 +123,13 @@ public:
                                         uint32_t valueByteCount, int32_t sampleCount, uint32_t errorByteCount,
                                         uint32_t infoRefByteCount);
     static char* stationMetaDataPtr(const PStation* station);
+
+protected:
+    QString rootDirPath;
+    QString baseDirPath;
+    QString collName;
+    QString fileExtension;
+    int stateBits = 0;
+    int runID = QEL::missINT32;
+    QEL::AccessMode grantedMode = QEL::NoAccess;
 };

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "collection/QEL.h"
+#include "collection/QELQualityFlagSet.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 class PCollection;
+class QELStation;
+class QELVariable;
 
 // Handle of a collection: the domain and kind vocabulary of a collection and
 // the storage object behind it.
@@ -13,20 +17,69 @@ class QELCollection
 {
     Q_GADGET
 public:
+    enum DataField { GeneralField = 0, Ocean = 1, Atmosphere = 2, Land = 3, IceSheet = 4, SeaIce = 5, Sediment = 6 };
+    Q_ENUM(DataField)
+    enum DataType { GeneralType = 0, Profiles = 1, Trajectories = 2, TimeSeries = 3 };
+    Q_ENUM(DataType)
+
+    // Template texts that ask for a storage class other than the default QELCF6.
+    static constexpr const char* cf5TemplateText = "New collection as: QELCF5";
+    static constexpr const char* genericTemplateText = "New collection as: QELGENERIC";
+    // The format chosen for a path when no storage class is available.
+    static constexpr int noFormat = 0;
+
+    // A handle without storage; one is set through setCollection.
     QELCollection() = default;
+    // Chooses the storage class from the path and the template text.
+    QELCollection(const QString& path, const QString& templateText);
     QELCollection(const QELCollection&) = delete;
     QELCollection& operator=(const QELCollection&) = delete;
     virtual ~QELCollection();
 
     // The owned storage; null until one is set.
     PCollection* collection() const { return storage; }
-    // Takes ownership of the storage and deletes the one held before.
+    // Takes ownership of the storage and closes and deletes the one held before.
     void setCollection(PCollection* collection);
 
-    enum DataField { GeneralField = 0, Ocean = 1, Atmosphere = 2, Land = 3, IceSheet = 4, SeaIce = 5, Sediment = 6 };
-    Q_ENUM(DataField)
-    enum DataType { GeneralType = 0, Profiles = 1, Trajectories = 2, TimeSeries = 3 };
-    Q_ENUM(DataType)
+    // The format whose storage a path gets: noFormat for a file that is no collection;
+    // QELGENERIC for a generic variable file that exists or with the generic template
+    // text; QELCF5 for a description file declaring QELCF5 or with the QELCF5 template
+    // text; QELCF6 for every other collection path.
+    static int storageFormat(const QString& path, const QString& templateText);
+    // The format chosen at construction; its storage may not be available yet.
+    int chosenFormat() const { return chosen; }
+
+    // NotImplemented while the chosen format has no storage; CollOpenErr for mode NoAccess
+    // or when nothing is granted; NoErr for ReadWrite, CollReadOnly for any lesser access.
+    QEL::Status open(QEL::AccessMode mode, const QString& password = QString());
+    // CollCreateErr when the collection file exists already; the variables are copied.
+    QEL::Status create(const QList<QELVariable*>& metaVars, const QList<QELVariable*>& dataVars, int primaryIndex,
+                       DataField dataField, DataType dataType, QELQualityFlagSet::QFSetID sampleScheme,
+                       QELQualityFlagSet::QFSetID stationScheme);
+    void close();
+    bool isOpen() const;
+    int state() const;
+    QEL::AccessMode accessMode() const;
+    QEL::AccessMode currentAccessMode() const;
+    int instanceID() const;
+    int stationCount() const;
+    QString rootDir() const;
+    QString name() const;
+    QString extension() const;
+    QString pathName() const;
+    QString filePath() const;
+    QString baseDir() const;
+    QString settingsFilePath() const;
+    QString inventoryFilePath() const;
+    int metaVarCount() const;
+    // Null outside the stored variables.
+    QELVariable* metaVar(int index) const;
+    int dataVarCount() const;
+    // An application collection extends it to the derived variables after the stored ones.
+    virtual QELVariable* dataVar(int id) const;
+    QELVariable* primaryVar() const;
+    // A collection-log line; with a station its identifier and a tab come before the text.
+    bool writeLogRecord(const QString& action, const QString& text, const QELStation* station = nullptr) const;
 
     // Enumerator names, trimmed and case-sensitive; 0 for any other text.
     static DataField dataFieldID(const QString& text);
@@ -36,4 +89,7 @@ public:
 
 private:
     PCollection* storage = nullptr;
+    int chosen = noFormat;
+    // The chosen format's storage class is not built; a plain storage stands in.
+    bool storageMissing = false;
 };

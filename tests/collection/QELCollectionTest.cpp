@@ -1,0 +1,318 @@
+#include "collection/QELCollection.h"
+
+#include "collection/CollectionPasswords.h"
+#include "collection/PCollection.h"
+#include "collection/QELStation.h"
+#include "util/RConfig.h"
+#include "util/System.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+using V = QELVariable;
+const char* helperVariable = "QUELARA_COLLECTION_HELPER_PATH";
+
+QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Creates a QELCF5 collection with two text meta variables and one data variable; closed afterwards.
+QEL::Status createCf5(const QString& path)
+{
+    QELCollection handle(path, QELCollection::cf5TemplateText);
+    QList<QELVariable*> metas
+        = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8), new V("Station", "", V::METASTATION, 0, V::TEXT, 8)};
+    QList<QELVariable*> datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT)};
+    const QEL::Status status = handle.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                             QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    return status;
+}
+
+class QELCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + '/';
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+} // namespace
+
+TEST_F(QELCollectionTest, StorageIsChosenByPathExistingFileAndTemplateText)
+{
+    ASSERT_EQ(createCf5(root + "cf5.qel"), QEL::NoErr);
+    // A description that declares another format is taken as QELCF6.
+    QByteArray description;
+    {
+        QFile f(root + "cf5.qel");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        description = f.readAll();
+    }
+    ASSERT_TRUE(description.contains("QELCF5"));
+    {
+        QFile f(root + "cf6.qel");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(description.replace("QELCF5", "QELCF6"));
+    }
+    {
+        QFile f(root + "gen.var");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Station\tDepth [m]\n");
+    }
+    const char* cf5 = QELCollection::cf5TemplateText;
+    const char* gen = QELCollection::genericTemplateText;
+    const int none = QELCollection::noFormat;
+    const struct
+    {
+        const char* file;
+        const char* templateText;
+        int format;
+        QEL::Status open;
+        QEL::Status create;
+    } cases[] = {
+        {"new.qel", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.qel", cf5, QELCF5, QEL::CollOpenErr, QEL::NoErr},
+        {"new.qel", "new collection as: qelcf5", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.qel", " New collection as: QELCF5", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.qel", gen, QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"cf5.qel", "", QELCF5, QEL::NoErr, QEL::CollCreateErr},
+        {"cf5.qel", gen, QELCF5, QEL::NoErr, QEL::CollCreateErr},
+        {"cf6.qel", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"cf6.qel", cf5, QELCF5, QEL::CollOpenErr, QEL::CollCreateErr},
+        {"gen.var", "", QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.var", gen, QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.var", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.var", cf5, QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"notes.txt", cf5, none, QEL::CollOpenErr, QEL::CollCreateErr},
+        {"", "", none, QEL::CollOpenErr, QEL::CollCreateErr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        // Each case on its own copy of the files, so that a create leaves the next one alone.
+        const QString caseRoot = root + QString("case%1/").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(caseRoot));
+        for (const char* f : {"cf5.qel", "cf6.qel", "gen.var"})
+            QFile::copy(root + f, caseRoot + f);
+        if (QString(c.file) == QLatin1String("cf5.qel"))
+            for (const char* f : {"metadata", "data"}) {
+                QDir().mkpath(caseRoot + "cf5.Data");
+                QFile::copy(root + "cf5.Data/" + f, caseRoot + "cf5.Data/" + f);
+            }
+        const QString path = *c.file ? caseRoot + c.file : QString();
+        const QString label = QString("%1 / \"%2\"").arg(c.file, c.templateText);
+        EXPECT_EQ(QELCollection::storageFormat(path, c.templateText), c.format) << qPrintable(label);
+        {
+            QELCollection handle(path, c.templateText);
+            EXPECT_EQ(handle.chosenFormat(), c.format) << qPrintable(label);
+            ASSERT_NE(handle.collection(), nullptr);
+            EXPECT_EQ(handle.open(QEL::NoAccess), QEL::CollOpenErr) << qPrintable(label);
+            EXPECT_EQ(handle.open(QEL::ReadWrite), c.open) << qPrintable(label);
+            handle.close();
+        }
+        QELCollection handle(path, c.templateText);
+        EXPECT_EQ(handle.create({}, {}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
+                  c.create)
+            << qPrintable(label);
+    }
+}
+
+TEST_F(QELCollectionTest, Cf5CollectionCreatedOpenedAndClosedThroughTheHandle)
+{
+    const QString path = root + "Atlantic.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    EXPECT_EQ(createCf5(path), QEL::CollCreateErr);
+
+    QELCollection handle(path, QString());
+    EXPECT_EQ(handle.chosenFormat(), QELCF5);
+    EXPECT_EQ(handle.filePath(), path);
+    EXPECT_EQ(handle.baseDir(), root + "Atlantic.Data/");
+    EXPECT_EQ(handle.extension(), ".qel");
+    EXPECT_EQ(handle.instanceID(), QEL::missINT32);
+    EXPECT_FALSE(handle.isOpen());
+
+    const QString accessFile = root + "Atlantic.Data/.access";
+    const struct
+    {
+        QEL::AccessMode wanted;
+        QEL::Status status;
+        QEL::AccessMode granted;
+        const char* entry;
+    } cases[] = {
+        {QEL::ReadOnly, QEL::CollReadOnly, QEL::ReadOnly, "R"},
+        {QEL::ReadWrite, QEL::NoErr, QEL::ReadWrite, "RW"},
+    };
+    int id = QEL::missINT32;
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.open(c.wanted, "any password"), c.status) << c.entry;
+        EXPECT_TRUE(handle.isOpen());
+        EXPECT_EQ(handle.accessMode(), c.granted);
+        EXPECT_EQ(handle.currentAccessMode(), c.granted);
+        // A second open of an open collection keeps what was granted.
+        EXPECT_EQ(handle.open(QEL::ReadWrite), c.status) << c.entry;
+        EXPECT_GE(handle.instanceID(), 0);
+        if (id != QEL::missINT32) {
+            EXPECT_EQ(handle.instanceID(), id) << "the run keeps its key across reopening";
+        }
+        id = handle.instanceID();
+        const QString key = QString::number(id);
+        {
+            RConfig config(accessFile, nullptr, "Current Access");
+            EXPECT_EQ(config.getEntry(key).section('\t', 2), c.entry);
+        }
+        handle.close();
+        EXPECT_FALSE(handle.isOpen());
+        RConfig config(accessFile, nullptr, "Current Access");
+        EXPECT_FALSE(config.groupEntryKeys().contains(key)) << c.entry;
+    }
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    // One data variable given: "Dummy" comes first and is primary.
+    ASSERT_EQ(handle.dataVarCount(), 2);
+    EXPECT_EQ(handle.primaryVar(), handle.dataVar(0));
+    ASSERT_NE(handle.dataVar(0), nullptr);
+    EXPECT_EQ(handle.dataVar(0)->nameLabel(), "Dummy");
+    EXPECT_EQ(handle.dataVar(1)->nameLabel(), "Depth");
+    EXPECT_EQ(handle.dataVar(2), nullptr);
+    EXPECT_EQ(handle.metaVarCount(), 2);
+    EXPECT_EQ(handle.metaVar(-1), nullptr);
+    EXPECT_EQ(handle.stationCount(), 0);
+}
+
+TEST_F(QELCollectionTest, LogRecordsCarryDateUserActionStationAndText)
+{
+    const QString path = root + "Logged.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection handle(path, QString());
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    QELStation station(&handle, 8);
+    ASSERT_EQ(station.setMetaValue(V::METACRUISE, QString("AR07"), '0'), QEL::NoErr);
+    ASSERT_EQ(station.setMetaValue(V::METASTATION, QString("112"), '0'), QEL::NoErr);
+    const QString ident = station.identifierString(true, true);
+    ASSERT_FALSE(ident.isEmpty());
+
+    EXPECT_TRUE(handle.writeLogRecord("EDIT", "Temperature corrected", &station));
+    EXPECT_TRUE(handle.writeLogRecord("EXPORT", "out.txt"));
+    EXPECT_TRUE(handle.writeLogRecord("OPEN", QString()));
+
+    const QString who = QRegularExpression::escape(userName() + '@' + hostName());
+    const QString date = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d";
+    const QString expected[] = {
+        date + "\\t" + who + "\\tCREATE",
+        date + "\\t" + who + "\\tEDIT\\t" + QRegularExpression::escape(ident) + "\\t\\tTemperature corrected",
+        date + "\\t" + who + "\\tEXPORT\\tout.txt",
+        date + "\\t" + who + "\\tOPEN",
+    };
+    const QStringList lines = fileLines(root + "Logged.Data/logfile");
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(QRegularExpression('^' + expected[i] + '$').match(lines[i]).hasMatch()) << qPrintable(lines[i]);
+
+    // A storage without data directory writes no log anywhere.
+    QELCollection plain(root + "notes.txt", QString());
+    EXPECT_FALSE(plain.writeLogRecord("EDIT", "text"));
+    EXPECT_FALSE(QFile::exists("logfile"));
+    EXPECT_FALSE(QFile::exists(root + "logfile"));
+}
+
+TEST(CollectionPasswords, DigestOfThePasswordFilledTwice)
+{
+    const struct
+    {
+        QString password;
+        const char* sha1;
+    } cases[] = {
+        {"", "3bc15c8aae3e4124dd409035f32ea2fd6835efc9"}, // "-"
+        {"abc", "b72f07a8b563032fc7355f6d62ec99368f096623"},
+        {"a%1", "86c513c1b5865fa636fe66ca5b018ba1e78898e1"}, // "aa%1-%2"
+        {QString::fromUtf8("Meeré"), "77da2ff535fc7de008fa54c34b4a07bb7b0b7e7b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(passwordHashFor(c.password).toHex(), c.sha1) << qPrintable(c.password);
+}
+
+// Run by the test below in a second process: opens the collection at the named path
+// read-write until a line arrives on standard input, then closes.
+TEST(QELCollectionChildProcess, HoldCollection)
+{
+    const QString path = qEnvironmentVariable(helperVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second process of the two-process test";
+    QELCollection handle(path, QString());
+    const QEL::Status status = handle.open(QEL::ReadWrite);
+    std::printf("HELD %d %d\n", handle.instanceID(), int(status));
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    handle.close();
+}
+
+TEST_F(QELCollectionTest, SecondRunOpensReadOnlyWhileTheFirstHoldsReadWrite)
+{
+    const QString path = root + "Shared.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(helperVariable), path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QELCollectionChildProcess.HoldCollection")});
+    int childID = -1;
+    int childStatus = -1;
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray out;
+    bool held = false;
+    while (!held && timer.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        out += child.readAll();
+        const int at = out.indexOf("HELD ");
+        held = at >= 0 && out.indexOf('\n', at) > at
+            && std::sscanf(out.constData() + at, "HELD %d %d", &childID, &childStatus) == 2;
+    }
+    ASSERT_TRUE(held) << out.constData();
+    EXPECT_EQ(childStatus, QEL::NoErr);
+
+    {
+        QELCollection handle(path, QString());
+        EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::CollReadOnly);
+        EXPECT_EQ(handle.accessMode(), QEL::ReadOnly);
+        handle.close();
+    }
+
+    child.write("\n");
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    RConfig config(root + "Shared.Data/.access", nullptr, "Current Access");
+    EXPECT_FALSE(config.groupEntryKeys().contains(QString::number(childID)));
+
+    QELCollection handle(path, QString());
+    EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+}
