@@ -1,5 +1,5 @@
 #include "collection/QELCollection.h"
-#include "collection/CollectionPasswords.h"
+#include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"

@@ -1,6 +1,6 @@
 #include "collection/QELCollection.h"
 
-#include "collection/CollectionPasswords.h"
+#include "collection/CollectionPassword.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"
 #include "util/RConfig.h"
