@@ -121,6 +121,12 @@ QELVariable* PCF5Collection::metaVarByType(QELVariable::VarType type) const
     return it == metaVarIndexByType.end() ? nullptr : metaVars.value(it->second);
 }
 
+int PCF5Collection::metaVarID(QELVariable::VarType type) const
+{
+    const auto it = metaVarIndexByType.find(type);
+    return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
+}
+
 void PCF5Collection::clearDefinition()
 {
     while (!metaVars.isEmpty())

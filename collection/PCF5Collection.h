@@ -34,7 +34,7 @@ public:
     QString gObjectsDir() const { return baseDirPath + "gobjects/"; }
     QString miscDir() const { return baseDirPath + "misc/"; }
     QString patchesDir() const { return baseDirPath + "patches/"; }
-    QString viewsDir() const { return baseDirPath + "views/"; }
+    QString viewsDir() const override { return baseDirPath + "views/"; }
 
     // Definition. The appended variables are owned; their ids become their indexes.
     int appendMetaVar(QELVariable* var);
@@ -44,6 +44,7 @@ public:
     QELVariable* metaVar(int index) const override { return metaVars.value(index); }
     // Null when the collection has no meta variable of that type.
     QELVariable* metaVarByType(QELVariable::VarType type) const;
+    int metaVarID(QELVariable::VarType type) const override;
     int dataVarCount() const override { return dataVars.size(); }
     QELVariable* dataVar(int id) const override { return dataVars.value(id); }
     QELVariable* primaryVar() const override { return dataVars.value(primaryVarID); }

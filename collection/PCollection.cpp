@@ -16,13 +16,30 @@ QString PCollection::formatAsString(int format)
     }
 }
 
+QString PCollection::baseDirectory(int format, const QString& dir, const QString& name)
+{
+    switch (format) {
+    case QELCF5:
+    case QELCF6:
+    case NETCDF:
+        return dir + name + ".Data/";
+    case QELGENERIC:
+        return dir;
+    default:
+        return QString();
+    }
+}
+
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
+#include "util/FilePaths.h"
+#include "util/RConfig.h"
 #include "util/RMemArea.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 constexpr char errorBit = 1;
@@ -66,6 +83,11 @@ QELVariable* PCollection::metaVar(int) const
     return nullptr;
 }
 
+int PCollection::metaVarID(QELVariable::VarType) const
+{
+    return QEL::missINT32;
+}
+
 QELVariable* PCollection::dataVar(int) const
 {
     return nullptr;
@@ -83,6 +105,49 @@ QELVarPtrList PCollection::dataVarPtrList() const
 QStringList PCollection::historyStrings(uint32_t) const
 {
     return QStringList();
+}
+
+uint32_t PCollection::appendHistoryString(uint32_t, const QString&)
+{
+    return QEL::missUINT32;
+}
+
+void PCollection::appendHistoryStringIndex(uint32_t, uint32_t) { }
+
+QBitArray PCollection::varsWithErrorValues(const int*, int) const
+{
+    return QBitArray(dataVarCount(), false);
+}
+
+QBitArray PCollection::varsWithInfoStrings(const int*, int) const
+{
+    return QBitArray(dataVarCount(), false);
+}
+
+namespace {
+const char* recentGroup = "Recent";
+const char* viewKey = "View";
+} // namespace
+
+QString PCollection::lastViewFile() const
+{
+    const QString settings = settingsFilePath();
+    if (settings.isEmpty() || !QFileInfo::exists(settings))
+        return QString();
+    const RConfig config(settings, nullptr, recentGroup);
+    const QString entry = config.getEntry(viewKey).replace('\\', '/');
+    return entry.isEmpty() ? QString() : absolutePathFromRelative(entry, viewsDir());
+}
+
+bool PCollection::rememberViewFile(const QString& path) const
+{
+    // A storage without data directory would otherwise write into the working directory.
+    const QString settings = settingsFilePath();
+    if (settings.isEmpty())
+        return false;
+    RConfig config(settings, nullptr, recentGroup);
+    config.setEntry(viewKey, path.isEmpty() ? QString() : relativePathFromAbsolute(path, viewsDir()));
+    return config.write();
 }
 
 void PCollection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset)

@@ -6,6 +6,7 @@
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -34,6 +35,13 @@ public:
 
     // The format's enumerator name, "UNKNOWNFMT" for any other value.
     static QString formatAsString(int format);
+    // The data directory of a collection named name in dir (which ends with "/"); empty for a
+    // format without one.
+    static QString baseDirectory(int format, const QString& dir, const QString& name);
+
+    // The handle owning this storage; null for a storage that is not held by one.
+    QELCollection* qelCollection() const { return ownerHandle; }
+    void setQELCollection(QELCollection* handle) { ownerHandle = handle; }
 
     // Paths: rootDir ends with "/", the data directory baseDir too; empty for a plain storage.
     QString rootDir() const { return rootDirPath; }
@@ -68,6 +76,10 @@ public:
     virtual CollectionFormat collectionFormat() const { return QELCF6; }
     virtual int metaVarCount() const { return 0; }
     virtual QELVariable* metaVar(int index) const;
+    // Index of the meta variable of that type; QEL::missINT32 when there is none.
+    virtual int metaVarID(QELVariable::VarType type) const;
+    // Null when there is no meta variable of that type.
+    QELVariable* metaVarOfType(QELVariable::VarType type) const { return metaVar(metaVarID(type)); }
     virtual int dataVarCount() const { return 0; }
     // Null outside the stored variables; an application collection may extend it to derived ones.
     virtual QELVariable* dataVar(int id) const;
@@ -76,6 +88,20 @@ public:
     virtual QELQualityFlagSet sampleQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
     // History texts of an accession number.
     virtual QStringList historyStrings(uint32_t accessionNumber) const;
+    // The stored text's index; QEL::missUINT32 when the storage keeps no history.
+    virtual uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text);
+    // Records a text stored before under another accession number.
+    virtual void appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex);
+    // One bit per data variable, set for a variable with error values (info strings) in any of
+    // the stations; all false for a storage that keeps none.
+    virtual QBitArray varsWithErrorValues(const int* stationIds, int n) const;
+    virtual QBitArray varsWithInfoStrings(const int* stationIds, int n) const;
+
+    virtual QString viewsDir() const { return rootDirPath; }
+    // The view file remembered in the settings file; empty when there is none.
+    virtual QString lastViewFile() const;
+    // Stored relative to viewsDir() when inside it, else as given; an empty path clears the entry.
+    bool rememberViewFile(const QString& path) const;
 
     virtual QEL::AccessMode currentAccessMode() const { return QEL::NoAccess; }
     virtual int stationCount() const { return 0; }
@@ -132,4 +158,7 @@ protected:
     int stateBits = 0;
     int runID = QEL::missINT32;
     QEL::AccessMode grantedMode = QEL::NoAccess;
+
+private:
+    QELCollection* ownerHandle = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "collection/QELCollection.h"
+#include "collection/AccessLock.h"
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "util/FilePaths.h"
 #include "util/RFileType.h"
+#include "util/TextRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +21,7 @@ QELCollection::QELCollection(const QString& path, const QString& templateText)
         storage = new PCollection;
         storageMissing = chosen != noFormat;
     }
+    storage->setQELCollection(this);
 }
 
 QELCollection::~QELCollection()
@@ -33,6 +38,20 @@ void QELCollection::setCollection(PCollection* collection)
     delete storage;
     storage = collection;
     storageMissing = false;
+    chosen = storage ? storage->collectionFormat() : noFormat;
+    if (storage)
+        storage->setQELCollection(this);
+}
+
+bool QELCollection::isInUse(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".qel")))
+        return false;
+    QString dir;
+    QString base;
+    QString ext;
+    decomposePathEx(path, dir, base, ext);
+    return AccessLock::isInUse(PCollection::baseDirectory(QELCF5, dir, base));
 }
 
 int QELCollection::storageFormat(const QString& path, const QString& templateText)
@@ -163,6 +182,40 @@ QELVariable* QELCollection::metaVar(int index) const
     return storage ? storage->metaVar(index) : nullptr;
 }
 
+QELVariable* QELCollection::metaVar(QELVariable::VarType type) const
+{
+    return storage ? storage->metaVarOfType(type) : nullptr;
+}
+
+int QELCollection::metaVarID(QELVariable::VarType type) const
+{
+    return storage ? storage->metaVarID(type) : QEL::missINT32;
+}
+
+int QELCollection::mandatoryMetaVarCount() const
+{
+    return RMetaVarInfoSet::mandatoryMetaVarCount(CollectionFormat(chosen));
+}
+
+QList<int> QELCollection::mandatoryMetaVarIdList() const
+{
+    QList<int> ids;
+    for (int i = 0, n = mandatoryMetaVarCount(); i < n; ++i)
+        ids.append(i);
+    return ids;
+}
+
+void QELCollection::mandatoryMetaVars(QList<QELVariable*>* out)
+{
+    if (!out)
+        return;
+    const QELVarPtrList vars = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
+    for (int i = 0; i < vars.size(); ++i) {
+        vars[i]->setVarID(i);
+        out->append(vars[i]);
+    }
+}
+
 int QELCollection::dataVarCount() const
 {
     return storage ? storage->dataVarCount() : 0;
@@ -184,6 +237,54 @@ bool QELCollection::writeLogRecord(const QString& action, const QString& text, c
         return false;
     const QString stationPart = station ? station->identifierString(true, true) + '\t' : QString();
     return storage->writeLogRecord(action, stationPart, text);
+}
+
+bool QELCollection::writeChangeRecord(const QString& action, const QString& text, const QELStation* station,
+                                      const QString& userName)
+{
+    if (chosen != QELCF6)
+        return writeLogRecord(action, text, station);
+    const uint32_t accession = station ? station->accessionNumber() : QEL::missUINT32;
+    return appendHistoryString(accession, logMessage(action, text, userName)) != QEL::missUINT32;
+}
+
+uint32_t QELCollection::appendHistoryString(uint32_t accessionNumber, const QString& text)
+{
+    return storage ? storage->appendHistoryString(accessionNumber, text) : QEL::missUINT32;
+}
+
+int QELCollection::appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts)
+{
+    int stored = 0;
+    for (const QString& text : texts)
+        if (appendHistoryString(accessionNumber, text) != QEL::missUINT32)
+            ++stored;
+    return stored;
+}
+
+QStringList QELCollection::historyStrings(uint32_t accessionNumber) const
+{
+    return storage ? storage->historyStrings(accessionNumber) : QStringList();
+}
+
+QBitArray QELCollection::varsWithErrorValues(const int* stationIds, int n) const
+{
+    return storage ? storage->varsWithErrorValues(stationIds, n) : QBitArray();
+}
+
+QBitArray QELCollection::varsWithInfoStrings(const int* stationIds, int n) const
+{
+    return storage ? storage->varsWithInfoStrings(stationIds, n) : QBitArray();
+}
+
+QString QELCollection::lastViewFile() const
+{
+    return storage ? storage->lastViewFile() : QString();
+}
+
+bool QELCollection::rememberViewFile(const QString& path) const
+{
+    return storage && storage->rememberViewFile(path);
 }
 
 QELCollection::DataField QELCollection::dataFieldID(const QString& text)

@@ -2,14 +2,18 @@
 
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
+#include "collection/QELVariable.h"
 
+#include <QBitArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <cstdint>
 
 class PCollection;
 class QELStation;
-class QELVariable;
 
 // Handle of a collection: the domain and kind vocabulary of a collection and
 // the storage object behind it.
@@ -38,7 +42,8 @@ public:
 
     // The owned storage; null until one is set.
     PCollection* collection() const { return storage; }
-    // Takes ownership of the storage and closes and deletes the one held before.
+    // Takes ownership of the storage, points it back to this handle and closes and deletes
+    // the one held before.
     void setCollection(PCollection* collection);
 
     // The format whose storage a path gets: noFormat for a file that is no collection;
@@ -46,8 +51,11 @@ public:
     // text; QELCF5 for a description file declaring QELCF5 or with the QELCF5 template
     // text; QELCF6 for every other collection path.
     static int storageFormat(const QString& path, const QString& templateText);
-    // The format chosen at construction; its storage may not be available yet.
+    // The format chosen at construction (or of the storage set later); its storage may not
+    // be available yet.
     int chosenFormat() const { return chosen; }
+    // True when the path is a ".qel" file whose data directory holds access entries.
+    static bool isInUse(const QString& path);
 
     // NotImplemented while the chosen format has no storage; CollOpenErr for mode NoAccess
     // or when nothing is granted; NoErr for ReadWrite, CollReadOnly for any lesser access.
@@ -74,12 +82,36 @@ public:
     int metaVarCount() const;
     // Null outside the stored variables.
     QELVariable* metaVar(int index) const;
+    // Null when the collection has no meta variable of that type.
+    QELVariable* metaVar(QELVariable::VarType type) const;
+    // QEL::missINT32 when the collection has no meta variable of that type.
+    int metaVarID(QELVariable::VarType type) const;
+    // Eleven, or twelve with the accession number for QELCF6.
+    int mandatoryMetaVarCount() const;
+    QList<int> mandatoryMetaVarIdList() const;
+    // Appends new QELCF6 mandatory meta variables with ids 0, 1, 2, ...; the caller owns them.
+    static void mandatoryMetaVars(QList<QELVariable*>* out);
     int dataVarCount() const;
     // An application collection extends it to the derived variables after the stored ones.
     virtual QELVariable* dataVar(int id) const;
     QELVariable* primaryVar() const;
     // A collection-log line; with a station its identifier and a tab come before the text.
     bool writeLogRecord(const QString& action, const QString& text, const QELStation* station = nullptr) const;
+    // A collection-log line, or for QELCF6 a history text of the station's accession number
+    // (of all stations without a station); false when nothing was recorded.
+    bool writeChangeRecord(const QString& action, const QString& text, const QELStation* station = nullptr,
+                           const QString& userName = QString());
+    // The text's index in the history; QEL::missUINT32 when nothing was stored.
+    uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text);
+    // The number of texts stored.
+    int appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts);
+    QStringList historyStrings(uint32_t accessionNumber) const;
+    // One bit per data variable: the variables with error values (info strings) in the stations.
+    QBitArray varsWithErrorValues(const int* stationIds, int n) const;
+    QBitArray varsWithInfoStrings(const int* stationIds, int n) const;
+    // The last view file remembered, as an absolute path; empty when there is none.
+    QString lastViewFile() const;
+    bool rememberViewFile(const QString& path) const;
 
     // Enumerator names, trimmed and case-sensitive; 0 for any other text.
     static DataField dataFieldID(const QString& text);

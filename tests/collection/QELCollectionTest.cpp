@@ -1,6 +1,7 @@
 #include "collection/QELCollection.h"
 
 #include "collection/CollectionPassword.h"
+#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"
 #include "util/RConfig.h"
@@ -236,6 +237,210 @@ TEST_F(QELCollectionTest, LogRecordsCarryDateUserActionStationAndText)
     EXPECT_FALSE(plain.writeLogRecord("EDIT", "text"));
     EXPECT_FALSE(QFile::exists("logfile"));
     EXPECT_FALSE(QFile::exists(root + "logfile"));
+}
+
+TEST_F(QELCollectionTest, StorageSetLaterPointsBackToItsHandle)
+{
+    const QString path = root + "Later.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection handle(root + "notes.txt", QString());
+    ASSERT_NE(handle.collection(), nullptr);
+    EXPECT_EQ(handle.collection()->qelCollection(), &handle);
+    EXPECT_EQ(handle.chosenFormat(), QELCollection::noFormat);
+    EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::CollOpenErr);
+
+    auto* cf5 = new PCF5Collection(path);
+    EXPECT_EQ(cf5->qelCollection(), nullptr);
+    handle.setCollection(cf5);
+    EXPECT_EQ(handle.collection(), cf5);
+    EXPECT_EQ(cf5->qelCollection(), &handle);
+    EXPECT_EQ(handle.chosenFormat(), QELCF5);
+    EXPECT_EQ(handle.mandatoryMetaVarCount(), 11);
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+
+    // Replacing an open storage closes it, so that its access entry is gone.
+    const QString key = QString::number(handle.instanceID());
+    handle.setCollection(new PCollection);
+    RConfig config(root + "Later.Data/.access", nullptr, "Current Access");
+    EXPECT_FALSE(config.groupEntryKeys().contains(key));
+    EXPECT_EQ(handle.collection()->qelCollection(), &handle);
+}
+
+TEST_F(QELCollectionTest, ChangeRecordsGoToTheLogOrTheHistoryOfTheFormat)
+{
+    const QString path = root + "Changes.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    const struct
+    {
+        QString path;
+        const char* templateText;
+        bool recorded;
+        int logLines; // lines in the CF5 log afterwards
+    } cases[] = {
+        {path, "", true, 2},
+        // QELCF6 keeps changes in the station histories, which this storage cannot hold.
+        {root + "New6.qel", "", false, 2},
+        {root + "notes.txt", "", false, 2},
+    };
+    for (const auto& c : cases) {
+        QELCollection handle(c.path, c.templateText);
+        if (handle.chosenFormat() == QELCF5) {
+            ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+        }
+        EXPECT_EQ(handle.writeChangeRecord("EDIT", "Salinity flagged", nullptr, "anna"), c.recorded)
+            << qPrintable(c.path);
+        const QStringList lines = fileLines(root + "Changes.Data/logfile");
+        ASSERT_EQ(lines.size(), c.logLines) << qPrintable(c.path);
+        EXPECT_TRUE(lines.last().endsWith("\tEDIT\tSalinity flagged")) << qPrintable(lines.last());
+        // A storage without history stores no text.
+        EXPECT_EQ(handle.appendHistoryString(7, "text"), QEL::missUINT32);
+        EXPECT_EQ(handle.appendHistoryString(QEL::missUINT32, "text"), QEL::missUINT32);
+        EXPECT_EQ(handle.appendHistoryStrings(7, {"a", "b", "c"}), 0);
+        EXPECT_TRUE(handle.historyStrings(7).isEmpty());
+        EXPECT_FALSE(QFile::exists(root + "New6.Data"));
+    }
+}
+
+TEST_F(QELCollectionTest, MandatoryMetaVariablesAndMetaVariablesByType)
+{
+    const QString path = root + "Meta.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection cf5(path, QString());
+    ASSERT_EQ(cf5.open(QEL::ReadOnly), QEL::CollReadOnly);
+    QELCollection cf6(root + "New6.qel", QString());
+    QELCollection plain(root + "notes.txt", QString());
+    const struct
+    {
+        const QELCollection* handle;
+        int mandatoryCount;
+        int cruiseID;
+        int stationID;
+        const char* stationName;
+    } cases[] = {
+        {&cf5, 11, 0, 1, "Station"},
+        {&cf6, 12, QEL::missINT32, QEL::missINT32, nullptr},
+        {&plain, 11, QEL::missINT32, QEL::missINT32, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int format = c.handle->chosenFormat();
+        EXPECT_EQ(c.handle->mandatoryMetaVarCount(), c.mandatoryCount) << format;
+        const QList<int> ids = c.handle->mandatoryMetaVarIdList();
+        ASSERT_EQ(ids.size(), c.mandatoryCount) << format;
+        EXPECT_EQ(ids.first(), 0);
+        EXPECT_EQ(ids.last(), c.mandatoryCount - 1);
+        EXPECT_EQ(c.handle->metaVarID(V::METACRUISE), c.cruiseID) << format;
+        EXPECT_EQ(c.handle->metaVarID(V::METASTATION), c.stationID) << format;
+        EXPECT_EQ(c.handle->metaVarID(V::METALATITUDE), -2147483646) << format;
+        EXPECT_EQ(c.handle->metaVar(V::METALATITUDE), nullptr) << format;
+        const QELVariable* station = c.handle->metaVar(V::METASTATION);
+        ASSERT_EQ(station != nullptr, c.stationName != nullptr) << format;
+        if (station) {
+            EXPECT_EQ(station->nameLabel(), c.stationName);
+            EXPECT_EQ(station, c.handle->metaVar(c.stationID));
+        }
+    }
+
+    // Appended behind what the list holds, numbered from 0, the accession number last.
+    QList<QELVariable*> vars = {nullptr};
+    QELCollection::mandatoryMetaVars(&vars);
+    ASSERT_EQ(vars.size(), 13);
+    for (int i = 1; i < vars.size(); ++i)
+        EXPECT_EQ(vars[i]->varID(), i - 1);
+    EXPECT_EQ(vars.last()->type(), V::METAACCESSIONNUMBER);
+    qDeleteAll(vars);
+    QELCollection::mandatoryMetaVars(nullptr);
+}
+
+TEST_F(QELCollectionTest, InUseWhileARunHoldsAnAccessEntry)
+{
+    const QString path = root + "Busy.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    ASSERT_TRUE(QFile::copy(path, root + "Busy.QEL"));
+    QELCollection handle(path, QString());
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    const struct
+    {
+        QString path;
+        bool inUse;
+    } cases[] = {
+        {path, true},
+        // The suffix is compared exactly; only ".qel" collections keep access entries.
+        {root + "Busy.QEL", false},
+        {root + "Busy.Data/.access", false},
+        {root + "Busy", false},
+        {root + "Missing.qel", false},
+        {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QELCollection::isInUse(c.path), c.inUse) << qPrintable(c.path);
+    handle.close();
+    EXPECT_FALSE(QELCollection::isInUse(path));
+}
+
+TEST_F(QELCollectionTest, VariablesWithErrorValuesOrInfoStrings)
+{
+    const QString path = root + "Bits.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection cf5(path, QString());
+    ASSERT_EQ(cf5.open(QEL::ReadWrite), QEL::NoErr);
+    QELCollection plain(root + "notes.txt", QString());
+    const int ids[] = {0, 1};
+    const struct
+    {
+        const QELCollection* handle;
+        int bits;
+    } cases[] = {{&cf5, 2}, {&plain, 0}};
+    for (const auto& c : cases)
+        for (const QBitArray& bits : {c.handle->varsWithErrorValues(ids, 2), c.handle->varsWithInfoStrings(ids, 2),
+                                      c.handle->varsWithErrorValues(nullptr, 0)}) {
+            EXPECT_EQ(bits.size(), c.bits);
+            EXPECT_EQ(bits.count(true), 0);
+        }
+}
+
+TEST_F(QELCollectionTest, LastViewFileRememberedRelativeToTheViewsDirectory)
+{
+    const QString path = root + "Views.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection handle(path, QString());
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    const QString views = root + "Views.Data/views/";
+    const QString settings = root + "Views.Data/settings";
+    EXPECT_FALSE(QFile::exists(settings));
+    EXPECT_EQ(handle.lastViewFile(), QString());
+
+    const struct
+    {
+        QString remembered;
+        QString entry;
+        QString lastView;
+    } cases[] = {
+        {views + "Section.xview", "Section.xview", views + "Section.xview"},
+        {views + "maps/North.xview", "maps/North.xview", views + "maps/North.xview"},
+        {root + "elsewhere/Map.xview", root + "elsewhere/Map.xview", root + "elsewhere/Map.xview"},
+        // A neighbour whose name only begins like the views directory is outside it.
+        {root + "Views.Data/views2/A.xview", root + "Views.Data/views2/A.xview", root + "Views.Data/views2/A.xview"},
+        {QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(handle.rememberViewFile(c.remembered)) << qPrintable(c.remembered);
+        RConfig config(settings, nullptr, "Recent");
+        EXPECT_EQ(config.getEntry("View"), c.entry) << qPrintable(c.remembered);
+        EXPECT_EQ(handle.lastViewFile(), c.lastView) << qPrintable(c.remembered);
+    }
+    {
+        // Entries written with Windows separators are read with "/".
+        RConfig config(settings, nullptr, "Recent");
+        config.setEntry("View", "maps\\South.xview");
+        ASSERT_TRUE(config.write());
+    }
+    EXPECT_EQ(handle.lastViewFile(), views + "maps/South.xview");
+
+    // A storage without data directory remembers nothing and writes nowhere.
+    QELCollection plain(root + "notes.txt", QString());
+    EXPECT_FALSE(plain.rememberViewFile(views + "Section.xview"));
+    EXPECT_EQ(plain.lastViewFile(), QString());
+    EXPECT_FALSE(QFile::exists("settings"));
 }
 
 TEST(CollectionPasswords, DigestOfThePasswordFilledTwice)
