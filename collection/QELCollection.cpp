@@ -38,7 +38,8 @@ void QELCollection::setCollection(PCollection* collection)
     delete storage;
     storage = collection;
     storageMissing = false;
-    chosen = storage ? storage->collectionFormat() : noFormat;
+    // A plain storage (state 0) has no format, whatever layout it reports to the stations.
+    chosen = storage && storage->state() != 0 ? storage->collectionFormat() : noFormat;
     if (storage)
         storage->setQELCollection(this);
 }

@@ -264,6 +264,8 @@ TEST_F(QELCollectionTest, StorageSetLaterPointsBackToItsHandle)
     RConfig config(root + "Later.Data/.access", nullptr, "Current Access");
     EXPECT_FALSE(config.groupEntryKeys().contains(key));
     EXPECT_EQ(handle.collection()->qelCollection(), &handle);
+    EXPECT_EQ(handle.chosenFormat(), QELCollection::noFormat);
+    EXPECT_EQ(handle.mandatoryMetaVarCount(), 11);
 }
 
 TEST_F(QELCollectionTest, ChangeRecordsGoToTheLogOrTheHistoryOfTheFormat)
