@@ -37,8 +37,8 @@ public:
     QString viewsDir() const override { return baseDirPath + "views/"; }
 
     // Definition. The appended variables are owned; their ids become their indexes.
-    int appendMetaVar(QELVariable* var);
-    int appendDataVar(QELVariable* var);
+    int appendMetaVar(QELVariable* var) override;
+    int appendDataVar(QELVariable* var) override;
     CollectionFormat collectionFormat() const override { return QELCF5; }
     int metaVarCount() const override { return metaVars.size(); }
     QELVariable* metaVar(int index) const override { return metaVars.value(index); }
@@ -48,11 +48,11 @@ public:
     int dataVarCount() const override { return dataVars.size(); }
     QELVariable* dataVar(int id) const override { return dataVars.value(id); }
     QELVariable* primaryVar() const override { return dataVars.value(primaryVarID); }
-    int primaryVarIndex() const { return primaryVarID; }
+    int primaryVarIndex() const override { return primaryVarID; }
     QELQualityFlagSet sampleQfSet() const override { return sampleQfs; }
-    QELQualityFlagSet stationQfSet() const { return stationQfs; }
-    QELCollection::DataField dataField() const { return field; }
-    QELCollection::DataType dataType() const { return kind; }
+    QELQualityFlagSet stationQfSet() const override { return stationQfs; }
+    QELCollection::DataField dataField() const override { return field; }
+    QELCollection::DataType dataType() const override { return kind; }
 
     // Creates the data directory and the description of a new collection (state must be Closed).
     // Fewer than two data variables are completed with "Dummy" variables in front.
@@ -70,15 +70,15 @@ public:
     // Written at pathName (own path when empty) + ".qel" through a temporary file.
     QEL::Status writeCollectionFile(const QString& path = QString());
     // Reads the description once until the collection is closed.
-    QEL::Status loadCollectionFile();
+    QEL::Status loadCollectionFile() override;
     // ";" would split the description's fields and a tab the file's columns.
     static void validateLabel(QString& label);
 
     // The mode that the files and the other runs' access entries allow.
     QEL::AccessMode getAccessMode();
     QEL::AccessMode currentAccessMode() const override;
-    int userCount() const;
-    bool setAccessLock(bool on);
+    int userCount() const override;
+    bool setAccessLock(bool on) override;
     int stationCount() const override { return nStations; }
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
@@ -88,14 +88,14 @@ public:
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
     QEL::Status writeMetaData(int id, PStation* station) override;
     // Rewrites the header count; a negative count keeps the current one.
-    QEL::Status writeStationCount(int count);
+    QEL::Status writeStationCount(int count) override;
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
     int deleteStations(const int* ids, int k);
     // Fixes meta values before a write; false when the position is missing.
     bool checkMetaData(PStation* station);
 
-    int64_t sizeOfDataFile() const;
-    QDateTime lastModified() const;
+    int64_t sizeOfDataFile() const override;
+    QDateTime lastModified() const override;
     int metaRecordByteSize() const { return metaRecordSize; }
     int setMetaRecordByteSize();
     // Size of the block that a record image names, and the first byte after it.

@@ -102,6 +102,47 @@ QELVarPtrList PCollection::dataVarPtrList() const
     return list;
 }
 
+QELVarPtrList PCollection::metaVarPtrList() const
+{
+    QELVarPtrList list;
+    for (int i = 0; i < metaVarCount(); ++i)
+        if (QELVariable* v = metaVar(i))
+            list.append(v);
+    return list;
+}
+
+int PCollection::appendMetaVar(QELVariable* var)
+{
+    delete var;
+    return -1;
+}
+
+int PCollection::appendDataVar(QELVariable* var)
+{
+    delete var;
+    return -1;
+}
+
+QDateTime PCollection::created() const
+{
+    if (collName.isEmpty())
+        return QDateTime();
+    const QFileInfo info(filePath());
+    if (!info.exists())
+        return QDateTime();
+    // Not every file system records a birth time.
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.metadataChangeTime();
+}
+
+QDateTime PCollection::lastModified() const
+{
+    if (collName.isEmpty())
+        return QDateTime();
+    const QFileInfo info(filePath());
+    return info.exists() ? info.lastModified() : QDateTime();
+}
+
 QStringList PCollection::historyStrings(uint32_t) const
 {
     return QStringList();

@@ -8,6 +8,7 @@
 
 #include <QBitArray>
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 class PStation;
+class QELCollectionInventory;
 class RMemArea;
 class RNetCdfFileReader;
 
@@ -84,8 +86,35 @@ public:
     // Null outside the stored variables; an application collection may extend it to derived ones.
     virtual QELVariable* dataVar(int id) const;
     virtual QELVarPtrList dataVarPtrList() const;
+    QELVarPtrList metaVarPtrList() const;
     virtual QELVariable* primaryVar() const { return nullptr; }
+    virtual int primaryVarIndex() const { return 0; }
+    // The storage takes the variable whatever the result: -1 (the variable deleted) when it
+    // keeps no variables, else the variable's new id.
+    virtual int appendMetaVar(QELVariable* var);
+    virtual int appendDataVar(QELVariable* var);
     virtual QELQualityFlagSet sampleQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
+    virtual QELQualityFlagSet stationQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
+    virtual QELCollection::DataField dataField() const { return QELCollection::GeneralField; }
+    virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
+    // Null until an inventory exists; the storage owns it.
+    virtual QELCollectionInventory* collectionInventory() const { return nullptr; }
+
+    // Reads the description file; a storage without one cannot.
+    virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }
+    // Rewrites the station count in the files; a negative count keeps the current one.
+    virtual QEL::Status writeStationCount(int) { return QEL::CollWriteErr; }
+    // Times of the collection file; invalid when it does not exist.
+    virtual QDateTime created() const;
+    virtual QDateTime lastModified() const;
+    virtual int64_t sizeOfDataFile() const { return 0; }
+    // Only formats with passwords protect a collection.
+    virtual bool changePassword(const QString&, const QString&) { return false; }
+    virtual bool isPasswordProtected() const { return false; }
+    // Exclusive access for this run; false when the storage cannot lock.
+    virtual bool setAccessLock(bool) { return false; }
+    // Runs using the collection, this one included.
+    virtual int userCount() const { return 1; }
     // History texts of an accession number.
     virtual QStringList historyStrings(uint32_t accessionNumber) const;
     // The stored text's index; QEL::missUINT32 when the storage keeps no history.

@@ -4,6 +4,7 @@
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"
+#include "collection/QELVarPtrList.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "util/FilePaths.h"
 #include "util/RFileType.h"
@@ -220,6 +221,134 @@ void QELCollection::mandatoryMetaVars(QList<QELVariable*>* out)
 int QELCollection::dataVarCount() const
 {
     return storage ? storage->dataVarCount() : 0;
+}
+
+int QELCollection::extendedMetaVarCount() const
+{
+    return extendedMetaVarIdList().size();
+}
+
+QList<int> QELCollection::extendedMetaVarIdList() const
+{
+    QList<int> ids;
+    for (int i = 0, n = metaVarCount(); i < n; ++i)
+        if (const QELVariable* var = metaVar(i); var && var->isExtendedMetaVar())
+            ids.append(i);
+    return ids;
+}
+
+QELVarPtrList QELCollection::extendedMetaVarPtrList() const
+{
+    QELVarPtrList vars;
+    for (int i = 0, n = metaVarCount(); i < n; ++i)
+        if (QELVariable* var = metaVar(i); var && var->isExtendedMetaVar())
+            vars.append(var);
+    return vars;
+}
+
+QELVarPtrList QELCollection::metaVarPtrList() const
+{
+    return storage ? storage->metaVarPtrList() : QELVarPtrList();
+}
+
+QList<int> QELCollection::dataVarIdList() const
+{
+    QList<int> ids;
+    for (int i = 0, n = dataVarCount(); i < n; ++i)
+        ids.append(i);
+    return ids;
+}
+
+QELVarPtrList QELCollection::dataVarPtrList() const
+{
+    return storage ? storage->dataVarPtrList() : QELVarPtrList();
+}
+
+int QELCollection::appendMetaVar(QELVariable* var)
+{
+    if (storage)
+        return storage->appendMetaVar(var);
+    delete var;
+    return -1;
+}
+
+int QELCollection::appendDataVar(QELVariable* var)
+{
+    if (storage)
+        return storage->appendDataVar(var);
+    delete var;
+    return -1;
+}
+
+int QELCollection::primaryVarID() const
+{
+    return storage ? storage->primaryVarIndex() : 0;
+}
+
+void QELCollection::generalProperties(DataField& dataField, DataType& dataType) const
+{
+    dataField = storage ? storage->dataField() : GeneralField;
+    dataType = storage ? storage->dataType() : GeneralType;
+}
+
+QELQualityFlagSet QELCollection::sampleQfSet() const
+{
+    return storage ? storage->sampleQfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
+}
+
+QELQualityFlagSet QELCollection::stationQfSet() const
+{
+    return storage ? storage->stationQfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
+}
+
+QELCollectionInventory* QELCollection::collectionInventory() const
+{
+    return storage ? storage->collectionInventory() : nullptr;
+}
+
+QEL::Status QELCollection::loadCollectionFile()
+{
+    return storage ? storage->loadCollectionFile() : QEL::CollFormatUnsupported;
+}
+
+QEL::Status QELCollection::writeStationCount()
+{
+    return storage ? storage->writeStationCount(-1) : QEL::CollWriteErr;
+}
+
+QDateTime QELCollection::created() const
+{
+    return storage ? storage->created() : QDateTime();
+}
+
+QDateTime QELCollection::lastModified() const
+{
+    return storage ? storage->lastModified() : QDateTime();
+}
+
+int64_t QELCollection::sizeOfDataFile() const
+{
+    return storage ? storage->sizeOfDataFile() : 0;
+}
+
+bool QELCollection::changePassword(const QString& oldPassword, const QString& newPassword)
+{
+    return storage && storage->changePassword(oldPassword, newPassword);
+}
+
+bool QELCollection::isPasswordProtected() const
+{
+    return storage && storage->isPasswordProtected();
+}
+
+bool QELCollection::setAccessLock(bool on)
+{
+    return storage && storage->setAccessLock(on);
+}
+
+int QELCollection::userCount() const
+{
+    return storage ? storage->userCount() : 1;
 }
 
 QELVariable* QELCollection::dataVar(int id) const

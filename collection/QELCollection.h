@@ -2,9 +2,11 @@
 
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
+#include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
 
 #include <QBitArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <cstdint>
 
 class PCollection;
+class QELCollectionInventory;
 class QELStation;
 
 // Handle of a collection: the domain and kind vocabulary of a collection and
@@ -91,7 +94,40 @@ public:
     QList<int> mandatoryMetaVarIdList() const;
     // Appends new QELCF6 mandatory meta variables with ids 0, 1, 2, ...; the caller owns them.
     static void mandatoryMetaVars(QList<QELVariable*>* out);
+    // The meta variables that are not mandatory ones, in list order.
+    int extendedMetaVarCount() const;
+    QList<int> extendedMetaVarIdList() const;
+    QELVarPtrList extendedMetaVarPtrList() const;
+    QELVarPtrList metaVarPtrList() const;
     int dataVarCount() const;
+    // 0 .. dataVarCount() - 1.
+    QList<int> dataVarIdList() const;
+    QELVarPtrList dataVarPtrList() const;
+    // The storage takes the variable whatever the result: -1 (the variable deleted) when it
+    // keeps no variables, else the variable's new id.
+    int appendMetaVar(QELVariable* var);
+    int appendDataVar(QELVariable* var);
+    int primaryVarID() const;
+    void generalProperties(DataField& dataField, DataType& dataType) const;
+    QELQualityFlagSet sampleQfSet() const;
+    QELQualityFlagSet stationQfSet() const;
+    // Null until the collection has an inventory; the storage owns it.
+    QELCollectionInventory* collectionInventory() const;
+    // CollFormatUnsupported for a storage without description file.
+    QEL::Status loadCollectionFile();
+    // Rewrites the current station count in the files.
+    QEL::Status writeStationCount();
+    // Invalid when the collection's files do not exist.
+    QDateTime created() const;
+    QDateTime lastModified() const;
+    int64_t sizeOfDataFile() const;
+    // False for formats without passwords.
+    bool changePassword(const QString& oldPassword, const QString& newPassword);
+    bool isPasswordProtected() const;
+    // Exclusive access for this run while on; false when it cannot be set.
+    bool setAccessLock(bool on);
+    // Runs using the collection, this one included.
+    int userCount() const;
     // An application collection extends it to the derived variables after the stored ones.
     virtual QELVariable* dataVar(int id) const;
     QELVariable* primaryVar() const;

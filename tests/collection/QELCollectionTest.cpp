@@ -3,6 +3,7 @@
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PStation.h"
 #include "collection/QELStation.h"
 #include "util/RConfig.h"
 #include "util/System.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -443,6 +445,194 @@ TEST_F(QELCollectionTest, LastViewFileRememberedRelativeToTheViewsDirectory)
     EXPECT_FALSE(plain.rememberViewFile(views + "Section.xview"));
     EXPECT_EQ(plain.lastViewFile(), QString());
     EXPECT_FALSE(QFile::exists("settings"));
+}
+
+TEST_F(QELCollectionTest, DefinitionReadBackThroughTheHandle)
+{
+    const QString path = root + "Definition.qel";
+    {
+        QELCollection handle(path, QELCollection::cf5TemplateText);
+        QList<QELVariable*> metas
+            = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8), new V("Ship", "", V::METABASIC, 0, V::TEXT, 12),
+               new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+               new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+               new V("Wind speed", "m/s", V::METABASIC, 1, V::FLOAT)};
+        QList<QELVariable*> datas
+            = {new V("Pressure", "dbar", V::BASIC, 1, V::FLOAT), new V("Depth", "m", V::BASIC, 1, V::FLOAT),
+               new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+        ASSERT_EQ(handle.create(metas, datas, 1, QELCollection::Atmosphere, QELCollection::TimeSeries,
+                                QELQualityFlagSet::WOD, QELQualityFlagSet::ARGO),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+    }
+    // Read once from the description without opening, once opened.
+    QELCollection handle(path, QString());
+    EXPECT_EQ(handle.metaVarCount(), 0);
+    EXPECT_EQ(handle.loadCollectionFile(), QEL::NoErr);
+    for (const bool opened : {false, true}) {
+        if (opened) {
+            handle.close();
+            ASSERT_EQ(handle.open(QEL::ReadOnly), QEL::CollReadOnly);
+        }
+        const QELVarPtrList metas = handle.metaVarPtrList();
+        ASSERT_EQ(metas.size(), 5) << opened;
+        for (int i = 0; i < metas.size(); ++i)
+            EXPECT_EQ(metas[i], handle.metaVar(i)) << i;
+        EXPECT_EQ(handle.extendedMetaVarCount(), 2);
+        EXPECT_EQ(handle.extendedMetaVarIdList(), (QList<int> {1, 4}));
+        const QELVarPtrList extended = handle.extendedMetaVarPtrList();
+        ASSERT_EQ(extended.size(), 2);
+        EXPECT_EQ(extended[0]->nameLabel(), "Ship");
+        EXPECT_EQ(extended[1]->nameLabel(), "Wind speed");
+
+        EXPECT_EQ(handle.dataVarIdList(), (QList<int> {0, 1, 2}));
+        const QELVarPtrList datas = handle.dataVarPtrList();
+        ASSERT_EQ(datas.size(), 3);
+        EXPECT_EQ(datas[2]->nameLabel(), "Temperature");
+        EXPECT_EQ(handle.primaryVarID(), 1);
+        EXPECT_EQ(handle.primaryVar(), datas[1]);
+
+        QELCollection::DataField field = QELCollection::GeneralField;
+        QELCollection::DataType type = QELCollection::GeneralType;
+        handle.generalProperties(field, type);
+        EXPECT_EQ(field, QELCollection::Atmosphere);
+        EXPECT_EQ(type, QELCollection::TimeSeries);
+        EXPECT_EQ(handle.sampleQfSet().setID(), QELQualityFlagSet::WOD);
+        EXPECT_EQ(handle.stationQfSet().setID(), QELQualityFlagSet::ARGO);
+    }
+}
+
+TEST_F(QELCollectionTest, StorageQueriesAndTheirAnswersWithoutSupport)
+{
+    const QString path = root + "Queries.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection cf5(path, QString());
+    ASSERT_EQ(cf5.open(QEL::ReadWrite), QEL::NoErr);
+    QELCollection plain(root + "notes.txt", QString());
+    QELCollection empty;
+    const struct
+    {
+        const char* what;
+        QELCollection* handle;
+        bool lockable;
+        QEL::Status load, countWritten;
+        bool timed;
+        int64_t dataSize;
+    } cases[] = {
+        {"QELCF5", &cf5, true, QEL::NoErr, QEL::NoErr, true, QFileInfo(root + "Queries.Data/data").size()},
+        {"plain", &plain, false, QEL::CollFormatUnsupported, QEL::CollWriteErr, false, 0},
+        {"no storage", &empty, false, QEL::CollFormatUnsupported, QEL::CollWriteErr, false, 0},
+    };
+    ASSERT_GT(cases[0].dataSize, 0);
+    for (const auto& c : cases) {
+        QELCollection& h = *c.handle;
+        EXPECT_FALSE(h.isPasswordProtected()) << c.what;
+        EXPECT_FALSE(h.changePassword("", "secret")) << c.what;
+        EXPECT_FALSE(h.isPasswordProtected()) << c.what;
+        EXPECT_EQ(h.collectionInventory(), nullptr) << c.what;
+        EXPECT_EQ(h.userCount(), 1) << c.what;
+        EXPECT_EQ(h.setAccessLock(true), c.lockable) << c.what;
+        EXPECT_EQ(h.currentAccessMode(), c.lockable ? QEL::ReadWrite : QEL::NoAccess) << c.what;
+        EXPECT_EQ(h.setAccessLock(false), c.lockable) << c.what;
+        EXPECT_EQ(h.loadCollectionFile(), c.load) << c.what;
+        EXPECT_EQ(h.writeStationCount(), c.countWritten) << c.what;
+        EXPECT_EQ(h.created().isValid(), c.timed) << c.what;
+        EXPECT_EQ(h.lastModified().isValid(), c.timed) << c.what;
+        EXPECT_EQ(h.sizeOfDataFile(), c.dataSize) << c.what;
+    }
+    // A read-only run cannot lock others out.
+    QELCollection reader(path, QString());
+    ASSERT_EQ(reader.open(QEL::ReadOnly), QEL::CollReadOnly);
+    EXPECT_EQ(reader.userCount(), 2);
+    EXPECT_FALSE(reader.setAccessLock(true));
+}
+
+TEST_F(QELCollectionTest, VariablesAppendedAndStationCountRewritten)
+{
+    const QString path = root + "Appended.qel";
+    ASSERT_EQ(createCf5(path), QEL::NoErr);
+    QELCollection cf5(path, QString());
+    ASSERT_EQ(cf5.loadCollectionFile(), QEL::NoErr);
+    QELCollection plain(root + "notes.txt", QString());
+    QELCollection empty;
+    const struct
+    {
+        QELCollection* handle;
+        int metaID, dataID;
+    } cases[] = {{&cf5, 2, 2}, {&plain, -1, -1}, {&empty, -1, -1}};
+    for (const auto& c : cases) {
+        QELCollection& h = *c.handle;
+        EXPECT_EQ(h.appendMetaVar(new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT)), c.metaID);
+        EXPECT_EQ(h.appendDataVar(new V("Salinity", "", V::BASIC, 4, V::FLOAT)), c.dataID);
+        EXPECT_EQ(h.appendMetaVar(nullptr), -1);
+        if (c.metaID < 0)
+            continue;
+        EXPECT_EQ(h.metaVar(c.metaID)->varID(), c.metaID);
+        EXPECT_EQ(h.metaVar(V::METALONGITUDE), h.metaVar(c.metaID));
+        EXPECT_EQ(h.dataVar(c.dataID)->nameLabel(), "Salinity");
+        EXPECT_EQ(h.dataVarIdList().size(), 3);
+    }
+}
+
+TEST_F(QELCollectionTest, StationCountRewrittenAndDataFileMeasured)
+{
+    const QString path = root + "Counted.qel";
+    {
+        QELCollection handle(path, QELCollection::cf5TemplateText);
+        QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8),
+                                     new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+                                     new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT)};
+        QList<QELVariable*> datas
+            = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+        ASSERT_EQ(handle.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+    }
+    QELCollection handle(path, QString());
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    const QString dataPath = root + "Counted.Data/data";
+    const int64_t emptySize = handle.sizeOfDataFile();
+    EXPECT_EQ(emptySize, QFileInfo(dataPath).size());
+    {
+        PStation st(nullptr, handle.collection());
+        ASSERT_EQ(st.setupStorage(4), QEL::NoErr);
+        st.setStringValue(handle.metaVar(0), 0, "AR07", '0', false);
+        st.setRawValue(handle.metaVar(1), 0, -30.5, '0');
+        st.setRawValue(handle.metaVar(2), 0, 60.25, '0');
+        const double depths[] = {5, 10, 20};
+        const char flags[] = "000";
+        ASSERT_EQ(st.setRawValues(0, V::FLOAT, 4, true, false, 3, depths, flags, '0'), QEL::NoErr);
+        ASSERT_EQ(st.writeData(-1, true), QEL::NoErr);
+    }
+    ASSERT_EQ(handle.stationCount(), 1);
+    EXPECT_GT(handle.sizeOfDataFile(), emptySize);
+    EXPECT_EQ(handle.sizeOfDataFile(), QFileInfo(dataPath).size());
+    EXPECT_EQ(handle.lastModified(), QFileInfo(dataPath).lastModified());
+
+    // A count spoiled outside the run is put back from the one the run holds.
+    const QString metaPath = root + "Counted.Data/metadata";
+    auto headerCount = [&metaPath]() {
+        QFile f(metaPath);
+        int32_t count = -1;
+        if (f.open(QIODevice::ReadOnly) && f.seek(PCF5Collection::magicSize))
+            f.read(reinterpret_cast<char*>(&count), sizeof count);
+        return count;
+    };
+    ASSERT_EQ(headerCount(), 1);
+    {
+        QFile f(metaPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(PCF5Collection::magicSize));
+        const int32_t spoiled = 7;
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(&spoiled), sizeof spoiled), qint64(sizeof spoiled));
+    }
+    ASSERT_EQ(headerCount(), 7);
+    EXPECT_EQ(handle.writeStationCount(), QEL::NoErr);
+    EXPECT_EQ(headerCount(), 1);
+    EXPECT_EQ(handle.stationCount(), 1);
 }
 
 TEST(CollectionPasswords, DigestOfThePasswordFilledTwice)
