@@ -1076,17 +1076,16 @@ bool PStation::fixSampleCount(int count)
     return true;
 }
 
-QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag)
+// Sets the sample count for a whole-array setter and makes sure the variable has its value
+// and flag arrays; on failure the old count is restored where the arrays were not touched.
+QEL::Status PStation::prepareWholeArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
+                                        int& oldCount, bool& newValues, bool& newFlags, char*& raw)
 {
-    if (!isNumeric || isMeta)
-        return QEL::NotImplemented;
-    if (count <= 0 || !values)
-        return QEL::BadParameter;
-    const int oldCount = nSamples;
+    oldCount = nSamples;
+    newValues = newFlags = false;
+    raw = nullptr;
     if (!fixSampleCount(count))
         return QEL::BadParameter;
-    bool newValues = false, newFlags = false;
     if (!rawData.regionAddress(varID)) {
         const QEL::Status status = allocateRawData(varID, byteSize, flags ? QEL::missINT8 : defaultFlag,
                                                    QELVariable::UNKNOWN, newValues, newFlags);
@@ -1095,9 +1094,24 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             return status;
         }
     }
-    char* raw = rawData.regionAddress(varID);
-    if (!raw)
-        return QEL::VarNotFound;
+    raw = rawData.regionAddress(varID);
+    return raw ? QEL::NoErr : QEL::VarNotFound;
+}
+
+QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                   int count, const double* values, const char* flags, char defaultFlag)
+{
+    if (!isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || !values)
+        return QEL::BadParameter;
+    int oldCount = 0;
+    bool newValues = false, newFlags = false;
+    char* raw = nullptr;
+    const QEL::Status prepared
+        = prepareWholeArray(varID, byteSize, count, flags, defaultFlag, oldCount, newValues, newFlags, raw);
+    if (prepared != QEL::NoErr)
+        return prepared;
     char* qf = qfDataMem.regionAddress(varID);
     if (flags && qf)
         std::memcpy(qf, flags, static_cast<size_t>(nSamples));
@@ -1118,21 +1132,13 @@ QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, in
         return QEL::NotImplemented;
     if (count <= 0 || texts.size() < count)
         return QEL::BadParameter;
-    const int oldCount = nSamples;
-    if (!fixSampleCount(count))
-        return QEL::BadParameter;
+    int oldCount = 0;
     bool newValues = false, newFlags = false;
-    if (!rawData.regionAddress(varID)) {
-        const QEL::Status status = allocateRawData(varID, byteSize, flags ? QEL::missINT8 : defaultFlag,
-                                                   QELVariable::UNKNOWN, newValues, newFlags);
-        if (status != QEL::NoErr) {
-            nSamples = oldCount;
-            return status;
-        }
-    }
-    char* raw = rawData.regionAddress(varID);
-    if (!raw)
-        return QEL::VarNotFound;
+    char* raw = nullptr;
+    const QEL::Status prepared
+        = prepareWholeArray(varID, byteSize, count, flags, defaultFlag, oldCount, newValues, newFlags, raw);
+    if (prepared != QEL::NoErr)
+        return prepared;
     if (type != QELVariable::INDEXED_TEXT && type != QELVariable::TEXT) {
         releaseNewArrays(newValues, newFlags);
         nSamples = oldCount;

@@ -175,6 +175,8 @@ private:
     void dropErrorArray(int varID, int byteSize, bool justMade);
     void dropInfoRefs(int varID, bool justMade);
     bool fixSampleCount(int count);
+    QEL::Status prepareWholeArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
+                                  int& oldCount, bool& newValues, bool& newFlags, char*& raw);
     // Stores a station after a sample was added or removed; false only when a write was tried and failed.
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;
