@@ -146,6 +146,14 @@ protected:
     QMutex dataFileMutex;
 
     int metaHeaderSize = dfltMetaHeaderSize;
+    int recordHeaderBytes = recordHeaderSize;
+    // Null: the local 8-bit encoding.
+    const char* descriptionCodec = nullptr;
+    // The write check asks for the other runs at every station; the access file is read
+    // again only when it has changed.
+    mutable QDateTime accessFileTime;
+    mutable qint64 accessFileSize = -1;
+    mutable int accessFileUsers = 1;
     uint32_t metaValueBytes = 0;
     int metaRecordSize = 0;
     FILE* metaFile = nullptr;
@@ -154,14 +162,4 @@ protected:
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;
-    int recordHeaderBytes = recordHeaderSize;
-    // Null: the local 8-bit encoding.
-    const char* descriptionCodec = nullptr;
-
-private:
-    // The write check asks for the other runs at every station; the access file is read
-    // again only when it has changed.
-    mutable QDateTime accessFileTime;
-    mutable qint64 accessFileSize = -1;
-    mutable int accessFileUsers = 1;
 };
