@@ -467,8 +467,11 @@ QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int6
             continue;
         for (const QELVariable* v : dataVars) {
             const char* bytes = part.area->regionAddress(v->varID());
+            if (!bytes || station->dataCount(v) == 0)
+                continue;
+            // A region shorter than the samples would put foreign bytes into the block.
             const size_t n = part.errors ? s * static_cast<size_t>(v->valueByteSize()) : 4 * s;
-            if (bytes && station->dataCount(v) != 0 && !writeBytes(dataFile, bytes, n))
+            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n || !writeBytes(dataFile, bytes, n))
                 return QEL::CollWriteErr;
         }
     }
