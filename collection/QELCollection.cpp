@@ -3,6 +3,7 @@
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
 #include "collection/QELStation.h"
 #include "collection/QELVarPtrList.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -18,6 +19,8 @@ QELCollection::QELCollection(const QString& path, const QString& templateText)
     chosen = storageFormat(path, templateText);
     if (chosen == QELCF5) {
         storage = new PCF5Collection(path);
+    } else if (chosen == QELGENERIC) {
+        storage = new PGenCollection(path);
     } else {
         storage = new PCollection;
         storageMissing = chosen != noFormat;
