@@ -53,8 +53,9 @@ const struct
     {"Year", "", V::METAYEAR, V::SHORT, 2, 0},
 };
 
-// Copied, renamed and packaged with the collection, in this order.
-const char* const collectionSuffixes[] = {".var", ".hob", ".dob", ".idv", ".log", ".info", ".settings", ".cfl"};
+// Renamed with the collection; a stale inventory left under the old name would pass to a new namesake.
+const char* const renamedSuffixes[]
+    = {".var", ".hob", ".dob", ".idv", ".log", ".info", ".settings", ".cfl", ".inv", ".cid", ".inventory"};
 // Removed with the description file; the second list only when all files go.
 const char* const removedSuffixes[] = {".hob", ".dob", ".idv", ".inv", ".inventory", ".cid", ".cfl", ".settings"};
 const char* const removedWithAll[] = {".log", ".info"};
@@ -262,7 +263,7 @@ QEL::Status PGenCollection::createCollectionDir()
         QFile::remove(companionPath(".dob"));
         return QEL::CollCreateErr;
     }
-    const QString log = companionPath(".log");
+    const QString log = logFilePath();
     QFile::remove(log);
     appendRecord(
         log,
@@ -343,6 +344,9 @@ QEL::Status PGenCollection::writeCollectionFile(const QString& basePath)
 
 QEL::Status PGenCollection::writeStationCount(int count)
 {
+    // Without the definition the description would lose its variables.
+    if (!(stateBits & Loaded))
+        return QEL::CollWriteErr;
     if (count >= 0)
         nStations = count;
     return writeCollectionFile();
@@ -875,7 +879,7 @@ int64_t PGenCollection::sizeOfDataFile() const
 
 QString PGenCollection::lastViewFile() const
 {
-    const QString settings = companionPath(".settings");
+    const QString settings = settingsFilePath();
     if (QFileInfo::exists(settings)) {
         const RConfig config(settings, nullptr, "Recent");
         const QString entry = config.getEntry("View").replace('\\', '/');
@@ -902,20 +906,19 @@ bool PGenCollection::copy(const QString& newPath, QStringList& viewFiles, RProgr
     for (FILE* file : {headerFile, dataFile})
         if (file)
             std::fflush(file);
+    // The collection there is replaced whole, inventory companions included.
+    if (removeCollection(newBase + ".var", true) != QEL::NoErr)
+        return false;
     const int level = progress ? progress->pushLevel(RProgress::CopyingCollection, 3, 1) : 0;
     bool ok = true;
-    for (const char* suffix : {".hob", ".dob"}) {
-        QFile::remove(newBase + suffix);
+    for (const char* suffix : {".hob", ".dob"})
         ok = ok && QFile::copy(companionPath(suffix), newBase + suffix);
-    }
     if (progress)
         progress->increment(false);
     if (ok) {
-        for (const char* suffix : {".idv", ".log", ".cfl", ".info", ".settings"}) {
-            QFile::remove(newBase + suffix);
+        for (const char* suffix : {".idv", ".log", ".cfl", ".info", ".settings"})
             if (QFileInfo::exists(companionPath(suffix)))
                 QFile::copy(companionPath(suffix), newBase + suffix);
-        }
         QString newDir, newName;
         decomposePath(newBase, newDir, newName);
         const QString view = lastViewFile();
@@ -947,7 +950,7 @@ bool PGenCollection::rename(const QString& newPath, QString& viewFile, QStringLi
     if (newDir != rootDirPath || newName == collName || newName.isEmpty())
         return false;
     QStringList from, to;
-    for (const char* suffix : collectionSuffixes) {
+    for (const char* suffix : renamedSuffixes) {
         if (!QFileInfo::exists(companionPath(suffix)))
             continue;
         if (QFileInfo::exists(newBase + suffix))
@@ -1004,6 +1007,9 @@ QEL::Status PGenCollection::package(const QString& zipPath, RProgress* progress)
 bool PGenCollection::useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry)
 {
     if (otherBase.isEmpty() || sameFile(otherBase + ".var", filePath()))
+        return false;
+    // The station count is rewritten afterwards, which needs the variables.
+    if (loadCollectionFile() != QEL::NoErr)
         return false;
     const bool wasOpen = stateBits & Open;
     const QEL::AccessMode mode = grantedMode;

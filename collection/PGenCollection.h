@@ -37,6 +37,11 @@ public:
     void setNamesAndPaths(const QString& path);
     // B + suffix, the path of one of the collection's files.
     QString companionPath(const QString& suffix) const { return pathName() + suffix; }
+    // The companions named after the collection instead of the data directory's common names.
+    QString logFilePath() const { return companionPath(".log"); }
+    QString infoFilePath() const { return companionPath(".info"); }
+    QString inventoryFilePath() const { return companionPath(".inventory"); }
+    QString settingsFilePath() const { return companionPath(".settings"); }
     QString gObjectsDir() const { return rootDirPath; }
     QString miscDir() const { return rootDirPath; }
     QString patchesDir() const { return rootDirPath; }
@@ -74,7 +79,8 @@ public:
     QEL::Status readCollFile();
     // Written at base path (own one when empty; a trailing ".var" is allowed) + ".var".
     QEL::Status writeCollectionFile(const QString& basePath = QString());
-    // A negative count keeps the current one; the description file is rewritten.
+    // A negative count keeps the current one; the description file is rewritten (CollWriteErr
+    // before the definition is loaded).
     QEL::Status writeStationCount(int count) override;
     // The mode that the file system allows.
     QEL::AccessMode getAccessMode() const;
@@ -114,11 +120,13 @@ public:
     // The remembered view file, else the legacy one named in B + ".cfl" with ".cfg" appended.
     QString lastViewFile() const override;
 
-    // Copies the files to a new ".var" path (refused onto the collection itself); the last view
-    // file goes along into another directory and is appended to viewFiles. A failed copy is removed.
+    // Copies the files to a new ".var" path (refused onto the collection itself), replacing the
+    // collection there; the last view file goes along into another directory and is appended to
+    // viewFiles. A failed copy is removed.
     bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress);
-    // Renames the files to a new ".var" path in the same directory; refused when any target
-    // exists. A view file is moved into that directory, viewFile updated and appended to viewFiles.
+    // Renames the files (inventory companions included) to a new ".var" path in the same
+    // directory; refused when any target exists. A view file is moved into that directory, viewFile updated and
+    // appended to viewFiles.
     bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
     // CollCopyErr when the archive cannot be written or an existing file cannot be added.
     QEL::Status package(const QString& zipPath, RProgress* progress);

@@ -26,10 +26,9 @@ const char* const subFolders[][2] = {
 PNetCdfCollection::PNetCdfCollection(const QString& filePath, const QString& localDirectory)
 {
     stateBits = Closed;
-    QString base;
-    decomposePathEx(filePath, rootDirPath, base, fileExtension);
-    collName = base;
-    if (RFileType::isURL(filePath)) {
+    const bool remote = RFileType::isURL(filePath);
+    decomposePathEx(remote ? filePath : QFileInfo(filePath).absoluteFilePath(), rootDirPath, collName, fileExtension);
+    if (remote) {
         validateFileName(collName);
         rootDirPath = localDirectory;
         ensureFinalFNS(rootDirPath);

@@ -374,6 +374,10 @@ TEST_F(GenTest, openingReadWriteNeverTruncatesExistingFiles)
         EXPECT_EQ(fileBytes(root + "coll.hob"), c.headerGone ? QByteArray("QEL4.0") : header);
         EXPECT_EQ(fileBytes(root + "coll.dob"), data);
     }
+    // A count written before the definition is known would empty the variable list.
+    PGenCollection unloaded(path);
+    EXPECT_EQ(unloaded.writeStationCount(5), QEL::CollWriteErr);
+    EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(0).toLocal8Bit());
 }
 
 TEST_F(GenTest, stationsBeyondTheSizeLimitAreRefusedWhole)
@@ -394,6 +398,7 @@ TEST_F(GenTest, renameRefusesExistingTargetsAndOtherDirectories)
 {
     auto coll = makeCollection(path);
     writeFile(root + "coll.info", "info");
+    writeFile(root + "coll.inventory", "inventory");
     writeFile(root + "taken.dob", "other");
     QDir().mkpath(root + "sub");
     QString view;
@@ -412,7 +417,7 @@ TEST_F(GenTest, renameRefusesExistingTargetsAndOtherDirectories)
         EXPECT_EQ(coll->rename(c.target, view, views), c.ok);
     }
     EXPECT_EQ(fileBytes(root + "taken.dob"), QByteArray("other"));
-    for (const char* suffix : {".var", ".hob", ".dob", ".log", ".info"}) {
+    for (const char* suffix : {".var", ".hob", ".dob", ".log", ".info", ".inventory"}) {
         EXPECT_FALSE(QFile::exists(root + "coll" + suffix)) << suffix;
         EXPECT_TRUE(QFile::exists(root + "new" + suffix)) << suffix;
     }
