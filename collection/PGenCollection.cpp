@@ -349,7 +349,12 @@ QEL::Status PGenCollection::writeStationCount(int count)
         return QEL::CollWriteErr;
     if (count >= 0)
         nStations = count;
-    return writeCollectionFile();
+    const QEL::Status status = writeCollectionFile();
+    if (status == QEL::NoErr) {
+        countChanged = false;
+        countWritten.start();
+    }
+    return status;
 }
 
 QEL::AccessMode PGenCollection::getAccessMode() const
@@ -434,6 +439,9 @@ void PGenCollection::close()
 {
     if (stateBits < 2)
         return;
+    if (countChanged && (stateBits & Loaded))
+        writeStationCount(-1);
+    countChanged = false;
     closeFiles();
     clearDefinition();
     byteSwapped = pairSwapped = false;
@@ -714,8 +722,13 @@ QEL::Status PGenCollection::writeData(int& id, PStation* station, bool checkMeta
         id = nStations;
         if ((status = writeDataAndMetaData(id, station, offset)) != QEL::NoErr)
             return status;
-        // The description follows every appended station, so a crash loses at most the one being written.
-        return writeStationCount(nStations + 1);
+        ++nStations;
+        countChanged = true;
+        // Rewriting the description for every station would slow imports many times over; a crash
+        // loses the count of at most a second's stations, whose records stay in the files.
+        if (countWritten.isValid() && countWritten.elapsed() < 1000)
+            return QEL::NoErr;
+        return writeStationCount(-1);
     }
     int64_t oldOffset = 0;
     int32_t oldCount = 0;

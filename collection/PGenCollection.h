@@ -6,6 +6,7 @@
 #include "util/RMemArea.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -88,8 +89,9 @@ public:
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     QEL::Status readMetaData(int id, PStation* station) override;
     QEL::Status readData(PStation* station) override;
-    // A grown station moves to the last id; a new one is appended. A station that the
-    // format's size limit cut is refused (InvalidStationData) and keeps its samples.
+    // A grown station moves to the last id; a new one is appended (the description follows within
+    // a second and on closing). A station that the format's size limit cut is refused
+    // (InvalidStationData) and keeps its samples.
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
     QEL::Status writeMetaData(int id, PStation* station) override;
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
@@ -174,4 +176,7 @@ private:
     FILE* headerFile = nullptr;
     FILE* dataFile = nullptr;
     int lastHeaderRead = -1;
+    // Appended stations not yet counted in the description file.
+    bool countChanged = false;
+    QElapsedTimer countWritten;
 };

@@ -240,10 +240,11 @@ TEST_F(GenTest, stationsAreWrittenByteForByteInBothByteOrdersAndReadBack)
         expectedData(data, stationB);
         EXPECT_EQ(hex(fileBytes(root + "coll.hob")), hex(header.b));
         EXPECT_EQ(hex(fileBytes(root + "coll.dob")), hex(data.b));
-        EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(2).toLocal8Bit());
         EXPECT_EQ(coll->sizeOfDataFile(), data.b.size());
 
         coll->close();
+        // The count of stations appended in quick succession reaches the description on closing.
+        EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(2).toLocal8Bit());
         ASSERT_EQ(coll->open(QEL::ReadOnly, QByteArray()), QEL::ReadOnly);
         ASSERT_EQ(coll->stationCount(), 2);
         EXPECT_EQ(coll->metaVar(6)->nameLabel(), "Max Depth");
