@@ -409,6 +409,8 @@ QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
     grantedMode = openCol(grantedMode);
     if (grantedMode < QEL::ReadOnly)
         accessLock->closeLock();
+    else
+        openInventory();
     return grantedMode;
 }
 
@@ -476,6 +478,7 @@ void PCF5Collection::close()
 {
     if (stateBits < 2 && !accessLock)
         return;
+    closeInventory();
     closeFiles();
     metaValueBytes = 0;
     metaRecordSize = 0;

@@ -1,7 +1,9 @@
 #include "collection/PCruiseInfo.h"
 
 #include "collection/PCollection.h"
+#include "collection/PCollectionInventory.h"
 #include "collection/PStation.h"
+#include "collection/QELCollectionInventory.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
 #include "maps/GeoHelpers.h"
@@ -16,11 +18,13 @@ namespace {
 constexpr double miss = -1e10;
 
 // Meta values by mandatory position.
-enum MetaPos { LonPos = 3, LatPos = 4, YearPos = 5, MonthPos = 6, DayPos = 7 };
+enum MetaPos { LonPos = 3, LatPos = 4 };
 } // namespace
 
 PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory) : owner(owner), inventory(inventory)
 {
+    if (inventory)
+        dataCounts.assign(static_cast<size_t>(inventory->implementation()->variablesHeld()), 0);
 }
 
 void PCruiseInfo::addStation(QELStation* station)
@@ -31,14 +35,25 @@ void PCruiseInfo::addStation(QELStation* station)
     ++stationCount;
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);
+    // The station's entries of the inventory arrays are filled on the way.
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (inv && !inv->holds(s))
+        inv = nullptr;
 
-    const double year = station->metaValue(YearPos);
-    const double month = station->metaValue(MonthPos);
-    const double day = station->metaValue(DayPos);
-    if (year != miss && month != miss && day != miss) {
-        const int g = gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    if (inv && station->accessionNumber() != PCollectionInventory::noAccessionNumber)
+        inv->setAccessionNumber(s, station->accessionNumber());
+
+    const int32_t g = PCollectionInventory::gregorianDayOf(station);
+    if (g != QEL::missINT32) {
         minGregorianDay = std::min(minGregorianDay, g);
         maxGregorianDay = std::max(maxGregorianDay, g);
+        if (inv)
+            inv->setGregorianDay(s, g);
+    }
+    if (inv) {
+        const int16_t t = PCollectionInventory::dayTimeOf(station);
+        if (t != PCollectionInventory::missDayTime)
+            inv->setDayTime(s, t);
     }
 
     double lon = station->metaValue(LonPos);
@@ -46,12 +61,20 @@ void PCruiseInfo::addStation(QELStation* station)
     if (lon != miss && lat != miss) {
         validateCoordinates(lon, lat);
         nativeMapDomain.append(lon, lat);
+        if (inv)
+            inv->setPosition(s, lon, lat);
     }
 
     sampleCount += station->sampleCount();
+    if (inv)
+        inv->setSampleCount(s, station->sampleCount());
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
-    for (size_t i = 0; i < dataCounts.size(); ++i)
-        dataCounts[i] += storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+    for (size_t i = 0; i < dataCounts.size(); ++i) {
+        const int count = storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+        dataCounts[i] += count;
+        if (inv && static_cast<int>(i) < inv->variablesHeld())
+            inv->setAvailability(static_cast<int>(i), s, count >= 1);
+    }
 }
 
 int PCruiseInfo::removeStation(QELStation* station)
@@ -100,6 +123,12 @@ void PCruiseInfo::applyOrderChange(int s)
         --minStationID;
     if (s < maxStationID)
         --maxStationID;
+}
+
+void PCruiseInfo::updateDatesAndRegion()
+{
+    if (inventory)
+        inventory->implementation()->updateDatesAndRegion(owner);
 }
 
 void PCruiseInfo::clear()

@@ -35,6 +35,8 @@ public:
     void applyOrderChange(int s);
     void setMinStationID(int id) { minStationID = id; }
     void setMaxStationID(int id) { maxStationID = id; }
+    // Station count, id and day ranges and region again from the inventory's arrays.
+    void updateDatesAndRegion();
     void clear();
     // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
     // read leaves the stream's status to tell a short or foreign record.
