@@ -139,9 +139,12 @@ bool PCollectionInventory::allocateArrays(int n, int v)
     return true;
 }
 
-QELCruiseInfo* PCollectionInventory::newCruiseInfo(QELStation* station, int cruiseId) const
+QELCruiseInfo* PCollectionInventory::newCruiseInfo(QELStation* station, int cruiseId, int s) const
 {
-    return new QELCruiseInfo(owner, station, cruiseId);
+    QELCruiseInfo* info = new QELCruiseInfo(owner);
+    info->implementation()->cruiseID = cruiseId;
+    info->implementation()->addStation(station, s);
+    return info;
 }
 
 void PCollectionInventory::addStation(QELStation* station)
@@ -153,7 +156,7 @@ void PCollectionInventory::addStation(QELStation* station)
     if (info) {
         info->implementation()->addStation(station);
     } else {
-        info = newCruiseInfo(station, ++maxCruiseId);
+        info = newCruiseInfo(station, ++maxCruiseId, station->stationID());
         cruiseMap.insert(label, info);
     }
     if (holds(station->stationID()))
@@ -461,9 +464,9 @@ bool PCollectionInventory::applyMetaDataChange(QELStation* current, int stationI
         const int id = info ? info->cruiseID() : ++maxCruiseId;
         cruiseIdData[s] = id;
         if (info) {
-            info->implementation()->addStation(current);
+            info->implementation()->addStation(current, stationId);
         } else {
-            info = newCruiseInfo(current, id);
+            info = newCruiseInfo(current, id, stationId);
             cruiseMap.insert(label, info);
             ensureValidFlags();
         }

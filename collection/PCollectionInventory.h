@@ -136,7 +136,8 @@ public:
 private:
     bool readBody(QDataStream& in, int32_t cruiseCount);
     void ensureValidFlags();
-    QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId) const;
+    // A record of the station taken as the station at s.
+    QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
 
     int nHeld = 0;
     int vHeld = 0;

@@ -29,9 +29,14 @@ PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory
 
 void PCruiseInfo::addStation(QELStation* station)
 {
+    if (station)
+        addStation(station, station->stationID());
+}
+
+void PCruiseInfo::addStation(QELStation* station, int s)
+{
     if (!station)
         return;
-    const int s = station->stationID();
     ++stationCount;
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);

@@ -27,6 +27,8 @@ public:
 
     // Values are counted for the variables the record has counts for (none until sized).
     void addStation(QELStation* station);
+    // As the station at s, whatever id the station holds now (it may have moved since).
+    void addStation(QELStation* station, int s);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
     void addCruise(const PCruiseInfo* other);
