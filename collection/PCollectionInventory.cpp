@@ -389,7 +389,8 @@ bool PCollectionInventory::applyDataChange(QELStation* current, int stationId, Q
 {
     if (!current || !previous || !holds(stationId) || !summaryCruiseInfo)
         return false;
-    QELCruiseInfo* info = cruiseInfo(cruiseLabelOf(current));
+    // The cruise that counts the station now: a relabel may not have been applied yet.
+    QELCruiseInfo* info = cruiseInfoOf(cruiseIdData[static_cast<size_t>(stationId)]);
     const int sampleDiff = current->sampleCount() - previous->sampleCount();
     std::vector<int32_t> countDiffs(static_cast<size_t>(vHeld), 0);
     bool changed = false;
@@ -470,6 +471,7 @@ bool PCollectionInventory::applyMetaDataChange(QELStation* current, int stationI
             cruiseMap.insert(label, info);
             ensureValidFlags();
         }
+        // A data change applied first has brought the station's counts there up to date.
         if (previousInfo && previousInfo->implementation()->removeStation(current) <= 0) {
             cruiseMap.remove(previousLabel);
             delete previousInfo;
@@ -485,6 +487,10 @@ bool PCollectionInventory::applyMetaDataChange(QELStation* current, int stationI
     // The cruise that lost the station loses its dates, positions and id range too.
     if (previousInfo && previousInfo != info && (labelChanged || lonChanged || latChanged || dayChanged))
         updateDatesAndRegion(previousInfo);
+
+    // The cruises' id spans changed with the station's cruise.
+    if (labelChanged && !alreadyMoved)
+        updateSortingState();
 
     const bool changed = labelChanged || lonChanged || latChanged || dayChanged || timeChanged;
     if (changed)
@@ -551,9 +557,20 @@ bool PCollectionInventory::renameCruise(const QString& oldLabel, const QString& 
                 id = to;
         target->implementation()->addCruise(info->implementation());
         delete info;
+        // Region from the positions, as a rebuild finds it, rather than from two boxes.
+        updateDatesAndRegion(target);
     }
+    updateSortingState();
     modified = true;
     return true;
+}
+
+QELCruiseInfo* PCollectionInventory::cruiseInfoOf(int cruiseId) const
+{
+    for (QELCruiseInfo* info : cruiseMap)
+        if (info->cruiseID() == cruiseId)
+            return info;
+    return nullptr;
 }
 
 void PCollectionInventory::ensureValidFlags()

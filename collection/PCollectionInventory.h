@@ -97,7 +97,11 @@ public:
     // The station's cruise label.
     static QString cruiseLabelOf(const QELStation* station);
 
-    // Incremental maintenance; stationId is the station's id before any move to the end.
+    // Null for an id no cruise has.
+    QELCruiseInfo* cruiseInfoOf(int cruiseId) const;
+
+    // Incremental maintenance; stationId is the station's id before any move to the end. When
+    // a station's data and meta data changed, the data change comes first and the order change last.
     bool applyDataChange(QELStation* current, int stationId, QELStation* previous);
     bool applyMetaDataChange(QELStation* current, int stationId, QELStation* previous);
     void applyOrderChange(int stationId, const QString& cruiseLabel);

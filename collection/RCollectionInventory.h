@@ -53,6 +53,7 @@ public:
 
     void addStation(QELStation* station);
     // True when a count or an availability bit changed; stationId is the id before any move.
+    // After one write: applyDataChange, applyMetaDataChange, then applyOrderChange.
     bool applyDataChange(QELStation* current, int stationId, QELStation* previous);
     // True when the position, the date, the time of day or the cruise changed.
     bool applyMetaDataChange(QELStation* current, int stationId, QELStation* previous);
