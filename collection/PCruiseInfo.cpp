@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double miss = -1e10;
@@ -144,6 +145,42 @@ void PCruiseInfo::clear()
     std::fill(dataCounts.begin(), dataCounts.end(), 0);
     minStationID = minGregorianDay = noMin;
     maxStationID = maxGregorianDay = noMax;
+}
+
+void PCruiseInfo::addNetcdfSetup(int n, int total)
+{
+    stationCount = n;
+    sampleCount = total;
+    cruiseID = 0;
+    minStationID = 0;
+    maxStationID = n - 1;
+    std::fill(dataCounts.begin(), dataCounts.end(), total);
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (!inv)
+        return;
+    std::fill(inv->cruiseIdData.begin(), inv->cruiseIdData.end(), 0);
+    for (QBitArray& bits : inv->availabilityData)
+        bits.fill(true);
+}
+
+void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, double time)
+{
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (!inv || !inv->holds(s))
+        return;
+    inv->setSampleCount(s, samples);
+    if (lon != miss && lat != miss) {
+        validateCoordinates(lon, lat);
+        if (lon < 0)
+            lon += 360;
+        nativeMapDomain.append(lon, lat);
+        inv->setPosition(s, lon, lat);
+    }
+    // The day range stays unset: the dates of a netCDF cruise read "unavailable".
+    if (time != miss) {
+        inv->setGregorianDay(s, static_cast<int32_t>(time));
+        inv->setDayTime(s, static_cast<int16_t>((time - std::floor(time)) * PCollectionInventory::dayTimeUnits));
+    }
 }
 
 void PCruiseInfo::read(QDataStream& in)

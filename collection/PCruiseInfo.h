@@ -40,6 +40,10 @@ public:
     // Station count, id and day ranges and region again from the inventory's arrays.
     void updateDatesAndRegion();
     void clear();
+    // A netCDF file is one cruise of n stations and total samples, every variable in every sample.
+    void addNetcdfSetup(int n, int total);
+    // Station s of a netCDF file; time is a fractional Gregorian day, -1e10 when missing.
+    void addNetcdfStation(int s, int samples, double lon, double lat, double time);
     // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
     // read leaves the stream's status to tell a short or foreign record.
     void read(QDataStream& in);

@@ -5,6 +5,7 @@
 #include "collection/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCruiseInfo.h"
+#include "collection/RCruiseInfo.h"
 #include "maps/GeoHelpers.h"
 #include "maps/QELMapDomain.h"
 #include "util/RProgress.h"
@@ -69,7 +70,7 @@ void listingHead(const ListingFile& out, const QELCollection* collection)
 } // namespace
 
 RCollectionInventory::RCollectionInventory(QELCollection* collection)
-    : QELCollectionInventory(collection), appCollection(collection)
+    : QELCollectionInventory(collection), applicationCollection(collection)
 {
 }
 
@@ -81,7 +82,8 @@ RCollectionInventory::~RCollectionInventory()
 
 bool RCollectionInventory::isNetCdf() const
 {
-    return appCollection && appCollection->collection() && appCollection->collection()->collectionFormat() == NETCDF;
+    return applicationCollection && applicationCollection->collection()
+        && applicationCollection->collection()->collectionFormat() == NETCDF;
 }
 
 int RCollectionInventory::load(RProgress* progress)
@@ -89,10 +91,20 @@ int RCollectionInventory::load(RProgress* progress)
     PCollectionInventory* d = implementation();
     if (d->loaded)
         return d->cruiseCount();
-    // The cruise of a netCDF file comes from its reader, which is not available here.
-    if (isNetCdf() || !appCollection)
+    if (!applicationCollection)
         return 0;
-    const int n = appCollection->stationCount();
+    if (isNetCdf()) {
+        // One cruise from the file's reader; no inventory file.
+        if (!d->allocateArrays(applicationCollection->stationCount(), applicationCollection->dataVarCount()))
+            return 0;
+        RCruiseInfo* info = new RCruiseInfo(this);
+        const QString label = info->addNetcdf();
+        d->addCruise(label, info);
+        d->storageState = d->sortingState = 1.0;
+        d->loaded = true;
+        return 1;
+    }
+    const int n = applicationCollection->stationCount();
     if (!progress || n <= PCollectionInventory::progressStep)
         return d->load();
     runningProgress = progress;
@@ -127,9 +139,9 @@ bool RCollectionInventory::isFileValid() const
 {
     if (isNetCdf())
         return true;
-    if (!appCollection)
+    if (!applicationCollection)
         return false;
-    QFile file(appCollection->inventoryFilePath());
+    QFile file(applicationCollection->inventoryFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDataStream in(&file);
@@ -145,16 +157,16 @@ bool RCollectionInventory::isFileUptoDate() const
 {
     if (isNetCdf())
         return true;
-    if (!appCollection)
+    if (!applicationCollection)
         return false;
-    const QDateTime data = appCollection->lastModified();
+    const QDateTime data = applicationCollection->lastModified();
     return !data.isValid() || !(lastModified() < data);
 }
 
 QDateTime RCollectionInventory::lastModified() const
 {
-    const QFileInfo info(appCollection ? appCollection->inventoryFilePath() : QString());
-    if (!appCollection || !info.exists())
+    const QFileInfo info(applicationCollection ? applicationCollection->inventoryFilePath() : QString());
+    if (!applicationCollection || !info.exists())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime);
     return info.lastModified();
 }
@@ -205,7 +217,7 @@ bool RCollectionInventory::writeASCII(const QString& path) const
         return false;
     const PCollectionInventory* d = implementation();
     const QString eightTabs(8, QLatin1Char('\t'));
-    listingHead(out, appCollection);
+    listingHead(out, applicationCollection);
     out.line(QStringLiteral("Cruise Label\tCruise ID\tStation Count\tSample Count\tStation ID Range\tLongitude "
                             "Range\tLatitude Range\tTime Period\tAvailability"));
     out.line(eightTabs);
@@ -230,7 +242,7 @@ bool RCollectionInventory::writeInventoryByCruiseAndVariable(const QString& path
     if (!out.handle())
         return false;
     const PCollectionInventory* d = implementation();
-    listingHead(out, appCollection);
+    listingHead(out, applicationCollection);
     out.line(QStringLiteral("Cruise Label\tVariable Label\tSample Count\tTotal Sample Count"));
     for (auto it = d->cruiseMap.constBegin(); it != d->cruiseMap.constEnd(); ++it) {
         const QELCruiseInfo* info = it.value();
@@ -238,7 +250,7 @@ bool RCollectionInventory::writeInventoryByCruiseAndVariable(const QString& path
             const int count = info->dataCount(i);
             if (count <= 0)
                 continue;
-            const QELVariable* v = appCollection ? appCollection->dataVar(i) : nullptr;
+            const QELVariable* v = applicationCollection ? applicationCollection->dataVar(i) : nullptr;
             out.line(QStringLiteral("%1\t%2: %3\t%4\t%5")
                          .arg(it.key(), QString::number(i + 1), v ? v->nameLabel(false) : QString(),
                               QString::number(count), QString::number(info->sampleCount())));

@@ -66,9 +66,11 @@ public:
     // One flag per cruise id; null until validity was computed.
     const bool* cruiseValidFlagData() const;
 
-private:
+    // A collection opened from a netCDF file: no inventory file, one cruise.
     bool isNetCdf() const;
+    QELCollection* appCollection() const { return applicationCollection; }
 
-    QELCollection* appCollection;
+private:
+    QELCollection* applicationCollection;
     RProgress* runningProgress = nullptr;
 };

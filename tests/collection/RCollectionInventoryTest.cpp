@@ -3,7 +3,9 @@
 #include "InventoryTestCollection.h"
 #include "collection/PStation.h"
 #include "derived/RMacro.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Calendar.h"
+#include "util/RMemArea.h"
 #include "util/RProgress.h"
 
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace inventorytest;
@@ -322,4 +326,144 @@ TEST(RCollectionInventory, LongitudesOnTheMapsRangeAndProgressOfSmallLoads)
     EXPECT_NEAR(lons[0], -30.5, 1e-7);
     EXPECT_NEAR(lons[1], 10.0, 1e-7);
     EXPECT_FALSE(inv.longitudes(nullptr, 2, ids, &atlantic));
+}
+
+namespace {
+// A storage of n stations of one cruise, without files; with a reader it stands for a netCDF file.
+class CountedStorage : public PCollection
+{
+public:
+    CountedStorage(int n, const QString& dir, RNetCdfFileReader* reader) : n(n), reader(reader)
+    {
+        cruise.setVarID(0);
+        for (int i = 0; i < 2; ++i)
+            datas[i].setVarID(i);
+        rootDirPath = dir + '/';
+        baseDirPath = rootDirPath;
+        collName = "ctd";
+        fileExtension = ".nc";
+    }
+    CollectionFormat collectionFormat() const override { return reader ? NETCDF : QELCF5; }
+    RNetCdfFileReader* netCdfFileReader() const override { return reader; }
+    int metaVarCount() const override { return 1; }
+    QELVariable* metaVar(int i) const override { return i == 0 ? const_cast<V*>(&cruise) : nullptr; }
+    int metaVarID(V::VarType type) const override { return type == V::METACRUISE ? 0 : QEL::missINT32; }
+    int dataVarCount() const override { return 2; }
+    QELVariable* dataVar(int id) const override { return id == 0 || id == 1 ? const_cast<V*>(&datas[id]) : nullptr; }
+    int stationCount() const override { return n; }
+    QEL::AccessMode currentAccessMode() const override { return QEL::ReadOnly; }
+    QEL::Status readMetaData(int, PStation* station) override
+    {
+        RMemArea *values = nullptr, *flags = nullptr;
+        stationMetaDataMemAreas(station, &values, &flags);
+        std::memset(values->regionAddress(0), 0, 21);
+        std::memcpy(values->regionAddress(0), "C1", 2);
+        setDataRecordProperties(station, 0, 0, 0, 10, 0, 0);
+        return QEL::NoErr;
+    }
+
+private:
+    int n;
+    RNetCdfFileReader* reader;
+    V cruise {"Cruise", "", V::METACRUISE, 0, V::TEXT, 21};
+    V datas[2] = {{"Depth", "m", V::BASIC, 1, V::FLOAT}, {"Temperature", "degC", V::BASIC, 3, V::FLOAT}};
+};
+
+// Station s at 350 + s degrees east, s degrees north, on day 730000 + s at 06:00; station 2 without time.
+class FakeReader : public RNetCdfFileReader
+{
+public:
+    FakeReader() { primaryVarSampleCount = 7; }
+    bool setupEmulation(QELCollectionInfo*) override { return true; }
+    int setStation(int s) override { return current = s, 5 + s; }
+    void extractMetaValues(QELStation*, int) override { }
+    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
+    void getData(int, RNcHyperSlab&, int, double*) override { }
+    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
+    {
+        *lon = -10.0 + current;
+        *lat = current;
+    }
+    double getCurrentTime(RNcHyperSlab&) override { return current == 2 ? miss : 730000.25 + current; }
+    int stationCount(int&, int*) override { return 0; }
+    QString getNcString(const QELVariable*, int) override { return QString(); }
+    int current = 0;
+};
+} // namespace
+
+TEST(RCollectionInventory, ProgressLevelOnlyBeyond5000Stations)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        int stations;
+        int deepestLevel;
+    } cases[] = {{5000, 0}, {5001, 1}};
+    for (const auto& k : cases) {
+        QELCollection handle;
+        handle.setCollection(new CountedStorage(k.stations, dir.path(), nullptr));
+        int deepest = 0, reports = 0;
+        RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int level, bool) {
+            // The last report, once the level is gone, is that of no task.
+            if (task != RProgress::Done)
+                EXPECT_EQ(task, RProgress::LoadingInventory);
+            deepest = std::max(deepest, level);
+            ++reports;
+            return false;
+        }));
+        RCollectionInventory inv(&handle);
+        ASSERT_EQ(inv.load(&progress), 1) << k.stations;
+        EXPECT_EQ(deepest, k.deepestLevel) << k.stations;
+        EXPECT_EQ(reports > 0, k.deepestLevel > 0) << k.stations;
+        EXPECT_EQ(progress.levelCount(), 0) << k.stations;
+        EXPECT_EQ(inv.cruiseInfo("C1")->stationCount(), k.stations);
+    }
+}
+
+TEST(RCollectionInventory, NetCdfFileIsOneCruiseAndNeverTouchesTheInventoryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/inventory";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("junk");
+    }
+    FakeReader reader;
+    QELCollection handle;
+    handle.setCollection(new CountedStorage(4, dir.path(), &reader));
+    {
+        RCollectionInventory inv(&handle);
+        EXPECT_TRUE(inv.isFileValid());
+        EXPECT_TRUE(inv.isFileUptoDate());
+        EXPECT_EQ(inv.read(path), 0);
+        ASSERT_EQ(inv.load(nullptr), 1);
+        EXPECT_TRUE(inv.isLoaded());
+        EXPECT_EQ(inv.cruiseNames(), QStringList({"ctd.nc"}));
+        const QELCruiseInfo* info = inv.cruiseInfo("ctd.nc");
+        EXPECT_EQ(info->cruiseID(), 0);
+        EXPECT_EQ(info->stationCount(), 4);
+        EXPECT_EQ(info->sampleCount(), 28);
+        EXPECT_EQ(info->minStationID(), 0);
+        EXPECT_EQ(info->maxStationID(), 3);
+        EXPECT_EQ(info->availabilityString(), "unavailable");
+        EXPECT_EQ(info->dateString(false, QEL::IsoDate), "unavailable");
+        EXPECT_EQ(inv.sampleCount(-1), 28);
+        EXPECT_EQ(inv.dataCount(1), 28);
+        EXPECT_EQ(inv.summaryCruiseInfo()->stationCount(), 4);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(inv.cruiseID(s), 0);
+            EXPECT_EQ(inv.sampleCount(s), 5 + s);
+            EXPECT_NEAR(inv.longitude(s), 350.0 + s, 1e-7);
+            EXPECT_NEAR(inv.latitude(s), s, 1e-7);
+            EXPECT_EQ(inv.gregorianDayData()[s], s == 2 ? QEL::missINT32 : 730000 + s);
+            EXPECT_EQ(inv.dayTimeData()[s], s == 2 ? -32768 : 3600);
+            for (int v = 0; v < 2; ++v)
+                EXPECT_TRUE(inv.availabilityData()[static_cast<size_t>(v)].testBit(s));
+        }
+        inv.implementation()->modified = true;
+        EXPECT_EQ(inv.write(path), 1);
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray("junk"));
 }
