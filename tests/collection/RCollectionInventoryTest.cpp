@@ -406,8 +406,7 @@ TEST(RCollectionInventory, ProgressLevelOnlyBeyond5000Stations)
         int deepest = 0, reports = 0;
         RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int level, bool) {
             // The last report, once the level is gone, is that of no task.
-            if (task != RProgress::Done)
-                EXPECT_EQ(task, RProgress::LoadingInventory);
+            EXPECT_TRUE(task == RProgress::Done || task == RProgress::LoadingInventory) << task;
             deepest = std::max(deepest, level);
             ++reports;
             return false;
