@@ -466,3 +466,67 @@ TEST(RCollectionInventory, NetCdfFileIsOneCruiseAndNeverTouchesTheInventoryFile)
     }
     EXPECT_EQ(fileBytes(path), QByteArray("junk"));
 }
+
+namespace {
+// Stations whose cruise label is a pooled text: stations 0 and 2 share pool entry 0 ("A").
+class PooledStorage : public PCollection
+{
+public:
+    PooledStorage()
+    {
+        cruise.setVarID(0);
+        depth.setVarID(0);
+    }
+    int metaVarCount() const override { return 1; }
+    QELVariable* metaVar(int i) const override { return i == 0 ? const_cast<V*>(&cruise) : nullptr; }
+    int metaVarID(V::VarType type) const override { return type == V::METACRUISE ? 0 : QEL::missINT32; }
+    int dataVarCount() const override { return 1; }
+    QELVariable* dataVar(int id) const override { return id == 0 ? const_cast<V*>(&depth) : nullptr; }
+    int stationCount() const override { return 3; }
+    QEL::AccessMode currentAccessMode() const override { return QEL::ReadWrite; }
+    QString stringPoolString(uint32_t index) const override { return pool.value(static_cast<int>(index)); }
+    uint32_t insertStringPoolString(const QString& text) override
+    {
+        pool.append(text);
+        return static_cast<uint32_t>(pool.size() - 1);
+    }
+    void updateStringPoolString(uint32_t index, const QString& text) override { pool[static_cast<int>(index)] = text; }
+    QEL::Status readMetaData(int id, PStation* station) override
+    {
+        RMemArea *values = nullptr, *flags = nullptr;
+        stationMetaDataMemAreas(station, &values, &flags);
+        const uint32_t index = id == 1 ? 1 : 0;
+        std::memcpy(values->regionAddress(0), &index, 4);
+        *flags->regionAddress(0) = '0';
+        setDataRecordProperties(station, 0, 0, 0, 2, 0, 0);
+        return QEL::NoErr;
+    }
+
+    QStringList pool = {"A", "B"};
+
+private:
+    V cruise {"Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT};
+    V depth {"Depth", "m", V::BASIC, 1, V::FLOAT};
+};
+} // namespace
+
+TEST(RCollectionInventory, PooledCruiseLabelRenamedForAllItsStations)
+{
+    QELCollection handle;
+    PooledStorage* storage = new PooledStorage;
+    handle.setCollection(storage);
+    RCollectionInventory* inv = new RCollectionInventory(&handle);
+    storage->setCollectionInventory(inv);
+    ASSERT_EQ(inv->load(nullptr), 2);
+    ASSERT_EQ(handle.collectionInventory(), inv);
+
+    QELStation st(&handle, 4);
+    ASSERT_EQ(st.readMetaData(2), QEL::NoErr);
+    QString record;
+    ASSERT_TRUE(st.updateMetaValue(handle.metaVar(0), "Z", "A", '0', '0', record, 2));
+    EXPECT_EQ(storage->pool, QStringList({"Z", "B"}));
+    EXPECT_EQ(inv->cruiseNames(), QStringList({"B", "Z"}));
+    RCollectionInventory fresh(&handle);
+    ASSERT_EQ(fresh.load(nullptr), 2);
+    expectSameInventory(*inv, fresh);
+}
