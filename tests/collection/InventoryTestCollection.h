@@ -47,17 +47,23 @@ inline std::vector<StationSpec> dfltStations()
     };
 }
 
+// QELCF5 keeps cruise labels as plain texts, QELCF6 as pooled texts.
+enum class Format { CF5, CF6 };
+
 class InventoryCollection
 {
 public:
-    explicit InventoryCollection(const std::vector<StationSpec>& stations, bool inventoryOnOpen = false)
+    explicit InventoryCollection(const std::vector<StationSpec>& stations, bool inventoryOnOpen = false,
+                                 Format format = Format::CF5)
     {
         if (!dir.isValid())
             return;
         path = dir.path() + "/Inv.qel";
         {
-            QELCollection maker(path, QELCollection::cf5TemplateText);
-            QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21),
+            const bool cf5 = format == Format::CF5;
+            QELCollection maker(path, cf5 ? QString(QELCollection::cf5TemplateText) : QString());
+            QList<QELVariable*> metas = {cf5 ? new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21)
+                                             : new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
                                          new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
                                          new V("Type", "", V::METATYPE, 0, V::TEXT, 3),
                                          new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE),

@@ -84,10 +84,17 @@ TEST(RCollectionInventory, ListingsOfCruisesAndOfCruisesByVariable)
     EXPECT_FALSE(inv.writeASCII(c.dir.path() + "/missing/dir/cruises.txt"));
 }
 
-TEST(RCollectionInventory, MaintainedAfterEditsAsARebuildFindsIt)
+class MaintenanceTest : public ::testing::TestWithParam<Format>
 {
-    InventoryCollection c(dfltStations());
+};
+
+INSTANTIATE_TEST_SUITE_P(RCollectionInventory, MaintenanceTest, ::testing::Values(Format::CF5, Format::CF6));
+
+TEST_P(MaintenanceTest, MaintainedAfterEditsAsARebuildFindsIt)
+{
+    InventoryCollection c(dfltStations(), false, GetParam());
     ASSERT_TRUE(c.opened);
+    ASSERT_EQ(c.handle->collection()->collectionFormat(), GetParam() == Format::CF5 ? QELCF5 : QELCF6);
     RCollectionInventory inv(c.handle.get());
     ASSERT_EQ(inv.load(nullptr), 3);
     QELCollection* h = c.handle.get();
@@ -509,6 +516,24 @@ private:
     V depth {"Depth", "m", V::BASIC, 1, V::FLOAT};
 };
 } // namespace
+
+TEST(RCollectionInventory, PooledCruiseLabelOfAQelCf6CollectionRenamedForAllItsStations)
+{
+    InventoryCollection c(dfltStations(), true, Format::CF6);
+    ASSERT_TRUE(c.opened);
+    QELCollectionInventory* inv = c.handle->collectionInventory();
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->stationIDFromAccessionNumber(105), 4);
+    QELStation st(c.handle.get(), 16);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    QString record;
+    ASSERT_TRUE(st.updateMetaValue(c.handle->metaVar(V::METACRUISE), "M46", "M45", '0', '0', record, 2));
+    ASSERT_EQ(st.writeData(1, false, false), QEL::NoErr);
+    EXPECT_EQ(inv->cruiseNames(), QStringList({"AR07", "M46", "SO12"}));
+    ASSERT_EQ(st.readData(4), QEL::NoErr);
+    EXPECT_EQ(PCollectionInventory::cruiseLabelOf(&st), "M46");
+    expectSameInventory(*inv, *rebuilt(c));
+}
 
 TEST(RCollectionInventory, PooledCruiseLabelRenamedForAllItsStations)
 {
