@@ -11,21 +11,24 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 using V = QELVariable;
 constexpr int variables = 20;
 constexpr int stationsPerCruise = 100;
 
-// A QELCF5 collection of n stations of 2 samples by 20 variables, 100 stations per cruise, made once per size.
+// A collection of n stations of 2 samples by 20 variables, 100 stations per cruise, made once per size
+// and format (0 QELCF5 with plain cruise labels, 1 QELCF6 with pooled ones).
 struct BenchCollection
 {
-    explicit BenchCollection(int n)
+    BenchCollection(int n, bool cf6)
     {
         path = dir.path() + "/bench.qel";
         {
-            QELCollection maker(path, QELCollection::cf5TemplateText);
-            QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21),
+            QELCollection maker(path, cf6 ? QString() : QString(QELCollection::cf5TemplateText));
+            QList<QELVariable*> metas = {cf6 ? new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT)
+                                             : new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21),
                                          new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
                                          new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
                                          new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
@@ -72,18 +75,18 @@ struct BenchCollection
     bool ready = false;
 };
 
-BenchCollection& benchCollection(int n)
+BenchCollection& benchCollection(const benchmark::State& state)
 {
-    static std::map<int, std::unique_ptr<BenchCollection>> made;
-    auto& c = made[n];
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<BenchCollection>> made;
+    auto& c = made[{state.range(0), state.range(1)}];
     if (!c)
-        c = std::make_unique<BenchCollection>(n);
+        c = std::make_unique<BenchCollection>(static_cast<int>(state.range(0)), state.range(1) == 1);
     return *c;
 }
 
 void BM_InventoryRebuild(benchmark::State& state)
 {
-    BenchCollection& c = benchCollection(static_cast<int>(state.range(0)));
+    BenchCollection& c = benchCollection(state);
     if (!c.ready) {
         state.SkipWithError("collection cannot be made");
         return;
@@ -98,7 +101,7 @@ void BM_InventoryRebuild(benchmark::State& state)
 
 void BM_InventoryReload(benchmark::State& state)
 {
-    BenchCollection& c = benchCollection(static_cast<int>(state.range(0)));
+    BenchCollection& c = benchCollection(state);
     if (!c.ready) {
         state.SkipWithError("collection cannot be made");
         return;
@@ -118,5 +121,5 @@ void BM_InventoryReload(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_InventoryRebuild)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventoryReload)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryRebuild)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryReload)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
