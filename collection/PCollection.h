@@ -99,7 +99,7 @@ public:
     virtual QELCollection::DataField dataField() const { return QELCollection::GeneralField; }
     virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
     // Null until an inventory exists; the storage owns it.
-    virtual QELCollectionInventory* collectionInventory() const { return nullptr; }
+    virtual QELCollectionInventory* collectionInventory() const { return inventory; }
 
     // Reads the description file; a storage without one cannot.
     virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }
@@ -192,7 +192,16 @@ public:
                                         uint32_t infoRefByteCount);
     static char* stationMetaDataPtr(const PStation* station);
 
+    // Inventory kept while open: open makes and loads a plain one when createInventoryOnOpen
+    // is set; an application sets its own instead. The storage owns it and deletes it on close.
+    bool createInventoryOnOpen = true;
+    void setCollectionInventory(QELCollectionInventory* collectionInventory);
+
 protected:
+    // For the formats' open and close.
+    void openInventory();
+    void closeInventory();
+
     QString rootDirPath;
     QString baseDirPath;
     QString collName;
@@ -203,4 +212,5 @@ protected:
 
 private:
     QELCollection* ownerHandle = nullptr;
+    QELCollectionInventory* inventory = nullptr;
 };
