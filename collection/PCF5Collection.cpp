@@ -1182,7 +1182,14 @@ bool PCF5Collection::useFilesFromColl(const QString& sourcePathName, const CBFun
     for (const QString& name : names)
         if (!QFileInfo(sourceBase + name).isFile())
             return false;
-    names += extraDataFiles(TakenOverFiles);
+    // The extra files go as one set (a pool with its change log): all of them when the source
+    // has any, else the own stay.
+    const QStringList extras = extraDataFiles(TakenOverFiles);
+    for (const QString& name : extras)
+        if (QFileInfo::exists(sourceBase + name)) {
+            names += extras;
+            break;
+        }
     if (!prepareFilesFromColl(sourceBase))
         return false;
     const bool wasOpen = stateBits & Open;

@@ -129,8 +129,8 @@ public:
 protected:
     enum DataFileUse { CopiedFiles, TakenOverFiles };
     // Files of the data directory beside "metadata" and "data" that hold the format's data (pools
-    // and their change logs): those copy() replaces in the target, or those useFilesFromColl()
-    // takes from the converted collection. None for this format.
+    // and their change logs): those copy() replaces in the target, or the set useFilesFromColl()
+    // takes from a converted collection that has any of them. None for this format.
     virtual QStringList extraDataFiles(DataFileUse use) const;
     // Runs before the files of the collection in sourceBaseDir are taken over; false stops it.
     virtual bool prepareFilesFromColl(const QString& sourceBaseDir);

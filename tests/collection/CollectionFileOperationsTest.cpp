@@ -406,6 +406,38 @@ TEST_F(CollectionFileOperationsTest, copyKeepsTheTargetsOwnFilesAndReplacesTheFo
     EXPECT_EQ(fileBytes(dir + "copy.qel"), fileBytes(dir + "coll.qel"));
 }
 
+TEST_F(CollectionFileOperationsTest, takingOverReplacesTheFormatsExtraFilesAsOneSet)
+{
+    const struct
+    {
+        const char* label;
+        QStringList sourceFiles;
+        QByteArray pool, log; // the own files afterwards
+    } cases[] = {
+        {"source with a pool and no change log", {"pool"}, "source pool", "<missing>"},
+        {"source with both", {"pool", "~pool"}, "source pool", "source ~pool"},
+        {"source without a pool", {}, "own pool", "own ~pool"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        tmp.remove();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        auto coll = makeCollection("coll", 2, 10);
+        coll->takenOver = QStringList {"pool", "~pool"};
+        writeFile(coll->baseDir() + "pool", "own pool");
+        writeFile(coll->baseDir() + "~pool", "own ~pool");
+        makeCollection("src", 3, 100)->close();
+        for (const QString& name : c.sourceFiles)
+            writeFile(dir + "src.Data/" + name, "source " + name.toUtf8());
+        ASSERT_TRUE(coll->useFilesFromColl(dir + "src", {}));
+        EXPECT_EQ(fileBytes(coll->baseDir() + "pool"), c.pool);
+        EXPECT_EQ(fileBytes(coll->baseDir() + "~pool"), c.log);
+        EXPECT_FALSE(QFileInfo::exists(dir + "src.Data"));
+        EXPECT_FALSE(QFileInfo::exists(coll->baseDir() + "pool.backup"));
+        expectStations(*coll, 100);
+    }
+}
+
 TEST_F(CollectionFileOperationsTest, renameMovesTheViewFilesWithTheCollection)
 {
     auto coll = makeFixture();
