@@ -160,22 +160,26 @@ public:
         qDeleteAll(datas);
         coll->close();
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
-        for (int i = 0; i < stations; ++i) {
-            PStation st(nullptr, coll.get());
-            EXPECT_EQ(st.setupStorage(16), QEL::NoErr);
-            st.setStringValue(coll->metaVar(0), 0, "CR", '0', false);
-            st.setStringValue(coll->metaVar(1), 0, QString::number(i), '0', false);
-            st.setRawValue(coll->metaVar(2), 0, 10, '0');
-            st.setRawValue(coll->metaVar(3), 0, 50, '0');
-            const double depth[] = {1, 2, 3};
-            const double temp[] = {base + i, base + i + 0.5, base + i + 0.25};
-            const double* columns[] = {depth, temp};
-            for (int v = 0; v < 2; ++v)
-                EXPECT_EQ(st.setRawValues(v, V::FLOAT, 4, true, false, 3, columns[v], "000", '0'), QEL::NoErr);
-            int id = -1;
-            EXPECT_EQ(st.writeData(id, true), QEL::NoErr);
-        }
+        for (int i = 0; i < stations; ++i)
+            writeStation(*coll, i, base);
         return coll;
+    }
+
+    static void writeStation(PCF5Collection& coll, int i, double base)
+    {
+        PStation st(nullptr, &coll);
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        st.setStringValue(coll.metaVar(0), 0, "CR", '0', false);
+        st.setStringValue(coll.metaVar(1), 0, QString::number(i), '0', false);
+        st.setRawValue(coll.metaVar(2), 0, 10, '0');
+        st.setRawValue(coll.metaVar(3), 0, 50, '0');
+        const double depth[] = {1, 2, 3};
+        const double temp[] = {base + i, base + i + 0.5, base + i + 0.25};
+        const double* columns[] = {depth, temp};
+        for (int v = 0; v < 2; ++v)
+            ASSERT_EQ(st.setRawValues(v, V::FLOAT, 4, true, false, 3, columns[v], "000", '0'), QEL::NoErr);
+        int id = -1;
+        ASSERT_EQ(st.writeData(id, true), QEL::NoErr);
     }
 
     // The fixture collection "coll": two stations and a file in every place the operations treat apart.
@@ -404,6 +408,11 @@ TEST_F(CollectionFileOperationsTest, copyKeepsTheTargetsOwnFilesAndReplacesTheFo
     EXPECT_EQ(fileBytes(dir + "copy.Data/metadata"), fileBytes(coll->baseDir() + "metadata"));
     EXPECT_EQ(fileBytes(dir + "copy.Data/data"), fileBytes(coll->baseDir() + "data"));
     EXPECT_EQ(fileBytes(dir + "copy.qel"), fileBytes(dir + "coll.qel"));
+    // the own files are open for writing again, the copy stays apart
+    writeStation(*coll, 2, 10);
+    EXPECT_EQ(coll->stationCount(), 3);
+    expectStations(*coll, 10);
+    expectStations("copy", 2, 10);
 }
 
 TEST_F(CollectionFileOperationsTest, takingOverReplacesTheFormatsExtraFilesAsOneSet)
