@@ -108,7 +108,8 @@ public:
     // Collection file operations; collection paths name the description file ("/d/name.qel").
     // Copies the description file and the data directory to targetPath (same extension); an
     // existing target keeps its "settings", "logfile", "info" and "inventory". viewFiles receives
-    // the target's ".xview" files. False, leaving no partial copy, on failure or onto itself.
+    // the target's ".xview" files. False onto itself or on failure, which leaves no new partial
+    // target and the data files of an existing one as they were.
     virtual bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress);
     // Moves the description file and the data directory; this storage keeps its paths, the caller
     // reopens under newPath. False, changing nothing, when the target collection exists or a move fails.
