@@ -1023,11 +1023,6 @@ bool PCF5Collection::prepareFilesFromColl(const QString&)
     return true;
 }
 
-QEL::AccessMode PCF5Collection::reopen()
-{
-    return open(grantedMode, QByteArray());
-}
-
 bool PCF5Collection::reopenFiles()
 {
     const char* fileMode = grantedMode == QEL::ReadWrite ? "rb+" : "rb";

@@ -1,4 +1,6 @@
+#include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
+#include "collection/PCF6Collection.h"
 #include "collection/PStation.h"
 #include "util/RProgress.h"
 
@@ -144,9 +146,9 @@ public:
     }
 
     // A collection with stations whose first temperatures are base, base + 1, ...; left open.
-    std::unique_ptr<Storage> makeCollection(const QString& name, int stations, double base)
+    template<typename C = Storage> std::unique_ptr<C> makeCollection(const QString& name, int stations, double base)
     {
-        auto coll = std::make_unique<Storage>(dir + name + ".qel");
+        auto coll = std::make_unique<C>(dir + name + ".qel");
         QList<QELVariable*> metas
             = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8), new V("Station", "", V::METASTATION, 0, V::TEXT, 8),
                new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
@@ -444,6 +446,55 @@ TEST_F(CollectionFileOperationsTest, takingOverReplacesTheFormatsExtraFilesAsOne
         EXPECT_FALSE(QFileInfo::exists(dir + "src.Data"));
         EXPECT_FALSE(QFileInfo::exists(coll->baseDir() + "pool.backup"));
         expectStations(*coll, 100);
+    }
+}
+
+TEST_F(CollectionFileOperationsTest, qelcf6CopiesItsPoolsAndTakesOverTheStringPoolUnderItsPassword)
+{
+    const QByteArray secret = passwordHashFor(QString("secret"));
+    auto coll = makeCollection<PCF6Collection>("coll", 2, 10);
+    ASSERT_TRUE(coll->changePassword("", "secret"));
+    coll->setPoolLogging(false); // the texts are in memory only until the pools are saved
+    const uint32_t text = coll->insertStringPoolString("own text");
+    coll->appendHistoryString(1, "own history");
+    QStringList views;
+    ASSERT_TRUE(coll->copy(dir + "copy.qel", views, nullptr));
+    {
+        PCF6Collection copy(dir + "copy.qel");
+        EXPECT_EQ(copy.open(QEL::ReadOnly, QByteArray()), QEL::NoAccess);
+        ASSERT_EQ(copy.open(QEL::ReadOnly, secret), QEL::ReadOnly);
+        EXPECT_EQ(copy.stringPoolString(text), "own text");
+        EXPECT_EQ(copy.historyStrings(1), QStringList {"own history"});
+        expectStations(copy, 10);
+    }
+
+    const struct
+    {
+        const char* label;
+        bool open;
+    } cases[] = {{"open", true}, {"closed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.open)
+            coll->close();
+        auto source = makeCollection<PCF6Collection>("src", 3, 100);
+        const uint32_t sourceText = source->insertStringPoolString(QString("source text ") + c.label);
+        source->appendHistoryString(1, "source history");
+        source->close();
+        ASSERT_TRUE(coll->useFilesFromColl(dir + "src", {}));
+        EXPECT_FALSE(QFileInfo::exists(dir + "src.qel"));
+        EXPECT_FALSE(QFileInfo::exists(dir + "src.Data"));
+        EXPECT_EQ(coll->isOpen(), c.open);
+        PCF6Collection check(dir + "coll.qel");
+        EXPECT_EQ(check.open(QEL::ReadOnly, QByteArray()), QEL::NoAccess);
+        ASSERT_EQ(check.open(QEL::ReadOnly, secret), QEL::ReadOnly);
+        EXPECT_EQ(check.stringPoolString(sourceText), QString("source text ") + c.label);
+        EXPECT_EQ(check.historyStrings(1), QStringList {"own history"});
+        expectStations(check, 100);
+        if (c.open) {
+            EXPECT_EQ(coll->stringPoolString(sourceText), "source text open");
+            expectStations(*coll, 100);
+        }
     }
 }
 
