@@ -582,3 +582,45 @@ void PCF6Collection::appendHistoryStringIndex(uint32_t accessionNumber, uint32_t
     if (stateBits & Open)
         historyPool.appendIndex(accessionNumber, textIndex);
 }
+
+bool PCF6Collection::copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress)
+{
+    if (stateBits & Open)
+        savePools();
+    return PCF5Collection::copy(targetPath, viewFiles, progress);
+}
+
+QEL::Status PCF6Collection::package(const QString& zipPath, RProgress* progress)
+{
+    if (stateBits & Open)
+        savePools();
+    return PCF5Collection::package(zipPath, progress);
+}
+
+QStringList PCF6Collection::extraDataFiles(DataFileUse use) const
+{
+    QStringList paths = {stringPool.poolFilePath(), stringPool.logFilePath()};
+    if (use == CopiedFiles)
+        paths << historyPool.listFilePath() << historyPool.logFilePath() << historyPool.textPool().poolFilePath()
+              << historyPool.textPool().logFilePath();
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+bool PCF6Collection::prepareFilesFromColl(const QString& sourceBaseDir)
+{
+    QByteArray digest = storedPasswordHash;
+    bool isProtected = passwordProtected;
+    if (!(stateBits & Open)) {
+        // Closed, the header tells; without it the protection could be lost, so nothing is taken.
+        FileCloser file {std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), "rb")};
+        int count = 0;
+        uint number = 0;
+        if (readHeaderFields(file.file, formatMagic, count, number, digest) != QEL::NoErr)
+            return false;
+        isProtected = isProtectedHeader(number, digest);
+    }
+    return !isProtected || writePasswordHash(sourceBaseDir + "metadata", digest);
+}

@@ -75,6 +75,17 @@ public:
     QString stringPoolFilePath() const { return baseDirPath + "stringpool"; }
     QString historyFilePath() const { return baseDirPath + "history"; }
 
+    // The pools reach their files first, so that copies and packages hold every text.
+    bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
+    QEL::Status package(const QString& zipPath, RProgress* progress) override;
+
+protected:
+    // Both pools with their change logs are copied; a conversion takes the string pool only,
+    // the history stays with the accession numbers.
+    QStringList extraDataFiles(DataFileUse use) const override;
+    // A protected collection gives its digest to the converted files.
+    bool prepareFilesFromColl(const QString& sourceBaseDir) override;
+
 protected:
     QEL::Status createMetaDataFile(const QString& path) override;
     QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
