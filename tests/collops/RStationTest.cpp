@@ -311,6 +311,28 @@ TEST_F(RStationTest, LoadFromTransfersIntoAnotherCollectionsVariables)
     ASSERT_EQ(reread.readData(0), QEL::NoErr);
     EXPECT_EQ(reread.value(target->dataVar(1), 2), 1.0);
 
+    // Sample flags are mapped only between different schemes.
+    const char* sourceFlags = src.sampleQfData();
+    ASSERT_NE(sourceFlags, nullptr);
+    EXPECT_EQ(QByteArray(dst.sampleQfData(), 3), QByteArray(sourceFlags, 3));
+    auto argo = openCf5("Argo", {{"Depth", "m", V::FLOAT, 1}, {"Temp", "degC", V::FLOAT, 3}}, QELQualityFlagSet::ARGO);
+    QList<QELVariable*> argoMap = {argo->dataVar(0)->createClone(), argo->dataVar(1)->createClone()};
+    argoMap.at(0)->setVarID(0);
+    argoMap.at(1)->setVarID(1);
+    // The second entry asks for another flag scheme than its source's.
+    argoMap.at(1)->setQFSet(QELQualityFlagSet::ARGO);
+    RStation mapped(argo.get(), 100);
+    mapped.loadFrom(&src, nullptr, &argoMap, false, false);
+    const QELQualityFlagSet qel(QELQualityFlagSet::QEL);
+    const char* tempFlags = src.qfData(source->dataVar(1));
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(mapped.sampleQfData()[s], qel.mapTo(sourceFlags[s], QELQualityFlagSet::ARGO)) << s;
+        EXPECT_EQ(mapped.qfData(argo->dataVar(1))[s], qel.mapTo(tempFlags[s], QELQualityFlagSet::ARGO)) << s;
+        EXPECT_EQ(mapped.qfData(argo->dataVar(0))[s], src.qfData(source->dataVar(0))[s]) << s;
+    }
+    EXPECT_NE(qel.mapTo('0', QELQualityFlagSet::ARGO), '0');
+    qDeleteAll(argoMap);
+
     RStation sibling(target.get(), 100);
     sibling.loadMetadataFrom(&reread);
     EXPECT_EQ(sibling.metaStringValue(QELVariable::CRUISEID), "SRC");
