@@ -1,6 +1,7 @@
 #include "collops/RCollection.h"
 
 #include "collection/PCollection.h"
+#include "collection/PNetCdfCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
@@ -133,8 +134,9 @@ QString toNative(const QString& path)
 RCollection::RCollection(const QString& path, const QString& templateText, RProgress* progress)
     : QELCollection(path, templateText), progressReporter(progress)
 {
+    // The template text of a netCDF file names the local directory of a remote one.
     if (RFileType(path).isNetCDF())
-        netCdfStorage = installNetCdfStorage(path, templateText);
+        setCollection(new PNetCdfCollection(path, templateText));
     clearOwnInventoryFlag();
 }
 
@@ -178,9 +180,19 @@ bool RCollection::setImporter(RImporter*)
     return false;
 }
 
-bool RCollection::installNetCdfStorage(const QString&, const QString&)
+bool RCollection::setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition)
 {
-    return false;
+    PNetCdfCollection* storage = netCdfStorage();
+    if (!storage || !storage->setFileReader(reader, definition))
+        return false;
+    if (state() & PCollection::Open)
+        allocMembers();
+    return true;
+}
+
+PNetCdfCollection* RCollection::netCdfStorage() const
+{
+    return dynamic_cast<PNetCdfCollection*>(collection());
 }
 
 void RCollection::clearOwnInventoryFlag() { }
@@ -197,7 +209,7 @@ RNetCdfFileReader* RCollection::ncFileReader() const
 
 CollectionFormat RCollection::format() const
 {
-    if (netCdfStorage)
+    if (netCdfStorage())
         return NETCDF;
     return static_cast<CollectionFormat>(chosenFormat());
 }
@@ -499,9 +511,13 @@ QMap<QString, QList<DRVDVART::VarType>> RCollection::derivedVarGroups() const
 QList<int> RCollection::isovarDisplayVarIDList() const
 {
     QList<int> ids;
-    for (const QELVariable* v : QELCollection::dataVarPtrList())
-        if (v->isNumeric())
-            ids.append(v->varID());
+    if (const PNetCdfCollection* storage = netCdfStorage()) {
+        ids = storage->isovarDisplayVarIDList();
+    } else {
+        for (const QELVariable* v : QELCollection::dataVarPtrList())
+            if (v->isNumeric())
+                ids.append(v->varID());
+    }
     if (drvdVarSet)
         ids.append(drvdVarSet->varIdList());
     return ids;
@@ -604,9 +620,9 @@ QString RCollection::stringPoolString(unsigned int index) const
     return collection() ? collection()->stringPoolString(index) : QString();
 }
 
-uint32_t RCollection::stringPoolStringIndex(const QString&) const
+uint32_t RCollection::stringPoolStringIndex(const QString& text) const
 {
-    return QEL::missUINT32;
+    return collection() ? collection()->stringPoolStringIndex(text) : QEL::missUINT32;
 }
 
 bool RCollection::updateStringPoolString(unsigned int index, const QString& text)
@@ -617,11 +633,15 @@ bool RCollection::updateStringPoolString(unsigned int index, const QString& text
     return true;
 }
 
-void RCollection::setPoolLogging(bool) { }
+void RCollection::setPoolLogging(bool on)
+{
+    if (collection())
+        collection()->setPoolLogging(on);
+}
 
 uint32_t RCollection::nextAccessionNumber()
 {
-    return QEL::missUINT32;
+    return collection() ? collection()->nextAccessionNumber() : QEL::missUINT32;
 }
 
 RCollectionInventory* RCollection::collectionInventory() const
@@ -636,13 +656,11 @@ int RCollection::loadCollectionInventory(bool, bool)
 
 void RCollection::invalidateCollectionInventory() { }
 
-void RCollection::finishImport(const QStringList& messages, const QString&)
+void RCollection::finishImport(const QStringList& messages, const QString& user)
 {
-    if (messages.isEmpty())
+    if (messages.isEmpty() || !collection())
         return;
-    writeStationCount();
-    for (const QString& message : messages)
-        writeLogRecord(QStringLiteral("IMPORT"), message);
+    collection()->finishImport(messages, user);
     loadCollectionInventory(true, true);
 }
 

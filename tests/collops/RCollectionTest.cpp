@@ -2,10 +2,12 @@
 
 #include "CollectionFixture.h"
 #include "collection/PCollection.h"
+#include "collection/PNetCdfCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/RConfig.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,48 @@ RDrvdVariable* derived(DRVDVART::VarType kind, const QString& name, const QVecto
     QString message;
     return new RDrvdVariable(status, message, nullptr, name, "u", kind, 2, inputs, {}, {}, {}, nullptr);
 }
+
+// A netCDF file of two stations of three samples, in memory.
+class TwoStationReader : public RNetCdfFileReader
+{
+public:
+    TwoStationReader()
+    {
+        isOpen = true;
+        dataVarNcIndex = {0, 1};
+        errorVarNcIndex = {-1, -1};
+        qfVarNcIndex = {-1, -1};
+        qfBaseChar = {'0', '0'};
+    }
+    bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
+    int setStation(int) override { return 3; }
+    void extractMetaValues(QELStation*, int) override { }
+    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
+    {
+        slab.start = {0};
+        slab.count = {3};
+        return 3;
+    }
+    void getData(int ncVar, RNcHyperSlab&, int n, double* out) override
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = ncVar * 10 + i;
+    }
+    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
+    {
+        *lon = 10;
+        *lat = 20;
+    }
+    double getCurrentTime(RNcHyperSlab&) override { return 730000.5; }
+    int stationCount(int& pos, int* counts) override
+    {
+        pos = 0;
+        counts[0] = counts[1] = 2;
+        return 2;
+    }
+    QString getNcString(const QELVariable*, int) override { return QString(); }
+};
 
 class RCollectionTest : public ::testing::Test
 {
@@ -80,6 +124,86 @@ TEST_F(RCollectionTest, OpenCreatesTheMembersAndCloseReleasesThem)
     EXPECT_EQ(never.station(), nullptr);
     EXPECT_EQ(never.open(QEL::NoAccess), QEL::CollOpenErr);
     EXPECT_EQ(never.station(), nullptr);
+}
+
+TEST_F(RCollectionTest, Cf6CollectionOpensWithItsMembers)
+{
+    const QString path = dir.filePath("Six.qel");
+    {
+        RCollection maker(path);
+        QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+        QList<QELVariable*> datas
+            = {new V("Pressure", "dbar", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+        ASSERT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                               QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        metas.clear();
+        qDeleteAll(datas);
+    }
+    RCollection coll(path);
+    EXPECT_EQ(coll.format(), QELCF6);
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    ASSERT_NE(coll.station(), nullptr);
+    ASSERT_NE(coll.keyVarInfo(), nullptr);
+    EXPECT_EQ(coll.metaVarCount(), 15);
+    EXPECT_EQ(coll.commentsDir(), dir.filePath("Six.Data/misc/comments/"));
+    EXPECT_TRUE(coll.isPressureVariable(0));
+
+    RStation st(&coll, 10);
+    ASSERT_EQ(fixture::appendStation(coll, st, "C6", {{5, 10}, {2, 1}}, 2), QEL::NoErr);
+    EXPECT_NE(coll.nextAccessionNumber(), QEL::missUINT32);
+    const uint32_t index = coll.insertStringPoolString("pooled text");
+    EXPECT_EQ(coll.stringPoolStringIndex("pooled text"), index);
+    EXPECT_EQ(coll.stringPoolString(index), "pooled text");
+    coll.finishImport({"import.txt"}, "someone");
+    EXPECT_TRUE(fixture::fileLines(dir.filePath("Six.Data/logfile")).last().contains("\tIMPORT\timport.txt"));
+
+    coll.close();
+    EXPECT_EQ(coll.station(), nullptr);
+    RKeyVarInfo saved(dir.filePath("Six.Data/settings"), 2);
+    EXPECT_EQ(saved.varID(KVPressure, RKeyVarInfo::IdentifyCallback()), 0);
+}
+
+TEST_F(RCollectionTest, NetCdfFileOpensReadOnlyAndGetsItsMembersWithTheReader)
+{
+    for (const char* name : {"argo.nc", "grid.grd", "old.cdf"}) {
+        RCollection coll(dir.filePath(name));
+        EXPECT_EQ(coll.format(), NETCDF) << name;
+        EXPECT_EQ(coll.formatAsString(), "NETCDF");
+        EXPECT_NE(dynamic_cast<PNetCdfCollection*>(coll.collection()), nullptr);
+    }
+    RCollection coll(dir.filePath("argo.nc"));
+    EXPECT_TRUE(coll.commentsDir().isNull());
+    EXPECT_EQ(coll.miscDir(), dir.filePath("argo.Data/misc/"));
+    EXPECT_EQ(coll.ncFileReader(), nullptr);
+    EXPECT_FALSE(coll.setImporter(nullptr));
+
+    EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::CollReadOnly);
+    EXPECT_FALSE(coll.isOpen());
+    EXPECT_EQ(coll.station(), nullptr);
+    EXPECT_EQ(coll.keyVarInfo(), nullptr);
+
+    QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+    QELVarPtrList datas;
+    datas.append(new V("Pressure", "dbar", V::BASIC, 1, V::FLOAT));
+    datas.append(new V("Temperature", "degC", V::BASIC, 3, V::FLOAT));
+    QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
+                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    auto* reader = new TwoStationReader;
+    ASSERT_TRUE(coll.setFileReader(reader, &definition));
+    EXPECT_EQ(coll.ncFileReader(), reader);
+    EXPECT_TRUE(coll.isOpen());
+    EXPECT_NE(coll.station(), nullptr);
+    EXPECT_NE(coll.keyVarInfo(), nullptr);
+    EXPECT_EQ(coll.stationCount(), 2);
+    coll.close();
+    EXPECT_EQ(coll.station(), nullptr);
+
+    // Any other storage refuses a reader.
+    auto cf5 = openCf5("NoReader");
+    TwoStationReader other;
+    EXPECT_FALSE(cf5->setFileReader(&other, &definition));
+    EXPECT_EQ(cf5->ncFileReader(), nullptr);
 }
 
 TEST_F(RCollectionTest, DirectoriesFollowTheFormat)
