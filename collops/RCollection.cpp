@@ -171,8 +171,11 @@ void RCollection::close()
 
 void RCollection::allocMembers()
 {
-    workStation = new RStation(this, dfltStationCapacity);
-    keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
+    // A second opening without closing keeps the members it has.
+    if (!workStation)
+        workStation = new RStation(this, dfltStationCapacity);
+    if (!keyVars)
+        keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
 }
 
 bool RCollection::setImporter(RImporter*)

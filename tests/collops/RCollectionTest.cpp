@@ -107,6 +107,11 @@ TEST_F(RCollectionTest, OpenCreatesTheMembersAndCloseReleasesThem)
     EXPECT_NE(coll->keyVarInfo(), nullptr);
     EXPECT_EQ(coll->ncFileReader(), nullptr);
 
+    // Opening again keeps the members.
+    RStation* work = coll->station();
+    EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+    EXPECT_EQ(coll->station(), work);
+
     RDrvdVarSet set;
     coll->setDerivedVarSet(&set);
     coll->close();
