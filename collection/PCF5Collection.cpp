@@ -416,6 +416,8 @@ QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode, const QByteArray& pas
     grantedMode = openCol(grantedMode, passwordDigest);
     if (grantedMode < QEL::ReadOnly)
         accessLock->closeLock();
+    else
+        openInventory();
     return grantedMode;
 }
 
@@ -486,6 +488,7 @@ void PCF5Collection::close()
 {
     if (stateBits < 2 && !accessLock)
         return;
+    closeInventory();
     closeFiles();
     metaValueBytes = 0;
     metaRecordSize = 0;

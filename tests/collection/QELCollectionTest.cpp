@@ -530,7 +530,8 @@ TEST_F(QELCollectionTest, StorageQueriesAndTheirAnswersWithoutSupport)
         EXPECT_FALSE(h.isPasswordProtected()) << c.what;
         EXPECT_FALSE(h.changePassword("", "secret")) << c.what;
         EXPECT_FALSE(h.isPasswordProtected()) << c.what;
-        EXPECT_EQ(h.collectionInventory(), nullptr) << c.what;
+        // Only an opened storage makes an inventory.
+        EXPECT_EQ(h.collectionInventory() != nullptr, c.lockable) << c.what;
         EXPECT_EQ(h.userCount(), 1) << c.what;
         EXPECT_EQ(h.setAccessLock(true), c.lockable) << c.what;
         EXPECT_EQ(h.currentAccessMode(), c.lockable ? QEL::ReadWrite : QEL::NoAccess) << c.what;
