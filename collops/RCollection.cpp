@@ -2,6 +2,7 @@
 
 #include "collection/PCollection.h"
 #include "collection/PNetCdfCollection.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
@@ -12,6 +13,7 @@
 #include "util/RFileType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using V = QELVariable;
@@ -172,6 +174,11 @@ void RCollection::close()
 void RCollection::allocMembers()
 {
     // A second opening without closing keeps the members it has.
+    if (collection() && !collectionInventory()) {
+        auto* inventory = new RCollectionInventory(this);
+        collection()->setCollectionInventory(inventory);
+        inventory->load(progressReporter);
+    }
     if (!workStation)
         workStation = new RStation(this, dfltStationCapacity);
     if (!keyVars)
@@ -198,7 +205,11 @@ PNetCdfCollection* RCollection::netCdfStorage() const
     return dynamic_cast<PNetCdfCollection*>(collection());
 }
 
-void RCollection::clearOwnInventoryFlag() { }
+void RCollection::clearOwnInventoryFlag()
+{
+    if (collection())
+        collection()->createInventoryOnOpen = false;
+}
 
 void RCollection::setDerivedVarSet(RDrvdVarSet* set)
 {
@@ -591,7 +602,14 @@ QVector<int> RCollection::dataCounts(int& totalSamples, const int* stationIds, i
         }
         return counts;
     }
-    totalSamples = 0;
+    const RCollectionInventory* inventory = collectionInventory();
+    if (!inventory || !inventory->isLoaded()) {
+        totalSamples = 0;
+        return counts;
+    }
+    totalSamples = inventory->sampleCount(-1);
+    for (int k = 0; k < n; ++k)
+        counts[k] = inventory->dataCount(k);
     return counts;
 }
 
@@ -600,6 +618,10 @@ bool RCollection::hasVarData(int varId, const RValidStatSet* valid) const
     const QELVariable* v = dataVar(varId);
     if (!valid || !v || !workStation)
         return false;
+    // The inventory answers -1 for derived variables, which does not end the search.
+    if (const RCollectionInventory* inventory = collectionInventory())
+        if (inventory->dataCount(varId) == 0)
+            return false;
     const int n = valid->size();
     for (int i = 0; i < n; ++i) {
         if (workStation->readMetaData(valid->stationId(i)) == QEL::NoErr && workStation->dataCount(v) > 0)
@@ -649,15 +671,32 @@ uint32_t RCollection::nextAccessionNumber()
 
 RCollectionInventory* RCollection::collectionInventory() const
 {
-    return nullptr;
+    return dynamic_cast<RCollectionInventory*>(QELCollection::collectionInventory());
 }
 
-int RCollection::loadCollectionInventory(bool, bool)
+int RCollection::loadCollectionInventory(bool force, bool requireUpToDate)
 {
-    return 0;
+    if (!collection())
+        return 0;
+    RCollectionInventory* inventory = collectionInventory();
+    if (!inventory) {
+        inventory = new RCollectionInventory(this);
+        collection()->setCollectionInventory(inventory);
+    }
+    if (force || !inventory->isFileValid() || (requireUpToDate && !inventory->isFileUptoDate())) {
+        inventory->clear();
+        QFile::remove(inventoryFilePath());
+    }
+    return inventory->load(progressReporter);
 }
 
-void RCollection::invalidateCollectionInventory() { }
+void RCollection::invalidateCollectionInventory()
+{
+    if (RCollectionInventory* inventory = collectionInventory()) {
+        inventory->clear();
+        QFile::remove(inventoryFilePath());
+    }
+}
 
 void RCollection::finishImport(const QStringList& messages, const QString& user)
 {

@@ -3,6 +3,7 @@
 #include "CollectionFixture.h"
 #include "collection/PCollection.h"
 #include "collection/PNetCdfCollection.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
@@ -147,9 +148,15 @@ TEST_F(RCollectionTest, Cf6CollectionOpensWithItsMembers)
     }
     RCollection coll(path);
     EXPECT_EQ(coll.format(), QELCF6);
+    EXPECT_EQ(coll.collectionInventory(), nullptr);
+    EXPECT_FALSE(coll.collection()->createInventoryOnOpen);
     ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
     ASSERT_NE(coll.station(), nullptr);
     ASSERT_NE(coll.keyVarInfo(), nullptr);
+    // The application's inventory, not a plain one made by the storage.
+    ASSERT_NE(coll.collectionInventory(), nullptr);
+    EXPECT_TRUE(coll.collectionInventory()->isLoaded());
+    EXPECT_EQ(coll.QELCollection::collectionInventory(), coll.collectionInventory());
     EXPECT_EQ(coll.metaVarCount(), 15);
     EXPECT_EQ(coll.commentsDir(), dir.filePath("Six.Data/misc/comments/"));
     EXPECT_TRUE(coll.isPressureVariable(0));
@@ -161,10 +168,14 @@ TEST_F(RCollectionTest, Cf6CollectionOpensWithItsMembers)
     EXPECT_EQ(coll.stringPoolStringIndex("pooled text"), index);
     EXPECT_EQ(coll.stringPoolString(index), "pooled text");
     coll.finishImport({"import.txt"}, "someone");
+    int total = 0;
+    EXPECT_EQ(coll.dataCounts(total, nullptr, 0), QVector<int>({2, 2}));
+    EXPECT_EQ(total, 2);
     EXPECT_TRUE(fixture::fileLines(dir.filePath("Six.Data/logfile")).last().contains("\tIMPORT\timport.txt"));
 
     coll.close();
     EXPECT_EQ(coll.station(), nullptr);
+    EXPECT_EQ(coll.collectionInventory(), nullptr);
     RKeyVarInfo saved(dir.filePath("Six.Data/settings"), 2);
     EXPECT_EQ(saved.varID(KVPressure, RKeyVarInfo::IdentifyCallback()), 0);
 }
@@ -200,6 +211,8 @@ TEST_F(RCollectionTest, NetCdfFileOpensReadOnlyAndGetsItsMembersWithTheReader)
     EXPECT_TRUE(coll.isOpen());
     EXPECT_NE(coll.station(), nullptr);
     EXPECT_NE(coll.keyVarInfo(), nullptr);
+    ASSERT_NE(coll.collectionInventory(), nullptr);
+    EXPECT_TRUE(coll.collectionInventory()->isNetCdf());
     EXPECT_EQ(coll.stationCount(), 2);
     coll.close();
     EXPECT_EQ(coll.station(), nullptr);
@@ -429,17 +442,22 @@ TEST_F(RCollectionTest, DistinctTextsAndDataCountsOverStations)
     EXPECT_EQ(coll->metaVarStringValues(0, nullptr, 0), Counts({{"AR07", 2}, {"AR08", 1}}));
     EXPECT_TRUE(coll->metaVarStringValues(3, nullptr, 0).isEmpty());
 
-    // Listed stations are read; all stations are taken from the inventory, none loaded here.
+    // Listed stations are read; all stations are taken from the inventory, all 0 without one.
     int total = -1;
     EXPECT_EQ(coll->dataCounts(total, firstTwo, 2), QVector<int>({5, 3, 3}));
     EXPECT_EQ(total, 5);
     const int all[] = {0, 1, 2};
+    coll->invalidateCollectionInventory();
     total = -1;
     EXPECT_EQ(coll->dataCounts(total, all, 3), QVector<int>({0, 0, 0}));
     EXPECT_EQ(total, 0);
+    EXPECT_NE(coll->loadCollectionInventory(true, true), 0);
     total = -1;
-    EXPECT_EQ(coll->dataCounts(total, nullptr, 0), QVector<int>({0, 0, 0}));
-    EXPECT_EQ(total, 0);
+    EXPECT_EQ(coll->dataCounts(total, all, 3), QVector<int>({6, 3, 4}));
+    EXPECT_EQ(total, 6);
+    total = -1;
+    EXPECT_EQ(coll->dataCounts(total, nullptr, 0), QVector<int>({6, 3, 4}));
+    EXPECT_EQ(total, 6);
 
     RValidStatSet valid;
     EXPECT_FALSE(coll->hasVarData(1, &valid));
