@@ -1,0 +1,191 @@
+#pragma once
+
+#include "collection/QEL.h"
+#include "collection/QELCollection.h"
+#include "collection/QELCollectionInfo.h"
+#include "collection/QELVarPtrList.h"
+#include "collection/QELVariable.h"
+#include "datawindows/RVarIdentifier.h"
+#include "derived/RDrvdVariable.h"
+#include "util/CBFunctor.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+
+class RCollectionInventory;
+class RCoverageChecker;
+class RDrvdVarSet;
+class RImporter;
+class RKeyVarInfo;
+class RNetCdfFileReader;
+class RProgress;
+class RStation;
+class RValidStatSet;
+
+// The collection of the running application. While open it owns the coverage checker, one
+// shared work station and the key-variable information, and keeps an application inventory in
+// its storage. Stored data variables (ids 0 to dataVarCount() - 1) and the derived variables of
+// the current view (32000 and up; 100000, 100001, 200000) share one id space; look-ups that
+// find nothing answer QEL::missINT32 unless a comment says otherwise.
+class RCollection : public QELCollection
+{
+public:
+    using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
+
+    // Capacity of the shared work station.
+    static constexpr int dfltStationCapacity = 10000;
+
+    // Not open afterwards; a netCDF path gets the netCDF-backed storage.
+    RCollection(const QString& path, const QString& templateText = QString(), RProgress* progress = nullptr);
+    ~RCollection() override;
+
+    // The base's status; the members are created for NoErr and CollReadOnly once the storage is open.
+    QEL::Status open(QEL::AccessMode mode, const QString& password = QString());
+    // Releases the members and closes the storage; nothing for a collection never opened.
+    void close();
+    // Creates inventory, coverage checker, work station and key-variable information.
+    void allocMembers();
+    // netCDF-backed collections only: hands the importer's reader to the storage; false when that fails.
+    bool setImporter(RImporter* importer);
+    // Lends the current view's set (null detaches it); the collection never deletes it.
+    void setDerivedVarSet(RDrvdVarSet* set);
+    RDrvdVarSet* derivedVarSet() const { return drvdVarSet; }
+    // The shared work station; null while not open.
+    RStation* station() const { return workStation; }
+    RCoverageChecker* coverageChecker() const { return coverage; }
+    RKeyVarInfo* keyVarInfo() const { return keyVars; }
+    RProgress* progress() const { return progressReporter; }
+    // Null for every storage but the netCDF-backed one.
+    RNetCdfFileReader* ncFileReader() const;
+
+    // NETCDF, QELGENERIC, QELCF5 or QELCF6; 0 for a path that is no collection.
+    CollectionFormat format() const;
+    QString formatAsString() const;
+    static QString baseDirectory(CollectionFormat format, const QString& dir, const QString& name);
+    // Directories end with "/"; for generic collections all four are the collection file's directory.
+    QString miscDir() const;
+    QString gObjectsDir() const;
+    QString patchesDir() const;
+    QString viewsDir() const;
+    // Empty for formats other than QELCF5 and QELCF6.
+    QString commentsDir() const;
+    QString cruiseReportDir() const;
+    static QString commentsSubDirName();
+    static QString cruiseReportSubDirName();
+    // Native separators.
+    QString infoFilePath() const;
+    QString logFilePath() const;
+    // Entry names in viewsDir() matching "*.xview" or "*.cfg", unsorted.
+    QStringList savedViews() const;
+
+    // The stored variable, else the derived one of the attached set; null when neither has the id.
+    QELVariable* dataVar(int id) const override;
+    using QELCollection::dataVarIdList;
+    using QELCollection::dataVarPtrList;
+    // Stored ids, then derived ids in ascending order.
+    QList<int> dataVarIdList(bool stored, bool derived) const;
+    // Not owned by the list.
+    QELVarPtrList dataVarPtrList(bool stored, bool derived) const;
+    // Full labels, numbered "%1: " when asked and cleaned of markup when clean.
+    QStringList dataVarLabels(bool stored, bool derived, bool clean, bool numbered) const;
+    QStringList metaVarLabels(const QList<int>& ids, bool clean, bool numbered) const;
+    int totalDataVarCount() const;
+    // Copies; the caller clears the list to free them.
+    QELVarPtrList clonedDataVars() const;
+    // Data variables (stored or derived) and meta variables; null for any other kind.
+    QELVariable* varFromIdentifier(RVarIdentifier v) const;
+    // Exact, case-sensitive match of the name with its markup.
+    QELVariable* metaVarFromName(const QString& name) const;
+    // Clones of the variables, without key-variable associations.
+    QELCollectionInfo collectionInfo() const;
+    // The data variables declared in a collection description file; empty when it does not exist.
+    // The caller clears the list to free them.
+    static QELVarPtrList dataVariablesFrom(const QString& path);
+    // The mandatory QELCF6 meta variables, bottom depth, "PrimaryVarMin" and "PrimaryVarMax"; the
+    // caller owns them.
+    static QELVarPtrList qelcf6StandardMetaVars();
+    // Appends the same with ids 0, 1, 2, ...
+    static void qelcf6StandardMetaVars(QList<QELVariable*>* out);
+
+    // Derived-variable hooks; each answers the value named when no set is attached.
+    // The id given (-1).
+    int appendDerivedVar(RDrvdVariable* var, int id);
+    // Null.
+    RDrvdVariable* appendRelativeTimeVariable(int year, int month, int day, int unit);
+    // id -1 deletes all; the number removed (0).
+    int deleteDerivedVar(int id);
+    // An empty list deletes all, otherwise the dependents of the ids; the number removed (0).
+    int deleteDerivedVars(QList<int> ids);
+    void getChildDerivedVarIDs(QList<int> ids, QList<int>& children);
+    RDrvdVariable* derivedVar(int id) const;
+    RDrvdVariable* derivedVar(DRVDVART::VarType kind, QVector<int>* inputIds) const;
+    // QEL::missINT32.
+    int derivedVarId(DRVDVART::VarType kind) const;
+    // Ascending ids (empty).
+    QList<RDrvdVariable*> derivedVarPtrList() const;
+    // The kinds offered for a new derived variable, by menu group.
+    QMap<QString, QList<DRVDVART::VarType>> derivedVarGroups() const;
+    // The variables offered for isosurface display, then every derived id.
+    QList<int> isovarDisplayVarIDList() const;
+
+    // Distinct non-empty texts of a text variable with their counts, over the first count station
+    // ids given or over all stations (stationIds null); empty for other variables.
+    QMap<QString, int> dataVarStringValues(int varId, const int* stationIds, int count);
+    QMap<QString, int> metaVarStringValues(int metaIndex, const int* stationIds, int count);
+    // Values per stored data variable and the total sample count over the listed stations, or over
+    // all from the inventory; without a loaded inventory all counts and the total are 0.
+    QVector<int> dataCounts(int& totalSamples, const int* stationIds, int count);
+    // Whether any station of the set holds data of the variable; reads into the work station.
+    bool hasVarData(int varId, const RValidStatSet* valid) const;
+    // False for a null station or a collection that is not open.
+    bool hasGoodCoverage(RStation* station, int varId, double from, double to);
+
+    // String pool and accession numbers of the storage; formats without them answer 0xFFFFFFFF,
+    // empty texts and false.
+    uint32_t insertStringPoolString(const QString& text);
+    QString stringPoolString(unsigned int index) const;
+    uint32_t stringPoolStringIndex(const QString& text) const;
+    bool updateStringPoolString(unsigned int index, const QString& text);
+    void setPoolLogging(bool on);
+    uint32_t nextAccessionNumber();
+
+    // The storage's inventory; null when there is none.
+    RCollectionInventory* collectionInventory() const;
+    // Rebuilt from the stations when forced, invalid or (requireUpToDate) older than the collection;
+    // non-zero when loaded.
+    int loadCollectionInventory(bool force, bool requireUpToDate);
+    // Clears the inventory and deletes its file; not reloaded here.
+    void invalidateCollectionInventory();
+    // Nothing for an empty list; otherwise the storage's import records, then the inventory rebuilt.
+    void finishImport(const QStringList& messages, const QString& user);
+
+    // The vertical-coordinate variable's id, isDepth telling depth from pressure; ask (may be empty)
+    // identifies it when nothing else does. QEL::missINT32, isDepth unchanged, when there is none.
+    int identifyPressureOrDepth(bool& isDepth, const IdentifyCallback& ask) const;
+    // By key-variable association, else by name and units; a match is remembered as the association.
+    bool isPressureVariable(int id) const;
+    bool isDepthVariable(int id) const;
+    bool isSdnCollection() const;
+    // Growth factor of the standard primary-variable grid: 1.04 for ocean profiles, else 1.0.
+    double primaryVarGridStepFactor() const;
+
+private:
+    bool isVerticalVariable(int id, bool depth) const;
+    // Replaces the storage by the netCDF-backed one; false when that storage is not available.
+    bool installNetCdfStorage(const QString& path, const QString& templateText);
+    // The application installs its own inventory; the storage must not make a plain one on open.
+    void clearOwnInventoryFlag();
+
+    RDrvdVarSet* drvdVarSet = nullptr;
+    RCoverageChecker* coverage = nullptr;
+    RStation* workStation = nullptr;
+    RKeyVarInfo* keyVars = nullptr;
+    RProgress* progressReporter = nullptr;
+    // The storage was replaced by the netCDF-backed one.
+    bool netCdfStorage = false;
+};

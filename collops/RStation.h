@@ -1,0 +1,92 @@
+#pragma once
+
+#include "collection/QEL.h"
+#include "collection/QELSampleFilter.h"
+#include "collection/QELStation.h"
+#include "collection/QELVariable.h"
+#include "maps/GeoHelpers.h"
+#include "util/Calendar.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class RCollection;
+class RGeographicMap;
+class RImportStation;
+class RMemArea;
+
+// How exports write station longitudes.
+enum LongitudeRange { LonRange0To360 = 0, LonRangeMinus180To180 = 1 };
+
+// A station of an application collection in memory. Derived variables are computed on demand
+// and kept in the station's value areas until another station is read into it or its sample
+// filter changes.
+class RStation : public QELStation
+{
+public:
+    // capacity: the number of samples the arrays are first sized for.
+    RStation(RCollection* collection, int capacity);
+    ~RStation() override;
+
+    RCollection* collection() const { return coll; }
+
+    // One double per sample (-1e10 missing), owned by the station; null for meta, text and null
+    // variables and for a station without samples. A derived variable that cannot be computed
+    // gives missing values.
+    double* data(const QELVariable* var, bool applySampleFilter) override;
+    // One character per stored data variable: "~" without data, else the tenths of samples with
+    // data (9 at most), with "." after every 4th and "|" after every 9th variable.
+    QString availabilityString();
+
+    // From a station of the same collection.
+    void copy(RStation* source);
+    void copyMetaData(RStation* source);
+    // Inserts before the first sample of a greater primary value and records "INSERTSAMPLE"; store
+    // writes the station at once. The new index, negative when nothing was inserted.
+    int insertSample(double primaryValue, char flag, bool store);
+    // Records "DELETESAMPLE"; the index before the deleted one (0 for the first), -1 when nothing
+    // was deleted.
+    int deleteSample(int index);
+    // False without a collection.
+    bool hasGoodCoverage(int varId, double from, double to);
+    // Fills this station, of the target collection, from a read station of another collection.
+    // dataMap: one descriptor per target data variable, carrying the source variable's id;
+    // metaMap: one per target meta variable, whose id counts for METABASIC ones. The station is
+    // not written.
+    void loadFrom(RStation* source, QList<QELVariable*>* metaMap, QList<QELVariable*>* dataMap,
+                  bool keepAccessionNumbers, bool addP35Contributors);
+    // The meta values of a station of the same collection; the flags stay as initialised.
+    void loadMetadataFrom(RStation* source);
+    // The header of the meta columns of an export; empty without a collection. extendedIds may be null.
+    QString metaLabelsAsString(bool isoDateTime, bool withQualityFlags, const char* separator,
+                               const QList<int>* extendedIds);
+    // The meta columns of one export line; without values only the separators of empty columns.
+    QString metaValuesAsString(LongitudeRange lonRange, bool isoDateTime, QEL::DateFormat dateFormat,
+                               bool withQualityFlags, bool withValues, const char* separator,
+                               const QList<int>* extendedIds);
+    // With a map, brought into the map's west/east range.
+    double metaLongitude(RGeographicMap* map, char* flag) const;
+    using QELStation::metaLongitude;
+    double primaryVarGridStepFactor() const;
+    // Records the data count of a derived variable of the collection; nothing for other ids.
+    void setDataCountDrvdVar(int varId, int count);
+
+    void setRawData(int varIndex, const QELVariable* var, int count, const char* flags, const double* values,
+                    const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
+                    const QStringList& infos);
+    // cut tells that samples were dropped.
+    void setRawDataFromImportStation(RImportStation* station, bool& cut);
+    void setRawMetaDataFromImportStation(RImportStation* station);
+    // False when the filter equals the current one; a new filter drops the cached values.
+    bool setSampleFilter(const QELSampleFilter& filter);
+    void setStandardSampleCount(int n);
+    int standardSampleCount() const;
+    RMemArea& standardDataArea();
+
+private:
+    RCollection* coll;
+    // Mapped flags of one variable while a station is transferred; kept from station to station.
+    QByteArray scratchFlags;
+};
