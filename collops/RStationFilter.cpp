@@ -154,7 +154,8 @@ bool RStringFilter::matches(uint32_t poolIndex, const QString& text) const
 {
     for (int i = 0; i < regExps.size(); ++i) {
         if (regExps.at(i).isEmpty()) {
-            if (poolIndexes.at(i) == poolIndex)
+            // A text missing from the pool must not match stations without a value.
+            if (poolIndexes.at(i) == poolIndex && poolIndex != QEL::missUINT32)
                 return true;
         } else if (regExps.at(i).exactMatch(text)) {
             return true;

@@ -1,5 +1,7 @@
 #include "collops/RStationFilter.h"
 
+#include "FilterTestCollection.h"
+
 #include "collection/QEL.h"
 #include "derived/RMacro.h"
 #include "maps/RGeographicMap.h"
@@ -446,4 +448,168 @@ TEST(RStationFilter, CopiesOwnTheirExpression)
     EXPECT_EQ(copy.requiredVarExpression, "3 .or. 5");
     EXPECT_TRUE(copy.isValid(1, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
     EXPECT_FALSE(copy.isValid(2, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
+}
+
+namespace {
+
+using filtertest::StoredStation;
+
+// Station ids 0 to 6.
+std::vector<StoredStation> metaStations()
+{
+    return {
+        {"M12", "15", "B", 500, "ARGO-1", 0},    {"SO1", "9", "C", 50, "argo", 1},
+        {"M13", "ABC", "b", -1e10, "Glider", 2}, {"M14", "B50", "B", 1000, "", 0},
+        {"M15", "B", "B", 100, "x", 0},          {"M16", "Z999", "B", 100, "x", 4294967295u},
+        {"M17", "20", "B", 100.5, "x", 0},
+    };
+}
+
+struct MetaCase
+{
+    const char* name;
+    FilterSetup setup;
+    int stationId;
+    bool valid;
+};
+
+} // namespace
+
+TEST(RStationFilter, StationTestOfMetadataCriteria)
+{
+    using filtertest::BotDepthId;
+    using filtertest::PlatformId;
+    using filtertest::ProjectId;
+    const auto depth = [](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 100, 1000)); };
+    const auto project = [](QStringList patterns, Qt::CaseSensitivity cs) {
+        return [patterns, cs](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarStringFilter(ProjectId, patterns, cs)); };
+    };
+    const auto platform = [](QStringList patterns) {
+        return [patterns](RStationFilter& f) {
+            ASSERT_TRUE(f.appendMetaVarStringFilter(PlatformId, patterns, Qt::CaseInsensitive));
+        };
+    };
+    const auto labels = [](const char* first, const char* last) {
+        return [first, last](RStationFilter& f) { f.setNames({"*"}, "*", first, last, 0, 99999999); };
+    };
+    const MetaCase cases[] = {
+        {"bottom depth inside", depth, 0, true},
+        {"bottom depth at the upper bound", depth, 3, true},
+        {"bottom depth below", depth, 1, false},
+        {"bottom depth missing", depth, 2, false},
+        {"range on a vanished variable",
+         [](RStationFilter& f) { f.metaVarRangeFilters.append(RRangeFilter(99, 0, 1)); }, 0, false},
+        {"wildcard on a vanished variable is ignored",
+         [](RStationFilter& f) {
+             f.metaVarStringFilters.append(RStringFilter(nullptr, 99, {"none"}, Qt::CaseSensitive));
+         },
+         0, true},
+        {"text wildcard", project({"ARGO*"}, Qt::CaseSensitive), 0, true},
+        {"text wildcard is case-sensitive", project({"ARGO*"}, Qt::CaseSensitive), 1, false},
+        {"plain text, case-insensitive", project({"ARGO"}, Qt::CaseInsensitive), 1, true},
+        {"plain text, case-sensitive", project({"ARGO"}, Qt::CaseSensitive), 1, false},
+        {"second pattern", project({"none", "Gl?der"}, Qt::CaseSensitive), 2, true},
+        {"indexed text wildcard through the pool", platform({"A*"}), 1, true},
+        {"indexed text wildcard, other text", platform({"A*"}), 2, false},
+        {"plain pattern not in the pool", platform({"Submarine"}), 5, false},
+        {"station type", [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 0, true},
+        {"station type is case-sensitive",
+         [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 2, false},
+        {"numeric labels: 15", labels("10", "20"), 0, true},
+        {"numeric labels: 9", labels("10", "20"), 1, false},
+        {"numeric labels: ABC", labels("10", "20"), 2, false},
+        {"numeric labels: last", labels("10", "20"), 6, true},
+        {"text labels: B50", labels("A1", "Z99"), 3, true},
+        {"text labels: B is too short", labels("A1", "Z99"), 4, false},
+        {"text labels: Z999 is too long", labels("A1", "Z99"), 5, false},
+        {"cruise pattern", [](RStationFilter& f) { f.setNames({"M1?"}, "*", "0", "99999999", 0, 99999999); }, 0, true},
+        {"cruise pattern, other cruise",
+         [](RStationFilter& f) { f.setNames({"M1?"}, "*", "0", "99999999", 0, 99999999); }, 1, false},
+    };
+    filtertest::Collection data(metaStations());
+    Availability availability;
+    for (const auto& c : cases) {
+        RStationFilter filter(&data.collection, nullptr);
+        c.setup(filter);
+        filter.enableChecks();
+        EXPECT_EQ(filter.isValid(c.stationId, 0, 0, noDay, noTime, &availability.pointers, nullptr), c.valid) << c.name;
+    }
+
+    // Metadata are read only when a metadata criterion is active, and only once per station.
+    RStationFilter filter(&data.collection, nullptr);
+    filter.setNames({"*"}, "*", "0", "99999999", 1, 99999999);
+    filter.enableChecks();
+    const int reads = data.storage->metaReads;
+    EXPECT_FALSE(filter.isValid(0, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_TRUE(filter.isValid(2, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_EQ(data.storage->metaReads, reads);
+    depth(filter);
+    filter.enableChecks();
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_EQ(data.storage->metaReads, reads + 1);
+}
+
+TEST(RStationFilter, MetaVariableFilterLists)
+{
+    using filtertest::BotDepthId;
+    using filtertest::PlatformId;
+    using filtertest::PrimVarMaxId;
+    using filtertest::ProjectId;
+    filtertest::Collection data;
+    RStationFilter f(&data.collection, nullptr);
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(ProjectId, 0, 1));
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(40, 0, 1));
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(BotDepthId, -1e10, 1e10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 0, 10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(PrimVarMaxId, 0, 10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 0, 10));
+    EXPECT_EQ(f.metaVarRangeFilters, QList<RRangeFilter>({{PrimVarMaxId, 0, 10}, {BotDepthId, 0, 10}}));
+    EXPECT_EQ(RStationFilter::rangeFilterIndexOf(BotDepthId, f.metaVarRangeFilters), 1);
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, -1e10, 1e10));
+    EXPECT_EQ(RStationFilter::rangeFilterIndexOf(BotDepthId, f.metaVarRangeFilters), -1);
+    EXPECT_TRUE(f.removeMetaVarRangeFilter(PrimVarMaxId));
+    EXPECT_FALSE(f.removeMetaVarRangeFilter(PrimVarMaxId));
+    EXPECT_FALSE(f.clearMetaVarRangeFilters());
+
+    EXPECT_FALSE(f.appendMetaVarStringFilter(BotDepthId, {"x"}, Qt::CaseSensitive));
+    EXPECT_FALSE(f.appendMetaVarStringFilter(ProjectId, {}, Qt::CaseSensitive));
+    EXPECT_TRUE(f.appendMetaVarStringFilter(ProjectId, {"a*"}, Qt::CaseSensitive));
+    // Only the patterns count as a change, not the case sensitivity; the filter is replaced anyway.
+    EXPECT_TRUE(f.appendMetaVarStringFilter(ProjectId, {"a*"}, Qt::CaseInsensitive));
+    EXPECT_EQ(f.metaVarStringFilters.first().caseSensitivity, Qt::CaseInsensitive);
+    EXPECT_TRUE(f.appendMetaVarStringFilter(PlatformId, {"ARGO", "G*"}, Qt::CaseSensitive));
+    EXPECT_EQ(RStationFilter::stringFilterIndexOf(PlatformId, f.metaVarStringFilters), 1);
+    const RStringFilter& platform = f.metaVarStringFilters.at(1);
+    EXPECT_TRUE(platform.isIndexedText);
+    EXPECT_FALSE(platform.indexOnly);
+    EXPECT_TRUE(platform.regExps.at(0).isEmpty());
+    EXPECT_EQ(platform.poolIndexes.at(1), QEL::largeUINT32);
+    EXPECT_TRUE(f.appendMetaVarStringFilter(PlatformId, {}, Qt::CaseSensitive));
+    EXPECT_EQ(f.metaVarStringFilters.size(), 1);
+    EXPECT_TRUE(f.clearMetaVarStringFilters());
+
+    struct
+    {
+        const char* pattern;
+        bool wildcard;
+    } patterns[] = {{"ARGO", false}, {"A*", true}, {"A?", true},  {"[AB]", true}, {"[A", false},
+                    {"^A", true},    {"!A", true}, {"A|B", true}, {"A.B", false}};
+    for (const auto& p : patterns)
+        EXPECT_EQ(RStringFilter::isWildCardExpression(p.pattern), p.wildcard) << p.pattern;
+
+    // Plain patterns on indexed text are compared by pool index only, so case does not matter.
+    RStringFilter byIndex(&data.collection, PlatformId, {"ARGO"}, Qt::CaseInsensitive);
+    EXPECT_TRUE(byIndex.indexOnly);
+    byIndex.poolIndexes[0] = 0;
+    EXPECT_TRUE(byIndex.matches(0, QString()));
+    EXPECT_FALSE(byIndex.matches(1, "ARGO"));
+    EXPECT_TRUE(RStringFilter(&data.collection, ProjectId, {"a"}, Qt::CaseSensitive)
+                == RStringFilter(nullptr, ProjectId, {"a"}, Qt::CaseSensitive));
+
+    EXPECT_TRUE(f.appendRequiredVarID(5));
+    EXPECT_FALSE(f.appendRequiredVarID(5));
+    EXPECT_FALSE(f.appendRequiredVarID(6));
+    EXPECT_FALSE(f.appendRequiredVarID(-1));
+    EXPECT_EQ(f.requiredVarIds, QList<int>({5}));
 }

@@ -1,8 +1,10 @@
 #include "collops/RStationFilter.h"
 
+#include "FilterTestCollection.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Calendar.h"
+#include "views/RViewDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +265,75 @@ TEST(StationSelectionCriteriaXml, ReaderDefaultsAndOlderForms)
     RStationFilter untouched(nullptr, &map);
     untouched.fromDomElement(QDomElement(), nullptr, &window);
     EXPECT_TRUE(untouched.isRelaxed());
+}
+
+TEST(StationSelectionCriteriaXml, MetaVariableFiltersAndRequiredVariables)
+{
+    using filtertest::BotDepthId;
+    using filtertest::PlatformId;
+    using filtertest::PrimVarMaxId;
+    using filtertest::ProjectId;
+    filtertest::Collection data;
+    RCollection* collection = &data.collection;
+    RStationFilter filter(collection, nullptr);
+    filter.appendMetaVarRangeFilter(BotDepthId, 10, 1e6);
+    filter.appendMetaVarRangeFilter(PrimVarMaxId, -0.5, 12.3456789);
+    filter.appendMetaVarStringFilter(PlatformId, {"A*", "GLIDER"}, Qt::CaseSensitive);
+    filter.appendMetaVarStringFilter(ProjectId, {"x"}, Qt::CaseInsensitive);
+    filter.setRequiredVarIDs({5, 2}, false);
+    EXPECT_EQ(written(filter),
+              lines({
+                  "StationSelectionCriteria{}",
+                  "MetaVarRange{max_value=1e+06 min_value=10 var_id=12}",
+                  "MetaVarRange{max_value=12.3457 min_value=-0.5 var_id=11}",
+                  "MetaVarWildCardExpression{case_sensitive=T var_id=14 wildcard_expression=A* || GLIDER}",
+                  "MetaVarWildCardExpression{var_id=13 wildcard_expression=x}",
+                  "RequiredVars{var_ids=5,2}",
+              }));
+    QDomDocument document;
+    RStationFilter read(collection, nullptr);
+    read.fromDomElement(filter.toDomElement(document), collection, nullptr);
+    EXPECT_EQ(read.metaVarRangeFilters, QList<RRangeFilter>({{BotDepthId, 10, 1e6}, {PrimVarMaxId, -0.5, 12.3457}}));
+    EXPECT_EQ(read.metaVarStringFilters, filter.metaVarStringFilters);
+    EXPECT_TRUE(read.metaVarStringFilters.first().isIndexedText);
+    EXPECT_EQ(read.requiredVarIds, QList<int>({5, 2}));
+    EXPECT_FALSE(read.useOrLogic);
+
+    // Older forms: bottom and deepest-sample ranges in "Range", one case sensitivity for all
+    // wildcard elements, unknown or unreadable ids dropped.
+    RStationFilter older(collection, nullptr);
+    older.fromDomElement(parsed(document,
+                                "<StationSelectionCriteria>"
+                                "<Range first_bottom_var=\"200\" last_max_var=\"50\"/>"
+                                "<MetaVarRange var_id=\"2\" min_value=\"1\"/>"
+                                "<MetaVarRange var_id=\"13\"/>"
+                                "<WildCardParameters case_sensitive=\"T\"/>"
+                                "<MetaVarWildCardExpression var_id=\"13\" wildcard_expression=\"a || \"/>"
+                                "<MetaVarWildCardExpression var_id=\"14\" wildcard_expression=\"b\" "
+                                "case_sensitive=\"F\"/>"
+                                "<RequiredVars var_ids=\"2,x,5,9\" use_or_logic=\"T\"/>"
+                                "<RequiredIDs>1</RequiredIDs></StationSelectionCriteria>"),
+                         collection, nullptr);
+    EXPECT_EQ(older.metaVarRangeFilters, QList<RRangeFilter>({{BotDepthId, 200, 1e10}, {PrimVarMaxId, -1e10, 50}}));
+    ASSERT_EQ(older.metaVarStringFilters.size(), 2);
+    EXPECT_EQ(older.metaVarStringFilters.at(0).patterns, QStringList({"a", ""}));
+    EXPECT_EQ(older.metaVarStringFilters.at(0).caseSensitivity, Qt::CaseSensitive);
+    EXPECT_EQ(older.metaVarStringFilters.at(1).caseSensitivity, Qt::CaseInsensitive);
+    EXPECT_EQ(older.requiredVarIds, QList<int>({2, 5}));
+    EXPECT_TRUE(older.useOrLogic);
+
+    struct
+    {
+        const char* element;
+        QList<int> ids;
+    } idLists[] = {
+        {"<RequiredVars var_id=\"3\" var_ids=\"1,2\"/>", {3}},
+        {"<RequiredVars var_id=\"9\"/>", {}},
+        {"<RequiredVars var_id=\"x\"/>", {0}},
+        {"<RequiredVars var_ids=\"\"/>", {}},
+        {"<RequiredVars var_ids=\"0,0,4\"/>", {0, 0, 4}},
+    };
+    for (const auto& c : idLists)
+        EXPECT_EQ(RViewDoc::extractVarIdList(parsed(document, c.element), collection), c.ids) << c.element;
+    EXPECT_EQ(RViewDoc::extractVarIdList(parsed(document, "<RequiredVars var_ids=\"1\"/>"), nullptr), QList<int>());
 }
