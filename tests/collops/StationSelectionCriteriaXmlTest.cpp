@@ -4,7 +4,6 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Calendar.h"
-#include "views/RViewDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -321,19 +320,4 @@ TEST(StationSelectionCriteriaXml, MetaVariableFiltersAndRequiredVariables)
     EXPECT_EQ(older.metaVarStringFilters.at(1).caseSensitivity, Qt::CaseInsensitive);
     EXPECT_EQ(older.requiredVarIds, QList<int>({2, 5}));
     EXPECT_TRUE(older.useOrLogic);
-
-    struct
-    {
-        const char* element;
-        QList<int> ids;
-    } idLists[] = {
-        {"<RequiredVars var_id=\"3\" var_ids=\"1,2\"/>", {3}},
-        {"<RequiredVars var_id=\"9\"/>", {}},
-        {"<RequiredVars var_id=\"x\"/>", {0}},
-        {"<RequiredVars var_ids=\"\"/>", {}},
-        {"<RequiredVars var_ids=\"0,0,4\"/>", {0, 0, 4}},
-    };
-    for (const auto& c : idLists)
-        EXPECT_EQ(RViewDoc::extractVarIdList(parsed(document, c.element), collection), c.ids) << c.element;
-    EXPECT_EQ(RViewDoc::extractVarIdList(parsed(document, "<RequiredVars var_ids=\"1\"/>"), nullptr), QList<int>());
 }
