@@ -1,0 +1,615 @@
+#include "collops/RStationFilter.h"
+
+#include "FilterTestCollection.h"
+
+#include "collection/QEL.h"
+#include "derived/RMacro.h"
+#include "maps/RGeographicMap.h"
+#include "util/Calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using FilterSetup = std::function<void(RStationFilter&)>;
+
+constexpr int noDay = QEL::missINT32;
+constexpr short noTime = QEL::missINT16;
+
+// Day time in units of 1/14400 day (6 seconds).
+short clock(int hour, int minute, int second = 0)
+{
+    return static_cast<short>((hour * 3600 + minute * 60 + second) / 6);
+}
+
+// Availability of data variables 0 to 7 for stations 0 to 9.
+struct Availability
+{
+    Availability()
+    {
+        for (auto& bits : arrays)
+            bits.resize(10);
+        for (auto& bits : arrays)
+            pointers.append(&bits);
+    }
+    void set(int varId, int stationId) { arrays[static_cast<size_t>(varId)].setBit(stationId); }
+
+    std::vector<QBitArray> arrays = std::vector<QBitArray>(8);
+    QVector<QBitArray*> pointers;
+};
+
+struct Station
+{
+    int id = 1;
+    double lon = 10;
+    double lat = 20;
+    int day = gregorianDay(2005, 12, 31);
+    short time = clock(12, 0);
+};
+
+struct Case
+{
+    const char* name;
+    FilterSetup setup;
+    Station station;
+    bool valid;
+};
+
+void runCases(const Case* cases, size_t n, const Availability& availability, RGeographicMap* map = nullptr)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        RStationFilter filter(nullptr, map);
+        c.setup(filter);
+        filter.enableChecks();
+        const Station& s = c.station;
+        EXPECT_EQ(filter.isValid(s.id, s.lon, s.lat, s.day, s.time, &availability.pointers, nullptr), c.valid)
+            << c.name;
+    }
+}
+
+Station at(int day, short time)
+{
+    Station s;
+    s.day = day;
+    s.time = time;
+    return s;
+}
+
+Station withId(int id)
+{
+    Station s;
+    s.id = id;
+    return s;
+}
+
+Station atPosition(double lon, double lat)
+{
+    Station s;
+    s.lon = lon;
+    s.lat = lat;
+    return s;
+}
+
+} // namespace
+
+TEST(RStationFilter, NewAndRelaxedFiltersRestrictNothing)
+{
+    RGeographicMap map;
+    RStationFilter filter(nullptr, &map);
+    EXPECT_TRUE(filter.isRelaxed());
+    EXPECT_FALSE(filter.relax());
+
+    struct
+    {
+        const char* name;
+        FilterSetup setup;
+        bool relaxed;
+    } cases[] = {
+        {"cruise list of the one pattern *",
+         [](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", 0, 99999999); }, true},
+        {"* and another pattern",
+         [](RStationFilter& f) {
+             f.setNames({"*", "M*"}, "*", "0", "99999999", 0, 99999999);
+         },
+         false},
+
+        {"station type", [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, false},
+        {"id range", [](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", 0, 10); }, false},
+        {"inversion alone", [](RStationFilter& f) { f.isInverting = true; }, false},
+        {"period of all years", [](RStationFilter& f) { f.setPeriod(-99999, 5, 5, 5, 5, 99999, 6, 6, 6, 6); }, true},
+        {"season clamped to the whole year", [](RStationFilter& f) { f.setSeason(0, 0, 13, 40); }, true},
+        {"whole day", [](RStationFilter& f) { f.setDayTime(-1, -5, 30, 70); }, true},
+        {"domain covering the map", [](RStationFilter& f) { f.setDomain(-180, 180, -90, 90); }, true},
+        {"domain", [](RStationFilter& f) { f.setDomain(0, 10, 0, 10); }, false},
+        {"empty required list with or-logic", [](RStationFilter& f) { f.setRequiredVarIDs({}, true); }, true},
+        {"required ids", [](RStationFilter& f) { f.setRequiredVarIDs({1}, false); }, false},
+    };
+    // A label range up to twenty z switches the label test off, though it is no default.
+    filter.setNames({"*"}, "*", "0", QString(20, 'z'), 0, 99999999);
+    EXPECT_TRUE(filter.isRelaxed());
+    EXPECT_TRUE(filter.relax());
+
+    for (const auto& c : cases) {
+        RStationFilter f(nullptr, &map);
+        c.setup(f);
+        EXPECT_EQ(f.isRelaxed(), c.relaxed) << c.name;
+        EXPECT_EQ(f.relax(), !c.relaxed) << c.name;
+        EXPECT_TRUE(f.isRelaxed()) << c.name;
+    }
+}
+
+TEST(RStationFilter, SettersClampAndGiveBackWholeMinutes)
+{
+    RStationFilter f(nullptr, nullptr);
+    double v[10];
+    EXPECT_TRUE(f.setPeriod(2000, 13, 0, 25, 70, 2001, 1, 1, 0, 0));
+    f.period(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    EXPECT_EQ(std::vector<double>(v, v + 10), (std::vector<double> {2000, 12, 1, 23, 59, 2001, 1, 1, 0, 0}));
+    EXPECT_FALSE(f.setPeriod(2000, 12, 1, 23, 59, 2001, 1, 1, 0, 0));
+    EXPECT_TRUE(f.setPeriod(-99999, 5, 5, 5, 5, 99999, 6, 6, 6, 6));
+    EXPECT_EQ(f.periodStart, -1e10);
+    EXPECT_EQ(f.periodEnd, 1e10);
+    f.period(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    EXPECT_EQ(std::vector<double>(v, v + 10), (std::vector<double> {-99999, 1, 1, 0, 0, 99999, 12, 31, 23, 59}));
+
+    EXPECT_TRUE(f.setSeason(11, 1, 2, 28));
+    EXPECT_EQ(f.seasonWrap, 366);
+    f.season(v[0], v[1], v[2], v[3]);
+    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double> {11, 1, 2, 28}));
+    EXPECT_TRUE(f.setSeason(0, 0, 13, 40));
+    EXPECT_EQ(f.seasonStart, -1e10);
+    EXPECT_EQ(f.seasonWrap, 0);
+
+    EXPECT_TRUE(f.setDayTime(22, 0, 2, 0));
+    EXPECT_EQ(f.dayTimeWrap, 1);
+    EXPECT_TRUE(f.setDayTime(-3, 75, 24, -1));
+    f.dayTime(v[0], v[1], v[2], v[3]);
+    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double> {0, 59, 23, 0}));
+
+    // Every whole minute of the day survives a set and get, at the start and at the end.
+    for (int minute = 0; minute < 1440; ++minute) {
+        const int h = minute / 60;
+        const int m = minute % 60;
+        f.setDayTime(h, m, h, m);
+        f.dayTime(v[0], v[1], v[2], v[3]);
+        ASSERT_EQ(std::vector<double>(v, v + 4), (std::vector<double> {double(h), double(m), double(h), double(m)}))
+            << h << ":" << m;
+        f.setPeriod(1990, 6, 15, h, m, 2005, 12, 31, h, m);
+        f.period(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+        ASSERT_EQ(std::vector<double>(v, v + 10),
+                  (std::vector<double> {1990, 6, 15, double(h), double(m), 2005, 12, 31, double(h), double(m)}))
+            << h << ":" << m;
+    }
+}
+
+TEST(RStationFilter, StationTestOfEachCriterion)
+{
+    Availability availability;
+    availability.set(3, 1);
+    availability.set(5, 2);
+    availability.set(3, 3);
+    availability.set(5, 3);
+    availability.set(7, 4);
+    const int lastDay = gregorianDay(2005, 12, 31);
+    const auto period = [](RStationFilter& f) { f.setPeriod(2000, 1, 1, 0, 0, 2005, 12, 31, 23, 59); };
+    const auto season = [](RStationFilter& f) { f.setSeason(11, 1, 2, 28); };
+    const auto summer = [](RStationFilter& f) { f.setSeason(6, 1, 8, 31); };
+    const auto night = [](RStationFilter& f) { f.setDayTime(22, 0, 2, 0); };
+    const auto orIds = [](RStationFilter& f) { f.setRequiredVarIDs({3, 5}, true); };
+    const auto andIds = [](RStationFilter& f) { f.setRequiredVarIDs({3, 5}, false); };
+    const auto expression = [](RStationFilter& f) { ASSERT_TRUE(f.setRequiredVarExpression("3 .and. 5 .or. 7")); };
+    const auto square = [](RStationFilter& f) {
+        const double x[] = {0, 20, 20, 0};
+        const double y[] = {0, 0, 40, 40};
+        f.setPolygon(x, y, 4);
+    };
+    const Case cases[] = {
+        {"relaxed", [](RStationFilter&) {}, Station(), true},
+        {"id below the range", [](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", 2, 5); }, withId(1),
+         false},
+        {"first id of the range", [](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", 1, 5); }, withId(1),
+         true},
+        {"id above the range", [](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", 0, 0); }, withId(1),
+         false},
+        {"domain bounds are inside", [](RStationFilter& f) { f.setDomain(10, 30, 0, 20); }, atPosition(10, 20), true},
+        {"west of the domain", [](RStationFilter& f) { f.setDomain(10, 30, 0, 20); }, atPosition(9.99, 20), false},
+        {"north of the domain", [](RStationFilter& f) { f.setDomain(10, 30, 0, 20); }, atPosition(20, 20.01), false},
+        {"inside the polygon", square, atPosition(10, 20), true},
+        {"outside the polygon", square, atPosition(25, 20), false},
+        {"period end at 23:59:54", period, at(lastDay, clock(23, 59, 54)), true},
+        {"period end at 23:59:59.99", period, at(lastDay, 14399), true},
+        {"day after the period", period, at(lastDay + 1, 0), false},
+        {"period start", period, at(gregorianDay(2000, 1, 1), 0), true},
+        {"before the period", period, at(gregorianDay(1999, 12, 31), clock(23, 59, 54)), false},
+        {"period and unknown day", period, at(noDay, 0), false},
+        {"period and unknown time", period, at(lastDay, noTime), true},
+        {"season: 15 December", season, at(gregorianDay(2003, 12, 15), 0), true},
+        {"season: 10 January", season, at(gregorianDay(2004, 1, 10), 0), true},
+        {"season: 1 June", season, at(gregorianDay(2004, 6, 1), 0), false},
+        {"season: last day at 00:00", season, at(gregorianDay(2003, 2, 28), 0), true},
+        {"season: last day at 12:00", season, at(gregorianDay(2003, 2, 28), clock(12, 0)), true},
+        {"season: 1 March", season, at(gregorianDay(2003, 3, 1), 0), false},
+        {"season: 29 February", season, at(gregorianDay(2004, 2, 29), 0), false},
+        {"season: 31 October at 23:59", season, at(gregorianDay(2003, 10, 31), clock(23, 59)), false},
+        {"season: first day", season, at(gregorianDay(2003, 11, 1), 0), true},
+        {"summer: 31 August at 12:00", summer, at(gregorianDay(2003, 8, 31), clock(12, 0)), true},
+        {"summer: 1 September", summer, at(gregorianDay(2003, 9, 1), 0), false},
+        {"summer: 31 May at 23:59", summer, at(gregorianDay(2003, 5, 31), clock(23, 59)), false},
+        {"season and unknown day", season, at(noDay, 0), false},
+        {"night: 23:00", night, at(lastDay, clock(23, 0)), true},
+        {"night: 01:00", night, at(lastDay, clock(1, 0)), true},
+        {"night: 02:00", night, at(lastDay, clock(2, 0)), true},
+        {"night: 02:00:06", night, at(lastDay, clock(2, 0, 6)), false},
+        {"night: 12:00", night, at(lastDay, clock(12, 0)), false},
+        {"night and unknown time", night, at(lastDay, noTime), false},
+        {"night and unknown day", night, at(noDay, clock(23, 0)), true},
+        {"or-logic: data for 5 only", orIds, withId(2), true},
+        {"or-logic: no data", orIds, withId(4), false},
+        {"and-logic: data for 5 only", andIds, withId(2), false},
+        {"and-logic: data for both", andIds, withId(3), true},
+        {"expression: 3 and 5", expression, withId(3), true},
+        {"expression: 3 only", expression, withId(1), false},
+        {"expression: 7 only", expression, withId(4), true},
+        {"expression: nothing", expression, withId(0), false},
+        {"ids beyond the arrays have no data",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({3, 99, -1}, true);
+         },
+         withId(1), true},
+        {"and-logic with an id beyond the arrays",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({3, 99}, false);
+         },
+         withId(1), false},
+        {"expression with an id beyond the arrays",
+         [](RStationFilter& f) { ASSERT_TRUE(f.setRequiredVarExpression("3 .and. 99")); }, withId(1), false},
+    };
+    RGeographicMap map;
+    runCases(cases, sizeof cases / sizeof cases[0], availability, &map);
+}
+
+TEST(RStationFilter, StationTestOrderAndCruiseFlag)
+{
+    RStationFilter filter(nullptr, nullptr);
+    filter.setNames({"M*"}, "*", "0", "99999999", 0, 10);
+    filter.enableChecks();
+    const unsigned char invalid = 0;
+    const unsigned char valid = 1;
+    Availability availability;
+    // A given cruise flag decides the cruise, so no metadata is needed.
+    EXPECT_FALSE(filter.isValid(1, 0, 0, noDay, noTime, &availability.pointers, &invalid));
+    EXPECT_TRUE(filter.isValid(1, 0, 0, noDay, noTime, &availability.pointers, &valid));
+    EXPECT_FALSE(filter.isValid(11, 0, 0, noDay, noTime, &availability.pointers, &valid));
+    EXPECT_TRUE(filter.isValidCruise("M12"));
+    EXPECT_FALSE(filter.isValidCruise("m12"));
+    EXPECT_FALSE(filter.isValidCruise("XM12"));
+    filter.setNames({}, "*", "0", "99999999", 0, 10);
+    filter.enableChecks();
+    EXPECT_FALSE(filter.isValidCruise("M12"));
+    filter.setNames({"*", "A?[0-9]"}, "*", "0", "99999999", 0, 10);
+    filter.enableChecks();
+    EXPECT_FALSE(filter.allCruises);
+    EXPECT_TRUE(filter.isValidCruise("anything"));
+}
+
+TEST(RStationFilter, DomainAndPolygonFollowTheMap)
+{
+    RGeographicMap map(-180, 180, -90, 90);
+    RStationFilter f(nullptr, &map);
+    double w, e, s, n;
+    EXPECT_TRUE(f.setDomain(350, 10, -20, 20));
+    f.domain(w, e, s, n);
+    EXPECT_EQ(std::vector<double>({w, e, s, n}), std::vector<double>({-10, 10, -20, 20}));
+    EXPECT_FALSE(f.setDomain(350, 10, -20, 20));
+    EXPECT_TRUE(f.setDomain(-180, 180, -90, 90));
+    EXPECT_EQ(f.lonMin, -1e10);
+    EXPECT_FALSE(f.setDomain(-179.99995, 179.99995, -89.99995, 89.99995));
+    EXPECT_TRUE(f.setDomain(-179.9998, 180, -90, 90));
+
+    struct
+    {
+        const char* name;
+        std::vector<double> x, y;
+        int count;
+    } polygons[] = {
+        {"all outside", {190, 200, 195}, {0, 0, 10}, 0},
+        {"on the map's edge only", {-180, 0, 0}, {0, 100, 95}, 0},
+        {"open triangle", {0, 10, 5}, {0, 0, 10}, 4},
+        {"closed triangle", {0, 10, 5, 0}, {0, 0, 10, 0}, 4},
+        {"one vertex inside", {170, 200, 200}, {0, 0, 10}, 4},
+        {"two points", {0, 10}, {0, 0}, 0},
+    };
+    for (const auto& p : polygons) {
+        EXPECT_EQ(f.setPolygon(p.x.data(), p.y.data(), static_cast<int>(p.x.size())), p.count) << p.name;
+        EXPECT_EQ(f.polygon.size(), p.count) << p.name;
+        if (p.count) {
+            EXPECT_EQ(f.polygon.first(), f.polygon.last()) << p.name;
+        }
+    }
+    const float fx[] = {0, 10, 5};
+    const float fy[] = {0, 0, 10};
+    EXPECT_EQ(f.setPolygon(fx, fy, 3), 4);
+    f.setDomain(0, 10, 0, 10);
+    EXPECT_TRUE(f.polygon.isEmpty());
+    f.enableChecks();
+    EXPECT_TRUE(f.checkDomain);
+    EXPECT_TRUE(f.clearDomain());
+    EXPECT_FALSE(f.checkDomain);
+    EXPECT_FALSE(f.clearDomain());
+}
+
+TEST(RStationFilter, ValidatePolygonDropsWhatNoLongerMeetsTheMap)
+{
+    RGeographicMap map(-180, 180, -90, 90);
+    RStationFilter f(nullptr, &map);
+    f.setDomain(100, 120, 0, 10);
+    f.enableChecks();
+    map.setDomain(-50, 50, -60, 60);
+    f.validatePolygon();
+    EXPECT_FALSE(f.checkDomain);
+    EXPECT_EQ(f.lonMin, -1e10);
+
+    map.setDomain(-180, 180, -90, 90);
+    f.setDomain(40, 60, 0, 10);
+    f.enableChecks();
+    map.setDomain(-50, 50, -60, 60);
+    f.validatePolygon();
+    EXPECT_TRUE(f.checkDomain);
+    EXPECT_EQ(f.lonMin, 40);
+    EXPECT_EQ(f.lonMax, 60);
+    Availability none;
+    EXPECT_TRUE(f.isValid(1, 45, 5, noDay, noTime, &none.pointers, nullptr));
+
+    // Longitudes come into the map's convention before the test.
+    map.setDomain(0, 360, -90, 90);
+    const double x[] = {-20, -10, -15};
+    const double y[] = {0, 0, 10};
+    ASSERT_EQ(f.setPolygon(x, y, 3), 0);
+    map.setDomain(-180, 180, -90, 90);
+    ASSERT_EQ(f.setPolygon(x, y, 3), 4);
+    f.enableChecks();
+    map.setDomain(0, 360, -90, 90);
+    f.validatePolygon();
+    EXPECT_TRUE(f.checkPolygon);
+    EXPECT_EQ(f.polygon.first().x(), 340);
+    map.setDomain(0, 100, -90, 90);
+    f.validatePolygon();
+    EXPECT_FALSE(f.checkPolygon);
+    EXPECT_TRUE(f.polygon.isEmpty());
+}
+
+TEST(RStationFilter, RequiredVariableProgramIsPostfix)
+{
+    struct
+    {
+        const char* tokens;
+        const char* program;
+    } cases[] = {
+        {"#1 & #2 | #3", "#1 #2 & #3 |"},
+        {"#1 | #2 & #3", "#1 #2 #3 & |"},
+        {"#1 | #2 | #3", "#1 #2 | #3 |"},
+        {"#1 & #2 & #3 | #4 & #5", "#1 #2 & #3 & #4 #5 & |"},
+        {"#1", "#1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RStationFilter::requiredVarProgram(QString(c.tokens).split(' ')), c.program) << c.tokens;
+
+    struct
+    {
+        const char* expression;
+        bool compiles;
+        QList<int> ids;
+    } expressions[] = {
+        {"3 .and. 5 .or. 7", true, {3, 5, 7}},
+        {"3 .and. 5", true, {3, 5}},
+        {"3 .AND. 5", false, {3, 0, 5}},
+        {"3  .and. 5", false, {3, 0, 5}},
+        {".or. 4", false, {4}},
+        {"2 .and. .or. 4", false, {2, 4}},
+        {"6", true, {6}},
+    };
+    for (const auto& c : expressions) {
+        RStationFilter f(nullptr, nullptr);
+        f.setRequiredVarIDs({1}, true);
+        EXPECT_EQ(f.setRequiredVarExpression(c.expression), c.compiles) << c.expression;
+        EXPECT_EQ(f.requiredVarIds, c.ids) << c.expression;
+        EXPECT_EQ(f.requiredVarMacro != nullptr, c.compiles) << c.expression;
+        EXPECT_EQ(f.requiredVarExpression, c.compiles ? QString(c.expression) : QString()) << c.expression;
+        EXPECT_TRUE(f.useOrLogic) << c.expression;
+        f.enableChecks();
+        EXPECT_TRUE(f.checkRequiredVars) << c.expression;
+        EXPECT_TRUE(f.clearRequiredVarsFilter()) << c.expression;
+        EXPECT_FALSE(f.clearRequiredVarsFilter()) << c.expression;
+        EXPECT_EQ(f.requiredVarMacro, nullptr);
+        EXPECT_FALSE(f.useOrLogic);
+    }
+}
+
+TEST(RStationFilter, CopiesOwnTheirExpression)
+{
+    Availability availability;
+    availability.set(3, 1);
+    auto source = std::make_unique<RStationFilter>(nullptr, nullptr);
+    ASSERT_TRUE(source->setRequiredVarExpression("3 .or. 5"));
+    source->setSeason(11, 1, 2, 28);
+    source->isInverting = true;
+    source->enableChecks();
+    RStationFilter copy(*source);
+    ASSERT_NE(copy.requiredVarMacro, nullptr);
+    EXPECT_NE(copy.requiredVarMacro.get(), source->requiredVarMacro.get());
+    source.reset();
+    EXPECT_TRUE(copy.isInverting);
+    EXPECT_EQ(copy.seasonWrap, 366);
+    EXPECT_EQ(copy.requiredVarExpression, "3 .or. 5");
+    EXPECT_TRUE(copy.isValid(1, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
+    EXPECT_FALSE(copy.isValid(2, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
+}
+
+namespace {
+
+using filtertest::StoredStation;
+
+// Station ids 0 to 6.
+std::vector<StoredStation> metaStations()
+{
+    return {
+        {"M12", "15", "B", 500, "ARGO-1", 0},    {"SO1", "9", "C", 50, "argo", 1},
+        {"M13", "ABC", "b", -1e10, "Glider", 2}, {"M14", "B50", "B", 1000, "", 0},
+        {"M15", "B", "B", 100, "x", 0},          {"M16", "Z999", "B", 100, "x", 4294967295u},
+        {"M17", "20", "B", 100.5, "x", 0},
+    };
+}
+
+struct MetaCase
+{
+    const char* name;
+    FilterSetup setup;
+    int stationId;
+    bool valid;
+};
+
+} // namespace
+
+TEST(RStationFilter, StationTestOfMetadataCriteria)
+{
+    using filtertest::BotDepthId;
+    using filtertest::PlatformId;
+    using filtertest::ProjectId;
+    const auto depth = [](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 100, 1000)); };
+    const auto project = [](QStringList patterns, Qt::CaseSensitivity cs) {
+        return [patterns, cs](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarStringFilter(ProjectId, patterns, cs)); };
+    };
+    const auto platform = [](QStringList patterns) {
+        return [patterns](RStationFilter& f) {
+            ASSERT_TRUE(f.appendMetaVarStringFilter(PlatformId, patterns, Qt::CaseInsensitive));
+        };
+    };
+    const auto labels = [](const char* first, const char* last) {
+        return [first, last](RStationFilter& f) { f.setNames({"*"}, "*", first, last, 0, 99999999); };
+    };
+    const MetaCase cases[] = {
+        {"bottom depth inside", depth, 0, true},
+        {"bottom depth at the upper bound", depth, 3, true},
+        {"bottom depth below", depth, 1, false},
+        {"bottom depth missing", depth, 2, false},
+        {"range on a vanished variable",
+         [](RStationFilter& f) { f.metaVarRangeFilters.append(RRangeFilter(99, 0, 1)); }, 0, false},
+        {"wildcard on a vanished variable is ignored",
+         [](RStationFilter& f) {
+             f.metaVarStringFilters.append(RStringFilter(nullptr, 99, {"none"}, Qt::CaseSensitive));
+         },
+         0, true},
+        {"text wildcard", project({"ARGO*"}, Qt::CaseSensitive), 0, true},
+        {"text wildcard is case-sensitive", project({"ARGO*"}, Qt::CaseSensitive), 1, false},
+        {"plain text, case-insensitive", project({"ARGO"}, Qt::CaseInsensitive), 1, true},
+        {"plain text, case-sensitive", project({"ARGO"}, Qt::CaseSensitive), 1, false},
+        {"second pattern", project({"none", "Gl?der"}, Qt::CaseSensitive), 2, true},
+        {"indexed text wildcard through the pool", platform({"A*"}), 1, true},
+        {"indexed text wildcard, other text", platform({"A*"}), 2, false},
+        {"plain pattern not in the pool", platform({"Submarine"}), 5, false},
+        {"station type", [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 0, true},
+        {"station type is case-sensitive",
+         [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 2, false},
+        {"numeric labels: 15", labels("10", "20"), 0, true},
+        {"numeric labels: 9", labels("10", "20"), 1, false},
+        {"numeric labels: ABC", labels("10", "20"), 2, false},
+        {"numeric labels: last", labels("10", "20"), 6, true},
+        {"text labels: B50", labels("A1", "Z99"), 3, true},
+        {"text labels: B is too short", labels("A1", "Z99"), 4, false},
+        {"text labels: Z999 is too long", labels("A1", "Z99"), 5, false},
+        {"cruise pattern", [](RStationFilter& f) { f.setNames({"M1?"}, "*", "0", "99999999", 0, 99999999); }, 0, true},
+        {"cruise pattern, other cruise",
+         [](RStationFilter& f) { f.setNames({"M1?"}, "*", "0", "99999999", 0, 99999999); }, 1, false},
+    };
+    filtertest::Collection data(metaStations());
+    Availability availability;
+    for (const auto& c : cases) {
+        RStationFilter filter(&data.collection, nullptr);
+        c.setup(filter);
+        filter.enableChecks();
+        EXPECT_EQ(filter.isValid(c.stationId, 0, 0, noDay, noTime, &availability.pointers, nullptr), c.valid) << c.name;
+    }
+
+    // Metadata are read only when a metadata criterion is active, and only once per station.
+    RStationFilter filter(&data.collection, nullptr);
+    filter.setNames({"*"}, "*", "0", "99999999", 1, 99999999);
+    filter.enableChecks();
+    const int reads = data.storage->metaReads;
+    EXPECT_FALSE(filter.isValid(0, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_TRUE(filter.isValid(2, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_EQ(data.storage->metaReads, reads);
+    depth(filter);
+    filter.enableChecks();
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_EQ(data.storage->metaReads, reads + 1);
+}
+
+TEST(RStationFilter, MetaVariableFilterLists)
+{
+    using filtertest::BotDepthId;
+    using filtertest::PlatformId;
+    using filtertest::PrimVarMaxId;
+    using filtertest::ProjectId;
+    filtertest::Collection data;
+    RStationFilter f(&data.collection, nullptr);
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(ProjectId, 0, 1));
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(40, 0, 1));
+    EXPECT_FALSE(f.appendMetaVarRangeFilter(BotDepthId, -1e10, 1e10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 0, 10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(PrimVarMaxId, 0, 10));
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, 0, 10));
+    EXPECT_EQ(f.metaVarRangeFilters, QList<RRangeFilter>({{PrimVarMaxId, 0, 10}, {BotDepthId, 0, 10}}));
+    EXPECT_EQ(RStationFilter::rangeFilterIndexOf(BotDepthId, f.metaVarRangeFilters), 1);
+    EXPECT_TRUE(f.appendMetaVarRangeFilter(BotDepthId, -1e10, 1e10));
+    EXPECT_EQ(RStationFilter::rangeFilterIndexOf(BotDepthId, f.metaVarRangeFilters), -1);
+    EXPECT_TRUE(f.removeMetaVarRangeFilter(PrimVarMaxId));
+    EXPECT_FALSE(f.removeMetaVarRangeFilter(PrimVarMaxId));
+    EXPECT_FALSE(f.clearMetaVarRangeFilters());
+
+    EXPECT_FALSE(f.appendMetaVarStringFilter(BotDepthId, {"x"}, Qt::CaseSensitive));
+    EXPECT_FALSE(f.appendMetaVarStringFilter(ProjectId, {}, Qt::CaseSensitive));
+    EXPECT_TRUE(f.appendMetaVarStringFilter(ProjectId, {"a*"}, Qt::CaseSensitive));
+    // Only the patterns count as a change, not the case sensitivity; the filter is replaced anyway.
+    EXPECT_TRUE(f.appendMetaVarStringFilter(ProjectId, {"a*"}, Qt::CaseInsensitive));
+    EXPECT_EQ(f.metaVarStringFilters.first().caseSensitivity, Qt::CaseInsensitive);
+    EXPECT_TRUE(f.appendMetaVarStringFilter(PlatformId, {"ARGO", "G*"}, Qt::CaseSensitive));
+    EXPECT_EQ(RStationFilter::stringFilterIndexOf(PlatformId, f.metaVarStringFilters), 1);
+    const RStringFilter& platform = f.metaVarStringFilters.at(1);
+    EXPECT_TRUE(platform.isIndexedText);
+    EXPECT_FALSE(platform.indexOnly);
+    EXPECT_TRUE(platform.regExps.at(0).isEmpty());
+    EXPECT_EQ(platform.poolIndexes.at(1), QEL::largeUINT32);
+    EXPECT_TRUE(f.appendMetaVarStringFilter(PlatformId, {}, Qt::CaseSensitive));
+    EXPECT_EQ(f.metaVarStringFilters.size(), 1);
+    EXPECT_TRUE(f.clearMetaVarStringFilters());
+
+    struct
+    {
+        const char* pattern;
+        bool wildcard;
+    } patterns[] = {{"ARGO", false}, {"A*", true}, {"A?", true},  {"[AB]", true}, {"[A", false},
+                    {"^A", true},    {"!A", true}, {"A|B", true}, {"A.B", false}};
+    for (const auto& p : patterns)
+        EXPECT_EQ(RStringFilter::isWildCardExpression(p.pattern), p.wildcard) << p.pattern;
+
+    // Plain patterns on indexed text are compared by pool index only, so case does not matter.
+    RStringFilter byIndex(&data.collection, PlatformId, {"ARGO"}, Qt::CaseInsensitive);
+    EXPECT_TRUE(byIndex.indexOnly);
+    byIndex.poolIndexes[0] = 0;
+    EXPECT_TRUE(byIndex.matches(0, QString()));
+    EXPECT_FALSE(byIndex.matches(1, "ARGO"));
+    EXPECT_TRUE(RStringFilter(&data.collection, ProjectId, {"a"}, Qt::CaseSensitive)
+                == RStringFilter(nullptr, ProjectId, {"a"}, Qt::CaseSensitive));
+
+    EXPECT_TRUE(f.appendRequiredVarID(5));
+    EXPECT_FALSE(f.appendRequiredVarID(5));
+    EXPECT_FALSE(f.appendRequiredVarID(6));
+    EXPECT_FALSE(f.appendRequiredVarID(-1));
+    EXPECT_EQ(f.requiredVarIds, QList<int>({5}));
+}

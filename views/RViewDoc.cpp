@@ -1,0 +1,26 @@
+#include "views/RViewDoc.h"
+
+#include "collops/RCollection.h"
+#include "util/XmlHelpers.h"
+
+#include <QStringList>
+
+QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* collection)
+{
+    QList<int> ids;
+    const auto known = [collection](int id) { return collection && collection->dataVar(id); };
+    if (element.hasAttribute(QStringLiteral("var_id"))) {
+        const int id = extractAttrInt(element, QStringLiteral("var_id"), -1);
+        if (known(id))
+            ids.append(id);
+        return ids;
+    }
+    const QStringList parts = extractAttrStr(element, QStringLiteral("var_ids"), QString()).split(QLatin1Char(','));
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int id = part.toInt(&ok, 10);
+        if (ok && known(id))
+            ids.append(id);
+    }
+    return ids;
+}
