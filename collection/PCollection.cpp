@@ -32,6 +32,7 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
+#include "collection/QELCollectionInfo.h"
 #include "collection/QELCollectionInventory.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
@@ -137,6 +138,12 @@ QELVarPtrList PCollection::metaVarPtrList() const
         if (QELVariable* v = metaVar(i))
             list.append(v);
     return list;
+}
+
+QELCollectionInfo PCollection::collectionInfo() const
+{
+    return QELCollectionInfo(metaVarPtrList().clone(), dataVarPtrList().clone(), primaryVarIndex(), {}, dataField(),
+                             dataType(), sampleQfSet().setID(), stationQfSet().setID());
 }
 
 int PCollection::appendMetaVar(QELVariable* var)

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class PStation;
+class QELCollectionInfo;
 class QELCollectionInventory;
 class RMemArea;
 class RNetCdfFileReader;
@@ -100,6 +101,10 @@ public:
     virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
     // Null until an inventory exists; the storage owns it.
     virtual QELCollectionInventory* collectionInventory() const { return inventory; }
+
+    // The definition of the collection: clones of both variable lists, primary index, domain and
+    // schemes, without key-variable roles; the caller owns the clones through it.
+    QELCollectionInfo collectionInfo() const;
 
     // Reads the description file; a storage without one cannot.
     virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }

@@ -1,5 +1,7 @@
 #include "collops/RCollectionTemplates.h"
 
+#include "collection/PCollection.h"
+#include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
 
 #include <iterator>
@@ -652,6 +654,16 @@ QELCollectionInfo RCollectionTemplates::collectionInfoFor(CollectionTemplate id)
     }
     return QELCollectionInfo(metaVariablesFor(id, nullptr), dataVariablesFor(id), 0, keyVarAssociationsFor(id),
                              C::Ocean, dataType, sampleQFSetID, stationQFSetID);
+}
+
+QELCollectionInfo RCollectionTemplates::collectionInfoFrom(const QString& collectionPath)
+{
+    RCollection coll(collectionPath, QString(), nullptr);
+    if (!coll.collection() || coll.loadCollectionFile() != QEL::NoErr)
+        return collectionInfoFor(0);
+    QELCollectionInfo info = coll.collection()->collectionInfo();
+    coll.close();
+    return info;
 }
 
 QELVarPtrList RCollectionTemplates::metaVariablesFor(CollectionTemplate id, int* standardCount)

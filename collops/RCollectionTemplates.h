@@ -27,6 +27,9 @@ public:
     static QELVarPtrList dataVariablesFor(CollectionTemplate id);
     // Key-variable role to index into dataVariablesFor(id).
     static QMap<KeyVarID, int> keyVarAssociationsFor(CollectionTemplate id);
+    // The definition of an existing collection file, without key-variable roles; the empty
+    // definition of template 0 when the file cannot be read as a collection.
+    static QELCollectionInfo collectionInfoFrom(const QString& collectionPath);
     // Case-sensitive; -1 for an empty or unknown name.
     static CollectionTemplate templateIDFromName(const QString& name);
 };

@@ -1,8 +1,13 @@
 #include "collops/RCollectionTemplates.h"
 
+#include "CollectionFixture.h"
+#include "collops/RMetaVarInfoSet.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -859,4 +864,53 @@ TEST(RCollectionTemplates, TemplateIDFromName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(T::templateIDFromName(QString::fromUtf8(c.name)), c.id) << c.name;
+}
+
+TEST(RCollectionTemplates, CollectionInfoFromACollectionFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Template.qel");
+    ASSERT_EQ(
+        fixture::createCf5(
+            path,
+            {{"Pressure", "dbar", V::FLOAT, 1}, {"Temperature", "degC", V::DOUBLE, 4}, {"Remark", "", V::TEXT, 0}},
+            C::Atmosphere, C::TimeSeries, Q::WOCESAMPLE),
+        QEL::NoErr);
+
+    const QELCollectionInfo info = T::collectionInfoFrom(path);
+    QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF5);
+    EXPECT_EQ(info.metaVars().nameLabels(), metas.nameLabels());
+    metas.clear();
+    ASSERT_EQ(info.dataVars().fullLabels(), QStringList({"Pressure [dbar]", "Temperature [degC]", "Remark"}));
+    EXPECT_EQ(info.dataVar(1)->valueType(), V::DOUBLE);
+    EXPECT_EQ(info.dataVar(1)->decimalCount(), 4);
+    EXPECT_EQ(info.dataVar(2)->valueType(), V::TEXT);
+    EXPECT_EQ(info.primaryVarID(), 0);
+    EXPECT_EQ(info.keyVarAssocCount(), 0);
+    EXPECT_EQ(info.dataField(), C::Atmosphere);
+    EXPECT_EQ(info.dataType(), C::TimeSeries);
+    EXPECT_EQ(info.sampleQFSetID(), Q::WOCESAMPLE);
+    EXPECT_EQ(info.stationQFSetID(), Q::QEL);
+
+    // The definition's variables outlive the collection read for them, and a copy is independent.
+    QELCollectionInfo copy = info;
+    copy.dataVar(0)->setName("Depth");
+    EXPECT_EQ(info.dataVar(0)->nameLabel(), "Pressure");
+    EXPECT_EQ(T::collectionInfoFrom(path).dataVarCount(), 3) << "the file is left usable";
+
+    // Missing and unreadable files give the empty definition.
+    QFile junk(dir.filePath("Junk.qel"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no collection\n");
+    junk.close();
+    for (const QString& other : {dir.filePath("Missing.qel"), junk.fileName(), QString()}) {
+        SCOPED_TRACE(other.toStdString());
+        const QELCollectionInfo none = T::collectionInfoFrom(other);
+        EXPECT_EQ(none.metaVarCount(), 0);
+        EXPECT_EQ(none.dataVarCount(), 0);
+        EXPECT_EQ(none.dataField(), C::GeneralField);
+        EXPECT_EQ(none.dataType(), C::GeneralType);
+        EXPECT_EQ(none.sampleQFSetID(), Q::QEL);
+    }
 }
