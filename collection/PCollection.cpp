@@ -32,11 +32,13 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
+#include "collection/QELCollectionInventory.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
 #include "util/RMemArea.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
+#include "util/TextRecords.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -51,7 +53,33 @@ bool storedVarID(int varID, int count)
 }
 } // namespace
 
-PCollection::~PCollection() = default;
+PCollection::~PCollection()
+{
+    closeInventory();
+}
+
+void PCollection::setCollectionInventory(QELCollectionInventory* collectionInventory)
+{
+    if (collectionInventory == inventory)
+        return;
+    delete inventory;
+    inventory = collectionInventory;
+}
+
+void PCollection::openInventory()
+{
+    if (!createInventoryOnOpen || inventory || !ownerHandle)
+        return;
+    inventory = new QELCollectionInventory(ownerHandle);
+    inventory->load();
+}
+
+void PCollection::closeInventory()
+{
+    // Deleted while the collection is still open, so that a changed inventory can be written.
+    delete inventory;
+    inventory = nullptr;
+}
 
 QEL::AccessMode PCollection::open(QEL::AccessMode, const QByteArray&)
 {
@@ -316,6 +344,17 @@ uint32_t PCollection::insertStringPoolString(const QString&)
 }
 
 void PCollection::updateStringPoolString(uint32_t, const QString&) { }
+
+void PCollection::finishImport(const QStringList& files, const QString& userName)
+{
+    if (files.isEmpty())
+        return;
+    writeStationCount(-1);
+    if (baseDirPath.isEmpty())
+        return;
+    for (const QString& file : files)
+        appendRecord(logFilePath(), logMessage("IMPORT", file, userName));
+}
 
 void PCollection::stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData, RMemArea** rawErrors,
                                   RMemArea** infoRefs, RMemArea** doubleData, RMemArea** doubleErrors)

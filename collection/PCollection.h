@@ -52,10 +52,11 @@ public:
     QString pathName() const { return rootDirPath + collName; }
     QString filePath() const { return pathName() + fileExtension; }
     QString baseDir() const { return baseDirPath; }
-    QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
-    QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
-    QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
-    QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
+    // Formats without a data directory name their companion files after the collection.
+    virtual QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
+    virtual QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
+    virtual QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
+    virtual QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
     int state() const { return stateBits; }
     bool isOpen() const { return stateBits & Open; }
     // This run's key in the access file; QEL::missINT32 until the first open.
@@ -98,7 +99,7 @@ public:
     virtual QELCollection::DataField dataField() const { return QELCollection::GeneralField; }
     virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
     // Null until an inventory exists; the storage owns it.
-    virtual QELCollectionInventory* collectionInventory() const { return nullptr; }
+    virtual QELCollectionInventory* collectionInventory() const { return inventory; }
 
     // Reads the description file; a storage without one cannot.
     virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }
@@ -169,6 +170,18 @@ public:
     // The reader behind a netCDF-backed collection; null for every other storage.
     virtual RNetCdfFileReader* netCdfFileReader() const { return nullptr; }
 
+    // Import completion, accession numbers and pools; formats without them keep these answers.
+    // Stores the station count and logs one "IMPORT" line per file; nothing for an empty list.
+    virtual void finishImport(const QStringList& files, const QString& userName);
+    // Opens again with the mode granted last.
+    virtual QEL::AccessMode reopen() { return open(grantedMode, QByteArray()); }
+    // The number for the next new station, counted on; QEL::missUINT32 without a counter.
+    virtual uint32_t nextAccessionNumber() { return QEL::missUINT32; }
+    // QEL::missUINT32 when the text is not in the pool.
+    virtual uint32_t stringPoolStringIndex(const QString&) const { return QEL::missUINT32; }
+    // Switches the pools' change logs; true when a setting changed.
+    virtual bool setPoolLogging(bool) { return false; }
+
     // The storage's ways into a station's memory; null outputs are skipped.
     static void stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData = nullptr,
                                 RMemArea** rawErrors = nullptr, RMemArea** infoRefs = nullptr,
@@ -179,7 +192,16 @@ public:
                                         uint32_t infoRefByteCount);
     static char* stationMetaDataPtr(const PStation* station);
 
+    // Inventory kept while open: open makes and loads a plain one when createInventoryOnOpen
+    // is set; an application sets its own instead. The storage owns it and deletes it on close.
+    bool createInventoryOnOpen = true;
+    void setCollectionInventory(QELCollectionInventory* collectionInventory);
+
 protected:
+    // For the formats' open and close.
+    void openInventory();
+    void closeInventory();
+
     QString rootDirPath;
     QString baseDirPath;
     QString collName;
@@ -190,4 +212,5 @@ protected:
 
 private:
     QELCollection* ownerHandle = nullptr;
+    QELCollectionInventory* inventory = nullptr;
 };
