@@ -1,6 +1,8 @@
 #include "collops/RCollection.h"
 
 #include "collection/PCollection.h"
+#include "collection/PNetCdfCollection.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
@@ -11,6 +13,7 @@
 #include "util/RFileType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using V = QELVariable;
@@ -133,8 +136,9 @@ QString toNative(const QString& path)
 RCollection::RCollection(const QString& path, const QString& templateText, RProgress* progress)
     : QELCollection(path, templateText), progressReporter(progress)
 {
+    // The template text of a netCDF file names the local directory of a remote one.
     if (RFileType(path).isNetCDF())
-        netCdfStorage = installNetCdfStorage(path, templateText);
+        setCollection(new PNetCdfCollection(path, templateText));
     clearOwnInventoryFlag();
 }
 
@@ -169,8 +173,16 @@ void RCollection::close()
 
 void RCollection::allocMembers()
 {
-    workStation = new RStation(this, dfltStationCapacity);
-    keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
+    // A second opening without closing keeps the members it has.
+    if (collection() && !collectionInventory()) {
+        auto* inventory = new RCollectionInventory(this);
+        collection()->setCollectionInventory(inventory);
+        inventory->load(progressReporter);
+    }
+    if (!workStation)
+        workStation = new RStation(this, dfltStationCapacity);
+    if (!keyVars)
+        keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
 }
 
 bool RCollection::setImporter(RImporter*)
@@ -178,12 +190,26 @@ bool RCollection::setImporter(RImporter*)
     return false;
 }
 
-bool RCollection::installNetCdfStorage(const QString&, const QString&)
+bool RCollection::setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition)
 {
-    return false;
+    PNetCdfCollection* storage = netCdfStorage();
+    if (!storage || !storage->setFileReader(reader, definition))
+        return false;
+    if (state() & PCollection::Open)
+        allocMembers();
+    return true;
 }
 
-void RCollection::clearOwnInventoryFlag() { }
+PNetCdfCollection* RCollection::netCdfStorage() const
+{
+    return dynamic_cast<PNetCdfCollection*>(collection());
+}
+
+void RCollection::clearOwnInventoryFlag()
+{
+    if (collection())
+        collection()->createInventoryOnOpen = false;
+}
 
 void RCollection::setDerivedVarSet(RDrvdVarSet* set)
 {
@@ -197,7 +223,7 @@ RNetCdfFileReader* RCollection::ncFileReader() const
 
 CollectionFormat RCollection::format() const
 {
-    if (netCdfStorage)
+    if (netCdfStorage())
         return NETCDF;
     return static_cast<CollectionFormat>(chosenFormat());
 }
@@ -499,9 +525,13 @@ QMap<QString, QList<DRVDVART::VarType>> RCollection::derivedVarGroups() const
 QList<int> RCollection::isovarDisplayVarIDList() const
 {
     QList<int> ids;
-    for (const QELVariable* v : QELCollection::dataVarPtrList())
-        if (v->isNumeric())
-            ids.append(v->varID());
+    if (const PNetCdfCollection* storage = netCdfStorage()) {
+        ids = storage->isovarDisplayVarIDList();
+    } else {
+        for (const QELVariable* v : QELCollection::dataVarPtrList())
+            if (v->isNumeric())
+                ids.append(v->varID());
+    }
     if (drvdVarSet)
         ids.append(drvdVarSet->varIdList());
     return ids;
@@ -572,7 +602,14 @@ QVector<int> RCollection::dataCounts(int& totalSamples, const int* stationIds, i
         }
         return counts;
     }
-    totalSamples = 0;
+    const RCollectionInventory* inventory = collectionInventory();
+    if (!inventory || !inventory->isLoaded()) {
+        totalSamples = 0;
+        return counts;
+    }
+    totalSamples = inventory->sampleCount(-1);
+    for (int k = 0; k < n; ++k)
+        counts[k] = inventory->dataCount(k);
     return counts;
 }
 
@@ -581,6 +618,10 @@ bool RCollection::hasVarData(int varId, const RValidStatSet* valid) const
     const QELVariable* v = dataVar(varId);
     if (!valid || !v || !workStation)
         return false;
+    // The inventory answers -1 for derived variables, which does not end the search.
+    if (const RCollectionInventory* inventory = collectionInventory())
+        if (inventory->dataCount(varId) == 0)
+            return false;
     const int n = valid->size();
     for (int i = 0; i < n; ++i) {
         if (workStation->readMetaData(valid->stationId(i)) == QEL::NoErr && workStation->dataCount(v) > 0)
@@ -604,9 +645,9 @@ QString RCollection::stringPoolString(unsigned int index) const
     return collection() ? collection()->stringPoolString(index) : QString();
 }
 
-uint32_t RCollection::stringPoolStringIndex(const QString&) const
+uint32_t RCollection::stringPoolStringIndex(const QString& text) const
 {
-    return QEL::missUINT32;
+    return collection() ? collection()->stringPoolStringIndex(text) : QEL::missUINT32;
 }
 
 bool RCollection::updateStringPoolString(unsigned int index, const QString& text)
@@ -617,32 +658,51 @@ bool RCollection::updateStringPoolString(unsigned int index, const QString& text
     return true;
 }
 
-void RCollection::setPoolLogging(bool) { }
+void RCollection::setPoolLogging(bool on)
+{
+    if (collection())
+        collection()->setPoolLogging(on);
+}
 
 uint32_t RCollection::nextAccessionNumber()
 {
-    return QEL::missUINT32;
+    return collection() ? collection()->nextAccessionNumber() : QEL::missUINT32;
 }
 
 RCollectionInventory* RCollection::collectionInventory() const
 {
-    return nullptr;
+    return dynamic_cast<RCollectionInventory*>(QELCollection::collectionInventory());
 }
 
-int RCollection::loadCollectionInventory(bool, bool)
+int RCollection::loadCollectionInventory(bool force, bool requireUpToDate)
 {
-    return 0;
+    if (!collection())
+        return 0;
+    RCollectionInventory* inventory = collectionInventory();
+    if (!inventory) {
+        inventory = new RCollectionInventory(this);
+        collection()->setCollectionInventory(inventory);
+    }
+    if (force || !inventory->isFileValid() || (requireUpToDate && !inventory->isFileUptoDate())) {
+        inventory->clear();
+        QFile::remove(inventoryFilePath());
+    }
+    return inventory->load(progressReporter);
 }
 
-void RCollection::invalidateCollectionInventory() { }
-
-void RCollection::finishImport(const QStringList& messages, const QString&)
+void RCollection::invalidateCollectionInventory()
 {
-    if (messages.isEmpty())
+    if (RCollectionInventory* inventory = collectionInventory()) {
+        inventory->clear();
+        QFile::remove(inventoryFilePath());
+    }
+}
+
+void RCollection::finishImport(const QStringList& messages, const QString& user)
+{
+    if (messages.isEmpty() || !collection())
         return;
-    writeStationCount();
-    for (const QString& message : messages)
-        writeLogRecord(QStringLiteral("IMPORT"), message);
+    collection()->finishImport(messages, user);
     loadCollectionInventory(true, true);
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class PNetCdfCollection;
 class RCollectionInventory;
 class RCoverageChecker;
 class RDrvdVarSet;
@@ -52,6 +53,10 @@ public:
     void allocMembers();
     // netCDF-backed collections only: hands the importer's reader to the storage; false when that fails.
     bool setImporter(RImporter* importer);
+    // netCDF-backed collections only: the storage takes the opened reader and sets up its
+    // emulation of the definition; the members are created then. False (the reader stays with
+    // the caller) for other storages or when the set-up fails.
+    bool setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition);
     // Lends the current view's set (null detaches it); the collection never deletes it.
     void setDerivedVarSet(RDrvdVarSet* set);
     RDrvdVarSet* derivedVarSet() const { return drvdVarSet; }
@@ -176,8 +181,8 @@ public:
 
 private:
     bool isVerticalVariable(int id, bool depth) const;
-    // Replaces the storage by the netCDF-backed one; false when that storage is not available.
-    bool installNetCdfStorage(const QString& path, const QString& templateText);
+    // Null for every storage but the netCDF-backed one.
+    PNetCdfCollection* netCdfStorage() const;
     // The application installs its own inventory; the storage must not make a plain one on open.
     void clearOwnInventoryFlag();
 
@@ -186,6 +191,4 @@ private:
     RStation* workStation = nullptr;
     RKeyVarInfo* keyVars = nullptr;
     RProgress* progressReporter = nullptr;
-    // The storage was replaced by the netCDF-backed one.
-    bool netCdfStorage = false;
 };

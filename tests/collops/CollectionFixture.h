@@ -1,0 +1,89 @@
+#pragma once
+
+#include "collection/QEL.h"
+#include "collection/QELCollection.h"
+#include "collection/QELVariable.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "collops/RStation.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Collections made on disk for the application collection and station tests.
+namespace fixture {
+
+struct VarSpec
+{
+    const char* name;
+    const char* units;
+    QELVariable::ValueType type;
+    int decimals;
+};
+
+// A closed QELCF5 collection with the mandatory meta variables and the data variables given
+// (the first is primary).
+inline QEL::Status createCf5(const QString& path, const QList<VarSpec>& vars,
+                             QELCollection::DataField field = QELCollection::Ocean,
+                             QELCollection::DataType type = QELCollection::Profiles,
+                             QELQualityFlagSet::QFSetID sampleScheme = QELQualityFlagSet::QEL)
+{
+    QELCollection handle(path, QELCollection::cf5TemplateText);
+    QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF5);
+    QList<QELVariable*> datas;
+    for (const VarSpec& v : vars)
+        datas.append(new QELVariable(v.name, v.units, QELVariable::BASIC, v.decimals, v.type, 21));
+    const QEL::Status status = handle.create(metas, datas, 0, field, type, sampleScheme, QELQualityFlagSet::QEL);
+    metas.clear();
+    qDeleteAll(datas);
+    return status;
+}
+
+// Appends a station at a fixed position; values[k] holds variable k's samples (-1e10 missing, a
+// shorter list leaves the rest missing). Texts go to the TEXT variable with index textVar.
+inline QEL::Status appendStation(QELCollection& coll, RStation& st, const QString& cruise,
+                                 const std::vector<std::vector<double>>& values, int sampleCount, int textVar = -1,
+                                 const QStringList& texts = {})
+{
+    st.initializeMetaVars();
+    st.setMetaValue(QELVariable::METACRUISE, cruise, '0');
+    st.setMetaValue(QELVariable::METASTATION, QStringLiteral("1"), '0');
+    st.setMetaValue(QELVariable::METATYPE, QStringLiteral("B"), '0');
+    st.setMetaValue(QELVariable::METALONGITUDE, 350.0, '0');
+    st.setMetaValue(QELVariable::METALATITUDE, 45.5, '0');
+    st.setMetaValue(QELVariable::METAYEAR, 2020.0, '0');
+    st.setMetaValue(QELVariable::METAMONTH, 6.0, '0');
+    st.setMetaValue(QELVariable::METADAY, 15.0, '0');
+    st.setMetaValue(QELVariable::METAHOUR, 12.0, '0');
+    st.setMetaValue(QELVariable::METAMINUTE, 30.0, '0');
+    const QByteArray flags(sampleCount, '0');
+    for (int k = 0; k < coll.dataVarCount(); ++k) {
+        const QELVariable* v = coll.dataVar(k);
+        QEL::Status status = QEL::NoErr;
+        if (k == textVar) {
+            status = st.setStringValues(v, sampleCount, texts, flags.constData());
+        } else {
+            std::vector<double> column(sampleCount, QEL::missDOUBLE);
+            if (k < static_cast<int>(values.size()))
+                for (int s = 0; s < sampleCount && s < static_cast<int>(values[k].size()); ++s)
+                    column[s] = values[k][s];
+            status = st.setRawValues(v, sampleCount, column.data(), flags.constData());
+        }
+        if (status != QEL::NoErr)
+            return status;
+    }
+    return st.writeData(-1, false, false);
+}
+
+inline QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace fixture
