@@ -1,6 +1,5 @@
 #include "collops/RStationFinder.h"
 
-#include "collection/PCollection.h"
 #include "collection/PCollectionInventory.h"
 #include "collection/QEL.h"
 #include "collection/QELCollectionInfo.h"
@@ -128,7 +127,7 @@ void RStationFinder::Criteria::resetChecks()
 }
 
 RStationFinder::RStationFinder(RCollection* collection, bool identifierMode)
-    : coll(collection), inventory(inventoryOf(collection)),
+    : coll(collection), inventory(collection ? collection->collectionInventory() : nullptr),
       stationCount(collection ? std::max(0, collection->stationCount()) : 0), identifierMode(identifierMode)
 {
     if (identifierMode) {
@@ -286,17 +285,6 @@ int RStationFinder::findMatchingCdiStationIDs(unsigned long long cdiHash, int ed
         if (!skipped(skip, i) && cdiHashes[i] == cdiHash && edmoCodes[i] == edmoCode)
             ids[found++] = i;
     return found;
-}
-
-RCollectionInventory* RStationFinder::inventoryOf(RCollection* collection)
-{
-    if (!collection)
-        return nullptr;
-    if (RCollectionInventory* inventory = collection->collectionInventory())
-        return inventory;
-    // The collection does not yet hand out the inventory its storage holds.
-    const PCollection* storage = collection->collection();
-    return storage ? dynamic_cast<RCollectionInventory*>(storage->collectionInventory()) : nullptr;
 }
 
 int8_t RStationFinder::typeCharacter(const QString& type)

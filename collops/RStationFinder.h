@@ -75,8 +75,6 @@ public:
                              bool& checkTime, double& timeTol, bool& checkLon, double& lonTol, bool& checkLat,
                              double& latTol, QMap<QString, QString>& aliases);
 
-    // The application inventory the collection's storage holds; null without one.
-    static RCollectionInventory* inventoryOf(RCollection* collection);
     // The first character of a station type when its code is at most 255, else (and for "") 0.
     static int8_t typeCharacter(const QString& type);
 

@@ -107,7 +107,7 @@ void RStationMatcher::setReference(RCollection* collection, RStation* station, i
     criteria.checkCdi = collection->metaVar(QELVariable::METALOCALCDIID) != nullptr;
     refCdi = criteria.checkCdi ? station->metaStringValue(QELVariable::METALOCALCDIID) : QString();
 
-    const RCollectionInventory* inventory = RStationFinder::inventoryOf(collection);
+    const RCollectionInventory* inventory = collection->collectionInventory();
     if (criteria.checkCruise && inventory && inventory->isLoaded())
         if (const QELCruiseInfo* cruise = inventory->cruiseInfo(refCruise)) {
             firstId = cruise->minStationID();

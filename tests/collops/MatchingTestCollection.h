@@ -3,7 +3,6 @@
 // A small QELCF5 collection opened as application collection, with its application inventory,
 // for the station finder and station matcher tests.
 
-#include "collection/PCollection.h"
 #include "collection/QELStation.h"
 #include "collection/QELVariable.h"
 #include "collection/RCollectionInventory.h"
@@ -86,20 +85,13 @@ public:
             qDeleteAll(datas);
         }
         coll = std::make_unique<RCollection>(path);
-        coll->collection()->createInventoryOnOpen = false;
         if (coll->open(QEL::ReadWrite) != QEL::NoErr)
             return;
         for (size_t i = 0; i < stations.size(); ++i)
             append(stations[i], accessionOf(static_cast<int>(i)));
         coll->close();
-        if (coll->open(QEL::ReadWrite) != QEL::NoErr)
-            return;
-        if (!coll->collectionInventory()) {
-            auto* inventory = new RCollectionInventory(coll.get());
-            coll->collection()->setCollectionInventory(inventory);
-            inventory->load(nullptr);
-        }
-        opened = true;
+        opened = coll->open(QEL::ReadWrite) == QEL::NoErr && coll->collectionInventory()
+            && coll->collectionInventory()->isLoaded();
     }
 
     void append(const StationSpec& spec, uint32_t accession)
