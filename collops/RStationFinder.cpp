@@ -37,7 +37,6 @@ const QChar listSeparator = QLatin1Char('|');
 
 // The inventory keeps positions in units of 1e-7 degree.
 constexpr double positionUnits = 1e7;
-constexpr double dayTimeUnits = 14400.0;
 // Capacity of the station that reads the meta data for the caches.
 constexpr int cacheStationCapacity = 10000;
 
@@ -169,7 +168,7 @@ void RStationFinder::buildCaches()
         for (int i = 0; days && times && i < held; ++i) {
             if (days[i] == QEL::missINT32)
                 continue;
-            decimalDays[i] = days[i] + (times[i] == QEL::missINT16 ? 0.0 : times[i] / dayTimeUnits);
+            decimalDays[i] = days[i] + (times[i] == QEL::missINT16 ? 0.0 : times[i] / PCollectionInventory::dayTimeUnits);
         }
     }
     if (criteria.checkType)
