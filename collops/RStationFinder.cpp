@@ -168,7 +168,8 @@ void RStationFinder::buildCaches()
         for (int i = 0; days && times && i < held; ++i) {
             if (days[i] == QEL::missINT32)
                 continue;
-            decimalDays[i] = days[i] + (times[i] == QEL::missINT16 ? 0.0 : times[i] / PCollectionInventory::dayTimeUnits);
+            decimalDays[i]
+                = days[i] + (times[i] == QEL::missINT16 ? 0.0 : times[i] / PCollectionInventory::dayTimeUnits);
         }
     }
     if (criteria.checkType)
