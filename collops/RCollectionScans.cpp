@@ -425,9 +425,11 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
             continue;
 
         const int s = o.sampleIndex;
-        char oldFlag = 0;
-        const double filtered = st->value(var, s, &oldFlag, true);
-        const double stored = st->value(var, s, &oldFlag, false);
+        // The stored flag: reading a value reports the missing flag for a missing one.
+        const char* flags = st->qfData(var);
+        const char oldFlag = flags ? flags[s] : var->missQfVal();
+        const double filtered = st->value(var, s, nullptr, true);
+        const double stored = st->value(var, s, nullptr, false);
         const double primValue = st->value(prim, s, nullptr, false);
         if (action == QEL::OutlsDelete ? filtered == QEL::missDOUBLE : oldFlag == newFlag)
             continue;
