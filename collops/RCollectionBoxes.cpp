@@ -13,9 +13,6 @@
 
 namespace {
 
-// Sample stations are read for their counts only.
-constexpr int countStationCapacity = 1000;
-
 struct BoxSample
 {
     bool used;
@@ -178,16 +175,7 @@ void RCollection::getDataAvailability(QStringList& collectionList, QStringList& 
     collectionList = percentList(collectionCounts, total);
     if (stationIds && count < stationCount()) {
         int setTotal = 0;
-        RStation reader(this, countStationCapacity);
-        QVector<int> setCounts(dataVarCount(), 0);
-        const QELVarPtrList vars = QELCollection::dataVarPtrList();
-        for (int i = 0; i < count; ++i) {
-            if (reader.readMetaData(stationIds[i]) != QEL::NoErr)
-                continue;
-            setTotal += reader.sampleCount();
-            for (int k = 0; k < setCounts.size(); ++k)
-                setCounts[k] += reader.dataCount(vars.at(k));
-        }
+        const QVector<int> setCounts = dataCounts(setTotal, stationIds, count);
         setList = percentList(setCounts, setTotal);
     } else {
         setList = collectionList;

@@ -352,6 +352,8 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
                 for (const auto& r : stationRecords)
                     writeChangeRecord(r.first, r.second, st, QString());
             } else {
+                // The shared station must not show edits that were not stored.
+                st->readData(current);
                 result = QEL::CollWriteErr;
                 if (messages)
                     messages->appendErrorMsg(
