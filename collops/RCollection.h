@@ -5,6 +5,7 @@
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
+#include "collops/ProcessActions.h"
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVariable.h"
 #include "util/CBFunctor.h"
@@ -18,11 +19,15 @@
 #include <cstdint>
 
 class PNetCdfCollection;
+struct BoxRetrievalInfo;
+class QELSampleFilter;
 class RCollectionInventory;
 class RCoverageChecker;
 class RDrvdVarSet;
+class RGeographicMap;
 class RImporter;
 class RKeyVarInfo;
+class RMessageList;
 class RNetCdfFileReader;
 class RProgress;
 class RStation;
@@ -178,6 +183,43 @@ public:
     bool isSdnCollection() const;
     // Growth factor of the standard primary-variable grid: 1.04 for ocean profiles, else 1.0.
     double primaryVarGridStepFactor() const;
+
+    // Quality-control scans and box averages
+    // One line of an outlier table as the processing hands it to its callback.
+    struct outlier
+    {
+        int stationId = -1;
+        int sampleIndex = -1;
+        double value = QEL::missDOUBLE;
+        char flag = 0;
+        QString identifier;
+    };
+    // Gets the line and the variable's flag scheme, sets action, scope and the flag to assign;
+    // false when the question was dismissed.
+    using OutlierCallback = CBFunctor5wRet<outlier&, const QELQualityFlagSet*, QEL::ProcessOutlsAction&,
+                                           QEL::ProcessActionApplyTo&, char&, bool>;
+    // Lists the values of data variable varIndex outside (scanMode 0) or inside (1) [valueMin,
+    // valueMax] at primary values in [primMin, primMax] in an outlier table; count: lines
+    // listed, the file deleted when 0. A QEL::Status.
+    int findOutliers(int varIndex, int scanMode, double valueMin, double valueMax, double primMin, double primMax,
+                     RValidStatSet* validStations, QString path, int& count);
+    // Lists the values where the profile turns far more sharply than in all profiles scanned.
+    int findSpikes(int varIndex, double primMin, double primMax, RValidStatSet* validStations, QString path,
+                   int& count);
+    // Applies the answers of ask to the values of an outlier table, in the shared work station.
+    // Lines that do not fit the collection and stations that cannot be written are reported in
+    // messages (may be null); CollWriteErr when any station could not be written.
+    int processOutliers(const QString& path, const OutlierCallback& ask, RMessageList* messages = nullptr);
+    // Accepts every flag but the outlier flags, for every data variable; whether the filter changed.
+    bool setOutlierQualityFilter(QELSampleFilter* filter);
+    // Gaussian-weighted means of the samples inside the box over the stations, with high values
+    // rejected beyond rejectFactor standard deviations; the samples used. map may be null.
+    int boxRetrieval(RValidStatSet* stations, RGeographicMap* map, BoxRetrievalInfo* info, double rejectFactor,
+                     const QString& tablePath);
+    // Percentages of samples with values per data variable: in the collection, the count stations
+    // of stationIds, the work station's cruise and the work station. All empty without inventory.
+    void getDataAvailability(QStringList& collectionList, QStringList& setList, QStringList& cruiseList,
+                             QStringList& stationList, int* stationIds, int count);
 
 private:
     bool isVerticalVariable(int id, bool depth) const;

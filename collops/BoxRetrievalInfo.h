@@ -1,0 +1,25 @@
+#pragma once
+
+// The box and the results of one box retrieval. Longitudes and latitudes in degrees, the
+// vertical coordinate in the vertical variable's units; widths are full widths.
+struct BoxRetrievalInfo
+{
+    int valueVarId = -1;
+    int verticalVarId = -1;
+    // Outputs: samples in the final means and samples rejected as high outliers.
+    int usedCount = 0;
+    int rejectedCount = 0;
+    double centreLongitude = 0;
+    double centreLatitude = 0;
+    double centreVertical = 0;
+    double widthLongitude = 0;
+    double widthLatitude = 0;
+    double widthVertical = 0;
+    // Outputs: weighted means (-1e10 without samples) and the standard deviation of the used
+    // values (1e10 when it cannot be had).
+    double meanLongitude = 0;
+    double meanLatitude = 0;
+    double meanVertical = 0;
+    double meanValue = 0;
+    double standardDeviation = 0;
+};
