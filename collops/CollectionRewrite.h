@@ -27,3 +27,9 @@ bool carryOverPassword(const QELCollection& collection, const QString& copyPath)
 // Puts the string pool and the history of a QELCF6 collection into its copy, whose stations were
 // copied record by record and so refer to the own pool entries; true when nothing was needed.
 bool carryOverPools(const QELCollection& collection, const QString& copyPath);
+// A QELCF6 copy whose texts were written anew into its own string pool: the pool moves beside
+// the collection's own under a staged name and the copy's history goes, so that a take-over of
+// the copy's files keeps the collection's history; true when all moved.
+bool stageStringPool(const QString& copyPath, const QString& ownBaseDir);
+// Puts the staged pool in place of the own one (adopt), or drops it; true when nothing failed.
+bool adoptStagedStringPool(const QString& ownBaseDir, bool adopt);
