@@ -400,11 +400,12 @@ TEST_F(RCollectionConversionTest, ExportWritesChosenStationsAndCountsThem)
     const QString path = makeCf5("Source", 301);
     int levels = 0;
     int steps = 0;
+    bool abort = false;
     RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int level, bool) {
         if (task == RProgress::ExportingStationData && level == 1)
             ++steps;
         levels = std::max(levels, level);
-        return false;
+        return abort;
     }));
     RCollection coll(path, QString(), &progress);
     ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
@@ -453,5 +454,13 @@ TEST_F(RCollectionConversionTest, ExportWritesChosenStationsAndCountsThem)
     EXPECT_EQ(out.stationCount(), 300);
     EXPECT_EQ(out.primaryVarID(), 0);
     EXPECT_EQ(out.primaryVar()->nameLabel(), "Instrument");
+
+    // An abort removes the new collection.
+    abort = true;
+    const QString aborted = dir.filePath("Aborted.qel");
+    EXPECT_EQ(coll.exportAsCollection(aborted, metas, allDatas, -1, nullptr, 0, true, false, false, QString(), false),
+              QEL::UserAbort);
+    EXPECT_FALSE(QFileInfo::exists(aborted));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Aborted.Data")));
     metas.clear();
 }
