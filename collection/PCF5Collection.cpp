@@ -419,6 +419,8 @@ QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode, const QByteArray& pas
     grantedMode = openCol(grantedMode, passwordDigest);
     if (grantedMode < QEL::ReadOnly)
         accessLock->closeLock();
+    else
+        openInventory();
     return grantedMode;
 }
 
@@ -489,6 +491,7 @@ void PCF5Collection::close()
 {
     if (stateBits < 2 && !accessLock)
         return;
+    closeInventory();
     closeFiles();
     metaValueBytes = 0;
     metaRecordSize = 0;
@@ -541,6 +544,9 @@ bool PCF5Collection::setAccessLock(bool on)
 {
     if (!(stateBits & Open) || grantedMode != QEL::ReadWrite || !accessLock || !accessLock->setAccessLock(on))
         return false;
+    // Written at once: the refresh thread may take a while to run, and until then other runs would
+    // still see the previous lock state.
+    accessLock->writeAccessRecord();
     if (accessLockThread)
         accessLockThread->wakeUp();
     return true;

@@ -32,6 +32,7 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
+#include "collection/QELCollectionInventory.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
 #include "util/RMemArea.h"
@@ -52,7 +53,33 @@ bool storedVarID(int varID, int count)
 }
 } // namespace
 
-PCollection::~PCollection() = default;
+PCollection::~PCollection()
+{
+    closeInventory();
+}
+
+void PCollection::setCollectionInventory(QELCollectionInventory* collectionInventory)
+{
+    if (collectionInventory == inventory)
+        return;
+    delete inventory;
+    inventory = collectionInventory;
+}
+
+void PCollection::openInventory()
+{
+    if (!createInventoryOnOpen || inventory || !ownerHandle)
+        return;
+    inventory = new QELCollectionInventory(ownerHandle);
+    inventory->load();
+}
+
+void PCollection::closeInventory()
+{
+    // Deleted while the collection is still open, so that a changed inventory can be written.
+    delete inventory;
+    inventory = nullptr;
+}
 
 QEL::AccessMode PCollection::open(QEL::AccessMode, const QByteArray&)
 {

@@ -52,10 +52,11 @@ public:
     QString pathName() const { return rootDirPath + collName; }
     QString filePath() const { return pathName() + fileExtension; }
     QString baseDir() const { return baseDirPath; }
-    QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
-    QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
-    QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
-    QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
+    // Formats without a data directory name their companion files after the collection.
+    virtual QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
+    virtual QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
+    virtual QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
+    virtual QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
     int state() const { return stateBits; }
     bool isOpen() const { return stateBits & Open; }
     // This run's key in the access file; QEL::missINT32 until the first open.
@@ -98,7 +99,7 @@ public:
     virtual QELCollection::DataField dataField() const { return QELCollection::GeneralField; }
     virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
     // Null until an inventory exists; the storage owns it.
-    virtual QELCollectionInventory* collectionInventory() const { return nullptr; }
+    virtual QELCollectionInventory* collectionInventory() const { return inventory; }
 
     // Reads the description file; a storage without one cannot.
     virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }
@@ -191,7 +192,16 @@ public:
                                         uint32_t infoRefByteCount);
     static char* stationMetaDataPtr(const PStation* station);
 
+    // Inventory kept while open: open makes and loads a plain one when createInventoryOnOpen
+    // is set; an application sets its own instead. The storage owns it and deletes it on close.
+    bool createInventoryOnOpen = true;
+    void setCollectionInventory(QELCollectionInventory* collectionInventory);
+
 protected:
+    // For the formats' open and close.
+    void openInventory();
+    void closeInventory();
+
     QString rootDirPath;
     QString baseDirPath;
     QString collName;
@@ -202,4 +212,5 @@ protected:
 
 private:
     QELCollection* ownerHandle = nullptr;
+    QELCollectionInventory* inventory = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "collection/PCruiseInfo.h"
 
 #include "collection/PCollection.h"
+#include "collection/PCollectionInventory.h"
 #include "collection/PStation.h"
+#include "collection/QELCollectionInventory.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
 #include "maps/GeoHelpers.h"
@@ -11,34 +13,53 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double miss = -1e10;
 
 // Meta values by mandatory position.
-enum MetaPos { LonPos = 3, LatPos = 4, YearPos = 5, MonthPos = 6, DayPos = 7 };
+enum MetaPos { LonPos = 3, LatPos = 4 };
 } // namespace
 
 PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory) : owner(owner), inventory(inventory)
 {
+    if (inventory)
+        dataCounts.assign(static_cast<size_t>(inventory->implementation()->variablesHeld()), 0);
 }
 
 void PCruiseInfo::addStation(QELStation* station)
 {
+    if (station)
+        addStation(station, station->stationID());
+}
+
+void PCruiseInfo::addStation(QELStation* station, int s)
+{
     if (!station)
         return;
-    const int s = station->stationID();
     ++stationCount;
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);
+    // The station's entries of the inventory arrays are filled on the way.
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (inv && !inv->holds(s))
+        inv = nullptr;
 
-    const double year = station->metaValue(YearPos);
-    const double month = station->metaValue(MonthPos);
-    const double day = station->metaValue(DayPos);
-    if (year != miss && month != miss && day != miss) {
-        const int g = gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    if (inv && station->accessionNumber() != PCollectionInventory::noAccessionNumber)
+        inv->setAccessionNumber(s, station->accessionNumber());
+
+    const int32_t g = PCollectionInventory::gregorianDayOf(station);
+    if (g != QEL::missINT32) {
         minGregorianDay = std::min(minGregorianDay, g);
         maxGregorianDay = std::max(maxGregorianDay, g);
+        if (inv)
+            inv->setGregorianDay(s, g);
+    }
+    if (inv) {
+        const int16_t t = PCollectionInventory::dayTimeOf(station);
+        if (t != PCollectionInventory::missDayTime)
+            inv->setDayTime(s, t);
     }
 
     double lon = station->metaValue(LonPos);
@@ -46,12 +67,20 @@ void PCruiseInfo::addStation(QELStation* station)
     if (lon != miss && lat != miss) {
         validateCoordinates(lon, lat);
         nativeMapDomain.append(lon, lat);
+        if (inv)
+            inv->setPosition(s, lon, lat);
     }
 
     sampleCount += station->sampleCount();
+    if (inv)
+        inv->setSampleCount(s, station->sampleCount());
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
-    for (size_t i = 0; i < dataCounts.size(); ++i)
-        dataCounts[i] += storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+    for (size_t i = 0; i < dataCounts.size(); ++i) {
+        const int count = storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+        dataCounts[i] += count;
+        if (inv && static_cast<int>(i) < inv->variablesHeld())
+            inv->setAvailability(static_cast<int>(i), s, count >= 1);
+    }
 }
 
 int PCruiseInfo::removeStation(QELStation* station)
@@ -102,6 +131,12 @@ void PCruiseInfo::applyOrderChange(int s)
         --maxStationID;
 }
 
+void PCruiseInfo::updateDatesAndRegion()
+{
+    if (inventory)
+        inventory->implementation()->updateDatesAndRegion(owner);
+}
+
 void PCruiseInfo::clear()
 {
     cruiseID = -1;
@@ -110,6 +145,42 @@ void PCruiseInfo::clear()
     std::fill(dataCounts.begin(), dataCounts.end(), 0);
     minStationID = minGregorianDay = noMin;
     maxStationID = maxGregorianDay = noMax;
+}
+
+void PCruiseInfo::addNetcdfSetup(int n, int total)
+{
+    stationCount = n;
+    sampleCount = total;
+    cruiseID = 0;
+    minStationID = 0;
+    maxStationID = n - 1;
+    std::fill(dataCounts.begin(), dataCounts.end(), total);
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (!inv)
+        return;
+    std::fill(inv->cruiseIdData.begin(), inv->cruiseIdData.end(), 0);
+    for (QBitArray& bits : inv->availabilityData)
+        bits.fill(true);
+}
+
+void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, double time)
+{
+    PCollectionInventory* inv = inventory ? inventory->implementation() : nullptr;
+    if (!inv || !inv->holds(s))
+        return;
+    inv->setSampleCount(s, samples);
+    if (lon != miss && lat != miss) {
+        validateCoordinates(lon, lat);
+        if (lon < 0)
+            lon += 360;
+        nativeMapDomain.append(lon, lat);
+        inv->setPosition(s, lon, lat);
+    }
+    // The day range stays unset: the dates of a netCDF cruise read "unavailable".
+    if (time != miss) {
+        inv->setGregorianDay(s, static_cast<int32_t>(time));
+        inv->setDayTime(s, static_cast<int16_t>((time - std::floor(time)) * PCollectionInventory::dayTimeUnits));
+    }
 }
 
 void PCruiseInfo::read(QDataStream& in)

@@ -27,6 +27,8 @@ public:
 
     // Values are counted for the variables the record has counts for (none until sized).
     void addStation(QELStation* station);
+    // As the station at s, whatever id the station holds now (it may have moved since).
+    void addStation(QELStation* station, int s);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
     void addCruise(const PCruiseInfo* other);
@@ -35,7 +37,13 @@ public:
     void applyOrderChange(int s);
     void setMinStationID(int id) { minStationID = id; }
     void setMaxStationID(int id) { maxStationID = id; }
+    // Station count, id and day ranges and region again from the inventory's arrays.
+    void updateDatesAndRegion();
     void clear();
+    // A netCDF file is one cruise of n stations and total samples, every variable in every sample.
+    void addNetcdfSetup(int n, int total);
+    // Station s of a netCDF file; time is a fractional Gregorian day, -1e10 when missing.
+    void addNetcdfStation(int s, int samples, double lon, double lat, double time);
     // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
     // read leaves the stream's status to tell a short or foreign record.
     void read(QDataStream& in);

@@ -317,8 +317,10 @@ uint32_t PStation::countRawData()
         valueTotal += n * static_cast<uint32_t>(v->valueByteSize());
         ++withData;
     }
+    uncutSamples = 0;
     // Generic files keep their sample and value totals in five-digit fields.
     if (coll->collectionFormat() == QELGENERIC && (qfTotal > 99999 || nSamples > 19999)) {
+        uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(99999 / withData, 19999) : 19999;
         qfTotal = valueTotal = 0;
         for (const QELVariable* v : vars) {

@@ -59,6 +59,8 @@ public:
     static int adjustCount(int count, bool wasPresent, bool isPresent);
     // Recomputes the four byte counts and the value counts; gives the value bytes.
     uint32_t countRawData();
+    // The sample count before the last count cut the station to the generic format's limit; 0 when it did not.
+    int samplesBeforeCut() const { return uncutSamples; }
     int rawDataCount(const char* values, QELVariable::ValueType type, int textLength) const;
     // Brings every variable's flags into agreement with its values.
     void validateQfValues();
@@ -190,6 +192,7 @@ private:
     uint32_t qfBytes = 0;
     uint32_t valueBytes = 0;
     int32_t nSamples = 0;
+    int32_t uncutSamples = 0;
     uint32_t errorBytes = 0;
     uint32_t infoRefBytes = 0;
     QHash<int32_t, int32_t> extraDataCounts;

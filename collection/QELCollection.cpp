@@ -4,6 +4,7 @@
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
 #include "collection/QELStation.h"
 #include "collection/QELVarPtrList.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -21,6 +22,8 @@ QELCollection::QELCollection(const QString& path, const QString& templateText)
         storage = new PCF5Collection(path);
     } else if (chosen == QELCF6) {
         storage = new PCF6Collection(path);
+    } else if (chosen == QELGENERIC) {
+        storage = new PGenCollection(path);
     } else {
         storage = new PCollection;
         storageMissing = chosen != noFormat;

@@ -1,8 +1,10 @@
 #include "collection/QELStation.h"
 
 #include "collection/PCollection.h"
+#include "collection/PCollectionInventory.h"
 #include "collection/PStation.h"
 #include "collection/QELCollection.h"
+#include "collection/QELCollectionInventory.h"
 #include "maps/GeoHelpers.h"
 #include "util/Formatting.h"
 
@@ -805,6 +807,11 @@ bool QELStation::updateMetaValue(const QELVariable* v, const QString& newValue, 
                                     : setFlagOnly(v, 0, newFlag);
         if (!ok)
             return false;
+        // Only a pooled cruise label changes for every station of the cruise at once.
+        if (textChanged && mode == 2 && v->type() == QELVariable::METACRUISE
+            && v->valueType() == QELVariable::INDEXED_TEXT && storage())
+            if (QELCollectionInventory* inventory = storage()->collectionInventory())
+                inventory->implementation()->renameCruise(oldValue, newValue);
     }
     const QString name = v->nameLabel(false);
     if (valueChanged) {

@@ -106,8 +106,8 @@ TEST_F(QELCollectionTest, StorageIsChosenByPathExistingFileAndTemplateText)
         {"cf5.qel", gen, QELCF5, QEL::NoErr, QEL::CollCreateErr},
         {"cf6.qel", "", QELCF6, QEL::CollReadOnly, QEL::CollCreateErr},
         {"cf6.qel", cf5, QELCF5, QEL::CollOpenErr, QEL::CollCreateErr},
-        {"gen.var", "", QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
-        {"new.var", gen, QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
+        {"gen.var", "", QELGENERIC, QEL::CollOpenErr, QEL::CollCreateErr},
+        {"new.var", gen, QELGENERIC, QEL::CollOpenErr, QEL::NoErr},
         {"new.var", "", QELCF6, QEL::CollOpenErr, QEL::NoErr},
         {"new.var", cf5, QELCF6, QEL::CollOpenErr, QEL::NoErr},
         {"notes.txt", cf5, none, QEL::CollOpenErr, QEL::CollCreateErr},
@@ -530,7 +530,8 @@ TEST_F(QELCollectionTest, StorageQueriesAndTheirAnswersWithoutSupport)
         EXPECT_FALSE(h.isPasswordProtected()) << c.what;
         EXPECT_FALSE(h.changePassword("", "secret")) << c.what;
         EXPECT_FALSE(h.isPasswordProtected()) << c.what;
-        EXPECT_EQ(h.collectionInventory(), nullptr) << c.what;
+        // Only an opened storage makes an inventory.
+        EXPECT_EQ(h.collectionInventory() != nullptr, c.lockable) << c.what;
         EXPECT_EQ(h.userCount(), 1) << c.what;
         EXPECT_EQ(h.setAccessLock(true), c.lockable) << c.what;
         EXPECT_EQ(h.currentAccessMode(), c.lockable ? QEL::ReadWrite : QEL::NoAccess) << c.what;

@@ -1,0 +1,671 @@
+#include "collection/PCollectionInventory.h"
+
+#include "collection/PCruiseInfo.h"
+#include "collection/QEL.h"
+#include "collection/QELCollection.h"
+#include "collection/QELCruiseInfo.h"
+#include "collection/QELQualityFlagSet.h"
+#include "collection/QELStation.h"
+#include "derived/RMacro.h"
+#include "maps/GeoHelpers.h"
+#include "util/Calendar.h"
+#include "util/NumericRanges.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+constexpr double miss = -1e10;
+constexpr double positionUnits = 1e7;
+// The data file starts with its 6-byte format name.
+constexpr double dataFileHeaderBytes = 6;
+
+// Meta values by mandatory position.
+enum MetaPos {
+    LonPos = 3,
+    LatPos = 4,
+    YearPos = 5,
+    MonthPos = 6,
+    DayPos = 7,
+    HourPos = 8,
+    MinutePos = 9,
+    SecondPos = 10
+};
+
+template<typename T> bool readArray(QDataStream& in, std::vector<T>& v)
+{
+    const int bytes = static_cast<int>(v.size() * sizeof(T));
+    if (in.readRawData(reinterpret_cast<char*>(v.data()), bytes) != bytes)
+        return false;
+    qFromLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), v.data());
+    return true;
+}
+
+template<typename T> void writeArray(QDataStream& out, const std::vector<T>& v)
+{
+    std::vector<T> le(v.size());
+    qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), le.data());
+    out.writeRawData(reinterpret_cast<const char*>(le.data()), static_cast<int>(le.size() * sizeof(T)));
+}
+
+// Entry s moves to the end, the entries behind it one place forward.
+template<typename T> void moveToEnd(std::vector<T>& v, size_t s)
+{
+    if (s < v.size())
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                    v.end());
+}
+
+void moveToEnd(QBitArray& bits, int s)
+{
+    const int n = bits.size();
+    if (s < 0 || s >= n)
+        return;
+    const bool moved = bits.testBit(s);
+    for (int t = s; t < n - 1; ++t)
+        bits.setBit(t, bits.testBit(t + 1));
+    bits.setBit(n - 1, moved);
+}
+
+int span(const QELCruiseInfo* info)
+{
+    return info->stationCount() > 0 ? info->maxStationID() - info->minStationID() + 1 : 0;
+}
+} // namespace
+
+PCollectionInventory::PCollectionInventory(QELCollection* collection, QELCollectionInventory* owner)
+    : collection(collection), owner(owner)
+{
+}
+
+PCollectionInventory::~PCollectionInventory()
+{
+    if (modified && collection)
+        write(collection->inventoryFilePath());
+    clear();
+}
+
+void PCollectionInventory::clear()
+{
+    qDeleteAll(cruiseMap);
+    cruiseMap.clear();
+    summaryCruiseInfo.reset();
+    std::vector<uint32_t>().swap(accessionNumberData);
+    std::vector<QBitArray>().swap(availabilityData);
+    std::vector<int32_t>().swap(cruiseIdData);
+    std::vector<int32_t>().swap(latitudeData);
+    std::vector<uint32_t>().swap(longitudeData);
+    std::vector<int32_t>().swap(gregorianDayData);
+    std::vector<int16_t>().swap(dayTimeData);
+    std::vector<int32_t>().swap(sampleCountData);
+    cruiseValidFlagData.reset();
+    validFlagCount = 0;
+    nHeld = vHeld = 0;
+    modified = loaded = cruiseValidityComputed = false;
+    storageState = sortingState = 1.0;
+    maxCruiseId = -1;
+    dataFileSize = 0;
+}
+
+bool PCollectionInventory::allocateArrays(int n, int v)
+{
+    clear();
+    if (n < 0 || v < 0)
+        return false;
+    const size_t count = static_cast<size_t>(n);
+    try {
+        accessionNumberData.assign(count, noAccessionNumber);
+        cruiseIdData.assign(count, 0);
+        longitudeData.assign(count, missLongitude);
+        latitudeData.assign(count, QEL::missINT32);
+        gregorianDayData.assign(count, QEL::missINT32);
+        dayTimeData.assign(count, missDayTime);
+        sampleCountData.assign(count, 0);
+        availabilityData.assign(static_cast<size_t>(v), QBitArray(n));
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    nHeld = n;
+    vHeld = v;
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
+    return true;
+}
+
+QELCruiseInfo* PCollectionInventory::newCruiseInfo(QELStation* station, int cruiseId, int s) const
+{
+    QELCruiseInfo* info = new QELCruiseInfo(owner);
+    info->implementation()->cruiseID = cruiseId;
+    info->implementation()->addStation(station, s);
+    return info;
+}
+
+void PCollectionInventory::addStation(QELStation* station)
+{
+    if (!station)
+        return;
+    const QString label = cruiseLabelOf(station);
+    QELCruiseInfo* info = cruiseMap.value(label, nullptr);
+    if (info) {
+        info->implementation()->addStation(station);
+    } else {
+        info = newCruiseInfo(station, ++maxCruiseId, station->stationID());
+        cruiseMap.insert(label, info);
+    }
+    if (holds(station->stationID()))
+        cruiseIdData[static_cast<size_t>(station->stationID())] = info->cruiseID();
+    modified = true;
+}
+
+int PCollectionInventory::addCruise(const QString& label, QELCruiseInfo* info)
+{
+    if (!info)
+        return -1;
+    delete cruiseMap.value(label, nullptr);
+    cruiseMap.insert(label, info);
+    if (summaryCruiseInfo)
+        summaryCruiseInfo->implementation()->addCruise(info->implementation());
+    maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
+    return info->cruiseID();
+}
+
+void PCollectionInventory::setPosition(int s, double lon, double lat)
+{
+    const size_t i = static_cast<size_t>(s);
+    // A position is kept only whole, as the cruise domains take it.
+    if (lon == miss || lat == miss) {
+        longitudeData[i] = missLongitude;
+        latitudeData[i] = QEL::missINT32;
+        return;
+    }
+    validateCoordinates(lon, lat);
+    if (lon < 0)
+        lon += 360;
+    longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
+    latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+}
+
+double PCollectionInventory::longitude(int s) const
+{
+    const uint32_t v = longitudeData[static_cast<size_t>(s)];
+    return v == missLongitude ? miss : v / positionUnits;
+}
+
+double PCollectionInventory::latitude(int s) const
+{
+    const int32_t v = latitudeData[static_cast<size_t>(s)];
+    return v == QEL::missINT32 ? miss : v / positionUnits;
+}
+
+int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
+{
+    const double hour = station->metaValue(HourPos);
+    const double minute = station->metaValue(MinutePos);
+    if (hour == miss || minute == miss)
+        return missDayTime;
+    int t = static_cast<int>(minute * 10 + hour * 600);
+    const double second = station->metaValue(SecondPos);
+    if (second != miss)
+        t += static_cast<int>(second * 0.166667);
+    return static_cast<int16_t>(t);
+}
+
+int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
+{
+    const double year = station->metaValue(YearPos);
+    const double month = station->metaValue(MonthPos);
+    const double day = station->metaValue(DayPos);
+    if (year == miss || month == miss || day == miss)
+        return QEL::missINT32;
+    return gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
+QString PCollectionInventory::cruiseLabelOf(const QELStation* station)
+{
+    return station->metaStringValue(0);
+}
+
+int PCollectionInventory::load(const std::function<void()>& callback)
+{
+    if (loaded)
+        return cruiseCount();
+    if (!collection)
+        return 0;
+    const QString path = collection->inventoryFilePath();
+    if (read(path) > 0)
+        return cruiseCount();
+
+    const int n = collection->stationCount();
+    if (!allocateArrays(n, collection->dataVarCount()))
+        return 0;
+    QELStation station(collection, 1000);
+    const double fileSize = static_cast<double>(collection->sizeOfDataFile());
+    double total = dataFileHeaderBytes;
+    for (int s = 0; s < n; ++s) {
+        if (station.readMetaData(s) == QEL::NoErr) {
+            total += station.dataTotalByteSize();
+            addStation(&station);
+        }
+        if (s % progressStep == 0 && callback)
+            callback();
+    }
+    storageState = n > 0 ? fileSize / total : 1.0;
+    dataFileSize = fileSize;
+
+    PCruiseInfo* summary = summaryCruiseInfo->implementation();
+    summary->clear();
+    for (const QELCruiseInfo* info : qAsConst(cruiseMap))
+        summary->addCruise(info->implementation());
+    updateSortingState();
+
+    write(path);
+    loaded = true;
+    return cruiseCount();
+}
+
+void PCollectionInventory::updateSortingState()
+{
+    double sum = 0;
+    for (const QELCruiseInfo* info : qAsConst(cruiseMap))
+        sum += span(info);
+    sortingState = nHeld > 0 ? sum / nHeld : 1.0;
+}
+
+int PCollectionInventory::read(const QString& path)
+{
+    clear();
+    if (!collection)
+        return 0;
+    const QFileInfo fileInfo(path);
+    if (!fileInfo.exists())
+        return 0;
+    const QDateTime dataTime = collection->lastModified();
+    if (dataTime.isValid() && fileInfo.lastModified() < dataTime) {
+        QFile::remove(path);
+        return 0;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QDataStream in(&file);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setVersion(QEL::STREAMVERSION);
+    int32_t tag = 0, version = 0, cruises = 0;
+    in >> tag >> version;
+    bool usable = in.status() == QDataStream::Ok && tag == fileTag && version == fileVersion;
+    if (usable) {
+        in >> cruises;
+        usable = in.status() == QDataStream::Ok && cruises >= 1
+            && allocateArrays(collection->stationCount(), collection->dataVarCount()) && readBody(in, cruises);
+    }
+    file.close();
+    if (!usable) {
+        // A foreign, short or empty file is never half used: it goes and is rebuilt.
+        clear();
+        QFile::remove(path);
+        return 0;
+    }
+    loaded = true;
+    dataFileSize = static_cast<double>(collection->sizeOfDataFile());
+    return cruiseCount();
+}
+
+bool PCollectionInventory::readBody(QDataStream& in, int32_t cruises)
+{
+    bool hasAccessionNumbers = false;
+    in >> storageState >> sortingState >> hasAccessionNumbers;
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner, in));
+    if (in.status() != QDataStream::Ok || summaryCruiseInfo->variableCount() != vHeld)
+        return false;
+    for (int32_t c = 0; c < cruises; ++c) {
+        QString label;
+        in >> label;
+        if (in.status() != QDataStream::Ok || cruiseMap.contains(label))
+            return false;
+        QELCruiseInfo* info = new QELCruiseInfo(owner, in);
+        cruiseMap.insert(label, info);
+        if (in.status() != QDataStream::Ok || info->variableCount() != vHeld || info->cruiseID() < 0)
+            return false;
+        maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
+    }
+    if (!readArray(in, cruiseIdData) || !readArray(in, longitudeData) || !readArray(in, latitudeData)
+        || !readArray(in, gregorianDayData) || !readArray(in, dayTimeData) || !readArray(in, sampleCountData))
+        return false;
+    for (QBitArray& bits : availabilityData) {
+        in >> bits;
+        if (in.status() != QDataStream::Ok || bits.size() != nHeld)
+            return false;
+    }
+    if (hasAccessionNumbers && !readArray(in, accessionNumberData))
+        return false;
+    // Written for another station count, or something follows: not this collection's inventory.
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return false;
+    for (int32_t id : cruiseIdData)
+        if (id < 0 || id > maxCruiseId)
+            return false;
+    return true;
+}
+
+int PCollectionInventory::write(const QString& path)
+{
+    QSaveFile file(path);
+    if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
+        return cruiseCount();
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setVersion(QEL::STREAMVERSION);
+    const bool hasAccessionNumbers = nHeld > 0 && accessionNumberData[0] != noAccessionNumber;
+    out << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
+        << hasAccessionNumbers;
+    summaryCruiseInfo->implementation()->write(out);
+    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
+        out << it.key();
+        it.value()->implementation()->write(out);
+    }
+    writeArray(out, cruiseIdData);
+    writeArray(out, longitudeData);
+    writeArray(out, latitudeData);
+    writeArray(out, gregorianDayData);
+    writeArray(out, dayTimeData);
+    writeArray(out, sampleCountData);
+    for (const QBitArray& bits : availabilityData)
+        out << bits;
+    if (hasAccessionNumbers)
+        writeArray(out, accessionNumberData);
+    if (out.status() == QDataStream::Ok && file.commit())
+        modified = false;
+    return cruiseCount();
+}
+
+bool PCollectionInventory::applyDataChange(QELStation* current, int stationId, QELStation* previous)
+{
+    if (!current || !previous || !holds(stationId) || !summaryCruiseInfo)
+        return false;
+    // The cruise that counts the station now: a relabel may not have been applied yet.
+    QELCruiseInfo* info = cruiseInfoOf(cruiseIdData[static_cast<size_t>(stationId)]);
+    const int sampleDiff = current->sampleCount() - previous->sampleCount();
+    std::vector<int32_t> countDiffs(static_cast<size_t>(vHeld), 0);
+    bool changed = false;
+    bool bitChanged = false;
+    for (int i = 0; i < vHeld; ++i) {
+        const QELVariable* v = collection->dataVar(i);
+        const int now = current->dataCount(v);
+        const int diff = now - previous->dataCount(v);
+        countDiffs[static_cast<size_t>(i)] = diff;
+        if (diff != 0) {
+            setAvailability(i, stationId, now >= 1);
+            bitChanged = changed = true;
+        }
+    }
+    if (sampleDiff != 0 || bitChanged) {
+        summaryCruiseInfo->implementation()->changeSampleInfo(sampleDiff, countDiffs);
+        if (info)
+            info->implementation()->changeSampleInfo(sampleDiff, countDiffs);
+    }
+    if (sampleDiff != 0) {
+        setSampleCount(stationId, current->sampleCount());
+        changed = true;
+    }
+
+    // The bytes in use follow from the file size last seen, so that a rewrite in place and a
+    // move to the end of the file are both counted right.
+    const double fileSize = static_cast<double>(collection->sizeOfDataFile());
+    const double now = current->dataTotalByteSize();
+    const double before = previous->dataTotalByteSize();
+    const double usedBefore
+        = dataFileSize > 0 && storageState > 0 ? dataFileSize / storageState : (fileSize - now) / storageState;
+    const double used = usedBefore + now - before;
+    storageState = used > 0 ? fileSize / used : 1.0;
+    dataFileSize = fileSize;
+
+    if (changed)
+        modified = true;
+    return changed;
+}
+
+bool PCollectionInventory::applyMetaDataChange(QELStation* current, int stationId, QELStation* previous)
+{
+    if (!current || !previous || !holds(stationId) || !summaryCruiseInfo)
+        return false;
+    const size_t s = static_cast<size_t>(stationId);
+
+    const double lon = current->metaValue(LonPos);
+    const double lat = current->metaValue(LatPos);
+    const bool lonChanged = isDifferent(lon, previous->metaValue(LonPos), 1e-9);
+    const bool latChanged = isDifferent(lat, previous->metaValue(LatPos), 1e-9);
+    if (lonChanged || latChanged)
+        setPosition(stationId, lon, lat);
+
+    const int32_t day = gregorianDayOf(current);
+    const bool dayChanged = day != gregorianDayOf(previous);
+    if (dayChanged)
+        gregorianDayData[s] = day;
+
+    const int16_t dayTime = dayTimeOf(current);
+    const bool timeChanged = dayTime != dayTimeOf(previous);
+    if (timeChanged)
+        dayTimeData[s] = dayTime;
+
+    const QString label = cruiseLabelOf(current);
+    const QString previousLabel = cruiseLabelOf(previous);
+    QELCruiseInfo* info = cruiseInfo(label);
+    QELCruiseInfo* previousInfo = cruiseInfo(previousLabel);
+    const bool labelChanged = label != previousLabel;
+    // A cruise renamed as a whole already holds the station under its new label.
+    const bool alreadyMoved = info && !previousInfo && cruiseIdData[s] == info->cruiseID();
+    if (labelChanged && !alreadyMoved) {
+        const int id = info ? info->cruiseID() : ++maxCruiseId;
+        cruiseIdData[s] = id;
+        if (info) {
+            info->implementation()->addStation(current, stationId);
+        } else {
+            info = newCruiseInfo(current, id, stationId);
+            cruiseMap.insert(label, info);
+            ensureValidFlags();
+        }
+        // A data change applied first has brought the station's counts there up to date.
+        if (previousInfo && previousInfo->implementation()->removeStation(current) <= 0) {
+            cruiseMap.remove(previousLabel);
+            delete previousInfo;
+            previousInfo = nullptr;
+        }
+    }
+
+    if (lonChanged || latChanged || dayChanged) {
+        updateDatesAndRegion(summaryCruiseInfo.get());
+        if (info)
+            updateDatesAndRegion(info);
+    }
+    // The cruise that lost the station loses its dates, positions and id range too.
+    if (previousInfo && previousInfo != info && (labelChanged || lonChanged || latChanged || dayChanged))
+        updateDatesAndRegion(previousInfo);
+
+    // The cruises' id spans changed with the station's cruise.
+    if (labelChanged && !alreadyMoved)
+        updateSortingState();
+
+    const bool changed = labelChanged || lonChanged || latChanged || dayChanged || timeChanged;
+    if (changed)
+        modified = true;
+    return changed;
+}
+
+void PCollectionInventory::applyOrderChange(int stationId, const QString& cruiseLabel)
+{
+    if (!holds(stationId))
+        return;
+    QELCruiseInfo* moved = cruiseInfo(cruiseLabel);
+    const bool movedWasFirst = moved && moved->minStationID() == stationId;
+    double sum = 0;
+    for (QELCruiseInfo* info : qAsConst(cruiseMap)) {
+        if (info == moved)
+            continue;
+        info->implementation()->applyOrderChange(stationId);
+        sum += span(info);
+    }
+
+    const size_t s = static_cast<size_t>(stationId);
+    moveToEnd(accessionNumberData, s);
+    moveToEnd(cruiseIdData, s);
+    moveToEnd(longitudeData, s);
+    moveToEnd(latitudeData, s);
+    moveToEnd(gregorianDayData, s);
+    moveToEnd(dayTimeData, s);
+    moveToEnd(sampleCountData, s);
+    for (QBitArray& bits : availabilityData)
+        moveToEnd(bits, stationId);
+
+    if (moved) {
+        PCruiseInfo* p = moved->implementation();
+        p->setMaxStationID(nHeld - 1);
+        // The cruise's first station may have been the one that moved.
+        if (movedWasFirst) {
+            int t = stationId;
+            while (t < nHeld - 1 && cruiseIdData[static_cast<size_t>(t)] != p->cruiseID)
+                ++t;
+            p->setMinStationID(t);
+        }
+        sum += span(moved);
+    }
+    sortingState = nHeld > 0 ? sum / nHeld : 1.0;
+    modified = true;
+}
+
+bool PCollectionInventory::renameCruise(const QString& oldLabel, const QString& newLabel)
+{
+    QELCruiseInfo* info = cruiseInfo(oldLabel);
+    if (!info || oldLabel == newLabel)
+        return false;
+    cruiseMap.remove(oldLabel);
+    QELCruiseInfo* target = cruiseInfo(newLabel);
+    if (!target) {
+        cruiseMap.insert(newLabel, info);
+    } else {
+        // The new label is in use: its cruise takes the stations over.
+        const int32_t from = info->cruiseID();
+        const int32_t to = target->cruiseID();
+        for (int32_t& id : cruiseIdData)
+            if (id == from)
+                id = to;
+        target->implementation()->addCruise(info->implementation());
+        delete info;
+        // Region from the positions, as a rebuild finds it, rather than from two boxes.
+        updateDatesAndRegion(target);
+    }
+    updateSortingState();
+    modified = true;
+    return true;
+}
+
+QELCruiseInfo* PCollectionInventory::cruiseInfoOf(int cruiseId) const
+{
+    for (QELCruiseInfo* info : cruiseMap)
+        if (info->cruiseID() == cruiseId)
+            return info;
+    return nullptr;
+}
+
+void PCollectionInventory::ensureValidFlags()
+{
+    if (!cruiseValidFlagData || validFlagCount > maxCruiseId)
+        return;
+    const int count = maxCruiseId + 1;
+    std::unique_ptr<bool[]> flags(new (std::nothrow) bool[static_cast<size_t>(count)]());
+    if (!flags)
+        return;
+    std::copy(cruiseValidFlagData.get(), cruiseValidFlagData.get() + validFlagCount, flags.get());
+    cruiseValidFlagData = std::move(flags);
+    validFlagCount = count;
+}
+
+void PCollectionInventory::setCruiseValidity(const CruiseFilter& filter, bool useDomain, bool useRequiredVars)
+{
+    const int count = maxCruiseId + 1;
+    cruiseValidFlagData.reset(new (std::nothrow) bool[static_cast<size_t>(std::max(count, 1))]());
+    validFlagCount = cruiseValidFlagData ? count : 0;
+    if (!cruiseValidFlagData)
+        return;
+    const QELQualityFlagSet scheme(QELQualityFlagSet::QEL);
+    const char good = scheme.goodQfVal();
+    const char missing = scheme.missQfVal();
+    const int required = filter.requiredVarIds.size();
+
+    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
+        const QELCruiseInfo* info = it.value();
+        bool valid = filter.isValidCruise ? filter.isValidCruise(it.key()) : true;
+        if (useDomain && valid)
+            valid = filter.mapDomain.intersects(&info->nativeMapDomain());
+        if (useRequiredVars && required > 0 && valid) {
+            if (filter.requiredVarExpression) {
+                RMacro* expression = filter.requiredVarExpression;
+                for (int i = 1; i <= required; ++i)
+                    expression->setInputValue(i, info->dataCount(filter.requiredVarIds[i - 1]) > 0 ? 1.0 : 0.0, '1');
+                char flag = missing;
+                valid = expression->evaluate(flag, 0.0, good, missing) != 0;
+            } else if (filter.useOrLogic) {
+                valid = std::any_of(filter.requiredVarIds.begin(), filter.requiredVarIds.end(),
+                                    [info](int id) { return info->dataCount(id) >= 1; });
+            } else {
+                // An id beyond the cruise's variables counts -1 and does not reject it.
+                valid = std::none_of(filter.requiredVarIds.begin(), filter.requiredVarIds.end(),
+                                     [info](int id) { return info->dataCount(id) == 0; });
+            }
+        }
+        const int id = info->cruiseID();
+        if (id >= 0 && id < validFlagCount)
+            cruiseValidFlagData[static_cast<size_t>(id)] = valid;
+    }
+    cruiseValidityComputed = true;
+}
+
+bool PCollectionInventory::isValid(int cruiseId) const
+{
+    return cruiseValidityComputed && cruiseId >= 0 && cruiseId < validFlagCount
+        && cruiseValidFlagData[static_cast<size_t>(cruiseId)];
+}
+
+bool PCollectionInventory::isValid(const QString& label) const
+{
+    const QELCruiseInfo* info = cruiseInfo(label);
+    return info && isValid(info->cruiseID());
+}
+
+void PCollectionInventory::updateDatesAndRegion(QELCruiseInfo* info) const
+{
+    if (!info)
+        return;
+    PCruiseInfo* p = info->implementation();
+    const int first = std::max(p->minStationID, 0);
+    const int last = std::min(p->maxStationID, nHeld - 1);
+    p->stationCount = 0;
+    p->minGregorianDay = PCruiseInfo::noMin;
+    p->maxGregorianDay = PCruiseInfo::noMax;
+    p->nativeMapDomain.clear();
+    int minId = PCruiseInfo::noMin;
+    int maxId = PCruiseInfo::noMax;
+    for (int t = first; t <= last; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (p->cruiseID != -1 && cruiseIdData[i] != p->cruiseID)
+            continue;
+        ++p->stationCount;
+        minId = std::min(minId, t);
+        maxId = std::max(maxId, t);
+        p->nativeMapDomain.append(longitude(t), latitude(t));
+        const int32_t day = gregorianDayData[i];
+        if (day != QEL::missINT32) {
+            p->minGregorianDay = std::min(p->minGregorianDay, day);
+            p->maxGregorianDay = std::max(p->maxGregorianDay, day);
+        }
+    }
+    // The id range shrinks with the stations that left, so that it stays the one a rebuild finds.
+    p->minStationID = minId;
+    p->maxStationID = maxId;
+}

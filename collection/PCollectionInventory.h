@@ -1,0 +1,152 @@
+#pragma once
+
+#include "maps/QELMapDomain.h"
+
+#include <QBitArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDataStream;
+class QELCollection;
+class QELCollectionInventory;
+class QELCruiseInfo;
+class QELStation;
+class RMacro;
+
+// Per-station and per-cruise summary of an open collection held in flat arrays: cruise id,
+// position, date, time of day, sample count and accession number per station, one availability
+// bit per station and data variable, and a summary record per cruise and for all cruises.
+// The handle QELCollectionInventory owns it.
+class PCollectionInventory
+{
+public:
+    static constexpr int32_t fileTag = 0x20766E69; // "inv "
+    static constexpr int32_t fileVersion = 13;
+    static constexpr uint32_t noAccessionNumber = 0xFFFFFFFFu;
+    static constexpr uint32_t missLongitude = 0xFFFFFFFFu;
+    static constexpr int16_t missDayTime = -32768;
+    // Time of day in units of 1/14400 day.
+    static constexpr double dayTimeUnits = 14400.0;
+    // Progress is reported every so many stations while rebuilding.
+    static constexpr int progressStep = 5000;
+
+    // What the cruise validity asks of a station filter.
+    struct CruiseFilter
+    {
+        // The cruise-label criterion; empty: every label passes.
+        std::function<bool(const QString&)> isValidCruise;
+        // The filter map's domain.
+        QELMapDomain mapDomain;
+        // Required data-variable ids, in list order.
+        QList<int> requiredVarIds;
+        // Any one required variable suffices instead of all.
+        bool useOrLogic = false;
+        // Required-variable expression over inputs 1 .. R; null: none.
+        RMacro* requiredVarExpression = nullptr;
+    };
+
+    PCollectionInventory(QELCollection* collection, QELCollectionInventory* owner);
+    PCollectionInventory(const PCollectionInventory&) = delete;
+    PCollectionInventory& operator=(const PCollectionInventory&) = delete;
+    // Writes the file first when modified.
+    ~PCollectionInventory();
+
+    // Reads the file or rebuilds; the callback is called every progressStep stations of a rebuild.
+    int load(const std::function<void()>& callback = nullptr);
+    // Replaces the inventory by the file's content; 0 cruises for a missing, stale, foreign,
+    // short or otherwise unusable file (which is deleted unless it could not be opened).
+    int read(const QString& path);
+    // Through a temporary file and a rename; modified stays set on failure.
+    int write(const QString& path);
+    void clear();
+    // False (inventory cleared) when memory cannot be had.
+    bool allocateArrays(int n, int v);
+    void addStation(QELStation* station);
+    // Enters the record (owned from now on) and adds it to the summary; returns its cruise id.
+    int addCruise(const QString& label, QELCruiseInfo* info);
+
+    int cruiseCount() const { return cruiseMap.size(); }
+    QStringList cruiseNames() const { return cruiseMap.keys(); }
+    QELCruiseInfo* cruiseInfo(const QString& label) const { return cruiseMap.value(label, nullptr); }
+    // Stations and data variables the arrays are sized for.
+    int stationsHeld() const { return nHeld; }
+    int variablesHeld() const { return vHeld; }
+    bool holds(int s) const { return s >= 0 && s < nHeld; }
+
+    // Entries of station s; the callers check s.
+    void setPosition(int s, double lon, double lat);
+    void setGregorianDay(int s, int32_t day) { gregorianDayData[static_cast<size_t>(s)] = day; }
+    void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }
+    void setSampleCount(int s, int32_t n) { sampleCountData[static_cast<size_t>(s)] = n; }
+    void setAccessionNumber(int s, uint32_t a) { accessionNumberData[static_cast<size_t>(s)] = a; }
+    void setAvailability(int varID, int s, bool on) { availabilityData[static_cast<size_t>(varID)].setBit(s, on); }
+    double longitude(int s) const;
+    double latitude(int s) const;
+
+    // The station's time of day, missDayTime without hour or minute.
+    static int16_t dayTimeOf(const QELStation* station);
+    // The station's Gregorian day, QEL::missINT32 without a full date.
+    static int32_t gregorianDayOf(const QELStation* station);
+    // The station's cruise label.
+    static QString cruiseLabelOf(const QELStation* station);
+
+    // Null for an id no cruise has.
+    QELCruiseInfo* cruiseInfoOf(int cruiseId) const;
+
+    // Incremental maintenance; stationId is the station's id before any move to the end. When
+    // a station's data and meta data changed, the data change comes first and the order change last.
+    bool applyDataChange(QELStation* current, int stationId, QELStation* previous);
+    bool applyMetaDataChange(QELStation* current, int stationId, QELStation* previous);
+    void applyOrderChange(int stationId, const QString& cruiseLabel);
+    // Every station of the cruise labelled oldLabel now carries newLabel.
+    bool renameCruise(const QString& oldLabel, const QString& newLabel);
+    void setCruiseValidity(const CruiseFilter& filter, bool useDomain, bool useRequiredVars);
+    bool isValid(int cruiseId) const;
+    bool isValid(const QString& label) const;
+    const bool* cruiseValidFlags() const { return cruiseValidityComputed ? cruiseValidFlagData.get() : nullptr; }
+
+    // Recomputes station count, id and day ranges and region of a record from the arrays.
+    void updateDatesAndRegion(QELCruiseInfo* info) const;
+    // Span sum of all cruises over N; 1.0 without stations.
+    void updateSortingState();
+
+    QELCollection* collection;
+    bool modified = false;
+    bool loaded = false;
+    bool cruiseValidityComputed = false;
+    double storageState = 1.0;
+    double sortingState = 1.0;
+    std::vector<uint32_t> accessionNumberData;
+    std::vector<QBitArray> availabilityData;
+    std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;
+    std::vector<int32_t> cruiseIdData;
+    std::unique_ptr<bool[]> cruiseValidFlagData;
+    std::vector<int32_t> latitudeData;
+    std::vector<uint32_t> longitudeData;
+    std::vector<int32_t> gregorianDayData;
+    std::vector<int16_t> dayTimeData;
+    std::vector<int32_t> sampleCountData;
+    QMap<QString, QELCruiseInfo*> cruiseMap;
+    QELCollectionInventory* owner;
+    int32_t maxCruiseId = -1;
+
+private:
+    bool readBody(QDataStream& in, int32_t cruiseCount);
+    void ensureValidFlags();
+    // A record of the station taken as the station at s.
+    QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
+
+    int nHeld = 0;
+    int vHeld = 0;
+    int validFlagCount = 0;
+    // Size of the data file when the storage state was last computed; lets an in-place
+    // rewrite be told from a move to the end.
+    double dataFileSize = 0;
+};

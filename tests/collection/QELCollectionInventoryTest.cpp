@@ -1,0 +1,260 @@
+#include "collection/QELCollectionInventory.h"
+
+#include "InventoryTestCollection.h"
+#include "collection/RCollectionInventory.h"
+#include "util/Calendar.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace inventorytest;
+
+namespace {
+QByteArray le32(int32_t v)
+{
+    QByteArray b(4, '\0');
+    std::memcpy(b.data(), &v, 4); // the test machine is little-endian, as the file
+    return b;
+}
+} // namespace
+
+TEST(QELCollectionInventory, BuiltFromTheStationHeaders)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    QELCollectionInventory inv(c.handle.get());
+    ASSERT_EQ(inv.load(), 3);
+    EXPECT_EQ(inv.cruiseNames(), QStringList({"AR07", "M45", "SO12"}));
+    EXPECT_EQ(inv.cruiseInfo("AR07")->cruiseID(), 0);
+    EXPECT_EQ(inv.cruiseInfo("M45")->cruiseID(), 1);
+    EXPECT_EQ(inv.cruiseInfo("SO12")->cruiseID(), 2);
+    EXPECT_EQ(inv.cruiseInfo("nothing"), nullptr);
+
+    const struct
+    {
+        int cruise;
+        double lon, lat;
+        int day;
+        int dayTime;
+        int samples;
+        uint32_t accession;
+    } cases[] = {
+        {0, 329.5, 60.25, gregorianDay(2001, 5, 17), 7502, 3, 101},
+        {1, 10.0, -5.0, gregorianDay(1999, 1, 2), 0, 2, 102},
+        {0, 331.0, 61.0, gregorianDay(2001, 5, 18), 14399, 4, 103},
+        {2, miss, miss, gregorianDay(2010, 12, 31), 3600, 1, 104},
+        {1, 12.5, -6.25, gregorianDay(1999, 1, 3), -32768, 3, 105},
+        {0, 332.0, 62.0, gregorianDay(2001, 5, 19), 4950, 1, 106},
+        {2, 170.0, -60.0, QEL::missINT32, 620, 2, 107},
+    };
+    int s = 0;
+    for (const auto& e : cases) {
+        EXPECT_EQ(inv.cruiseID(s), e.cruise) << s;
+        EXPECT_NEAR(inv.longitude(s), e.lon, 1e-7) << s;
+        EXPECT_NEAR(inv.latitude(s), e.lat, 1e-7) << s;
+        EXPECT_EQ(inv.gregorianDayData()[s], e.day) << s;
+        EXPECT_EQ(inv.dayTimeData()[s], e.dayTime) << s;
+        EXPECT_EQ(inv.sampleCount(s), e.samples) << s;
+        EXPECT_EQ(inv.accessionNumber(s), e.accession) << s;
+        const double year = e.day == QEL::missINT32 ? miss
+            : e.dayTime == -32768                   ? decimalYearFromGregorianDay(e.day)
+                                                    : decimalYearFromGregorianDay(e.day + e.dayTime / 14400.0);
+        EXPECT_DOUBLE_EQ(inv.decimalYear(s), year) << s;
+        ++s;
+    }
+    // Outside the stations.
+    EXPECT_EQ(inv.cruiseID(7), -1);
+    EXPECT_EQ(inv.longitude(7), miss);
+    EXPECT_EQ(inv.latitude(-1), miss);
+    EXPECT_EQ(inv.decimalYear(7), miss);
+    EXPECT_EQ(inv.sampleCount(7), 0);
+    EXPECT_EQ(inv.sampleCount(-1), 16);
+    EXPECT_EQ(inv.accessionNumber(7), 0xFFFFFFFFu);
+
+    const int ids[] = {6, 0, 7};
+    int cruises[3];
+    double lons[3];
+    EXPECT_FALSE(inv.cruiseIDs(nullptr, 3, ids));
+    ASSERT_TRUE(inv.cruiseIDs(cruises, 3, ids));
+    EXPECT_EQ(cruises[0], 2);
+    EXPECT_EQ(cruises[1], 0);
+    ASSERT_TRUE(inv.longitudes(lons, 3, ids));
+    EXPECT_NEAR(lons[0], 170.0, 1e-7);
+    EXPECT_EQ(lons[2], miss);
+    EXPECT_EQ(inv.sampleCount(3, ids), 2 + 3 + 0);
+
+    const struct
+    {
+        uint32_t number;
+        int station;
+    } numbers[] = {{101, 0}, {107, 6}, {999, -1}, {0xFFFFFFFFu, -1}};
+    for (const auto& n : numbers)
+        EXPECT_EQ(inv.stationIDFromAccessionNumber(n.number), n.station) << n.number;
+
+    // Depth in every sample, temperature missing in stations 3 and 6, salinity in 1, 5 and 6.
+    EXPECT_EQ(inv.dataCount(0), 16);
+    EXPECT_EQ(inv.dataCount(1), 13);
+    EXPECT_EQ(inv.dataCount(2), 11);
+    EXPECT_EQ(inv.dataCount(3), -1);
+    ASSERT_EQ(inv.availabilityData().size(), 3u);
+    const char* bits[] = {"1111111", "1110110", "1011100"};
+    for (int v = 0; v < 3; ++v)
+        for (int t = 0; t < 7; ++t)
+            EXPECT_EQ(inv.availabilityData()[static_cast<size_t>(v)].testBit(t), bits[v][t] == '1') << v << " " << t;
+
+    const QELCruiseInfo* ar07 = inv.cruiseInfo("AR07");
+    EXPECT_EQ(ar07->stationCount(), 3);
+    EXPECT_EQ(ar07->sampleCount(), 8);
+    EXPECT_EQ(ar07->minStationID(), 0);
+    EXPECT_EQ(ar07->maxStationID(), 5);
+    EXPECT_EQ(inv.summaryCruiseInfo()->cruiseID(), -1);
+    EXPECT_EQ(inv.summaryCruiseInfo()->stationCount(), 7);
+    EXPECT_EQ(inv.summaryCruiseInfo()->maxStationID(), 6);
+    // Stations of a cruise spread over 6, 4 and 4 ids among 7.
+    EXPECT_DOUBLE_EQ(inv.implementation()->sortingState, 14.0 / 7);
+    EXPECT_FALSE(inv.nativeMapDomain().isEmpty());
+}
+
+TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    RCollectionInventory built(c.handle.get());
+    ASSERT_EQ(built.load(nullptr), 3);
+    EXPECT_FALSE(built.implementation()->modified);
+    const QByteArray bytes = fileBytes(path);
+    // Header, summary record (92 bytes), three labelled records, 22 bytes per station,
+    // three bit arrays of 7 bits and the accession numbers.
+    EXPECT_EQ(bytes.size(), 29 + 92 + (4 + 8 + 92) + (4 + 6 + 92) + (4 + 8 + 92) + 7 * 22 + 3 * 5 + 7 * 4);
+    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(13) + le32(3));
+    EXPECT_EQ(bytes[28], '\1');
+    EXPECT_TRUE(built.isFileValid());
+    EXPECT_TRUE(built.isFileUptoDate());
+
+    RCollectionInventory reloaded(c.handle.get());
+    EXPECT_EQ(reloaded.read(path), 3);
+    EXPECT_TRUE(reloaded.isLoaded());
+    expectSameInventory(built, reloaded);
+    EXPECT_EQ(reloaded.storageState(), built.storageState());
+    const QString copy = c.dir.path() + "/copy.inventory";
+    EXPECT_EQ(reloaded.write(copy), 3);
+    EXPECT_EQ(fileBytes(copy), bytes);
+    EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
+}
+
+TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    QByteArray good;
+    {
+        QELCollectionInventory inv(c.handle.get());
+        ASSERT_EQ(inv.load(), 3);
+        good = fileBytes(path);
+    }
+    auto with = [&good](int offset, const QByteArray& part) {
+        QByteArray b = good;
+        b.replace(offset, part.size(), part);
+        return b;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool valid; // tag and version as they should be
+    } cases[] = {
+        {"one byte short", good.left(good.size() - 1), true},
+        {"half", good.left(good.size() / 2), true},
+        {"header only", good.left(12), true},
+        {"a byte too many", good + QByteArray(1, '\0'), true},
+        {"other station count", good + QByteArray(22, '\0'), true},
+        {"no cruises", with(8, le32(0)), true},
+        {"foreign tag", with(0, "vni "), false},
+        {"version 12", with(4, le32(12)), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const auto& k : cases) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(k.bytes);
+        }
+        RCollectionInventory inv(c.handle.get());
+        EXPECT_EQ(inv.isFileValid(), k.valid) << k.what;
+        EXPECT_EQ(inv.read(path), 0) << k.what;
+        EXPECT_FALSE(inv.isLoaded()) << k.what;
+        EXPECT_FALSE(QFileInfo::exists(path)) << k.what;
+        EXPECT_EQ(inv.cruiseIdData(), nullptr) << k.what;
+        EXPECT_EQ(inv.load(nullptr), 3) << k.what;
+        EXPECT_EQ(fileBytes(path), good) << k.what;
+    }
+}
+
+TEST(QELCollectionInventory, FileOlderThanTheDataIsDeletedAndRebuilt)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    RCollectionInventory inv(c.handle.get());
+    ASSERT_EQ(inv.load(nullptr), 3);
+    EXPECT_TRUE(inv.isFileUptoDate());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(c.handle->lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(inv.isFileValid());
+    EXPECT_FALSE(inv.isFileUptoDate());
+    EXPECT_EQ(inv.read(path), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(inv.lastModified(), QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime));
+    EXPECT_FALSE(inv.isFileValid());
+    EXPECT_EQ(inv.load(nullptr), 3);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(QELCollectionInventory, CollectionWithoutStations)
+{
+    InventoryCollection c({});
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    RCollectionInventory inv(c.handle.get());
+    EXPECT_EQ(inv.load(nullptr), 0);
+    EXPECT_TRUE(inv.isLoaded());
+    EXPECT_EQ(inv.storageState(), 1.0);
+    EXPECT_EQ(inv.sortingState(), 1.0);
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_EQ(bytes.mid(8, 4), le32(0));
+    EXPECT_EQ(bytes[28], '\0');
+    EXPECT_EQ(inv.sampleCount(-1), 0);
+    EXPECT_EQ(inv.stationIDFromAccessionNumber(0xFFFFFFFFu), -1);
+    // No cruise in the file: it goes on the next read.
+    RCollectionInventory next(c.handle.get());
+    EXPECT_EQ(next.read(path), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(QELCollectionInventory, StorageMakesAndLoadsOneWhileOpen)
+{
+    InventoryCollection c(dfltStations(), true);
+    ASSERT_TRUE(c.opened);
+    QELCollectionInventory* inv = c.handle->collectionInventory();
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->cruiseCount(), 3);
+    EXPECT_TRUE(QFileInfo::exists(c.inventoryPath()));
+
+    // A plain cruise label edited for all stations changes only this station's text.
+    QELStation st(c.handle.get(), 16);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    QString record;
+    ASSERT_TRUE(st.updateMetaValue(c.handle->metaVar(V::METACRUISE), "ZZ9", "AR07", '0', '0', record, 2));
+    EXPECT_EQ(inv->cruiseNames(), QStringList({"AR07", "M45", "SO12"}));
+
+    c.handle->close();
+    EXPECT_EQ(c.handle->collectionInventory(), nullptr);
+}
