@@ -2,6 +2,7 @@
 
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
+#include "collection/PGenCollection.h"
 #include "collection/QELCollection.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -40,10 +41,20 @@ QString cf6DataDirectory(const QString& path)
     return PCollection::baseDirectory(QELCF6, dir, base);
 }
 
+bool takeExclusiveAccess(QELCollection& collection)
+{
+    if (collection.currentAccessMode() != QEL::ReadWrite)
+        return false;
+    return dynamic_cast<PGenCollection*>(collection.collection()) || collection.setAccessLock(true);
+}
+
 QEL::Status removeCollectionFiles(const QString& path, bool removeAll)
 {
-    if (RFileType(path).isQel())
+    const RFileType type(path);
+    if (type.isQel())
         return PCF5Collection::removeCollection(path, removeAll);
+    if (type.isQelGenericCollection())
+        return PGenCollection::removeCollection(path, removeAll);
     return QEL::UnknownFileTypeErr;
 }
 
@@ -52,6 +63,8 @@ bool takeOverCollectionFiles(PCollection* storage, const QString& sourcePathName
 {
     if (auto* cf5 = dynamic_cast<PCF5Collection*>(storage))
         return cf5->useFilesFromColl(sourcePathName, retry);
+    if (auto* generic = dynamic_cast<PGenCollection*>(storage))
+        return generic->useFilesFromColl(sourcePathName, retry);
     return false;
 }
 

@@ -15,6 +15,9 @@ class QELCollection;
 QString collectionPathName(const QString& path);
 // The data directory a QELCF6 collection at the path has.
 QString cf6DataDirectory(const QString& path);
+// Read-write access of this run and the exclusive access lock; the generic format keeps no
+// access entries, so read-write access is all it can have.
+bool takeExclusiveAccess(QELCollection& collection);
 // The collection at a collection file path, by its format; UnknownFileTypeErr for other paths.
 QEL::Status removeCollectionFiles(const QString& path, bool removeAll);
 // The storage takes over the data files of the collection at sourcePathName (no extension);

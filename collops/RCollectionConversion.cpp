@@ -339,7 +339,7 @@ QEL::Status RCollection::convertCollection()
     const CollectionFormat f = format();
     if (f == NETCDF || f == QELCF6)
         return QEL::NoErr;
-    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+    if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
     const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
     QList<QELVariable*> metas = qelcf6CompatibleMetaVars(true);
@@ -414,7 +414,7 @@ QEL::Status RCollection::convertCollectionFileTransfer(const QString& newPath,
 QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars,
                                            DataField dataField, DataType dataType, int primaryVarIndex, bool rewrite)
 {
-    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+    if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
     PCF5Collection* storage = cf5Storage(*this);
     QEL::Status status = QEL::NoErr;

@@ -148,6 +148,53 @@ TEST_F(RCollectionConversionTest, Cf5BecomesOneCf6CollectionUnderItsOwnName)
     EXPECT_EQ(fixture::fileLines(again.baseDir() + "logfile").size(), log.size());
 }
 
+TEST_F(RCollectionConversionTest, GenericBecomesCf6WithItsCompanionsInside)
+{
+    const QString path = dir.filePath("Gen.var");
+    {
+        QELCollection handle(path, QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        QELVariable temp("Temperature", "degC", V::BASIC, 3);
+        ASSERT_EQ(handle.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    RCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    ASSERT_EQ(coll.format(), QELGENERIC);
+    RStation st(&coll, 100);
+    for (const StationSpec& s : profileStations)
+        ASSERT_EQ(fixture::appendStation(coll, st, s.cruise, s.values, s.texts.size()), QEL::NoErr);
+    coll.writeLogRecord("EDIT", "before conversion");
+    writeFile(dir.filePath("Gen.info"), "about Gen");
+    writeFile(dir.filePath("Main.xview"), "<view/>");
+    ASSERT_TRUE(coll.rememberViewFile(dir.filePath("Main.xview")));
+    const std::vector<QStringList> before = contents(coll);
+
+    ASSERT_EQ(coll.convertCollection(), QEL::NoErr);
+    EXPECT_TRUE(coll.isOpen());
+    EXPECT_EQ(coll.format(), QELCF6);
+    EXPECT_EQ(coll.filePath(), dir.filePath("Gen.qel"));
+    EXPECT_EQ(coll.baseDir(), dir.filePath("Gen.Data/"));
+    EXPECT_EQ(contents(coll), before);
+    // Only the new file set is left; the companions and the last view are inside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"Gen.Data", "Gen.qel"}));
+    EXPECT_EQ(fileBytes(coll.baseDir() + "info"), "about Gen");
+    EXPECT_EQ(fileBytes(coll.baseDir() + "views/Main.xview"), "<view/>");
+    EXPECT_EQ(coll.lastViewFile(), coll.baseDir() + "views/Main.xview");
+    const QStringList log = fixture::fileLines(coll.baseDir() + "logfile");
+    EXPECT_EQ(log.filter("before conversion").size(), 1);
+    EXPECT_EQ(log.filter("\tIMPORT\t3 station(s) imported from " + path + " (").size(), 1);
+    EXPECT_TRUE(log.last().endsWith("\tCOLLECTION_CONVERSION"));
+
+    coll.close();
+    RCollection again(dir.filePath("Gen.qel"));
+    ASSERT_EQ(again.open(QEL::ReadWrite), QEL::NoErr);
+    EXPECT_EQ(again.format(), QELCF6);
+    EXPECT_EQ(contents(again), before);
+}
+
 TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
 {
     struct Case

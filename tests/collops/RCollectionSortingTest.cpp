@@ -39,6 +39,8 @@ QByteArray fileBytes(const QString& path)
 
 QByteArray collectionBytes(const RCollection& coll)
 {
+    if (coll.format() == QELGENERIC)
+        return fileBytes(coll.filePath()) + fileBytes(coll.pathName() + ".hob") + fileBytes(coll.pathName() + ".dob");
     return fileBytes(coll.filePath()) + fileBytes(coll.baseDir() + "metadata") + fileBytes(coll.baseDir() + "data");
 }
 
@@ -61,7 +63,7 @@ QStringList labels(RCollection& coll)
 
 QStringList logLines(const RCollection& coll)
 {
-    return fixture::fileLines(coll.baseDir() + "logfile");
+    return fixture::fileLines(coll.logFilePath());
 }
 
 class RCollectionSortingTest : public ::testing::Test
@@ -69,11 +71,20 @@ class RCollectionSortingTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    // A QELCF5 collection of the labelled stations, converted to QELCF6 when asked; closed.
-    QString makeCollection(const QString& name, const QList<Label>& stations, bool cf6 = false)
+    // A collection of the labelled stations, closed: QELCF5, converted to QELCF6 when asked, or generic.
+    QString makeCollection(const QString& name, const QList<Label>& stations, bool cf6 = false, bool generic = false)
     {
-        const QString path = dir.filePath(name + ".qel");
-        EXPECT_EQ(fixture::createCf5(path, profileVars), QEL::NoErr);
+        const QString path = dir.filePath(name + (generic ? ".var" : ".qel"));
+        if (generic) {
+            QELCollection handle(path, QELCollection::genericTemplateText);
+            QELVariable depth("Depth", "m", V::BASIC, 1);
+            QELVariable temp("Temperature", "degC", V::BASIC, 3);
+            EXPECT_EQ(handle.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                    QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr);
+        } else {
+            EXPECT_EQ(fixture::createCf5(path, profileVars), QEL::NoErr);
+        }
         RCollection coll(path);
         EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
         RStation st(&coll, 100);
@@ -96,21 +107,24 @@ protected:
 
 TEST_F(RCollectionSortingTest, SortsByCruiseThenStationNumberAndCondenses)
 {
+    const char* warned = "\tSORTCONDENSE\t***WARNING*** Station ID values listed above may become invalid and now "
+                         "refer to a different station. Do not use station IDs above.";
     struct Case
     {
         const char* name;
         bool cf6;
+        bool generic;
         const char* logTail;
     };
     const Case cases[] = {
-        {"Cf5", false,
-         "\tSORTCONDENSE\t***WARNING*** Station ID values listed above may become invalid and now refer to a "
-         "different station. Do not use station IDs above."},
-        {"Cf6", true, "\tSORTCONDENSE"},
+        {"Cf5", false, false, warned},
+        {"Cf6", true, false, "\tSORTCONDENSE"},
+        {"Gen", false, true, warned},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = makeCollection(c.name, QList<Label>(std::begin(unsorted), std::end(unsorted)), c.cf6);
+        const QString path
+            = makeCollection(c.name, QList<Label>(std::begin(unsorted), std::end(unsorted)), c.cf6, c.generic);
         {
             // A deleted station leaves its samples behind in the data file.
             RCollection coll(path);
@@ -149,8 +163,7 @@ TEST_F(RCollectionSortingTest, SortsByCruiseThenStationNumberAndCondenses)
         after.sort();
         EXPECT_EQ(after, numbers);
         EXPECT_TRUE(logLines(coll).last().endsWith(c.logTail)) << logLines(coll).last().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).qel")));
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).Data")));
+        EXPECT_EQ(QDir(dir.path()).entryList({QString(c.name) + "(*"}), QStringList());
 
         coll.close();
         RCollection again(path);
@@ -243,6 +256,7 @@ TEST_F(RCollectionSortingTest, DeletionRecordsOnlyDeletedStations)
     {
         const char* name;
         bool cf6;
+        bool generic;
         int stations;
         std::vector<int> ids;
         int deleted;
@@ -251,21 +265,22 @@ TEST_F(RCollectionSortingTest, DeletionRecordsOnlyDeletedStations)
         bool listed;
     };
     const Case cases[] = {
-        {"Cf5Three", false, 6, {0, 2, 5}, 3, true, true},
-        {"Cf6Three", true, 6, {1, 2, 3}, 3, false, true},
-        {"Cf5Twelve", false, 14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, true, false},
-        {"NotAscending", false, 6, {2, 1}, 0, false, false},
-        {"Twice", false, 6, {1, 1}, 0, false, false},
-        {"BeyondLast", false, 6, {4, 6}, 0, false, false},
-        {"Negative", false, 6, {-1, 2}, 0, false, false},
-        {"None", false, 6, {}, 0, false, false},
+        {"Cf5Three", false, false, 6, {0, 2, 5}, 3, true, true},
+        {"Cf6Three", true, false, 6, {1, 2, 3}, 3, false, true},
+        {"GenThree", false, true, 6, {0, 1, 4}, 3, true, true},
+        {"Cf5Twelve", false, false, 14, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, true, false},
+        {"NotAscending", false, false, 6, {2, 1}, 0, false, false},
+        {"Twice", false, false, 6, {1, 1}, 0, false, false},
+        {"BeyondLast", false, false, 6, {4, 6}, 0, false, false},
+        {"Negative", false, false, 6, {-1, 2}, 0, false, false},
+        {"None", false, false, 6, {}, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<Label> stations;
         for (int i = 0; i < c.stations; ++i)
             stations << unsorted[i % 6];
-        RCollection coll(makeCollection(c.name, stations, c.cf6));
+        RCollection coll(makeCollection(c.name, stations, c.cf6, c.generic));
         ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
         const QStringList log = logLines(coll);
         QStringList identifiers;
