@@ -250,6 +250,9 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     Q_UNUSED(withLocalFiles)
     if (!workStation)
         return QEL::CollOpenErr;
+    // Creating the target would remove this collection first.
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(filePath()).absoluteFilePath())
+        return QEL::BadParameter;
     if (!stationIds)
         count = stationCount();
     if (primaryVarIndex < 0)
@@ -300,14 +303,18 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                 break;
             }
             const int id = stationIds ? stationIds[i] : i;
-            workStation->readData(id);
-            station.loadFrom(workStation, info.metaVarsPtr(), &dataMap, keepAccessionNumbers, addP35Contributors);
-            const QEL::Status writeStatus = station.writeData(-1, true, true);
-            if (writeStatus != QEL::NoErr) {
+            // A station that cannot be read is not written as an empty one.
+            QEL::Status stationStatus = workStation->readData(id);
+            if (stationStatus == QEL::NoErr) {
+                station.loadFrom(workStation, info.metaVarsPtr(), &dataMap, keepAccessionNumbers, addP35Contributors);
+                stationStatus = station.writeData(-1, true, true);
+            }
+            if (stationStatus != QEL::NoErr) {
                 // Later stations take the next free ids; the refusal is kept with the new collection.
                 target.writeLogRecord(
                     QStringLiteral("IMPORT"),
-                    QStringLiteral("Station %1 not written (%2)").arg(id).arg(QEL::enumName(writeStatus)), workStation);
+                    QStringLiteral("Station %1 not written (%2)").arg(id).arg(QEL::enumName(stationStatus)),
+                    workStation->stationID() == id ? workStation : nullptr);
                 continue;
             }
             ++written;

@@ -197,28 +197,33 @@ TEST_F(RCollectionConversionTest, GenericBecomesCf6WithItsCompanionsInside)
 
 TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
 {
+    enum Fault { Refused, Unreadable, Blocked };
     struct Case
     {
         const char* name;
-        bool refusedStation;
+        Fault fault;
         QEL::Status expected;
     };
     const Case cases[] = {
         // A station without position is stored but refused by the checked write of the copy.
-        {"Refused", true, QEL::CollWriteErr},
+        {"Refused", Refused, QEL::CollWriteErr},
+        // The last station's samples are cut off.
+        {"Unreadable", Unreadable, QEL::CollWriteErr},
         // A directory where an own file must be moved aside stops the take-over half-way.
-        {"Blocked", false, QEL::CollCreateErr},
+        {"Blocked", Blocked, QEL::CollCreateErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = makeCf5(c.name);
         RCollection coll(path);
         ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
-        if (c.refusedStation) {
+        if (c.fault == Refused) {
             RStation st(&coll, 10);
             ASSERT_EQ(st.readMetaData(1), QEL::NoErr);
             st.setMetaValue(V::METALONGITUDE, QEL::missDOUBLE, '0');
             ASSERT_EQ(st.writeMetaData(1), QEL::NoErr);
+        } else if (c.fault == Unreadable) {
+            ASSERT_TRUE(QFile::resize(coll.baseDir() + "data", QFileInfo(coll.baseDir() + "data").size() - 4));
         } else {
             ASSERT_TRUE(QDir().mkpath(coll.baseDir() + "metadata.backup"));
         }
