@@ -507,6 +507,32 @@ TEST_F(RCollectionConversionTest, ExportWritesChosenStationsAndCountsThem)
     EXPECT_EQ(out.primaryVarID(), 0);
     EXPECT_EQ(out.primaryVar()->nameLabel(), "Instrument");
 
+    // The contributor codes follow the P01 codes, and only when there are P01 codes.
+    struct P35Case
+    {
+        const char* name;
+        bool withP01;
+        int metaCount;
+    };
+    for (const P35Case& c : {P35Case {"NoP01", false, 14}, P35Case {"P01", true, 16}}) {
+        SCOPED_TRACE(c.name);
+        QELVarPtrList withCodes = coll.qelcf6CompatibleMetaVars(false);
+        if (c.withP01)
+            withCodes.insert(12, RMetaVarInfoSet(RMetaVarInfoSet::Optional).firstMetaVariableOf(V::METASDNP01CODES));
+        const QString p35 = dir.filePath(QString(c.name) + ".qel");
+        int first[] = {0};
+        EXPECT_EQ(coll.exportAsCollection(p35, withCodes, allDatas, -1, first, 1, true, false, false, QString(), true),
+                  QEL::NoErr);
+        withCodes.clear();
+        RCollection out(p35);
+        ASSERT_EQ(out.open(QEL::ReadWrite), QEL::NoErr);
+        EXPECT_EQ(out.metaVarCount(), c.metaCount);
+        if (c.withP01) {
+            EXPECT_EQ(out.metaVar(12)->type(), V::METASDNP01CODES);
+            EXPECT_EQ(out.metaVar(13)->type(), V::METASDNP35CONTRIBUTORCODES);
+        }
+    }
+
     // An abort removes the new collection.
     abort = true;
     const QString aborted = dir.filePath("Aborted.qel");
