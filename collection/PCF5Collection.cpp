@@ -283,7 +283,7 @@ QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
 QEL::Status PCF5Collection::writeCollectionFile(const QString& path)
 {
     const QString target = (path.isEmpty() ? pathName() : path) + fileExtension;
-    RConfig config(target, nullptr, "General");
+    RConfig config(target, descriptionCodec, "General");
     config.setEntry("CollectionFormat", formatMagic);
     config.setEntry("DataField", QELCollection::dataFieldName(field));
     config.setEntry("DataType", QELCollection::dataTypeName(kind));
@@ -332,7 +332,7 @@ QEL::Status PCF5Collection::loadCollectionFile()
     if (stateBits & Loaded)
         return QEL::NoErr;
     clearDefinition();
-    const QEL::Status status = readCollectionFile(nullptr);
+    const QEL::Status status = readCollectionFile(descriptionCodec);
     if (status != QEL::NoErr) {
         clearDefinition();
         return status;
@@ -389,6 +389,11 @@ QEL::AccessMode PCF5Collection::getAccessMode()
 
 QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
 {
+    return open(mode, QByteArray());
+}
+
+QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode, const QByteArray& passwordDigest)
+{
     if (stateBits & Open)
         return grantedMode;
     if (!QFileInfo(rootDirPath).isDir())
@@ -397,6 +402,8 @@ QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
         runID = AccessLock::randomInstanceID();
     if (!accessLock)
         accessLock = new AccessLock(baseDirPath, runID);
+    if (!acceptsPassword(passwordDigest))
+        return grantedMode = QEL::NoAccess;
     grantedMode = QEL::AccessMode(mode & fileSystemAccessMode());
     if (grantedMode < QEL::ReadOnly)
         return grantedMode;
@@ -406,18 +413,13 @@ QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode)
         if (grantedMode < QEL::ReadOnly)
             return grantedMode;
     }
-    grantedMode = openCol(grantedMode);
+    grantedMode = openCol(grantedMode, passwordDigest);
     if (grantedMode < QEL::ReadOnly)
         accessLock->closeLock();
     return grantedMode;
 }
 
-QEL::AccessMode PCF5Collection::open(QEL::AccessMode mode, const QByteArray&)
-{
-    return open(mode);
-}
-
-QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode)
+QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode, const QByteArray& passwordDigest)
 {
     grantedMode = mode;
     if (loadCollectionFile() != QEL::NoErr)
@@ -437,19 +439,26 @@ QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode)
     char magic[magicSize];
     ok = ok && std::fread(magic, 1, magicSize, dataFile) == magicSize
         && std::memcmp(magic, formatMagic, magicSize) == 0;
-    ok = ok && std::fread(magic, 1, magicSize, metaFile) == magicSize
-        && std::memcmp(magic, formatMagic, magicSize) == 0;
-    int32_t count = 0;
-    ok = ok && std::fread(&count, sizeof count, 1, metaFile) == 1 && count >= 0;
+    ok = ok && readOpenedMetaHeader(passwordDigest);
     if (!ok) {
         closeFiles();
         return grantedMode = QEL::NoAccess;
     }
-    nStations = count;
     installAccessLock();
     nextMetaRecord = 0;
     stateBits |= Open;
     return grantedMode;
+}
+
+bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
+{
+    char magic[magicSize];
+    int32_t count = 0;
+    if (std::fread(magic, 1, magicSize, metaFile) != magicSize || std::memcmp(magic, formatMagic, magicSize) != 0
+        || std::fread(&count, sizeof count, 1, metaFile) != 1 || count < 0)
+        return false;
+    nStations = count;
+    return true;
 }
 
 void PCF5Collection::installAccessLock()
@@ -457,6 +466,7 @@ void PCF5Collection::installAccessLock()
     if (!accessLock)
         accessLock = new AccessLock(baseDirPath, runID);
     accessLock->setAccessMode(grantedMode);
+    accessFileSize = -1;
     if (!accessLockThread) {
         accessLockThread = new AccessLockThread(accessLock);
         accessLockThread->start(QThread::InheritPriority);
@@ -497,9 +507,26 @@ void PCF5Collection::close()
 
 QEL::AccessMode PCF5Collection::currentAccessMode() const
 {
-    if (grantedMode == QEL::ReadWrite && userCount() > 1)
+    if (grantedMode == QEL::ReadWrite && sharedWithOtherRuns())
         return QEL::ReadOnly;
     return grantedMode;
+}
+
+bool PCF5Collection::sharedWithOtherRuns() const
+{
+    if (!accessLock)
+        return false;
+    // Every change of the entries rewrites the file, and this run's own refresh does so at
+    // intervals, so entries that only went stale are counted again soon enough.
+    const QFileInfo info(accessLock->path());
+    const qint64 size = info.exists() ? info.size() : -2;
+    const QDateTime time = info.lastModified();
+    if (size != accessFileSize || time != accessFileTime) {
+        accessFileUsers = accessLock->userCount();
+        accessFileSize = size;
+        accessFileTime = time;
+    }
+    return accessFileUsers > 1;
 }
 
 int PCF5Collection::userCount() const
@@ -523,18 +550,21 @@ void PCF5Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags,
         loadCollectionFile();
     countsOffset = recordHeaderSize;
     indicatorsOffset = -1;
-    if (!(stateBits & Loaded))
-        return;
+    if (stateBits & Loaded)
+        allocStationMetaDataArea(values, flags, metaRecordSize - metaVars.size() - 1,
+                                 recordHeaderSize + 4 * dataVars.size());
+}
+
+void PCF5Collection::allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset)
+{
     const int m = metaVars.size();
-    const int areaSize = metaRecordSize - m - 1;
-    const int first = recordHeaderSize + 4 * dataVars.size();
-    if (first >= areaSize && m > 0)
+    if (!(stateBits & Loaded) || (firstValueOffset >= areaSize && m > 0))
         return;
     values.resize(areaSize, m);
     flags.resize(m + 1, m);
     if (!values.blockAddress() || !flags.blockAddress())
         return;
-    int offset = first;
+    int offset = firstValueOffset;
     for (int i = 0; i < m; ++i) {
         const int n = metaVars[i]->valueByteSize();
         values.place(i, offset, n);
@@ -570,8 +600,9 @@ QEL::Status PCF5Collection::readRecordHeader(int id, char* header)
     if (!metaFile)
         return QEL::CollReadErr;
     QMutexLocker locker(&metaFileMutex);
+    const size_t n = static_cast<size_t>(recordHeaderBytes);
     if (!seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
-        || std::fread(header, 1, recordHeaderSize, metaFile) != recordHeaderSize)
+        || std::fread(header, 1, n, metaFile) != n)
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
@@ -632,14 +663,14 @@ QEL::Status PCF5Collection::readData(PStation* station)
     return QEL::NoErr;
 }
 
-uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record)
+uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
     if (!record)
         return 0;
     return readUInt32(record + 8) + readUInt32(record + 12) + readUInt32(record + 16);
 }
 
-int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record)
+int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
     return record ? readInt64(record) + dataTotalByteSizeFromMetaData(record) : 0;
 }
@@ -746,7 +777,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
         return QEL::InvalidStationData;
     setPrimaryRange(station);
 
-    char header[recordHeaderSize];
+    char header[maxRecordHeaderSize];
     int64_t offset = magicSize;
     QEL::Status status = QEL::NoErr;
     if (isNew) {
@@ -767,7 +798,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
     if ((status = readRecordHeader(id, header)) != QEL::NoErr)
         return status;
     if (station->dataTotalByteSize() > dataTotalByteSizeFromMetaData(header)) {
-        char last[recordHeaderSize];
+        char last[maxRecordHeaderSize];
         if ((status = readRecordHeader(nStations - 1, last)) != QEL::NoErr)
             return status;
         offset = nextByteOffsetFromMetaData(last);
@@ -789,7 +820,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
         return status;
     }
     if (id > 0) {
-        char previous[recordHeaderSize];
+        char previous[maxRecordHeaderSize];
         if ((status = readRecordHeader(id - 1, previous)) != QEL::NoErr)
             return status;
         offset = nextByteOffsetFromMetaData(previous);

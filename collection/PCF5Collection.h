@@ -25,6 +25,8 @@ public:
     static constexpr int dfltMetaHeaderSize = 10;
     static constexpr int recordHeaderSize = 20;
     static constexpr int magicSize = 6;
+    // The widest record header of the formats built on this one.
+    static constexpr int maxRecordHeaderSize = 32;
 
     explicit PCF5Collection(const QString& path);
     ~PCF5Collection() override;
@@ -61,7 +63,7 @@ public:
                        QELQualityFlagSet::QFSetID sampleScheme, QELQualityFlagSet::QFSetID stationScheme) override;
     // The access granted: the wanted mode reduced by the file system and the other runs.
     QEL::AccessMode open(QEL::AccessMode mode);
-    // QELCF5 collections have no password; the digest is not looked at.
+    // A refused password grants nothing and leaves every file untouched; QELCF5 collections have none.
     QEL::AccessMode open(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
     void close() override;
 
@@ -97,31 +99,39 @@ public:
     int64_t sizeOfDataFile() const override;
     QDateTime lastModified() const override;
     int metaRecordByteSize() const { return metaRecordSize; }
-    int setMetaRecordByteSize();
-    // Size of the block that a record image names, and the first byte after it.
-    static uint32_t dataTotalByteSizeFromMetaData(const char* record);
-    static int64_t nextByteOffsetFromMetaData(const char* record);
+    virtual int setMetaRecordByteSize();
+    // Size of the block that a record image names, and the first byte after it; 0 without a record.
+    virtual uint32_t dataTotalByteSizeFromMetaData(const char* record) const;
+    virtual int64_t nextByteOffsetFromMetaData(const char* record) const;
     static QString stationTypeFromSampleCount(int count);
 
 protected:
     QEL::Status createCollectionDir();
     QEL::Status createDataFile(const QString& path);
-    QEL::Status createMetaDataFile(const QString& path);
-    QEL::AccessMode openCol(QEL::AccessMode mode);
+    virtual QEL::Status createMetaDataFile(const QString& path);
+    virtual QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest);
     QEL::Status readMetaDataCore(int id, char* values, char* flags, bool seek);
-    QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset);
-    QEL::Status writeMetaData(int id, PStation* station, int64_t offset);
+    virtual QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset);
+    virtual QEL::Status writeMetaData(int id, PStation* station, int64_t offset);
     QEL::Status writeQfBlock(int varID, PStation* station);
     void installAccessLock();
     void closeFiles();
     void clearDefinition();
+    // Lays the record image out: the value area of areaSize bytes with the meta values from firstValueOffset.
+    void allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset);
+    // Checked before any access is granted, so that a refused password changes no file.
+    virtual bool acceptsPassword(const QByteArray&) const { return true; }
+    // Reads the header of the metadata file just opened; false refuses the opening.
+    virtual bool readOpenedMetaHeader(const QByteArray& passwordDigest);
+    QEL::Status readRecordHeader(int id, char* header);
 
 private:
     QEL::AccessMode fileSystemAccessMode() const;
-    QEL::Status readRecordHeader(int id, char* header);
+    bool sharedWithOtherRuns() const;
     void setPrimaryRange(PStation* station);
     void validateDate(PStation* station);
 
+protected:
     int nStations = 0;
     int primaryVarID = 0;
     QELCollection::DataField field = QELCollection::GeneralField;
@@ -136,6 +146,14 @@ private:
     QMutex dataFileMutex;
 
     int metaHeaderSize = dfltMetaHeaderSize;
+    int recordHeaderBytes = recordHeaderSize;
+    // Null: the local 8-bit encoding.
+    const char* descriptionCodec = nullptr;
+    // The write check asks for the other runs at every station; the access file is read
+    // again only when it has changed.
+    mutable QDateTime accessFileTime;
+    mutable qint64 accessFileSize = -1;
+    mutable int accessFileUsers = 1;
     uint32_t metaValueBytes = 0;
     int metaRecordSize = 0;
     FILE* metaFile = nullptr;

@@ -37,6 +37,7 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 #include "util/RMemArea.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
+#include "util/TextRecords.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -316,6 +317,17 @@ uint32_t PCollection::insertStringPoolString(const QString&)
 }
 
 void PCollection::updateStringPoolString(uint32_t, const QString&) { }
+
+void PCollection::finishImport(const QStringList& files, const QString& userName)
+{
+    if (files.isEmpty())
+        return;
+    writeStationCount(-1);
+    if (baseDirPath.isEmpty())
+        return;
+    for (const QString& file : files)
+        appendRecord(logFilePath(), logMessage("IMPORT", file, userName));
+}
 
 void PCollection::stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData, RMemArea** rawErrors,
                                   RMemArea** infoRefs, RMemArea** doubleData, RMemArea** doubleErrors)

@@ -169,6 +169,18 @@ public:
     // The reader behind a netCDF-backed collection; null for every other storage.
     virtual RNetCdfFileReader* netCdfFileReader() const { return nullptr; }
 
+    // Import completion, accession numbers and pools; formats without them keep these answers.
+    // Stores the station count and logs one "IMPORT" line per file; nothing for an empty list.
+    virtual void finishImport(const QStringList& files, const QString& userName);
+    // Opens again with the mode granted last.
+    virtual QEL::AccessMode reopen() { return open(grantedMode, QByteArray()); }
+    // The number for the next new station, counted on; QEL::missUINT32 without a counter.
+    virtual uint32_t nextAccessionNumber() { return QEL::missUINT32; }
+    // QEL::missUINT32 when the text is not in the pool.
+    virtual uint32_t stringPoolStringIndex(const QString&) const { return QEL::missUINT32; }
+    // Switches the pools' change logs; true when a setting changed.
+    virtual bool setPoolLogging(bool) { return false; }
+
     // The storage's ways into a station's memory; null outputs are skipped.
     static void stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData = nullptr,
                                 RMemArea** rawErrors = nullptr, RMemArea** infoRefs = nullptr,

@@ -2,6 +2,7 @@
 #include "collection/AccessLock.h"
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
+#include "collection/PCF6Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELStation.h"
 #include "collection/QELVarPtrList.h"
@@ -18,6 +19,8 @@ QELCollection::QELCollection(const QString& path, const QString& templateText)
     chosen = storageFormat(path, templateText);
     if (chosen == QELCF5) {
         storage = new PCF5Collection(path);
+    } else if (chosen == QELCF6) {
+        storage = new PCF6Collection(path);
     } else {
         storage = new PCollection;
         storageMissing = chosen != noFormat;

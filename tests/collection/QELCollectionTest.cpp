@@ -97,19 +97,19 @@ TEST_F(QELCollectionTest, StorageIsChosenByPathExistingFileAndTemplateText)
         QEL::Status open;
         QEL::Status create;
     } cases[] = {
-        {"new.qel", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.qel", "", QELCF6, QEL::CollOpenErr, QEL::NoErr},
         {"new.qel", cf5, QELCF5, QEL::CollOpenErr, QEL::NoErr},
-        {"new.qel", "new collection as: qelcf5", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
-        {"new.qel", " New collection as: QELCF5", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
-        {"new.qel", gen, QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.qel", "new collection as: qelcf5", QELCF6, QEL::CollOpenErr, QEL::NoErr},
+        {"new.qel", " New collection as: QELCF5", QELCF6, QEL::CollOpenErr, QEL::NoErr},
+        {"new.qel", gen, QELCF6, QEL::CollOpenErr, QEL::NoErr},
         {"cf5.qel", "", QELCF5, QEL::NoErr, QEL::CollCreateErr},
         {"cf5.qel", gen, QELCF5, QEL::NoErr, QEL::CollCreateErr},
-        {"cf6.qel", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"cf6.qel", "", QELCF6, QEL::CollReadOnly, QEL::CollCreateErr},
         {"cf6.qel", cf5, QELCF5, QEL::CollOpenErr, QEL::CollCreateErr},
         {"gen.var", "", QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
         {"new.var", gen, QELGENERIC, QEL::NotImplemented, QEL::NotImplemented},
-        {"new.var", "", QELCF6, QEL::NotImplemented, QEL::NotImplemented},
-        {"new.var", cf5, QELCF6, QEL::NotImplemented, QEL::NotImplemented},
+        {"new.var", "", QELCF6, QEL::CollOpenErr, QEL::NoErr},
+        {"new.var", cf5, QELCF6, QEL::CollOpenErr, QEL::NoErr},
         {"notes.txt", cf5, none, QEL::CollOpenErr, QEL::CollCreateErr},
         {"", "", none, QEL::CollOpenErr, QEL::CollCreateErr},
     };
@@ -282,7 +282,7 @@ TEST_F(QELCollectionTest, ChangeRecordsGoToTheLogOrTheHistoryOfTheFormat)
         int logLines; // lines in the CF5 log afterwards
     } cases[] = {
         {path, "", true, 2},
-        // QELCF6 keeps changes in the station histories, which this storage cannot hold.
+        // QELCF6 keeps changes in the station histories, which a closed collection cannot take.
         {root + "New6.qel", "", false, 2},
         {root + "notes.txt", "", false, 2},
     };

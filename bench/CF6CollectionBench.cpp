@@ -1,0 +1,118 @@
+#include "collection/PCF6Collection.h"
+#include "collection/PStation.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+constexpr int samples = 100;
+constexpr int variables = 10;
+
+// A new collection with cruise, station, position and accession number and 10 FLOAT variables, open read-write.
+std::unique_ptr<PCF6Collection> newCollection(const QString& path)
+{
+    auto coll = std::make_unique<PCF6Collection>(path);
+    QList<QELVariable*> metas
+        = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21), new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
+           new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+           new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+           new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER, 4)};
+    QList<QELVariable*> datas;
+    for (int v = 0; v < variables; ++v)
+        datas.append(new V(QString("V%1").arg(v), "", V::BASIC, 2, V::FLOAT));
+    coll->create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                 QELQualityFlagSet::QEL);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    coll->close();
+    if (coll->open(QEL::ReadWrite) != QEL::ReadWrite)
+        return nullptr;
+    return coll;
+}
+
+// Appends stations of 100 samples × 10 variables, each given the next accession number; with
+// extras, one variable also carries error values and one sample an info text.
+bool appendStations(PCF6Collection& coll, int stations, bool extras)
+{
+    std::vector<double> values(samples);
+    for (int i = 0; i < samples; ++i)
+        values[static_cast<size_t>(i)] = i * 0.5;
+    PStation st(nullptr, &coll);
+    st.setupStorage(samples);
+    for (int s = 0; s < stations; ++s) {
+        st.clear();
+        st.setStringValue(coll.metaVar(0), 0, "CR", '0', false);
+        st.setStringValue(coll.metaVar(1), 0, QString::number(s), '0', false);
+        st.setRawValue(coll.metaVar(2), 0, 10, '0');
+        st.setRawValue(coll.metaVar(3), 0, 50, '0');
+        for (int v = 0; v < variables; ++v)
+            st.setRawValues(v, V::FLOAT, 4, true, false, samples, values.data(), nullptr, '0');
+        if (extras) {
+            st.setRawErrorValues(1, V::FLOAT, 4, true, false, samples, values.data());
+            st.setInfoStringValue(coll.dataVar(2), 0, QString("bottle %1").arg(s % 24), false);
+        }
+        if (st.writeData(-1, false) != QEL::NoErr)
+            return false;
+    }
+    coll.finishImport({"bench"}, "bench");
+    return true;
+}
+
+void BM_CF6Append(benchmark::State& state)
+{
+    const int stations = static_cast<int>(state.range(0));
+    const bool extras = state.range(1) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto coll = newCollection(dir.path() + "/bench.qel");
+        state.ResumeTiming();
+        if (!coll || !appendStations(*coll, stations, extras)) {
+            state.SkipWithError("stations could not be written");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * stations);
+}
+BENCHMARK(BM_CF6Append)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reads every station of a collection written beforehand, in order, values as doubles.
+void BM_CF6Read(benchmark::State& state)
+{
+    const int stations = static_cast<int>(state.range(0));
+    const bool extras = state.range(1) != 0;
+    QTemporaryDir dir;
+    auto coll = newCollection(dir.path() + "/bench.qel");
+    if (!coll || !appendStations(*coll, stations, extras)) {
+        state.SkipWithError("stations could not be written");
+        return;
+    }
+    coll->close();
+    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
+        state.SkipWithError("collection cannot be opened");
+        return;
+    }
+    PStation st(nullptr, coll.get());
+    st.setupStorage(samples);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int s = 0; s < stations; ++s) {
+            if (st.readData(s) != QEL::NoErr) {
+                state.SkipWithError("station read failed");
+                return;
+            }
+            sum += st.data(coll->dataVar(variables - 1), false)[samples - 1];
+            if (extras)
+                sum += st.errorData(coll->dataVar(1))[samples - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * stations);
+}
+BENCHMARK(BM_CF6Read)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace

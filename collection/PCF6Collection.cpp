@@ -1,0 +1,584 @@
+#include "collection/PCF6Collection.h"
+
+#include "collection/CollectionPassword.h"
+#include "collection/PStation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+
+// Record fields after the QELCF5 ones.
+constexpr int errorBytesField = 20;
+constexpr int infoRefBytesField = 24;
+// Records read at a time when the stored accession numbers are looked through.
+constexpr int scanChunkRecords = 1024;
+
+uint32_t readUInt32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool writeBytes(FILE* file, const void* bytes, size_t n)
+{
+    return n == 0 || std::fwrite(bytes, 1, n, file) == n;
+}
+
+bool seekTo(FILE* file, int64_t offset)
+{
+    return file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+// Closes a C stream on every path out of a scope.
+struct FileCloser
+{
+    FILE* file;
+    ~FileCloser()
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// The header fields after the format name; the caller positions the stream at 0.
+QEL::Status readHeaderFields(FILE* file, const char* magic, int& stationCount, uint& nextNumber, QByteArray& digest)
+{
+    char name[PCF5Collection::magicSize];
+    int32_t count = 0;
+    uint32_t number = 0;
+    char bytes[PCF6Collection::digestSize];
+    if (!file || std::fread(name, 1, sizeof name, file) != sizeof name)
+        return QEL::CollReadErr;
+    if (std::memcmp(name, magic, sizeof name) != 0)
+        return QEL::CollFormatUnsupported;
+    if (std::fread(&count, sizeof count, 1, file) != 1 || std::fread(&number, sizeof number, 1, file) != 1
+        || std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
+        return QEL::CollReadErr;
+    stationCount = count;
+    nextNumber = number;
+    digest = QByteArray(bytes, sizeof bytes);
+    return QEL::NoErr;
+}
+
+bool isProtectedHeader(uint nextNumber, const QByteArray& digest)
+{
+    return !digestsEqual(digest, passwordHashFor(nextNumber));
+}
+} // namespace
+
+PCF6Collection::PCF6Collection(const QString& path) : PCF5Collection(path)
+{
+    std::memcpy(formatMagic, "QELCF6", magicSize + 1);
+    metaHeaderSize = cf6MetaHeaderSize;
+    recordHeaderBytes = cf6RecordHeaderSize;
+    descriptionCodec = "UTF-8";
+    setPoolPaths();
+}
+
+PCF6Collection::~PCF6Collection()
+{
+    close();
+}
+
+void PCF6Collection::setPoolPaths()
+{
+    stringPool.setPoolFilePath(stringPoolFilePath());
+    historyPool.setFilePaths(historyFilePath());
+}
+
+void PCF6Collection::savePools()
+{
+    stringPool.savePool();
+    historyPool.saveHistory();
+}
+
+void PCF6Collection::close()
+{
+    if (stateBits & Open)
+        savePools();
+    stringPool.clearPool();
+    historyPool.textPool().clearPool();
+    historyPool.clearList();
+    storedPasswordHash.clear();
+    passwordProtected = false;
+    accessionCounter = 1;
+    storedNumbersSeen = false;
+    PCF5Collection::close();
+}
+
+QEL::AccessMode PCF6Collection::reopen()
+{
+    return open((stateBits & Open) ? grantedMode : openedMode, passwordHash);
+}
+
+QEL::Status PCF6Collection::readMetaDataHeader(FILE* file, int& stationCount, uint& nextNumber, QByteArray& digest,
+                                               bool& isProtected)
+{
+    QEL::Status status = QEL::CollReadErr;
+    {
+        QMutexLocker locker(&metaFileMutex);
+        nextMetaRecord = -1;
+        if (seekTo(file, 0))
+            status = readHeaderFields(file, formatMagic, stationCount, nextNumber, digest);
+    }
+    if (status == QEL::NoErr)
+        isProtected = isProtectedHeader(nextNumber, digest);
+    return status;
+}
+
+bool PCF6Collection::acceptsPassword(const QByteArray& passwordDigest) const
+{
+    const QString path = baseDirPath + "metadata";
+    // Without files there is no password yet; the opening itself decides.
+    if (!QFileInfo::exists(path))
+        return true;
+    FileCloser file {std::fopen(QFile::encodeName(path).constData(), "rb")};
+    int count = 0;
+    uint number = 0;
+    QByteArray digest;
+    if (readHeaderFields(file.file, formatMagic, count, number, digest) != QEL::NoErr || count < 0)
+        return false;
+    return !isProtectedHeader(number, digest) || digestsEqual(passwordDigest, digest);
+}
+
+bool PCF6Collection::readOpenedMetaHeader(const QByteArray& passwordDigest)
+{
+    int count = 0;
+    uint number = 0;
+    QByteArray digest;
+    bool isProtected = false;
+    if (readMetaDataHeader(metaFile, count, number, digest, isProtected) != QEL::NoErr || count < 0)
+        return false;
+    if (isProtected && !digestsEqual(passwordDigest, digest))
+        return false;
+    nStations = count;
+    accessionCounter = std::max<uint32_t>(number, 1);
+    storedPasswordHash = digest;
+    passwordProtected = isProtected;
+    return true;
+}
+
+QEL::AccessMode PCF6Collection::openCol(QEL::AccessMode mode, const QByteArray& passwordDigest)
+{
+    const QEL::AccessMode granted = PCF5Collection::openCol(mode, passwordDigest);
+    if (granted < QEL::ReadOnly)
+        return granted;
+    passwordHash = passwordDigest;
+    openedMode = granted;
+    storedNumbersSeen = false;
+    // A read-only run replays the change logs in memory and leaves every pool file alone.
+    const bool readOnly = granted != QEL::ReadWrite;
+    setPoolPaths();
+    stringPool.setReadOnly(readOnly);
+    historyPool.setReadOnly(readOnly);
+    stringPool.loadPool();
+    historyPool.loadHistory();
+    return granted;
+}
+
+QEL::Status PCF6Collection::createMetaDataFile(const QString& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return QEL::CollCreateErr;
+    const int32_t count = nStations;
+    const bool ok = writeBytes(file, formatMagic, magicSize) && writeBytes(file, &count, sizeof count)
+        && writeNextAccessionNumber(file);
+    return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
+}
+
+bool PCF6Collection::writeNextAccessionNumber(FILE* file)
+{
+    nextMetaRecord = -1;
+    if (!file || !seekTo(file, accessionNumberOffset) || !writeBytes(file, &accessionCounter, sizeof accessionCounter))
+        return false;
+    // An unprotected header always holds the digest of its own number.
+    if (!passwordProtected) {
+        const QByteArray digest = passwordHashFor(accessionCounter);
+        if (!writeBytes(file, digest.constData(), digestSize))
+            return false;
+        storedPasswordHash = digest;
+    }
+    return std::fflush(file) == 0;
+}
+
+QEL::Status PCF6Collection::writeStationCount(int count)
+{
+    if (count >= 0)
+        nStations = count;
+    nextMetaRecord = -1;
+    char header[cf6MetaHeaderSize - magicSize];
+    const int32_t value = nStations;
+    std::memcpy(header, &value, sizeof value);
+    std::memcpy(header + 4, &accessionCounter, sizeof accessionCounter);
+    size_t n = 8;
+    QByteArray digest;
+    if (!passwordProtected) {
+        digest = passwordHashFor(accessionCounter);
+        std::memcpy(header + 8, digest.constData(), digestSize);
+        n += digestSize;
+    }
+    // One write, so that count, counter and digest never disagree after a crash.
+    if (!seekTo(metaFile, magicSize) || !writeBytes(metaFile, header, n) || std::fflush(metaFile) != 0)
+        return QEL::CollWriteErr;
+    if (!passwordProtected)
+        storedPasswordHash = digest;
+    return QEL::NoErr;
+}
+
+void PCF6Collection::finishImport(const QStringList& files, const QString& userName)
+{
+    if (files.isEmpty())
+        return;
+    PCF5Collection::finishImport(files, userName);
+    writeNextAccessionNumber(metaFile);
+    if (dataFile)
+        std::fflush(dataFile);
+    savePools();
+}
+
+bool PCF6Collection::changePassword(const QString& oldPassword, const QString& newPassword)
+{
+    if (passwordProtected && !digestsEqual(passwordHashFor(oldPassword), storedPasswordHash))
+        return false;
+    nextMetaRecord = -1;
+    if (!metaFile || grantedMode != QEL::ReadWrite || !seekTo(metaFile, accessionNumberOffset))
+        return false;
+    const QByteArray noPassword = passwordHashFor(accessionCounter);
+    const QByteArray digest = newPassword.isEmpty() ? noPassword : passwordHashFor(newPassword);
+    // The number goes with the digest, so that the no-password digest matches the header.
+    if (!writeBytes(metaFile, &accessionCounter, sizeof accessionCounter)
+        || !writeBytes(metaFile, digest.constData(), digestSize) || std::fflush(metaFile) != 0)
+        return false;
+    passwordHash = storedPasswordHash = digest;
+    passwordProtected = !digestsEqual(digest, noPassword);
+    return true;
+}
+
+bool PCF6Collection::isPasswordProtected() const
+{
+    FileCloser file {std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), "rb")};
+    int count = 0;
+    uint number = 0;
+    QByteArray digest;
+    return readHeaderFields(file.file, formatMagic, count, number, digest) == QEL::NoErr
+        && isProtectedHeader(number, digest);
+}
+
+bool PCF6Collection::writePasswordHash(const QString& metadataPath, const QByteArray& digest)
+{
+    if (digest.size() != digestSize)
+        return false;
+    FileCloser file {std::fopen(QFile::encodeName(metadataPath).constData(), "rb+")};
+    return seekTo(file.file, digestOffset) && writeBytes(file.file, digest.constData(), digestSize)
+        && std::fflush(file.file) == 0;
+}
+
+uint32_t PCF6Collection::nextAccessionNumber()
+{
+    if (!storedNumbersSeen)
+        raiseCounterToStoredNumbers();
+    if (accessionCounter == QEL::missUINT32)
+        return QEL::missUINT32;
+    return accessionCounter++;
+}
+
+void PCF6Collection::raiseCounterToStoredNumbers()
+{
+    const int a = metaVarID(V::METAACCESSIONNUMBER);
+    if (!metaFile || a < 0 || a >= metaVars.size() || metaRecordSize <= 0)
+        return;
+    storedNumbersSeen = true;
+    int offset = recordHeaderBytes + 5 * dataVars.size();
+    for (int j = 0; j < a; ++j)
+        offset += metaVars[j]->valueByteSize();
+    const QELVariable* var = metaVars[a];
+    std::vector<char> buffer(static_cast<size_t>(scanChunkRecords) * static_cast<size_t>(metaRecordSize));
+    nextMetaRecord = -1;
+    QMutexLocker locker(&metaFileMutex);
+    if (!seekTo(metaFile, metaHeaderSize))
+        return;
+    for (int first = 0; first < nStations; first += scanChunkRecords) {
+        const int k = std::min(scanChunkRecords, nStations - first);
+        const size_t bytes = static_cast<size_t>(k) * static_cast<size_t>(metaRecordSize);
+        if (std::fread(buffer.data(), 1, bytes, metaFile) != bytes)
+            return;
+        for (int r = 0; r < k; ++r) {
+            const double value = PStation::toDoubleValue(buffer.data() + r * metaRecordSize + offset, var);
+            if (value >= 0 && value < QEL::missUINT32 && static_cast<uint32_t>(value) >= accessionCounter)
+                accessionCounter = static_cast<uint32_t>(value) + 1;
+        }
+    }
+}
+
+QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta)
+{
+    if (!station || !station->metaDataPtr())
+        return QEL::CollWriteErr;
+    if (QELVariable* var = metaVarByType(V::METAACCESSIONNUMBER)) {
+        // Numbers start at 1, so the 0 of a record image cleared for a new station counts as none.
+        const double value = station->metaValue(var);
+        if (!(value >= 1 && value < QEL::missUINT32)) {
+            station->setRawValue(var, 0, nextAccessionNumber(), QEL::missINT8);
+        } else {
+            const uint32_t number = static_cast<uint32_t>(value);
+            if (number >= accessionCounter)
+                accessionCounter = number + 1;
+        }
+    }
+    return PCF5Collection::writeData(id, station, checkMeta);
+}
+
+int PCF6Collection::setMetaRecordByteSize()
+{
+    metaValueBytes = 0;
+    for (const QELVariable* v : metaVars)
+        metaValueBytes += static_cast<uint32_t>(v->valueByteSize());
+    metaRecordSize = cf6RecordHeaderSize + 5 * dataVars.size() + static_cast<int>(metaValueBytes) + metaVars.size() + 1;
+    return metaRecordSize;
+}
+
+uint32_t PCF6Collection::dataTotalByteSizeFromMetaData(const char* record) const
+{
+    if (!record)
+        return 0;
+    return PCF5Collection::dataTotalByteSizeFromMetaData(record) + readUInt32(record + errorBytesField)
+        + readUInt32(record + infoRefBytesField);
+}
+
+void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
+                                              int& indicatorsOffset)
+{
+    if (!(stateBits & Loaded))
+        loadCollectionFile();
+    const int n = dataVars.size();
+    countsOffset = cf6RecordHeaderSize;
+    indicatorsOffset = cf6RecordHeaderSize + 4 * n;
+    if (stateBits & Loaded)
+        allocStationMetaDataArea(values, flags, metaRecordSize - metaVars.size() - 1, cf6RecordHeaderSize + 5 * n);
+}
+
+QEL::Status PCF6Collection::readMetaData(int id, PStation* station)
+{
+    const QEL::Status status = PCF5Collection::readMetaData(id, station);
+    if (status != QEL::NoErr)
+        return status;
+    const char* record = stationMetaDataPtr(station);
+    setDataRecordProperties(station, station->dataOffset(), station->qfByteCount(), station->valueByteCount(),
+                            station->sampleCount(), readUInt32(record + errorBytesField),
+                            readUInt32(record + infoRefBytesField));
+    return QEL::NoErr;
+}
+
+QEL::Status PCF6Collection::readData(PStation* station)
+{
+    if (!station || !dataFile || !station->metaDataPtr())
+        return QEL::CollReadErr;
+    RMemArea* raw = nullptr;
+    RMemArea* qf = nullptr;
+    RMemArea* errors = nullptr;
+    RMemArea* infos = nullptr;
+    stationMemAreas(station, &raw, &qf, &errors, &infos);
+    const int64_t s = station->sampleCount();
+    const int64_t valueBytes = station->valueByteCount();
+    const int64_t flagBytes = station->qfByteCount() + s;
+    const int64_t errorBytes = station->errorByteCount();
+    const int64_t infoBytes = station->infoRefByteCount();
+    constexpr int64_t maxBytes = 0x7fffffff;
+    if (s < 0 || valueBytes > maxBytes || flagBytes > maxBytes || errorBytes > maxBytes || infoBytes > maxBytes)
+        return QEL::CollReadErr;
+    char* values = raw->request(std::max<int>(static_cast<int>(valueBytes), 1));
+    char* flags = qf->request(std::max<int>(static_cast<int>(flagBytes), 1));
+    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
+    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
+    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
+        return QEL::OutOfMemory;
+    if (!errorValues)
+        errors->clear();
+    if (!refs)
+        infos->clear();
+
+    const char* record = station->metaDataPtr();
+    const int32_t* counts = reinterpret_cast<const int32_t*>(record + cf6RecordHeaderSize);
+    const char* indicators = record + cf6RecordHeaderSize + 4 * dataVars.size();
+    int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
+    for (int i = 0; i < dataVars.size(); ++i) {
+        if (dataCount(i, counts) <= 0)
+            continue;
+        const int64_t n = s * dataVars[i]->valueByteSize();
+        // A record that names more than its block holds is refused, not read past.
+        if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
+            return QEL::CollReadErr;
+        raw->place(i, static_cast<int>(valueOffset), static_cast<int>(n));
+        qf->place(i, static_cast<int>(flagOffset), static_cast<int>(s));
+        valueOffset += n;
+        flagOffset += s;
+        if (dataErrorIndicator(i, indicators)) {
+            if (errorOffset + n > errorBytes)
+                return QEL::CollReadErr;
+            errors->place(i, static_cast<int>(errorOffset), static_cast<int>(n));
+            errorOffset += n;
+        }
+        if (dataInfoRefIndicator(i, indicators)) {
+            if (infoOffset + 4 * s > infoBytes)
+                return QEL::CollReadErr;
+            infos->place(i, static_cast<int>(infoOffset), static_cast<int>(4 * s));
+            infoOffset += 4 * s;
+        }
+    }
+    qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
+
+    QMutexLocker locker(&dataFileMutex);
+    const auto readFully = [this](char* bytes, int64_t n) {
+        return n == 0 || std::fread(bytes, 1, static_cast<size_t>(n), dataFile) == static_cast<size_t>(n);
+    };
+    if (!seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes) || !readFully(flags, flagBytes)
+        || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
+        return QEL::CollReadErr;
+    return QEL::NoErr;
+}
+
+QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
+{
+    // Values and flags as in QELCF5; the record waits until errors and references follow.
+    QEL::Status status = PCF5Collection::writeDataAndMetaData(-1, station, offset);
+    if (status != QEL::NoErr)
+        return status;
+    RMemArea* errors = nullptr;
+    RMemArea* infos = nullptr;
+    stationMemAreas(station, nullptr, nullptr, &errors, &infos);
+    const size_t s = static_cast<size_t>(std::max(station->sampleCount(), 0));
+    const struct
+    {
+        uint32_t total;
+        RMemArea* area;
+        bool errors;
+    } parts[] = {{station->errorByteCount(), errors, true}, {station->infoRefByteCount(), infos, false}};
+    for (const auto& part : parts) {
+        if (part.total == 0)
+            continue;
+        for (const QELVariable* v : dataVars) {
+            const char* bytes = part.area->regionAddress(v->varID());
+            if (!bytes || station->dataCount(v) == 0)
+                continue;
+            // A region shorter than the samples would put foreign bytes into the block.
+            const size_t n = part.errors ? s * static_cast<size_t>(v->valueByteSize()) : 4 * s;
+            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n || !writeBytes(dataFile, bytes, n))
+                return QEL::CollWriteErr;
+        }
+    }
+    if (std::fflush(dataFile) != 0)
+        return QEL::CollWriteErr;
+    return id < 0 ? QEL::NoErr : writeMetaData(id, station, offset);
+}
+
+QEL::Status PCF6Collection::writeMetaData(int id, PStation* station, int64_t offset)
+{
+    char* record = stationMetaDataPtr(station);
+    if (!record)
+        return QEL::CollWriteErr;
+    const uint32_t errorBytes = station->errorByteCount();
+    const uint32_t infoBytes = station->infoRefByteCount();
+    std::memcpy(record + errorBytesField, &errorBytes, sizeof errorBytes);
+    std::memcpy(record + infoRefBytesField, &infoBytes, sizeof infoBytes);
+    const QEL::Status status = PCF5Collection::writeMetaData(id, station, offset);
+    // The QELCF5 part knows no error values or references and clears their counts.
+    setDataRecordProperties(station, station->dataOffset(), station->qfByteCount(), station->valueByteCount(),
+                            station->sampleCount(), errorBytes, infoBytes);
+    return status;
+}
+
+QBitArray PCF6Collection::varsWith(bool errors, const int* stationIds, int n) const
+{
+    QBitArray bits(dataVars.size(), false);
+    if (!stationIds || n <= 0 || !(stateBits & Open) || dataVars.isEmpty())
+        return bits;
+    // Reading records moves the file position, which is no visible state of the collection.
+    PStation work(nullptr, const_cast<PCF6Collection*>(this));
+    if (work.setupStorage(100) != QEL::NoErr)
+        return bits;
+    int left = dataVars.size();
+    for (int k = 0; k < n && left > 0; ++k) {
+        if (work.readMetaData(stationIds[k]) != QEL::NoErr)
+            continue;
+        for (int i = 0; i < dataVars.size(); ++i) {
+            const QELVariable* v = dataVars[i];
+            if (bits.testBit(i) || work.dataCount(v) <= 0)
+                continue;
+            if (errors ? work.containsDataErrors(v) : work.containsDataInfos(v)) {
+                bits.setBit(i);
+                --left;
+            }
+        }
+    }
+    return bits;
+}
+
+QBitArray PCF6Collection::varsWithErrorValues(const int* stationIds, int n) const
+{
+    return varsWith(true, stationIds, n);
+}
+
+QBitArray PCF6Collection::varsWithInfoStrings(const int* stationIds, int n) const
+{
+    return varsWith(false, stationIds, n);
+}
+
+QString PCF6Collection::stringPoolString(uint32_t index) const
+{
+    return stringPool.stringAt(index);
+}
+
+uint32_t PCF6Collection::insertStringPoolString(const QString& text)
+{
+    // Texts of a closed collection would have no file to go to.
+    if (!(stateBits & Open))
+        return QEL::missUINT32;
+    bool collision = false;
+    const uint32_t index = stringPool.insert(text, &collision);
+    if (collision && grantedMode == QEL::ReadWrite)
+        writeLogRecord("STRINGPOOLINSERT", QString(), stringPool.lastCollision());
+    return index;
+}
+
+void PCF6Collection::updateStringPoolString(uint32_t index, const QString& text)
+{
+    if (stateBits & Open)
+        stringPool.update(index, text);
+}
+
+uint32_t PCF6Collection::stringPoolStringIndex(const QString& text) const
+{
+    return stringPool.indexOf(text);
+}
+
+bool PCF6Collection::setPoolLogging(bool on)
+{
+    const bool pool = stringPool.setLogging(on);
+    const bool history = historyPool.textPool().setLogging(on);
+    return pool || history;
+}
+
+QStringList PCF6Collection::historyStrings(uint32_t accessionNumber) const
+{
+    return historyPool.stringsFor(accessionNumber);
+}
+
+uint32_t PCF6Collection::appendHistoryString(uint32_t accessionNumber, const QString& text)
+{
+    return (stateBits & Open) ? historyPool.append(accessionNumber, text) : QEL::missUINT32;
+}
+
+void PCF6Collection::appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex)
+{
+    if (stateBits & Open)
+        historyPool.appendIndex(accessionNumber, textIndex);
+}

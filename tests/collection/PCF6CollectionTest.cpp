@@ -1,0 +1,603 @@
+#include "collection/PCF6Collection.h"
+
+#include "collection/AccessLock.h"
+#include "collection/CollectionPassword.h"
+#include "collection/PStation.h"
+#include "collection/QELCollection.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+constexpr double miss = -1e10;
+constexpr uint32_t noRef = 0xFFFFFFFFu;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFileBytes(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList fileLines(const QString& path)
+{
+    return QString::fromUtf8(fileBytes(path)).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray sha1(const char* text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+}
+
+// Builds binary file images field by field in the machine's byte order.
+struct Bytes
+{
+    QByteArray b;
+    template<typename T> Bytes& put(T v)
+    {
+        b.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return *this;
+    }
+    Bytes& text(const char* t, int size)
+    {
+        QByteArray field(size, '\0');
+        std::memcpy(field.data(), t, std::strlen(t));
+        b.append(field);
+        return *this;
+    }
+    Bytes& raw(const QByteArray& bytes)
+    {
+        b.append(bytes);
+        return *this;
+    }
+};
+
+// Every file below dir (hidden ones too) with its size, time and contents.
+QStringList snapshot(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        entries << QString("%1 %2 %3 %4")
+                       .arg(path)
+                       .arg(info.size())
+                       .arg(info.lastModified().toMSecsSinceEpoch())
+                       .arg(QString(QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Md5).toHex()));
+    }
+    entries.sort();
+    return entries;
+}
+
+void copyFlatDir(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Hidden))
+        if (f.fileName() != ".access" && f.fileName() != ".access.lock")
+            QFile::copy(f.filePath(), to + f.fileName());
+}
+
+struct StationData
+{
+    const char* cruise;
+    const char* station;
+    double lon, lat;
+    double accession; // miss: the collection gives one
+    std::vector<double> depth, temp, salt;
+    std::vector<double> tempErrors; // empty: none
+    std::vector<const char*> saltInfos; // empty: none; "" leaves a sample without text
+};
+
+const StationData stationA = {"CR1",
+                              "S1",
+                              -10,
+                              54.5,
+                              miss,
+                              {1, 2, 3},
+                              {10, 11, 12},
+                              {35.1, 35.2, 35.3},
+                              {0.1, miss, 0.3},
+                              {"bottle 1", "", "bottle 3"}};
+const StationData stationB = {"CR1", "S2", 370, -60.25, 41, {5, 6}, {}, {34.9, 35.0}, {}, {}};
+
+// A different flag of the scheme for each data variable.
+char flagOf(int varID)
+{
+    return QELQualityFlagSet(QELQualityFlagSet::QEL).qfVal(varID + 1);
+}
+
+class CF6Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.path() + "/coll.qel";
+    }
+
+    // Cruise, station, position and accession number; depth, temperature (units in UTF-8) and salinity.
+    std::unique_ptr<PCF6Collection> makeCollection(const QString& at = QString())
+    {
+        auto coll = std::make_unique<PCF6Collection>(at.isEmpty() ? path : at);
+        QList<QELVariable*> metas
+            = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 8), new V("Station", "", V::METASTATION, 0, V::TEXT, 8),
+               new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+               new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+               new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER, 4)};
+        QList<QELVariable*> datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT),
+                                     new V("Temperature",
+                                           QString::fromUtf8("\xc2\xb0"
+                                                             "C"),
+                                           V::BASIC, 3, V::FLOAT),
+                                     new V("Salinity", "psu", V::BASIC, 4, V::DOUBLE)};
+        EXPECT_EQ(coll->create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                               QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+        coll->close();
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+        return coll;
+    }
+
+    static void fill(PStation& st, PCF6Collection& coll, const StationData& d)
+    {
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        st.setStringValue(coll.metaVar(0), 0, d.cruise, '0', false);
+        st.setStringValue(coll.metaVar(1), 0, d.station, '0', false);
+        st.setRawValue(coll.metaVar(2), 0, d.lon, '0');
+        st.setRawValue(coll.metaVar(3), 0, d.lat, '0');
+        if (d.accession != miss)
+            st.setRawValue(coll.metaVar(4), 0, d.accession, '0');
+        const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+        for (int i = 0; i < 3; ++i) {
+            if (columns[i]->empty())
+                continue;
+            const V* v = coll.dataVar(i);
+            const QByteArray flags(static_cast<int>(columns[i]->size()), flagOf(i));
+            ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false,
+                                      static_cast<int>(columns[i]->size()), columns[i]->data(), flags.constData(), '0'),
+                      QEL::NoErr);
+        }
+        for (size_t k = 0; k < d.tempErrors.size(); ++k) {
+            if (d.tempErrors[k] != miss) {
+                ASSERT_EQ(st.setRawErrorValue(coll.dataVar(1), static_cast<int>(k), d.tempErrors[k]), QEL::NoErr);
+            }
+        }
+        for (size_t k = 0; k < d.saltInfos.size(); ++k) {
+            if (*d.saltInfos[k]) {
+                ASSERT_EQ(st.setInfoStringValue(coll.dataVar(2), static_cast<int>(k), d.saltInfos[k], false),
+                          QEL::NoErr);
+            }
+        }
+    }
+
+    static QEL::Status write(PCF6Collection& coll, const StationData& d, int id = -1, uint32_t* accession = nullptr)
+    {
+        PStation st(nullptr, &coll);
+        fill(st, coll, d);
+        const QEL::Status status = st.writeData(id, true);
+        if (accession)
+            *accession = st.accessionNumber();
+        return status;
+    }
+
+    // Format name, count, next accession number and digest.
+    static QByteArray header(int32_t count, uint32_t next, const QByteArray& digest)
+    {
+        return Bytes().raw("QELCF6").put(count).put(next).raw(digest).b;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// The record and block of a station, built from the layout alone.
+void expectedFiles(const StationData& d, int64_t offset, float lon, uint32_t accession, const uint32_t* refs,
+                   Bytes& record, Bytes& block)
+{
+    const char sampleFlag = QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false);
+    const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+    const int sizes[] = {4, 4, 8};
+    const int s = static_cast<int>(d.depth.size());
+    uint32_t qf = 0, values = 0, errors = 0, infos = 0;
+    for (int i = 0; i < 3; ++i)
+        if (!columns[i]->empty()) {
+            qf += s;
+            values += s * sizes[i];
+            for (double v : *columns[i])
+                sizes[i] == 4 ? (void)block.put(static_cast<float>(v)) : (void)block.put(v);
+        }
+    for (int i = 0; i < 3; ++i)
+        if (!columns[i]->empty())
+            block.raw(QByteArray(s, flagOf(i)));
+    block.raw(QByteArray(s, sampleFlag));
+    for (double e : d.tempErrors) {
+        block.put(static_cast<float>(e));
+        errors += 4;
+    }
+    for (size_t k = 0; k < d.saltInfos.size(); ++k) {
+        block.put(refs[k]);
+        infos += 4;
+    }
+    record.put(offset).put(qf).put(values).put(int32_t(s)).put(errors).put(infos);
+    for (const auto* c : columns)
+        record.put(int32_t(c->size()));
+    record.put(char(0)).put(char(d.tempErrors.empty() ? 0 : 1)).put(char(d.saltInfos.empty() ? 0 : 2));
+    record.text(d.cruise, 8).text(d.station, 8).put(lon).put(static_cast<float>(d.lat)).put(accession);
+    // A given accession number carries its own flag; a number handed out keeps the default.
+    record.raw("0000").raw(d.accession == miss ? "1" : "0").raw("1");
+}
+
+TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
+{
+    auto coll = makeCollection();
+    EXPECT_EQ(coll->metaRecordByteSize(), 28 + 5 * 3 + 28 + 5 + 1);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), header(0, 1, sha1("1-2")));
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), QByteArray("QELCF6"));
+    const QByteArray description = fileBytes(path);
+    EXPECT_TRUE(description.contains("CollectionFormat = QELCF6\n")) << description.toStdString();
+    EXPECT_TRUE(description.contains("0002 = Temperature;\xc2\xb0"
+                                     "C;FLOAT;"))
+        << description.toStdString();
+
+    uint32_t accession = 0;
+    ASSERT_EQ(write(*coll, stationA, -1, &accession), QEL::NoErr);
+    EXPECT_EQ(accession, 1u);
+    ASSERT_EQ(write(*coll, stationB, -1, &accession), QEL::NoErr);
+    EXPECT_EQ(accession, 41u);
+
+    const uint32_t refs[] = {coll->stringPoolStringIndex("bottle 1"), noRef, coll->stringPoolStringIndex("bottle 3")};
+    ASSERT_NE(refs[0], noRef);
+    ASSERT_NE(refs[2], noRef);
+    EXPECT_NE(refs[0], refs[2]);
+    Bytes meta, data, block;
+    // The counter and its digest follow every appended station, before any import is finished.
+    meta.raw(header(2, 42, sha1("42-43")));
+    data.raw("QELCF6");
+    expectedFiles(stationA, 6, 350, 1, refs, meta, block);
+    const int64_t second = 6 + block.b.size();
+    expectedFiles(stationB, second, 10, 41, nullptr, meta, block);
+    data.raw(block.b);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
+
+    coll->close();
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), meta.b);
+    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), data.b);
+    ASSERT_EQ(coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    EXPECT_EQ(coll->dataVar(1)->unitLabel(),
+              QString::fromUtf8("\xc2\xb0"
+                                "C"));
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    const StationData* stations[] = {&stationA, &stationB};
+    const uint32_t accessions[] = {1, 41};
+    for (int i = 0; i < 2; ++i) {
+        const StationData& d = *stations[i];
+        ASSERT_EQ(st.readData(i), QEL::NoErr);
+        EXPECT_EQ(st.accessionNumber(), accessions[i]);
+        EXPECT_EQ(st.metaStringValue(coll->metaVar(1)), d.station);
+        const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_EQ(st.dataCount(coll->dataVar(v)), static_cast<int>(columns[v]->size()));
+            if (columns[v]->empty())
+                continue;
+            const double* values = st.data(coll->dataVar(v), false);
+            ASSERT_NE(values, nullptr);
+            for (size_t k = 0; k < columns[v]->size(); ++k)
+                EXPECT_FLOAT_EQ(values[k], (*columns[v])[k]) << i << " " << v << " " << k;
+        }
+        EXPECT_EQ(st.containsDataErrors(coll->dataVar(1)), !d.tempErrors.empty());
+        EXPECT_EQ(st.containsDataInfos(coll->dataVar(2)), !d.saltInfos.empty());
+        if (!d.tempErrors.empty()) {
+            const double* errors = st.errorData(coll->dataVar(1));
+            ASSERT_NE(errors, nullptr);
+            for (size_t k = 0; k < d.tempErrors.size(); ++k)
+                EXPECT_FLOAT_EQ(errors[k], d.tempErrors[k]) << k;
+        }
+        for (size_t k = 0; k < d.saltInfos.size(); ++k)
+            EXPECT_EQ(st.infoStringValue(coll->dataVar(2), static_cast<int>(k)), d.saltInfos[k]) << k;
+    }
+}
+
+TEST_F(CF6Test, grownStationWithErrorValuesMovesToTheEndAndKeepsThem)
+{
+    auto coll = makeCollection();
+    ASSERT_EQ(write(*coll, stationB), QEL::NoErr);
+    ASSERT_EQ(write(*coll, stationB), QEL::NoErr);
+    // Same samples, but error values and info texts make the block larger than the one stored.
+    StationData grown = stationA;
+    grown.depth = {5, 6};
+    grown.temp = {1, 2};
+    grown.salt = {34.9, 35.0};
+    grown.tempErrors = {0.5, 0.25};
+    grown.saltInfos = {"x", "y"};
+    grown.accession = 41;
+    PStation st(nullptr, coll.get());
+    fill(st, *coll, grown);
+    ASSERT_EQ(st.writeData(0, true), QEL::NoErr);
+    EXPECT_EQ(st.stationID(), 1);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    const double* errors = st.errorData(coll->dataVar(1));
+    ASSERT_NE(errors, nullptr);
+    EXPECT_FLOAT_EQ(errors[1], 0.25);
+    EXPECT_EQ(st.infoStringValue(coll->dataVar(2), 1), "y");
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_FALSE(st.containsDataErrors(coll->dataVar(1)));
+}
+
+TEST_F(CF6Test, accessionNumbersAreHandedOutAndRaisedAcrossReopening)
+{
+    auto coll = makeCollection();
+    StationData d = stationB;
+    const struct
+    {
+        double given;
+        uint32_t stored;
+        uint32_t counterAfter;
+    } steps[] = {{miss, 1, 2}, {miss, 2, 3}, {miss, 3, 4}, {41, 41, 42}, {7, 7, 42}, {miss, 42, 43}};
+    for (const auto& step : steps) {
+        d.accession = step.given;
+        uint32_t stored = 0;
+        ASSERT_EQ(write(*coll, d, -1, &stored), QEL::NoErr);
+        EXPECT_EQ(stored, step.stored);
+        const QByteArray head = fileBytes(coll->baseDir() + "metadata").left(34);
+        uint32_t counter = 0;
+        std::memcpy(&counter, head.constData() + 10, 4);
+        EXPECT_EQ(counter, step.counterAfter) << step.stored;
+        EXPECT_EQ(head.mid(14), passwordHashFor(counter));
+    }
+    coll->close();
+
+    // A header that an earlier run left behind its stored numbers is corrected before a number is given.
+    writeFileBytes(coll->baseDir() + "metadata", 10, Bytes().put(uint32_t(3)).raw(passwordHashFor(3u)).b);
+    ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_FALSE(coll->isPasswordProtected());
+    d.accession = miss;
+    uint32_t stored = 0;
+    ASSERT_EQ(write(*coll, d, -1, &stored), QEL::NoErr);
+    EXPECT_EQ(stored, 43u);
+    EXPECT_EQ(coll->nextAccessionNumber(), 44u);
+}
+
+TEST_F(CF6Test, stringPoolAndHistoryComeBackAfterClosingAndAfterACrash)
+{
+    auto coll = makeCollection();
+    const uint32_t a = coll->insertStringPoolString("Niskin 3");
+    const uint32_t b = coll->insertStringPoolString("CTD cast");
+    EXPECT_EQ(coll->insertStringPoolString("Niskin 3"), a);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(coll->insertStringPoolString(""), noRef);
+    coll->updateStringPoolString(b, "CTD cast 2");
+    const uint32_t t = coll->appendHistoryString(5, "flagged");
+    coll->appendHistoryString(5, "edited");
+    coll->appendHistoryStringIndex(9, t);
+    const struct
+    {
+        uint32_t accession;
+        QStringList texts;
+    } history[] = {{5, {"flagged", "edited"}}, {9, {"flagged"}}, {6, {}}};
+    const auto expectContents = [&](PCF6Collection& c, const char* when) {
+        EXPECT_EQ(c.stringPoolString(a), "Niskin 3") << when;
+        EXPECT_EQ(c.stringPoolString(b), "CTD cast 2") << when;
+        EXPECT_EQ(c.stringPoolStringIndex("CTD cast"), noRef) << when;
+        for (const auto& h : history)
+            EXPECT_EQ(c.historyStrings(h.accession), h.texts) << when << " " << h.accession;
+    };
+
+    // A run that ends without closing leaves only the change logs; a copy of its files stands for it.
+    const QString crashed = dir.path() + "/crashed.qel";
+    QFile::copy(path, crashed);
+    copyFlatDir(coll->baseDir(), dir.path() + "/crashed.Data/");
+    for (const char* f : {"stringpool", "history", "historypool"})
+        EXPECT_FALSE(QFile::exists(coll->baseDir() + f)) << f;
+    {
+        PCF6Collection readOnly(crashed);
+        ASSERT_EQ(readOnly.open(QEL::ReadOnly), QEL::ReadOnly);
+        expectContents(readOnly, "read-only after a crash");
+        readOnly.close();
+        // A read-only run writes no pool file and keeps the change logs.
+        for (const char* f : {"stringpool", "history", "historypool"})
+            EXPECT_FALSE(QFile::exists(readOnly.baseDir() + f)) << f;
+        for (const char* f : {"~stringpool", "~history", "~historypool"})
+            EXPECT_TRUE(QFile::exists(readOnly.baseDir() + f)) << f;
+        ASSERT_EQ(readOnly.open(QEL::ReadWrite), QEL::ReadWrite);
+        expectContents(readOnly, "read-write after a crash");
+        // New texts after the replay get new indexes.
+        const uint32_t c = readOnly.insertStringPoolString("rosette");
+        EXPECT_NE(c, a);
+        EXPECT_NE(c, b);
+    }
+
+    coll->close();
+    for (const char* f : {"stringpool", "history", "historypool"})
+        EXPECT_TRUE(QFile::exists(coll->baseDir() + f)) << f;
+    for (const char* f : {"~stringpool", "~history", "~historypool"})
+        EXPECT_FALSE(QFile::exists(coll->baseDir() + f)) << f;
+    // A closed collection takes no texts.
+    EXPECT_EQ(coll->insertStringPoolString("late"), noRef);
+    EXPECT_EQ(coll->appendHistoryString(5, "late"), noRef);
+    ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
+    expectContents(*coll, "after reopening");
+}
+
+TEST_F(CF6Test, variablesWithErrorValuesAndInfoStringsOfChosenStations)
+{
+    auto coll = makeCollection();
+    StationData depthErrors = stationB;
+    ASSERT_EQ(write(*coll, stationA), QEL::NoErr);
+    ASSERT_EQ(write(*coll, stationB), QEL::NoErr);
+    ASSERT_EQ(write(*coll, depthErrors), QEL::NoErr);
+    {
+        PStation st(nullptr, coll.get());
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        ASSERT_EQ(st.readData(2), QEL::NoErr);
+        ASSERT_EQ(st.setRawErrorValue(coll->dataVar(0), 1, 0.5), QEL::NoErr);
+        ASSERT_EQ(st.writeData(2, false), QEL::NoErr);
+    }
+    const struct
+    {
+        std::vector<int> ids;
+        const char* errors;
+        const char* infos;
+    } cases[] = {{{0, 1, 2}, "110", "001"}, {{1}, "000", "000"}, {{2}, "100", "000"}, {{}, "000", "000"}};
+    const auto bits = [](const QBitArray& a) {
+        QString s;
+        for (int i = 0; i < a.size(); ++i)
+            s += a.testBit(i) ? '1' : '0';
+        return s;
+    };
+    for (const auto& c : cases) {
+        const int n = static_cast<int>(c.ids.size());
+        EXPECT_EQ(bits(coll->varsWithErrorValues(c.ids.data(), n)), c.errors) << n;
+        EXPECT_EQ(bits(coll->varsWithInfoStrings(c.ids.data(), n)), c.infos) << n;
+    }
+}
+
+TEST_F(CF6Test, finishImportStoresCountersLogsTheFilesAndSavesThePools)
+{
+    auto coll = makeCollection();
+    const QString log = coll->baseDir() + "logfile";
+    ASSERT_EQ(write(*coll, stationA), QEL::NoErr);
+    const int linesBefore = fileLines(log).size();
+    coll->finishImport({}, "anna");
+    EXPECT_EQ(fileLines(log).size(), linesBefore);
+    EXPECT_FALSE(QFile::exists(coll->baseDir() + "stringpool"));
+
+    coll->appendHistoryString(1, "imported");
+    coll->finishImport({"/data/a.cnv", "/data/b.cnv"}, "anna");
+    const QStringList lines = fileLines(log);
+    ASSERT_EQ(lines.size(), linesBefore + 2);
+    EXPECT_TRUE(lines[linesBefore].endsWith("\tIMPORT\t/data/a.cnv")) << lines[linesBefore].toStdString();
+    EXPECT_TRUE(lines[linesBefore].contains("\tanna@")) << lines[linesBefore].toStdString();
+    EXPECT_TRUE(lines[linesBefore + 1].endsWith("\tIMPORT\t/data/b.cnv"));
+    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").left(34), header(1, 2, passwordHashFor(2u)));
+    for (const char* f : {"stringpool", "history", "historypool"})
+        EXPECT_TRUE(QFile::exists(coll->baseDir() + f)) << f;
+    for (const char* f : {"~stringpool", "~history", "~historypool"})
+        EXPECT_FALSE(QFile::exists(coll->baseDir() + f)) << f;
+}
+
+TEST_F(CF6Test, passwordsProtectTheCollectionAndAWrongOneChangesNothing)
+{
+    {
+        QELCollection handle(path, "");
+        ASSERT_EQ(handle.chosenFormat(), QELCF6);
+        ASSERT_EQ(handle.create({}, {new V("Depth", "m", V::BASIC, 1, V::FLOAT)}, 0, QELCollection::Ocean,
+                                QELCollection::Profiles, QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    QELCollection handle(path, "");
+    ASSERT_EQ(handle.open(QEL::ReadWrite, "any"), QEL::NoErr);
+    EXPECT_FALSE(handle.isPasswordProtected());
+    EXPECT_TRUE(handle.changePassword("ignored while unprotected", "a%1b"));
+    EXPECT_TRUE(handle.isPasswordProtected());
+    const QString metadata = handle.baseDir() + "metadata";
+    // Each substitution fills the lowest marker left, the password's own included.
+    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("aa%1bb-%2"));
+    // The second change needs the password of the first.
+    EXPECT_FALSE(handle.changePassword("", "other"));
+    EXPECT_FALSE(handle.changePassword("a%1b-", "other"));
+    EXPECT_TRUE(handle.changePassword("a%1b", "secret"));
+    EXPECT_FALSE(handle.changePassword("a%1b", "third"));
+    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("secret-secret"));
+    handle.close();
+
+    const QStringList before = snapshot(dir.path());
+    const struct
+    {
+        QEL::AccessMode mode;
+        const char* password;
+    } wrong[] = {{QEL::ReadWrite, ""}, {QEL::ReadOnly, ""}, {QEL::ReadWrite, "Secret"}, {QEL::ReadWrite, "a%1b"}};
+    for (const auto& w : wrong) {
+        EXPECT_EQ(handle.open(w.mode, w.password), QEL::CollOpenErr) << w.password;
+        EXPECT_FALSE(handle.isOpen());
+        EXPECT_EQ(snapshot(dir.path()), before) << w.password;
+    }
+    EXPECT_TRUE(handle.isPasswordProtected());
+
+    // The digest stays while the accession counter moves; the right password opens after reopening.
+    ASSERT_EQ(handle.open(QEL::ReadWrite, "secret"), QEL::NoErr);
+    PCF6Collection* coll = static_cast<PCF6Collection*>(handle.collection());
+    PStation st(nullptr, coll);
+    ASSERT_EQ(st.setupStorage(4), QEL::NoErr);
+    const double depth[] = {1, 2};
+    ASSERT_EQ(st.setRawValues(0, V::FLOAT, 4, true, false, 2, depth, nullptr, '0'), QEL::NoErr);
+    ASSERT_EQ(st.writeData(-1, false), QEL::NoErr);
+    coll->finishImport({"cast.cnv"}, "anna");
+    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("secret-secret"));
+    handle.close();
+    ASSERT_EQ(handle.open(QEL::ReadWrite, "secret"), QEL::NoErr);
+    EXPECT_EQ(handle.stationCount(), 1);
+
+    // An empty new password removes the protection.
+    EXPECT_TRUE(handle.changePassword("secret", ""));
+    EXPECT_FALSE(handle.isPasswordProtected());
+    handle.close();
+    for (const char* password : {"", "whatever"}) {
+        EXPECT_EQ(handle.open(QEL::ReadWrite, password), QEL::NoErr) << password;
+        handle.close();
+    }
+}
+
+TEST_F(CF6Test, unreadableOrForeignHeadersGrantNoAccessAndLeaveNoAccessEntry)
+{
+    makeCollection()->close();
+    const QString metadata = dir.path() + "/coll.Data/metadata";
+    const QByteArray good = fileBytes(metadata);
+    const struct
+    {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"QELCF5 name", QByteArray("QELCF5") + good.mid(6)},
+        {"header cut in the digest", good.left(20)},
+        {"negative count", Bytes().raw("QELCF6").put(int32_t(-1)).raw(good.mid(10)).b},
+    };
+    for (const auto& c : cases) {
+        QFile f(metadata);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        PCF6Collection coll(path);
+        EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoAccess) << c.label;
+        EXPECT_FALSE(coll.isPasswordProtected()) << c.label;
+        EXPECT_FALSE(QELCollection::isInUse(path)) << c.label;
+    }
+}
+
+TEST_F(CF6Test, writesAreRefusedWhileAnotherRunUsesTheCollection)
+{
+    auto coll = makeCollection();
+    ASSERT_EQ(write(*coll, stationB), QEL::NoErr);
+    AccessLock other(coll->baseDir(), coll->instanceID() + 1);
+    ASSERT_EQ(other.grantAccessMode(QEL::ReadWrite), QEL::ReadOnly);
+    EXPECT_EQ(coll->currentAccessMode(), QEL::ReadOnly);
+    EXPECT_EQ(write(*coll, stationB), QEL::CollWriteErr);
+    other.closeLock();
+    EXPECT_EQ(coll->currentAccessMode(), QEL::ReadWrite);
+    EXPECT_EQ(write(*coll, stationB), QEL::NoErr);
+    EXPECT_EQ(coll->stationCount(), 2);
+}
+
+} // namespace
