@@ -18,6 +18,7 @@
 class PStation;
 class QELCollectionInventory;
 class RMemArea;
+class RProgress;
 class RNetCdfFileReader;
 
 // Storage base behind a collection handle; each format derives from it. The
@@ -125,6 +126,12 @@ public:
     // the stations; all false for a storage that keeps none.
     virtual QBitArray varsWithErrorValues(const int* stationIds, int n) const;
     virtual QBitArray varsWithInfoStrings(const int* stationIds, int n) const;
+
+    // Collection file operations of the formats with a file set of their own; the base (and the
+    // netCDF-backed storage) copies and renames nothing and packages nothing.
+    virtual bool copy(const QString&, QStringList&, RProgress*) { return false; }
+    virtual bool rename(const QString&, QString&, QStringList&) { return false; }
+    virtual QEL::Status package(const QString&, RProgress*) { return QEL::CollCopyErr; }
 
     virtual QString viewsDir() const { return rootDirPath; }
     // The view file remembered in the settings file; empty when there is none.
