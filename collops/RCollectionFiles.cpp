@@ -151,9 +151,11 @@ QStringList RCollection::resolvedFilePaths(const QString& value, QELVariable::Va
     // Most texts hold no reference; they are passed without splitting.
     if (value.isEmpty() || baseDir.isEmpty() || (!link && !value.contains(QLatin1String(localFilePrefix))))
         return paths;
-    const QString dir = reportLink ? baseDir + cruiseReportSubDirName()
-        : commentsLink             ? baseDir + commentsSubDirName()
-                                   : baseDir;
+    QString dir = baseDir;
+    if (reportLink)
+        dir += cruiseReportSubDirName();
+    else if (commentsLink)
+        dir += commentsSubDirName();
     QString resolvedBase;
     const QStringList parts = value.split(QLatin1String(partSeparator), Qt::KeepEmptyParts);
     for (const QString& part : parts) {
