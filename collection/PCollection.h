@@ -127,8 +127,8 @@ public:
     virtual QBitArray varsWithErrorValues(const int* stationIds, int n) const;
     virtual QBitArray varsWithInfoStrings(const int* stationIds, int n) const;
 
-    // Collection file operations of the formats with a file set of their own; the base (and the
-    // netCDF-backed storage) copies and renames nothing and packages nothing.
+    // Collection file operations of the formats with a file set of their own; the base, and with it
+    // the netCDF-backed storage, copies and renames nothing (false) and packages nothing (CollCopyErr).
     virtual bool copy(const QString&, QStringList&, RProgress*) { return false; }
     virtual bool rename(const QString&, QString&, QStringList&) { return false; }
     virtual QEL::Status package(const QString&, RProgress*) { return QEL::CollCopyErr; }
