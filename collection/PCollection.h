@@ -19,6 +19,7 @@ class PStation;
 class QELCollectionInfo;
 class QELCollectionInventory;
 class RMemArea;
+class RProgress;
 class RNetCdfFileReader;
 
 // Storage base behind a collection handle; each format derives from it. The
@@ -131,6 +132,12 @@ public:
     // the stations; all false for a storage that keeps none.
     virtual QBitArray varsWithErrorValues(const int* stationIds, int n) const;
     virtual QBitArray varsWithInfoStrings(const int* stationIds, int n) const;
+
+    // Collection file operations of the formats with a file set of their own; the base, and with it
+    // the netCDF-backed storage, copies and renames nothing (false) and packages nothing (CollCopyErr).
+    virtual bool copy(const QString&, QStringList&, RProgress*) { return false; }
+    virtual bool rename(const QString&, QString&, QStringList&) { return false; }
+    virtual QEL::Status package(const QString&, RProgress*) { return QEL::CollCopyErr; }
 
     virtual QString viewsDir() const { return rootDirPath; }
     // The view file remembered in the settings file; empty when there is none.

@@ -10,6 +10,7 @@
 #include "derived/RDrvdVariable.h"
 #include "util/CBFunctor.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -41,6 +42,27 @@ class RValidStatSet;
 class RCollection : public QELCollection
 {
 public:
+    // Copy, rename, package, removal and local files
+
+    // The storage's copy; the collection stays open. False for storages without a file set.
+    bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress);
+    // Closes the collection, then the storage's rename; viewPath follows a moved view file. The
+    // collection stays closed; the caller opens it under newPath.
+    bool rename(const QString& newPath, QString& viewPath, QStringList& viewFiles);
+    // Replaces an archive at archivePath, never a file of the collection itself (CollCopyErr).
+    QEL::Status package(const QString& archivePath, RProgress* progress);
+    // UnknownFileTypeErr for a path that is no collection file; without removeAll the settings,
+    // log and info files stay.
+    static QEL::Status removeCollection(const QString& path, bool removeAll);
+    // The files a text value refers to: every " | " part of a link meta type, parts beginning with
+    // "lf:" for other types, below baseDir (ending with "/"). References that are absolute, hold
+    // "..", or lead outside baseDir are skipped with a warning.
+    static QStringList resolvedFilePaths(const QString& value, QELVariable::VarType type, const QString& baseDir,
+                                         bool relative, bool existingOnly);
+    // Copies the files keyed by paths relative to both directories, never overwriting, never through
+    // a symbolic link out of either directory; the number copied.
+    static int copyLocalFiles(QHash<QString, int>* files, const QString& sourceDir, const QString& targetDir);
+
     using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
 
     // Capacity of the shared work station.

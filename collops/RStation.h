@@ -8,6 +8,7 @@
 #include "util/Calendar.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,12 @@ public:
     void setStandardSampleCount(int n);
     int standardSampleCount() const;
     RMemArea& standardDataArea();
+
+    // Adds the local files the read station refers to, relative to the given collection's misc
+    // directory, over all variables of the station's own collection.
+    void localFileRefs(QHash<QString, int>* files, RCollection* collection);
+    // The same over the listed variables only, relative to the own collection's misc directory.
+    void localFileRefs(QHash<QString, int>* files, const QList<int>* metaVarIds, const QList<int>* dataVarIds);
 
 private:
     RCollection* coll;

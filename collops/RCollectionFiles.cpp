@@ -1,0 +1,248 @@
+#include "collection/PCF5Collection.h"
+#include "collection/PCollection.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "util/FilePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace {
+
+constexpr const char* localFilePrefix = "lf:";
+constexpr int localFilePrefixLength = 3;
+constexpr const char* partSeparator = " | ";
+
+// The absolute path with symbolic links resolved as far as it exists; empty when it runs
+// through a dangling link, whose target cannot be checked.
+QString resolvedPath(const QString& path)
+{
+    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString tail;
+    while (!QFileInfo::exists(head)) {
+        if (QFileInfo(head).isSymLink())
+            return QString();
+        const int slash = head.lastIndexOf('/');
+        if (slash < 0)
+            return QString();
+        tail.prepend(head.mid(slash));
+        head = slash > 0 ? head.left(slash) : QStringLiteral("/");
+    }
+    const QString canonical = QFileInfo(head).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    return canonical.endsWith('/') ? canonical + tail.mid(1) : canonical + tail;
+}
+
+// resolvedDir is a result of resolvedPath().
+bool liesInside(const QString& path, const QString& resolvedDir)
+{
+    if (resolvedDir.isEmpty())
+        return false;
+    const QString p = resolvedPath(path);
+    if (p.isEmpty() || p == resolvedDir)
+        return false;
+    return p.startsWith(resolvedDir.endsWith('/') ? resolvedDir : resolvedDir + '/');
+}
+
+// References come from imported files: only plain relative paths going downwards are taken.
+// Both separators count, since the values travel between systems.
+bool isDownwardRelative(const QString& ref)
+{
+    if (ref.isEmpty() || QDir::isAbsolutePath(ref) || ref.startsWith('/') || ref.startsWith('\\'))
+        return false;
+    if (ref.size() >= 2 && ref.at(1) == ':' && ref.at(0).isLetter())
+        return false;
+    int start = 0;
+    for (int i = 0; i <= ref.size(); ++i) {
+        if (i < ref.size() && ref.at(i) != '/' && ref.at(i) != '\\')
+            continue;
+        if (i - start == 2 && ref.at(start) == '.' && ref.at(start + 1) == '.')
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+void warnSkipped(const QString& ref)
+{
+    qWarning("Local file reference skipped, it leads outside its directory: %s", qPrintable(ref));
+}
+
+void insertRefs(QHash<QString, int>* files, const QString& value, QELVariable::VarType type, const QString& baseDir)
+{
+    for (const QString& path : RCollection::resolvedFilePaths(value, type, baseDir, true, false))
+        files->insert(path, 1);
+}
+
+// askInfos: read the info strings only when the station holds any for the variable.
+void insertDataRefs(QHash<QString, int>* files, RStation& station, const QELVariable* var, bool askInfos,
+                    const QString& baseDir)
+{
+    const int n = station.sampleCount();
+    if (!askInfos || station.containsDataInfos(var))
+        for (int i = 0; i < n; ++i)
+            insertRefs(files, station.infoStringValue(var, i), var->type(), baseDir);
+    if (!var->isNumeric())
+        for (int i = 0; i < n; ++i)
+            insertRefs(files, station.stringValue(var, i), var->type(), baseDir);
+}
+
+void insertMetaRefs(QHash<QString, int>* files, RStation& station, const QELVariable* var, const QString& baseDir)
+{
+    if (!var->isNumeric())
+        insertRefs(files, station.metaStringValue(var), var->type(), baseDir);
+}
+
+} // namespace
+
+bool RCollection::copy(const QString& newPath, QStringList& viewFiles, RProgress* progress)
+{
+    return collection() && collection()->copy(newPath, viewFiles, progress);
+}
+
+bool RCollection::rename(const QString& newPath, QString& viewPath, QStringList& viewFiles)
+{
+    close();
+    return collection() && collection()->rename(newPath, viewPath, viewFiles);
+}
+
+QEL::Status RCollection::package(const QString& archivePath, RProgress* progress)
+{
+    if (!collection())
+        return QEL::CollCopyErr;
+    const QFileInfo archive(archivePath);
+    if (archive.exists() || archive.isSymLink()) {
+        // The old archive goes first; a file of the collection is never taken for one.
+        const QString file = collection()->filePath();
+        const QString base = collection()->baseDir();
+        const QString target = resolvedPath(archivePath);
+        if (target.isEmpty() || (!file.isEmpty() && target == resolvedPath(file))
+            || (!base.isEmpty() && liesInside(archivePath, resolvedPath(base))))
+            return QEL::CollCopyErr;
+        if (!QFile::remove(archivePath))
+            return QEL::CollCopyErr;
+    }
+    return collection()->package(archivePath, progress);
+}
+
+QEL::Status RCollection::removeCollection(const QString& path, bool removeAll)
+{
+    switch (QELCollection::storageFormat(path, QString())) {
+    case QELCF5:
+    case QELCF6:
+        return PCF5Collection::removeCollection(path, removeAll);
+    case QELGENERIC:
+        return QEL::NotImplemented;
+    default:
+        return QEL::UnknownFileTypeErr;
+    }
+}
+
+QStringList RCollection::resolvedFilePaths(const QString& value, QELVariable::VarType type, const QString& baseDir,
+                                           bool relative, bool existingOnly)
+{
+    QStringList paths;
+    const bool reportLink = type == QELVariable::METACRUISEREPORTLINK;
+    const bool commentsLink = type == QELVariable::METACOMMENTSLINK;
+    const bool link = reportLink || commentsLink;
+    // Most texts hold no reference; they are passed without splitting.
+    if (value.isEmpty() || baseDir.isEmpty() || (!link && !value.contains(QLatin1String(localFilePrefix))))
+        return paths;
+    QString dir = baseDir;
+    if (reportLink)
+        dir += cruiseReportSubDirName();
+    else if (commentsLink)
+        dir += commentsSubDirName();
+    QString resolvedBase;
+    const QStringList parts = value.split(QLatin1String(partSeparator), Qt::KeepEmptyParts);
+    for (const QString& part : parts) {
+        QString ref;
+        if (link)
+            ref = part;
+        else if (part.startsWith(QLatin1String(localFilePrefix)))
+            ref = part.mid(localFilePrefixLength);
+        else
+            continue;
+        // An empty reference names the directory, not a file.
+        if (ref.isEmpty())
+            continue;
+        if (!isDownwardRelative(ref)) {
+            warnSkipped(ref);
+            continue;
+        }
+        const QString path = dir + ref;
+        if (resolvedBase.isEmpty())
+            resolvedBase = resolvedPath(baseDir);
+        if (!liesInside(path, resolvedBase)) {
+            warnSkipped(ref);
+            continue;
+        }
+        if (existingOnly && !QFileInfo::exists(path))
+            continue;
+        paths << (relative ? relativePathFromAbsolute(path, baseDir) : path);
+    }
+    return paths;
+}
+
+int RCollection::copyLocalFiles(QHash<QString, int>* files, const QString& sourceDir, const QString& targetDir)
+{
+    if (!files || files->isEmpty() || sourceDir.isEmpty() || targetDir.isEmpty())
+        return 0;
+    const QString source = resolvedPath(sourceDir);
+    const QString target = resolvedPath(targetDir);
+    int copied = 0;
+    for (auto it = files->constBegin(); it != files->constEnd(); ++it) {
+        const QString& key = it.key();
+        if (!isDownwardRelative(key)) {
+            warnSkipped(key);
+            continue;
+        }
+        const QString from = sourceDir + key;
+        const QString to = targetDir + key;
+        if (!QFileInfo(from).isFile())
+            continue;
+        // A link at the target, even a dangling one, counts as an existing file.
+        const QFileInfo toInfo(to);
+        if (toInfo.exists() || toInfo.isSymLink())
+            continue;
+        if (!liesInside(from, source) || !liesInside(to, target)) {
+            warnSkipped(key);
+            continue;
+        }
+        if (QDir().mkpath(toInfo.absolutePath()) && QFile::copy(from, to))
+            ++copied;
+    }
+    return copied;
+}
+
+void RStation::localFileRefs(QHash<QString, int>* files, RCollection* collection)
+{
+    if (!files || !collection || !coll)
+        return;
+    const QString baseDir = collection->miscDir();
+    for (int i = 0; i < coll->metaVarCount(); ++i)
+        if (const QELVariable* var = coll->metaVar(i))
+            insertMetaRefs(files, *this, var, baseDir);
+    for (int id = 0; id < coll->dataVarCount(); ++id)
+        if (const QELVariable* var = coll->dataVar(id))
+            insertDataRefs(files, *this, var, true, baseDir);
+}
+
+void RStation::localFileRefs(QHash<QString, int>* files, const QList<int>* metaVarIds, const QList<int>* dataVarIds)
+{
+    if (!files || !coll)
+        return;
+    const QString baseDir = coll->miscDir();
+    // Unknown ids are passed over.
+    if (metaVarIds)
+        for (int id : *metaVarIds)
+            if (const QELVariable* var = coll->metaVar(id))
+                insertMetaRefs(files, *this, var, baseDir);
+    if (dataVarIds)
+        for (int id : *dataVarIds)
+            if (const QELVariable* var = coll->dataVar(id))
+                insertDataRefs(files, *this, var, false, baseDir);
+}
