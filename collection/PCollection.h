@@ -52,10 +52,11 @@ public:
     QString pathName() const { return rootDirPath + collName; }
     QString filePath() const { return pathName() + fileExtension; }
     QString baseDir() const { return baseDirPath; }
-    QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
-    QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
-    QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
-    QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
+    // Formats without a data directory name their companion files after the collection.
+    virtual QString logFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "logfile"; }
+    virtual QString infoFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "info"; }
+    virtual QString inventoryFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "inventory"; }
+    virtual QString settingsFilePath() const { return baseDirPath.isEmpty() ? QString() : baseDirPath + "settings"; }
     int state() const { return stateBits; }
     bool isOpen() const { return stateBits & Open; }
     // This run's key in the access file; QEL::missINT32 until the first open.

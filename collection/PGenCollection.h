@@ -39,10 +39,10 @@ public:
     // B + suffix, the path of one of the collection's files.
     QString companionPath(const QString& suffix) const { return pathName() + suffix; }
     // The companions named after the collection instead of the data directory's common names.
-    QString logFilePath() const { return companionPath(".log"); }
-    QString infoFilePath() const { return companionPath(".info"); }
-    QString inventoryFilePath() const { return companionPath(".inventory"); }
-    QString settingsFilePath() const { return companionPath(".settings"); }
+    QString logFilePath() const override { return companionPath(".log"); }
+    QString infoFilePath() const override { return companionPath(".info"); }
+    QString inventoryFilePath() const override { return companionPath(".inventory"); }
+    QString settingsFilePath() const override { return companionPath(".settings"); }
     QString gObjectsDir() const { return rootDirPath; }
     QString miscDir() const { return rootDirPath; }
     QString patchesDir() const { return rootDirPath; }

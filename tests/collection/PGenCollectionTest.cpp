@@ -528,3 +528,20 @@ TEST_F(GenTest, packagesHoldTheCollectionFiles)
     EXPECT_EQ(coll->package(root + "missing/pack.zip", nullptr), QEL::CollCopyErr);
 }
 } // namespace
+
+TEST_F(GenTest, logAndSettingsAreNamedAfterTheCollection)
+{
+    // Two generic collections share a folder, so their companions must not.
+    makeCollection(path);
+    makeCollection(root + "other.var");
+    PGenCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
+    EXPECT_TRUE(coll.writeLogRecord("TEST", QString(), QString()));
+    EXPECT_TRUE(coll.rememberViewFile(root + "a.xview"));
+    coll.close();
+    EXPECT_TRUE(QFileInfo::exists(root + "coll.log"));
+    EXPECT_TRUE(QFileInfo::exists(root + "coll.settings"));
+    EXPECT_FALSE(QFileInfo::exists(root + "logfile"));
+    EXPECT_FALSE(QFileInfo::exists(root + "settings"));
+    EXPECT_EQ(PGenCollection(root + "other.var").lastViewFile(), QString());
+}
