@@ -107,11 +107,9 @@ bool gvCreateTargetCollection(const QString& path, RCollection* source)
 {
     if (!source)
         return false;
-    const QELCollectionInfo info = targetDefinition(source);
+    QELCollectionInfo info = targetDefinition(source);
     auto target = std::make_unique<RCollection>(path);
-    const QEL::Status status = target->create(info.metaVars(), info.dataVars(), info.primaryVarID(), info.dataField(),
-                                              info.dataType(), info.sampleQFSetID(), info.stationQFSetID());
-    return status == QEL::NoErr;
+    return target->createCollection(info) == QEL::NoErr;
 }
 
 void gvExtrapolate(const double* deep, int deepLast, double* shallow, int shallowLast, int varCount, int skipVar,
@@ -261,8 +259,11 @@ bool gvCalcPairData(RCollection* source, RCollection* target, RStation* first, R
             lon2 += 360;
     }
     double lon = (lon1 + lon2) / 2;
+    // Stored longitudes run from 0 to 360.
     if (!map && lon < 0)
         lon += 360;
+    else if (!map && lon >= 360)
+        lon -= 360;
     pair->setMetaValue(QELVariable::METACRUISE, label, keepFlag);
     pair->setMetaValue(QELVariable::METALONGITUDE, lon, keepFlag);
     pair->setMetaValue(QELVariable::METALATITUDE, (lat1 + lat2) / 2, keepFlag);

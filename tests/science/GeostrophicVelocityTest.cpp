@@ -309,6 +309,7 @@ TEST_F(GeostrophicVelocityTest, DistanceLatitudeAndDirection)
     const std::vector<double> z = {0, 4, 8, 12};
     const struct
     {
+        double lon;
         double lat;
         double dLon;
         double dLat;
@@ -316,19 +317,23 @@ TEST_F(GeostrophicVelocityTest, DistanceLatitudeAndDirection)
         bool velocities;
         const char* label;
     } cases[] = {
-        {30, 0, 4 / kmPerDegree, 4, false, "A->B:180 degrees"},
-        {1, 0.5, 0, std::cos(degToRad) * kmPerDegree * 0.5, false, "A->B:90 degrees"},
-        {30, -0.5, 0, std::cos(30 * degToRad) * kmPerDegree * 0.5, true, "A->B:270 degrees"},
-        {30, 1, std::tan(0.7 * degToRad), -1, true, "A->B:90 degrees"}, // direction 90.7
-        {30, 0.5, -0.5, -1, true, "A->B:45 degrees"},
+        {10, 30, 0, 4 / kmPerDegree, 4, false, "A->B:180 degrees"},
+        {10, 1, 0.5, 0, std::cos(degToRad) * kmPerDegree * 0.5, false, "A->B:90 degrees"},
+        {10, 30, -0.5, 0, std::cos(30 * degToRad) * kmPerDegree * 0.5, true, "A->B:270 degrees"},
+        {10, 30, 1, std::tan(0.7 * degToRad), -1, true, "A->B:90 degrees"}, // direction 90.7
+        {10, 30, 0.5, -0.5, -1, true, "A->B:45 degrees"},
+        // Across the longitude seam the stations stay neighbours.
+        {359.75, 30, 0.5, 0, std::cos(30 * degToRad) * kmPerDegree * 0.5, true, "A->B:90 degrees"},
     };
     for (const auto& c : cases) {
         QFile::remove(logPath);
-        makeStation(*first, {"A", 10, c.lat, 15, {z, constant(z, 10), constant(z, 35)}});
-        makeStation(*second, {"B", 10 + c.dLon, c.lat + c.dLat, 15, {z, constant(z, 10), constant(z, 34.5)}});
+        const double lon2 = std::fmod(c.lon + c.dLon, 360.0);
+        makeStation(*first, {"A", c.lon, c.lat, 15, {z, constant(z, 10), constant(z, 35)}});
+        makeStation(*second, {"B", lon2, c.lat + c.dLat, 15, {z, constant(z, 10), constant(z, 34.5)}});
         ASSERT_TRUE(calc());
         const QString label = c.label;
         EXPECT_EQ(pair()->metaStringValue(V::STATIONID), label);
+        EXPECT_NEAR(pair()->metaLongitude(), std::fmod(c.lon + c.dLon / 2, 360.0), 1e-4) << c.label;
         if (c.distance >= 0) {
             EXPECT_NEAR(distance(), c.distance, 1e-4) << c.label;
         }
@@ -418,6 +423,23 @@ TEST_F(GeostrophicVelocityTest, TargetCollectionVariables)
     target->generalProperties(field, type);
     EXPECT_EQ(field, QELCollection::Ocean);
     EXPECT_EQ(type, QELCollection::Profiles);
+
+    // A second export replaces the pairs of the first.
+    const std::vector<double> z = {0, 4, 8, 12};
+    makeStation(*first, {"A", 10, 30, 15, {z, constant(z, 10), constant(z, 35)}});
+    makeStation(*second, {"B", 10.5, 30, 15, {z, constant(z, 10), constant(z, 34.5)}});
+    ASSERT_TRUE(calc());
+    ASSERT_EQ(pair()->writeData(-1, false, false), QEL::NoErr);
+    EXPECT_EQ(target->stationCount(), 1);
+    const QString path = target->filePath();
+    target->close();
+    ASSERT_TRUE(gvCreateTargetCollection(path, source.get()));
+    RCollection again(path);
+    ASSERT_EQ(again.open(QEL::ReadWrite), QEL::NoErr);
+    EXPECT_EQ(again.stationCount(), 0);
+    EXPECT_EQ(again.dataVarCount(), labels.size());
+
+    EXPECT_FALSE(gvCreateTargetCollection(dir.filePath("pairs.qel"), nullptr));
 }
 
 } // namespace
