@@ -156,6 +156,7 @@ void AccessLock::closeLock()
 
 int AccessLock::userCount() const
 {
+    AccessFileGuard guard(accessFilePath);
     RConfig config(accessFilePath, nullptr, groupName);
     const QDateTime now = QDateTime::currentDateTime();
     int count = 0;
@@ -173,6 +174,7 @@ int AccessLock::userCount() const
 bool AccessLock::isInUse(const QString& dataDirectoryPath)
 {
     const AccessLock probe(dataDirectoryPath, 0);
+    AccessFileGuard guard(probe.accessFilePath);
     RConfig config(probe.accessFilePath, nullptr, groupName);
     return config.groupEntryCount() > 0;
 }

@@ -541,6 +541,9 @@ bool PCF5Collection::setAccessLock(bool on)
 {
     if (!(stateBits & Open) || grantedMode != QEL::ReadWrite || !accessLock || !accessLock->setAccessLock(on))
         return false;
+    // Written at once: the refresh thread may take a while to run, and until then other runs would
+    // still see the previous lock state.
+    accessLock->writeAccessRecord();
     if (accessLockThread)
         accessLockThread->wakeUp();
     return true;
