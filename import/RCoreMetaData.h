@@ -28,4 +28,9 @@ public:
     char secondFlag = '0';
     char longitudeFlag = '0';
     char latitudeFlag = '0';
+
+    // The Gregorian day of the date plus, when hour and minute are given, the fraction of the day
+    // (with the seconds); -1e10 when year, month or day is missing. hasTime (may be null) tells
+    // whether the fraction was added.
+    double gregorianDay(bool* hasTime = nullptr) const;
 };

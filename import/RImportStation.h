@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class QELCollectionInfo;
+
 // One station as an import builds it in memory, before it is stored in a collection.
 class RImportStation
 {
@@ -29,10 +31,15 @@ public:
     uint32_t metaStringID(int index) const;
     void setMetaValue(int index, const QString& text, char flag, uint32_t stringID);
 
+    // The collection description the station is laid out for, not owned; null until set.
+    const QELCollectionInfo* collectionInfo() const { return layout; }
+    void setCollectionInfo(const QELCollectionInfo* info) { layout = info; }
+
 private:
     QMap<int, RVarDataContainer> containers;
     RCoreMetaData core;
     QMap<int, QString> metaValues;
     QMap<int, char> metaFlags;
     QMap<int, uint32_t> metaStringIDs;
+    const QELCollectionInfo* layout = nullptr;
 };
