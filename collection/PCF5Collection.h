@@ -2,6 +2,7 @@
 
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
+#include "util/CBFunctor.h"
 #include "util/RMemArea.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 class AccessLock;
 class AccessLockThread;
+class RProgress;
 
 // Storage of a collection in the binary format QELCF5: the ".qel" description file
 // beside a data directory holding "metadata" (a header and one fixed-size record per
@@ -104,6 +106,39 @@ public:
     virtual uint32_t dataTotalByteSizeFromMetaData(const char* record) const;
     virtual int64_t nextByteOffsetFromMetaData(const char* record) const;
     static QString stationTypeFromSampleCount(int count);
+
+    // Collection file operations; collection paths name the description file ("/d/name.qel").
+    // Copies the description file and the data directory to targetPath (same extension); an
+    // existing target keeps its "settings", "logfile", "info" and "inventory". viewFiles receives
+    // the target's ".xview" files. False onto itself or on failure, which leaves no new partial
+    // target and the data files of an existing one as they were.
+    virtual bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress);
+    // Moves the description file and the data directory; this storage keeps its paths, the caller
+    // reopens under newPath. False, changing nothing, when the target collection exists or a move fails.
+    virtual bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
+    // Zips the description file and the data directory without the files named ".access",
+    // ".DS_Store" and "inventory"; CollCopyErr when the archive cannot be written or a file is missing in it.
+    virtual QEL::Status package(const QString& zipPath, RProgress* progress);
+    // With removeAll the data directory goes; otherwise its "settings", "logfile", "info", hidden
+    // files and sub-directories stay.
+    static QEL::Status removeCollection(const QString& collectionPath, bool removeAll);
+    // Takes the data files of the collection at sourcePathName (no extension) in place of the own,
+    // which stay as backups until all moved and come back on failure; the source is removed only
+    // after success. retry is asked with the collection name while the own files cannot be moved aside.
+    virtual bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry);
+    // Opens again with the access granted before.
+    virtual QEL::AccessMode reopen();
+
+protected:
+    enum DataFileUse { CopiedFiles, TakenOverFiles };
+    // Files of the data directory beside "metadata" and "data" that hold the format's data (pools
+    // and their change logs): those copy() replaces in the target, or the set useFilesFromColl()
+    // takes from a converted collection that has any of them. None for this format.
+    virtual QStringList extraDataFiles(DataFileUse use) const;
+    // Runs before the files of the collection in sourceBaseDir are taken over; false stops it.
+    virtual bool prepareFilesFromColl(const QString& sourceBaseDir);
+    // Opens "metadata" and "data" again, in the granted mode, after they were closed for copying.
+    bool reopenFiles();
 
 protected:
     QEL::Status createCollectionDir();

@@ -179,6 +179,45 @@ public:
     // Growth factor of the standard primary-variable grid: 1.04 for ocean profiles, else 1.0.
     double primaryVarGridStepFactor() const;
 
+    // Creation, conversion, sorting and deletion
+    // Creates the defined collection at this object's path, replacing a collection there (whose
+    // settings, log and info stay), and stores the definition's key-variable associations.
+    QEL::Status createCollection(QELCollectionInfo& info);
+    // Writes the stations (stationIds null: all, count ignored) with the given variables into a
+    // new collection at path; a negative primaryVarIndex looks the own primary variable up.
+    // ImportProblems when a station was refused (listed in the new collection's log), UserAbort
+    // (the new collection removed) on an abort.
+    QEL::Status exportAsCollection(const QString& path, QList<QELVariable*>& metaVars, QList<QELVariable*>& dataVars,
+                                   int primaryVarIndex, int* stationIds, int count, bool keepAccessionNumbers,
+                                   bool withLocalFiles, bool withHistory, const QString& historyText,
+                                   bool addP35Contributors);
+    // Rewrites a QELGENERIC or QELCF5 collection as QELCF6 under its own name; nothing for the
+    // other formats. The original changes only when every station was written.
+    QEL::Status convertCollection();
+    // New variables owned by the caller: the QELCF6 mandatory ones, clones of the extended ones
+    // and "PrimaryVarMin", "PrimaryVarMax".
+    QList<QELVariable*> qelcf6CompatibleMetaVars(bool keepIds) const;
+    // Puts the rewritten collection at newPath in place of the own files; askRetry (may be empty)
+    // is asked with the collection name while the own files cannot be moved.
+    QEL::Status convertCollectionFileTransfer(const QString& newPath, const CBFunctor1wRet<QString, bool>& askRetry);
+    // Null lists keep the collection's. In place the properties change; a rewrite (QELCF6 only)
+    // writes every station into the new variables.
+    QEL::Status convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars, DataField dataField,
+                                  DataType dataType, int primaryVarIndex, bool rewrite);
+    // True when either changed; the collection file is not written. QELCF5 and QELCF6 only.
+    bool setGeneralProperties(DataField dataField, DataType dataType);
+    // True when every file of the QELCF6 collection at newPath took the place of the own.
+    bool transferFromGenericOrCf5(const QString& newPath);
+    // Rewrites the collection ordered by cruise label and station number; the collection changes
+    // only when every station was written.
+    QEL::Status sortCondense(const CBFunctor1wRet<QString, bool>& askRetry);
+    // Ids strictly ascending and below the station count, else nothing is deleted; the number deleted.
+    int deleteStations(const int* stationIds, int count, bool reloadInventory, bool writeLog, const QString& comment);
+    // Path or name, with the signatures of the "metadata" and "data" files of QELCF5 and QELCF6.
+    QString signature(bool withPath, bool withMetadata, bool withData) const;
+    // Bytes of the binary files; 0 for the netCDF-backed format and for missing files.
+    int64_t fileSize(bool withMetadata, bool withData) const;
+
 private:
     bool isVerticalVariable(int id, bool depth) const;
     // Null for every storage but the netCDF-backed one.

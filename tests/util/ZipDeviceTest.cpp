@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 static void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << "{" << list.join(", ").toStdString() << "}";
@@ -187,6 +189,21 @@ TEST(ZipDeviceTest, AddToZipFile)
     EXPECT_EQ(unzipEntries(base + "coll.zip"),
               (QStringList {"coll/metadata", "coll/sub/data", "coll/sub/deeper/x.txt", "single.csv"}));
     EXPECT_EQ(entryContent(base + "coll.zip", "coll/sub/data"), "d");
+}
+
+TEST(ZipDeviceTest, AddToZipFileFailsWhenAFileCannotBeAdded)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    QTemporaryDir tmp;
+    const QString base = tmp.path() + "/";
+    writeFile(base + "coll/a.txt", "a");
+    writeFile(base + "coll/b.txt", "b");
+    writeFile(base + "coll/z.txt", "z");
+    QFile::setPermissions(base + "coll/b.txt", QFileDevice::WriteOwner);
+    EXPECT_FALSE(addToZipFile("coll", base, true, base + "coll.zip"));
+    // the files that could be added are complete in the archive
+    EXPECT_EQ(unzipEntries(base + "coll.zip"), (QStringList {"coll/a.txt", "coll/z.txt"}));
 }
 
 } // namespace

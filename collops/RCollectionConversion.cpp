@@ -1,0 +1,474 @@
+#include "collops/CollectionRewrite.h"
+#include "collops/RCollection.h"
+#include "collops/RKeyVarInfo.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "collops/RStation.h"
+
+#include "collection/PCF5Collection.h"
+#include "collection/PCF6Collection.h"
+#include "collection/QELSampleFilter.h"
+#include "util/FileOperations.h"
+#include "util/FilePaths.h"
+#include "util/RFileType.h"
+#include "util/RProgress.h"
+#include "util/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPair>
+
+using V = QELVariable;
+
+namespace {
+constexpr const char* conversionAction = "COLLECTION_CONVERSION";
+constexpr const char* backupSuffix = ".backup";
+// Exports of more stations report progress once per this many stations.
+constexpr int exportProgressStep = 100;
+constexpr int exportProgressMinimum = 300;
+
+// Text meta variables of these kinds repeat the same texts over many stations and are pooled in QELCF6.
+const V::VarType pooledMetaTypes[]
+    = {V::METAEXTRACRUISEINFO, V::METAINVESTIGATOR, V::METACOMMENTSLINK, V::METACRUISEREPORTLINK};
+
+// The storage keeps data field and data type without setters; its description writer uses them.
+struct Cf5Properties : PCF5Collection
+{
+    static bool set(PCF5Collection* storage, QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        QELCollection::DataField& field = storage->*(&Cf5Properties::field);
+        QELCollection::DataType& kind = storage->*(&Cf5Properties::kind);
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+};
+
+PCF5Collection* cf5Storage(const QELCollection& coll)
+{
+    return dynamic_cast<PCF5Collection*>(coll.collection());
+}
+
+// File moves that are undone, last first, when a later step fails.
+class FileMoves
+{
+public:
+    bool move(const QString& from, const QString& to)
+    {
+        if (!renameFile(from, to))
+            return false;
+        done.append({from, to});
+        return true;
+    }
+    void undo()
+    {
+        for (int i = done.size() - 1; i >= 0; --i)
+            renameFile(done.at(i).second, done.at(i).first);
+        done.clear();
+    }
+    // Drops the own files moved aside once the new ones are in place.
+    void removeBackups()
+    {
+        for (const auto& m : done)
+            if (m.second.endsWith(QLatin1String(backupSuffix)))
+                QFile::remove(m.second);
+        done.clear();
+    }
+
+private:
+    QList<QPair<QString, QString>> done;
+};
+
+// The rewritten description and data files in place of the own ones of the same format; the own
+// come back when any step fails.
+bool takeOverSameFormat(RCollection& coll, const QString& newPath, const CBFunctor1wRet<QString, bool>& askRetry)
+{
+    const QString own = coll.filePath();
+    const QString aside = own + QLatin1String(backupSuffix);
+    while (!renameFile(own, aside))
+        if (!askRetry || !askRetry(coll.name()))
+            return false;
+    if (!renameFile(newPath, own)) {
+        renameFile(aside, own);
+        return false;
+    }
+    if (!takeOverCollectionFiles(coll.collection(), collectionPathName(newPath), askRetry)) {
+        renameFile(own, newPath);
+        renameFile(aside, own);
+        return false;
+    }
+    QFile::remove(aside);
+    return true;
+}
+
+// The QELCF6 files in place of a QELCF5 collection's own; settings, info, views and the other
+// companions of the data directory stay.
+bool transferFromCf5(const QString& oldFile, const QString& oldBase, const QString& newPath, const QString& newBase)
+{
+    struct DataFile
+    {
+        const char* name;
+        bool required;
+    };
+    static const DataFile dataFiles[]
+        = {{"data", true}, {"inventory", false}, {"metadata", true}, {"stringpool", false}};
+    FileMoves moves;
+    if (!moves.move(oldFile, oldFile + backupSuffix) || !moves.move(newPath, oldFile)) {
+        moves.undo();
+        return false;
+    }
+    for (const DataFile& f : dataFiles) {
+        const QString name = QLatin1String(f.name);
+        const bool incoming = QFileInfo::exists(newBase + name);
+        if (!incoming && f.required) {
+            moves.undo();
+            return false;
+        }
+        // An own file without successor is dropped too: an old inventory describes the old files.
+        if (QFileInfo::exists(oldBase + name) && !moves.move(oldBase + name, oldBase + name + backupSuffix)) {
+            moves.undo();
+            return false;
+        }
+        if (incoming && !moves.move(newBase + name, oldBase + name)) {
+            moves.undo();
+            return false;
+        }
+    }
+    moves.removeBackups();
+    appendRecordsFromFile(oldBase + QStringLiteral("logfile"), newBase + QStringLiteral("logfile"));
+    removeCollectionFiles(newPath, true);
+    return true;
+}
+
+// The generic collection's log, info, settings and last view go into the new data directory,
+// which then takes the collection's name; the generic files go only after everything is in place.
+bool transferFromGeneric(const QString& oldFile, const QString& pathName, const QString& lastView,
+                         const QString& newPath, const QString& newBase)
+{
+    const QString target = pathName + QStringLiteral(".qel");
+    const QString targetBase = pathName + QStringLiteral(".Data/");
+    // Another collection of the same name is never replaced.
+    const auto samePath = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if ((QFileInfo::exists(target) && !samePath(target, newPath))
+        || (QFileInfo::exists(targetBase) && !samePath(targetBase, newBase)))
+        return false;
+
+    const QString log = pathName + QStringLiteral(".log");
+    const QString staged = newBase + QStringLiteral("logfile.part");
+    QFile::remove(staged);
+    if (QFileInfo::exists(log) ? !QFile::copy(log, staged) : !QFile(staged).open(QIODevice::WriteOnly))
+        return false;
+    if (!appendRecordsFromFile(staged, newBase + QStringLiteral("logfile"))
+        || !renameFile(staged, newBase + QStringLiteral("logfile"))) {
+        QFile::remove(staged);
+        return false;
+    }
+    struct Companion
+    {
+        QString from;
+        QString to;
+    };
+    const Companion companions[] = {
+        {pathName + QStringLiteral(".info"), newBase + QStringLiteral("info")},
+        {pathName + QStringLiteral(".settings"), newBase + QStringLiteral("settings")},
+        {lastView, newBase + QStringLiteral("views/") + QFileInfo(lastView).fileName()},
+    };
+    QDir().mkpath(newBase + QStringLiteral("views"));
+    for (const Companion& c : companions) {
+        if (c.from.isEmpty() || !QFileInfo(c.from).isFile())
+            continue;
+        QFile::remove(c.to);
+        if (!QFile::copy(c.from, c.to))
+            return false;
+    }
+    if (!renameFile(newPath, target))
+        return false;
+    if (!renameDir(newBase, targetBase)) {
+        renameFile(target, newPath);
+        return false;
+    }
+    if (!lastView.isEmpty())
+        QFile::remove(lastView);
+    removeCollectionFiles(oldFile, true);
+    return true;
+}
+
+// Replaces the collection by its rewritten copy once every station was written; otherwise the
+// copy goes and the collection stays as it was.
+QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString& newPath)
+{
+    if (status == QEL::NoErr) {
+        status = carryOverPassword(coll, newPath) ? coll.convertCollectionFileTransfer(newPath, {}) : QEL::CollWriteErr;
+        if (status == QEL::NoErr) {
+            coll.writeLogRecord(QLatin1String(conversionAction), QString());
+            return QEL::NoErr;
+        }
+    }
+    removeCollectionFiles(newPath, true);
+    return status == QEL::ImportProblems ? QEL::CollWriteErr : status;
+}
+} // namespace
+
+QEL::Status RCollection::createCollection(QELCollectionInfo& info)
+{
+    if (QFileInfo::exists(filePath())) {
+        const QEL::Status status = removeCollectionFiles(filePath(), false);
+        if (status != QEL::NoErr)
+            return status;
+    }
+    const QEL::Status status = create(info.metaVars(), info.dataVars(), info.primaryVarID(), info.dataField(),
+                                      info.dataType(), info.sampleQFSetID(), info.stationQFSetID());
+    if (status != QEL::NoErr || info.keyVarAssocCount() == 0)
+        return status;
+    // Saved when released.
+    RKeyVarInfo keys(settingsFilePath(), info.dataVarCount());
+    const QELCollectionInfo::KeyVarMap assocs = info.keyVarAssocs();
+    for (auto it = assocs.cbegin(); it != assocs.cend(); ++it)
+        keys.setVarID(it.key(), it.value());
+    return QEL::NoErr;
+}
+
+QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariable*>& metaVars,
+                                            QList<QELVariable*>& dataVars, int primaryVarIndex, int* stationIds,
+                                            int count, bool keepAccessionNumbers, bool withLocalFiles, bool withHistory,
+                                            const QString& historyText, bool addP35Contributors)
+{
+    Q_UNUSED(withLocalFiles)
+    if (!workStation)
+        return QEL::CollOpenErr;
+    if (!stationIds)
+        count = stationCount();
+    if (primaryVarIndex < 0)
+        for (int i = 0; i < dataVars.size(); ++i)
+            if (dataVars.at(i)->varID() == primaryVarID()) {
+                primaryVarIndex = i;
+                break;
+            }
+
+    QELCollectionInfo info = collectionInfo();
+    info.clear();
+    info.appendMetaVars(QELVarPtrList(metaVars).clone());
+    info.appendDataVars(QELVarPtrList(dataVars).clone());
+    info.setPrimaryVarID(std::max(primaryVarIndex, 0));
+    const int p01 = info.metaVarIndexOf(V::METASDNP01CODES);
+    if (addP35Contributors && p01 >= 0)
+        if (QELVariable* p35
+            = RMetaVarInfoSet(RMetaVarInfoSet::Optional).firstMetaVariableOf(V::METASDNP35CONTRIBUTORCODES))
+            info.metaVarsPtr()->insert(p01 + 1, p35);
+
+    RCollection target(path, QString(), nullptr);
+    QEL::Status status = target.createCollection(info);
+    if (status != QEL::NoErr)
+        return status;
+    status = target.open(QEL::ReadWrite);
+    if (status != QEL::NoErr) {
+        target.close();
+        return status;
+    }
+
+    RProgress* progress = count > exportProgressMinimum ? progressReporter : nullptr;
+    const int level
+        = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
+    int written = 0;
+    bool aborted = false;
+    {
+        RStation station(&target, dfltStationCapacity);
+        workStation->clear();
+        workStation->setSampleFilter(QELSampleFilter());
+        for (int i = 0; i < count; ++i) {
+            if (progress && i % exportProgressStep == 0 && progress->increment(false)) {
+                aborted = true;
+                break;
+            }
+            const int id = stationIds ? stationIds[i] : i;
+            workStation->readData(id);
+            station.loadFrom(workStation, info.metaVarsPtr(), info.dataVarsPtr(), keepAccessionNumbers,
+                             addP35Contributors);
+            const QEL::Status writeStatus = station.writeData(-1, true, true);
+            if (writeStatus != QEL::NoErr) {
+                // Later stations take the next free ids; the refusal is kept with the new collection.
+                target.writeLogRecord(
+                    QStringLiteral("IMPORT"),
+                    QStringLiteral("Station %1 not written (%2)").arg(id).arg(QEL::enumName(writeStatus)), workStation);
+                continue;
+            }
+            ++written;
+            const uint32_t number = station.accessionNumber();
+            if (number == QEL::missUINT32)
+                continue;
+            if (withHistory && workStation->accessionNumber() != QEL::missUINT32)
+                target.appendHistoryStrings(number, historyStrings(workStation->accessionNumber()));
+            if (!historyText.isEmpty())
+                target.appendHistoryString(number, historyText);
+        }
+        target.finishImport({QStringLiteral("%1 station(s) imported from %2 (%3)")
+                                 .arg(written)
+                                 .arg(filePath(), signature(true, true, true))},
+                            QString());
+    }
+    target.close();
+    if (progress)
+        progress->deleteLevel(level);
+    if (aborted) {
+        removeCollectionFiles(path, true);
+        return QEL::UserAbort;
+    }
+    return written == count ? QEL::NoErr : QEL::ImportProblems;
+}
+
+QEL::Status RCollection::convertCollection()
+{
+    const CollectionFormat f = format();
+    if (f == NETCDF || f == QELCF6)
+        return QEL::NoErr;
+    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+        return QEL::CollReadOnly;
+    const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
+    QList<QELVariable*> metas = qelcf6CompatibleMetaVars(true);
+    QList<QELVariable*> datas = QELCollection::dataVarPtrList();
+    QEL::Status status
+        = exportAsCollection(newPath, metas, datas, -1, nullptr, 0, true, false, false, QString(), false);
+    qDeleteAll(metas);
+    status = completeRewrite(*this, status, newPath);
+    setAccessLock(false);
+    return status;
+}
+
+QList<QELVariable*> RCollection::qelcf6CompatibleMetaVars(bool keepIds) const
+{
+    QList<QELVariable*> vars;
+    QELCollection::mandatoryMetaVars(&vars);
+    int nextId = vars.size();
+    for (const QELVariable* v : extendedMetaVarPtrList()) {
+        QELVariable* clone = v->createClone();
+        if (clone->valueType() == V::TEXT
+            && std::find(std::begin(pooledMetaTypes), std::end(pooledMetaTypes), clone->type())
+                != std::end(pooledMetaTypes))
+            clone->setValueType(V::INDEXED_TEXT, 21);
+        if (!keepIds)
+            clone->setVarID(nextId++);
+        vars.append(clone);
+    }
+    for (QELVariable* v : RMetaVarInfoSet::primaryVarMinMaxVars()) {
+        v->setVarID(nextId++);
+        vars.append(v);
+    }
+    return vars;
+}
+
+QEL::Status RCollection::convertCollectionFileTransfer(const QString& newPath,
+                                                       const CBFunctor1wRet<QString, bool>& askRetry)
+{
+    if (!RFileType(newPath).isCollection())
+        return QEL::CollCreateErr;
+    const int own = format();
+    const int incoming = QELCollection::storageFormat(newPath, QString());
+    if (incoming != own && incoming != QELCF6)
+        return QEL::CollCreateErr;
+    const QEL::AccessMode mode = accessMode();
+    const bool wasOpen = isOpen();
+    const bool wasProtected = isPasswordProtected();
+    close();
+    const bool ok = incoming == own ? takeOverSameFormat(*this, newPath, askRetry) : transferFromGenericOrCf5(newPath);
+    if (!wasOpen)
+        return ok ? QEL::NoErr : QEL::CollCreateErr;
+
+    // A failed transfer left the own files in place, so the collection opens as it was.
+    QEL::Status opened = QEL::CollOpenErr;
+    auto* cf6 = dynamic_cast<PCF6Collection*>(collection());
+    if (wasProtected && cf6) {
+        // Opened with the digest of the last opening, as no password is at hand here.
+        const QEL::AccessMode granted = cf6->reopen();
+        if (granted >= QEL::ReadOnly && isOpen())
+            allocMembers();
+        opened = granted == QEL::ReadWrite ? QEL::NoErr
+            : granted >= QEL::ReadOnly     ? QEL::CollReadOnly
+                                           : QEL::CollOpenErr;
+    } else {
+        opened = open(mode);
+    }
+    if (!ok)
+        return QEL::CollCreateErr;
+    const bool reopened = opened == QEL::NoErr || (opened == QEL::CollReadOnly && mode != QEL::ReadWrite);
+    return reopened ? QEL::NoErr : QEL::CollCreateErr;
+}
+
+QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars,
+                                           DataField dataField, DataType dataType, int primaryVarIndex, bool rewrite)
+{
+    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+        return QEL::CollReadOnly;
+    PCF5Collection* storage = cf5Storage(*this);
+    QEL::Status status = QEL::NoErr;
+    if (!rewrite) {
+        if (!storage) {
+            status = QEL::CollFormatUnsupported;
+        } else if (metaVars && metaVars->size() < metaVarCount()) {
+            status = QEL::BadParameter;
+        } else {
+            // Ids are positions in the stored records and stay whatever the lists carry.
+            const auto adopt = [](QELVariable* own, const QELVariable* other) {
+                const int id = own->varID();
+                own->setProperties(*other);
+                own->setVarID(id);
+            };
+            if (metaVars)
+                for (int i = 0, n = metaVarCount(); i < n; ++i)
+                    adopt(metaVar(i), metaVars->at(i));
+            if (dataVars)
+                for (const QELVariable* v : *dataVars)
+                    if (QELVariable* own = QELCollection::dataVar(v->varID()))
+                        adopt(own, v);
+            setGeneralProperties(dataField, dataType);
+            status = storage->writeCollectionFile();
+        }
+    } else if (format() != QELCF6 || !storage) {
+        status = QEL::CollFormatUnsupported;
+    } else {
+        if (setGeneralProperties(dataField, dataType))
+            status = storage->writeCollectionFile();
+        if (status == QEL::NoErr) {
+            QList<QELVariable*> metas = metaVars ? *metaVars : QList<QELVariable*>(metaVarPtrList());
+            QList<QELVariable*> datas = dataVars ? *dataVars : QList<QELVariable*>(QELCollection::dataVarPtrList());
+            const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
+            status = exportAsCollection(newPath, metas, datas, primaryVarIndex, nullptr, 0, true, false, false,
+                                        QString(), false);
+            status = completeRewrite(*this, status, newPath);
+        }
+    }
+    setAccessLock(false);
+    return status;
+}
+
+bool RCollection::setGeneralProperties(DataField dataField, DataType dataType)
+{
+    PCF5Collection* storage = cf5Storage(*this);
+    return storage && Cf5Properties::set(storage, dataField, dataType);
+}
+
+bool RCollection::transferFromGenericOrCf5(const QString& newPath)
+{
+    const CollectionFormat own = format();
+    if (!RFileType(newPath).isQelCf6Collection() || (own != QELGENERIC && own != QELCF5))
+        return false;
+    const QString oldFile = filePath();
+    const QString oldBase = baseDir();
+    const QString newBase = cf6DataDirectory(newPath);
+    if (!QFileInfo(oldFile).isWritable() || !isWritableDir(oldBase) || !isWritableDir(newBase))
+        return false;
+    const QEL::AccessMode mode = accessMode();
+    const bool wasOpen = isOpen();
+    const QString lastView = own == QELGENERIC ? lastViewFile() : QString();
+    const QString ownPathName = pathName();
+    close();
+    const bool ok = own == QELCF5 ? transferFromCf5(oldFile, oldBase, newPath, newBase)
+                                  : transferFromGeneric(oldFile, ownPathName, lastView, newPath, newBase);
+    if (ok)
+        setCollection(new PCF6Collection(ownPathName + QStringLiteral(".qel")));
+    if (wasOpen)
+        open(mode);
+    return ok;
+}

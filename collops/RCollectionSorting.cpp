@@ -1,0 +1,202 @@
+#include "collops/CollectionRewrite.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+
+#include "collection/PCF5Collection.h"
+#include "util/FilePaths.h"
+#include "util/NumericRanges.h"
+#include "util/RProgress.h"
+#include "util/TextFiles.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QVector>
+
+#include <vector>
+
+namespace {
+constexpr const char* sortAction = "SORTCONDENSE";
+constexpr const char* deleteAction = "DELETESTATION";
+constexpr const char* sortWarning = "***WARNING*** Station ID values listed above may become invalid and now refer to "
+                                    "a different station. Do not use station IDs above.";
+constexpr const char* deleteWarning
+    = "***WARNING*** Station ID values listed above may no longer be valid. Do not use station IDs above.";
+// Deletions of fewer stations list them one by one in the log.
+constexpr int listedDeletionMaximum = 9;
+// Cruises of more stations report progress once per this many stations.
+constexpr int cruiseProgressMinimum = 1000;
+constexpr int cruiseProgressStep = 10;
+
+bool isBinaryFormat(CollectionFormat format)
+{
+    return format == QELCF5 || format == QELCF6;
+}
+
+int deleteStoredStations(PCollection* storage, const int* ids, int count)
+{
+    if (auto* cf5 = dynamic_cast<PCF5Collection*>(storage))
+        return cf5->deleteStations(ids, count);
+    return 0;
+}
+
+qint64 sizeIf(bool wanted, const QString& path)
+{
+    return wanted ? QFileInfo(path).size() : 0;
+}
+
+// Appends the stations of coll to copy, cruise by cruise in ascending label order and inside a
+// cruise by station number; the number written.
+int writeSorted(RCollection& coll, RCollection& copy, bool& aborted)
+{
+    const int n = coll.stationCount();
+    RStation reader(&coll, RCollection::dfltStationCapacity);
+    RStation target(&copy, RCollection::dfltStationCapacity);
+    std::vector<double> keys(n, 0.0);
+    QMap<QString, QVector<int>> cruises;
+    for (int id = 0; id < n; ++id) {
+        // A station whose header cannot be read is left out, so the counts differ.
+        if (reader.readMetaData(id) != QEL::NoErr)
+            continue;
+        cruises[reader.metaStringValue(QELVariable::CRUISEID)].append(id);
+        keys[id] = reader.stationLabelToInt(0);
+    }
+
+    RProgress* progress = coll.progress();
+    const int outer
+        = progress && !cruises.isEmpty() ? progress->pushLevel(RProgress::SortingAndCondensing, cruises.size(), 1) : 0;
+    int written = 0;
+    std::vector<double> cruiseKeys;
+    std::vector<int> order;
+    for (auto it = cruises.cbegin(); it != cruises.cend() && !aborted; ++it) {
+        if (outer && progress->increment(false)) {
+            aborted = true;
+            break;
+        }
+        const QVector<int>& ids = it.value();
+        const int k = ids.size();
+        cruiseKeys.resize(k);
+        order.resize(k);
+        for (int j = 0; j < k; ++j)
+            cruiseKeys[j] = keys[ids[j]];
+        indexx(k, cruiseKeys.data(), order.data());
+        const int inner = progress && k > cruiseProgressMinimum
+            ? progress->pushLevel(RProgress::SortingAndCondensing, k / cruiseProgressStep, 1)
+            : 0;
+        for (int j = 0; j < k; ++j) {
+            if (inner && j > 0 && j % cruiseProgressStep == 0 && progress->increment(false)) {
+                aborted = true;
+                break;
+            }
+            if (reader.readData(ids[order[j]]) != QEL::NoErr)
+                continue;
+            target.copy(&reader);
+            if (target.writeData(-1, false, false) == QEL::NoErr)
+                ++written;
+        }
+        if (inner)
+            progress->deleteLevel(inner);
+    }
+    if (outer)
+        progress->deleteLevel(outer);
+    return written;
+}
+} // namespace
+
+QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRetry)
+{
+    if (format() == NETCDF || !isOpen())
+        return QEL::CollNotSorted;
+    const int n = stationCount();
+    if (n < 2)
+        return QEL::NoErr;
+    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+        return QEL::CollReadOnly;
+
+    const QString copyPath = uniqueFileName(filePath());
+    int written = 0;
+    bool aborted = false;
+    {
+        // Same format as the collection, so that the storage can take the files over.
+        RCollection copy(copyPath, QStringLiteral("New collection as: %1").arg(formatAsString()), nullptr);
+        QELCollectionInfo info = collectionInfo();
+        info.clearKeyVarAssocs();
+        if (copy.createCollection(info) == QEL::NoErr && copy.open(QEL::ReadWrite) == QEL::NoErr) {
+            written = writeSorted(*this, copy, aborted);
+            copy.finishImport(
+                {QStringLiteral("%1 station(s) sorted from %2 (%3)").arg(n).arg(name(), signature(true, true, true))},
+                QString());
+        }
+        copy.close();
+    }
+    setAccessLock(false);
+
+    if (written == n && !aborted && carryOverPassword(*this, copyPath) && carryOverPools(*this, copyPath)
+        && takeOverCollectionFiles(collection(), collectionPathName(copyPath), askRetry)) {
+        writeLogRecord(QLatin1String(sortAction), format() == QELCF6 ? QString() : QLatin1String(sortWarning));
+        loadCollectionInventory(true, true);
+        if (workStation)
+            workStation->clear();
+        return QEL::NoErr;
+    }
+    removeCollectionFiles(copyPath, true);
+    return aborted ? QEL::UserAbort : QEL::CollNotSorted;
+}
+
+int RCollection::deleteStations(const int* stationIds, int count, bool reloadInventory, bool writeLog,
+                                const QString& comment)
+{
+    const int n = stationCount();
+    bool usable = stationIds && count >= 1 && workStation && currentAccessMode() == QEL::ReadWrite;
+    for (int i = 0; usable && i < count; ++i)
+        usable = stationIds[i] >= 0 && stationIds[i] < n && (i == 0 || stationIds[i] > stationIds[i - 1]);
+    if (!usable) {
+        if (workStation)
+            workStation->clear();
+        return 0;
+    }
+
+    // The stations are named before they go; the ids of later ones change with the deletion.
+    QStringList identifiers;
+    if (writeLog && count <= listedDeletionMaximum)
+        for (int i = 0; i < count; ++i) {
+            workStation->readMetaData(stationIds[i]);
+            identifiers.append(workStation->identifierString(format() == QELCF6, true));
+        }
+    const int deleted = deleteStoredStations(collection(), stationIds, count);
+    if (deleted > 0 && writeLog) {
+        if (format() != QELCF6)
+            writeLogRecord(QLatin1String(deleteAction), QLatin1String(deleteWarning));
+        const QString text = count <= listedDeletionMaximum
+            ? QStringLiteral("%1 station(s)={").arg(deleted) + identifiers.join(QLatin1Char(' ')) + QLatin1Char('}')
+            : QStringLiteral("%1 station(s)\t%2").arg(deleted).arg(comment);
+        writeLogRecord(QLatin1String(deleteAction), text);
+    }
+    if (deleted > 0 && reloadInventory)
+        loadCollectionInventory(true, true);
+    workStation->clear();
+    return deleted;
+}
+
+QString RCollection::signature(bool withPath, bool withMetadata, bool withData) const
+{
+    QString text = withPath ? filePath() : name();
+    if (!isBinaryFormat(format()))
+        return text;
+    if (withMetadata)
+        text += QStringLiteral(" metadata (%1)").arg(fileSignature(baseDir() + QStringLiteral("metadata")));
+    if (withData)
+        text += QStringLiteral(" data (%1)").arg(fileSignature(baseDir() + QStringLiteral("data")));
+    return text;
+}
+
+int64_t RCollection::fileSize(bool withMetadata, bool withData) const
+{
+    const CollectionFormat f = format();
+    if (isBinaryFormat(f))
+        return sizeIf(withMetadata, baseDir() + QStringLiteral("metadata"))
+            + sizeIf(withData, baseDir() + QStringLiteral("data"));
+    if (f == QELGENERIC)
+        return sizeIf(withMetadata, pathName() + QStringLiteral(".hob"))
+            + sizeIf(withData, pathName() + QStringLiteral(".dob"));
+    return 0;
+}
