@@ -1,0 +1,167 @@
+#include "collops/RCollection.h"
+
+#include "CollectionFixture.h"
+#include "collops/RStation.h"
+#include "datawindows/RValidStatSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+using fixture::VarSpec;
+
+const QList<VarSpec> profileVars = {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}};
+
+// Identification, position and time of a planted station; year 0 leaves the date missing.
+struct Planted
+{
+    const char* cruise;
+    const char* station;
+    double lon;
+    double lat;
+    int year;
+    int hour;
+    int minute;
+    int second;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RCollectionDuplicatesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("Dups.qel");
+        ASSERT_EQ(fixture::createCf5(path, profileVars), QEL::NoErr);
+        coll = std::make_unique<RCollection>(path);
+        ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+        table = dir.filePath("duplicates.txt");
+    }
+
+    // Appends a station with the samples given (depth, temperature; -1e10 missing) and adds it to
+    // the valid stations; its id.
+    int add(const Planted& p, const std::vector<std::vector<double>>& values)
+    {
+        RStation st(coll.get(), 100);
+        st.initializeMetaVars();
+        st.setMetaValue(V::METACRUISE, QString::fromLatin1(p.cruise), '0');
+        st.setMetaValue(V::METASTATION, QString::fromLatin1(p.station), '0');
+        st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
+        st.setMetaValue(V::METALONGITUDE, p.lon, '0');
+        st.setMetaValue(V::METALATITUDE, p.lat, '0');
+        if (p.year > 0) {
+            st.setMetaValue(V::METAYEAR, p.year, '0');
+            st.setMetaValue(V::METAMONTH, 6.0, '0');
+            st.setMetaValue(V::METADAY, 15.0, '0');
+            st.setMetaValue(V::METAHOUR, p.hour, '0');
+            st.setMetaValue(V::METAMINUTE, p.minute, '0');
+            st.setMetaValue(V::METASECOND, p.second, '0');
+        }
+        const int n = static_cast<int>(values[0].size());
+        const QByteArray flags(n, '0');
+        for (int k = 0; k < 2; ++k) {
+            std::vector<double> column(values[k]);
+            column.resize(static_cast<size_t>(n), QEL::missDOUBLE);
+            EXPECT_EQ(st.setRawValues(coll->dataVar(k), n, column.data(), flags.constData()), QEL::NoErr);
+        }
+        EXPECT_EQ(st.writeData(-1, false, false), QEL::NoErr);
+        const int id = coll->stationCount() - 1;
+        valid.append(id, n);
+        return id;
+    }
+
+    int scan(const QList<int>& compare, const QList<int>& output, double hours, double lonTol, double latTol,
+             int& partners, int& groups)
+    {
+        coll->loadCollectionInventory(true, true);
+        return coll->findDuplicates(compare, output, hours, lonTol, latTol, &valid, table, partners, groups);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RCollection> coll;
+    RValidStatSet valid;
+    QString table;
+};
+
+} // namespace
+
+TEST_F(RCollectionDuplicatesTest, ScanWritesGroupsAroundTheirFirstStation)
+{
+    const std::vector<std::vector<double>> three = {{5, 10, 20}, {1.5, 2.25}};
+    const std::vector<std::vector<double>> two = {{5, 10}, {1, 2}};
+    const Planted planted[] = {
+        {"A", "1", 10.0, 20.0, 2020, 12, 30, 0}, // head of group 1
+        {"A", "2", 10.4, 20.0, 2020, 12, 30, 6}, // one day-time unit later: group 1, though close to "3" too
+        {"A", "3", 10.5, 20.0, 2020, 12, 30, 0}, // longitude difference equal to the tolerance: head of group 2
+        {"a", "4", 10.0, 20.0, 2020, 12, 30, 0}, // cruise differs in letter case only
+        {"A", "5", 10.0, 20.0, 2020, 12, 30, 12}, // two units later: not close to "1"
+        {"B", "6", 100.0, -30.0, 0, 0, 0, 0}, // without date: simultaneous with "7"
+        {"B", "7", 100.0, -30.2, 0, 0, 0, 0},     {"A", "8", 10.9, 20.0, 2020, 12, 30, 0}, // close to "3" only
+    };
+    for (const Planted& p : planted)
+        add(p, p.cruise[0] == 'B' ? two : three);
+
+    int partners = -7;
+    int groups = -7;
+    ASSERT_EQ(scan({V::CRUISEID}, {V::STATIONID, V::LONGITUDEID}, 0.0, 0.5, 0.5, partners, groups), QEL::NoErr);
+    EXPECT_EQ(partners, 3);
+    EXPECT_EQ(groups, 3);
+    const QByteArray expected = "Group ID:METAVAR:INTEGER\tStation_ID:METAVAR:INTEGER\tCruise\tStation\tType\t"
+                                "yyyy-mm-ddThh:mm\tLongitude\tLatitude\tSample Count\tFirst\tLast\t"
+                                "<Availability>:METAVAR:TEXT:5\tStation\tLongitude [degrees_east]\n"
+                                "1\t1\tA\t1\tB\t2020-06-15T12:30:00\t10\t20\t3\t\t\t<96>\t1\t10.000\n"
+                                "1\t2\tA\t2\tB\t2020-06-15T12:30:06\t10.4\t20\t3\t\t\t<96>\t2\t10.400\n"
+                                "2\t3\tA\t3\tB\t2020-06-15T12:30:00\t10.5\t20\t3\t\t\t<96>\t3\t10.500\n"
+                                "2\t8\tA\t8\tB\t2020-06-15T12:30:00\t10.9\t20\t3\t\t\t<96>\t8\t10.900\n"
+                                "3\t6\tB\t6\tB\t\t100\t-30\t2\t\t\t<99>\t6\t100.000\n"
+                                "3\t7\tB\t7\tB\t\t100\t-30.2\t2\t\t\t<99>\t7\t100.000\n";
+    EXPECT_EQ(QString::fromLatin1(fileBytes(table)).toStdString(), QString::fromLatin1(expected).toStdString());
+}
+
+TEST_F(RCollectionDuplicatesTest, ScanWithoutFindingsRemovesTheFileAndKeepsTheCounts)
+{
+    const std::vector<std::vector<double>> one = {{5}, {1}};
+    add({"A", "1", 10.0, 20.0, 2020, 12, 30, 0}, one);
+    add({"A", "2", 10.0, 20.0, 2020, 12, 30, 0}, one);
+    ASSERT_TRUE(QFile(table).open(QIODevice::WriteOnly));
+    struct
+    {
+        QList<int> compare;
+        double hours, lonTol, latTol;
+        int expectedGroups;
+    } cases[] = {
+        {{V::STATIONID}, 1.0, 0.1, 0.1, -7}, // station labels differ
+        {{}, 0.0, 0.0, 0.0, 1}, // zero tolerances still find equal positions and times
+        {{V::CRUISEID, V::TYPEID}, 0.0, 0.0, 0.0, 1},
+    };
+    for (const auto& c : cases) {
+        int partners = -7;
+        int groups = -7;
+        EXPECT_EQ(scan(c.compare, {}, c.hours, c.lonTol, c.latTol, partners, groups), QEL::NoErr);
+        EXPECT_EQ(groups, c.expectedGroups);
+        EXPECT_EQ(partners, c.expectedGroups);
+        EXPECT_EQ(QFile::exists(table), c.expectedGroups > 0);
+    }
+
+    int partners = -7;
+    int groups = -7;
+    EXPECT_EQ(coll->findDuplicates({}, {}, 0, 0, 0, &valid, QString(), partners, groups), QEL::FileOpenErr);
+    EXPECT_EQ(coll->findDuplicates({}, {}, 0, 0, 0, &valid, dir.filePath("none/x.txt"), partners, groups),
+              QEL::FileOpenErr);
+    EXPECT_EQ(coll->findDuplicates({99}, {}, 0, 0, 0, &valid, table, partners, groups), QEL::BadParameter);
+    RCollection closed(dir.filePath("Dups.qel"));
+    EXPECT_EQ(closed.findDuplicates({}, {}, 0, 0, 0, &valid, table, partners, groups), QEL::BadParameter);
+    EXPECT_EQ(groups, -7);
+}
