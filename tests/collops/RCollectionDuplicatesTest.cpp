@@ -1,14 +1,19 @@
 #include "collops/RCollection.h"
 
 #include "CollectionFixture.h"
+#include "collection/AccessLock.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
+#include "util/RMessageList.h"
+#include "util/RProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +22,7 @@ using V = QELVariable;
 using fixture::VarSpec;
 
 const QList<VarSpec> profileVars = {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}};
+constexpr double miss = QEL::missDOUBLE;
 
 // Identification, position and time of a planted station; year 0 leaves the date missing.
 struct Planted
@@ -43,11 +49,31 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath("Dups.qel");
-        ASSERT_EQ(fixture::createCf5(path, profileVars), QEL::NoErr);
-        coll = std::make_unique<RCollection>(path);
-        ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
         table = dir.filePath("duplicates.txt");
+        openCollection("Dups");
+    }
+
+    // A new, open QELCF5 or QELCF6 collection of depth and temperature, without stations.
+    void openCollection(const QString& name, bool cf6 = false, RProgress* progress = nullptr)
+    {
+        coll.reset();
+        valid.clear();
+        const QString path = dir.filePath(name + ".qel");
+        if (cf6) {
+            RCollection maker(path);
+            QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+            QList<QELVariable*> datas
+                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+            ASSERT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr);
+            metas.clear();
+            qDeleteAll(datas);
+        } else {
+            ASSERT_EQ(fixture::createCf5(path, profileVars), QEL::NoErr);
+        }
+        coll = std::make_unique<RCollection>(path, QString(), progress);
+        ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
     }
 
     // Appends a station with the samples given (depth, temperature; -1e10 missing) and adds it to
@@ -89,11 +115,87 @@ protected:
         return coll->findDuplicates(compare, output, hours, lonTol, latTol, &valid, table, partners, groups);
     }
 
+    // Two groups, {0, 1} and {2, 3}, beside the lone station 4; scanned into the table.
+    void plantGroups()
+    {
+        add({"A", "1", 10, 20, 2020, 12, 30, 0}, {{5, 10, 20}, {1, 2, miss}});
+        add({"A", "1", 10, 20, 2020, 12, 30, 6}, {{10.04, 15}, {2.5, 4}});
+        add({"B", "2", 50, 0, 2020, 12, 30, 0}, {{5}, {7}});
+        add({"B", "2", 50, 0, 2020, 12, 30, 0}, {{5}, {8}});
+        add({"C", "3", 80, 0, 2020, 12, 30, 0}, {{5}, {9}});
+        int partners = 0;
+        int groups = 0;
+        ASSERT_EQ(scan({}, {}, 1.0, 0.1, 0.1, partners, groups), QEL::NoErr);
+        ASSERT_EQ(groups, 2);
+    }
+
+    // Cruise label, depths and temperatures of every station in id order.
+    struct Contents
+    {
+        QString cruise;
+        std::vector<double> depth;
+        std::vector<double> temperature;
+        bool operator==(const Contents& o) const
+        {
+            return cruise == o.cruise && depth == o.depth && temperature == o.temperature;
+        }
+    };
+    std::vector<Contents> contents()
+    {
+        std::vector<Contents> result;
+        RStation st(coll.get(), 100);
+        for (int id = 0; id < coll->stationCount(); ++id) {
+            EXPECT_EQ(st.readData(id), QEL::NoErr);
+            Contents c {st.metaStringValue(V::METACRUISE), {}, {}};
+            for (int k = 0; k < 2; ++k) {
+                const double* values = st.data(coll->dataVar(k), false);
+                (k == 0 ? c.depth : c.temperature).assign(values, values + st.sampleCount());
+            }
+            result.push_back(c);
+        }
+        return result;
+    }
+
+    // The collection log's records as action and text, without date and user.
+    QStringList records() const
+    {
+        QStringList result;
+        for (const QString& line : fixture::fileLines(coll->logFilePath()))
+            result.append(line.section(QLatin1Char('\t'), 2));
+        return result;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<RCollection> coll;
     RValidStatSet valid;
     QString table;
 };
+
+struct Answer
+{
+    bool answered;
+    QEL::ProcessDupsAction action;
+    QEL::ProcessActionApplyTo scope;
+    unsigned int keep;
+};
+
+// Answers the questions in turn, the last answer repeated; asked receives the group ids asked
+// about; before runs first with the group id.
+RCollection::DuplicatesCallback script(const std::vector<Answer>& answers, std::vector<int>* asked,
+                                       std::function<void(int)> before = {})
+{
+    return [answers, asked, before](int group, int, QEL::ProcessDupsAction& action, QEL::ProcessActionApplyTo& scope,
+                                    unsigned int& keep) {
+        if (before)
+            before(group);
+        const Answer& a = answers[std::min(asked->size(), answers.size() - 1)];
+        asked->push_back(group);
+        action = a.action;
+        scope = a.scope;
+        keep = a.keep;
+        return a.answered;
+    };
+}
 
 } // namespace
 
@@ -164,4 +266,54 @@ TEST_F(RCollectionDuplicatesTest, ScanWithoutFindingsRemovesTheFileAndKeepsTheCo
     RCollection closed(dir.filePath("Dups.qel"));
     EXPECT_EQ(closed.findDuplicates({}, {}, 0, 0, 0, &valid, table, partners, groups), QEL::BadParameter);
     EXPECT_EQ(groups, -7);
+}
+
+TEST_F(RCollectionDuplicatesTest, ProcessingMergesAndKeepsWithTheirRecords)
+{
+    const QString warning = "DELETESTATION\t***WARNING*** Station ID values listed above may no longer be valid. Do "
+                            "not use station IDs above.";
+    const struct
+    {
+        bool cf6;
+        QStringList log;
+        QStringList mergedHistory;
+    } cases[] = {
+        {false,
+         {"CREATE", "INSERTSAMPLE\t<0: A 1 (B)>\t\tDepth [m]=15.00", "MERGEDUPLICATES\t1 station(s) into <A 1 (B)>",
+          warning, "DELETESTATION\t2 station(s)={<A 1 (B)> <A 1 (B)>}", warning,
+          "DELETESTATION\t1 station(s)={<B 2 (B)>}", "DELETEDUPLICATES\t1 duplicate station(s) of <B 2 (B)>"},
+         {}},
+        {true,
+         {"CREATE", "MERGEDUPLICATES\t1 station(s) into [1: A 1 (B)]",
+          "DELETESTATION\t2 station(s)={[1: A 1 (B)] [2: A 1 (B)]}", "DELETESTATION\t1 station(s)={[3: B 2 (B)]}",
+          "DELETEDUPLICATES\t1 duplicate station(s) of [4: B 2 (B)]"},
+         {"INSERTSAMPLE\tDepth [m]=15.00", "MERGEDUPLICATES\twith station(s) { [2: A 1 (B)] }"}},
+    };
+    for (const auto& c : cases) {
+        openCollection(c.cf6 ? "Six" : "Five", c.cf6);
+        plantGroups();
+        std::vector<int> asked;
+        RMessageList messages;
+        EXPECT_EQ(coll->processDuplicates(
+                      table, 2,
+                      script({{true, QEL::DupsMerge, QEL::ApplyThis, 0}, {true, QEL::DupsKeepOne, QEL::ApplyThis, 2}},
+                             &asked),
+                      &messages),
+                  QEL::NoErr);
+        EXPECT_EQ(asked, std::vector<int>({1, 2}));
+        EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join('\n').toStdString();
+        EXPECT_EQ(records(), c.log);
+
+        // The partner's 10.04 m fills the target's 10 m sample; 15 m is inserted in depth order.
+        const std::vector<Contents> expected
+            = {{"B", {5}, {8}}, {"C", {5}, {9}}, {"A", {5, 10, 15, 20}, {1, 2.5, 4, miss}}};
+        EXPECT_TRUE(contents() == expected) << c.cf6;
+        EXPECT_EQ(coll->collectionInventory()->sampleCount(-1), 6);
+        RStation merged(coll.get(), 100);
+        ASSERT_EQ(merged.readMetaData(2), QEL::NoErr);
+        QStringList history;
+        for (const QString& h : merged.historyStrings())
+            history.append(h.section(QLatin1Char('\t'), 2));
+        EXPECT_EQ(history, c.mergedHistory);
+    }
 }
