@@ -317,3 +317,192 @@ TEST_F(RCollectionDuplicatesTest, ProcessingMergesAndKeepsWithTheirRecords)
         EXPECT_EQ(history, c.mergedHistory);
     }
 }
+
+namespace {
+using C = std::vector<double>;
+const float partnerDepth = 10.04f;
+} // namespace
+
+TEST_F(RCollectionDuplicatesTest, AnswersDecideEachGroup)
+{
+    using Contents = RCollectionDuplicatesTest::Contents;
+    const Contents a0 {"A", {5, 10, 20}, {1, 2, miss}}, a1 {"A", {partnerDepth, 15}, {2.5, 4}}, b2 {"B", {5}, {7}},
+        b3 {"B", {5}, {8}}, c4 {"C", {5}, {9}}, aMerged {"A", {5, 10, 15, 20}, {1, 2.5, 4, miss}};
+    const Answer merge {true, QEL::DupsMerge, QEL::ApplyThis, 0};
+    const struct
+    {
+        const char* name;
+        bool withCallback;
+        std::vector<Answer> answers;
+        bool withProgress;
+        bool progressAborts;
+        int expectedStatus;
+        std::vector<int> expectedAsked;
+        std::vector<Contents> expected;
+    } cases[] = {
+        {"no callback merges all", false, {}, false, false, QEL::NoErr, {}, {c4, aMerged, b3}},
+        {"dismissed group unchanged",
+         true,
+         {{false, QEL::DupsMerge, QEL::ApplyAll, 0}, merge},
+         false,
+         false,
+         QEL::NoErr,
+         {1, 2},
+         {a0, a1, c4, b3}},
+        {"left group unchanged",
+         true,
+         {{true, QEL::DupsMerge, QEL::ApplyLeave, 0}, merge},
+         false,
+         false,
+         QEL::NoErr,
+         {1, 2},
+         {a0, a1, c4, b3}},
+        {"first kept in all groups",
+         true,
+         {{true, QEL::DupsKeepOne, QEL::ApplyAll, 1}},
+         false,
+         false,
+         QEL::NoErr,
+         {1},
+         {a0, b2, c4}},
+        {"station number outside the group",
+         true,
+         {{true, QEL::DupsKeepOne, QEL::ApplyThis, 3}},
+         false,
+         false,
+         QEL::NoErr,
+         {1, 2},
+         {a0, a1, b2, b3, c4}},
+        {"cancel",
+         true,
+         {{true, QEL::DupsMerge, QEL::ApplyCancel, 0}},
+         false,
+         false,
+         QEL::UserAbort,
+         {1},
+         {a0, a1, b2, b3, c4}},
+        {"cancel with progress",
+         true,
+         {merge, {true, QEL::DupsMerge, QEL::ApplyCancel, 0}},
+         true,
+         false,
+         QEL::UserAbort,
+         {1, 2},
+         {b2, b3, c4, aMerged}},
+        {"progress abort", true, {merge}, true, true, QEL::UserAbort, {}, {a0, a1, b2, b3, c4}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        bool abortRequested = c.progressAborts;
+        RProgress progress(
+            RProgress::Callback([&abortRequested](double, RProgress::Task, int, bool) { return abortRequested; }));
+        openCollection(QStringLiteral("Answers%1").arg(run++), false, c.withProgress ? &progress : nullptr);
+        plantGroups();
+        // A group of one line is never asked about.
+        QFile f(table);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("3\t5\tC\t3\tB\t2020-06-15T12:30:00\t80\t0\n");
+        f.close();
+
+        std::vector<int> asked;
+        const auto ask = c.withCallback ? script(c.answers, &asked) : RCollection::DuplicatesCallback();
+        EXPECT_EQ(coll->processDuplicates(table, 3, ask), c.expectedStatus) << c.name;
+        EXPECT_EQ(asked, c.expectedAsked) << c.name;
+        EXPECT_TRUE(contents() == c.expected) << c.name;
+    }
+}
+
+TEST_F(RCollectionDuplicatesTest, RefusedWriteLosesNothingAndTheRunGoesOn)
+{
+    using Contents = RCollectionDuplicatesTest::Contents;
+    const Contents a0 {"A", {5, 10, 20}, {1, 2, miss}}, a1 {"A", {partnerDepth, 15}, {2.5, 4}}, b2 {"B", {5}, {7}},
+        b3 {"B", {5}, {8}}, c4 {"C", {5}, {9}};
+    const struct
+    {
+        QEL::ProcessDupsAction first;
+        QEL::ProcessDupsAction second;
+        QString missingAction;
+        QString doneAction;
+        std::vector<Contents> expected;
+    } cases[] = {
+        {QEL::DupsMerge, QEL::DupsKeepOne, "MERGEDUPLICATES", "DELETEDUPLICATES", {a0, a1, b2, c4}},
+        {QEL::DupsKeepOne, QEL::DupsMerge, "DELETEDUPLICATES", "MERGEDUPLICATES", {a0, a1, c4, b3}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("Refused%1").arg(run++);
+        openCollection(name);
+        plantGroups();
+        // Another run opening the collection while group 1 is processed makes its writes fail; it
+        // has left again when group 2 comes.
+        AccessLock other(dir.filePath(name + ".Data/"), AccessLock::randomInstanceID() + 1);
+        auto around = [&other](int group) {
+            if (group == 1)
+                other.grantAccessMode(QEL::ReadOnly);
+            else
+                other.closeLock();
+        };
+        std::vector<int> asked;
+        RMessageList messages;
+        EXPECT_EQ(coll->processDuplicates(
+                      table, 2,
+                      script({{true, c.first, QEL::ApplyThis, 1}, {true, c.second, QEL::ApplyThis, 1}}, &asked, around),
+                      &messages),
+                  QEL::CollWriteErr);
+        EXPECT_EQ(asked, std::vector<int>({1, 2}));
+        EXPECT_TRUE(contents() == c.expected) << c.missingAction.toStdString();
+        const QString log = records().join('\n');
+        EXPECT_FALSE(log.contains(c.missingAction));
+        EXPECT_FALSE(log.contains("INSERTSAMPLE"));
+        EXPECT_TRUE(log.contains(c.doneAction));
+        ASSERT_EQ(messages.errorCount(), 1);
+        EXPECT_TRUE(messages.lines[0].contains("<A 1 (B)>")) << messages.lines[0].toStdString();
+        EXPECT_TRUE(messages.lines[0].contains("group 1")) << messages.lines[0].toStdString();
+    }
+}
+
+TEST_F(RCollectionDuplicatesTest, LinesThatDoNotFitTheCollectionAreSkippedAndReported)
+{
+    plantGroups();
+    const QByteArray time = "\tB\t2020-06-15T12:30:00\t";
+    const QByteArray text = "Group ID:METAVAR:INTEGER\tStation_ID:METAVAR:INTEGER\n"
+                            "1\t1\tA\t1"
+        + time + "10\t20\t3\t\t\t<96>\t" + QByteArray(5000, 'x')
+        + "\n"
+          "1\t99\tA\t1"
+        + time
+        + "10\t20\n" // no such station
+          "1\tx\tA\t1"
+        + time
+        + "10\t20\n" // no station id
+          "1\t5\tA\t1"
+        + time
+        + "10\t20\n" // station 5 is another one
+          "1\t2\tA\t1\tB\t2020-06-15T12:30:06\t10\t20\n"
+          "1\t1\tA\t1"
+        + time
+        + "10\t20\n" // listed twice: taken once
+          "2\t3\tB\t2"
+        + time
+        + "50\t0\n"
+          "2\t2\tA\t1\tB\t2020-06-15T12:30:06\t10\t20\n" // merged in group 1 already
+          "2\t4\tB\t9"
+        + time + "50\t0\n"; // another station label
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+
+    RMessageList messages;
+    EXPECT_EQ(coll->processDuplicates(table, 2, RCollection::DuplicatesCallback(), &messages), QEL::NoErr);
+    using Contents = RCollectionDuplicatesTest::Contents;
+    const std::vector<Contents> expected
+        = {{"B", {5}, {7}}, {"B", {5}, {8}}, {"C", {5}, {9}}, {"A", {5, 10, 15, 20}, {1, 2.5, 4, miss}}};
+    EXPECT_TRUE(contents() == expected);
+    EXPECT_EQ(messages.warningCount(), 6) << messages.lines.join('\n').toStdString();
+    for (int line : {3, 4, 5, 9, 10})
+        EXPECT_EQ(messages.count(QStringLiteral("Line %1 ").arg(line), Qt::CaseSensitive), 1) << line;
+    EXPECT_EQ(messages.count("Group 2 ", Qt::CaseSensitive), 1);
+    EXPECT_EQ(coll->processDuplicates(dir.filePath("missing.txt"), 1, RCollection::DuplicatesCallback()),
+              QEL::FileOpenErr);
+}
