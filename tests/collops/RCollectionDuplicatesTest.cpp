@@ -210,7 +210,8 @@ TEST_F(RCollectionDuplicatesTest, ScanWritesGroupsAroundTheirFirstStation)
         {"a", "4", 10.0, 20.0, 2020, 12, 30, 0}, // cruise differs in letter case only
         {"A", "5", 10.0, 20.0, 2020, 12, 30, 12}, // two units later: not close to "1"
         {"B", "6", 100.0, -30.0, 0, 0, 0, 0}, // without date: simultaneous with "7"
-        {"B", "7", 100.0, -30.2, 0, 0, 0, 0},     {"A", "8", 10.9, 20.0, 2020, 12, 30, 0}, // close to "3" only
+        {"B", "7", 100.0, -30.2, 0, 0, 0, 0}, // partner of "6"
+        {"A", "8", 10.9, 20.0, 2020, 12, 30, 0}, // close to "3" only
     };
     for (const Planted& p : planted)
         add(p, p.cruise[0] == 'B' ? two : three);
@@ -319,13 +320,12 @@ TEST_F(RCollectionDuplicatesTest, ProcessingMergesAndKeepsWithTheirRecords)
 }
 
 namespace {
-using C = std::vector<double>;
+// The partner's first depth as the FLOAT variable stores it.
 const float partnerDepth = 10.04f;
 } // namespace
 
 TEST_F(RCollectionDuplicatesTest, AnswersDecideEachGroup)
 {
-    using Contents = RCollectionDuplicatesTest::Contents;
     const Contents a0 {"A", {5, 10, 20}, {1, 2, miss}}, a1 {"A", {partnerDepth, 15}, {2.5, 4}}, b2 {"B", {5}, {7}},
         b3 {"B", {5}, {8}}, c4 {"C", {5}, {9}}, aMerged {"A", {5, 10, 15, 20}, {1, 2.5, 4, miss}};
     const Answer merge {true, QEL::DupsMerge, QEL::ApplyThis, 0};
@@ -414,7 +414,6 @@ TEST_F(RCollectionDuplicatesTest, AnswersDecideEachGroup)
 
 TEST_F(RCollectionDuplicatesTest, RefusedWriteLosesNothingAndTheRunGoesOn)
 {
-    using Contents = RCollectionDuplicatesTest::Contents;
     const Contents a0 {"A", {5, 10, 20}, {1, 2, miss}}, a1 {"A", {partnerDepth, 15}, {2.5, 4}}, b2 {"B", {5}, {7}},
         b3 {"B", {5}, {8}}, c4 {"C", {5}, {9}};
     const struct
@@ -495,7 +494,6 @@ TEST_F(RCollectionDuplicatesTest, LinesThatDoNotFitTheCollectionAreSkippedAndRep
 
     RMessageList messages;
     EXPECT_EQ(coll->processDuplicates(table, 2, RCollection::DuplicatesCallback(), &messages), QEL::NoErr);
-    using Contents = RCollectionDuplicatesTest::Contents;
     const std::vector<Contents> expected
         = {{"B", {5}, {7}}, {"B", {5}, {8}}, {"C", {5}, {9}}, {"A", {5, 10, 15, 20}, {1, 2.5, 4, miss}}};
     EXPECT_TRUE(contents() == expected);
@@ -505,4 +503,28 @@ TEST_F(RCollectionDuplicatesTest, LinesThatDoNotFitTheCollectionAreSkippedAndRep
     EXPECT_EQ(messages.count("Group 2 ", Qt::CaseSensitive), 1);
     EXPECT_EQ(coll->processDuplicates(dir.filePath("missing.txt"), 1, RCollection::DuplicatesCallback()),
               QEL::FileOpenErr);
+}
+
+TEST_F(RCollectionDuplicatesTest, ScanAbortKeepsWhatWasFound)
+{
+    bool abortRequested = true;
+    RProgress progress(
+        RProgress::Callback([&abortRequested](double, RProgress::Task, int, bool) { return abortRequested; }));
+    openCollection("Large", false, &progress);
+    // Enough stations for progress steps of 200; only the first two are duplicates.
+    const std::vector<std::vector<double>> one = {{5}, {1}};
+    add({"A", "1", 0.0, 0.0, 2020, 12, 30, 0}, one);
+    add({"A", "1", 0.0, 0.0, 2020, 12, 30, 0}, one);
+    for (int i = 0; i < 1999; ++i)
+        add({"A", "1", 0.01 * i, 1.0, 2020, 12, 30, 0}, one);
+    int partners = 0;
+    int groups = 0;
+    EXPECT_EQ(scan({}, {}, 1.0, 0.001, 0.001, partners, groups), QEL::UserAbort);
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(partners, 1);
+    EXPECT_EQ(fixture::fileLines(table).size(), 3);
+
+    abortRequested = false;
+    EXPECT_EQ(scan({}, {}, 1.0, 0.001, 0.001, partners, groups), QEL::NoErr);
+    EXPECT_EQ(groups, 1);
 }
