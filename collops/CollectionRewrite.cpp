@@ -2,7 +2,9 @@
 
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
+#include "collection/PGenCollection.h"
 #include "collection/QELCollection.h"
+#include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RFileType.h"
 
@@ -13,6 +15,9 @@ namespace {
 // Files of a QELCF6 data directory that belong to the pools; each may have a change log named
 // with a leading "~".
 const char* const poolFiles[] = {"stringpool", "history", "historypool"};
+const char* const stringPoolFiles[] = {"stringpool", "~stringpool"};
+const char* const historyFiles[] = {"history", "~history", "historypool", "~historypool"};
+const char stagedSuffix[] = ".staged";
 
 bool replaceFile(const QString& source, const QString& target)
 {
@@ -36,10 +41,20 @@ QString cf6DataDirectory(const QString& path)
     return PCollection::baseDirectory(QELCF6, dir, base);
 }
 
+bool takeExclusiveAccess(QELCollection& collection)
+{
+    if (collection.currentAccessMode() != QEL::ReadWrite)
+        return false;
+    return dynamic_cast<PGenCollection*>(collection.collection()) || collection.setAccessLock(true);
+}
+
 QEL::Status removeCollectionFiles(const QString& path, bool removeAll)
 {
-    if (RFileType(path).isQel())
+    const RFileType type(path);
+    if (type.isQel())
         return PCF5Collection::removeCollection(path, removeAll);
+    if (type.isQelGenericCollection())
+        return PGenCollection::removeCollection(path, removeAll);
     return QEL::UnknownFileTypeErr;
 }
 
@@ -48,6 +63,8 @@ bool takeOverCollectionFiles(PCollection* storage, const QString& sourcePathName
 {
     if (auto* cf5 = dynamic_cast<PCF5Collection*>(storage))
         return cf5->useFilesFromColl(sourcePathName, retry);
+    if (auto* generic = dynamic_cast<PGenCollection*>(storage))
+        return generic->useFilesFromColl(sourcePathName, retry);
     return false;
 }
 
@@ -77,4 +94,39 @@ bool carryOverPools(const QELCollection& collection, const QString& copyPath)
             return false;
     }
     return true;
+}
+
+bool stageStringPool(const QString& copyPath, const QString& ownBaseDir)
+{
+    const QString copyBase = cf6DataDirectory(copyPath);
+    bool ok = true;
+    for (const char* name : historyFiles)
+        if (QFileInfo::exists(copyBase + name) && !QFile::remove(copyBase + name))
+            ok = false;
+    for (const char* name : stringPoolFiles) {
+        const QString staged = ownBaseDir + name + stagedSuffix;
+        QFile::remove(staged);
+        if (QFileInfo::exists(copyBase + name) && !renameFile(copyBase + name, staged))
+            ok = false;
+    }
+    return ok;
+}
+
+bool adoptStagedStringPool(const QString& ownBaseDir, bool adopt)
+{
+    bool ok = true;
+    for (const char* name : stringPoolFiles) {
+        const QString own = ownBaseDir + name;
+        const QString staged = own + stagedSuffix;
+        if (!adopt) {
+            QFile::remove(staged);
+            continue;
+        }
+        // A change log of the old pool would be replayed onto the new one.
+        if (QFileInfo::exists(staged))
+            ok = renameFile(staged, own) && ok;
+        else if (QFileInfo::exists(own))
+            ok = QFile::remove(own) && ok;
+    }
+    return ok;
 }

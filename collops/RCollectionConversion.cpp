@@ -86,20 +86,31 @@ bool takeOverSameFormat(RCollection& coll, const QString& newPath, const CBFunct
 {
     const QString own = coll.filePath();
     const QString aside = own + QLatin1String(backupSuffix);
-    while (!renameFile(own, aside))
-        if (!askRetry || !askRetry(coll.name()))
-            return false;
-    if (!renameFile(newPath, own)) {
-        renameFile(aside, own);
+    const QString ownBase = coll.baseDir();
+    // Texts of a rewritten QELCF6 collection lie in the new pool; the history stays the own.
+    const bool pooled = coll.format() == QELCF6;
+    if (pooled && !stageStringPool(newPath, ownBase)) {
+        adoptStagedStringPool(ownBase, false);
         return false;
     }
-    if (!takeOverCollectionFiles(coll.collection(), collectionPathName(newPath), askRetry)) {
+    bool ok = true;
+    while (!renameFile(own, aside))
+        if (!askRetry || !askRetry(coll.name())) {
+            ok = false;
+            break;
+        }
+    if (ok && !renameFile(newPath, own)) {
+        renameFile(aside, own);
+        ok = false;
+    }
+    if (ok && !takeOverCollectionFiles(coll.collection(), collectionPathName(newPath), askRetry)) {
         renameFile(own, newPath);
         renameFile(aside, own);
-        return false;
+        ok = false;
     }
-    QFile::remove(aside);
-    return true;
+    if (ok)
+        QFile::remove(aside);
+    return pooled ? adoptStagedStringPool(ownBase, ok) && ok : ok;
 }
 
 // The QELCF6 files in place of a QELCF5 collection's own; settings, info, views and the other
@@ -239,6 +250,9 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     Q_UNUSED(withLocalFiles)
     if (!workStation)
         return QEL::CollOpenErr;
+    // Creating the target would remove this collection first.
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(filePath()).absoluteFilePath())
+        return QEL::BadParameter;
     if (!stationIds)
         count = stationCount();
     if (primaryVarIndex < 0)
@@ -269,6 +283,11 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         return status;
     }
 
+    // A definition of fewer than two data variables got "Dummy" variables in front.
+    QList<QELVariable*> dataMap = *info.dataVarsPtr();
+    while (dataMap.size() < target.dataVarCount())
+        dataMap.prepend(nullptr);
+
     RProgress* progress = count > exportProgressMinimum ? progressReporter : nullptr;
     const int level
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
@@ -284,15 +303,18 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                 break;
             }
             const int id = stationIds ? stationIds[i] : i;
-            workStation->readData(id);
-            station.loadFrom(workStation, info.metaVarsPtr(), info.dataVarsPtr(), keepAccessionNumbers,
-                             addP35Contributors);
-            const QEL::Status writeStatus = station.writeData(-1, true, true);
-            if (writeStatus != QEL::NoErr) {
+            // A station that cannot be read is not written as an empty one.
+            QEL::Status stationStatus = workStation->readData(id);
+            if (stationStatus == QEL::NoErr) {
+                station.loadFrom(workStation, info.metaVarsPtr(), &dataMap, keepAccessionNumbers, addP35Contributors);
+                stationStatus = station.writeData(-1, true, true);
+            }
+            if (stationStatus != QEL::NoErr) {
                 // Later stations take the next free ids; the refusal is kept with the new collection.
                 target.writeLogRecord(
                     QStringLiteral("IMPORT"),
-                    QStringLiteral("Station %1 not written (%2)").arg(id).arg(QEL::enumName(writeStatus)), workStation);
+                    QStringLiteral("Station %1 not written (%2)").arg(id).arg(QEL::enumName(stationStatus)),
+                    workStation->stationID() == id ? workStation : nullptr);
                 continue;
             }
             ++written;
@@ -324,7 +346,7 @@ QEL::Status RCollection::convertCollection()
     const CollectionFormat f = format();
     if (f == NETCDF || f == QELCF6)
         return QEL::NoErr;
-    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+    if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
     const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
     QList<QELVariable*> metas = qelcf6CompatibleMetaVars(true);
@@ -399,7 +421,7 @@ QEL::Status RCollection::convertCollectionFileTransfer(const QString& newPath,
 QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars,
                                            DataField dataField, DataType dataType, int primaryVarIndex, bool rewrite)
 {
-    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+    if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
     PCF5Collection* storage = cf5Storage(*this);
     QEL::Status status = QEL::NoErr;

@@ -3,6 +3,7 @@
 #include "collops/RStation.h"
 
 #include "collection/PCF5Collection.h"
+#include "collection/PGenCollection.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
@@ -36,6 +37,8 @@ int deleteStoredStations(PCollection* storage, const int* ids, int count)
 {
     if (auto* cf5 = dynamic_cast<PCF5Collection*>(storage))
         return cf5->deleteStations(ids, count);
+    if (auto* generic = dynamic_cast<PGenCollection*>(storage))
+        return generic->deleteStations(ids, count);
     return 0;
 }
 
@@ -109,7 +112,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
     const int n = stationCount();
     if (n < 2)
         return QEL::NoErr;
-    if (currentAccessMode() != QEL::ReadWrite || !setAccessLock(true))
+    if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
 
     const QString copyPath = uniqueFileName(filePath());
