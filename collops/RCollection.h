@@ -282,6 +282,27 @@ public:
     // Bytes of the binary files; 0 for the netCDF-backed format and for missing files.
     int64_t fileSize(bool withMetadata, bool withData) const;
 
+    // Duplicate stations
+    // Gets the group id and its number of lines; sets the action, its scope and the number (from 1)
+    // of the station to keep. False when the question was dismissed.
+    using DuplicatesCallback
+        = CBFunctor5wRet<int, int, QEL::ProcessDupsAction&, QEL::ProcessActionApplyTo&, unsigned int&, bool>;
+    // Writes the groups of valid stations whose positions and times differ by less than the
+    // tolerances (hours, degrees) from a group's first station and whose compare meta variables
+    // (indexes) have equal texts into a duplicates table at path. duplicateCount (stations beside
+    // each group's first) and groupCount are set only when any was found; otherwise the file is
+    // removed. A QEL::Status.
+    int findDuplicates(QList<int> compareMetaVars, QList<int> outputMetaVars, double timeTolerance,
+                       double lonTolerance, double latTolerance, RValidStatSet* validStations, QString path,
+                       int& duplicateCount, int& groupCount);
+    // Keeps one station of each group of a duplicates table and deletes the others, or merges the
+    // group into one new station, as ask answers; without ask every group is merged. groupCount
+    // sizes the progress only. Lines that do not fit the collection and stations that cannot be
+    // written or deleted are reported in messages (may be null); such a group stays as it was
+    // and the result is CollWriteErr. A QEL::Status.
+    int processDuplicates(const QString& path, int groupCount, const DuplicatesCallback& ask,
+                          RMessageList* messages = nullptr);
+
 private:
     bool isVerticalVariable(int id, bool depth) const;
     // Null for every storage but the netCDF-backed one.
