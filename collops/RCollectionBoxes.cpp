@@ -1,5 +1,9 @@
 #include "collops/RCollection.h"
 
+#include "collection/PCollectionInventory.h"
+#include "collection/QELCruiseInfo.h"
+#include "collection/RCollectionInventory.h"
+
 #include "collops/BoxRetrievalInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
@@ -167,7 +171,8 @@ void RCollection::getDataAvailability(QStringList& collectionList, QStringList& 
     setList.clear();
     cruiseList.clear();
     stationList.clear();
-    if (!collectionInventory())
+    RCollectionInventory* inventory = collectionInventory();
+    if (!inventory || !inventory->isLoaded())
         return;
 
     int total = 0;
@@ -181,9 +186,13 @@ void RCollection::getDataAvailability(QStringList& collectionList, QStringList& 
         setList = collectionList;
     }
 
-    // The cruise summaries of the inventory are not reachable here yet: no source, "-" throughout.
-    const QVector<int> none(dataVarCount(), 0);
-    cruiseList = percentList(none, 0);
+    // A cruise the inventory does not know (no station read yet) has no source: "-" throughout.
+    QVector<int> cruiseCounts(dataVarCount(), 0);
+    const QELCruiseInfo* cruise
+        = workStation ? inventory->cruiseInfo(PCollectionInventory::cruiseLabelOf(workStation)) : nullptr;
+    for (int k = 0; cruise && k < cruiseCounts.size(); ++k)
+        cruiseCounts[k] = cruise->dataCount(k);
+    cruiseList = percentList(cruiseCounts, cruise ? cruise->sampleCount() : 0);
     QVector<int> stationCounts(dataVarCount(), 0);
     const int stationSamples = workStation ? workStation->sampleCount() : 0;
     for (int k = 0; workStation && k < stationCounts.size(); ++k)

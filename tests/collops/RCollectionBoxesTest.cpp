@@ -141,13 +141,30 @@ TEST_F(RCollectionBoxesTest, SampleTableListsEverySampleInsideWithItsWeight)
     EXPECT_EQ(again.meanValue, info.meanValue);
 }
 
-TEST_F(RCollectionBoxesTest, AvailabilityNeedsTheInventory)
+TEST_F(RCollectionBoxesTest, AvailabilityPerCollectionSetCruiseAndStation)
 {
-    addStation(100, 10, {30}, {3.5});
+    RStation st(coll.get(), 100);
+    ASSERT_EQ(fixture::appendStation(*coll, st, "C1", {{10, 20, 30, 40}, {1, miss, miss, miss}}, 4), QEL::NoErr);
+    ASSERT_EQ(fixture::appendStation(*coll, st, "C2", {{10, 20}, {1, 2}}, 2), QEL::NoErr);
     QStringList lists[4] = {{"old"}, {"old"}, {"old"}, {"old"}};
-    int ids[] = {0};
+    int ids[] = {1};
+
+    // An inventory that is not loaded gives nothing at all.
+    coll->invalidateCollectionInventory();
     coll->getDataAvailability(lists[0], lists[1], lists[2], lists[3], ids, 1);
     for (const QStringList& list : lists)
         EXPECT_TRUE(list.isEmpty());
+
+    // Before any station is read the cruise and station columns have no source.
+    ASSERT_GT(coll->loadCollectionInventory(true, false), 0);
+    coll->getDataAvailability(lists[0], lists[1], lists[2], lists[3], ids, 1);
+    EXPECT_EQ(lists[0], QStringList({"100", "50"}));
+    EXPECT_EQ(lists[1], QStringList({"100", "100"}));
+    EXPECT_EQ(lists[2], QStringList({"-", "-"}));
+
+    ASSERT_EQ(coll->station()->readData(0), QEL::NoErr);
+    coll->getDataAvailability(lists[0], lists[1], lists[2], lists[3], ids, 1);
+    EXPECT_EQ(lists[2], QStringList({"100", "25"}));
+    EXPECT_EQ(lists[3], QStringList({"100", "25"}));
 }
 } // namespace
