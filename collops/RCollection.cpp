@@ -3,6 +3,7 @@
 #include "collection/PCollection.h"
 #include "collection/PNetCdfCollection.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/RCoverageChecker.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
@@ -161,6 +162,13 @@ void RCollection::close()
     if (state() == 0)
         return;
     drvdVarSet = nullptr;
+    if (coverage) {
+        // Unchanged criteria are not written: opening and closing leaves the settings file alone.
+        if (coverageCriteria(coverage) != coverageRead)
+            coverage->write();
+        delete coverage;
+        coverage = nullptr;
+    }
     delete workStation;
     workStation = nullptr;
     if (keyVars) {
@@ -178,6 +186,10 @@ void RCollection::allocMembers()
         auto* inventory = new RCollectionInventory(this);
         collection()->setCollectionInventory(inventory);
         inventory->load(progressReporter);
+    }
+    if (!coverage) {
+        coverage = new RCoverageChecker(this);
+        coverageRead = coverageCriteria(coverage);
     }
     if (!workStation)
         workStation = new RStation(this, dfltStationCapacity);
@@ -198,6 +210,17 @@ bool RCollection::setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* de
     if (state() & PCollection::Open)
         allocMembers();
     return true;
+}
+
+QVector<double> RCollection::coverageCriteria(const RCoverageChecker* checker)
+{
+    int minVals = 0;
+    int minPerc = 0;
+    double gapAtMin = 0;
+    double gapSlope = 0;
+    double gapUpperLimit = 0;
+    checker->vals(minVals, minPerc, gapAtMin, gapSlope, gapUpperLimit);
+    return {double(minVals), double(minPerc), gapAtMin, gapSlope, gapUpperLimit};
 }
 
 PNetCdfCollection* RCollection::netCdfStorage() const
@@ -403,11 +426,7 @@ QELVariable* RCollection::metaVarFromName(const QString& name) const
 
 QELCollectionInfo RCollection::collectionInfo() const
 {
-    DataField field = GeneralField;
-    DataType type = GeneralType;
-    generalProperties(field, type);
-    return QELCollectionInfo(metaVarPtrList().clone(), QELCollection::dataVarPtrList().clone(), primaryVarID(), {},
-                             field, type, sampleQfSet().setID(), stationQfSet().setID());
+    return collection()->collectionInfo();
 }
 
 QELVarPtrList RCollection::dataVariablesFrom(const QString& path)
@@ -630,9 +649,9 @@ bool RCollection::hasVarData(int varId, const RValidStatSet* valid) const
     return false;
 }
 
-bool RCollection::hasGoodCoverage(RStation*, int, double, double)
+bool RCollection::hasGoodCoverage(RStation* station, int varId, double from, double to)
 {
-    return false;
+    return station && coverage && coverage->hasGoodCoverage(station, varId, from, to);
 }
 
 uint32_t RCollection::insertStringPoolString(const QString& text)

@@ -292,9 +292,9 @@ public:
     // (indexes) have equal texts into a duplicates table at path. duplicateCount (stations beside
     // each group's first) and groupCount are set only when any was found; otherwise the file is
     // removed. A QEL::Status.
-    int findDuplicates(QList<int> compareMetaVars, QList<int> outputMetaVars, double timeTolerance,
-                       double lonTolerance, double latTolerance, RValidStatSet* validStations, QString path,
-                       int& duplicateCount, int& groupCount);
+    int findDuplicates(QList<int> compareMetaVars, QList<int> outputMetaVars, double timeTolerance, double lonTolerance,
+                       double latTolerance, RValidStatSet* validStations, QString path, int& duplicateCount,
+                       int& groupCount);
     // Keeps one station of each group of a duplicates table and deletes the others, or merges the
     // group into one new station, as ask answers; without ask every group is merged. groupCount
     // sizes the progress only. Lines that do not fit the collection and stations that cannot be
@@ -307,6 +307,8 @@ private:
     bool isVerticalVariable(int id, bool depth) const;
     // Null for every storage but the netCDF-backed one.
     PNetCdfCollection* netCdfStorage() const;
+    // The five good-coverage criteria, in the order the checker gives them.
+    static QVector<double> coverageCriteria(const RCoverageChecker* checker);
     // The application installs its own inventory; the storage must not make a plain one on open.
     void clearOwnInventoryFlag();
 
@@ -315,4 +317,6 @@ private:
     RStation* workStation = nullptr;
     RKeyVarInfo* keyVars = nullptr;
     RProgress* progressReporter = nullptr;
+    // The coverage criteria as read when the checker was made.
+    QVector<double> coverageRead;
 };

@@ -4,6 +4,7 @@
 #include "collection/PCollection.h"
 #include "collection/PNetCdfCollection.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/RCoverageChecker.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -120,6 +122,8 @@ TEST_F(RCollectionTest, OpenCreatesTheMembersAndCloseReleasesThem)
     EXPECT_EQ(coll->keyVarInfo(), nullptr);
     EXPECT_EQ(coll->derivedVarSet(), nullptr);
     EXPECT_FALSE(coll->isOpen());
+    // Nothing changed: the settings file is left alone.
+    EXPECT_FALSE(QFileInfo::exists(coll->settingsFilePath()));
     coll->close();
     EXPECT_FALSE(coll->isOpen());
     EXPECT_EQ(coll->station(), nullptr);
@@ -153,6 +157,7 @@ TEST_F(RCollectionTest, Cf6CollectionOpensWithItsMembers)
     ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
     ASSERT_NE(coll.station(), nullptr);
     ASSERT_NE(coll.keyVarInfo(), nullptr);
+    ASSERT_NE(coll.coverageChecker(), nullptr);
     // The application's inventory, not a plain one made by the storage.
     ASSERT_NE(coll.collectionInventory(), nullptr);
     EXPECT_TRUE(coll.collectionInventory()->isLoaded());
@@ -173,9 +178,37 @@ TEST_F(RCollectionTest, Cf6CollectionOpensWithItsMembers)
     EXPECT_EQ(total, 2);
     EXPECT_TRUE(fixture::fileLines(dir.filePath("Six.Data/logfile")).last().contains("\tIMPORT\timport.txt"));
 
+    // Coverage goes through the member checker; criteria changed in the run are saved at close.
+    std::vector<double> depths, temps;
+    for (int i = 0; i < 10; ++i) {
+        depths.push_back(10.0 * i);
+        temps.push_back(20.0 - i);
+    }
+    ASSERT_EQ(fixture::appendStation(coll, st, "C6", {depths, temps}, 10), QEL::NoErr);
+    EXPECT_FALSE(coll.hasGoodCoverage(nullptr, 1, 0, QEL::missDOUBLE));
+    const struct
+    {
+        int station;
+        bool good;
+    } coverage[] = {{0, false}, {1, true}};
+    for (const auto& c : coverage) {
+        ASSERT_EQ(coll.station()->readData(c.station), QEL::NoErr);
+        EXPECT_EQ(coll.hasGoodCoverage(coll.station(), 1, 0, QEL::missDOUBLE), c.good) << c.station;
+        EXPECT_EQ(coll.station()->hasGoodCoverage(1, 0, QEL::missDOUBLE), c.good) << c.station;
+    }
+    coll.coverageChecker()->setVals(1, 10, 500, 1, 900);
+
     coll.close();
     EXPECT_EQ(coll.station(), nullptr);
+    EXPECT_EQ(coll.coverageChecker(), nullptr);
     EXPECT_EQ(coll.collectionInventory(), nullptr);
+    RCoverageChecker criteria(&coll);
+    int minVals = 0, minPerc = 0;
+    double gapAtMin = 0, gapSlope = 0, gapMax = 0;
+    criteria.vals(minVals, minPerc, gapAtMin, gapSlope, gapMax);
+    EXPECT_EQ(minVals, 1);
+    EXPECT_EQ(minPerc, 10);
+    EXPECT_DOUBLE_EQ(gapMax, 900);
     RKeyVarInfo saved(dir.filePath("Six.Data/settings"), 2);
     EXPECT_EQ(saved.varID(KVPressure, RKeyVarInfo::IdentifyCallback()), 0);
 }
