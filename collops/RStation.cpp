@@ -6,6 +6,7 @@
 #include "collops/RCollection.h"
 #include "derived/RDrvdVariable.h"
 #include "import/RImportStation.h"
+#include "maps/RGeographicMap.h"
 #include "util/Formatting.h"
 
 #include <algorithm>
@@ -351,8 +352,12 @@ QString RStation::metaValuesAsString(LongitudeRange lonRange, bool isoDateTime, 
 
 double RStation::metaLongitude(RGeographicMap* map, char* flag) const
 {
-    const double lon = QELStation::metaLongitude(flag);
-    (void)map;
+    double lon = QELStation::metaLongitude(flag);
+    if (map) {
+        double west = 0, east = 0, south = 0, north = 0;
+        map->domain(west, east, south, north);
+        adjustLongitude(west, east, &lon, 1, QEL::LonRelative);
+    }
     return lon;
 }
 

@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
+#include "maps/RGeographicMap.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,21 @@ TEST_F(RStationTest, MetaColumnsOfExports)
         EXPECT_EQ(values.at(4), c.lon);
         EXPECT_EQ(values.at(5), "45.50000");
     }
+    // The stored 350 is brought into a map's range relative to its west and east.
+    const struct
+    {
+        double west;
+        double east;
+        double lon;
+    } maps[] = {{-180, 180, -10}, {-30, 30, -10}, {0, 360, 350}, {10, 40, 350}};
+    for (const auto& m : maps) {
+        RGeographicMap map(m.west, m.east, -90, 90);
+        char flag = 0;
+        EXPECT_DOUBLE_EQ(st.metaLongitude(&map, &flag), m.lon) << m.west;
+        EXPECT_EQ(flag, '0');
+    }
+    EXPECT_DOUBLE_EQ(st.metaLongitude(nullptr, nullptr), 350);
+
     RStation orphan(nullptr, 10);
     EXPECT_TRUE(orphan.metaLabelsAsString(false, true, "\t", nullptr).isNull());
     EXPECT_TRUE(
