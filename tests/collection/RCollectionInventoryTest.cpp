@@ -380,7 +380,7 @@ TEST(RCollectionInventory, CruiseValidityUnderAStationFilter)
     EXPECT_TRUE(handOver.mapDomain.intersects(&inv.cruiseInfo("AR07")->nativeMapDomain()));
     EXPECT_FALSE(handOver.mapDomain.intersects(&inv.cruiseInfo("M45")->nativeMapDomain()));
     // No filter restricts nothing.
-    inv.setCruiseValidity(static_cast<RStationFilter*>(nullptr), true, true);
+    inv.setCruiseValidity(nullptr, true, true);
     for (const QString& label : labels)
         EXPECT_TRUE(inv.isValid(label)) << label.toStdString();
 }

@@ -607,7 +607,7 @@ TEST(RStationFilter, MetaVariableFilterLists)
     // Plain patterns on indexed text are compared by pool index only, so case does not matter.
     RStringFilter byIndex(&data.collection, PlatformId, {"ARGO"}, Qt::CaseInsensitive);
     EXPECT_TRUE(byIndex.indexOnly);
-    byIndex.poolIndexes[0] = 0;
+    EXPECT_EQ(byIndex.poolIndexes.at(0), 0u);
     EXPECT_TRUE(byIndex.matches(0, QString()));
     EXPECT_FALSE(byIndex.matches(1, "ARGO"));
     EXPECT_TRUE(RStringFilter(&data.collection, ProjectId, {"a"}, Qt::CaseSensitive)
