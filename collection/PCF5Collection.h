@@ -112,13 +112,13 @@ public:
     // existing target keeps its "settings", "logfile", "info" and "inventory". viewFiles receives
     // the target's ".xview" files. False onto itself or on failure, which leaves no new partial
     // target and the data files of an existing one as they were.
-    virtual bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress);
+    bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     // Moves the description file and the data directory; this storage keeps its paths, the caller
     // reopens under newPath. False, changing nothing, when the target collection exists or a move fails.
-    virtual bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     // Zips the description file and the data directory without the files named ".access",
     // ".DS_Store" and "inventory"; CollCopyErr when the archive cannot be written or a file is missing in it.
-    virtual QEL::Status package(const QString& zipPath, RProgress* progress);
+    QEL::Status package(const QString& zipPath, RProgress* progress) override;
     // With removeAll the data directory goes; otherwise its "settings", "logfile", "info", hidden
     // files and sub-directories stay.
     static QEL::Status removeCollection(const QString& collectionPath, bool removeAll);

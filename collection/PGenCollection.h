@@ -125,13 +125,13 @@ public:
     // Copies the files to a new ".var" path (refused onto the collection itself), replacing the
     // collection there; the last view file goes along into another directory and is appended to
     // viewFiles. A failed copy is removed.
-    bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress);
+    bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress) override;
     // Renames the files (inventory companions included) to a new ".var" path in the same
     // directory; refused when any target exists. A view file is moved into that directory, viewFile updated and
     // appended to viewFiles.
-    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     // CollCopyErr when the archive cannot be written or an existing file cannot be added.
-    QEL::Status package(const QString& zipPath, RProgress* progress);
+    QEL::Status package(const QString& zipPath, RProgress* progress) override;
     // Takes over the header and data files of the generic collection at otherBase (a base path)
     // and removes that collection; the own files are kept as backups until the move succeeded.
     bool useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry);
