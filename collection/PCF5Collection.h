@@ -58,6 +58,16 @@ public:
     QELCollection::DataField dataField() const override { return field; }
     QELCollection::DataType dataType() const override { return kind; }
 
+    // Data field and data type in memory; writing the collection file is the caller's step.
+    // True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+
     // Creates the data directory and the description of a new collection (state must be Closed).
     // Fewer than two data variables are completed with "Dummy" variables in front.
     QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,

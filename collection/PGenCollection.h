@@ -64,6 +64,15 @@ public:
     QELCollection::DataField dataField() const override { return field; }
     QELCollection::DataType dataType() const override { return kind; }
 
+    // Data field and data type in memory; the description file holds neither. True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+
     // A new collection always has the generic meta variables, whatever metas holds; its data
     // variables become floats with the generic flag scheme.
     QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,

@@ -6,6 +6,8 @@
 
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
+#include "collection/PGenCollection.h"
+#include "collection/PNetCdfCollection.h"
 #include "collection/QELSampleFilter.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -30,20 +32,6 @@ constexpr int exportProgressMinimum = 300;
 // Text meta variables of these kinds repeat the same texts over many stations and are pooled in QELCF6.
 const V::VarType pooledMetaTypes[]
     = {V::METAEXTRACRUISEINFO, V::METAINVESTIGATOR, V::METACOMMENTSLINK, V::METACRUISEREPORTLINK};
-
-// The storage keeps data field and data type without setters; its description writer uses them.
-struct Cf5Properties : PCF5Collection
-{
-    static bool set(PCF5Collection* storage, QELCollection::DataField dataField, QELCollection::DataType dataType)
-    {
-        QELCollection::DataField& field = storage->*(&Cf5Properties::field);
-        QELCollection::DataType& kind = storage->*(&Cf5Properties::kind);
-        const bool changed = field != dataField || kind != dataType;
-        field = dataField;
-        kind = dataType;
-        return changed;
-    }
-};
 
 PCF5Collection* cf5Storage(const QELCollection& coll)
 {
@@ -467,8 +455,14 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
 
 bool RCollection::setGeneralProperties(DataField dataField, DataType dataType)
 {
-    PCF5Collection* storage = cf5Storage(*this);
-    return storage && Cf5Properties::set(storage, dataField, dataType);
+    // The netCDF emulation sets them up too; only the binary formats store them.
+    if (auto* cf5 = cf5Storage(*this))
+        return cf5->setDataFieldAndType(dataField, dataType);
+    if (auto* generic = dynamic_cast<PGenCollection*>(collection()))
+        return generic->setDataFieldAndType(dataField, dataType);
+    if (auto* netCdf = dynamic_cast<PNetCdfCollection*>(collection()))
+        return netCdf->setDataFieldAndType(dataField, dataType);
+    return false;
 }
 
 bool RCollection::transferFromGenericOrCf5(const QString& newPath)
