@@ -136,7 +136,7 @@ bool transferFromCf5(const QString& oldFile, const QString& oldBase, const QStri
     }
     moves.removeBackups();
     appendRecordsFromFile(oldBase + QStringLiteral("logfile"), newBase + QStringLiteral("logfile"));
-    removeCollectionFiles(newPath, true);
+    RCollection::removeCollection(newPath, true);
     return true;
 }
 
@@ -191,7 +191,7 @@ bool transferFromGeneric(const QString& oldFile, const QString& pathName, const 
     }
     if (!lastView.isEmpty())
         QFile::remove(lastView);
-    removeCollectionFiles(oldFile, true);
+    RCollection::removeCollection(oldFile, true);
     return true;
 }
 
@@ -206,7 +206,7 @@ QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString
             return QEL::NoErr;
         }
     }
-    removeCollectionFiles(newPath, true);
+    RCollection::removeCollection(newPath, true);
     return status == QEL::ImportProblems ? QEL::CollWriteErr : status;
 }
 } // namespace
@@ -214,7 +214,7 @@ QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString
 QEL::Status RCollection::createCollection(QELCollectionInfo& info)
 {
     if (QFileInfo::exists(filePath())) {
-        const QEL::Status status = removeCollectionFiles(filePath(), false);
+        const QEL::Status status = RCollection::removeCollection(filePath(), false);
         if (status != QEL::NoErr)
             return status;
     }
@@ -323,7 +323,7 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     if (progress)
         progress->deleteLevel(level);
     if (aborted) {
-        removeCollectionFiles(path, true);
+        RCollection::removeCollection(path, true);
         return QEL::UserAbort;
     }
     return written == count ? QEL::NoErr : QEL::ImportProblems;

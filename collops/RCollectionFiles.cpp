@@ -1,8 +1,10 @@
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "util/FilePaths.h"
+#include "util/RFileType.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,15 +132,13 @@ QEL::Status RCollection::package(const QString& archivePath, RProgress* progress
 
 QEL::Status RCollection::removeCollection(const QString& path, bool removeAll)
 {
-    switch (QELCollection::storageFormat(path, QString())) {
-    case QELCF5:
-    case QELCF6:
+    // By the path's kind, so that a missing collection's remains go too.
+    const RFileType type(path);
+    if (type.isQel())
         return PCF5Collection::removeCollection(path, removeAll);
-    case QELGENERIC:
-        return QEL::NotImplemented;
-    default:
-        return QEL::UnknownFileTypeErr;
-    }
+    if (type.isQelGenericCollection())
+        return PGenCollection::removeCollection(path, removeAll);
+    return QEL::UnknownFileTypeErr;
 }
 
 QStringList RCollection::resolvedFilePaths(const QString& value, QELVariable::VarType type, const QString& baseDir,

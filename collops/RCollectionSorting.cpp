@@ -141,7 +141,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
             workStation->clear();
         return QEL::NoErr;
     }
-    removeCollectionFiles(copyPath, true);
+    RCollection::removeCollection(copyPath, true);
     return aborted ? QEL::UserAbort : QEL::CollNotSorted;
 }
 

@@ -281,29 +281,41 @@ TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
     EXPECT_EQ(coll->stationCount(), 1);
     coll.reset();
 
+    for (const char* name : {"Gen.var", "GenAll.var"}) {
+        QELCollection handle(dir.filePath(name), QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        ASSERT_EQ(handle.create({}, {&depth}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        ASSERT_TRUE(writeFile(handle.pathName() + ".log", "log"));
+        ASSERT_TRUE(QFileInfo::exists(handle.pathName() + ".hob"));
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("Renamed.Data/settings"), "[Recent]"));
+    ASSERT_TRUE(writeFile(dir.filePath("Copy.Data/settings"), "[Recent]"));
+    ASSERT_TRUE(writeFile(dir.filePath("notes.txt"), "notes"));
     struct
     {
-        const char* name;
+        const char* file;
         bool removeAll;
         QEL::Status status;
+        const char* gone; // besides the collection file
+        const char* kept;
     } removals[] = {
-        {"notes.txt", false, QEL::UnknownFileTypeErr},
-        {"Renamed", false, QEL::NoErr},
-        {"Copy", true, QEL::NoErr},
+        {"notes.txt", false, QEL::UnknownFileTypeErr, nullptr, "notes.txt"},
+        {"Renamed.qel", false, QEL::NoErr, "Renamed.Data/metadata", "Renamed.Data/settings"},
+        {"Copy.qel", true, QEL::NoErr, "Copy.Data/settings", nullptr},
+        {"Gen.var", false, QEL::NoErr, "Gen.hob", "Gen.log"},
+        {"GenAll.var", true, QEL::NoErr, "GenAll.log", nullptr},
     };
-    ASSERT_TRUE(writeFile(dir.filePath("notes.txt"), "notes"));
     for (const auto& r : removals) {
-        SCOPED_TRACE(r.name);
-        const QString file = r.status == QEL::NoErr ? dir.filePath(QString(r.name) + ".qel") : dir.filePath(r.name);
-        const QString dataDir = dir.filePath(QString(r.name) + ".Data/");
-        if (r.status == QEL::NoErr) {
-            ASSERT_TRUE(writeFile(dataDir + "settings", "[Recent]"));
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ(RCollection::removeCollection(dir.filePath(r.file), r.removeAll), r.status);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(r.file)), r.status != QEL::NoErr);
+        if (r.gone) {
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(r.gone)));
         }
-        EXPECT_EQ(RCollection::removeCollection(file, r.removeAll), r.status);
-        EXPECT_EQ(QFileInfo::exists(file), r.status != QEL::NoErr);
-        if (r.status == QEL::NoErr) {
-            EXPECT_FALSE(QFileInfo::exists(dataDir + "metadata"));
-            EXPECT_EQ(QFileInfo::exists(dataDir + "settings"), !r.removeAll);
+        if (r.kept) {
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(r.kept)));
         }
     }
 }
