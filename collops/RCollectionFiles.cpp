@@ -17,27 +17,6 @@ constexpr const char* localFilePrefix = "lf:";
 constexpr int localFilePrefixLength = 3;
 constexpr const char* partSeparator = " | ";
 
-// The absolute path with symbolic links resolved as far as it exists; empty when it runs
-// through a dangling link, whose target cannot be checked.
-QString resolvedPath(const QString& path)
-{
-    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString tail;
-    while (!QFileInfo::exists(head)) {
-        if (QFileInfo(head).isSymLink())
-            return QString();
-        const int slash = head.lastIndexOf('/');
-        if (slash < 0)
-            return QString();
-        tail.prepend(head.mid(slash));
-        head = slash > 0 ? head.left(slash) : QStringLiteral("/");
-    }
-    const QString canonical = QFileInfo(head).canonicalFilePath();
-    if (canonical.isEmpty())
-        return QString();
-    return canonical.endsWith('/') ? canonical + tail.mid(1) : canonical + tail;
-}
-
 // resolvedDir is a result of resolvedPath().
 bool liesInside(const QString& path, const QString& resolvedDir)
 {
