@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPair>
 
 using V = QELVariable;
@@ -235,7 +236,6 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                                             int count, bool keepAccessionNumbers, bool withLocalFiles, bool withHistory,
                                             const QString& historyText, bool addP35Contributors)
 {
-    Q_UNUSED(withLocalFiles)
     if (!workStation)
         return QEL::CollOpenErr;
     // Creating the target would remove this collection first.
@@ -281,6 +281,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
     int written = 0;
     bool aborted = false;
+    // Paths relative to the misc directory; a file referenced by many stations is copied once.
+    QHash<QString, int> localFiles;
     {
         RStation station(&target, dfltStationCapacity);
         workStation->clear();
@@ -306,6 +308,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                 continue;
             }
             ++written;
+            if (withLocalFiles)
+                station.localFileRefs(&localFiles, this);
             const uint32_t number = station.accessionNumber();
             if (number == QEL::missUINT32)
                 continue;
@@ -314,6 +318,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             if (!historyText.isEmpty())
                 target.appendHistoryString(number, historyText);
         }
+        if (!localFiles.isEmpty())
+            copyLocalFiles(&localFiles, miscDir(), target.miscDir());
         target.finishImport({QStringLiteral("%1 station(s) imported from %2 (%3)")
                                  .arg(written)
                                  .arg(filePath(), signature(true, true, true))},

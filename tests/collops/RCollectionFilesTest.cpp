@@ -3,6 +3,8 @@
 #include "CollectionFixture.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "util/FileOperations.h"
+#include "util/FilePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,55 @@ TEST_F(RCollectionFilesTest, StationReferencesAreGatheredOnceAndCopiedOnce)
     EXPECT_EQ(RCollection::copyLocalFiles(&files, misc, target), 4);
     EXPECT_EQ(fileBytes(target + "notes/n1.txt"), "notes/n1.txt");
     EXPECT_FALSE(QFileInfo::exists(target + "notes/n2.txt"));
+}
+
+TEST_F(RCollectionFilesTest, ExportCopiesTheReferencedFilesOnlyWhenAsked)
+{
+    RCollection coll(createCf6("Source"));
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    const QString misc = coll.miscDir();
+    appendStation(coll, "r.pdf", "c1.txt", {"lf:notes/n1.txt", "plain"}, {"lf:info/i.txt"});
+    appendStation(coll, "r.pdf", "../../x.txt", {"lf:../outside/secret.txt", "lf:evil.txt | lf:notes/n1.txt"}, {});
+    for (const char* name : {"cruise_reports/r.pdf", "comments/c1.txt", "notes/n1.txt", "info/i.txt"})
+        ASSERT_TRUE(writeFile(misc + name, name));
+    ASSERT_TRUE(QFile::link(outside + "secret.txt", misc + "evil.txt"));
+
+    const QStringList copied = {"comments/c1.txt", "cruise_reports/r.pdf", "info/i.txt", "notes/n1.txt"};
+    struct
+    {
+        const char* name;
+        bool withLocalFiles;
+        QStringList files; // in the target's misc directory, sorted
+    } cases[] = {
+        {"WithFiles", true, copied},
+        {"WithoutFiles", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QELVariable*> metas = coll.metaVarPtrList();
+        QList<QELVariable*> datas = coll.dataVarPtrList();
+        const QString target = dir.filePath(QString(c.name) + ".qel");
+        WarningCounter counter;
+        ASSERT_EQ(coll.exportAsCollection(target, metas, datas, -1, nullptr, 0, true, c.withLocalFiles, false,
+                                          QString(), false),
+                  QEL::NoErr);
+        RCollection out(target);
+        ASSERT_EQ(out.open(QEL::ReadOnly), QEL::CollReadOnly);
+        EXPECT_EQ(out.stationCount(), 2);
+        QStringList files;
+        generateFileList(out.miscDir(), "*", true, files);
+        for (QString& f : files)
+            f = relativePathFromAbsolute(f, out.miscDir());
+        // Every new collection has its own.
+        files.removeOne("readme.txt");
+        files.sort();
+        EXPECT_EQ(files, c.files);
+        for (const QString& f : files)
+            EXPECT_EQ(fileBytes(out.miscDir() + f), f.toUtf8());
+        // The comment link leading upwards, the upward and the linked note: each skipped with a warning.
+        EXPECT_EQ(warnings, c.withLocalFiles ? 3 : 0);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("outside/x.txt")));
+    }
 }
 
 TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
