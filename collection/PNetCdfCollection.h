@@ -60,6 +60,7 @@ public:
         kind = dataType;
         return changed;
     }
+
     int stationCount() const override { return nStations; }
     QEL::AccessMode currentAccessMode() const override { return grantedMode; }
 
