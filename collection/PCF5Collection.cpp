@@ -973,26 +973,12 @@ QString withoutFinalSeparator(QString path)
     return path;
 }
 
-// The path with symbolic links and "." or ".." resolved as far as it exists.
-QString resolvedPath(const QString& path)
-{
-    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString tail;
-    while (!QFileInfo::exists(head)) {
-        const int slash = head.lastIndexOf('/');
-        if (slash <= 0)
-            return QDir::cleanPath(path);
-        tail.prepend(head.mid(slash));
-        head.truncate(slash);
-    }
-    return QFileInfo(head).canonicalFilePath() + tail;
-}
-
+// A path that cannot be resolved counts as inside, so that it is refused.
 bool isInside(const QString& path, const QString& dir)
 {
     const QString p = resolvedPath(path);
     const QString d = resolvedPath(dir);
-    return p == d || p.startsWith(d + '/');
+    return p.isEmpty() || d.isEmpty() || p == d || p.startsWith(d + '/');
 }
 
 bool isPackaged(const QString& path)

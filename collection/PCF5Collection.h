@@ -58,6 +58,16 @@ public:
     QELCollection::DataField dataField() const override { return field; }
     QELCollection::DataType dataType() const override { return kind; }
 
+    // Data field and data type in memory; writing the collection file is the caller's step.
+    // True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+
     // Creates the data directory and the description of a new collection (state must be Closed).
     // Fewer than two data variables are completed with "Dummy" variables in front.
     QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
@@ -112,13 +122,13 @@ public:
     // existing target keeps its "settings", "logfile", "info" and "inventory". viewFiles receives
     // the target's ".xview" files. False onto itself or on failure, which leaves no new partial
     // target and the data files of an existing one as they were.
-    virtual bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress);
+    bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     // Moves the description file and the data directory; this storage keeps its paths, the caller
     // reopens under newPath. False, changing nothing, when the target collection exists or a move fails.
-    virtual bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     // Zips the description file and the data directory without the files named ".access",
     // ".DS_Store" and "inventory"; CollCopyErr when the archive cannot be written or a file is missing in it.
-    virtual QEL::Status package(const QString& zipPath, RProgress* progress);
+    QEL::Status package(const QString& zipPath, RProgress* progress) override;
     // With removeAll the data directory goes; otherwise its "settings", "logfile", "info", hidden
     // files and sub-directories stay.
     static QEL::Status removeCollection(const QString& collectionPath, bool removeAll);

@@ -64,6 +64,15 @@ public:
     QELCollection::DataField dataField() const override { return field; }
     QELCollection::DataType dataType() const override { return kind; }
 
+    // Data field and data type in memory; the description file holds neither. True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+
     // A new collection always has the generic meta variables, whatever metas holds; its data
     // variables become floats with the generic flag scheme.
     QEL::Status create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
@@ -125,13 +134,13 @@ public:
     // Copies the files to a new ".var" path (refused onto the collection itself), replacing the
     // collection there; the last view file goes along into another directory and is appended to
     // viewFiles. A failed copy is removed.
-    bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress);
+    bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress) override;
     // Renames the files (inventory companions included) to a new ".var" path in the same
     // directory; refused when any target exists. A view file is moved into that directory, viewFile updated and
     // appended to viewFiles.
-    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles);
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     // CollCopyErr when the archive cannot be written or an existing file cannot be added.
-    QEL::Status package(const QString& zipPath, RProgress* progress);
+    QEL::Status package(const QString& zipPath, RProgress* progress) override;
     // Takes over the header and data files of the generic collection at otherBase (a base path)
     // and removes that collection; the own files are kept as backups until the move succeeded.
     bool useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry);

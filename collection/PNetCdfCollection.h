@@ -51,6 +51,16 @@ public:
     QELQualityFlagSet stationQfSet() const override { return stationQfs; }
     QELCollection::DataField dataField() const override { return field; }
     QELCollection::DataType dataType() const override { return kind; }
+
+    // Data field and data type of the emulated definition; nothing is written. True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+    {
+        const bool changed = field != dataField || kind != dataType;
+        field = dataField;
+        kind = dataType;
+        return changed;
+    }
+
     int stationCount() const override { return nStations; }
     QEL::AccessMode currentAccessMode() const override { return grantedMode; }
 

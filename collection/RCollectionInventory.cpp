@@ -6,6 +6,7 @@
 #include "collection/QELCollection.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCruiseInfo.h"
+#include "collops/RStationFilter.h"
 #include "maps/GeoHelpers.h"
 #include "maps/QELMapDomain.h"
 #include "util/RProgress.h"
@@ -282,6 +283,14 @@ void RCollectionInventory::applyOrderChange(int stationId, const QString& cruise
 void RCollectionInventory::setCruiseValidity(const CruiseFilter& filter, bool useDomain, bool useRequiredVars)
 {
     implementation()->setCruiseValidity(filter, useDomain, useRequiredVars);
+}
+
+void RCollectionInventory::setCruiseValidity(RStationFilter* filter, bool useDomain, bool useRequiredVars)
+{
+    if (filter)
+        setCruiseValidity(filter->cruiseFilter(), useDomain, useRequiredVars);
+    else
+        setCruiseValidity(CruiseFilter(), false, false);
 }
 
 bool RCollectionInventory::isValid(int cruiseId) const

@@ -12,6 +12,7 @@ class QELCollection;
 class QELMapDomain;
 class QELStation;
 class RProgress;
+class RStationFilter;
 
 // The application's inventory: loading with progress, the file tests, the listings and the
 // maintenance that follows station edits without a rebuild. A netCDF collection has no
@@ -60,6 +61,8 @@ public:
     // The station at stationId, of the cruise cruiseLabel, became the last one.
     void applyOrderChange(int stationId, const QString& cruiseLabel);
     void setCruiseValidity(const CruiseFilter& filter, bool useDomain, bool useRequiredVars);
+    // Under a station filter's own hand-over; no filter makes every cruise valid.
+    void setCruiseValidity(RStationFilter* filter, bool useDomain, bool useRequiredVars);
     // False until validity was computed.
     bool isValid(int cruiseId) const;
     bool isValid(const QString& label) const;

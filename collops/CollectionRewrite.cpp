@@ -6,7 +6,6 @@
 #include "collection/QELCollection.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
-#include "util/RFileType.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,16 +45,6 @@ bool takeExclusiveAccess(QELCollection& collection)
     if (collection.currentAccessMode() != QEL::ReadWrite)
         return false;
     return dynamic_cast<PGenCollection*>(collection.collection()) || collection.setAccessLock(true);
-}
-
-QEL::Status removeCollectionFiles(const QString& path, bool removeAll)
-{
-    const RFileType type(path);
-    if (type.isQel())
-        return PCF5Collection::removeCollection(path, removeAll);
-    if (type.isQelGenericCollection())
-        return PGenCollection::removeCollection(path, removeAll);
-    return QEL::UnknownFileTypeErr;
 }
 
 bool takeOverCollectionFiles(PCollection* storage, const QString& sourcePathName,

@@ -18,8 +18,6 @@ QString cf6DataDirectory(const QString& path);
 // Read-write access of this run and the exclusive access lock; the generic format keeps no
 // access entries, so read-write access is all it can have.
 bool takeExclusiveAccess(QELCollection& collection);
-// The collection at a collection file path, by its format; UnknownFileTypeErr for other paths.
-QEL::Status removeCollectionFiles(const QString& path, bool removeAll);
 // The storage takes over the data files of the collection at sourcePathName (no extension);
 // false for a storage that cannot.
 bool takeOverCollectionFiles(PCollection* storage, const QString& sourcePathName,

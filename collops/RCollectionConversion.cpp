@@ -6,6 +6,8 @@
 
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
+#include "collection/PGenCollection.h"
+#include "collection/PNetCdfCollection.h"
 #include "collection/QELSampleFilter.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPair>
 
 using V = QELVariable;
@@ -30,20 +33,6 @@ constexpr int exportProgressMinimum = 300;
 // Text meta variables of these kinds repeat the same texts over many stations and are pooled in QELCF6.
 const V::VarType pooledMetaTypes[]
     = {V::METAEXTRACRUISEINFO, V::METAINVESTIGATOR, V::METACOMMENTSLINK, V::METACRUISEREPORTLINK};
-
-// The storage keeps data field and data type without setters; its description writer uses them.
-struct Cf5Properties : PCF5Collection
-{
-    static bool set(PCF5Collection* storage, QELCollection::DataField dataField, QELCollection::DataType dataType)
-    {
-        QELCollection::DataField& field = storage->*(&Cf5Properties::field);
-        QELCollection::DataType& kind = storage->*(&Cf5Properties::kind);
-        const bool changed = field != dataField || kind != dataType;
-        field = dataField;
-        kind = dataType;
-        return changed;
-    }
-};
 
 PCF5Collection* cf5Storage(const QELCollection& coll)
 {
@@ -148,7 +137,7 @@ bool transferFromCf5(const QString& oldFile, const QString& oldBase, const QStri
     }
     moves.removeBackups();
     appendRecordsFromFile(oldBase + QStringLiteral("logfile"), newBase + QStringLiteral("logfile"));
-    removeCollectionFiles(newPath, true);
+    RCollection::removeCollection(newPath, true);
     return true;
 }
 
@@ -203,7 +192,7 @@ bool transferFromGeneric(const QString& oldFile, const QString& pathName, const 
     }
     if (!lastView.isEmpty())
         QFile::remove(lastView);
-    removeCollectionFiles(oldFile, true);
+    RCollection::removeCollection(oldFile, true);
     return true;
 }
 
@@ -218,7 +207,7 @@ QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString
             return QEL::NoErr;
         }
     }
-    removeCollectionFiles(newPath, true);
+    RCollection::removeCollection(newPath, true);
     return status == QEL::ImportProblems ? QEL::CollWriteErr : status;
 }
 } // namespace
@@ -226,7 +215,7 @@ QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString
 QEL::Status RCollection::createCollection(QELCollectionInfo& info)
 {
     if (QFileInfo::exists(filePath())) {
-        const QEL::Status status = removeCollectionFiles(filePath(), false);
+        const QEL::Status status = RCollection::removeCollection(filePath(), false);
         if (status != QEL::NoErr)
             return status;
     }
@@ -247,7 +236,6 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                                             int count, bool keepAccessionNumbers, bool withLocalFiles, bool withHistory,
                                             const QString& historyText, bool addP35Contributors)
 {
-    Q_UNUSED(withLocalFiles)
     if (!workStation)
         return QEL::CollOpenErr;
     // Creating the target would remove this collection first.
@@ -293,6 +281,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
     int written = 0;
     bool aborted = false;
+    // Paths relative to the misc directory; a file referenced by many stations is copied once.
+    QHash<QString, int> localFiles;
     {
         RStation station(&target, dfltStationCapacity);
         workStation->clear();
@@ -318,6 +308,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                 continue;
             }
             ++written;
+            if (withLocalFiles)
+                station.localFileRefs(&localFiles, this);
             const uint32_t number = station.accessionNumber();
             if (number == QEL::missUINT32)
                 continue;
@@ -326,6 +318,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             if (!historyText.isEmpty())
                 target.appendHistoryString(number, historyText);
         }
+        if (!localFiles.isEmpty())
+            copyLocalFiles(&localFiles, miscDir(), target.miscDir());
         target.finishImport({QStringLiteral("%1 station(s) imported from %2 (%3)")
                                  .arg(written)
                                  .arg(filePath(), signature(true, true, true))},
@@ -335,7 +329,7 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     if (progress)
         progress->deleteLevel(level);
     if (aborted) {
-        removeCollectionFiles(path, true);
+        RCollection::removeCollection(path, true);
         return QEL::UserAbort;
     }
     return written == count ? QEL::NoErr : QEL::ImportProblems;
@@ -467,8 +461,14 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
 
 bool RCollection::setGeneralProperties(DataField dataField, DataType dataType)
 {
-    PCF5Collection* storage = cf5Storage(*this);
-    return storage && Cf5Properties::set(storage, dataField, dataType);
+    // The netCDF emulation sets them up too; only the binary formats store them.
+    if (auto* cf5 = cf5Storage(*this))
+        return cf5->setDataFieldAndType(dataField, dataType);
+    if (auto* generic = dynamic_cast<PGenCollection*>(collection()))
+        return generic->setDataFieldAndType(dataField, dataType);
+    if (auto* netCdf = dynamic_cast<PNetCdfCollection*>(collection()))
+        return netCdf->setDataFieldAndType(dataField, dataType);
+    return false;
 }
 
 bool RCollection::transferFromGenericOrCf5(const QString& newPath)

@@ -1,8 +1,10 @@
 #include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "util/FilePaths.h"
+#include "util/RFileType.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,27 +16,6 @@ namespace {
 constexpr const char* localFilePrefix = "lf:";
 constexpr int localFilePrefixLength = 3;
 constexpr const char* partSeparator = " | ";
-
-// The absolute path with symbolic links resolved as far as it exists; empty when it runs
-// through a dangling link, whose target cannot be checked.
-QString resolvedPath(const QString& path)
-{
-    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString tail;
-    while (!QFileInfo::exists(head)) {
-        if (QFileInfo(head).isSymLink())
-            return QString();
-        const int slash = head.lastIndexOf('/');
-        if (slash < 0)
-            return QString();
-        tail.prepend(head.mid(slash));
-        head = slash > 0 ? head.left(slash) : QStringLiteral("/");
-    }
-    const QString canonical = QFileInfo(head).canonicalFilePath();
-    if (canonical.isEmpty())
-        return QString();
-    return canonical.endsWith('/') ? canonical + tail.mid(1) : canonical + tail;
-}
 
 // resolvedDir is a result of resolvedPath().
 bool liesInside(const QString& path, const QString& resolvedDir)
@@ -130,15 +111,13 @@ QEL::Status RCollection::package(const QString& archivePath, RProgress* progress
 
 QEL::Status RCollection::removeCollection(const QString& path, bool removeAll)
 {
-    switch (QELCollection::storageFormat(path, QString())) {
-    case QELCF5:
-    case QELCF6:
+    // By the path's kind, so that a missing collection's remains go too.
+    const RFileType type(path);
+    if (type.isQel())
         return PCF5Collection::removeCollection(path, removeAll);
-    case QELGENERIC:
-        return QEL::NotImplemented;
-    default:
-        return QEL::UnknownFileTypeErr;
-    }
+    if (type.isQelGenericCollection())
+        return PGenCollection::removeCollection(path, removeAll);
+    return QEL::UnknownFileTypeErr;
 }
 
 QStringList RCollection::resolvedFilePaths(const QString& value, QELVariable::VarType type, const QString& baseDir,

@@ -4,6 +4,8 @@
 
 #include "collection/PCF5Collection.h"
 #include "collection/PGenCollection.h"
+#include "collection/QELCruiseInfo.h"
+#include "collection/RCollectionInventory.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
@@ -11,8 +13,8 @@
 
 #include <QFileInfo>
 #include <QMap>
-#include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,6 +29,8 @@ constexpr int listedDeletionMaximum = 9;
 // Cruises of more stations report progress once per this many stations.
 constexpr int cruiseProgressMinimum = 1000;
 constexpr int cruiseProgressStep = 10;
+// The cruise label is the first mandatory meta variable of every format.
+constexpr int cruiseMetaVar = 0;
 
 bool isBinaryFormat(CollectionFormat format)
 {
@@ -47,41 +51,45 @@ qint64 sizeIf(bool wanted, const QString& path)
     return wanted ? QFileInfo(path).size() : 0;
 }
 
-// Appends the stations of coll to copy, cruise by cruise in ascending label order and inside a
-// cruise by station number; the number written.
-int writeSorted(RCollection& coll, RCollection& copy, bool& aborted)
+// Appends the stations of coll to copy, cruise by cruise in the inventory's (ascending label) order
+// and inside a cruise by station number; the number written. Only the id range of each cruise is
+// read, so stations that the inventory does not place are left out and the counts differ.
+int writeSorted(RCollection& coll, const QELCollectionInventory& inventory, RCollection& copy, bool& aborted)
 {
     const int n = coll.stationCount();
     RStation reader(&coll, RCollection::dfltStationCapacity);
     RStation target(&copy, RCollection::dfltStationCapacity);
-    std::vector<double> keys(n, 0.0);
-    QMap<QString, QVector<int>> cruises;
-    for (int id = 0; id < n; ++id) {
-        // A station whose header cannot be read is left out, so the counts differ.
-        if (reader.readMetaData(id) != QEL::NoErr)
-            continue;
-        cruises[reader.metaStringValue(QELVariable::CRUISEID)].append(id);
-        keys[id] = reader.stationLabelToInt(0);
-    }
+    const QMap<QString, QELCruiseInfo*>& cruises = inventory.cruiseMap();
 
     RProgress* progress = coll.progress();
     const int outer
         = progress && !cruises.isEmpty() ? progress->pushLevel(RProgress::SortingAndCondensing, cruises.size(), 1) : 0;
     int written = 0;
-    std::vector<double> cruiseKeys;
+    std::vector<double> keys;
+    std::vector<int> ids;
     std::vector<int> order;
     for (auto it = cruises.cbegin(); it != cruises.cend() && !aborted; ++it) {
         if (outer && progress->increment(false)) {
             aborted = true;
             break;
         }
-        const QVector<int>& ids = it.value();
-        const int k = ids.size();
-        cruiseKeys.resize(k);
+        const QELCruiseInfo* cruise = it.value();
+        if (!cruise)
+            continue;
+        const int first = std::max(cruise->minStationID(), 0);
+        const int last = std::min(cruise->maxStationID(), n - 1);
+        keys.clear();
+        ids.clear();
+        for (int id = first; id <= last; ++id) {
+            // Stations of other cruises inside the range are passed over.
+            if (reader.readMetaData(id) != QEL::NoErr || reader.metaStringValue(cruiseMetaVar) != it.key())
+                continue;
+            ids.push_back(id);
+            keys.push_back(reader.stationLabelToInt(0));
+        }
+        const int k = int(ids.size());
         order.resize(k);
-        for (int j = 0; j < k; ++j)
-            cruiseKeys[j] = keys[ids[j]];
-        indexx(k, cruiseKeys.data(), order.data());
+        indexx(k, keys.data(), order.data());
         const int inner = progress && k > cruiseProgressMinimum
             ? progress->pushLevel(RProgress::SortingAndCondensing, k / cruiseProgressStep, 1)
             : 0;
@@ -107,7 +115,9 @@ int writeSorted(RCollection& coll, RCollection& copy, bool& aborted)
 
 QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRetry)
 {
-    if (format() == NETCDF || !isOpen())
+    // The order comes from the inventory's cruises.
+    const RCollectionInventory* inventory = collectionInventory();
+    if (format() == NETCDF || !isOpen() || !inventory || !inventory->isLoaded())
         return QEL::CollNotSorted;
     const int n = stationCount();
     if (n < 2)
@@ -124,7 +134,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
         QELCollectionInfo info = collectionInfo();
         info.clearKeyVarAssocs();
         if (copy.createCollection(info) == QEL::NoErr && copy.open(QEL::ReadWrite) == QEL::NoErr) {
-            written = writeSorted(*this, copy, aborted);
+            written = writeSorted(*this, *inventory, copy, aborted);
             copy.finishImport(
                 {QStringLiteral("%1 station(s) sorted from %2 (%3)").arg(n).arg(name(), signature(true, true, true))},
                 QString());
@@ -141,7 +151,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
             workStation->clear();
         return QEL::NoErr;
     }
-    removeCollectionFiles(copyPath, true);
+    RCollection::removeCollection(copyPath, true);
     return aborted ? QEL::UserAbort : QEL::CollNotSorted;
 }
 

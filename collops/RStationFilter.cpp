@@ -3,6 +3,7 @@
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RMacro.h"
@@ -296,18 +297,61 @@ void RStationFilter::compileCruisePatterns()
 
 // ---- The station test
 
-bool RStationFilter::hasRequiredVarData(int k, int stationId, const QVector<QBitArray*>* availability) const
+const QBitArray* RStationFilter::AvailabilityBits::at(int varId) const
+{
+    if (pointers)
+        return varId >= 0 && varId < pointers->size() ? pointers->at(varId) : nullptr;
+    if (arrays)
+        return varId >= 0 && varId < static_cast<int>(arrays->size()) ? &(*arrays)[static_cast<size_t>(varId)]
+                                                                      : nullptr;
+    return nullptr;
+}
+
+bool RStationFilter::hasRequiredVarData(int k, int stationId, const AvailabilityBits& availability) const
 {
     // Ids outside the availability arrays have no data rather than being read past them.
-    const int id = requiredVarIds.at(k);
-    if (!availability || id < 0 || id >= availability->size())
-        return false;
-    const QBitArray* bits = availability->at(id);
+    const QBitArray* bits = availability.at(requiredVarIds.at(k));
     return bits && stationId >= 0 && stationId < bits->size() && bits->testBit(stationId);
 }
 
 bool RStationFilter::isValid(int stationId, double lon, double lat, int gregorianDay, short dayTime,
                              const QVector<QBitArray*>* availability, const unsigned char* cruiseValid) const
+{
+    AvailabilityBits bits;
+    bits.pointers = availability;
+    return passes(stationId, lon, lat, gregorianDay, dayTime, bits, cruiseValid);
+}
+
+bool RStationFilter::isValid(int stationId, bool mapCheck, const unsigned char* cruiseValid) const
+{
+    RStation* station = collection ? collection->station() : nullptr;
+    if (!station)
+        return false;
+    if (station->stationID() != stationId && station->readMetaData(stationId) != QEL::NoErr)
+        return false;
+    const double lon = station->metaLongitude(map, nullptr);
+    const double lat = station->metaValue(static_cast<int>(QELVariable::LATITUDEID));
+
+    int day = QEL::missINT32;
+    short time = QEL::missINT16;
+    AvailabilityBits bits;
+    const RCollectionInventory* inventory = collection->collectionInventory();
+    if (inventory && inventory->isLoaded() && inventory->implementation()->holds(stationId)) {
+        day = inventory->gregorianDayData()[stationId];
+        time = inventory->dayTimeData()[stationId];
+        bits.arrays = &inventory->availabilityData();
+    } else {
+        // A station the inventory does not know yet: its own date and time, no data known.
+        day = PCollectionInventory::gregorianDayOf(station);
+        time = PCollectionInventory::dayTimeOf(station);
+    }
+    if (!passes(stationId, lon, lat, day, time, bits, cruiseValid))
+        return false;
+    return !mapCheck || !map || map->isInsideDomain(lon, lat, 0, 0);
+}
+
+bool RStationFilter::passes(int stationId, double lon, double lat, int gregorianDay, short dayTime,
+                            const AvailabilityBits& availability, const unsigned char* cruiseValid) const
 {
     if (cruiseValid && *cruiseValid == 0)
         return false;
@@ -427,6 +471,17 @@ bool RStationFilter::isValidMetaData(int stationId, bool cruiseGiven) const
     if (cruiseTest && !isValidCruise(station->metaStringValue(QELVariable::CRUISEID)))
         return false;
     return true;
+}
+
+PCollectionInventory::CruiseFilter RStationFilter::cruiseFilter() const
+{
+    PCollectionInventory::CruiseFilter handOver;
+    handOver.isValidCruise = [this](const QString& label) { return isValidCruise(label); };
+    handOver.mapDomain = map ? map->mapDomain() : QELMapDomain(-180, 180, -90, 90);
+    handOver.requiredVarIds = requiredVarIds;
+    handOver.useOrLogic = useOrLogic;
+    handOver.requiredVarExpression = requiredVarMacro.get();
+    return handOver;
 }
 
 bool RStationFilter::isValidCruise(const QString& label) const

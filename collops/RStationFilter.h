@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/PCollectionInventory.h"
 #include "maps/QELMapDomain.h"
 
 #include <QBitArray>
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class RCollection;
 class RGeographicMap;
@@ -114,7 +116,15 @@ public:
     // given, the validity byte of the station's cruise (then the cruise test is skipped).
     bool isValid(int stationId, double lon, double lat, int gregorianDay, short dayTime,
                  const QVector<QBitArray*>* availability, const unsigned char* cruiseValid) const;
+    // The station test of a station of the collection: its position from the work station, which
+    // then holds its metadata, its day, day time and availability from the collection's inventory.
+    // With mapCheck the station must also lie inside the map.
+    bool isValid(int stationId, bool mapCheck, const unsigned char* cruiseValid) const;
     bool isValidCruise(const QString& label) const;
+    // What the inventory's cruise validity needs of this filter; it refers to the filter, which
+    // must outlive it, and its cruise test wants current check flags. Without a map the domain is
+    // the whole globe.
+    PCollectionInventory::CruiseFilter cruiseFilter() const;
 
     bool setNames(const QStringList& cruises, const QString& stationType, const QString& firstStation,
                   const QString& lastStation, int firstStationId, int lastStationId);
@@ -231,8 +241,19 @@ public:
     bool checkMetaVarStrings = false;
 
 private:
+    // The availability bits by data-variable id, from either form the callers hold.
+    struct AvailabilityBits
+    {
+        const QVector<QBitArray*>* pointers = nullptr;
+        const std::vector<QBitArray>* arrays = nullptr;
+        // Null for an id outside the arrays.
+        const QBitArray* at(int varId) const;
+    };
+
     void compileCruisePatterns();
-    bool hasRequiredVarData(int k, int stationId, const QVector<QBitArray*>* availability) const;
+    bool passes(int stationId, double lon, double lat, int gregorianDay, short dayTime,
+                const AvailabilityBits& availability, const unsigned char* cruiseValid) const;
+    bool hasRequiredVarData(int k, int stationId, const AvailabilityBits& availability) const;
     bool isValidMetaData(int stationId, bool cruiseGiven) const;
 
     QList<QRegExp> cruiseRegExps;

@@ -143,6 +143,25 @@ QString uniqueFileName(const QString& path)
     }
 }
 
+QString resolvedPath(const QString& path)
+{
+    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString tail;
+    while (!QFileInfo::exists(head)) {
+        if (QFileInfo(head).isSymLink())
+            return QString();
+        const int slash = head.lastIndexOf('/');
+        if (slash < 0)
+            return QString();
+        tail.prepend(head.mid(slash));
+        head = slash > 0 ? head.left(slash) : QStringLiteral("/");
+    }
+    const QString canonical = QFileInfo(head).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    return canonical.endsWith('/') ? canonical + tail.mid(1) : canonical + tail;
+}
+
 QString shortPath(const QString& path, int maxLength, bool nativeSeparators)
 {
     const bool url = RFileType::isURL(path);

@@ -32,6 +32,9 @@ void validateFileName(QString& name);
 void validateFilePath(QString& path);
 // The path, or the first free "name(1).ext", "name(2).ext", ... beside it.
 QString uniqueFileName(const QString& path);
+// The absolute, cleaned path with symbolic links resolved as far as it exists (the missing rest
+// appended as given); empty when it runs through a dangling link, whose target cannot be checked.
+QString resolvedPath(const QString& path);
 
 // Keeps the first directory level and the last 50 characters or more, joined by "...".
 QString shortPath(const QString& path, int maxLength, bool nativeSeparators);

@@ -2,8 +2,10 @@
 
 #include "InventoryTestCollection.h"
 #include "collection/PStation.h"
+#include "collops/RStationFilter.h"
 #include "derived/RMacro.h"
 #include "import/netcdf/RNetCdfFileReader.h"
+#include "maps/RGeographicMap.h"
 #include "util/Calendar.h"
 #include "util/RMemArea.h"
 #include "util/RProgress.h"
@@ -306,6 +308,81 @@ TEST(RCollectionInventory, CruiseValidityUnderLabelDomainPeriodAndRequiredVariab
     EXPECT_TRUE(inv.isValid("AR07"));
     inv.clear();
     EXPECT_EQ(inv.cruiseValidFlagData(), nullptr);
+}
+
+TEST(RCollectionInventory, CruiseValidityUnderAStationFilter)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    RCollectionInventory inv(c.handle.get());
+    ASSERT_EQ(inv.load(nullptr), 3);
+
+    using Setup = std::function<void(RStationFilter&)>;
+    const auto cruises = [](QStringList patterns) {
+        return [patterns](RStationFilter& f) { f.setNames(patterns, "*", "0", "99999999", 0, 99999999); };
+    };
+    const auto expression = [](const char* text, bool compiles) {
+        return [text, compiles](RStationFilter& f) { EXPECT_EQ(f.setRequiredVarExpression(text), compiles) << text; };
+    };
+    RGeographicMap world;
+    RGeographicMap northAtlantic(-40, 0, 50, 70);
+    const struct
+    {
+        const char* what;
+        Setup setup;
+        RGeographicMap* map;
+        bool useDomain, useRequired;
+        const char* valid; // AR07, M45, SO12
+    } cases[] = {
+        {"relaxed", [](RStationFilter&) {}, &world, true, true, "111"},
+        {"cruise patterns", cruises({"AR*", "S?12"}), &world, false, false, "101"},
+        {"no cruise pattern", cruises({}), &world, false, false, "000"},
+        {"map domain", [](RStationFilter&) {}, &northAtlantic, true, false, "100"},
+        {"map domain not asked for", [](RStationFilter&) {}, &northAtlantic, false, false, "111"},
+        {"no map: the whole globe", [](RStationFilter&) {}, nullptr, true, false, "111"},
+        {"required and",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({1, 2}, false);
+         },
+         &world, false, true, "110"},
+        {"required or",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({1, 2}, true);
+         },
+         &world, false, true, "111"},
+        {"required not asked for",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({1, 2}, false);
+         },
+         &world, false, false, "111"},
+        {"expression", expression("1 .and. 2", true), &world, false, true, "110"},
+        {"expression, or", expression("1 .or. 2", true), &world, false, true, "111"},
+        // A failed expression leaves its ids as a plain list.
+        {"expression that does not compile", expression("1 .and.", false), &world, false, true, "110"},
+    };
+    const QStringList labels = {"AR07", "M45", "SO12"};
+    for (const auto& k : cases) {
+        RStationFilter filter(nullptr, k.map);
+        k.setup(filter);
+        filter.enableChecks();
+        inv.setCruiseValidity(&filter, k.useDomain, k.useRequired);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(inv.isValid(labels[i]), k.valid[i] == '1') << k.what << " " << labels[i].toStdString();
+    }
+
+    // The hand-over carries the filter's criteria as they are.
+    RStationFilter filter(nullptr, &northAtlantic);
+    ASSERT_TRUE(filter.setRequiredVarExpression("2 .or. 1"));
+    const RCollectionInventory::CruiseFilter handOver = filter.cruiseFilter();
+    EXPECT_EQ(handOver.requiredVarIds, QList<int>({2, 1}));
+    EXPECT_EQ(handOver.requiredVarExpression, filter.requiredVarMacro.get());
+    EXPECT_FALSE(handOver.useOrLogic);
+    EXPECT_TRUE(handOver.mapDomain.intersects(&inv.cruiseInfo("AR07")->nativeMapDomain()));
+    EXPECT_FALSE(handOver.mapDomain.intersects(&inv.cruiseInfo("M45")->nativeMapDomain()));
+    // No filter restricts nothing.
+    inv.setCruiseValidity(nullptr, true, true);
+    for (const QString& label : labels)
+        EXPECT_TRUE(inv.isValid(label)) << label.toStdString();
 }
 
 TEST(RCollectionInventory, LongitudesOnTheMapsRangeAndProgressOfSmallLoads)

@@ -12,11 +12,13 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // An open collection held in memory for the station filter tests: the mandatory meta variables
 // (texts for cruise, station and type), bottom depth and deepest sample, a text "Project" and an
-// indexed-text "Platform" whose values are string-pool indexes; six data variables.
+// indexed-text "Platform" whose values are string-pool indexes; six data variables. Positions,
+// dates and times are the stations' own, so that the inventory built on open holds them.
 namespace filtertest {
 
 using V = QELVariable;
@@ -29,6 +31,14 @@ struct StoredStation
     double bottomDepth;
     QString project;
     uint32_t platform;
+    // Every other numeric meta value is 1.
+    double lon = 1;
+    double lat = 1;
+    double year = 1;
+    double month = 1;
+    double day = 1;
+    double hour = 1;
+    double minute = 1;
 };
 
 class Storage : public PCollection
@@ -75,6 +85,11 @@ public:
     QELVariable* primaryVar() const override { return datas[0]; }
     int stationCount() const override { return static_cast<int>(stored.size()); }
     QString stringPoolString(uint32_t index) const override { return pool.value(static_cast<int>(index)); }
+    uint32_t stringPoolStringIndex(const QString& text) const override
+    {
+        const int index = pool.indexOf(text);
+        return index < 0 ? QEL::missUINT32 : static_cast<uint32_t>(index);
+    }
 
     QEL::Status readMetaData(int id, PStation* station) override
     {
@@ -93,7 +108,18 @@ public:
             } else if (v->valueType() == V::INDEXED_TEXT) {
                 std::memcpy(at, &s.platform, 4);
             } else {
-                const double value = v->type() == V::METABOTDEPTH ? s.bottomDepth : 1.0;
+                const std::pair<V::VarType, double> numbers[] = {{V::METABOTDEPTH, s.bottomDepth},
+                                                                 {V::METALONGITUDE, s.lon},
+                                                                 {V::METALATITUDE, s.lat},
+                                                                 {V::METAYEAR, s.year},
+                                                                 {V::METAMONTH, s.month},
+                                                                 {V::METADAY, s.day},
+                                                                 {V::METAHOUR, s.hour},
+                                                                 {V::METAMINUTE, s.minute}};
+                double value = 1.0;
+                for (const auto& n : numbers)
+                    if (v->type() == n.first)
+                        value = n.second;
                 DataValues::rawDataFromDouble(at, &value, v->valueType(), 1);
             }
             *flags->regionAddress(i) = '1';

@@ -365,6 +365,52 @@ TEST_F(RCollectionConversionTest, InPlaceChangeRewritesOnlyTheDescription)
     EXPECT_EQ(again.dataVar(1)->varID(), 1);
 }
 
+TEST_F(RCollectionConversionTest, GeneralPropertiesChangeTheStorageButWriteNothing)
+{
+    const QString generic = dir.filePath("Props.var");
+    {
+        QELCollection handle(generic, QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        ASSERT_EQ(handle.create({}, {&depth}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    enum Storage { Cf5, Generic, NetCdf, None };
+    struct
+    {
+        const char* name;
+        Storage storage;
+        bool changes;
+    } cases[] = {
+        {"QELCF5", Cf5, true},
+        {"generic", Generic, true},
+        // The netCDF emulation sets them up on its read-only storage.
+        {"netCDF", NetCdf, true},
+        {"no storage", None, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.storage == Cf5 ? makeCf5("Props", 1)
+            : c.storage == Generic            ? generic
+            : c.storage == NetCdf             ? dir.filePath("props.nc")
+                                              : dir.filePath("props.txt");
+        RCollection coll(path);
+        if (c.storage == Cf5 || c.storage == Generic) {
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        }
+        const QByteArray description = fileBytes(coll.filePath());
+        QELCollection::DataField field;
+        QELCollection::DataType type;
+        coll.generalProperties(field, type);
+        EXPECT_FALSE(coll.setGeneralProperties(field, type));
+        EXPECT_EQ(coll.setGeneralProperties(QELCollection::Atmosphere, QELCollection::TimeSeries), c.changes);
+        coll.generalProperties(field, type);
+        EXPECT_EQ(field == QELCollection::Atmosphere && type == QELCollection::TimeSeries, c.changes);
+        EXPECT_FALSE(coll.setGeneralProperties(QELCollection::Atmosphere, QELCollection::TimeSeries));
+        EXPECT_EQ(fileBytes(coll.filePath()), description);
+    }
+}
+
 TEST_F(RCollectionConversionTest, Cf6CompatibleMetaVariables)
 {
     // Two extended meta variables after the eleven mandatory QELCF5 ones: ids 11 and 12.

@@ -3,6 +3,8 @@
 #include "CollectionFixture.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "util/FileOperations.h"
+#include "util/FilePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,55 @@ TEST_F(RCollectionFilesTest, StationReferencesAreGatheredOnceAndCopiedOnce)
     EXPECT_FALSE(QFileInfo::exists(target + "notes/n2.txt"));
 }
 
+TEST_F(RCollectionFilesTest, ExportCopiesTheReferencedFilesOnlyWhenAsked)
+{
+    RCollection coll(createCf6("Source"));
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    const QString misc = coll.miscDir();
+    appendStation(coll, "r.pdf", "c1.txt", {"lf:notes/n1.txt", "plain"}, {"lf:info/i.txt"});
+    appendStation(coll, "r.pdf", "../../x.txt", {"lf:../outside/secret.txt", "lf:evil.txt | lf:notes/n1.txt"}, {});
+    for (const char* name : {"cruise_reports/r.pdf", "comments/c1.txt", "notes/n1.txt", "info/i.txt"})
+        ASSERT_TRUE(writeFile(misc + name, name));
+    ASSERT_TRUE(QFile::link(outside + "secret.txt", misc + "evil.txt"));
+
+    const QStringList copied = {"comments/c1.txt", "cruise_reports/r.pdf", "info/i.txt", "notes/n1.txt"};
+    struct
+    {
+        const char* name;
+        bool withLocalFiles;
+        QStringList files; // in the target's misc directory, sorted
+    } cases[] = {
+        {"WithFiles", true, copied},
+        {"WithoutFiles", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QELVariable*> metas = coll.metaVarPtrList();
+        QList<QELVariable*> datas = coll.dataVarPtrList();
+        const QString target = dir.filePath(QString(c.name) + ".qel");
+        WarningCounter counter;
+        ASSERT_EQ(coll.exportAsCollection(target, metas, datas, -1, nullptr, 0, true, c.withLocalFiles, false,
+                                          QString(), false),
+                  QEL::NoErr);
+        RCollection out(target);
+        ASSERT_EQ(out.open(QEL::ReadOnly), QEL::CollReadOnly);
+        EXPECT_EQ(out.stationCount(), 2);
+        QStringList files;
+        generateFileList(out.miscDir(), "*", true, files);
+        for (QString& f : files)
+            f = relativePathFromAbsolute(f, out.miscDir());
+        // Every new collection has its own.
+        files.removeOne("readme.txt");
+        files.sort();
+        EXPECT_EQ(files, c.files);
+        for (const QString& f : files)
+            EXPECT_EQ(fileBytes(out.miscDir() + f), f.toUtf8());
+        // The comment link leading upwards, the upward and the linked note: each skipped with a warning.
+        EXPECT_EQ(warnings, c.withLocalFiles ? 3 : 0);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("outside/x.txt")));
+    }
+}
+
 TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
 {
     const QString path = dir.filePath("Coll.qel");
@@ -281,29 +332,41 @@ TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
     EXPECT_EQ(coll->stationCount(), 1);
     coll.reset();
 
+    for (const char* name : {"Gen.var", "GenAll.var"}) {
+        QELCollection handle(dir.filePath(name), QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        ASSERT_EQ(handle.create({}, {&depth}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        ASSERT_TRUE(writeFile(handle.pathName() + ".log", "log"));
+        ASSERT_TRUE(QFileInfo::exists(handle.pathName() + ".hob"));
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("Renamed.Data/settings"), "[Recent]"));
+    ASSERT_TRUE(writeFile(dir.filePath("Copy.Data/settings"), "[Recent]"));
+    ASSERT_TRUE(writeFile(dir.filePath("notes.txt"), "notes"));
     struct
     {
-        const char* name;
+        const char* file;
         bool removeAll;
         QEL::Status status;
+        const char* gone; // besides the collection file
+        const char* kept;
     } removals[] = {
-        {"notes.txt", false, QEL::UnknownFileTypeErr},
-        {"Renamed", false, QEL::NoErr},
-        {"Copy", true, QEL::NoErr},
+        {"notes.txt", false, QEL::UnknownFileTypeErr, nullptr, "notes.txt"},
+        {"Renamed.qel", false, QEL::NoErr, "Renamed.Data/metadata", "Renamed.Data/settings"},
+        {"Copy.qel", true, QEL::NoErr, "Copy.Data/settings", nullptr},
+        {"Gen.var", false, QEL::NoErr, "Gen.hob", "Gen.log"},
+        {"GenAll.var", true, QEL::NoErr, "GenAll.log", nullptr},
     };
-    ASSERT_TRUE(writeFile(dir.filePath("notes.txt"), "notes"));
     for (const auto& r : removals) {
-        SCOPED_TRACE(r.name);
-        const QString file = r.status == QEL::NoErr ? dir.filePath(QString(r.name) + ".qel") : dir.filePath(r.name);
-        const QString dataDir = dir.filePath(QString(r.name) + ".Data/");
-        if (r.status == QEL::NoErr) {
-            ASSERT_TRUE(writeFile(dataDir + "settings", "[Recent]"));
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ(RCollection::removeCollection(dir.filePath(r.file), r.removeAll), r.status);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(r.file)), r.status != QEL::NoErr);
+        if (r.gone) {
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(r.gone)));
         }
-        EXPECT_EQ(RCollection::removeCollection(file, r.removeAll), r.status);
-        EXPECT_EQ(QFileInfo::exists(file), r.status != QEL::NoErr);
-        if (r.status == QEL::NoErr) {
-            EXPECT_FALSE(QFileInfo::exists(dataDir + "metadata"));
-            EXPECT_EQ(QFileInfo::exists(dataDir + "settings"), !r.removeAll);
+        if (r.kept) {
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(r.kept)));
         }
     }
 }

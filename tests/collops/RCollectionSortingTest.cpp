@@ -188,7 +188,7 @@ TEST_F(RCollectionSortingTest, OneStationLeavesEveryFileUntouched)
 
 TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
 {
-    enum Fault { Truncated, Aborted, Blocked };
+    enum Fault { Truncated, Aborted, Blocked, Stale };
     struct Case
     {
         const char* name;
@@ -201,6 +201,8 @@ TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
         {"Aborted", Aborted, QEL::UserAbort},
         // A directory where an own file must be moved aside; the retry question declines.
         {"Blocked", Blocked, QEL::CollNotSorted},
+        // A station relabelled behind the inventory's back is not found in its cruise.
+        {"Stale", Stale, QEL::CollNotSorted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +215,12 @@ TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
         }
         if (c.fault == Blocked) {
             ASSERT_TRUE(QDir().mkpath(coll.baseDir() + "metadata.backup"));
+        }
+        if (c.fault == Stale) {
+            RStation st(&coll, 10);
+            ASSERT_EQ(st.readMetaData(0), QEL::NoErr);
+            st.setMetaValue(V::METACRUISE, QString("Z"), '0');
+            ASSERT_EQ(st.writeMetaData(0), QEL::NoErr);
         }
         const QByteArray bytes = collectionBytes(coll);
         const QStringList before = labels(coll);
@@ -248,6 +256,18 @@ TEST_F(RCollectionSortingTest, OnlyAnOpenWritableCollectionIsSorted)
     EXPECT_EQ(coll.deleteStations(ids, 1, false, true, QString()), 0);
     EXPECT_EQ(collectionBytes(coll), bytes);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Shared(1).qel")));
+    coll.close();
+
+    // The order comes from the inventory; without one nothing is sorted.
+    RCollection writable(path);
+    ASSERT_EQ(writable.open(QEL::ReadWrite), QEL::NoErr);
+    writable.invalidateCollectionInventory();
+    EXPECT_EQ(writable.sortCondense({}), QEL::CollNotSorted);
+    EXPECT_EQ(collectionBytes(writable), bytes);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Shared(1).qel")));
+    ASSERT_GT(writable.loadCollectionInventory(false, true), 0);
+    EXPECT_EQ(writable.sortCondense({}), QEL::NoErr);
+    EXPECT_EQ(labels(writable), QStringList({"A/1 1", "B/1 0"}));
 }
 
 TEST_F(RCollectionSortingTest, DeletionRecordsOnlyDeletedStations)

@@ -2,7 +2,9 @@
 
 #include "FilterTestCollection.h"
 
+#include "collection/PCollectionInventory.h"
 #include "collection/QEL.h"
+#include "collection/RCollectionInventory.h"
 #include "derived/RMacro.h"
 #include "maps/RGeographicMap.h"
 #include "util/Calendar.h"
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -512,6 +515,9 @@ TEST(RStationFilter, StationTestOfMetadataCriteria)
         {"indexed text wildcard through the pool", platform({"A*"}), 1, true},
         {"indexed text wildcard, other text", platform({"A*"}), 2, false},
         {"plain pattern not in the pool", platform({"Submarine"}), 5, false},
+        {"plain pattern by pool index", platform({"ARGO"}), 0, true},
+        {"plain pattern, other pool index", platform({"ARGO"}), 1, false},
+        {"plain pattern by pool index is exact", platform({"argo"}), 0, false},
         {"station type", [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 0, true},
         {"station type is case-sensitive",
          [](RStationFilter& f) { f.setNames({"*"}, "B", "0", "99999999", 0, 99999999); }, 2, false},
@@ -601,7 +607,7 @@ TEST(RStationFilter, MetaVariableFilterLists)
     // Plain patterns on indexed text are compared by pool index only, so case does not matter.
     RStringFilter byIndex(&data.collection, PlatformId, {"ARGO"}, Qt::CaseInsensitive);
     EXPECT_TRUE(byIndex.indexOnly);
-    byIndex.poolIndexes[0] = 0;
+    EXPECT_EQ(byIndex.poolIndexes.at(0), 0u);
     EXPECT_TRUE(byIndex.matches(0, QString()));
     EXPECT_FALSE(byIndex.matches(1, "ARGO"));
     EXPECT_TRUE(RStringFilter(&data.collection, ProjectId, {"a"}, Qt::CaseSensitive)
@@ -612,4 +618,145 @@ TEST(RStationFilter, MetaVariableFilterLists)
     EXPECT_FALSE(f.appendRequiredVarID(6));
     EXPECT_FALSE(f.appendRequiredVarID(-1));
     EXPECT_EQ(f.requiredVarIds, QList<int>({5}));
+}
+
+namespace {
+
+// Stations 0 to 5 for the test by id; the inventory takes position, day and day time from them.
+// Station 2 has no date, station 3 no time, station 5 lies east of the map.
+std::vector<StoredStation> idStations()
+{
+    const double miss = QEL::missDOUBLE;
+    return {
+        {"M12", "15", "B", 500, "x", 0, 10, 20, 2005, 12, 31, 23, 0},
+        {"SO1", "9", "C", 50, "x", 1, 25, 20, 2006, 1, 1, 1, 0},
+        {"M13", "ABC", "B", 100, "x", 2, 10, 20, miss, miss, miss, 12, 0},
+        {"M14", "B50", "B", 1000, "x", 0, 10, 20, 2003, 12, 15, miss, miss},
+        {"M12", "20", "B", 100, "x", 0, 10, 30, 2004, 1, 10, 2, 0},
+        {"M15", "12", "B", 100, "x", 0, 45, 20, 2004, 1, 10, 2, 0},
+    };
+}
+
+} // namespace
+
+TEST(RStationFilter, StationTestByIdReadsTheInventory)
+{
+    filtertest::Collection data(idStations());
+    RCollectionInventory* inventory = data.collection.collectionInventory();
+    ASSERT_TRUE(inventory && inventory->isLoaded());
+    PCollectionInventory* arrays = inventory->implementation();
+    ASSERT_EQ(arrays->stationsHeld(), 6);
+    // The same availability in the inventory and for the station-based test.
+    Availability availability;
+    const std::pair<int, int> bits[] = {{3, 0}, {5, 1}, {3, 2}, {5, 2}, {3, 4}};
+    for (const auto& b : bits) {
+        arrays->setAvailability(b.first, b.second, true);
+        availability.set(b.first, b.second);
+    }
+    const std::vector<StoredStation> stations = idStations();
+
+    const auto names
+        = [](QStringList cruises, const char* type, const char* first, const char* last, int from, int to) {
+              return [=](RStationFilter& f) { f.setNames(cruises, type, first, last, from, to); };
+          };
+    const auto square = [](RStationFilter& f) {
+        const double x[] = {0, 20, 20, 0};
+        const double y[] = {0, 0, 40, 40};
+        f.setPolygon(x, y, 4);
+    };
+    const auto period = [](RStationFilter& f) { f.setPeriod(2005, 1, 1, 0, 0, 2005, 12, 31, 23, 59); };
+    const auto season = [](RStationFilter& f) { f.setSeason(12, 1, 12, 31); };
+    const auto night = [](RStationFilter& f) { f.setDayTime(22, 0, 2, 0); };
+    const struct
+    {
+        const char* name;
+        FilterSetup setup;
+        const char* valid; // stations 0 to 5
+    } cases[] = {
+        {"relaxed", [](RStationFilter&) {}, "111111"},
+        {"id range", names({"*"}, "*", "0", "99999999", 1, 3), "011100"},
+        {"domain", [](RStationFilter& f) { f.setDomain(5, 20, 15, 25); }, "101100"},
+        {"polygon", square, "101110"},
+        {"period", period, "100000"},
+        {"season rejects the unknown day", season, "100100"},
+        {"day time rejects the unknown time", night, "110011"},
+        {"required ids, or-logic",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({3, 5}, true);
+         },
+         "111010"},
+        {"required ids, and-logic",
+         [](RStationFilter& f) {
+             f.setRequiredVarIDs({3, 5}, false);
+         },
+         "001000"},
+        {"required expression", [](RStationFilter& f) { ASSERT_TRUE(f.setRequiredVarExpression("3 .and. 5 .or. 5")); },
+         "011000"},
+        {"bottom depth range",
+         [](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarRangeFilter(filtertest::BotDepthId, 100, 500)); },
+         "101011"},
+        {"platform by pool index",
+         [](RStationFilter& f) {
+             ASSERT_TRUE(f.appendMetaVarStringFilter(filtertest::PlatformId, {"ARGO"}, Qt::CaseSensitive));
+         },
+         "100111"},
+        {"station type", names({"*"}, "B", "0", "99999999", 0, 99999999), "101111"},
+        {"numeric labels", names({"*"}, "*", "10", "20", 0, 99999999), "100011"},
+        {"cruise pattern", names({"M1[23]"}, "*", "0", "99999999", 0, 99999999), "101010"},
+    };
+    RGeographicMap map(-20, 40, -10, 50);
+    for (const auto& c : cases) {
+        RStationFilter filter(&data.collection, &map);
+        c.setup(filter);
+        filter.enableChecks();
+        for (int id = 0; id < 6; ++id) {
+            const StoredStation& s = stations[static_cast<size_t>(id)];
+            const int stationDay = s.year == QEL::missDOUBLE
+                ? noDay
+                : gregorianDay(static_cast<int>(s.year), static_cast<int>(s.month), static_cast<int>(s.day));
+            const short time = s.hour == QEL::missDOUBLE ? noTime : clock(static_cast<int>(s.hour), 0);
+            const bool expected = c.valid[id] == '1';
+            EXPECT_EQ(filter.isValid(id, s.lon, s.lat, stationDay, time, &availability.pointers, nullptr), expected)
+                << c.name << ", station-based, station " << id;
+            EXPECT_EQ(filter.isValid(id, false, nullptr), expected) << c.name << ", by id, station " << id;
+        }
+    }
+
+    // The map check; a given cruise flag decides the cruise.
+    RStationFilter filter(&data.collection, &map);
+    filter.enableChecks();
+    EXPECT_TRUE(filter.isValid(4, true, nullptr));
+    EXPECT_TRUE(filter.isValid(5, false, nullptr));
+    EXPECT_FALSE(filter.isValid(5, true, nullptr));
+    const unsigned char invalid = 0;
+    EXPECT_FALSE(filter.isValid(4, false, &invalid));
+    EXPECT_FALSE(filter.isValid(6, false, nullptr));
+
+    // The map window's pass: cruises judged once, each station then by its cruise's flag.
+    names({"M12", "SO?"}, "*", "0", "99999999", 0, 99999999)(filter);
+    ASSERT_TRUE(filter.setRequiredVarExpression("5"));
+    filter.enableChecks();
+    inventory->setCruiseValidity(&filter, true, false);
+    const bool* cruiseFlags = inventory->cruiseValidFlagData();
+    ASSERT_NE(cruiseFlags, nullptr);
+    QString passed;
+    for (int id = 0; id < 6; ++id) {
+        const unsigned char cruiseValid = cruiseFlags[inventory->cruiseID(id)] ? 1 : 0;
+        passed += filter.isValid(id, true, &cruiseValid) ? '1' : '0';
+    }
+    EXPECT_EQ(passed, "010000");
+    filter.relax();
+
+    // Day and time are the inventory's, not the station's own.
+    period(filter);
+    filter.enableChecks();
+    EXPECT_TRUE(filter.isValid(0, false, nullptr));
+    arrays->setGregorianDay(0, gregorianDay(2006, 1, 1));
+    EXPECT_FALSE(filter.isValid(0, false, nullptr));
+    // Without an inventory the station's own date counts, and no data are known.
+    inventory->clear();
+    EXPECT_TRUE(filter.isValid(0, false, nullptr));
+    filter.setRequiredVarIDs({3}, true);
+    filter.enableChecks();
+    EXPECT_FALSE(filter.isValid(0, false, nullptr));
 }

@@ -179,6 +179,31 @@ TEST(FilePaths, UniqueFileNameCountsPastTakenNames)
     EXPECT_EQ(uniqueFileName(QString()), QString());
 }
 
+TEST(FilePaths, ResolvedPathFollowsLinksAndRefusesDanglingOnes)
+{
+    QTemporaryDir dir;
+    // The temporary directory itself may lie behind a link.
+    const QString d = QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(d + "real/sub"));
+    ASSERT_TRUE(QFile::link(d + "real", d + "link"));
+    ASSERT_TRUE(QFile::link(d + "gone", d + "dangling"));
+    struct
+    {
+        QString path;
+        QString resolved;
+    } cases[] = {
+        {d + "real/sub", d + "real/sub"},
+        {d + "link/sub/new.txt", d + "real/sub/new.txt"},
+        {d + "real/sub/../../link/x", d + "real/x"},
+        {d + "missing/a/b", d + "missing/a/b"},
+        {d + "dangling", QString()},
+        {d + "dangling/x.txt", QString()},
+        {"/", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resolvedPath(c.path), c.resolved) << qPrintable(c.path);
+}
+
 TEST(FilePaths, DateTimeFileNamePart)
 {
     const QString part = currentDateTimeAsFileNamePart();
