@@ -254,8 +254,6 @@ int RCollection::processDuplicates(const QString& path, int groupCount, const Du
     for (int k = 0; k < dataVarCount(); ++k)
         if (k != primary->varID())
             partnerVars.push_back(QELCollection::dataVar(k));
-    const QString primaryLabel = toQString(primary->fullLabel(false, false));
-    const int primaryDecimals = primary->decimalCount(1);
 
     // Ids in the table refer to the collection as scanned; the stations removed since the run
     // began, in that numbering and ascending, give the ids of the others now.
@@ -373,8 +371,7 @@ int RCollection::processDuplicates(const QString& path, int groupCount, const Du
                                  .arg(groupId));
                         return false;
                     }
-                    insertTexts.append(
-                        QStringLiteral("%1=%2").arg(primaryLabel, QString::number(z, 'f', primaryDecimals)));
+                    insertTexts.append(RStation::sampleRecordText(this, z));
                 }
                 for (const QELVariable* v : partnerVars) {
                     QEL::Status status = QEL::NoErr;

@@ -93,26 +93,19 @@ void RStation::copyMetaData(RStation* source)
         clear();
 }
 
-namespace {
-// The primary variable's label and the decimals of its values in change records.
-void primaryRecordParts(RCollection* coll, QString& label, int& decimals)
+QString RStation::sampleRecordText(const RCollection* collection, double primaryValue)
 {
-    const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
-    label = primary ? toQString(primary->fullLabel(false, false)) : QString();
-    decimals = primary ? primary->decimalCount(1) : 1;
+    const QELVariable* primary = collection ? collection->primaryVar() : nullptr;
+    const QString label = primary ? toQString(primary->fullLabel(false, false)) : QString();
+    const int decimals = primary ? primary->decimalCount(1) : 1;
+    return QStringLiteral("%1=%2").arg(label, QString::number(primaryValue, 'f', decimals));
 }
-} // namespace
 
 int RStation::insertSample(double primaryValue, char flag, bool store)
 {
-    QString label;
-    int decimals = 1;
-    primaryRecordParts(coll, label, decimals);
     const int result = implementation()->insertSample(primaryValue, flag, store);
     if (result >= 0 && coll)
-        coll->writeChangeRecord(QStringLiteral("INSERTSAMPLE"),
-                                QStringLiteral("%1=%2").arg(label, QString::number(primaryValue, 'f', decimals)), this,
-                                QString());
+        coll->writeChangeRecord(QStringLiteral("INSERTSAMPLE"), sampleRecordText(coll, primaryValue), this, QString());
     return result;
 }
 
@@ -120,16 +113,11 @@ int RStation::deleteSample(int index)
 {
     if (!coll || sampleCount() < 2)
         return -1;
-    QString label;
-    int decimals = 1;
-    primaryRecordParts(coll, label, decimals);
     const QELVariable* primary = coll->primaryVar();
     const double primaryValue = primary ? value(primary, index, nullptr, false) : QEL::missDOUBLE;
     const int result = implementation()->deleteSample(index);
     if (result >= 0)
-        coll->writeChangeRecord(QStringLiteral("DELETESAMPLE"),
-                                QStringLiteral("%1=%2").arg(label, QString::number(primaryValue, 'f', decimals)), this,
-                                QString());
+        coll->writeChangeRecord(QStringLiteral("DELETESAMPLE"), sampleRecordText(coll, primaryValue), this, QString());
     return result;
 }
 

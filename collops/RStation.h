@@ -50,6 +50,8 @@ public:
     // Records "DELETESAMPLE"; the index before the deleted one (0 for the first), -1 when nothing
     // was deleted.
     int deleteSample(int index);
+    // The text of a sample's change record: primary label "=" the primary value at its decimals.
+    static QString sampleRecordText(const RCollection* collection, double primaryValue);
     // False without a collection.
     bool hasGoodCoverage(int varId, double from, double to);
     // Fills this station, of the target collection, from a read station of another collection.
