@@ -82,7 +82,6 @@ PCF5Collection::PCF5Collection(const QString& path)
 PCF5Collection::~PCF5Collection()
 {
     close();
-    clearDefinition();
 }
 
 void PCF5Collection::setNamesAndPaths(const QString& path)
@@ -95,51 +94,6 @@ void PCF5Collection::setNamesAndPaths(const QString& path)
     if (!QFileInfo::exists(rootDirPath + collName + fileExtension))
         validateFileName(collName);
     baseDirPath = rootDirPath + collName + ".Data/";
-}
-
-int PCF5Collection::appendMetaVar(QELVariable* var)
-{
-    if (!var)
-        return -1;
-    const int index = metaVars.size();
-    var->setVarID(index);
-    metaVars.append(var);
-    metaVarIndexByType[var->type()] = index;
-    return index;
-}
-
-int PCF5Collection::appendDataVar(QELVariable* var)
-{
-    if (!var)
-        return -1;
-    const int index = dataVars.size();
-    var->setVarID(index);
-    dataVars.append(var);
-    return index;
-}
-
-QELVariable* PCF5Collection::metaVarByType(QELVariable::VarType type) const
-{
-    const auto it = metaVarIndexByType.find(type);
-    return it == metaVarIndexByType.end() ? nullptr : metaVars.value(it->second);
-}
-
-int PCF5Collection::metaVarID(QELVariable::VarType type) const
-{
-    const auto it = metaVarIndexByType.find(type);
-    return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
-}
-
-void PCF5Collection::clearDefinition()
-{
-    while (!metaVars.isEmpty())
-        delete metaVars.takeLast();
-    while (!dataVars.isEmpty())
-        delete dataVars.takeLast();
-    metaVarIndexByType.clear();
-    sampleQfs = QELQualityFlagSet::QEL;
-    stationQfs = QELQualityFlagSet::QEL;
-    nStations = 0;
 }
 
 QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList<QELVariable*>& datas, int primaryIndex,
@@ -232,10 +186,8 @@ void PCF5Collection::validateLabel(QString& label)
 QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
 {
     const QString path = filePath();
-    while (!metaVars.isEmpty())
-        delete metaVars.takeLast();
-    while (!dataVars.isEmpty())
-        delete dataVars.takeLast();
+    clearVarList(metaVars);
+    clearVarList(dataVars);
     metaVarIndexByType.clear();
     if (!QFileInfo(path).isFile())
         return QEL::FileOpenErr;
@@ -348,7 +300,7 @@ QEL::Status PCF5Collection::loadCollectionFile()
             const char* prefix;
         } ranges[] = {{V::METAPRIMVARMIN, "Min "}, {V::METAPRIMVARMAX, "Max "}};
         for (const auto& r : ranges) {
-            if (QELVariable* v = metaVarByType(r.type)) {
+            if (QELVariable* v = metaVarOfType(r.type)) {
                 v->setName(r.prefix + primary->nameLabel());
                 v->setUnits(primary->unitLabel());
                 v->setDecimalCount(primary->decimalCount());
@@ -691,8 +643,8 @@ QString PCF5Collection::stationTypeFromSampleCount(int count)
 
 void PCF5Collection::setPrimaryRange(PStation* station)
 {
-    QELVariable* minVar = metaVarByType(V::METAPRIMVARMIN);
-    QELVariable* maxVar = metaVarByType(V::METAPRIMVARMAX);
+    QELVariable* minVar = metaVarOfType(V::METAPRIMVARMIN);
+    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
     const QELVariable* primary = primaryVar();
     if ((!minVar && !maxVar) || !primary)
         return;
@@ -708,15 +660,15 @@ void PCF5Collection::setPrimaryRange(PStation* station)
 
 void PCF5Collection::validateDate(PStation* station)
 {
-    QELVariable* hourVar = metaVarByType(V::METAHOUR);
-    QELVariable* minuteVar = metaVarByType(V::METAMINUTE);
+    QELVariable* hourVar = metaVarOfType(V::METAHOUR);
+    QELVariable* minuteVar = metaVarOfType(V::METAMINUTE);
     if (!hourVar || !minuteVar || station->metaValue(hourVar) != 24 || station->metaValue(minuteVar) != 0)
         return;
     station->setRawValue(hourVar, 0, 0, QEL::missINT8);
     // Hour 24 is midnight at the end of the day: the date moves on by one day.
-    QELVariable* yearVar = metaVarByType(V::METAYEAR);
-    QELVariable* monthVar = metaVarByType(V::METAMONTH);
-    QELVariable* dayVar = metaVarByType(V::METADAY);
+    QELVariable* yearVar = metaVarOfType(V::METAYEAR);
+    QELVariable* monthVar = metaVarOfType(V::METAMONTH);
+    QELVariable* dayVar = metaVarOfType(V::METADAY);
     if (!yearVar || !monthVar || !dayVar)
         return;
     const QDate date(static_cast<int>(station->metaValue(yearVar)), static_cast<int>(station->metaValue(monthVar)),
@@ -734,17 +686,17 @@ bool PCF5Collection::checkMetaData(PStation* station)
     if (!station)
         return false;
     for (V::VarType type : {V::METACRUISE, V::METASTATION})
-        if (QELVariable* v = metaVarByType(type))
+        if (QELVariable* v = metaVarOfType(type))
             if (station->metaStringValue(v).isEmpty())
                 station->setStringValue(v, 0, "unknown", QEL::missINT8, false);
-    if (QELVariable* v = metaVarByType(V::METATYPE)) {
+    if (QELVariable* v = metaVarOfType(V::METATYPE)) {
         const QString type = station->metaStringValue(v);
         if (type != "B" && type != "C")
             station->setStringValue(v, 0, stationTypeFromSampleCount(station->sampleCount()), QEL::missINT8, false);
     }
     validateDate(station);
     double lon = QEL::missDOUBLE, lat = QEL::missDOUBLE;
-    if (QELVariable* v = metaVarByType(V::METALONGITUDE)) {
+    if (QELVariable* v = metaVarOfType(V::METALONGITUDE)) {
         const double stored = station->metaValue(v);
         lon = stored;
         if (lon != QEL::missDOUBLE) {
@@ -758,14 +710,14 @@ bool PCF5Collection::checkMetaData(PStation* station)
         if (lon != stored)
             station->setRawValue(v, 0, lon, QEL::missINT8);
     }
-    if (QELVariable* v = metaVarByType(V::METALATITUDE)) {
+    if (QELVariable* v = metaVarOfType(V::METALATITUDE)) {
         lat = station->metaValue(v);
         if (lat != QEL::missDOUBLE && (lat < -90 || lat > 90)) {
             lat = QEL::missDOUBLE;
             station->setRawValue(v, 0, lat, QEL::missINT8);
         }
     }
-    QELVariable* maxVar = metaVarByType(V::METAPRIMVARMAX);
+    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
     if (maxVar && (kind == QELCollection::GeneralType || kind == QELCollection::Profiles)
         && !(station->metaValue(maxVar) > 0) && primaryVar()) {
         if (const double* values = station->data(primaryVar(), false)) {

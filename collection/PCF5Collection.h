@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <map>
 
 class AccessLock;
 class AccessLockThread;
@@ -40,33 +39,7 @@ public:
     QString patchesDir() const { return baseDirPath + "patches/"; }
     QString viewsDir() const override { return baseDirPath + "views/"; }
 
-    // Definition. The appended variables are owned; their ids become their indexes.
-    int appendMetaVar(QELVariable* var) override;
-    int appendDataVar(QELVariable* var) override;
     CollectionFormat collectionFormat() const override { return QELCF5; }
-    int metaVarCount() const override { return metaVars.size(); }
-    QELVariable* metaVar(int index) const override { return metaVars.value(index); }
-    // Null when the collection has no meta variable of that type.
-    QELVariable* metaVarByType(QELVariable::VarType type) const;
-    int metaVarID(QELVariable::VarType type) const override;
-    int dataVarCount() const override { return dataVars.size(); }
-    QELVariable* dataVar(int id) const override { return dataVars.value(id); }
-    QELVariable* primaryVar() const override { return dataVars.value(primaryVarID); }
-    int primaryVarIndex() const override { return primaryVarID; }
-    QELQualityFlagSet sampleQfSet() const override { return sampleQfs; }
-    QELQualityFlagSet stationQfSet() const override { return stationQfs; }
-    QELCollection::DataField dataField() const override { return field; }
-    QELCollection::DataType dataType() const override { return kind; }
-
-    // Data field and data type in memory; writing the collection file is the caller's step.
-    // True when either changed.
-    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
-    {
-        const bool changed = field != dataField || kind != dataType;
-        field = dataField;
-        kind = dataType;
-        return changed;
-    }
 
     // Creates the data directory and the description of a new collection (state must be Closed).
     // Fewer than two data variables are completed with "Dummy" variables in front.
@@ -93,7 +66,6 @@ public:
     QEL::AccessMode currentAccessMode() const override;
     int userCount() const override;
     bool setAccessLock(bool on) override;
-    int stationCount() const override { return nStations; }
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     QEL::Status readMetaData(int id, PStation* station) override;
@@ -159,7 +131,7 @@ protected:
     QEL::Status writeQfBlock(int varID, PStation* station);
     void installAccessLock();
     void closeFiles();
-    void clearDefinition();
+    bool keepsAppendedVars() const override { return true; }
     // Lays the record image out: the value area of areaSize bytes with the meta values from firstValueOffset.
     void allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset);
     // Checked before any access is granted, so that a refused password changes no file.
@@ -175,15 +147,6 @@ private:
     void validateDate(PStation* station);
 
 protected:
-    int nStations = 0;
-    int primaryVarID = 0;
-    QELCollection::DataField field = QELCollection::GeneralField;
-    QELCollection::DataType kind = QELCollection::GeneralType;
-    QELQualityFlagSet sampleQfs {QELQualityFlagSet::QEL};
-    QELQualityFlagSet stationQfs {QELQualityFlagSet::QEL};
-    QList<QELVariable*> metaVars;
-    QList<QELVariable*> dataVars;
-    std::map<int, int> metaVarIndexByType;
     RMemArea workArea;
     QMutex metaFileMutex;
     QMutex dataFileMutex;

@@ -323,7 +323,7 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
 {
     if (!station || !station->metaDataPtr())
         return QEL::CollWriteErr;
-    if (QELVariable* var = metaVarByType(V::METAACCESSIONNUMBER)) {
+    if (QELVariable* var = metaVarOfType(V::METAACCESSIONNUMBER)) {
         // Numbers start at 1, so the 0 of a record image cleared for a new station counts as none.
         const double value = station->metaValue(var);
         if (!(value >= 1 && value < QEL::missUINT32)) {

@@ -57,6 +57,8 @@ bool storedVarID(int varID, int count)
 PCollection::~PCollection()
 {
     closeInventory();
+    clearVarList(metaVars);
+    clearVarList(dataVars);
 }
 
 void PCollection::setCollectionInventory(QELCollectionInventory* collectionInventory)
@@ -107,19 +109,10 @@ bool PCollection::writeLogRecord(const QString& action, const QString& stationPa
     return appendRecord(logFilePath(), line);
 }
 
-QELVariable* PCollection::metaVar(int) const
+int PCollection::metaVarID(QELVariable::VarType type) const
 {
-    return nullptr;
-}
-
-int PCollection::metaVarID(QELVariable::VarType) const
-{
-    return QEL::missINT32;
-}
-
-QELVariable* PCollection::dataVar(int) const
-{
-    return nullptr;
+    const auto it = metaVarIndexByType.find(type);
+    return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
 }
 
 QELVarPtrList PCollection::dataVarPtrList() const
@@ -148,14 +141,59 @@ QELCollectionInfo PCollection::collectionInfo() const
 
 int PCollection::appendMetaVar(QELVariable* var)
 {
+    if (var && keepsAppendedVars())
+        return addMetaVar(var);
     delete var;
     return -1;
 }
 
 int PCollection::appendDataVar(QELVariable* var)
 {
+    if (var && keepsAppendedVars())
+        return addDataVar(var);
     delete var;
     return -1;
+}
+
+int PCollection::addMetaVar(QELVariable* var)
+{
+    const int index = metaVars.size();
+    var->setVarID(index);
+    metaVars.append(var);
+    metaVarIndexByType[var->type()] = index;
+    return index;
+}
+
+int PCollection::addDataVar(QELVariable* var)
+{
+    const int index = dataVars.size();
+    var->setVarID(index);
+    dataVars.append(var);
+    return index;
+}
+
+void PCollection::clearVarList(QList<QELVariable*>& vars)
+{
+    while (!vars.isEmpty())
+        delete vars.takeLast();
+}
+
+void PCollection::clearDefinition()
+{
+    clearVarList(metaVars);
+    clearVarList(dataVars);
+    metaVarIndexByType.clear();
+    sampleQfs = QELQualityFlagSet::QEL;
+    stationQfs = QELQualityFlagSet::QEL;
+    nStations = 0;
+}
+
+bool PCollection::setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
+{
+    const bool changed = field != dataField || kind != dataType;
+    field = dataField;
+    kind = dataType;
+    return changed;
 }
 
 QDateTime PCollection::created() const

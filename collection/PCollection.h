@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 
 class PStation;
 class QELCollectionInfo;
@@ -79,27 +80,29 @@ public:
 
     // The collection definition as the stations see it.
     virtual CollectionFormat collectionFormat() const { return QELCF6; }
-    virtual int metaVarCount() const { return 0; }
-    virtual QELVariable* metaVar(int index) const;
+    virtual int metaVarCount() const { return metaVars.size(); }
+    virtual QELVariable* metaVar(int index) const { return metaVars.value(index); }
     // Index of the meta variable of that type; QEL::missINT32 when there is none.
     virtual int metaVarID(QELVariable::VarType type) const;
     // Null when there is no meta variable of that type.
     QELVariable* metaVarOfType(QELVariable::VarType type) const { return metaVar(metaVarID(type)); }
-    virtual int dataVarCount() const { return 0; }
+    virtual int dataVarCount() const { return dataVars.size(); }
     // Null outside the stored variables; an application collection may extend it to derived ones.
-    virtual QELVariable* dataVar(int id) const;
+    virtual QELVariable* dataVar(int id) const { return dataVars.value(id); }
     virtual QELVarPtrList dataVarPtrList() const;
     QELVarPtrList metaVarPtrList() const;
-    virtual QELVariable* primaryVar() const { return nullptr; }
-    virtual int primaryVarIndex() const { return 0; }
+    virtual QELVariable* primaryVar() const { return dataVars.value(primaryVarID); }
+    virtual int primaryVarIndex() const { return primaryVarID; }
     // The storage takes the variable whatever the result: -1 (the variable deleted) when it
     // keeps no variables, else the variable's new id.
-    virtual int appendMetaVar(QELVariable* var);
-    virtual int appendDataVar(QELVariable* var);
-    virtual QELQualityFlagSet sampleQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
-    virtual QELQualityFlagSet stationQfSet() const { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
-    virtual QELCollection::DataField dataField() const { return QELCollection::GeneralField; }
-    virtual QELCollection::DataType dataType() const { return QELCollection::GeneralType; }
+    int appendMetaVar(QELVariable* var);
+    int appendDataVar(QELVariable* var);
+    virtual QELQualityFlagSet sampleQfSet() const { return sampleQfs; }
+    virtual QELQualityFlagSet stationQfSet() const { return stationQfs; }
+    virtual QELCollection::DataField dataField() const { return field; }
+    virtual QELCollection::DataType dataType() const { return kind; }
+    // Data field and data type in memory; writing them is the format's step. True when either changed.
+    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType);
     // Null until an inventory exists; the storage owns it.
     virtual QELCollectionInventory* collectionInventory() const { return inventory; }
 
@@ -146,7 +149,7 @@ public:
     bool rememberViewFile(const QString& path) const;
 
     virtual QEL::AccessMode currentAccessMode() const { return QEL::NoAccess; }
-    virtual int stationCount() const { return 0; }
+    virtual int stationCount() const { return nStations; }
 
     // Sizes both areas for one record image and gives the offsets of the value
     // counts and indicator bytes inside it (negative: the format keeps none).
@@ -214,6 +217,16 @@ protected:
     void openInventory();
     void closeInventory();
 
+    // A storage without format, and one whose definition comes from elsewhere, refuses appended variables.
+    virtual bool keepsAppendedVars() const { return false; }
+    // Takes the variable and makes its index its id; the meta one is also recorded under its type.
+    int addMetaVar(QELVariable* var);
+    int addDataVar(QELVariable* var);
+    // Deletes the variables from the end of the list.
+    static void clearVarList(QList<QELVariable*>& vars);
+    // Forgets the definition: both variable lists, the schemes and the station count.
+    virtual void clearDefinition();
+
     QString rootDirPath;
     QString baseDirPath;
     QString collName;
@@ -221,6 +234,18 @@ protected:
     int stateBits = 0;
     int runID = QEL::missINT32;
     QEL::AccessMode grantedMode = QEL::NoAccess;
+
+    // The collection definition; the variables are owned and their ids are their indexes.
+    int nStations = 0;
+    int primaryVarID = 0;
+    QELCollection::DataField field = QELCollection::GeneralField;
+    QELCollection::DataType kind = QELCollection::GeneralType;
+    QELQualityFlagSet sampleQfs {QELQualityFlagSet::QEL};
+    QELQualityFlagSet stationQfs {QELQualityFlagSet::QEL};
+    QList<QELVariable*> metaVars;
+    QList<QELVariable*> dataVars;
+    // A later variable of the same type replaces the entry.
+    std::map<int, int> metaVarIndexByType;
 
 private:
     QELCollection* ownerHandle = nullptr;

@@ -149,7 +149,6 @@ PGenCollection::PGenCollection(const QString& path)
 PGenCollection::~PGenCollection()
 {
     close();
-    clearDefinition();
 }
 
 void PGenCollection::setNamesAndPaths(const QString& path)
@@ -160,37 +159,9 @@ void PGenCollection::setNamesAndPaths(const QString& path)
     baseDirPath = rootDirPath;
 }
 
-int PGenCollection::appendMetaVar(QELVariable* var)
-{
-    if (!var)
-        return -1;
-    const int index = metaVars.size();
-    var->setVarID(index);
-    metaVars.append(var);
-    metaVarIndexByType[var->type()] = index;
-    return index;
-}
-
-int PGenCollection::appendDataVar(QELVariable* var)
-{
-    if (!var)
-        return -1;
-    const int index = dataVars.size();
-    var->setVarID(index);
-    dataVars.append(var);
-    return index;
-}
-
-int PGenCollection::metaVarID(QELVariable::VarType type) const
-{
-    const auto it = metaVarIndexByType.find(type);
-    return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
-}
-
 void PGenCollection::setGenericMetaVars()
 {
-    while (!metaVars.isEmpty())
-        delete metaVars.takeLast();
+    clearVarList(metaVars);
     metaVarIndexByType.clear();
     for (const auto& m : genericMetas)
         appendMetaVar(new V(m.name, m.units, m.type, m.decimals, m.valueType, m.textLength, QELQualityFlagSet::QEL));
@@ -198,12 +169,7 @@ void PGenCollection::setGenericMetaVars()
 
 void PGenCollection::clearDefinition()
 {
-    while (!metaVars.isEmpty())
-        delete metaVars.takeLast();
-    while (!dataVars.isEmpty())
-        delete dataVars.takeLast();
-    metaVarIndexByType.clear();
-    nStations = 0;
+    PCollection::clearDefinition();
     headerRecordSize = 0;
 }
 
@@ -291,8 +257,7 @@ QEL::Status PGenCollection::loadCollectionFile()
 
 QEL::Status PGenCollection::readCollFile()
 {
-    while (!dataVars.isEmpty())
-        delete dataVars.takeLast();
+    clearVarList(dataVars);
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly))
         return QEL::FileOpenErr;

@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <map>
 
 class RProgress;
 
@@ -48,30 +47,9 @@ public:
     QString patchesDir() const { return rootDirPath; }
     QString viewsDir() const override { return rootDirPath; }
 
-    // Definition: twelve fixed meta variables and float data variables.
-    int appendMetaVar(QELVariable* var) override;
-    int appendDataVar(QELVariable* var) override;
+    // Definition: twelve fixed meta variables and float data variables, the first of them primary,
+    // and the flag scheme QEL for samples and stations.
     CollectionFormat collectionFormat() const override { return QELGENERIC; }
-    int metaVarCount() const override { return metaVars.size(); }
-    QELVariable* metaVar(int index) const override { return metaVars.value(index); }
-    int metaVarID(QELVariable::VarType type) const override;
-    int dataVarCount() const override { return dataVars.size(); }
-    QELVariable* dataVar(int id) const override { return dataVars.value(id); }
-    QELVariable* primaryVar() const override { return dataVars.value(0); }
-    int primaryVarIndex() const override { return 0; }
-    QELQualityFlagSet sampleQfSet() const override { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
-    QELQualityFlagSet stationQfSet() const override { return QELQualityFlagSet(QELQualityFlagSet::QEL); }
-    QELCollection::DataField dataField() const override { return field; }
-    QELCollection::DataType dataType() const override { return kind; }
-
-    // Data field and data type in memory; the description file holds neither. True when either changed.
-    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
-    {
-        const bool changed = field != dataField || kind != dataType;
-        field = dataField;
-        kind = dataType;
-        return changed;
-    }
 
     // A new collection always has the generic meta variables, whatever metas holds; its data
     // variables become floats with the generic flag scheme.
@@ -82,7 +60,6 @@ public:
     QEL::AccessMode open(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
     void close() override;
     QEL::AccessMode currentAccessMode() const override { return grantedMode; }
-    int stationCount() const override { return nStations; }
 
     QEL::Status loadCollectionFile() override;
     // FileOpenErr when the description cannot be read, CollFormatUnsupported when it is no generic one.
@@ -160,7 +137,8 @@ protected:
     QEL::Status writeQfBlock(int varID, PStation* station);
     void setGenericMetaVars();
     void closeFiles();
-    void clearDefinition();
+    bool keepsAppendedVars() const override { return true; }
+    void clearDefinition() override;
 
 private:
     QEL::Status readHeaderFields(int id, int64_t& dataOffset, int32_t& valueCount);
@@ -169,12 +147,6 @@ private:
     bool reopenFiles(QEL::AccessMode mode);
     void validateDate(PStation* station);
 
-    int nStations = 0;
-    QELCollection::DataField field = QELCollection::GeneralField;
-    QELCollection::DataType kind = QELCollection::GeneralType;
-    QList<QELVariable*> metaVars;
-    QList<QELVariable*> dataVars;
-    std::map<int, int> metaVarIndexByType;
     RMemArea workArea;
     QMutex metaFileMutex;
     QMutex dataFileMutex;

@@ -43,12 +43,6 @@ PNetCdfCollection::~PNetCdfCollection()
     close();
 }
 
-int PNetCdfCollection::metaVarID(QELVariable::VarType type) const
-{
-    const auto it = metaVarIndexByType.find(type);
-    return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
-}
-
 QEL::Status PNetCdfCollection::createCollectionDir()
 {
     for (const auto& folder : subFolders) {
@@ -84,15 +78,10 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
         return false;
     reader.reset(fileReader);
     clearDefinition();
-    for (QELVariable* v : definition->clonedMetaVars()) {
-        v->setVarID(metaVars.size());
-        metaVarIndexByType[v->type()] = metaVars.size();
-        metaVars.append(v);
-    }
-    for (QELVariable* v : definition->clonedDataVars()) {
-        v->setVarID(dataVars.size());
-        dataVars.append(v);
-    }
+    for (QELVariable* v : definition->clonedMetaVars())
+        addMetaVar(v);
+    for (QELVariable* v : definition->clonedDataVars())
+        addDataVar(v);
     field = definition->dataField();
     kind = definition->dataType();
     sampleQfs = definition->sampleQFSetID();
@@ -103,18 +92,6 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
     currentStation = -1;
     stateBits = (stateBits & ~WaitingForReader) | Loaded | Open;
     return true;
-}
-
-void PNetCdfCollection::clearDefinition()
-{
-    while (!metaVars.isEmpty())
-        delete metaVars.takeLast();
-    while (!dataVars.isEmpty())
-        delete dataVars.takeLast();
-    metaVarIndexByType.clear();
-    sampleQfs = QELQualityFlagSet::QEL;
-    stationQfs = QELQualityFlagSet::QEL;
-    nStations = 0;
 }
 
 void PNetCdfCollection::close()

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <map>
 #include <memory>
 
 class QELCollectionInfo;
@@ -39,29 +38,9 @@ public:
     QString patchesDir() const { return baseDirPath + "patches/"; }
     QString viewsDir() const override { return baseDirPath + "views/"; }
 
+    // The definition is the reader's emulation: the first data variable is primary, and
+    // appended variables are refused.
     CollectionFormat collectionFormat() const override { return NETCDF; }
-    int metaVarCount() const override { return metaVars.size(); }
-    QELVariable* metaVar(int index) const override { return metaVars.value(index); }
-    int metaVarID(QELVariable::VarType type) const override;
-    int dataVarCount() const override { return dataVars.size(); }
-    QELVariable* dataVar(int id) const override { return dataVars.value(id); }
-    QELVariable* primaryVar() const override { return dataVars.value(0); }
-    int primaryVarIndex() const override { return 0; }
-    QELQualityFlagSet sampleQfSet() const override { return sampleQfs; }
-    QELQualityFlagSet stationQfSet() const override { return stationQfs; }
-    QELCollection::DataField dataField() const override { return field; }
-    QELCollection::DataType dataType() const override { return kind; }
-
-    // Data field and data type of the emulated definition; nothing is written. True when either changed.
-    bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
-    {
-        const bool changed = field != dataField || kind != dataType;
-        field = dataField;
-        kind = dataType;
-        return changed;
-    }
-
-    int stationCount() const override { return nStations; }
     QEL::AccessMode currentAccessMode() const override { return grantedMode; }
 
     // Read-only at most; creates the data directory when it is missing.
@@ -106,16 +85,7 @@ private:
     bool ncIndex(const QELVariable* var, int& index) const;
     // Makes the station current in the reader when another one is.
     void selectStation(const PStation* station);
-    void clearDefinition();
 
     std::unique_ptr<RNetCdfFileReader> reader;
     int currentStation = -1;
-    int nStations = 0;
-    QELCollection::DataField field = QELCollection::GeneralField;
-    QELCollection::DataType kind = QELCollection::GeneralType;
-    QELQualityFlagSet sampleQfs {QELQualityFlagSet::QEL};
-    QELQualityFlagSet stationQfs {QELQualityFlagSet::QEL};
-    QList<QELVariable*> metaVars;
-    QList<QELVariable*> dataVars;
-    std::map<int, int> metaVarIndexByType;
 };
