@@ -24,11 +24,6 @@
 namespace {
 using V = QELVariable;
 
-const char* const subFolders[][2] = {
-    {"gobjects", "QEL gobjects files"}, {"misc", "QEL misc files"}, {"patches", "QEL patches files"},
-    {"views", "QEL view files"},        {"web", "QEL web files"},
-};
-
 // Records moved at a time when a grown station leaves its place.
 constexpr int moveBufferRecords = 100;
 
@@ -138,11 +133,7 @@ QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList
 
 QEL::Status PCF5Collection::createCollectionDir()
 {
-    for (const auto& folder : subFolders) {
-        const QString dir = baseDirPath + folder[0];
-        QDir().mkpath(dir);
-        appendRecord(dir + "/readme.txt", folder[1]);
-    }
+    createDataSubDirs(false);
     QEL::Status status = createDataFile(baseDirPath + "data");
     if (status != QEL::NoErr)
         return status;
@@ -152,9 +143,7 @@ QEL::Status PCF5Collection::createCollectionDir()
         return status;
     }
     QFile::remove(logFilePath());
-    appendRecord(
-        logFilePath(),
-        QString("%1\t%2@%3\tCREATE").arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(), hostName()));
+    writeLogRecord("CREATE", QString(), QString());
     return QEL::NoErr;
 }
 
@@ -514,25 +503,6 @@ void PCF5Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags,
     if (stateBits & Loaded)
         allocStationMetaDataArea(values, flags, metaRecordSize - metaVars.size() - 1,
                                  recordHeaderSize + 4 * dataVars.size());
-}
-
-void PCF5Collection::allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset)
-{
-    const int m = metaVars.size();
-    if (!(stateBits & Loaded) || (firstValueOffset >= areaSize && m > 0))
-        return;
-    values.resize(areaSize, m);
-    flags.resize(m + 1, m);
-    if (!values.blockAddress() || !flags.blockAddress())
-        return;
-    int offset = firstValueOffset;
-    for (int i = 0; i < m; ++i) {
-        const int n = metaVars[i]->valueByteSize();
-        values.place(i, offset, n);
-        offset += n;
-        flags.place(i, i, 1);
-    }
-    flags.place(-2, m, 1);
 }
 
 QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, bool seek)

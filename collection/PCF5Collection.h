@@ -132,8 +132,6 @@ protected:
     void installAccessLock();
     void closeFiles();
     bool keepsAppendedVars() const override { return true; }
-    // Lays the record image out: the value area of areaSize bytes with the meta values from firstValueOffset.
-    void allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset);
     // Checked before any access is granted, so that a refused password changes no file.
     virtual bool acceptsPassword(const QByteArray&) const { return true; }
     // Reads the header of the metadata file just opened; false refuses the opening.

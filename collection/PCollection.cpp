@@ -42,6 +42,7 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 #include "util/TextRecords.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -186,6 +187,47 @@ void PCollection::clearDefinition()
     sampleQfs = QELQualityFlagSet::QEL;
     stationQfs = QELQualityFlagSet::QEL;
     nStations = 0;
+}
+
+void PCollection::allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset)
+{
+    const int m = metaVars.size();
+    if (!(stateBits & Loaded) || (firstValueOffset >= areaSize && m > 0))
+        return;
+    values.resize(areaSize, m);
+    flags.resize(m + 1, m);
+    if (!values.blockAddress() || !flags.blockAddress())
+        return;
+    int offset = firstValueOffset;
+    for (int i = 0; i < m; ++i) {
+        const int n = metaVars[i]->valueByteSize();
+        values.place(i, offset, n);
+        offset += n;
+        flags.place(i, i, 1);
+    }
+    flags.place(-2, m, 1);
+}
+
+namespace {
+const char* const dataSubDirs[][2] = {
+    {"gobjects", "QEL gobjects files"}, {"misc", "QEL misc files"}, {"patches", "QEL patches files"},
+    {"views", "QEL view files"},        {"web", "QEL web files"},
+};
+} // namespace
+
+bool PCollection::createDataSubDirs(bool stopAtFailure) const
+{
+    bool made = true;
+    for (const auto& sub : dataSubDirs) {
+        const QString dir = baseDirPath + sub[0];
+        if (!QDir().mkpath(dir)) {
+            made = false;
+            if (stopAtFailure)
+                return false;
+        }
+        appendRecord(dir + "/readme.txt", sub[1]);
+    }
+    return made;
 }
 
 bool PCollection::setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)

@@ -226,6 +226,11 @@ protected:
     static void clearVarList(QList<QELVariable*>& vars);
     // Forgets the definition: both variable lists, the schemes and the station count.
     virtual void clearDefinition();
+    // Lays the record image out: the value area of areaSize bytes with the meta values from firstValueOffset.
+    void allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset);
+    // The data directory's sub-directories, each with a "readme.txt" that says what it holds; false
+    // when one could not be made. With stopAtFailure the ones after it are not tried.
+    bool createDataSubDirs(bool stopAtFailure) const;
 
     QString rootDirPath;
     QString baseDirPath;

@@ -229,11 +229,8 @@ QEL::Status PGenCollection::createCollectionDir()
         QFile::remove(companionPath(".dob"));
         return QEL::CollCreateErr;
     }
-    const QString log = logFilePath();
-    QFile::remove(log);
-    appendRecord(
-        log,
-        QString("%1\t%2@%3\tCREATE").arg(QDateTime::currentDateTime().toString(Qt::ISODate), userName(), hostName()));
+    QFile::remove(logFilePath());
+    writeLogRecord("CREATE", QString(), QString());
     return QEL::NoErr;
 }
 
@@ -420,21 +417,9 @@ void PGenCollection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags,
         loadCollectionFile();
     countsAt = countsOffset;
     indicatorsAt = -1;
-    if (!(stateBits & Loaded))
-        return;
-    const int m = metaVars.size();
-    values.resize(headerRecordSize, m);
-    flags.resize(m + 1, m);
-    if (!values.blockAddress() || !flags.blockAddress())
-        return;
-    int offset = 0;
-    for (int i = 0; i < m; ++i) {
-        const int n = metaVars[i]->valueByteSize();
-        values.place(i, offset, n);
-        offset += n;
-        flags.place(i, i, 1);
-    }
-    flags.place(-2, m, 1);
+    // The record image is the header record, its meta values from its first byte.
+    if (stateBits & Loaded)
+        allocStationMetaDataArea(values, flags, headerRecordSize, 0);
 }
 
 void PGenCollection::swapGenericHeader(char* record, int dataVarCount, bool pairs)

@@ -5,7 +5,6 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/FilePaths.h"
 #include "util/RFileType.h"
-#include "util/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,13 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-const char* const subFolders[][2] = {
-    {"gobjects", "QEL gobjects files"}, {"misc", "QEL misc files"}, {"patches", "QEL patches files"},
-    {"views", "QEL view files"},        {"web", "QEL web files"},
-};
-} // namespace
 
 PNetCdfCollection::PNetCdfCollection(const QString& filePath, const QString& localDirectory)
 {
@@ -45,13 +37,7 @@ PNetCdfCollection::~PNetCdfCollection()
 
 QEL::Status PNetCdfCollection::createCollectionDir()
 {
-    for (const auto& folder : subFolders) {
-        const QString dir = baseDirPath + folder[0];
-        if (!QDir().mkpath(dir))
-            return QEL::DirCreateErr;
-        appendRecord(dir + "/readme.txt", folder[1]);
-    }
-    return QEL::NoErr;
+    return createDataSubDirs(true) ? QEL::NoErr : QEL::DirCreateErr;
 }
 
 QEL::AccessMode PNetCdfCollection::open(QEL::AccessMode mode, const QByteArray&)
