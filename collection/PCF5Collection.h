@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QString>
 
 #include <cstdio>
@@ -145,10 +144,6 @@ private:
     void validateDate(PStation* station);
 
 protected:
-    RMemArea workArea;
-    QMutex metaFileMutex;
-    QMutex dataFileMutex;
-
     int metaHeaderSize = dfltMetaHeaderSize;
     int recordHeaderBytes = recordHeaderSize;
     // Null: the local 8-bit encoding.

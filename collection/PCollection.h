@@ -5,11 +5,13 @@
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
+#include "util/RMemArea.h"
 
 #include <QBitArray>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,6 @@
 class PStation;
 class QELCollectionInfo;
 class QELCollectionInventory;
-class RMemArea;
 class RProgress;
 class RNetCdfFileReader;
 
@@ -251,6 +252,12 @@ protected:
     QList<QELVariable*> dataVars;
     // A later variable of the same type replaces the entry.
     std::map<int, int> metaVarIndexByType;
+
+    // Scratch block for record images, byte-swapped copies and moved blocks.
+    RMemArea workArea;
+    // Held while the metadata (data) file is positioned and read, so that no other read comes between.
+    QMutex metaFileMutex;
+    QMutex dataFileMutex;
 
 private:
     QELCollection* ownerHandle = nullptr;

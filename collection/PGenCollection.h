@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -146,10 +145,6 @@ private:
     bool writeFloats(const char* values, int count);
     bool reopenFiles(QEL::AccessMode mode);
     void validateDate(PStation* station);
-
-    RMemArea workArea;
-    QMutex metaFileMutex;
-    QMutex dataFileMutex;
 
     bool byteSwapped = false;
     bool pairSwapped = false;
