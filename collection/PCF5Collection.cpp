@@ -282,20 +282,7 @@ QEL::Status PCF5Collection::loadCollectionFile()
         return status;
     }
     setMetaRecordByteSize();
-    if (const QELVariable* primary = primaryVar()) {
-        const struct
-        {
-            V::VarType type;
-            const char* prefix;
-        } ranges[] = {{V::METAPRIMVARMIN, "Min "}, {V::METAPRIMVARMAX, "Max "}};
-        for (const auto& r : ranges) {
-            if (QELVariable* v = metaVarOfType(r.type)) {
-                v->setName(r.prefix + primary->nameLabel());
-                v->setUnits(primary->unitLabel());
-                v->setDecimalCount(primary->decimalCount());
-            }
-        }
-    }
+    namePrimaryRangeVars();
     stateBits |= Loaded;
     return QEL::NoErr;
 }

@@ -189,6 +189,25 @@ void PCollection::clearDefinition()
     nStations = 0;
 }
 
+void PCollection::namePrimaryRangeVars()
+{
+    const QELVariable* primary = primaryVar();
+    if (!primary)
+        return;
+    const struct
+    {
+        QELVariable::VarType type;
+        const char* prefix;
+    } ranges[] = {{QELVariable::METAPRIMVARMIN, "Min "}, {QELVariable::METAPRIMVARMAX, "Max "}};
+    for (const auto& r : ranges) {
+        if (QELVariable* v = metaVarOfType(r.type)) {
+            v->setName(r.prefix + primary->nameLabel());
+            v->setUnits(primary->unitLabel());
+            v->setDecimalCount(primary->decimalCount());
+        }
+    }
+}
+
 void PCollection::allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset)
 {
     const int m = metaVars.size();

@@ -227,6 +227,9 @@ protected:
     static void clearVarList(QList<QELVariable*>& vars);
     // Forgets the definition: both variable lists, the schemes and the station count.
     virtual void clearDefinition();
+    // The meta variables of the primary variable's range take its name (after "Min " or "Max "),
+    // units and decimals.
+    void namePrimaryRangeVars();
     // Lays the record image out: the value area of areaSize bytes with the meta values from firstValueOffset.
     void allocStationMetaDataArea(RMemArea& values, RMemArea& flags, int areaSize, int firstValueOffset);
     // The data directory's sub-directories, each with a "readme.txt" that says what it holds; false

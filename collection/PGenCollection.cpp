@@ -209,11 +209,7 @@ QEL::Status PGenCollection::create(const QList<QELVariable*>&, const QList<QELVa
         status = writeCollectionFile();
     if (status != QEL::NoErr)
         return status;
-    if (QELVariable* maxVar = metaVar(metaVarID(V::METAPRIMVARMAX))) {
-        maxVar->setName("Max " + dataVars[0]->nameLabel());
-        maxVar->setUnits(dataVars[0]->unitLabel());
-        maxVar->setDecimalCount(dataVars[0]->decimalCount());
-    }
+    namePrimaryRangeVars();
     stateBits |= Loaded;
     return QEL::NoErr;
 }
@@ -243,11 +239,7 @@ QEL::Status PGenCollection::loadCollectionFile()
     if (status != QEL::NoErr)
         return status;
     headerRecordSize = fixedHeaderSize + 2 * dataVars.size();
-    if (QELVariable* maxVar = metaVar(metaVarID(V::METAPRIMVARMAX)); maxVar && !dataVars.isEmpty()) {
-        maxVar->setName("Max " + dataVars[0]->nameLabel());
-        maxVar->setUnits(dataVars[0]->unitLabel());
-        maxVar->setDecimalCount(dataVars[0]->decimalCount());
-    }
+    namePrimaryRangeVars();
     stateBits |= Loaded;
     return QEL::NoErr;
 }
