@@ -541,15 +541,15 @@ int PGenCollection::doubleDataFromRaw(PStation* station, const QELVariable* var,
 
 void PGenCollection::validateDate(PStation* station)
 {
-    QELVariable* hourVar = metaVar(metaVarID(V::METAHOUR));
-    QELVariable* minuteVar = metaVar(metaVarID(V::METAMINUTE));
+    QELVariable* hourVar = metaVarOfType(V::METAHOUR);
+    QELVariable* minuteVar = metaVarOfType(V::METAMINUTE);
     if (!hourVar || !minuteVar || station->metaValue(hourVar) != 24 || station->metaValue(minuteVar) != 0)
         return;
     station->setRawValue(hourVar, 0, 0, QEL::missINT8);
     // Hour 24 is midnight at the end of the day: the date moves on by one day.
-    QELVariable* yearVar = metaVar(metaVarID(V::METAYEAR));
-    QELVariable* monthVar = metaVar(metaVarID(V::METAMONTH));
-    QELVariable* dayVar = metaVar(metaVarID(V::METADAY));
+    QELVariable* yearVar = metaVarOfType(V::METAYEAR);
+    QELVariable* monthVar = metaVarOfType(V::METAMONTH);
+    QELVariable* dayVar = metaVarOfType(V::METADAY);
     const QDate date(static_cast<int>(station->metaValue(yearVar)), static_cast<int>(station->metaValue(monthVar)),
                      static_cast<int>(station->metaValue(dayVar)));
     if (!date.isValid())
@@ -565,9 +565,9 @@ void PGenCollection::checkMetaData(PStation* station)
     if (!station || !(stateBits & Loaded))
         return;
     for (V::VarType type : {V::METACRUISE, V::METASTATION})
-        if (QELVariable* v = metaVar(metaVarID(type)); v && station->metaStringValue(v).isEmpty())
+        if (QELVariable* v = metaVarOfType(type); v && station->metaStringValue(v).isEmpty())
             station->setStringValue(v, 0, "unknown", QEL::missINT8, false);
-    if (QELVariable* v = metaVar(metaVarID(V::METATYPE))) {
+    if (QELVariable* v = metaVarOfType(V::METATYPE)) {
         const QString type = station->metaStringValue(v);
         if (type != "B" && type != "C")
             station->setStringValue(v, 0, QELStation::stationTypeFromSampleCount(station->sampleCount()), QEL::missINT8,
@@ -575,7 +575,7 @@ void PGenCollection::checkMetaData(PStation* station)
     }
     validateDate(station);
     // Missing positions and depths keep the missing marker.
-    if (QELVariable* v = metaVar(metaVarID(V::METALONGITUDE))) {
+    if (QELVariable* v = metaVarOfType(V::METALONGITUDE)) {
         double lon = station->metaValue(v);
         if (lon != QEL::missDOUBLE && (lon < 0 || lon > 360)) {
             lon = std::fmod(lon, 360.0);
@@ -584,7 +584,7 @@ void PGenCollection::checkMetaData(PStation* station)
             station->setRawValue(v, 0, lon, QEL::missINT8);
         }
     }
-    QELVariable* maxVar = metaVar(metaVarID(V::METAPRIMVARMAX));
+    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
     if (maxVar && kind != QELCollection::Trajectories && kind != QELCollection::TimeSeries
         && !(station->metaValue(maxVar) > 0) && primaryVar())
         if (const double* values = station->data(primaryVar(), false)) {
@@ -633,8 +633,8 @@ QEL::Status PGenCollection::writeData(int& id, PStation* station, bool checkMeta
     if (checkMeta)
         checkMetaData(station);
     const QELVariable* primary = primaryVar();
-    QELVariable* maxVar = metaVar(metaVarID(V::METAPRIMVARMAX));
-    QELVariable* minVar = metaVar(metaVarID(V::METAPRIMVARMIN));
+    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
+    QELVariable* minVar = metaVarOfType(V::METAPRIMVARMIN);
     if (primary && (maxVar || minVar)) {
         double lo = QEL::missDOUBLE, hi = QEL::missDOUBLE;
         if (const double* values = station->data(primary, false))

@@ -68,6 +68,8 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
         addMetaVar(v);
     for (QELVariable* v : definition->clonedDataVars())
         addDataVar(v);
+    // The emulation puts the primary variable first.
+    primaryVarID = 0;
     field = definition->dataField();
     kind = definition->dataType();
     sampleQfs = definition->sampleQFSetID();

@@ -209,6 +209,29 @@ protected:
     QString path;
 };
 
+TEST_F(GenTest, theDefinitionPutsThePrimaryFirstAndKeepsTheGenericSchemes)
+{
+    PGenCollection coll(path);
+    const std::unique_ptr<V> depth(new V("Depth", "m", V::BASIC, 1, V::FLOAT));
+    const std::unique_ptr<V> temp(new V("Temperature", "deg C", V::BASIC, 3, V::DOUBLE));
+    ASSERT_EQ(coll.create({}, {depth.get(), temp.get()}, 1, QELCollection::Ocean, QELCollection::Profiles,
+                          QELQualityFlagSet::SEADATANET, QELQualityFlagSet::ARGO),
+              QEL::NoErr);
+    EXPECT_EQ(coll.metaVarCount(), 12);
+    EXPECT_EQ(coll.primaryVarIndex(), 0);
+    EXPECT_EQ(coll.primaryVar()->nameLabel(), "Temperature");
+    EXPECT_EQ(coll.dataVar(1)->nameLabel(), "Depth");
+    EXPECT_EQ(coll.dataVar(0)->valueType(), V::FLOAT);
+    EXPECT_EQ(coll.metaVarOfType(V::METAPRIMVARMAX)->nameLabel(), "Max Temperature");
+    EXPECT_EQ(coll.metaVarID(V::METAPRIMVARMIN), QEL::missINT32);
+    EXPECT_EQ(coll.sampleQfSet().setID(), QELQualityFlagSet::QEL);
+    EXPECT_EQ(coll.stationQfSet().setID(), QELQualityFlagSet::QEL);
+    EXPECT_EQ(coll.dataField(), QELCollection::Ocean);
+    EXPECT_EQ(coll.dataType(), QELCollection::Profiles);
+    EXPECT_EQ(coll.appendDataVar(new V("Oxygen", "", V::BASIC, 2, V::FLOAT)), 2);
+    EXPECT_EQ(coll.dataVar(2)->varID(), 2);
+}
+
 TEST_F(GenTest, stationsAreWrittenByteForByteInBothByteOrdersAndReadBack)
 {
     const struct

@@ -200,6 +200,46 @@ TEST_F(NetCdfTest, theReaderIsTakenOnlyWhenItCanEmulateTheDefinition)
     }
 }
 
+TEST_F(NetCdfTest, theDefinitionIsTheEmulationsAndTakesNoAppendedVariables)
+{
+    QELVarPtrList metas, datas;
+    metas.append(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
+    datas.append(new V("Pressure", "dbar", V::BASIC, 1, V::FLOAT, 4));
+    datas.append(new V("Salinity", "", V::BASIC, 3, V::FLOAT, 4));
+    QELCollectionInfo emulated(metas, datas, 1, {}, QELCollection::Atmosphere, QELCollection::TimeSeries,
+                               QELQualityFlagSet::SEADATANET, QELQualityFlagSet::ARGO);
+    QELCollection handle;
+    auto* storage = new PNetCdfCollection(path, root);
+    handle.setCollection(storage);
+    ASSERT_EQ(handle.open(QEL::ReadOnly), QEL::CollReadOnly);
+    ASSERT_TRUE(storage->setFileReader(new FakeReader, &emulated));
+
+    EXPECT_EQ(handle.appendMetaVar(new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT)), -1);
+    EXPECT_EQ(handle.appendDataVar(new V("Oxygen", "", V::BASIC, 2, V::FLOAT)), -1);
+    EXPECT_EQ(handle.metaVarCount(), 1);
+    EXPECT_EQ(handle.dataVarCount(), 2);
+    EXPECT_EQ(handle.metaVarID(V::METALATITUDE), QEL::missINT32);
+    EXPECT_EQ(handle.primaryVarID(), 0);
+    EXPECT_EQ(handle.primaryVar()->nameLabel(), "Pressure");
+    QELCollection::DataField field = QELCollection::GeneralField;
+    QELCollection::DataType type = QELCollection::GeneralType;
+    handle.generalProperties(field, type);
+    EXPECT_EQ(field, QELCollection::Atmosphere);
+    EXPECT_EQ(type, QELCollection::TimeSeries);
+    EXPECT_EQ(handle.sampleQfSet().setID(), QELQualityFlagSet::SEADATANET);
+    EXPECT_EQ(handle.stationQfSet().setID(), QELQualityFlagSet::ARGO);
+    EXPECT_TRUE(storage->setDataFieldAndType(QELCollection::Ocean, QELCollection::TimeSeries));
+    EXPECT_FALSE(storage->setDataFieldAndType(QELCollection::Ocean, QELCollection::TimeSeries));
+
+    // Closing forgets the definition and the schemes.
+    handle.close();
+    EXPECT_EQ(handle.metaVarCount(), 0);
+    EXPECT_EQ(handle.dataVarCount(), 0);
+    EXPECT_EQ(handle.stationCount(), 0);
+    EXPECT_EQ(handle.sampleQfSet().setID(), QELQualityFlagSet::QEL);
+    EXPECT_EQ(handle.stationQfSet().setID(), QELQualityFlagSet::QEL);
+}
+
 TEST_F(NetCdfTest, remoteFilesGetTheirOwnFolderInTheLocalDirectory)
 {
     PNetCdfCollection remote("https://example.org/thredds/file.nc", root + "local/cache");
