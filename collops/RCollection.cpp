@@ -725,6 +725,12 @@ void RCollection::finishImport(const QStringList& messages, const QString& user)
     loadCollectionInventory(true, true);
 }
 
+void RCollection::setStationCount(int n)
+{
+    if (collection())
+        collection()->setStationCount(n);
+}
+
 int RCollection::identifyPressureOrDepth(bool& isDepth, const IdentifyCallback& ask) const
 {
     if (!keyVars)

@@ -195,6 +195,9 @@ public:
     void invalidateCollectionInventory();
     // Nothing for an empty list; otherwise the storage's import records, then the inventory rebuilt.
     void finishImport(const QStringList& messages, const QString& user);
+    // The station count the storage holds in memory, after an import was undone or stations were
+    // indexed anew; nothing is written. A negative count is ignored.
+    void setStationCount(int n);
 
     // The vertical-coordinate variable's id, isDepth telling depth from pressure; ask (may be empty)
     // identifies it when nothing else does. QEL::missINT32, isDepth unchanged, when there is none.

@@ -247,6 +247,9 @@ TEST_F(RCollectionTest, NetCdfFileOpensReadOnlyAndGetsItsMembersWithTheReader)
     ASSERT_NE(coll.collectionInventory(), nullptr);
     EXPECT_TRUE(coll.collectionInventory()->isNetCdf());
     EXPECT_EQ(coll.stationCount(), 2);
+    // Stations indexed anew by the emulation.
+    coll.setStationCount(1);
+    EXPECT_EQ(coll.stationCount(), 1);
     coll.close();
     EXPECT_EQ(coll.station(), nullptr);
 
@@ -559,4 +562,50 @@ TEST_F(RCollectionTest, DescriptionFileAndStandardMetaVariables)
     EXPECT_NE(clones.at(1), coll->dataVar(1));
     EXPECT_EQ(clones.at(1)->fullLabel(), "Temperature [degC]");
     clones.clear();
+}
+
+TEST_F(RCollectionTest, StationCountInMemoryLeavesTheFilesAlone)
+{
+    const struct
+    {
+        const char* file;
+        const char* templateText;
+    } cases[] = {
+        {"CountFive.qel", QELCollection::cf5TemplateText},
+        {"CountSix.qel", ""},
+        {"CountGeneric.var", QELCollection::genericTemplateText},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.file);
+        {
+            QELCollection maker(path, c.templateText);
+            QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(maker.chosenFormat() == QELCF6 ? QELCF6 : QELCF5);
+            QList<QELVariable*> datas
+                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+            ASSERT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr)
+                << c.file;
+            metas.clear();
+            qDeleteAll(datas);
+        }
+        {
+            RCollection coll(path, c.templateText);
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr) << c.file;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(fixture::appendStation(coll, *coll.station(), "N", {{5, 10}, {2, 1}}, 2), QEL::NoErr);
+        }
+        {
+            RCollection coll(path, c.templateText);
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr) << c.file;
+            ASSERT_EQ(coll.stationCount(), 3);
+            coll.setStationCount(2);
+            EXPECT_EQ(coll.stationCount(), 2) << c.file;
+            coll.setStationCount(-1);
+            EXPECT_EQ(coll.stationCount(), 2) << c.file;
+        }
+        RCollection reopened(path, c.templateText);
+        ASSERT_EQ(reopened.open(QEL::ReadOnly), QEL::CollReadOnly) << c.file;
+        EXPECT_EQ(reopened.stationCount(), 3) << c.file;
+    }
 }
