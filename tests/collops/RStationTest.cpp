@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
+#include "import/RImportStation.h"
 #include "maps/RGeographicMap.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,41 @@ TEST_F(RStationTest, LoadFromTransfersIntoAnotherCollectionsVariables)
     sibling.loadMetadataFrom(&reread);
     EXPECT_EQ(sibling.metaStringValue(QELVariable::CRUISEID), "SRC");
     EXPECT_DOUBLE_EQ(sibling.metaLongitude(), 350.0);
+}
+
+TEST_F(RStationTest, ImportStationsKeepTheirSampleFlags)
+{
+    auto coll = openCf5("Import", profile);
+    const QByteArray defaults(3, coll->sampleQfSet().defaultQfVal(false));
+    const struct
+    {
+        QByteArray given;
+        QByteArray expected;
+    } cases[] = {
+        {"034", "034"},
+        {"", defaults},
+        // Too few flags for the samples: none taken.
+        {"3", defaults},
+    };
+    for (const auto& c : cases) {
+        RImportStation import;
+        RVarDataContainer& depth = import.varDataContainerAt(0);
+        depth.values = {5, 10, 20};
+        depth.flags = "000";
+        depth.updateNonMissDataCount();
+        import.setSampleQualityFlags(c.given);
+        RStation st(coll.get(), 100);
+        bool cut = true;
+        st.setRawDataFromImportStation(&import, cut);
+        EXPECT_FALSE(cut);
+        ASSERT_EQ(st.sampleCount(), 3);
+        EXPECT_EQ(QByteArray(st.sampleQfData(), 3), c.expected) << c.given.constData();
+        EXPECT_EQ(st.value(coll->dataVar(0), 2), 20.0);
+
+        // The importer marks the station it filled.
+        st.setState(PStation::MetaLoaded | PStation::DataLoaded);
+        EXPECT_EQ(st.state(), PStation::MetaLoaded | PStation::DataLoaded);
+        st.setState(0);
+        EXPECT_EQ(st.state(), 0);
+    }
 }
