@@ -145,7 +145,7 @@ public:
     static void qelcf6StandardMetaVars(QList<QELVariable*>* out);
 
     // Derived-variable hooks; each answers the value named when no set is attached.
-    // The id given (-1).
+    // The set takes the variable and answers its id; without a set the variable is deleted (-1).
     int appendDerivedVar(RDrvdVariable* var, int id);
     // Null.
     RDrvdVariable* appendRelativeTimeVariable(int year, int month, int day, int unit);

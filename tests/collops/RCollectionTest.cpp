@@ -35,6 +35,25 @@ RDrvdVariable* derived(DRVDVART::VarType kind, const QString& name, const QVecto
     return new RDrvdVariable(status, message, nullptr, name, "u", kind, 2, inputs, {}, {}, {}, nullptr);
 }
 
+QEL::Status watchedStatus = QEL::NoErr;
+QString watchedMessage;
+
+// Tells when it is deleted.
+class WatchedVariable : public RDrvdVariable
+{
+public:
+    explicit WatchedVariable(bool& deleted)
+        : RDrvdVariable(watchedStatus, watchedMessage, nullptr, "Watched", "u", DRVDVART::RATIO, 2, {}, {}, {}, {},
+                        nullptr),
+          deleted(deleted)
+    {
+    }
+    ~WatchedVariable() override { deleted = true; }
+
+private:
+    bool& deleted;
+};
+
 // A netCDF file of two stations of three samples, in memory.
 class TwoStationReader : public RNetCdfFileReader
 {
@@ -296,7 +315,10 @@ TEST_F(RCollectionTest, StoredAndDerivedVariablesShareOneIdSpace)
     EXPECT_EQ(coll->dataVarIdList(true, false), QList<int>({0, 1, 2}));
     EXPECT_TRUE(coll->dataVarIdList(false, true).isEmpty());
     EXPECT_EQ(coll->dataVar(32000), nullptr);
-    EXPECT_EQ(coll->appendDerivedVar(derived(DRVDVART::RATIO, "Lost"), QEL::missINT32), -1);
+    // Without a set the handed-over variable is freed.
+    bool deleted = false;
+    EXPECT_EQ(coll->appendDerivedVar(new WatchedVariable(deleted), QEL::missINT32), -1);
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(coll->derivedVarId(DRVDVART::RATIO), QEL::missINT32);
     EXPECT_EQ(coll->deleteDerivedVar(-1), 0);
 
