@@ -392,3 +392,50 @@ TEST_F(RStationTest, ImportStationsKeepTheirSampleFlags)
         EXPECT_EQ(st.state(), 0);
     }
 }
+
+TEST_F(RStationTest, LoadFromKeepsAccessionNumbersOnlyWhenAsked)
+{
+    auto makeCf6 = [this](const char* name) {
+        const QString path = dir.filePath(QString(name) + ".qel");
+        {
+            RCollection maker(path);
+            QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+            QList<QELVariable*> datas
+                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+            EXPECT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr);
+            metas.clear();
+            qDeleteAll(datas);
+        }
+        auto coll = std::make_unique<RCollection>(path);
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+        return coll;
+    };
+    auto source = makeCf6("SixSource");
+    RStation src(source.get(), 100);
+    ASSERT_EQ(fixture::appendStation(*source, src, "ACC", {{5, 10}, {3, 2}}, 2), QEL::NoErr);
+    ASSERT_EQ(src.readData(0), QEL::NoErr);
+    const double number = src.metaValue(QELVariable::METAACCESSIONNUMBER);
+    ASSERT_NE(number, miss);
+
+    auto target = makeCf6("SixTarget");
+    QList<QELVariable*> dataMap;
+    for (int i = 0; i < 2; ++i) {
+        dataMap.append(target->dataVar(i)->createClone());
+        dataMap.last()->setVarID(i);
+    }
+    const struct
+    {
+        bool keep;
+        double expected;
+    } cases[] = {{false, miss}, {true, number}};
+    for (const auto& c : cases) {
+        RStation dst(target.get(), 100);
+        dst.loadFrom(&src, nullptr, &dataMap, c.keep, false);
+        EXPECT_EQ(dst.metaValue(QELVariable::METAACCESSIONNUMBER), c.expected) << c.keep;
+        EXPECT_EQ(dst.metaStringValue(QELVariable::CRUISEID), "ACC");
+        EXPECT_EQ(dst.value(target->dataVar(1), 1), 2.0);
+    }
+    qDeleteAll(dataMap);
+}
