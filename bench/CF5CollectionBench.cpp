@@ -1,3 +1,4 @@
+#include "bench/StorageBenchStations.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PStation.h"
 
@@ -9,16 +10,13 @@
 
 namespace {
 using V = QELVariable;
-constexpr int samples = 100;
-constexpr int variables = 10;
+using namespace storagebench;
 
 // Appends stations of 100 samples of 10 FLOAT variables to a new collection, then reads them all back.
 void BM_CF5AppendAndRead(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
-    std::vector<double> values(samples);
-    for (int i = 0; i < samples; ++i)
-        values[static_cast<size_t>(i)] = i * 0.5;
+    const std::vector<double> values = sampleValues();
     for (auto _ : state) {
         QTemporaryDir dir;
         PCF5Collection coll(dir.path() + "/bench.qel");
@@ -41,25 +39,16 @@ void BM_CF5AppendAndRead(benchmark::State& state)
         PStation st(nullptr, &coll);
         st.setupStorage(samples);
         for (int s = 0; s < stations; ++s) {
-            st.clear();
-            st.setStringValue(coll.metaVar(0), 0, "CR", '0', false);
-            st.setStringValue(coll.metaVar(1), 0, QString::number(s), '0', false);
-            st.setRawValue(coll.metaVar(2), 0, 10, '0');
-            st.setRawValue(coll.metaVar(3), 0, 50, '0');
-            for (int v = 0; v < variables; ++v)
-                st.setRawValues(v, V::FLOAT, 4, true, false, samples, values.data(), nullptr, '0');
+            fillStation(st, coll, s, 2, values);
             if (st.writeData(-1, false) != QEL::NoErr) {
                 state.SkipWithError("station write failed");
                 return;
             }
         }
         double sum = 0;
-        for (int s = 0; s < stations; ++s) {
-            if (st.readData(s) != QEL::NoErr) {
-                state.SkipWithError("station read failed");
-                return;
-            }
-            sum += st.data(coll.dataVar(variables - 1), false)[samples - 1];
+        if (!readStations(st, coll, stations, sum)) {
+            state.SkipWithError("station read failed");
+            return;
         }
         benchmark::DoNotOptimize(sum);
     }

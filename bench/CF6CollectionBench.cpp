@@ -1,3 +1,4 @@
+#include "bench/StorageBenchStations.h"
 #include "collection/PCF6Collection.h"
 #include "collection/PStation.h"
 
@@ -10,8 +11,7 @@
 
 namespace {
 using V = QELVariable;
-constexpr int samples = 100;
-constexpr int variables = 10;
+using namespace storagebench;
 
 // A new collection with cruise, station, position and accession number and 10 FLOAT variables, open read-write.
 std::unique_ptr<PCF6Collection> newCollection(const QString& path)
@@ -39,19 +39,11 @@ std::unique_ptr<PCF6Collection> newCollection(const QString& path)
 // extras, one variable also carries error values and one sample an info text.
 bool appendStations(PCF6Collection& coll, int stations, bool extras)
 {
-    std::vector<double> values(samples);
-    for (int i = 0; i < samples; ++i)
-        values[static_cast<size_t>(i)] = i * 0.5;
+    const std::vector<double> values = sampleValues();
     PStation st(nullptr, &coll);
     st.setupStorage(samples);
     for (int s = 0; s < stations; ++s) {
-        st.clear();
-        st.setStringValue(coll.metaVar(0), 0, "CR", '0', false);
-        st.setStringValue(coll.metaVar(1), 0, QString::number(s), '0', false);
-        st.setRawValue(coll.metaVar(2), 0, 10, '0');
-        st.setRawValue(coll.metaVar(3), 0, 50, '0');
-        for (int v = 0; v < variables; ++v)
-            st.setRawValues(v, V::FLOAT, 4, true, false, samples, values.data(), nullptr, '0');
+        fillStation(st, coll, s, 2, values);
         if (extras) {
             st.setRawErrorValues(1, V::FLOAT, 4, true, false, samples, values.data());
             st.setInfoStringValue(coll.dataVar(2), 0, QString("bottle %1").arg(s % 24), false);

@@ -865,7 +865,7 @@ namespace {
 const char* const keptDataFiles[] = {"settings", "logfile", "info"};
 const char* const copiedSubFolders[] = {"gobjects/", "misc/", "patches/", "views/"};
 // Bookkeeping of one run or one machine, not collection data.
-const char* const unpackagedNames[] = {".access", ".DS_Store", "inventory"};
+const char* const unpackagedNames[] = {".access", ".access.lock", ".DS_Store", "inventory"};
 const char stagedSuffix[] = ".part";
 const char backupSuffix[] = ".backup";
 
@@ -1069,7 +1069,11 @@ QEL::Status PCF5Collection::package(const QString& zipPath, RProgress* progress)
     zip.close();
     if (progress)
         progress->deleteLevel(level);
-    return ok && zip.status() == 0 ? QEL::NoErr : QEL::CollCopyErr;
+    if (ok && zip.status() == 0)
+        return QEL::NoErr;
+    // An archive that lacks files must not pass for a package of the collection.
+    QFile::remove(zipPath);
+    return QEL::CollCopyErr;
 }
 
 QEL::Status PCF5Collection::removeCollection(const QString& collectionPath, bool removeAll)

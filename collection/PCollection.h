@@ -213,6 +213,10 @@ public:
     bool createInventoryOnOpen = true;
     void setCollectionInventory(QELCollectionInventory* collectionInventory);
 
+    // The station count held in memory, for an import undone or stations indexed anew; nothing is
+    // written, and a negative count is ignored. A storage without stations keeps none.
+    virtual void setStationCount(int) { }
+
 protected:
     // For the formats' open and close.
     void openInventory();

@@ -140,6 +140,8 @@ public:
     PCollection* collection() const { return coll; }
     int stationID() const { return statID; }
     int state() const { return stateBits; }
+    // The importer marks a station it has filled.
+    void setState(int state) { stateBits = state; }
     int64_t dataOffset() const { return dataOffs; }
     int sampleCount() const { return nSamples; }
     uint32_t qfByteCount() const { return qfBytes; }

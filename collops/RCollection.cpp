@@ -477,7 +477,11 @@ void RCollection::qelcf6StandardMetaVars(QList<QELVariable*>* out)
 
 int RCollection::appendDerivedVar(RDrvdVariable* var, int id)
 {
-    return drvdVarSet ? drvdVarSet->appendVar(var, id) : -1;
+    if (drvdVarSet)
+        return drvdVarSet->appendVar(var, id);
+    // The variable was handed over; nobody else would free it.
+    delete var;
+    return -1;
 }
 
 RDrvdVariable* RCollection::appendRelativeTimeVariable(int year, int month, int day, int unit)
@@ -723,6 +727,12 @@ void RCollection::finishImport(const QStringList& messages, const QString& user)
         return;
     collection()->finishImport(messages, user);
     loadCollectionInventory(true, true);
+}
+
+void RCollection::setStationCount(int n)
+{
+    if (collection())
+        collection()->setStationCount(n);
 }
 
 int RCollection::identifyPressureOrDepth(bool& isDepth, const IdentifyCallback& ask) const

@@ -145,7 +145,7 @@ public:
     static void qelcf6StandardMetaVars(QList<QELVariable*>* out);
 
     // Derived-variable hooks; each answers the value named when no set is attached.
-    // The id given (-1).
+    // The set takes the variable and answers its id; without a set the variable is deleted (-1).
     int appendDerivedVar(RDrvdVariable* var, int id);
     // Null.
     RDrvdVariable* appendRelativeTimeVariable(int year, int month, int day, int unit);
@@ -195,6 +195,9 @@ public:
     void invalidateCollectionInventory();
     // Nothing for an empty list; otherwise the storage's import records, then the inventory rebuilt.
     void finishImport(const QStringList& messages, const QString& user);
+    // The station count the storage holds in memory, after an import was undone or stations were
+    // indexed anew; nothing is written. A negative count is ignored.
+    void setStationCount(int n);
 
     // The vertical-coordinate variable's id, isDepth telling depth from pressure; ask (may be empty)
     // identifies it when nothing else does. QEL::missINT32, isDepth unchanged, when there is none.

@@ -373,8 +373,10 @@ void RStation::setRawDataFromImportStation(RImportStation* station, bool& cut)
     cut = false;
     if (!station)
         return;
-    // The import station carries no per-sample flags: the samples get the scheme's default.
-    setSampleQfValues(station->sampleCount(), nullptr);
+    // Without a flag for every sample the samples get the scheme's default.
+    const int n = station->sampleCount();
+    const QByteArray& flags = station->sampleQualityFlags();
+    setSampleQfValues(n, flags.size() >= n ? flags.constData() : nullptr);
     implementation()->setRawData(*station, cut);
 }
 
@@ -382,6 +384,11 @@ void RStation::setRawMetaDataFromImportStation(RImportStation* station)
 {
     if (station)
         implementation()->setRawMetaData(*station);
+}
+
+void RStation::setState(int state)
+{
+    implementation()->setState(state);
 }
 
 bool RStation::setSampleFilter(const QELSampleFilter& filter)

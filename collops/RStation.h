@@ -82,6 +82,8 @@ public:
     // cut tells that samples were dropped.
     void setRawDataFromImportStation(RImportStation* station, bool& cut);
     void setRawMetaDataFromImportStation(RImportStation* station);
+    // The storage station's state word (MetaLoaded, DataLoaded bits).
+    void setState(int state);
     // False when the filter equals the current one; a new filter drops the cached values.
     bool setSampleFilter(const QELSampleFilter& filter);
     void setStandardSampleCount(int n);

@@ -900,6 +900,29 @@ bool RStationFilter::clearMetaVarStringFilters()
     return any;
 }
 
+
+namespace {
+// Range and string filters are kept one per meta variable.
+template <class Filter>
+int indexByVarId(int varId, const QList<Filter>& list)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).varId == varId)
+            return i;
+    return -1;
+}
+
+template <class Filter>
+bool removeByVarId(int varId, QList<Filter>& list)
+{
+    const int index = indexByVarId(varId, list);
+    if (index < 0)
+        return false;
+    list.removeAt(index);
+    return true;
+}
+} // namespace
+
 bool RStationFilter::appendRangeFilter(int varId, RCollection* collection, double minValue, double maxValue,
                                        QList<RRangeFilter>& list)
 {
@@ -916,19 +939,12 @@ bool RStationFilter::appendRangeFilter(int varId, RCollection* collection, doubl
 
 bool RStationFilter::removeRangeFilter(int varId, QList<RRangeFilter>& list)
 {
-    const int index = rangeFilterIndexOf(varId, list);
-    if (index < 0)
-        return false;
-    list.removeAt(index);
-    return true;
+    return removeByVarId(varId, list);
 }
 
 int RStationFilter::rangeFilterIndexOf(int varId, const QList<RRangeFilter>& list)
 {
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).varId == varId)
-            return i;
-    return -1;
+    return indexByVarId(varId, list);
 }
 
 bool RStationFilter::appendStringFilter(int varId, RCollection* collection, const QStringList& patterns,
@@ -947,19 +963,12 @@ bool RStationFilter::appendStringFilter(int varId, RCollection* collection, cons
 
 bool RStationFilter::removeStringFilter(int varId, QList<RStringFilter>& list)
 {
-    const int index = stringFilterIndexOf(varId, list);
-    if (index < 0)
-        return false;
-    list.removeAt(index);
-    return true;
+    return removeByVarId(varId, list);
 }
 
 int RStationFilter::stringFilterIndexOf(int varId, const QList<RStringFilter>& list)
 {
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).varId == varId)
-            return i;
-    return -1;
+    return indexByVarId(varId, list);
 }
 
 // ---- The "StationSelectionCriteria" element

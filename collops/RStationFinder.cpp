@@ -302,11 +302,12 @@ RStationFinder::Criteria RStationFinder::loadCriteria(const QString& settingsPat
     return result;
 }
 
-void RStationFinder::load(const QString& settingsPath, bool& checkCruise, bool& checkStation, bool& checkType,
-                          bool& checkEdmo, bool& checkCdi, bool& checkTime, double& timeTol, bool& checkLon,
-                          double& lonTol, bool& checkLat, double& latTol, QMap<QString, QString>& aliases)
+namespace {
+// The criteria as the settings dialog takes them, one value per check and tolerance.
+void unpackCriteria(const RStationFinder::Criteria& c, bool& checkCruise, bool& checkStation, bool& checkType,
+                    bool& checkEdmo, bool& checkCdi, bool& checkTime, double& timeTol, bool& checkLon, double& lonTol,
+                    bool& checkLat, double& latTol, QMap<QString, QString>& aliases)
 {
-    const Criteria c = loadCriteria(settingsPath);
     checkCruise = c.checkCruise;
     checkStation = c.checkStation;
     checkType = c.checkType;
@@ -319,6 +320,15 @@ void RStationFinder::load(const QString& settingsPath, bool& checkCruise, bool& 
     checkLat = c.checkLat;
     latTol = c.latTol;
     aliases = c.aliases;
+}
+} // namespace
+
+void RStationFinder::load(const QString& settingsPath, bool& checkCruise, bool& checkStation, bool& checkType,
+                          bool& checkEdmo, bool& checkCdi, bool& checkTime, double& timeTol, bool& checkLon,
+                          double& lonTol, bool& checkLat, double& latTol, QMap<QString, QString>& aliases)
+{
+    unpackCriteria(loadCriteria(settingsPath), checkCruise, checkStation, checkType, checkEdmo, checkCdi, checkTime,
+                   timeTol, checkLon, lonTol, checkLat, latTol, aliases);
 }
 
 bool RStationFinder::save(const QString& settingsPath, bool checkCruise, bool checkStation, bool checkType,
@@ -347,17 +357,6 @@ void RStationFinder::defaultProps(bool& checkCruise, bool& checkStation, bool& c
                                   bool& checkCdi, bool& checkTime, double& timeTol, bool& checkLon, double& lonTol,
                                   bool& checkLat, double& latTol, QMap<QString, QString>& aliases)
 {
-    const Criteria c;
-    checkCruise = c.checkCruise;
-    checkStation = c.checkStation;
-    checkType = c.checkType;
-    checkEdmo = c.checkEdmo;
-    checkCdi = c.checkCdi;
-    checkTime = c.checkTime;
-    timeTol = c.timeTol;
-    checkLon = c.checkLon;
-    lonTol = c.lonTol;
-    checkLat = c.checkLat;
-    latTol = c.latTol;
-    aliases.clear();
+    unpackCriteria(Criteria(), checkCruise, checkStation, checkType, checkEdmo, checkCdi, checkTime, timeTol, checkLon,
+                   lonTol, checkLat, latTol, aliases);
 }

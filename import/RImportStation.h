@@ -3,6 +3,7 @@
 #include "import/RCoreMetaData.h"
 #include "import/RVarDataContainer.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -31,6 +32,10 @@ public:
     uint32_t metaStringID(int index) const;
     void setMetaValue(int index, const QString& text, char flag, uint32_t stringID);
 
+    // One flag character per sample; empty when the samples take the scheme's default.
+    const QByteArray& sampleQualityFlags() const { return sampleFlags; }
+    void setSampleQualityFlags(const QByteArray& flags) { sampleFlags = flags; }
+
     // The collection description the station is laid out for, not owned; null until set.
     const QELCollectionInfo* collectionInfo() const { return layout; }
     void setCollectionInfo(const QELCollectionInfo* info) { layout = info; }
@@ -41,5 +46,6 @@ private:
     QMap<int, QString> metaValues;
     QMap<int, char> metaFlags;
     QMap<int, uint32_t> metaStringIDs;
+    QByteArray sampleFlags;
     const QELCollectionInfo* layout = nullptr;
 };

@@ -90,7 +90,9 @@ void RMemArea::forgetRegions()
 {
     for (int i = 0; i < directCount; ++i)
         directRegions[i] = -1;
-    regionMap.clear();
+    // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
+    for (auto& entry : regionMap)
+        entry.second = -1;
     usedSize = 0;
     lastRequest = QEL::missINT32;
 }
@@ -203,10 +205,13 @@ char* RMemArea::place(int index, int offset, int n)
 
 void RMemArea::releaseRequest(int index)
 {
-    if (index >= 0 && index < directCount)
+    if (index >= 0 && index < directCount) {
         directRegions[index] = -1;
-    else
-        regionMap.erase(index);
+    } else {
+        const auto it = regionMap.find(index);
+        if (it != regionMap.end())
+            it->second = -1;
+    }
 }
 
 void RMemArea::releaseLastRequest()

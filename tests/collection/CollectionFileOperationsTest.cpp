@@ -550,14 +550,13 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
 {
     QStringList packaged;
     for (const QString& entry : collectionEntries("coll", All))
-        if (!entry.endsWith('/') && !entry.endsWith(".access") && !entry.endsWith(".DS_Store")
-            && !entry.endsWith("/inventory"))
+        if (!entry.endsWith('/') && !entry.endsWith(".access") && !entry.endsWith(".access.lock")
+            && !entry.endsWith(".DS_Store") && !entry.endsWith("/inventory"))
             packaged << entry;
-    // names that merely contain an excluded name are packaged, the access file's lock among them
+    // names that merely contain an excluded name are packaged
     const char* lookalikes[] = {"misc/inventory.txt", "misc/inventory/x.txt", "views/my.DS_Store.xview"};
     for (const char* name : lookalikes)
         packaged << QString("coll.Data/") + name;
-    packaged << "coll.Data/.access.lock";
 
     const struct
     {
@@ -575,7 +574,7 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
          },
          QEL::NoErr, sorted(packaged)},
         {"missing description file", [this](const QString&) { QFile::remove(dir + "coll.qel"); }, QEL::CollCopyErr,
-         sorted(packaged.mid(1))},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -586,7 +585,11 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
             writeFile(coll->baseDir() + name, "x");
         c.prepare(coll->baseDir());
         EXPECT_EQ(coll->package(dir + "coll.zip", nullptr), c.status);
-        EXPECT_EQ(unzipEntries(dir + "coll.zip"), c.entries);
+        // A failed package leaves no archive that could pass for the collection.
+        if (c.status == QEL::NoErr)
+            EXPECT_EQ(unzipEntries(dir + "coll.zip"), c.entries);
+        else
+            EXPECT_FALSE(QFileInfo::exists(dir + "coll.zip"));
     }
     tmp.remove();
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -35,6 +35,25 @@ RDrvdVariable* derived(DRVDVART::VarType kind, const QString& name, const QVecto
     return new RDrvdVariable(status, message, nullptr, name, "u", kind, 2, inputs, {}, {}, {}, nullptr);
 }
 
+QEL::Status watchedStatus = QEL::NoErr;
+QString watchedMessage;
+
+// Tells when it is deleted.
+class WatchedVariable : public RDrvdVariable
+{
+public:
+    explicit WatchedVariable(bool& deleted)
+        : RDrvdVariable(watchedStatus, watchedMessage, nullptr, "Watched", "u", DRVDVART::RATIO, 2, {}, {}, {}, {},
+                        nullptr),
+          deleted(deleted)
+    {
+    }
+    ~WatchedVariable() override { deleted = true; }
+
+private:
+    bool& deleted;
+};
+
 // A netCDF file of two stations of three samples, in memory.
 class TwoStationReader : public RNetCdfFileReader
 {
@@ -247,6 +266,9 @@ TEST_F(RCollectionTest, NetCdfFileOpensReadOnlyAndGetsItsMembersWithTheReader)
     ASSERT_NE(coll.collectionInventory(), nullptr);
     EXPECT_TRUE(coll.collectionInventory()->isNetCdf());
     EXPECT_EQ(coll.stationCount(), 2);
+    // Stations indexed anew by the emulation.
+    coll.setStationCount(1);
+    EXPECT_EQ(coll.stationCount(), 1);
     coll.close();
     EXPECT_EQ(coll.station(), nullptr);
 
@@ -293,7 +315,10 @@ TEST_F(RCollectionTest, StoredAndDerivedVariablesShareOneIdSpace)
     EXPECT_EQ(coll->dataVarIdList(true, false), QList<int>({0, 1, 2}));
     EXPECT_TRUE(coll->dataVarIdList(false, true).isEmpty());
     EXPECT_EQ(coll->dataVar(32000), nullptr);
-    EXPECT_EQ(coll->appendDerivedVar(derived(DRVDVART::RATIO, "Lost"), QEL::missINT32), -1);
+    // Without a set the handed-over variable is freed.
+    bool deleted = false;
+    EXPECT_EQ(coll->appendDerivedVar(new WatchedVariable(deleted), QEL::missINT32), -1);
+    EXPECT_TRUE(deleted);
     EXPECT_EQ(coll->derivedVarId(DRVDVART::RATIO), QEL::missINT32);
     EXPECT_EQ(coll->deleteDerivedVar(-1), 0);
 
@@ -559,4 +584,50 @@ TEST_F(RCollectionTest, DescriptionFileAndStandardMetaVariables)
     EXPECT_NE(clones.at(1), coll->dataVar(1));
     EXPECT_EQ(clones.at(1)->fullLabel(), "Temperature [degC]");
     clones.clear();
+}
+
+TEST_F(RCollectionTest, StationCountInMemoryLeavesTheFilesAlone)
+{
+    const struct
+    {
+        const char* file;
+        const char* templateText;
+    } cases[] = {
+        {"CountFive.qel", QELCollection::cf5TemplateText},
+        {"CountSix.qel", ""},
+        {"CountGeneric.var", QELCollection::genericTemplateText},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.file);
+        {
+            QELCollection maker(path, c.templateText);
+            QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(maker.chosenFormat() == QELCF6 ? QELCF6 : QELCF5);
+            QList<QELVariable*> datas
+                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+            ASSERT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr)
+                << c.file;
+            metas.clear();
+            qDeleteAll(datas);
+        }
+        {
+            RCollection coll(path, c.templateText);
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr) << c.file;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(fixture::appendStation(coll, *coll.station(), "N", {{5, 10}, {2, 1}}, 2), QEL::NoErr);
+        }
+        {
+            RCollection coll(path, c.templateText);
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr) << c.file;
+            ASSERT_EQ(coll.stationCount(), 3);
+            coll.setStationCount(2);
+            EXPECT_EQ(coll.stationCount(), 2) << c.file;
+            coll.setStationCount(-1);
+            EXPECT_EQ(coll.stationCount(), 2) << c.file;
+        }
+        RCollection reopened(path, c.templateText);
+        ASSERT_EQ(reopened.open(QEL::ReadOnly), QEL::CollReadOnly) << c.file;
+        EXPECT_EQ(reopened.stationCount(), 3) << c.file;
+    }
 }

@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
+#include "import/RImportStation.h"
 #include "maps/RGeographicMap.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,88 @@ TEST_F(RStationTest, LoadFromTransfersIntoAnotherCollectionsVariables)
     sibling.loadMetadataFrom(&reread);
     EXPECT_EQ(sibling.metaStringValue(QELVariable::CRUISEID), "SRC");
     EXPECT_DOUBLE_EQ(sibling.metaLongitude(), 350.0);
+}
+
+TEST_F(RStationTest, ImportStationsKeepTheirSampleFlags)
+{
+    auto coll = openCf5("Import", profile);
+    const QByteArray defaults(3, coll->sampleQfSet().defaultQfVal(false));
+    const struct
+    {
+        QByteArray given;
+        QByteArray expected;
+    } cases[] = {
+        {"034", "034"},
+        {"", defaults},
+        // Too few flags for the samples: none taken.
+        {"3", defaults},
+    };
+    for (const auto& c : cases) {
+        RImportStation import;
+        RVarDataContainer& depth = import.varDataContainerAt(0);
+        depth.values = {5, 10, 20};
+        depth.flags = "000";
+        depth.updateNonMissDataCount();
+        import.setSampleQualityFlags(c.given);
+        RStation st(coll.get(), 100);
+        bool cut = true;
+        st.setRawDataFromImportStation(&import, cut);
+        EXPECT_FALSE(cut);
+        ASSERT_EQ(st.sampleCount(), 3);
+        EXPECT_EQ(QByteArray(st.sampleQfData(), 3), c.expected) << c.given.constData();
+        EXPECT_EQ(st.value(coll->dataVar(0), 2), 20.0);
+
+        // The importer marks the station it filled.
+        st.setState(PStation::MetaLoaded | PStation::DataLoaded);
+        EXPECT_EQ(st.state(), PStation::MetaLoaded | PStation::DataLoaded);
+        st.setState(0);
+        EXPECT_EQ(st.state(), 0);
+    }
+}
+
+TEST_F(RStationTest, LoadFromKeepsAccessionNumbersOnlyWhenAsked)
+{
+    auto makeCf6 = [this](const char* name) {
+        const QString path = dir.filePath(QString(name) + ".qel");
+        {
+            RCollection maker(path);
+            QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+            QList<QELVariable*> datas
+                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT)};
+            EXPECT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                      QEL::NoErr);
+            metas.clear();
+            qDeleteAll(datas);
+        }
+        auto coll = std::make_unique<RCollection>(path);
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+        return coll;
+    };
+    auto source = makeCf6("SixSource");
+    RStation src(source.get(), 100);
+    ASSERT_EQ(fixture::appendStation(*source, src, "ACC", {{5, 10}, {3, 2}}, 2), QEL::NoErr);
+    ASSERT_EQ(src.readData(0), QEL::NoErr);
+    const double number = src.metaValue(QELVariable::METAACCESSIONNUMBER);
+    ASSERT_NE(number, miss);
+
+    auto target = makeCf6("SixTarget");
+    QList<QELVariable*> dataMap;
+    for (int i = 0; i < 2; ++i) {
+        dataMap.append(target->dataVar(i)->createClone());
+        dataMap.last()->setVarID(i);
+    }
+    const struct
+    {
+        bool keep;
+        double expected;
+    } cases[] = {{false, miss}, {true, number}};
+    for (const auto& c : cases) {
+        RStation dst(target.get(), 100);
+        dst.loadFrom(&src, nullptr, &dataMap, c.keep, false);
+        EXPECT_EQ(dst.metaValue(QELVariable::METAACCESSIONNUMBER), c.expected) << c.keep;
+        EXPECT_EQ(dst.metaStringValue(QELVariable::CRUISEID), "ACC");
+        EXPECT_EQ(dst.value(target->dataVar(1), 1), 2.0);
+    }
+    qDeleteAll(dataMap);
 }
