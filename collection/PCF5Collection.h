@@ -107,11 +107,6 @@ public:
     // which stay as backups until all moved and come back on failure; the source is removed only
     // after success. retry is asked with the collection name while the own files cannot be moved aside.
     virtual bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry);
-    void setStationCount(int count) override
-    {
-        if (count >= 0)
-            nStations = count;
-    }
 
 protected:
     enum DataFileUse { CopiedFiles, TakenOverFiles };

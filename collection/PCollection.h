@@ -214,8 +214,12 @@ public:
     void setCollectionInventory(QELCollectionInventory* collectionInventory);
 
     // The station count held in memory, for an import undone or stations indexed anew; nothing is
-    // written, and a negative count is ignored. A storage without stations keeps none.
-    virtual void setStationCount(int) { }
+    // written, and a negative count is ignored. A storage without format (state 0) keeps none.
+    virtual void setStationCount(int count)
+    {
+        if (count >= 0 && stateBits != 0)
+            nStations = count;
+    }
 
 protected:
     // For the formats' open and close.

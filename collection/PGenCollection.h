@@ -120,11 +120,6 @@ public:
     // Takes over the header and data files of the generic collection at otherBase (a base path)
     // and removes that collection; the own files are kept as backups until the move succeeded.
     bool useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry);
-    void setStationCount(int count) override
-    {
-        if (count >= 0)
-            nStations = count;
-    }
     // Removes the files of the collection at a ".var" path by their exact names; with all also
     // the log and info files.
     static QEL::Status removeCollection(const QString& path, bool all);

@@ -78,11 +78,6 @@ public:
     void setDataErrorIndicator(int, bool, char*) const override { }
     void setDataInfoRefIndicator(int, bool, char*) const override { }
     void setNamesAndPaths(const QString&) { }
-    void setStationCount(int count) override
-    {
-        if (count >= 0)
-            nStations = count;
-    }
 
 private:
     QEL::Status createCollectionDir();
