@@ -47,7 +47,8 @@ public:
     QString viewsDir() const override { return rootDirPath; }
 
     // Definition: twelve fixed meta variables and float data variables, the first of them primary,
-    // and the flag scheme QEL for samples and stations.
+    // and the flag scheme QEL for samples and stations. The description file holds neither data
+    // field nor data type.
     CollectionFormat collectionFormat() const override { return QELGENERIC; }
 
     // A new collection always has the generic meta variables, whatever metas holds; its data

@@ -68,7 +68,7 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
         addMetaVar(v);
     for (QELVariable* v : definition->clonedDataVars())
         addDataVar(v);
-    // The emulation puts the primary variable first.
+    // The first data variable is the primary one.
     primaryVarID = 0;
     field = definition->dataField();
     kind = definition->dataType();
