@@ -18,6 +18,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include "TestFiles.h"
+
 static void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << "{" << list.join(", ").toStdString() << "}";
@@ -51,12 +53,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Everything below dir, relative, directories with a final "/", mapped to the file contents
 // (the access file's refreshed times and its lock and temporary files are left out).
 QMap<QString, QByteArray> snapshot(const QString& dir)
@@ -73,7 +69,7 @@ QMap<QString, QByteArray> snapshot(const QString& dir)
         if (info.isDir())
             files[name + "/"] = QByteArray();
         else
-            files[name] = info.fileName() == ".access" ? QByteArray() : fileBytes(path);
+            files[name] = info.fileName() == ".access" ? QByteArray() : fileBytesOrMissing(path);
     }
     return files;
 }
@@ -403,13 +399,13 @@ TEST_F(CollectionFileOperationsTest, copyKeepsTheTargetsOwnFilesAndReplacesTheFo
     ASSERT_TRUE(coll->copy(dir + "copy.qel", views, &progress));
     EXPECT_EQ(progress.levelCount(), 0);
     EXPECT_EQ(views, QStringList {dir + "copy.Data/views/v.xview"});
-    EXPECT_EQ(fileBytes(dir + "copy.Data/settings"), "target settings");
-    EXPECT_EQ(fileBytes(dir + "copy.Data/inventory"), "own inventory");
-    EXPECT_EQ(fileBytes(dir + "copy.Data/pool"), "own pool");
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.Data/settings"), "target settings");
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.Data/inventory"), "own inventory");
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.Data/pool"), "own pool");
     EXPECT_FALSE(QFileInfo::exists(dir + "copy.Data/~pool"));
-    EXPECT_EQ(fileBytes(dir + "copy.Data/metadata"), fileBytes(coll->baseDir() + "metadata"));
-    EXPECT_EQ(fileBytes(dir + "copy.Data/data"), fileBytes(coll->baseDir() + "data"));
-    EXPECT_EQ(fileBytes(dir + "copy.qel"), fileBytes(dir + "coll.qel"));
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.Data/metadata"), fileBytesOrMissing(coll->baseDir() + "metadata"));
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.Data/data"), fileBytesOrMissing(coll->baseDir() + "data"));
+    EXPECT_EQ(fileBytesOrMissing(dir + "copy.qel"), fileBytesOrMissing(dir + "coll.qel"));
     // the own files are open for writing again, the copy stays apart
     writeStation(*coll, 2, 10);
     EXPECT_EQ(coll->stationCount(), 3);
@@ -441,8 +437,8 @@ TEST_F(CollectionFileOperationsTest, takingOverReplacesTheFormatsExtraFilesAsOne
         for (const QString& name : c.sourceFiles)
             writeFile(dir + "src.Data/" + name, "source " + name.toUtf8());
         ASSERT_TRUE(coll->useFilesFromColl(dir + "src", {}));
-        EXPECT_EQ(fileBytes(coll->baseDir() + "pool"), c.pool);
-        EXPECT_EQ(fileBytes(coll->baseDir() + "~pool"), c.log);
+        EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "pool"), c.pool);
+        EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "~pool"), c.log);
         EXPECT_FALSE(QFileInfo::exists(dir + "src.Data"));
         EXPECT_FALSE(QFileInfo::exists(coll->baseDir() + "pool.backup"));
         expectStations(*coll, 100);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace inventorytest {
 using V = QELVariable;
 constexpr double miss = -1e10;
@@ -138,12 +140,6 @@ public:
     std::unique_ptr<QELCollection> handle;
     bool opened = false;
 };
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A rebuilt summary's region is the union of the cruises' boxes, which depends on how the stations
 // are grouped, while maintenance takes it from the positions; it is not compared.

@@ -11,15 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -28,28 +24,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Builds binary file images field by field in the machine's byte order.
-struct Bytes
-{
-    QByteArray b;
-    template<typename T> Bytes& put(T v)
-    {
-        b.append(reinterpret_cast<const char*>(&v), sizeof v);
-        return *this;
-    }
-    Bytes& text(const char* t, int size)
-    {
-        QByteArray field(size, '\0');
-        std::memcpy(field.data(), t, std::strlen(t));
-        b.append(field);
-        return *this;
-    }
-    Bytes& raw(const QByteArray& bytes)
-    {
-        b.append(bytes);
-        return *this;
-    }
-};
+using Bytes = FileImage;
 
 // Two texts, a position and the primary maximum; depth (primary), temperature and salinity.
 void defineVars(QList<QELVariable*>& metas, QList<QELVariable*>& datas)
@@ -167,8 +142,8 @@ TEST_F(CF5Test, filesHoldTheRecordLayoutAndReadBackAfterReopening)
 {
     auto coll = makeCollection();
     EXPECT_EQ(coll->metaRecordByteSize(), 20 + 4 * 3 + 28 + 5 + 1);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), Bytes().raw("QELCF5").put(int32_t(0)).b);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), QByteArray("QELCF5"));
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), Bytes().raw("QELCF5").put(int32_t(0)).b);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data"), QByteArray("QELCF5"));
 
     int id = -1;
     ASSERT_EQ(write(*coll, stationA, -1, &id), QEL::NoErr);
@@ -183,14 +158,14 @@ TEST_F(CF5Test, filesHoldTheRecordLayoutAndReadBackAfterReopening)
     const int64_t second = 6 + block.b.size();
     expectedFiles(stationB, second, 10, meta, block);
     data.raw(block.b);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
     EXPECT_EQ(coll->sizeOfDataFile(), data.b.size());
 
     coll->close();
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), meta.b);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), meta.b);
     ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), data.b);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data"), data.b);
     ASSERT_EQ(coll->stationCount(), 2);
 
     const struct
@@ -342,7 +317,7 @@ TEST_F(CF5Test, openingRefusesBrokenDataDirectories)
         ASSERT_EQ(write(*coll, stationA, -1), QEL::NoErr);
         coll->close();
         const QString target = coll->baseDir() + c.file;
-        const QByteArray before = fileBytes(coll->baseDir() + "metadata");
+        const QByteArray before = fileBytesOrMissing(coll->baseDir() + "metadata");
         if (c.content.isEmpty())
             QFile::remove(target);
         else
@@ -350,7 +325,7 @@ TEST_F(CF5Test, openingRefusesBrokenDataDirectories)
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoAccess) << c.file << " " << c.content.constData();
         EXPECT_FALSE(coll->isOpen());
         if (QString(c.file) == "data") {
-            EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), before);
+            EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), before);
         }
         coll.reset();
         QDir(dir.path()).removeRecursively();
@@ -367,8 +342,8 @@ TEST_F(CF5Test, creatingMakesTheDataDirectoryAndLogsIt)
                                 {"views", "QEL view files"},
                                 {"web", "QEL web files"}};
     for (const auto& f : folders)
-        EXPECT_EQ(fileBytes(coll->baseDir() + f[0] + "/readme.txt").trimmed(), QByteArray(f[1]));
-    const QList<QByteArray> log = fileBytes(coll->logFilePath()).trimmed().split('\n');
+        EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + f[0] + "/readme.txt").trimmed(), QByteArray(f[1]));
+    const QList<QByteArray> log = fileBytesOrMissing(coll->logFilePath()).trimmed().split('\n');
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith("\tCREATE"));
     EXPECT_EQ(log[0].count('\t'), 2);
@@ -400,12 +375,12 @@ TEST_F(CF5Test, descriptionFileRoundTripsByteForByte)
 {
     auto coll = makeCollection();
     // The primary maximum takes the primary variable's name, units and decimals when loaded.
-    EXPECT_EQ(fileBytes(path).replace("Bot. Depth;m;FLOAT;4;0", "Max Depth;m;FLOAT;4;1"), QByteArray(description));
+    EXPECT_EQ(fileBytesOrMissing(path).replace("Bot. Depth;m;FLOAT;4;0", "Max Depth;m;FLOAT;4;1"), QByteArray(description));
     writeFile(path, description);
     coll->close();
     ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);
     ASSERT_EQ(coll->writeCollectionFile(dir.path() + "/copy"), QEL::NoErr);
-    EXPECT_EQ(fileBytes(dir.path() + "/copy.qel"), QByteArray(description));
+    EXPECT_EQ(fileBytesOrMissing(dir.path() + "/copy.qel"), QByteArray(description));
     EXPECT_EQ(coll->writeCollectionFile(dir.path() + "/no/such/dir/copy"), QEL::CollWriteErr);
     EXPECT_EQ(coll->readCollectionFile(nullptr), QEL::NoErr);
     EXPECT_EQ(coll->metaVarCount(), 5);
@@ -419,7 +394,7 @@ TEST_F(CF5Test, descriptionFileRoundTripsByteForByte)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("0009 = Old;;FLOAT;4;2;0;QEL;BASIC;\n");
     }
-    EXPECT_TRUE(fileBytes(path).contains("0001 = Cru,ise A;;TEXT"));
+    EXPECT_TRUE(fileBytesOrMissing(path).contains("0001 = Cru,ise A;;TEXT"));
     coll->close();
     ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);
     EXPECT_EQ(coll->metaVar(0)->nameLabel(), "Cru,ise A");

@@ -18,16 +18,12 @@
 #include <memory>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
 constexpr uint32_t noRef = 0xFFFFFFFFu;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeFileBytes(const QString& path, qint64 offset, const QByteArray& bytes)
 {
@@ -39,7 +35,7 @@ void writeFileBytes(const QString& path, qint64 offset, const QByteArray& bytes)
 
 QStringList fileLines(const QString& path)
 {
-    return QString::fromUtf8(fileBytes(path)).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(fileBytesOrMissing(path)).split('\n', Qt::SkipEmptyParts);
 }
 
 QByteArray sha1(const char* text)
@@ -47,28 +43,7 @@ QByteArray sha1(const char* text)
     return QCryptographicHash::hash(text, QCryptographicHash::Sha1);
 }
 
-// Builds binary file images field by field in the machine's byte order.
-struct Bytes
-{
-    QByteArray b;
-    template<typename T> Bytes& put(T v)
-    {
-        b.append(reinterpret_cast<const char*>(&v), sizeof v);
-        return *this;
-    }
-    Bytes& text(const char* t, int size)
-    {
-        QByteArray field(size, '\0');
-        std::memcpy(field.data(), t, std::strlen(t));
-        b.append(field);
-        return *this;
-    }
-    Bytes& raw(const QByteArray& bytes)
-    {
-        b.append(bytes);
-        return *this;
-    }
-};
+using Bytes = FileImage;
 
 // Every file below dir (hidden ones too) with its size, time and contents.
 QStringList snapshot(const QString& dir)
@@ -82,7 +57,7 @@ QStringList snapshot(const QString& dir)
                        .arg(path)
                        .arg(info.size())
                        .arg(info.lastModified().toMSecsSinceEpoch())
-                       .arg(QString(QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Md5).toHex()));
+                       .arg(QString(QCryptographicHash::hash(fileBytesOrMissing(path), QCryptographicHash::Md5).toHex()));
     }
     entries.sort();
     return entries;
@@ -252,9 +227,9 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
 {
     auto coll = makeCollection();
     EXPECT_EQ(coll->metaRecordByteSize(), 28 + 5 * 3 + 28 + 5 + 1);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), header(0, 1, sha1("1-2")));
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), QByteArray("QELCF6"));
-    const QByteArray description = fileBytes(path);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), header(0, 1, sha1("1-2")));
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data"), QByteArray("QELCF6"));
+    const QByteArray description = fileBytesOrMissing(path);
     EXPECT_TRUE(description.contains("CollectionFormat = QELCF6\n")) << description.toStdString();
     EXPECT_TRUE(description.contains("0002 = Temperature;\xc2\xb0"
                                      "C;FLOAT;"))
@@ -278,12 +253,12 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
     const int64_t second = 6 + block.b.size();
     expectedFiles(stationB, second, 10, 41, nullptr, meta, block);
     data.raw(block.b);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
 
     coll->close();
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata"), meta.b);
-    EXPECT_EQ(fileBytes(coll->baseDir() + "data"), data.b);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), meta.b);
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data"), data.b);
     ASSERT_EQ(coll->open(QEL::ReadOnly), QEL::ReadOnly);
     EXPECT_EQ(coll->dataVar(1)->unitLabel(),
               QString::fromUtf8("\xc2\xb0"
@@ -361,7 +336,7 @@ TEST_F(CF6Test, accessionNumbersAreHandedOutAndRaisedAcrossReopening)
         uint32_t stored = 0;
         ASSERT_EQ(write(*coll, d, -1, &stored), QEL::NoErr);
         EXPECT_EQ(stored, step.stored);
-        const QByteArray head = fileBytes(coll->baseDir() + "metadata").left(34);
+        const QByteArray head = fileBytesOrMissing(coll->baseDir() + "metadata").left(34);
         uint32_t counter = 0;
         std::memcpy(&counter, head.constData() + 10, 4);
         EXPECT_EQ(counter, step.counterAfter) << step.stored;
@@ -491,7 +466,7 @@ TEST_F(CF6Test, finishImportStoresCountersLogsTheFilesAndSavesThePools)
     EXPECT_TRUE(lines[linesBefore].endsWith("\tIMPORT\t/data/a.cnv")) << lines[linesBefore].toStdString();
     EXPECT_TRUE(lines[linesBefore].contains("\tanna@")) << lines[linesBefore].toStdString();
     EXPECT_TRUE(lines[linesBefore + 1].endsWith("\tIMPORT\t/data/b.cnv"));
-    EXPECT_EQ(fileBytes(coll->baseDir() + "metadata").left(34), header(1, 2, passwordHashFor(2u)));
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").left(34), header(1, 2, passwordHashFor(2u)));
     for (const char* f : {"stringpool", "history", "historypool"})
         EXPECT_TRUE(QFile::exists(coll->baseDir() + f)) << f;
     for (const char* f : {"~stringpool", "~history", "~historypool"})
@@ -514,13 +489,13 @@ TEST_F(CF6Test, passwordsProtectTheCollectionAndAWrongOneChangesNothing)
     EXPECT_TRUE(handle.isPasswordProtected());
     const QString metadata = handle.baseDir() + "metadata";
     // Each substitution fills the lowest marker left, the password's own included.
-    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("aa%1bb-%2"));
+    EXPECT_EQ(fileBytesOrMissing(metadata).mid(14, 20), sha1("aa%1bb-%2"));
     // The second change needs the password of the first.
     EXPECT_FALSE(handle.changePassword("", "other"));
     EXPECT_FALSE(handle.changePassword("a%1b-", "other"));
     EXPECT_TRUE(handle.changePassword("a%1b", "secret"));
     EXPECT_FALSE(handle.changePassword("a%1b", "third"));
-    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("secret-secret"));
+    EXPECT_EQ(fileBytesOrMissing(metadata).mid(14, 20), sha1("secret-secret"));
     handle.close();
 
     const QStringList before = snapshot(dir.path());
@@ -545,7 +520,7 @@ TEST_F(CF6Test, passwordsProtectTheCollectionAndAWrongOneChangesNothing)
     ASSERT_EQ(st.setRawValues(0, V::FLOAT, 4, true, false, 2, depth, nullptr, '0'), QEL::NoErr);
     ASSERT_EQ(st.writeData(-1, false), QEL::NoErr);
     coll->finishImport({"cast.cnv"}, "anna");
-    EXPECT_EQ(fileBytes(metadata).mid(14, 20), sha1("secret-secret"));
+    EXPECT_EQ(fileBytesOrMissing(metadata).mid(14, 20), sha1("secret-secret"));
     handle.close();
     ASSERT_EQ(handle.open(QEL::ReadWrite, "secret"), QEL::NoErr);
     EXPECT_EQ(handle.stationCount(), 1);
@@ -564,7 +539,7 @@ TEST_F(CF6Test, unreadableOrForeignHeadersGrantNoAccessAndLeaveNoAccessEntry)
 {
     makeCollection()->close();
     const QString metadata = dir.path() + "/coll.Data/metadata";
-    const QByteArray good = fileBytes(metadata);
+    const QByteArray good = fileBytesOrMissing(metadata);
     const struct
     {
         const char* label;

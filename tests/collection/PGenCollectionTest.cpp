@@ -13,15 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -35,34 +31,7 @@ std::string hex(const QByteArray& bytes)
     return bytes.toHex(' ').toStdString();
 }
 
-// Binary images field by field, in the machine's byte order or the other one.
-struct Bytes
-{
-    explicit Bytes(bool swapped = false) : swap(swapped) { }
-    template<typename T> Bytes& put(T v)
-    {
-        char c[sizeof v];
-        std::memcpy(c, &v, sizeof v);
-        if (swap)
-            std::reverse(c, c + sizeof v);
-        b.append(c, sizeof v);
-        return *this;
-    }
-    Bytes& text(const char* t, int size)
-    {
-        QByteArray field(size, '\0');
-        std::memcpy(field.data(), t, std::strlen(t));
-        b.append(field);
-        return *this;
-    }
-    Bytes& raw(const QByteArray& bytes)
-    {
-        b.append(bytes);
-        return *this;
-    }
-    bool swap;
-    QByteArray b;
-};
+using Bytes = FileImage;
 
 struct StationIn
 {
@@ -242,9 +211,9 @@ TEST_F(GenTest, stationsAreWrittenByteForByteInBothByteOrdersAndReadBack)
     for (const auto& order : orders) {
         SCOPED_TRACE(order.magic);
         auto coll = makeCollection(path);
-        EXPECT_EQ(fileBytes(root + "coll.hob"), QByteArray("QEL4.0"));
-        EXPECT_EQ(fileBytes(root + "coll.dob"), QByteArray());
-        EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(0).toLocal8Bit());
+        EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), QByteArray("QEL4.0"));
+        EXPECT_EQ(fileBytesOrMissing(root + "coll.dob"), QByteArray());
+        EXPECT_EQ(fileBytesOrMissing(path), QString(descriptionOfTwo).arg(0).toLocal8Bit());
         // An empty header file that already carries a magic keeps its byte order.
         writeFile(root + "coll.hob", order.magic);
         ASSERT_EQ(coll->open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
@@ -261,13 +230,13 @@ TEST_F(GenTest, stationsAreWrittenByteForByteInBothByteOrdersAndReadBack)
         expectedHeader(header, stationB, headerB, "unknown");
         expectedData(data, stationA);
         expectedData(data, stationB);
-        EXPECT_EQ(hex(fileBytes(root + "coll.hob")), hex(header.b));
-        EXPECT_EQ(hex(fileBytes(root + "coll.dob")), hex(data.b));
+        EXPECT_EQ(hex(fileBytesOrMissing(root + "coll.hob")), hex(header.b));
+        EXPECT_EQ(hex(fileBytesOrMissing(root + "coll.dob")), hex(data.b));
         EXPECT_EQ(coll->sizeOfDataFile(), data.b.size());
 
         coll->close();
         // The count of stations appended in quick succession reaches the description on closing.
-        EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(2).toLocal8Bit());
+        EXPECT_EQ(fileBytesOrMissing(path), QString(descriptionOfTwo).arg(2).toLocal8Bit());
         ASSERT_EQ(coll->open(QEL::ReadOnly, QByteArray()), QEL::ReadOnly);
         ASSERT_EQ(coll->stationCount(), 2);
         EXPECT_EQ(coll->metaVar(6)->nameLabel(), "Max Depth");
@@ -320,7 +289,7 @@ TEST_F(GenTest, unknownMagicGivesNoAccess)
     writeFile(root + "coll.hob", "QELCF5");
     PGenCollection coll(path);
     EXPECT_EQ(coll.open(QEL::ReadWrite, QByteArray()), QEL::NoAccess);
-    EXPECT_EQ(fileBytes(root + "coll.hob"), QByteArray("QELCF5"));
+    EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), QByteArray("QELCF5"));
 }
 
 TEST_F(GenTest, grownStationsMoveToTheEndAndOthersKeepTheirPlace)
@@ -372,7 +341,7 @@ TEST_F(GenTest, grownStationsMoveToTheEndAndOthersKeepTheirPlace)
     ASSERT_EQ(coll->stationCount(), 1);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     EXPECT_EQ(st.metaStringValue(coll->metaVar(1)), "S1");
-    EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(1).toLocal8Bit());
+    EXPECT_EQ(fileBytesOrMissing(path), QString(descriptionOfTwo).arg(1).toLocal8Bit());
 }
 
 TEST_F(GenTest, openingReadWriteNeverTruncatesExistingFiles)
@@ -381,7 +350,7 @@ TEST_F(GenTest, openingReadWriteNeverTruncatesExistingFiles)
     ASSERT_EQ(coll->open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
     ASSERT_EQ(write(*coll, stationA, -1), QEL::NoErr);
     coll->close();
-    const QByteArray header = fileBytes(root + "coll.hob"), data = fileBytes(root + "coll.dob");
+    const QByteArray header = fileBytesOrMissing(root + "coll.hob"), data = fileBytesOrMissing(root + "coll.dob");
     const struct
     {
         int count; // in the description
@@ -395,13 +364,13 @@ TEST_F(GenTest, openingReadWriteNeverTruncatesExistingFiles)
         PGenCollection again(path);
         ASSERT_EQ(again.open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
         again.close();
-        EXPECT_EQ(fileBytes(root + "coll.hob"), c.headerGone ? QByteArray("QEL4.0") : header);
-        EXPECT_EQ(fileBytes(root + "coll.dob"), data);
+        EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), c.headerGone ? QByteArray("QEL4.0") : header);
+        EXPECT_EQ(fileBytesOrMissing(root + "coll.dob"), data);
     }
     // A count written before the definition is known would empty the variable list.
     PGenCollection unloaded(path);
     EXPECT_EQ(unloaded.writeStationCount(5), QEL::CollWriteErr);
-    EXPECT_EQ(fileBytes(path), QString(descriptionOfTwo).arg(0).toLocal8Bit());
+    EXPECT_EQ(fileBytesOrMissing(path), QString(descriptionOfTwo).arg(0).toLocal8Bit());
 }
 
 TEST_F(GenTest, stationsBeyondTheSizeLimitAreRefusedWhole)
@@ -440,7 +409,7 @@ TEST_F(GenTest, renameRefusesExistingTargetsAndOtherDirectories)
         SCOPED_TRACE(c.target.toStdString());
         EXPECT_EQ(coll->rename(c.target, view, views), c.ok);
     }
-    EXPECT_EQ(fileBytes(root + "taken.dob"), QByteArray("other"));
+    EXPECT_EQ(fileBytesOrMissing(root + "taken.dob"), QByteArray("other"));
     for (const char* suffix : {".var", ".hob", ".dob", ".log", ".info", ".inventory"}) {
         EXPECT_FALSE(QFile::exists(root + "coll" + suffix)) << suffix;
         EXPECT_TRUE(QFile::exists(root + "new" + suffix)) << suffix;
@@ -501,7 +470,7 @@ TEST_F(GenTest, copiesReadBackAndACopyOntoItselfIsRefused)
     ASSERT_EQ(copy.open(QEL::ReadOnly, QByteArray()), QEL::ReadOnly);
     ASSERT_EQ(copy.stationCount(), 1);
     expectStation(copy, 0, stationA, headerA, "CR1");
-    EXPECT_TRUE(fileBytes(root + "copy.var").startsWith("QEL4.0\nCollection: copy.var\n"));
+    EXPECT_TRUE(fileBytesOrMissing(root + "copy.var").startsWith("QEL4.0\nCollection: copy.var\n"));
 }
 
 TEST_F(GenTest, takingOverFilesKeepsTheOwnOnesUntilTheMoveSucceeded)
@@ -509,27 +478,27 @@ TEST_F(GenTest, takingOverFilesKeepsTheOwnOnesUntilTheMoveSucceeded)
     auto coll = makeCollection(path);
     ASSERT_EQ(coll->open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
     ASSERT_EQ(write(*coll, stationB, -1), QEL::NoErr);
-    const QByteArray ownHeader = fileBytes(root + "coll.hob");
+    const QByteArray ownHeader = fileBytesOrMissing(root + "coll.hob");
     {
         auto sorted = makeCollection(root + "sorted.var");
         ASSERT_EQ(sorted->open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
         ASSERT_EQ(write(*sorted, stationA, -1), QEL::NoErr);
         ASSERT_EQ(write(*sorted, stationB, -1), QEL::NoErr);
     }
-    const QByteArray sortedHeader = fileBytes(root + "sorted.hob");
-    const QByteArray sortedData = fileBytes(root + "sorted.dob");
+    const QByteArray sortedHeader = fileBytesOrMissing(root + "sorted.hob");
+    const QByteArray sortedData = fileBytesOrMissing(root + "sorted.dob");
 
     // Without the other data file nothing moves and the source stays.
     QFile::rename(root + "sorted.dob", root + "aside.dob");
     EXPECT_FALSE(coll->useFilesFromColl(root + "sorted", {}));
-    EXPECT_EQ(fileBytes(root + "coll.hob"), ownHeader);
-    EXPECT_EQ(fileBytes(root + "sorted.hob"), sortedHeader);
+    EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), ownHeader);
+    EXPECT_EQ(fileBytesOrMissing(root + "sorted.hob"), sortedHeader);
     EXPECT_EQ(coll->stationCount(), 1);
 
     QFile::rename(root + "aside.dob", root + "sorted.dob");
     ASSERT_TRUE(coll->useFilesFromColl(root + "sorted", {}));
-    EXPECT_EQ(fileBytes(root + "coll.hob"), sortedHeader);
-    EXPECT_EQ(fileBytes(root + "coll.dob"), sortedData);
+    EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), sortedHeader);
+    EXPECT_EQ(fileBytesOrMissing(root + "coll.dob"), sortedData);
     EXPECT_FALSE(QFile::exists(root + "sorted.var"));
     EXPECT_FALSE(QFile::exists(root + "coll.hob.bak"));
     ASSERT_EQ(coll->stationCount(), 2);

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 using fixture::VarSpec;
@@ -34,12 +36,6 @@ const StationSpec profileStations[] = {
     {"C2", {{0, 50}, {7.0, 6.5}}, {"a", "b"}},
     {"C1", {{5}, {9.75}}, {"XBT"}},
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

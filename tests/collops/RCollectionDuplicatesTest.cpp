@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 using fixture::VarSpec;
@@ -36,12 +38,6 @@ struct Planted
     int minute;
     int second;
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class RCollectionDuplicatesTest : public ::testing::Test
 {

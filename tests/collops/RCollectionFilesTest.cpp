@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 using fixture::VarSpec;
@@ -47,12 +49,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 class RCollectionFilesTest : public ::testing::Test
@@ -172,10 +168,10 @@ TEST_F(RCollectionFilesTest, CopyLocalFilesNeitherOverwritesNorLeavesEitherDirec
     EXPECT_EQ(RCollection::copyLocalFiles(&files, base, target), 3);
     EXPECT_EQ(warnings, 6);
 
-    EXPECT_EQ(fileBytes(target + "x.txt"), "kept");
-    EXPECT_EQ(fileBytes(target + "cruise_reports/a.pdf"), "cruise_reports/a.pdf");
-    EXPECT_EQ(fileBytes(target + "inlink.txt"), "x.txt");
-    EXPECT_EQ(fileBytes(target + "linked/z.txt"), "z");
+    EXPECT_EQ(fileBytesOrMissing(target + "x.txt"), "kept");
+    EXPECT_EQ(fileBytesOrMissing(target + "cruise_reports/a.pdf"), "cruise_reports/a.pdf");
+    EXPECT_EQ(fileBytesOrMissing(target + "inlink.txt"), "x.txt");
+    EXPECT_EQ(fileBytesOrMissing(target + "linked/z.txt"), "z");
     // Nothing went through the target's links, nothing came from outside the source.
     EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target + "evil.txt"));
@@ -238,7 +234,7 @@ TEST_F(RCollectionFilesTest, StationReferencesAreGatheredOnceAndCopiedOnce)
     }
     const QString target = dir.filePath("export/misc/");
     EXPECT_EQ(RCollection::copyLocalFiles(&files, misc, target), 4);
-    EXPECT_EQ(fileBytes(target + "notes/n1.txt"), "notes/n1.txt");
+    EXPECT_EQ(fileBytesOrMissing(target + "notes/n1.txt"), "notes/n1.txt");
     EXPECT_FALSE(QFileInfo::exists(target + "notes/n2.txt"));
 }
 
@@ -284,7 +280,7 @@ TEST_F(RCollectionFilesTest, ExportCopiesTheReferencedFilesOnlyWhenAsked)
         files.sort();
         EXPECT_EQ(files, c.files);
         for (const QString& f : files)
-            EXPECT_EQ(fileBytes(out.miscDir() + f), f.toUtf8());
+            EXPECT_EQ(fileBytesOrMissing(out.miscDir() + f), f.toUtf8());
         // The comment link leading upwards, the upward and the linked note: each skipped with a warning.
         EXPECT_EQ(warnings, c.withLocalFiles ? 3 : 0);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("outside/x.txt")));
@@ -314,13 +310,13 @@ TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
     const QString archive = dir.filePath("Coll.zip");
     ASSERT_TRUE(writeFile(archive, "old archive"));
     EXPECT_EQ(coll->package(archive, nullptr), QEL::NoErr);
-    EXPECT_TRUE(fileBytes(archive).startsWith("PK"));
+    EXPECT_TRUE(fileBytesOrMissing(archive).startsWith("PK"));
     EXPECT_TRUE(coll->isOpen());
-    const QByteArray description = fileBytes(path);
+    const QByteArray description = fileBytesOrMissing(path);
     EXPECT_EQ(coll->package(path, nullptr), QEL::CollCopyErr);
-    EXPECT_EQ(fileBytes(path), description);
+    EXPECT_EQ(fileBytesOrMissing(path), description);
     EXPECT_EQ(coll->package(coll->miscDir() + "attached.txt", nullptr), QEL::CollCopyErr);
-    EXPECT_EQ(fileBytes(coll->miscDir() + "attached.txt"), "attached");
+    EXPECT_EQ(fileBytesOrMissing(coll->miscDir() + "attached.txt"), "attached");
 
     QString viewPath;
     viewFiles.clear();

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 using fixture::VarSpec;
@@ -21,12 +23,6 @@ constexpr double miss = -1e10;
 // Depth is primary; Salinity carries the same profiles as Temperature with other flags.
 const QList<VarSpec> vars
     = {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}, {"Salinity", "psu", V::FLOAT, 3}};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "TestFiles.h"
+
 namespace {
 using V = QELVariable;
 using fixture::VarSpec;
@@ -30,12 +32,6 @@ struct Label
 const Label unsorted[] = {{"B", "10"}, {"a", "1"}, {"B", "9"}, {"A", "5"}, {"B", "A"}, {"A", "2"}};
 // By cruise label (character codes), then by station number ("A" counts as 0).
 const QStringList sortedLabels = {"A/2 5", "A/5 3", "B/A 4", "B/9 2", "B/10 0", "a/1 1"};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray collectionBytes(const RCollection& coll)
 {

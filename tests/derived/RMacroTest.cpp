@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 
 const double miss = QEL::missDOUBLE;
@@ -33,12 +35,6 @@ RMacro compiled(const QString& expression)
     QString message;
     EXPECT_EQ(macro.compile(message), QEL::NoErr) << expression.toStdString() << ": " << message.toStdString();
     return macro;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes)

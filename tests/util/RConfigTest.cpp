@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TestFiles.h"
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 void putFile(const QString& path, const QByteArray& bytes)
 {
@@ -89,19 +85,19 @@ TEST_F(RConfigTest, WritesSortedGroupsByteExactAndReadsThemBack)
         config.setEntry(QStringLiteral("a"), QString());
         config.setGroup(QStringLiteral("A"));
     } // written on destruction
-    EXPECT_EQ(fileBytes(file), QByteArray("\n[A]\n\n[b]\na = \nz = 1\n"));
+    EXPECT_EQ(fileBytesOrMissing(file), QByteArray("\n[A]\n\n[b]\na = \nz = 1\n"));
 
     RConfig back(file);
     EXPECT_EQ(dump(back), QStringLiteral("A{}b{a=;z=1;}"));
     EXPECT_TRUE(back.write());
-    EXPECT_EQ(fileBytes(file), QByteArray("\n[A]\n\n[b]\na = \nz = 1\n"));
+    EXPECT_EQ(fileBytesOrMissing(file), QByteArray("\n[A]\n\n[b]\na = \nz = 1\n"));
 
     RConfig general(path("general.qel"), "UTF-8", QStringLiteral("General"));
     general.setEntry(QStringLiteral("DataField"), "Ocean");
     general.setEntry(QStringLiteral("CollectionFormat"), QStringLiteral("QELCF6"));
     EXPECT_TRUE(general.write());
     EXPECT_FALSE(general.isModified());
-    EXPECT_EQ(fileBytes(path("general.qel")),
+    EXPECT_EQ(fileBytesOrMissing(path("general.qel")),
               QByteArray("\n[General]\nCollectionFormat = QELCF6\nDataField = Ocean\n"));
 }
 
@@ -211,7 +207,7 @@ TEST_F(RConfigTest, WriteWithoutGroupsKeepsTheFile)
     RConfig config(path("keep.cfg"));
     config.clear();
     EXPECT_TRUE(config.write());
-    EXPECT_EQ(fileBytes(path("keep.cfg")), QByteArray("[A]\nk = 1\n"));
+    EXPECT_EQ(fileBytesOrMissing(path("keep.cfg")), QByteArray("[A]\nk = 1\n"));
 }
 
 TEST_F(RConfigTest, FailedWriteKeepsChangesAndDropsSelection)
@@ -222,7 +218,7 @@ TEST_F(RConfigTest, FailedWriteKeepsChangesAndDropsSelection)
     EXPECT_TRUE(config.isModified());
     EXPECT_EQ(config.groupEntryCount(), 0);
     EXPECT_TRUE(config.write(path("x.cfg")));
-    EXPECT_EQ(fileBytes(path("x.cfg")), QByteArray("\n[G]\nk = 1\n"));
+    EXPECT_EQ(fileBytesOrMissing(path("x.cfg")), QByteArray("\n[G]\nk = 1\n"));
 }
 
 TEST_F(RConfigTest, RefreshDropsChangesAndReselects)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 
 using Pairs = std::vector<std::pair<quint32, quint32>>;
@@ -30,12 +32,6 @@ QByteArray le32(std::initializer_list<quint32> values)
             b.append(char((v >> (8 * i)) & 0xFF));
     }
     return b;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

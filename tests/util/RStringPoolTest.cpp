@@ -10,6 +10,8 @@
 
 #include <map>
 
+#include "TestFiles.h"
+
 namespace {
 
 // Little-endian bytes as the pool files lay them out.
@@ -34,12 +36,6 @@ struct Bytes
         return *this;
     }
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
