@@ -2,6 +2,7 @@
 
 #include "collection/AccessLock.h"
 #include "collection/PStation.h"
+#include "collection/RecordFiles.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
@@ -40,30 +41,6 @@ int intField(const QStringList& fields, int i)
     bool ok = false;
     const int v = fields.value(i).trimmed().toInt(&ok);
     return ok ? v : 0;
-}
-
-int64_t readInt64(const char* p)
-{
-    int64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint32_t readUInt32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-bool seekTo(FILE* file, int64_t offset)
-{
-    return file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
-}
-
-bool writeBytes(FILE* file, const void* bytes, size_t n)
-{
-    return n == 0 || std::fwrite(bytes, 1, n, file) == n;
 }
 } // namespace
 
@@ -152,7 +129,7 @@ QEL::Status PCF5Collection::createDataFile(const QString& path)
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return QEL::CollCreateErr;
-    const bool ok = writeBytes(file, formatMagic, magicSize);
+    const bool ok = RecordFiles::writeBytes(file, formatMagic, magicSize);
     return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
 }
 
@@ -162,7 +139,8 @@ QEL::Status PCF5Collection::createMetaDataFile(const QString& path)
     if (!file)
         return QEL::CollCreateErr;
     const int32_t count = nStations;
-    const bool ok = writeBytes(file, formatMagic, magicSize) && writeBytes(file, &count, sizeof count);
+    const bool ok
+        = RecordFiles::writeBytes(file, formatMagic, magicSize) && RecordFiles::writeBytes(file, &count, sizeof count);
     return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
 }
 
@@ -500,7 +478,7 @@ QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, 
     const int m = metaVars.size();
     const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
     QMutexLocker locker(&metaFileMutex);
-    if (seek && !seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize))
+    if (seek && !RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize))
         return QEL::CollReadErr;
     if (std::fread(values, 1, valueBytes, metaFile) != valueBytes)
         return QEL::CollReadErr;
@@ -519,7 +497,7 @@ QEL::Status PCF5Collection::readRecordHeader(int id, char* header)
         return QEL::CollReadErr;
     QMutexLocker locker(&metaFileMutex);
     const size_t n = static_cast<size_t>(recordHeaderBytes);
-    if (!seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
+    if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
         || std::fread(header, 1, n, metaFile) != n)
         return QEL::CollReadErr;
     return QEL::NoErr;
@@ -537,8 +515,9 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     if (status != QEL::NoErr)
         return status;
     const char* record = values->blockAddress();
-    setDataRecordProperties(station, readInt64(record), readUInt32(record + 8), readUInt32(record + 12),
-                            static_cast<int32_t>(readUInt32(record + 16)), 0, 0);
+    setDataRecordProperties(station, RecordFiles::field<int64_t>(record), RecordFiles::field<uint32_t>(record + 8),
+                            RecordFiles::field<uint32_t>(record + 12),
+                            static_cast<int32_t>(RecordFiles::field<uint32_t>(record + 16)), 0, 0);
     return QEL::NoErr;
 }
 
@@ -574,7 +553,7 @@ QEL::Status PCF5Collection::readData(PStation* station)
     }
     qf->place(-2, flagOffset, s);
     QMutexLocker locker(&dataFileMutex);
-    if (!seekTo(dataFile, station->dataOffset())
+    if (!RecordFiles::seekTo(dataFile, station->dataOffset())
         || std::fread(values, 1, static_cast<size_t>(valueBytes), dataFile) != static_cast<size_t>(valueBytes)
         || std::fread(flags, 1, static_cast<size_t>(flagBytes), dataFile) != static_cast<size_t>(flagBytes))
         return QEL::CollReadErr;
@@ -585,12 +564,13 @@ uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
     if (!record)
         return 0;
-    return readUInt32(record + 8) + readUInt32(record + 12) + readUInt32(record + 16);
+    return RecordFiles::field<uint32_t>(record + 8) + RecordFiles::field<uint32_t>(record + 12)
+        + RecordFiles::field<uint32_t>(record + 16);
 }
 
 int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
-    return record ? readInt64(record) + dataTotalByteSizeFromMetaData(record) : 0;
+    return record ? RecordFiles::field<int64_t>(record) + dataTotalByteSizeFromMetaData(record) : 0;
 }
 
 QString PCF5Collection::stationTypeFromSampleCount(int count)
@@ -756,12 +736,12 @@ QEL::Status PCF5Collection::writeQfBlock(int varID, PStation* station)
     const char* flags = qf->regionAddress(varID);
     if (!flags || station->dataCount(dataVars[varID]) == 0)
         return QEL::NoErr;
-    return writeBytes(dataFile, flags, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
+    return RecordFiles::writeBytes(dataFile, flags, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
 }
 
 QEL::Status PCF5Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
 {
-    if (!seekTo(dataFile, offset))
+    if (!RecordFiles::seekTo(dataFile, offset))
         return QEL::CollWriteErr;
     RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
@@ -770,7 +750,8 @@ QEL::Status PCF5Collection::writeDataAndMetaData(int id, PStation* station, int6
     for (const QELVariable* v : dataVars) {
         const char* values = raw->regionAddress(v->varID());
         if (values && station->dataCount(v) != 0
-            && !writeBytes(dataFile, values, static_cast<size_t>(s) * static_cast<size_t>(v->valueByteSize())))
+            && !RecordFiles::writeBytes(dataFile, values,
+                                        static_cast<size_t>(s) * static_cast<size_t>(v->valueByteSize())))
             return QEL::CollWriteErr;
     }
     for (int i = 0; i < dataVars.size(); ++i)
@@ -782,7 +763,7 @@ QEL::Status PCF5Collection::writeDataAndMetaData(int id, PStation* station, int6
             return QEL::OutOfMemory;
         std::memset(sampleFlags, sampleQfs.defaultQfVal(false), static_cast<size_t>(s));
     }
-    if (!writeBytes(dataFile, qf->regionAddress(-2), static_cast<size_t>(s)) || std::fflush(dataFile) != 0)
+    if (!RecordFiles::writeBytes(dataFile, qf->regionAddress(-2), static_cast<size_t>(s)) || std::fflush(dataFile) != 0)
         return QEL::CollWriteErr;
     // A negative id leaves the records alone; the caller writes the record once the block is safe.
     return id < 0 ? QEL::NoErr : writeMetaData(id, station, offset);
@@ -809,9 +790,9 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
     setDataRecordProperties(station, offset, qfBytes, valueBytes, s, 0, 0);
     const int m = metaVars.size();
     nextMetaRecord = -1;
-    if (!seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
-        || !writeBytes(metaFile, record, static_cast<size_t>(metaRecordSize - m - 1))
-        || !writeBytes(metaFile, flags, static_cast<size_t>(m + 1)) || std::fflush(metaFile) != 0)
+    if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
+        || !RecordFiles::writeBytes(metaFile, record, static_cast<size_t>(metaRecordSize - m - 1))
+        || !RecordFiles::writeBytes(metaFile, flags, static_cast<size_t>(m + 1)) || std::fflush(metaFile) != 0)
         return QEL::CollWriteErr;
     nextMetaRecord = id + 1;
     return QEL::NoErr;
@@ -823,7 +804,8 @@ QEL::Status PCF5Collection::writeStationCount(int count)
         nStations = count;
     nextMetaRecord = -1;
     const int32_t value = nStations;
-    if (!seekTo(metaFile, magicSize) || !writeBytes(metaFile, &value, sizeof value) || std::fflush(metaFile) != 0)
+    if (!RecordFiles::seekTo(metaFile, magicSize) || !RecordFiles::writeBytes(metaFile, &value, sizeof value)
+        || std::fflush(metaFile) != 0)
         return QEL::CollWriteErr;
     return QEL::NoErr;
 }

@@ -2,6 +2,7 @@
 
 #include "collection/CollectionPassword.h"
 #include "collection/PStation.h"
+#include "collection/RecordFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,23 +20,6 @@ constexpr int errorBytesField = 20;
 constexpr int infoRefBytesField = 24;
 // Records read at a time when the stored accession numbers are looked through.
 constexpr int scanChunkRecords = 1024;
-
-uint32_t readUInt32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-bool writeBytes(FILE* file, const void* bytes, size_t n)
-{
-    return n == 0 || std::fwrite(bytes, 1, n, file) == n;
-}
-
-bool seekTo(FILE* file, int64_t offset)
-{
-    return file && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
-}
 
 // Closes a C stream on every path out of a scope.
 struct FileCloser
@@ -126,7 +110,7 @@ QEL::Status PCF6Collection::readMetaDataHeader(FILE* file, int& stationCount, ui
     {
         QMutexLocker locker(&metaFileMutex);
         nextMetaRecord = -1;
-        if (seekTo(file, 0))
+        if (RecordFiles::seekTo(file, 0))
             status = readHeaderFields(file, formatMagic, stationCount, nextNumber, digest);
     }
     if (status == QEL::NoErr)
@@ -190,20 +174,21 @@ QEL::Status PCF6Collection::createMetaDataFile(const QString& path)
     if (!file)
         return QEL::CollCreateErr;
     const int32_t count = nStations;
-    const bool ok = writeBytes(file, formatMagic, magicSize) && writeBytes(file, &count, sizeof count)
-        && writeNextAccessionNumber(file);
+    const bool ok = RecordFiles::writeBytes(file, formatMagic, magicSize)
+        && RecordFiles::writeBytes(file, &count, sizeof count) && writeNextAccessionNumber(file);
     return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
 }
 
 bool PCF6Collection::writeNextAccessionNumber(FILE* file)
 {
     nextMetaRecord = -1;
-    if (!file || !seekTo(file, accessionNumberOffset) || !writeBytes(file, &accessionCounter, sizeof accessionCounter))
+    if (!file || !RecordFiles::seekTo(file, accessionNumberOffset)
+        || !RecordFiles::writeBytes(file, &accessionCounter, sizeof accessionCounter))
         return false;
     // An unprotected header always holds the digest of its own number.
     if (!passwordProtected) {
         const QByteArray digest = passwordHashFor(accessionCounter);
-        if (!writeBytes(file, digest.constData(), digestSize))
+        if (!RecordFiles::writeBytes(file, digest.constData(), digestSize))
             return false;
         storedPasswordHash = digest;
     }
@@ -227,7 +212,8 @@ QEL::Status PCF6Collection::writeStationCount(int count)
         n += digestSize;
     }
     // One write, so that count, counter and digest never disagree after a crash.
-    if (!seekTo(metaFile, magicSize) || !writeBytes(metaFile, header, n) || std::fflush(metaFile) != 0)
+    if (!RecordFiles::seekTo(metaFile, magicSize) || !RecordFiles::writeBytes(metaFile, header, n)
+        || std::fflush(metaFile) != 0)
         return QEL::CollWriteErr;
     if (!passwordProtected)
         storedPasswordHash = digest;
@@ -250,13 +236,13 @@ bool PCF6Collection::changePassword(const QString& oldPassword, const QString& n
     if (passwordProtected && !digestsEqual(passwordHashFor(oldPassword), storedPasswordHash))
         return false;
     nextMetaRecord = -1;
-    if (!metaFile || grantedMode != QEL::ReadWrite || !seekTo(metaFile, accessionNumberOffset))
+    if (!metaFile || grantedMode != QEL::ReadWrite || !RecordFiles::seekTo(metaFile, accessionNumberOffset))
         return false;
     const QByteArray noPassword = passwordHashFor(accessionCounter);
     const QByteArray digest = newPassword.isEmpty() ? noPassword : passwordHashFor(newPassword);
     // The number goes with the digest, so that the no-password digest matches the header.
-    if (!writeBytes(metaFile, &accessionCounter, sizeof accessionCounter)
-        || !writeBytes(metaFile, digest.constData(), digestSize) || std::fflush(metaFile) != 0)
+    if (!RecordFiles::writeBytes(metaFile, &accessionCounter, sizeof accessionCounter)
+        || !RecordFiles::writeBytes(metaFile, digest.constData(), digestSize) || std::fflush(metaFile) != 0)
         return false;
     passwordHash = storedPasswordHash = digest;
     passwordProtected = !digestsEqual(digest, noPassword);
@@ -278,8 +264,8 @@ bool PCF6Collection::writePasswordHash(const QString& metadataPath, const QByteA
     if (digest.size() != digestSize)
         return false;
     FileCloser file {std::fopen(QFile::encodeName(metadataPath).constData(), "rb+")};
-    return seekTo(file.file, digestOffset) && writeBytes(file.file, digest.constData(), digestSize)
-        && std::fflush(file.file) == 0;
+    return RecordFiles::seekTo(file.file, digestOffset)
+        && RecordFiles::writeBytes(file.file, digest.constData(), digestSize) && std::fflush(file.file) == 0;
 }
 
 uint32_t PCF6Collection::nextAccessionNumber()
@@ -304,7 +290,7 @@ void PCF6Collection::raiseCounterToStoredNumbers()
     std::vector<char> buffer(static_cast<size_t>(scanChunkRecords) * static_cast<size_t>(metaRecordSize));
     nextMetaRecord = -1;
     QMutexLocker locker(&metaFileMutex);
-    if (!seekTo(metaFile, metaHeaderSize))
+    if (!RecordFiles::seekTo(metaFile, metaHeaderSize))
         return;
     for (int first = 0; first < nStations; first += scanChunkRecords) {
         const int k = std::min(scanChunkRecords, nStations - first);
@@ -350,8 +336,9 @@ uint32_t PCF6Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
     if (!record)
         return 0;
-    return PCF5Collection::dataTotalByteSizeFromMetaData(record) + readUInt32(record + errorBytesField)
-        + readUInt32(record + infoRefBytesField);
+    return PCF5Collection::dataTotalByteSizeFromMetaData(record)
+        + RecordFiles::field<uint32_t>(record + errorBytesField)
+        + RecordFiles::field<uint32_t>(record + infoRefBytesField);
 }
 
 void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
@@ -373,8 +360,8 @@ QEL::Status PCF6Collection::readMetaData(int id, PStation* station)
         return status;
     const char* record = stationMetaDataPtr(station);
     setDataRecordProperties(station, station->dataOffset(), station->qfByteCount(), station->valueByteCount(),
-                            station->sampleCount(), readUInt32(record + errorBytesField),
-                            readUInt32(record + infoRefBytesField));
+                            station->sampleCount(), RecordFiles::field<uint32_t>(record + errorBytesField),
+                            RecordFiles::field<uint32_t>(record + infoRefBytesField));
     return QEL::NoErr;
 }
 
@@ -440,8 +427,8 @@ QEL::Status PCF6Collection::readData(PStation* station)
     const auto readFully = [this](char* bytes, int64_t n) {
         return n == 0 || std::fread(bytes, 1, static_cast<size_t>(n), dataFile) == static_cast<size_t>(n);
     };
-    if (!seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes) || !readFully(flags, flagBytes)
-        || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
+    if (!RecordFiles::seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes)
+        || !readFully(flags, flagBytes) || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
@@ -471,7 +458,8 @@ QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int6
                 continue;
             // A region shorter than the samples would put foreign bytes into the block.
             const size_t n = part.errors ? s * static_cast<size_t>(v->valueByteSize()) : 4 * s;
-            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n || !writeBytes(dataFile, bytes, n))
+            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n
+                || !RecordFiles::writeBytes(dataFile, bytes, n))
                 return QEL::CollWriteErr;
         }
     }

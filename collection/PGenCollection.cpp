@@ -3,6 +3,7 @@
 #include "collection/DataValues.h"
 #include "collection/PStation.h"
 #include "collection/QELStation.h"
+#include "collection/RecordFiles.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
 #include "util/RConfig.h"
@@ -59,30 +60,6 @@ const char* const renamedSuffixes[]
 // Removed with the description file; the second list only when all files go.
 const char* const removedSuffixes[] = {".hob", ".dob", ".idv", ".inv", ".inventory", ".cid", ".cfl", ".settings"};
 const char* const removedWithAll[] = {".log", ".info"};
-
-int16_t readInt16(const char* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-int32_t readInt32(const char* p)
-{
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-bool seekTo(FILE* file, int64_t offset)
-{
-    return file && offset >= 0 && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
-}
-
-bool writeBytes(FILE* file, const void* bytes, size_t n)
-{
-    return n == 0 || std::fwrite(bytes, 1, n, file) == n;
-}
 
 FILE* openFile(const QString& path, const char* mode)
 {
@@ -220,7 +197,7 @@ QEL::Status PGenCollection::createCollectionDir()
     if (!data || std::fclose(data) != 0)
         return QEL::CollCreateErr;
     FILE* header = openFile(companionPath(".hob"), "wb");
-    const bool ok = header && writeBytes(header, magicNative, magicSize);
+    const bool ok = header && RecordFiles::writeBytes(header, magicNative, magicSize);
     if (!header || std::fclose(header) != 0 || !ok) {
         QFile::remove(companionPath(".dob"));
         return QEL::CollCreateErr;
@@ -367,10 +344,11 @@ bool PGenCollection::reopenFiles(QEL::AccessMode mode)
     const long size = ok ? std::ftell(headerFile) : -1;
     byteSwapped = pairSwapped = false;
     if (ok && size == 0) {
-        ok = mode != QEL::ReadWrite || (writeBytes(headerFile, magicNative, magicSize) && std::fflush(headerFile) == 0);
+        ok = mode != QEL::ReadWrite
+            || (RecordFiles::writeBytes(headerFile, magicNative, magicSize) && std::fflush(headerFile) == 0);
     } else if (ok) {
         char magic[magicSize];
-        ok = seekTo(headerFile, 0) && std::fread(magic, 1, magicSize, headerFile) == magicSize;
+        ok = RecordFiles::seekTo(headerFile, 0) && std::fread(magic, 1, magicSize, headerFile) == magicSize;
         byteSwapped = pairSwapped = ok && std::memcmp(magic, magicSwapped, magicSize) == 0;
         ok = ok && (byteSwapped || std::memcmp(magic, magicNative, magicSize) == 0);
     }
@@ -440,7 +418,7 @@ QEL::Status PGenCollection::readMetaDataGeneric(int id, char* record, bool seek)
     const bool needSeek = seek || id != lastHeaderRead;
     lastHeaderRead = -1;
     const size_t n = static_cast<size_t>(headerRecordSize);
-    if ((needSeek && !seekTo(headerFile, headerOffset + static_cast<int64_t>(id) * headerRecordSize))
+    if ((needSeek && !RecordFiles::seekTo(headerFile, headerOffset + static_cast<int64_t>(id) * headerRecordSize))
         || std::fread(record, 1, n, headerFile) != n)
         return QEL::CollReadErr;
     if (byteSwapped || pairSwapped)
@@ -462,9 +440,9 @@ QEL::Status PGenCollection::readMetaData(int id, PStation* station)
     const QEL::Status status = readMetaDataGeneric(id, record, false);
     if (status != QEL::NoErr)
         return status;
-    const int32_t n = readInt32(record + valueCountField);
-    const int32_t s = dataVars.isEmpty() ? 0 : readInt16(record + countsOffset);
-    const int32_t offset = readInt32(record + dataOffsetField);
+    const int32_t n = RecordFiles::field<int32_t>(record + valueCountField);
+    const int32_t s = dataVars.isEmpty() ? 0 : RecordFiles::field<int16_t>(record + countsOffset);
+    const int32_t offset = RecordFiles::field<int32_t>(record + dataOffsetField);
     if (n < 0 || n > INT32_MAX / 4 || s < 0 || offset < 0)
         return QEL::CollReadErr;
     setDataRecordProperties(station, offset, static_cast<uint32_t>(n), 4 * static_cast<uint32_t>(n), s, 0, 0);
@@ -488,7 +466,7 @@ QEL::Status PGenCollection::readData(PStation* station)
         return QEL::OutOfMemory;
     {
         QMutexLocker locker(&dataFileMutex);
-        if (!seekTo(dataFile, station->dataOffset())
+        if (!RecordFiles::seekTo(dataFile, station->dataOffset())
             || std::fread(values, 1, static_cast<size_t>(4 * n), dataFile) != static_cast<size_t>(4 * n)
             || std::fread(flags, 1, static_cast<size_t>(n), dataFile) != static_cast<size_t>(n))
             return QEL::CollReadErr;
@@ -517,7 +495,7 @@ int PGenCollection::dataCount(int varID, const int32_t* counts) const
 {
     if (!counts || varID < 0 || varID >= dataVars.size())
         return -1;
-    return readInt16(reinterpret_cast<const char*>(counts) + 2 * varID);
+    return RecordFiles::field<int16_t>(reinterpret_cast<const char*>(counts) + 2 * varID);
 }
 
 void PGenCollection::setDataCount(int varID, int count, int32_t* counts) const
@@ -602,8 +580,8 @@ QEL::Status PGenCollection::readHeaderFields(int id, int64_t& dataOffset, int32_
     const QEL::Status status = readMetaDataGeneric(id, record, true);
     if (status != QEL::NoErr)
         return status;
-    dataOffset = readInt32(record + dataOffsetField);
-    valueCount = readInt32(record + valueCountField);
+    dataOffset = RecordFiles::field<int32_t>(record + dataOffsetField);
+    valueCount = RecordFiles::field<int32_t>(record + valueCountField);
     return dataOffset < 0 || valueCount < 0 ? QEL::CollReadErr : QEL::NoErr;
 }
 
@@ -703,13 +681,13 @@ bool PGenCollection::writeFloats(const char* values, int count)
 {
     const size_t bytes = 4 * static_cast<size_t>(count);
     if (!byteSwapped)
-        return writeBytes(dataFile, values, bytes);
+        return RecordFiles::writeBytes(dataFile, values, bytes);
     char* copy = workArea.request(std::max(static_cast<int>(bytes), 1));
     if (!copy)
         return false;
     std::memcpy(copy, values, bytes);
     swapBytes4(reinterpret_cast<unsigned char*>(copy), static_cast<unsigned long>(count));
-    return writeBytes(dataFile, copy, bytes);
+    return RecordFiles::writeBytes(dataFile, copy, bytes);
 }
 
 QEL::Status PGenCollection::writeQfBlock(int varID, PStation* station)
@@ -723,7 +701,7 @@ QEL::Status PGenCollection::writeQfBlock(int varID, PStation* station)
     const char missing = dataVars[varID]->missQfVal();
     for (int i = 0; i < s; ++i)
         stored[i] = static_cast<char>((flags ? flags[i] : missing) - '0');
-    return writeBytes(dataFile, stored, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
+    return RecordFiles::writeBytes(dataFile, stored, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
 }
 
 QEL::Status PGenCollection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
@@ -732,7 +710,7 @@ QEL::Status PGenCollection::writeDataAndMetaData(int id, PStation* station, int6
     const int32_t* counts = reinterpret_cast<const int32_t*>(station->metaDataPtr() + countsOffset);
     {
         QMutexLocker locker(&dataFileMutex);
-        if (!seekTo(dataFile, offset))
+        if (!RecordFiles::seekTo(dataFile, offset))
             return QEL::CollWriteErr;
         for (int i = 0; i < dataVars.size(); ++i) {
             if (i > 0 && dataCount(i, counts) == 0)
@@ -792,8 +770,9 @@ QEL::Status PGenCollection::writeMetaData(int id, PStation* station, int64_t off
     }
     QMutexLocker locker(&metaFileMutex);
     lastHeaderRead = -1;
-    if (!seekTo(headerFile, headerOffset + static_cast<int64_t>(id) * headerRecordSize)
-        || !writeBytes(headerFile, bytes, static_cast<size_t>(headerRecordSize)) || std::fflush(headerFile) != 0)
+    if (!RecordFiles::seekTo(headerFile, headerOffset + static_cast<int64_t>(id) * headerRecordSize)
+        || !RecordFiles::writeBytes(headerFile, bytes, static_cast<size_t>(headerRecordSize))
+        || std::fflush(headerFile) != 0)
         return QEL::CollWriteErr;
     lastHeaderRead = id + 1;
     return QEL::NoErr;
