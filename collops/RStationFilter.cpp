@@ -900,11 +900,9 @@ bool RStationFilter::clearMetaVarStringFilters()
     return any;
 }
 
-
 namespace {
 // Range and string filters are kept one per meta variable.
-template <class Filter>
-int indexByVarId(int varId, const QList<Filter>& list)
+template<class Filter> int indexByVarId(int varId, const QList<Filter>& list)
 {
     for (int i = 0; i < list.size(); ++i)
         if (list.at(i).varId == varId)
@@ -912,8 +910,7 @@ int indexByVarId(int varId, const QList<Filter>& list)
     return -1;
 }
 
-template <class Filter>
-bool removeByVarId(int varId, QList<Filter>& list)
+template<class Filter> bool removeByVarId(int varId, QList<Filter>& list)
 {
     const int index = indexByVarId(varId, list);
     if (index < 0)

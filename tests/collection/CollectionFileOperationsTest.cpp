@@ -569,8 +569,7 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
              writeFile(base + "misc/sub/inventory", "i");
          },
          QEL::NoErr, sorted(packaged)},
-        {"missing description file", [this](const QString&) { QFile::remove(dir + "coll.qel"); }, QEL::CollCopyErr,
-         {}},
+        {"missing description file", [this](const QString&) { QFile::remove(dir + "coll.qel"); }, QEL::CollCopyErr, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

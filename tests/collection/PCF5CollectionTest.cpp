@@ -158,7 +158,8 @@ TEST_F(CF5Test, filesHoldTheRecordLayoutAndReadBackAfterReopening)
     const int64_t second = 6 + block.b.size();
     expectedFiles(stationB, second, 10, meta, block);
     data.raw(block.b);
-    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(),
+              meta.b.toHex(' ').toStdString());
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
     EXPECT_EQ(coll->sizeOfDataFile(), data.b.size());
 
@@ -375,7 +376,8 @@ TEST_F(CF5Test, descriptionFileRoundTripsByteForByte)
 {
     auto coll = makeCollection();
     // The primary maximum takes the primary variable's name, units and decimals when loaded.
-    EXPECT_EQ(fileBytesOrMissing(path).replace("Bot. Depth;m;FLOAT;4;0", "Max Depth;m;FLOAT;4;1"), QByteArray(description));
+    EXPECT_EQ(fileBytesOrMissing(path).replace("Bot. Depth;m;FLOAT;4;0", "Max Depth;m;FLOAT;4;1"),
+              QByteArray(description));
     writeFile(path, description);
     coll->close();
     ASSERT_EQ(coll->loadCollectionFile(), QEL::NoErr);

@@ -57,7 +57,8 @@ QStringList snapshot(const QString& dir)
                        .arg(path)
                        .arg(info.size())
                        .arg(info.lastModified().toMSecsSinceEpoch())
-                       .arg(QString(QCryptographicHash::hash(fileBytesOrMissing(path), QCryptographicHash::Md5).toHex()));
+                       .arg(QString(
+                           QCryptographicHash::hash(fileBytesOrMissing(path), QCryptographicHash::Md5).toHex()));
     }
     entries.sort();
     return entries;
@@ -253,7 +254,8 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
     const int64_t second = 6 + block.b.size();
     expectedFiles(stationB, second, 10, 41, nullptr, meta, block);
     data.raw(block.b);
-    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(), meta.b.toHex(' ').toStdString());
+    EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(),
+              meta.b.toHex(' ').toStdString());
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
 
     coll->close();
