@@ -400,15 +400,31 @@ TEST(RCollectionInventory, LongitudesOnTheMapsRangeAndProgressOfSmallLoads)
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(progress.levelCount(), 0);
 
-    const QELMapDomain atlantic(-60, 20, 0, 80);
-    EXPECT_NEAR(inv.longitude(0, &atlantic), -30.5, 1e-7);
-    EXPECT_NEAR(inv.longitude(0, nullptr), 329.5, 1e-7);
+    // Into the range from the map's own west to its east longitude.
+    RGeographicMap atlantic(-60, 20, 0, 80);
+    RGeographicMap westOfGreenwich(-40, 0, 50, 70);
+    RGeographicMap world;
+    RGeographicMap pacific(120, 300, -60, 60);
+    const struct
+    {
+        RGeographicMap* map;
+        double lon0, lon1;
+    } maps[] = {
+        {&atlantic, -30.5, 10.0}, {&westOfGreenwich, -30.5, -350.0}, {&world, -30.5, 10.0}, {&pacific, 329.5, 10.0},
+        {nullptr, 329.5, 10.0},
+    };
+    for (const auto& m : maps) {
+        EXPECT_NEAR(inv.longitude(0, m.map), m.lon0, 1e-7);
+        EXPECT_NEAR(inv.longitude(1, m.map), m.lon1, 1e-7);
+    }
     EXPECT_EQ(inv.longitude(3, &atlantic), miss);
     const int ids[] = {0, 1};
     double lons[2];
     ASSERT_TRUE(inv.longitudes(lons, 2, ids, &atlantic));
     EXPECT_NEAR(lons[0], -30.5, 1e-7);
     EXPECT_NEAR(lons[1], 10.0, 1e-7);
+    ASSERT_TRUE(inv.longitudes(lons, 2, ids, &westOfGreenwich));
+    EXPECT_NEAR(lons[0], -30.5, 1e-7);
     EXPECT_FALSE(inv.longitudes(nullptr, 2, ids, &atlantic));
 }
 
