@@ -99,6 +99,8 @@ int RCollectionInventory::load(RProgress* progress)
         // One cruise from the file's reader; no inventory file.
         if (!d->allocateArrays(applicationCollection->stationCount(), applicationCollection->dataVarCount()))
             return 0;
+        // The summary too reads "unavailable" where the file tells nothing of the variables.
+        d->summaryCruiseInfo.reset(new RCruiseInfo(this));
         RCruiseInfo* info = new RCruiseInfo(this);
         const QString label = info->addNetcdf();
         d->addCruise(label, info);

@@ -551,6 +551,16 @@ TEST(RCollectionInventory, NetCdfFileIsOneCruiseAndNeverTouchesTheInventoryFile)
         EXPECT_EQ(inv.sampleCount(-1), 28);
         EXPECT_EQ(inv.dataCount(1), 28);
         EXPECT_EQ(inv.summaryCruiseInfo()->stationCount(), 4);
+        // Every variable counted in every sample says nothing: the listing shows none for all cruises either.
+        EXPECT_EQ(inv.summaryCruiseInfo()->availabilityString(), "unavailable");
+        const QString listing = dir.path() + "/cruises.txt";
+        ASSERT_TRUE(inv.writeASCII(listing));
+        const QStringList rows = lines(listing);
+        ASSERT_GE(rows.size(), 8);
+        EXPECT_TRUE(rows[5].startsWith("All Cruises (1)\t0\t4\t28\t1 - 4\t")) << rows[5].toStdString();
+        EXPECT_TRUE(rows[5].endsWith("\tunavailable - unavailable\tunavailable")) << rows[5].toStdString();
+        EXPECT_TRUE(rows[7].startsWith("ctd.nc\t1\t4\t28\t1 - 4\t")) << rows[7].toStdString();
+        EXPECT_TRUE(rows[7].endsWith("\tunavailable")) << rows[7].toStdString();
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(inv.cruiseID(s), 0);
             EXPECT_EQ(inv.sampleCount(s), 5 + s);
