@@ -362,7 +362,9 @@ int PCollectionInventory::write(const QString& path)
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setVersion(QEL::STREAMVERSION);
-    const bool hasAccessionNumbers = nHeld > 0 && accessionNumberData[0] != noAccessionNumber;
+    // Any station with a number, not just the first: else a reload would lose all of them.
+    const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
+                                                 [](uint32_t a) { return a != noAccessionNumber; });
     out << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
         << hasAccessionNumbers;
     summaryCruiseInfo->implementation()->write(out);

@@ -9,6 +9,7 @@
 #include "collops/RStationFilter.h"
 #include "maps/GeoHelpers.h"
 #include "maps/QELMapDomain.h"
+#include "maps/RGeographicMap.h"
 #include "util/RProgress.h"
 
 #include <QByteArray>
@@ -98,6 +99,8 @@ int RCollectionInventory::load(RProgress* progress)
         // One cruise from the file's reader; no inventory file.
         if (!d->allocateArrays(applicationCollection->stationCount(), applicationCollection->dataVarCount()))
             return 0;
+        // The summary too reads "unavailable" where the file tells nothing of the variables.
+        d->summaryCruiseInfo.reset(new RCruiseInfo(this));
         RCruiseInfo* info = new RCruiseInfo(this);
         const QString label = info->addNetcdf();
         d->addCruise(label, info);
@@ -194,20 +197,23 @@ double RCollectionInventory::sortingState() const
     return implementation()->sortingState;
 }
 
-double RCollectionInventory::longitude(int station, const QELMapDomain* mapDomain) const
+double RCollectionInventory::longitude(int station, const RGeographicMap* map) const
 {
-    double lon = QELCollectionInventory::longitude(station);
-    if (mapDomain && lon != -1e10)
-        adjustLongitude(mapDomain->westLongitude(), mapDomain->eastLongitude(), &lon, 1, QEL::LonRelative);
+    double lon = -1e10;
+    longitudes(&lon, 1, &station, map);
     return lon;
 }
 
-bool RCollectionInventory::longitudes(double* out, int n, const int* stationIds, const QELMapDomain* mapDomain) const
+bool RCollectionInventory::longitudes(double* out, int n, const int* stationIds, const RGeographicMap* map) const
 {
     if (!QELCollectionInventory::longitudes(out, n, stationIds))
         return false;
-    if (mapDomain)
-        adjustLongitude(mapDomain->westLongitude(), mapDomain->eastLongitude(), out, n, QEL::LonRelative);
+    if (map) {
+        // The map's own limits: its domain as a region may name them in the other convention.
+        double west = 0, east = 0, south = 0, north = 0;
+        map->domain(west, east, south, north);
+        adjustLongitude(west, east, out, n, QEL::LonRelative);
+    }
     return true;
 }
 

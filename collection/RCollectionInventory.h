@@ -9,8 +9,8 @@
 #include <cstdint>
 
 class QELCollection;
-class QELMapDomain;
 class QELStation;
+class RGeographicMap;
 class RProgress;
 class RStationFilter;
 
@@ -44,9 +44,9 @@ public:
 
     using QELCollectionInventory::longitude;
     using QELCollectionInventory::longitudes;
-    // Brought into the longitude range of the map domain when one is given.
-    double longitude(int station, const QELMapDomain* mapDomain) const;
-    bool longitudes(double* out, int n, const int* stationIds, const QELMapDomain* mapDomain) const;
+    // Brought into the range from the map's west to its east longitude when a map is given.
+    double longitude(int station, const RGeographicMap* map) const;
+    bool longitudes(double* out, int n, const int* stationIds, const RGeographicMap* map) const;
 
     // Tab-separated listings in the local 8-bit encoding; false when the file cannot be written.
     bool writeASCII(const QString& path) const;

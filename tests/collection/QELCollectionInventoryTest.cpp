@@ -146,6 +146,24 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
 }
 
+TEST(QELCollectionInventory, AccessionNumbersKeptWhenTheFirstStationHasNone)
+{
+    std::vector<StationSpec> stations = dfltStations();
+    stations[0].accession = miss;
+    InventoryCollection c(stations);
+    ASSERT_TRUE(c.opened);
+    RCollectionInventory built(c.handle.get());
+    ASSERT_EQ(built.load(nullptr), 3);
+    ASSERT_EQ(built.stationIDFromAccessionNumber(102), 1);
+    EXPECT_EQ(fileBytes(c.inventoryPath())[28], '\1');
+
+    RCollectionInventory reloaded(c.handle.get());
+    ASSERT_EQ(reloaded.read(c.inventoryPath()), 3);
+    EXPECT_EQ(reloaded.accessionNumber(0), 0xFFFFFFFFu);
+    EXPECT_EQ(reloaded.stationIDFromAccessionNumber(102), 1);
+    EXPECT_EQ(reloaded.stationIDFromAccessionNumber(107), 6);
+}
+
 TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
 {
     InventoryCollection c(dfltStations());

@@ -400,15 +400,31 @@ TEST(RCollectionInventory, LongitudesOnTheMapsRangeAndProgressOfSmallLoads)
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(progress.levelCount(), 0);
 
-    const QELMapDomain atlantic(-60, 20, 0, 80);
-    EXPECT_NEAR(inv.longitude(0, &atlantic), -30.5, 1e-7);
-    EXPECT_NEAR(inv.longitude(0, nullptr), 329.5, 1e-7);
+    // Into the range from the map's own west to its east longitude.
+    RGeographicMap atlantic(-60, 20, 0, 80);
+    RGeographicMap westOfGreenwich(-40, 0, 50, 70);
+    RGeographicMap world;
+    RGeographicMap pacific(120, 300, -60, 60);
+    const struct
+    {
+        RGeographicMap* map;
+        double lon0, lon1;
+    } maps[] = {
+        {&atlantic, -30.5, 10.0}, {&westOfGreenwich, -30.5, -350.0}, {&world, -30.5, 10.0}, {&pacific, 329.5, 10.0},
+        {nullptr, 329.5, 10.0},
+    };
+    for (const auto& m : maps) {
+        EXPECT_NEAR(inv.longitude(0, m.map), m.lon0, 1e-7);
+        EXPECT_NEAR(inv.longitude(1, m.map), m.lon1, 1e-7);
+    }
     EXPECT_EQ(inv.longitude(3, &atlantic), miss);
     const int ids[] = {0, 1};
     double lons[2];
     ASSERT_TRUE(inv.longitudes(lons, 2, ids, &atlantic));
     EXPECT_NEAR(lons[0], -30.5, 1e-7);
     EXPECT_NEAR(lons[1], 10.0, 1e-7);
+    ASSERT_TRUE(inv.longitudes(lons, 2, ids, &westOfGreenwich));
+    EXPECT_NEAR(lons[0], -30.5, 1e-7);
     EXPECT_FALSE(inv.longitudes(nullptr, 2, ids, &atlantic));
 }
 
@@ -535,6 +551,16 @@ TEST(RCollectionInventory, NetCdfFileIsOneCruiseAndNeverTouchesTheInventoryFile)
         EXPECT_EQ(inv.sampleCount(-1), 28);
         EXPECT_EQ(inv.dataCount(1), 28);
         EXPECT_EQ(inv.summaryCruiseInfo()->stationCount(), 4);
+        // Every variable counted in every sample says nothing: the listing shows none for all cruises either.
+        EXPECT_EQ(inv.summaryCruiseInfo()->availabilityString(), "unavailable");
+        const QString listing = dir.path() + "/cruises.txt";
+        ASSERT_TRUE(inv.writeASCII(listing));
+        const QStringList rows = lines(listing);
+        ASSERT_GE(rows.size(), 8);
+        EXPECT_TRUE(rows[5].startsWith("All Cruises (1)\t0\t4\t28\t1 - 4\t")) << rows[5].toStdString();
+        EXPECT_TRUE(rows[5].endsWith("\tunavailable - unavailable\tunavailable")) << rows[5].toStdString();
+        EXPECT_TRUE(rows[7].startsWith("ctd.nc\t1\t4\t28\t1 - 4\t")) << rows[7].toStdString();
+        EXPECT_TRUE(rows[7].endsWith("\tunavailable")) << rows[7].toStdString();
         for (int s = 0; s < 4; ++s) {
             EXPECT_EQ(inv.cruiseID(s), 0);
             EXPECT_EQ(inv.sampleCount(s), 5 + s);
