@@ -53,13 +53,37 @@ void clockFromFraction(double fraction, double& hour, double& minute)
     minute = minutes - hour * 60.0;
 }
 
+// The date of any day number. A period open at its start lies before day 1, where gregorianDate does
+// not apply, so there gregorianDay itself is inverted.
+void dateOfDay(int dayNumber, int& year, int& month, int& day)
+{
+    if (dayNumber >= 1) {
+        gregorianDate(dayNumber, year, month, day);
+        return;
+    }
+    int lo = dayNumber / 365 - 2;
+    int hi = 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (gregorianDay(mid, 1, 1) <= dayNumber)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    year = lo;
+    month = 12;
+    while (month > 1 && gregorianDay(year, month, 1) > dayNumber)
+        --month;
+    day = dayNumber - gregorianDay(year, month, 1) + 1;
+}
+
 void calendarFromDay(double day, double& year, double& month, double& dayOfMonth, double& hour, double& minute)
 {
     const double whole = std::floor(day);
     int y = 0;
     int m = 0;
     int d = 0;
-    gregorianDate(static_cast<int>(whole), y, m, d);
+    dateOfDay(static_cast<int>(whole), y, m, d);
     year = y;
     month = m;
     dayOfMonth = d;
@@ -1030,7 +1054,9 @@ QDomElement RStationFilter::toDomElement(QDomDocument& document) const
     if (dayTimeElement.hasAttributes())
         root.appendChild(dayTimeElement);
 
-    if (lonMin != QEL::missDOUBLE) {
+    // A polygon overrides the domain in the station test, and a read domain would replace the
+    // polygon, so the inactive domain is not written beside it.
+    if (lonMin != QEL::missDOUBLE && !checkPolygon) {
         QDomElement domainElement = document.createElement(QStringLiteral("Domain"));
         domainElement.setAttribute(QStringLiteral("lon_min"), number(lonMin));
         domainElement.setAttribute(QStringLiteral("lon_max"), number(lonMax));

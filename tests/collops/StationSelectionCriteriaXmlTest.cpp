@@ -157,6 +157,7 @@ TEST(StationSelectionCriteriaXml, ReadsBackToAnEqualFilter)
          }},
         {"empty cruise list", [](RStationFilter& f) { f.setNames({}, "*", "0", "99999999", 0, 99999999); }},
         {"period", [](RStationFilter& f) { f.setPeriod(1990, 6, 15, 8, 30, 1995, 12, 31, 23, 59); }},
+        {"period open at its start", [](RStationFilter& f) { f.setPeriod(-99999, 1, 1, 0, 0, 1995, 3, 31, 23, 59); }},
         {"season and day time",
          [](RStationFilter& f) {
              f.setSeason(11, 1, 2, 28);
@@ -183,6 +184,37 @@ TEST(StationSelectionCriteriaXml, ReadsBackToAnEqualFilter)
         SCOPED_TRACE(c.name);
         expectSameCriteria(filter, read);
     }
+}
+
+TEST(StationSelectionCriteriaXml, PolygonDrawnAfterADomainSurvivesARoundTrip)
+{
+    RGeographicMap map;
+    RStationFilter filter(nullptr, &map);
+    filter.setDomain(-20, 30, -10, 40);
+    const double x[] = {0, 10, 5};
+    const double y[] = {0, 0, 10};
+    filter.setPolygon(x, y, 3);
+    filter.enableChecks();
+    ASSERT_TRUE(filter.checkPolygon);
+    EXPECT_EQ(written(filter),
+              lines({
+                  "StationSelectionCriteria{}",
+                  "Polygon{}",
+                  "xValues:0,10,5,0",
+                  "yValues:0,0,10,0",
+              }));
+    QDomDocument document;
+    RStationFilter read(nullptr, &map);
+    read.fromDomElement(filter.toDomElement(document), nullptr, nullptr);
+    read.enableChecks();
+    EXPECT_EQ(read.polygon, filter.polygon);
+    EXPECT_TRUE(read.checkPolygon);
+    EXPECT_FALSE(read.checkDomain);
+    // Both select the same stations: inside the polygon, not merely inside the domain.
+    for (const auto& point : {QPointF(5, 3), QPointF(-15, 30)})
+        EXPECT_EQ(read.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr),
+                  filter.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr));
+    EXPECT_FALSE(read.isValid(0, -15, 30, QEL::missINT32, QEL::missINT16, nullptr, nullptr));
 }
 
 TEST(StationSelectionCriteriaXml, ReaderDefaultsAndOlderForms)
