@@ -851,6 +851,13 @@ QString RStationFilter::requiredVarProgram(const QStringList& tokens)
 
 bool RStationFilter::setRequiredVarExpression(const QString& expression)
 {
+    // An empty expression requires nothing; split into one empty token it would require variable 0.
+    if (expression.isEmpty()) {
+        requiredVarIds.clear();
+        requiredVarExpression.clear();
+        requiredVarMacro.reset();
+        return true;
+    }
     const QStringList parts = expression.split(QLatin1Char(' '));
     requiredVarIds.clear();
     QStringList tokens;

@@ -431,6 +431,14 @@ TEST(RStationFilter, RequiredVariableProgramIsPostfix)
         EXPECT_EQ(f.requiredVarMacro, nullptr);
         EXPECT_FALSE(f.useOrLogic);
     }
+
+    // An empty expression requires no variable at all, not variable 0.
+    RStationFilter f(nullptr, nullptr);
+    f.setRequiredVarExpression("3 .and. 5");
+    EXPECT_TRUE(f.setRequiredVarExpression(""));
+    EXPECT_TRUE(f.requiredVarIds.isEmpty());
+    EXPECT_EQ(f.requiredVarMacro, nullptr);
+    EXPECT_TRUE(f.isRelaxed());
 }
 
 TEST(RStationFilter, CopiesOwnTheirExpression)

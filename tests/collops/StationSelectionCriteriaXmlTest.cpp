@@ -217,6 +217,20 @@ TEST(StationSelectionCriteriaXml, PolygonDrawnAfterADomainSurvivesARoundTrip)
     EXPECT_FALSE(read.isValid(0, -15, 30, QEL::missINT32, QEL::missINT16, nullptr, nullptr));
 }
 
+TEST(StationSelectionCriteriaXml, EmptyRequiredVariableExpressionRequiresNothing)
+{
+    RGeographicMap map;
+    RStationFilter filter(nullptr, &map);
+    filter.setRequiredVarIDs({4}, false);
+    QDomDocument document;
+    filter.fromDomElement(
+        parsed(document, "<StationSelectionCriteria><RequiredVarExpression/></StationSelectionCriteria>"), nullptr,
+        nullptr);
+    EXPECT_TRUE(filter.requiredVarIds.isEmpty());
+    EXPECT_TRUE(filter.isRelaxed());
+    EXPECT_EQ(written(filter), "StationSelectionCriteria{}");
+}
+
 TEST(StationSelectionCriteriaXml, ReaderDefaultsAndOlderForms)
 {
     RGeographicMap map;
