@@ -589,7 +589,9 @@ void RStationFilter::period(double& firstYear, double& firstMonth, double& first
     } else {
         calendarFromDay(periodStart, firstYear, firstMonth, firstDay, firstHour, firstMinute);
     }
-    if (periodEnd == dfltRangeMax) {
+    // So far from day 1 a double cannot hold the end's 59.9999 seconds: an end in the last default
+    // year reads as the next day's midnight, and is given back as the last default minute.
+    if (periodEnd == dfltRangeMax || periodEnd >= gregorianDay(static_cast<int>(dfltYearMax) + 1, 1, 1)) {
         lastYear = dfltYearMax;
         lastMonth = dfltMonthMax;
         lastDay = dfltDayMax;

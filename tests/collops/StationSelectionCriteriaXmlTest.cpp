@@ -123,6 +123,13 @@ TEST(StationSelectionCriteriaXml, WritesNonDefaultCriteriaInChildOrder)
                   "RequiredVars{use_or_logic=T var_ids=4,2}",
               }));
 
+    // A period open at either end keeps only its other year.
+    RStationFilter from(nullptr, &map);
+    from.setPeriod(1990, 1, 1, 0, 0, 99999, 12, 31, 23, 59);
+    EXPECT_EQ(written(from), lines({"StationSelectionCriteria{}", "Period{first_year=1990}"}));
+    from.setPeriod(-99999, 1, 1, 0, 0, 1990, 12, 31, 23, 59);
+    EXPECT_EQ(written(from), lines({"StationSelectionCriteria{}", "Period{last_year=1990}"}));
+
     // A period from the first to the last day of whole years keeps only the years.
     RStationFilter years(nullptr, &map);
     years.setPeriod(2000, 1, 1, 0, 0, 2005, 12, 31, 23, 59);
@@ -157,6 +164,7 @@ TEST(StationSelectionCriteriaXml, ReadsBackToAnEqualFilter)
          }},
         {"empty cruise list", [](RStationFilter& f) { f.setNames({}, "*", "0", "99999999", 0, 99999999); }},
         {"period", [](RStationFilter& f) { f.setPeriod(1990, 6, 15, 8, 30, 1995, 12, 31, 23, 59); }},
+        {"period open at its end", [](RStationFilter& f) { f.setPeriod(1990, 1, 1, 0, 0, 99999, 12, 31, 23, 59); }},
         {"period open at its start", [](RStationFilter& f) { f.setPeriod(-99999, 1, 1, 0, 0, 1995, 3, 31, 23, 59); }},
         {"season and day time",
          [](RStationFilter& f) {
