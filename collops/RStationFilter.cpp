@@ -1064,8 +1064,9 @@ QDomElement RStationFilter::toDomElement(QDomDocument& document) const
         root.appendChild(dayTimeElement);
 
     // A polygon overrides the domain in the station test, and a read domain would replace the
-    // polygon, so the inactive domain is not written beside it.
-    if (lonMin != QEL::missDOUBLE && !checkPolygon) {
+    // polygon, so the inactive domain is not written beside a polygon that is.
+    const bool writesPolygon = checkPolygon && polygon.size() > 2;
+    if (lonMin != QEL::missDOUBLE && !writesPolygon) {
         QDomElement domainElement = document.createElement(QStringLiteral("Domain"));
         domainElement.setAttribute(QStringLiteral("lon_min"), number(lonMin));
         domainElement.setAttribute(QStringLiteral("lon_max"), number(lonMax));

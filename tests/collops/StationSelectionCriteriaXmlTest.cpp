@@ -223,6 +223,16 @@ TEST(StationSelectionCriteriaXml, PolygonDrawnAfterADomainSurvivesARoundTrip)
         EXPECT_EQ(read.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr),
                   filter.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr));
     EXPECT_FALSE(read.isValid(0, -15, 30, QEL::missINT32, QEL::missINT16, nullptr, nullptr));
+
+    // A domain set after the polygon replaces it and is kept even before the flags are renewed.
+    filter.setDomain(-20, 30, -10, 40);
+    RStationFilter domain(nullptr, &map);
+    domain.fromDomElement(filter.toDomElement(document), nullptr, nullptr);
+    domain.enableChecks();
+    EXPECT_TRUE(domain.checkDomain);
+    EXPECT_FALSE(domain.checkPolygon);
+    EXPECT_EQ(domain.lonMin, -20);
+    EXPECT_EQ(domain.latMax, 40);
 }
 
 TEST(StationSelectionCriteriaXml, EmptyRequiredVariableExpressionRequiresNothing)
