@@ -38,6 +38,7 @@ const QString allLabelsMax = QStringLiteral("zzzzzzzzzzzzzzzzzzzz");
 const QString patternSeparator = QStringLiteral(" || ");
 // Margin that keeps a domain or polygon touching the map's edges from counting as the whole map.
 constexpr double mapMargin = 1e-4;
+constexpr double maxPeriodYear = 999999;
 
 double clamped(double value, double lo, double hi)
 {
@@ -568,6 +569,9 @@ bool RStationFilter::setPeriod(double firstYear, double firstMonth, double first
         lastHour = clamped(lastHour, 0, 23);
         firstMinute = clamped(firstMinute, 0, 59);
         lastMinute = clamped(lastMinute, 0, 59);
+        // Years are kept as given, only held where their day numbers still fit an int.
+        firstYear = clamped(firstYear, -maxPeriodYear, maxPeriodYear);
+        lastYear = clamped(lastYear, -maxPeriodYear, maxPeriodYear);
         start = gregorianDay(static_cast<int>(firstYear), static_cast<int>(firstMonth), static_cast<int>(firstDay))
             + decimalDay(static_cast<int>(firstHour), static_cast<int>(firstMinute), 0);
         end = gregorianDay(static_cast<int>(lastYear), static_cast<int>(lastMonth), static_cast<int>(lastDay))
