@@ -38,6 +38,7 @@ const QString allLabelsMax = QStringLiteral("zzzzzzzzzzzzzzzzzzzz");
 const QString patternSeparator = QStringLiteral(" || ");
 // Margin that keeps a domain or polygon touching the map's edges from counting as the whole map.
 constexpr double mapMargin = 1e-4;
+constexpr double maxPeriodYear = 999999;
 
 double clamped(double value, double lo, double hi)
 {
@@ -53,13 +54,37 @@ void clockFromFraction(double fraction, double& hour, double& minute)
     minute = minutes - hour * 60.0;
 }
 
+// The date of any day number. A period open at its start lies before day 1, where gregorianDate does
+// not apply, so there gregorianDay itself is inverted.
+void dateOfDay(int dayNumber, int& year, int& month, int& day)
+{
+    if (dayNumber >= 1) {
+        gregorianDate(dayNumber, year, month, day);
+        return;
+    }
+    int lo = dayNumber / 365 - 2;
+    int hi = 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (gregorianDay(mid, 1, 1) <= dayNumber)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    year = lo;
+    month = 12;
+    while (month > 1 && gregorianDay(year, month, 1) > dayNumber)
+        --month;
+    day = dayNumber - gregorianDay(year, month, 1) + 1;
+}
+
 void calendarFromDay(double day, double& year, double& month, double& dayOfMonth, double& hour, double& minute)
 {
     const double whole = std::floor(day);
     int y = 0;
     int m = 0;
     int d = 0;
-    gregorianDate(static_cast<int>(whole), y, m, d);
+    dateOfDay(static_cast<int>(whole), y, m, d);
     year = y;
     month = m;
     dayOfMonth = d;
@@ -544,6 +569,9 @@ bool RStationFilter::setPeriod(double firstYear, double firstMonth, double first
         lastHour = clamped(lastHour, 0, 23);
         firstMinute = clamped(firstMinute, 0, 59);
         lastMinute = clamped(lastMinute, 0, 59);
+        // Years are kept as given, only held where their day numbers still fit an int.
+        firstYear = clamped(firstYear, -maxPeriodYear, maxPeriodYear);
+        lastYear = clamped(lastYear, -maxPeriodYear, maxPeriodYear);
         start = gregorianDay(static_cast<int>(firstYear), static_cast<int>(firstMonth), static_cast<int>(firstDay))
             + decimalDay(static_cast<int>(firstHour), static_cast<int>(firstMinute), 0);
         end = gregorianDay(static_cast<int>(lastYear), static_cast<int>(lastMonth), static_cast<int>(lastDay))
@@ -565,7 +593,9 @@ void RStationFilter::period(double& firstYear, double& firstMonth, double& first
     } else {
         calendarFromDay(periodStart, firstYear, firstMonth, firstDay, firstHour, firstMinute);
     }
-    if (periodEnd == dfltRangeMax) {
+    // So far from day 1 a double cannot hold the end's 59.9999 seconds: an end in the last default
+    // year reads as the next day's midnight, and is given back as the last default minute.
+    if (periodEnd == dfltRangeMax || periodEnd >= gregorianDay(static_cast<int>(dfltYearMax) + 1, 1, 1)) {
         lastYear = dfltYearMax;
         lastMonth = dfltMonthMax;
         lastDay = dfltDayMax;
@@ -827,6 +857,13 @@ QString RStationFilter::requiredVarProgram(const QStringList& tokens)
 
 bool RStationFilter::setRequiredVarExpression(const QString& expression)
 {
+    // An empty expression requires nothing; split into one empty token it would require variable 0.
+    if (expression.isEmpty()) {
+        requiredVarIds.clear();
+        requiredVarExpression.clear();
+        requiredVarMacro.reset();
+        return true;
+    }
     const QStringList parts = expression.split(QLatin1Char(' '));
     requiredVarIds.clear();
     QStringList tokens;
@@ -1030,7 +1067,10 @@ QDomElement RStationFilter::toDomElement(QDomDocument& document) const
     if (dayTimeElement.hasAttributes())
         root.appendChild(dayTimeElement);
 
-    if (lonMin != QEL::missDOUBLE) {
+    // A polygon overrides the domain in the station test, and a read domain would replace the
+    // polygon, so the inactive domain is not written beside a polygon that is.
+    const bool writesPolygon = checkPolygon && polygon.size() > 2;
+    if (lonMin != QEL::missDOUBLE && !writesPolygon) {
         QDomElement domainElement = document.createElement(QStringLiteral("Domain"));
         domainElement.setAttribute(QStringLiteral("lon_min"), number(lonMin));
         domainElement.setAttribute(QStringLiteral("lon_max"), number(lonMax));

@@ -157,7 +157,7 @@ public:
     bool setRequiredVarIDs(const QList<int>& ids, bool orLogic);
     bool appendRequiredVarID(int id);
     // Ids and ".and." / ".or." separated by single blanks; false when it does not compile, leaving
-    // its ids as a plain list.
+    // its ids as a plain list. An empty expression requires nothing.
     bool setRequiredVarExpression(const QString& expression);
     bool clearRequiredVarsFilter();
     bool appendMetaVarRangeFilter(int varId, double minValue, double maxValue);

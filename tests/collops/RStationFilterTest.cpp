@@ -154,6 +154,12 @@ TEST(RStationFilter, SettersClampAndGiveBackWholeMinutes)
     f.period(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
     EXPECT_EQ(std::vector<double>(v, v + 10), (std::vector<double> {2000, 12, 1, 23, 59, 2001, 1, 1, 0, 0}));
     EXPECT_FALSE(f.setPeriod(2000, 12, 1, 23, 59, 2001, 1, 1, 0, 0));
+    // Years far beyond any int day number still give an ordered period, not an overflow.
+    f.setPeriod(2000, 1, 1, 0, 0, 1e12, 1, 1, 0, 0);
+    EXPECT_GT(f.periodEnd, f.periodStart);
+    f.setPeriod(-1e12, 1, 1, 0, 0, 2000, 1, 1, 0, 0);
+    EXPECT_LT(f.periodStart, f.periodEnd);
+    f.setPeriod(2000, 12, 1, 23, 59, 2001, 1, 1, 0, 0);
     EXPECT_TRUE(f.setPeriod(-99999, 5, 5, 5, 5, 99999, 6, 6, 6, 6));
     EXPECT_EQ(f.periodStart, -1e10);
     EXPECT_EQ(f.periodEnd, 1e10);
@@ -431,6 +437,14 @@ TEST(RStationFilter, RequiredVariableProgramIsPostfix)
         EXPECT_EQ(f.requiredVarMacro, nullptr);
         EXPECT_FALSE(f.useOrLogic);
     }
+
+    // An empty expression requires no variable at all, not variable 0.
+    RStationFilter f(nullptr, nullptr);
+    f.setRequiredVarExpression("3 .and. 5");
+    EXPECT_TRUE(f.setRequiredVarExpression(""));
+    EXPECT_TRUE(f.requiredVarIds.isEmpty());
+    EXPECT_EQ(f.requiredVarMacro, nullptr);
+    EXPECT_TRUE(f.isRelaxed());
 }
 
 TEST(RStationFilter, CopiesOwnTheirExpression)

@@ -123,6 +123,13 @@ TEST(StationSelectionCriteriaXml, WritesNonDefaultCriteriaInChildOrder)
                   "RequiredVars{use_or_logic=T var_ids=4,2}",
               }));
 
+    // A period open at either end keeps only its other year.
+    RStationFilter from(nullptr, &map);
+    from.setPeriod(1990, 1, 1, 0, 0, 99999, 12, 31, 23, 59);
+    EXPECT_EQ(written(from), lines({"StationSelectionCriteria{}", "Period{first_year=1990}"}));
+    from.setPeriod(-99999, 1, 1, 0, 0, 1990, 12, 31, 23, 59);
+    EXPECT_EQ(written(from), lines({"StationSelectionCriteria{}", "Period{last_year=1990}"}));
+
     // A period from the first to the last day of whole years keeps only the years.
     RStationFilter years(nullptr, &map);
     years.setPeriod(2000, 1, 1, 0, 0, 2005, 12, 31, 23, 59);
@@ -157,6 +164,8 @@ TEST(StationSelectionCriteriaXml, ReadsBackToAnEqualFilter)
          }},
         {"empty cruise list", [](RStationFilter& f) { f.setNames({}, "*", "0", "99999999", 0, 99999999); }},
         {"period", [](RStationFilter& f) { f.setPeriod(1990, 6, 15, 8, 30, 1995, 12, 31, 23, 59); }},
+        {"period open at its end", [](RStationFilter& f) { f.setPeriod(1990, 1, 1, 0, 0, 99999, 12, 31, 23, 59); }},
+        {"period open at its start", [](RStationFilter& f) { f.setPeriod(-99999, 1, 1, 0, 0, 1995, 3, 31, 23, 59); }},
         {"season and day time",
          [](RStationFilter& f) {
              f.setSeason(11, 1, 2, 28);
@@ -183,6 +192,61 @@ TEST(StationSelectionCriteriaXml, ReadsBackToAnEqualFilter)
         SCOPED_TRACE(c.name);
         expectSameCriteria(filter, read);
     }
+}
+
+TEST(StationSelectionCriteriaXml, PolygonDrawnAfterADomainSurvivesARoundTrip)
+{
+    RGeographicMap map;
+    RStationFilter filter(nullptr, &map);
+    filter.setDomain(-20, 30, -10, 40);
+    const double x[] = {0, 10, 5};
+    const double y[] = {0, 0, 10};
+    filter.setPolygon(x, y, 3);
+    filter.enableChecks();
+    ASSERT_TRUE(filter.checkPolygon);
+    EXPECT_EQ(written(filter),
+              lines({
+                  "StationSelectionCriteria{}",
+                  "Polygon{}",
+                  "xValues:0,10,5,0",
+                  "yValues:0,0,10,0",
+              }));
+    QDomDocument document;
+    RStationFilter read(nullptr, &map);
+    read.fromDomElement(filter.toDomElement(document), nullptr, nullptr);
+    read.enableChecks();
+    EXPECT_EQ(read.polygon, filter.polygon);
+    EXPECT_TRUE(read.checkPolygon);
+    EXPECT_FALSE(read.checkDomain);
+    // Both select the same stations: inside the polygon, not merely inside the domain.
+    for (const auto& point : {QPointF(5, 3), QPointF(-15, 30)})
+        EXPECT_EQ(read.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr),
+                  filter.isValid(0, point.x(), point.y(), QEL::missINT32, QEL::missINT16, nullptr, nullptr));
+    EXPECT_FALSE(read.isValid(0, -15, 30, QEL::missINT32, QEL::missINT16, nullptr, nullptr));
+
+    // A domain set after the polygon replaces it and is kept even before the flags are renewed.
+    filter.setDomain(-20, 30, -10, 40);
+    RStationFilter domain(nullptr, &map);
+    domain.fromDomElement(filter.toDomElement(document), nullptr, nullptr);
+    domain.enableChecks();
+    EXPECT_TRUE(domain.checkDomain);
+    EXPECT_FALSE(domain.checkPolygon);
+    EXPECT_EQ(domain.lonMin, -20);
+    EXPECT_EQ(domain.latMax, 40);
+}
+
+TEST(StationSelectionCriteriaXml, EmptyRequiredVariableExpressionRequiresNothing)
+{
+    RGeographicMap map;
+    RStationFilter filter(nullptr, &map);
+    filter.setRequiredVarIDs({4}, false);
+    QDomDocument document;
+    filter.fromDomElement(
+        parsed(document, "<StationSelectionCriteria><RequiredVarExpression/></StationSelectionCriteria>"), nullptr,
+        nullptr);
+    EXPECT_TRUE(filter.requiredVarIds.isEmpty());
+    EXPECT_TRUE(filter.isRelaxed());
+    EXPECT_EQ(written(filter), "StationSelectionCriteria{}");
 }
 
 TEST(StationSelectionCriteriaXml, ReaderDefaultsAndOlderForms)
