@@ -2,6 +2,7 @@
 
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
+#include "util/UnalignedAccess.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,19 +21,6 @@ using VT = QELVariable::ValueType;
 bool isNumeric(VT type)
 {
     return type >= VT::FLOAT && type <= VT::SIGNED_BYTE;
-}
-
-// Packed values need not be aligned: every access goes through memcpy.
-template<typename T> T load(const char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template<typename T> void store(char* p, T v)
-{
-    std::memcpy(p, &v, sizeof(T));
 }
 
 template<typename T> T marker();
@@ -87,7 +75,7 @@ template<typename T> T fromDouble(double d)
 
 template<typename T> double toDouble(const char* p)
 {
-    const T v = load<T>(p);
+    const T v = loadUnaligned<T>(p);
     return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
 }
 
@@ -100,20 +88,20 @@ template<typename T> void toDoubles(double* doubles, const char* values, int cou
 template<typename T> void fromDoubles(char* values, const double* doubles, int count)
 {
     for (int i = 0; i < count; ++i)
-        store<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
+        storeUnaligned<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
 }
 
 template<typename T> void fill(char* values, int count)
 {
     for (int i = 0; i < count; ++i)
-        store<T>(values + i * sizeof(T), marker<T>());
+        storeUnaligned<T>(values + i * sizeof(T), marker<T>());
 }
 
 template<typename T> int countPresent(const char* values, int count)
 {
     int n = 0;
     for (int i = 0; i < count; ++i)
-        n += load<T>(values + i * sizeof(T)) != marker<T>();
+        n += loadUnaligned<T>(values + i * sizeof(T)) != marker<T>();
     return n;
 }
 
@@ -209,22 +197,22 @@ bool DataValues::isMissValue(const char* value, QELVariable::ValueType type)
         return true;
     switch (type) {
     case VT::FLOAT:
-        return load<float>(value) == marker<float>();
+        return loadUnaligned<float>(value) == marker<float>();
     case VT::DOUBLE:
-        return load<double>(value) == marker<double>();
+        return loadUnaligned<double>(value) == marker<double>();
     case VT::BYTE:
-        return load<uint8_t>(value) == marker<uint8_t>();
+        return loadUnaligned<uint8_t>(value) == marker<uint8_t>();
     case VT::SHORT:
-        return load<int16_t>(value) == marker<int16_t>();
+        return loadUnaligned<int16_t>(value) == marker<int16_t>();
     case VT::INTEGER:
-        return load<int32_t>(value) == marker<int32_t>();
+        return loadUnaligned<int32_t>(value) == marker<int32_t>();
     case VT::UNSIGNED_SHORT:
-        return load<uint16_t>(value) == marker<uint16_t>();
+        return loadUnaligned<uint16_t>(value) == marker<uint16_t>();
     case VT::UNSIGNED_INTEGER:
     case VT::INDEXED_TEXT:
-        return load<uint32_t>(value) == marker<uint32_t>();
+        return loadUnaligned<uint32_t>(value) == marker<uint32_t>();
     case VT::SIGNED_BYTE:
-        return load<int8_t>(value) == marker<int8_t>();
+        return loadUnaligned<int8_t>(value) == marker<int8_t>();
     case VT::TEXT:
         return *value == 0;
     default:

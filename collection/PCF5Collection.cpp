@@ -10,6 +10,7 @@
 #include "util/RProgress.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
+#include "util/UnalignedAccess.h"
 #include "util/ZipDevice.h"
 
 #include <QDate>
@@ -515,9 +516,9 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     if (status != QEL::NoErr)
         return status;
     const char* record = values->blockAddress();
-    setDataRecordProperties(station, RecordFiles::field<int64_t>(record), RecordFiles::field<uint32_t>(record + 8),
-                            RecordFiles::field<uint32_t>(record + 12),
-                            static_cast<int32_t>(RecordFiles::field<uint32_t>(record + 16)), 0, 0);
+    setDataRecordProperties(station, loadUnaligned<int64_t>(record), loadUnaligned<uint32_t>(record + 8),
+                            loadUnaligned<uint32_t>(record + 12),
+                            static_cast<int32_t>(loadUnaligned<uint32_t>(record + 16)), 0, 0);
     return QEL::NoErr;
 }
 
@@ -564,13 +565,13 @@ uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
     if (!record)
         return 0;
-    return RecordFiles::field<uint32_t>(record + 8) + RecordFiles::field<uint32_t>(record + 12)
-        + RecordFiles::field<uint32_t>(record + 16);
+    return loadUnaligned<uint32_t>(record + 8) + loadUnaligned<uint32_t>(record + 12)
+        + loadUnaligned<uint32_t>(record + 16);
 }
 
 int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
-    return record ? RecordFiles::field<int64_t>(record) + dataTotalByteSizeFromMetaData(record) : 0;
+    return record ? loadUnaligned<int64_t>(record) + dataTotalByteSizeFromMetaData(record) : 0;
 }
 
 QString PCF5Collection::stationTypeFromSampleCount(int count)

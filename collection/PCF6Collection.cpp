@@ -3,6 +3,7 @@
 #include "collection/CollectionPassword.h"
 #include "collection/PStation.h"
 #include "collection/RecordFiles.h"
+#include "util/UnalignedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -336,9 +337,8 @@ uint32_t PCF6Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
     if (!record)
         return 0;
-    return PCF5Collection::dataTotalByteSizeFromMetaData(record)
-        + RecordFiles::field<uint32_t>(record + errorBytesField)
-        + RecordFiles::field<uint32_t>(record + infoRefBytesField);
+    return PCF5Collection::dataTotalByteSizeFromMetaData(record) + loadUnaligned<uint32_t>(record + errorBytesField)
+        + loadUnaligned<uint32_t>(record + infoRefBytesField);
 }
 
 void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
@@ -360,8 +360,8 @@ QEL::Status PCF6Collection::readMetaData(int id, PStation* station)
         return status;
     const char* record = stationMetaDataPtr(station);
     setDataRecordProperties(station, station->dataOffset(), station->qfByteCount(), station->valueByteCount(),
-                            station->sampleCount(), RecordFiles::field<uint32_t>(record + errorBytesField),
-                            RecordFiles::field<uint32_t>(record + infoRefBytesField));
+                            station->sampleCount(), loadUnaligned<uint32_t>(record + errorBytesField),
+                            loadUnaligned<uint32_t>(record + infoRefBytesField));
     return QEL::NoErr;
 }
 

@@ -10,6 +10,7 @@
 #include "util/RProgress.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
+#include "util/UnalignedAccess.h"
 #include "util/ZipDevice.h"
 
 #include <QDate>
@@ -440,9 +441,9 @@ QEL::Status PGenCollection::readMetaData(int id, PStation* station)
     const QEL::Status status = readMetaDataGeneric(id, record, false);
     if (status != QEL::NoErr)
         return status;
-    const int32_t n = RecordFiles::field<int32_t>(record + valueCountField);
-    const int32_t s = dataVars.isEmpty() ? 0 : RecordFiles::field<int16_t>(record + countsOffset);
-    const int32_t offset = RecordFiles::field<int32_t>(record + dataOffsetField);
+    const int32_t n = loadUnaligned<int32_t>(record + valueCountField);
+    const int32_t s = dataVars.isEmpty() ? 0 : loadUnaligned<int16_t>(record + countsOffset);
+    const int32_t offset = loadUnaligned<int32_t>(record + dataOffsetField);
     if (n < 0 || n > INT32_MAX / 4 || s < 0 || offset < 0)
         return QEL::CollReadErr;
     setDataRecordProperties(station, offset, static_cast<uint32_t>(n), 4 * static_cast<uint32_t>(n), s, 0, 0);
@@ -495,7 +496,7 @@ int PGenCollection::dataCount(int varID, const int32_t* counts) const
 {
     if (!counts || varID < 0 || varID >= dataVars.size())
         return -1;
-    return RecordFiles::field<int16_t>(reinterpret_cast<const char*>(counts) + 2 * varID);
+    return loadUnaligned<int16_t>(reinterpret_cast<const char*>(counts) + 2 * varID);
 }
 
 void PGenCollection::setDataCount(int varID, int count, int32_t* counts) const
@@ -580,8 +581,8 @@ QEL::Status PGenCollection::readHeaderFields(int id, int64_t& dataOffset, int32_
     const QEL::Status status = readMetaDataGeneric(id, record, true);
     if (status != QEL::NoErr)
         return status;
-    dataOffset = RecordFiles::field<int32_t>(record + dataOffsetField);
-    valueCount = RecordFiles::field<int32_t>(record + valueCountField);
+    dataOffset = loadUnaligned<int32_t>(record + dataOffsetField);
+    valueCount = loadUnaligned<int32_t>(record + valueCountField);
     return dataOffset < 0 || valueCount < 0 ? QEL::CollReadErr : QEL::NoErr;
 }
 

@@ -728,6 +728,21 @@ int PStation::setupRangeFilterBits()
     return filterBits.count(true);
 }
 
+namespace {
+// The variable's region in the area, requested with the given size when it has none (created then
+// set); null when it cannot be had.
+char* sampleRegion(RMemArea& area, int varID, int64_t bytes, bool& created)
+{
+    created = false;
+    char* region = area.regionAddress(varID);
+    if (region)
+        return region;
+    region = bytes <= INT32_MAX ? area.request(varID, static_cast<int>(bytes)) : nullptr;
+    created = region != nullptr;
+    return region;
+}
+} // namespace
+
 QEL::Status PStation::allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type)
 {
     bool newValues = false, newFlags = false;
@@ -741,12 +756,10 @@ QEL::Status PStation::allocateRawData(int varID, int byteSize, char fill, QELVar
     if (nSamples <= 0 || byteSize <= 0)
         return QEL::BadParameter;
     const int64_t bytes = static_cast<int64_t>(byteSize) * nSamples;
-    char* values = rawData.regionAddress(varID);
-    if (!values) {
-        values = bytes <= INT32_MAX ? rawData.request(varID, static_cast<int>(bytes)) : nullptr;
-        if (!values)
-            return QEL::OutOfMemory;
-        newValues = true;
+    char* values = sampleRegion(rawData, varID, bytes, newValues);
+    if (!values)
+        return QEL::OutOfMemory;
+    if (newValues) {
         qfBytes += static_cast<uint32_t>(nSamples);
         valueBytes += static_cast<uint32_t>(bytes);
     }
@@ -773,14 +786,11 @@ QEL::Status PStation::allocateRawDataErrors(int varID, int byteSize, QELVariable
     if (nSamples <= 0 || byteSize <= 0)
         return QEL::BadParameter;
     const int64_t bytes = static_cast<int64_t>(byteSize) * nSamples;
-    char* errors = rawErrors.regionAddress(varID);
-    if (!errors) {
-        errors = bytes <= INT32_MAX ? rawErrors.request(varID, static_cast<int>(bytes)) : nullptr;
-        if (!errors)
-            return QEL::OutOfMemory;
-        created = true;
+    char* errors = sampleRegion(rawErrors, varID, bytes, created);
+    if (!errors)
+        return QEL::OutOfMemory;
+    if (created)
         errorBytes += static_cast<uint32_t>(bytes);
-    }
     DataValues::initRawData(errors, type, byteSize, nSamples);
     return QEL::NoErr;
 }
@@ -796,14 +806,11 @@ QEL::Status PStation::allocateInfoRefs(int varID, bool& created)
     created = false;
     if (nSamples <= 0)
         return QEL::BadParameter;
-    char* refs = infoRefs.regionAddress(varID);
-    if (!refs) {
-        refs = nSamples <= INT32_MAX / 4 ? infoRefs.request(varID, 4 * nSamples) : nullptr;
-        if (!refs)
-            return QEL::OutOfMemory;
-        created = true;
+    char* refs = sampleRegion(infoRefs, varID, 4 * static_cast<int64_t>(nSamples), created);
+    if (!refs)
+        return QEL::OutOfMemory;
+    if (created)
         infoRefBytes += 4 * static_cast<uint32_t>(nSamples);
-    }
     std::fill_n(reinterpret_cast<uint32_t*>(refs), nSamples, noInfoRef);
     return QEL::NoErr;
 }

@@ -7,14 +7,6 @@
 // Small helpers of the storages that keep collections in binary record files.
 namespace RecordFiles {
 
-// A field of a record image, which need not be aligned.
-template<typename T> T field(const char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 inline bool seekTo(FILE* file, int64_t offset)
 {
     return file && offset >= 0 && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;

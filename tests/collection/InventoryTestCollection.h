@@ -103,7 +103,7 @@ public:
         EXPECT_EQ(st.writeData(-1, false, false), QEL::NoErr);
     }
 
-    // Meta values and data of the spec into the station.
+    // The station description's meta values and data into the station.
     void set(QELStation& st, const StationSpec& spec) const
     {
         st.initializeMetaVars();
