@@ -1,13 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
 #include <cstring>
 
-// Reading files back and building binary file images, for tests that compare files byte by byte.
+#include <gtest/gtest.h>
+
+// Writing files, reading them back and building binary file images, for tests that compare files byte by byte.
+
+// Writes bytes to a file, replacing it, with its folder made first; a failure fails the test
+// and returns false.
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size())
+        return true;
+    ADD_FAILURE() << "cannot write " << path.toStdString();
+    return false;
+}
 
 // The file's bytes; empty when it cannot be read.
 inline QByteArray fileBytes(const QString& path)

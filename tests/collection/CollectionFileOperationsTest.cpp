@@ -45,14 +45,6 @@ protected:
     QStringList extraDataFiles(DataFileUse use) const override { return use == CopiedFiles ? copied : takenOver; }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // Everything below dir, relative, directories with a final "/", mapped to the file contents
 // (the access file's refreshed times and its lock and temporary files are left out).
 QMap<QString, QByteArray> snapshot(const QString& dir)

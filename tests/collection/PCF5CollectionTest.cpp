@@ -17,13 +17,6 @@ namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 using Bytes = FileImage;
 
 // Two texts, a position and the primary maximum; depth (primary), temperature and salinity.

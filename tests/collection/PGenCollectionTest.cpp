@@ -19,13 +19,6 @@ namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 std::string hex(const QByteArray& bytes)
 {
     return bytes.toHex(' ').toStdString();

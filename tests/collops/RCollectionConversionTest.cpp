@@ -37,14 +37,6 @@ const StationSpec profileStations[] = {
     {"C1", {{5}, {9.75}}, {"XBT"}},
 };
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Every byte of the collection's own files, to tell that nothing changed.
 QByteArray collectionBytes(const RCollection& coll)
 {

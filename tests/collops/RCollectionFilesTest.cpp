@@ -44,13 +44,6 @@ struct WarningCounter
     ~WarningCounter() { qInstallMessageHandler(previousHandler); }
 };
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 class RCollectionFilesTest : public ::testing::Test
 {
 protected:

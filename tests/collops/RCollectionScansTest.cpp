@@ -24,13 +24,6 @@ constexpr double miss = -1e10;
 const QList<VarSpec> vars
     = {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}, {"Salinity", "psu", V::FLOAT, 3}};
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class RCollectionScansTest : public ::testing::Test
 {
 protected:

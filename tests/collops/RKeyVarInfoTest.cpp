@@ -2,6 +2,7 @@
 
 #include "collection/QEL.h"
 #include "util/RConfig.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ QByteArray readBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // A callback that answers as the identification dialog would, and counts the questions.
@@ -130,7 +124,7 @@ TEST_F(RKeyVarInfoTest, NewInfoWithoutGroupIsUnknownAndWritesNothing)
 // pass through untouched, roles of one session are not written.
 TEST_F(RKeyVarInfoTest, SaveLoadRoundTripIsByteExact)
 {
-    writeBytes(path,
+    writeFile(path,
                "[Good Coverage]\nMaxGap = 250\n"
                "[Key Variables]\nMy Tracer [units] = 7\nNumerator = 4\nTemperature [degC] = -2\n"
                "Oxygen [umol/kg] = 5\nSalinity [psu] = 6\n");
@@ -258,7 +252,7 @@ TEST_F(RKeyVarInfoTest, StoredAnswersAndAlternativeLabels)
         {"damaged value is no variable 0", "Practical Salinity [psu] = abc\n", KVSalinity, QEL::missINT32, 1, "<none>"},
     };
     for (const auto& c : cases) {
-        writeBytes(path, QByteArray("[Key Variables]\n") + c.stored);
+        writeFile(path, QByteArray("[Key Variables]\n") + c.stored);
         const QByteArray before = readBytes(path);
         Identifier who;
         {
@@ -280,7 +274,7 @@ TEST_F(RKeyVarInfoTest, StoredAnswersAndAlternativeLabels)
 
 TEST_F(RKeyVarInfoTest, MapsAndReset)
 {
-    writeBytes(path,
+    writeFile(path,
                "[Key Variables]\nPressure in Water Column [db] = 0\nDepth in Water Column [m] = -2\n"
                "Numerator = 5\nMy Tracer [units] = 7\n");
     {

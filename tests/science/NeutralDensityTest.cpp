@@ -1,6 +1,7 @@
 #include "science/NeutralDensity.h"
 
 #include "collection/QEL.h"
+#include "TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -47,13 +48,6 @@ template<typename T> void append(std::vector<unsigned char>& out, T value)
     out.insert(out.end(), b, b + 4);
 }
 
-void writeFile(const QString& path, const std::vector<unsigned char>& bytes, size_t length)
-{
-    std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb");
-    std::fwrite(bytes.data(), 1, length, f);
-    std::fclose(f);
-}
-
 // Writes the pair into dir; swapped reverses every 4-byte item, stgaBytes shortens the data file.
 void writeField(const QString& dir, bool swapped, long stgaBytes = -1)
 {
@@ -86,8 +80,8 @@ void writeField(const QString& dir, bool swapped, long stgaBytes = -1)
         swapItems(llp);
         swapItems(stga);
     }
-    writeFile(dir + "llp.fdt", llp, llp.size());
-    writeFile(dir + "stga.fdt", stga, stgaBytes < 0 ? stga.size() : size_t(stgaBytes));
+    writeFile(dir + "llp.fdt", QByteArray(reinterpret_cast<const char*>(llp.data()), int(llp.size())));
+    writeFile(dir + "stga.fdt", QByteArray(reinterpret_cast<const char*>(stga.data()), int(stgaBytes < 0 ? stga.size() : size_t(stgaBytes))));
 }
 
 struct Result

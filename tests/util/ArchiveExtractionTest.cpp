@@ -1,6 +1,7 @@
 #include "util/ArchiveExtraction.h"
 
 #include "util/RMessageList.h"
+#include "TestFiles.h"
 
 #include <minizip/zip.h>
 
@@ -86,14 +87,6 @@ QByteArray gzipped(const QByteArray& data)
     p.closeWriteChannel();
     p.waitForFinished();
     return p.readAllStandardOutput();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
 }
 
 // Every entry below root, directories with a final "/", symbolic links not followed.

@@ -1,6 +1,7 @@
 #include "util/RDownloader.h"
 
 #include "app/RWindowServices.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -159,12 +160,6 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QStringList filesIn(const QString& dir)

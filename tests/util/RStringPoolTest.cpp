@@ -37,13 +37,6 @@ struct Bytes
     }
 };
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 std::map<quint32, QString> mapOf(const RStringPool& pool)
 {
     std::map<quint32, QString> m;
@@ -190,7 +183,7 @@ TEST(RStringPool, LogLeftBehindBySaveIsHarmless)
     model.next = 3;
     const QByteArray log = fileBytes(logPath);
     ASSERT_EQ(pool.savePool(), 3u);
-    writeBytes(logPath, log);
+    writeFile(logPath, log);
 
     RStringPool reloaded(path);
     expectHolds(reloaded, model);
@@ -202,7 +195,7 @@ TEST(RStringPool, TornLogItemIsDroppedAndLaterItemsSurvive)
     const QString path = dir.filePath("stringpool");
     const QString logPath = dir.filePath("~stringpool");
     // The first item of a run, cut short by a crash.
-    writeBytes(logPath, Bytes().i8(1).i32(0).i32(6).b.append("Meteo"));
+    writeFile(logPath, Bytes().i8(1).i32(0).i32(6).b.append("Meteo"));
     {
         RStringPool pool(path);
         EXPECT_EQ(pool.count(), 0u);
@@ -241,7 +234,7 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
     const QString path = dir.filePath("pool");
     // A text ends at its first zero byte; a null array reads as an empty text; the
     // not-found index is no index.
-    writeBytes(path,
+    writeFile(path,
                Bytes()
                    .i32(4)
                    .i32(5)
@@ -265,7 +258,7 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
 
     // A truncated file ends the reading where it ends.
     const QString cutPath = dir.filePath("cut");
-    writeBytes(cutPath, Bytes().i32(3).i32(1).text("one").i32(2).i32(20).b.append("short"));
+    writeFile(cutPath, Bytes().i32(3).i32(1).text("one").i32(2).i32(20).b.append("short"));
     RStringPool truncated(cutPath);
     EXPECT_EQ(mapOf(truncated), (std::map<quint32, QString> {{1, "one"}}));
 }

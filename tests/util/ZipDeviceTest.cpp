@@ -1,4 +1,5 @@
 #include "util/ZipDevice.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,14 +43,6 @@ QStringList unzipEntries(const QString& zip)
 QByteArray entryContent(const QString& zip, const QString& name)
 {
     return run("unzip", {"-p", zip, name});
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
 }
 
 QByteArray patterned(int size)
