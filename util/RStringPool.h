@@ -51,7 +51,8 @@ public:
 
     // Index of the text, a new one when the text is new; QEL::missUINT32 for an empty text.
     // The text is first made storable (storableText), so that it reads back from the files
-    // as it is held; one that is empty then gets QEL::missUINT32 too. A text whose hash equals that of a different stored text gets its own index; the
+    // as it is held; one that is empty then gets QEL::missUINT32 too.
+    // A text whose hash equals that of a different stored text gets its own index; the
     // flag (may be null) then turns true and lastCollision() describes it.
     unsigned insert(const QString& text, bool* collision = nullptr);
     // Replaces the text (made storable) under an existing index; false when there is no such index.

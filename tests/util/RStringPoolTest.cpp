@@ -36,6 +36,8 @@ struct Bytes
         b.append(utf8);
         return *this;
     }
+    // A change-log item.
+    Bytes& item(int type, quint32 index, const QByteArray& utf8) { return i8(type).i32(index).text(utf8); }
 };
 
 std::map<quint32, QString> mapOf(const RStringPool& pool)
@@ -75,9 +77,8 @@ const std::vector<Word>& vocabulary()
 {
     static const std::vector<Word> words = [] {
         std::vector<Word> w;
-        for (const char* t : {"CTD", "Bottle", "Zürich", "°C", "", "Polarstern", "ARK-XXII/2", "ctd", "Meteor",
-                              "M 116", "Ny-Ålesund", "Station 12 (repeat)", "C1", "🌊 wave", collidingFirst,
-                              collidingSecond})
+        for (const char* t : {"CTD", "Bottle", "Zürich", "°C", "", "Polarstern", "ARK-XXII/2", "ctd", "Meteor", "M 116",
+                              "Ny-Ålesund", "Station 12 (repeat)", "C1", "🌊 wave", collidingFirst, collidingSecond})
             w.push_back({QString::fromUtf8(t), QString::fromUtf8(t)});
         w.push_back({QString::fromUtf8("C1\0x", 4), "C1"});
         w.push_back({QString::fromUtf8("\0lead", 5), ""});
@@ -269,17 +270,17 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
     // A text ends at its first zero byte; a null array reads as an empty text; the
     // not-found index is no index.
     writeFile(path,
-               Bytes()
-                   .i32(4)
-                   .i32(5)
-                   .text("Bottle")
-                   .i32(0xFFFFFFFF)
-                   .text("bad")
-                   .i32(2)
-                   .text(QByteArray("ab\0cd", 5))
-                   .i32(0)
-                   .i32(0xFFFFFFFF)
-                   .b);
+              Bytes()
+                  .i32(4)
+                  .i32(5)
+                  .text("Bottle")
+                  .i32(0xFFFFFFFF)
+                  .text("bad")
+                  .i32(2)
+                  .text(QByteArray("ab\0cd", 5))
+                  .i32(0)
+                  .i32(0xFFFFFFFF)
+                  .b);
     RStringPool pool(path);
     EXPECT_EQ(pool.count(), 3u);
     EXPECT_EQ(pool.nextFreeIndex(), 6u);
@@ -363,14 +364,10 @@ TEST(RStringPool, ReplayPutsTextsAtTheLoggedIndexes)
     // The pool file holds index 1; the log holds texts given after it, an update and an
     // insert the pool file already holds.
     writeFile(path, Bytes().i32(1).i32(1).text("B").b);
-    writeFile(logPath,
-              Bytes()
-                  .i8(1).i32(5).text("E")
-                  .i8(1).i32(3).text("C")
-                  .i8(1).i32(1).text("old B")
-                  .i8(2).i32(3).text("C2")
-                  .i8(1).i32(0xFFFFFFFF).text("no index")
-                  .b);
+    Bytes log;
+    log.item(1, 5, "E").item(1, 3, "C").item(1, 1, "old B");
+    log.item(2, 3, "C2").item(1, 0xFFFFFFFF, "no index");
+    writeFile(logPath, log.b);
     RStringPool pool(path);
     EXPECT_EQ(mapOf(pool), (std::map<quint32, QString> {{1, "B"}, {3, "C2"}, {5, "E"}}));
     EXPECT_EQ(pool.nextFreeIndex(), 6u);
