@@ -71,6 +71,12 @@ private:
 #endif
 };
 
+// Within the stale time of now, before or after it.
+bool isRecent(const QDateTime& when, const QDateTime& now, int staleSeconds)
+{
+    return when.isValid() && qAbs(when.secsTo(now)) <= staleSeconds;
+}
+
 } // namespace
 
 AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
@@ -88,8 +94,9 @@ QEL::AccessMode AccessLock::accessModeFromEntries(RConfig& config, const QString
     for (const QString& key : config.groupEntryKeys()) {
         const QStringList fields = config.getEntry(key).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
         const QDateTime when = fields.size() >= 3 ? QDateTime::fromString(fields[0], Qt::ISODate) : QDateTime();
-        // An entry that cannot be dated could otherwise block the collection for ever.
-        if (!when.isValid() || when.secsTo(now) > staleSeconds) {
+        // An entry that cannot be dated, or one from a host whose clock runs ahead, could
+        // otherwise block the collection for ever.
+        if (!isRecent(when, now, staleSeconds)) {
             config.deleteEntry(key);
             continue;
         }
@@ -164,8 +171,7 @@ int AccessLock::userCount() const
         const QStringList fields = config.getEntry(key).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
         if (fields.size() < 3)
             continue;
-        const QDateTime when = QDateTime::fromString(fields[0], Qt::ISODate);
-        if (when.isValid() && when.secsTo(now) <= dfltStaleSeconds)
+        if (isRecent(QDateTime::fromString(fields[0], Qt::ISODate), now, dfltStaleSeconds))
             ++count;
     }
     return count;

@@ -35,7 +35,7 @@ public:
     void writeAccessRecord();
     // Removes this run's entry; the file and its group remain.
     void closeLock();
-    // Recent entries, this run's included.
+    // Recent entries, this run's included: those dated within the stale time of now.
     int userCount() const;
     // True when the access file in that directory holds any entry, recent or stale.
     static bool isInUse(const QString& dataDirectoryPath);
@@ -50,8 +50,9 @@ public:
 
     // A non-negative id from the system's random source, for a run's first open.
     static int randomInstanceID();
-    // The decision on entries already read: removes entries that are stale at now (also an
-    // unreadable date or fewer than three fields) and returns the mode the others allow.
+    // The decision on entries already read: removes entries that are stale at now (dated more
+    // than staleSeconds before or after it, also an unreadable date or fewer than three fields)
+    // and returns the mode the others allow.
     static QEL::AccessMode accessModeFromEntries(RConfig& config, const QString& ownKey, const QDateTime& now,
                                                  int staleSeconds = dfltStaleSeconds);
 

@@ -119,8 +119,13 @@ QString RInfix2PostfixConverter::program(const QString& text, int& pos)
             result += QLatin1Char(' ') + part;
         }
     }
-    result += QLatin1Char(' ') + exprOp(text, pos);
-    return result;
+    // A program without its expression leaves no value; refused here rather than by the compiler.
+    const QString expression = exprOp(text, pos);
+    if (expression.isEmpty()) {
+        pos = start;
+        return QString();
+    }
+    return result + QLatin1Char(' ') + expression;
 }
 
 QString RInfix2PostfixConverter::rangeOp(const QString& text, int& pos)

@@ -73,6 +73,8 @@ const Operator operatorTable[] = {
 
 const char* const fileRuler = ">|--->----------------------------------------------------------|>--|";
 const char* const moreThanOneValue = "The expression leaves more than one value remaining on the stack.";
+// An empty program, or one of statements alone, leaves nothing to return.
+const char* const noValue = "The expression leaves no value on the stack.";
 
 // Label lines and input lines hold at most this many bytes of text.
 constexpr int labelBytes = 59;
@@ -246,7 +248,7 @@ QEL::Status RMacro::compile(QString& message)
     memoryFlags.assign(2 * n + 20, good);
 
     if (n == 0) {
-        message = QLatin1String(moreThanOneValue);
+        message = QLatin1String(noValue);
         return QEL::MacroErr;
     }
 
@@ -383,7 +385,7 @@ QEL::Status RMacro::compile(QString& message)
     }
 
     if (depth != 1) {
-        message = QLatin1String(moreThanOneValue);
+        message = QLatin1String(depth < 1 ? noValue : moreThanOneValue);
         return QEL::MacroErr;
     }
     valueStack.assign(std::max(maxDepth, 1), 0.0);

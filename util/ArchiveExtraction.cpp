@@ -111,8 +111,23 @@ int failZip(char* messageBuffer, const char* text, int code)
     return code;
 }
 
+// The cleaned absolute path, so that paths from a listing and from an extraction compare.
+QString comparablePath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Files written by one extraction; null when the caller does not need them.
+using Outputs = QSet<QString>;
+
+void noteOutput(Outputs* outputs, const QString& path)
+{
+    if (outputs)
+        outputs->insert(comparablePath(path));
+}
+
 int extractCurrentZipEntry(unzFile zip, const QString& root, const char* password, bool withoutPaths, bool overwrite,
-                           char* buffer, char* messageBuffer, ExtractionBudget& budget)
+                           char* buffer, char* messageBuffer, ExtractionBudget& budget, Outputs* outputs)
 {
     char name[4097];
     unz_file_info64 info;
@@ -204,6 +219,7 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
         return err;
     }
     budget.bytes += written;
+    noteOutput(outputs, path);
 
     struct tm date;
     memset(&date, 0, sizeof date);
@@ -221,7 +237,7 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
 }
 
 int extractZip(unzFile zip, const QString& root, const char* password, bool withoutPaths, bool overwrite,
-               char* messageBuffer, ExtractionBudget& budget)
+               char* messageBuffer, ExtractionBudget& budget, Outputs* outputs)
 {
     unz_global_info64 global;
     int err = unzGetGlobalInfo64(zip, &global);
@@ -231,7 +247,8 @@ int extractZip(unzFile zip, const QString& root, const char* password, bool with
     if (!buffer)
         return failZip(messageBuffer, "error allocating memory", UNZ_INTERNALERROR);
     for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        err = extractCurrentZipEntry(zip, root, password, withoutPaths, overwrite, buffer.get(), messageBuffer, budget);
+        err = extractCurrentZipEntry(zip, root, password, withoutPaths, overwrite, buffer.get(), messageBuffer, budget,
+                                     outputs);
         if (err != UNZ_OK)
             return err;
         if (i + 1 < global.number_entry) {
@@ -271,7 +288,7 @@ QByteArray streamOutputPath(const char* archivePath, const char* destDir)
 }
 
 int decodeSingleStream(const char* archivePath, const char* destDir, int overwrite, char* messageBuffer,
-                       ExtractionBudget& budget)
+                       ExtractionBudget& budget, Outputs* outputs)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> input(fopen(archivePath, "rb"), fclose);
     if (!input)
@@ -301,6 +318,8 @@ int decodeSingleStream(const char* archivePath, const char* destDir, int overwri
     }
     if (result == StreamOk && time != 0)
         setFileTime(path, time);
+    if (result == StreamOk)
+        noteOutput(outputs, path);
     return result;
 }
 
@@ -367,6 +386,24 @@ QEL::Status extractTarFile(QFile& archive, const QString& path, qint64 size, tim
     return QEL::NoErr;
 }
 
+int unzipNoting(const char* archivePath, const char* destDir, const char* password, int withoutPaths, int overwrite,
+                char* messageBuffer, ExtractionBudget& budget, Outputs* outputs)
+{
+    if (!archivePath || !*archivePath)
+        return failZip(messageBuffer, "compressed file name not given", -102);
+    unzFile zip = unzOpen64(archivePath);
+    if (!zip)
+        return decodeSingleStream(archivePath, destDir, overwrite, messageBuffer, budget, outputs);
+    int result;
+    const QString root = extractionRoot(destDir);
+    if (root.isEmpty())
+        result = failZip(messageBuffer, "could not change into directory", -106);
+    else
+        result = extractZip(zip, root, password, withoutPaths != 0, overwrite != 0, messageBuffer, budget, outputs);
+    unzClose(zip);
+    return result;
+}
+
 } // namespace
 
 bool ExtractionBudget::takeEntry()
@@ -397,22 +434,9 @@ QByteArray ExtractionBudget::text() const
 int unzip_file(const char* archivePath, const char* destDir, const char* password, int withoutPaths, int overwrite,
                char* messageBuffer, ExtractionBudget* budget)
 {
-    if (!archivePath || !*archivePath)
-        return failZip(messageBuffer, "compressed file name not given", -102);
     ExtractionBudget ownBudget;
-    if (!budget)
-        budget = &ownBudget;
-    unzFile zip = unzOpen64(archivePath);
-    if (!zip)
-        return decodeSingleStream(archivePath, destDir, overwrite, messageBuffer, *budget);
-    int result;
-    const QString root = extractionRoot(destDir);
-    if (root.isEmpty())
-        result = failZip(messageBuffer, "could not change into directory", -106);
-    else
-        result = extractZip(zip, root, password, withoutPaths != 0, overwrite != 0, messageBuffer, *budget);
-    unzClose(zip);
-    return result;
+    return unzipNoting(archivePath, destDir, password, withoutPaths, overwrite, messageBuffer,
+                       budget ? *budget : ownBudget, nullptr);
 }
 
 QEL::Status untar_file(const char* tarPath, const char* destDir, QStringList* extracted, ExtractionBudget* budget)
@@ -500,8 +524,10 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
     if (!budget)
         budget = &ownBudget;
     char buffer[256] = "";
-    if (unzip_file(QFile::encodeName(archivePath).constData(), QFile::encodeName(destDir).constData(), nullptr, 0, 1,
-                   buffer, budget)
+    // Only what this call extracts is expanded and removed: the folder may hold the caller's own archives.
+    Outputs extracted;
+    if (unzipNoting(QFile::encodeName(archivePath).constData(), QFile::encodeName(destDir).constData(), nullptr, 0, 1,
+                    buffer, *budget, &extracted)
         != 0) {
         messages.appendErrorMsg(QString::fromLocal8Bit(buffer));
         return false;
@@ -517,7 +543,8 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
             QStringList found;
             generateFileList(destDir, QLatin1Char('*') + QLatin1String(suffix), true, found);
             for (const QString& path : found)
-                if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) && !taken.contains(path))
+                if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive) && !taken.contains(path)
+                    && extracted.contains(comparablePath(path)))
                     archives << path;
         }
         if (archives.isEmpty())
@@ -532,8 +559,8 @@ bool unzipFile(const QString& archivePath, const QString& destDir, bool extractN
             const QString subDir = QStringLiteral("%1%2/").arg(destDir).arg(counter++);
             QDir().mkpath(subDir);
             buffer[0] = '\0';
-            int result = unzip_file(QFile::encodeName(path).constData(), QFile::encodeName(subDir).constData(), nullptr,
-                                    0, 1, buffer, budget);
+            int result = unzipNoting(QFile::encodeName(path).constData(), QFile::encodeName(subDir).constData(),
+                                     nullptr, 0, 1, buffer, *budget, &extracted);
             QFile::remove(path);
             if (result != 0) {
                 messages.appendErrorMsg(QString::fromLocal8Bit(buffer));

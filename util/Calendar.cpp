@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,28 @@ const char* const longMonthNames[12] = {"January", "February", "March",     "Apr
 bool isMissing(int part)
 {
     return part <= QEL::missINT32;
+}
+
+// Whether the double truncates to a 32-bit integer; the missing value, NaN and infinities do
+// not, and converting them would be undefined.
+bool fitsInt(double v)
+{
+    return std::isfinite(v) && v > double(INT_MIN) - 1.0 && v < double(INT_MAX) + 1.0;
+}
+
+// Beyond these years the day numbers no longer fit in 32 bits.
+constexpr double yearLimit = 5879000.0;
+
+void setMissing(int& hour, int& minute, double& seconds)
+{
+    hour = minute = QEL::missINT32;
+    seconds = QEL::missDOUBLE;
+}
+
+void setMissing(int& year, int& month, int& day, int& hour, int& minute, double& seconds)
+{
+    year = month = day = QEL::missINT32;
+    setMissing(hour, minute, seconds);
 }
 
 // Days before 1 January of the year, in 64 bits so that the search near the
@@ -42,6 +65,17 @@ int monthLengthForCarry(int year, int month)
     if (month == 4 || month == 6 || month == 9 || month == 11)
         return 30;
     return 31;
+}
+
+// Double parts may be missing or beyond the int range: the leap rule works on the truncated year.
+int monthLengthForCarry(double year, double month)
+{
+    const int m = month >= 1.0 && month < 13.0 ? static_cast<int>(month) : 0;
+    if (m != 2)
+        return monthLengthForCarry(0, m);
+    const double y = std::trunc(year);
+    const bool leap = (std::fmod(y, 4.0) == 0.0 && std::fmod(y, 100.0) != 0.0) || std::fmod(y, 400.0) == 0.0;
+    return leap ? 29 : 28;
 }
 
 // Steps shared by every normalisation: snap the seconds, carry seconds, minutes and hours.
@@ -74,7 +108,7 @@ template<typename T> bool carryDate(T& year, T& month, T& day, T& hour, T& minut
     int dayCarry = 0;
     bool changed = carryTime(hour, minute, seconds, dayCarry);
     day = day + dayCarry;
-    const int length = monthLengthForCarry(static_cast<int>(year), static_cast<int>(month));
+    const int length = monthLengthForCarry(year, month);
     if (day > length) {
         day = day - length;
         month = month + 1;
@@ -92,6 +126,10 @@ template<typename T> bool carryDate(T& year, T& month, T& day, T& hour, T& minut
 void timeOfFraction(double fraction, int& hour, int& minute, double& seconds, bool floorParts)
 {
     const double t = 24.0 * fraction;
+    if (fraction == QEL::missDOUBLE || !fitsInt(t)) {
+        setMissing(hour, minute, seconds);
+        return;
+    }
     const double h = floorParts ? std::floor(t) : std::trunc(t);
     const double m = floorParts ? std::floor((t - h) * 60.0) : std::trunc((t - h) * 60.0);
     hour = static_cast<int>(h);
@@ -148,7 +186,7 @@ int getDayOfYear(double decimalYear)
     int year, month, day, hour, minute;
     double seconds;
     dateFromDecimalYear(decimalYear, year, month, day, hour, minute, seconds);
-    return gregorianDayOfYear(year, month, day);
+    return isMissing(year) ? QEL::missINT32 : gregorianDayOfYear(year, month, day);
 }
 
 int gregorianDay(int year, int month, int day)
@@ -235,7 +273,7 @@ double decimalYearFromGregorianDay(int dayNumber)
 
 double decimalYearFromGregorianDay(double dayNumber)
 {
-    if (dayNumber == QEL::missDOUBLE)
+    if (dayNumber == QEL::missDOUBLE || !fitsInt(dayNumber))
         return QEL::missDOUBLE;
     const double whole = std::trunc(dayNumber);
     int year, month, day;
@@ -245,6 +283,10 @@ double decimalYearFromGregorianDay(double dayNumber)
 
 void dateFromDecimalYear(double decimalYear, int& year, int& month, int& day, int& hour, int& minute, double& seconds)
 {
+    if (decimalYear == QEL::missDOUBLE || !(std::fabs(decimalYear) <= yearLimit)) {
+        setMissing(year, month, day, hour, minute, seconds);
+        return;
+    }
     year = static_cast<int>(std::trunc(decimalYear));
     const double b = (decimalYear - year) * gregorianDaysInYear(year);
     const int k = static_cast<int>(std::trunc(b));
@@ -258,6 +300,10 @@ void dateFromDecimalYear(double decimalYear, int& year, int& month, int& day, in
 void dateFromGregorianDay(double dayNumber, int& year, int& month, int& day, int& hour, int& minute, double& seconds)
 {
     const double whole = std::floor(dayNumber);
+    if (dayNumber == QEL::missDOUBLE || !fitsInt(whole)) {
+        setMissing(year, month, day, hour, minute, seconds);
+        return;
+    }
     gregorianDate(static_cast<int>(whole), year, month, day);
     timeOfFraction(dayNumber - whole, hour, minute, seconds, true);
 }
@@ -265,6 +311,10 @@ void dateFromGregorianDay(double dayNumber, int& year, int& month, int& day, int
 void dateFromJulianDay(double julianDate, int& year, int& month, int& day, int& hour, int& minute, double& seconds,
                        bool chronological)
 {
+    if (julianDate == QEL::missDOUBLE || !fitsInt(julianDate)) {
+        setMissing(year, month, day, hour, minute, seconds);
+        return;
+    }
     if (!chronological)
         julianDate += 0.5;
     const double whole = std::trunc(julianDate);
@@ -320,7 +370,7 @@ bool validateTime(double& hour, double& minute, double& seconds, int& dayCarry)
 
 QString dateString(QEL::DateFormat format, double year, double month, double day)
 {
-    const bool hasYear = year != QEL::missDOUBLE;
+    const bool hasYear = year != QEL::missDOUBLE && fitsInt(year);
     const bool hasMonth = month >= 1.0 && month <= 12.0;
     const bool hasDay = day >= 1.0 && day <= 31.0;
     const int monthIndex = hasMonth ? static_cast<int>(std::trunc(month)) - 1 : 0;
@@ -402,6 +452,8 @@ QString dateTimeIsoString(double year, double month, double day, double hour, do
 
 QString isoDateFromGregorianDay(double dayNumber)
 {
+    if (dayNumber == QEL::missDOUBLE || !fitsInt(dayNumber))
+        return QString();
     const double whole = std::trunc(dayNumber);
     int year, month, day, hour, minute;
     double seconds;

@@ -92,11 +92,9 @@ void RConfig::read()
     const QByteArray bytes = file.readAll();
     file.close();
 
-    QTextCodec* codec = codecName[0] ? QTextCodec::codecForName(codecName) : nullptr;
-    if (!codec)
-        codec = QTextCodec::codecForLocale();
-    codec = QTextCodec::codecForUtfText(bytes, codec);
-    QString text = codec->toUnicode(bytes);
+    // Written back in the 8-bit codec, text read through a byte-order mark could be lost.
+    markedCodec = QTextCodec::codecForUtfText(bytes, nullptr);
+    QString text = (markedCodec ? markedCodec : configuredCodec())->toUnicode(bytes);
     if (text.startsWith(QChar(QChar::ByteOrderMark)))
         text.remove(0, 1);
     text.remove(QLatin1Char('\r'));
@@ -130,19 +128,20 @@ bool RConfig::write(const QString& newPath)
         filePath = newPath;
 
     QString text;
+    if (markedCodec)
+        text += QChar(QChar::ByteOrderMark);
     for (const auto& group : groups) {
         text += QLatin1String("\n[") + group.first + QLatin1String("]\n");
         for (const auto& entry : group.second)
             text += entry.first + QLatin1String(" = ") + entry.second + QLatin1Char('\n');
     }
-    QTextCodec* codec = codecName[0] ? QTextCodec::codecForName(codecName) : nullptr;
-    if (!codec)
-        codec = QTextCodec::codecForLocale();
+    // The mark is in the text already; the codec must not add one of its own.
+    QTextEncoder encoder(markedCodec ? markedCodec : configuredCodec(), QTextCodec::IgnoreHeader);
 
     QSaveFile file(filePath);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (ok) {
-        const QByteArray bytes = codec->fromUnicode(text);
+        const QByteArray bytes = encoder.fromUnicode(text);
         ok = file.write(bytes) == bytes.size() && file.commit();
     }
     if (!ok) {
@@ -151,6 +150,12 @@ bool RConfig::write(const QString& newPath)
     }
     modified = false;
     return true;
+}
+
+QTextCodec* RConfig::configuredCodec() const
+{
+    QTextCodec* codec = codecName[0] ? QTextCodec::codecForName(codecName) : nullptr;
+    return codec ? codec : QTextCodec::codecForLocale();
 }
 
 void RConfig::refresh(const QString& group)

@@ -6,6 +6,8 @@
 
 #include <map>
 
+class QTextCodec;
+
 // A settings file held in memory as sorted groups of sorted key/value texts. Every
 // entry operation works on the selected group; a changed object writes itself back
 // when it is destroyed.
@@ -21,7 +23,8 @@ public:
 
     // Parses the file into the groups in memory; the last header read stays selected.
     void read();
-    // Replaces the file as a whole (a non-empty newPath is adopted first); false when it
+    // Replaces the file as a whole (a non-empty newPath is adopted first), in the Unicode
+    // encoding with byte-order mark that the file was read in, else in the codec; false when it
     // could not be written. An object without groups leaves the file alone and returns true.
     bool write(const QString& newPath = QString());
     // Re-reads the file, dropping unsaved changes, and selects group (or the former selection).
@@ -73,6 +76,7 @@ private:
 
     const QString* findValue(const QString& key) const;
     bool storeValue(const QString& key, const QString& value);
+    QTextCodec* configuredCodec() const;
 
     QString filePath;
     Groups groups;
@@ -80,4 +84,6 @@ private:
     Groups::iterator selectedGroup;
     bool modified = false;
     char codecName[80] = {};
+    // The encoding a byte-order mark chose when the file was read; null without one.
+    QTextCodec* markedCodec = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "util/RHistoryPool.h"
 
 #include "collection/QEL.h"
-#include "util/FilePaths.h"
+#include "util/ByteCursor.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 RHistoryPool::RHistoryPool()
 {
@@ -29,19 +31,14 @@ bool RHistoryPool::setFilePaths(const QString& path)
 {
     const bool differs = path != listPath;
     listPath = path;
-    logPath.clear();
-    if (!path.isEmpty()) {
-        QString dir, name;
-        decomposePath(path, dir, name);
-        logPath = dir + QLatin1Char('~') + name;
-    }
+    changeLog.setFilePath(path);
     pool.setPoolFilePath(path.isEmpty() ? QString() : path + QStringLiteral("pool"));
     return differs;
 }
 
 void RHistoryPool::setReadOnly(bool on)
 {
-    readOnly = on;
+    changeLog.setReadOnly(on);
     pool.setReadOnly(on);
 }
 
@@ -59,17 +56,17 @@ unsigned RHistoryPool::loadHistory()
 
     QFile file(listPath);
     if (file.open(QIODevice::ReadOnly)) {
-        QDataStream stream(&file);
-        RStringPool::prepareStream(stream);
-        qint32 n = 0;
-        stream >> n;
-        for (qint32 i = 0; i < n; ++i) {
-            qint32 record = 0, text = 0;
-            stream >> record >> text;
-            if (stream.status() != QDataStream::Ok)
-                break;
-            recordIndexes.push_back(quint32(record));
-            textIndexes.push_back(quint32(text));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        // A count beyond the file's pairs reads the pairs there are.
+        ByteCursor cursor(bytes);
+        const qint32 n = cursor.take<qint32>(0);
+        const size_t held = size_t(std::max<qint64>(0, std::min<qint64>(n, cursor.remaining() / 8)));
+        recordIndexes.reserve(held);
+        textIndexes.reserve(held);
+        for (size_t i = 0; i < held; ++i) {
+            recordIndexes.push_back(cursor.take<quint32>());
+            textIndexes.push_back(cursor.take<quint32>());
         }
     }
     applyListLogItems();
@@ -85,7 +82,7 @@ unsigned RHistoryPool::saveHistory()
 
 unsigned RHistoryPool::saveList()
 {
-    if (listPath.isEmpty() || readOnly || !changed)
+    if (listPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
     QSaveFile file(listPath);
@@ -141,58 +138,31 @@ QStringList RHistoryPool::stringsFor(unsigned record) const
 
 bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
 {
-    if (logPath.isEmpty() || readOnly)
-        return false;
-    // One write per item keeps a torn item at the very end, where replay drops it.
     QByteArray item;
     {
         QDataStream stream(&item, QIODevice::WriteOnly);
         RStringPool::prepareStream(stream);
         stream << qint32(record) << qint32(textIndex);
     }
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(item) == item.size() && file.flush();
+    return changeLog.append(item);
 }
 
-bool RHistoryPool::applyListLogItem(QDataStream& stream)
+bool RHistoryPool::applyListLogItem(ByteCursor& cursor)
 {
-    if (stream.atEnd())
+    quint32 record = 0, text = 0;
+    if (cursor.remaining() < 8 || !cursor.read(record) || !cursor.read(text))
         return false;
-    qint32 record = 0, text = 0;
-    stream >> record >> text;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    recordIndexes.push_back(quint32(record));
-    textIndexes.push_back(quint32(text));
+    recordIndexes.push_back(record);
+    textIndexes.push_back(text);
     return true;
 }
 
 int RHistoryPool::applyListLogItems()
 {
-    if (logPath.isEmpty())
-        return 0;
-    QFile file(logPath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return 0;
-
-    QDataStream stream(&file);
-    RStringPool::prepareStream(stream);
     const bool wasLogging = pool.isLogging();
     pool.setLogging(false);
-    int applied = 0;
-    qint64 wholeItems = 0;
-    while (applyListLogItem(stream)) {
-        ++applied;
-        wholeItems = file.pos();
-    }
+    const int applied = changeLog.replay([this](ByteCursor& cursor) { return applyListLogItem(cursor); });
     pool.setLogging(wasLogging);
-    const bool torn = stream.status() != QDataStream::Ok;
-    file.close();
-    // Pairs appended later must not land behind the remains of an interrupted write.
-    if (torn && !readOnly)
-        QFile::resize(logPath, wholeItems);
     return applied;
 }
 
@@ -204,7 +174,5 @@ void RHistoryPool::squeezeList()
 
 bool RHistoryPool::removeListLogFile()
 {
-    if (logPath.isEmpty() || readOnly)
-        return false;
-    return QFile::remove(logPath);
+    return changeLog.remove();
 }

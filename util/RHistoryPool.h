@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class QDataStream;
+class ByteCursor;
 
 // History texts per record: a list of (record index, text index) pairs in append order,
 // the texts kept once each in a string pool of their own (the list file's path + "pool").
@@ -25,10 +25,10 @@ public:
     // Returns true when the list path differs from the one held before; empty means no files.
     bool setFilePaths(const QString& listPath);
     QString listFilePath() const { return listPath; }
-    QString logFilePath() const { return logPath; }
+    QString logFilePath() const { return changeLog.path(); }
     // A read-only history (and its text pool) replays its change logs in memory only.
     void setReadOnly(bool on);
-    bool isReadOnly() const { return readOnly; }
+    bool isReadOnly() const { return changeLog.isReadOnly(); }
     bool isChanged() const { return changed; }
 
     // Loads the text pool and the list, replaying both change logs; returns the number of pairs.
@@ -53,8 +53,8 @@ public:
 
     // False when there is no log path, the history is read-only or the log cannot be appended to.
     bool appendListLogItem(unsigned record, unsigned textIndex);
-    // Appends one logged pair; false at the end of the stream.
-    bool applyListLogItem(QDataStream& stream);
+    // Appends one logged pair; false at the end of the cursor.
+    bool applyListLogItem(ByteCursor& cursor);
     // Replays the list change log; returns the pairs appended.
     int applyListLogItems();
     void squeezeList();
@@ -66,9 +66,8 @@ public:
 private:
     RStringPool pool;
     QString listPath;
-    QString logPath;
+    RChangeLog changeLog;
     bool changed = false;
-    bool readOnly = false;
     std::vector<quint32> recordIndexes;
     std::vector<quint32> textIndexes;
 };

@@ -1,7 +1,7 @@
 #include "util/RStringPool.h"
 
 #include "collection/QEL.h"
-#include "util/FilePaths.h"
+#include "util/ByteCursor.h"
 #include "util/Formatting.h"
 
 #include <QDataStream>
@@ -10,16 +10,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-// Stored texts end at their first zero byte.
-QString textFromBytes(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes.constData(), int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
-
-} // namespace
 
 RStringPool::RStringPool() = default;
 
@@ -41,22 +31,11 @@ RStringPool::RStringPool(const QString& path)
 
 RStringPool::~RStringPool() = default;
 
-void RStringPool::prepareStream(QDataStream& stream)
-{
-    stream.setVersion(QEL::STREAMVERSION);
-    stream.setByteOrder(QDataStream::LittleEndian);
-}
-
 bool RStringPool::setPoolFilePath(const QString& path)
 {
     const bool differs = path != poolPath;
     poolPath = path;
-    logPath.clear();
-    if (!path.isEmpty()) {
-        QString dir, name;
-        decomposePath(path, dir, name);
-        logPath = dir + QLatin1Char('~') + name;
-    }
+    changeLog.setFilePath(path);
     return differs;
 }
 
@@ -76,36 +55,39 @@ bool RStringPool::setLogging(bool on)
     return differs;
 }
 
+void RStringPool::readPoolFile()
+{
+    QFile file(poolPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    // A count or length beyond the file's bytes ends the reading where the bytes end.
+    ByteCursor cursor(bytes);
+    const qint32 n = cursor.take<qint32>(0);
+    for (qint32 i = 0; i < n && cursor.remaining() > 0; ++i) {
+        quint32 index = 0;
+        QString text;
+        if (!cursor.read(index) || !readStoredText(cursor, text))
+            break;
+        if (index == QEL::missUINT32) // the not-found index is never given
+            continue;
+        texts.insert(index, text);
+        nextIndex = std::max(nextIndex, index + 1);
+    }
+    // Entered from the highest index down: of two indexes with one text the lower is found.
+    const std::vector<quint32> order = sortedIndexes();
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        hashIndex.insert(hashFor(texts[*it]), *it);
+}
+
 unsigned RStringPool::loadPool()
 {
     clearPool();
     if (poolPath.isEmpty())
         return 0;
-
-    QFile file(poolPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        QDataStream stream(&file);
-        prepareStream(stream);
-        qint32 n = 0;
-        stream >> n;
-        for (qint32 i = 0; i < n && stream.status() == QDataStream::Ok; ++i) {
-            qint32 index = 0;
-            QByteArray bytes;
-            stream >> index >> bytes;
-            if (stream.status() != QDataStream::Ok)
-                break;
-            const quint32 u = quint32(index);
-            if (u == QEL::missUINT32) // the not-found index is never given
-                continue;
-            texts.insert(u, textFromBytes(bytes));
-            if (u + 1 > nextIndex)
-                nextIndex = u + 1;
-        }
-        // Entered from the highest index down: of two indexes with one text the lower is found.
-        const std::vector<quint32> order = sortedIndexes();
-        for (auto it = order.crbegin(); it != order.crend(); ++it)
-            hashIndex.insert(hashFor(texts[*it]), *it);
-    }
+    readPoolFile();
     // A missing pool file counts as empty: the log may hold everything of a first run.
     applyPoolLogItems();
     squeezePool();
@@ -114,7 +96,7 @@ unsigned RStringPool::loadPool()
 
 unsigned RStringPool::savePool()
 {
-    if (poolPath.isEmpty() || readOnly || !changed)
+    if (poolPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
     QSaveFile file(poolPath);
@@ -134,10 +116,21 @@ unsigned RStringPool::savePool()
     return unsigned(order.size());
 }
 
-unsigned RStringPool::insert(const QString& text, bool* collision)
+void RStringPool::place(quint32 index, const QString& text)
+{
+    changed = true;
+    hashIndex.insert(hashFor(text), index);
+    texts.insert(index, text);
+    nextIndex = std::max(nextIndex, index + 1);
+}
+
+unsigned RStringPool::insert(const QString& given, bool* collision)
 {
     if (collision)
         *collision = false;
+    // Looked up as it will read back, or a text that cannot be stored would get an index of
+    // its own that a reload gives to the next text.
+    const QString text = storableText(given);
     if (text.isEmpty())
         return QEL::missUINT32;
 
@@ -157,20 +150,19 @@ unsigned RStringPool::insert(const QString& text, bool* collision)
 
     if (nextIndex == QEL::missUINT32)
         return QEL::missUINT32;
-    changed = true;
-    const quint32 index = nextIndex++;
-    hashIndex.insert(hash, index);
-    texts.insert(index, text);
+    const quint32 index = nextIndex;
+    place(index, text);
     if (logging)
         appendPoolLogItem(logInsert, index, text);
     return index;
 }
 
-bool RStringPool::update(unsigned index, const QString& text)
+bool RStringPool::update(unsigned index, const QString& given)
 {
     auto found = texts.find(index);
     if (found == texts.end())
         return false;
+    const QString text = storableText(given);
     changed = true;
     hashIndex.remove(hashFor(found.value()), index);
     found.value() = text;
@@ -204,67 +196,39 @@ QString RStringPool::stringAt(unsigned index) const
 
 bool RStringPool::appendPoolLogItem(uchar type, unsigned index, const QString& text)
 {
-    if (logPath.isEmpty() || readOnly)
-        return false;
-    // One write per item keeps a torn item at the very end, where replay drops it.
     QByteArray item;
     {
         QDataStream stream(&item, QIODevice::WriteOnly);
         prepareStream(stream);
         stream << qint8(type) << qint32(index) << text.toUtf8();
     }
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(item) == item.size() && file.flush();
+    return changeLog.append(item);
 }
 
-bool RStringPool::applyPoolLogItem(QDataStream& stream)
+bool RStringPool::applyPoolLogItem(ByteCursor& cursor)
 {
-    if (stream.atEnd())
+    quint8 type = 0;
+    if (!cursor.read(type) || (type != logInsert && type != logUpdate))
         return false;
-    qint8 type = 0;
-    stream >> type;
-    if (type != logInsert && type != logUpdate)
+    quint32 index = 0;
+    QString text;
+    if (!cursor.read(index) || !readStoredText(cursor, text))
         return false;
-    qint32 index = 0;
-    QByteArray bytes;
-    stream >> index >> bytes;
-    if (stream.status() != QDataStream::Ok)
-        return false;
-    const QString text = textFromBytes(bytes);
     if (type == logUpdate)
-        update(quint32(index), text);
-    else if (!texts.contains(quint32(index)))
-        insert(text);
-    // else: an insert the pool file already holds (a log left behind by an interrupted save)
+        update(index, text);
+    // A held index: an insert the pool file already holds (a log left behind by an
+    // interrupted save), which later updates in the log bring up to date.
+    else if (index != QEL::missUINT32 && !text.isEmpty() && !texts.contains(index))
+        place(index, text);
     return true;
 }
 
 int RStringPool::applyPoolLogItems()
 {
-    if (logPath.isEmpty())
-        return 0;
-    QFile file(logPath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return 0;
-
-    QDataStream stream(&file);
-    prepareStream(stream);
     const bool wasLogging = logging;
     logging = false;
-    int applied = 0;
-    qint64 wholeItems = 0;
-    while (applyPoolLogItem(stream)) {
-        ++applied;
-        wholeItems = file.pos();
-    }
+    const int applied = changeLog.replay([this](ByteCursor& cursor) { return applyPoolLogItem(cursor); });
     logging = wasLogging;
-    const bool torn = stream.status() != QDataStream::Ok;
-    file.close();
-    // Items appended later must not land behind the remains of an interrupted write.
-    if (torn && !readOnly)
-        QFile::resize(logPath, wholeItems);
     if (applied > 0)
         savePool();
     return applied;
@@ -278,7 +242,5 @@ void RStringPool::squeezePool()
 
 bool RStringPool::removePoolLogFile()
 {
-    if (logPath.isEmpty() || readOnly)
-        return false;
-    return QFile::remove(logPath);
+    return changeLog.remove();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "util/RChangeLog.h"
+
 #include <QHash>
 #include <QMultiHash>
 #include <QString>
 
 #include <vector>
 
+class ByteCursor;
 class QDataStream;
 
 // A persistent set of unique texts, each under a 32-bit index that never changes once
@@ -26,7 +29,7 @@ public:
     // Returns true when the path differs from the one held before; empty means no files.
     bool setPoolFilePath(const QString& path);
     QString poolFilePath() const { return poolPath; }
-    QString logFilePath() const { return logPath; }
+    QString logFilePath() const { return changeLog.path(); }
 
     // Empties the pool, switches logging on and clears the changed state.
     void clearPool();
@@ -34,8 +37,8 @@ public:
     bool setLogging(bool on);
     bool isLogging() const { return logging; }
     // A read-only pool replays its change log in memory only and writes or deletes no file.
-    void setReadOnly(bool on) { readOnly = on; }
-    bool isReadOnly() const { return readOnly; }
+    void setReadOnly(bool on) { changeLog.setReadOnly(on); }
+    bool isReadOnly() const { return changeLog.isReadOnly(); }
     // The texts differ from the pool file.
     bool isChanged() const { return changed; }
 
@@ -47,10 +50,12 @@ public:
     unsigned savePool();
 
     // Index of the text, a new one when the text is new; QEL::missUINT32 for an empty text.
+    // The text is first made storable (storableText), so that it reads back from the files
+    // as it is held; one that is empty then gets QEL::missUINT32 too.
     // A text whose hash equals that of a different stored text gets its own index; the
     // flag (may be null) then turns true and lastCollision() describes it.
     unsigned insert(const QString& text, bool* collision = nullptr);
-    // Replaces the text under an existing index; false when there is no such index.
+    // Replaces the text (made storable) under an existing index; false when there is no such index.
     bool update(unsigned index, const QString& text);
 
     // QEL::missUINT32 when the text is not held.
@@ -67,8 +72,10 @@ public:
 
     // False when there is no log path, the pool is read-only or the log cannot be appended to.
     bool appendPoolLogItem(uchar type, unsigned index, const QString& text);
-    // Applies one change-log item; false at the end of the stream or on an unknown item.
-    bool applyPoolLogItem(QDataStream& stream);
+    // Applies one change-log item: an insert puts its text at the index the item names, unless
+    // that index already holds a text (the pool file was saved after the item was logged).
+    // False at the end of the cursor or on an unknown item.
+    bool applyPoolLogItem(ByteCursor& cursor);
     // Replays the change log and saves when anything was applied; returns the items applied.
     int applyPoolLogItems();
     // Releases unused capacity of the tables.
@@ -76,17 +83,19 @@ public:
     bool removePoolLogFile();
 
     // Stream settings of pool, list and change-log files: little-endian, QEL::STREAMVERSION.
-    static void prepareStream(QDataStream& stream);
+    static void prepareStream(QDataStream& stream) { RChangeLog::prepareStream(stream); }
 
 private:
     std::vector<quint32> sortedIndexes() const;
+    void readPoolFile();
+    // Enters a text under an index no text holds yet.
+    void place(quint32 index, const QString& text);
 
     QString poolPath;
-    QString logPath;
+    RChangeLog changeLog;
     QString collisionMessage;
     bool logging = true;
     bool changed = false;
-    bool readOnly = false;
     quint32 nextIndex = 0;
     QHash<quint32, QString> texts;
     // Every index under its text's hash, the one entered last found first; a look-up

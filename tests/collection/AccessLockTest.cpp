@@ -89,12 +89,23 @@ TEST_F(AccessLockTest, DecisionOverOneEntry)
         QEL::AccessMode expected;
         bool kept;
     } cases[] = {
-        {"42", recent, "R", QEL::ReadWrite, true},        {"42", recent, "RW", QEL::ReadWrite, true},
-        {"42", recent, "RWL", QEL::ReadWrite, true},      {"42", stale, "RWL", QEL::ReadWrite, false},
-        {"7", recent, "R", QEL::ReadWrite, true},         {"7", recent, "RW", QEL::ReadOnly, true},
-        {"7", recent, "RWL", QEL::NoAccess, true},        {"7", stale, "R", QEL::ReadWrite, false},
-        {"7", stale, "RW", QEL::ReadWrite, false},        {"7", stale, "RWL", QEL::ReadWrite, false},
-        {"7", now.addSecs(5), "RW", QEL::ReadOnly, true}, {"7", now, "rw", QEL::ReadWrite, true},
+        {"42", recent, "R", QEL::ReadWrite, true},
+        {"42", recent, "RW", QEL::ReadWrite, true},
+        {"42", recent, "RWL", QEL::ReadWrite, true},
+        {"42", stale, "RWL", QEL::ReadWrite, false},
+        {"7", recent, "R", QEL::ReadWrite, true},
+        {"7", recent, "RW", QEL::ReadOnly, true},
+        {"7", recent, "RWL", QEL::NoAccess, true},
+        {"7", stale, "R", QEL::ReadWrite, false},
+        {"7", stale, "RW", QEL::ReadWrite, false},
+        {"7", stale, "RWL", QEL::ReadWrite, false},
+        {"7", now.addSecs(5), "RW", QEL::ReadOnly, true},
+        {"7", now, "rw", QEL::ReadWrite, true},
+        // Dated ahead by a host whose clock runs fast: stale beyond the same 600 seconds.
+        {"7", now.addSecs(600), "RWL", QEL::NoAccess, true},
+        {"7", now.addSecs(601), "RWL", QEL::ReadWrite, false},
+        {"7", now.addDays(365), "RW", QEL::ReadWrite, false},
+        {"42", now.addSecs(601), "RW", QEL::ReadWrite, false},
     };
     for (const auto& c : cases) {
         QFile::remove(accessFile);
@@ -165,7 +176,8 @@ TEST_F(AccessLockTest, FileDecisionRemovesStaleEntriesAndRefreshWritesOwnEntry)
     putEntries(accessFile,
                {{"42", entryText(current.addSecs(-2000), "RW")},
                 {"7", entryText(current.addSecs(-2000), "RWL")},
-                {"8", entryText(current.addSecs(-10), "R")}});
+                {"8", entryText(current.addSecs(-10), "R")},
+                {"9", entryText(current.addSecs(2000), "RWL")}});
     EXPECT_TRUE(AccessLock::isInUse(dataDir));
     EXPECT_EQ(lock.userCount(), 1); // only the recent "8"
     EXPECT_EQ(lock.getAccessModeFromAccessFile(), QEL::ReadWrite);

@@ -14,8 +14,13 @@ TEST(RInfix2PostfixConverter, TranslatesProgramsByteForByte)
         {"x[0,10]; y = #1*2; y+1", " 0 10 %x RANGE #1 2 * =%y %y 1 +"},
         {"if(#1>0 & #2>0) then(sqrt(#1*#2)) else(-1)", "  #1 0 > #2 0 > &  #1 #2 * sqrt 0 1 - IFTE"},
         {"2**3/log(x)", " 2 3 **  %x ln 0.4342945 * /"},
-        {"", " "},
-        {" \r\n\t ", " "},
+        // A program leaves the value of its expression; without one there is nothing to translate.
+        {"", ""},
+        {" \r\n\t ", ""},
+        {"a=1;", ""},
+        {"x[0,1];", ""},
+        {"x[0,1];a=1;", ""},
+        {"a=1;b", " 1 =%a %b"},
         {"a-b+c", " %a %b - %c +"},
         {"2^3^2", " 2 3 ** 2 **"},
         {"2* *3", ""}, // a blank splits the power into two products
@@ -71,6 +76,7 @@ TEST(RInfix2PostfixConverter, LevelsRestoreThePositionOnFailure)
         {Converter::rangeOp, "x[0;1]", "", 0},
         {Converter::assignOp, "x+1", "", 0},
         {Converter::termOp, "-(a", "", 0},
+        {Converter::program, "a=1;", "", 0},
     };
     for (const auto& c : cases) {
         int pos = 0;

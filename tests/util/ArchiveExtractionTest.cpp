@@ -321,3 +321,46 @@ TEST(ArchiveExtractionTest, LowLevelResults)
 }
 
 } // namespace
+
+TEST(ArchiveExtractionTest, NestedExtractionLeavesTheCallersFiles)
+{
+    const QByteArray inner = zipBytes({{"b.csv", "b"}});
+    const QByteArray keepGz = gzipped("kept\n");
+    const QByteArray oldZip = zipBytes({{"old.csv", "o"}});
+    const struct
+    {
+        const char* label;
+        const char* archive; // below the temporary folder; "dest/" is the target
+        QByteArray bytes;
+        QStringList expected;
+    } cases[] = {
+        {"zip from elsewhere",
+         "in/new.zip",
+         zipBytes({{"a.zip", inner}, {"c.txt", "c"}}),
+         {"1/", "1/b.csv", "c.txt", "keep.txt.gz", "old.zip", "sub/", "sub/more.zip"}},
+        {"zip in the target folder",
+         "dest/new.zip",
+         zipBytes({{"a.zip", inner}}),
+         {"1/", "1/b.csv", "keep.txt.gz", "new.zip", "old.zip", "sub/", "sub/more.zip"}},
+        {"gzip file",
+         "in/data.csv.gz",
+         gzipped("1,2\n"),
+         {"data.csv", "keep.txt.gz", "old.zip", "sub/", "sub/more.zip"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir tmp;
+        const QString dest = tmp.filePath("dest/");
+        writeFile(dest + "keep.txt.gz", keepGz);
+        writeFile(dest + "old.zip", oldZip);
+        writeFile(dest + "sub/more.zip", oldZip);
+        writeFile(tmp.filePath(c.archive), c.bytes);
+        RMessageList messages;
+        EXPECT_TRUE(unzipFile(tmp.filePath(c.archive), dest, true, messages));
+        EXPECT_TRUE(messages.lines.isEmpty());
+        EXPECT_EQ(tree(dest), c.expected);
+        EXPECT_EQ(fileBytes(dest + "keep.txt.gz"), keepGz);
+        EXPECT_EQ(fileBytes(dest + "old.zip"), oldZip);
+        EXPECT_EQ(fileBytes(tmp.filePath(c.archive)), c.bytes);
+    }
+}

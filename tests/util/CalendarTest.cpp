@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace {
 const double M = QEL::missDOUBLE;
@@ -142,6 +143,85 @@ TEST(Calendar, DecimalYearsAndFractionalDays)
     EXPECT_EQ(h, 12);
     EXPECT_EQ(mi, 0);
     EXPECT_NEAR(s, 1.5, 1e-6);
+}
+
+TEST(Calendar, MissingAndOutOfRangeInputsGiveMissingParts)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    enum Function { DecimalYear, GregorianDay, JulianDate, ChronologicalJulianDate, FractionOfDay };
+    const struct
+    {
+        Function function;
+        double value;
+    } cases[] = {
+        {DecimalYear, QEL::missDOUBLE},
+        {DecimalYear, 1e12},
+        {DecimalYear, -6e6},
+        {DecimalYear, nan},
+        {DecimalYear, inf},
+        {GregorianDay, QEL::missDOUBLE},
+        {GregorianDay, 3e9},
+        {GregorianDay, -inf},
+        {GregorianDay, nan},
+        {JulianDate, QEL::missDOUBLE},
+        {JulianDate, 1e300},
+        {ChronologicalJulianDate, -3e9},
+        {ChronologicalJulianDate, nan},
+        {FractionOfDay, QEL::missDOUBLE},
+        {FractionOfDay, 1e9},
+        {FractionOfDay, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.function << " of " << c.value);
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+        double s = 0;
+        switch (c.function) {
+        case DecimalYear:
+            dateFromDecimalYear(c.value, y, mo, d, h, mi, s);
+            EXPECT_EQ(getDayOfYear(c.value), QEL::missINT32);
+            break;
+        case GregorianDay:
+            dateFromGregorianDay(c.value, y, mo, d, h, mi, s);
+            EXPECT_EQ(decimalYearFromGregorianDay(c.value), QEL::missDOUBLE);
+            EXPECT_EQ(isoDateFromGregorianDay(c.value), QString());
+            break;
+        case JulianDate:
+        case ChronologicalJulianDate:
+            dateFromJulianDay(c.value, y, mo, d, h, mi, s, c.function == ChronologicalJulianDate);
+            break;
+        case FractionOfDay:
+            y = mo = d = QEL::missINT32;
+            daytimeFromFractionalDay(c.value, h, mi, s);
+            break;
+        }
+        EXPECT_EQ(y, QEL::missINT32);
+        EXPECT_EQ(mo, QEL::missINT32);
+        EXPECT_EQ(d, QEL::missINT32);
+        EXPECT_EQ(h, QEL::missINT32);
+        EXPECT_EQ(mi, QEL::missINT32);
+        EXPECT_EQ(s, QEL::missDOUBLE);
+    }
+
+    // The far ends of the range still give dates.
+    int y, mo, d, h, mi;
+    double s;
+    dateFromDecimalYear(5878000.5, y, mo, d, h, mi, s);
+    EXPECT_EQ(QString::asprintf("%d-%d-%d", y, mo, d), "5878000-7-2");
+    EXPECT_EQ(gregorianDay(y, mo, d), gregorianDay(5878000, 7, 2));
+
+    // A year beyond the int range is no year; double parts of a missing year carry as usual.
+    EXPECT_EQ(dateString(QEL::IsoDate, 1e12, 3.0, 7.0), QString());
+    EXPECT_EQ(dateString(QEL::UsSlashDate, nan, 3.0, 7.0), "03/07/");
+    double year = QEL::missDOUBLE, month = 4, day = 31, hour = 0, minute = 0, seconds = 0;
+    EXPECT_TRUE(validateDate(year, month, day, hour, minute, seconds));
+    EXPECT_EQ(year, QEL::missDOUBLE);
+    EXPECT_EQ(month, 5.0);
+    EXPECT_EQ(day, 1.0);
+    year = 1e15;
+    month = 2;
+    day = 29;
+    EXPECT_FALSE(validateDate(year, month, day, hour, minute, seconds)); // divisible by 400
 }
 
 TEST(Calendar, ValidateCarriesAndSnaps)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,13 @@ QString dump(RConfig& config)
         out += QLatin1Char('}');
     }
     return out;
+}
+
+// The text's bytes in the codec, without a byte-order mark of the codec's own.
+QByteArray encoded(QTextCodec* codec, const QString& text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
 class RConfigTest : public ::testing::Test
@@ -73,6 +81,40 @@ TEST_F(RConfigTest, ReadsUtf16WithByteOrderMark)
     putFile(path("u16.cfg"), bytes);
     RConfig config(path("u16.cfg"), "UTF-8", QStringLiteral("G"));
     EXPECT_EQ(config.getEntry(QStringLiteral("k")), QStringLiteral("\u00e9\u4e2d"));
+}
+
+TEST_F(RConfigTest, WritesBackInTheEncodingItRead)
+{
+    // Read with an 8-bit codec configured, which holds neither U+4E2D nor U+1F30A.
+    const QString before = QStringLiteral("\n[G]\nk = \u00e9\u4e2d\n");
+    const QString after = QString::fromUtf8("\n[G]\nk = \u00e9\u4e2d\nn = \xc3\xbc\xf0\x9f\x8c\x8a\n");
+    struct
+    {
+        const char* encoding; // null: the configured codec, without a mark
+        QByteArray mark;
+    } cases[] = {
+        {"UTF-8", QByteArray("\xEF\xBB\xBF")},
+        {"UTF-16LE", QByteArray("\xFF\xFE")},
+        {"UTF-16BE", QByteArray("\xFE\xFF")},
+        {nullptr, QByteArray()},
+    };
+    QTextCodec* latin1 = QTextCodec::codecForName("ISO 8859-1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding ? c.encoding : "8-bit");
+        QTextCodec* codec = c.encoding ? QTextCodec::codecForName(c.encoding) : latin1;
+        ASSERT_NE(codec, nullptr);
+        const QString text = c.encoding ? before : QStringLiteral("\n[G]\nk = \u00e9\n");
+        putFile(path("enc.cfg"), c.mark + encoded(codec, text));
+        {
+            RConfig config(path("enc.cfg"), "ISO 8859-1", QStringLiteral("G"));
+            EXPECT_EQ(config.getEntry(QStringLiteral("k")), text.section(QLatin1String(" = "), 1).trimmed());
+            config.setEntry(QStringLiteral("n"), QString::fromUtf8("\xc3\xbc\xf0\x9f\x8c\x8a"));
+        } // writes itself back
+        // Without a mark the file stays in the configured codec, which writes "?" for what it cannot hold.
+        const QByteArray expected = c.encoding ? c.mark + encoded(codec, after)
+                                               : encoded(latin1, QStringLiteral("\n[G]\nk = \u00e9\nn = \u00fc??\n"));
+        EXPECT_EQ(fileBytes(path("enc.cfg")).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    }
 }
 
 TEST_F(RConfigTest, WritesSortedGroupsByteExactAndReadsThemBack)

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <vector>
 
 #include "TestFiles.h"
 
@@ -35,6 +36,8 @@ struct Bytes
         b.append(utf8);
         return *this;
     }
+    // A change-log item.
+    Bytes& item(int type, quint32 index, const QByteArray& utf8) { return i8(type).i32(index).text(utf8); }
 };
 
 std::map<quint32, QString> mapOf(const RStringPool& pool)
@@ -53,8 +56,40 @@ struct Model
     quint32 next = 0;
 };
 
-const char* const vocabulary[] = {"CTD",        "Bottle", "Zürich", "°C",    "",           "Polarstern",
-                                  "ARK-XXII/2", "ctd",    "Meteor", "M 116", "Ny-Ålesund", "Station 12 (repeat)"};
+// Two texts with one 64-bit hash.
+const char* const collidingFirst = "5440eb910b4f2ddc";
+const char* const collidingSecond = "9385ec433fe88a2d";
+
+QString withUnit(const char* before, ushort unit, const char* after)
+{
+    return QString::fromUtf8(before) + QChar(unit) + QString::fromUtf8(after);
+}
+
+// A text as given and as the pool holds it: a zero character ends it, a lone surrogate
+// becomes U+FFFD.
+struct Word
+{
+    QString given;
+    QString stored;
+};
+
+const std::vector<Word>& vocabulary()
+{
+    static const std::vector<Word> words = [] {
+        std::vector<Word> w;
+        for (const char* t : {"CTD", "Bottle", "Zürich", "°C", "", "Polarstern", "ARK-XXII/2", "ctd", "Meteor", "M 116",
+                              "Ny-Ålesund", "Station 12 (repeat)", "C1", "🌊 wave", collidingFirst, collidingSecond})
+            w.push_back({QString::fromUtf8(t), QString::fromUtf8(t)});
+        w.push_back({QString::fromUtf8("C1\0x", 4), "C1"});
+        w.push_back({QString::fromUtf8("\0lead", 5), ""});
+        w.push_back({withUnit("a", 0xD800, "b"), withUnit("a", 0xFFFD, "b")});
+        w.push_back({withUnit("", 0xDC00, ""), withUnit("", 0xFFFD, "")});
+        w.push_back({withUnit("end", 0xD83D, ""), withUnit("end", 0xFFFD, "")});
+        w.push_back({withUnit("", 0xDE0A, "") + withUnit("", 0xD83C, ""), withUnit("", 0xFFFD, "") + QChar(0xFFFD)});
+        return w;
+    }();
+    return words;
+}
 
 // Scripted inserts and updates, checked against the model step by step.
 void runScript(RStringPool& pool, Model& model, quint32 seed, int steps)
@@ -64,28 +99,28 @@ void runScript(RStringPool& pool, Model& model, quint32 seed, int steps)
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % n;
     };
-    const quint32 words = sizeof(vocabulary) / sizeof(vocabulary[0]);
+    const std::vector<Word>& words = vocabulary();
     for (int step = 0; step < steps; ++step) {
-        const QString text = QString::fromUtf8(vocabulary[draw(words)]);
+        const Word& word = words[draw(quint32(words.size()))];
         if (draw(10) < 7) {
-            const unsigned got = pool.insert(text);
+            const unsigned got = pool.insert(word.given);
             bool held = false;
             for (const auto& entry : model.texts)
-                held = held || entry.second == text;
-            if (text.isEmpty()) {
+                held = held || entry.second == word.stored;
+            if (word.stored.isEmpty()) {
                 EXPECT_EQ(got, QEL::missUINT32);
             } else if (held) {
-                EXPECT_TRUE(got < model.next && model.texts[got] == text) << "step " << step;
+                EXPECT_TRUE(got < model.next && model.texts[got] == word.stored) << "step " << step;
             } else {
                 EXPECT_EQ(got, model.next) << "step " << step;
-                model.texts[model.next++] = text;
+                model.texts[model.next++] = word.stored;
             }
         } else {
             const quint32 index = draw(model.next + 2);
             const bool exists = model.texts.count(index) > 0;
-            EXPECT_EQ(pool.update(index, text), exists) << "step " << step;
+            EXPECT_EQ(pool.update(index, word.given), exists) << "step " << step;
             if (exists)
-                model.texts[index] = text;
+                model.texts[index] = word.stored;
         }
     }
 }
@@ -235,17 +270,17 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
     // A text ends at its first zero byte; a null array reads as an empty text; the
     // not-found index is no index.
     writeFile(path,
-               Bytes()
-                   .i32(4)
-                   .i32(5)
-                   .text("Bottle")
-                   .i32(0xFFFFFFFF)
-                   .text("bad")
-                   .i32(2)
-                   .text(QByteArray("ab\0cd", 5))
-                   .i32(0)
-                   .i32(0xFFFFFFFF)
-                   .b);
+              Bytes()
+                  .i32(4)
+                  .i32(5)
+                  .text("Bottle")
+                  .i32(0xFFFFFFFF)
+                  .text("bad")
+                  .i32(2)
+                  .text(QByteArray("ab\0cd", 5))
+                  .i32(0)
+                  .i32(0xFFFFFFFF)
+                  .b);
     RStringPool pool(path);
     EXPECT_EQ(pool.count(), 3u);
     EXPECT_EQ(pool.nextFreeIndex(), 6u);
@@ -265,28 +300,79 @@ TEST(RStringPool, ReadsEntriesInAnyOrder)
 
 TEST(RStringPool, CollidingTextsGetTheirOwnIndexes)
 {
-    // The hash stops at the first zero byte, so these two texts share it.
-    const QString first("ab");
-    const QString second = QString::fromUtf8("ab\0cd", 5);
+    const QString first(collidingFirst);
+    const QString second(collidingSecond);
     ASSERT_EQ(hashFor(first), hashFor(second));
 
-    RStringPool pool;
-    bool collision = true;
-    EXPECT_EQ(pool.insert(first, &collision), 0u);
-    EXPECT_FALSE(collision);
-    EXPECT_EQ(pool.insert(second, &collision), 1u);
-    EXPECT_TRUE(collision);
-    EXPECT_EQ(pool.lastCollision(), QString("'%1' collides with '%2'").arg(second, first));
-    EXPECT_EQ(pool.insert(second, &collision), 1u);
-    EXPECT_FALSE(collision);
-    EXPECT_EQ(pool.indexOf(first), 0u);
-    EXPECT_EQ(pool.indexOf(second), 1u);
-    EXPECT_EQ(pool.indexOf(hashFor(first)), 1u); // the one entered last
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stringpool");
+    {
+        RStringPool pool(path);
+        bool collision = true;
+        EXPECT_EQ(pool.insert(first, &collision), 0u);
+        EXPECT_FALSE(collision);
+        EXPECT_EQ(pool.insert(second, &collision), 1u);
+        EXPECT_TRUE(collision);
+        EXPECT_EQ(pool.lastCollision(), QString("'%1' collides with '%2'").arg(second, first));
+        EXPECT_EQ(pool.insert(second, &collision), 1u);
+        EXPECT_FALSE(collision);
+        EXPECT_EQ(pool.indexOf(first), 0u);
+        EXPECT_EQ(pool.indexOf(second), 1u);
+        EXPECT_EQ(pool.indexOf(hashFor(first)), 1u); // the one entered last
+    } // ends without saving: the replay keeps them apart
+    RStringPool pool(path);
+    EXPECT_EQ(mapOf(pool), (std::map<quint32, QString> {{0, first}, {1, second}}));
 
     EXPECT_TRUE(pool.update(0, "zz"));
     EXPECT_EQ(pool.indexOf(first), QEL::missUINT32);
     EXPECT_EQ(pool.indexOf(second), 1u);
     EXPECT_EQ(pool.indexOf(hashFor(first)), 1u);
+}
+
+TEST(RStringPool, TextsAreHeldAsTheyReadBack)
+{
+    // Cruises of three stations; the second cannot be stored beyond its zero character.
+    const QString cruises[] = {"C1", QString::fromUtf8("C1\0x", 4), "Z9"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stringpool");
+    std::vector<unsigned> indexes;
+    {
+        RStringPool pool(path);
+        for (const QString& c : cruises)
+            indexes.push_back(pool.insert(c));
+        EXPECT_EQ(indexes, (std::vector<unsigned> {0, 0, 1}));
+        EXPECT_EQ(pool.indexOf(QString("C1")), 0u);
+        EXPECT_EQ(pool.insert(QString::fromUtf8("\0C1", 3)), QEL::missUINT32);
+        EXPECT_TRUE(pool.update(1, withUnit("Z", 0xD800, "9")));
+        EXPECT_EQ(pool.stringAt(1), withUnit("Z", 0xFFFD, "9"));
+    } // ends without saving
+    const std::map<quint32, QString> expected = {{0, "C1"}, {1, withUnit("Z", 0xFFFD, "9")}};
+    {
+        RStringPool replayed(path);
+        EXPECT_EQ(mapOf(replayed), expected);
+        EXPECT_EQ(replayed.indexOf(withUnit("Z", 0xFFFD, "9")), 1u);
+    }
+    RStringPool saved(path);
+    EXPECT_EQ(mapOf(saved), expected);
+}
+
+TEST(RStringPool, ReplayPutsTextsAtTheLoggedIndexes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stringpool");
+    const QString logPath = dir.filePath("~stringpool");
+    // The pool file holds index 1; the log holds texts given after it, an update and an
+    // insert the pool file already holds.
+    writeFile(path, Bytes().i32(1).i32(1).text("B").b);
+    Bytes log;
+    log.item(1, 5, "E").item(1, 3, "C").item(1, 1, "old B");
+    log.item(2, 3, "C2").item(1, 0xFFFFFFFF, "no index");
+    writeFile(logPath, log.b);
+    RStringPool pool(path);
+    EXPECT_EQ(mapOf(pool), (std::map<quint32, QString> {{1, "B"}, {3, "C2"}, {5, "E"}}));
+    EXPECT_EQ(pool.nextFreeIndex(), 6u);
+    EXPECT_EQ(pool.indexOf(QString("E")), 5u);
+    EXPECT_EQ(pool.insert("F"), 6u);
 }
 
 TEST(RStringPool, UpdateToAHeldTextAndLoggingState)

@@ -1,0 +1,92 @@
+#include "util/RChangeLog.h"
+
+#include "collection/QEL.h"
+#include "util/ByteCursor.h"
+#include "util/FilePaths.h"
+
+#include <QDataStream>
+#include <QFile>
+
+QString RChangeLog::pathFor(const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return QString();
+    QString dir, name;
+    decomposePath(filePath, dir, name);
+    return dir + QLatin1Char('~') + name;
+}
+
+void RChangeLog::prepareStream(QDataStream& stream)
+{
+    stream.setVersion(QEL::STREAMVERSION);
+    stream.setByteOrder(QDataStream::LittleEndian);
+}
+
+bool RChangeLog::append(const QByteArray& item)
+{
+    if (logPath.isEmpty() || readOnly)
+        return false;
+    QFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    return file.write(item) == item.size() && file.flush();
+}
+
+int RChangeLog::replay(const ItemReader& readItem)
+{
+    if (logPath.isEmpty())
+        return 0;
+    QFile file(logPath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    ByteCursor cursor(bytes);
+    int applied = 0;
+    int64_t wholeItems = 0;
+    while (cursor.remaining() > 0 && readItem(cursor)) {
+        ++applied;
+        wholeItems = cursor.position();
+    }
+    if (wholeItems < cursor.size() && !readOnly)
+        QFile::resize(logPath, wholeItems);
+    return applied;
+}
+
+bool RChangeLog::remove()
+{
+    if (logPath.isEmpty() || readOnly)
+        return false;
+    return QFile::remove(logPath);
+}
+
+QString storableText(const QString& text)
+{
+    const int zero = text.indexOf(QChar(0));
+    QString t = zero < 0 ? text : text.left(zero);
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            t[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return t;
+}
+
+bool readStoredText(ByteCursor& cursor, QString& text)
+{
+    uint32_t length = 0;
+    if (!cursor.read(length))
+        return false;
+    if (length == 0xFFFFFFFFu) {
+        text.clear();
+        return true;
+    }
+    const char* data = cursor.view(length);
+    if (!data)
+        return false;
+    text = storableText(QString::fromUtf8(data, int(qstrnlen(data, length))));
+    return true;
+}

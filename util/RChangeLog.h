@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class ByteCursor;
+class QDataStream;
+
+// The change log beside a file that is written whole only on save: "~" + the file's name
+// in its folder. Every change is appended as one item in one write, so a crash can tear
+// only the last item; the next load replays the items in order.
+class RChangeLog
+{
+public:
+    // Reads one item at the cursor and applies it; false at an item it cannot read
+    // (the cursor then tells whether the log ended inside it).
+    using ItemReader = std::function<bool(ByteCursor&)>;
+
+    // Empty for an empty path.
+    static QString pathFor(const QString& filePath);
+    // Little-endian, QEL::STREAMVERSION: the settings of the pool and list files and their logs.
+    static void prepareStream(QDataStream& stream);
+
+    // Derives the log's path from the file it belongs to; empty means no log.
+    void setFilePath(const QString& filePath) { logPath = pathFor(filePath); }
+    QString path() const { return logPath; }
+    // A read-only log is replayed but never appended to, cut or removed.
+    void setReadOnly(bool on) { readOnly = on; }
+    bool isReadOnly() const { return readOnly; }
+
+    // False when there is no path, the log is read-only or the item cannot be appended.
+    bool append(const QByteArray& item);
+    // Applies the items from the start until one cannot be read; returns the items applied.
+    // What follows the last whole item is cut off (unless read-only), so that items appended
+    // later are not hidden behind bytes that replay stops at.
+    int replay(const ItemReader& readItem);
+    bool remove();
+
+private:
+    QString logPath;
+    bool readOnly = false;
+};
+
+// The text as the pool files can hold it: cut at its first zero character, a lone surrogate
+// replaced by U+FFFD, so that it reads back from its UTF-8 bytes unchanged.
+QString storableText(const QString& text);
+
+// A text stored as a Qt byte array (uint32 length, 0xFFFFFFFF for null, then UTF-8 bytes),
+// taken up to its first zero byte; false when the field runs past the end.
+bool readStoredText(ByteCursor& cursor, QString& text);
