@@ -300,10 +300,12 @@ QColor RColorScale::colorf(double x) const
     const double f = x - i;
     if (f <= 0)
         return colors[i];
-    const QColor& a = colors[i];
-    const QColor& b = colors[std::min(i + 1, maxColors - 1)];
-    return QColor::fromRgbF(a.redF() + f * (b.redF() - a.redF()), a.greenF() + f * (b.greenF() - a.greenF()),
-                            a.blueF() + f * (b.blueF() - a.blueF()), a.alphaF() + f * (b.alphaF() - a.alphaF()));
+    // Interpolated in the colours' own 16-bit components, the precision of a fraction in a QColor.
+    const QRgba64 a = colors[i].rgba64();
+    const QRgba64 b = colors[std::min(i + 1, maxColors - 1)].rgba64();
+    auto mix = [f](quint16 u, quint16 v) { return quint16(u + f * (int(v) - int(u)) + 0.5); };
+    return QColor(QRgba64::fromRgba64(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                                      mix(a.alpha(), b.alpha())));
 }
 
 void RColorScale::autoZScale(double& zMin, double& zMax, double& lower, double& upper, double& firstMajor,
