@@ -218,6 +218,16 @@ bool convertPoint(T& x, T& y, Convert convert)
     return false;
 }
 
+// The number of the points 0..n-1 that convert.
+template<typename Convert>
+int convertedCount(int n, Convert convert)
+{
+    int converted = 0;
+    for (int i = 0; i < n; ++i)
+        converted += convert(i) ? 1 : 0;
+    return converted;
+}
+
 template<typename Convert>
 bool convertPoint(QPointF& point, Convert convert)
 {
@@ -241,26 +251,17 @@ bool RProjector::project(QPointF& point)
 
 int RProjector::project(int n, double* x, double* y)
 {
-    int converted = 0;
-    for (int i = 0; i < n; ++i)
-        converted += project(x[i], y[i]) ? 1 : 0;
-    return converted;
+    return convertedCount(n, [&](int i) { return project(x[i], y[i]); });
 }
 
 int RProjector::project(int n, DPoint* points)
 {
-    int converted = 0;
-    for (int i = 0; i < n; ++i)
-        converted += project(points[i].x, points[i].y) ? 1 : 0;
-    return converted;
+    return convertedCount(n, [&](int i) { return project(points[i].x, points[i].y); });
 }
 
 int RProjector::project(int n, QPointF* points)
 {
-    int converted = 0;
-    for (int i = 0; i < n; ++i)
-        converted += project(points[i]) ? 1 : 0;
-    return converted;
+    return convertedCount(n, [&](int i) { return project(points[i]); });
 }
 
 int RProjector::project(QPolygonF& polygon)
@@ -290,24 +291,16 @@ bool RProjector::unproject(QPointF& point)
 
 int RProjector::unproject(int n, float* x, float* y)
 {
-    int converted = 0;
-    for (int i = 0; i < n; ++i)
-        converted += unproject(x[i], y[i]) ? 1 : 0;
-    return converted;
+    return convertedCount(n, [&](int i) { return unproject(x[i], y[i]); });
 }
 
 int RProjector::unproject(int n, double* x, double* y)
 {
-    int converted = 0;
-    for (int i = 0; i < n; ++i)
-        converted += unproject(x[i], y[i]) ? 1 : 0;
-    return converted;
+    return convertedCount(n, [&](int i) { return unproject(x[i], y[i]); });
 }
 
 int RProjector::unproject(QPolygonF& polygon)
 {
-    int converted = 0;
-    for (QPointF& point : polygon)
-        converted += unproject(point) ? 1 : 0;
-    return converted;
+    QPointF* points = polygon.data();
+    return convertedCount(polygon.size(), [&](int i) { return unproject(points[i]); });
 }

@@ -100,34 +100,28 @@ void RTextRenderer::setWeight(int index)
     symbolFont.setWeight(fontWeights[index]);
 }
 
-void RTextRenderer::applyToFonts(void (QFont::*setter)(bool), bool on)
+void RTextRenderer::applyToFonts(bool& flag, void (QFont::*setter)(bool), bool on)
 {
+    if (on == flag)
+        return;
+    flag = on;
     (normalFont.*setter)(on);
     (symbolFont.*setter)(on);
 }
 
 void RTextRenderer::setItalic(bool on)
 {
-    if (on == italic)
-        return;
-    italic = on;
-    applyToFonts(&QFont::setItalic, on);
+    applyToFonts(italic, &QFont::setItalic, on);
 }
 
 void RTextRenderer::setUnderline(bool on)
 {
-    if (on == underline)
-        return;
-    underline = on;
-    applyToFonts(&QFont::setUnderline, on);
+    applyToFonts(underline, &QFont::setUnderline, on);
 }
 
 void RTextRenderer::setStrikeOut(bool on)
 {
-    if (on == strikeOut)
-        return;
-    strikeOut = on;
-    applyToFonts(&QFont::setStrikeOut, on);
+    applyToFonts(strikeOut, &QFont::setStrikeOut, on);
 }
 
 void RTextRenderer::setScaleFactor(double f)

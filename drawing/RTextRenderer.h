@@ -103,7 +103,8 @@ private:
     double labelPointSize(double size) const;
     // Makes the normal font at the point size the font that characters are measured and drawn in.
     void setLabelFont(QPainter* painter, double pointSize);
-    void applyToFonts(void (QFont::*setter)(bool), bool on);
+    // Sets the flag and, when it changes, the property of both fonts.
+    void applyToFonts(bool& flag, void (QFont::*setter)(bool), bool on);
 
     double factor = 1;
     int weightIndex = -1;
