@@ -646,11 +646,57 @@ struct Lanes
 using BlockStep = void (*)(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed,
                            char goodFlag, char missingFlag);
 
-template<int Op>
-void oneArgStep(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed, char, char missingFlag)
+// Operators that call the mathematics library for each sample: their loops skip missing samples, whose
+// results are known anyway. The others run without branches, so that the compiler can vectorise them.
+bool callsLibrary(int opcode)
 {
-    const double* x = in[0].values;
-    const char* xFlags = in[0].flags;
+    switch (opcode) {
+    case OpPower:
+    case OpExp:
+    case OpLn:
+    case OpSqrt:
+    case OpSin:
+    case OpCos:
+    case OpInt:
+    case OpFloor:
+    case OpCeil:
+    case OpCot:
+    case OpTan:
+    case OpArccos:
+    case OpArccot:
+    case OpArcsin:
+    case OpArctan:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The steps write to buffers that none of their operands use.
+template<int Op>
+void oneArgStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                unsigned char* __restrict failed, char, char missingFlag)
+{
+    const double* __restrict x = in[0].values;
+    const char* __restrict xFlags = in[0].flags;
+    if (callsLibrary(Op)) {
+        for (int i = 0; i < count; ++i) {
+            const double v = x[i];
+            if (v == QEL::missDOUBLE) {
+                out[i] = v;
+                outFlags[i] = missingFlag;
+                if (failsOnMissing(Op))
+                    failed[i] = 1;
+            } else {
+                double result = v;
+                if (!oneArgResult(Op, v, result))
+                    failed[i] = 1;
+                out[i] = result;
+                outFlags[i] = xFlags[i];
+            }
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
         const bool missing = v == QEL::missDOUBLE;
@@ -659,17 +705,38 @@ void oneArgStep(int count, const Lanes* in, double* out, char* outFlags, unsigne
         const char flag = xFlags[i];
         out[i] = missing ? v : result;
         outFlags[i] = missing ? missingFlag : flag;
-        failed[i] |= failsOnMissing(Op) ? (missing | !defined) : (!missing & !defined);
+        const bool fails = failsOnMissing(Op) ? (missing || !defined) : (!missing && !defined);
+        failed[i] = fails ? 1 : failed[i];
     }
 }
 
 template<int Op>
-void twoArgStep(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed, char, char missingFlag)
+void twoArgStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                unsigned char* __restrict failed, char, char missingFlag)
 {
-    const double* a = in[0].values;
-    const double* b = in[1].values;
-    const char* aFlags = in[0].flags;
-    const char* bFlags = in[1].flags;
+    const double* __restrict a = in[0].values;
+    const double* __restrict b = in[1].values;
+    const char* __restrict aFlags = in[0].flags;
+    const char* __restrict bFlags = in[1].flags;
+    if (callsLibrary(Op)) {
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            if (x == QEL::missDOUBLE || y == QEL::missDOUBLE) {
+                out[i] = QEL::missDOUBLE;
+                outFlags[i] = missingFlag;
+                if (failsOnMissing(Op))
+                    failed[i] = 1;
+            } else {
+                double result = 0;
+                if (!twoArgResult(Op, x, y, result))
+                    failed[i] = 1;
+                out[i] = result;
+                outFlags[i] = std::max(aFlags[i], bFlags[i]);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const double x = a[i];
         const double y = b[i];
@@ -679,27 +746,36 @@ void twoArgStep(int count, const Lanes* in, double* out, char* outFlags, unsigne
         const char flag = std::max(aFlags[i], bFlags[i]);
         out[i] = missing ? QEL::missDOUBLE : result;
         outFlags[i] = missing ? missingFlag : flag;
-        failed[i] |= failsOnMissing(Op) ? (missing | !defined) : (!missing & !defined);
+        const bool fails = failsOnMissing(Op) ? (missing || !defined) : (!missing && !defined);
+        failed[i] = fails ? 1 : failed[i];
     }
 }
 
-void ifThenElseStep(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed, char, char)
+void ifThenElseStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                    unsigned char* __restrict failed, char, char)
 {
+    const double* __restrict condition = in[0].values;
+    const double* __restrict thenValues = in[1].values;
+    const double* __restrict elseValues = in[2].values;
+    const char* __restrict thenFlags = in[1].flags;
+    const char* __restrict elseFlags = in[2].flags;
     for (int i = 0; i < count; ++i) {
-        const double condition = in[0].values[i];
-        const Lanes& chosen = (condition != 0) ? in[1] : in[2];
-        const double value = chosen.values[i];
-        const char flag = chosen.flags[i];
-        failed[i] |= condition == QEL::missDOUBLE;
+        const double c = condition[i];
+        const bool first = c != 0;
+        const double value = first ? thenValues[i] : elseValues[i];
+        const char flag = first ? thenFlags[i] : elseFlags[i];
         out[i] = value;
         outFlags[i] = flag;
+        failed[i] = (c == QEL::missDOUBLE) ? 1 : failed[i];
     }
 }
 
-void isPresentStep(int count, const Lanes* in, double* out, char* outFlags, unsigned char*, char goodFlag, char)
+void isPresentStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags, unsigned char*,
+                   char goodFlag, char)
 {
+    const double* __restrict x = in[0].values;
     for (int i = 0; i < count; ++i) {
-        out[i] = (in[0].values[i] != QEL::missDOUBLE) ? 1.0 : 0.0;
+        out[i] = (x[i] != QEL::missDOUBLE) ? 1.0 : 0.0;
         outFlags[i] = goodFlag;
     }
 }
@@ -880,8 +956,10 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
     };
     std::vector<int> cellIndex(static_cast<size_t>(cellCount), -1);
     std::vector<BlockCell> cells;
-    size_t valueBlocks = static_cast<size_t>(maxDepth);
-    size_t flagBlocks = static_cast<size_t>(maxDepth);
+    // Two blocks per stack entry, so that a step never writes over its own operand.
+    const size_t stackBlocks = 2 * static_cast<size_t>(maxDepth);
+    size_t valueBlocks = stackBlocks;
+    size_t flagBlocks = stackBlocks;
     for (int cell = 0; cell < cellCount; ++cell) {
         if (!use[cell])
             continue;
@@ -897,8 +975,8 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
     }
     blockValues.resize(valueBlocks * blockLength);
     blockFlags.resize(flagBlocks * blockLength);
-    double* nextValues = blockValues.data() + static_cast<size_t>(maxDepth) * blockLength;
-    char* nextFlags = blockFlags.data() + static_cast<size_t>(maxDepth) * blockLength;
+    double* nextValues = blockValues.data() + stackBlocks * blockLength;
+    char* nextFlags = blockFlags.data() + stackBlocks * blockLength;
     for (BlockCell& c : cells) {
         if (!c.inputValues) {
             c.ownValues = nextValues;
@@ -913,8 +991,15 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
             c.lanes.flags = c.ownFlags;
         }
     }
-    const auto stackValues = [this](int d) { return blockValues.data() + static_cast<size_t>(d) * blockLength; };
-    const auto stackFlags = [this](int d) { return blockFlags.data() + static_cast<size_t>(d) * blockLength; };
+    // The block of entry d that its current lanes do not use.
+    const auto stackValues = [this](int d, const double* current) {
+        double* block = blockValues.data() + 2 * static_cast<size_t>(d) * blockLength;
+        return block == current ? block + blockLength : block;
+    };
+    const auto stackFlags = [this](int d, const char* current) {
+        char* block = blockFlags.data() + 2 * static_cast<size_t>(d) * blockLength;
+        return block == current ? block + blockLength : block;
+    };
     std::vector<Lanes> stack(static_cast<size_t>(std::max(maxDepth, 1)));
     unsigned char failed[blockLength];
 
@@ -938,12 +1023,14 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
                 // Entries pushed from the cell before keep the values they were pushed with.
                 for (int d = 0; d < top; ++d) {
                     if (stack[d].values == c.ownValues) {
-                        std::copy_n(c.ownValues, n, stackValues(d));
-                        stack[d].values = stackValues(d);
+                        double* copy = stackValues(d, c.ownValues);
+                        std::copy_n(c.ownValues, n, copy);
+                        stack[d].values = copy;
                     }
                     if (stack[d].flags == c.ownFlags) {
-                        std::copy_n(c.ownFlags, n, stackFlags(d));
-                        stack[d].flags = stackFlags(d);
+                        char* copy = stackFlags(d, c.ownFlags);
+                        std::copy_n(c.ownFlags, n, copy);
+                        stack[d].flags = copy;
                     }
                 }
                 if (stack[top].values != c.ownValues)
@@ -964,13 +1051,17 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
                 const double* maximum = cells[cellIndex[next[1]]].lanes.values;
                 const double* variable = cells[cellIndex[next[2]]].lanes.values;
                 next += 3;
-                for (int i = 0; i < n; ++i)
-                    failed[i] |= (variable[i] < minimum[i]) | (variable[i] > maximum[i]);
+                for (int i = 0; i < n; ++i) {
+                    const double v = variable[i];
+                    failed[i] = (v < minimum[i] || v > maximum[i]) ? 1 : failed[i];
+                }
             } else {
                 const BlockOperator op = blockOperator(opcode);
                 top -= op.operandCount;
-                op.step(n, &stack[top], stackValues(top), stackFlags(top), failed, goodFlag, missingFlag);
-                stack[top] = {stackValues(top), stackFlags(top)};
+                double* out = stackValues(top, stack[top].values);
+                char* outFlags = stackFlags(top, stack[top].flags);
+                op.step(n, &stack[top], out, outFlags, failed, goodFlag, missingFlag);
+                stack[top] = {out, outFlags};
                 ++top;
             }
         }
