@@ -63,8 +63,8 @@ void evaluateBlocks(RMacro& macro, const MacroInputs& in, std::vector<double>& r
     macro.evaluateBlock(sampleCount, inputs, 3, result.data(), flags.data(), QEL::missDOUBLE, in.good, in.missing);
 }
 
-// The 20-token program over three inputs, evaluated once per sample.
-void evaluateMacro(benchmark::State& state)
+// Times run(macro, inputs, result, flags) over all samples, once per iteration.
+template<typename Run> void timeMacro(benchmark::State& state, Run run)
 {
     RMacro macro;
     if (!compiledMacro(macro, state))
@@ -73,32 +73,29 @@ void evaluateMacro(benchmark::State& state)
     std::vector<double> result(sampleCount);
     std::vector<char> flags(sampleCount);
     for (auto _ : state) {
-        for (int i = 0; i < sampleCount; ++i) {
-            for (int k = 0; k < 3; ++k)
-                macro.setInputValue(k + 1, in.values[k][i], in.flags[k][i]);
-            result[i] = macro.evaluate(flags[i], QEL::missDOUBLE, in.good, in.missing);
-        }
+        run(macro, in, result, flags);
         benchmark::DoNotOptimize(result.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * sampleCount);
 }
 
+// The 20-token program over three inputs, evaluated once per sample.
+void evaluateMacro(benchmark::State& state)
+{
+    timeMacro(state, [](RMacro& macro, const MacroInputs& in, std::vector<double>& result, std::vector<char>& flags) {
+        for (int i = 0; i < sampleCount; ++i) {
+            for (int k = 0; k < 3; ++k)
+                macro.setInputValue(k + 1, in.values[k][i], in.flags[k][i]);
+            result[i] = macro.evaluate(flags[i], QEL::missDOUBLE, in.good, in.missing);
+        }
+    });
+}
+
 // The same over all samples at once, as a derived variable of a whole station runs it.
 void evaluateMacroBlocks(benchmark::State& state)
 {
-    RMacro macro;
-    if (!compiledMacro(macro, state))
-        return;
-    const MacroInputs& in = macroInputs();
-    std::vector<double> result(sampleCount);
-    std::vector<char> flags(sampleCount);
-    for (auto _ : state) {
-        evaluateBlocks(macro, in, result, flags);
-        benchmark::DoNotOptimize(result.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * sampleCount);
+    timeMacro(state, evaluateBlocks);
 }
 
 // The block form against the same program run by numpy over whole arrays with the same rules, alternated on
@@ -125,20 +122,8 @@ void macroBlocksVsNumpy(benchmark::State& state)
     }
     std::vector<double> result(sampleCount);
     std::vector<char> flags(sampleCount);
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        evaluateBlocks(macro, in, result, flags);
-        benchmark::ClobberMemory();
-        ours.push_back(benchpeer::secondsSince(start));
-        state.SetIterationTime(ours.back());
-        theirs.push_back(peer.run());
-        if (theirs.back() < 0) {
-            state.SkipWithError("the numpy peer failed");
-            return;
-        }
-    }
+    if (!benchpeer::alternate(state, peer, "numpy", [&] { evaluateBlocks(macro, in, result, flags); }))
+        return;
     const QByteArray peerResult = peer.result();
     const std::vector<double> peerValues = benchpeer::take<double>(peerResult, 0, sampleCount);
     const std::vector<char> peerFlags = benchpeer::take<char>(peerResult, sampleCount * sizeof(double), sampleCount);
@@ -147,9 +132,6 @@ void macroBlocksVsNumpy(benchmark::State& state)
         const bool near = std::fabs(result[i] - peerValues[i]) <= 1e-12 * std::fabs(result[i]);
         differing += (near && flags[i] == peerFlags[i]) ? 0 : 1;
     }
-    state.counters["quelara_ms"] = 1e3 * benchpeer::median(ours);
-    state.counters["numpy_ms"] = 1e3 * benchpeer::median(theirs);
-    state.counters["ratio"] = benchpeer::median(ours) / benchpeer::median(theirs);
     state.counters["differing"] = differing;
     state.SetItemsProcessed(state.iterations() * sampleCount);
 }

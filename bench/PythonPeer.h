@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <sched.h>
 
 #include <algorithm>
@@ -144,6 +146,31 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Runs ours and the peer by turns, once each per benchmark iteration, with our time as the iteration's. Sets
+// the counters quelara_ms and <peerName>_ms (medians over the iterations) and their ratio. False, with the
+// benchmark skipped, when the peer failed.
+template<typename Run> bool alternate(benchmark::State& state, PythonPeer& peer, const char* peerName, Run ours)
+{
+    std::vector<double> ourSeconds;
+    std::vector<double> peerSeconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ours();
+        benchmark::ClobberMemory();
+        ourSeconds.push_back(secondsSince(start));
+        state.SetIterationTime(ourSeconds.back());
+        peerSeconds.push_back(peer.run());
+        if (peerSeconds.back() < 0) {
+            state.SkipWithError("the peer failed");
+            return false;
+        }
+    }
+    state.counters["quelara_ms"] = 1e3 * median(ourSeconds);
+    state.counters[std::string(peerName) + "_ms"] = 1e3 * median(peerSeconds);
+    state.counters["ratio"] = median(ourSeconds) / median(peerSeconds);
+    return true;
 }
 
 } // namespace benchpeer

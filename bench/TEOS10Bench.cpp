@@ -85,28 +85,16 @@ void BM_CT_from_t_vs_GSW(benchmark::State& state)
     }
     TEOS10 teos;
     std::vector<double> CT(sampleCount);
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    const bool ran = benchpeer::alternate(state, peer, "gsw", [&] {
         for (int n = 0; n < sampleCount; ++n)
             CT[n] = teos.gsw_CT_from_t(s.SA[n], s.t[n], s.p[n]);
-        benchmark::ClobberMemory();
-        ours.push_back(benchpeer::secondsSince(start));
-        state.SetIterationTime(ours.back());
-        theirs.push_back(peer.run());
-        if (theirs.back() < 0) {
-            state.SkipWithError("the python3-gsw peer failed");
-            return;
-        }
-    }
+    });
+    if (!ran)
+        return;
     const std::vector<double> peerCT = benchpeer::take<double>(peer.result(), 0, sampleCount);
     double largest = 0;
     for (int n = 0; n < sampleCount; ++n)
         largest = std::max(largest, std::fabs(CT[n] - peerCT[n]));
-    state.counters["quelara_ms"] = 1e3 * benchpeer::median(ours);
-    state.counters["gsw_ms"] = 1e3 * benchpeer::median(theirs);
-    state.counters["ratio"] = benchpeer::median(ours) / benchpeer::median(theirs);
     state.counters["max_diff_K"] = largest;
     state.SetItemsProcessed(state.iterations() * sampleCount);
 }
