@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <utility>
@@ -75,12 +76,22 @@ struct BenchCollection
     bool ready = false;
 };
 
-BenchCollection& benchCollection(const benchmark::State& state)
+std::map<std::pair<int64_t, int64_t>, std::unique_ptr<BenchCollection>>& madeCollections()
 {
     static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<BenchCollection>> made;
-    auto& c = made[{state.range(0), state.range(1)}];
-    if (!c)
+    return made;
+}
+
+BenchCollection& benchCollection(const benchmark::State& state)
+{
+    auto& c = madeCollections()[{state.range(0), state.range(1)}];
+    if (!c) {
         c = std::make_unique<BenchCollection>(static_cast<int>(state.range(0)), state.range(1) == 1);
+        // Removed at exit by a handler registered after Qt's own statics exist, so that it runs before they
+        // are gone: the map's destructor would run after them, and the folders would stay behind.
+        static const bool removedAtExit = std::atexit([] { madeCollections().clear(); }) == 0;
+        (void)removedAtExit;
+    }
     return *c;
 }
 

@@ -1,8 +1,10 @@
 // Throughput of the TEOS-10 conversions a derived-variable column runs per sample.
+#include "PythonPeer.h"
 #include "science/TEOS10.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,37 @@ void BM_CT_from_t(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * sampleCount);
 }
 
+// gsw_CT_from_t against GSW-C through python3-gsw on the same values, runs alternated on one core. The
+// counters give the median time of each side, their ratio, and the largest difference of the results.
+void BM_CT_from_t_vs_GSW(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const Samples& s = samples();
+    QByteArray input;
+    benchpeer::append(input, s.SA);
+    benchpeer::append(input, s.t);
+    benchpeer::append(input, s.p);
+    benchpeer::PythonPeer peer("TEOS10Peer.py", input, {QString::number(sampleCount)});
+    if (!peer.isReady()) {
+        state.SkipWithError("the python3-gsw peer does not start");
+        return;
+    }
+    TEOS10 teos;
+    std::vector<double> CT(sampleCount);
+    const bool ran = benchpeer::alternate(state, peer, "gsw", [&] {
+        for (int n = 0; n < sampleCount; ++n)
+            CT[n] = teos.gsw_CT_from_t(s.SA[n], s.t[n], s.p[n]);
+    });
+    if (!ran)
+        return;
+    const std::vector<double> peerCT = benchpeer::take<double>(peer.result(), 0, sampleCount);
+    double largest = 0;
+    for (int n = 0; n < sampleCount; ++n)
+        largest = std::max(largest, std::fabs(CT[n] - peerCT[n]));
+    state.counters["max_diff_K"] = largest;
+    state.SetItemsProcessed(state.iterations() * sampleCount);
+}
+
 void BM_rho(benchmark::State& state)
 {
     const Samples& s = samples();
@@ -97,5 +130,6 @@ void BM_sigma0(benchmark::State& state)
 
 BENCHMARK(BM_SA_from_SP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CT_from_t)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CT_from_t_vs_GSW)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_rho)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sigma0)->Unit(benchmark::kMillisecond);

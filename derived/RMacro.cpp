@@ -632,6 +632,463 @@ double RMacro::evaluate(char& flag, double missingValue, char goodFlag, char mis
     return values[0];
 }
 
+namespace {
+
+// Samples per block: a block of every stack entry and cell stays in the first-level cache.
+constexpr int blockLength = 256;
+
+// A value and a flag for each sample of a block: a stack entry or a cell.
+struct Lanes
+{
+    const double* values;
+    const char* flags;
+};
+
+// One operator over a block: its operands are the lanes from `in` on; the result goes to out.
+using BlockStep = void (*)(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed,
+                           char goodFlag, char missingFlag);
+
+// Operators that call the mathematics library for each sample: their loops skip missing samples, whose
+// results are known anyway. The others run without branches, so that the compiler can vectorise them.
+bool callsLibrary(int opcode)
+{
+    switch (opcode) {
+    case OpPower:
+    case OpExp:
+    case OpLn:
+    case OpSqrt:
+    case OpSin:
+    case OpCos:
+    case OpInt:
+    case OpFloor:
+    case OpCeil:
+    case OpCot:
+    case OpTan:
+    case OpArccos:
+    case OpArccot:
+    case OpArcsin:
+    case OpArctan:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The steps write to buffers that none of their operands use.
+template<int Op>
+void oneArgStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                unsigned char* __restrict failed, char, char missingFlag)
+{
+    const double* __restrict x = in[0].values;
+    const char* __restrict xFlags = in[0].flags;
+    if (callsLibrary(Op)) {
+        for (int i = 0; i < count; ++i) {
+            const double v = x[i];
+            if (v == QEL::missDOUBLE) {
+                out[i] = v;
+                outFlags[i] = missingFlag;
+                if (failsOnMissing(Op))
+                    failed[i] = 1;
+            } else {
+                double result = v;
+                if (!oneArgResult(Op, v, result))
+                    failed[i] = 1;
+                out[i] = result;
+                outFlags[i] = xFlags[i];
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const bool missing = v == QEL::missDOUBLE;
+        double result = v;
+        const bool defined = oneArgResult(Op, v, result);
+        const char flag = xFlags[i];
+        out[i] = missing ? v : result;
+        outFlags[i] = missing ? missingFlag : flag;
+        const bool fails = failsOnMissing(Op) ? (missing || !defined) : (!missing && !defined);
+        failed[i] = fails ? 1 : failed[i];
+    }
+}
+
+template<int Op>
+void twoArgStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                unsigned char* __restrict failed, char, char missingFlag)
+{
+    const double* __restrict a = in[0].values;
+    const double* __restrict b = in[1].values;
+    const char* __restrict aFlags = in[0].flags;
+    const char* __restrict bFlags = in[1].flags;
+    if (callsLibrary(Op)) {
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            if (x == QEL::missDOUBLE || y == QEL::missDOUBLE) {
+                out[i] = QEL::missDOUBLE;
+                outFlags[i] = missingFlag;
+                if (failsOnMissing(Op))
+                    failed[i] = 1;
+            } else {
+                double result = 0;
+                if (!twoArgResult(Op, x, y, result))
+                    failed[i] = 1;
+                out[i] = result;
+                outFlags[i] = std::max(aFlags[i], bFlags[i]);
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double x = a[i];
+        const double y = b[i];
+        const bool missing = (x == QEL::missDOUBLE) | (y == QEL::missDOUBLE);
+        double result = 0;
+        const bool defined = twoArgResult(Op, x, y, result);
+        const char flag = std::max(aFlags[i], bFlags[i]);
+        out[i] = missing ? QEL::missDOUBLE : result;
+        outFlags[i] = missing ? missingFlag : flag;
+        const bool fails = failsOnMissing(Op) ? (missing || !defined) : (!missing && !defined);
+        failed[i] = fails ? 1 : failed[i];
+    }
+}
+
+void ifThenElseStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                    unsigned char* __restrict failed, char, char)
+{
+    const double* __restrict condition = in[0].values;
+    const double* __restrict thenValues = in[1].values;
+    const double* __restrict elseValues = in[2].values;
+    const char* __restrict thenFlags = in[1].flags;
+    const char* __restrict elseFlags = in[2].flags;
+    for (int i = 0; i < count; ++i) {
+        const double c = condition[i];
+        const bool first = c != 0;
+        const double value = first ? thenValues[i] : elseValues[i];
+        const char flag = first ? thenFlags[i] : elseFlags[i];
+        out[i] = value;
+        outFlags[i] = flag;
+        failed[i] = (c == QEL::missDOUBLE) ? 1 : failed[i];
+    }
+}
+
+void isPresentStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags, unsigned char*,
+                   char goodFlag, char)
+{
+    const double* __restrict x = in[0].values;
+    for (int i = 0; i < count; ++i) {
+        out[i] = (x[i] != QEL::missDOUBLE) ? 1.0 : 0.0;
+        outFlags[i] = goodFlag;
+    }
+}
+
+struct BlockOperator
+{
+    BlockStep step;
+    int operandCount; // 0 for opcodes that are no operator
+};
+
+BlockOperator blockOperator(int opcode)
+{
+    switch (opcode) {
+    case OpAdd:
+        return {twoArgStep<OpAdd>, 2};
+    case OpSubtract:
+        return {twoArgStep<OpSubtract>, 2};
+    case OpMultiply:
+        return {twoArgStep<OpMultiply>, 2};
+    case OpDivide:
+        return {twoArgStep<OpDivide>, 2};
+    case OpPower:
+        return {twoArgStep<OpPower>, 2};
+    case OpMin:
+        return {twoArgStep<OpMin>, 2};
+    case OpMax:
+        return {twoArgStep<OpMax>, 2};
+    case OpEqual:
+        return {twoArgStep<OpEqual>, 2};
+    case OpLessEqual:
+        return {twoArgStep<OpLessEqual>, 2};
+    case OpGreaterEqual:
+        return {twoArgStep<OpGreaterEqual>, 2};
+    case OpNotEqual:
+        return {twoArgStep<OpNotEqual>, 2};
+    case OpLess:
+        return {twoArgStep<OpLess>, 2};
+    case OpGreater:
+        return {twoArgStep<OpGreater>, 2};
+    case OpAnd:
+        return {twoArgStep<OpAnd>, 2};
+    case OpOr:
+        return {twoArgStep<OpOr>, 2};
+    case OpExp:
+        return {oneArgStep<OpExp>, 1};
+    case OpLn:
+        return {oneArgStep<OpLn>, 1};
+    case OpSqrt:
+        return {oneArgStep<OpSqrt>, 1};
+    case OpSin:
+        return {oneArgStep<OpSin>, 1};
+    case OpCos:
+        return {oneArgStep<OpCos>, 1};
+    case OpAbs:
+        return {oneArgStep<OpAbs>, 1};
+    case OpInt:
+        return {oneArgStep<OpInt>, 1};
+    case OpFloor:
+        return {oneArgStep<OpFloor>, 1};
+    case OpCeil:
+        return {oneArgStep<OpCeil>, 1};
+    case OpNot:
+        return {oneArgStep<OpNot>, 1};
+    case OpCot:
+        return {oneArgStep<OpCot>, 1};
+    case OpTan:
+        return {oneArgStep<OpTan>, 1};
+    case OpArccos:
+        return {oneArgStep<OpArccos>, 1};
+    case OpArccot:
+        return {oneArgStep<OpArccot>, 1};
+    case OpArcsin:
+        return {oneArgStep<OpArcsin>, 1};
+    case OpArctan:
+        return {oneArgStep<OpArctan>, 1};
+    case OpIsPresent:
+        return {isPresentStep, 1};
+    case OpIfThenElse:
+        return {ifThenElseStep, 3};
+    default:
+        return {nullptr, 0};
+    }
+}
+
+// A cell as a block sees it: moving views into the caller's arrays for inputs, else a block of working
+// memory, filled once with the cell's content or written by assignments.
+struct BlockCell
+{
+    int cell;
+    const double* inputValues;
+    const char* inputFlags;
+    double* ownValues;
+    char* ownFlags;
+    Lanes lanes;
+    long long lastAssigned; // last sample whose assignment the cell keeps, -1 for none
+    double lastValue;
+    char lastFlag;
+};
+
+} // namespace
+
+void RMacro::setBlockInputs(const BlockInput* inputs, int inputCount, int sample)
+{
+    for (int j = 0; j < inputCount && j < dfltMaxInput; ++j) {
+        const size_t cell = static_cast<size_t>(inputBase + j + 1);
+        const char kept = cell < memoryFlags.size() ? memoryFlags[cell] : goodQelFlag();
+        setInputValue(j + 1, inputs[j].values ? inputs[j].values[sample] : QEL::missDOUBLE,
+                      inputs[j].flags ? inputs[j].flags[sample] : kept);
+    }
+}
+
+void RMacro::evaluateBlock(int count, const BlockInput* inputs, int inputCount, double* values, char* flags,
+                           double missingValue, char goodFlag, char missingFlag)
+{
+    if (count <= 0)
+        return;
+    if (!inputs || inputCount < 0)
+        inputCount = 0;
+    setBlockInputs(inputs, inputCount, 0);
+    if (compiled && runBlocks(count, inputs, inputCount, values, flags, missingValue, goodFlag, missingFlag)) {
+        setBlockInputs(inputs, inputCount, count - 1);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        setBlockInputs(inputs, inputCount, i);
+        values[i] = evaluate(flags[i], missingValue, goodFlag, missingFlag);
+    }
+}
+
+bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, double* values, char* flags,
+                       double missingValue, char goodFlag, char missingFlag)
+{
+    // Walk the program once. Programs that would not run to their end, and those that read a cell before
+    // assigning it (a value carried from sample to sample), are left to evaluate.
+    enum : unsigned char { Read = 1, Assigned = 2, ReadFirst = 4 };
+    const int cellCount = static_cast<int>(memory.size());
+    std::vector<unsigned char> use(static_cast<size_t>(cellCount), 0);
+    const auto cellAt = [&](size_t n) { return n < operands.size() ? operands[n] : -1; };
+    const auto read = [&](int cell) {
+        if (cell < 0 || cell >= cellCount)
+            return false;
+        use[cell] |= (use[cell] & Assigned) ? Read : Read | ReadFirst;
+        return true;
+    };
+    size_t operand = 0;
+    int depth = 0;
+    int maxDepth = 0;
+    for (const int opcode : opcodes) {
+        if (opcode == OpPush) {
+            if (!read(cellAt(operand++)))
+                return false;
+            ++depth;
+        } else if (opcode == OpAssign) {
+            const int cell = cellAt(operand++);
+            if (cell < 0 || cell >= cellCount || depth < 1)
+                return false;
+            use[cell] |= Assigned;
+            --depth;
+        } else if (opcode == OpRangeCheck) {
+            for (int n = 0; n < 3; ++n)
+                if (!read(cellAt(operand++)))
+                    return false;
+        } else {
+            const int operandCount = blockOperator(opcode).operandCount;
+            if (operandCount == 0 || depth < operandCount)
+                return false;
+            depth -= operandCount - 1;
+        }
+        maxDepth = std::max(maxDepth, depth);
+    }
+    if (depth != 1)
+        return false;
+
+    const int inputLast = std::min(inputCount, dfltMaxInput);
+    const auto inputOf = [&](int cell) {
+        const int k = cell - inputBase;
+        return (k >= 1 && k <= inputLast) ? &inputs[k - 1] : nullptr;
+    };
+    std::vector<int> cellIndex(static_cast<size_t>(cellCount), -1);
+    std::vector<BlockCell> cells;
+    // Two blocks per stack entry, so that a step never writes over its own operand.
+    const size_t stackBlocks = 2 * static_cast<size_t>(maxDepth);
+    size_t valueBlocks = stackBlocks;
+    size_t flagBlocks = stackBlocks;
+    for (int cell = 0; cell < cellCount; ++cell) {
+        if (!use[cell])
+            continue;
+        const BlockInput* input = inputOf(cell);
+        if ((use[cell] & Assigned) && ((use[cell] & ReadFirst) || input))
+            return false;
+        BlockCell c {cell, input ? input->values : nullptr, input ? input->flags : nullptr, nullptr, nullptr,
+                     {nullptr, nullptr}, -1, 0.0, 0};
+        valueBlocks += c.inputValues ? 0 : 1;
+        flagBlocks += c.inputFlags ? 0 : 1;
+        cellIndex[cell] = static_cast<int>(cells.size());
+        cells.push_back(c);
+    }
+    blockValues.resize(valueBlocks * blockLength);
+    blockFlags.resize(flagBlocks * blockLength);
+    double* nextValues = blockValues.data() + stackBlocks * blockLength;
+    char* nextFlags = blockFlags.data() + stackBlocks * blockLength;
+    for (BlockCell& c : cells) {
+        if (!c.inputValues) {
+            c.ownValues = nextValues;
+            nextValues += blockLength;
+            std::fill_n(c.ownValues, blockLength, memory[c.cell]);
+            c.lanes.values = c.ownValues;
+        }
+        if (!c.inputFlags) {
+            c.ownFlags = nextFlags;
+            nextFlags += blockLength;
+            std::fill_n(c.ownFlags, blockLength, memoryFlags[c.cell]);
+            c.lanes.flags = c.ownFlags;
+        }
+    }
+    // The block of entry d that its current lanes do not use.
+    const auto stackValues = [this](int d, const double* current) {
+        double* block = blockValues.data() + 2 * static_cast<size_t>(d) * blockLength;
+        return block == current ? block + blockLength : block;
+    };
+    const auto stackFlags = [this](int d, const char* current) {
+        char* block = blockFlags.data() + 2 * static_cast<size_t>(d) * blockLength;
+        return block == current ? block + blockLength : block;
+    };
+    std::vector<Lanes> stack(static_cast<size_t>(std::max(maxDepth, 1)));
+    unsigned char failed[blockLength];
+
+    for (int first = 0; first < count; first += blockLength) {
+        const int n = std::min(blockLength, count - first);
+        for (BlockCell& c : cells) {
+            if (c.inputValues)
+                c.lanes.values = c.inputValues + first;
+            if (c.inputFlags)
+                c.lanes.flags = c.inputFlags + first;
+        }
+        std::fill_n(failed, n, 0);
+        int top = 0;
+        const int* next = operands.data();
+        for (const int opcode : opcodes) {
+            if (opcode == OpPush) {
+                stack[top++] = cells[cellIndex[*next++]].lanes;
+            } else if (opcode == OpAssign) {
+                BlockCell& c = cells[cellIndex[*next++]];
+                --top;
+                // Entries pushed from the cell before keep the values they were pushed with.
+                for (int d = 0; d < top; ++d) {
+                    if (stack[d].values == c.ownValues) {
+                        double* copy = stackValues(d, c.ownValues);
+                        std::copy_n(c.ownValues, n, copy);
+                        stack[d].values = copy;
+                    }
+                    if (stack[d].flags == c.ownFlags) {
+                        char* copy = stackFlags(d, c.ownFlags);
+                        std::copy_n(c.ownFlags, n, copy);
+                        stack[d].flags = copy;
+                    }
+                }
+                if (stack[top].values != c.ownValues)
+                    std::copy_n(stack[top].values, n, c.ownValues);
+                if (stack[top].flags != c.ownFlags)
+                    std::copy_n(stack[top].flags, n, c.ownFlags);
+                // The cell is left as the last sample that got this far wrote it.
+                int last = n - 1;
+                while (last >= 0 && failed[last])
+                    --last;
+                if (last >= 0 && first + last >= c.lastAssigned) {
+                    c.lastAssigned = first + last;
+                    c.lastValue = c.ownValues[last];
+                    c.lastFlag = c.ownFlags[last];
+                }
+            } else if (opcode == OpRangeCheck) {
+                const double* minimum = cells[cellIndex[next[0]]].lanes.values;
+                const double* maximum = cells[cellIndex[next[1]]].lanes.values;
+                const double* variable = cells[cellIndex[next[2]]].lanes.values;
+                next += 3;
+                for (int i = 0; i < n; ++i) {
+                    const double v = variable[i];
+                    failed[i] = (v < minimum[i] || v > maximum[i]) ? 1 : failed[i];
+                }
+            } else {
+                const BlockOperator op = blockOperator(opcode);
+                top -= op.operandCount;
+                double* out = stackValues(top, stack[top].values);
+                char* outFlags = stackFlags(top, stack[top].flags);
+                op.step(n, &stack[top], out, outFlags, failed, goodFlag, missingFlag);
+                stack[top] = {out, outFlags};
+                ++top;
+            }
+        }
+        const Lanes result = stack[0];
+        for (int i = 0; i < n; ++i) {
+            values[first + i] = failed[i] ? missingValue : result.values[i];
+            flags[first + i] = failed[i] ? missingFlag : result.flags[i];
+        }
+        if (first + n == count) {
+            stackSize = failed[n - 1] ? 0 : 1;
+            if (stackSize) {
+                valueStack[0] = result.values[n - 1];
+                flagStack[0] = result.flags[n - 1];
+            }
+        }
+    }
+    for (const BlockCell& c : cells) {
+        if (c.lastAssigned >= 0) {
+            memory[c.cell] = c.lastValue;
+            memoryFlags[c.cell] = c.lastFlag;
+        }
+    }
+    return true;
+}
+
 bool RMacro::calc1arg(int opcode, char missingFlag)
 {
     if (isMiss1arg()) {

@@ -24,6 +24,18 @@ public:
     QEL::Status compile(QString& message);
     // Runs the program once; failures give missingValue with missingFlag.
     double evaluate(char& flag, double missingValue, char goodFlag, char missingFlag);
+    // One input of evaluateBlock: a value and a flag per sample. Without values the input is missing
+    // throughout; without flags it keeps the flag its cell has.
+    struct BlockInput
+    {
+        const double* values = nullptr;
+        const char* flags = nullptr;
+    };
+    // Runs the program for count samples with inputs[j] as input j + 1. Values, flags and the cells left
+    // behind are those of setInputValue for each input and evaluate, sample after sample; each step of the
+    // program runs over a block of samples at a time.
+    void evaluateBlock(int count, const BlockInput* inputs, int inputCount, double* values, char* flags,
+                       double missingValue, char goodFlag, char missingFlag);
     // Input k (counted from 1) for the next evaluations; negative and absurdly large k are ignored.
     void setInputValue(int k, double value, char flag);
 
@@ -71,4 +83,11 @@ public:
 
 private:
     void push(double value, char flag);
+    void setBlockInputs(const BlockInput* inputs, int inputCount, int sample);
+    bool runBlocks(int count, const BlockInput* inputs, int inputCount, double* values, char* flags,
+                   double missingValue, char goodFlag, char missingFlag);
+
+    // Working memory of evaluateBlock, kept for the next call.
+    std::vector<double> blockValues;
+    std::vector<char> blockFlags;
 };

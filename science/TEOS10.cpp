@@ -28,6 +28,177 @@ template<size_t N> double sumTerms(const Term (&terms)[N], double x, double y, d
     return sum;
 }
 
+// A term table regrouped by powers for nested (Horner) evaluation: c[i][j][k] multiplies x^i y^j z^k. The
+// evaluators below unroll over it at compile time, so each of the table's terms costs one multiply and one add
+// and no power is formed twice.
+struct PowerGrid
+{
+    double c[8][8][8] {};
+    bool has[8][8][8] {};
+
+    // Highest power present, -1 for none: of z in row (i, j), of y under x^i, of x.
+    constexpr int topK(int i, int j) const
+    {
+        for (int k = 7; k >= 0; --k)
+            if (has[i][j][k])
+                return k;
+        return -1;
+    }
+    constexpr int topJ(int i) const
+    {
+        for (int j = 7; j >= 0; --j)
+            if (topK(i, j) >= 0)
+                return j;
+        return -1;
+    }
+    constexpr int topI() const
+    {
+        for (int i = 7; i >= 0; --i)
+            if (topJ(i) >= 0)
+                return i;
+        return -1;
+    }
+    // Tables in x and y only: highest power of x in the coefficient of y^j, and highest power of y.
+    constexpr int topIOfJ(int j) const
+    {
+        for (int i = 7; i >= 0; --i)
+            if (has[i][j][0])
+                return i;
+        return -1;
+    }
+    constexpr int topJOfXY() const
+    {
+        for (int j = 7; j >= 0; --j)
+            if (topIOfJ(j) >= 0)
+                return j;
+        return -1;
+    }
+    constexpr int bottomJOfXY() const
+    {
+        for (int j = 0; j < 8; ++j)
+            if (topIOfJ(j) >= 0)
+                return j;
+        return -1;
+    }
+};
+
+template<size_t N> constexpr void addTerms(PowerGrid& grid, const Term (&terms)[N])
+{
+    for (const Term& t : terms) {
+        grid.c[t.i][t.j][t.k] += t.c;
+        grid.has[t.i][t.j][t.k] = true;
+    }
+}
+
+// The sum of the tables as one polynomial.
+template<size_t... N> constexpr PowerGrid gridOf(const Term (&... tables)[N])
+{
+    PowerGrid grid;
+    (addTerms(grid, tables), ...);
+    return grid;
+}
+
+// Row (i, j) in z, Horner from power k up.
+template<const PowerGrid& G, int i, int j, int k = 0> inline double inZ(double z)
+{
+    constexpr double c = G.c[i][j][k];
+    if constexpr (k == G.topK(i, j))
+        return c;
+    else if constexpr (G.has[i][j][k])
+        return c + z * inZ<G, i, j, k + 1>(z);
+    else
+        return z * inZ<G, i, j, k + 1>(z);
+}
+
+// The coefficient of x^i, Horner in y from power j up.
+template<const PowerGrid& G, int i, int j = 0> inline double inYZ(double y, double z)
+{
+    if constexpr (j == G.topJ(i))
+        return inZ<G, i, j>(z);
+    else if constexpr (G.topK(i, j) >= 0)
+        return inZ<G, i, j>(z) + y * inYZ<G, i, j + 1>(y, z);
+    else
+        return y * inYZ<G, i, j + 1>(y, z);
+}
+
+// The whole polynomial, Horner in x outermost.
+template<const PowerGrid& G, int i = 0> inline double nested(double x, double y, double z)
+{
+    if constexpr (i == G.topI())
+        return inYZ<G, i>(y, z);
+    else if constexpr (G.topJ(i) >= 0)
+        return inYZ<G, i>(y, z) + x * nested<G, i + 1>(x, y, z);
+    else
+        return x * nested<G, i + 1>(x, y, z);
+}
+
+// A polynomial in x and y as one in y whose coefficients are formed once for a given x (one salinity), for
+// functions that evaluate it at several temperatures. The temperature steps of the Newton iterations wait on
+// each evaluation, so the polynomial in y is evaluated in Estrin's form, whose chain of dependent operations is
+// about half as long as Horner's.
+template<const PowerGrid& G> class PolynomialInY
+{
+public:
+    explicit PolynomialInY(double x) { fill(x); }
+    double operator()(double y) const
+    {
+        const double y2 = y * y;
+        return timesPower<bottom>(estrin<bottom, top>(y, y2, y2 * y2), y);
+    }
+
+private:
+    static constexpr int top = G.topJOfXY();
+    static constexpr int bottom = G.bottomJOfXY();
+
+    template<int j, int i = 0> static double inX(double x)
+    {
+        constexpr double c = G.c[i][j][0];
+        if constexpr (i == G.topIOfJ(j))
+            return c;
+        else if constexpr (G.has[i][j][0])
+            return c + x * inX<j, i + 1>(x);
+        else
+            return x * inX<j, i + 1>(x);
+    }
+    template<int j = bottom> void fill(double x)
+    {
+        if constexpr (G.topIOfJ(j) >= 0)
+            p[j] = inX<j>(x);
+        else
+            p[j] = 0.0;
+        if constexpr (j < top)
+            fill<j + 1>(x);
+    }
+    // p[lo] + p[lo + 1] y + ... + p[hi] y^(hi - lo), in halves of powers of two.
+    template<int lo, int hi> double estrin(double y, double y2, double y4) const
+    {
+        constexpr int n = hi - lo + 1;
+        static_assert(n >= 1 && n <= 8, "at most eight powers of y");
+        if constexpr (n == 1)
+            return p[lo];
+        else if constexpr (n == 2)
+            return p[lo] + y * p[hi];
+        else if constexpr (n <= 4)
+            return estrin<lo, lo + 1>(y, y2, y4) + y2 * estrin<lo + 2, hi>(y, y2, y4);
+        else
+            return estrin<lo, lo + 3>(y, y2, y4) + y4 * estrin<lo + 4, hi>(y, y2, y4);
+    }
+    template<int n> static double timesPower(double value, double y)
+    {
+        if constexpr (n == 0)
+            return value;
+        else
+            return timesPower<n - 1>(value * y, y);
+    }
+
+    double p[8];
+};
+
+constexpr PowerGrid entropyPartGrid = gridOf(entropy_part_w, entropy_part_s);
+constexpr PowerGrid entropyPartZeropGrid = gridOf(entropy_part_zerop_w, entropy_part_zerop_s);
+constexpr PowerGrid gibbsPt0Pt0Grid = gridOf(gibbs_pt0_pt0_w, gibbs_pt0_pt0_s);
+constexpr PowerGrid potEnthalpyGrid = gridOf(potEnthalpy);
+
 // Freezing-polynomial derivative with respect to SA (x = sqrt(SA / 100)).
 template<size_t N> double dPolyDSA(const Term (&terms)[N], double x, double p_r)
 {
@@ -357,43 +528,51 @@ double TEOS10::gsw_gibbs(int ns, int nt, int np, double SA, double t, double p)
 
 double TEOS10::gsw_entropy_part(double SA, double t, double p)
 {
-    const double x = std::sqrt(gsw_sfac * SA);
-    return -0.025
-        * (sumTerms(entropy_part_w, x, t * 0.025, p * 1e-4) + sumTerms(entropy_part_s, x, t * 0.025, p * 1e-4));
+    return -0.025 * nested<entropyPartGrid>(std::sqrt(gsw_sfac * SA), t * 0.025, p * 1e-4);
 }
 
 double TEOS10::gsw_entropy_part_zerop(double SA, double pt0)
 {
-    const double x = std::sqrt(gsw_sfac * SA);
-    return -0.025 * (sumTerms(entropy_part_zerop_w, x, pt0 * 0.025) + sumTerms(entropy_part_zerop_s, x, pt0 * 0.025));
+    return -0.025 * PolynomialInY<entropyPartZeropGrid>(std::sqrt(gsw_sfac * SA))(pt0 * 0.025);
 }
 
 double TEOS10::gsw_gibbs_pt0_pt0(double SA, double pt0)
 {
-    const double x = std::sqrt(gsw_sfac * SA);
-    return 0.000625 * (sumTerms(gibbs_pt0_pt0_w, x, pt0 * 0.025) + sumTerms(gibbs_pt0_pt0_s, x, pt0 * 0.025));
+    return 0.000625 * PolynomialInY<gibbsPt0Pt0Grid>(std::sqrt(gsw_sfac * SA))(pt0 * 0.025);
 }
 
 double TEOS10::gsw_CT_from_pt(double SA, double pt)
 {
-    const double x = std::sqrt(gsw_sfac * SA);
-    return sumTerms(potEnthalpy, x, pt * 0.025) / gsw_cp0;
+    return PolynomialInY<potEnthalpyGrid>(std::sqrt(gsw_sfac * SA))(pt * 0.025) / gsw_cp0;
 }
 
-double TEOS10::gsw_pt0_from_t(double SA, double t, double p)
+namespace {
+
+// Potential temperature at 0 dbar: two modified Newton steps on entropy. x is sqrt(sfac * SA), shared by the
+// polynomials; those at 0 dbar have their salinity parts formed once for all steps.
+double pt0Of(double SA, double x, double t, double p)
 {
-    const double s1 = SA * 35.0 / gsw_SSO;
+    const double s1 = SA * 35.0 / TEOS10::gsw_SSO;
     double pt0 = t + p * (pte1 + pte2 * s1 + pte3 * p + t * (pte4 + pte5 * s1 + pte6 * t + pte7 * p));
-    double dentropy_dt = gsw_cp0 / ((gsw_T0 + pt0) * (1 - 0.05 * (1 - SA / gsw_SSO)));
-    const double true_entropy_part = gsw_entropy_part(SA, t, p);
+    double dentropy_dt = TEOS10::gsw_cp0 / ((TEOS10::gsw_T0 + pt0) * (1 - 0.05 * (1 - SA / TEOS10::gsw_SSO)));
+    const double true_entropy_part = -0.025 * nested<entropyPartGrid>(x, t * 0.025, p * 1e-4);
+    const PolynomialInY<entropyPartZeropGrid> entropyPartZerop(x);
+    const PolynomialInY<gibbsPt0Pt0Grid> gibbsPt0Pt0(x);
     for (int n = 0; n < 2; ++n) {
         const double pt0_old = pt0;
-        const double dentropy = gsw_entropy_part_zerop(SA, pt0_old) - true_entropy_part;
+        const double dentropy = -0.025 * entropyPartZerop(pt0_old * 0.025) - true_entropy_part;
         pt0 = pt0_old - dentropy / dentropy_dt;
-        dentropy_dt = -gsw_gibbs_pt0_pt0(SA, 0.5 * (pt0 + pt0_old));
+        dentropy_dt = -0.000625 * gibbsPt0Pt0(0.5 * (pt0 + pt0_old) * 0.025);
         pt0 = pt0_old - dentropy / dentropy_dt;
     }
     return pt0;
+}
+
+} // namespace
+
+double TEOS10::gsw_pt0_from_t(double SA, double t, double p)
+{
+    return pt0Of(SA, std::sqrt(gsw_sfac * SA), t, p);
 }
 
 double TEOS10::gsw_pt_from_t(double SA, double t, double p, double p_ref)
@@ -416,6 +595,8 @@ double TEOS10::gsw_pt_from_t(double SA, double t, double p, double p_ref)
 
 double TEOS10::gsw_pt_from_CT(double SA, double CT)
 {
+    const double x = std::sqrt(gsw_sfac * SA);
+    const PolynomialInY<potEnthalpyGrid> potentialEnthalpy(x);
     const double s1 = SA * 35.0 / gsw_SSO;
     const double num = pta0 + s1 * (pta1 + pta2 * s1) + CT * (pta3 + pta4 * s1 + pta5 * CT);
     const double den = ptb0 + ptb1 * s1 + CT * (ptb2 + ptb3 * CT);
@@ -423,20 +604,22 @@ double TEOS10::gsw_pt_from_CT(double SA, double CT)
     double dCT_dpt = den / (pta3 + pta4 * s1 + 2 * pta5 * CT - (ptb2 + 2 * ptb3 * CT) * pt);
 
     // One and a half modified Newton steps.
-    double CT_diff = gsw_CT_from_pt(SA, pt) - CT;
+    double CT_diff = potentialEnthalpy(pt * 0.025) / gsw_cp0 - CT;
     double pt_old = pt;
     pt = pt_old - CT_diff / dCT_dpt;
     const double ptm = 0.5 * (pt + pt_old);
-    dCT_dpt = -(ptm + gsw_T0) * gsw_gibbs_pt0_pt0(SA, ptm) / gsw_cp0;
+    dCT_dpt = -(ptm + gsw_T0) * (0.000625 * PolynomialInY<gibbsPt0Pt0Grid>(x)(ptm * 0.025)) / gsw_cp0;
     pt = pt_old - CT_diff / dCT_dpt;
-    CT_diff = gsw_CT_from_pt(SA, pt) - CT;
+    CT_diff = potentialEnthalpy(pt * 0.025) / gsw_cp0 - CT;
     pt_old = pt;
     return pt_old - CT_diff / dCT_dpt;
 }
 
 double TEOS10::gsw_CT_from_t(double SA, double t, double p)
 {
-    return gsw_CT_from_pt(SA, gsw_pt0_from_t(SA, t, p));
+    const double x = std::sqrt(gsw_sfac * SA);
+    const PolynomialInY<potEnthalpyGrid> potentialEnthalpy(x);
+    return potentialEnthalpy(pt0Of(SA, x, t, p) * 0.025) / gsw_cp0;
 }
 
 double TEOS10::gsw_t_from_CT(double SA, double CT, double p)

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "TestFiles.h"
@@ -429,4 +433,190 @@ TEST(RMacro, SingleSteps)
         EXPECT_EQ(macro.valueStack[0], c.expected) << c.opcode;
         EXPECT_EQ(macro.flagStack[0], c.expectedFlag) << c.opcode;
     }
+}
+
+namespace {
+
+bool sameValue(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A random postfix program over inputs 1 to 3, the placeholder %x, locals and constants (the missing value
+// among them), with assignments and range checks; every operator can occur.
+std::string randomProgram(std::mt19937& random)
+{
+    static const char* const operands[] = {"#1", "#2", "#3", "#1", "#2", "%x", "%a", "%b", "0", "1", "-1", "0.5",
+                                           "2", "3.7", "-1e10"};
+    static const char* const unary[] = {"exp", "ln",  "sqrt",   "sin",    "cos",    "abs",    "int", "floor", "ceil",
+                                        "!",   "cot", "tan",    "arccos", "arccot", "arcsin", "arctan", "?"};
+    static const char* const binary[] = {"+",  "-",  "*",  "/",  "**", "^", "min", "max",
+                                         "==", "<=", ">=", "!=", "<",  ">", "&",   "|"};
+    const auto pick = [&random](const auto& table) {
+        return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
+    };
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string program;
+    const auto add = [&program](const char* token) { program += program.empty() ? token : std::string(" ") + token; };
+    int depth = 0;
+    const int steps = std::uniform_int_distribution<int>(1, 24)(random);
+    for (int step = 0; step < steps; ++step) {
+        const int roll = percent(random);
+        if (roll < 5) {
+            add(pick(operands));
+            add(pick(operands));
+            add(percent(random) < 50 ? "#1" : "#2");
+            add("RANGE");
+        } else if (depth >= 1 && roll < 10) {
+            add(percent(random) < 50 ? "=%b" : "=%x");
+            --depth;
+        } else if (depth == 0 || roll < 45) {
+            add(pick(operands));
+            ++depth;
+        } else if (depth >= 3 && roll < 52) {
+            add("IFTE");
+            depth -= 2;
+        } else if (depth >= 2 && roll < 75) {
+            add(pick(binary));
+            --depth;
+        } else {
+            add(pick(unary));
+        }
+    }
+    if (depth == 0) {
+        add(pick(operands));
+        depth = 1;
+    }
+    for (; depth > 1; --depth)
+        add(pick(binary));
+    return program;
+}
+
+} // namespace
+
+// The block form against evaluate, sample by sample: values, flags, and the cells and stack left behind.
+// Inputs hold missing values, NaN, zeros and mixed flags; some go without flags or without values, and the
+// counts fall on both sides of the block length.
+TEST(RMacro, BlockEvaluationMatchesSampleBySample)
+{
+    std::vector<std::string> programs = {
+        "#1 #2 + #3 -",
+        "#1 #2 * #3 /",
+        "#1 abs #2 ** #1 #3 ^ +",
+        "#1 exp ln #2 sqrt +",
+        "#1 sin #2 cos - #3 tan *",
+        "#1 #2 min #3 max",
+        "#1 int #2 floor + #3 ceil +",
+        "#1 #2 == #1 #3 <= + #2 #3 >= + #1 #2 != + #1 #3 < + #2 #3 > +",
+        "#1 #2 & #3 | !",
+        "#1 #2 #3 IFTE",
+        "#1 2 > #1 sqrt #2 ln IFTE",
+        "#1 cot #2 arccot + #3 arctan +",
+        "#1 arccos #2 arcsin +",
+        "#1 ? #2 ? + #3 ? *",
+        "-1e10 #1 +",
+        "-1 1 #1 RANGE #1 #2 *",
+        "#2 #3 #1 RANGE #1",
+        "#1 #2 + =%s %s %s * %x +",
+        "#1 =%s %s #2 =%s %s +",     // reassigned while its old value is on the stack
+        "#1 sqrt =%s #2 ln %s +",    // a sample that fails after the assignment keeps it
+        "1 =%x %x #1 +",
+        "5 =#1 #1 #2 +",
+        "%a 1 + =%a %a #1 *",        // carried from sample to sample
+        "#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln",
+    };
+    std::mt19937 random(20240521);
+    for (int n = 0; n < 300; ++n)
+        programs.push_back(randomProgram(random));
+
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_real_distribution<double> uniform(-3.0, 3.0);
+    const char flagChoices[] = "0123489";
+    const int counts[] = {1, 7, 255, 256, 257, 700};
+    int compiledPrograms = 0;
+    for (size_t p = 0; p < programs.size(); ++p) {
+        const QString expression = QString::fromStdString(programs[p]);
+        RMacro sampleWise;
+        sampleWise.expression = expression;
+        QString message;
+        if (sampleWise.compile(message) != QEL::NoErr) {
+            EXPECT_GE(p, 24u) << programs[p] << ": " << message.toStdString();
+            continue;
+        }
+        ++compiledPrograms;
+        sampleWise.memory[sampleWise.cellX] = 0.75;
+        sampleWise.setInputValue(3, 1.5, '4');
+        RMacro blockWise = sampleWise;
+
+        const int count = counts[p % std::size(counts)];
+        const int inputCount = (p % 5 == 4) ? 2 : 3;
+        std::vector<std::vector<double>> values(3, std::vector<double>(static_cast<size_t>(count)));
+        std::vector<std::vector<char>> flags(3, std::vector<char>(static_cast<size_t>(count)));
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < count; ++i) {
+                const int roll = percent(random);
+                values[j][i] = roll < 15 ? miss : roll < 20 ? 0.0 : roll < 23 ? NAN : roll < 30 ? 40 * uniform(random)
+                                                                                               : uniform(random);
+                flags[j][i] = flagChoices[percent(random) % 7];
+            }
+        }
+        std::vector<RMacro::BlockInput> inputs(3);
+        for (int j = 0; j < 3; ++j)
+            inputs[j] = {values[j].data(), flags[j].data()};
+        if (p % 3 == 1)
+            inputs[2].flags = nullptr;
+        if (p % 7 == 3)
+            inputs[1].values = nullptr;
+
+        std::vector<double> expected(static_cast<size_t>(count));
+        std::vector<char> expectedFlags(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            for (int j = 0; j < inputCount; ++j) {
+                const size_t cell = static_cast<size_t>(sampleWise.inputBase + j + 1);
+                const char kept = cell < sampleWise.memoryFlags.size() ? sampleWise.memoryFlags[cell] : goodFlag;
+                sampleWise.setInputValue(j + 1, inputs[j].values ? inputs[j].values[i] : miss,
+                                         inputs[j].flags ? inputs[j].flags[i] : kept);
+            }
+            expected[i] = sampleWise.evaluate(expectedFlags[i], callerMissing, goodFlag, missFlag);
+        }
+        std::vector<double> got(static_cast<size_t>(count), 12345.0);
+        std::vector<char> gotFlags(static_cast<size_t>(count), '?');
+        blockWise.evaluateBlock(count, inputs.data(), inputCount, got.data(), gotFlags.data(), callerMissing, goodFlag,
+                                missFlag);
+
+        SCOPED_TRACE(programs[p]);
+        int differing = 0;
+        for (int i = 0; i < count && differing < 3; ++i) {
+            if (!sameValue(got[i], expected[i]) || gotFlags[i] != expectedFlags[i]) {
+                ++differing;
+                ADD_FAILURE() << "sample " << i << ": " << got[i] << " '" << gotFlags[i] << "', expected "
+                              << expected[i] << " '" << expectedFlags[i] << "'";
+            }
+        }
+        ASSERT_EQ(blockWise.memory.size(), sampleWise.memory.size());
+        for (size_t c = 0; c < sampleWise.memory.size(); ++c) {
+            EXPECT_TRUE(sameValue(blockWise.memory[c], sampleWise.memory[c]))
+                << "cell " << c << ": " << blockWise.memory[c] << ", expected " << sampleWise.memory[c];
+        }
+        EXPECT_EQ(blockWise.memoryFlags, sampleWise.memoryFlags);
+        ASSERT_EQ(blockWise.stackSize, sampleWise.stackSize);
+        if (sampleWise.stackSize == 1) {
+            EXPECT_TRUE(sameValue(blockWise.valueStack[0], sampleWise.valueStack[0]));
+            EXPECT_EQ(blockWise.flagStack[0], sampleWise.flagStack[0]);
+        }
+    }
+    EXPECT_GT(compiledPrograms, 250);
+
+    // Nothing to do for no samples; a macro that does not compile gives missing results.
+    RMacro broken;
+    broken.expression = QStringLiteral("1 +");
+    QString message;
+    ASSERT_EQ(broken.compile(message), QEL::MacroErr);
+    double value = 0;
+    char flag = 0;
+    broken.evaluateBlock(0, nullptr, 0, &value, &flag, callerMissing, goodFlag, missFlag);
+    EXPECT_EQ(value, 0.0);
+    broken.evaluateBlock(1, nullptr, 0, &value, &flag, callerMissing, goodFlag, missFlag);
+    EXPECT_EQ(value, callerMissing);
+    EXPECT_EQ(flag, missFlag);
 }
