@@ -486,11 +486,13 @@ QEL::Status PCollectionFileSet::remove(bool all) const
     }
     // Every file that is not hidden goes except the kept ones, which therefore never need moving.
     QFileInfoList entries = QDir(dataDirPath).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    QStringList kept;
     for (const File& f : fileList)
         if (f.keptOnRemoval)
-            entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                         [&f](const QFileInfo& e) { return e.absoluteFilePath() == f.path; }),
-                          entries.end());
+            kept << QFileInfo(f.path).fileName();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&kept](const QFileInfo& e) { return kept.contains(e.fileName()); }),
+                  entries.end());
     deleteOldFiles(&entries, -1);
     return QEL::NoErr;
 }

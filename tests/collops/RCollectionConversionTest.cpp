@@ -83,6 +83,17 @@ protected:
         return path;
     }
 
+    // Rewrites the collection as time series without its second data variable.
+    static QEL::Status rewriteWithoutTemperature(RCollection& coll)
+    {
+        QELVarPtrList datas;
+        datas << coll.dataVar(0)->createClone() << coll.dataVar(2)->createClone();
+        const QEL::Status status
+            = coll.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::TimeSeries, 0, true);
+        datas.clear();
+        return status;
+    }
+
     // The collection's contents station by station.
     static std::vector<QStringList> contents(RCollection& coll)
     {
@@ -291,11 +302,7 @@ TEST_F(RCollectionConversionTest, FailedRewriteLeavesRecordsAndTheirPoolTogether
             std::unique_ptr<FileFaultInjection> fault;
             if (c.refusedMove)
                 fault = std::make_unique<FileFaultInjection>(FileStep::Move, c.refusedMove);
-            QELVarPtrList datas;
-            datas << coll.dataVar(0)->createClone() << coll.dataVar(2)->createClone();
-            EXPECT_EQ(coll.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::TimeSeries, 0, true),
-                      QEL::CollCreateErr);
-            datas.clear();
+            EXPECT_EQ(rewriteWithoutTemperature(coll), QEL::CollCreateErr);
         }
         EXPECT_TRUE(coll.isOpen());
         EXPECT_EQ(coll.dataVarCount(), 3);
@@ -366,12 +373,7 @@ TEST_F(RCollectionConversionTest, RewriteChangesTheVariablesAndKeepsThePassword)
             parts.removeAt(1);
             station[s] = parts.join(' ');
         }
-    QELVarPtrList datas;
-    datas << coll.dataVar(0)->createClone() << coll.dataVar(2)->createClone();
-
-    ASSERT_EQ(coll.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::TimeSeries, 0, true),
-              QEL::NoErr);
-    datas.clear();
+    ASSERT_EQ(rewriteWithoutTemperature(coll), QEL::NoErr);
     EXPECT_TRUE(coll.isOpen());
     EXPECT_TRUE(coll.isPasswordProtected());
     EXPECT_EQ(coll.dataVarCount(), 2);
