@@ -225,7 +225,8 @@ bool PCollectionFileSet::copyTo(const PCollectionFileSet& target, RProgress* pro
     if (isEmpty() || target.isEmpty() || target.fileList.size() != fileList.size()
         || target.folderList.size() != folderList.size() || overlaps(target))
         return false;
-    const int required = int(std::count_if(fileList.cbegin(), fileList.cend(), [](const File& f) { return f.required; }));
+    const int required
+        = int(std::count_if(fileList.cbegin(), fileList.cend(), [](const File& f) { return f.required; }));
     const int level = progress ? progress->pushLevel(RProgress::CopyingCollection, required + 1, 1) : 0;
 
     QList<Change> changes;
@@ -299,8 +300,8 @@ bool PCollectionFileSet::copyTo(const PCollectionFileSet& target, RProgress* pro
 
 bool PCollectionFileSet::renameTo(const PCollectionFileSet& target) const
 {
-    if (isEmpty() || target.isEmpty() || target.fileList.size() != fileList.size() || samePlace(target.descPath, descPath)
-        || exists(target.descPath))
+    if (isEmpty() || target.isEmpty() || target.fileList.size() != fileList.size()
+        || samePlace(target.descPath, descPath) || exists(target.descPath))
         return false;
     Moves moves;
     if (!dataDirPath.isEmpty()) {

@@ -28,15 +28,15 @@ public:
 
     // What a copy does with a file of the set.
     enum CopyRule {
-        Replaced,     // the own file replaces the target's; without an own one the target's goes
+        Replaced, // the own file replaces the target's; without an own one the target's goes
         KeptInTarget, // copied only where the target has none
-        NotCopied,    // describes the other files (an inventory): the target's goes
+        NotCopied, // describes the other files (an inventory): the target's goes
     };
     // What taking over the files of a rewritten collection does with a file of the set.
     enum TakeOverRule {
-        Stays,   // the own file stays
+        Stays, // the own file stays
         MovesIn, // the source's file takes the own one's place; a group moves when the source has any of it
-        Goes,    // describes the replaced files: the own one goes
+        Goes, // describes the replaced files: the own one goes
     };
 
     struct File

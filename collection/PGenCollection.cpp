@@ -940,8 +940,8 @@ bool PGenCollection::useFilesFromColl(const QString& otherBase, const CBFunctor1
     const bool wasOpen = stateBits & Open;
     const QEL::AccessMode mode = grantedMode;
     closeFiles();
-    const bool ok = own.takeOver(source, false,
-                                 PCollectionFileSet::bytesWriter(descriptionText(QFileInfo(filePath()).fileName(), count)),
+    const QByteArray description = descriptionText(QFileInfo(filePath()).fileName(), count);
+    const bool ok = own.takeOver(source, false, PCollectionFileSet::bytesWriter(description),
                                  [this, &retry]() { return retry && retry(collName); });
     if (ok) {
         nStations = count;

@@ -20,7 +20,8 @@ FileFaultInjection::FileFaultInjection(const Hook& hook)
 }
 
 FileFaultInjection::FileFaultInjection(FileStep step, const QString& pathEnd)
-    : FileFaultInjection([step, pathEnd](FileStep s, const QString& path) { return s == step && path.endsWith(pathEnd); })
+    : FileFaultInjection(
+        [step, pathEnd](FileStep s, const QString& path) { return s == step && path.endsWith(pathEnd); })
 {
 }
 

@@ -68,15 +68,16 @@ protected:
     // A whole collection "name" whose files hold their name and the label.
     void layCollection(const QString& name, const QByteArray& label)
     {
-        lay(name, {{".desc", "desc " + label},
-                   {".dir/records", "records " + label},
-                   {".dir/kept", "kept " + label},
-                   {".dir/derived", "derived " + label},
-                   {".dir/pool", "pool " + label},
-                   {".dir/~pool", "~pool " + label},
-                   {".dir/history", "history " + label},
-                   {".dir/views/v.xview", "view " + label},
-                   {".dir/views/sub/s.xview", "sub view " + label}});
+        lay(name,
+            {{".desc", "desc " + label},
+             {".dir/records", "records " + label},
+             {".dir/kept", "kept " + label},
+             {".dir/derived", "derived " + label},
+             {".dir/pool", "pool " + label},
+             {".dir/~pool", "~pool " + label},
+             {".dir/history", "history " + label},
+             {".dir/views/v.xview", "view " + label},
+             {".dir/views/sub/s.xview", "sub view " + label}});
     }
     QByteArray content(const QString& path) const { return fileBytesOrMissing(root + path); }
 
@@ -133,13 +134,26 @@ TEST_F(PCollectionFileSetTest, takingOverMovesEachGroupWholeOrLeavesItWhole)
         bool written;
         Files expected; // in the own place afterwards
     } cases[] = {
-        {"whole source", {}, false, false,
-         {{".desc", "desc own"}, {".dir/records", "records src"}, {".dir/pool", "pool src"},
-          {".dir/~pool", "~pool src"}, {".dir/derived", "<missing>"}, {".dir/kept", "kept own"},
+        {"whole source",
+         {},
+         false,
+         false,
+         {{".desc", "desc own"},
+          {".dir/records", "records src"},
+          {".dir/pool", "pool src"},
+          {".dir/~pool", "~pool src"},
+          {".dir/derived", "<missing>"},
+          {".dir/kept", "kept own"},
           {".dir/history", "history own"}}},
-        {"source without change log", {"~pool"}, false, false,
+        {"source without change log",
+         {"~pool"},
+         false,
+         false,
          {{".dir/pool", "pool src"}, {".dir/~pool", "<missing>"}}},
-        {"source without the group", {"pool", "~pool"}, false, false,
+        {"source without the group",
+         {"pool", "~pool"},
+         false,
+         false,
          {{".dir/records", "records src"}, {".dir/pool", "pool own"}, {".dir/~pool", "~pool own"}}},
         {"with the description", {}, true, false, {{".desc", "desc src"}, {".dir/records", "records src"}}},
         {"with a description written anew", {}, true, true, {{".desc", "written"}}},
@@ -152,9 +166,10 @@ TEST_F(PCollectionFileSetTest, takingOverMovesEachGroupWholeOrLeavesItWhole)
         for (const QString& name : c.sourceLacks)
             QFile::remove(root + "src.dir/" + name);
         int asked = 0;
-        ASSERT_TRUE(declared(root, "own").takeOver(declared(root, "src"), c.withDescription,
-                                                   c.written ? F::bytesWriter("written") : F::Writer(),
-                                                   [&asked]() { return ++asked < 0; }));
+        ASSERT_TRUE(declared(root, "own")
+                        .takeOver(declared(root, "src"), c.withDescription,
+                                  c.written ? F::bytesWriter("written") : F::Writer(),
+                                  [&asked]() { return ++asked < 0; }));
         EXPECT_EQ(asked, 0);
         for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
             EXPECT_EQ(content("own" + it.key()), it.value()) << it.key().toStdString();
@@ -273,9 +288,9 @@ TEST_F(PCollectionFileSetTest, packagesHoldTheSetAndReplaceAnOldArchiveWhenWhole
     ASSERT_TRUE(unzip.waitForFinished(60000));
     QStringList entries = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     entries.sort();
-    EXPECT_EQ(entries, QStringList({"own.desc", "own.dir/history", "own.dir/kept", "own.dir/misc/.hidden",
-                                    "own.dir/pool", "own.dir/records", "own.dir/views/sub/s.xview",
-                                    "own.dir/views/v.xview", "own.dir/~pool"}));
+    EXPECT_EQ(entries,
+              QStringList({"own.desc", "own.dir/history", "own.dir/kept", "own.dir/misc/.hidden", "own.dir/pool",
+                           "own.dir/records", "own.dir/views/sub/s.xview", "own.dir/views/v.xview", "own.dir/~pool"}));
     EXPECT_FALSE(QFileInfo::exists(root + "own.zip.part"));
     // An archive in the place of a file of the set, or in the data directory, is refused.
     for (const char* path : {"own.desc", "own.dir/records", "own.dir/misc/new.zip"}) {
