@@ -11,7 +11,6 @@
 #include "util/System.h"
 #include "util/TextFiles.h"
 #include "util/UnalignedAccess.h"
-#include "util/ZipDevice.h"
 
 #include <QDate>
 #include <QDir>
@@ -845,58 +844,44 @@ QDateTime PCF5Collection::lastModified() const
 
 namespace {
 
-const char* const keptDataFiles[] = {"settings", "logfile", "info"};
-const char* const copiedSubFolders[] = {"gobjects/", "misc/", "patches/", "views/"};
 // Bookkeeping of one run or one machine, not collection data.
 const char* const unpackagedNames[] = {".access", ".access.lock", ".DS_Store", "inventory"};
-const char stagedSuffix[] = ".part";
-const char backupSuffix[] = ".backup";
-
-// rename(2): the target is replaced in one step or not at all, never deleted first.
-bool moveReplacing(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-QString withoutFinalSeparator(QString path)
-{
-    while (path.length() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
-// A path that cannot be resolved counts as inside, so that it is refused.
-bool isInside(const QString& path, const QString& dir)
-{
-    const QString p = resolvedPath(path);
-    const QString d = resolvedPath(dir);
-    return p.isEmpty() || d.isEmpty() || p == d || p.startsWith(d + '/');
-}
-
-bool isPackaged(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    for (const char* excluded : unpackagedNames)
-        if (name == QLatin1String(excluded))
-            return false;
-    return true;
-}
-
-// Splits a collection path into its description file and data directory; false for a path without name.
-bool collectionPaths(const QString& path, QString& file, QString& baseDir, QString& ext)
-{
-    QString dir, base;
-    decomposePathEx(QFileInfo(path).absoluteFilePath(), dir, base, ext);
-    file = dir + base + ext;
-    baseDir = PCollection::baseDirectory(QELCF5, dir, base);
-    return !base.isEmpty();
-}
+const char* const keptDataFiles[] = {"settings", "logfile", "info"};
+const char* const copiedFolders[] = {"gobjects/", "misc/", "patches/", "views/"};
 
 } // namespace
 
-QStringList PCF5Collection::extraDataFiles(DataFileUse) const
+PCollectionFileSet PCF5Collection::declaredFileSet(const QString& path)
 {
-    return {};
+    using F = PCollectionFileSet;
+    QString dir, base, ext;
+    decomposePathEx(QFileInfo(path).absoluteFilePath(), dir, base, ext);
+    if (base.isEmpty())
+        return {};
+    const QString dataDir = baseDirectory(QELCF5, dir, base);
+    F set(dir, dir + base + ext, dataDir);
+    for (const char* name : {"metadata", "data"}) {
+        F::File records {dataDir + name};
+        records.required = true;
+        records.takeOver = F::MovesIn;
+        set.addFile(records);
+    }
+    for (const char* name : keptDataFiles) {
+        F::File kept {dataDir + name};
+        kept.copy = F::KeptInTarget;
+        kept.keptOnRemoval = true;
+        set.addFile(kept);
+    }
+    F::File inventory {dataDir + "inventory"};
+    inventory.copy = F::KeptInTarget;
+    set.addFile(inventory);
+    for (const char* folder : copiedFolders)
+        set.addFolder(dataDir + folder, QLatin1String(folder) == QLatin1String("misc/"));
+    QStringList unpackaged;
+    for (const char* name : unpackagedNames)
+        unpackaged << QLatin1String(name);
+    set.setUnpackagedNames(unpackaged);
+    return set;
 }
 
 bool PCF5Collection::prepareFilesFromColl(const QString&)
@@ -919,245 +904,80 @@ bool PCF5Collection::reopenFiles()
 
 bool PCF5Collection::copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress)
 {
-    QString targetFile, targetBase, ext;
-    if (!collectionPaths(targetPath, targetFile, targetBase, ext) || ext != fileExtension)
+    QString dir, base, ext;
+    decomposePathEx(targetPath, dir, base, ext);
+    if (ext != fileExtension)
         return false;
-    // Copying onto itself would remove the files before reading them.
-    // A target around the own data directory would be removed with it on failure.
-    if (isInside(targetFile, baseDirPath) || isInside(targetBase, baseDirPath) || isInside(baseDirPath, targetBase)
-        || resolvedPath(targetFile) == resolvedPath(filePath()))
-        return false;
-    const int level = progress ? progress->pushLevel(RProgress::CopyingCollection, 3, 1) : 0;
+    const PCollectionFileSet target = fileSetAt(targetPath);
+    // The files are closed so that their buffers reach the disk.
     const bool wasOpen = stateBits & Open;
     if (wasOpen)
         closeFiles();
-    // An existing target (or what its removal left) is never removed on failure.
-    const bool targetExisted = QFileInfo::exists(targetFile) || QFileInfo::exists(targetBase);
-
-    // The data files are copied under staged names first and replace the target's only when all
-    // copies are complete, so that a failure leaves an existing target as it was.
-    struct Staged
-    {
-        QString staged, target;
-    };
-    QList<Staged> staged;
-    QStringList dropped;
-    const auto stage = [&staged](const QString& source, const QString& target) {
-        const QString path = target + stagedSuffix;
-        QFile::remove(path);
-        if (!QFile::copy(source, path))
-            return false;
-        staged.append({path, target});
-        return true;
-    };
-    bool ok = QDir().mkpath(targetBase);
-    const QStringList required = {"metadata", "data"};
-    for (int i = 0; ok && i < required.size(); ++i) {
-        ok = stage(baseDirPath + required[i], targetBase + required[i]);
-        if (progress)
-            progress->increment(false);
-    }
-    for (const QString& name : extraDataFiles(CopiedFiles)) {
-        if (!ok)
-            break;
-        if (QFileInfo::exists(baseDirPath + name))
-            ok = stage(baseDirPath + name, targetBase + name);
-        else
-            dropped << targetBase + name;
-    }
-    if (ok) {
-        // QFile::copy() keeps an existing target file.
-        for (const char* name : keptDataFiles)
-            QFile::copy(baseDirPath + name, targetBase + name);
-        QFile::copy(inventoryFilePath(), targetBase + "inventory");
-        const QStringList filters = {"*.*", "*"};
-        const QFileDevice::Permissions permissions
-            = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        for (const char* folder : copiedSubFolders)
-            copyDir(baseDirPath + folder, targetBase + folder, filters, permissions);
-        const QFileInfoList subDirs
-            = QDir(miscDir()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QFileInfo& sub : subDirs)
-            copyDir(sub.absoluteFilePath() + '/', targetBase + "misc/" + sub.fileName() + '/', filters, permissions);
-        if (progress)
-            progress->increment(false);
-        ok = stage(filePath(), targetFile);
-    }
-    // The description file comes last: without it the target is no collection yet.
-    for (int i = 0; ok && i < staged.size(); ++i)
-        ok = moveReplacing(staged[i].staged, staged[i].target);
+    const bool ok = fileSet().copyTo(target, progress);
     if (ok)
-        for (const QString& path : dropped)
-            QFile::remove(path);
-    for (const Staged& s : staged)
-        QFile::remove(s.staged);
-    if (ok)
-        generateFileList(targetBase + "views/", "*.xview", true, viewFiles);
-
+        generateFileList(target.dataDir() + "views/", "*.xview", true, viewFiles);
     if (wasOpen)
         reopenFiles();
-    if (progress)
-        progress->deleteLevel(level);
-    if (!ok && !targetExisted)
-        removeCollection(targetFile, true);
     return ok;
 }
 
 bool PCF5Collection::rename(const QString& newPath, QString& viewFile, QStringList& viewFiles)
 {
-    QString newFile, newBase, ext;
-    if (!collectionPaths(newPath, newFile, newBase, ext) || ext != fileExtension)
+    QString dir, base, ext;
+    decomposePathEx(newPath, dir, base, ext);
+    if (ext != fileExtension)
         return false;
-    if (newFile == filePath() || QFileInfo::exists(newBase) || QFileInfo(withoutFinalSeparator(newBase)).isSymLink())
+    const PCollectionFileSet target = fileSetAt(newPath);
+    if (!fileSet().renameTo(target))
         return false;
-    if (!renameDir(withoutFinalSeparator(baseDirPath), withoutFinalSeparator(newBase)))
-        return false;
-    if (!moveReplacing(filePath(), newFile)) {
-        // The collection stays complete under its old name.
-        renameDir(withoutFinalSeparator(newBase), withoutFinalSeparator(baseDirPath));
-        return false;
-    }
     if (!viewFile.isEmpty()) {
-        QString dir, name;
-        decomposePath(viewFile, dir, name);
-        if (QDir::cleanPath(dir) == QDir::cleanPath(viewsDir()))
-            viewFile = newBase + "views/" + name;
+        QString viewDir, name;
+        decomposePath(viewFile, viewDir, name);
+        if (QDir::cleanPath(viewDir) == QDir::cleanPath(viewsDir()))
+            viewFile = target.dataDir() + "views/" + name;
         else
             viewFiles << viewFile;
     }
-    generateFileList(newBase + "views/", "*.xview", true, viewFiles);
+    generateFileList(target.dataDir() + "views/", "*.xview", true, viewFiles);
     return true;
 }
 
 QEL::Status PCF5Collection::package(const QString& zipPath, RProgress* progress)
 {
-    ZipDevice zip;
-    if (!zip.openZipFile(zipPath, QIODevice::WriteOnly))
-        return QEL::CollCopyErr;
-    QStringList entries;
-    generateFileList(baseDirPath, "*", true, entries);
-    const int level
-        = progress ? progress->pushLevel(RProgress::CopyingCollection, std::max(1, int(entries.size()) - 1), 1) : 0;
-    bool ok = zip.addFile(collName + fileExtension, rootDirPath);
-    const QString archive = resolvedPath(zipPath);
-    for (const QString& entry : entries) {
-        if (!isPackaged(entry) || resolvedPath(entry) == archive)
-            continue;
-        // Directories are listed through their files.
-        if (!QFileInfo(entry).isDir() && !zip.addFile(relativePathFromAbsolute(entry, rootDirPath), rootDirPath))
-            ok = false;
-        if (progress)
-            progress->increment(false);
-    }
-    zip.close();
-    if (progress)
-        progress->deleteLevel(level);
-    if (ok && zip.status() == 0)
-        return QEL::NoErr;
-    // An archive that lacks files must not pass for a package of the collection.
-    QFile::remove(zipPath);
-    return QEL::CollCopyErr;
+    return fileSet().package(zipPath, progress);
 }
 
 QEL::Status PCF5Collection::removeCollection(const QString& collectionPath, bool removeAll)
 {
-    QString file, baseDir, ext;
-    if (!collectionPaths(collectionPath, file, baseDir, ext) || !ext.startsWith(".qel"))
+    QString dir, base, ext;
+    decomposePathEx(collectionPath, dir, base, ext);
+    if (base.isEmpty() || !ext.startsWith(".qel"))
         return QEL::UnknownFileTypeErr;
-    if (!QFile::remove(file) && QFileInfo::exists(file))
-        return QEL::CollDelErr;
-    if (!QFileInfo(baseDir).isDir())
-        return QEL::NoErr;
-    if (removeAll) {
-        removeDir(baseDir);
-        return QEL::NoErr;
-    }
-    // Every file that is not hidden goes except the kept ones, which therefore never need moving.
-    QFileInfoList entries = QDir(baseDir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    for (int i = entries.size() - 1; i >= 0; --i)
-        for (const char* name : keptDataFiles)
-            if (entries[i].fileName() == QLatin1String(name)) {
-                entries.removeAt(i);
-                break;
-            }
-    deleteOldFiles(&entries, -1);
-    return QEL::NoErr;
+    return declaredFileSet(collectionPath).remove(removeAll);
 }
 
-bool PCF5Collection::useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry)
+bool PCF5Collection::useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
+                                      bool withDescription)
 {
-    QString sourceFile, sourceBase, ext;
-    if (!collectionPaths(sourcePathName + fileExtension, sourceFile, sourceBase, ext))
-        return false;
-    // Taking over the own files would end with removing them as the source.
-    if (resolvedPath(sourceBase) == resolvedPath(baseDirPath) || resolvedPath(sourceFile) == resolvedPath(filePath()))
-        return false;
-    QStringList names = {"metadata", "data"};
-    for (const QString& name : names)
-        if (!QFileInfo(sourceBase + name).isFile())
-            return false;
-    // The extra files go as one set (a pool with its change log): all of them when the source
-    // has any, else the own stay.
-    const QStringList extras = extraDataFiles(TakenOverFiles);
-    for (const QString& name : extras)
-        if (QFileInfo::exists(sourceBase + name)) {
-            names += extras;
-            break;
-        }
-    if (!prepareFilesFromColl(sourceBase))
+    const PCollectionFileSet own = fileSet();
+    const PCollectionFileSet source = fileSetAt(sourcePathName + fileExtension);
+    if (!own.canTakeOver(source, withDescription) || !prepareFilesFromColl(source.dataDir()))
         return false;
     const bool wasOpen = stateBits & Open;
-    closeFiles();
-    stateBits &= ~Open;
-
-    // The own files move aside; a failure brings back those already moved.
-    QStringList movedAside;
-    const auto restore = [this, &movedAside]() {
-        for (const QString& name : movedAside)
-            moveReplacing(baseDirPath + name + backupSuffix, baseDirPath + name);
-        movedAside.clear();
-    };
-    bool ok = false;
-    while (!ok) {
-        ok = true;
-        for (const QString& name : names) {
-            if (!QFileInfo::exists(baseDirPath + name))
-                continue;
-            if (!moveReplacing(baseDirPath + name, baseDirPath + name + backupSuffix)) {
-                ok = false;
-                break;
-            }
-            movedAside << name;
-        }
-        if (ok)
-            break;
-        restore();
-        if (!retry || !retry(collName))
-            break;
+    const QEL::AccessMode mode = grantedMode;
+    // A new description brings a new definition, which is read again on reopening.
+    if (withDescription) {
+        close();
+    } else {
+        closeFiles();
+        stateBits &= ~Open;
     }
-    if (ok) {
-        QStringList movedIn;
-        for (const QString& name : names) {
-            if (!QFileInfo::exists(sourceBase + name))
-                continue;
-            if (!moveReplacing(sourceBase + name, baseDirPath + name)) {
-                ok = false;
-                break;
-            }
-            movedIn << name;
-        }
-        if (ok) {
-            for (const QString& name : movedAside)
-                QFile::remove(baseDirPath + name + backupSuffix);
-        } else {
-            for (const QString& name : movedIn)
-                moveReplacing(baseDirPath + name, sourceBase + name);
-            restore();
-        }
-    }
+    const bool ok = own.takeOver(source, withDescription, {}, [this, &retry]() { return retry && retry(collName); });
     if (ok)
-        removeCollection(sourceFile, true);
-    if (wasOpen)
+        source.remove(true);
+    if (wasOpen) {
+        grantedMode = mode;
         reopen();
+    }
     return ok;
 }

@@ -54,7 +54,7 @@ public:
     // The description file.
     QEL::Status readCollectionFile(const char* codecName);
     // Written at pathName (own path when empty) + ".qel" through a temporary file.
-    QEL::Status writeCollectionFile(const QString& path = QString());
+    QEL::Status writeCollectionFile(const QString& path = QString()) override;
     // Reads the description once until the collection is closed.
     QEL::Status loadCollectionFile() override;
     // ";" would split the description's fields and a tab the file's columns.
@@ -75,7 +75,7 @@ public:
     // Rewrites the header count; a negative count keeps the current one.
     QEL::Status writeStationCount(int count) override;
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
-    int deleteStations(const int* ids, int k);
+    int deleteStations(const int* ids, int k) override;
     // Fixes meta values before a write; false when the position is missing.
     bool checkMetaData(PStation* station);
 
@@ -89,10 +89,16 @@ public:
     static QString stationTypeFromSampleCount(int count);
 
     // Collection file operations; collection paths name the description file ("/d/name.qel").
+    // The description file beside the data directory with "metadata" and "data", "settings",
+    // "logfile", "info", "inventory" and the folders of views, graphics objects, patches and
+    // miscellaneous files; packages leave out the bookkeeping of runs and machines.
+    static PCollectionFileSet declaredFileSet(const QString& path);
+    PCollectionFileSet fileSetAt(const QString& path) const override { return declaredFileSet(path); }
+    bool keepsAccessFile() const override { return true; }
     // Copies the description file and the data directory to targetPath (same extension); an
     // existing target keeps its "settings", "logfile", "info" and "inventory". viewFiles receives
     // the target's ".xview" files. False onto itself or on failure, which leaves no new partial
-    // target and the data files of an existing one as they were.
+    // target and an existing one as it was.
     bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     // Moves the description file and the data directory; this storage keeps its paths, the caller
     // reopens under newPath. False, changing nothing, when the target collection exists or a move fails.
@@ -103,17 +109,13 @@ public:
     // With removeAll the data directory goes; otherwise its "settings", "logfile", "info", hidden
     // files and sub-directories stay.
     static QEL::Status removeCollection(const QString& collectionPath, bool removeAll);
-    // Takes the data files of the collection at sourcePathName (no extension) in place of the own,
-    // which stay as backups until all moved and come back on failure; the source is removed only
-    // after success. retry is asked with the collection name while the own files cannot be moved aside.
-    virtual bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry);
+    // Takes the records and blocks of the collection at sourcePathName (no extension), with the
+    // description when asked; the own files stay as backups until all moved and come back on
+    // failure, and the source is removed only after success.
+    bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
+                          bool withDescription = false) override;
 
 protected:
-    enum DataFileUse { CopiedFiles, TakenOverFiles };
-    // Files of the data directory beside "metadata" and "data" that hold the format's data (pools
-    // and their change logs): those copy() replaces in the target, or the set useFilesFromColl()
-    // takes from a converted collection that has any of them. None for this format.
-    virtual QStringList extraDataFiles(DataFileUse use) const;
     // Runs before the files of the collection in sourceBaseDir are taken over; false stops it.
     virtual bool prepareFilesFromColl(const QString& sourceBaseDir);
     // Opens "metadata" and "data" again, in the granted mode, after they were closed for copying.

@@ -585,16 +585,46 @@ QEL::Status PCF6Collection::package(const QString& zipPath, RProgress* progress)
     return PCF5Collection::package(zipPath, progress);
 }
 
-QStringList PCF6Collection::extraDataFiles(DataFileUse use) const
+bool PCF6Collection::useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
+                                      bool withDescription)
 {
-    QStringList paths = {stringPool.poolFilePath(), stringPool.logFilePath()};
-    if (use == CopiedFiles)
-        paths << historyPool.listFilePath() << historyPool.logFilePath() << historyPool.textPool().poolFilePath()
-              << historyPool.textPool().logFilePath();
-    QStringList names;
-    for (const QString& path : paths)
-        names << QFileInfo(path).fileName();
-    return names;
+    if (stateBits & Open)
+        savePools();
+    return PCF5Collection::useFilesFromColl(sourcePathName, retry, withDescription);
+}
+
+PCollectionFileSet PCF6Collection::declaredFileSet(const QString& path)
+{
+    using F = PCollectionFileSet;
+    F set = PCF5Collection::declaredFileSet(path);
+    if (set.isEmpty())
+        return set;
+    // The pools name their own files.
+    RStringPool strings;
+    strings.setPoolFilePath(set.dataDir() + "stringpool");
+    RHistoryPool history;
+    history.setFilePaths(set.dataDir() + "history");
+    const struct
+    {
+        QStringList paths;
+        F::TakeOverRule takeOver;
+    } groups[] = {
+        {{strings.poolFilePath(), strings.logFilePath()}, F::MovesIn},
+        {{history.listFilePath(), history.logFilePath(), history.textPool().poolFilePath(),
+          history.textPool().logFilePath()},
+         F::Stays},
+    };
+    int group = 0;
+    for (const auto& g : groups) {
+        ++group;
+        for (const QString& p : g.paths) {
+            F::File file {p};
+            file.group = group;
+            file.takeOver = g.takeOver;
+            set.addFile(file);
+        }
+    }
+    return set;
 }
 
 bool PCF6Collection::prepareFilesFromColl(const QString& sourceBaseDir)

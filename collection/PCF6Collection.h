@@ -75,14 +75,18 @@ public:
     QString stringPoolFilePath() const { return baseDirPath + "stringpool"; }
     QString historyFilePath() const { return baseDirPath + "history"; }
 
-    // The pools reach their files first, so that copies and packages hold every text.
+    // The QELCF5 files and beside them the string pool and the history, each with its change log
+    // as one group. Both are copied; a take-over brings the string pool of the rewritten records
+    // with them, while the history stays with the accession numbers.
+    static PCollectionFileSet declaredFileSet(const QString& path);
+    PCollectionFileSet fileSetAt(const QString& path) const override { return declaredFileSet(path); }
+    // The pools reach their files first, so that copies, packages and take-overs hold every text.
     bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     QEL::Status package(const QString& zipPath, RProgress* progress) override;
+    bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
+                          bool withDescription = false) override;
 
 protected:
-    // Both pools with their change logs are copied; a conversion takes the string pool only,
-    // the history stays with the accession numbers.
-    QStringList extraDataFiles(DataFileUse use) const override;
     // A protected collection gives its digest to the converted files.
     bool prepareFilesFromColl(const QString& sourceBaseDir) override;
 

@@ -251,6 +251,8 @@ bool PCollection::createDataSubDirs(bool stopAtFailure) const
 
 bool PCollection::setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType)
 {
+    if (stateBits == 0)
+        return false;
     const bool changed = field != dataField || kind != dataType;
     field = dataField;
     kind = dataType;

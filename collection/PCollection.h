@@ -1,10 +1,12 @@
 #pragma once
 
+#include "collection/PCollectionFileSet.h"
 #include "collection/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
+#include "util/CBFunctor.h"
 #include "util/RMemArea.h"
 
 #include <QBitArray>
@@ -102,7 +104,8 @@ public:
     virtual QELQualityFlagSet stationQfSet() const { return stationQfs; }
     virtual QELCollection::DataField dataField() const { return field; }
     virtual QELCollection::DataType dataType() const { return kind; }
-    // Data field and data type in memory; writing them is the format's step. True when either changed.
+    // Data field and data type in memory; writing them is the format's step. True when either changed;
+    // a storage without format (state 0) keeps none.
     bool setDataFieldAndType(QELCollection::DataField dataField, QELCollection::DataType dataType);
     // Null until an inventory exists; the storage owns it.
     virtual QELCollectionInventory* collectionInventory() const { return inventory; }
@@ -113,6 +116,8 @@ public:
 
     // Reads the description file; a storage without one cannot.
     virtual QEL::Status loadCollectionFile() { return QEL::CollFormatUnsupported; }
+    // Writes the description file at path (the own one when empty); a storage without one writes nothing.
+    virtual QEL::Status writeCollectionFile(const QString& = QString()) { return QEL::NoErr; }
     // Rewrites the station count in the files; a negative count keeps the current one.
     virtual QEL::Status writeStationCount(int) { return QEL::CollWriteErr; }
     // Times of the collection file; invalid when it does not exist.
@@ -142,6 +147,20 @@ public:
     virtual bool copy(const QString&, QStringList&, RProgress*) { return false; }
     virtual bool rename(const QString&, QString&, QStringList&) { return false; }
     virtual QEL::Status package(const QString&, RProgress*) { return QEL::CollCopyErr; }
+    // The files that the format keeps for a collection whose file is at path; empty without a file set.
+    virtual PCollectionFileSet fileSetAt(const QString&) const { return {}; }
+    PCollectionFileSet fileSet() const { return fileSetAt(filePath()); }
+    // Takes over the files of the rewritten collection at sourcePathName (no extension) as one group,
+    // its description too when asked, and removes that collection; a failure leaves both as they were.
+    // retry is asked with the collection name whether to try again while the own files cannot be moved.
+    virtual bool useFilesFromColl(const QString&, const CBFunctor1wRet<QString, bool>&, bool = false)
+    {
+        return false;
+    }
+    // Ids ascending and distinct; the number of stations deleted, 0 when the storage deletes none.
+    virtual int deleteStations(const int*, int) { return 0; }
+    // Whether the storage keeps the access file of other runs, and with it an exclusive lock.
+    virtual bool keepsAccessFile() const { return false; }
 
     virtual QString viewsDir() const { return rootDirPath; }
     // The view file remembered in the settings file; empty when there is none.

@@ -11,7 +11,6 @@
 #include "util/System.h"
 #include "util/TextFiles.h"
 #include "util/UnalignedAccess.h"
-#include "util/ZipDevice.h"
 
 #include <QDate>
 #include <QFile>
@@ -54,13 +53,6 @@ const struct
     {"Hour", "", V::METAHOUR, V::SHORT, 2, 0},
     {"Year", "", V::METAYEAR, V::SHORT, 2, 0},
 };
-
-// Renamed with the collection; a stale inventory left under the old name would pass to a new namesake.
-const char* const renamedSuffixes[]
-    = {".var", ".hob", ".dob", ".idv", ".log", ".info", ".settings", ".cfl", ".inv", ".cid", ".inventory"};
-// Removed with the description file; the second list only when all files go.
-const char* const removedSuffixes[] = {".hob", ".dob", ".idv", ".inv", ".inventory", ".cid", ".cfl", ".settings"};
-const char* const removedWithAll[] = {".log", ".info"};
 
 FILE* openFile(const QString& path, const char* mode)
 {
@@ -253,22 +245,27 @@ QEL::Status PGenCollection::readCollFile()
     return QEL::NoErr;
 }
 
-QEL::Status PGenCollection::writeCollectionFile(const QString& basePath)
+QByteArray PGenCollection::descriptionText(const QString& fileName, int stationCount) const
 {
-    QString base = basePath.isEmpty() ? pathName() : basePath;
-    if (base.endsWith(QLatin1String(".var")))
-        base.chop(4);
-    const QString target = base + ".var";
     QString text = QString("QEL4.0\nCollection: %1\n      Type: HYD\n     Nstat: %2\n Variables: %3\n\n")
-                       .arg(QFileInfo(target).fileName())
-                       .arg(nStations)
+                       .arg(fileName)
+                       .arg(stationCount)
                        .arg(dataVars.size());
     for (const QELVariable* v : dataVars)
         text += QString("%1%2.%3\n")
                     .arg(v->fullLabel().left(labelColumns), -labelColumns)
                     .arg(8, 2)
                     .arg(std::clamp(v->decimalCount(), 0, 9));
-    if (!replaceFile(target, text.toLocal8Bit()))
+    return text.toLocal8Bit();
+}
+
+QEL::Status PGenCollection::writeCollectionFile(const QString& basePath)
+{
+    QString base = basePath.isEmpty() ? pathName() : basePath;
+    if (base.endsWith(QLatin1String(".var")))
+        base.chop(4);
+    const QString target = base + ".var";
+    if (!replaceFile(target, descriptionText(QFileInfo(target).fileName(), nStations)))
         return QEL::CollWriteErr;
     headerRecordSize = fixedHeaderSize + 2 * dataVars.size();
     return QEL::NoErr;
@@ -831,47 +828,72 @@ QString PGenCollection::lastViewFile() const
     return line.isEmpty() ? QString() : absolutePathFromRelative(line, viewsDir()) + ".cfg";
 }
 
+PCollectionFileSet PGenCollection::declaredFileSet(const QString& path)
+{
+    using F = PCollectionFileSet;
+    const QString base = basePathOf(path);
+    if (base.isEmpty())
+        return {};
+    QString dir, name;
+    decomposePath(base, dir, name);
+    F set(dir, base + ".var", QString());
+    for (const char* suffix : {".hob", ".dob"}) {
+        F::File records {base + suffix};
+        records.required = true;
+        records.takeOver = F::MovesIn;
+        set.addFile(records);
+    }
+    for (const char* suffix : {".idv", ".log", ".info", ".settings", ".cfl"}) {
+        F::File companion {base + suffix};
+        companion.keptOnRemoval = QLatin1String(suffix) == QLatin1String(".log")
+            || QLatin1String(suffix) == QLatin1String(".info");
+        set.addFile(companion);
+    }
+    // A stale inventory left under a name would pass for the collection that has it next.
+    for (const char* suffix : {".inv", ".cid", ".inventory"}) {
+        F::File inventory {base + suffix};
+        inventory.copy = F::NotCopied;
+        inventory.packaged = false;
+        set.addFile(inventory);
+    }
+    return set;
+}
+
 bool PGenCollection::copy(const QString& newPath, QStringList& viewFiles, RProgress* progress)
 {
     const QString newBase = basePathOf(newPath);
-    if (newBase.isEmpty() || sameFile(newBase + ".var", filePath()))
+    if (newBase.isEmpty())
         return false;
     if (!(stateBits & Loaded) && loadCollectionFile() != QEL::NoErr)
         return false;
     for (FILE* file : {headerFile, dataFile})
         if (file)
             std::fflush(file);
-    // The collection there is replaced whole, inventory companions included.
-    if (removeCollection(newBase + ".var", true) != QEL::NoErr)
-        return false;
-    const int level = progress ? progress->pushLevel(RProgress::CopyingCollection, 3, 1) : 0;
-    bool ok = true;
-    for (const char* suffix : {".hob", ".dob"})
-        ok = ok && QFile::copy(companionPath(suffix), newBase + suffix);
-    if (progress)
-        progress->increment(false);
-    if (ok) {
-        for (const char* suffix : {".idv", ".log", ".cfl", ".info", ".settings"})
-            if (QFileInfo::exists(companionPath(suffix)))
-                QFile::copy(companionPath(suffix), newBase + suffix);
-        QString newDir, newName;
-        decomposePath(newBase, newDir, newName);
-        const QString view = lastViewFile();
-        if (newDir != rootDirPath && !view.isEmpty() && QFileInfo::exists(view)) {
-            const QString target = newDir + QFileInfo(view).fileName();
-            if (!QFileInfo::exists(target) && QFile::copy(view, target))
-                viewFiles.append(target);
+    PCollectionFileSet own = fileSet();
+    PCollectionFileSet target = fileSetAt(newPath);
+    // The last view file goes along into another directory, never over a file there.
+    QString newDir, newName;
+    decomposePath(newBase, newDir, newName);
+    const QString view = lastViewFile();
+    QString viewCopy;
+    if (newDir != rootDirPath && !view.isEmpty() && QFileInfo::exists(view)) {
+        viewCopy = newDir + QFileInfo(view).fileName();
+        if (QFileInfo::exists(viewCopy)) {
+            viewCopy.clear();
+        } else {
+            PCollectionFileSet::File file {view};
+            file.copy = PCollectionFileSet::KeptInTarget;
+            own.addFile(file);
+            file.path = viewCopy;
+            target.addFile(file);
         }
-        if (progress)
-            progress->increment(false);
-        ok = writeCollectionFile(newBase) == QEL::NoErr;
-        headerRecordSize = fixedHeaderSize + 2 * dataVars.size();
     }
-    if (progress)
-        progress->deleteLevel(level);
-    if (!ok)
-        removeCollection(newBase + ".var", true);
-    return ok;
+    const QByteArray description = descriptionText(QFileInfo(newBase + ".var").fileName(), nStations);
+    if (!own.copyTo(target, progress, PCollectionFileSet::bytesWriter(description)))
+        return false;
+    if (!viewCopy.isEmpty())
+        viewFiles.append(viewCopy);
+    return true;
 }
 
 bool PGenCollection::rename(const QString& newPath, QString& viewFile, QStringList& viewFiles)
@@ -884,23 +906,8 @@ bool PGenCollection::rename(const QString& newPath, QString& viewFile, QStringLi
     // The files stay in the collection directory; moving them elsewhere is a copy.
     if (newDir != rootDirPath || newName == collName || newName.isEmpty())
         return false;
-    QStringList from, to;
-    for (const char* suffix : renamedSuffixes) {
-        if (!QFileInfo::exists(companionPath(suffix)))
-            continue;
-        if (QFileInfo::exists(newBase + suffix))
-            return false;
-        from.append(companionPath(suffix));
-        to.append(newBase + suffix);
-    }
-    for (int i = 0; i < from.size(); ++i) {
-        if (QFile::rename(from[i], to[i]))
-            continue;
-        // A half-renamed collection would be readable under neither name.
-        while (--i >= 0)
-            QFile::rename(to[i], from[i]);
+    if (!fileSet().renameTo(fileSetAt(newPath)))
         return false;
-    }
     collName = newName;
     if (!viewFile.isEmpty()) {
         const QString target = newDir + QFileInfo(viewFile).fileName();
@@ -917,76 +924,30 @@ QEL::Status PGenCollection::package(const QString& zipPath, RProgress* progress)
     for (FILE* file : {headerFile, dataFile})
         if (file)
             std::fflush(file);
-    ZipDevice zip;
-    if (!zip.openZipFile(zipPath, QIODevice::WriteOnly))
-        return QEL::CollCopyErr;
-    const int level = progress ? progress->pushLevel(RProgress::CopyingCollection, 3, 1) : 0;
-    bool ok = true;
-    for (const char* suffix : {".var", ".hob", ".dob", ".idv", ".log", ".cfl", ".info", ".settings"})
-        if (QFileInfo::exists(companionPath(suffix)))
-            ok = zip.addFile(collName + suffix, rootDirPath) && ok;
-    if (progress)
-        progress->increment(false);
-    const QString view = lastViewFile();
-    if (!view.isEmpty() && QFileInfo::exists(view)) {
-        QString dir, name;
-        decomposePath(view, dir, name);
-        ok = zip.addFile(name, dir) && ok;
-    }
-    zip.close();
-    if (progress)
-        progress->deleteLevel(level);
-    return ok && zip.status() == 0 ? QEL::NoErr : QEL::CollCopyErr;
+    return fileSet().package(zipPath, progress, {lastViewFile()});
 }
 
-bool PGenCollection::useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry)
+bool PGenCollection::useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry, bool)
 {
-    if (otherBase.isEmpty() || sameFile(otherBase + ".var", filePath()))
+    const PCollectionFileSet own = fileSet();
+    const PCollectionFileSet source = fileSetAt(otherBase + ".var");
+    if (otherBase.isEmpty() || !own.canTakeOver(source, false))
         return false;
-    // The station count is rewritten afterwards, which needs the variables.
-    if (loadCollectionFile() != QEL::NoErr)
+    // The own description takes the other one's station count, which needs the variables.
+    const int count = descriptionStationCount(source.descriptionPath());
+    if (count < 0 || loadCollectionFile() != QEL::NoErr)
         return false;
     const bool wasOpen = stateBits & Open;
     const QEL::AccessMode mode = grantedMode;
     closeFiles();
-    const char* const binaries[] = {".hob", ".dob"};
-    bool ok = false;
-    for (;;) {
-        // The own files become backups, so that nothing is lost when the move fails.
-        int kept = 0;
-        for (const char* suffix : binaries) {
-            const QString own = companionPath(suffix);
-            QFile::remove(own + ".bak");
-            if (QFileInfo::exists(own) && !QFile::rename(own, own + ".bak"))
-                break;
-            ++kept;
-        }
-        if (kept == 2) {
-            int moved = 0;
-            for (const char* suffix : binaries) {
-                if (!QFile::rename(otherBase + suffix, companionPath(suffix)))
-                    break;
-                ++moved;
-            }
-            ok = moved == 2;
-            while (!ok && --moved >= 0)
-                QFile::rename(companionPath(binaries[moved]), otherBase + binaries[moved]);
-        }
-        for (int i = 0; i < kept; ++i) {
-            const QString own = companionPath(binaries[i]);
-            if (ok)
-                QFile::remove(own + ".bak");
-            else
-                QFile::rename(own + ".bak", own);
-        }
-        if (ok || !retry || !retry(collName))
-            break;
-    }
+    const QByteArray description = descriptionText(QFileInfo(filePath()).fileName(), count);
+    const bool ok = own.takeOver(source, false, PCollectionFileSet::bytesWriter(description),
+                                 [this, &retry]() { return retry && retry(collName); });
     if (ok) {
-        const int count = descriptionStationCount(otherBase + ".var");
-        if (count >= 0)
-            writeStationCount(count);
-        removeCollection(otherBase + ".var", true);
+        nStations = count;
+        countChanged = false;
+        countWritten.start();
+        source.remove(true);
     }
     if (wasOpen && !reopenFiles(mode)) {
         grantedMode = QEL::NoAccess;
@@ -999,14 +960,5 @@ QEL::Status PGenCollection::removeCollection(const QString& path, bool all)
 {
     if (!path.endsWith(QLatin1String(".var")))
         return QEL::UnknownFileTypeErr;
-    if (!QFile::remove(path) && QFileInfo::exists(path))
-        return QEL::CollDelErr;
-    // Exact names only: another collection may share the base name as a prefix.
-    const QString base = path.chopped(4);
-    for (const char* suffix : removedSuffixes)
-        QFile::remove(base + suffix);
-    if (all)
-        for (const char* suffix : removedWithAll)
-            QFile::remove(base + suffix);
-    return QEL::NoErr;
+    return declaredFileSet(path).remove(all);
 }

@@ -65,7 +65,7 @@ public:
     // FileOpenErr when the description cannot be read, CollFormatUnsupported when it is no generic one.
     QEL::Status readCollFile();
     // Written at base path (own one when empty; a trailing ".var" is allowed) + ".var".
-    QEL::Status writeCollectionFile(const QString& basePath = QString());
+    QEL::Status writeCollectionFile(const QString& basePath = QString()) override;
     // A negative count keeps the current one; the description file is rewritten (CollWriteErr
     // before the definition is loaded).
     QEL::Status writeStationCount(int count) override;
@@ -82,7 +82,7 @@ public:
     QEL::Status writeMetaData(int id, PStation* station) override;
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
     // The data records stay in the data file.
-    int deleteStations(const int* ids, int k);
+    int deleteStations(const int* ids, int k) override;
     // Fills in what a header needs: texts, type, hour 24, longitude range and the primary maximum.
     void checkMetaData(PStation* station);
 
@@ -108,9 +108,14 @@ public:
     // The remembered view file, else the legacy one named in B + ".cfl" with ".cfg" appended.
     QString lastViewFile() const override;
 
+    // The description B + ".var" beside the header and data files ".hob" and ".dob" and the
+    // companions ".idv", ".log", ".info", ".settings", ".cfl", and the inventory's ".inventory",
+    // ".inv" and ".cid", which describe the other files and so are neither copied nor packaged.
+    static PCollectionFileSet declaredFileSet(const QString& path);
+    PCollectionFileSet fileSetAt(const QString& path) const override { return declaredFileSet(path); }
     // Copies the files to a new ".var" path (refused onto the collection itself), replacing the
-    // collection there; the last view file goes along into another directory and is appended to
-    // viewFiles. A failed copy is removed.
+    // collection there once the copy is whole; the last view file goes along into another
+    // directory and is appended to viewFiles. A failed copy leaves the target as it was.
     bool copy(const QString& newPath, QStringList& viewFiles, RProgress* progress) override;
     // Renames the files (inventory companions included) to a new ".var" path in the same
     // directory; refused when any target exists. A view file is moved into that directory, viewFile updated and
@@ -118,9 +123,12 @@ public:
     bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     // CollCopyErr when the archive cannot be written or an existing file cannot be added.
     QEL::Status package(const QString& zipPath, RProgress* progress) override;
-    // Takes over the header and data files of the generic collection at otherBase (a base path)
-    // and removes that collection; the own files are kept as backups until the move succeeded.
-    bool useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry);
+    // Takes over the header and data files of the generic collection at otherBase (a base path),
+    // with its station count in the own description, and removes that collection; the own files
+    // are kept as backups until the move succeeded. The description stays the own one: a generic
+    // definition is never rewritten.
+    bool useFilesFromColl(const QString& otherBase, const CBFunctor1wRet<QString, bool>& retry,
+                          bool withDescription = false) override;
     // Removes the files of the collection at a ".var" path by their exact names; with all also
     // the log and info files.
     static QEL::Status removeCollection(const QString& path, bool all);
@@ -141,6 +149,8 @@ protected:
     void clearDefinition() override;
 
 private:
+    // The description text for the file name with that station count.
+    QByteArray descriptionText(const QString& fileName, int stationCount) const;
     QEL::Status readHeaderFields(int id, int64_t& dataOffset, int32_t& valueCount);
     QEL::Status recordEnd(int id, int64_t& end);
     bool writeFloats(const char* values, int count);

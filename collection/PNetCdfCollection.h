@@ -70,7 +70,7 @@ public:
     QEL::Status package(const QString&, RProgress*) { return QEL::CollCopyErr; }
     bool copy(const QString&, QStringList&, RProgress*) { return false; }
     bool rename(const QString&, QString&, QStringList&) { return false; }
-    int deleteStations(const int*, int) { return 0; }
+    int deleteStations(const int*, int) override { return 0; }
     bool changePassword(const QString&, const QString&) override { return false; }
     bool isPasswordProtected() const override { return false; }
     int64_t sizeOfDataFile() const override { return 0; }

@@ -4,10 +4,7 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
 
-#include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
-#include "collection/PGenCollection.h"
-#include "collection/PNetCdfCollection.h"
 #include "collection/QELSampleFilter.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -19,13 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPair>
 
 using V = QELVariable;
 
 namespace {
 constexpr const char* conversionAction = "COLLECTION_CONVERSION";
-constexpr const char* backupSuffix = ".backup";
 // Exports of more stations report progress once per this many stations.
 constexpr int exportProgressStep = 100;
 constexpr int exportProgressMinimum = 300;
@@ -34,108 +29,22 @@ constexpr int exportProgressMinimum = 300;
 const V::VarType pooledMetaTypes[]
     = {V::METAEXTRACRUISEINFO, V::METAINVESTIGATOR, V::METACOMMENTSLINK, V::METACRUISEREPORTLINK};
 
-PCF5Collection* cf5Storage(const QELCollection& coll)
-{
-    return dynamic_cast<PCF5Collection*>(coll.collection());
-}
-
-// File moves that are undone, last first, when a later step fails.
-class FileMoves
-{
-public:
-    bool move(const QString& from, const QString& to)
-    {
-        if (!renameFile(from, to))
-            return false;
-        done.append({from, to});
-        return true;
-    }
-    void undo()
-    {
-        for (int i = done.size() - 1; i >= 0; --i)
-            renameFile(done.at(i).second, done.at(i).first);
-        done.clear();
-    }
-    // Drops the own files moved aside once the new ones are in place.
-    void removeBackups()
-    {
-        for (const auto& m : done)
-            if (m.second.endsWith(QLatin1String(backupSuffix)))
-                QFile::remove(m.second);
-        done.clear();
-    }
-
-private:
-    QList<QPair<QString, QString>> done;
-};
-
-// The rewritten description and data files in place of the own ones of the same format; the own
-// come back when any step fails.
+// The rewritten description, records and blocks (with the string pool they refer to) in place of
+// the own ones of the same format, as one group; the own come back when any step fails.
 bool takeOverSameFormat(RCollection& coll, const QString& newPath, const CBFunctor1wRet<QString, bool>& askRetry)
 {
-    const QString own = coll.filePath();
-    const QString aside = own + QLatin1String(backupSuffix);
-    const QString ownBase = coll.baseDir();
-    // Texts of a rewritten QELCF6 collection lie in the new pool; the history stays the own.
-    const bool pooled = coll.format() == QELCF6;
-    if (pooled && !stageStringPool(newPath, ownBase)) {
-        adoptStagedStringPool(ownBase, false);
-        return false;
-    }
-    bool ok = true;
-    while (!renameFile(own, aside))
-        if (!askRetry || !askRetry(coll.name())) {
-            ok = false;
-            break;
-        }
-    if (ok && !renameFile(newPath, own)) {
-        renameFile(aside, own);
-        ok = false;
-    }
-    if (ok && !takeOverCollectionFiles(coll.collection(), collectionPathName(newPath), askRetry)) {
-        renameFile(own, newPath);
-        renameFile(aside, own);
-        ok = false;
-    }
-    if (ok)
-        QFile::remove(aside);
-    return pooled ? adoptStagedStringPool(ownBase, ok) && ok : ok;
+    return coll.collection()->useFilesFromColl(collectionPathName(newPath), askRetry, true);
 }
 
 // The QELCF6 files in place of a QELCF5 collection's own; settings, info, views and the other
 // companions of the data directory stay.
 bool transferFromCf5(const QString& oldFile, const QString& oldBase, const QString& newPath, const QString& newBase)
 {
-    struct DataFile
-    {
-        const char* name;
-        bool required;
-    };
-    static const DataFile dataFiles[]
-        = {{"data", true}, {"inventory", false}, {"metadata", true}, {"stringpool", false}};
-    FileMoves moves;
-    if (!moves.move(oldFile, oldFile + backupSuffix) || !moves.move(newPath, oldFile)) {
-        moves.undo();
+    const PCollectionFileSet own = PCF6Collection::declaredFileSet(oldFile);
+    if (!own.takeOver(PCF6Collection::declaredFileSet(newPath), true, {}, {}))
         return false;
-    }
-    for (const DataFile& f : dataFiles) {
-        const QString name = QLatin1String(f.name);
-        const bool incoming = QFileInfo::exists(newBase + name);
-        if (!incoming && f.required) {
-            moves.undo();
-            return false;
-        }
-        // An own file without successor is dropped too: an old inventory describes the old files.
-        if (QFileInfo::exists(oldBase + name) && !moves.move(oldBase + name, oldBase + name + backupSuffix)) {
-            moves.undo();
-            return false;
-        }
-        if (incoming && !moves.move(newBase + name, oldBase + name)) {
-            moves.undo();
-            return false;
-        }
-    }
-    moves.removeBackups();
+    // An old inventory describes the old files.
+    QFile::remove(oldBase + QStringLiteral("inventory"));
     appendRecordsFromFile(oldBase + QStringLiteral("logfile"), newBase + QStringLiteral("logfile"));
     RCollection::removeCollection(newPath, true);
     return true;
@@ -201,7 +110,7 @@ bool transferFromGeneric(const QString& oldFile, const QString& pathName, const 
 QEL::Status completeRewrite(RCollection& coll, QEL::Status status, const QString& newPath)
 {
     if (status == QEL::NoErr) {
-        status = carryOverPassword(coll, newPath) ? coll.convertCollectionFileTransfer(newPath, {}) : QEL::CollWriteErr;
+        status = coll.convertCollectionFileTransfer(newPath, {});
         if (status == QEL::NoErr) {
             coll.writeLogRecord(QLatin1String(conversionAction), QString());
             return QEL::NoErr;
@@ -394,10 +303,9 @@ QEL::Status RCollection::convertCollectionFileTransfer(const QString& newPath,
 
     // A failed transfer left the own files in place, so the collection opens as it was.
     QEL::Status opened = QEL::CollOpenErr;
-    auto* cf6 = dynamic_cast<PCF6Collection*>(collection());
-    if (wasProtected && cf6) {
+    if (wasProtected) {
         // Opened with the digest of the last opening, as no password is at hand here.
-        const QEL::AccessMode granted = cf6->reopen();
+        const QEL::AccessMode granted = collection()->reopen();
         if (granted >= QEL::ReadOnly && isOpen())
             allocMembers();
         opened = granted == QEL::ReadWrite ? QEL::NoErr
@@ -417,10 +325,11 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
 {
     if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
-    PCF5Collection* storage = cf5Storage(*this);
+    // Only the binary formats keep a description that is rewritten apart from the files.
+    const bool binary = format() == QELCF5 || format() == QELCF6;
     QEL::Status status = QEL::NoErr;
     if (!rewrite) {
-        if (!storage) {
+        if (!binary) {
             status = QEL::CollFormatUnsupported;
         } else if (metaVars && metaVars->size() < metaVarCount()) {
             status = QEL::BadParameter;
@@ -439,21 +348,25 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
                     if (QELVariable* own = QELCollection::dataVar(v->varID()))
                         adopt(own, v);
             setGeneralProperties(dataField, dataType);
-            status = storage->writeCollectionFile();
+            status = collection()->writeCollectionFile();
         }
-    } else if (format() != QELCF6 || !storage) {
+    } else if (format() != QELCF6) {
         status = QEL::CollFormatUnsupported;
     } else {
-        if (setGeneralProperties(dataField, dataType))
-            status = storage->writeCollectionFile();
-        if (status == QEL::NoErr) {
-            QList<QELVariable*> metas = metaVars ? *metaVars : QList<QELVariable*>(metaVarPtrList());
-            QList<QELVariable*> datas = dataVars ? *dataVars : QList<QELVariable*>(QELCollection::dataVarPtrList());
-            const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
-            status = exportAsCollection(newPath, metas, datas, primaryVarIndex, nullptr, 0, true, false, false,
-                                        QString(), false);
-            status = completeRewrite(*this, status, newPath);
-        }
+        // The rewritten description carries them; the own one changes with the take-over only,
+        // so that a failed rewrite leaves it as it was.
+        DataField oldField;
+        DataType oldType;
+        generalProperties(oldField, oldType);
+        setGeneralProperties(dataField, dataType);
+        QList<QELVariable*> metas = metaVars ? *metaVars : QList<QELVariable*>(metaVarPtrList());
+        QList<QELVariable*> datas = dataVars ? *dataVars : QList<QELVariable*>(QELCollection::dataVarPtrList());
+        const QString newPath = uniqueFileName(pathName() + QStringLiteral(".qel"));
+        status = exportAsCollection(newPath, metas, datas, primaryVarIndex, nullptr, 0, true, false, false, QString(),
+                                    false);
+        status = completeRewrite(*this, status, newPath);
+        if (status != QEL::NoErr)
+            setGeneralProperties(oldField, oldType);
     }
     setAccessLock(false);
     return status;
@@ -462,13 +375,7 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
 bool RCollection::setGeneralProperties(DataField dataField, DataType dataType)
 {
     // The netCDF emulation sets them up too; only the binary formats store them.
-    if (auto* cf5 = cf5Storage(*this))
-        return cf5->setDataFieldAndType(dataField, dataType);
-    if (auto* generic = dynamic_cast<PGenCollection*>(collection()))
-        return generic->setDataFieldAndType(dataField, dataType);
-    if (auto* netCdf = dynamic_cast<PNetCdfCollection*>(collection()))
-        return netCdf->setDataFieldAndType(dataField, dataType);
-    return false;
+    return collection() && collection()->setDataFieldAndType(dataField, dataType);
 }
 
 bool RCollection::transferFromGenericOrCf5(const QString& newPath)

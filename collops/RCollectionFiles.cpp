@@ -96,14 +96,13 @@ QEL::Status RCollection::package(const QString& archivePath, RProgress* progress
         return QEL::CollCopyErr;
     const QFileInfo archive(archivePath);
     if (archive.exists() || archive.isSymLink()) {
-        // The old archive goes first; a file of the collection is never taken for one.
+        // A file of the collection is never taken for an old archive. An old archive is replaced
+        // only by a whole new one.
         const QString file = collection()->filePath();
         const QString base = collection()->baseDir();
         const QString target = resolvedPath(archivePath);
         if (target.isEmpty() || (!file.isEmpty() && target == resolvedPath(file))
             || (!base.isEmpty() && liesInside(archivePath, resolvedPath(base))))
-            return QEL::CollCopyErr;
-        if (!QFile::remove(archivePath))
             return QEL::CollCopyErr;
     }
     return collection()->package(archivePath, progress);

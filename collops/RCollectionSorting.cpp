@@ -2,8 +2,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 
-#include "collection/PCF5Collection.h"
-#include "collection/PGenCollection.h"
+#include "collection/PCollection.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "util/FilePaths.h"
@@ -11,6 +10,7 @@
 #include "util/RProgress.h"
 #include "util/TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
@@ -35,15 +35,6 @@ constexpr int cruiseMetaVar = 0;
 bool isBinaryFormat(CollectionFormat format)
 {
     return format == QELCF5 || format == QELCF6;
-}
-
-int deleteStoredStations(PCollection* storage, const int* ids, int count)
-{
-    if (auto* cf5 = dynamic_cast<PCF5Collection*>(storage))
-        return cf5->deleteStations(ids, count);
-    if (auto* generic = dynamic_cast<PGenCollection*>(storage))
-        return generic->deleteStations(ids, count);
-    return 0;
 }
 
 qint64 sizeIf(bool wanted, const QString& path)
@@ -143,8 +134,12 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
     }
     setAccessLock(false);
 
-    if (written == n && !aborted && carryOverPassword(*this, copyPath) && carryOverPools(*this, copyPath)
-        && takeOverCollectionFiles(collection(), collectionPathName(copyPath), askRetry)) {
+    // The records were copied byte for byte and refer to the own pools, never to pools of the copy.
+    const PCollectionFileSet copySet = collection()->fileSetAt(copyPath);
+    for (const PCollectionFileSet::File& f : copySet.files())
+        if (f.group > 0)
+            QFile::remove(f.path);
+    if (written == n && !aborted && collection()->useFilesFromColl(collectionPathName(copyPath), askRetry)) {
         writeLogRecord(QLatin1String(sortAction), format() == QELCF6 ? QString() : QLatin1String(sortWarning));
         loadCollectionInventory(true, true);
         if (workStation)
@@ -175,7 +170,7 @@ int RCollection::deleteStations(const int* stationIds, int count, bool reloadInv
             workStation->readMetaData(stationIds[i]);
             identifiers.append(workStation->identifierString(format() == QELCF6, true));
         }
-    const int deleted = deleteStoredStations(collection(), stationIds, count);
+    const int deleted = collection()->deleteStations(stationIds, count);
     if (deleted > 0 && writeLog) {
         if (format() != QELCF6)
             writeLogRecord(QLatin1String(deleteAction), QLatin1String(deleteWarning));

@@ -1,5 +1,6 @@
 #include "util/ZipDevice.h"
 
+#include "util/FileFaults.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 
@@ -149,7 +150,7 @@ bool ZipDevice::addFile(const QString& name, const QString& dir)
 {
     const QString path = dir + name;
     QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    if (!info.isFile() || !info.isReadable() || fileStepRefused(FileStep::Read, path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

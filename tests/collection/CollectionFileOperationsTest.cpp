@@ -1,11 +1,13 @@
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
 #include "collection/PCF6Collection.h"
+#include "collection/PCollectionFileSet.h"
+#include "util/FileFaults.h"
+#include "collection/PGenCollection.h"
 #include "collection/PStation.h"
 #include "util/RProgress.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -16,8 +18,8 @@
 
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
+#include "DirectorySnapshot.h"
 #include "TestFiles.h"
 
 static void PrintTo(const QStringList& list, std::ostream* os)
@@ -25,45 +27,38 @@ static void PrintTo(const QStringList& list, std::ostream* os)
     *os << "{" << list.join(", ").toStdString() << "}";
 }
 
-static void PrintTo(const QMap<QString, QByteArray>& files, std::ostream* os)
-{
-    for (auto it = files.begin(); it != files.end(); ++it)
-        *os << "\n  " << it.key().toStdString() << ": " << it.value().left(40).toStdString();
-}
-
 namespace {
 using V = QELVariable;
 
-// A QELCF5 storage whose format may name extra data files, as the pool files of later formats.
+// A QELCF5 storage whose format may name extra data files, as the pool files of later formats:
+// the copied ones form one group, the taken-over ones another that moves in with the records.
 class Storage : public PCF5Collection
 {
 public:
     using PCF5Collection::PCF5Collection;
     QStringList copied, takenOver;
 
-protected:
-    QStringList extraDataFiles(DataFileUse use) const override { return use == CopiedFiles ? copied : takenOver; }
+    PCollectionFileSet fileSetAt(const QString& path) const override
+    {
+        PCollectionFileSet set = PCF5Collection::fileSetAt(path);
+        for (const QString& name : copied) {
+            PCollectionFileSet::File file {set.dataDir() + name};
+            file.group = 1;
+            set.addFile(file);
+        }
+        for (const QString& name : takenOver) {
+            PCollectionFileSet::File file {set.dataDir() + name};
+            file.group = 2;
+            file.takeOver = PCollectionFileSet::MovesIn;
+            set.addFile(file);
+        }
+        return set;
+    }
 };
 
-// Everything below dir, relative, directories with a final "/", mapped to the file contents
-// (the access file's refreshed times and its lock and temporary files are left out).
 QMap<QString, QByteArray> snapshot(const QString& dir)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString name = path.mid(dir.size());
-        if (info.fileName().startsWith(".access."))
-            continue;
-        if (info.isDir())
-            files[name + "/"] = QByteArray();
-        else
-            files[name] = info.fileName() == ".access" ? QByteArray() : fileBytesOrMissing(path);
-    }
-    return files;
+    return directorySnapshot(dir);
 }
 
 QStringList entries(const QString& dir)
@@ -155,14 +150,30 @@ public:
         return coll;
     }
 
-    static void writeStation(PCF5Collection& coll, int i, double base)
+    // A generic collection of the same stations; left open.
+    std::unique_ptr<PGenCollection> makeGeneric(const QString& name, int stations, double base)
+    {
+        auto coll = std::make_unique<PGenCollection>(dir + name + ".var");
+        V depth("Depth", "m", V::BASIC, 1, V::FLOAT);
+        V temp("Temperature", "degC", V::BASIC, 3, V::FLOAT);
+        EXPECT_EQ(coll->create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                               QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        coll->close();
+        EXPECT_EQ(coll->open(QEL::ReadWrite, QByteArray()), QEL::ReadWrite);
+        for (int i = 0; i < stations; ++i)
+            writeStation(*coll, i, base);
+        return coll;
+    }
+
+    static void writeStation(PCollection& coll, int i, double base)
     {
         PStation st(nullptr, &coll);
         ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
-        st.setStringValue(coll.metaVar(0), 0, "CR", '0', false);
-        st.setStringValue(coll.metaVar(1), 0, QString::number(i), '0', false);
-        st.setRawValue(coll.metaVar(2), 0, 10, '0');
-        st.setRawValue(coll.metaVar(3), 0, 50, '0');
+        st.setStringValue(coll.metaVarOfType(V::METACRUISE), 0, "CR", '0', false);
+        st.setStringValue(coll.metaVarOfType(V::METASTATION), 0, QString::number(i), '0', false);
+        st.setRawValue(coll.metaVarOfType(V::METALONGITUDE), 0, 10, '0');
+        st.setRawValue(coll.metaVarOfType(V::METALATITUDE), 0, 50, '0');
         const double depth[] = {1, 2, 3};
         const double temp[] = {base + i, base + i + 0.5, base + i + 0.25};
         const double* columns[] = {depth, temp};
@@ -188,12 +199,16 @@ public:
     void expectStations(const QString& name, int count, double base)
     {
         SCOPED_TRACE(name.toStdString());
-        PCF5Collection coll(dir + name + ".qel");
-        ASSERT_GE(coll.open(QEL::ReadOnly), QEL::ReadOnly);
-        ASSERT_EQ(coll.stationCount(), count);
-        expectStations(coll, base);
+        std::unique_ptr<PCollection> coll;
+        if (name.endsWith(".var"))
+            coll = std::make_unique<PGenCollection>(dir + name);
+        else
+            coll = std::make_unique<PCF5Collection>(dir + name + ".qel");
+        ASSERT_GE(coll->open(QEL::ReadOnly, QByteArray()), QEL::ReadOnly);
+        ASSERT_EQ(coll->stationCount(), count);
+        expectStations(*coll, base);
     }
-    static void expectStations(PCF5Collection& coll, double base)
+    static void expectStations(PCollection& coll, double base)
     {
         PStation st(nullptr, &coll);
         ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
@@ -262,6 +277,9 @@ TEST_F(CollectionFileOperationsTest, operationsLeaveTheFileSetsOrChangeNothingOn
         bool result;
         QStringList expected; // unchanged: the test folder as before, byte for byte
         std::vector<Stations> stations;
+        // The file-set engine fails this step on the path ending so.
+        const char* faultAt = nullptr;
+        FileStep faultStep = FileStep::Move;
     } cases[] = {
         {"copy", nothing, copyTo("copy.qel"), true, copyAndRemoved(Copied), {{"coll", 2, 10}, {"copy", 2, 10}}},
         {"copy to another extension", nothing, copyTo("copy.txt"), false, unchanged, {{"coll", 2, 10}}},
@@ -281,7 +299,45 @@ TEST_F(CollectionFileOperationsTest, operationsLeaveTheFileSetsOrChangeNothingOn
          unchanged,
          {{"coll", 2, 10}}},
         {"copy failing at the description file after the data files",
-         [](Context& c) { QDir().mkpath(c.dir + "copy.qel.part"); },
+         nothing,
+         copyTo("copy.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}},
+         "/copy.qel.part"},
+        {"copy onto an existing collection failing at its description file",
+         [](Context& c) { c.t->makeCollection("copy", 3, 100)->close(); },
+         copyTo("copy.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}, {"copy", 3, 100}},
+         "/copy.qel.part"},
+        {"copy failing at a view file",
+         nothing,
+         copyTo("copy.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}},
+         "/coll.Data/views/v.xview",
+         FileStep::Read},
+        {"copy failing at a file in a sub-directory of misc",
+         nothing,
+         copyTo("copy.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}},
+         "/coll.Data/misc/sub/s.txt",
+         FileStep::Read},
+        {"copy failing at the inventory",
+         nothing,
+         copyTo("copy.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}},
+         "/coll.Data/inventory",
+         FileStep::Read},
+        {"copy onto a target with a folder in the place of a view file",
+         [](Context& c) { writeFile(c.dir + "copy.Data/views/v.xview/x", "x"); },
          copyTo("copy.qel"),
          false,
          unchanged,
@@ -295,12 +351,19 @@ TEST_F(CollectionFileOperationsTest, operationsLeaveTheFileSetsOrChangeNothingOn
          false,
          unchanged,
          {{"coll", 2, 10}}},
-        {"rename failing at the description file after the data directory",
+        {"rename onto a taken description file name",
          [](Context& c) { writeFile(c.dir + "new.qel/x", "x"); },
          renameTo("new.qel"),
          false,
          unchanged,
          {{"coll", 2, 10}}},
+        {"rename failing at the description file after the data directory",
+         nothing,
+         renameTo("new.qel"),
+         false,
+         unchanged,
+         {{"coll", 2, 10}},
+         "/coll.qel"},
         {"remove all",
          closed,
          [](Context& c) { return PCF5Collection::removeCollection(c.dir + "coll.qel", true) == QEL::NoErr; },
@@ -337,14 +400,23 @@ TEST_F(CollectionFileOperationsTest, operationsLeaveTheFileSetsOrChangeNothingOn
          unchanged,
          {{"coll", 2, 10}}},
         {"take over while the own data file cannot be moved aside",
-         [=](Context& c) {
-             makeSource(c);
-             writeFile(c.dir + "coll.Data/data.backup/x", "x");
-         },
+         makeSource,
          takeOver("src"),
          false,
          unchanged,
-         {{"coll", 2, 10}, {"src", 3, 100}}},
+         {{"coll", 2, 10}, {"src", 3, 100}},
+         "/coll.Data/data"},
+        {"take over beside files named like the own backups",
+         [=](Context& c) {
+             makeSource(c);
+             writeFile(c.dir + "coll.Data/data.backup", "not ours");
+             writeFile(c.dir + "coll.Data/metadata.backup/x", "x");
+         },
+         takeOver("src"),
+         true,
+         sorted(collectionEntries("coll", All)
+                << "coll.Data/data.backup" << "coll.Data/metadata.backup/" << "coll.Data/metadata.backup/x"),
+         {{"coll", 3, 100}}},
         {"take over failing after the data files moved in",
          [=](Context& c) {
              makeSource(c);
@@ -365,7 +437,11 @@ TEST_F(CollectionFileOperationsTest, operationsLeaveTheFileSetsOrChangeNothingOn
         Context context {this, coll.get(), dir};
         c.prepare(context);
         const QMap<QString, QByteArray> before = snapshot(dir);
+        std::unique_ptr<FileFaultInjection> fault;
+        if (c.faultAt)
+            fault = std::make_unique<FileFaultInjection>(c.faultStep, c.faultAt);
         EXPECT_EQ(c.op(context), c.result);
+        fault.reset();
         if (c.expected == unchanged)
             EXPECT_EQ(snapshot(dir), before);
         else
@@ -583,14 +659,133 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
     EXPECT_EQ(makeFixture()->package(dir + "nowhere/coll.zip", nullptr), QEL::CollCopyErr);
 }
 
+// A failed package leaves no archive that could pass for the collection; an older archive at the
+// path stays as it was.
 TEST_F(CollectionFileOperationsTest, packageFailsWhenAFileCannotBeRead)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop the superuser";
-    auto coll = makeFixture();
-    QFile::setPermissions(coll->baseDir() + "misc/m.txt", QFileDevice::WriteOwner);
-    EXPECT_EQ(coll->package(dir + "coll.zip", nullptr), QEL::CollCopyErr);
-    EXPECT_FALSE(unzipEntries(dir + "coll.zip").contains("coll.Data/misc/m.txt"));
-    EXPECT_TRUE(unzipEntries(dir + "coll.zip").contains("coll.Data/misc/readme.txt"));
+    const struct
+    {
+        const char* label;
+        bool generic;
+        const char* unreadable; // marked so through the fault injection, or removed
+        bool removed;
+    } cases[] = {
+        {"a file of misc", false, "/coll.Data/misc/m.txt", false},
+        {"the description file", false, "/coll.qel", false},
+        {"the description file gone", false, "/coll.qel", true},
+        {"a generic companion", true, "/gen.info", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        tmp.remove();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        std::unique_ptr<PCollection> coll;
+        if (c.generic) {
+            coll = makeGeneric("gen", 2, 10);
+            writeFile(dir + "gen.info", "info");
+        } else {
+            coll = makeFixture();
+        }
+        writeFile(dir + "coll.zip", "older package");
+        std::unique_ptr<FileFaultInjection> fault;
+        if (c.removed)
+            QFile::remove(dir + c.unreadable);
+        else
+            fault = std::make_unique<FileFaultInjection>(FileStep::Read, c.unreadable);
+        EXPECT_EQ(coll->package(dir + "coll.zip", nullptr), QEL::CollCopyErr);
+        EXPECT_EQ(fileBytesOrMissing(dir + "coll.zip"), "older package");
+        EXPECT_EQ(QDir(dir).entryList({"*.part*"}), QStringList());
+    }
+}
+
+// A generic copy replaces the collection at the target once the copy is whole, and only then;
+// a companion that cannot be copied fails it.
+TEST_F(CollectionFileOperationsTest, genericCopyReplacesAnExistingTargetOnlyWhenWhole)
+{
+    const char* const ownCompanions[] = {".info", ".settings", ".log"};
+    // Those of the old target that the own collection lacks, or that describe the old files.
+    const char* const targetOnly[] = {".cfl", ".idv", ".inventory", ".cid", ".inv"};
+    const struct
+    {
+        const char* label;
+        const char* folder; // stands in the target
+        const char* faultAt;
+        FileStep faultStep;
+        bool result;
+    } cases[] = {
+        {"whole copy", nullptr, nullptr, FileStep::Read, true},
+        {"a companion that cannot be read", nullptr, "/gen.info", FileStep::Read, false},
+        {"a folder in the place of a companion of the target", "copy.settings/x", nullptr, FileStep::Read, false},
+        {"failing at the description after the files", nullptr, "/copy.var.part", FileStep::Move, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        tmp.remove();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        auto coll = makeGeneric("gen", 2, 10);
+        for (const char* suffix : ownCompanions)
+            writeFile(dir + "gen" + suffix, QByteArray("own ") + suffix);
+        makeGeneric("copy", 3, 100)->close();
+        for (const char* suffix : targetOnly)
+            writeFile(dir + "copy" + suffix, QByteArray("target ") + suffix);
+        if (c.folder)
+            writeFile(dir + c.folder, "x");
+        const QMap<QString, QByteArray> before = snapshot(dir);
+        std::unique_ptr<FileFaultInjection> fault;
+        if (c.faultAt)
+            fault = std::make_unique<FileFaultInjection>(c.faultStep, c.faultAt);
+        QStringList views;
+        EXPECT_EQ(coll->copy(dir + "copy.var", views, nullptr), c.result);
+        fault.reset();
+        EXPECT_EQ(QDir(dir).entryList({"*.part*", "*.backup*"}), QStringList());
+        if (!c.result) {
+            EXPECT_EQ(snapshot(dir), before);
+            expectStations("copy.var", 3, 100);
+            continue;
+        }
+        expectStations("copy.var", 2, 10);
+        EXPECT_TRUE(fileBytesOrMissing(dir + "copy.var").startsWith("QEL4.0\nCollection: copy.var\n"));
+        for (const char* suffix : ownCompanions)
+            EXPECT_EQ(fileBytesOrMissing(dir + "copy" + suffix), QByteArray("own ") + suffix);
+        for (const char* suffix : targetOnly)
+            EXPECT_FALSE(QFileInfo::exists(dir + "copy" + suffix)) << suffix;
+        // the own collection reads on
+        writeStation(*coll, 2, 10);
+        expectStations(*coll, 10);
+    }
+}
+
+// The string pool moves with the records written for it, or nothing moves: a failure half-way
+// leaves the collection with its own files, reading its own texts.
+TEST_F(CollectionFileOperationsTest, qelcf6TakeOverMovesThePoolWithTheRecordsOrNothing)
+{
+    const struct
+    {
+        const char* label;
+        const char* faultAt; // a move that fails
+    } cases[] = {
+        {"the own pool cannot be set aside", "/coll.Data/stringpool"},
+        {"the rewritten pool cannot move in", "/src.Data/stringpool"},
+        {"the rewritten description cannot move in", "/src.qel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        tmp.remove();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        auto coll = makeCollection<PCF6Collection>("coll", 2, 10);
+        const uint32_t own = coll->insertStringPoolString("own text");
+        coll->savePools();
+        {
+            auto source = makeCollection<PCF6Collection>("src", 3, 100);
+            ASSERT_EQ(source->insertStringPoolString("source text"), own);
+        }
+        const QMap<QString, QByteArray> before = snapshot(dir);
+        const FileFaultInjection fault(FileStep::Move, c.faultAt);
+        EXPECT_FALSE(coll->useFilesFromColl(dir + "src", {}, true));
+        EXPECT_EQ(snapshot(dir), before);
+        ASSERT_TRUE(coll->isOpen());
+        EXPECT_EQ(coll->stringPoolString(own), "own text");
+        expectStations(*coll, 10);
+    }
 }
 } // namespace

@@ -493,7 +493,7 @@ TEST_F(GenTest, takingOverFilesKeepsTheOwnOnesUntilTheMoveSucceeded)
     EXPECT_EQ(fileBytesOrMissing(root + "coll.hob"), sortedHeader);
     EXPECT_EQ(fileBytesOrMissing(root + "coll.dob"), sortedData);
     EXPECT_FALSE(QFile::exists(root + "sorted.var"));
-    EXPECT_FALSE(QFile::exists(root + "coll.hob.bak"));
+    EXPECT_FALSE(QFile::exists(root + "coll.hob.backup"));
     ASSERT_EQ(coll->stationCount(), 2);
     expectStation(*coll, 0, stationA, headerA, "CR1");
 }

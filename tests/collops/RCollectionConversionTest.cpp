@@ -4,6 +4,7 @@
 #include "collops/RKeyVarInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "util/FileFaults.h"
 #include "util/RProgress.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,17 @@ protected:
         writeFile(coll.baseDir() + "views/Main.xview", "<view/>");
         writeFile(coll.baseDir() + "settings", "[General]\nKept=1\n");
         return path;
+    }
+
+    // Rewrites the collection as time series without its second data variable.
+    static QEL::Status rewriteWithoutTemperature(RCollection& coll)
+    {
+        QELVarPtrList datas;
+        datas << coll.dataVar(0)->createClone() << coll.dataVar(2)->createClone();
+        const QEL::Status status
+            = coll.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::TimeSeries, 0, true);
+        datas.clear();
+        return status;
     }
 
     // The collection's contents station by station.
@@ -185,7 +197,7 @@ TEST_F(RCollectionConversionTest, GenericBecomesCf6WithItsCompanionsInside)
 
 TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
 {
-    enum Fault { Refused, Unreadable, Blocked };
+    enum Fault { Refused, Unreadable, Blocked, BlockedLate };
     struct Case
     {
         const char* name;
@@ -197,8 +209,10 @@ TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
         {"Refused", Refused, QEL::CollWriteErr},
         // The last station's samples are cut off.
         {"Unreadable", Unreadable, QEL::CollWriteErr},
-        // A directory where an own file must be moved aside stops the take-over half-way.
+        // An own file that cannot be moved aside stops the take-over half-way.
         {"Blocked", Blocked, QEL::CollCreateErr},
+        // The new description cannot take its place after the new records did.
+        {"BlockedLate", BlockedLate, QEL::CollCreateErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,14 +226,19 @@ TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
             ASSERT_EQ(st.writeMetaData(1), QEL::NoErr);
         } else if (c.fault == Unreadable) {
             ASSERT_TRUE(QFile::resize(coll.baseDir() + "data", QFileInfo(coll.baseDir() + "data").size() - 4));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(coll.baseDir() + "metadata.backup"));
         }
         const QByteArray bytes = collectionBytes(coll);
         const std::vector<QStringList> before = contents(coll);
         const QStringList log = fixture::fileLines(coll.baseDir() + "logfile");
 
-        EXPECT_EQ(coll.convertCollection(), c.expected);
+        {
+            std::unique_ptr<FileFaultInjection> fault;
+            if (c.fault == Blocked)
+                fault = std::make_unique<FileFaultInjection>(FileStep::Move, coll.baseDir() + "metadata");
+            if (c.fault == BlockedLate)
+                fault = std::make_unique<FileFaultInjection>(FileStep::Move, QString(c.name) + "(1).qel");
+            EXPECT_EQ(coll.convertCollection(), c.expected);
+        }
         EXPECT_TRUE(coll.isOpen());
         EXPECT_EQ(coll.format(), QELCF5);
         EXPECT_EQ(collectionBytes(coll), bytes);
@@ -228,6 +247,72 @@ TEST_F(RCollectionConversionTest, FailedConversionLeavesTheOriginalAsItWas)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).qel")));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).Data")));
         EXPECT_FALSE(QFileInfo::exists(path + ".backup"));
+        EXPECT_EQ(QDir(coll.baseDir()).entryList({"*.backup*", "*.part*"}), QStringList());
+    }
+}
+
+// A rewrite of a QELCF6 collection replaces its description, records and blocks and the string
+// pool they refer to as one group: a failure half-way leaves every file, and so every label, as
+// it was.
+TEST_F(RCollectionConversionTest, FailedRewriteLeavesRecordsAndTheirPoolTogether)
+{
+    const struct
+    {
+        const char* name;
+        const char* folder;       // stands in the collection's data directory
+        const char* refusedMove;  // a move of the file at the path ending so fails
+    } cases[] = {
+        {"FolderAtLog", "~stringpool/x", nullptr},
+        // after the own records went aside
+        {"OwnPoolStays", nullptr, "OwnPoolStays.Data/stringpool"},
+        // after the rewritten records moved in
+        {"NewPoolStaysOut", nullptr, "NewPoolStaysOut(1).Data/stringpool"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeCf5(c.name);
+        {
+            RCollection coll(path);
+            ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+            ASSERT_EQ(coll.convertCollection(), QEL::NoErr);
+            // The label added last comes first in the rewritten pool, so both pools differ.
+            RStation st(&coll, 10);
+            ASSERT_EQ(st.readMetaData(0), QEL::NoErr);
+            ASSERT_EQ(st.setMetaValue(V::METACRUISE, QString("C9"), '0'), QEL::NoErr);
+            ASSERT_EQ(st.writeMetaData(0), QEL::NoErr);
+            ASSERT_NE(coll.appendHistoryString(st.accessionNumber(), "relabelled"), QEL::missUINT32);
+        }
+        RCollection coll(path);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        if (c.folder)
+            writeFile(coll.baseDir() + c.folder, "x");
+        const std::vector<QStringList> before = contents(coll);
+        ASSERT_EQ(before.at(0).at(0), "C9");
+        const QStringList history = coll.historyStrings(1);
+        const auto groupBytes = [&coll]() {
+            QByteArray bytes = collectionBytes(coll);
+            for (const char* name : {"stringpool", "history", "historypool"})
+                bytes += fileBytes(coll.baseDir() + name);
+            return bytes;
+        };
+        coll.close();
+        const QByteArray bytes = groupBytes();
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        {
+            std::unique_ptr<FileFaultInjection> fault;
+            if (c.refusedMove)
+                fault = std::make_unique<FileFaultInjection>(FileStep::Move, c.refusedMove);
+            EXPECT_EQ(rewriteWithoutTemperature(coll), QEL::CollCreateErr);
+        }
+        EXPECT_TRUE(coll.isOpen());
+        EXPECT_EQ(coll.dataVarCount(), 3);
+        EXPECT_EQ(contents(coll), before);
+        EXPECT_EQ(coll.historyStrings(1), history);
+        coll.close();
+        EXPECT_EQ(groupBytes(), bytes);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).qel")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QString(c.name) + "(1).Data")));
+        EXPECT_EQ(QDir(coll.baseDir()).entryList({"*.backup*", "*.part*"}), QStringList());
     }
 }
 
@@ -288,12 +373,7 @@ TEST_F(RCollectionConversionTest, RewriteChangesTheVariablesAndKeepsThePassword)
             parts.removeAt(1);
             station[s] = parts.join(' ');
         }
-    QELVarPtrList datas;
-    datas << coll.dataVar(0)->createClone() << coll.dataVar(2)->createClone();
-
-    ASSERT_EQ(coll.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::TimeSeries, 0, true),
-              QEL::NoErr);
-    datas.clear();
+    ASSERT_EQ(rewriteWithoutTemperature(coll), QEL::NoErr);
     EXPECT_TRUE(coll.isOpen());
     EXPECT_TRUE(coll.isPasswordProtected());
     EXPECT_EQ(coll.dataVarCount(), 2);

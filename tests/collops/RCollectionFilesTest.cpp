@@ -3,6 +3,7 @@
 #include "CollectionFixture.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "util/FileFaults.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 
@@ -299,9 +300,14 @@ TEST_F(RCollectionFilesTest, CopyRenamePackageAndRemoveGoThroughTheStorage)
         EXPECT_EQ(copy.stationCount(), 1);
     }
 
-    // An existing archive is replaced; a file of the collection is never taken for one.
+    // An existing archive is replaced by a whole one only; a file of the collection is never taken for one.
     const QString archive = dir.filePath("Coll.zip");
     ASSERT_TRUE(writeFile(archive, "old archive"));
+    {
+        const FileFaultInjection unreadable(FileStep::Read, "/attached.txt");
+        EXPECT_EQ(coll->package(archive, nullptr), QEL::CollCopyErr);
+    }
+    EXPECT_EQ(fileBytesOrMissing(archive), "old archive");
     EXPECT_EQ(coll->package(archive, nullptr), QEL::NoErr);
     EXPECT_TRUE(fileBytesOrMissing(archive).startsWith("PK"));
     EXPECT_TRUE(coll->isOpen());

@@ -2,6 +2,7 @@
 
 #include "CollectionFixture.h"
 #include "collops/RStation.h"
+#include "util/FileFaults.h"
 #include "util/RProgress.h"
 #include "util/TextFiles.h"
 
@@ -195,7 +196,7 @@ TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
         // The last station's samples are gone, so fewer stations are written than counted.
         {"Truncated", Truncated, QEL::CollNotSorted},
         {"Aborted", Aborted, QEL::UserAbort},
-        // A directory where an own file must be moved aside; the retry question declines.
+        // An own file that cannot be moved aside; the retry question declines.
         {"Blocked", Blocked, QEL::CollNotSorted},
         // A station relabelled behind the inventory's back is not found in its cruise.
         {"Stale", Stale, QEL::CollNotSorted},
@@ -209,9 +210,7 @@ TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
         if (c.fault == Truncated) {
             ASSERT_TRUE(QFile::resize(coll.baseDir() + "data", QFileInfo(coll.baseDir() + "data").size() - 4));
         }
-        if (c.fault == Blocked) {
-            ASSERT_TRUE(QDir().mkpath(coll.baseDir() + "metadata.backup"));
-        }
+
         if (c.fault == Stale) {
             RStation st(&coll, 10);
             ASSERT_EQ(st.readMetaData(0), QEL::NoErr);
@@ -228,7 +227,12 @@ TEST_F(RCollectionSortingTest, FailureOrAbortLeavesTheCollectionUnchanged)
             return false;
         });
 
-        EXPECT_EQ(coll.sortCondense(askRetry), c.expected);
+        {
+            std::unique_ptr<FileFaultInjection> fault;
+            if (c.fault == Blocked)
+                fault = std::make_unique<FileFaultInjection>(FileStep::Move, coll.baseDir() + "metadata");
+            EXPECT_EQ(coll.sortCondense(askRetry), c.expected);
+        }
         EXPECT_EQ(asked, c.fault == Blocked ? 1 : 0);
         EXPECT_TRUE(coll.isOpen());
         EXPECT_EQ(collectionBytes(coll), bytes);

@@ -1,4 +1,5 @@
 #include "util/ZipDevice.h"
+#include "util/FileFaults.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 static void PrintTo(const QStringList& list, std::ostream* os)
 {
@@ -186,17 +185,24 @@ TEST(ZipDeviceTest, AddToZipFile)
 
 TEST(ZipDeviceTest, AddToZipFileFailsWhenAFileCannotBeAdded)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop the superuser";
     QTemporaryDir tmp;
     const QString base = tmp.path() + "/";
     writeFile(base + "coll/a.txt", "a");
     writeFile(base + "coll/b.txt", "b");
     writeFile(base + "coll/z.txt", "z");
-    QFile::setPermissions(base + "coll/b.txt", QFileDevice::WriteOwner);
-    EXPECT_FALSE(addToZipFile("coll", base, true, base + "coll.zip"));
-    // the files that could be added are complete in the archive
+    {
+        // Permission bits would not stop the superuser.
+        const FileFaultInjection unreadable(FileStep::Read, "/coll/b.txt");
+        EXPECT_FALSE(addToZipFile("coll", base, true, base + "coll.zip"));
+        ZipDevice dev;
+        ASSERT_TRUE(dev.openZipFile(base + "single.zip", QIODevice::WriteOnly));
+        EXPECT_FALSE(dev.addFile("coll/b.txt", base));
+        EXPECT_TRUE(dev.addFile("coll/a.txt", base));
+    }
+    // the files that could be added are complete in the archives
     EXPECT_EQ(unzipEntries(base + "coll.zip"), (QStringList {"coll/a.txt", "coll/z.txt"}));
+    EXPECT_EQ(entryContent(base + "coll.zip", "coll/z.txt"), "z");
+    EXPECT_EQ(unzipEntries(base + "single.zip"), QStringList {"coll/a.txt"});
 }
 
 } // namespace

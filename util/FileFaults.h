@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Failure injection for tests, which run as the superuser too, so that permission bits cannot
+// make a file unreadable: while a FileFaultInjection lives, the file steps that ask
+// fileStepRefused() fail wherever its hook answers true, as if the system had refused them.
+// Without an injection nothing is ever refused.
+
+enum class FileStep { Read, Move };
+
+bool fileStepRefused(FileStep step, const QString& path);
+
+class FileFaultInjection
+{
+public:
+    using Hook = std::function<bool(FileStep step, const QString& path)>;
+    explicit FileFaultInjection(const Hook& hook);
+    // The step fails on every path that ends with pathEnd.
+    FileFaultInjection(FileStep step, const QString& pathEnd);
+    ~FileFaultInjection();
+    FileFaultInjection(const FileFaultInjection&) = delete;
+    FileFaultInjection& operator=(const FileFaultInjection&) = delete;
+};
