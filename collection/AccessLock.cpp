@@ -3,16 +3,21 @@
 #include "util/RConfig.h"
 #include "util/System.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <limits>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -71,10 +76,74 @@ private:
 #endif
 };
 
-// Within the stale time of now, before or after it.
-bool isRecent(const QDateTime& when, const QDateTime& now, int staleSeconds)
+#ifdef Q_OS_LINUX
+// The boot and the process-id namespace of this run: a process id names one process only
+// within both, and a host name alone does not tell apart two machines or two containers of
+// one name. Empty when the system does not say.
+QString processTableIdentity()
 {
-    return when.isValid() && qAbs(when.secsTo(now)) <= staleSeconds;
+    static const QString identity = [] {
+        QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        if (!boot.open(QIODevice::ReadOnly))
+            return QString();
+        const QString bootId = QString::fromLatin1(boot.readAll()).trimmed();
+        char link[64];
+        const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link);
+        if (bootId.isEmpty() || n <= 0 || n >= ssize_t(sizeof link))
+            return QString();
+        return bootId + QLatin1Char('/') + QString::fromLatin1(link, int(n));
+    }();
+    return identity;
+}
+#else
+QString processTableIdentity()
+{
+    return QString();
+}
+#endif
+
+// Whether the writer of the entry is known to be gone: the entry names this user and host and
+// a process of this run's process table, and no process has that id. A process that has it
+// (EPERM included), even a later one given the same id, keeps the entry.
+bool writerHasEnded(const QStringList& fields)
+{
+#ifdef Q_OS_UNIX
+    const QString identity = processTableIdentity();
+    if (fields.size() < 4 || identity.isEmpty() || fields[1] != userName() + QLatin1Char('@') + hostName())
+        return false;
+    const QString& field = fields[3];
+    const int at = field.indexOf(QLatin1Char('@'));
+    if (at < 1 || at > 10 || field.midRef(at + 1) != identity)
+        return false;
+    qint64 pid = 0;
+    for (const QChar c : field.leftRef(at)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        pid = 10 * pid + (c.unicode() - '0');
+    }
+    // 0 and negative ids would ask about process groups.
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(fields);
+    return false;
+#endif
+}
+
+QStringList entryFields(const RConfig& config, const QString& key)
+{
+    return config.getEntry(key).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
+}
+
+// Dated within the stale time of now, before or after it, with a mode, and not written by a
+// process known to have ended.
+bool isCurrent(const QStringList& fields, const QDateTime& now, int staleSeconds)
+{
+    if (fields.size() < 3)
+        return false;
+    const QDateTime when = QDateTime::fromString(fields[0], Qt::ISODate);
+    return when.isValid() && qAbs(when.secsTo(now)) <= staleSeconds && !writerHasEnded(fields);
 }
 
 } // namespace
@@ -92,11 +161,10 @@ QEL::AccessMode AccessLock::accessModeFromEntries(RConfig& config, const QString
 {
     int result = QEL::ReadWrite;
     for (const QString& key : config.groupEntryKeys()) {
-        const QStringList fields = config.getEntry(key).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-        const QDateTime when = fields.size() >= 3 ? QDateTime::fromString(fields[0], Qt::ISODate) : QDateTime();
+        const QStringList fields = entryFields(config, key);
         // An entry that cannot be dated, or one from a host whose clock runs ahead, could
         // otherwise block the collection for ever.
-        if (!isRecent(when, now, staleSeconds)) {
+        if (!isCurrent(fields, now, staleSeconds)) {
             config.deleteEntry(key);
             continue;
         }
@@ -141,8 +209,16 @@ QString AccessLock::recordText() const
     QString modeText = QStringLiteral("R");
     if (accessMode == QEL::ReadWrite)
         modeText = accessLocked ? QStringLiteral("RWL") : QStringLiteral("RW");
-    return QStringLiteral("%1\t%2@%3\t%4")
-        .arg(QDateTime::currentDateTime().toString(dateTimeFormat), userName(), hostName(), modeText);
+    // Runs that read only the first three fields take the entry as before.
+    return QStringLiteral("%1\t%2@%3\t%4\t%5")
+        .arg(QDateTime::currentDateTime().toString(dateTimeFormat), userName(), hostName(), modeText,
+             processField(QCoreApplication::applicationPid()));
+}
+
+QString AccessLock::processField(qint64 pid)
+{
+    const QString identity = processTableIdentity();
+    return identity.isEmpty() ? QString::number(pid) : QString::number(pid) + QLatin1Char('@') + identity;
 }
 
 void AccessLock::writeAccessRecord()
@@ -168,10 +244,7 @@ int AccessLock::userCount() const
     const QDateTime now = QDateTime::currentDateTime();
     int count = 0;
     for (const QString& key : config.groupEntryKeys()) {
-        const QStringList fields = config.getEntry(key).split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-        if (fields.size() < 3)
-            continue;
-        if (isRecent(QDateTime::fromString(fields[0], Qt::ISODate), now, dfltStaleSeconds))
+        if (isCurrent(entryFields(config, key), now, dfltStaleSeconds))
             ++count;
     }
     return count;

@@ -15,6 +15,9 @@ class RConfig;
 // The entry of one program run in a collection's ".access" file, and the access mode that
 // the other runs' entries leave to this run. The file is read and rewritten whole, under an
 // advisory lock on ".access.lock" beside it, and replaced atomically.
+// An entry is current while it is dated within the stale time of now and the run that wrote
+// it may still exist: an entry of this user on this host whose process is known to have ended
+// (processField) is stale at once, so that a run that died locks nobody out.
 class AccessLock
 {
 public:
@@ -35,7 +38,7 @@ public:
     void writeAccessRecord();
     // Removes this run's entry; the file and its group remain.
     void closeLock();
-    // Recent entries, this run's included: those dated within the stale time of now.
+    // Current entries, this run's included.
     int userCount() const;
     // True when the access file in that directory holds any entry, recent or stale.
     static bool isInUse(const QString& dataDirectoryPath);
@@ -51,10 +54,14 @@ public:
     // A non-negative id from the system's random source, for a run's first open.
     static int randomInstanceID();
     // The decision on entries already read: removes entries that are stale at now (dated more
-    // than staleSeconds before or after it, also an unreadable date or fewer than three fields)
-    // and returns the mode the others allow.
+    // than staleSeconds before or after it, also an unreadable date, fewer than three fields or
+    // an ended writer) and returns the mode the others allow.
     static QEL::AccessMode accessModeFromEntries(RConfig& config, const QString& ownKey, const QDateTime& now,
                                                  int staleSeconds = dfltStaleSeconds);
+    // The fourth field of an entry written by the process pid of this machine: the id in
+    // decimal, then "@" and the identity of the process table the id belongs to (boot and
+    // process-id namespace), without which the id alone is written and never looked up.
+    static QString processField(qint64 pid);
 
 private:
     QString recordText() const;

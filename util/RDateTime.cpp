@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,18 +53,51 @@ double daysOf(double value, int code)
     return value;
 }
 
+// A missing or non-finite number as NaN, which every formula below carries into parts that
+// do not fit, and the calendar functions into missing parts.
+double numberOrNaN(double v)
+{
+    return v == QEL::missDOUBLE || !std::isfinite(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+}
+
+// Whether a whole-number part converts to int; one less than the int range, because the
+// normalisation may carry one into it.
+bool fitsPart(double part)
+{
+    return std::fabs(part) < double(std::numeric_limits<int>::max());
+}
+
+bool fitsPart(const std::optional<double>& part)
+{
+    return !part || fitsPart(*part);
+}
+
+void setPart(const std::optional<double>& value, int& part)
+{
+    if (value)
+        part = static_cast<int>(*value);
+}
+
+// Takes a time of day computed in doubles; parts that do not fit are missing.
+void timeOfParts(double h, double m, double s, int& hour, int& minute, double& seconds)
+{
+    if (!fitsPart(h) || !fitsPart(m) || !std::isfinite(s)) {
+        hour = minute = QEL::missINT32;
+        seconds = QEL::missDOUBLE;
+        return;
+    }
+    hour = static_cast<int>(h);
+    minute = static_cast<int>(m);
+    seconds = s;
+}
+
 // Time of day of the fraction of a number, truncating each part.
 void timeOfFraction(double fraction, int& hour, int& minute, double& seconds)
 {
     const double t = 24.0 * fraction;
-    hour = static_cast<int>(std::trunc(t));
-    minute = static_cast<int>(std::trunc((t - hour) * 60.0));
-    seconds = (t - (hour + minute / 60.0)) * 3600.0;
-}
-
-int trunc32(double value)
-{
-    return static_cast<int>(std::trunc(value));
+    const double h = std::trunc(t);
+    const double m = std::trunc((t - h) * 60.0);
+    timeOfParts(h, m, (t - (h + m / 60.0)) * 3600.0, hour, minute, seconds);
 }
 
 double referenceDecimalYear(const RDateTime& r)
@@ -330,64 +365,69 @@ bool convertDate(const char* text, ConversionType code, RDateTime* reference, in
     return false;
 }
 
-bool convertDate(double v, ConversionType code, RDateTime* reference, int& year, int& month, int& day, int& hour,
+bool convertDate(double number, ConversionType code, RDateTime* reference, int& year, int& month, int& day, int& hour,
                  int& minute, double& seconds)
 {
     hour = minute = 0;
     seconds = 0.0;
+    const double v = numberOrNaN(number);
+    // The parts of the packed forms, in doubles so that no form can overflow; a part the code
+    // does not set stays empty and keeps its incoming value.
+    std::optional<double> y, mo, d, fraction;
     switch (code) {
     case CnvDateYyyymmdd:
-        year = trunc32(0.0001 * v);
-        month = trunc32(0.01 * v - 100.0 * year);
-        day = trunc32(v - 10000.0 * year - 100.0 * month);
+        y = std::trunc(0.0001 * v);
+        mo = std::trunc(0.01 * v - 100.0 * *y);
+        d = std::trunc(v - 10000.0 * *y - 100.0 * *mo);
         break;
     case CnvDayYmdFraction:
-        year = trunc32(0.0001 * v);
-        month = trunc32(0.01 * v) - 100 * year;
-        day = trunc32(v) - 10000 * year - 100 * month + 1;
-        timeOfFraction(v - std::floor(v), hour, minute, seconds);
+        y = std::trunc(0.0001 * v);
+        mo = std::trunc(0.01 * v) - 100.0 * *y;
+        d = std::trunc(v) - 10000.0 * *y - 100.0 * *mo + 1.0;
+        fraction = v - std::floor(v);
         break;
     case CnvDayMdFraction:
-        month = trunc32(0.01 * v);
-        day = trunc32(v) - 100 * month + 1;
-        timeOfFraction(v - std::floor(v), hour, minute, seconds);
+        mo = std::trunc(0.01 * v);
+        d = std::trunc(v) - 100.0 * *mo + 1.0;
+        fraction = v - std::floor(v);
         break;
     case CnvDayMd:
-        month = trunc32(0.01 * v);
-        day = trunc32(v) - 100 * month;
+        mo = std::trunc(0.01 * v);
+        d = std::trunc(v) - 100.0 * *mo;
         break;
     case CnvDayFraction:
-        day = static_cast<int>(std::floor(v)) + 1;
-        timeOfFraction(v - std::floor(v), hour, minute, seconds);
+        d = std::floor(v) + 1.0;
+        fraction = v - std::floor(v);
         break;
     case CnvMonthYmFraction:
     case CnvMonthFraction:
         if (code == CnvMonthYmFraction) {
-            year = trunc32(0.01 * v);
-            month = trunc32(v) - 100 * year + 1;
+            y = std::trunc(0.01 * v);
+            mo = std::trunc(v) - 100.0 * *y + 1.0;
         } else {
-            month = static_cast<int>(std::floor(v)) + 1;
+            mo = std::floor(v) + 1.0;
         }
-        day = trunc32(30.0 * (v - std::floor(v)));
-        if (month == 2 && day > 28)
-            day = 28;
-        if (day < 1)
-            day = 1;
+        d = std::trunc(30.0 * (v - std::floor(v)));
+        if (*mo == 2.0 && *d > 28.0)
+            d = 28.0;
+        if (*d < 1.0)
+            d = 1.0;
         break;
     case CnvDecimalYear:
         dateFromDecimalYear(v, year, month, day, hour, minute, seconds);
         break;
     case CnvYearOnly:
-        year = static_cast<int>(std::floor(v));
-        month = 6;
-        day = 15;
+        y = std::floor(v);
+        mo = 6.0;
+        d = 15.0;
         break;
     case CnvYearFraction:
-        year = 0;
-        month = trunc32(12.0 * v);
-        if (month < 1)
-            month = 1;
-        day = 15;
+        y = 0.0;
+        mo = std::trunc(12.0 * v);
+        // Clamped only within the range, so that an absurd fraction stays no date.
+        if (fitsPart(*mo) && *mo < 1.0)
+            mo = 1.0;
+        d = 15.0;
         break;
     case CnvYearsSince:
         if (reference) {
@@ -404,23 +444,21 @@ bool convertDate(double v, ConversionType code, RDateTime* reference, int& year,
         double days = daysOf(v, code);
         if (reference)
             days += reference->absDays;
-        if (reference && reference->calendar == 1) {
+        // The time of day of a fraction in [0, 1) is the same truncated or floored.
+        if (reference && reference->calendar == 1)
             dateFromJulianDay(days, year, month, day, hour, minute, seconds, true);
-        } else {
-            const double whole = std::floor(days);
-            gregorianDate(static_cast<int>(whole), year, month, day);
-            timeOfFraction(days - whole, hour, minute, seconds);
-        }
+        else
+            dateFromGregorianDay(days, year, month, day, hour, minute, seconds);
         break;
     }
     case CnvDateMmddyyyy:
     case CnvDateDdmmyyyy: {
-        const int r = trunc32(0.0001 * v);
-        year = trunc32(myround((0.0001 * v - r) * 10000.0, 0));
-        const int first = trunc32(0.01 * r);
-        const int second = trunc32(myround((0.01 * r - first) * 100.0, 0));
-        month = code == CnvDateMmddyyyy ? first : second;
-        day = code == CnvDateMmddyyyy ? second : first;
+        const double r = std::trunc(0.0001 * v);
+        y = std::trunc(myround((0.0001 * v - r) * 10000.0, 0));
+        const double first = std::trunc(0.01 * r);
+        const double second = std::trunc(myround((0.01 * r - first) * 100.0, 0));
+        mo = code == CnvDateMmddyyyy ? first : second;
+        d = code == CnvDateMmddyyyy ? second : first;
         break;
     }
     case CnvChronologicalJulianDay:
@@ -429,50 +467,74 @@ bool convertDate(double v, ConversionType code, RDateTime* reference, int& year,
     default:
         break;
     }
+    if (y || mo || d) {
+        // A number that is missing or gives a part beyond the int range is no date at all.
+        if (std::isnan(v) || !fitsPart(y) || !fitsPart(mo) || !fitsPart(d)) {
+            if (y)
+                year = QEL::missINT32;
+            if (mo)
+                month = QEL::missINT32;
+            if (d)
+                day = QEL::missINT32;
+            hour = minute = QEL::missINT32;
+            seconds = QEL::missDOUBLE;
+            return true;
+        }
+        setPart(y, year);
+        setPart(mo, month);
+        setPart(d, day);
+        if (fraction)
+            timeOfFraction(*fraction, hour, minute, seconds);
+    }
     validateDate(year, month, day, hour, minute, seconds);
     return true;
 }
 
-bool convertTime(double v, ConversionType code, RDateTime* reference, int& hour, int& minute, double& seconds)
+bool convertTime(double number, ConversionType code, RDateTime* reference, int& hour, int& minute, double& seconds)
 {
     hour = minute = 0;
     seconds = 0.0;
+    double v = numberOrNaN(number);
     switch (static_cast<int>(code)) {
     case CnvTimeHhmmss: {
         const double w = 0.01 * v;
-        hour = trunc32(0.01 * w);
-        minute = trunc32(w - 100.0 * hour);
-        seconds = (w - std::floor(w)) * 100.0;
+        const double h = std::trunc(0.01 * w);
+        timeOfParts(h, std::trunc(w - 100.0 * h), (w - std::floor(w)) * 100.0, hour, minute, seconds);
         break;
     }
     case CnvTimeHhmm:
-    case 18:
-        hour = trunc32(0.01 * v);
-        minute = trunc32(v - 100.0 * hour);
+    case 18: {
+        const double h = std::trunc(0.01 * v);
+        timeOfParts(h, std::trunc(v - 100.0 * h), 0.0, hour, minute, seconds);
         break;
+    }
     case CnvFractionalDay:
-        if (v < 0.0 || v > 1.0) {
+        // A missing or non-finite number is outside the day too.
+        if (!(v >= 0.0 && v <= 1.0)) {
             hour = minute = QEL::missINT32;
             seconds = QEL::missDOUBLE;
             return false;
         }
         v *= 24.0;
         [[fallthrough]];
-    case CnvDecimalHour:
-        hour = trunc32(v);
-        minute = trunc32((v - hour) * 60.0);
-        seconds = (v - (hour + minute / 60.0)) * 3600.0;
+    case CnvDecimalHour: {
+        const double h = std::trunc(v);
+        const double m = std::trunc((v - h) * 60.0);
+        timeOfParts(h, m, (v - (h + m / 60.0)) * 3600.0, hour, minute, seconds);
         break;
-    case CnvDecimalMinute:
-        hour = trunc32(v / 60.0);
-        minute = trunc32(v - 60.0 * hour);
-        seconds = (v - (60.0 * hour + minute)) * 60.0;
+    }
+    case CnvDecimalMinute: {
+        const double h = std::trunc(v / 60.0);
+        const double m = std::trunc(v - 60.0 * h);
+        timeOfParts(h, m, (v - (60.0 * h + m)) * 60.0, hour, minute, seconds);
         break;
-    case CnvDecimalSecond:
-        hour = trunc32(v / 3600.0);
-        minute = trunc32((v - 3600.0 * hour) / 60.0);
-        seconds = v - (60.0 * hour + minute) * 60.0;
+    }
+    case CnvDecimalSecond: {
+        const double h = std::trunc(v / 3600.0);
+        const double m = std::trunc((v - 3600.0 * h) / 60.0);
+        timeOfParts(h, m, v - (60.0 * h + m) * 60.0, hour, minute, seconds);
         break;
+    }
     case CnvYearsSince:
         if (reference) {
             int year, month, day;
@@ -488,7 +550,9 @@ bool convertTime(double v, ConversionType code, RDateTime* reference, int& hour,
         double days = daysOf(v, code);
         if (reference)
             days += reference->absDays;
-        daytimeFromFractionalDay(days - std::floor(days), hour, minute, seconds);
+        // Beyond the day numbers there is no date, so no time of day either.
+        const double whole = std::floor(days);
+        daytimeFromFractionalDay(fitsPart(whole) ? days - whole : QEL::missDOUBLE, hour, minute, seconds);
         break;
     }
     default:

@@ -110,7 +110,9 @@ private:
 };
 
 // Reads a date and time from a text or converts a number; missing parts are QEL::missINT32 and
-// QEL::missDOUBLE. The reference may be null (codes 30-35 of a text then fail).
+// QEL::missDOUBLE. The reference may be null (codes 30-35 of a text then fail). A number that is
+// missing or not finite, or whose parts would not fit an int, gives missing parts: those the code
+// sets and the time of day.
 bool convertDate(const char* text, ConversionType code, RDateTime* reference, int& year, int& month, int& day,
                  int& hour, int& minute, double& seconds);
 bool convertDate(double value, ConversionType code, RDateTime* reference, int& year, int& month, int& day, int& hour,

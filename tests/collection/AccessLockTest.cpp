@@ -18,6 +18,11 @@
 #include <iostream>
 #include <string>
 
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString group = QStringLiteral("Current Access");
@@ -35,7 +40,7 @@ QString modes(const QString& accessFile)
     RConfig config(accessFile, nullptr, group);
     QString out;
     for (const QString& key : config.groupEntryKeys())
-        out += key + QLatin1Char('=') + config.getEntry(key).section(QLatin1Char('\t'), 2) + QLatin1Char(';');
+        out += key + QLatin1Char('=') + config.getEntry(key).section(QLatin1Char('\t'), 2, 2) + QLatin1Char(';');
     return out;
 }
 
@@ -46,6 +51,19 @@ void putEntries(const QString& accessFile, std::initializer_list<std::pair<const
         config.setEntry(QLatin1String(e.first), e.second);
     ASSERT_TRUE(config.write());
 }
+
+#ifdef Q_OS_UNIX
+// The id of a process that has ended and been reaped, so that no process has it now.
+qint64 endedProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+#endif
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -164,6 +182,70 @@ TEST_F(AccessLockTest, UndatableOrShortEntriesAreStale)
     }
 }
 
+TEST_F(AccessLockTest, EntriesOfEndedProcessesOfThisUserAndHostAreStale)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "process ids are looked up only where the system names the process table";
+#else
+    const qint64 ended = endedProcessId();
+    const QString endedField = AccessLock::processField(ended);
+    const QString table = endedField.section(QLatin1Char('@'), 1);
+    ASSERT_FALSE(table.isEmpty()) << endedField.toStdString();
+    const QString self = userName() + QLatin1Char('@') + hostName();
+    const QDateTime recent = now.addSecs(-30);
+    struct
+    {
+        QString who;
+        QString process; // null: an entry of three fields
+        const char* mode;
+        QEL::AccessMode expected;
+        bool kept;
+    } cases[] = {
+        {self, endedField, "RW", QEL::ReadWrite, false},
+        {self, endedField, "RWL", QEL::ReadWrite, false},
+        {self, endedField + QLatin1String("\tlater field"), "RWL", QEL::ReadWrite, false},
+        // Another run of this process, and one whose process lives (which may have been given
+        // the id again after the writer ended).
+        {self, AccessLock::processField(QCoreApplication::applicationPid()), "RW", QEL::ReadOnly, true},
+        {self, AccessLock::processField(::getppid()), "RWL", QEL::NoAccess, true},
+        {QLatin1String("someone@") + hostName(), endedField, "RW", QEL::ReadOnly, true},
+        {userName() + QLatin1String("@elsewhere"), endedField, "RW", QEL::ReadOnly, true},
+        {self, QString(), "RW", QEL::ReadOnly, true},
+        {self, QString::number(ended), "RW", QEL::ReadOnly, true},
+        {self, QString::number(ended) + QLatin1String("@other-boot/pid:[4026531836]"), "RW", QEL::ReadOnly, true},
+        {self, QLatin1Char('-') + endedField, "RW", QEL::ReadOnly, true},
+        {self, QLatin1Char('+') + endedField, "RW", QEL::ReadOnly, true},
+        {self, QLatin1Char(' ') + endedField, "RW", QEL::ReadOnly, true},
+        {self, QString::number(ended + (qint64(1) << 32)) + QLatin1Char('@') + table, "RW", QEL::ReadOnly, true},
+        {self, QLatin1String("@") + table, "RW", QEL::ReadOnly, true},
+        {self, QLatin1String("x1@") + table, "RW", QEL::ReadOnly, true},
+    };
+    for (const auto& c : cases) {
+        RConfig config(accessFile, nullptr, group);
+        config.clearGroup();
+        QString value
+            = recent.toString(Qt::ISODate) + QLatin1Char('\t') + c.who + QLatin1Char('\t') + QLatin1String(c.mode);
+        if (!c.process.isNull())
+            value += QLatin1Char('\t') + c.process;
+        config.setEntry(QStringLiteral("7"), value);
+        EXPECT_EQ(AccessLock::accessModeFromEntries(config, QStringLiteral("42"), now), c.expected)
+            << value.toStdString();
+        EXPECT_EQ(config.groupEntryCount(), c.kept ? 1 : 0) << value.toStdString();
+        config.clear();
+    }
+
+    // From the file: the ended run neither counts as a user nor outlives the next decision.
+    const QString current = QDateTime::currentDateTime().toString(Qt::ISODate);
+    putEntries(accessFile,
+               {{"7", current + QLatin1Char('\t') + self + QLatin1String("\tRWL\t") + endedField},
+                {"8", entryText(QDateTime::currentDateTime(), "R")}});
+    AccessLock lock(dataDir, 42);
+    EXPECT_EQ(lock.userCount(), 1);
+    EXPECT_EQ(lock.grantAccessMode(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_EQ(modes(accessFile), QStringLiteral("42=RW;8=R;"));
+#endif
+}
+
 TEST_F(AccessLockTest, FileDecisionRemovesStaleEntriesAndRefreshWritesOwnEntry)
 {
     AccessLock lock(dataDir, 42);
@@ -191,7 +273,8 @@ TEST_F(AccessLockTest, FileDecisionRemovesStaleEntriesAndRefreshWritesOwnEntry)
 
     RConfig config(accessFile, nullptr, group);
     const QStringList fields = config.getEntry(QStringLiteral("42")).split(QLatin1Char('\t'));
-    ASSERT_EQ(fields.size(), 3);
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields[3], AccessLock::processField(QCoreApplication::applicationPid()));
     const QDateTime written = QDateTime::fromString(fields[0], Qt::ISODate);
     EXPECT_TRUE(written.isValid());
     EXPECT_EQ(fields[0].size(), 19) << fields[0].toStdString();

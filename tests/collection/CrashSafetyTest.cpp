@@ -6,7 +6,6 @@
 #include "util/RConfig.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -292,19 +291,6 @@ struct Child
     }
 };
 
-// The access entries a killed run left stay recent for ten minutes; dated back, they are stale.
-void ageAccessEntries(const QString& baseDir)
-{
-    RConfig config(baseDir + ".access", nullptr, QStringLiteral("Current Access"));
-    const QString past = QDateTime::currentDateTime().addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    for (const QString& key : config.groupEntryKeys()) {
-        QStringList fields = config.getEntry(key).split('\t');
-        fields[0] = past;
-        config.setEntry(key, fields.join('\t'));
-    }
-    ASSERT_TRUE(config.write());
-}
-
 class CrashSafetyTest : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -424,23 +410,23 @@ TEST_P(CrashSafetyTest, StationsSurviveKillsDuringAppends)
         const int reported = report.firstStation < 0 ? lastCount : std::max(report.written, report.firstStation);
         if (report.firstStation >= 0)
             unsure.insert(reported);
-        ASSERT_NO_FATAL_FAILURE(ageAccessEntries(baseDir));
         ASSERT_NO_FATAL_FAILURE(checkCollection(reported, lastCount, unsure, name));
     }
     EXPECT_GE(midRunKills, kills / 2);
     EXPECT_GT(lastCount, kills);
 }
 
-// The entry of a killed run stays recent for ten minutes, so a run that opens right after the
-// crash is granted read-only until then. Disabled until the entries of dead runs are recognised.
-TEST_P(CrashSafetyTest, DISABLED_OpensReadWriteRightAfterTheKill)
+// The killed run's entry is still recent; it is its ended process that frees the collection.
+TEST_P(CrashSafetyTest, OpensReadWriteRightAfterTheKill)
 {
     Child child;
     child.start(path);
     ASSERT_TRUE(child.waitForStation(0)) << child.out.constData();
     child.killNow();
+    ASSERT_EQ(RConfig(baseDir + ".access", nullptr, QStringLiteral("Current Access")).groupEntryCount(), 1);
     QELCollection handle(path, QString());
     EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    EXPECT_EQ(handle.userCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CrashSafetyTest, ::testing::Values(true, false),

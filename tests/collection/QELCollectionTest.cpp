@@ -185,7 +185,7 @@ TEST_F(QELCollectionTest, Cf5CollectionCreatedOpenedAndClosedThroughTheHandle)
         const QString key = QString::number(id);
         {
             RConfig config(accessFile, nullptr, "Current Access");
-            EXPECT_EQ(config.getEntry(key).section('\t', 2), c.entry);
+            EXPECT_EQ(config.getEntry(key).section('\t', 2, 2), c.entry);
         }
         handle.close();
         EXPECT_FALSE(handle.isOpen());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const int MI = QEL::missINT32;
@@ -286,4 +287,90 @@ TEST(RDateTime, TimeTypes)
     }
     RDateTime early(85, 7, 4, 0, 0, 0.0);
     EXPECT_EQ(timeTypeName(TimeHoursSince, &early), "Time [hours since 0085-07-04]");
+}
+
+TEST(RDateTime, NumbersWithoutADateGiveMissingParts)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double badValues[] = {MD, nan, inf, -inf, 1e300, -1e300};
+    // Which of year, month and day each code sets; the others keep what they held.
+    const struct
+    {
+        int code;
+        Ref ref;
+        const char* sets;
+    } codes[] = {
+        {2, NoRef, "ymd"},    {3, NoRef, "ymd"},    {4, NoRef, "md"},     {5, NoRef, "md"},     {6, NoRef, "d"},
+        {7, NoRef, "ymd"},    {8, NoRef, "md"},     {9, NoRef, "ymd"},    {10, NoRef, "ymd"},   {11, NoRef, "ymd"},
+        {30, NoRef, "ymd"},   {30, Ref1950, "ymd"}, {31, NoRef, "ymd"},   {31, Ref1950, "ymd"}, {31, RefCjd, "ymd"},
+        {32, Ref1950, "ymd"}, {33, Ref1950, "ymd"}, {34, Ref1950, "ymd"}, {35, Ref1950, "ymd"}, {50, NoRef, "ymd"},
+        {51, NoRef, "ymd"},   {55, NoRef, "ymd"},
+    };
+    const Parts held = {1999, 5, 9, 1, 2, 3};
+    for (const auto& c : codes) {
+        const std::string sets = c.sets;
+        const Parts expected = {sets.find('y') != std::string::npos ? MI : held.year,
+                                sets.find('m') != std::string::npos ? MI : held.month,
+                                sets.find('d') != std::string::npos ? MI : held.day,
+                                MI,
+                                MI,
+                                MD};
+        for (double v : badValues) {
+            Parts p = held;
+            EXPECT_TRUE(convertDate(v, static_cast<ConversionType>(c.code), referenceFor(c.ref), p.year, p.month, p.day,
+                                    p.hour, p.minute, p.seconds));
+            EXPECT_EQ(partsText(p), partsText(expected)) << v << " code " << c.code << " ref " << c.ref;
+        }
+    }
+
+    // Just inside and just beyond the parts' range, and texts that read as such numbers.
+    const struct
+    {
+        double value;
+        int code;
+        Parts parts;
+    } edges[] = {
+        {2147483646.5, 10, {2147483646, 6, 15, 0, 0, 0}}, {2147483647.0, 10, {MI, MI, MI, MI, MI, MD}},
+        {-2147483647.0, 10, {MI, MI, MI, MI, MI, MD}},    {2.1e13 + 315, 2, {2100000000, 3, 15, 0, 0, 0}},
+        {2.2e11 + 5, 5, {MI, MI, MI, MI, MI, MD}},        {3e13, 2, {MI, MI, MI, MI, MI, MD}},
+    };
+    for (const auto& c : edges) {
+        Parts p = {MI, MI, MI, MI, MI, MD};
+        convertDate(c.value, static_cast<ConversionType>(c.code), nullptr, p.year, p.month, p.day, p.hour, p.minute,
+                    p.seconds);
+        EXPECT_EQ(partsText(p), partsText(c.parts))
+            << QString::number(c.value, 'f', 1).toStdString() << " code " << c.code;
+    }
+    const struct
+    {
+        const char* text;
+        int code;
+        Ref ref;
+    } texts[] = {{"nan", 3, NoRef}, {"inf", 9, NoRef}, {"-1e10", 10, NoRef}, {"1e300", 31, Ref1950}};
+    for (const auto& c : texts) {
+        Parts p;
+        EXPECT_TRUE(convertDate(c.text, static_cast<ConversionType>(c.code), referenceFor(c.ref), p.year, p.month,
+                                p.day, p.hour, p.minute, p.seconds));
+        EXPECT_EQ(partsText(p), partsText({MI, MI, MI, MI, MI, MD})) << c.text << " code " << c.code;
+    }
+
+    // Times: only the fraction of a day says false, as for any number outside the day.
+    const struct
+    {
+        int code;
+        Ref ref;
+    } timeCodes[] = {{12, NoRef}, {13, NoRef},   {14, NoRef},   {15, NoRef}, {16, NoRef},   {17, NoRef},
+                     {18, NoRef}, {30, Ref1950}, {31, Ref1950}, {32, NoRef}, {34, Ref1950}, {35, RefCjd}};
+    for (const auto& c : timeCodes) {
+        for (double v : badValues) {
+            int h = 1, mi = 2;
+            double s = 3;
+            EXPECT_EQ(convertTime(v, static_cast<ConversionType>(c.code), referenceFor(c.ref), h, mi, s), c.code != 14)
+                << v << " code " << c.code;
+            EXPECT_EQ(h, MI) << v << " code " << c.code;
+            EXPECT_EQ(mi, MI) << v << " code " << c.code;
+            EXPECT_EQ(s, MD) << v << " code " << c.code;
+        }
+    }
 }
