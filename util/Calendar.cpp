@@ -79,18 +79,23 @@ int monthLengthForCarry(double year, double month)
 }
 
 // Steps shared by every normalisation: snap the seconds, carry seconds, minutes and hours.
+// A missing part takes no carry: adding one would turn the marker into a real-looking value.
+bool missingPart(int part) { return part <= QEL::missINT32; }
+bool missingPart(int16_t part) { return part <= QEL::missINT16; }
+bool missingPart(double part) { return part == QEL::missDOUBLE || !std::isfinite(part); }
+
 template<typename T> bool carryTime(T& hour, T& minute, double& seconds, int& dayCarry)
 {
     bool changed = false;
     dayCarry = 0;
     if (std::fabs(seconds) < 0.1) {
         seconds = 0.0;
-    } else if (seconds > 59.9) {
+    } else if (seconds > 59.9 && !missingPart(minute)) {
         seconds = 0.0;
         minute = minute + 1;
         changed = true;
     }
-    if (minute >= 60) {
+    if (minute >= 60 && !missingPart(hour)) {
         minute = minute - 60;
         hour = hour + 1;
         changed = true;
@@ -107,14 +112,15 @@ template<typename T> bool carryDate(T& year, T& month, T& day, T& hour, T& minut
 {
     int dayCarry = 0;
     bool changed = carryTime(hour, minute, seconds, dayCarry);
-    day = day + dayCarry;
+    if (!missingPart(day))
+        day = day + dayCarry;
     const int length = monthLengthForCarry(year, month);
-    if (day > length) {
+    if (day > length && !missingPart(month)) {
         day = day - length;
         month = month + 1;
         changed = true;
     }
-    if (doubleMonth ? month > 12 : month >= 13) {
+    if ((doubleMonth ? month > 12 : month >= 13) && !missingPart(year)) {
         month = month - 12;
         year = year + 1;
         changed = true;

@@ -282,6 +282,39 @@ TEST(Calendar, ValidateCarriesAndSnaps)
     EXPECT_EQ(carry, 1);
 }
 
+// A carry never lands on a missing part, which would then read as a real value.
+TEST(Calendar, CarriesLeaveMissingPartsMissing)
+{
+    const int m = QEL::missINT32;
+    struct
+    {
+        int year, month, day, hour, minute;
+        double seconds;
+        int eYear, eMonth, eDay, eHour, eMinute;
+    } cases[] = {
+        {m, 13, 15, 0, 0, 0, m, 13, 15, 0, 0},      // month 13 of an unknown year
+        {m, 12, 32, 0, 0, 0, m, 13, 32 - 31, 0, 0}, // day carried into month 13, year still unknown
+        {2021, m, 40, 0, 0, 0, 2021, m, 40, 0, 0},  {2021, 3, m, 24, 0, 0, 2021, 3, m, 0, 0},
+        {2021, 3, 5, m, 75, 0, 2021, 3, 5, m, 75},  {2021, 3, 5, 6, m, 59.95, 2021, 3, 5, 6, m},
+    };
+    for (const auto& c : cases) {
+        int y = c.year, mo = c.month, d = c.day, h = c.hour, mi = c.minute;
+        double s = c.seconds;
+        validateDate(y, mo, d, h, mi, s);
+        EXPECT_EQ(QString::asprintf("%d-%d-%d %d:%d", y, mo, d, h, mi),
+                  QString::asprintf("%d-%d-%d %d:%d", c.eYear, c.eMonth, c.eDay, c.eHour, c.eMinute));
+
+        const auto toDouble = [](int v) { return v == QEL::missINT32 ? QEL::missDOUBLE : double(v); };
+        double yd = toDouble(c.year), mod = toDouble(c.month), dd = toDouble(c.day), hd = toDouble(c.hour),
+               mid = toDouble(c.minute);
+        s = c.seconds;
+        validateDate(yd, mod, dd, hd, mid, s);
+        EXPECT_EQ(QString::asprintf("%g-%g-%g %g:%g", yd, mod, dd, hd, mid),
+                  QString::asprintf("%g-%g-%g %g:%g", toDouble(c.eYear), toDouble(c.eMonth), toDouble(c.eDay),
+                                    toDouble(c.eHour), toDouble(c.eMinute)));
+    }
+}
+
 TEST(Calendar, DateAndTimeTexts)
 {
     struct
