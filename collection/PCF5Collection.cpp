@@ -386,8 +386,7 @@ QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode, const QByteArray& 
 bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
 {
     MetaFileHeader header;
-    if (header.read(metaFile, formatMagic, metaHeaderSize, false) != QEL::NoErr
-        || !holdsRecords(header.stationCount))
+    if (header.read(metaFile, formatMagic, metaHeaderSize, false) != QEL::NoErr || !holdsRecords(header.stationCount))
         return false;
     nStations = header.stationCount;
     return true;
@@ -548,8 +547,8 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     StationRecordHeader header;
     if (!header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
         return QEL::CollReadErr;
-    setDataRecordProperties(station, header.dataOffset, header.qfByteCount, header.valueByteCount,
-                            header.sampleCount, header.errorByteCount, header.infoRefByteCount);
+    setDataRecordProperties(station, header.dataOffset, header.qfByteCount, header.valueByteCount, header.sampleCount,
+                            header.errorByteCount, header.infoRefByteCount);
     return QEL::NoErr;
 }
 

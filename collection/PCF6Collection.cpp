@@ -329,8 +329,7 @@ int PCF6Collection::setMetaRecordByteSize()
     return metaRecordSize;
 }
 
-void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
-                                              int& indicatorsAt)
+void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsAt)
 {
     if (!(stateBits & Loaded))
         loadCollectionFile();

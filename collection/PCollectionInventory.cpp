@@ -13,10 +13,10 @@
 #include "util/NumericRanges.h"
 
 #include <QDataStream>
-#include <QSysInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>

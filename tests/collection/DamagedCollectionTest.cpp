@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -49,6 +50,12 @@ const FormatCase formats[] = {
     {Format::GenericSwapped, "QELsol", "coll.var", "New collection as: QELGENERIC"},
 };
 
+// Test names carry the format, not the bytes of the case.
+void PrintTo(const FormatCase& f, std::ostream* out)
+{
+    *out << f.name;
+}
+
 bool isGeneric(const FormatCase& f)
 {
     return f.format == Format::Generic || f.format == Format::GenericSwapped;
@@ -78,16 +85,16 @@ void writeStation(QELCollection& coll, const StationIn& in, bool extras)
     st.initializeMetaVars();
     st.setMetaValue(0, QString(in.cruise), '0');
     st.setMetaValue(1, QString(in.station), '0');
-    const double metas[][2] = {{3, in.lon}, {4, in.lat}, {5, double(in.year)}, {6, double(in.month)},
-                               {7, double(in.day)}, {8, 12}, {9, 30}};
+    const double metas[][2] = {
+        {3, in.lon}, {4, in.lat}, {5, double(in.year)}, {6, double(in.month)}, {7, double(in.day)}, {8, 12}, {9, 30}};
     for (const auto& m : metas)
         st.setMetaValue(static_cast<int>(m[0]), m[1], '0');
     const std::vector<double>* columns[] = {&in.depth, &in.temp, &in.salt};
     for (int i = 0; i < 3; ++i) {
         if (!columns[i]->empty()) {
-            ASSERT_EQ(st.setRawValues(coll.dataVar(i), static_cast<int>(columns[i]->size()), columns[i]->data(),
-                                      nullptr),
-                      QEL::NoErr);
+            ASSERT_EQ(
+                st.setRawValues(coll.dataVar(i), static_cast<int>(columns[i]->size()), columns[i]->data(), nullptr),
+                QEL::NoErr);
         }
     }
     if (extras && !in.temp.empty()) {

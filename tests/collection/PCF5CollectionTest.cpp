@@ -482,9 +482,10 @@ TEST_F(CF5Test, dataVariablesReadBackAsStoredOnesWhateverTheirTypeField)
 {
     // The writer stores every data variable as BASIC; reading must not keep another type.
     for (const char* type : {"METACRUISE", "DERIVED", "METADRVD", "NOSUCHTYPE"}) {
-        writeFile(path, QByteArray(description).replace("0002 = Temperature;degC;FLOAT;4;3;0;QEL;BASIC;",
-                                                        QByteArray("0002 = Temperature;degC;FLOAT;4;3;0;QEL;") + type
-                                                            + ";"));
+        writeFile(path,
+                  QByteArray(description)
+                      .replace("0002 = Temperature;degC;FLOAT;4;3;0;QEL;BASIC;",
+                               QByteArray("0002 = Temperature;degC;FLOAT;4;3;0;QEL;") + type + ";"));
         PCF5Collection coll(path);
         ASSERT_EQ(coll.loadCollectionFile(), QEL::NoErr) << type;
         ASSERT_EQ(coll.dataVarCount(), 3);

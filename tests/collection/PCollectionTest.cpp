@@ -89,8 +89,8 @@ TEST(PCollectionTest, valueCountsAreReadAndWrittenAtAnyAlignment)
     PCF5Collection coll(dir.path() + "/coll.qel");
     V depth("Depth", "m", V::BASIC, 1, V::FLOAT);
     V temp("Temperature", "degC", V::BASIC, 2, V::FLOAT);
-    ASSERT_EQ(coll.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
-                          QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+    ASSERT_EQ(coll.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                          QELQualityFlagSet::QEL),
               QEL::NoErr);
     // A record image keeps its counts at whatever offset its header ends.
     alignas(4) char image[16] = {};
