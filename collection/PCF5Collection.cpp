@@ -3,6 +3,7 @@
 #include "collection/AccessLock.h"
 #include "collection/PStation.h"
 #include "collection/RecordFiles.h"
+#include "collection/StationRecords.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
@@ -20,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -173,22 +175,41 @@ QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
         return QEL::CollFormatUnsupported;
 
     metaValueBytes = 0;
+    const auto refuse = [this]() {
+        clearVarList(metaVars);
+        clearVarList(dataVars);
+        metaVarIndexByType.clear();
+        return QEL::CollReadErr;
+    };
+    // The record must stay addressable with int offsets; counted wide so that no sum can overflow.
+    int64_t recordBytes = maxRecordHeaderSize + 1 + int64_t(5) * n + m;
+    if (recordBytes > INT_MAX)
+        return QEL::CollReadErr;
     const struct
     {
         const char* group;
         int count;
-        V::VarType unknownType;
         bool meta;
-    } lists[] = {{"Meta Variables", m, V::METABASIC, true}, {"Variables", n, V::BASIC, false}};
+    } lists[] = {{"Meta Variables", m, true}, {"Variables", n, false}};
     for (const auto& list : lists) {
         config.setGroup(list.group);
         for (int pos = 1; pos <= list.count; ++pos) {
             QStringList fields = config.getNonEmptyEntry(positionKey(pos)).split(';');
             const QString comment = fields.mid(fieldCount - 1).join(';');
-            const V::VarType type = QEL::enumValue(fields.value(7), list.unknownType);
-            const V::ValueType valueType = QEL::enumValue(fields.value(2), static_cast<V::ValueType>(-1));
-            auto* var = new V(fields.value(0), fields.value(1), type, intField(fields, 4), valueType,
-                              intField(fields, 3), QEL::enumValue(fields.value(6), QELQualityFlagSet::QEL));
+            // A data variable is a stored one whatever its entry says, as it is written back.
+            const V::VarType type = list.meta ? QEL::enumValue(fields.value(7), V::METABASIC) : V::BASIC;
+            // An unknown value type, or a text without room for its end byte, gives no layout.
+            V::ValueType valueType = V::UNKNOWN;
+            const int byteSize = intField(fields, 3);
+            if (!QEL::lookUpEnum(fields.value(2), valueType) || (valueType == V::TEXT && byteSize < 1))
+                return refuse();
+            auto* var = new V(fields.value(0), fields.value(1), type, intField(fields, 4), valueType, byteSize,
+                              QEL::enumValue(fields.value(6), QELQualityFlagSet::QEL));
+            recordBytes += var->valueByteSize();
+            if (recordBytes > INT_MAX) {
+                delete var;
+                return refuse();
+            }
             var->setErrorVarID(intField(fields, 5) - 1);
             var->setComment(comment);
             if (list.meta) {
@@ -363,13 +384,17 @@ QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode, const QByteArray& 
 
 bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
 {
-    char magic[magicSize];
-    int32_t count = 0;
-    if (std::fread(magic, 1, magicSize, metaFile) != magicSize || std::memcmp(magic, formatMagic, magicSize) != 0
-        || std::fread(&count, sizeof count, 1, metaFile) != 1 || count < 0)
+    MetaFileHeader header;
+    if (header.read(metaFile, formatMagic, metaHeaderSize, false) != QEL::NoErr || !holdsRecords(header.stationCount))
         return false;
-    nStations = count;
+    nStations = header.stationCount;
     return true;
+}
+
+bool PCF5Collection::holdsRecords(int64_t count) const
+{
+    // Everything sized by the count (inventory arrays, record reads) then stays within the file.
+    return recordsFit(count, metaHeaderSize, metaRecordSize, openFileSize(metaFile));
 }
 
 void PCF5Collection::installAccessLock()
@@ -391,6 +416,7 @@ void PCF5Collection::closeFiles()
     if (metaFile)
         std::fclose(metaFile);
     dataFile = metaFile = nullptr;
+    dataFileBytes = 0;
 }
 
 void PCF5Collection::close()
@@ -472,12 +498,15 @@ void PCF5Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags,
 
 QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, bool seek)
 {
-    nextMetaRecord = -1;
     if (!metaFile || !values || metaRecordSize <= 0)
         return QEL::CollReadErr;
     const int m = metaVars.size();
     const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
+    // The shortcut is decided and kept under the same lock as the read: another thread's read
+    // between the test and the read would leave the file at another record.
     QMutexLocker locker(&metaFileMutex);
+    seek = seek || id != nextMetaRecord;
+    nextMetaRecord = -1;
     if (seek && !RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize))
         return QEL::CollReadErr;
     if (std::fread(values, 1, valueBytes, metaFile) != valueBytes)
@@ -492,10 +521,10 @@ QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, 
 
 QEL::Status PCF5Collection::readRecordHeader(int id, char* header)
 {
-    nextMetaRecord = -1;
     if (!metaFile)
         return QEL::CollReadErr;
     QMutexLocker locker(&metaFileMutex);
+    nextMetaRecord = -1;
     const size_t n = static_cast<size_t>(recordHeaderBytes);
     if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
         || std::fread(header, 1, n, metaFile) != n)
@@ -510,67 +539,121 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     RMemArea* values = nullptr;
     RMemArea* flags = nullptr;
     stationMetaDataMemAreas(station, &values, &flags);
-    const QEL::Status status
-        = readMetaDataCore(id, values->blockAddress(), flags->blockAddress(), id != nextMetaRecord);
+    const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress(), false);
     if (status != QEL::NoErr)
         return status;
-    const char* record = values->blockAddress();
-    setDataRecordProperties(station, loadUnaligned<int64_t>(record), loadUnaligned<uint32_t>(record + 8),
-                            loadUnaligned<uint32_t>(record + 12),
-                            static_cast<int32_t>(loadUnaligned<uint32_t>(record + 16)), 0, 0);
+    ByteCursor cursor(values->blockAddress(), values->allocatedBytes());
+    StationRecordHeader header;
+    if (!header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
+        return QEL::CollReadErr;
+    setDataRecordProperties(station, header.dataOffset, header.qfByteCount, header.valueByteCount, header.sampleCount,
+                            header.errorByteCount, header.infoRefByteCount);
     return QEL::NoErr;
 }
 
 QEL::Status PCF5Collection::readData(PStation* station)
 {
-    if (!station || !dataFile)
+    if (!station || !dataFile || !station->metaDataPtr())
         return QEL::CollReadErr;
     RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
-    stationMemAreas(station, &raw, &qf);
-    const int s = station->sampleCount();
-    const int valueBytes = static_cast<int>(station->valueByteCount());
-    const int flagBytes = static_cast<int>(station->qfByteCount()) + s;
-    if (s < 0 || valueBytes < 0 || flagBytes < 0)
+    RMemArea* errors = nullptr;
+    RMemArea* infos = nullptr;
+    stationMemAreas(station, &raw, &qf, &errors, &infos);
+    // Sizes come from the record, so they are counted wide and checked against the file first.
+    const int64_t s = station->sampleCount();
+    const int64_t valueBytes = station->valueByteCount();
+    const int64_t flagBytes = station->qfByteCount() + s;
+    const int64_t errorBytes = station->errorByteCount();
+    const int64_t infoBytes = station->infoRefByteCount();
+    if (s < 0 || valueBytes > INT_MAX || flagBytes > INT_MAX || errorBytes > INT_MAX || infoBytes > INT_MAX)
         return QEL::CollReadErr;
-    char* values = raw->request(std::max(valueBytes, 1));
-    char* flags = qf->request(std::max(flagBytes, 1));
-    if (!values || !flags)
-        return QEL::OutOfMemory;
-    int valueOffset = 0;
-    int flagOffset = 0;
+
     const char* record = station->metaDataPtr();
+    const int32_t* counts = reinterpret_cast<const int32_t*>(record + recordHeaderBytes);
+    const int indicatorsAt = indicatorsOffset();
+    const char* indicators = indicatorsAt < 0 ? nullptr : record + indicatorsAt;
+    QMutexLocker locker(&dataFileMutex);
+    if (!blockInDataFile(station->dataOffset(), valueBytes + flagBytes + errorBytes + infoBytes))
+        return QEL::CollReadErr;
+    char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
+    char* flags = qf->request(std::max(static_cast<int>(flagBytes), 1));
+    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
+    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
+    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
+        return QEL::OutOfMemory;
+    if (!errorValues)
+        errors->clear();
+    if (!refs)
+        infos->clear();
+
+    int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
     for (int i = 0; i < dataVars.size(); ++i) {
-        if (dataCount(i, reinterpret_cast<const int32_t*>(record + recordHeaderSize)) <= 0)
+        if (dataCount(i, counts) <= 0)
             continue;
-        const int n = s * dataVars[i]->valueByteSize();
+        const int64_t n = s * dataVars[i]->valueByteSize();
+        // A record that names more than its block holds is refused, not read past.
         if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
             return QEL::CollReadErr;
-        raw->place(i, valueOffset, n);
-        qf->place(i, flagOffset, s);
+        raw->place(i, static_cast<int>(valueOffset), static_cast<int>(n));
+        qf->place(i, static_cast<int>(flagOffset), static_cast<int>(s));
         valueOffset += n;
         flagOffset += s;
+        if (dataErrorIndicator(i, indicators)) {
+            if (errorOffset + n > errorBytes)
+                return QEL::CollReadErr;
+            errors->place(i, static_cast<int>(errorOffset), static_cast<int>(n));
+            errorOffset += n;
+        }
+        if (dataInfoRefIndicator(i, indicators)) {
+            if (infoOffset + 4 * s > infoBytes)
+                return QEL::CollReadErr;
+            infos->place(i, static_cast<int>(infoOffset), static_cast<int>(4 * s));
+            infoOffset += 4 * s;
+        }
     }
-    qf->place(-2, flagOffset, s);
-    QMutexLocker locker(&dataFileMutex);
-    if (!RecordFiles::seekTo(dataFile, station->dataOffset())
-        || std::fread(values, 1, static_cast<size_t>(valueBytes), dataFile) != static_cast<size_t>(valueBytes)
-        || std::fread(flags, 1, static_cast<size_t>(flagBytes), dataFile) != static_cast<size_t>(flagBytes))
+    qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
+
+    const auto readFully = [this](char* bytes, int64_t n) {
+        return n == 0 || std::fread(bytes, 1, static_cast<size_t>(n), dataFile) == static_cast<size_t>(n);
+    };
+    if (!RecordFiles::seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes)
+        || !readFully(flags, flagBytes) || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
 
+bool PCF5Collection::blockInDataFile(int64_t offset, int64_t n)
+{
+    if (fitsWithin(offset, n, dataFileBytes))
+        return true;
+    // The size is asked again only for a block beyond the one seen: the file grows by appends.
+    dataFileBytes = openFileSize(dataFile);
+    return fitsWithin(offset, n, dataFileBytes);
+}
+
+int PCF5Collection::indicatorsOffset() const
+{
+    return -1;
+}
+
 uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 {
-    if (!record)
+    StationRecordHeader header;
+    ByteCursor cursor(record, recordHeaderBytes);
+    if (!record || !header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
         return 0;
-    return loadUnaligned<uint32_t>(record + 8) + loadUnaligned<uint32_t>(record + 12)
-        + loadUnaligned<uint32_t>(record + 16);
+    // Counted as the 32-bit sum the format stores.
+    return static_cast<uint32_t>(header.blockSize());
 }
 
 int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
-    return record ? loadUnaligned<int64_t>(record) + dataTotalByteSizeFromMetaData(record) : 0;
+    StationRecordHeader header;
+    ByteCursor cursor(record, recordHeaderBytes);
+    if (!record || !header.read(cursor, false))
+        return 0;
+    return header.dataOffset + dataTotalByteSizeFromMetaData(record);
 }
 
 QString PCF5Collection::stationTypeFromSampleCount(int count)
@@ -686,7 +769,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             offset = nextByteOffsetFromMetaData(header);
         }
         status = writeDataAndMetaData(id, station, offset);
-        nextMetaRecord = -1;
+        forgetMetaFilePosition();
         if (status != QEL::NoErr)
             return status;
         // The header count follows every appended station, so a crash loses at most the one being written.
@@ -709,12 +792,14 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             const int bufferBytes = moveBufferRecords * metaRecordSize;
             if (workArea.allocatedBytes() < bufferBytes && !workArea.resize(bufferBytes, 0))
                 return QEL::OutOfMemory;
+            QMutexLocker locker(&metaFileMutex);
+            nextMetaRecord = -1;
             if (!fMoveBlock(metaFile, from, length, metaRecordSize, workArea.blockAddress(), workArea.allocatedBytes()))
                 return QEL::CollWriteErr;
         }
         id = nStations - 1;
         status = writeMetaData(id, station, offset);
-        nextMetaRecord = -1;
+        forgetMetaFilePosition();
         return status;
     }
     if (id > 0) {
@@ -724,8 +809,14 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
         offset = nextByteOffsetFromMetaData(previous);
     }
     status = writeDataAndMetaData(id, station, offset);
-    nextMetaRecord = -1;
+    forgetMetaFilePosition();
     return status;
+}
+
+void PCF5Collection::forgetMetaFilePosition()
+{
+    QMutexLocker locker(&metaFileMutex);
+    nextMetaRecord = -1;
 }
 
 QEL::Status PCF5Collection::writeQfBlock(int varID, PStation* station)
@@ -789,6 +880,8 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
     std::memcpy(record + 16, &s, 4);
     setDataRecordProperties(station, offset, qfBytes, valueBytes, s, 0, 0);
     const int m = metaVars.size();
+    // Positioned under the readers' lock, so that a read of another thread never lands in between.
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
         || !RecordFiles::writeBytes(metaFile, record, static_cast<size_t>(metaRecordSize - m - 1))
@@ -802,6 +895,7 @@ QEL::Status PCF5Collection::writeStationCount(int count)
 {
     if (count >= 0)
         nStations = count;
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     const int32_t value = nStations;
     if (!RecordFiles::seekTo(metaFile, magicSize) || !RecordFiles::writeBytes(metaFile, &value, sizeof value)
@@ -819,6 +913,7 @@ int PCF5Collection::deleteStations(const int* ids, int k)
             return 0;
     if (workArea.allocatedBytes() < metaRecordSize && !workArea.resize(metaRecordSize, 0))
         return 0;
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     for (int i = 0; i < k; ++i) {
         const int firstKept = ids[i] + 1;
@@ -829,6 +924,7 @@ int PCF5Collection::deleteStations(const int* ids, int k)
                            static_cast<int64_t>(i + 1) * metaRecordSize, workArea.blockAddress(), metaRecordSize))
             return 0;
     }
+    locker.unlock();
     return writeStationCount(nStations - k) == QEL::NoErr ? k : 0;
 }
 

@@ -126,6 +126,7 @@ protected:
     QEL::Status createDataFile(const QString& path);
     virtual QEL::Status createMetaDataFile(const QString& path);
     virtual QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest);
+    // With seek the record is positioned even when a sequential read left the file there.
     QEL::Status readMetaDataCore(int id, char* values, char* flags, bool seek);
     virtual QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset);
     virtual QEL::Status writeMetaData(int id, PStation* station, int64_t offset);
@@ -138,6 +139,14 @@ protected:
     // Reads the header of the metadata file just opened; false refuses the opening.
     virtual bool readOpenedMetaHeader(const QByteArray& passwordDigest);
     QEL::Status readRecordHeader(int id, char* header);
+    // Offset of the indicator bytes in a record; negative for a format without them.
+    virtual int indicatorsOffset() const;
+    // Whether the open metadata file holds count records after its header.
+    bool holdsRecords(int64_t count) const;
+    // Whether n bytes from offset lie within the data file; the caller holds dataFileMutex.
+    bool blockInDataFile(int64_t offset, int64_t n);
+    // Sequential reads must position again; taken under the readers' lock.
+    void forgetMetaFilePosition();
 
 private:
     QEL::AccessMode fileSystemAccessMode() const;
@@ -159,7 +168,10 @@ protected:
     int metaRecordSize = 0;
     FILE* metaFile = nullptr;
     FILE* dataFile = nullptr;
+    // Under metaFileMutex, as is every positioning of metaFile.
     int nextMetaRecord = -1;
+    // Size of "data" when a block was last checked against it; under dataFileMutex.
+    int64_t dataFileBytes = 0;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;

@@ -3,7 +3,7 @@
 #include "collection/CollectionPassword.h"
 #include "collection/PStation.h"
 #include "collection/RecordFiles.h"
-#include "util/UnalignedAccess.h"
+#include "collection/StationRecords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,20 +36,13 @@ struct FileCloser
 // The header fields after the format name; the caller positions the stream at 0.
 QEL::Status readHeaderFields(FILE* file, const char* magic, int& stationCount, uint& nextNumber, QByteArray& digest)
 {
-    char name[PCF5Collection::magicSize];
-    int32_t count = 0;
-    uint32_t number = 0;
-    char bytes[PCF6Collection::digestSize];
-    if (!file || std::fread(name, 1, sizeof name, file) != sizeof name)
-        return QEL::CollReadErr;
-    if (std::memcmp(name, magic, sizeof name) != 0)
-        return QEL::CollFormatUnsupported;
-    if (std::fread(&count, sizeof count, 1, file) != 1 || std::fread(&number, sizeof number, 1, file) != 1
-        || std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-        return QEL::CollReadErr;
-    stationCount = count;
-    nextNumber = number;
-    digest = QByteArray(bytes, sizeof bytes);
+    MetaFileHeader header;
+    const QEL::Status status = header.read(file, magic, MetaFileHeader::longSize, false);
+    if (status != QEL::NoErr)
+        return status;
+    stationCount = header.stationCount;
+    nextNumber = header.nextAccessionNumber;
+    digest = header.digest;
     return QEL::NoErr;
 }
 
@@ -140,7 +133,7 @@ bool PCF6Collection::readOpenedMetaHeader(const QByteArray& passwordDigest)
     uint number = 0;
     QByteArray digest;
     bool isProtected = false;
-    if (readMetaDataHeader(metaFile, count, number, digest, isProtected) != QEL::NoErr || count < 0)
+    if (readMetaDataHeader(metaFile, count, number, digest, isProtected) != QEL::NoErr || !holdsRecords(count))
         return false;
     if (isProtected && !digestsEqual(passwordDigest, digest))
         return false;
@@ -182,6 +175,7 @@ QEL::Status PCF6Collection::createMetaDataFile(const QString& path)
 
 bool PCF6Collection::writeNextAccessionNumber(FILE* file)
 {
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     if (!file || !RecordFiles::seekTo(file, accessionNumberOffset)
         || !RecordFiles::writeBytes(file, &accessionCounter, sizeof accessionCounter))
@@ -200,6 +194,7 @@ QEL::Status PCF6Collection::writeStationCount(int count)
 {
     if (count >= 0)
         nStations = count;
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     char header[cf6MetaHeaderSize - magicSize];
     const int32_t value = nStations;
@@ -236,6 +231,7 @@ bool PCF6Collection::changePassword(const QString& oldPassword, const QString& n
 {
     if (passwordProtected && !digestsEqual(passwordHashFor(oldPassword), storedPasswordHash))
         return false;
+    QMutexLocker locker(&metaFileMutex);
     nextMetaRecord = -1;
     if (!metaFile || grantedMode != QEL::ReadWrite || !RecordFiles::seekTo(metaFile, accessionNumberOffset))
         return false;
@@ -289,8 +285,8 @@ void PCF6Collection::raiseCounterToStoredNumbers()
         offset += metaVars[j]->valueByteSize();
     const QELVariable* var = metaVars[a];
     std::vector<char> buffer(static_cast<size_t>(scanChunkRecords) * static_cast<size_t>(metaRecordSize));
-    nextMetaRecord = -1;
     QMutexLocker locker(&metaFileMutex);
+    nextMetaRecord = -1;
     if (!RecordFiles::seekTo(metaFile, metaHeaderSize))
         return;
     for (int first = 0; first < nStations; first += scanChunkRecords) {
@@ -333,104 +329,20 @@ int PCF6Collection::setMetaRecordByteSize()
     return metaRecordSize;
 }
 
-uint32_t PCF6Collection::dataTotalByteSizeFromMetaData(const char* record) const
-{
-    if (!record)
-        return 0;
-    return PCF5Collection::dataTotalByteSizeFromMetaData(record) + loadUnaligned<uint32_t>(record + errorBytesField)
-        + loadUnaligned<uint32_t>(record + infoRefBytesField);
-}
-
-void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset,
-                                              int& indicatorsOffset)
+void PCF6Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsAt)
 {
     if (!(stateBits & Loaded))
         loadCollectionFile();
     const int n = dataVars.size();
     countsOffset = cf6RecordHeaderSize;
-    indicatorsOffset = cf6RecordHeaderSize + 4 * n;
+    indicatorsAt = indicatorsOffset();
     if (stateBits & Loaded)
         allocStationMetaDataArea(values, flags, metaRecordSize - metaVars.size() - 1, cf6RecordHeaderSize + 5 * n);
 }
 
-QEL::Status PCF6Collection::readMetaData(int id, PStation* station)
+int PCF6Collection::indicatorsOffset() const
 {
-    const QEL::Status status = PCF5Collection::readMetaData(id, station);
-    if (status != QEL::NoErr)
-        return status;
-    const char* record = stationMetaDataPtr(station);
-    setDataRecordProperties(station, station->dataOffset(), station->qfByteCount(), station->valueByteCount(),
-                            station->sampleCount(), loadUnaligned<uint32_t>(record + errorBytesField),
-                            loadUnaligned<uint32_t>(record + infoRefBytesField));
-    return QEL::NoErr;
-}
-
-QEL::Status PCF6Collection::readData(PStation* station)
-{
-    if (!station || !dataFile || !station->metaDataPtr())
-        return QEL::CollReadErr;
-    RMemArea* raw = nullptr;
-    RMemArea* qf = nullptr;
-    RMemArea* errors = nullptr;
-    RMemArea* infos = nullptr;
-    stationMemAreas(station, &raw, &qf, &errors, &infos);
-    const int64_t s = station->sampleCount();
-    const int64_t valueBytes = station->valueByteCount();
-    const int64_t flagBytes = station->qfByteCount() + s;
-    const int64_t errorBytes = station->errorByteCount();
-    const int64_t infoBytes = station->infoRefByteCount();
-    constexpr int64_t maxBytes = 0x7fffffff;
-    if (s < 0 || valueBytes > maxBytes || flagBytes > maxBytes || errorBytes > maxBytes || infoBytes > maxBytes)
-        return QEL::CollReadErr;
-    char* values = raw->request(std::max<int>(static_cast<int>(valueBytes), 1));
-    char* flags = qf->request(std::max<int>(static_cast<int>(flagBytes), 1));
-    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
-    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
-    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
-        return QEL::OutOfMemory;
-    if (!errorValues)
-        errors->clear();
-    if (!refs)
-        infos->clear();
-
-    const char* record = station->metaDataPtr();
-    const int32_t* counts = reinterpret_cast<const int32_t*>(record + cf6RecordHeaderSize);
-    const char* indicators = record + cf6RecordHeaderSize + 4 * dataVars.size();
-    int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
-    for (int i = 0; i < dataVars.size(); ++i) {
-        if (dataCount(i, counts) <= 0)
-            continue;
-        const int64_t n = s * dataVars[i]->valueByteSize();
-        // A record that names more than its block holds is refused, not read past.
-        if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
-            return QEL::CollReadErr;
-        raw->place(i, static_cast<int>(valueOffset), static_cast<int>(n));
-        qf->place(i, static_cast<int>(flagOffset), static_cast<int>(s));
-        valueOffset += n;
-        flagOffset += s;
-        if (dataErrorIndicator(i, indicators)) {
-            if (errorOffset + n > errorBytes)
-                return QEL::CollReadErr;
-            errors->place(i, static_cast<int>(errorOffset), static_cast<int>(n));
-            errorOffset += n;
-        }
-        if (dataInfoRefIndicator(i, indicators)) {
-            if (infoOffset + 4 * s > infoBytes)
-                return QEL::CollReadErr;
-            infos->place(i, static_cast<int>(infoOffset), static_cast<int>(4 * s));
-            infoOffset += 4 * s;
-        }
-    }
-    qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
-
-    QMutexLocker locker(&dataFileMutex);
-    const auto readFully = [this](char* bytes, int64_t n) {
-        return n == 0 || std::fread(bytes, 1, static_cast<size_t>(n), dataFile) == static_cast<size_t>(n);
-    };
-    if (!RecordFiles::seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes)
-        || !readFully(flags, flagBytes) || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
-        return QEL::CollReadErr;
-    return QEL::NoErr;
+    return cf6RecordHeaderSize + 4 * dataVars.size();
 }
 
 QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)

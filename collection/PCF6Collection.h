@@ -51,13 +51,10 @@ public:
     void finishImport(const QStringList& files, const QString& userName) override;
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
-    QEL::Status readMetaData(int id, PStation* station) override;
-    QEL::Status readData(PStation* station) override;
     // A station without accession number gets the next one; a stored number raises the counter.
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
     using PCF5Collection::writeMetaData;
     int setMetaRecordByteSize() override;
-    uint32_t dataTotalByteSizeFromMetaData(const char* record) const override;
 
     QBitArray varsWithErrorValues(const int* stationIds, int n) const override;
     QBitArray varsWithInfoStrings(const int* stationIds, int n) const override;
@@ -96,6 +93,7 @@ protected:
     QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset) override;
     QEL::Status writeMetaData(int id, PStation* station, int64_t offset) override;
     bool acceptsPassword(const QByteArray& passwordDigest) const override;
+    int indicatorsOffset() const override;
     bool readOpenedMetaHeader(const QByteArray& passwordDigest) override;
     // The counter at 10 and, unprotected, the matching no-password digest at 14.
     virtual bool writeNextAccessionNumber(FILE* file);

@@ -40,10 +40,13 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 #include "util/System.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
+#include "util/UnalignedAccess.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 constexpr char errorBit = 1;
@@ -375,15 +378,18 @@ QEL::Status PCollection::writeMetaData(int, PStation*)
     return QEL::NotImplemented;
 }
 
+// The counts lie inside a packed record image, at any alignment.
 int PCollection::dataCount(int varID, const int32_t* counts) const
 {
-    return counts && storedVarID(varID, dataVarCount()) ? counts[varID] : -1;
+    return counts && storedVarID(varID, dataVarCount())
+        ? loadUnaligned<int32_t>(reinterpret_cast<const char*>(counts) + 4 * static_cast<size_t>(varID))
+        : -1;
 }
 
 void PCollection::setDataCount(int varID, int count, int32_t* counts) const
 {
     if (counts && storedVarID(varID, dataVarCount()))
-        counts[varID] = count;
+        storeUnaligned<int32_t>(reinterpret_cast<char*>(counts) + 4 * static_cast<size_t>(varID), count);
 }
 
 bool PCollection::dataErrorIndicator(int varID, const char* indicators) const
@@ -408,15 +414,22 @@ void PCollection::setDataInfoRefIndicator(int varID, bool present, char* indicat
         indicators[varID] = present ? (indicators[varID] | infoBit) : (indicators[varID] & ~infoBit);
 }
 
+bool PCollection::doublesFromRegion(const RMemArea& area, int index, QELVariable::ValueType type, int sampleCount,
+                                    double* doubles)
+{
+    const char* raw = area.regionAddress(index);
+    const int64_t need = static_cast<int64_t>(std::max(sampleCount, 0)) * DataValues::valueByteSize(type, 0);
+    if (!raw || area.regionLength(index) < need)
+        return false;
+    return DataValues::doubleDataFromRaw(doubles, raw, type, sampleCount);
+}
+
 int PCollection::doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
                                    double* doubles)
 {
     if (!station || !var || !doubles)
         return 1;
-    const char* raw = station->rawData.regionAddress(var->varID());
-    if (!raw)
-        return 1;
-    return DataValues::doubleDataFromRaw(doubles, raw, type, station->sampleCount()) ? 0 : 1;
+    return doublesFromRegion(station->rawData, var->varID(), type, station->sampleCount(), doubles) ? 0 : 1;
 }
 
 int PCollection::doubleErrorDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
@@ -424,10 +437,7 @@ int PCollection::doubleErrorDataFromRaw(PStation* station, const QELVariable* va
 {
     if (!station || !var || !doubles)
         return 1;
-    const char* raw = station->rawErrors.regionAddress(var->varID());
-    if (!raw)
-        return 1;
-    return DataValues::doubleDataFromRaw(doubles, raw, type, station->sampleCount()) ? 0 : 1;
+    return doublesFromRegion(station->rawErrors, var->varID(), type, station->sampleCount(), doubles) ? 0 : 1;
 }
 
 int PCollection::qfDataFromRaw(PStation*, const QELVariable*)

@@ -241,6 +241,11 @@ public:
     }
 
 protected:
+    // The sampleCount values of a region as doubles; false when the region holds fewer (what
+    // follows it belongs to another variable or to nothing) or the type is not numeric.
+    static bool doublesFromRegion(const RMemArea& area, int index, QELVariable::ValueType type, int sampleCount,
+                                  double* doubles);
+
     // For the formats' open and close.
     void openInventory();
     void closeInventory();

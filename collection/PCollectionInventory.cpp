@@ -8,6 +8,7 @@
 #include "collection/QELStation.h"
 #include "derived/RMacro.h"
 #include "maps/GeoHelpers.h"
+#include "util/ByteCursor.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
 
@@ -15,10 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -26,6 +29,17 @@ constexpr double miss = -1e10;
 constexpr double positionUnits = 1e7;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
+// Bytes of the fixed-width station arrays of the inventory file for one station.
+constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
+// Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
+constexpr double maxYear = 5e6;
+constexpr double maxMonth = 1e3;
+constexpr double maxDay = 1e6;
+
+bool within(double v, double limit)
+{
+    return v >= -limit && v <= limit;
+}
 
 // Meta values by mandatory position.
 enum MetaPos {
@@ -39,12 +53,43 @@ enum MetaPos {
     SecondPos = 10
 };
 
-template<typename T> bool readArray(QDataStream& in, std::vector<T>& v)
+// The file is a little-endian stream; arrays are taken whole and turned on a big-endian machine.
+template<typename T> bool readArray(ByteCursor& in, std::vector<T>& v)
 {
-    const int bytes = static_cast<int>(v.size() * sizeof(T));
-    if (in.readRawData(reinterpret_cast<char*>(v.data()), bytes) != bytes)
+    if (!in.readBytes(v.data(), static_cast<int64_t>(v.size() * sizeof(T))))
         return false;
     qFromLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), v.data());
+    return true;
+}
+
+// A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units.
+bool readString(ByteCursor& in, QString& text)
+{
+    uint32_t bytes = 0;
+    if (!in.read(bytes))
+        return false;
+    if (bytes == 0xFFFFFFFFu) {
+        text = QString();
+        return true;
+    }
+    if (bytes % 2 != 0 || bytes > in.remaining())
+        return false;
+    text.resize(static_cast<int>(bytes / 2));
+    for (QChar& c : text)
+        c = QChar(in.take<uint16_t>());
+    return in.ok();
+}
+
+// A stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
+bool readBits(ByteCursor& in, int n, QBitArray& bits)
+{
+    uint32_t count = 0;
+    if (!in.read(count) || count != static_cast<uint32_t>(n))
+        return false;
+    const char* bytes = in.view((static_cast<int64_t>(count) + 7) / 8);
+    if (!bytes)
+        return false;
+    bits = QBitArray::fromBits(bytes, n);
     return true;
 }
 
@@ -74,9 +119,10 @@ void moveToEnd(QBitArray& bits, int s)
     bits.setBit(n - 1, moved);
 }
 
-int span(const QELCruiseInfo* info)
+// Counted wide: the ids of a record read from a file may lie anywhere.
+double span(const QELCruiseInfo* info)
 {
-    return info->stationCount() > 0 ? info->maxStationID() - info->minStationID() + 1 : 0;
+    return info->stationCount() > 0 ? double(info->maxStationID()) - info->minStationID() + 1 : 0;
 }
 } // namespace
 
@@ -179,17 +225,25 @@ int PCollectionInventory::addCruise(const QString& label, QELCruiseInfo* info)
 void PCollectionInventory::setPosition(int s, double lon, double lat)
 {
     const size_t i = static_cast<size_t>(s);
-    // A position is kept only whole, as the cruise domains take it.
-    if (lon == miss || lat == miss) {
+    // A position is kept only whole, as the cruise domains take it; one that no shift makes valid
+    // (from a damaged record) has no place in the arrays' units either.
+    if (!isUsablePosition(lon, lat)) {
         longitudeData[i] = missLongitude;
         latitudeData[i] = QEL::missINT32;
         return;
     }
-    validateCoordinates(lon, lat);
     if (lon < 0)
         lon += 360;
     longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
     latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+}
+
+bool PCollectionInventory::isUsablePosition(double& lon, double& lat)
+{
+    if (lon == miss || lat == miss)
+        return false;
+    validateCoordinates(lon, lat);
+    return isValidLonLatPosition(lon, lat);
 }
 
 double PCollectionInventory::longitude(int s) const
@@ -210,10 +264,13 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
     const double minute = station->metaValue(MinutePos);
     if (hour == miss || minute == miss)
         return missDayTime;
-    int t = static_cast<int>(minute * 10 + hour * 600);
+    double t = std::trunc(minute * 10 + hour * 600);
     const double second = station->metaValue(SecondPos);
     if (second != miss)
-        t += static_cast<int>(second * 0.166667);
+        t += std::trunc(second * 0.166667);
+    // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
+    if (!(t > missDayTime && t <= std::numeric_limits<int16_t>::max()))
+        return missDayTime;
     return static_cast<int16_t>(t);
 }
 
@@ -223,6 +280,9 @@ int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
     const double month = station->metaValue(MonthPos);
     const double day = station->metaValue(DayPos);
     if (year == miss || month == miss || day == miss)
+        return QEL::missINT32;
+    // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
+    if (!within(year, maxYear) || !within(month, maxMonth) || !within(day, maxDay))
         return QEL::missINT32;
     return gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
@@ -294,18 +354,17 @@ int PCollectionInventory::read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    QDataStream in(&file);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in.setVersion(QEL::STREAMVERSION);
-    int32_t tag = 0, version = 0, cruises = 0;
-    in >> tag >> version;
-    bool usable = in.status() == QDataStream::Ok && tag == fileTag && version == fileVersion;
-    if (usable) {
-        in >> cruises;
-        usable = in.status() == QDataStream::Ok && cruises >= 1
-            && allocateArrays(collection->stationCount(), collection->dataVarCount()) && readBody(in, cruises);
-    }
+    const QByteArray bytes = file.readAll();
     file.close();
+    ByteCursor in(bytes, QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    const int32_t tag = in.take<int32_t>();
+    const int32_t version = in.take<int32_t>();
+    const int32_t cruises = in.take<int32_t>();
+    // The station arrays follow the cruises whole, so a file too short for them is known before they are made.
+    const int n = collection->stationCount();
+    const bool usable = in.ok() && tag == fileTag && version == fileVersion && cruises >= 1
+        && in.remaining() >= arrayBytesPerStation * static_cast<int64_t>(n)
+        && allocateArrays(n, collection->dataVarCount()) && readBody(in, cruises);
     if (!usable) {
         // A foreign, short or empty file is never half used: it goes and is rebuilt.
         clear();
@@ -317,36 +376,34 @@ int PCollectionInventory::read(const QString& path)
     return cruiseCount();
 }
 
-bool PCollectionInventory::readBody(QDataStream& in, int32_t cruises)
+bool PCollectionInventory::readBody(ByteCursor& in, int32_t cruises)
 {
-    bool hasAccessionNumbers = false;
-    in >> storageState >> sortingState >> hasAccessionNumbers;
-    summaryCruiseInfo.reset(new QELCruiseInfo(owner, in));
-    if (in.status() != QDataStream::Ok || summaryCruiseInfo->variableCount() != vHeld)
+    in.read(storageState);
+    in.read(sortingState);
+    const bool hasAccessionNumbers = in.take<uint8_t>() != 0;
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
+    if (!in.ok() || !summaryCruiseInfo->implementation()->read(in) || summaryCruiseInfo->variableCount() != vHeld)
         return false;
     for (int32_t c = 0; c < cruises; ++c) {
         QString label;
-        in >> label;
-        if (in.status() != QDataStream::Ok || cruiseMap.contains(label))
+        if (!readString(in, label) || cruiseMap.contains(label))
             return false;
-        QELCruiseInfo* info = new QELCruiseInfo(owner, in);
+        QELCruiseInfo* info = new QELCruiseInfo(owner);
         cruiseMap.insert(label, info);
-        if (in.status() != QDataStream::Ok || info->variableCount() != vHeld || info->cruiseID() < 0)
+        if (!info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
             return false;
         maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
     }
     if (!readArray(in, cruiseIdData) || !readArray(in, longitudeData) || !readArray(in, latitudeData)
         || !readArray(in, gregorianDayData) || !readArray(in, dayTimeData) || !readArray(in, sampleCountData))
         return false;
-    for (QBitArray& bits : availabilityData) {
-        in >> bits;
-        if (in.status() != QDataStream::Ok || bits.size() != nHeld)
+    for (QBitArray& bits : availabilityData)
+        if (!readBits(in, nHeld, bits))
             return false;
-    }
     if (hasAccessionNumbers && !readArray(in, accessionNumberData))
         return false;
     // Written for another station count, or something follows: not this collection's inventory.
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    if (in.remaining() != 0)
         return false;
     for (int32_t id : cruiseIdData)
         if (id < 0 || id > maxCruiseId)
@@ -358,7 +415,7 @@ int PCollectionInventory::write(const QString& path)
 {
     QSaveFile file(path);
     if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
-        return cruiseCount();
+        return -1;
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setVersion(QEL::STREAMVERSION);
@@ -382,8 +439,9 @@ int PCollectionInventory::write(const QString& path)
         out << bits;
     if (hasAccessionNumbers)
         writeArray(out, accessionNumberData);
-    if (out.status() == QDataStream::Ok && file.commit())
-        modified = false;
+    if (out.status() != QDataStream::Ok || !file.commit())
+        return -1;
+    modified = false;
     return cruiseCount();
 }
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class QDataStream;
+class ByteCursor;
 class QELCollection;
 class QELCollectionInventory;
 class QELCruiseInfo;
@@ -63,7 +63,8 @@ public:
     // Replaces the inventory by the file's content; 0 cruises for a missing, stale, foreign,
     // short or otherwise unusable file (which is deleted unless it could not be opened).
     int read(const QString& path);
-    // Through a temporary file and a rename; modified stays set on failure.
+    // Through a temporary file and a rename; the cruise count, or -1 (modified left set) when
+    // the file could not be written.
     int write(const QString& path);
     void clear();
     // False (inventory cleared) when memory cannot be had.
@@ -88,6 +89,9 @@ public:
     void setAccessionNumber(int s, uint32_t a) { accessionNumberData[static_cast<size_t>(s)] = a; }
     void setAvailability(int varID, int s, bool on) { availabilityData[static_cast<size_t>(varID)].setBit(s, on); }
     double longitude(int s) const;
+    // Whether a station position goes into the arrays and the cruise domains; a present one is
+    // brought into range as the arrays take it (longitude -360 .. 360, latitude -90 .. 90).
+    static bool isUsablePosition(double& lon, double& lat);
     double latitude(int s) const;
 
     // The station's time of day, missDayTime without hour or minute.
@@ -138,7 +142,7 @@ public:
     int32_t maxCruiseId = -1;
 
 private:
-    bool readBody(QDataStream& in, int32_t cruiseCount);
+    bool readBody(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
     // A record of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;

@@ -7,19 +7,32 @@
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
 #include "maps/GeoHelpers.h"
+#include "util/ByteCursor.h"
 #include "util/Calendar.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double miss = -1e10;
 
 // Meta values by mandatory position.
 enum MetaPos { LonPos = 3, LatPos = 4 };
+
+// Counts read from damaged records may be anything: sums stop at the ends of the 32-bit fields.
+void addClamped(int32_t& sum, int64_t add)
+{
+    sum = static_cast<int32_t>(std::clamp<int64_t>(int64_t(sum) + add, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
+
+// Fixed part of the stream form: seven int32, the six domain values and the count of per-variable counts.
+constexpr int fixedStreamBytes = 7 * 4 + 6 * 8 + 4;
 } // namespace
 
 PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory) : owner(owner), inventory(inventory)
@@ -38,7 +51,7 @@ void PCruiseInfo::addStation(QELStation* station, int s)
 {
     if (!station)
         return;
-    ++stationCount;
+    addClamped(stationCount, 1);
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);
     // The station's entries of the inventory arrays are filled on the way.
@@ -64,20 +77,19 @@ void PCruiseInfo::addStation(QELStation* station, int s)
 
     double lon = station->metaValue(LonPos);
     double lat = station->metaValue(LatPos);
-    if (lon != miss && lat != miss) {
-        validateCoordinates(lon, lat);
+    if (PCollectionInventory::isUsablePosition(lon, lat)) {
         nativeMapDomain.append(lon, lat);
         if (inv)
             inv->setPosition(s, lon, lat);
     }
 
-    sampleCount += station->sampleCount();
+    addClamped(sampleCount, station->sampleCount());
     if (inv)
         inv->setSampleCount(s, station->sampleCount());
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
     for (size_t i = 0; i < dataCounts.size(); ++i) {
         const int count = storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
-        dataCounts[i] += count;
+        addClamped(dataCounts[i], count);
         if (inv && static_cast<int>(i) < inv->variablesHeld())
             inv->setAvailability(static_cast<int>(i), s, count >= 1);
     }
@@ -87,11 +99,11 @@ int PCruiseInfo::removeStation(QELStation* station)
 {
     if (!station)
         return stationCount;
-    --stationCount;
-    sampleCount -= station->sampleCount();
+    addClamped(stationCount, -1);
+    addClamped(sampleCount, -int64_t(station->sampleCount()));
     const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
     for (size_t i = 0; i < dataCounts.size(); ++i)
-        dataCounts[i] -= storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+        addClamped(dataCounts[i], storage ? -int64_t(station->dataCount(storage->dataVar(static_cast<int>(i)))) : 0);
     return stationCount;
 }
 
@@ -99,12 +111,12 @@ void PCruiseInfo::addCruise(const PCruiseInfo* other)
 {
     if (!other)
         return;
-    stationCount += other->stationCount;
-    sampleCount += other->sampleCount;
+    addClamped(stationCount, other->stationCount);
+    addClamped(sampleCount, other->sampleCount);
     if (dataCounts.empty())
         dataCounts.assign(other->dataCounts.size(), 0);
     for (size_t i = 0; i < dataCounts.size() && i < other->dataCounts.size(); ++i)
-        dataCounts[i] += other->dataCounts[i];
+        addClamped(dataCounts[i], other->dataCounts[i]);
     if (other->minStationID != noMin)
         minStationID = std::min(minStationID, other->minStationID);
     if (other->maxStationID != noMax)
@@ -118,9 +130,9 @@ void PCruiseInfo::addCruise(const PCruiseInfo* other)
 
 void PCruiseInfo::changeSampleInfo(int sampleDiff, const std::vector<int32_t>& countDiffs)
 {
-    sampleCount += sampleDiff;
+    addClamped(sampleCount, sampleDiff);
     for (size_t i = 0; i < dataCounts.size() && i < countDiffs.size(); ++i)
-        dataCounts[i] += countDiffs[i];
+        addClamped(dataCounts[i], countDiffs[i]);
 }
 
 void PCruiseInfo::applyOrderChange(int s)
@@ -169,8 +181,7 @@ void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, d
     if (!inv || !inv->holds(s))
         return;
     inv->setSampleCount(s, samples);
-    if (lon != miss && lat != miss) {
-        validateCoordinates(lon, lat);
+    if (PCollectionInventory::isUsablePosition(lon, lat)) {
         if (lon < 0)
             lon += 360;
         nativeMapDomain.append(lon, lat);
@@ -183,18 +194,51 @@ void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, d
     }
 }
 
+bool PCruiseInfo::readFixedPart(ByteCursor& in, uint32_t& countCount)
+{
+    int32_t fields[7];
+    double v[6];
+    for (int32_t& f : fields)
+        in.read(f);
+    for (double& x : v)
+        in.read(x);
+    in.read(countCount);
+    if (!in.ok())
+        return false;
+    cruiseID = fields[0];
+    stationCount = fields[1];
+    sampleCount = fields[2];
+    minStationID = fields[3];
+    maxStationID = fields[4];
+    minGregorianDay = fields[5];
+    maxGregorianDay = fields[6];
+    nativeMapDomain.setDomainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
+    return true;
+}
+
+bool PCruiseInfo::read(ByteCursor& in)
+{
+    uint32_t n = 0;
+    // The count comes from the file: the counts it names must be there before they are sized.
+    if (!readFixedPart(in, n) || n > in.remaining() / 4)
+        return false;
+    dataCounts.assign(n, 0);
+    for (int32_t& c : dataCounts)
+        in.read(c);
+    return in.ok();
+}
+
 void PCruiseInfo::read(QDataStream& in)
 {
-    in >> cruiseID >> stationCount >> sampleCount >> minStationID >> maxStationID >> minGregorianDay >> maxGregorianDay;
-    double v[6];
-    for (double& x : v)
-        in >> x;
-    quint32 n = 0;
-    in >> n;
-    if (in.status() != QDataStream::Ok)
+    char fixed[fixedStreamBytes];
+    const bool swapped = (in.byteOrder() == QDataStream::BigEndian) != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+    ByteCursor cursor(fixed, in.readRawData(fixed, fixedStreamBytes), swapped);
+    uint32_t n = 0;
+    if (!readFixedPart(cursor, n)) {
+        in.setStatus(QDataStream::ReadPastEnd);
         return;
-    nativeMapDomain.setDomainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
-    // The count comes from the file: grow only by what was actually read.
+    }
+    // Grown only by what was actually read.
     dataCounts.clear();
     for (quint32 i = 0; i < n; ++i) {
         qint32 c = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+class ByteCursor;
 class QELCollectionInventory;
 class QELCruiseInfo;
 class QELStation;
@@ -47,6 +48,8 @@ public:
     // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
     // read leaves the stream's status to tell a short or foreign record.
     void read(QDataStream& in);
+    // The same from the file's bytes; false when they end early (the record is then not to be used).
+    bool read(ByteCursor& in);
     void write(QDataStream& out) const;
     // One listing line without its line end, in the local 8-bit encoding.
     void writeASCII(FILE* f) const;
@@ -62,4 +65,8 @@ public:
     QELMapDomain nativeMapDomain;
     QELCruiseInfo* owner;
     QELCollectionInventory* inventory;
+
+private:
+    // Every field before the per-variable counts, and their number; nothing is set when short.
+    bool readFixedPart(ByteCursor& in, uint32_t& countCount);
 };

@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collection/QELStation.h"
 #include "collection/RecordFiles.h"
+#include "collection/StationRecords.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
 #include "util/RConfig.h"
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +95,19 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
         return false;
     }
     return true;
+}
+
+// Data offset, value count and, with samples, the sample count (the first variable's count) of a
+// header record in the machine's byte order; false when the record is short or names a negative place.
+bool recordFields(const char* record, int size, bool withSamples, int32_t& offset, int32_t& n, int16_t& samples)
+{
+    ByteCursor cursor(record, size);
+    cursor.seek(PGenCollection::dataOffsetField);
+    cursor.read(offset);
+    cursor.read(n);
+    if (withSamples)
+        cursor.read(samples);
+    return cursor.ok() && offset >= 0 && n >= 0;
 }
 
 // The station count of a description file; -1 when it cannot be read.
@@ -322,6 +337,11 @@ QEL::AccessMode PGenCollection::openCol(QEL::AccessMode mode)
 {
     if (loadCollectionFile() != QEL::NoErr || !reopenFiles(mode))
         return QEL::NoAccess;
+    // The description's count sizes the inventory and every record read: the header file must hold it.
+    if (nStations > 0 && !recordsFit(nStations, headerOffset, headerRecordSize, openFileSize(headerFile))) {
+        closeFiles();
+        return QEL::NoAccess;
+    }
     lastHeaderRead = 0;
     stateBits |= Open;
     return mode;
@@ -363,6 +383,7 @@ void PGenCollection::closeFiles()
         std::fclose(headerFile);
     dataFile = headerFile = nullptr;
     lastHeaderRead = -1;
+    dataFileBytes = 0;
 }
 
 void PGenCollection::close()
@@ -438,10 +459,9 @@ QEL::Status PGenCollection::readMetaData(int id, PStation* station)
     const QEL::Status status = readMetaDataGeneric(id, record, false);
     if (status != QEL::NoErr)
         return status;
-    const int32_t n = loadUnaligned<int32_t>(record + valueCountField);
-    const int32_t s = dataVars.isEmpty() ? 0 : loadUnaligned<int16_t>(record + countsOffset);
-    const int32_t offset = loadUnaligned<int32_t>(record + dataOffsetField);
-    if (n < 0 || n > INT32_MAX / 4 || s < 0 || offset < 0)
+    int32_t offset = -1, n = -1;
+    int16_t s = 0;
+    if (!recordFields(record, headerRecordSize, !dataVars.isEmpty(), offset, n, s) || n > INT32_MAX / 4 || s < 0)
         return QEL::CollReadErr;
     setDataRecordProperties(station, offset, static_cast<uint32_t>(n), 4 * static_cast<uint32_t>(n), s, 0, 0);
     return QEL::NoErr;
@@ -454,16 +474,27 @@ QEL::Status PGenCollection::readData(PStation* station)
     RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
     stationMemAreas(station, &raw, &qf);
-    const int s = station->sampleCount();
-    const int n = static_cast<int>(station->qfByteCount());
-    if (s < 0 || n < 0)
+    // Both counts come from the header record: checked against the data file before memory is taken.
+    const int64_t samples = station->sampleCount();
+    const int64_t values64 = station->qfByteCount();
+    if (samples < 0 || values64 < 0 || 4 * values64 > INT_MAX || values64 + samples > INT_MAX)
         return QEL::CollReadErr;
-    char* values = raw->request(std::max(4 * n, 1));
-    char* flags = qf->request(std::max(n + s, 1));
-    if (!values || !flags)
-        return QEL::OutOfMemory;
+    const int s = static_cast<int>(samples);
+    const int n = static_cast<int>(values64);
+    char* values = nullptr;
+    char* flags = nullptr;
     {
         QMutexLocker locker(&dataFileMutex);
+        if (!fitsWithin(station->dataOffset(), 5 * values64, dataFileBytes)) {
+            // Asked again only for a record beyond the size seen: the file grows by appends.
+            dataFileBytes = openFileSize(dataFile);
+            if (!fitsWithin(station->dataOffset(), 5 * values64, dataFileBytes))
+                return QEL::CollReadErr;
+        }
+        values = raw->request(std::max(4 * n, 1));
+        flags = qf->request(std::max(n + s, 1));
+        if (!values || !flags)
+            return QEL::OutOfMemory;
         if (!RecordFiles::seekTo(dataFile, station->dataOffset())
             || std::fread(values, 1, static_cast<size_t>(4 * n), dataFile) != static_cast<size_t>(4 * n)
             || std::fread(flags, 1, static_cast<size_t>(n), dataFile) != static_cast<size_t>(n))
@@ -509,8 +540,7 @@ int PGenCollection::doubleDataFromRaw(PStation* station, const QELVariable* var,
 {
     if (!station || !var || !doubles || station->sampleCount() <= 0)
         return QEL::BadParameter;
-    const char* raw = station->rawDataArea().regionAddress(var->varID());
-    if (!raw || !DataValues::doubleDataFromRaw(doubles, raw, type, station->sampleCount()))
+    if (!doublesFromRegion(station->rawDataArea(), var->varID(), type, station->sampleCount(), doubles))
         return QEL::BadParameter;
     return QEL::NoErr;
 }
@@ -578,9 +608,12 @@ QEL::Status PGenCollection::readHeaderFields(int id, int64_t& dataOffset, int32_
     const QEL::Status status = readMetaDataGeneric(id, record, true);
     if (status != QEL::NoErr)
         return status;
-    dataOffset = loadUnaligned<int32_t>(record + dataOffsetField);
-    valueCount = loadUnaligned<int32_t>(record + valueCountField);
-    return dataOffset < 0 || valueCount < 0 ? QEL::CollReadErr : QEL::NoErr;
+    int32_t offset = -1;
+    int16_t samples = 0;
+    if (!recordFields(record, headerRecordSize, false, offset, valueCount, samples))
+        return QEL::CollReadErr;
+    dataOffset = offset;
+    return QEL::NoErr;
 }
 
 QEL::Status PGenCollection::recordEnd(int id, int64_t& end)

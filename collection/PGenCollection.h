@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 
 class RProgress;
@@ -163,6 +164,8 @@ private:
     FILE* headerFile = nullptr;
     FILE* dataFile = nullptr;
     int lastHeaderRead = -1;
+    // Size of the data file when a record was last checked against it; under dataFileMutex.
+    int64_t dataFileBytes = 0;
     // Appended stations not yet counted in the description file.
     bool countChanged = false;
     QElapsedTimer countWritten;

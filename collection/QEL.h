@@ -78,6 +78,8 @@ constexpr int STREAMVERSION = 10;
 // name; dflt is returned for a name that is no enumerator.
 template<typename Enum> QString enumName(Enum value);
 template<typename Enum> Enum enumValue(const QString& name, Enum dflt);
+// The same look-up without a default: false, value unchanged, for a name that is no enumerator.
+template<typename Enum> bool lookUpEnum(const QString& name, Enum& value);
 } // namespace QEL
 
 // Storage format of a collection; PCollection::formatAsString gives its text form.
@@ -90,9 +92,17 @@ template<typename Enum> QString QEL::enumName(Enum value)
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
 
-template<typename Enum> Enum QEL::enumValue(const QString& name, Enum dflt)
+template<typename Enum> bool QEL::lookUpEnum(const QString& name, Enum& value)
 {
     bool ok = false;
     const int v = QMetaEnum::fromType<Enum>().keyToValue(name.trimmed().toLatin1().constData(), &ok);
-    return ok ? static_cast<Enum>(v) : dflt;
+    if (ok)
+        value = static_cast<Enum>(v);
+    return ok;
+}
+
+template<typename Enum> Enum QEL::enumValue(const QString& name, Enum dflt)
+{
+    lookUpEnum(name, dflt);
+    return dflt;
 }

@@ -28,6 +28,7 @@ public:
     // Reports one step every 5000 stations of a rebuild of more than 5000 stations.
     int load(RProgress* progress);
     int read(const QString& path);
+    // The cruise count; -1 when the file could not be written.
     int write(const QString& path);
     void clear();
     bool isLoaded() const;

@@ -11,6 +11,14 @@ namespace {
 
 double form360(double lon)
 {
+    // Beyond one turn a single shift leaves the value outside the convention; fmod folds any
+    // finite longitude in one step (adding 360 to -8e18 changes nothing).
+    if (lon < -360 || lon > 720) {
+        lon = std::fmod(lon, 360.0);
+        if (lon < 0)
+            lon += 360;
+        return lon;
+    }
     if (lon < 0)
         lon += 360;
     if (lon > 360)
@@ -73,7 +81,7 @@ public:
 
     void appendPosition(double lon, double lat)
     {
-        if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
+        if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE || !std::isfinite(lon) || !std::isfinite(lat))
             return;
         widenLongitude(lon);
         widenLatitude(lat);
@@ -83,15 +91,15 @@ public:
     {
         if (west == QEL::missDOUBLE || east == QEL::missDOUBLE || !std::isfinite(west) || !std::isfinite(east))
             return;
-        // Sampling every degree registers a box across 0 or 180 correctly in both conventions; sampling
-        // stops after two turns so that an absurd east cannot run without end.
-        const double stop = std::min(east, west + 720);
-        double a = west;
-        do {
-            appendPosition(a, s);
-            appendPosition(a, n);
-            a += 1;
-        } while (a < stop);
+        // Sampling every degree registers a box across 0 or 180 correctly in both conventions. The steps
+        // are counted, not added up: at |west| >= 2^53 adding 1 leaves west unchanged, and sampling stops
+        // after two turns so that an absurd east cannot run without end either.
+        const double width = std::min(east - west, 720.0);
+        const int steps = width > 0 ? static_cast<int>(std::ceil(width)) : 1;
+        for (int i = 0; i < steps; ++i) {
+            appendPosition(west + i, s);
+            appendPosition(west + i, n);
+        }
         appendPosition(east, s);
         appendPosition(east, n);
     }

@@ -151,15 +151,23 @@ bool RMemArea::growFor(int n)
 {
     if (n < 0)
         return false;
-    if (static_cast<int64_t>(usedSize) + n <= blockSize)
+    const int64_t need = static_cast<int64_t>(usedSize) + n;
+    if (need <= blockSize)
         return block != nullptr;
-    const int64_t k = blockSize < n ? 3 : 5;
-    const int64_t bySteps = static_cast<int64_t>(usedSize) + k * n;
-    const int64_t byRatio = static_cast<int64_t>(blockSize * 1.25);
-    const int64_t newSize = std::max(bySteps, byRatio);
-    if (newSize > INT_MAX)
+    if (need > INT_MAX)
         return false;
+    // The room beyond the need is k - 1 further requests, but no more than a quarter of the need
+    // (at least one MiB): tripling a big request would take three times the memory it asks for.
+    const int64_t k = blockSize < n ? 3 : 5;
+    const int64_t headroom = std::min((k - 1) * n, std::max(need / 4, maxPlainHeadroom));
+    const int64_t byRatio = static_cast<int64_t>(blockSize * 1.25);
+    int64_t newSize = std::min<int64_t>(std::max(need + headroom, byRatio), INT_MAX);
     char* grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(newSize)));
+    // Memory too short for the room may still hold the need itself.
+    if (!grown && newSize > need) {
+        newSize = need;
+        grown = static_cast<char*>(std::realloc(block, static_cast<size_t>(newSize)));
+    }
     if (!grown)
         return false;
     block = grown;

@@ -48,6 +48,11 @@ public:
     // Byte length of the index's region, -1 when it has none.
     int regionLength(int index) const;
 
+    // Growth leaves room for further requests: k - 1 more of the same size (k is 3 when the block is
+    // smaller than the request, else 5), at least a quarter more block; the room beyond the need is at
+    // most a quarter of the need or this many bytes, whichever is larger.
+    static constexpr int64_t maxPlainHeadroom = 1 << 20;
+
 private:
     // A region record: offset in the low 32 bits, length in the high 32 bits; negative is none.
     static int64_t makeRecord(int offset, int n);

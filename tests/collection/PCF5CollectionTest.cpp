@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "TestFiles.h"
@@ -238,6 +240,48 @@ TEST_F(CF5Test, grownStationMovesToTheEndAndShrunkStationKeepsItsPlace)
     EXPECT_EQ(st.dataCount(coll->dataVar(1)), 0);
 }
 
+TEST_F(CF5Test, threadsReadingInOrderEachGetTheirOwnStations)
+{
+    // Both readers walk the collection in order from different places, so each keeps using the
+    // sequential shortcut while the other moves the file.
+    auto coll = makeCollection();
+    constexpr int count = 40;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray label = "S" + QByteArray::number(i);
+        const std::vector<double> depth(static_cast<size_t>(1 + i % 5), double(i));
+        ASSERT_EQ(write(*coll, {"CR1", label.constData(), 1, 1, depth, {}, {}}, -1), QEL::NoErr);
+    }
+    coll->close();
+    ASSERT_EQ(coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    std::atomic<int> wrong {0};
+    std::atomic<int> failed {0};
+    const auto reader = [&](int start) {
+        PStation st(nullptr, coll.get());
+        if (st.setupStorage(16) != QEL::NoErr) {
+            ++failed;
+            return;
+        }
+        for (int k = 0; k < 150 * count; ++k) {
+            const int id = (start + k) % count;
+            const bool withData = k % 3 == 0;
+            if ((withData ? st.readData(id) : st.readMetaData(id)) != QEL::NoErr) {
+                ++failed;
+                continue;
+            }
+            if (st.metaStringValue(coll->metaVar(1)) != "S" + QString::number(id) || st.sampleCount() != 1 + id % 5)
+                ++wrong;
+            else if (withData && st.data(coll->dataVar(0), false)[0] != id)
+                ++wrong;
+        }
+    };
+    std::thread first(reader, 0);
+    std::thread second(reader, count / 2);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed, 0);
+}
+
 TEST_F(CF5Test, deletedStationsCloseTheGapInOrder)
 {
     auto coll = makeCollection();
@@ -411,6 +455,17 @@ TEST_F(CF5Test, unreadableDescriptionsLeaveTheVariablesEmpty)
         {"PrimaryVariableIndex = 1\n", "", QEL::CollReadErr},
         {"PrimaryVariableIndex = 1\nSampleQualityFlagSchema = QEL\n", "CollectionFormat = QELCF6\n", QEL::CollReadErr},
         {"NumberOfVariables = 3\n", "", QEL::CollReadErr},
+        // A value type that is no enumerator has no byte size.
+        {"Temperature;degC;FLOAT;", "Temperature;degC;FLOATX;", QEL::CollReadErr},
+        {"Longitude;degrees_east;FLOAT;", "Longitude;degrees_east;;", QEL::CollReadErr},
+        // So has an entry the counts name but the file lacks.
+        {"NumberOfMetaVariables = 5", "NumberOfMetaVariables = 6", QEL::CollReadErr},
+        // A text needs room for its end byte; the last one of the record would be read past.
+        {"0005 = Max Depth;m;FLOAT;4;1;0;QEL;METAPRIMVARMAX;", "0005 = Station;;TEXT;MBER;", QEL::CollReadErr},
+        {"Cruise;;TEXT;8;", "Cruise;;TEXT;-3;", QEL::CollReadErr},
+        // A record beyond int offsets, and counts that alone are.
+        {"Cruise;;TEXT;8;", "Cruise;;TEXT;2147483600;", QEL::CollReadErr},
+        {"NumberOfVariables = 3", "NumberOfVariables = 2000000000", QEL::CollReadErr},
     };
     for (const auto& c : cases) {
         writeFile(path, QByteArray(description).replace(c.replace, c.with));
@@ -423,6 +478,23 @@ TEST_F(CF5Test, unreadableDescriptionsLeaveTheVariablesEmpty)
     PCF5Collection missing(path);
     EXPECT_EQ(missing.readCollectionFile(nullptr), QEL::FileOpenErr);
 }
+TEST_F(CF5Test, dataVariablesReadBackAsStoredOnesWhateverTheirTypeField)
+{
+    // The writer stores every data variable as BASIC; reading must not keep another type.
+    for (const char* type : {"METACRUISE", "DERIVED", "METADRVD", "NOSUCHTYPE"}) {
+        writeFile(path,
+                  QByteArray(description)
+                      .replace("0002 = Temperature;degC;FLOAT;4;3;0;QEL;BASIC;",
+                               QByteArray("0002 = Temperature;degC;FLOAT;4;3;0;QEL;") + type + ";"));
+        PCF5Collection coll(path);
+        ASSERT_EQ(coll.loadCollectionFile(), QEL::NoErr) << type;
+        ASSERT_EQ(coll.dataVarCount(), 3);
+        EXPECT_EQ(coll.dataVar(1)->type(), V::BASIC) << type;
+        ASSERT_EQ(coll.writeCollectionFile(), QEL::NoErr);
+        EXPECT_EQ(fileBytesOrMissing(path), QByteArray(description)) << type;
+    }
+}
+
 TEST_F(CF5Test, stationTypeAndHour24AreMendedBeforeWriting)
 {
     PCF5Collection coll(path);

@@ -4,6 +4,7 @@
 #include "collection/RCollectionInventory.h"
 #include "util/Calendar.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -275,4 +276,62 @@ TEST(QELCollectionInventory, StorageMakesAndLoadsOneWhileOpen)
 
     c.handle->close();
     EXPECT_EQ(c.handle->collectionInventory(), nullptr);
+}
+
+TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStopAtTheLimit)
+{
+    // Values no write check would let through, as a damaged or foreign file holds them.
+    std::vector<StationSpec> stations = dfltStations();
+    stations[1].lon = 5000;
+    stations[1].hour = 32000;
+    stations[4].hour = 1;
+    stations[4].minute = 1;
+    stations[4].second = 1e30;
+    stations[6].year = 2147483000;
+    stations[6].month = 1;
+    stations[6].day = 1;
+    InventoryCollection c(stations);
+    ASSERT_TRUE(c.opened);
+    c.handle->close();
+    // Sample counts of two stations of one cruise whose sum passes the 32-bit field.
+    const QString metadata = c.handle->baseDir() + "metadata";
+    QByteArray bytes = fileBytes(metadata);
+    const int recordSize = (bytes.size() - 10) / 7;
+    for (int s : {0, 2})
+        bytes.replace(10 + s * recordSize + 16, 4, le32(2000000000));
+    writeFile(metadata, bytes);
+    ASSERT_EQ(c.handle->open(QEL::ReadWrite), QEL::NoErr);
+
+    QELCollectionInventory inv(c.handle.get());
+    ASSERT_EQ(inv.load(), 3);
+    EXPECT_EQ(inv.longitude(1), miss);
+    EXPECT_EQ(inv.latitude(1), miss);
+    EXPECT_NEAR(inv.cruiseInfo("M45")->nativeMapDomain().westLongitude(), 12.5, 1e-9);
+    EXPECT_NEAR(inv.cruiseInfo("M45")->nativeMapDomain().eastLongitude(), 12.5, 1e-9);
+    EXPECT_EQ(inv.dayTimeData()[1], -32768);
+    EXPECT_EQ(inv.dayTimeData()[4], -32768);
+    EXPECT_EQ(inv.gregorianDayData()[6], QEL::missINT32);
+    EXPECT_EQ(inv.dayTimeData()[0], 12 * 600 + 30 * 10 + 2);
+    EXPECT_EQ(inv.cruiseInfo("AR07")->sampleCount(), 2147483647);
+    EXPECT_EQ(inv.summaryCruiseInfo()->sampleCount(), 2147483647);
+    EXPECT_EQ(inv.cruiseInfo("M45")->sampleCount(), 2 + 3);
+}
+
+TEST(QELCollectionInventory, AWriteThatCannotBeCommittedReportsFailure)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    QELCollectionInventory inv(c.handle.get());
+    ASSERT_EQ(inv.load(), 3);
+    PCollectionInventory* p = inv.implementation();
+    // A folder where the file must go, and a folder that does not exist.
+    const QString folder = c.dir.path() + "/taken";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {folder, c.dir.path() + "/no/such/folder/inventory"}) {
+        p->modified = true;
+        EXPECT_EQ(p->write(path), -1) << path.toStdString();
+        EXPECT_TRUE(p->modified);
+    }
+    EXPECT_EQ(p->write(c.dir.path() + "/copy.inventory"), 3);
+    EXPECT_FALSE(p->modified);
 }

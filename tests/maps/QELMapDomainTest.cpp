@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -229,4 +230,50 @@ TEST(QELMapDomain, RangeTexts)
         EXPECT_EQ(m.longitudeRangeString(c.decimals), c.lonText);
         EXPECT_EQ(m.latitudeRangeString(c.decimals), c.latText);
     }
+}
+
+TEST(QELMapDomain, LongitudesBeyondOneTurnAreFoldedAndNonFiniteOnesSkipped)
+{
+    // Once |lon| >= 2^53 adding a turn changes nothing; each limit must still land in its convention.
+    struct
+    {
+        double lon;
+        double in360, in180;
+    } cases[] = {
+        {-8e18, 280, -80},
+        {-8e18 - 4096, 144, 144},
+        {1e300, 0, 0},
+        {725, 5, 5},
+        {-725, 355, -5},
+        // one turn is still shifted once, as before
+        {-360, 0, 0},
+        {360, 360, 0},
+        {540, 180, -180},
+    };
+    for (const auto& c : cases) {
+        const QELMapDomain m = fromPositions({{c.lon, 1}});
+        const auto v = values(m);
+        EXPECT_DOUBLE_EQ(v[0], c.in360) << c.lon;
+        EXPECT_DOUBLE_EQ(v[1], c.in180) << c.lon;
+        ASSERT_GE(v[0], 0) << c.lon;
+        ASSERT_LE(v[0], 360) << c.lon;
+        ASSERT_GE(v[1], -180) << c.lon;
+        ASSERT_LT(v[1], 180) << c.lon;
+    }
+
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    for (const Pos& p : std::vector<Pos> {{nan, 0}, {0, nan}, {inf, 0}, {-inf, 0}, {0, inf}})
+        EXPECT_TRUE(fromPositions({p}).isEmpty()) << p.lon << " " << p.lat;
+
+    // Merging such a domain, or a box at such a west, ends and keeps the limits in range.
+    QELMapDomain summary;
+    summary.append(fromPositions({{-8e18, 0}, {10, 5}}));
+    summary.append(-8e18, 10, 0, 5);
+    summary.append(-8e18, -8e18 + 4096, 0, 5);
+    const auto v = values(summary);
+    EXPECT_GE(v[0], 0);
+    EXPECT_LE(v[2], 360);
+    EXPECT_GE(v[1], -180);
+    EXPECT_LT(v[3], 180);
 }

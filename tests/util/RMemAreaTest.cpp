@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 TEST(RMemArea, RequestsAndReleases)
@@ -72,6 +73,10 @@ TEST(RMemArea, GrowthAndPlacement)
         {90, 200, 690}, // max(90 + 3 * 200, 125)
         {95, 6, 125}, // the 1.25 ratio wins
         {90, 10, 100}, // fits exactly: no growth
+        // A big request is not tripled: the room beyond it is a quarter of the need, at least 1 MiB.
+        {0, 40 << 20, 50 << 20},
+        {0, 2 << 20, 3 << 20},
+        {90, 1 << 20, 90 + (2 << 20)},
     };
     for (const auto& c : cases) {
         RMemArea area(100, 0);
@@ -101,6 +106,23 @@ TEST(RMemArea, GrowthAndPlacement)
     EXPECT_EQ(area.regionAddress(1), area.blockAddress() + 60);
     EXPECT_EQ(area.usedBytes(), 0);
     EXPECT_EQ(area.lastRequestIndex(), QEL::missINT32);
+}
+
+TEST(RMemArea, RequestsWhoseTripleWouldPassTheSizeLimitStillSucceed)
+{
+    // Three times 720 MiB is beyond the largest block; 720 MiB itself is not.
+    const int n = 720 << 20;
+    RMemArea area(100, 0);
+    char* region = area.request(3, n);
+    ASSERT_NE(region, nullptr);
+    EXPECT_GE(area.allocatedBytes(), n);
+    EXPECT_LE(area.allocatedBytes(), n + n / 4);
+    region[n - 1] = 'z';
+    EXPECT_EQ(area.regionLength(3), n);
+
+    // A request past the largest block fails and keeps what the arena holds.
+    EXPECT_EQ(area.request(4, INT_MAX - n + 1), nullptr);
+    EXPECT_EQ(area.regionAddress(3)[n - 1], 'z');
 }
 
 TEST(RMemArea, CopiesAreDeep)
