@@ -177,7 +177,8 @@ TEST(DataValues, TextFieldsReadAsNumbersWithinTheirSize)
         std::vector<char> field(c.bytes, c.bytes + std::min<size_t>(std::strlen(c.bytes), c.textLength));
         field.resize(c.textLength, 0);
         const std::unique_ptr<char[]> exact(new char[std::max(c.textLength, 1)]);
-        std::memcpy(exact.get(), field.data(), field.size());
+        if (!field.empty())
+            std::memcpy(exact.get(), field.data(), field.size());
         EXPECT_EQ(DataValues::toDoubleValue(exact.get(), VT::TEXT, c.textLength), c.expected);
     }
     const char texts[12] = {0, 'x', 0, 0, 'a', 'b', 'c', 'd', 0, 0, 0, 0};

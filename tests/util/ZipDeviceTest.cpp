@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <unistd.h>
 
 static void PrintTo(const QStringList& list, std::ostream* os)
@@ -49,7 +51,7 @@ QByteArray patterned(int size)
 {
     QByteArray data(size, '\0');
     for (int i = 0; i < size; ++i)
-        data[i] = char((i * 7919) >> 5);
+        data[i] = char((static_cast<uint32_t>(i) * 7919u) >> 5);
     return data;
 }
 
