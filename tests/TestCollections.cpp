@@ -169,4 +169,18 @@ void setMetaValues(QELStation& station, std::initializer_list<std::pair<V::VarTy
         station.setMetaValue(type, value, '0');
 }
 
+void setPositionAndTime(QELStation& station, double lon, double lat, double year, double month, double day,
+                        double hour, double minute, double second, double accession)
+{
+    setMetaValues(station, {{V::METALONGITUDE, lon},
+                            {V::METALATITUDE, lat},
+                            {V::METAYEAR, year},
+                            {V::METAMONTH, month},
+                            {V::METADAY, day},
+                            {V::METAHOUR, hour},
+                            {V::METAMINUTE, minute},
+                            {V::METASECOND, second},
+                            {V::METAACCESSIONNUMBER, accession}});
+}
+
 } // namespace testcoll

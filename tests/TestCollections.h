@@ -102,5 +102,8 @@ QEL::Status createCollection(const QString& path, CollectionFormat format, QList
 
 // Sets numeric meta values of a station, each with flag '0'.
 void setMetaValues(QELStation& station, std::initializer_list<std::pair<V::VarType, double>> values);
+// Sets position, date, time and accession number of a station, each with flag '0'.
+void setPositionAndTime(QELStation& station, double lon, double lat, double year, double month, double day,
+                        double hour, double minute, double second, double accession);
 
 } // namespace testcoll

@@ -94,15 +94,8 @@ public:
         st.initializeMetaVars();
         st.setMetaValue(V::METACRUISE, QString(spec.cruise), '0');
         st.setMetaValue(V::METASTATION, QStringLiteral("1"), '0');
-        testcoll::setMetaValues(st, {{V::METALONGITUDE, spec.lon},
-                                     {V::METALATITUDE, spec.lat},
-                                     {V::METAYEAR, spec.year},
-                                     {V::METAMONTH, spec.month},
-                                     {V::METADAY, spec.day},
-                                     {V::METAHOUR, spec.hour},
-                                     {V::METAMINUTE, spec.minute},
-                                     {V::METASECOND, spec.second},
-                                     {V::METAACCESSIONNUMBER, spec.accession}});
+        testcoll::setPositionAndTime(st, spec.lon, spec.lat, spec.year, spec.month, spec.day, spec.hour, spec.minute,
+                                     spec.second, spec.accession);
         setData(st, spec);
     }
 

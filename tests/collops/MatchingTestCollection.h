@@ -88,15 +88,8 @@ public:
         st.setMetaValue(V::METACRUISE, QString(spec.cruise), '0');
         st.setMetaValue(V::METASTATION, QString(spec.station), '0');
         st.setMetaValue(V::METATYPE, QString(spec.type), '0');
-        testcoll::setMetaValues(st, {{V::METALONGITUDE, spec.lon},
-                                     {V::METALATITUDE, spec.lat},
-                                     {V::METAYEAR, spec.year},
-                                     {V::METAMONTH, spec.month},
-                                     {V::METADAY, spec.day},
-                                     {V::METAHOUR, spec.hour},
-                                     {V::METAMINUTE, spec.minute},
-                                     {V::METASECOND, 0.0},
-                                     {V::METAACCESSIONNUMBER, double(accession)}});
+        testcoll::setPositionAndTime(st, spec.lon, spec.lat, spec.year, spec.month, spec.day, spec.hour, spec.minute, 0.0,
+                                     double(accession));
         if (coll->metaVar(V::METAEDMOCODE)) {
             st.setMetaValue(V::METAEDMOCODE, spec.edmo, '0');
             st.setMetaValue(V::METALOCALCDIID, QString(spec.cdi), '0');
