@@ -442,13 +442,14 @@ QELVarPtrList RCollection::dataVariablesFrom(const QString& path)
     for (int i = 1; i <= n; ++i) {
         const QStringList fields
             = config.getNonEmptyEntry(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))).split(QLatin1Char(';'));
-        // Fields read by position; an entry with fewer fields gets empty ones.
+        // Fields read by position; an entry with fewer fields gets empty ones. Unknown names are
+        // kept as values the enumerations can hold: -1 (BASIC) for the role, UNKNOWN for the value
+        // type and the QEL scheme, which a variable falls back to anyway.
         const QString comment = fields.mid(8).join(QLatin1Char(';'));
-        auto* v = new QELVariable(
-            fields.value(0), fields.value(1), QEL::enumValue(fields.value(7), static_cast<V::VarType>(-1)),
-            fields.value(4).trimmed().toInt(), QEL::enumValue(fields.value(2), static_cast<V::ValueType>(-1)),
-            fields.value(3).trimmed().toInt(),
-            QEL::enumValue(fields.value(6), static_cast<QELQualityFlagSet::QFSetID>(-1)));
+        auto* v = new QELVariable(fields.value(0), fields.value(1), QEL::enumValue(fields.value(7), V::BASIC),
+                                  fields.value(4).trimmed().toInt(), QEL::enumValue(fields.value(2), V::UNKNOWN),
+                                  fields.value(3).trimmed().toInt(),
+                                  QEL::enumValue(fields.value(6), QELQualityFlagSet::QEL));
         v->setErrorVarID(fields.value(5).trimmed().toInt() - 1);
         v->setComment(comment);
         vars.append(v);

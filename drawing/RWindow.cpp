@@ -11,9 +11,10 @@ RWindow::~RWindow()
 
 void RWindow::releaseProjector()
 {
-    if (projector && projector->projectionType(RProjector::X) != RProjector::GeographicMap)
+    if (ownsProjector)
         delete projector;
     projector = nullptr;
+    ownsProjector = false;
 }
 
 void RWindow::setGeographicMap(RGeographicMap* map)

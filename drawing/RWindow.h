@@ -13,7 +13,7 @@ public:
     explicit RWindow(RWindow* parent);
     RWindow(const RWindow&) = delete;
     RWindow& operator=(const RWindow&) = delete;
-    // Deletes its own projector, never a geographic map.
+    // Deletes its own projector; a borrowed geographic map is not touched, so the map may go first.
     ~RWindow();
 
     // Makes the map the window's projector (borrowed) and takes its domain as the projected domain.
@@ -23,6 +23,7 @@ public:
     void projectedFromPixel(double px, double py, double& x, double& y) const;
 
     RWindow* parent = nullptr;
+    // Borrowed unless the window made it itself.
     RProjector* projector = nullptr;
     // Projected domain of the plot area.
     double xMin = 0;
@@ -39,4 +40,7 @@ public:
 
 private:
     void releaseProjector();
+
+    // Ownership is recorded, not asked of the projector: a borrowed map may already be gone.
+    bool ownsProjector = false;
 };

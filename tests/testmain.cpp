@@ -5,6 +5,21 @@
 
 #include <clocale>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+
+// Built into the test programs so that a run started by hand, or by CTest's test discovery at
+// build time, checks the same way as the sanitizer preset's test run.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // Painting and widget code is tested headless.
@@ -12,7 +27,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Text is UTF-8 and numbers use "." whatever the machine's locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's offscreen platform never frees the screen and cursor it makes here.
+    __lsan_disable();
+#endif
     QApplication app(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

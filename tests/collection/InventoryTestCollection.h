@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestCollections.h"
 #include "TestFiles.h"
 
 namespace inventorytest {
@@ -61,30 +62,14 @@ public:
         if (!dir.isValid())
             return;
         path = dir.path() + "/Inv.qel";
-        {
-            const bool cf5 = format == Format::CF5;
-            QELCollection maker(path, cf5 ? QString(QELCollection::cf5TemplateText) : QString());
-            QList<QELVariable*> metas = {cf5 ? new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21)
-                                             : new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
-                                         new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
-                                         new V("Type", "", V::METATYPE, 0, V::TEXT, 3),
-                                         new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE),
-                                         new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE),
-                                         new V("Year", "", V::METAYEAR, 0, V::INTEGER),
-                                         new V("Month", "", V::METAMONTH, 0, V::SHORT),
-                                         new V("Day", "", V::METADAY, 0, V::SHORT),
-                                         new V("Hour", "", V::METAHOUR, 0, V::SHORT),
-                                         new V("Minute", "", V::METAMINUTE, 0, V::SHORT),
-                                         new V("Second", "", V::METASECOND, 1, V::FLOAT),
-                                         new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER)};
-            QList<QELVariable*> datas
-                = {new V("Depth", "m", V::BASIC, 1, V::FLOAT), new V("Temperature", "degC", V::BASIC, 3, V::FLOAT),
-                   new V("Salinity", "", V::BASIC, 3, V::DOUBLE)};
-            maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
-                         QELQualityFlagSet::QEL);
-            qDeleteAll(metas);
-            qDeleteAll(datas);
-        }
+        std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
+        if (format == Format::CF6)
+            metas[0].valueType = V::INDEXED_TEXT;
+        metas.push_back({"Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER});
+        testcoll::createCollection(path, format == Format::CF5 ? QELCF5 : QELCF6, testcoll::makeVars(metas),
+                                   testcoll::makeVars({{"Depth", "m", V::BASIC, 1, V::FLOAT},
+                                                       {"Temperature", "degC", V::BASIC, 3, V::FLOAT},
+                                                       {"Salinity", "", V::BASIC, 3, V::DOUBLE}}));
         handle = std::make_unique<QELCollection>(path, QString());
         handle->collection()->createInventoryOnOpen = false;
         if (handle->open(QEL::ReadWrite) != QEL::NoErr)
@@ -109,12 +94,8 @@ public:
         st.initializeMetaVars();
         st.setMetaValue(V::METACRUISE, QString(spec.cruise), '0');
         st.setMetaValue(V::METASTATION, QStringLiteral("1"), '0');
-        const std::pair<V::VarType, double> numbers[]
-            = {{V::METALONGITUDE, spec.lon}, {V::METALATITUDE, spec.lat},  {V::METAYEAR, spec.year},
-               {V::METAMONTH, spec.month},   {V::METADAY, spec.day},       {V::METAHOUR, spec.hour},
-               {V::METAMINUTE, spec.minute}, {V::METASECOND, spec.second}, {V::METAACCESSIONNUMBER, spec.accession}};
-        for (const auto& n : numbers)
-            st.setMetaValue(n.first, n.second, '0');
+        testcoll::setPositionAndTime(st, spec.lon, spec.lat, spec.year, spec.month, spec.day, spec.hour, spec.minute,
+                                     spec.second, spec.accession);
         setData(st, spec);
     }
 

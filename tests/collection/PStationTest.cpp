@@ -1,7 +1,7 @@
 #include "collection/PStation.h"
-#include "collection/DataValues.h"
-#include "collection/PCollection.h"
 #include "import/RImportStation.h"
+
+#include "TestCollections.h"
 
 #include <gtest/gtest.h>
 
@@ -12,164 +12,47 @@
 
 namespace {
 using V = QELVariable;
+using testcoll::FakeStorage;
+using testcoll::StoredStation;
 constexpr double miss = -1e10;
 
-// One station as the fake storage keeps it: meta values as doubles (texts for
-// TEXT, pool indexes for INDEXED_TEXT) and per data variable doubles or texts.
-struct StoredStation
+// A few meta variables and four data variables: depth, temperature with errors, a TEXT label
+// and an INDEXED_TEXT code, then extraVars FLOAT variables.
+struct FakeCollection : FakeStorage
 {
-    QString cruise = "CR01";
-    uint32_t stationIndex = 1;
-    double lon = -10, lat = 54.5;
-    uint32_t accession = 42;
-    std::vector<std::vector<double>> values; // numeric variables by id; empty: no values
-    std::vector<QByteArray> labels; // the TEXT variable
-    std::vector<uint32_t> codes; // the INDEXED_TEXT variable
-    std::vector<double> tempErrors;
-    QByteArray tempFlags;
-    int sampleCount = 0;
-};
-
-// A collection of a few meta variables and four data variables (depth, temperature
-// with errors, a TEXT label and an INDEXED_TEXT code), reading and writing stations
-// kept in memory.
-class FakeCollection : public PCollection
-{
-public:
-    explicit FakeCollection(CollectionFormat fmt = QELCF6, int extraVars = 0) : fmt(fmt)
+    explicit FakeCollection(CollectionFormat fmt = QELCF6, int extraVars = 0)
+        : FakeStorage({{"Cruise", "", V::METACRUISE, 0, V::TEXT, 21},
+                       {"Station", "", V::METASTATION, 0, V::INDEXED_TEXT},
+                       {"Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT},
+                       {"Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT},
+                       {"Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER}},
+                      {{"Depth", "m", V::BASIC, 1, V::FLOAT},
+                       {"Temperature", "degC", V::BASIC, 3, V::DOUBLE},
+                       {"Label", "", V::BASIC, 0, V::TEXT, 8},
+                       {"Code", "", V::BASIC, 0, V::INDEXED_TEXT}},
+                      fmt)
     {
-        addMeta(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
-        addMeta(new V("Station", "", V::METASTATION, 0, V::INDEXED_TEXT));
-        addMeta(new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT));
-        addMeta(new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT));
-        addMeta(new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER));
-        addData(new V("Depth", "m", V::BASIC, 1, V::FLOAT));
-        addData(new V("Temperature", "degC", V::BASIC, 3, V::DOUBLE));
-        addData(new V("Label", "", V::BASIC, 0, V::TEXT, 8));
-        addData(new V("Code", "", V::BASIC, 0, V::INDEXED_TEXT));
         for (int i = 0; i < extraVars; ++i)
-            addData(new V(QString("X%1").arg(i), "", V::BASIC, 1, V::FLOAT));
-    }
-    ~FakeCollection() override
-    {
-        qDeleteAll(metas);
-        qDeleteAll(datas);
-    }
-
-    CollectionFormat collectionFormat() const override { return fmt; }
-    int metaVarCount() const override { return metas.size(); }
-    QELVariable* metaVar(int i) const override { return metas.value(i); }
-    int dataVarCount() const override { return datas.size(); }
-    QELVariable* dataVar(int id) const override { return datas.value(id); }
-    QEL::AccessMode currentAccessMode() const override { return mode; }
-    int stationCount() const override { return static_cast<int>(stored.size()); }
-    QString stringPoolString(uint32_t index) const override { return pool.value(static_cast<int>(index)); }
-    uint32_t insertStringPoolString(const QString& text) override
-    {
-        pool.append(text);
-        return static_cast<uint32_t>(pool.size() - 1);
-    }
-    void updateStringPoolString(uint32_t index, const QString& text) override { pool[static_cast<int>(index)] = text; }
-    QELVariable* primaryVar() const override { return datas[0]; }
-
-    QEL::Status readMetaData(int id, PStation* station) override
-    {
-        ++metaReads;
-        const StoredStation& s = stored[static_cast<size_t>(id)];
-        char* image = stationMetaDataPtr(station);
-        RMemArea* values = nullptr;
-        stationMetaDataMemAreas(station, &values, nullptr);
-        std::strncpy(values->regionAddress(0), s.cruise.toLatin1().constData(), 20);
-        std::memcpy(values->regionAddress(1), &s.stationIndex, 4);
-        const float lon = static_cast<float>(s.lon), lat = static_cast<float>(s.lat);
-        std::memcpy(values->regionAddress(2), &lon, 4);
-        std::memcpy(values->regionAddress(3), &lat, 4);
-        std::memcpy(values->regionAddress(4), &s.accession, 4);
-        (void)image;
-        setDataRecordProperties(station, 100, 0, 0, s.sampleCount, 0, 0);
-        return QEL::NoErr;
-    }
-
-    QEL::Status readData(PStation* station) override
-    {
-        ++dataReads;
-        const StoredStation& s = stored[static_cast<size_t>(station->stationID() < 0 ? 0 : station->stationID())];
-        const int n = s.sampleCount;
-        RMemArea *raw, *qf, *err;
-        stationMemAreas(station, &raw, &qf, &err);
-        for (size_t id = 0; id < s.values.size(); ++id) {
-            if (s.values[id].empty())
-                continue;
-            const V* v = datas[static_cast<int>(id)];
-            char* r = raw->request(static_cast<int>(id), n * v->valueByteSize());
-            DataValues::rawDataFromDouble(r, s.values[id].data(), v->valueType(), n);
-            char* f = qf->request(static_cast<int>(id), n);
-            std::memset(f, '0', static_cast<size_t>(n));
-        }
-        if (!s.tempFlags.isEmpty())
-            std::memcpy(qf->regionAddress(1), s.tempFlags.constData(), static_cast<size_t>(n));
-        if (!s.tempErrors.empty())
-            DataValues::rawDataFromDouble(err->request(1, 8 * n), s.tempErrors.data(), V::DOUBLE, n);
-        if (!s.labels.empty()) {
-            char* r = raw->request(2, 8 * n);
-            std::memset(r, 0, static_cast<size_t>(8 * n));
-            for (int i = 0; i < n; ++i)
-                std::strncpy(r + 8 * i, s.labels[static_cast<size_t>(i)].constData(), 7);
-            std::memset(qf->request(2, n), '0', static_cast<size_t>(n));
-        }
-        if (!s.codes.empty()) {
-            std::memcpy(raw->request(3, 4 * n), s.codes.data(), static_cast<size_t>(4 * n));
-            std::memset(qf->request(3, n), '0', static_cast<size_t>(n));
-        }
-        return QEL::NoErr;
-    }
-
-    QEL::Status writeData(int& id, PStation* station, bool) override
-    {
-        ++dataWrites;
-        if (failWrites)
-            return QEL::FileWriteErr;
-        StoredStation s;
-        s.sampleCount = station->sampleCount();
-        if (id < 0 || id >= stationCount()) {
-            id = stationCount();
-            stored.push_back(s);
-        }
-        return QEL::NoErr;
-    }
-
-    QList<V*> metas, datas;
-    std::vector<StoredStation> stored;
-    QStringList pool = {"alpha", "beta", "gamma"};
-    QEL::AccessMode mode = QEL::ReadWrite;
-    CollectionFormat fmt;
-    int metaReads = 0, dataReads = 0, dataWrites = 0;
-    bool failWrites = false;
-
-private:
-    void addMeta(V* v)
-    {
-        v->setVarID(metas.size());
-        metas.append(v);
-    }
-    void addData(V* v)
-    {
-        v->setVarID(datas.size());
-        datas.append(v);
+            addDataVar(new V(QString("X%1").arg(i), "", V::BASIC, 1, V::FLOAT));
+        pool = QStringList {"alpha", "beta", "gamma"};
     }
 };
 
-// Four samples: depth 0, 10, 10.0001 and missing; temperatures 5..8 with flags
-// 0 1 0 0 and errors; labels "ab", "", "abc", "xb"; codes alpha, beta, none, gamma.
+// Cruise CR01, station "beta" at 10 W 54.5 N, accession number 42. Four samples: depth 0, 10,
+// 10.0001 and missing; temperatures 5..8 with flags 0 1 0 0 and errors; labels "ab", "",
+// "abc", "xb"; codes alpha, beta, none, gamma.
 StoredStation fixtureStation()
 {
     StoredStation s;
+    s.meta = {{V::METASTATION, 1}, {V::METALONGITUDE, -10}, {V::METALATITUDE, 54.5}, {V::METAACCESSIONNUMBER, 42}};
+    s.metaTexts = {{V::METACRUISE, "CR01"}};
     s.sampleCount = 4;
-    s.values = {{0, 10, 10.0001, miss}, {5, 6, 7, 8}};
-    s.tempErrors = {0.1, 0.2, 0.3, 0.4};
-    s.tempFlags = "0100";
-    s.labels = {"ab", "", "abc", "xb"};
-    s.codes = {0, 1, QEL::missUINT32, 2};
+    s.data[0].values = {0, 10, 10.0001, miss};
+    s.data[1].values = {5, 6, 7, 8};
+    s.data[1].errors = {0.1, 0.2, 0.3, 0.4};
+    s.data[1].flags = "0100";
+    s.data[2].texts = {"ab", "", "abc", "xb"};
+    s.data[3].codes = {0, 1, QEL::missUINT32, 2};
     return s;
 }
 
@@ -178,10 +61,10 @@ struct Fixture
     explicit Fixture(CollectionFormat fmt = QELCF6) : coll(fmt), station(nullptr, &coll)
     {
         coll.stored = {fixtureStation(), fixtureStation()};
-        coll.stored[1].lon = 20;
+        coll.stored[1].meta[V::METALONGITUDE] = 20;
         EXPECT_EQ(station.setupStorage(16), QEL::NoErr);
     }
-    V* data(int id) { return coll.datas[id]; }
+    V* data(int id) { return coll.dataVar(id); }
     std::vector<double> values(int id, bool filtered)
     {
         const double* d = station.data(data(id), filtered);
@@ -228,7 +111,7 @@ TEST(PStation, MetaValuesByPositionAndByVariable)
 {
     Fixture f;
     ASSERT_EQ(f.station.readMetaData(0), QEL::NoErr);
-    V* lonVar = f.coll.metas[2];
+    V* lonVar = f.coll.metaVar(2);
     struct
     {
         int id;
@@ -248,8 +131,8 @@ TEST(PStation, MetaValuesByPositionAndByVariable)
     }
     EXPECT_EQ(f.station.metaValue(lonVar), -10);
     EXPECT_EQ(f.station.metaValue(f.data(0)), miss);
-    EXPECT_EQ(f.station.metaStringValue(f.coll.metas[0]), "CR01");
-    EXPECT_EQ(f.station.metaStringValue(f.coll.metas[1]), "beta");
+    EXPECT_EQ(f.station.metaStringValue(f.coll.metaVar(0)), "CR01");
+    EXPECT_EQ(f.station.metaStringValue(f.coll.metaVar(1)), "beta");
     EXPECT_EQ(f.station.metaStringIndex(1), 1u);
     EXPECT_EQ(f.station.metaStringIndex(0), QEL::missUINT32);
     EXPECT_EQ(f.station.accessionNumber(), 42u);
@@ -267,11 +150,11 @@ TEST(PStation, ArraysOfValuesErrorsFlagsAndTexts)
     EXPECT_EQ(f.station.doubleErrorArea().regionAddress(0), nullptr);
     EXPECT_EQ(QByteArray(f.station.qfData(f.data(1)), 4), "0100");
     EXPECT_STREQ(f.station.textData(f.data(2)) + 16, "abc");
-    EXPECT_STREQ(f.station.textData(f.coll.metas[0]), "CR01");
+    EXPECT_STREQ(f.station.textData(f.coll.metaVar(0)), "CR01");
 
     V derived("Sigma", "", V::DERIVED, 3, V::FLOAT);
     derived.setVarID(32001);
-    const QELVariable* none[] = {nullptr, f.coll.metas[2], f.data(2), f.data(3), &derived};
+    const QELVariable* none[] = {nullptr, f.coll.metaVar(2), f.data(2), f.data(3), &derived};
     for (const QELVariable* v : none)
         EXPECT_EQ(f.station.data(v, false), nullptr);
     EXPECT_EQ(f.station.textData(f.data(0)), nullptr);
@@ -369,9 +252,8 @@ TEST(PStation, CountsBeforeAWriteCutGenericStations)
         FakeCollection coll(c.format, c.vars);
         StoredStation s;
         s.sampleCount = c.samples;
-        s.values.resize(4 + c.vars);
         for (int v = 0; v < c.vars; ++v)
-            s.values[4 + v].assign(static_cast<size_t>(c.samples), 1.5);
+            s.data[4 + v].values.assign(static_cast<size_t>(c.samples), 1.5);
         coll.stored = {s};
         PStation station(nullptr, &coll);
         ASSERT_EQ(station.setupStorage(100), QEL::NoErr);
@@ -381,7 +263,7 @@ TEST(PStation, CountsBeforeAWriteCutGenericStations)
         EXPECT_EQ(station.sampleCount(), c.expectedSamples) << c.vars << " " << c.samples;
         EXPECT_EQ(station.qfByteCount(), n * c.vars);
         EXPECT_EQ(station.valueByteCount(), 4 * n * c.vars);
-        EXPECT_EQ(station.dataCount(coll.datas[4]), c.expectedSamples);
+        EXPECT_EQ(station.dataCount(coll.dataVar(4)), c.expectedSamples);
         EXPECT_EQ(station.dataTotalByteSize(), 5 * n * c.vars + (c.format == QELGENERIC ? 0 : n));
     }
 }
@@ -454,7 +336,7 @@ TEST(PStationEditing, FirstWholeArrayFixesTheSampleCount)
     PStation station(nullptr, &coll);
     ASSERT_EQ(station.setupStorage(4), QEL::NoErr);
     const std::vector<double> twelve(12, 3.5);
-    const V* depth = coll.datas[0];
+    const V* depth = coll.dataVar(0);
     EXPECT_EQ(station.setRawValues(0, V::FLOAT, 4, true, false, 12, twelve.data(), nullptr, '2'), QEL::NoErr);
     EXPECT_EQ(station.sampleCount(), 12);
     EXPECT_EQ(station.dataCount(depth), 12);
@@ -494,13 +376,13 @@ TEST(PStationEditing, SingleValueSettersAndTheirStatuses)
         {"null value var", [&] { return s.setRawValue(nullptr, 0, 1, '0'); }, QEL::NotImplemented},
         {"text as number", [&] { return s.setRawValue(label, 0, 1, '0'); }, QEL::NotImplemented},
         {"number as text", [&] { return s.setStringValue(depth, 0, "x", '0', false); }, QEL::NotImplemented},
-        {"meta error", [&] { return s.setRawErrorValue(f.coll.metas[2], 0, 1); }, QEL::NotImplemented},
-        {"meta info", [&] { return s.setInfoStringValue(f.coll.metas[2], 0, "x", false); }, QEL::NotImplemented},
+        {"meta error", [&] { return s.setRawErrorValue(f.coll.metaVar(2), 0, 1); }, QEL::NotImplemented},
+        {"meta info", [&] { return s.setInfoStringValue(f.coll.metaVar(2), 0, "x", false); }, QEL::NotImplemented},
         {"index into number", [&] { return s.setIndexedTextStringID(depth, 0, 1, '0'); }, QEL::NotImplemented},
         {"sample n", [&] { return s.setRawValue(depth, 4, 1, '0'); }, QEL::BadParameter},
         {"sample -1", [&] { return s.setStringValue(label, -1, "x", '0', false); }, QEL::BadParameter},
         {"error sample n", [&] { return s.setRawErrorValue(depth, 4, 1); }, QEL::BadParameter},
-        {"meta sample 1", [&] { return s.setRawValue(f.coll.metas[2], 1, 1, '0'); }, QEL::BadParameter},
+        {"meta sample 1", [&] { return s.setRawValue(f.coll.metaVar(2), 1, 1, '0'); }, QEL::BadParameter},
         {"meta without region", [&] { return s.setRawValue(&unlaidMeta, 0, 1, '0'); }, QEL::VarNotFound},
         {"meta text without region", [&] { return s.setStringValue(&unlaidText, 0, "x", '0', false); },
          QEL::VarNotFound},
@@ -520,16 +402,14 @@ TEST(PStationEditing, SingleValueSettersAndTheirStatuses)
     EXPECT_EQ(s.qfData(depth)[0], '9');
     EXPECT_EQ(s.dataCount(depth), 3);
     EXPECT_EQ(f.values(0, false), (std::vector<double> {miss, 10, 10.0001f, 40}));
-    EXPECT_EQ(s.setRawValue(f.coll.metas[2], 0, 12.5, QEL::missINT8), QEL::NoErr);
+    EXPECT_EQ(s.setRawValue(f.coll.metaVar(2), 0, 12.5, QEL::missINT8), QEL::NoErr);
     EXPECT_EQ(s.metaValue(QELVariable::LONGITUDEID), 12.5);
 }
 
 TEST(PStationEditing, SetValueCreatesMissingArrays)
 {
     Fixture f;
-    f.coll.stored[0].values[1].clear();
-    f.coll.stored[0].tempFlags.clear();
-    f.coll.stored[0].tempErrors.clear();
+    f.coll.stored[0].data.erase(1);
     ASSERT_EQ(f.station.readData(0), QEL::NoErr);
     V* temp = f.data(1);
     EXPECT_EQ(f.station.setRawValue(temp, 2, 9.5, '0'), QEL::NoErr);
@@ -554,7 +434,7 @@ TEST(PStationEditing, TextsAreCutAndCounted)
     EXPECT_EQ(f.station.qfData(label)[0], '3');
 
     // Pooled meta texts: in place with update, a new pool entry without.
-    const V* stationVar = f.coll.metas[1];
+    const V* stationVar = f.coll.metaVar(1);
     EXPECT_EQ(f.station.setStringValue(stationVar, 0, "BETA", QEL::missINT8, true), QEL::NoErr);
     EXPECT_EQ(f.coll.pool, (QStringList {"alpha", "BETA", "gamma"}));
     EXPECT_EQ(f.station.setStringValue(stationVar, 0, "delta", QEL::missINT8, false), QEL::NoErr);
@@ -574,13 +454,13 @@ TEST(PStationEditing, ErrorAndInfoArraysVanishWhenEmptied)
 {
     FakeCollection coll;
     StoredStation st = fixtureStation();
-    st.tempErrors = {miss, 0.2, miss, miss};
+    st.data[1].errors = {miss, 0.2, miss, miss};
     coll.stored = {st};
     PStation s(nullptr, &coll);
     ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
     ASSERT_EQ(s.readData(0), QEL::NoErr);
     s.countRawData();
-    V* temp = coll.datas[1];
+    V* temp = coll.dataVar(1);
     ASSERT_TRUE(s.containsDataErrors(temp));
     EXPECT_EQ(s.setRawErrorValue(temp, 1, miss), QEL::NoErr);
     EXPECT_EQ(s.rawErrorArea().regionAddress(1), nullptr);
@@ -605,10 +485,9 @@ StoredStation depthStation(std::vector<double> depths)
 {
     StoredStation s;
     s.sampleCount = static_cast<int>(depths.size());
-    s.values = {depths, {}};
+    s.data[0].values = depths;
     for (size_t i = 0; i < depths.size(); ++i)
-        s.values[1].push_back(100 + static_cast<double>(i));
-    s.tempFlags = QByteArray(s.sampleCount, '0');
+        s.data[1].values.push_back(100 + static_cast<double>(i));
     return s;
 }
 } // namespace
@@ -634,9 +513,9 @@ TEST(PStationEditing, InsertedSamplesGoAfterEqualPrimaryValues)
         ASSERT_EQ(s.readData(0), QEL::NoErr);
         EXPECT_EQ(s.insertSample(c.primary, '1', true), c.index) << c.primary;
         ASSERT_EQ(s.sampleCount(), 4);
-        EXPECT_EQ(std::vector<double>(s.data(coll.datas[0], false), s.data(coll.datas[0], false) + 4), c.depth);
-        EXPECT_EQ(std::vector<double>(s.data(coll.datas[1], false), s.data(coll.datas[1], false) + 4), c.temp);
-        EXPECT_EQ(s.qfData(coll.datas[0])[c.index], '1');
+        EXPECT_EQ(std::vector<double>(s.data(coll.dataVar(0), false), s.data(coll.dataVar(0), false) + 4), c.depth);
+        EXPECT_EQ(std::vector<double>(s.data(coll.dataVar(1), false), s.data(coll.dataVar(1), false) + 4), c.temp);
+        EXPECT_EQ(s.qfData(coll.dataVar(0))[c.index], '1');
         EXPECT_EQ(coll.dataWrites, 0);
     }
 
@@ -667,8 +546,8 @@ TEST(PStationEditing, DeletedSamplesCloseTheGap)
         for (int i = 0; i < c.samples; ++i)
             depths.push_back(10.0 * i);
         StoredStation st = depthStation(depths);
-        st.tempErrors.assign(static_cast<size_t>(c.samples), 0.5);
-        st.tempErrors[static_cast<size_t>(c.samples - 1)] = 0.25;
+        st.data[1].errors.assign(static_cast<size_t>(c.samples), 0.5);
+        st.data[1].errors[static_cast<size_t>(c.samples - 1)] = 0.25;
         coll.stored = {st};
         PStation s(nullptr, &coll);
         ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
@@ -680,9 +559,9 @@ TEST(PStationEditing, DeletedSamplesCloseTheGap)
             continue;
         }
         ASSERT_EQ(s.sampleCount(), c.samples - 1);
-        const double* depth = s.data(coll.datas[0], false);
+        const double* depth = s.data(coll.dataVar(0), false);
         EXPECT_EQ(depth[c.index], 10.0 * (c.index + 1));
-        EXPECT_EQ(s.errorData(coll.datas[1])[c.samples - 2], 0.25);
+        EXPECT_EQ(s.errorData(coll.dataVar(1))[c.samples - 2], 0.25);
         EXPECT_EQ(coll.dataWrites, 1);
     }
 }
@@ -691,7 +570,7 @@ TEST(PStationEditing, SortingPutsMissingPrimaryValuesLast)
 {
     FakeCollection coll;
     StoredStation st = depthStation({30, miss, 10});
-    st.tempFlags = "abc";
+    st.data[1].flags = "abc";
     coll.stored = {st};
     PStation s(nullptr, &coll);
     ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
@@ -699,11 +578,11 @@ TEST(PStationEditing, SortingPutsMissingPrimaryValuesLast)
     std::memcpy(s.qfDataArea().request(-2, 3), "xyz", 3);
     s.countRawData();
     EXPECT_TRUE(s.sortRawData());
-    const double* depth = s.data(coll.datas[0], false);
+    const double* depth = s.data(coll.dataVar(0), false);
     EXPECT_EQ(std::vector<double>(depth, depth + 3), (std::vector<double> {10, 30, miss}));
-    const double* temp = s.data(coll.datas[1], false);
+    const double* temp = s.data(coll.dataVar(1), false);
     EXPECT_EQ(std::vector<double>(temp, temp + 3), (std::vector<double> {102, 100, 101}));
-    EXPECT_EQ(QByteArray(s.qfData(coll.datas[1]), 3), "cab");
+    EXPECT_EQ(QByteArray(s.qfData(coll.dataVar(1)), 3), "cab");
     EXPECT_EQ(QByteArray(s.qfDataArea().regionAddress(-2), 3), "zxy");
     EXPECT_EQ(s.sortRawValues(0, V::FLOAT, 0, nullptr), QEL::BadParameter);
 }
@@ -736,7 +615,7 @@ TEST(PStationEditing, ImportStationsAreCutForGenericCollections)
         EXPECT_EQ(s.setRawData(import, cut), c.taken) << c.vars << " " << c.samples;
         EXPECT_EQ(cut, c.cut);
         EXPECT_EQ(s.sampleCount(), std::min(c.samples, c.format == QELGENERIC ? 19999 : c.samples));
-        EXPECT_EQ(s.data(coll.datas[4], false)[0], 2.0);
+        EXPECT_EQ(s.data(coll.dataVar(4), false)[0], 2.0);
     }
 }
 
@@ -756,7 +635,7 @@ TEST(PStationEditing, ImportMetaDataIsNormalised)
     char flag = 0;
     EXPECT_EQ(s.metaStringValue(QELVariable::CRUISEID), "M123");
     EXPECT_EQ(s.metaStringValue(QELVariable::STATIONID), "St 7");
-    EXPECT_EQ(s.metaValue(coll.metas[2]), -20.25);
+    EXPECT_EQ(s.metaValue(coll.metaVar(2)), -20.25);
     EXPECT_EQ(s.metaValue(QELVariable::LATITUDEID, &flag), 60);
     EXPECT_EQ(flag, '4');
 }

@@ -1,6 +1,4 @@
 #include "collection/QELCruiseInfo.h"
-#include "collection/DataValues.h"
-#include "collection/PCollection.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
 #include "collection/QEL.h"
@@ -10,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+#include "TestCollections.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,98 +21,29 @@ constexpr double miss = -1e10;
 constexpr int noMin = 2147483646;
 constexpr int noMax = -2147483646;
 
-struct StoredStation
-{
-    double lon, lat, year, month, day;
-    int samples;
-    std::vector<std::vector<double>> values; // by data variable; empty: none stored
-};
-
 // Cruise, station, type, position, date and time; data: depth, temperature, salinity.
-class FakeCollection : public PCollection
+testcoll::FakeStorage* fakeCollection()
 {
-public:
-    FakeCollection()
-    {
-        addMeta(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
-        addMeta(new V("Station", "", V::METASTATION, 0, V::TEXT, 21));
-        addMeta(new V("Type", "", V::METATYPE, 0, V::TEXT, 3));
-        addMeta(new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE));
-        addMeta(new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE));
-        addMeta(new V("Year", "", V::METAYEAR, 0, V::INTEGER));
-        addMeta(new V("Month", "", V::METAMONTH, 0, V::SHORT));
-        addMeta(new V("Day", "", V::METADAY, 0, V::SHORT));
-        addMeta(new V("Hour", "", V::METAHOUR, 0, V::SHORT));
-        addMeta(new V("Minute", "", V::METAMINUTE, 0, V::SHORT));
-        addMeta(new V("Second", "", V::METASECOND, 1, V::FLOAT));
-        addData(new V("Depth", "m", V::BASIC, 1, V::FLOAT));
-        addData(new V("Temperature", "degC", V::BASIC, 3, V::FLOAT));
-        addData(new V("Salinity", "", V::BASIC, 3, V::DOUBLE));
-    }
-    ~FakeCollection() override
-    {
-        qDeleteAll(metas);
-        qDeleteAll(datas);
-    }
+    auto* fake = new testcoll::FakeStorage(testcoll::stationMetaVars(), {{"Depth", "m", V::BASIC, 1, V::FLOAT},
+                                                                         {"Temperature", "degC", V::BASIC, 3, V::FLOAT},
+                                                                         {"Salinity", "", V::BASIC, 3, V::DOUBLE}});
+    fake->mode = QEL::ReadOnly;
+    return fake;
+}
 
-    int metaVarCount() const override { return metas.size(); }
-    QELVariable* metaVar(int i) const override { return metas.value(i); }
-    int dataVarCount() const override { return datas.size(); }
-    QELVariable* dataVar(int id) const override { return datas.value(id); }
-    QELVariable* primaryVar() const override { return datas[0]; }
-    QEL::AccessMode currentAccessMode() const override { return QEL::ReadOnly; }
-    int stationCount() const override { return static_cast<int>(stored.size()); }
-
-    QEL::Status readMetaData(int id, PStation* station) override
-    {
-        const StoredStation& s = stored[static_cast<size_t>(id)];
-        const double numbers[] = {miss, miss, miss, s.lon, s.lat, s.year, s.month, s.day, 12, 30, 15};
-        RMemArea *values = nullptr, *flags = nullptr;
-        stationMetaDataMemAreas(station, &values, &flags);
-        for (int i = 0; i < metas.size(); ++i) {
-            const V* v = metas[i];
-            char* at = values->regionAddress(i);
-            if (v->valueType() == V::TEXT)
-                std::memset(at, 0, static_cast<size_t>(v->valueByteSize()));
-            else
-                DataValues::rawDataFromDouble(at, &numbers[i], v->valueType(), 1);
-            *flags->regionAddress(i) = '1';
-        }
-        setDataRecordProperties(station, 100, 0, 0, s.samples, 0, 0);
-        return QEL::NoErr;
-    }
-
-    QEL::Status readData(PStation* station) override
-    {
-        const StoredStation& s = stored[static_cast<size_t>(station->stationID())];
-        RMemArea *raw = nullptr, *qf = nullptr;
-        stationMemAreas(station, &raw, &qf);
-        for (size_t id = 0; id < s.values.size(); ++id) {
-            if (s.values[id].empty())
-                continue;
-            const V* v = datas[static_cast<int>(id)];
-            DataValues::rawDataFromDouble(raw->request(static_cast<int>(id), s.samples * v->valueByteSize()),
-                                          s.values[id].data(), v->valueType(), s.samples);
-            std::memset(qf->request(static_cast<int>(id), s.samples), '0', static_cast<size_t>(s.samples));
-        }
-        return QEL::NoErr;
-    }
-
-    QList<V*> metas, datas;
-    std::vector<StoredStation> stored;
-
-private:
-    void addMeta(V* v)
-    {
-        v->setVarID(metas.size());
-        metas.append(v);
-    }
-    void addData(V* v)
-    {
-        v->setVarID(datas.size());
-        datas.append(v);
-    }
-};
+// A station at 12:30:15 of its day; values by data variable, empty: none stored.
+testcoll::StoredStation storedStation(double lon, double lat, double year, double month, double day, int samples,
+                                      const std::vector<std::vector<double>>& values)
+{
+    testcoll::StoredStation s;
+    s.meta = {{V::METALONGITUDE, lon}, {V::METALATITUDE, lat}, {V::METAYEAR, year},   {V::METAMONTH, month},
+              {V::METADAY, day},       {V::METAHOUR, 12},      {V::METAMINUTE, 30},   {V::METASECOND, 15}};
+    s.sampleCount = samples;
+    for (size_t id = 0; id < values.size(); ++id)
+        if (!values[id].empty())
+            s.data[static_cast<int>(id)].values = values[id];
+    return s;
+}
 
 // Little-endian bytes of the stream form.
 QByteArray le32(uint32_t v)
@@ -183,7 +114,7 @@ QString listingLine(const QELCruiseInfo& info)
 
 struct Fixture
 {
-    Fixture() : fake(new FakeCollection), station((handle.setCollection(fake), &handle), 16) { }
+    Fixture() : fake(fakeCollection()), station((handle.setCollection(fake), &handle), 16) { }
     // Value counts as a storage keeps them beside the metadata record.
     void read(int id)
     {
@@ -191,7 +122,7 @@ struct Fixture
         station.implementation()->countRawData();
     }
     QELCollection handle;
-    FakeCollection* fake;
+    testcoll::FakeStorage* fake;
     QELStation station;
 };
 } // namespace
@@ -219,10 +150,10 @@ TEST(QELCruiseInfo, StationsWidenCountsRangesDatesAndRegion)
     Fixture f;
     // Station 2 has no date, station 3 no latitude; longitudes east of 180 count as west.
     f.fake->stored = {
-        {350, -10, 2020, 3, 1, 3, {{1, 2, 3}, {5, miss, 6}, {}}},
-        {10, 20, 2019, 12, 31, 2, {{1, 2}, {}, {35, 34}}},
-        {5, 5, miss, 1, 1, 1, {{4}, {}, {}}},
-        {100, miss, 2021, 7, 4, 4, {{1, 2, 3, 4}, {miss, miss, miss, miss}, {}}},
+        storedStation(350, -10, 2020, 3, 1, 3, {{1, 2, 3}, {5, miss, 6}, {}}),
+        storedStation(10, 20, 2019, 12, 31, 2, {{1, 2}, {}, {35, 34}}),
+        storedStation(5, 5, miss, 1, 1, 1, {{4}, {}, {}}),
+        storedStation(100, miss, 2021, 7, 4, 4, {{1, 2, 3, 4}, {miss, miss, miss, miss}, {}}),
     };
     ReadRecord r(recordBytes(-1, 0, 0, noMin, noMax, noMin, noMax, emptyDomain, {0, 0, 0}));
     QELCruiseInfo& info = r.info;

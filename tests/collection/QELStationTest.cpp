@@ -1,9 +1,9 @@
 #include "collection/QELStation.h"
-#include "collection/DataValues.h"
-#include "collection/PCollection.h"
 #include "collection/PStation.h"
 #include "collection/QELCollection.h"
 #include "util/Calendar.h"
+
+#include "TestCollections.h"
 
 #include <gtest/gtest.h>
 
@@ -12,217 +12,70 @@
 
 namespace {
 using V = QELVariable;
+using testcoll::FakeStorage;
+using testcoll::StoredStation;
 constexpr double miss = -1e10;
 const QString deg = QString(QChar(0x00B0));
-
-// One station as the fake storage keeps it: meta values by position (texts for
-// TEXT, pool indexes for INDEXED_TEXT), numeric data by variable id, texts and codes.
-struct StoredStation
-{
-    std::vector<double> meta;
-    QStringList metaTexts;
-    QByteArray metaFlags;
-    std::vector<std::vector<double>> values;
-    std::vector<double> tempErrors;
-    QByteArray tempFlags;
-    std::vector<QByteArray> labels;
-    std::vector<uint32_t> codes;
-    int sampleCount = 0;
-};
 
 // Meta variables: cruise (TEXT), station (INDEXED_TEXT), type, position, date and
 // time, primary-variable range, optionally accession number and CDI/EDMO ids. Data:
 // depth (primary), temperature with errors, a TEXT label and an INDEXED_TEXT code.
-class FakeCollection : public PCollection
+FakeStorage* fakeCollection(bool accession = true, bool cdi = false)
 {
-public:
-    explicit FakeCollection(bool accession = true, bool cdi = false)
-    {
-        addMeta(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
-        addMeta(new V("Station", "", V::METASTATION, 0, V::INDEXED_TEXT));
-        addMeta(new V("Type", "", V::METATYPE, 0, V::TEXT, 3));
-        addMeta(new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT));
-        addMeta(new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE));
-        addMeta(new V("Year", "", V::METAYEAR, 0, V::INTEGER));
-        addMeta(new V("Month", "", V::METAMONTH, 0, V::SHORT));
-        addMeta(new V("Day", "", V::METADAY, 0, V::SHORT));
-        addMeta(new V("Hour", "", V::METAHOUR, 0, V::SHORT));
-        addMeta(new V("Minute", "", V::METAMINUTE, 0, V::SHORT));
-        addMeta(new V("Second", "", V::METASECOND, 1, V::FLOAT));
-        if (accession)
-            addMeta(new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER));
-        addMeta(new V("Primary Min", "", V::METAPRIMVARMIN, 1, V::FLOAT));
-        addMeta(new V("Primary Max", "", V::METAPRIMVARMAX, 1, V::FLOAT));
-        if (cdi) {
-            addMeta(new V("LOCAL_CDI_ID", "", V::METALOCALCDIID, 0, V::TEXT, 21));
-            addMeta(new V("EDMO_code", "", V::METAEDMOCODE, 0, V::INTEGER));
-        }
-        addData(new V("Depth", "m", V::BASIC, 1, V::FLOAT));
-        addData(new V("Temperature", "degC", V::BASIC, 3, V::DOUBLE));
-        addData(new V("Label", "", V::BASIC, 0, V::TEXT, 8));
-        addData(new V("Code", "", V::BASIC, 0, V::INDEXED_TEXT));
+    std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
+    metas[1].valueType = V::INDEXED_TEXT;
+    metas[3].valueType = V::FLOAT;
+    if (accession)
+        metas.push_back({"Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER});
+    metas.push_back({"Primary Min", "", V::METAPRIMVARMIN, 1, V::FLOAT});
+    metas.push_back({"Primary Max", "", V::METAPRIMVARMAX, 1, V::FLOAT});
+    if (cdi) {
+        metas.push_back({"LOCAL_CDI_ID", "", V::METALOCALCDIID, 0, V::TEXT, 21});
+        metas.push_back({"EDMO_code", "", V::METAEDMOCODE, 0, V::INTEGER});
     }
-    ~FakeCollection() override
-    {
-        qDeleteAll(metas);
-        qDeleteAll(datas);
-    }
-
-    int metaVarCount() const override { return metas.size(); }
-    QELVariable* metaVar(int i) const override { return metas.value(i); }
-    int dataVarCount() const override { return datas.size(); }
-    QELVariable* dataVar(int id) const override { return datas.value(id); }
-    QELVariable* primaryVar() const override { return datas[0]; }
-    QEL::AccessMode currentAccessMode() const override { return mode; }
-    int stationCount() const override { return static_cast<int>(stored.size()); }
-    QString stringPoolString(uint32_t index) const override { return pool.value(static_cast<int>(index)); }
-    uint32_t insertStringPoolString(const QString& text) override
-    {
-        pool.append(text);
-        return static_cast<uint32_t>(pool.size() - 1);
-    }
-    void updateStringPoolString(uint32_t index, const QString& text) override { pool[static_cast<int>(index)] = text; }
-
-    V* meta(V::VarType type) const
-    {
-        for (V* v : metas)
-            if (v->type() == type)
-                return v;
-        return nullptr;
-    }
-
-    QEL::Status readMetaData(int id, PStation* station) override
-    {
-        const StoredStation& s = stored[static_cast<size_t>(id)];
-        RMemArea *values = nullptr, *flags = nullptr;
-        stationMetaDataMemAreas(station, &values, &flags);
-        for (int i = 0; i < metas.size(); ++i) {
-            const V* v = metas[i];
-            char* at = values->regionAddress(i);
-            if (v->valueType() == V::TEXT) {
-                std::memset(at, 0, static_cast<size_t>(v->valueByteSize()));
-                std::strncpy(at, s.metaTexts.value(i).toLatin1().constData(),
-                             static_cast<size_t>(v->valueByteSize() - 1));
-            } else if (v->valueType() == V::INDEXED_TEXT) {
-                const uint32_t index = static_cast<uint32_t>(s.meta[static_cast<size_t>(i)]);
-                std::memcpy(at, &index, 4);
-            } else {
-                DataValues::rawDataFromDouble(at, &s.meta[static_cast<size_t>(i)], v->valueType(), 1);
-            }
-            *flags->regionAddress(i) = i < s.metaFlags.size() ? s.metaFlags[i] : '1';
-        }
-        setDataRecordProperties(station, 100, 0, 0, s.sampleCount, 0, 0);
-        return QEL::NoErr;
-    }
-
-    QEL::Status readData(PStation* station) override
-    {
-        const StoredStation& s = stored[static_cast<size_t>(station->stationID() < 0 ? 0 : station->stationID())];
-        const int n = s.sampleCount;
-        RMemArea *raw, *qf, *err;
-        stationMemAreas(station, &raw, &qf, &err);
-        for (size_t id = 0; id < s.values.size(); ++id) {
-            if (s.values[id].empty())
-                continue;
-            const V* v = datas[static_cast<int>(id)];
-            DataValues::rawDataFromDouble(raw->request(static_cast<int>(id), n * v->valueByteSize()),
-                                          s.values[id].data(), v->valueType(), n);
-            std::memset(qf->request(static_cast<int>(id), n), '0', static_cast<size_t>(n));
-        }
-        if (!s.tempFlags.isEmpty())
-            std::memcpy(qf->regionAddress(1), s.tempFlags.constData(), static_cast<size_t>(n));
-        if (!s.tempErrors.empty())
-            DataValues::rawDataFromDouble(err->request(1, 8 * n), s.tempErrors.data(), V::DOUBLE, n);
-        if (!s.labels.empty()) {
-            char* r = raw->request(2, 8 * n);
-            std::memset(r, 0, static_cast<size_t>(8 * n));
-            for (int i = 0; i < n; ++i)
-                std::strncpy(r + 8 * i, s.labels[static_cast<size_t>(i)].constData(), 7);
-            std::memcpy(qf->request(2, n), "0301", static_cast<size_t>(n));
-        }
-        if (!s.codes.empty()) {
-            std::memcpy(raw->request(3, 4 * n), s.codes.data(), static_cast<size_t>(4 * n));
-            std::memset(qf->request(3, n), '0', static_cast<size_t>(n));
-        }
-        return QEL::NoErr;
-    }
-
-    QEL::Status writeData(int& id, PStation*, bool) override
-    {
-        ++writes;
-        if (id < 0 || id >= stationCount())
-            id = stationCount();
-        return QEL::NoErr;
-    }
-
-    QList<V*> metas, datas;
-    std::vector<StoredStation> stored;
-    QStringList pool = {"17", "alpha", "beta", "gamma"};
-    QEL::AccessMode mode = QEL::ReadWrite;
-    int writes = 0;
-
-private:
-    void addMeta(V* v)
-    {
-        v->setVarID(metas.size());
-        metas.append(v);
-    }
-    void addData(V* v)
-    {
-        v->setVarID(datas.size());
-        datas.append(v);
-    }
-};
+    auto* fake = new FakeStorage(metas, {{"Depth", "m", V::BASIC, 1, V::FLOAT},
+                                         {"Temperature", "degC", V::BASIC, 3, V::DOUBLE},
+                                         {"Label", "", V::BASIC, 0, V::TEXT, 8},
+                                         {"Code", "", V::BASIC, 0, V::INDEXED_TEXT}});
+    fake->pool = QStringList {"17", "alpha", "beta", "gamma"};
+    return fake;
+}
 
 // Cruise CR01, station "17" of type b at 30.5 W 12.25 N on 2020-03-01 12:30:15;
 // four samples at depths 10, 0, 20 and missing.
-StoredStation fixtureStation(const FakeCollection& coll)
+StoredStation fixtureStation()
 {
     StoredStation s;
-    s.meta.assign(static_cast<size_t>(coll.metaVarCount()), miss);
-    s.metaTexts = QVector<QString>(coll.metaVarCount()).toList();
-    auto set = [&](V::VarType type, double value) { s.meta[static_cast<size_t>(coll.meta(type)->varID())] = value; };
-    s.metaTexts[0] = "CR01";
-    set(V::METASTATION, 0);
-    s.metaTexts[2] = "b";
-    const struct
-    {
-        V::VarType type;
-        double value;
-    } numbers[] = {{V::METALONGITUDE, -30.5}, {V::METALATITUDE, 12.25}, {V::METAYEAR, 2020}, {V::METAMONTH, 3},
-                   {V::METADAY, 1},           {V::METAHOUR, 12},        {V::METAMINUTE, 30}, {V::METASECOND, 15},
-                   {V::METAPRIMVARMIN, 0},    {V::METAPRIMVARMAX, 20}};
-    for (const auto& n : numbers)
-        set(n.type, n.value);
-    if (coll.meta(V::METAACCESSIONNUMBER))
-        set(V::METAACCESSIONNUMBER, 42);
-    if (coll.meta(V::METAEDMOCODE)) {
-        s.metaTexts[coll.meta(V::METALOCALCDIID)->varID()] = "CDI-9";
-        set(V::METAEDMOCODE, 486);
-    }
+    s.metaTexts = {{V::METACRUISE, "CR01"}, {V::METATYPE, "b"}, {V::METALOCALCDIID, "CDI-9"}};
+    s.meta = {{V::METASTATION, 0},     {V::METALONGITUDE, -30.5}, {V::METALATITUDE, 12.25},  {V::METAYEAR, 2020},
+              {V::METAMONTH, 3},       {V::METADAY, 1},           {V::METAHOUR, 12},         {V::METAMINUTE, 30},
+              {V::METASECOND, 15},     {V::METAPRIMVARMIN, 0},    {V::METAPRIMVARMAX, 20},   {V::METAACCESSIONNUMBER, 42},
+              {V::METAEDMOCODE, 486}};
     s.sampleCount = 4;
-    s.values = {{10, 0, 20, miss}, {5.123456789, 6, 7, 8}};
-    s.tempErrors = {0.1, 0.26, miss, 0.4};
-    s.tempFlags = "0100";
-    s.labels = {"  a   b", "", "abc", "x"};
-    s.codes = {1, 2, QEL::missUINT32, 3};
+    s.data[0].values = {10, 0, 20, miss};
+    s.data[1].values = {5.123456789, 6, 7, 8};
+    s.data[1].errors = {0.1, 0.26, miss, 0.4};
+    s.data[1].flags = "0100";
+    s.data[2].texts = {"  a   b", "", "abc", "x"};
+    s.data[2].flags = "0301";
+    s.data[3].codes = {1, 2, QEL::missUINT32, 3};
     return s;
 }
 
 struct Fixture
 {
     explicit Fixture(bool accession = true, bool cdi = false)
-        : fake(new FakeCollection(accession, cdi)), station((handle.setCollection(fake), &handle), 16)
+        : fake(fakeCollection(accession, cdi)), station((handle.setCollection(fake), &handle), 16)
     {
-        fake->stored = {fixtureStation(*fake), fixtureStation(*fake)};
+        fake->stored = {fixtureStation(), fixtureStation()};
         EXPECT_EQ(station.readData(0), QEL::NoErr);
     }
-    V* data(int id) { return fake->datas[id]; }
+    V* data(int id) { return fake->dataVar(id); }
     V* meta(V::VarType type) { return fake->meta(type); }
     void setMeta(V::VarType type, double value) { station.setMetaValue(type, value, QEL::missINT8); }
 
     QELCollection handle;
-    FakeCollection* fake;
+    FakeStorage* fake;
     QELStation station;
 };
 
@@ -484,9 +337,9 @@ public:
 TEST(QELStation, DerivedValuesAreReadOnlyWithinTheirArray)
 {
     QELCollection handle;
-    auto* fake = new FakeCollection;
+    FakeStorage* fake = fakeCollection();
     handle.setCollection(fake);
-    fake->stored = {fixtureStation(*fake)};
+    fake->stored = {fixtureStation()};
     TwoSampleStation station(&handle, 8);
     ASSERT_EQ(station.readData(0), QEL::NoErr);
     const DerivedVariable derived;
@@ -798,7 +651,7 @@ TEST(QELStation, WritingNeedsWriteAccessAndStoredValues)
         if (c.empty)
             f.station.clear();
         EXPECT_EQ(f.station.writeData(0, true, false), c.status) << c.name;
-        EXPECT_EQ(f.fake->writes, c.writes) << c.name;
+        EXPECT_EQ(f.fake->dataWrites, c.writes) << c.name;
         if (c.status == QEL::NoErr) {
             const double* depth = f.station.data(f.data(0), false);
             EXPECT_EQ(std::vector<double>(depth, depth + 4), (std::vector<double> {0, 10, 20, miss})) << c.name;

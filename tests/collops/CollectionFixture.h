@@ -13,6 +13,8 @@
 
 #include <vector>
 
+#include "TestCollections.h"
+
 // Collections made on disk for the application collection and station tests.
 namespace fixture {
 
@@ -31,15 +33,11 @@ inline QEL::Status createCf5(const QString& path, const QList<VarSpec>& vars,
                              QELCollection::DataType type = QELCollection::Profiles,
                              QELQualityFlagSet::QFSetID sampleScheme = QELQualityFlagSet::QEL)
 {
-    QELCollection handle(path, QELCollection::cf5TemplateText);
-    QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF5);
-    QList<QELVariable*> datas;
+    std::vector<testcoll::Var> datas;
     for (const VarSpec& v : vars)
-        datas.append(new QELVariable(v.name, v.units, QELVariable::BASIC, v.decimals, v.type, 21));
-    const QEL::Status status = handle.create(metas, datas, 0, field, type, sampleScheme, QELQualityFlagSet::QEL);
-    metas.clear();
-    qDeleteAll(datas);
-    return status;
+        datas.push_back({v.name, v.units, QELVariable::BASIC, v.decimals, v.type});
+    return testcoll::createCollection(path, QELCF5, RMetaVarInfoSet::mandatoryMetaVars(QELCF5),
+                                      testcoll::makeVars(datas), field, type, sampleScheme);
 }
 
 // Appends a station at a fixed position; values[k] holds variable k's samples (-1e10 missing, a
@@ -48,17 +46,18 @@ inline QEL::Status appendStation(QELCollection& coll, RStation& st, const QStrin
                                  const std::vector<std::vector<double>>& values, int sampleCount, int textVar = -1,
                                  const QStringList& texts = {})
 {
+    using V = QELVariable;
     st.initializeMetaVars();
-    st.setMetaValue(QELVariable::METACRUISE, cruise, '0');
-    st.setMetaValue(QELVariable::METASTATION, QStringLiteral("1"), '0');
-    st.setMetaValue(QELVariable::METATYPE, QStringLiteral("B"), '0');
-    st.setMetaValue(QELVariable::METALONGITUDE, 350.0, '0');
-    st.setMetaValue(QELVariable::METALATITUDE, 45.5, '0');
-    st.setMetaValue(QELVariable::METAYEAR, 2020.0, '0');
-    st.setMetaValue(QELVariable::METAMONTH, 6.0, '0');
-    st.setMetaValue(QELVariable::METADAY, 15.0, '0');
-    st.setMetaValue(QELVariable::METAHOUR, 12.0, '0');
-    st.setMetaValue(QELVariable::METAMINUTE, 30.0, '0');
+    st.setMetaValue(V::METACRUISE, cruise, '0');
+    st.setMetaValue(V::METASTATION, QStringLiteral("1"), '0');
+    st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
+    testcoll::setMetaValues(st, {{V::METALONGITUDE, 350.0},
+                                 {V::METALATITUDE, 45.5},
+                                 {V::METAYEAR, 2020.0},
+                                 {V::METAMONTH, 6.0},
+                                 {V::METADAY, 15.0},
+                                 {V::METAHOUR, 12.0},
+                                 {V::METAMINUTE, 30.0}});
     const QByteArray flags(sampleCount, '0');
     for (int k = 0; k < coll.dataVarCount(); ++k) {
         const QELVariable* v = coll.dataVar(k);

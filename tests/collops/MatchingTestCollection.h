@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestCollections.h"
+
 namespace matchingtest {
 using V = QELVariable;
 constexpr double miss = -1e10;
@@ -59,31 +61,16 @@ public:
         if (!dir.isValid())
             return;
         path = dir.path() + "/Match.qel";
-        {
-            QELCollection maker(path, QELCollection::cf5TemplateText);
-            QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21),
-                                         new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
-                                         new V("Type", "", V::METATYPE, 0, V::TEXT, 4),
-                                         new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE),
-                                         new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE),
-                                         new V("Year", "", V::METAYEAR, 0, V::INTEGER),
-                                         new V("Month", "", V::METAMONTH, 0, V::SHORT),
-                                         new V("Day", "", V::METADAY, 0, V::SHORT),
-                                         new V("Hour", "", V::METAHOUR, 0, V::SHORT),
-                                         new V("Minute", "", V::METAMINUTE, 0, V::SHORT),
-                                         new V("Second", "", V::METASECOND, 1, V::FLOAT),
-                                         new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER)};
-            if (identifiers) {
-                metas.append(new V("EDMO_code", "", V::METAEDMOCODE, 0, V::INTEGER));
-                metas.append(new V("LOCAL_CDI_ID", "", V::METALOCALCDIID, 0, V::TEXT, 40));
-            }
-            QList<QELVariable*> datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT)};
-            EXPECT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
-                                   QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
-                      QEL::NoErr);
-            qDeleteAll(metas);
-            qDeleteAll(datas);
+        std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
+        metas[2].byteSize = 4;
+        metas.push_back({"Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER});
+        if (identifiers) {
+            metas.push_back({"EDMO_code", "", V::METAEDMOCODE, 0, V::INTEGER});
+            metas.push_back({"LOCAL_CDI_ID", "", V::METALOCALCDIID, 0, V::TEXT, 40});
         }
+        EXPECT_EQ(testcoll::createCollection(path, QELCF5, testcoll::makeVars(metas),
+                                             testcoll::makeVars({{"Depth", "m", V::BASIC, 1, V::FLOAT}})),
+                  QEL::NoErr);
         coll = std::make_unique<RCollection>(path);
         if (coll->open(QEL::ReadWrite) != QEL::NoErr)
             return;
@@ -101,12 +88,8 @@ public:
         st.setMetaValue(V::METACRUISE, QString(spec.cruise), '0');
         st.setMetaValue(V::METASTATION, QString(spec.station), '0');
         st.setMetaValue(V::METATYPE, QString(spec.type), '0');
-        const std::pair<V::VarType, double> numbers[]
-            = {{V::METALONGITUDE, spec.lon}, {V::METALATITUDE, spec.lat}, {V::METAYEAR, spec.year},
-               {V::METAMONTH, spec.month},   {V::METADAY, spec.day},      {V::METAHOUR, spec.hour},
-               {V::METAMINUTE, spec.minute}, {V::METASECOND, 0.0},        {V::METAACCESSIONNUMBER, double(accession)}};
-        for (const auto& n : numbers)
-            st.setMetaValue(n.first, n.second, '0');
+        testcoll::setPositionAndTime(st, spec.lon, spec.lat, spec.year, spec.month, spec.day, spec.hour, spec.minute, 0.0,
+                                     double(accession));
         if (coll->metaVar(V::METAEDMOCODE)) {
             st.setMetaValue(V::METAEDMOCODE, spec.edmo, '0');
             st.setMetaValue(V::METALOCALCDIID, QString(spec.cdi), '0');

@@ -65,16 +65,13 @@ protected:
     QString createCf6(const QString& name)
     {
         const QString path = dir.filePath(name + ".qel");
-        QELCollection handle(path, QString());
         QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
         metas.append(new V("Cruise Report", "", V::METACRUISEREPORTLINK, 0, V::TEXT, 80));
         metas.append(new V("Comments", "", V::METACOMMENTSLINK, 0, V::TEXT, 80));
-        QELVarPtrList datas;
+        std::vector<testcoll::Var> datas;
         for (const VarSpec& v : profileVars)
-            datas.append(new V(v.name, v.units, V::BASIC, v.decimals, v.type, 40));
-        EXPECT_EQ(handle.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
-                                QELQualityFlagSet::QEL),
-                  QEL::NoErr);
+            datas.push_back({v.name, v.units, V::BASIC, v.decimals, v.type, 40});
+        EXPECT_EQ(testcoll::createCollection(path, QELCF6, metas, testcoll::makeVars(datas)), QEL::NoErr);
         return path;
     }
 

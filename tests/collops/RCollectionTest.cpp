@@ -543,7 +543,7 @@ TEST_F(RCollectionTest, DescriptionFileAndStandardMetaVariables)
     owned.clear();
     EXPECT_TRUE(RCollection::dataVariablesFrom(dir.filePath("none.qel")).isEmpty());
 
-    // Unknown names become -1; short entries read as empty fields.
+    // An unknown role is -1, an unknown value type UNKNOWN; short entries read as empty fields.
     const QString hand = dir.filePath("hand.qel");
     {
         RConfig config(hand, nullptr, "General");
@@ -554,8 +554,9 @@ TEST_F(RCollectionTest, DescriptionFileAndStandardMetaVariables)
     }
     QELVarPtrList read = RCollection::dataVariablesFrom(hand);
     ASSERT_EQ(read.size(), 2);
-    EXPECT_EQ(int(read.at(0)->valueType()), -1);
+    EXPECT_EQ(read.at(0)->valueType(), V::UNKNOWN);
     EXPECT_EQ(int(read.at(0)->type()), -1);
+    EXPECT_EQ(read.at(0)->qfSet().setID(), QELQualityFlagSet::QEL);
     EXPECT_EQ(read.at(0)->errorVarID(), 2);
     EXPECT_EQ(read.at(0)->commentLabel(), "a;b");
     EXPECT_EQ(read.at(1)->nameLabel(), "Short");

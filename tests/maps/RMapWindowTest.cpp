@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(RMapWindow, UpdateStepsAndPixelTransformation)
 {
     RMapWindow window(nullptr);
@@ -33,6 +35,24 @@ TEST(RMapWindow, UpdateStepsAndPixelTransformation)
     window.projectedFromPixel(300, 300, lon, lat);
     EXPECT_DOUBLE_EQ(lon, 0);
     EXPECT_DOUBLE_EQ(lat, 30);
+}
+
+TEST(RMapWindow, AWindowMayOutliveTheMapItBorrows)
+{
+    auto window = std::make_unique<RMapWindow>(nullptr);
+    auto map = std::make_unique<RGeographicMap>(-20, 40, 10, 50);
+    window->setGeographicMap(map.get());
+    double west, east, south, north;
+    window->userDomain(west, east, south, north);
+    EXPECT_EQ(west, -20);
+    EXPECT_EQ(north, 50);
+    // Letting go of a borrowed map leaves it whole.
+    window->setGeographicMap(nullptr);
+    EXPECT_EQ(window->projector, nullptr);
+    EXPECT_EQ(map->projectionType(RProjector::X), RProjector::GeographicMap);
+    window->setGeographicMap(map.get());
+    map.reset();
+    window.reset(); // must not reach into the map, which is gone
 }
 
 TEST(RGeographicMap, PolygonLongitudesFollowTheMap)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 static void PrintTo(const QStringList& list, std::ostream* os)
 {
     *os << "{" << list.join(", ").toStdString() << "}";
@@ -48,7 +50,7 @@ QByteArray patterned(int size)
 {
     QByteArray data(size, '\0');
     for (int i = 0; i < size; ++i)
-        data[i] = char((i * 7919) >> 5);
+        data[i] = char((static_cast<uint32_t>(i) * 7919u) >> 5);
     return data;
 }
 
