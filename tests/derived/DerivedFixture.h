@@ -44,7 +44,7 @@ public:
     {
         path = dir.filePath(name + ".qel");
         const QList<fixture::VarSpec> specs = {
-            {"Depth", "m", QELVariable::FLOAT, 1},        {"Pressure", "dbar", QELVariable::FLOAT, 1},
+            {"Depth", "m", QELVariable::DOUBLE, 1},       {"Pressure", "dbar", QELVariable::DOUBLE, 1},
             {"Temperature", "degC", QELVariable::DOUBLE, 3}, {"Salinity", "psu", QELVariable::DOUBLE, 3},
             {"Oxygen", "umol/kg", QELVariable::DOUBLE, 1}, {"CFC-11", "pmol/kg", QELVariable::DOUBLE, 3},
             {"CH4", "nmol/kg", QELVariable::DOUBLE, 3},    {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
