@@ -25,7 +25,8 @@ class RStation;
 namespace DRVDVART {
 Q_NAMESPACE
 
-enum VarType {
+// Fixed to int: a kind read from a file may hold any number, and must still be a value.
+enum VarType : int {
     NONE = -1,
     PRESSURE = 0,
     POTTEMP = 1,
