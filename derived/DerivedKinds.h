@@ -20,7 +20,7 @@ struct DerivedFrame
     double longitude;
     double latitude;
 
-    char flag(int sample) const { return RDrvdVariable::qfMaxGenericValue(inputs.schemes, inputs.flags, sample); }
+    char flag(int sample) const { return inputs.combinedFlag(sample); }
 };
 
 // Validity windows of the stored inputs, both ends included; the missing value lies outside all.

@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <array>
+
 namespace {
 
 // Macros and aggregations compute with whatever inputs a station holds.
@@ -16,6 +18,22 @@ bool isTolerantKind(DRVDVART::VarType kind)
 {
     return kind == DRVDVART::MACRO || kind == DRVDVART::EXPRESSION || kind == DRVDVART::AGGREGATEDVAR
         || kind == DRVDVART::SDNAGGREGATEDVAR;
+}
+
+// The generic equivalent of every flag character of every scheme, looked up once.
+using GenericFlagTable = std::array<signed char, 256>;
+const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme)
+{
+    static const auto tables = [] {
+        std::array<GenericFlagTable, QELQualityFlagSet::setCount> made {};
+        for (int id = 0; id < QELQualityFlagSet::setCount; ++id) {
+            const QELQualityFlagSet set(static_cast<QELQualityFlagSet::QFSetID>(id));
+            for (int c = 0; c < 256; ++c)
+                made[id][c] = static_cast<signed char>(set.genericQfVal(static_cast<char>(c)));
+        }
+        return made;
+    }();
+    return tables[scheme.setID()];
 }
 
 QString shortestNumber(double value)
@@ -111,9 +129,12 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
         return 0;
     const bool tolerant = isTolerantKind(kind);
     bool anyId = false, anyValues = false;
+    // Error arrays are asked for once more below only where the first request found some.
+    QVector<bool> withErrors(inputIds.size(), false);
     // Every array is requested once before any address is kept: a later request may move the
     // station's memory, and a derived input computes here.
-    for (int id : inputIds) {
+    for (int slot = 0; slot < inputIds.size(); ++slot) {
+        const int id = inputIds.at(slot);
         if (id == QEL::missINT32)
             continue;
         anyId = true;
@@ -121,7 +142,7 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
         if (!v)
             return 0;
         const double* values = station->data(v, filtered);
-        station->errorData(v);
+        withErrors[slot] = station->containsDataErrors(v) && station->errorData(v);
         station->qfData(v);
         if (!values && !tolerant)
             return 0;
@@ -137,20 +158,35 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
     inputs.flags.reserve(slotCount);
     inputs.schemes.reserve(slotCount);
     inputs.schemeStore.reserve(slotCount);
-    for (int id : inputIds) {
+    inputs.flagSources.reserve(slotCount);
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const int id = inputIds.at(slot);
         QELVariable* v = id == QEL::missINT32 ? nullptr : coll->dataVar(id);
         inputs.variables.append(v);
         inputs.values.append(v ? station->data(v, filtered) : nullptr);
-        inputs.errors.append(v ? station->errorData(v) : nullptr);
-        inputs.flags.append(v ? station->qfData(v) : nullptr);
+        inputs.errors.append(v && withErrors.at(slot) ? station->errorData(v) : nullptr);
+        char* flags = v ? station->qfData(v) : nullptr;
+        inputs.flags.append(flags);
         if (v) {
             inputs.schemeStore.push_back(std::make_unique<QELQualityFlagSet>(v->qfSet()));
             inputs.schemes.append(inputs.schemeStore.back().get());
+            if (flags)
+                inputs.flagSources.emplace_back(genericFlags(*inputs.schemeStore.back()).data(), flags);
         } else {
             inputs.schemes.append(nullptr);
         }
     }
     return station->sampleCount();
+}
+
+char RDrvdInputs::combinedFlag(int sample) const
+{
+    if (flagSources.empty())
+        return static_cast<char>(QEL::missINT8);
+    signed char result = 0;
+    for (const auto& source : flagSources)
+        result = std::max(result, source.first[static_cast<unsigned char>(source.second[sample])]);
+    return static_cast<char>(result);
 }
 
 char RDrvdVariable::qfMaxGenericValue(const QVector<const QELQualityFlagSet*>& schemes, const QVector<char*>& flags,
@@ -162,7 +198,7 @@ char RDrvdVariable::qfMaxGenericValue(const QVector<const QELQualityFlagSet*>& s
     for (int j = 0; j < n; ++j) {
         if (!schemes.at(j) || !flags.at(j))
             continue;
-        const auto generic = static_cast<signed char>(schemes.at(j)->genericQfVal(flags.at(j)[sample]));
+        const signed char generic = genericFlags(*schemes.at(j))[static_cast<unsigned char>(flags.at(j)[sample])];
         if (generic > result)
             result = generic;
         ++used;

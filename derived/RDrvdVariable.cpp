@@ -160,6 +160,7 @@ void RDrvdInputs::clear()
     flags.clear();
     schemes.clear();
     schemeStore.clear();
+    flagSources.clear();
 }
 
 bool RDrvdInputs::hasValues(int count) const

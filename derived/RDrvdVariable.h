@@ -216,11 +216,15 @@ struct RDrvdInputs
     void clear();
     // Whether the first count slots all hold values.
     bool hasValues(int count) const;
+    // RDrvdVariable::qfMaxGenericValue of a sample, from tables made once per computation.
+    char combinedFlag(int sample) const;
 
 private:
     friend class RDrvdVariable;
     // Keeps the schemes the pointers above refer to.
     std::vector<std::unique_ptr<QELQualityFlagSet>> schemeStore;
+    // The generic equivalents of each flagged input's characters, with its flags.
+    std::vector<std::pair<const signed char*, const char*>> flagSources;
 };
 
 // A variable whose values are computed per station from other variables of its collection,

@@ -90,28 +90,29 @@ int calcSeawaterKind(DerivedFrame& f)
         const double* z = in.values.at(0);
         const double* t = in.values.at(1);
         const double* s = in.values.at(2);
+        // value(p, t, s) of the samples within the windows.
+        const auto each = [&](auto value) {
+            return computeSamples(f, [&](int i, double& v) {
+                if (!inWindow(s[i], salinityMin, salinityMax) || !inWindow(t[i], temperatureMin, temperatureMax)
+                    || !inWindow(z[i], verticalMin, verticalMax))
+                    return false;
+                v = value(pressure(z[i]), t[i], s[i]);
+                return true;
+            });
+        };
         const double reference = f.variable.fParam(0, 0.0);
-        return computeSamples(f, [&](int i, double& v) {
-            if (!inWindow(s[i], salinityMin, salinityMax) || !inWindow(t[i], temperatureMin, temperatureMax)
-                || !inWindow(z[i], verticalMin, verticalMax))
-                return false;
-            const double p = pressure(z[i]);
-            switch (kind) {
-            case DRVDVART::POTTEMP:
-                v = theta(p, t[i], s[i], reference);
-                break;
-            case DRVDVART::POTDENSITY:
-                v = sigma(reference, theta(p, t[i], s[i], reference), s[i]);
-                break;
-            case DRVDVART::SOUNDVEL:
-                v = soundSpeed(p, t[i], s[i]);
-                break;
-            default:
-                v = cpsw(p, t[i], s[i]);
-                break;
-            }
-            return true;
-        });
+        switch (kind) {
+        case DRVDVART::POTTEMP:
+            return each([reference](double p, double t, double s) { return theta(p, t, s, reference); });
+        case DRVDVART::POTDENSITY:
+            // The density anomaly at the reference pressure.
+            return each(
+                [reference](double p, double t, double s) { return sigma(reference, theta(p, t, s, reference), s); });
+        case DRVDVART::SOUNDVEL:
+            return each([](double p, double t, double s) { return soundSpeed(p, t, s); });
+        default:
+            return each([](double p, double t, double s) { return cpsw(p, t, s); });
+        }
     }
     case DRVDVART::GAMMA_N:
         return calcNeutralDensity(f);
