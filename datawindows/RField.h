@@ -37,8 +37,8 @@ public:
 
     // The weighted-average estimate at a position with the spread, quality and number of the
     // contributing points; -1e10 (count 0) when no point contributes.
-    double estimateValue(double x, double y, double scaleX, double scaleY, double& standardDeviation,
-                         double& quality, int& count) const;
+    double estimateValue(double x, double y, double scaleX, double scaleY, double& standardDeviation, double& quality,
+                         int& count) const;
     // The nearest point with x, y and z values within dx and dy of the position; -1 when none.
     int findClosePoint(double x, double y, double dx, double dy) const;
 

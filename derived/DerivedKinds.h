@@ -4,6 +4,25 @@
 
 class RStation;
 
+// Families of kinds that several parts of the subsystem treat alike.
+inline bool isTraceGasKind(DRVDVART::VarType type)
+{
+    return type == DRVDVART::CFC11SATUR || type == DRVDVART::CFC12SATUR
+        || (type >= DRVDVART::CFC10SATUR && type <= DRVDVART::SF6PPRESS);
+}
+
+inline bool isTraceGasSaturationKind(DRVDVART::VarType type)
+{
+    return isTraceGasKind(type) && (type <= DRVDVART::CH4SATUR || type == DRVDVART::SF6SATUR);
+}
+
+// The kinds of DIC and alkalinity that older view files still hold.
+inline bool isOlderCarbonateKind(DRVDVART::VarType type)
+{
+    return (type >= DRVDVART::PH_TCO2TALK && type <= DRVDVART::CO3_TCO2TALK)
+        || (type >= DRVDVART::FCO2_TCO2TALK && type <= DRVDVART::REVELLEFAC_TCO2TALK);
+}
+
 // What the computation of one kind gets from the frame of RDrvdVariable::calcValues.
 struct DerivedFrame
 {
@@ -49,7 +68,11 @@ template<typename Compute> int computeSamples(DerivedFrame& frame, Compute compu
     return count;
 }
 
-// The EOS-80 kinds and neutral density; the count written, 0 when nothing was computed.
-int calcSeawaterKind(DerivedFrame& frame);
-// Oxygen and trace-gas saturations and partial pressures; the same count.
-int calcGasKind(DerivedFrame& frame);
+// The computations of the kinds; each gives the count written, 0 when nothing was computed.
+// The EOS-80 sample kinds.
+int calcEos80Kind(DerivedFrame& frame);
+int calcNeutralDensity(DerivedFrame& frame);
+// Oxygen saturation or, with saturation false, apparent oxygen utilisation.
+int calcOxygenKind(DerivedFrame& frame, bool saturation);
+// Saturation and partial pressure of the trace gases.
+int calcTraceGasKind(DerivedFrame& frame);

@@ -24,22 +24,9 @@ double solubilityFactor(int gas, double potentialTemperature, double salinity)
     return 1.0 / (methaneMolarVolume * density);
 }
 
-bool isSaturationKind(DRVDVART::VarType kind)
-{
-    switch (kind) {
-    case DRVDVART::CFC11SATUR:
-    case DRVDVART::CFC12SATUR:
-    case DRVDVART::CFC10SATUR:
-    case DRVDVART::CFC113SATUR:
-    case DRVDVART::CH4SATUR:
-    case DRVDVART::SF6SATUR:
-        return true;
-    default:
-        return false;
-    }
-}
+} // namespace
 
-int calcOxygen(DerivedFrame& f, bool saturation)
+int calcOxygenKind(DerivedFrame& f, bool saturation)
 {
     const RDrvdInputs& in = f.inputs;
     if (!in.hasValues(4))
@@ -61,7 +48,7 @@ int calcOxygen(DerivedFrame& f, bool saturation)
     });
 }
 
-int calcTraceGas(DerivedFrame& f)
+int calcTraceGasKind(DerivedFrame& f)
 {
     const RDrvdInputs& in = f.inputs;
     const DRVDVART::VarType kind = f.variable.drvdType();
@@ -69,7 +56,7 @@ int calcTraceGas(DerivedFrame& f)
     const double time = f.station->metaValue(QELVariable::METATIME);
     if (!history || time == QEL::missDOUBLE || !in.hasValues(4))
         return 0;
-    const bool saturation = isSaturationKind(kind);
+    const bool saturation = isTraceGasSaturationKind(kind);
     const double atmosphere = history->value(time, f.latitude);
     // Without an atmospheric value for the station there is nothing to compare with.
     if (saturation && atmosphere == QEL::missDOUBLE)
@@ -101,31 +88,4 @@ int calcTraceGas(DerivedFrame& f)
         v = c / equilibrium * 100.0;
         return true;
     });
-}
-
-} // namespace
-
-int calcGasKind(DerivedFrame& f)
-{
-    switch (f.variable.drvdType()) {
-    case DRVDVART::OXYSATUR:
-        return calcOxygen(f, true);
-    case DRVDVART::AOU:
-        return calcOxygen(f, false);
-    case DRVDVART::CFC11SATUR:
-    case DRVDVART::CFC12SATUR:
-    case DRVDVART::CFC10SATUR:
-    case DRVDVART::CFC113SATUR:
-    case DRVDVART::CH4SATUR:
-    case DRVDVART::CFC11PPRESS:
-    case DRVDVART::CFC12PPRESS:
-    case DRVDVART::CFC10PPRESS:
-    case DRVDVART::CFC113PPRESS:
-    case DRVDVART::CH4PPRESS:
-    case DRVDVART::SF6SATUR:
-    case DRVDVART::SF6PPRESS:
-        return calcTraceGas(f);
-    default:
-        return 0;
-    }
 }

@@ -1,5 +1,7 @@
 #include "derived/RDrvdVariable.h"
 
+#include "derived/DerivedKinds.h"
+
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 
@@ -110,8 +112,10 @@ const CatalogueRow catalogueRows[] = {
     {"Dynamic Enthalpy", "kJ/kg", 3, 4, 1, 1, 1, D::TEOS_DYNAMICENTHALPY, QEL::missINT32},
     {"Freezing Temperature ~$Q~#~^f", "degC", 2, 2, 1, 0, 1, D::TEOS_TFREEZING, QEL::missINT32},
     {"In situ Density Anomaly", "kg/m~^3", 3, 3, 1, 1, 1, D::TEOS_INSITUDENSITY, QEL::missINT32},
-    {"In situ Temperature from Conservative Temperature", "degC", 3, 2, 1, 0, 0, D::TEOS_INSITUTEMPFROMCT, QEL::missINT32},
-    {"Isentropic Compressibility ~$k~#", "10~^-~^1~^0 Pa~^-~^1", 3, 4, 1, 1, 1, D::TEOS_ISENTROPICCOMPRESS, QEL::missINT32},
+    {"In situ Temperature from Conservative Temperature", "degC", 3, 2, 1, 0, 0, D::TEOS_INSITUTEMPFROMCT,
+     QEL::missINT32},
+    {"Isentropic Compressibility ~$k~#", "10~^-~^1~^0 Pa~^-~^1", 3, 4, 1, 1, 1, D::TEOS_ISENTROPICCOMPRESS,
+     QEL::missINT32},
     {"Latent Heat of Evaporation", "kJ/kg", 3, 2, 1, 1, 1, D::TEOS_EVAPENTHALPY, QEL::missINT32},
     {"Latent Heat of Melting", "kJ/kg", 2, 3, 1, 0, 1, D::TEOS_MELTINGENTHALPY, QEL::missINT32},
     {"Potential Density Anomaly ~$s~#", "kg/m~^3", 3, 3, 1, 1, 1, D::TEOS_POTDENSITY, QEL::missINT32},
@@ -121,7 +125,8 @@ const CatalogueRow catalogueRows[] = {
     {"Preformed Salinity S~_*", "g/kg", 1, 3, 1, 0, 1, D::TEOS_PRESAL, QEL::missINT32},
     {"Pressure from Depth", "dbar", 1, 0, 0, 0, 0, D::TEOS_PRESSURE, 1},
     {"Reference Salinity S~_R", "g/kg", 1, 3, 1, 0, 1, D::TEOS_REFSAL, QEL::missINT32},
-    {"Saline Contraction Coefficient ~$b~^Q~#", "10~^-~^3 kg/g", 3, 4, 1, 1, 1, D::TEOS_CONTRACTIONCOEFF, QEL::missINT32},
+    {"Saline Contraction Coefficient ~$b~^Q~#", "10~^-~^3 kg/g", 3, 4, 1, 1, 1, D::TEOS_CONTRACTIONCOEFF,
+     QEL::missINT32},
     {"Sound Speed c", "m/s", 3, 0, 1, 1, 1, D::TEOS_SOUNDVEL, QEL::missINT32},
     {"Specific Enthalpy h", "kJ/kg", 3, 3, 1, 1, 1, D::TEOS_SPECIFICENTHALPY, QEL::missINT32},
     {"Specific Entropy ~$h~#", "J/(kg*K)", 3, 3, 1, 1, 1, D::TEOS_ENTROPY, QEL::missINT32},
@@ -132,8 +137,10 @@ const CatalogueRow catalogueRows[] = {
     {"Spiciness ~$t~#~_1", "", 3, 3, 1, 1, 1, D::TEOS_SPICINESS1, QEL::missINT32},
     {"Spiciness ~$t~#~_2", "", 3, 3, 1, 1, 1, D::TEOS_SPICINESS2, QEL::missINT32},
     {"Stability Ratio R~$~_r", "", 3, 4, 1, 1, 1, D::TEOS_STABILITYRATIO, QEL::missINT32},
-    {"Thermal Expansion Coefficient ~$a~^Q~#", "10~^-~^6 K~^-~^1", 3, 2, 1, 1, 1, D::TEOS_EXPANSIONCOEFF, QEL::missINT32},
-    {"Thermobaric Coefficient T~$~^Q~#~_b", "10~^-~^1~^2 1/(K Pa)", 3, 4, 1, 1, 1, D::TEOS_THERMOBARICCOEFF, QEL::missINT32},
+    {"Thermal Expansion Coefficient ~$a~^Q~#", "10~^-~^6 K~^-~^1", 3, 2, 1, 1, 1, D::TEOS_EXPANSIONCOEFF,
+     QEL::missINT32},
+    {"Thermobaric Coefficient T~$~^Q~#~_b", "10~^-~^1~^2 1/(K Pa)", 3, 4, 1, 1, 1, D::TEOS_THERMOBARICCOEFF,
+     QEL::missINT32},
     {"Turner Angle Tu", "deg of rotation", 3, 4, 1, 1, 1, D::TEOS_TURNERANGLE, QEL::missINT32},
 };
 
@@ -160,12 +167,6 @@ QList<RDrvdVarInfo> catalogue()
 int pressureOrDepthRole(const QVector<int>& iParams)
 {
     return (iParams.isEmpty() ? none : iParams.first()) == 1 ? KVPressure : KVDepth;
-}
-
-bool isOlderCarbonateKind(D type)
-{
-    return (type >= DRVDVART::PH_TCO2TALK && type <= DRVDVART::CO3_TCO2TALK)
-        || (type >= DRVDVART::FCO2_TCO2TALK && type <= DRVDVART::REVELLEFAC_TCO2TALK);
 }
 
 // The kinds whose inputs are pressure or depth, temperature and salinity, and nothing governed after them.
@@ -216,31 +217,11 @@ bool takesPressureTemperatureSalinity(D type)
 // The gas role of the saturation and partial-pressure kinds; none for other kinds.
 int gasRole(D type)
 {
-    switch (type) {
-    case DRVDVART::OXYSATUR:
-    case DRVDVART::AOU:
+    // By trace gas type.
+    static const int traceGasRoles[] = {KVCFC11, KVCFC12, KVCFC10, KVCFC113, KVCH4, KVSF6};
+    if (type == DRVDVART::OXYSATUR || type == DRVDVART::AOU)
         return KVOxygen;
-    case DRVDVART::CFC11SATUR:
-    case DRVDVART::CFC11PPRESS:
-        return KVCFC11;
-    case DRVDVART::CFC12SATUR:
-    case DRVDVART::CFC12PPRESS:
-        return KVCFC12;
-    case DRVDVART::CFC10SATUR:
-    case DRVDVART::CFC10PPRESS:
-        return KVCFC10;
-    case DRVDVART::CFC113SATUR:
-    case DRVDVART::CFC113PPRESS:
-        return KVCFC113;
-    case DRVDVART::CH4SATUR:
-    case DRVDVART::CH4PPRESS:
-        return KVCH4;
-    case DRVDVART::SF6SATUR:
-    case DRVDVART::SF6PPRESS:
-        return KVSF6;
-    default:
-        return none;
-    }
+    return isTraceGasKind(type) ? traceGasRoles[RDrvdVariable::traceGasType(type)] : none;
 }
 
 // The association of a role in the collection, without asking anybody.
@@ -257,10 +238,17 @@ int associatedVarId(RCollection* collection, int role)
 
 // Built in this order during static initialisation.
 const OCSInputInfo RDrvdVariable::ocsInputInfo[ocsInputTypeCount] = {
-    {"ALK,DIC", KVAlkalinity, KVTCO2},   {"ALK,pH", KVAlkalinity, KVPH},  {"ALK,fCO2", KVAlkalinity, KVFCO2},
-    {"DIC,pH", KVTCO2, KVPH},            {"DIC,fCO2", KVTCO2, KVFCO2},    {"fCO2,pH", KVFCO2, KVPH},
-    {"ALK,pCO2", KVAlkalinity, KVPCO2},  {"DIC,pCO2", KVTCO2, KVPCO2},    {"pCO2,pH", KVPCO2, KVPH},
-    {"fCO2", KVFCO2, none},              {"pCO2", KVPCO2, none},
+    {"ALK,DIC", KVAlkalinity, KVTCO2},
+    {"ALK,pH", KVAlkalinity, KVPH},
+    {"ALK,fCO2", KVAlkalinity, KVFCO2},
+    {"DIC,pH", KVTCO2, KVPH},
+    {"DIC,fCO2", KVTCO2, KVFCO2},
+    {"fCO2,pH", KVFCO2, KVPH},
+    {"ALK,pCO2", KVAlkalinity, KVPCO2},
+    {"DIC,pCO2", KVTCO2, KVPCO2},
+    {"pCO2,pH", KVPCO2, KVPH},
+    {"fCO2", KVFCO2, none},
+    {"pCO2", KVPCO2, none},
 };
 
 const QMap<int, QString> RDrvdVariable::refQueryStr = {

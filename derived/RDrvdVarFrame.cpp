@@ -71,8 +71,7 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     if (!values || !flags)
         return 0;
 
-    DerivedFrame frame {*this,  station,           inputs, n, values, flags, iParam(0, QEL::missINT32),
-                        0.0,    0.0};
+    DerivedFrame frame {*this, station, inputs, n, values, flags, iParam(0, QEL::missINT32), 0.0, 0.0};
     const double longitude = station->metaValue(QELVariable::LONGITUDEID);
     const double latitude = station->metaValue(QELVariable::LATITUDEID);
     frame.longitude = longitude == QEL::missDOUBLE ? 0.0 : longitude;
@@ -87,27 +86,19 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     case DRVDVART::DEPTH:
     case DRVDVART::TFREEZING:
     case DRVDVART::SPECIFICHEAT:
+        computed = calcEos80Kind(frame);
+        break;
     case DRVDVART::GAMMA_N:
-        computed = calcSeawaterKind(frame);
+        computed = calcNeutralDensity(frame);
         break;
     case DRVDVART::OXYSATUR:
     case DRVDVART::AOU:
-    case DRVDVART::CFC11SATUR:
-    case DRVDVART::CFC12SATUR:
-    case DRVDVART::CFC10SATUR:
-    case DRVDVART::CFC113SATUR:
-    case DRVDVART::CH4SATUR:
-    case DRVDVART::CFC11PPRESS:
-    case DRVDVART::CFC12PPRESS:
-    case DRVDVART::CFC10PPRESS:
-    case DRVDVART::CFC113PPRESS:
-    case DRVDVART::CH4PPRESS:
-    case DRVDVART::SF6SATUR:
-    case DRVDVART::SF6PPRESS:
-        computed = calcGasKind(frame);
+        computed = calcOxygenKind(frame, kind == DRVDVART::OXYSATUR);
         break;
     default:
-        // Kinds without a computation, NONE and kinds beyond the catalogue.
+        // Kinds without a computation, NONE and kinds beyond the catalogue compute nothing.
+        if (isTraceGasKind(kind))
+            computed = calcTraceGasKind(frame);
         break;
     }
     if (computed <= 0)
@@ -268,7 +259,8 @@ QString RDrvdVariable::interpolationInfo(int sample, int count, const double* x,
     if (!x || !y || sample < 0 || sample >= count)
         return QString();
     if (y[sample] != QEL::missDOUBLE)
-        return QStringLiteral("<p><b>Original Value</b>") + infoLink(variable, station, sample) + QStringLiteral("</p>");
+        return QStringLiteral("<p><b>Original Value</b>") + infoLink(variable, station, sample)
+            + QStringLiteral("</p>");
     QString text = QStringLiteral("<p><b>Linear least-squares estimate</b></p>");
     const auto neighbour = [&](int k, const char* side) {
         text += QStringLiteral("<p>Closest %1: %2 (%3)")

@@ -1,5 +1,7 @@
 #include "derived/RDrvdVariable.h"
 
+#include "derived/DerivedKinds.h"
+
 #include "collops/RCollection.h"
 #include "datawindows/RField.h"
 #include "derived/RMacro.h"
@@ -19,24 +21,7 @@ namespace {
 using StringIdMap = QMap<QString, int>;
 
 // Who owns the kind object at index 0.
-enum class KindObject {
-    None,
-    Teos10,
-    History,
-    Macro,
-    Patches,
-    Field,
-    NeutralDensity,
-    DateTime,
-    StringIds,
-    Borrowed
-};
-
-bool isTraceGasKind(DRVDVART::VarType type)
-{
-    return type == DRVDVART::CFC11SATUR || type == DRVDVART::CFC12SATUR
-        || (type >= DRVDVART::CFC10SATUR && type <= DRVDVART::SF6PPRESS);
-}
+enum class KindObject { None, Teos10, History, Macro, Patches, Field, NeutralDensity, DateTime, StringIds, Borrowed };
 
 bool isTimeVariableKind(DRVDVART::VarType type)
 {
@@ -52,12 +37,6 @@ bool isTimeVariableKind(DRVDVART::VarType type)
     default:
         return false;
     }
-}
-
-bool isOlderCarbonateKind(DRVDVART::VarType type)
-{
-    return (type >= DRVDVART::PH_TCO2TALK && type <= DRVDVART::CO3_TCO2TALK)
-        || (type >= DRVDVART::FCO2_TCO2TALK && type <= DRVDVART::REVELLEFAC_TCO2TALK);
 }
 
 KindObject kindObject(DRVDVART::VarType type)
@@ -148,6 +127,17 @@ bool liesInReferenceFolder(const QString& folder, const QString& path)
     if (dir.isEmpty() || target.isEmpty() || target == dir)
         return false;
     return target.startsWith(dir.endsWith('/') ? dir : dir + '/');
+}
+
+// Sets entry i, growing the list with default values; false for a negative index.
+template<typename T> bool setGrowing(QVector<T>& list, int i, const T& value)
+{
+    if (i < 0)
+        return false;
+    if (i >= list.size())
+        list.resize(i + 1);
+    list[i] = value;
+    return true;
 }
 
 } // namespace
@@ -480,11 +470,7 @@ int RDrvdVariable::appendInputVar(int id)
 
 void RDrvdVariable::setInputVar(int i, int id)
 {
-    if (i < 0)
-        return;
-    if (i >= inputIds.size())
-        inputIds.resize(i + 1);
-    inputIds[i] = id;
+    setGrowing(inputIds, i, id);
 }
 
 bool RDrvdVariable::removeInputVar(int i)
@@ -512,31 +498,19 @@ QString RDrvdVariable::sParam(int i, const QString& dflt) const
 
 void RDrvdVariable::setIParam(int i, int value)
 {
-    if (i < 0)
-        return;
-    if (i >= intParams.size())
-        intParams.resize(i + 1);
-    intParams[i] = value;
-    updateLabels();
+    if (setGrowing(intParams, i, value))
+        updateLabels();
 }
 
 void RDrvdVariable::setFParam(int i, double value)
 {
-    if (i < 0)
-        return;
-    if (i >= floatParams.size())
-        floatParams.resize(i + 1);
-    floatParams[i] = value;
-    updateLabels();
+    if (setGrowing(floatParams, i, value))
+        updateLabels();
 }
 
 void RDrvdVariable::setSParam(int i, const QString& value)
 {
-    if (i < 0)
-        return;
-    if (i >= textParams.size())
-        textParams.resize(i + 1);
-    textParams[i] = value;
+    setGrowing(textParams, i, value);
 }
 
 void* RDrvdVariable::vPointer(int i) const
@@ -546,11 +520,7 @@ void* RDrvdVariable::vPointer(int i) const
 
 void RDrvdVariable::setVPointer(int i, void* p)
 {
-    if (i < 0)
-        return;
-    if (i >= vPointers.size())
-        vPointers.resize(i + 1);
-    vPointers[i] = p;
+    setGrowing(vPointers, i, p);
 }
 
 RMacro* RDrvdVariable::macro() const

@@ -154,7 +154,6 @@ enum VarType : int {
 Q_ENUM_NS(VarType)
 } // namespace DRVDVART
 
-
 // The input pair of a carbonate-system kind: an index into RDrvdVariable::ocsInputInfo.
 enum OCSInputType : int {
     OCSAlkDic = 0,
@@ -325,9 +324,9 @@ public:
     // carbonate kind whose input pair lies outside the table.
     static bool inputRoles(DRVDVART::VarType type, const QVector<int>& iParams, QVector<int>& roles);
     // What a dialog asks before it creates a variable of the kind; any list may be null.
-    static void getQueryStrings(DRVDVART::VarType type, const QMap<KeyVarID, QString>* keyLabels,
-                                QList<int>* intList1, QList<int>* intList2, QList<double>* refDefaults,
-                                QStringList* refPrompts, QStringList* keyPrompts, QStringList* listPrompts);
+    static void getQueryStrings(DRVDVART::VarType type, const QMap<KeyVarID, QString>* keyLabels, QList<int>* intList1,
+                                QList<int>* intList2, QList<double>* refDefaults, QStringList* refPrompts,
+                                QStringList* keyPrompts, QStringList* listPrompts);
     // Checks, and with replace corrects, the input ids against the collection: by key-variable
     // role where the kind has roles, else by full label in sourceCollection (when given).
     static bool validateInputVars(RCollection* collection, DRVDVART::VarType type, const QVector<int>& iParams,

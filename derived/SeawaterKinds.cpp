@@ -7,9 +7,9 @@
 #include <climits>
 
 namespace {
-
 // Neutral densities beyond these are no labels but failures of the reference search.
 constexpr double gammaMin = -100.0, gammaMax = 100.0;
+} // namespace
 
 int calcNeutralDensity(DerivedFrame& f)
 {
@@ -44,9 +44,7 @@ int calcNeutralDensity(DerivedFrame& f)
     return count;
 }
 
-} // namespace
-
-int calcSeawaterKind(DerivedFrame& f)
+int calcEos80Kind(DerivedFrame& f)
 {
     const RDrvdInputs& in = f.inputs;
     const DRVDVART::VarType kind = f.variable.drvdType();
@@ -114,8 +112,6 @@ int calcSeawaterKind(DerivedFrame& f)
             return each([](double p, double t, double s) { return cpsw(p, t, s); });
         }
     }
-    case DRVDVART::GAMMA_N:
-        return calcNeutralDensity(f);
     default:
         return 0;
     }

@@ -33,7 +33,7 @@ TEST(RField, ClosePointWithinTheSearchBox)
         double x, y, dx, dy;
         int expected;
     } cases[] = {
-        {0.1, 0.0, 0.5, 0.5, 0}, {1.05, 0.02, 0.5, 0.5, 1}, // 0.9 is nearer but has no value
+        {0.1, 0.0, 0.5, 0.5, 0},  {1.05, 0.02, 0.5, 0.5, 1}, // 0.9 is nearer but has no value
         {1.15, 0.1, 0.5, 0.5, 2}, {3, 3, 0.5, 0.5, -1},      {3, 3, 2.5, 2.5, 3}, {0, 0, 0, 0, 0},
     };
     for (const auto& c : cases)

@@ -44,10 +44,14 @@ public:
     {
         path = dir.filePath(name + ".qel");
         const QList<fixture::VarSpec> specs = {
-            {"Depth", "m", QELVariable::DOUBLE, 1},       {"Pressure", "dbar", QELVariable::DOUBLE, 1},
-            {"Temperature", "degC", QELVariable::DOUBLE, 3}, {"Salinity", "psu", QELVariable::DOUBLE, 3},
-            {"Oxygen", "umol/kg", QELVariable::DOUBLE, 1}, {"CFC-11", "pmol/kg", QELVariable::DOUBLE, 3},
-            {"CH4", "nmol/kg", QELVariable::DOUBLE, 3},    {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
+            {"Depth", "m", QELVariable::DOUBLE, 1},
+            {"Pressure", "dbar", QELVariable::DOUBLE, 1},
+            {"Temperature", "degC", QELVariable::DOUBLE, 3},
+            {"Salinity", "psu", QELVariable::DOUBLE, 3},
+            {"Oxygen", "umol/kg", QELVariable::DOUBLE, 1},
+            {"CFC-11", "pmol/kg", QELVariable::DOUBLE, 3},
+            {"CH4", "nmol/kg", QELVariable::DOUBLE, 3},
+            {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
             {"Label", "", QELVariable::TEXT, 0},
         };
         EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme), QEL::NoErr);
@@ -116,8 +120,8 @@ public:
     {
         QEL::Status s = QEL::NoErr;
         QString m;
-        auto* var = new RDrvdVariable(s, m, coll.get(), QStringLiteral("Derived"), QString(), kind, 3, inputs,
-                                      iParams, fParams, sParams, nullptr);
+        auto* var = new RDrvdVariable(s, m, coll.get(), QStringLiteral("Derived"), QString(), kind, 3, inputs, iParams,
+                                      fParams, sParams, nullptr);
         if (status)
             *status = s;
         if (message)

@@ -71,30 +71,54 @@ TEST_F(DerivedKinds, SeawaterKindsEqualTheRoutines)
         {DRVDVART::PRESSURE, 1, {Pressure}, {{}, {z}}, {-100, 12000, miss, miss, 1500, 1500, 1500, miss}},
         {DRVDVART::PRESSURE, 0, {Depth}, {{z}}, {p(-100), p(12000), miss, miss, p(1500), p(1500), p(1500), miss}},
         // Depth takes its input as pressure whatever the flag says.
-        {DRVDVART::DEPTH, 0, {Pressure}, {{}, {z}},
+        {DRVDVART::DEPTH,
+         0,
+         {Pressure},
+         {{}, {z}},
          {calDepthEOS80(-100, lat), calDepthEOS80(12000, lat), miss, miss, calDepthEOS80(1500, lat),
           calDepthEOS80(1500, lat), calDepthEOS80(1500, lat), miss}},
-        {DRVDVART::POTTEMP, 1, {Pressure, Temperature, Salinity}, {{}, {z}, {t}, {s}},
+        {DRVDVART::POTTEMP,
+         1,
+         {Pressure, Temperature, Salinity},
+         {{}, {z}, {t}, {s}},
          {theta(-100, 10, 35, 1000), theta(12000, 2, 34.7, 1000), miss, miss, theta(1500, -4, 0, 1000),
           theta(1500, 90, 45, 1000), miss, miss},
          {1000}},
-        {DRVDVART::POTTEMP, 0, {Depth, Temperature, Salinity}, {{z}, {}, {t}, {s}},
+        {DRVDVART::POTTEMP,
+         0,
+         {Depth, Temperature, Salinity},
+         {{z}, {}, {t}, {s}},
          {theta(p(-100), 10, 35, 0), theta(p(12000), 2, 34.7, 0), miss, miss, theta(p(1500), -4, 0, 0),
           theta(p(1500), 90, 45, 0), miss, miss}},
-        {DRVDVART::POTDENSITY, 1, {Pressure, Temperature, Salinity}, {{}, {z}, {t}, {s}},
+        {DRVDVART::POTDENSITY,
+         1,
+         {Pressure, Temperature, Salinity},
+         {{}, {z}, {t}, {s}},
          {sigma(1000, theta(-100, 10, 35, 1000), 35), sigma(1000, theta(12000, 2, 34.7, 1000), 34.7), miss, miss,
           sigma(1000, theta(1500, -4, 0, 1000), 0), sigma(1000, theta(1500, 90, 45, 1000), 45), miss, miss},
          {1000}},
-        {DRVDVART::POTDENSITY, 1, {Pressure, Temperature, Salinity}, {{}, {z}, {t}, {s}},
+        {DRVDVART::POTDENSITY,
+         1,
+         {Pressure, Temperature, Salinity},
+         {{}, {z}, {t}, {s}},
          {sigma(0, theta(-100, 10, 35, 0), 35), sigma(0, theta(12000, 2, 34.7, 0), 34.7), miss, miss,
           sigma(0, theta(1500, -4, 0, 0), 0), sigma(0, theta(1500, 90, 45, 0), 45), miss, miss}},
-        {DRVDVART::SOUNDVEL, 0, {Depth, Temperature, Salinity}, {{z}, {}, {t}, {s}},
+        {DRVDVART::SOUNDVEL,
+         0,
+         {Depth, Temperature, Salinity},
+         {{z}, {}, {t}, {s}},
          {soundSpeed(p(-100), 10, 35), soundSpeed(p(12000), 2, 34.7), miss, miss, soundSpeed(p(1500), -4, 0),
           soundSpeed(p(1500), 90, 45), miss, miss}},
-        {DRVDVART::SPECIFICHEAT, 1, {Pressure, Temperature, Salinity}, {{}, {z}, {t}, {s}},
+        {DRVDVART::SPECIFICHEAT,
+         1,
+         {Pressure, Temperature, Salinity},
+         {{}, {z}, {t}, {s}},
          {cpsw(-100, 10, 35), cpsw(12000, 2, 34.7), miss, miss, cpsw(1500, -4, 0), cpsw(1500, 90, 45), miss, miss}},
         // The freezing point has no temperature input: 90.0001 does not matter.
-        {DRVDVART::TFREEZING, 1, {Pressure, Salinity}, {{}, {z}, {t}, {s}},
+        {DRVDVART::TFREEZING,
+         1,
+         {Pressure, Salinity},
+         {{}, {z}, {t}, {s}},
          {tfreeze(-100, 35), tfreeze(12000, 34.7), miss, miss, tfreeze(1500, 0), tfreeze(1500, 45), tfreeze(1500, 35),
           miss}},
     };
@@ -108,7 +132,10 @@ TEST_F(DerivedKinds, SalinityAndTemperatureWindows)
     const std::vector<double> z = {100, 100, 100, 100, 100};
     const std::vector<double> t = {-4.0001, -4, 10, 10, 10};
     const std::vector<double> s = {35, 35, -0.0001, 45.0001, miss};
-    check({DRVDVART::SOUNDVEL, 1, {Pressure, Temperature, Salinity}, {{}, {z}, {t}, {s}},
+    check({DRVDVART::SOUNDVEL,
+           1,
+           {Pressure, Temperature, Salinity},
+           {{}, {z}, {t}, {s}},
            {miss, soundSpeed(100, -4, 35), miss, miss, miss}});
 }
 
@@ -121,9 +148,15 @@ TEST_F(DerivedKinds, OxygenSaturationAndUtilisation)
     const double p800 = calPress(800, lat);
     const double sat = o2sat(theta(p800, 4, 34.9, 0), 34.9);
     const double surface = o2sat(theta(calPress(0, lat), 10, 35, 0), 35);
-    check({DRVDVART::OXYSATUR, 0, {Depth, Temperature, Salinity, Oxygen}, {{z}, {}, {t}, {s}, {o2}},
+    check({DRVDVART::OXYSATUR,
+           0,
+           {Depth, Temperature, Salinity, Oxygen},
+           {{z}, {}, {t}, {s}, {o2}},
            {275.3086 / surface * 100, 1000 / sat * 100, miss, miss, 0}});
-    check({DRVDVART::AOU, 1, {Pressure, Temperature, Salinity, Oxygen}, {{}, {z}, {t}, {s}, {o2}},
+    check({DRVDVART::AOU,
+           1,
+           {Pressure, Temperature, Salinity, Oxygen},
+           {{}, {z}, {t}, {s}, {o2}},
            {o2sat(theta(0, 10, 35, 0), 35) - 275.3086, o2sat(theta(800, 4, 34.9, 0), 34.9) - 1000, miss, miss,
             o2sat(theta(800, 4, 34.9, 0), 34.9)}});
     // The oxygen solubility fit at the surface: 10 degC, 35 gives 275.3086 umol/kg.
@@ -141,12 +174,18 @@ TEST_F(DerivedKinds, TraceGasesCompareWithTheAtmosphereOfTheStation)
     const double th0 = theta(0, 10, 35, 0), th = theta(1000, 3, 34.8, 0);
     {
         const std::vector<double> c11 = {2.5, 100, -0.1, -0.2, 100.0001};
-        check({DRVDVART::CFC11SATUR, 1, {Pressure, Temperature, Salinity, Cfc11}, {{}, {z}, {t}, {s}, {}, {c11}},
+        check({DRVDVART::CFC11SATUR,
+               1,
+               {Pressure, Temperature, Salinity, Cfc11},
+               {{}, {z}, {t}, {s}, {}, {c11}},
                {2.5 / TraceGasSaturation(th0, 35, 230, TG_CFC11) * 100,
                 100 / TraceGasSaturation(th, 34.8, 230, TG_CFC11) * 100,
                 -0.1 / TraceGasSaturation(th, 34.8, 230, TG_CFC11) * 100, miss, miss}},
               {cfc11});
-        check({DRVDVART::CFC11PPRESS, 1, {Pressure, Temperature, Salinity, Cfc11}, {{}, {z}, {t}, {s}, {}, {c11}},
+        check({DRVDVART::CFC11PPRESS,
+               1,
+               {Pressure, Temperature, Salinity, Cfc11},
+               {{}, {z}, {t}, {s}, {}, {c11}},
                {TraceGasPartialPressure(th0, 35, 2.5, TG_CFC11), TraceGasPartialPressure(th, 34.8, 100, TG_CFC11),
                 TraceGasPartialPressure(th, 34.8, -0.1, TG_CFC11), miss, miss}},
               {cfc11});
@@ -154,11 +193,17 @@ TEST_F(DerivedKinds, TraceGasesCompareWithTheAtmosphereOfTheStation)
     {
         // SF6 in fmol/kg is scaled to pmol/kg before the window and the solubility.
         const std::vector<double> sixes = {1.5, 100000, 100, 100001, -100};
-        check({DRVDVART::SF6PPRESS, 1, {Pressure, Temperature, Salinity, Sf6}, {{}, {z}, {t}, {s}, {}, {}, {}, {sixes}},
+        check({DRVDVART::SF6PPRESS,
+               1,
+               {Pressure, Temperature, Salinity, Sf6},
+               {{}, {z}, {t}, {s}, {}, {}, {}, {sixes}},
                {TraceGasPartialPressure(th0, 35, 0.0015, TG_SF6), TraceGasPartialPressure(th, 34.8, 100, TG_SF6),
                 TraceGasPartialPressure(th, 34.8, 0.1, TG_SF6), miss, TraceGasPartialPressure(th, 34.8, -0.1, TG_SF6)}},
               {sf6});
-        check({DRVDVART::SF6SATUR, 0, {Depth, Temperature, Salinity, Sf6}, {{z}, {}, {t}, {s}, {}, {}, {}, {sixes}},
+        check({DRVDVART::SF6SATUR,
+               0,
+               {Depth, Temperature, Salinity, Sf6},
+               {{z}, {}, {t}, {s}, {}, {}, {}, {sixes}},
                {0.0015 / TraceGasSaturation(theta(calPress(0, lat), 10, 35, 0), 35, 8, TG_SF6) * 100,
                 100 / TraceGasSaturation(theta(calPress(1000, lat), 3, 34.8, 0), 34.8, 8, TG_SF6) * 100,
                 0.1 / TraceGasSaturation(theta(calPress(1000, lat), 3, 34.8, 0), 34.8, 8, TG_SF6) * 100, miss,
@@ -178,10 +223,16 @@ TEST_F(DerivedKinds, MethaneSolubilityPerKilogram)
     const double density = sigma(0, 10, 35) / 1000 + 1;
     const double perKilogram = TraceGasSolFunc(10, 35, TG_CH4) / 22.36 / density;
     EXPECT_NEAR(perKilogram, 1.495e-3, 5e-7);
-    check({DRVDVART::CH4SATUR, 1, {Pressure, Temperature, Salinity, Ch4}, {{}, {z}, {t}, {s}, {}, {}, {c4}},
+    check({DRVDVART::CH4SATUR,
+           1,
+           {Pressure, Temperature, Salinity, Ch4},
+           {{}, {z}, {t}, {s}, {}, {}, {c4}},
            {2.691 / (perKilogram * 1800) * 100, 5.382 / (perKilogram * 1800) * 100}},
           {ch4});
-    check({DRVDVART::CH4PPRESS, 1, {Pressure, Temperature, Salinity, Ch4}, {{}, {z}, {t}, {s}, {}, {}, {c4}},
+    check({DRVDVART::CH4PPRESS,
+           1,
+           {Pressure, Temperature, Salinity, Ch4},
+           {{}, {z}, {t}, {s}, {}, {}, {c4}},
            {2.691 / perKilogram, 5.382 / perKilogram}},
           {ch4});
 

@@ -38,10 +38,21 @@ TEST(DerivedRobustness, RandomKindsInputsAndParametersNeverCrash)
     kinds.insert(kinds.end(), {-7, 34, 77, 139, 199, 201, 5000});
     // The kinds that compute values.
     const std::vector<int> computed = {0, 1, 2, 5, 6, 7, 8, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 40, 42, 43, 44, 61};
-    const std::vector<int> ids = {QEL::missINT32, -3, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 31999, 32000, 32001,
-                                  32002, 32003, 32004, 100000, 100001, 200000, INT_MAX};
+    const std::vector<int> ids
+        = {QEL::missINT32, -3,    -1,    0,     1,     2,     3,      4,      5,      6,      7, 8, 9, 10,
+           31999,          32000, 32001, 32002, 32003, 32004, 100000, 100001, 200000, INT_MAX};
     const std::vector<int> ints = {QEL::missINT32, INT_MIN, -1, 0, 1, 2, 3, 4, 9, 10, 11, 12, 100, INT_MAX};
-    const std::vector<double> reals = {0, 1, -1, 35, 1000, 1e10, -1e10, 2e10, 3e10, 1e300, -1e300,
+    const std::vector<double> reals = {0,
+                                       1,
+                                       -1,
+                                       35,
+                                       1000,
+                                       1e10,
+                                       -1e10,
+                                       2e10,
+                                       3e10,
+                                       1e300,
+                                       -1e300,
                                        std::numeric_limits<double>::quiet_NaN(),
                                        std::numeric_limits<double>::infinity()};
     const QVector<QString> texts = {"", history, history, dir, dir + "missing.his", "../../etc/", "/", dir + "h.his/x"};

@@ -19,12 +19,8 @@ TEST(RDrvdVarFrame, AveragesAndMedians)
         double mean;
         double median;
     } cases[] = {
-        {{}, miss, miss},
-        {{miss, miss}, miss, miss},
-        {{4}, 4, 4},
-        {{3, miss, 1, 2}, 2, 2},
-        {{5, 1, miss, 2, 10}, 4.5, 3.5},
-        {{-1, -3}, -2, -2},
+        {{}, miss, miss},        {{miss, miss}, miss, miss},      {{4}, 4, 4},
+        {{3, miss, 1, 2}, 2, 2}, {{5, 1, miss, 2, 10}, 4.5, 3.5}, {{-1, -3}, -2, -2},
     };
     for (const auto& c : cases) {
         const int n = int(c.values.size());
@@ -115,8 +111,7 @@ TEST(RDrvdVarFrame, InterpolationInformation)
         QString text;
     } cases[] = {
         {0, "<p><b>Original Value</b></p>"},
-        {1,
-         "<p><b>Linear least-squares estimate</b></p><p>Closest LOW: 10 (-10)</p><p>Closest HIGH: 40 (20)</p>"},
+        {1, "<p><b>Linear least-squares estimate</b></p><p>Closest LOW: 10 (-10)</p><p>Closest HIGH: 40 (20)</p>"},
         {4, "<p><b>Linear least-squares estimate</b></p><p>Closest LOW: 40 (-10)</p>"},
         {5, ""},
     };

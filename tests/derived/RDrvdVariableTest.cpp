@@ -2,10 +2,10 @@
 
 #include "DerivedFixture.h"
 #include "TestPaths.h"
+#include "datawindows/RValidStatSet.h"
 #include "derived/RMacro.h"
 #include "derived/RPatch.h"
 #include "maps/RSection.h"
-#include "datawindows/RValidStatSet.h"
 #include "science/RNSHistory.h"
 #include "util/FilePaths.h"
 #include "util/RDateTime.h"
@@ -45,15 +45,27 @@ TEST(RDrvdVariable, ConstructionStatusesAndMessages)
         {DRVDVART::NONE, {}, QEL::VarNotFound, ""},
         {DRVDVART::POTTEMP, {}, QEL::NoErr, ""},
         {DRVDVART::CFC11SATUR, {history}, QEL::NoErr, ""},
-        {DRVDVART::CFC11SATUR, {dir + "nothing.his"}, QEL::VarNotFound, traceGasMessage + shortened(dir + "nothing.his")},
+        {DRVDVART::CFC11SATUR,
+         {dir + "nothing.his"},
+         QEL::VarNotFound,
+         traceGasMessage + shortened(dir + "nothing.his")},
         {DRVDVART::SF6PPRESS, {dir + "empty.his"}, QEL::VarNotFound, traceGasMessage + shortened(dir + "empty.his")},
         {DRVDVART::CH4SATUR, {missingCh4}, QEL::VarNotFound, traceGasMessage + shortened(missingCh4)},
         {DRVDVART::CFC12PPRESS, {}, QEL::VarNotFound, traceGasMessage},
         {DRVDVART::GAMMA_N, {dir}, QEL::VarNotFound, neutralDensityMessage + shortened(dir)},
         // The readers of reference fields read nothing yet; a path out of the folder is refused first.
-        {DRVDVART::DIFFREF, {dir + "ref/", "grid/field"}, QEL::FileReadErr, referenceMessage + shortened(dir + "ref/grid/field")},
-        {DRVDVART::DIFFREF, {dir + "ref/", "../atmcfc11"}, QEL::FileReadErr, referenceMessage + shortened(dir + "ref/../atmcfc11")},
-        {DRVDVART::DIFFREF, {"", dir + "ref/grid/field"}, QEL::FileReadErr, referenceMessage + shortened(dir + "ref/grid/field")},
+        {DRVDVART::DIFFREF,
+         {dir + "ref/", "grid/field"},
+         QEL::FileReadErr,
+         referenceMessage + shortened(dir + "ref/grid/field")},
+        {DRVDVART::DIFFREF,
+         {dir + "ref/", "../atmcfc11"},
+         QEL::FileReadErr,
+         referenceMessage + shortened(dir + "ref/../atmcfc11")},
+        {DRVDVART::DIFFREF,
+         {"", dir + "ref/grid/field"},
+         QEL::FileReadErr,
+         referenceMessage + shortened(dir + "ref/grid/field")},
         {DRVDVART::MACRO, {"", "#1 2 foo 3"}, QEL::MacroErr, "Unrecognized pattern: foo\nUnrecognized part: 3"},
         {DRVDVART::EXPRESSION, {"", "#1 1 +"}, QEL::NoErr, ""},
         {DRVDVART::MACRO, {}, QEL::NoErr, ""},
@@ -80,10 +92,10 @@ TEST(RDrvdVariable, KindObjectsByKind)
         D kind;
         bool hasObject;
     } cases[] = {
-        {DRVDVART::POTTEMP, false},       {DRVDVART::DYNHEIGHT, true},   {DRVDVART::POTVORTICITY, true},
-        {DRVDVART::TEOS_CONSTEMP, true},  {DRVDVART::TEOS_SPICINESS2, true}, {DRVDVART::CFC113SATUR, true},
-        {DRVDVART::EXPRESSION, true},     {DRVDVART::CRUISENO, true},    {DRVDVART::TIMEVAR, true},
-        {DRVDVART::AOU, false},           {DRVDVART::LATITUDE, false},   {DRVDVART::INSITUTEMP, false},
+        {DRVDVART::POTTEMP, false},      {DRVDVART::DYNHEIGHT, true},       {DRVDVART::POTVORTICITY, true},
+        {DRVDVART::TEOS_CONSTEMP, true}, {DRVDVART::TEOS_SPICINESS2, true}, {DRVDVART::CFC113SATUR, true},
+        {DRVDVART::EXPRESSION, true},    {DRVDVART::CRUISENO, true},        {DRVDVART::TIMEVAR, true},
+        {DRVDVART::AOU, false},          {DRVDVART::LATITUDE, false},       {DRVDVART::INSITUTEMP, false},
     };
     for (const auto& k : cases) {
         RDrvdVariable var(status, message, c.coll.get(), "V", "", k.kind, 2, {Depth, Temperature}, {1}, {}, {history},
@@ -195,8 +207,8 @@ TEST(RDrvdVariable, InputAndParameterOperations)
 {
     QEL::Status status = QEL::NoErr;
     QString message;
-    RDrvdVariable var(status, message, nullptr, "Ratio", "", DRVDVART::RATIO, 2, {4, 9}, {5, 6}, {1.5},
-                      {"a", "b"}, nullptr);
+    RDrvdVariable var(status, message, nullptr, "Ratio", "", DRVDVART::RATIO, 2, {4, 9}, {5, 6}, {1.5}, {"a", "b"},
+                      nullptr);
     const struct
     {
         int index;
@@ -205,7 +217,8 @@ TEST(RDrvdVariable, InputAndParameterOperations)
         double fParam;
         QString sParam;
     } reads[] = {
-        {-1, -1, 42, -2.5, "d"}, {0, 4, 5, 1.5, "a"}, {1, 9, 6, -2.5, "b"}, {2, -1, 42, -2.5, "d"}, {5, -1, 42, -2.5, "d"},
+        {-1, -1, 42, -2.5, "d"}, {0, 4, 5, 1.5, "a"},    {1, 9, 6, -2.5, "b"},
+        {2, -1, 42, -2.5, "d"},  {5, -1, 42, -2.5, "d"},
     };
     for (const auto& r : reads) {
         EXPECT_EQ(var.inputVarID(r.index), r.inputId) << r.index;
@@ -292,9 +305,9 @@ TEST(RDrvdVariable, CopiedPatchesOutliveTheirSource)
         patch->setPolygon(3, xs, ys);
         patches->append(patch);
     }
-    auto source = std::make_unique<RDrvdVariable>(status, message, nullptr, "Patches", "", DRVDVART::PATCHES, 0,
-                                                  QVector<int>(), QVector<int>(), QVector<double>(), QVector<QString>(),
-                                                  patches);
+    auto source
+        = std::make_unique<RDrvdVariable>(status, message, nullptr, "Patches", "", DRVDVART::PATCHES, 0, QVector<int>(),
+                                          QVector<int>(), QVector<double>(), QVector<QString>(), patches);
     ASSERT_EQ(status, QEL::NoErr);
     EXPECT_EQ(source->patchesList(), patches);
     RDrvdVariable copy(*source, nullptr);
@@ -316,9 +329,10 @@ TEST(RDrvdVariable, CopiesIntoAnotherCollectionFindTheirInputsByLabel)
     // The target lists its variables in another order, with other letter case.
     QTemporaryDir dir;
     const QString path = dir.filePath("Target.qel");
-    ASSERT_EQ(fixture::createCf5(path, {{"SALINITY", "PSU", QELVariable::FLOAT, 3},
-                                        {"Temperature", "degC", QELVariable::FLOAT, 3},
-                                        {"Oxygen", "umol/kg", QELVariable::FLOAT, 1}}),
+    ASSERT_EQ(fixture::createCf5(path,
+                                 {{"SALINITY", "PSU", QELVariable::FLOAT, 3},
+                                  {"Temperature", "degC", QELVariable::FLOAT, 3},
+                                  {"Oxygen", "umol/kg", QELVariable::FLOAT, 1}}),
               QEL::NoErr);
     RCollection target(path);
     ASSERT_EQ(target.open(QEL::ReadWrite), QEL::NoErr);
@@ -357,26 +371,52 @@ TEST(RDrvdVariable, ValidateInputVarsByRoleOrLabel)
         QVector<int> after;
     } cases[] = {
         {&c, DRVDVART::POTTEMP, {0}, {Depth, Temperature, Salinity}, false, true, {Depth, Temperature, Salinity}},
-        {&c, DRVDVART::POTTEMP, {0}, {Pressure, Temperature, Salinity}, false, false, {Pressure, Temperature, Salinity}},
+        {&c,
+         DRVDVART::POTTEMP,
+         {0},
+         {Pressure, Temperature, Salinity},
+         false,
+         false,
+         {Pressure, Temperature, Salinity}},
         {&c, DRVDVART::POTTEMP, {1}, {Pressure, Temperature, Salinity}, false, true, {Pressure, Temperature, Salinity}},
         {&c, DRVDVART::POTTEMP, {1}, {Depth, Temperature, Salinity}, true, true, {Pressure, Temperature, Salinity}},
         {&c, DRVDVART::POTTEMP, {1}, {Pressure, Temperature}, true, false, {Pressure, Temperature}},
-        {&c, DRVDVART::OXYSATUR, {1}, {Pressure, Temperature, Salinity, 3}, true, true,
+        {&c,
+         DRVDVART::OXYSATUR,
+         {1},
+         {Pressure, Temperature, Salinity, 3},
+         true,
+         true,
          {Pressure, Temperature, Salinity, Oxygen}},
-        {&bare, DRVDVART::OXYSATUR, {1}, {Pressure, Temperature, Salinity, 3}, true, false,
+        {&bare,
+         DRVDVART::OXYSATUR,
+         {1},
+         {Pressure, Temperature, Salinity, 3},
+         true,
+         false,
          {Pressure, Temperature, Salinity, 3}},
         {&c, DRVDVART::QUALITYFLAG, {}, {5}, true, true, {5}},
         {&c, DRVDVART::DERIVATIVE, {0}, {9, 77}, true, true, {9, 77}},
-        {&c, DRVDVART::PH_ANYP, {1, 12}, {Pressure, Temperature, Salinity, 3, 4}, true, false,
+        {&c,
+         DRVDVART::PH_ANYP,
+         {1, 12},
+         {Pressure, Temperature, Salinity, 3, 4},
+         true,
+         false,
          {Pressure, Temperature, Salinity, 3, 4}},
-        {&c, DRVDVART::PH_ANYP, {1, 9}, {Pressure, Temperature, Salinity, 3, 4}, false, false,
+        {&c,
+         DRVDVART::PH_ANYP,
+         {1, 9},
+         {Pressure, Temperature, Salinity, 3, 4},
+         false,
+         false,
          {Pressure, Temperature, Salinity, 3, 4}},
     };
     for (const auto& k : cases) {
         QVector<int> inputs = k.inputs;
-        EXPECT_EQ(RDrvdVariable::validateInputVars(k.collection->coll.get(), k.kind, k.iParams, inputs, k.replace,
-                                                   nullptr),
-                  k.ok)
+        EXPECT_EQ(
+            RDrvdVariable::validateInputVars(k.collection->coll.get(), k.kind, k.iParams, inputs, k.replace, nullptr),
+            k.ok)
             << k.kind;
         EXPECT_EQ(inputs, k.after) << k.kind;
     }

@@ -20,8 +20,8 @@ TEST(RSection, CoordinateOfAStationAlongTheSection)
     {
         int stationId;
         double coordinate;
-    } cases[] = {{12, 0.0}, {7, 150.5}, {99, 320.0}, {40, QEL::missDOUBLE}, {-1, QEL::missDOUBLE},
-                 {5, QEL::missDOUBLE}};
+    } cases[]
+        = {{12, 0.0}, {7, 150.5}, {99, 320.0}, {40, QEL::missDOUBLE}, {-1, QEL::missDOUBLE}, {5, QEL::missDOUBLE}};
     for (const auto& c : cases)
         EXPECT_EQ(section.coordinateValue(c.stationId), c.coordinate) << c.stationId;
     section.stationIndexes.clear();
