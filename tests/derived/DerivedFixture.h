@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An open collection of ocean profiles with the usual key variables associated, a derived-variable
@@ -24,6 +25,7 @@ enum Var { Depth, Pressure, Temperature, Salinity, Oxygen, Cfc11, Ch4, Sf6, Labe
 // One variable's samples of a station; flags default to "0" (no flag given) for every sample.
 struct Column
 {
+    Column(std::vector<double> v = {}, std::string f = {}) : values(std::move(v)), flags(std::move(f)) { }
     std::vector<double> values;
     std::string flags;
 };
