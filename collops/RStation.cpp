@@ -40,7 +40,7 @@ double* RStation::data(const QELVariable* var, bool applySampleFilter)
         return values;
     bool flagsCreated = false;
     p->qfDataPtr(var, n, drvdFillFlag, flagsCreated);
-    if (!drvd->calcValues(this, filtered)) {
+    if (drvd->calcValues(this, filtered) <= 0) {
         // The computation may have requested its inputs' arrays after this one: give back this
         // variable's array, not merely the last one, so that no partial result stays cached.
         RMemArea& area = filtered ? p->filteredDataArea() : p->doubleDataArea();

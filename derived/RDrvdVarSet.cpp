@@ -27,6 +27,10 @@ int RDrvdVarSet::appendVar(RDrvdVariable* var, int id)
         break;
     }
     var->setVarID(id);
+    // A variable entered under a taken id replaces the one there, which the set owned.
+    RDrvdVariable* replaced = vars.value(id, nullptr);
+    if (replaced != var)
+        delete replaced;
     vars.insert(id, var);
     return id;
 }

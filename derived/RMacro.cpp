@@ -1,6 +1,7 @@
 #include "derived/RMacro.h"
 
 #include "collection/QELQualityFlagSet.h"
+#include "derived/RDrvdVariable.h"
 #include "util/TextDecoding.h"
 
 #include <QFile>
@@ -193,6 +194,31 @@ RMacro::RMacro(const QString& path, QEL::Status& status, QString& message)
         return;
     }
     status = compile(message);
+}
+
+RMacro::RMacro(const RDrvdVariable* variable, QEL::Status& status, QString& message)
+{
+    clear();
+    message.clear();
+    if (variable) {
+        name = variable->nameLabel(false);
+        units = variable->unitLabel(false);
+        decimalCount = variable->decimalCount(0);
+        expression = variable->sParam(1, QStringLiteral("1\n"));
+        setInputVarLabels(variable);
+    }
+    status = compile(message);
+}
+
+int RMacro::setInputVarLabels(const RDrvdVariable* variable)
+{
+    inputLabels.clear();
+    if (!variable)
+        return 0;
+    for (int i = 0; i < variable->inputVarIDs().size(); ++i)
+        if (const QELVariable* input = variable->inputVar(i))
+            inputLabels.append(input->fullLabel(false, false));
+    return inputLabels.size();
 }
 
 void RMacro::clear()

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class RDrvdVariable;
+
 // A named formula over numbered inputs, per-station placeholders and local
 // variables, held as postfix program text, compiled into opcodes and evaluated
 // with a value stack and a parallel stack of quality flags.
@@ -19,6 +21,9 @@ public:
            int decimalCount, const QStringList& inputLabels, QEL::Status& status, QString& message);
     // Reads a ".mac" file and compiles it; a missing or unreadable file gives MacroErr too.
     RMacro(const QString& path, QEL::Status& status, QString& message);
+    // The formula of a macro or expression variable: its name, units and decimals with their
+    // markup, text parameter 1 as the program and its inputs' labels; compiled.
+    RMacro(const RDrvdVariable* variable, QEL::Status& status, QString& message);
 
     void clear();
     QEL::Status compile(QString& message);
@@ -43,6 +48,8 @@ public:
     // Replaces the file through a temporary one: FileOpenErr or FileWriteErr on failure.
     QEL::Status write(const QString& path);
     static bool isFileHeaderValid(const QByteArray& line);
+    // The full labels of the variable's inputs in order, inputs without a variable left out; the number of labels.
+    int setInputVarLabels(const RDrvdVariable* variable);
 
     bool calc1arg(int opcode, char missingFlag);
     bool calc2args(int opcode, char missingFlag);

@@ -31,15 +31,15 @@ public:
     {
     }
 
-    bool calcValues(RStation* station, bool filtered) override
+    int calcValues(RStation* station, bool filtered) override
     {
         const double* t = station->data(station->collection()->dataVar(1), filtered);
         double* out = station->data(this, filtered);
         if (!t || !out)
-            return false;
+            return 0;
         for (int i = 0; i < station->sampleCount(); ++i)
             out[i] = t[i] == miss ? miss : t[i] + 1;
-        return true;
+        return station->sampleCount();
     }
 };
 

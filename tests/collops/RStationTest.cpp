@@ -32,7 +32,7 @@ public:
     {
     }
 
-    bool calcValues(RStation* station, bool filtered) override
+    int calcValues(RStation* station, bool filtered) override
     {
         ++calls;
         lastFiltered = filtered;
@@ -41,7 +41,7 @@ public:
             double* out = station->data(this, filtered);
             std::fill(out, out + n, 7.0);
             station->data(station->collection()->dataVar(1), filtered);
-            return false;
+            return 0;
         }
         const double* depth = station->data(station->collection()->dataVar(0), filtered);
         double* out = station->data(this, filtered);
@@ -51,7 +51,7 @@ public:
             count += out[i] != miss;
         }
         station->setDataCountDrvdVar(varID(), count);
-        return true;
+        return count;
     }
 
     bool succeed;

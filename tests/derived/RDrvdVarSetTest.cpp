@@ -42,6 +42,13 @@ TEST(RDrvdVarSet, IdsAreTheLowestFreeOrFixedByKind)
         EXPECT_EQ(set.var(c.expected), v);
     }
     EXPECT_EQ(set.varIdList(), QList<int>({32000, 32001, 32002, 32003, 32004, 100000, 100001, 200000}));
+    // A second latitude variable takes the place of the first.
+    RDrvdVariable* latitude = variable(DRVDVART::LATITUDE);
+    EXPECT_EQ(set.appendVar(latitude, QEL::missINT32), 100001);
+    EXPECT_EQ(set.var(100001), latitude);
+    EXPECT_EQ(set.size(), 8);
+    EXPECT_EQ(set.appendVar(latitude, 100001), 100001);
+    EXPECT_EQ(set.var(100001), latitude);
     EXPECT_EQ(set.varIdByType(DRVDVART::MACRO, nullptr), 32002);
     EXPECT_EQ(set.clear(true), 7);
     EXPECT_EQ(set.varIdList(), QList<int>({200000}));

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "derived/RDrvdVariable.h"
+
+class RStation;
+
+// Families of kinds that several parts of the subsystem treat alike.
+inline bool isTraceGasKind(DRVDVART::VarType type)
+{
+    return type == DRVDVART::CFC11SATUR || type == DRVDVART::CFC12SATUR
+        || (type >= DRVDVART::CFC10SATUR && type <= DRVDVART::SF6PPRESS);
+}
+
+inline bool isTraceGasSaturationKind(DRVDVART::VarType type)
+{
+    return isTraceGasKind(type) && (type <= DRVDVART::CH4SATUR || type == DRVDVART::SF6SATUR);
+}
+
+// The kinds of DIC and alkalinity that older view files still hold.
+inline bool isOlderCarbonateKind(DRVDVART::VarType type)
+{
+    return (type >= DRVDVART::PH_TCO2TALK && type <= DRVDVART::CO3_TCO2TALK)
+        || (type >= DRVDVART::FCO2_TCO2TALK && type <= DRVDVART::REVELLEFAC_TCO2TALK);
+}
+
+// What the computation of one kind gets from the frame of RDrvdVariable::calcValues.
+struct DerivedFrame
+{
+    RDrvdVariable& variable;
+    RStation* station;
+    const RDrvdInputs& inputs;
+    int sampleCount;
+    // The station's arrays of the variable, written in place.
+    double* values;
+    char* flags;
+    // Integer parameter 0: 1 when input 0 holds pressures in dbar, else depths in m.
+    int pressureFlag;
+    // The station position, 0 where missing.
+    double longitude;
+    double latitude;
+
+    char flag(int sample) const { return inputs.combinedFlag(sample); }
+};
+
+// Validity windows of the stored inputs, both ends included; the missing value lies outside all.
+constexpr double salinityMin = 0.0, salinityMax = 45.0;
+constexpr double temperatureMin = -4.0, temperatureMax = 90.0;
+constexpr double verticalMin = -100.0, verticalMax = 12000.0;
+
+inline bool inWindow(double v, double lo, double hi)
+{
+    return v >= lo && v <= hi;
+}
+
+// Runs compute(sample, value) over the samples; a sample it accepts gets the value and the
+// combined flag of its inputs. The number of samples written.
+template<typename Compute> int computeSamples(DerivedFrame& frame, Compute compute)
+{
+    int count = 0;
+    for (int i = 0; i < frame.sampleCount; ++i) {
+        double value = 0.0;
+        if (!compute(i, value))
+            continue;
+        frame.values[i] = value;
+        frame.flags[i] = frame.flag(i);
+        ++count;
+    }
+    return count;
+}
+
+// The computations of the kinds; each gives the count written, 0 when nothing was computed.
+// The EOS-80 sample kinds.
+int calcEos80Kind(DerivedFrame& frame);
+int calcNeutralDensity(DerivedFrame& frame);
+// Oxygen saturation or, with saturation false, apparent oxygen utilisation.
+int calcOxygenKind(DerivedFrame& frame, bool saturation);
+// Saturation and partial pressure of the trace gases.
+int calcTraceGasKind(DerivedFrame& frame);

@@ -1,0 +1,283 @@
+#include "derived/DerivedKinds.h"
+#include "derived/RDrvdVariable.h"
+
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "science/EOS80.h"
+#include "util/NumericRanges.h"
+#include "util/XChoice.h"
+
+#include <QLocale>
+
+#include <array>
+
+namespace {
+
+// Macros and aggregations compute with whatever inputs a station holds.
+bool isTolerantKind(DRVDVART::VarType kind)
+{
+    return kind == DRVDVART::MACRO || kind == DRVDVART::EXPRESSION || kind == DRVDVART::AGGREGATEDVAR
+        || kind == DRVDVART::SDNAGGREGATEDVAR;
+}
+
+// The generic equivalent of every flag character of every scheme, looked up once.
+using GenericFlagTable = std::array<signed char, 256>;
+const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme)
+{
+    static const auto tables = [] {
+        std::array<GenericFlagTable, QELQualityFlagSet::setCount> made {};
+        for (int id = 0; id < QELQualityFlagSet::setCount; ++id) {
+            const QELQualityFlagSet set(static_cast<QELQualityFlagSet::QFSetID>(id));
+            for (int c = 0; c < 256; ++c)
+                made[id][c] = static_cast<signed char>(set.genericQfVal(static_cast<char>(c)));
+        }
+        return made;
+    }();
+    return tables[scheme.setID()];
+}
+
+QString shortestNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The link to a sample's information text; empty when it has none.
+QString infoLink(const QELVariable* variable, RStation* station, int sample)
+{
+    const QString info = station ? station->infoStringValue(variable, sample) : QString();
+    if (info.isEmpty())
+        return QString();
+    QString target = info;
+    target.remove(QStringLiteral("lf:infos/"));
+    // The text comes from imported files: it must stay inside the attribute.
+    return QStringLiteral(" <a href=\"%1\">&#x1F6C8;</a>").arg(target.toHtmlEscaped());
+}
+
+} // namespace
+
+int RDrvdVariable::calcValues(RStation* station, bool filtered)
+{
+    if (!station)
+        return 0;
+    if (!isSampleBySampleDerived())
+        filtered = true;
+    RDrvdInputs inputs;
+    const int n = prepareInputs(station, filtered, inputs);
+    if (n <= 0)
+        return 0;
+    // The area exists already, so this starts no second computation.
+    double* values = station->data(this, filtered);
+    char* flags = station->qfData(this);
+    if (!values || !flags)
+        return 0;
+
+    DerivedFrame frame {*this, station, inputs, n, values, flags, iParam(0, QEL::missINT32), 0.0, 0.0};
+    const double longitude = station->metaValue(QELVariable::LONGITUDEID);
+    const double latitude = station->metaValue(QELVariable::LATITUDEID);
+    frame.longitude = longitude == QEL::missDOUBLE ? 0.0 : longitude;
+    frame.latitude = latitude == QEL::missDOUBLE ? 0.0 : latitude;
+
+    int computed = 0;
+    switch (kind) {
+    case DRVDVART::PRESSURE:
+    case DRVDVART::POTTEMP:
+    case DRVDVART::POTDENSITY:
+    case DRVDVART::SOUNDVEL:
+    case DRVDVART::DEPTH:
+    case DRVDVART::TFREEZING:
+    case DRVDVART::SPECIFICHEAT:
+        computed = calcEos80Kind(frame);
+        break;
+    case DRVDVART::GAMMA_N:
+        computed = calcNeutralDensity(frame);
+        break;
+    case DRVDVART::OXYSATUR:
+    case DRVDVART::AOU:
+        computed = calcOxygenKind(frame, kind == DRVDVART::OXYSATUR);
+        break;
+    default:
+        // Kinds without a computation, NONE and kinds beyond the catalogue compute nothing.
+        if (isTraceGasKind(kind))
+            computed = calcTraceGasKind(frame);
+        break;
+    }
+    if (computed <= 0)
+        return 0;
+
+    // A count once recorded for the station is never lowered.
+    const int count = std::max(computed, station->dataCount(this));
+    station->setDataCountDrvdVar(varID(), count);
+    if (filtered)
+        station->applySampleFilter(this, values);
+    return count;
+}
+
+int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& inputs) const
+{
+    inputs.clear();
+    // Input ids name variables of the own collection only.
+    if (!station || !coll || station->collection() != coll || station->sampleCount() <= 0)
+        return 0;
+    const bool tolerant = isTolerantKind(kind);
+    bool anyId = false, anyValues = false;
+    // Error arrays are asked for once more below only where the first request found some.
+    QVector<bool> withErrors(inputIds.size(), false);
+    // Every array is requested once before any address is kept: a later request may move the
+    // station's memory, and a derived input computes here.
+    for (int slot = 0; slot < inputIds.size(); ++slot) {
+        const int id = inputIds.at(slot);
+        if (id == QEL::missINT32)
+            continue;
+        anyId = true;
+        QELVariable* v = coll->dataVar(id);
+        if (!v)
+            return 0;
+        const double* values = station->data(v, filtered);
+        withErrors[slot] = station->containsDataErrors(v) && station->errorData(v);
+        station->qfData(v);
+        if (!values && !tolerant)
+            return 0;
+        anyValues = anyValues || values;
+    }
+    if (tolerant && anyId && !anyValues)
+        return 0;
+
+    const int slotCount = inputIds.size();
+    inputs.variables.reserve(slotCount);
+    inputs.values.reserve(slotCount);
+    inputs.errors.reserve(slotCount);
+    inputs.flags.reserve(slotCount);
+    inputs.schemes.reserve(slotCount);
+    inputs.schemeStore.reserve(slotCount);
+    inputs.flagSources.reserve(slotCount);
+    for (int slot = 0; slot < slotCount; ++slot) {
+        const int id = inputIds.at(slot);
+        QELVariable* v = id == QEL::missINT32 ? nullptr : coll->dataVar(id);
+        inputs.variables.append(v);
+        inputs.values.append(v ? station->data(v, filtered) : nullptr);
+        inputs.errors.append(v && withErrors.at(slot) ? station->errorData(v) : nullptr);
+        char* flags = v ? station->qfData(v) : nullptr;
+        inputs.flags.append(flags);
+        if (v) {
+            inputs.schemeStore.push_back(std::make_unique<QELQualityFlagSet>(v->qfSet()));
+            inputs.schemes.append(inputs.schemeStore.back().get());
+            if (flags)
+                inputs.flagSources.emplace_back(genericFlags(*inputs.schemeStore.back()).data(), flags);
+        } else {
+            inputs.schemes.append(nullptr);
+        }
+    }
+    return station->sampleCount();
+}
+
+char RDrvdInputs::combinedFlag(int sample) const
+{
+    if (flagSources.empty())
+        return static_cast<char>(QEL::missINT8);
+    signed char result = 0;
+    for (const auto& source : flagSources)
+        result = std::max(result, source.first[static_cast<unsigned char>(source.second[sample])]);
+    return static_cast<char>(result);
+}
+
+char RDrvdVariable::qfMaxGenericValue(const QVector<const QELQualityFlagSet*>& schemes, const QVector<char*>& flags,
+                                      int sample)
+{
+    signed char result = 0;
+    int used = 0;
+    const int n = std::min(schemes.size(), flags.size());
+    for (int j = 0; j < n; ++j) {
+        if (!schemes.at(j) || !flags.at(j))
+            continue;
+        const signed char generic = genericFlags(*schemes.at(j))[static_cast<unsigned char>(flags.at(j)[sample])];
+        if (generic > result)
+            result = generic;
+        ++used;
+    }
+    return used == 0 ? static_cast<char>(QEL::missINT8) : static_cast<char>(result);
+}
+
+double RDrvdVariable::averageVal(double a, double b, double missing)
+{
+    if (a != missing && b != missing)
+        return (a + b) / 2.0;
+    if (a != missing)
+        return a;
+    return b;
+}
+
+double RDrvdVariable::averageVal(const double* values, int n, double missing)
+{
+    double sum = 0.0;
+    int used = 0;
+    for (int i = 0; values && i < n; ++i) {
+        if (values[i] != missing) {
+            sum += values[i];
+            ++used;
+        }
+    }
+    return used > 0 ? sum / used : missing;
+}
+
+double RDrvdVariable::medianVal(const double* values, int n, double missing, double* work, int* order)
+{
+    if (!values || !work || !order || n <= 0)
+        return missing;
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (values[i] != missing)
+            work[k++] = values[i];
+    if (k == 0)
+        return missing;
+    indexx(k, work, order);
+    return k % 2 == 1 ? work[order[k / 2]] : (work[order[k / 2 - 1]] + work[order[k / 2]]) / 2.0;
+}
+
+double RDrvdVariable::ocsPressure(double choice, const double* values, int sample, double samplePressure)
+{
+    if (choice == XCHOICE0)
+        return samplePressure;
+    if (choice == XCHOICE1)
+        return values ? values[sample] : QEL::missDOUBLE;
+    return choice;
+}
+
+double RDrvdVariable::ocsTemperature(double choice, const double* values, int sample, double p, double t, double s)
+{
+    if (choice == XCHOICE0)
+        return t;
+    if (choice == XCHOICE1)
+        return theta(p, t, s, 0.0);
+    if (choice == XCHOICE2)
+        return values ? values[sample] : QEL::missDOUBLE;
+    return choice;
+}
+
+QString RDrvdVariable::interpolationInfo(int sample, int count, const double* x, const double* y,
+                                         const QELVariable* variable, RStation* station)
+{
+    if (!x || !y || sample < 0 || sample >= count)
+        return QString();
+    if (y[sample] != QEL::missDOUBLE)
+        return QStringLiteral("<p><b>Original Value</b>") + infoLink(variable, station, sample)
+            + QStringLiteral("</p>");
+    QString text = QStringLiteral("<p><b>Linear least-squares estimate</b></p>");
+    const auto neighbour = [&](int k, const char* side) {
+        text += QStringLiteral("<p>Closest %1: %2 (%3)")
+                    .arg(QLatin1String(side), shortestNumber(x[k]), shortestNumber(x[k] - x[sample]))
+            + infoLink(variable, station, k) + QStringLiteral("</p>");
+    };
+    for (int k = sample - 1; k >= 0; --k) {
+        if (x[k] != QEL::missDOUBLE && y[k] != QEL::missDOUBLE) {
+            neighbour(k, "LOW");
+            break;
+        }
+    }
+    for (int k = sample + 1; k < count; ++k) {
+        if (x[k] != QEL::missDOUBLE && y[k] != QEL::missDOUBLE) {
+            neighbour(k, "HIGH");
+            break;
+        }
+    }
+    return text;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "TestFiles.h"
+#include "collops/CollectionFixture.h"
+#include "collops/RCollection.h"
+#include "collops/RKeyVarInfo.h"
+#include "collops/RStation.h"
+#include "derived/RDrvdVarSet.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// An open collection of ocean profiles with the usual key variables associated, a derived-variable
+// set lent to it and stations built sample by sample.
+namespace derived {
+
+constexpr double miss = QEL::missDOUBLE;
+
+enum Var { Depth, Pressure, Temperature, Salinity, Oxygen, Cfc11, Ch4, Sf6, Label, VarCount };
+
+// One variable's samples of a station; flags default to "0" (no flag given) for every sample.
+struct Column
+{
+    Column(std::vector<double> v = {}, std::string f = {}) : values(std::move(v)), flags(std::move(f)) { }
+    std::vector<double> values;
+    std::string flags;
+};
+
+// Where and when a station lies; missing parts stay missing.
+struct Position
+{
+    double longitude = 350.0;
+    double latitude = 45.5;
+    double year = 2010.0;
+};
+
+class DerivedCollection
+{
+public:
+    explicit DerivedCollection(const QString& name = QStringLiteral("Derived"),
+                               QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL)
+    {
+        path = dir.filePath(name + ".qel");
+        const QList<fixture::VarSpec> specs = {
+            {"Depth", "m", QELVariable::DOUBLE, 1},
+            {"Pressure", "dbar", QELVariable::DOUBLE, 1},
+            {"Temperature", "degC", QELVariable::DOUBLE, 3},
+            {"Salinity", "psu", QELVariable::DOUBLE, 3},
+            {"Oxygen", "umol/kg", QELVariable::DOUBLE, 1},
+            {"CFC-11", "pmol/kg", QELVariable::DOUBLE, 3},
+            {"CH4", "nmol/kg", QELVariable::DOUBLE, 3},
+            {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
+            {"Label", "", QELVariable::TEXT, 0},
+        };
+        EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme), QEL::NoErr);
+        coll = std::make_unique<RCollection>(path);
+        EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+        RKeyVarInfo* keys = coll->keyVarInfo();
+        keys->setVarID(KVDepth, Depth);
+        keys->setVarID(KVPressure, Pressure);
+        keys->setVarID(KVTemperature, Temperature);
+        keys->setVarID(KVSalinity, Salinity);
+        keys->setVarID(KVOxygen, Oxygen);
+        keys->setVarID(KVCFC11, Cfc11);
+        keys->setVarID(KVCH4, Ch4);
+        keys->setVarID(KVSF6, Sf6);
+        coll->setDerivedVarSet(&set);
+    }
+    ~DerivedCollection()
+    {
+        coll->setDerivedVarSet(nullptr);
+        set.clear(false);
+        coll.reset();
+    }
+
+    // Appends a station with the columns by variable index; its id.
+    int appendStation(const std::vector<Column>& columns, int sampleCount, const Position& at = Position(),
+                      const QStringList& labels = {})
+    {
+        RStation st(coll.get(), 100);
+        st.initializeMetaVars();
+        st.setMetaValue(QELVariable::METACRUISE, QStringLiteral("C1"), '0');
+        st.setMetaValue(QELVariable::METASTATION, QString::number(coll->stationCount() + 1), '0');
+        st.setMetaValue(QELVariable::METATYPE, QStringLiteral("B"), '0');
+        if (at.longitude != miss)
+            st.setMetaValue(QELVariable::METALONGITUDE, at.longitude, '0');
+        if (at.latitude != miss)
+            st.setMetaValue(QELVariable::METALATITUDE, at.latitude, '0');
+        if (at.year != miss) {
+            st.setMetaValue(QELVariable::METAYEAR, at.year, '0');
+            st.setMetaValue(QELVariable::METAMONTH, 7.0, '0');
+            st.setMetaValue(QELVariable::METADAY, 2.0, '0');
+        }
+        for (int k = 0; k < VarCount; ++k) {
+            const QELVariable* v = coll->dataVar(k);
+            const Column column = k < int(columns.size()) ? columns[k] : Column();
+            std::string flags = column.flags;
+            flags.resize(sampleCount, '0');
+            if (k == Label) {
+                QStringList texts = labels;
+                while (texts.size() < sampleCount)
+                    texts.append(QString());
+                EXPECT_EQ(st.setStringValues(v, sampleCount, texts, flags.data()), QEL::NoErr);
+                continue;
+            }
+            std::vector<double> values = column.values;
+            values.resize(sampleCount, miss);
+            EXPECT_EQ(st.setRawValues(v, sampleCount, values.data(), flags.data()), QEL::NoErr);
+        }
+        EXPECT_EQ(st.writeData(-1, false, false), QEL::NoErr);
+        return st.stationID();
+    }
+
+    // A variable built in the collection; null (with the status) when it failed.
+    RDrvdVariable* make(DRVDVART::VarType kind, const QVector<int>& inputs, const QVector<int>& iParams = {},
+                        const QVector<double>& fParams = {}, const QVector<QString>& sParams = {},
+                        QEL::Status* status = nullptr, QString* message = nullptr)
+    {
+        QEL::Status s = QEL::NoErr;
+        QString m;
+        auto* var = new RDrvdVariable(s, m, coll.get(), QStringLiteral("Derived"), QString(), kind, 3, inputs, iParams,
+                                      fParams, sParams, nullptr);
+        if (status)
+            *status = s;
+        if (message)
+            *message = m;
+        if (s != QEL::NoErr) {
+            delete var;
+            return nullptr;
+        }
+        set.appendVar(var, QEL::missINT32);
+        return var;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<RCollection> coll;
+    RDrvdVarSet set;
+};
+
+// A history table with one row per year and the same value in both hemispheres.
+inline QString writeHistory(const QString& path, double value, double fromYear = 1990, double toYear = 2030)
+{
+    QByteArray text = "Year NH SH\n";
+    for (double year = fromYear; year <= toYear; year += 1.0)
+        text += QByteArray::number(year, 'f', 1) + ' ' + QByteArray::number(value) + ' ' + QByteArray::number(value)
+            + '\n';
+    writeFile(path, text);
+    return path;
+}
+
+} // namespace derived
