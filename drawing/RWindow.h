@@ -336,7 +336,6 @@ private:
     void initPageGeometry();
     void initDomainGeometry(double xMin, double xMax, double xLength, double xOffset, double yMin, double yMax,
                             double yLength, double yOffset);
-    void releaseProjector();
     bool storeProjectedDomain(double xMin, double xMax, double yMin, double yMax);
     // The template's page position in its owner's projected coordinates.
     void anchorTemplates();
@@ -345,6 +344,7 @@ private:
     RWindow* templateOwner();
     void applyBrushAndPen(QPainter* painter, const RColorScale* scale, double fill, double line, int pixelWidth,
                           LineStyle style) const;
+    void releaseProjector();
 
     // Ownership is recorded, not asked of the projector: a borrowed map may already be gone.
     bool ownsProjector = false;
