@@ -30,7 +30,8 @@ public:
         StretchedHighStrong = 15,
         GeographicMap = 100
     };
-    enum AxisID : int { X = 0, Y = 1 };
+    // Z is the value axis of a window's colour scale; projectors know only X and Y.
+    enum AxisID : int { X = 0, Y = 1, Z = 2 };
 
     static constexpr ProjectionType dfltProjection = Linear;
 

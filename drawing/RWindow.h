@@ -1,30 +1,293 @@
 #pragma once
 
+#include "collection/QEL.h"
+#include "drawing/DrawingCodes.h"
+#include "drawing/RColorScale.h"
+#include "drawing/RProjector.h"
+#include "util/AppStatus.h"
+
+#include <QList>
+#include <QPolygon>
+#include <QPolygonF>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+#include <vector>
+
+class GOIdentifier;
+class QPaintDevice;
+class QPainter;
+class QPixmap;
 class RGeographicMap;
-class RProjector;
+class RGObject;
+class RLegend;
+class RPixmap;
+class RPostscript;
+class RUnitArrow;
+class RUnitDot;
+enum RObjectType : int;
+
+struct LINESTYLEINFO
+{
+    int id;
+    Qt::PenStyle penStyle;
+    QString name;
+    char psName[16];
+};
+
+struct LINEWIDTHINFO
+{
+    int id;
+    QString name;
+    char psName[24];
+    double mm;
+};
+
+struct SYMBOLINFO
+{
+    int id;
+    QString name;
+    char psName[10];
+};
 
 // A rectangle on the page in which user coordinates are drawn. Projected coordinates map to canvas
 // pixels per axis as pixel = (projected - domain minimum) * pixels per unit + plot pixel origin
 // (left, bottom); y pixels per unit is negative because pixels grow downwards.
+// Page geometry is in cm from the page's left and bottom edges; PostScript positions are
+// hundredths of a cm from the plot area's lower-left corner.
 class RWindow
 {
 public:
-    // A window without projector and with a unit transformation.
-    explicit RWindow(RWindow* parent);
+    static constexpr int dfltAxisAlignment = 1;
+    static constexpr int dfltMapColorBarAlignment = 0;
+    static constexpr double dfltFontSize = -1;
+    static constexpr double dfltFontSizeFactor = 1;
+    static constexpr int maxPathPoints = 1500;
+    // Automatic tic spacing.
+    static double dfltAxisTic;
+
+    static constexpr quint8 sizeLStyles = 5;
+    static constexpr quint8 sizeLWidths = 8;
+    static constexpr quint8 sizeSymbols = 8;
+    static const LINESTYLEINFO LineStyleI[sizeLStyles];
+    static const LINEWIDTHINFO LineWidthI[sizeLWidths];
+    static const SYMBOLINFO SymbolI[sizeSymbols];
+
+    // Page-sized windows: user coordinates are cm on a landscape sheet. A missing device or
+    // painter, or a 0 x 0 size, draws on 1000 x 800 pixels.
+    explicit RWindow(RWindow* parent, QPaintDevice* device = nullptr);
+    RWindow(RWindow* parent, QPainter* painter);
+    RWindow(RWindow* parent, int width, int height);
+    // A linear window over the domain at the given plot geometry (cm).
+    RWindow(RWindow* parent, double xMin, double xMax, double xLength, double xOffset, double yMin, double yMax,
+            double yLength, double yOffset, QPaintDevice* device);
+    RWindow(RWindow* parent, double xMin, double xMax, double xLength, double xOffset, double yMin, double yMax,
+            double yLength, double yOffset, QPainter* painter);
+    // The map (borrowed) centred in the bounding box given in cm.
+    RWindow(RWindow* parent, RGeographicMap* map, double xLength, double xOffset, double yLength, double yOffset,
+            QPaintDevice* device);
+    RWindow(RWindow* parent, RGeographicMap* map, double xLength, double xOffset, double yLength, double yOffset,
+            QPainter* painter);
     RWindow(const RWindow&) = delete;
     RWindow& operator=(const RWindow&) = delete;
     // Deletes its own projector; a borrowed geographic map is not touched, so the map may go first.
     ~RWindow();
 
-    // Makes the map the window's projector (borrowed) and takes its domain as the projected domain.
-    void setGeographicMap(RGeographicMap* map);
+    // Geometry and domain. Setters return whether a value changed beyond a relative 1e-7 (geometry)
+    // or 1e-9 (domains).
+    bool setGeometry(double xLength, double xOffset, double yLength, double yOffset, bool alsoBoundingBox);
+    // The bounding box only; the transformations stay.
+    bool setGeometryBB(double xLength, double xOffset, double yLength, double yOffset);
+    void geometry(double& xLength, double& xOffset, double& yLength, double& yOffset) const;
+    void geometryBB(double& xLength, double& xOffset, double& yLength, double& yOffset) const;
+    bool sameGeometryBB(const RWindow* other, double tolerance) const;
+    // A new own projector; a geographic map is let go, never deleted.
+    bool setProjector(double xMin, double xMax, double yMin, double yMax, RProjector::ProjectionType xType,
+                      RProjector::ProjectionType yType);
+    // Dragging objects keep their page position, all others their user coordinates.
+    bool setUserDomain(double xMin, double xMax, double yMin, double yMax);
     void userDomain(double& xMin, double& xMax, double& yMin, double& yMax) const;
+    // The projected domain directly.
+    bool setViewportDomain(double xMin, double xMax, double yMin, double yMax);
+    // Projected domain and plot geometry, unconditionally.
+    void setViewport(double xMin, double xMax, double xLength, double xOffset, double yMin, double yMax,
+                     double yLength, double yOffset);
+    // With boundingBox the projected values at the bounding box's edges.
+    void viewportDomain(double& xMin, double& xMax, double& yMin, double& yMax, bool boundingBox) const;
+    void viewport(bool boundingBox, QRect& rect, double& xMin, double& xMax, double& xLength, double& xOffset,
+                  double& yMin, double& yMax, double& yLength, double& yOffset) const;
+    // Makes the map the window's projector (borrowed) and fits the plot area to it inside the bounding
+    // box; without a map the plot area becomes the bounding box and the projector stays.
+    bool setGeographicMap(RGeographicMap* map);
+    void updateGeographicMap();
+    // Whether the window deleted a projector of its own.
+    bool deleteNonMapProjector();
+    // The borrowed map, or null.
+    RGeographicMap* geographicMap() const;
+    void setColorScale(double zMin, double zMax, double nlLow, double nlHigh, const QString& paletteName);
+    // X and Y from the user domain, Z from the colour scale, -1e10 .. 1e10 otherwise; ordered and
+    // widened when degenerate.
+    void getRange(RProjector::AxisID axis, double& low, double& high) const;
+    // count along the longer side of the plot area (x on a tie), the proportional share along the other.
+    void getXYBinCounts(int count, int& xCount, int& yCount) const;
+
+    // Canvas and pixels.
+    void setCanvas(int width, int height, bool offScreen);
+    void setupPageMetrics(int width, int height);
+    void setTransformations();
+    // Projected coordinates; a missing coordinate is outside.
+    bool isInsideViewport(double x, double y) const;
+    bool isInsideUserDomain(double x, double y) const;
+    bool isProjectedCoord(double px, double py, bool checkDomain) const;
     // The inverse of the pixel transformation.
     void projectedFromPixel(double px, double py, double& x, double& y) const;
+    // Projected coordinates to pixels, truncated and clamped to -10000..10000.
+    int pixelX(double x) const;
+    int pixelY(double y) const;
+    QPoint pixelPoint(double x, double y) const { return QPoint(pixelX(x), pixelY(y)); }
+    // PostScript positions: hundredths of a cm from the plot area's lower-left corner.
+    int psX(double x) const;
+    int psY(double y) const;
+    // Page cm to the window's projected coordinates.
+    double projectedFromPageX(double cm) const;
+    double projectedFromPageY(double cm) const;
+    // The plot rectangle, or the bounding box's pixel rectangle.
+    void setBoundingRect(bool useBoundingBox);
+    // A valid rectangle, widened by the margin, replaces or extends the bounding rectangle within the
+    // canvas; an invalid one replaces it as it is, and extends nothing.
+    void setBoundingRect(const QRect& rect, double margin, bool extend);
+    void setBoundingRect(const QPolygon& polygon, double margin, bool extend);
+    static QRect scaledRect(const QRect& rect, double factor);
+
+    // Fonts (points) and line widths. The setters return whether the value changed.
+    double fontSize() const { return fontPoints; }
+    bool setFontSize(double size);
+    bool setFontSizeFactor(double factor);
+    bool setFontSizeDeviceFactor(double factor);
+    // A set size times the factor, otherwise a size that grows with the plot's share of the page.
+    // The device factor is applied by the label drawing.
+    double defaultFontSize() const;
+    // One line downwards in projected y units (negative).
+    double ryUsrLineSpacing(double points) const;
+    LineWidth defaultLineWidth() const;
+    int defaultPixelLineWidth() const;
+    // At least 1; codes outside 0..7 are 1 pixel.
+    int pixelLineWidth(LineWidth width) const;
+    int pixelLineWidth(double mm) const;
+    // Integer codes must say whether they are codes or millimetres.
+    int pixelLineWidth(int) const = delete;
+    // In cm; 0.05 for codes outside 0..7.
+    static double cmLineWidth(LineWidth width);
+
+    // Alignment and tics of the X, Y and Z axes; other axes are ignored.
+    bool setAxisPropertiesEx(RProjector::AxisID axis, int alignment, double tic, double longTic);
+    void axisPropertiesEx(RProjector::AxisID axis, int& alignment, double& tic, double& longTic) const;
+
+    // PostScript set-up; 10 (FileErr) without a writer.
+    QEL::Status psSetWindow(RPostscript* ps) const;
+    // With psSystem the PostScript positions of the plot area, otherwise the projected domain, so
+    // that projected coordinates can be written directly.
+    QEL::Status psSetUsrSys(RPostscript* ps, bool psSystem) const;
+
+    void allocatePointArrays();
+
+    // Vocabularies: names of codes beyond the tables are empty.
+    static QString nameLineStyle(quint8 code);
+    static QString nameLineWidth(quint8 code);
+    static QString nameSymbol(quint8 code);
+    // Codes read from files are kept inside the tables: styles into 0..4, widths above 7 become 7;
+    // a negative width writes "0 setlinewidth".
+    static QEL::Status psSetLineStyle(RPostscript* ps, LineStyle style);
+    static QEL::Status psSetLineWidth(RPostscript* ps, LineWidth width);
+    static Qt::PenStyle qtPenStyle(LineStyle style);
+    // Painter and writer may each be absent; colours are palette positions of the colour scale.
+    QEL::Status setPen(QPainter* painter, RPostscript* ps, double color, LineWidth width, LineStyle style) const;
+    QEL::Status setBrush(QPainter* painter, RPostscript* ps, double color, bool noPen) const;
+    // Screen only; without a line pen a filled shape is outlined one pixel wide in its fill colour.
+    // A null colour scale means the window's own.
+    void setBrushAndPen(QPainter* painter, const RColorScale* scale, double fill, double line, double widthMM,
+                        LineStyle style) const;
+    void setBrushAndPen(QPainter* painter, const RColorScale* scale, double fill, double line, LineWidth width,
+                        LineStyle style) const;
+
+    // Clipping. The clip path is in projected coordinates.
+    int clipPath(QPolygonF& polygon) const;
+    QPolygon clipPixelPath() const;
+    // Sets the clipping flag; with a painter clips it, drawing the outline for a width of 0 or more.
+    void clip(QPainter* painter, double color, LineWidth width);
+    void unclip(QPainter* painter);
+    // The clip path, and an extra projected polygon, as the PostScript object "ClipPath".
+    QEL::Status clipPS(RPostscript* ps, const QPolygonF* extra) const;
+    // Clips the painter to another window's clip path; the writer is not used.
+    void clip(QPainter* painter, RPostscript* ps, const RWindow* other) const;
+    // User coordinates of the other window into this window's, through their common canvas; returns
+    // the number of points this window's projector unprojects.
+    int convertCoords(const RWindow* other, double* x, double* y, int count, bool adjustLongitudes) const;
+    void convertCoords(const RWindow* other, QPolygonF& polygon, bool adjustLongitudes) const;
+
+    // Graphics objects; index 0 is the front.
+    void createGObjectTemplates();
+    void createLegendTemplate();
+    void createUnitArrowTemplate();
+    void createUnitDotTemplate();
+    RGObject* firstGObjPtr(RObjectType type) const;
+    RGObject* gObject(const GOIdentifier& id) const;
+    // Polygons are matched by path type and annotations by annotation type; other types ignore key.
+    QList<RGObject*> gObjects(RObjectType type, int key) const;
+    QRect gObjectsBoundingRect() const;
+    // Non-zero create makes a legend from the template when there is none; zero deletes it.
+    RLegend* legend(int create);
+    // The legend lists the marked symbol sets; without any there is no legend.
+    RLegend* autoCreateLegend();
+    // code >= 0 an index; -1 all, -2 automatic, -3 the user's, -4 those owned by another window.
+    // Returns the number deleted; the first boxes' looks are kept in the templates first.
+    int deleteGObjects(int code);
+    void inheritGObjectsFrom(const RWindow* other);
+    void captureGObjects(QPixmap* pixmap);
+    // One piece per segment of the projected polyline; returns n - 1, 0 for fewer than 2 points.
+    int appendPixmaps(const float* x, const float* y, int n, const QPixmap* pixmap, QList<RPixmap>& pieces,
+                      int margin) const;
+    int appendPixmaps(const double* x, const double* y, int n, const QPixmap* pixmap, QList<RPixmap>& pieces,
+                      int margin) const;
+    void paintGObjects(QPainter* painter, bool front, QPixmap* pixmap, RWindow* window);
+    // Stops at the first failed write.
+    QEL::Status drawGObjects(QPainter* painter, RPostscript* ps, bool front);
+    // Redraws the objects in front of the identified one, and it, on screen.
+    void redrawObjects(QPainter* painter, const GOIdentifier& id);
+    void eraseGObjects();
+    // Topmost object first: the front layer, each layer from index 0.
+    void locate(const QPoint& point, int windowNumber, AppStatus::ID status, int& hitWindow,
+                QList<GOIdentifier>& ids) const;
+    void locateGObjects(const QPoint& point, bool front, int windowNumber, QList<GOIdentifier>& ids) const;
 
     RWindow* parent = nullptr;
     // Borrowed unless the window made it itself.
     RProjector* projector = nullptr;
+    RColorScale colorScale;
+    double pageWidth = 0;
+    double pageHeight = 0;
+    // The canvas the transformations use: the set one, or 1000 x 800.
+    int effCanvasWidth = 1000;
+    int effCanvasHeight = 800;
+    // As set; 0 when not.
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    // Redirected off screen: transformation changes leave objects and templates alone.
+    bool offScreen = false;
+    bool clipping = false;
+    bool drawn = false;
+    // Plot geometry, cm.
+    double xLength = 0;
+    double xOffset = 0;
+    double yLength = 0;
+    double yOffset = 0;
+    // Bounding-box geometry, cm.
+    double bbXLength = 0;
+    double bbXOffset = 0;
+    double bbYLength = 0;
+    double bbYOffset = 0;
     // Projected domain of the plot area.
     double xMin = 0;
     double xMax = 1;
@@ -35,10 +298,52 @@ public:
     int right = 0;
     int bottom = 0;
     int top = 0;
+    QRect plotRect;
+    double xPixelsPerCm = 1;
     double xPixelsPerUnit = 1;
+    double xPSUnitsPerUnit = 1;
+    double xUnitsPerCm = 1;
+    double yPixelsPerCm = 1;
     double yPixelsPerUnit = -1;
+    double yPSUnitsPerUnit = 1;
+    double yUnitsPerCm = 1;
+    // Projected coordinates to pixels.
+    QTransform matrix;
+    // X, Y, Z.
+    int axisAlignment[3] = {dfltAxisAlignment, dfltAxisAlignment, dfltAxisAlignment};
+    // X tic, X long tic, Y tic, Y long tic, Z tic, Z long tic.
+    double axisTic[6] = {QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE,
+                         QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE};
+    // 0 or less: automatic.
+    double fontPoints = dfltFontSize;
+    double fontSizeFactor = dfltFontSizeFactor;
+    double fontSizeDeviceFactor = 1;
+    // Owned.
+    QList<RGObject*> gObjList;
+    // The window's extent on the canvas.
+    QRect boundingRect;
+    std::unique_ptr<RLegend> legendTemplate;
+    std::unique_ptr<RUnitArrow> unitArrowTemplate;
+    std::unique_ptr<RUnitDot> unitDotTemplate;
+    // Scratch room for maxPathPoints points of 8, 8 and 16 bytes; the first starts zeroed.
+    std::vector<unsigned char> pointBuffer1;
+    std::vector<unsigned char> pointBuffer2;
+    std::vector<unsigned char> pointBuffer3;
 
 private:
+    // Steps shared by every constructor after the geometry.
+    void finishConstruction(int width, int height, int zAlignment);
+    void initPageGeometry();
+    void initDomainGeometry(double xMin, double xMax, double xLength, double xOffset, double yMin, double yMax,
+                            double yLength, double yOffset);
+    bool storeProjectedDomain(double xMin, double xMax, double yMin, double yMax);
+    // The template's page position in its owner's projected coordinates.
+    void anchorTemplates();
+    void saveTemplateProperties();
+    // A template's owner: the parent, or the window itself.
+    RWindow* templateOwner();
+    void applyBrushAndPen(QPainter* painter, const RColorScale* scale, double fill, double line, int pixelWidth,
+                          LineStyle style) const;
     void releaseProjector();
 
     // Ownership is recorded, not asked of the projector: a borrowed map may already be gone.

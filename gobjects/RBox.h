@@ -1,0 +1,34 @@
+#pragma once
+
+#include "drawing/DrawingCodes.h"
+#include "gobjects/RGObject.h"
+
+// A framed box the program makes to explain a window: legend, unit dot, unit arrow. Boxes are
+// always automatic and are written to no object file.
+class RBox : public RGObject
+{
+public:
+    // (x, y) is the box's lower-left corner in the owner's user coordinates.
+    RBox(RWindow* owner, RObjectType type, double x, double y, int backgroundColor, int frameColor,
+         LineWidth frameWidth, bool postData, bool clipping, bool dragging);
+
+    void capture(QPixmap* pixmap, RWindow* window) override;
+    QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+
+    void properties(int& backgroundColor, int& frameColor, LineWidth& frameWidth) const;
+    void setProperties(int backgroundColor, int frameColor, LineWidth frameWidth);
+    // Colours, frame width, anchor, projected anchor and box size.
+    void savePropertiesTo(RBox* other) const;
+
+    // Palette positions; -1 none.
+    int backgroundColor;
+    int frameColor;
+    LineWidth frameWidth;
+    double x;
+    double y;
+    // The anchor projected, and the box size in projected units.
+    double originX = 0;
+    double originY = 0;
+    double boxWidth = 0;
+    double boxHeight = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "drawing/DrawingCodes.h"
+#include "gobjects/RGObject.h"
+
+#include <QString>
+
+#include <vector>
+
+// Points drawn with one symbol, optionally joined by a line; a marked set is listed in the window's legend.
+class RSymbolSet : public RGObject
+{
+public:
+    RSymbolSet(RWindow* owner, const double* x, const double* y, int n, SymbolType symbolType, double size,
+               int fillColor, int borderColor, LineWidth borderWidth, LineStyle borderStyle, int lineColor,
+               LineWidth lineWidth, LineStyle lineStyle, bool addToLegends, const QString& legendText, bool postData,
+               bool clipping, bool dragging);
+    // Leaves the owner's legend, which is then drawn anew.
+    ~RSymbolSet() override;
+
+    void capture(QPixmap* pixmap, RWindow* window) override;
+    RSymbolSet* createClone(RWindow* window) override;
+    QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+
+    SymbolType symbolType;
+    // Drawn extent size * 0.11 cm.
+    double size;
+    // Palette positions; -1 not filled.
+    int fillColor;
+    int borderColor;
+    LineWidth borderWidth;
+    LineStyle borderStyle;
+    // Negative colour or width -1: no connecting line.
+    int lineColor;
+    LineWidth lineWidth;
+    LineStyle lineStyle;
+    bool addToLegends;
+    QString legendText;
+    std::vector<double> x;
+    std::vector<double> y;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "drawing/RPixmap.h"
+#include "drawing/RWindow.h"
+#include "gobjects/RGObject.h"
+
+#include <QPixmap>
+#include <QPolygon>
+#include <QRect>
+
+#include <vector>
+
+// A graphics object of the tests: it captures a fixed pixel rectangle as one piece with one pick
+// polygon, keeps one user position through window changes and records its draws in a shared log.
+class PickObject : public RGObject
+{
+public:
+    PickObject(RWindow* owner, const QRect& rect, bool postData = true, bool dragging = false)
+        : RGObject(owner, otSymbol, postData, false, dragging), rect(rect)
+    {
+    }
+
+    void capture(QPixmap* pixmap, RWindow*) override
+    {
+        erase();
+        ++captures;
+        boundingRect = rect;
+        pieces.append(RPixmap(pixmap, rect));
+        pickPolygons.append(QPolygon(rect, true));
+    }
+    bool convertCoords(RWindow* target) override
+    {
+        if (!target || target == window)
+            return false;
+        target->convertCoords(window, &x, &y, 1, true);
+        window = target;
+        return true;
+    }
+    PickObject* createClone(RWindow* target) override
+    {
+        auto* clone = new PickObject(target ? target : window, rect, postData, dragging);
+        clone->automatic = automatic;
+        clone->x = x;
+        clone->y = y;
+        return clone;
+    }
+    QEL::Status draw(QPainter*, RPostscript*, RWindow*) override
+    {
+        boundingRect = rect;
+        if (drawLog)
+            drawLog->push_back(this);
+        return drawStatus;
+    }
+
+    QRect rect;
+    double x = 0;
+    double y = 0;
+    int captures = 0;
+    std::vector<const RGObject*>* drawLog = nullptr;
+    QEL::Status drawStatus = QEL::NoErr;
+};
