@@ -46,9 +46,9 @@ TEST(RMapWindow, AWindowMayOutliveTheMapItBorrows)
     window->userDomain(west, east, south, north);
     EXPECT_EQ(west, -20);
     EXPECT_EQ(north, 50);
-    // Letting go of a borrowed map leaves it whole.
-    window->setGeographicMap(nullptr);
-    EXPECT_EQ(window->projector, nullptr);
+    // No map given keeps the borrowed one and leaves it whole.
+    EXPECT_FALSE(window->setGeographicMap(nullptr));
+    EXPECT_EQ(window->projector, map.get());
     EXPECT_EQ(map->projectionType(RProjector::X), RProjector::GeographicMap);
     window->setGeographicMap(map.get());
     map.reset();
