@@ -1,3 +1,4 @@
+#include "FilePeers.h"
 #include "collection/PCollection.h"
 #include "collection/PCollectionInventory.h"
 #include "collection/QELCollection.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -130,7 +132,63 @@ void BM_InventoryReload(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// A rebuild (records read, inventory file written) against fread of "metadata" in chunks of 1 MiB, by turns on
+// one core.
+void BM_InventoryRebuildVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    BenchCollection& c = benchCollection(state);
+    if (!c.ready) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    const QStringList files = {c.handle->collection()->baseDir() + "metadata"};
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread",
+        [&] {
+            QFile::remove(c.handle->inventoryFilePath());
+            RCollectionInventory inv(c.handle.get());
+            const auto start = std::chrono::steady_clock::now();
+            const bool built = inv.load(nullptr) > 0;
+            return built ? benchpeer::secondsSince(start) : -1.0;
+        },
+        [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Reading the inventory file against fread of the same file in chunks of 1 MiB, by turns on one core.
+void BM_InventoryReloadVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    BenchCollection& c = benchCollection(state);
+    if (!c.ready) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    {
+        RCollectionInventory built(c.handle.get());
+        built.load(nullptr);
+    }
+    const QStringList files = {c.handle->inventoryFilePath()};
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread",
+        [&] {
+            RCollectionInventory inv(c.handle.get());
+            const auto start = std::chrono::steady_clock::now();
+            const bool read = inv.read(c.handle->inventoryFilePath()) > 0;
+            return read ? benchpeer::secondsSince(start) : -1.0;
+        },
+        [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 } // namespace
 
 BENCHMARK(BM_InventoryRebuild)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryReload)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryRebuildVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryReloadVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
