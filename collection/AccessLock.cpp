@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -154,6 +156,21 @@ AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
     if (!accessFilePath.isEmpty() && !accessFilePath.endsWith(QLatin1Char('/')))
         accessFilePath += QLatin1Char('/');
     accessFilePath += QLatin1String(".access");
+    encodedPath = QFile::encodeName(accessFilePath);
+}
+
+AccessLock::FileStamp AccessLock::fileStamp() const
+{
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(encodedPath.constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
 }
 
 QEL::AccessMode AccessLock::accessModeFromEntries(RConfig& config, const QString& ownKey, const QDateTime& now,

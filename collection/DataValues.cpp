@@ -524,21 +524,56 @@ bool DataValues::mergeDataValues(double newValue, double& value, const double* n
     return false;
 }
 
+namespace {
+// One pass over values of one type: a missing value gets the missing-value flag, a present one the flag
+// its character stands for (present[] holds the scheme's answer for every character code).
+template<typename T> void validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool missing = loadUnaligned<T>(values + static_cast<size_t>(i) * sizeof(T)) == marker<T>();
+        flags[i] = missing ? missFlag : present[static_cast<unsigned char>(flags[i])];
+    }
+}
+} // namespace
+
 void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
                                   QELVariable::ValueType type, int textLength, int count)
 {
     if (!flags || !values || count <= 0)
         return;
     const char missFlag = scheme.missQfVal();
-    const char defaultFlag = scheme.defaultQfVal(false);
-    const bool packed = hasPackedValues(type) && (type != VT::TEXT || textLength > 0);
-    const size_t size = packed ? static_cast<size_t>(valueByteSize(type, textLength)) : 0;
-    for (int i = 0; i < count; ++i) {
-        char f = scheme.safeValueOf(flags[i]);
-        if (!packed || isMissValue(values + i * size, type))
-            f = missFlag;
-        else if (f == missFlag)
-            f = defaultFlag;
-        flags[i] = f;
+    const char* present = scheme.presentValueFlags();
+    switch (type) {
+    case VT::FLOAT:
+        return validateFlags<float>(flags, values, count, present, missFlag);
+    case VT::DOUBLE:
+        return validateFlags<double>(flags, values, count, present, missFlag);
+    case VT::BYTE:
+        return validateFlags<uint8_t>(flags, values, count, present, missFlag);
+    case VT::SHORT:
+        return validateFlags<int16_t>(flags, values, count, present, missFlag);
+    case VT::INTEGER:
+        return validateFlags<int32_t>(flags, values, count, present, missFlag);
+    case VT::UNSIGNED_SHORT:
+        return validateFlags<uint16_t>(flags, values, count, present, missFlag);
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        return validateFlags<uint32_t>(flags, values, count, present, missFlag);
+    case VT::SIGNED_BYTE:
+        return validateFlags<int8_t>(flags, values, count, present, missFlag);
+    case VT::TEXT:
+        if (textLength > 0) {
+            // A text is missing when empty, that is when its first byte is zero.
+            for (int i = 0; i < count; ++i)
+                flags[i] = values[static_cast<size_t>(i) * static_cast<size_t>(textLength)] == 0
+                    ? missFlag
+                    : present[static_cast<unsigned char>(flags[i])];
+            return;
+        }
+        break;
+    default:
+        break;
     }
+    // Without packed values every value counts as missing.
+    std::memset(flags, missFlag, static_cast<size_t>(count));
 }
