@@ -3,6 +3,7 @@
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "util/UnalignedAccess.h"
+#include "util/VectorClones.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,10 +59,15 @@ template<> uint32_t marker<uint32_t>()
 }
 
 // Truncation toward zero; what the type cannot hold becomes its missing marker.
+// -1e10 is exact in both floating types, so their markers are the plain conversions of each other.
+static_assert(static_cast<float>(QEL::missDOUBLE) == QEL::missFLOAT, "float marker");
+static_assert(static_cast<double>(QEL::missFLOAT) == QEL::missDOUBLE, "double marker");
+
 template<typename T> T fromDouble(double d)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        return d == QEL::missDOUBLE ? marker<T>() : static_cast<T>(d);
+        // -1e10 converts to the marker by itself; a plain conversion lets the loops run in vector steps.
+        return static_cast<T>(d);
     } else {
         if (d == QEL::missDOUBLE || !std::isfinite(d))
             return marker<T>();
@@ -76,7 +82,10 @@ template<typename T> T fromDouble(double d)
 template<typename T> double toDouble(const char* p)
 {
     const T v = loadUnaligned<T>(p);
-    return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
+    if constexpr (std::is_floating_point_v<T>)
+        return static_cast<double>(v);
+    else
+        return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
 }
 
 template<typename T> void toDoubles(double* doubles, const char* values, int count)
@@ -262,7 +271,7 @@ bool DataValues::initRawData(char* values, QELVariable::ValueType type, int text
     return true;
 }
 
-bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+QUELARA_VECTOR_CLONES bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -299,7 +308,7 @@ bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVaria
     return true;
 }
 
-bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+QUELARA_VECTOR_CLONES bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -397,14 +406,25 @@ QString DataValues::toValueTypeString(QELVariable::ValueType type, int textLengt
     return type == VT::TEXT ? QStringLiteral("%1:%2").arg(name).arg(textLength) : name;
 }
 
-int DataValues::nonMissCount(const double* doubles, int count)
+QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const double* doubles, int count)
 {
     if (!doubles)
         return 0;
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-        n += doubles[i] != QEL::missDOUBLE;
-    return n;
+    // Only one bit pattern equals -1e10. Compared as two 32-bit halves, the loop runs in vector steps, which a
+    // comparison of doubles does not give on every machine.
+    const double miss = QEL::missDOUBLE;
+    uint32_t low, high;
+    std::memcpy(&low, &miss, 4);
+    std::memcpy(&high, reinterpret_cast<const char*>(&miss) + 4, 4);
+    const char* bytes = reinterpret_cast<const char*>(doubles);
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, bytes + 8 * static_cast<size_t>(i), 4);
+        std::memcpy(&b, bytes + 8 * static_cast<size_t>(i) + 4, 4);
+        missing += ((a ^ low) | (b ^ high)) == 0;
+    }
+    return std::max(count, 0) - missing;
 }
 
 int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
@@ -415,7 +435,7 @@ int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
     return n;
 }
 
-int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
 {
     if (!values || count <= 0)
         return 0;
@@ -527,20 +547,46 @@ bool DataValues::mergeDataValues(double newValue, double& value, const double* n
 namespace {
 // One pass over values of one type: a missing value gets the missing-value flag, a present one the flag
 // its character stands for (present[] holds the scheme's answer for every character code).
-template<typename T> void validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
+// Every flag replaced by present[flag]. Flags mostly come in runs of one character, which are taken eight at a time.
+void lookUpFlags(char* flags, int count, const char* present)
 {
-    for (int i = 0; i < count; ++i) {
-        const bool missing = loadUnaligned<T>(values + static_cast<size_t>(i) * sizeof(T)) == marker<T>();
-        flags[i] = missing ? missFlag : present[static_cast<unsigned char>(flags[i])];
+    constexpr uint64_t everyByte = 0x0101010101010101ull;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        const uint64_t first = word & 0xFF;
+        if (word == first * everyByte) {
+            const uint64_t replaced = static_cast<unsigned char>(present[first]) * everyByte;
+            std::memcpy(flags + i, &replaced, sizeof replaced);
+        } else {
+            for (int k = i; k < i + 8; ++k)
+                flags[k] = present[static_cast<unsigned char>(flags[k])];
+        }
     }
+    for (; i < count; ++i)
+        flags[i] = present[static_cast<unsigned char>(flags[i])];
+}
+
+template<typename T> int validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
+{
+    // Two passes: the look-ups, then the missing values, which run in vector steps.
+    lookUpFlags(flags, count, present);
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool isMissing = loadUnaligned<T>(values + static_cast<size_t>(i) * sizeof(T)) == marker<T>();
+        missing += isMissing;
+        flags[i] = isMissing ? missFlag : flags[i];
+    }
+    return count - missing;
 }
 } // namespace
 
-void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
-                                  QELVariable::ValueType type, int textLength, int count)
+QUELARA_VECTOR_CLONES int DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
 {
     if (!flags || !values || count <= 0)
-        return;
+        return 0;
     const char missFlag = scheme.missQfVal();
     const char* present = scheme.presentValueFlags();
     switch (type) {
@@ -564,11 +610,15 @@ void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, 
     case VT::TEXT:
         if (textLength > 0) {
             // A text is missing when empty, that is when its first byte is zero.
-            for (int i = 0; i < count; ++i)
-                flags[i] = values[static_cast<size_t>(i) * static_cast<size_t>(textLength)] == 0
-                    ? missFlag
-                    : present[static_cast<unsigned char>(flags[i])];
-            return;
+            lookUpFlags(flags, count, present);
+            int n = 0;
+            for (int i = 0; i < count; ++i) {
+                if (values[static_cast<size_t>(i) * static_cast<size_t>(textLength)] == 0)
+                    flags[i] = missFlag;
+                else
+                    ++n;
+            }
+            return n;
         }
         break;
     default:
@@ -576,4 +626,5 @@ void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, 
     }
     // Without packed values every value counts as missing.
     std::memset(flags, missFlag, static_cast<size_t>(count));
+    return 0;
 }

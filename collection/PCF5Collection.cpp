@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -449,6 +450,12 @@ bool PCF5Collection::sharedWithOtherRuns() const
         return false;
     // Every change of the entries rewrites the file, and this run's own refresh does so at
     // intervals, so entries that only went stale are counted again soon enough.
+    // Appends come every few microseconds, and no run opens a collection in less than a millisecond: a look
+    // at the file a tenth of a millisecond ago still tells.
+    const auto now = std::chrono::steady_clock::now();
+    if (accessFileStampKnown && now - accessFileLook < accessLookInterval)
+        return accessFileUsers > 1;
+    accessFileLook = now;
     const AccessLock::FileStamp stamp = accessLock->fileStamp();
     if (!accessFileStampKnown || stamp != accessFileStamp) {
         accessFileUsers = accessLock->userCount();

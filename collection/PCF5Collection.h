@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -166,6 +167,8 @@ protected:
     // again only when it has changed.
     mutable AccessLock::FileStamp accessFileStamp;
     mutable bool accessFileStampKnown = false;
+    mutable std::chrono::steady_clock::time_point accessFileLook;
+    static constexpr std::chrono::microseconds accessLookInterval {100};
     mutable int accessFileUsers = 1;
     uint32_t metaValueBytes = 0;
     int metaRecordSize = 0;

@@ -64,6 +64,8 @@ public:
     int rawDataCount(const char* values, QELVariable::ValueType type, int textLength) const;
     // Brings every variable's flags into agreement with its values.
     void validateQfValues();
+    // Both, as a write needs them: counts first, flags of the samples kept.
+    void countAndValidate();
 
     // n doubles, -1e10 missing; null for meta, derived, non-numeric or absent values.
     double* data(const QELVariable* var, bool filtered);
@@ -169,6 +171,8 @@ public:
 private:
     friend class PCollection;
 
+    // countRawData, validating each variable's flags on the way when asked.
+    uint32_t countValues(bool validating);
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
     QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
                                 bool& newFlags);
