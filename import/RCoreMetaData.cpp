@@ -17,7 +17,7 @@ using V = QELVariable;
 constexpr double miss = QEL::missDOUBLE;
 
 // The flag fields in the order of the default flags; 1 to 11 belong to meta variables 0 to 10.
-char RCoreMetaData::* const flagFields[12]
+char RCoreMetaData::*const flagFields[12]
     = {&RCoreMetaData::localCdiIdFlag, &RCoreMetaData::cruiseFlag,    &RCoreMetaData::stationFlag,
        &RCoreMetaData::typeFlag,       &RCoreMetaData::longitudeFlag, &RCoreMetaData::latitudeFlag,
        &RCoreMetaData::yearFlag,       &RCoreMetaData::monthFlag,     &RCoreMetaData::dayFlag,
@@ -25,7 +25,7 @@ char RCoreMetaData::* const flagFields[12]
 constexpr int firstNumberFlag = 4;
 
 // The numbers, in the order of their flags from firstNumberFlag on.
-double RCoreMetaData::* const numberFields[8]
+double RCoreMetaData::*const numberFields[8]
     = {&RCoreMetaData::longitude, &RCoreMetaData::latitude, &RCoreMetaData::year,   &RCoreMetaData::month,
        &RCoreMetaData::day,       &RCoreMetaData::hour,     &RCoreMetaData::minute, &RCoreMetaData::second};
 const V::VarType numberTypes[8] = {V::METALONGITUDE, V::METALATITUDE, V::METAYEAR,   V::METAMONTH,
@@ -81,6 +81,15 @@ void advanceDay(RCoreMetaData& core)
 QString wholeText(double v)
 {
     return QString::number(std::trunc(v) + 0.0, 'f', 0);
+}
+
+// A part out of range becomes missing, and the message says so.
+void dropPart(bool bad, double& part, const char* label, QString& text)
+{
+    if (!bad)
+        return;
+    text += QStringLiteral(" %1 set to missing value.").arg(QLatin1String(label));
+    part = miss;
 }
 
 QString shortestText(double v)
@@ -277,16 +286,10 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
         const bool badHour = core.hour < 0 || core.hour > 23;
         const bool badMinute = core.minute < 0 || core.minute > 59;
         if (badHour || badMinute) {
-            QString text
-                = where + QStringLiteral(": invalid time %1:%2 (hh:mm).").arg(wholeText(core.hour), wholeText(core.minute));
-            if (badHour) {
-                text += QLatin1String(" hh set to missing value.");
-                core.hour = miss;
-            }
-            if (badMinute) {
-                text += QLatin1String(" mm set to missing value.");
-                core.minute = miss;
-            }
+            QString text = where
+                + QStringLiteral(": invalid time %1:%2 (hh:mm).").arg(wholeText(core.hour), wholeText(core.minute));
+            dropPart(badHour, core.hour, "hh", text);
+            dropPart(badMinute, core.minute, "mm", text);
             report(text);
         }
     }
@@ -295,14 +298,8 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
         QString text = where
             + QStringLiteral(": invalid date %1-%2-%3 (yyyy-mm-dd).")
                   .arg(wholeText(core.year), wholeText(core.month), wholeText(core.day));
-        if (badMonth) {
-            text += QLatin1String(" mm set to missing value.");
-            core.month = miss;
-        }
-        if (badDay) {
-            text += QLatin1String(" dd set to missing value.");
-            core.day = miss;
-        }
+        dropPart(badMonth, core.month, "mm", text);
+        dropPart(badDay, core.day, "dd", text);
         report(text);
     }
 

@@ -116,7 +116,8 @@ QString RImportStation::identifierString(int n, bool brackets) const
 {
     const int cdi = layout ? layout->metaVarIndexOf(QELVariable::METALOCALCDIID) : -1;
     const int edmo = layout ? layout->metaVarIndexOf(QELVariable::METAEDMOCODE) : -1;
-    QString text = cdi >= 0 && edmo >= 0 ? QStringLiteral("%1 %2").arg(metaValue(cdi), metaValue(edmo)) : metaFullName();
+    QString text
+        = cdi >= 0 && edmo >= 0 ? QStringLiteral("%1 %2").arg(metaValue(cdi), metaValue(edmo)) : metaFullName();
     if (n >= 0)
         text.prepend(QStringLiteral("%1: ").arg(n));
     if (brackets)

@@ -27,12 +27,18 @@ inline QELCollectionInfo description(bool identifiers, QF::QFSetID sampleScheme 
         V::VarType type;
         V::ValueType valueType;
     } metas[] = {
-        {"Cruise", V::METACRUISE, V::TEXT},    {"Station", V::METASTATION, V::TEXT},
-        {"Type", V::METATYPE, V::TEXT},        {"Longitude", V::METALONGITUDE, V::DOUBLE},
-        {"Latitude", V::METALATITUDE, V::DOUBLE}, {"Year", V::METAYEAR, V::SHORT},
-        {"Month", V::METAMONTH, V::SHORT},     {"Day", V::METADAY, V::SHORT},
-        {"Hour", V::METAHOUR, V::SHORT},       {"Minute", V::METAMINUTE, V::SHORT},
-        {"Second", V::METASECOND, V::FLOAT},   {"Accession Number", V::METAACCESSIONNUMBER, V::UNSIGNED_INTEGER},
+        {"Cruise", V::METACRUISE, V::TEXT},
+        {"Station", V::METASTATION, V::TEXT},
+        {"Type", V::METATYPE, V::TEXT},
+        {"Longitude", V::METALONGITUDE, V::DOUBLE},
+        {"Latitude", V::METALATITUDE, V::DOUBLE},
+        {"Year", V::METAYEAR, V::SHORT},
+        {"Month", V::METAMONTH, V::SHORT},
+        {"Day", V::METADAY, V::SHORT},
+        {"Hour", V::METAHOUR, V::SHORT},
+        {"Minute", V::METAMINUTE, V::SHORT},
+        {"Second", V::METASECOND, V::FLOAT},
+        {"Accession Number", V::METAACCESSIONNUMBER, V::UNSIGNED_INTEGER},
         {"Bot. Depth", V::METABOTDEPTH, V::FLOAT},
     };
     QELVarPtrList metaVars, dataVars;

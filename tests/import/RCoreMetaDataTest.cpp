@@ -16,9 +16,8 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 QByteArray flagsOf(const RCoreMetaData& c)
 {
-    const char flags[] = {c.localCdiIdFlag, c.cruiseFlag, c.stationFlag, c.typeFlag,
-                          c.longitudeFlag,  c.latitudeFlag, c.yearFlag,  c.monthFlag,
-                          c.dayFlag,        c.hourFlag,     c.minuteFlag, c.secondFlag};
+    const char flags[] = {c.localCdiIdFlag, c.cruiseFlag, c.stationFlag, c.typeFlag, c.longitudeFlag, c.latitudeFlag,
+                          c.yearFlag,       c.monthFlag,  c.dayFlag,     c.hourFlag, c.minuteFlag,    c.secondFlag};
     return QByteArray(flags, 12);
 }
 
@@ -105,7 +104,8 @@ TEST(RCoreMetaData, DefaultFlagsComeFromTheDescription)
         EXPECT_EQ(core.cruiseFlag, '7');
         EXPECT_EQ(flagsOf(core).mid(4), QByteArray(c.flags).mid(4));
         core.initialize();
-        EXPECT_TRUE(core.localCdiId.isEmpty() && core.cruise.isEmpty() && core.station.isEmpty() && core.type.isEmpty());
+        EXPECT_TRUE(core.localCdiId.isEmpty() && core.cruise.isEmpty() && core.station.isEmpty()
+                    && core.type.isEmpty());
         EXPECT_EQ(flagsOf(core), c.flags);
     }
     RCoreMetaData core;
@@ -235,54 +235,68 @@ TEST(RCoreMetaData, CheckDateTimePositionRepairsAndReports)
     const QString hh = QStringLiteral(" hh set to missing value.");
     const QString mm = QStringLiteral(" mm set to missing value.");
     const QString dd = QStringLiteral(" dd set to missing value.");
+    const QString notUsed = QStringLiteral(" (lon/lat). Station not used.");
+    // Year, month, day, hour, minute, longitude and latitude before; year to minute after.
     const struct
     {
-        double year, month, day, hour, minute, lon, lat;
-        std::vector<double> after; // year, month, day, hour, minute
+        std::vector<double> before, after;
         QStringList messages;
         bool usable;
     } cases[] = {
-        {1999, 12, 31, 23, 60, 10, 50, {2000, 1, 1, 0, 0}, {}, true},
-        {2001, 2, 28, 23, 60, 10, 50, {2001, 3, 1, 0, 0}, {}, true},
-        {2000, 2, 28, 24, 0, 10, 50, {2000, 2, 29, 0, 0}, {}, true},
-        {2001, 7, 1, 12, 60, 10, 50, {2001, 7, 1, 13, 0}, {}, true},
-        {2001, 7, 1, 24, 30, 10, 50, {2001, 7, 2, 0, 30}, {}, true},
-        {2000, 2, 29, 12, 0, 10, 50, {2000, 2, 29, 12, 0}, {}, true},
-        {miss, miss, miss, 24, 0, 10, 50, {miss, miss, miss, miss, 0}, {at + "invalid time 24:0 (hh:mm)." + hh}, true},
-        {2001, 2, 29, 12, 0, 10, 50, {2001, 2, miss, 12, 0}, {at + "invalid date 2001-2-29 (yyyy-mm-dd)." + dd}, true},
-        {2001, 13, 31, 12, 0, 10, 50, {2001, miss, 31, 12, 0}, {at + "invalid date 2001-13-31 (yyyy-mm-dd)." + mm}, true},
-        {2001, 13, 32, miss, miss, 10, 50, {2001, miss, miss, miss, miss},
-         {at + "invalid date 2001-13-32 (yyyy-mm-dd)." + mm + dd}, true},
+        {{1999, 12, 31, 23, 60, 10, 50}, {2000, 1, 1, 0, 0}, {}, true},
+        {{2001, 2, 28, 23, 60, 10, 50}, {2001, 3, 1, 0, 0}, {}, true},
+        {{2000, 2, 28, 24, 0, 10, 50}, {2000, 2, 29, 0, 0}, {}, true},
+        {{2001, 7, 1, 12, 60, 10, 50}, {2001, 7, 1, 13, 0}, {}, true},
+        {{2001, 7, 1, 24, 30, 10, 50}, {2001, 7, 2, 0, 30}, {}, true},
+        {{2000, 2, 29, 12, 0, 10, 50}, {2000, 2, 29, 12, 0}, {}, true},
+        {{miss, miss, miss, 24, 0, 10, 50},
+         {miss, miss, miss, miss, 0},
+         {at + "invalid time 24:0 (hh:mm)." + hh},
+         true},
+        {{2001, 2, 29, 12, 0, 10, 50},
+         {2001, 2, miss, 12, 0},
+         {at + "invalid date 2001-2-29 (yyyy-mm-dd)." + dd},
+         true},
+        {{2001, 13, 31, 12, 0, 10, 50},
+         {2001, miss, 31, 12, 0},
+         {at + "invalid date 2001-13-31 (yyyy-mm-dd)." + mm},
+         true},
+        {{2001, 13, 32, miss, miss, 10, 50},
+         {2001, miss, miss, miss, miss},
+         {at + "invalid date 2001-13-32 (yyyy-mm-dd)." + mm + dd},
+         true},
         // Hours beyond 24 are no next day, and an impossible date takes no carry.
-        {2001, 7, 1, 25, 0, 10, 50, {2001, 7, 1, miss, 0}, {at + "invalid time 25:0 (hh:mm)." + hh}, true},
-        {2001, 2, 30, 24, 0, 10, 50, {2001, 2, miss, miss, 0},
-         {at + "invalid time 24:0 (hh:mm)." + hh, at + "invalid date 2001-2-30 (yyyy-mm-dd)." + dd}, true},
-        {2001, 7, 1, 24, 60, 10, 50, {2001, 7, 1, miss, miss}, {at + "invalid time 24:60 (hh:mm)." + hh + mm}, true},
-        {2001, 7, 1, 22.5, -0.5, 10, 50, {2001, 7, 1, 22.5, miss}, {at + "invalid time 22:0 (hh:mm)." + mm}, true},
-        {2001, 7, 1, 12, 0, 10, 91, {2001, 7, 1, 12, 0}, {at + "invalid position 10/91 (lon/lat). Station not used."},
+        {{2001, 7, 1, 25, 0, 10, 50}, {2001, 7, 1, miss, 0}, {at + "invalid time 25:0 (hh:mm)." + hh}, true},
+        {{2001, 2, 30, 24, 0, 10, 50},
+         {2001, 2, miss, miss, 0},
+         {at + "invalid time 24:0 (hh:mm)." + hh, at + "invalid date 2001-2-30 (yyyy-mm-dd)." + dd},
+         true},
+        {{2001, 7, 1, 24, 60, 10, 50}, {2001, 7, 1, miss, miss}, {at + "invalid time 24:60 (hh:mm)." + hh + mm}, true},
+        {{2001, 7, 1, 22.5, -0.5, 10, 50}, {2001, 7, 1, 22.5, miss}, {at + "invalid time 22:0 (hh:mm)." + mm}, true},
+        {{2001, 7, 1, 12, 0, 10, 91}, {2001, 7, 1, 12, 0}, {at + "invalid position 10/91" + notUsed}, false},
+        {{2001, 7, 1, 12, 0, -360, -90}, {2001, 7, 1, 12, 0}, {}, true},
+        {{2001, 7, 1, 12, 0, 360.25, 45.5},
+         {2001, 7, 1, 12, 0},
+         {at + "invalid position 360.25/45.5" + notUsed},
          false},
-        {2001, 7, 1, 12, 0, -360, -90, {2001, 7, 1, 12, 0}, {}, true},
-        {2001, 7, 1, 12, 0, 360.25, 45.5, {2001, 7, 1, 12, 0},
-         {at + "invalid position 360.25/45.5 (lon/lat). Station not used."}, false},
-        {2001, 7, 1, 12, 0, miss, 50, {2001, 7, 1, 12, 0},
-         {at + "invalid position -1e+10/50 (lon/lat). Station not used."}, false},
+        {{2001, 7, 1, 12, 0, miss, 50}, {2001, 7, 1, 12, 0}, {at + "invalid position -1e+10/50" + notUsed}, false},
         // Not a number is missing, never a position or a time.
-        {2001, 7, 1, nan, 0, nan, 50, {2001, 7, 1, miss, 0},
-         {at + "invalid position -1e+10/50 (lon/lat). Station not used."}, false},
+        {{2001, 7, 1, nan, 0, nan, 50}, {2001, 7, 1, miss, 0}, {at + "invalid position -1e+10/50" + notUsed}, false},
     };
     for (const auto& c : cases) {
+        const std::vector<double>& b = c.before;
         RCoreMetaData core;
-        setNumbers(core, c.year, c.month, c.day, c.hour, c.minute, c.lon, c.lat);
+        setNumbers(core, b[0], b[1], b[2], b[3], b[4], b[5], b[6]);
         RMessageList messages;
-        EXPECT_EQ(checkDateTimePosition(core, &messages, 7, id), c.usable) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(checkDateTimePosition(core, &messages, 7, id), c.usable) << b[0] << "-" << b[1] << "-" << b[2];
         const std::vector<double> after = {core.year, core.month, core.day, core.hour, core.minute};
-        EXPECT_EQ(after, c.after) << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+        EXPECT_EQ(after, c.after) << b[0] << "-" << b[1] << "-" << b[2] << " " << b[3] << ":" << b[4];
         EXPECT_EQ(messages.lines, c.messages);
         EXPECT_EQ(messages.errorCount(), c.messages.size());
 
         // Without a list the same repairs and verdict, silently.
         RCoreMetaData quiet;
-        setNumbers(quiet, c.year, c.month, c.day, c.hour, c.minute, c.lon, c.lat);
+        setNumbers(quiet, b[0], b[1], b[2], b[3], b[4], b[5], b[6]);
         EXPECT_EQ(checkDateTimePosition(quiet, nullptr, 7, id), c.usable);
         EXPECT_EQ(numbersOf(quiet), numbersOf(core));
     }
@@ -291,6 +305,7 @@ TEST(RCoreMetaData, CheckDateTimePositionRepairsAndReports)
     setNumbers(core, 2001, 7, 1, 12, 0, miss, 50);
     RMessageList messages;
     EXPECT_FALSE(checkDateTimePosition(core, &messages, -1, id));
-    EXPECT_EQ(messages.lines,
-              QStringList {QStringLiteral("ERROR:\t\t[C1 S1]: invalid position -1e+10/50 (lon/lat). Station not used.")});
+    EXPECT_EQ(
+        messages.lines,
+        QStringList {QStringLiteral("ERROR:\t\t[C1 S1]: invalid position -1e+10/50 (lon/lat). Station not used.")});
 }

@@ -162,7 +162,7 @@ TEST(RImportStation, IdentifierStrings)
         bool brackets;
         const char* expected;
     } cases[] = {
-        {&named, -1, true, "[%2 M123 St 7]"}, {&named, 5, true, "[5: %2 M123 St 7]"},
+        {&named, -1, true, "[%2 M123 St 7]"},  {&named, 5, true, "[5: %2 M123 St 7]"},
         {&named, 0, false, "0: %2 M123 St 7"}, {&sdn, -1, true, "[CDI-1 486]"},
         {&sdn, 12, false, "12: CDI-1 486"},
     };

@@ -42,9 +42,8 @@ TEST(RVarConnector, DefaultTextsAreNumbersInCConventions)
         const char* text;
         double value;
     } cases[] = {
-        {"12.5", 12.5},  {"abc", miss},  {"", miss},     {" 12.5\t", 12.5}, {"-2.5E-1", -0.25}, {"1e3", 1000},
-        {"+7", 7},       {"12,5", miss}, {"1.5x", miss}, {"inf", miss},     {"nan", miss},      {"1e400", miss},
-        {"0x10", miss},
+        {"12.5", 12.5}, {"abc", miss},  {"", miss},    {" 12.5\t", 12.5}, {"-2.5E-1", -0.25}, {"1e3", 1000},  {"+7", 7},
+        {"12,5", miss}, {"1.5x", miss}, {"inf", miss}, {"nan", miss},     {"1e400", miss},    {"0x10", miss},
     };
     for (const auto& c : cases) {
         const RVarConnector connector {QString(c.text)};

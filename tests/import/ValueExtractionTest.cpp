@@ -128,9 +128,9 @@ TEST(ValueExtraction, EveryDateAndTimeConversionOfTheCatalogueGivesItsParts)
             const double expected = partOf(f->parts, i);
             EXPECT_NEAR(extractMetaValue(f->text, partTypes[i], &c, false, miss), expected, 1e-6) << what(*f, i);
             if (f->numeric)
-                EXPECT_NEAR(extractValue(QString(f->text).toDouble(), partTypes[i], c.conversionType(), reference2001,
-                                         miss),
-                            expected, 1e-6)
+                EXPECT_NEAR(
+                    extractValue(QString(f->text).toDouble(), partTypes[i], c.conversionType(), reference2001, miss),
+                    expected, 1e-6)
                     << "number " << what(*f, i);
             // The caller's verdict on the text does not count for converted parts.
             EXPECT_NEAR(extractMetaValue(f->text, partTypes[i], &c, true, miss), expected, 1e-6) << what(*f, i);
@@ -203,8 +203,9 @@ TEST(ValueExtraction, NumbersAreScaledUnlessMissing)
         bool isMissing;
         double expected;
     } numbers[] = {
-        {7.5, &linear, false, 16}, {7.5, nullptr, false, 7.5}, {miss, &linear, false, miss}, {7.5, &linear, true, miss},
-        {inf, &none, false, miss}, {nan, &linear, false, miss}, {1e308, &linear, false, miss},
+        {7.5, &linear, false, 16},     {7.5, nullptr, false, 7.5}, {miss, &linear, false, miss},
+        {7.5, &linear, true, miss},    {inf, &none, false, miss},  {nan, &linear, false, miss},
+        {1e308, &linear, false, miss},
     };
     for (const auto& c : numbers)
         EXPECT_EQ(extractDataValue(c.value, c.c, c.isMissing, miss), c.expected) << c.value;
@@ -260,11 +261,8 @@ TEST(ValueExtraction, PositionsOfConvertingConnectors)
         V::VarType type;
         double expected;
     } cases[] = {
-        {"12 30 S", V::METALATITUDE, -12.5},
-        {"45N", V::METALATITUDE, 45},
-        {"12.25", V::METALONGITUDE, 12.25},
-        {"", V::METALONGITUDE, miss},
-        {"12 30,5'N", V::METALATITUDE, miss},
+        {"12 30 S", V::METALATITUDE, -12.5}, {"45N", V::METALATITUDE, 45},         {"12.25", V::METALONGITUDE, 12.25},
+        {"", V::METALONGITUDE, miss},        {"12 30,5'N", V::METALATITUDE, miss},
     };
     for (const auto& c : cases)
         EXPECT_EQ(extractMetaValue(c.text, c.type, &degMin, false, miss), c.expected) << c.text;
