@@ -1270,10 +1270,11 @@ int PStation::setRawData(const RImportStation& importStation, bool& cut)
     if (!coll || m <= 0)
         return 0;
     int64_t total = 0;
-    for (int id = 0; id < coll->dataVarCount(); ++id) {
-        const RVarDataContainer* c = importStation.varDataContainer(id);
+    const int held = std::min(coll->dataVarCount(), static_cast<int>(importStation.varDataContainers().size()));
+    for (int id = 0; id < held; ++id) {
+        const RVarDataContainer* c = &importStation.varDataContainerAt(id);
         const QELVariable* v = coll->dataVar(id);
-        if (!c || !v || c->nonMissDataCount <= 0)
+        if (!importStation.contains(id) || !v || c->nonMissDataCount <= 0)
             continue;
         if (total + m >= limit) {
             cut = true;

@@ -392,13 +392,15 @@ TEST_F(RStationTest, ImportStationsKeepTheirSampleFlags)
         // Too few flags for the samples: none taken.
         {"3", defaults},
     };
+    const QELCollectionInfo info = coll->collectionInfo();
     for (const auto& c : cases) {
-        RImportStation import;
+        RImportStation import(&info);
+        import.setActiveTargetVarIDs({0});
         RVarDataContainer& depth = import.varDataContainerAt(0);
         depth.values = {5, 10, 20};
         depth.flags = "000";
         depth.updateNonMissDataCount();
-        import.setSampleQualityFlags(c.given);
+        import.sampleQualityFlags() = c.given;
         RStation st(coll.get(), 100);
         bool cut = true;
         st.setRawDataFromImportStation(&import, cut);
