@@ -32,13 +32,18 @@ bool isBottleStation(const RStation* station)
     return station->metaStringStationType() == QLatin1String("B");
 }
 
-// The local linear estimate of one position from the data; missing when none.
+// The local linear estimate of one position from the data; missing when none. Beyond the data
+// the estimator needs a second target, the nearest end of the data, to size its window.
 double estimateAt(int n, const double* x, const double* y, double at)
 {
-    double estimate = miss, spread = 0.0, lo = 0.0, hi = 0.0;
+    double lo = 0.0, hi = 0.0;
+    if (mimaex(n, x, miss, lo, hi) == 0)
+        return miss;
+    const double targets[2] = {at, at < lo ? lo : hi};
+    double estimates[2] = {miss, miss}, spreads[2] = {0.0, 0.0};
     int first = 0, last = 0;
-    linest(n, x, y, miss, 1, &at, &estimate, &spread, lo, hi, first, last);
-    return estimate;
+    linest(n, x, y, miss, at < lo || at > hi ? 2 : 1, targets, estimates, spreads, lo, hi, first, last);
+    return estimates[0];
 }
 
 // Bottle profiles of at most 100 values of the variable, and profiles with a tenth or more of
