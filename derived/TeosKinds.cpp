@@ -28,7 +28,8 @@ struct TeosSamples
 };
 
 // Rows of in-situ temperature (input 1) and practical salinity (input 2) whose Absolute Salinity
-// lies in 0..45: value(SA, t, p, SP). testVertical false skips the test of input 0.
+// lies in 0..45: value(SA, t, p, SP). testVertical false skips the test of input 0. Here and in
+// the other rows a routine's missing value is no value: the sample is skipped.
 template<typename Value> int fromTemperatureAndSalinity(const TeosSamples& in, bool testVertical, Value value)
 {
     return computeSamples(in.f, [&](int i, double& v) {
@@ -41,7 +42,7 @@ template<typename Value> int fromTemperatureAndSalinity(const TeosSamples& in, b
         if (!inWindow(sa, absoluteSalinityMin, absoluteSalinityMax))
             return false;
         v = value(sa, t, p, sp);
-        return true;
+        return v != QEL::missDOUBLE;
     });
 }
 
@@ -126,10 +127,13 @@ int calcTeos10Kind(DerivedFrame& f)
                 continue;
             const double p = in.pressure(i);
             const double sa = in.absoluteSalinity(in.a[i], p);
+            const double freezing = sa == QEL::missDOUBLE ? QEL::missDOUBLE : teos.gsw_CT_freezing(sa, p, 1.0);
+            if (sa != QEL::missDOUBLE && freezing == QEL::missDOUBLE)
+                continue; // beyond the freezing equation's pressures
             f.flags[i] = f.flag(i);
             if (sa == QEL::missDOUBLE)
                 continue;
-            f.values[i] = teos.gsw_CT_freezing(sa, p, 1.0);
+            f.values[i] = freezing;
             ++count;
         }
         return count;
@@ -217,8 +221,9 @@ int calcTeos10Kind(DerivedFrame& f)
         return computeSamples(f, [&](int i, double& v) {
             if (!inWindow(in.a[i], temperatureMin, temperatureMax) || !in.verticalOk(i))
                 return false;
+            // Water above its freezing point has no brine salinity.
             v = teos.gsw_brineSA_t(in.a[i], in.pressure(i), 1.0);
-            return true;
+            return v != QEL::missDOUBLE;
         });
     case DRVDVART::TEOS_INSITUTEMPFROMCT:
         return computeSamples(f, [&](int i, double& v) {
@@ -227,15 +232,16 @@ int calcTeos10Kind(DerivedFrame& f)
                 || !inWindow(ctIn, temperatureMin, temperatureMax) || !in.verticalOk(i))
                 return false;
             v = teos.gsw_t_from_CT(sa, ctIn, in.pressure(i));
-            return true;
+            return v != QEL::missDOUBLE;
         });
     case DRVDVART::TEOS_PSALFROMABSSAL:
         return computeSamples(f, [&](int i, double& v) {
             const double sa = in.a[i];
             if (!inWindow(sa, absoluteSalinityMin, absoluteSalinityMax) || !in.verticalOk(i))
                 return false;
+            // Without the reference table there is no conversion.
             v = teos.gsw_SP_from_SA(sa, in.pressure(i), lon, lat);
-            return true;
+            return v != QEL::missDOUBLE;
         });
     case DRVDVART::TEOS_PSALFROMCOND:
         return computeSamples(f, [&](int i, double& v) {
