@@ -6,7 +6,6 @@
 
 #include <QStringList>
 
-
 namespace {
 
 constexpr double miss = QEL::missDOUBLE;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -282,96 +282,104 @@ int calcStabilityKind(DerivedFrame& f)
     return n;
 }
 
-int calcDerivative(DerivedFrame& f)
+namespace {
+
+// The m - 1 mid-points of a table and the slopes between its entries; missing beside a missing entry.
+void differences(int m, const double* x, const double* y, double* mids, double* slopes)
+{
+    for (int j = 0; j + 1 < m; ++j) {
+        mids[j] = (x[j] + x[j + 1]) / 2.0;
+        slopes[j] = y[j] == miss || y[j + 1] == miss ? miss : (y[j + 1] - y[j]) / (x[j + 1] - x[j]);
+    }
+}
+
+// The first derivative as the mean of the slopes on both sides of each sample.
+int directDerivative(DerivedFrame& f, const double* x, const double* y)
+{
+    const int n = f.sampleCount;
+    int count = 0;
+    double before = miss;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double dx = x[k + 1] - x[k];
+        const bool usable
+            = x[k] != miss && x[k + 1] != miss && y[k] != miss && y[k + 1] != miss && std::fabs(dx) > smallestStep;
+        const double after = usable ? (y[k + 1] - y[k]) / dx : miss;
+        f.values[k] = RDrvdVariable::averageVal(before, after, miss);
+        count += f.values[k] != miss;
+        before = after;
+    }
+    if (n >= 2) {
+        f.values[n - 1] = before;
+        count += before != miss;
+    }
+    return count;
+}
+
+// The second derivative from each sample's two neighbours; the first and last samples have none.
+int directSecondDerivative(DerivedFrame& f, const double* x, const double* y)
+{
+    const int n = f.sampleCount;
+    f.values[0] = miss;
+    f.values[n - 1] = miss;
+    int count = 0;
+    for (int i = 0; i + 2 < n; ++i) {
+        const double x0 = x[i], x1 = x[i + 1], x2 = x[i + 2];
+        const double y0 = y[i], y1 = y[i + 1], y2 = y[i + 2];
+        if (x0 == miss || x1 == miss || x2 == miss || y0 == miss || y1 == miss || y2 == miss)
+            continue;
+        // The distance of the two mid-points; x turning back on itself has none.
+        const double between = (x1 + (x2 - x1) / 2.0) - (x0 + (x1 - x0) / 2.0);
+        if (!(std::fabs(x1 - x0) > smallestStep) || !(std::fabs(x2 - x1) > smallestStep)
+            || !(std::fabs(between) > smallestStep))
+            continue;
+        f.values[i + 1] = ((y2 - y1) / (x2 - x1) - (y1 - y0) / (x1 - x0)) / between;
+        ++count;
+    }
+    return count;
+}
+
+// The derivative of the given order (1 or 2) of input 1 along input 0.
+int differentiate(DerivedFrame& f, int order)
 {
     if (!f.inputs.hasValues(2) || !f.hasGoodCoverage(1, miss, miss) || !f.inputs.hasValues(2))
         return 0;
     const int n = f.sampleCount;
     const double* x = f.inputs.values.at(0);
     const double* y = f.inputs.values.at(1);
-    if (differentiatesDirectly(f, DataValues::nonMissCount(y, n))) {
-        // The mean of the slopes on both sides of each sample.
-        int count = 0;
-        double before = miss;
-        for (int k = 0; k + 1 < n; ++k) {
-            const double dx = x[k + 1] - x[k];
-            const bool usable = x[k] != miss && x[k + 1] != miss && y[k] != miss && y[k + 1] != miss
-                && std::fabs(dx) > smallestStep;
-            const double after = usable ? (y[k + 1] - y[k]) / dx : miss;
-            f.values[k] = RDrvdVariable::averageVal(before, after, miss);
-            count += f.values[k] != miss;
-            before = after;
-        }
-        if (n >= 2) {
-            f.values[n - 1] = before;
-            count += before != miss;
-        }
-        return count;
-    }
+    if (differentiatesDirectly(f, DataValues::nonMissCount(y, n)))
+        return order == 1 ? directDerivative(f, x, y) : directSecondDerivative(f, x, y);
 
+    // On the grid: the slopes of the estimates between the nodes, and for the second derivative
+    // the slopes of those between their mid-points.
     WorkRegions work(f.variable.workArea(), 5, std::max(n, gridNodes));
     if (!work.ok())
         return 0;
-    double* grid = work[0];
-    double* e = work[1];
+    double* positions = work[0];
+    double* table = work[1];
     double* mids = work[2];
     double* slopes = work[3];
-    if (!gridEstimates(f, x, y, grid, e, work[4]))
+    if (!gridEstimates(f, x, y, positions, table, work[4]))
         return 0;
-    for (int j = 0; j + 1 < gridNodes; ++j) {
-        mids[j] = (grid[j] + grid[j + 1]) / 2.0;
-        slopes[j] = e[j] == miss || e[j + 1] == miss ? miss : (e[j + 1] - e[j]) / (grid[j + 1] - grid[j]);
+    int m = gridNodes;
+    for (int k = 0; k < order; ++k) {
+        differences(m--, positions, table, mids, slopes);
+        std::swap(positions, mids);
+        std::swap(table, slopes);
     }
-    interpolate(gridNodes - 1, mids, slopes, miss, n, x, f.values);
+    interpolate(m, positions, table, miss, n, x, f.values);
     return n;
+}
+
+} // namespace
+
+int calcDerivative(DerivedFrame& f)
+{
+    return differentiate(f, 1);
 }
 
 int calcSecondDerivative(DerivedFrame& f)
 {
-    if (!f.inputs.hasValues(2) || !f.hasGoodCoverage(1, miss, miss) || !f.inputs.hasValues(2))
-        return 0;
-    const int n = f.sampleCount;
-    const double* x = f.inputs.values.at(0);
-    const double* y = f.inputs.values.at(1);
-    if (differentiatesDirectly(f, DataValues::nonMissCount(y, n))) {
-        f.values[0] = miss;
-        f.values[n - 1] = miss;
-        int count = 0;
-        for (int i = 0; i + 2 < n; ++i) {
-            const double x0 = x[i], x1 = x[i + 1], x2 = x[i + 2];
-            const double y0 = y[i], y1 = y[i + 1], y2 = y[i + 2];
-            if (x0 == miss || x1 == miss || x2 == miss || y0 == miss || y1 == miss || y2 == miss)
-                continue;
-            // The distance of the two mid-points; x turning back on itself has none.
-            const double between = (x1 + (x2 - x1) / 2.0) - (x0 + (x1 - x0) / 2.0);
-            if (!(std::fabs(x1 - x0) > smallestStep) || !(std::fabs(x2 - x1) > smallestStep)
-                || !(std::fabs(between) > smallestStep))
-                continue;
-            f.values[i + 1] = ((y2 - y1) / (x2 - x1) - (y1 - y0) / (x1 - x0)) / between;
-            ++count;
-        }
-        return count;
-    }
-
-    WorkRegions work(f.variable.workArea(), 5, std::max(n, gridNodes));
-    if (!work.ok())
-        return 0;
-    double* g = work[0];
-    double* v = work[1];
-    double* xg = work[2];
-    double* d2 = work[3];
-    if (!gridEstimates(f, x, y, g, v, work[4]))
-        return 0;
-    for (int j = 0; j + 2 < gridNodes; ++j) {
-        const double a = g[j] + (g[j + 1] - g[j]) / 2.0;
-        const double b = g[j + 1] + (g[j + 2] - g[j + 1]) / 2.0;
-        xg[j] = (a + b) / 2.0;
-        d2[j] = v[j] == miss || v[j + 1] == miss || v[j + 2] == miss
-            ? miss
-            : ((v[j + 2] - v[j + 1]) / (g[j + 2] - g[j + 1]) - (v[j + 1] - v[j]) / (g[j + 1] - g[j])) / (b - a);
-    }
-    interpolate(gridNodes - 2, xg, d2, miss, n, x, f.values);
-    return n;
+    return differentiate(f, 2);
 }
 
 int calcIntegral(DerivedFrame& f)

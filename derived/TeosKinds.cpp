@@ -16,14 +16,8 @@ struct TeosSamples
     const double* a; // input 1
     const double* b; // input 2
 
-    double pressure(int i) const
-    {
-        return f.pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], f.latitude, 0.0);
-    }
-    double absoluteSalinity(double sp, double p) const
-    {
-        return teos.gsw_SA_from_SP(sp, p, f.longitude, f.latitude);
-    }
+    double pressure(int i) const { return f.pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], f.latitude, 0.0); }
+    double absoluteSalinity(double sp, double p) const { return teos.gsw_SA_from_SP(sp, p, f.longitude, f.latitude); }
     bool verticalOk(int i) const { return inWindow(x[i], verticalMin, verticalMax); }
 };
 
@@ -115,9 +109,8 @@ int calcTeos10Kind(DerivedFrame& f)
     case DRVDVART::TEOS_MELTINGENTHALPY:
         return fromSalinity(in, false, [&](double sp, double p) {
             const double sa = in.absoluteSalinity(sp, p);
-            return inWindow(sa, absoluteSalinityMin, absoluteSalinityMax)
-                ? teos.gsw_latentheat_melting(sa, p) * 0.001
-                : QEL::missDOUBLE;
+            return inWindow(sa, absoluteSalinityMin, absoluteSalinityMax) ? teos.gsw_latentheat_melting(sa, p) * 0.001
+                                                                          : QEL::missDOUBLE;
         });
     case DRVDVART::TEOS_TFREEZING: {
         // Without the reference table the flags are stored, but nothing is counted.
@@ -146,15 +139,15 @@ int calcTeos10Kind(DerivedFrame& f)
             return teos.gsw_rho(sa, ct(sa, t, p), pr) - 1000.0;
         });
     case DRVDVART::TEOS_CONSTEMP:
-        return fromTemperatureAndSalinity(in, true, [&](double sa, double t, double p, double) { return ct(sa, t, p); });
+        return fromTemperatureAndSalinity(in, true,
+                                          [&](double sa, double t, double p, double) { return ct(sa, t, p); });
     case DRVDVART::TEOS_INSITUDENSITY:
         return fromTemperatureAndSalinity(in, true, [&](double sa, double t, double p, double) {
             return teos.gsw_rho(sa, ct(sa, t, p), p) - 1000.0;
         });
     case DRVDVART::TEOS_SOUNDVEL:
-        return fromTemperatureAndSalinity(in, true, [&](double sa, double t, double p, double) {
-            return teos.gsw_sound_speed(sa, ct(sa, t, p), p);
-        });
+        return fromTemperatureAndSalinity(
+            in, true, [&](double sa, double t, double p, double) { return teos.gsw_sound_speed(sa, ct(sa, t, p), p); });
     case DRVDVART::TEOS_SPECIFICHEAT:
         return fromTemperatureAndSalinity(
             in, true, [&](double sa, double t, double p, double) { return teos.gsw_cp_t_exact(sa, t, p); });
@@ -167,9 +160,8 @@ int calcTeos10Kind(DerivedFrame& f)
             return teos.gsw_adiabatic_lapse_rate_t_exact(sa, t, p) * 1e7;
         });
     case DRVDVART::TEOS_EXPANSIONCOEFF:
-        return fromTemperatureAndSalinity(in, true, [&](double sa, double t, double p, double) {
-            return teos.gsw_alpha(sa, ct(sa, t, p), p) * 1e6;
-        });
+        return fromTemperatureAndSalinity(
+            in, true, [&](double sa, double t, double p, double) { return teos.gsw_alpha(sa, ct(sa, t, p), p) * 1e6; });
     case DRVDVART::TEOS_CONTRACTIONCOEFF:
         return fromTemperatureAndSalinity(in, true, [&](double sa, double t, double p, double) {
             return teos.gsw_beta(sa, ct(sa, t, p), p) * 1000.0;
@@ -214,9 +206,8 @@ int calcTeos10Kind(DerivedFrame& f)
         return fromTemperatureAndSalinity(
             in, true, [&](double sa, double t, double p, double) { return teos.gsw_spiciness2(sa, ct(sa, t, p)); });
     case DRVDVART::TEOS_EVAPENTHALPY:
-        return fromTemperatureAndSalinity(in, false, [&](double sa, double t, double, double) {
-            return teos.gsw_latentheat_evap_t(sa, t) * 0.001;
-        });
+        return fromTemperatureAndSalinity(
+            in, false, [&](double sa, double t, double, double) { return teos.gsw_latentheat_evap_t(sa, t) * 0.001; });
     case DRVDVART::TEOS_BRINEABSSAL:
         return computeSamples(f, [&](int i, double& v) {
             if (!inWindow(in.a[i], temperatureMin, temperatureMax) || !in.verticalOk(i))

@@ -118,7 +118,8 @@ protected:
     };
     Result run(int id, const QVector<int>& iParams)
     {
-        RDrvdVariable* var = c.make(D::SDNAGGREGATEDVAR, {Oxygen, Cfc11, Ch4}, iParams, {}, {}, nullptr, nullptr, &generic);
+        RDrvdVariable* var
+            = c.make(D::SDNAGGREGATEDVAR, {Oxygen, Cfc11, Ch4}, iParams, {}, {}, nullptr, nullptr, &generic);
         EXPECT_NE(var, nullptr);
         RStation station(c.coll.get(), 100);
         EXPECT_EQ(station.readData(id), QEL::NoErr);
@@ -155,14 +156,18 @@ TEST_F(SdnAggregation, BestOfKeepsTheBestFlagsAndUseAllTheWorst)
     // Sample 0: the two good ones; sample 1: a single contributor keeps its own flag unmapped;
     // sample 2: none; sample 3: the probably bad one alone; sample 4: the good one alone.
     EXPECT_EQ(best.values, (std::vector<double> {20, 7, miss, 6, 8}));
-    EXPECT_EQ(best.flags, "121" "31");
+    EXPECT_EQ(best.flags,
+              "121"
+              "31");
     EXPECT_EQ(best.infos, (QStringList {a + " | " + cc, b, QString(), a, a}));
     EXPECT_EQ(best.count, 4);
 
     const Result all = run(id, {2, 1});
     EXPECT_EQ(all.values, (std::vector<double> {20, 7, miss, 7.5, 8.5}));
     // The worst generic flag mapped to SeaDataNet: probably bad, bad.
-    EXPECT_EQ(all.flags, "321" "44");
+    EXPECT_EQ(all.flags,
+              "321"
+              "44");
     EXPECT_EQ(all.infos, (QStringList {a + " | " + b + " | " + cc, b, QString(), a + " | " + b, a + " | " + b}));
 
     // Without the information switch nothing is stored; without parameters Best-Of.
@@ -195,10 +200,12 @@ TEST_F(SdnAggregation, InterpolatedValuesFillGapsInsideTheProfile)
     EXPECT_EQ(std::string(station.qfData(var), 11), std::string(11, '1'));
     EXPECT_EQ(station.infoStringValue(var, 0), QString());
     EXPECT_EQ(station.infoStringValue(var, 1), "<p><b>Original Value</b></p>");
-    EXPECT_EQ(station.infoStringValue(var, 5), "<p><b>Linear least-squares estimate</b></p>"
-                                               "<p>Closest LOW: 40 (-10)</p><p>Closest HIGH: 60 (10)</p>");
+    EXPECT_EQ(station.infoStringValue(var, 5),
+              "<p><b>Linear least-squares estimate</b></p>"
+              "<p>Closest LOW: 40 (-10)</p><p>Closest HIGH: 60 (10)</p>");
 
     // Poor coverage: nothing.
-    const int sparse = c.appendStation({{x}, {}, {}, {}, {{1, miss, miss, miss, miss, miss, miss, miss, miss, miss, 3}}}, 11);
+    const int sparse
+        = c.appendStation({{x}, {}, {}, {}, {{1, miss, miss, miss, miss, miss, miss, miss, miss, miss, 3}}}, 11);
     EXPECT_EQ(c.compute(var, sparse).count, 0);
 }

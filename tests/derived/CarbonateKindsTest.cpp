@@ -81,13 +81,12 @@ bool solve(int code, double a, double b, double pIn, double tIn, double p4, doub
     case 4:
     case 7:
         r.DIC = a;
-        return ocsPrmsFromDICfCO2(a, code == 7 ? b / ocsFugacity2pCO2Factor(tIn) : b, pIn, tIn, p4, s4, pOut, tOut,
-                                  S, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3, r.CO3, r.TA, r.oC, r.oA, EC, out);
+        return ocsPrmsFromDICfCO2(a, code == 7 ? b / ocsFugacity2pCO2Factor(tIn) : b, pIn, tIn, p4, s4, pOut, tOut, S,
+                                  miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3, r.CO3, r.TA, r.oC, r.oA, EC, out);
     case 5:
     case 8:
         return ocsPrmsFromfCO2pH(code == 8 ? a / ocsFugacity2pCO2Factor(tIn) : a, b, pIn, tIn, in, p4, s4, pOut, tOut,
-                                 S, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3, r.CO3, r.DIC, r.TA, r.oC, r.oA, EC,
-                                 out);
+                                 S, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3, r.CO3, r.DIC, r.TA, r.oC, r.oA, EC, out);
     default:
         return false;
     }
@@ -106,9 +105,9 @@ const struct
 {
     D kind;
     double Solution::*field;
-} anyPairKinds[] = {{D::CO2_ANYP, &Solution::CO2},    {D::CO3_ANYP, &Solution::CO3},    {D::FCO2_ANYP, &Solution::fCO2},
-                    {D::HCO3_ANYP, &Solution::HCO3},  {D::OMEGAC_ANYP, &Solution::oC},  {D::OMEGAA_ANYP, &Solution::oA},
-                    {D::PCO2_ANYP, &Solution::pCO2},  {D::PH_ANYP, &Solution::pH},      {D::TCO2_ANYP, &Solution::DIC},
+} anyPairKinds[] = {{D::CO2_ANYP, &Solution::CO2},   {D::CO3_ANYP, &Solution::CO3},   {D::FCO2_ANYP, &Solution::fCO2},
+                    {D::HCO3_ANYP, &Solution::HCO3}, {D::OMEGAC_ANYP, &Solution::oC}, {D::OMEGAA_ANYP, &Solution::oA},
+                    {D::PCO2_ANYP, &Solution::pCO2}, {D::PH_ANYP, &Solution::pH},     {D::TCO2_ANYP, &Solution::DIC},
                     {D::TALK_ANYP, &Solution::TA}};
 
 } // namespace
@@ -121,7 +120,7 @@ TEST_F(CarbonateKinds, EveryPairGivesItsSolversValues)
         int code;
         const std::vector<double>* first;
         const std::vector<double>* second;
-    } pairs[] = {{0, &ta, &dic},  {1, &ta, &ph},   {2, &ta, &fco2}, {3, &dic, &ph},  {4, &dic, &fco2},
+    } pairs[] = {{0, &ta, &dic},  {1, &ta, &ph},   {2, &ta, &fco2},  {3, &dic, &ph}, {4, &dic, &fco2},
                  {5, &fco2, &ph}, {6, &ta, &fco2}, {7, &dic, &fco2}, {8, &fco2, &ph}};
     for (const auto& pair : pairs) {
         const int id = station(*pair.first, *pair.second);
@@ -140,13 +139,14 @@ TEST_F(CarbonateKinds, EveryPairGivesItsSolversValues)
                 EXPECT_EQ(got.flags[i], '0');
             }
         }
-        RDrvdVariable* factor = c.make(D::REVELLEFAC_ANYP, anyPairInputs(), {0, pair.code, EC, Seawater, Total}, choices);
+        RDrvdVariable* factor
+            = c.make(D::REVELLEFAC_ANYP, anyPairInputs(), {0, pair.code, EC, Seawater, Total}, choices);
         const auto got = c.compute(factor, id);
         for (int i = 0; i < 2; ++i) {
             const double p = calPress(depth[i], lat);
             Solution r;
-            ASSERT_TRUE(solve(pair.code, (*pair.first)[i], (*pair.second)[i], 0.0, 25.0, po4[i], si[i], p, temp[i],
-                              sal[i], r));
+            ASSERT_TRUE(
+                solve(pair.code, (*pair.first)[i], (*pair.second)[i], 0.0, 25.0, po4[i], si[i], p, temp[i], sal[i], r));
             EXPECT_NEAR(got.values[i], revelle(r, po4[i], si[i], p, temp[i], sal[i]), 1e-9) << pair.code;
             EXPECT_GT(got.values[i], 5.0);
         }
@@ -192,7 +192,8 @@ TEST_F(CarbonateKinds, ChoicesOfPressureTemperatureAndInputs)
     QVector<int> withTemperature = anyPairInputs();
     withTemperature[5] = withTemperature[6] = QEL::missINT32;
     withTemperature[10] = Spare;
-    const int spare = c.appendStation({{depth}, {}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {ta}, {dic}, {}, {}, {}, {}, {{5, 5}}}, 2);
+    const int spare = c.appendStation(
+        {{depth}, {}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {ta}, {dic}, {}, {}, {}, {}, {{5, 5}}}, 2);
     const auto fromVariable = c.compute(
         c.make(D::PH_ANYP, withTemperature, {0, 0, EC, Seawater, Total}, {XCHOICE0, XCHOICE0, XCHOICE0, XCHOICE2}),
         spare);
@@ -205,9 +206,9 @@ TEST_F(CarbonateKinds, ChoicesOfPressureTemperatureAndInputs)
     const auto noNutrients = c.compute(c.make(D::PH_ANYP, bareInputs, {0, 0, EC, Seawater, Total}), pair0);
     ASSERT_TRUE(solve(0, ta[0], dic[0], p0, temp[0], 0, 0, p0, temp[0], sal[0], r));
     EXPECT_NEAR(noNutrients.values[0], r.pH, 1e-12);
-    const int gaps = c.appendStation({{depth}, {}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {ta}, {dic}, {}, {},
-                                      {{miss, po4[1]}}, {{miss, si[1]}}},
-                                     2);
+    const int gaps = c.appendStation(
+        {{depth}, {}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {ta}, {dic}, {}, {}, {{miss, po4[1]}}, {{miss, si[1]}}},
+        2);
     EXPECT_NEAR(c.compute(c.make(D::PH_ANYP, anyPairInputs(), {0, 0, EC, Seawater, Total}), gaps).values[0], r.pH,
                 1e-12);
 
@@ -224,8 +225,9 @@ TEST_F(CarbonateKinds, RevelleFactorNeedsItsSecondSolution)
     const auto ph = c.compute(c.make(D::PH_ANYP, anyPairInputs(), {0, 0, EC, Seawater, Total}), id);
     EXPECT_EQ(ph.count, 2);
     for (D kind : {D::REVELLEFAC_ANYP, D::REVELLEFAC_TCO2TALK}) {
-        const QVector<int> inputs = kind == D::REVELLEFAC_ANYP ? anyPairInputs()
-                                                               : QVector<int> {Depth, Temperature, Salinity, Dic, Alkalinity};
+        const QVector<int> inputs = kind == D::REVELLEFAC_ANYP
+            ? anyPairInputs()
+            : QVector<int> {Depth, Temperature, Salinity, Dic, Alkalinity};
         const QVector<int> params = kind == D::REVELLEFAC_ANYP ? QVector<int> {0, 0, EC, 0, 0} : QVector<int> {3, 0};
         const auto got = c.compute(c.make(kind, inputs, params), id);
         EXPECT_EQ(got.count, 0) << kind;
@@ -236,7 +238,8 @@ TEST_F(CarbonateKinds, RevelleFactorNeedsItsSecondSolution)
 TEST_F(CarbonateKinds, OlderKindsOfDicAndAlkalinity)
 {
     // Inputs: depth or pressure, temperature, salinity, DIC, alkalinity, phosphate, silicate.
-    const int id = c.appendStation({{depth}, {depth}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {dic}, {ta}, {}, {}, {po4}, {si}}, 2);
+    const int id = c.appendStation(
+        {{depth}, {depth}, {temp}, {sal}, {}, {}, {}, {}, {}, {}, {dic}, {ta}, {}, {}, {po4}, {si}}, 2);
     const QVector<int> all = {Depth, Temperature, Salinity, Dic, Alkalinity, Phosphate, Silicate};
     const QVector<int> five = {Depth, Temperature, Salinity, Dic, Alkalinity};
     const auto tadic = [&](double p, double t, double p4, double s4, int i, QEL::CO2EquConstants set, Solution& r) {
@@ -249,8 +252,9 @@ TEST_F(CarbonateKinds, OlderKindsOfDicAndAlkalinity)
     {
         D kind;
         double Solution::*field;
-    } kinds[] = {{D::PH_TCO2TALK, &Solution::pH},     {D::PCO2_TCO2TALK, &Solution::pCO2}, {D::CO2_TCO2TALK, &Solution::CO2},
-                 {D::HCO3_TCO2TALK, &Solution::HCO3}, {D::CO3_TCO2TALK, &Solution::CO3},   {D::FCO2_TCO2TALK, &Solution::fCO2},
+    } kinds[] = {{D::PH_TCO2TALK, &Solution::pH},     {D::PCO2_TCO2TALK, &Solution::pCO2},
+                 {D::CO2_TCO2TALK, &Solution::CO2},   {D::HCO3_TCO2TALK, &Solution::HCO3},
+                 {D::CO3_TCO2TALK, &Solution::CO3},   {D::FCO2_TCO2TALK, &Solution::fCO2},
                  {D::OMEGAC_TCO2TALK, &Solution::oC}, {D::OMEGAA_TCO2TALK, &Solution::oA}};
     // Without parameters: the best-practice constants, depth converted, total scale, the sample's conditions.
     for (const auto& k : kinds) {

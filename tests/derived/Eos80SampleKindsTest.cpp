@@ -64,15 +64,19 @@ TEST_F(Eos80SampleKinds, DensitySpecificVolumeAndSpiciness)
         {D::INSITUDENSITY, 0, {}, each([&](double x, double tt, double ss) { return sigma(eos80(x), tt, ss); })},
         {D::INSITUDENSITY, 1, {}, each([](double x, double tt, double ss) { return sigma(x, tt, ss); })},
         // Without parameters the reference water is 35 and 0 degC; with one, still 0 degC.
-        {D::SPECIFICVOLANOM, 0, {},
-         each([&](double x, double tt, double ss) { return (EOS80(eos80(x), tt, ss) - EOS80(eos80(x), 0, 35)) * 1000; })},
-        {D::SPECIFICVOLANOM, 1, {34.0},
-         each([](double x, double tt, double ss) { return (EOS80(x, tt, ss) - EOS80(x, 0, 34)) * 1000; })},
-        {D::SPECIFICVOLANOM, 1, {34.0, 2.0},
-         each([](double x, double tt, double ss) { return (EOS80(x, tt, ss) - EOS80(x, 2, 34)) * 1000; })},
+        {D::SPECIFICVOLANOM, 0, {}, each([&](double x, double tt, double ss) {
+             return (EOS80(eos80(x), tt, ss) - EOS80(eos80(x), 0, 35)) * 1000;
+         })},
+        {D::SPECIFICVOLANOM, 1, {34.0}, each([](double x, double tt, double ss) {
+             return (EOS80(x, tt, ss) - EOS80(x, 0, 34)) * 1000;
+         })},
+        {D::SPECIFICVOLANOM, 1, {34.0, 2.0}, each([](double x, double tt, double ss) {
+             return (EOS80(x, tt, ss) - EOS80(x, 2, 34)) * 1000;
+         })},
         // Spiciness converts depth through TEOS-10.
-        {D::SPICINESS, 0, {},
-         each([&](double x, double tt, double ss) { return spiciness(theta(teos(x), tt, ss, 0), ss); })},
+        {D::SPICINESS, 0, {}, each([&](double x, double tt, double ss) {
+             return spiciness(theta(teos(x), tt, ss, 0), ss);
+         })},
     };
     for (const auto& k : cases) {
         const auto got = c.compute(c.make(k.kind, {k.pressureFlag == 1 ? Pressure : Depth, Temperature, Salinity},
@@ -95,7 +99,8 @@ TEST_F(Eos80SampleKinds, InSituTemperatureFromADerivedPotentialTemperature)
     RDrvdVariable* insitu = c.make(D::INSITUTEMP, {Depth, potential->varID(), Salinity}, {0});
     const auto got = c.compute(insitu, id);
     // The windows apply to the potential temperature, its input.
-    std::vector<double> want = each([](double x, double tt, double ss) { return theta(calPressEOS80(x, lat), tt, ss, 1000); });
+    std::vector<double> want
+        = each([](double x, double tt, double ss) { return theta(calPressEOS80(x, lat), tt, ss, 1000); });
     for (size_t i = 0; i < want.size(); ++i) {
         const double p = calPressEOS80(z[i], lat);
         want[i] = want[i] >= -4 && want[i] <= 90 ? theta(1000, want[i], s[i], p) : miss;

@@ -58,7 +58,10 @@ protected:
     double sa(double s, double p) { return teos.gsw_SA_from_SP(s, p, lon, lat); }
     double ct(double s, double t, double p) { return teos.gsw_CT_from_t(sa(s, p), t, p); }
     // Specific volume anomaly in the units dynamic height sums, 10^-3 m^3/kg.
-    double delta(const Cast& k, int i) { return teos.gsw_specvol_anom(sa(k.s[i], k.p[i]), ct(k.s[i], k.t[i], k.p[i]), k.p[i]) * 1000; }
+    double delta(const Cast& k, int i)
+    {
+        return teos.gsw_specvol_anom(sa(k.s[i], k.p[i]), ct(k.s[i], k.t[i], k.p[i]), k.p[i]) * 1000;
+    }
     // N^2 = g^2 drho/dp of two levels with both parcels at their mid pressure, in 1/s^2.
     double nSquared(const Cast& k, int a, int b)
     {
@@ -304,10 +307,10 @@ TEST_F(ProfileKinds, DerivativeTakesTheGridFromATenthMissing)
             for (int i = 1; i < 99; ++i) {
                 const bool gapped = i / 10 < k.gaps;
                 const double expected = !gapped ? 2 * x[i]
-                    : i % 10 == 5           ? miss
-                    : i % 10 == 4           ? 2 * x[i] - 10
-                    : i % 10 == 6           ? 2 * x[i] + 10
-                                            : 2 * x[i];
+                    : i % 10 == 5               ? miss
+                    : i % 10 == 4               ? 2 * x[i] - 10
+                    : i % 10 == 6               ? 2 * x[i] + 10
+                                                : 2 * x[i];
                 if (expected == miss)
                     EXPECT_EQ(d.values[i], miss) << i;
                 else
@@ -336,8 +339,8 @@ TEST_F(ProfileKinds, SecondDerivativeDirectlyOrOnTheGrid)
     const int two = c.appendStation({{{0, 1}}, {}, {}, {}, {{0, 1}}}, 2, ctd);
     EXPECT_EQ(c.compute(c.make(D::DERIVATIVE2, {Depth, Oxygen}), two).count, 0);
     // Equal depths leave their neighbours out; so do a missing depth and a depth turning back.
-    const int steps = c.appendStation({{{0, 1, 1, 2, 3, miss, 5, 6, 5}}, {}, {}, {}, {{0, 1, 1, 4, 9, 16, 25, 36, 25}}},
-                                      9, ctd);
+    const int steps
+        = c.appendStation({{{0, 1, 1, 2, 3, miss, 5, 6, 5}}, {}, {}, {}, {{0, 1, 1, 4, 9, 16, 25, 36, 25}}}, 9, ctd);
     const auto ds = c.compute(c.make(D::DERIVATIVE2, {Depth, Oxygen}), steps);
     const std::vector<double> expected = {miss, miss, miss, 2, miss, miss, miss, miss, miss};
     for (int i = 0; i < 9; ++i)
@@ -403,7 +406,8 @@ TEST_F(ProfileKinds, ArraysMovedByTheCoverageTestAreFetchedAgain)
     {
         D kind;
         double first, last;
-    } cases[] = {{D::DERIVATIVE, 20, 20}, {D::INTEGRAL, integral(t[0]), integral(t[n - 1])},
+    } cases[] = {{D::DERIVATIVE, 20, 20},
+                 {D::INTEGRAL, integral(t[0]), integral(t[n - 1])},
                  {D::INTERPOLATEDVAR, o[0], o[n - 1]}};
     for (const auto& k : cases) {
         RStation station(c.coll.get(), 1);

@@ -41,19 +41,22 @@ std::vector<Row> rows()
 {
     using T = TEOS10;
     return {
-        {D::TEOS_ABSSAL, Reads::SP, false, true, 1, [](T& g, const In& s) { return g.gsw_SA_from_SP(s.a, s.p, lon, lat); }},
+        {D::TEOS_ABSSAL, Reads::SP, false, true, 1,
+         [](T& g, const In& s) { return g.gsw_SA_from_SP(s.a, s.p, lon, lat); }},
         {D::TEOS_REFSAL, Reads::SP, false, true, 1, [](T& g, const In& s) { return g.gsw_SR_from_SP(s.a); }},
         {D::TEOS_PRESAL, Reads::SP, false, true, 1,
          [](T& g, const In& s) { return g.gsw_Sstar_from_SP(s.a, s.p, lon, lat); }},
         {D::TEOS_TFREEZING, Reads::SP, false, true, 1,
          [](T& g, const In& s) { return g.gsw_CT_freezing(g.gsw_SA_from_SP(s.a, s.p, lon, lat), s.p, 1.0); }},
-        {D::TEOS_POTTEMP, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_pt_from_t(s.sa, s.a, s.p, pr); }},
+        {D::TEOS_POTTEMP, Reads::TSP, true, true, 1,
+         [](T& g, const In& s) { return g.gsw_pt_from_t(s.sa, s.a, s.p, pr); }},
         {D::TEOS_POTDENSITY, Reads::TSP, true, true, 1,
          [](T& g, const In& s) { return g.gsw_rho(s.sa, s.ct, pr) - 1000; }},
         {D::TEOS_CONSTEMP, Reads::TSP, true, true, 1, [](T&, const In& s) { return s.ct; }},
         {D::TEOS_INSITUDENSITY, Reads::TSP, true, true, 1,
          [](T& g, const In& s) { return g.gsw_rho(s.sa, s.ct, s.p) - 1000; }},
-        {D::TEOS_SOUNDVEL, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_sound_speed(s.sa, s.ct, s.p); }},
+        {D::TEOS_SOUNDVEL, Reads::TSP, true, true, 1,
+         [](T& g, const In& s) { return g.gsw_sound_speed(s.sa, s.ct, s.p); }},
         {D::TEOS_SPECIFICHEAT, Reads::TSP, true, true, 1,
          [](T& g, const In& s) { return g.gsw_cp_t_exact(s.sa, s.a, s.p); }},
         {D::TEOS_SPECIFICVOLANOM, Reads::TSP, true, true, 1e6,
@@ -66,7 +69,8 @@ std::vector<Row> rows()
          [](T& g, const In& s) { return g.gsw_beta(s.sa, s.ct, s.p); }},
         {D::TEOS_ISENTROPICCOMPRESS, Reads::TSP, true, true, 1e10,
          [](T& g, const In& s) { return g.gsw_kappa_t_exact(s.sa, s.a, s.p); }},
-        {D::TEOS_CONDFROMPSAL, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_C_from_SP(s.b, s.a, s.p); }},
+        {D::TEOS_CONDFROMPSAL, Reads::TSP, true, true, 1,
+         [](T& g, const In& s) { return g.gsw_C_from_SP(s.b, s.a, s.p); }},
         {D::TEOS_CABBELINGCOEFF, Reads::TSP, true, true, 1e6,
          [](T& g, const In& s) { return g.gsw_cabbeling(s.sa, s.ct, s.p); }},
         {D::TEOS_THERMOBARICCOEFF, Reads::TSP, true, true, 1e12,
@@ -77,7 +81,8 @@ std::vector<Row> rows()
          [](T& g, const In& s) { return g.gsw_dynamic_enthalpy_t_exact(s.sa, s.a, s.p); }},
         {D::TEOS_INTERNALENERGY, Reads::TSP, true, true, 0.001,
          [](T& g, const In& s) { return g.gsw_internal_energy_t_exact(s.sa, s.a, s.p); }},
-        {D::TEOS_ENTROPY, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_entropy_t_exact(s.sa, s.a, s.p); }},
+        {D::TEOS_ENTROPY, Reads::TSP, true, true, 1,
+         [](T& g, const In& s) { return g.gsw_entropy_t_exact(s.sa, s.a, s.p); }},
         {D::TEOS_SPICINESS0, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_spiciness0(s.sa, s.ct); }},
         {D::TEOS_SPICINESS1, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_spiciness1(s.sa, s.ct); }},
         {D::TEOS_SPICINESS2, Reads::TSP, true, true, 1, [](T& g, const In& s) { return g.gsw_spiciness2(s.sa, s.ct); }},
@@ -85,12 +90,14 @@ std::vector<Row> rows()
          [](T& g, const In& s) { return g.gsw_latentheat_melting(g.gsw_SA_from_SP(s.a, s.p, lon, lat), s.p); }},
         {D::TEOS_EVAPENTHALPY, Reads::TSP, true, false, 0.001,
          [](T& g, const In& s) { return g.gsw_latentheat_evap_t(s.sa, s.a); }},
-        {D::TEOS_BRINEABSSAL, Reads::T, false, true, 1, [](T& g, const In& s) { return g.gsw_brineSA_t(s.a, s.p, 1.0); }},
+        {D::TEOS_BRINEABSSAL, Reads::T, false, true, 1,
+         [](T& g, const In& s) { return g.gsw_brineSA_t(s.a, s.p, 1.0); }},
         {D::TEOS_INSITUTEMPFROMCT, Reads::CTSA, false, true, 1,
          [](T& g, const In& s) { return g.gsw_t_from_CT(s.b, s.a, s.p); }},
         {D::TEOS_PSALFROMABSSAL, Reads::SA, false, true, 1,
          [](T& g, const In& s) { return g.gsw_SP_from_SA(s.a, s.p, lon, lat); }},
-        {D::TEOS_PSALFROMCOND, Reads::TC, false, true, 1, [](T& g, const In& s) { return g.gsw_SP_from_C(s.b, s.a, s.p); }},
+        {D::TEOS_PSALFROMCOND, Reads::TC, false, true, 1,
+         [](T& g, const In& s) { return g.gsw_SP_from_C(s.b, s.a, s.p); }},
         {D::TEOS_PRESSURE, Reads::None, false, true, 1, [](T&, const In& s) { return s.p; }},
         {D::TEOS_DEPTH, Reads::None, false, true, 1, [](T& g, const In& s) { return -g.gsw_z_from_p(s.p, lat, 0); }},
     };
@@ -217,8 +224,8 @@ TEST_F(TeosKinds, EveryRowGivesItsRoutineTimesItsFactor)
                     // Where the table has no Absolute Salinity the freezing row stores the flag alone.
                     const bool flagOnly = row.kind == D::TEOS_TFREEZING && inRange(x[i], -100, 12000)
                         && inRange(s[i], 0, 45)
-                        && teos.gsw_SA_from_SP(s[i], pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], lat, 0),
-                                               lon, lat)
+                        && teos.gsw_SA_from_SP(s[i], pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], lat, 0), lon,
+                                               lat)
                             == miss;
                     EXPECT_EQ(got.flags[i], flagOnly ? '0' : '1');
                     continue;
