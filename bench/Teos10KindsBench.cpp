@@ -45,6 +45,9 @@ QByteArray peerInput(int stations)
     RStation st(c.coll.get(), samples);
     for (int k = 0; k < stations; ++k) {
         st.readData(k);
+        // A request may move the arrays asked for before: all are asked for, then taken.
+        for (int v : {Pressure, Temperature, Salinity})
+            st.data(c.coll->dataVar(v), false);
         const double* pv = st.data(c.coll->dataVar(Pressure), false);
         const double* tv = st.data(c.coll->dataVar(Temperature), false);
         const double* sv = st.data(c.coll->dataVar(Salinity), false);
