@@ -190,17 +190,14 @@ int calcInterpolatedKind(DerivedFrame& f)
     QStringList texts;
     if (withInfos)
         texts.reserve(n);
+    // The profile is sorted once for all its gaps.
+    const LocalLinearEstimator estimator(n, x, y, miss);
     int count = 0;
     for (int i = 0; i < n; ++i) {
         double value = y[i];
-        if (value == miss && x[i] != miss) {
-            double estimate = miss, spread = 0.0, lo = 1.0, hi = 0.0;
-            int first = 0, last = 0;
-            // No extrapolation beyond the measured range.
-            if (linest(n, x, y, miss, 1, &x[i], &estimate, &spread, lo, hi, first, last) == 0 && x[i] >= lo
-                && x[i] <= hi)
-                value = estimate;
-        }
+        // No extrapolation beyond the measured range.
+        if (value == miss && x[i] != miss && estimator.usable() && x[i] >= estimator.xMin() && x[i] <= estimator.xMax())
+            value = estimator.estimate(x[i]);
         QString info;
         if (value != miss) {
             f.values[i] = value;
