@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,36 +89,42 @@ double largestDifference(const std::vector<double>& ours, const std::vector<doub
     return ours.size() == theirs.size() ? largest : INFINITY;
 }
 
-void setUp()
+// The peer in its mode over the first stations, started with the tables and the collection in
+// place; null, with the benchmark skipped, when either fails.
+std::unique_ptr<benchpeer::PythonPeer> startPeer(benchmark::State& state, const char* mode, int stations)
 {
     benchpeer::stayOnOneCore();
     TEOS10::setDataPath((std::string(QUELARA_INSTALL_DIR) + "/include/teos10/gsw_data_v3_0").c_str());
+    if (!collection().isOpen()) {
+        state.SkipWithError("collection could not be written");
+        return nullptr;
+    }
+    auto peer = std::make_unique<benchpeer::PythonPeer>(
+        "Teos10KindsPeer.py", peerInput(stations),
+        QStringList {mode, QString::number(stations * samples), QString::number(stations)});
+    if (!peer->isReady()) {
+        state.SkipWithError("the python3-gsw peer does not start");
+        return nullptr;
+    }
+    return peer;
 }
 
 void BM_PotentialDensityAndConservativeTemperature_vs_GSW(benchmark::State& state)
 {
-    setUp();
+    const auto peer = startPeer(state, "sigma0", densityCasts);
+    if (!peer)
+        return;
     castbench::CastCollection& c = collection();
-    if (!c.isOpen()) {
-        state.SkipWithError("collection could not be written");
-        return;
-    }
     const int count = densityCasts * samples;
-    benchpeer::PythonPeer peer("Teos10KindsPeer.py", peerInput(densityCasts),
-                               {"sigma0", QString::number(count), QString::number(densityCasts)});
-    if (!peer.isReady()) {
-        state.SkipWithError("the python3-gsw peer does not start");
-        return;
-    }
     const QVector<int> inputs = {Pressure, Temperature, Salinity};
     RDrvdVariable* density = c.derived(DRVDVART::TEOS_POTDENSITY, inputs, {1}, {0.0});
     RDrvdVariable* temperature = c.derived(DRVDVART::TEOS_CONSTEMP, inputs, {1}, {});
     const std::vector<RDrvdVariable*> vars = {density, temperature};
-    if (!benchpeer::alternate(state, peer, "gsw", [&] { derivedPass(densityCasts, vars, nullptr); }))
+    if (!benchpeer::alternate(state, *peer, "gsw", [&] { derivedPass(densityCasts, vars, nullptr); }))
         return;
     std::vector<std::vector<double>> ours(2);
     derivedPass(densityCasts, vars, &ours);
-    const QByteArray theirs = peer.result();
+    const QByteArray theirs = peer->result();
     state.counters["max_diff_CT_K"] = largestDifference(ours[1], benchpeer::take<double>(theirs, 0, count));
     state.counters["max_diff_sigma0"]
         = largestDifference(ours[0], benchpeer::take<double>(theirs, count * sizeof(double), count));
@@ -126,25 +133,17 @@ void BM_PotentialDensityAndConservativeTemperature_vs_GSW(benchmark::State& stat
 
 void BM_DynamicHeight_vs_GSW(benchmark::State& state)
 {
-    setUp();
+    const auto peer = startPeer(state, "dynheight", casts);
+    if (!peer)
+        return;
     castbench::CastCollection& c = collection();
-    if (!c.isOpen()) {
-        state.SkipWithError("collection could not be written");
-        return;
-    }
     const int count = casts * samples;
-    benchpeer::PythonPeer peer("Teos10KindsPeer.py", peerInput(casts),
-                               {"dynheight", QString::number(count), QString::number(casts)});
-    if (!peer.isReady()) {
-        state.SkipWithError("the python3-gsw peer does not start");
-        return;
-    }
     RDrvdVariable* height = c.derived(DRVDVART::DYNHEIGHT, {Pressure, Temperature, Salinity}, {1}, {0.0});
-    if (!benchpeer::alternate(state, peer, "gsw", [&] { derivedPass(casts, {height}, nullptr); }))
+    if (!benchpeer::alternate(state, *peer, "gsw", [&] { derivedPass(casts, {height}, nullptr); }))
         return;
     std::vector<std::vector<double>> ours(1);
     derivedPass(casts, {height}, &ours);
-    const std::vector<double> theirs = benchpeer::take<double>(peer.result(), 0, count);
+    const std::vector<double> theirs = benchpeer::take<double>(peer->result(), 0, count);
     state.counters["max_diff_dyn_m"] = largestDifference(ours[0], theirs);
     double deepest = 0;
     for (int k = 0; k < casts; ++k)
