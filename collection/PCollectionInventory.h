@@ -146,6 +146,8 @@ private:
     void ensureValidFlags();
     // A record of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
+    // addStation with the station's counts, into info when it is known to be the station's cruise; gives the cruise.
+    QELCruiseInfo* addStation(QELStation* station, const int32_t* counts, QELCruiseInfo* info);
 
     int nHeld = 0;
     int vHeld = 0;

@@ -51,6 +51,17 @@ void PCruiseInfo::addStation(QELStation* station, int s)
 {
     if (!station)
         return;
+    std::vector<int32_t> counts(dataCounts.size(), 0);
+    const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
+    for (size_t i = 0; storage && i < counts.size(); ++i)
+        counts[i] = station->dataCount(storage->dataVar(static_cast<int>(i)));
+    addStation(station, s, counts.data());
+}
+
+void PCruiseInfo::addStation(QELStation* station, int s, const int32_t* counts)
+{
+    if (!station)
+        return;
     addClamped(stationCount, 1);
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);
@@ -86,9 +97,8 @@ void PCruiseInfo::addStation(QELStation* station, int s)
     addClamped(sampleCount, station->sampleCount());
     if (inv)
         inv->setSampleCount(s, station->sampleCount());
-    const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
     for (size_t i = 0; i < dataCounts.size(); ++i) {
-        const int count = storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+        const int count = counts[i];
         addClamped(dataCounts[i], count);
         if (inv && static_cast<int>(i) < inv->variablesHeld())
             inv->setAvailability(static_cast<int>(i), s, count >= 1);

@@ -239,6 +239,17 @@ int PStation::dataCount(const QELVariable* var) const
     return extraDataCounts.value(var->varID(), 0);
 }
 
+void PStation::dataCountsOf(const int* ids, int n, int32_t* out) const
+{
+    if (coll)
+        coll->dataCountsOf(dataCounts, ids, n, out);
+    else
+        std::fill(out, out + std::max(n, 0), -1);
+    for (int i = 0; i < n; ++i)
+        if (out[i] < 0)
+            out[i] = extraDataCounts.value(ids[i], 0);
+}
+
 void PStation::setDataCount(const QELVariable* var, int count)
 {
     if (var)
@@ -453,6 +464,13 @@ char* PStation::textData(const QELVariable* var)
 QELVariable* PStation::mandatoryMetaVar(int id) const
 {
     return id >= 0 && id < mandatoryCount ? mandatoryMetaVars[id] : nullptr;
+}
+
+const char* PStation::mandatoryMetaBytes(int id, int& length) const
+{
+    const QELVariable* v = mandatoryMetaVar(id);
+    length = v ? v->valueByteSize() : 0;
+    return v && length > 0 ? mandatoryMetaValues[id] : nullptr;
 }
 
 double PStation::toDoubleValue(const char* value, const QELVariable* var)

@@ -51,6 +51,8 @@ public:
     uint32_t dataTotalByteSize() const;
 
     int dataCount(const QELVariable* var) const;
+    // dataCount of the variables with these ids, taken from the record in one step.
+    void dataCountsOf(const int* ids, int n, int32_t* out) const;
     void setDataCount(const QELVariable* var, int count);
     bool containsDataErrors(const QELVariable* var) const;
     bool containsDataInfos(const QELVariable* var) const;
@@ -154,6 +156,8 @@ public:
     char* metaDataPtr() const { return metaData; }
     char* metaFlags() const { return metaFlagBytes; }
     QELVariable* mandatoryMetaVar(int id) const;
+    // The stored bytes of mandatory meta value id, null when the station has none; equal bytes are equal values.
+    const char* mandatoryMetaBytes(int id, int& length) const;
 
     RMemArea& rawDataArea() { return rawData; }
     RMemArea& qfDataArea() { return qfDataMem; }
