@@ -148,6 +148,15 @@ bool isCurrent(const QStringList& fields, const QDateTime& now, int staleSeconds
     return when.isValid() && qAbs(when.secsTo(now)) <= staleSeconds && !writerHasEnded(fields);
 }
 
+// Rewrites of access files by this process, counted after each.
+std::atomic<uint64_t> rewritesHere {0};
+
+void writeEntries(RConfig& config)
+{
+    config.write();
+    ++rewritesHere;
+}
+
 } // namespace
 
 AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
@@ -157,6 +166,11 @@ AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
         accessFilePath += QLatin1Char('/');
     accessFilePath += QLatin1String(".access");
     encodedPath = QFile::encodeName(accessFilePath);
+}
+
+uint64_t AccessLock::rewritesInThisProcess()
+{
+    return rewritesHere.load();
 }
 
 AccessLock::FileStamp AccessLock::fileStamp() const
@@ -203,7 +217,7 @@ QEL::AccessMode AccessLock::getAccessModeFromAccessFile()
     const QEL::AccessMode result
         = accessModeFromEntries(config, QString::number(instanceID), QDateTime::currentDateTime());
     if (config.isModified())
-        config.write();
+        writeEntries(config);
     return result;
 }
 
@@ -217,7 +231,7 @@ QEL::AccessMode AccessLock::grantAccessMode(QEL::AccessMode wanted)
     if (granted != QEL::NoAccess)
         config.setEntry(QString::number(instanceID), recordText());
     if (config.isModified())
-        config.write();
+        writeEntries(config);
     return granted;
 }
 
@@ -243,7 +257,7 @@ void AccessLock::writeAccessRecord()
     AccessFileGuard guard(accessFilePath);
     RConfig config(accessFilePath, nullptr, groupName);
     config.setEntry(QString::number(instanceID), recordText());
-    config.write();
+    writeEntries(config);
 }
 
 void AccessLock::closeLock()
@@ -251,7 +265,7 @@ void AccessLock::closeLock()
     AccessFileGuard guard(accessFilePath);
     RConfig config(accessFilePath, nullptr, groupName);
     config.deleteEntry(QString::number(instanceID));
-    config.write();
+    writeEntries(config);
 }
 
 int AccessLock::userCount() const

@@ -71,6 +71,9 @@ public:
     QString path() const { return accessFilePath; }
     // The access file now, from one system call.
     FileStamp fileStamp() const;
+    // How many times the access files were rewritten by this process: a changed number tells a look made
+    // before it is out of date, without a system call.
+    static uint64_t rewritesInThisProcess();
 
     // A non-negative id from the system's random source, for a run's first open.
     static int randomInstanceID();

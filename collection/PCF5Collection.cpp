@@ -455,12 +455,15 @@ bool PCF5Collection::sharedWithOtherRuns() const
         return false;
     // Every change of the entries rewrites the file, and this run's own refresh does so at
     // intervals, so entries that only went stale are counted again soon enough.
-    // Appends come every few microseconds, and no run opens a collection in less than a millisecond: a look
-    // at the file a tenth of a millisecond ago still tells.
+    // A look costs a system call and appends come every few microseconds: a look a tenth of a millisecond ago
+    // still tells, unless this process has rewritten an access file since (another handle or lock of this run
+    // opened or closed). Other runs take well over that time to open a collection.
     const auto now = std::chrono::steady_clock::now();
-    if (accessFileStampKnown && now - accessFileLook < accessLookInterval)
+    const uint64_t rewrites = AccessLock::rewritesInThisProcess();
+    if (accessFileStampKnown && rewrites == accessFileRewrites && now - accessFileLook < accessLookInterval)
         return accessFileUsers > 1;
     accessFileLook = now;
+    accessFileRewrites = rewrites;
     const AccessLock::FileStamp stamp = accessLock->fileStamp();
     if (!accessFileStampKnown || stamp != accessFileStamp) {
         accessFileUsers = accessLock->userCount();
