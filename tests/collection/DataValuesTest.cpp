@@ -318,3 +318,52 @@ TEST(DataValues, FlagValidation)
     DataValues::validateQfValues(textFlags, argo, texts, VT::TEXT, 2, 2);
     EXPECT_EQ(std::string(textFlags, 2), "09");
 }
+
+TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
+{
+    // Against the rule sample by sample: a missing value gets the missing-value flag, a present one keeps its
+    // flag, an unknown character or the missing-value flag becoming the default. Runs of one flag and single
+    // flags, every character code, and a length that no vector step divides.
+    const int n = 301;
+    std::vector<double> doubles(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        doubles[static_cast<size_t>(i)] = (i % 11 == 3 || (i >= 40 && i < 64)) ? miss : 1 + i % 100;
+    std::vector<char> flagsIn(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        flagsIn[static_cast<size_t>(i)] = static_cast<char>(i < 256 ? i : (i < 290 ? '1' : '4'));
+    const VT types[] = {VT::FLOAT,          VT::DOUBLE,           VT::BYTE,        VT::SHORT,
+                        VT::INTEGER,        VT::UNSIGNED_SHORT,   VT::UNSIGNED_INTEGER,
+                        VT::SIGNED_BYTE,    VT::INDEXED_TEXT,     VT::TEXT};
+    for (const auto set : {QELQualityFlagSet::QEL, QELQualityFlagSet::ARGO, QELQualityFlagSet::WOD,
+                           QELQualityFlagSet::WOCEBOTTLE}) {
+        const QELQualityFlagSet scheme(set);
+        for (const VT type : types) {
+            const int textLength = type == VT::TEXT ? 3 : 0;
+            const int size = DataValues::valueByteSize(type, textLength);
+            std::vector<char> values(static_cast<size_t>(n * size), 0);
+            if (type == VT::TEXT) {
+                for (int i = 0; i < n; ++i)
+                    if (doubles[static_cast<size_t>(i)] != miss)
+                        values[static_cast<size_t>(i * size)] = 'a';
+            } else {
+                // Pool indexes are stored as unsigned integers.
+                const VT stored = type == VT::INDEXED_TEXT ? VT::UNSIGNED_INTEGER : type;
+                ASSERT_TRUE(DataValues::rawDataFromDouble(values.data(), doubles.data(), stored, n));
+            }
+            std::vector<char> expected = flagsIn;
+            for (int i = 0; i < n; ++i) {
+                char f = scheme.safeValueOf(flagsIn[static_cast<size_t>(i)]);
+                if (DataValues::isMissValue(values.data() + static_cast<size_t>(i * size), type))
+                    f = scheme.missQfVal();
+                else if (f == scheme.missQfVal())
+                    f = scheme.defaultQfVal(false);
+                expected[static_cast<size_t>(i)] = f;
+            }
+            std::vector<char> flags = flagsIn;
+            const int present = DataValues::validateQfValues(flags.data(), scheme, values.data(), type, textLength, n);
+            EXPECT_EQ(flags, expected) << set << " " << static_cast<int>(type);
+            EXPECT_EQ(present, DataValues::nonMissCount(values.data(), type, textLength, n))
+                << set << " " << static_cast<int>(type);
+        }
+    }
+}
