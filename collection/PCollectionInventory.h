@@ -87,7 +87,13 @@ public:
     void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }
     void setSampleCount(int s, int32_t n) { sampleCountData[static_cast<size_t>(s)] = n; }
     void setAccessionNumber(int s, uint32_t a) { accessionNumberData[static_cast<size_t>(s)] = a; }
-    void setAvailability(int varID, int s, bool on) { availabilityData[static_cast<size_t>(varID)].setBit(s, on); }
+    void setAvailability(int varID, int s, bool on)
+    {
+        // Looking costs less than a write, which first makes sure the bits are not shared.
+        QBitArray& bits = availabilityData[static_cast<size_t>(varID)];
+        if (bits.testBit(s) != on)
+            bits.setBit(s, on);
+    }
     double longitude(int s) const;
     // Whether a station position goes into the arrays and the cruise domains; a present one is
     // brought into range as the arrays take it (longitude -360 .. 360, latitude -90 .. 90).

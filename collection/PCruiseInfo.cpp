@@ -27,6 +27,10 @@ enum MetaPos { LonPos = 3, LatPos = 4 };
 // Counts read from damaged records may be anything: sums stop at the ends of the 32-bit fields.
 void addClamped(int32_t& sum, int64_t add)
 {
+    if (add >= 0 && add <= std::numeric_limits<int32_t>::max() - int64_t(sum)) {
+        sum = static_cast<int32_t>(sum + add);
+        return;
+    }
     sum = static_cast<int32_t>(std::clamp<int64_t>(int64_t(sum) + add, std::numeric_limits<int32_t>::min(),
                                                    std::numeric_limits<int32_t>::max()));
 }
