@@ -76,22 +76,34 @@ void BM_CF6Append(benchmark::State& state)
 }
 BENCHMARK(BM_CF6Append)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
+
+// A collection of that many stations written at path and opened again read-only; null, with the benchmark
+// skipped, when that fails.
+std::unique_ptr<PCF6Collection> writtenForReading(benchmark::State& state, const QString& path, int stations,
+                                                  bool extras)
+{
+    auto coll = newCollection(path);
+    if (!coll || !appendStations(*coll, stations, extras)) {
+        state.SkipWithError("stations could not be written");
+        return nullptr;
+    }
+    coll->close();
+    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
+        state.SkipWithError("collection cannot be opened");
+        return nullptr;
+    }
+    return coll;
+}
+
 // Reads every station of a collection written beforehand, in order, values as doubles.
 void BM_CF6Read(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
     const bool extras = state.range(1) != 0;
     QTemporaryDir dir;
-    auto coll = newCollection(dir.path() + "/bench.qel");
-    if (!coll || !appendStations(*coll, stations, extras)) {
-        state.SkipWithError("stations could not be written");
+    auto coll = writtenForReading(state, dir.path() + "/bench.qel", stations, extras);
+    if (!coll)
         return;
-    }
-    coll->close();
-    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
-        state.SkipWithError("collection cannot be opened");
-        return;
-    }
     PStation st(nullptr, coll.get());
     st.setupStorage(samples);
     for (auto _ : state) {
@@ -162,16 +174,9 @@ void BM_CF6ReadVsFread(benchmark::State& state)
     benchpeer::stayOnOneCore();
     const int stations = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    auto coll = newCollection(dir.path() + "/bench.qel");
-    if (!coll || !appendStations(*coll, stations, false)) {
-        state.SkipWithError("stations could not be written");
+    auto coll = writtenForReading(state, dir.path() + "/bench.qel", stations, false);
+    if (!coll)
         return;
-    }
-    coll->close();
-    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
-        state.SkipWithError("collection cannot be opened");
-        return;
-    }
     PStation st(nullptr, coll.get());
     st.setupStorage(samples);
     const QELVariable* var = coll->dataVar(variables - 1);

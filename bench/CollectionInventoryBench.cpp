@@ -133,9 +133,9 @@ void BM_InventoryReload(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// A rebuild (records read, inventory file written) against fread of "metadata" in chunks of 1 MiB, by turns on
-// one core.
-void BM_InventoryRebuildVsFread(benchmark::State& state)
+// Ours against fread of the file the inventory is built from or read from, in chunks of 1 MiB, by turns on one
+// core; ours gives the seconds of one run, negative when it failed.
+template<typename Ours> void againstFread(benchmark::State& state, bool fromInventoryFile, Ours ours)
 {
     benchpeer::stayOnOneCore();
     BenchCollection& c = benchCollection(state);
@@ -143,48 +143,38 @@ void BM_InventoryRebuildVsFread(benchmark::State& state)
         state.SkipWithError("collection cannot be made");
         return;
     }
-    const QStringList files = {c.handle->collection()->baseDir() + "metadata"};
+    if (fromInventoryFile) {
+        RCollectionInventory built(c.handle.get());
+        built.load(nullptr);
+    }
+    const QStringList files = {fromInventoryFile ? c.handle->inventoryFilePath()
+                                                 : c.handle->collection()->baseDir() + "metadata"};
     uint64_t checksum = 0;
     benchpeer::alternateTimed(
-        state, "fread",
-        [&] {
-            QFile::remove(c.handle->inventoryFilePath());
-            RCollectionInventory inv(c.handle.get());
-            const auto start = std::chrono::steady_clock::now();
-            const bool built = inv.load(nullptr) > 0;
-            return built ? benchpeer::secondsSince(start) : -1.0;
-        },
-        [&] { return benchpeer::freadFiles(files, checksum); });
+        state, "fread", [&] { return ours(*c.handle); }, [&] { return benchpeer::freadFiles(files, checksum); });
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Reading the inventory file against fread of the same file in chunks of 1 MiB, by turns on one core.
+// A rebuild (records read, inventory file written) against fread of "metadata".
+void BM_InventoryRebuildVsFread(benchmark::State& state)
+{
+    againstFread(state, false, [](QELCollection& coll) {
+        QFile::remove(coll.inventoryFilePath());
+        RCollectionInventory inv(&coll);
+        const auto start = std::chrono::steady_clock::now();
+        return inv.load(nullptr) > 0 ? benchpeer::secondsSince(start) : -1.0;
+    });
+}
+
+// Reading the inventory file against fread of the same file.
 void BM_InventoryReloadVsFread(benchmark::State& state)
 {
-    benchpeer::stayOnOneCore();
-    BenchCollection& c = benchCollection(state);
-    if (!c.ready) {
-        state.SkipWithError("collection cannot be made");
-        return;
-    }
-    {
-        RCollectionInventory built(c.handle.get());
-        built.load(nullptr);
-    }
-    const QStringList files = {c.handle->inventoryFilePath()};
-    uint64_t checksum = 0;
-    benchpeer::alternateTimed(
-        state, "fread",
-        [&] {
-            RCollectionInventory inv(c.handle.get());
-            const auto start = std::chrono::steady_clock::now();
-            const bool read = inv.read(c.handle->inventoryFilePath()) > 0;
-            return read ? benchpeer::secondsSince(start) : -1.0;
-        },
-        [&] { return benchpeer::freadFiles(files, checksum); });
-    benchmark::DoNotOptimize(checksum);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    againstFread(state, true, [](QELCollection& coll) {
+        RCollectionInventory inv(&coll);
+        const auto start = std::chrono::steady_clock::now();
+        return inv.read(coll.inventoryFilePath()) > 0 ? benchpeer::secondsSince(start) : -1.0;
+    });
 }
 } // namespace
 
