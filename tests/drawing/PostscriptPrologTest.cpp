@@ -1,44 +1,12 @@
 #include "drawing/RPostscript.h"
+#include "Ghostscript.h"
 #include "LabelFonts.h"
 #include "TestFiles.h"
-#include "TestPaths.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-QString prologPath()
-{
-    return installDir() + QStringLiteral("include/ZEVuduz4.ps");
-}
-
-// Runs Ghostscript on a document; the output of the interpreter in out. Fails the test when
-// Ghostscript is not installed.
-bool runGhostscript(const QStringList& arguments, QByteArray* out = nullptr)
-{
-    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
-    if (gs.isEmpty()) {
-        ADD_FAILURE() << "Ghostscript (gs) is not installed";
-        return false;
-    }
-    QProcess process;
-    process.start(gs, QStringList({"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"}) + arguments);
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "Ghostscript did not finish";
-        return false;
-    }
-    const QByteArray output = process.readAllStandardOutput();
-    if (out)
-        *out = output;
-    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    EXPECT_TRUE(ok) << output.toStdString() << process.readAllStandardError().toStdString();
-    return ok;
-}
-} // namespace
 
 TEST(PostscriptProlog, DefinesEveryNameTheOutputUses)
 {
