@@ -66,7 +66,7 @@ TEST(WindowLines, PolygonsInPostscript)
         auto window = fortyWindow();
         PostscriptBody document;
         window->drawPoly(nullptr, &document.ps, polygonOf(c.points), c.fill, c.line, c.width, c.style);
-        EXPECT_EQ(document.body(), c.expected) << c.name;
+        EXPECT_EQ(document.body().toStdString(), c.expected.toStdString()) << c.name;
     }
 }
 
