@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 const int RWindow::stdColor[16] = {4, 1, 3, 6, 8, 0, 12, 2, 9, 14, 5, 13, 10, 11, 7, 4};
@@ -92,8 +93,9 @@ void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const dou
         PointProgress steps(progress, n);
         // Only a fixed colour draws from the batch, so only then is it filled.
         const int capacity = fixed ? std::min(n, markBatch) : 0;
-        std::vector<double> bx(capacity);
-        std::vector<double> by(capacity);
+        // Left uninitialised: only the filled part is ever read.
+        const std::unique_ptr<double[]> bx(new double[capacity]);
+        const std::unique_ptr<double[]> by(new double[capacity]);
         int batched = 0;
         for (int i = 0; i < n; ++i) {
             if (steps.aborted(i))
@@ -108,12 +110,12 @@ void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const dou
             bx[batched] = x[i];
             by[batched] = y[i];
             if (++batched == capacity) {
-                drawDots(painter, bx.data(), by.data(), batched, size, outlineColor, lwVeryThin, lsSolid, color);
+                drawDots(painter, bx.get(), by.get(), batched, size, outlineColor, lwVeryThin, lsSolid, color);
                 batched = 0;
             }
         }
         if (batched > 0)
-            drawDots(painter, bx.data(), by.data(), batched, size, outlineColor, lwVeryThin, lsSolid, color);
+            drawDots(painter, bx.get(), by.get(), batched, size, outlineColor, lwVeryThin, lsSolid, color);
     }
     if (!ps)
         return;
