@@ -64,39 +64,22 @@ void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, c
 {
     if (type < 0 || size <= 0 || !x || !y)
         return;
-    if (painter) {
-        switch (type) {
-        case stDot:
-            drawDots(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stSquare:
-            drawSquares(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stDiamond:
-            drawDiamonds(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stTriangle:
-            drawTriangles(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stInvertedTriangle:
-            drawInvTriangles(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stStar:
-            drawStars(painter, x, y, n, size, line, width, style);
-            break;
-        case stX:
-            drawCrosses(painter, x, y, n, size, line, width, style);
-            break;
-        case stPlus:
-            drawPluses(painter, x, y, n, size, line, width, style);
-            break;
-        }
-    }
+    // The screen shapes in the order of the symbol codes: filled ones first, then line ones.
+    using FilledShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                          LineStyle, double) const;
+    using LineShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                        LineStyle) const;
+    static const FilledShape filledShapes[] = {&RWindow::drawDots, &RWindow::drawSquares, &RWindow::drawDiamonds,
+                                               &RWindow::drawTriangles, &RWindow::drawInvTriangles};
+    static const LineShape lineShapes[] = {&RWindow::drawStars, &RWindow::drawCrosses, &RWindow::drawPluses};
+    constexpr int filledCount = int(sizeof filledShapes / sizeof filledShapes[0]);
+    if (painter && type < filledCount)
+        (this->*filledShapes[type])(painter, x, y, n, size, line, width, style, fill);
+    else if (painter && type < sizeSymbols)
+        (this->*lineShapes[type - filledCount])(painter, x, y, n, size, line, width, style);
     if (!ps)
         return;
-    ps->objectBegin("Symbols", true);
-    if (clipping)
-        clipPS(ps, nullptr);
+    psBeginClipped(ps, "Symbols");
     const int code = std::min<int>(type, sizeSymbols - 1);
     // Everything after the position is the same for every point.
     const QByteArray tail = QByteArray::number(psSymbolScale * size, 'g', 6) + ' ' + SymbolI[code].psName;
@@ -278,11 +261,8 @@ void RWindow::drawCurve(QPainter* painter, RPostscript* ps, const double* x, con
     if (!x || !y)
         n = 0;
     auto isSelected = [&](int i) { return x[i] != missing && y[i] != missing; };
-    if (ps) {
-        ps->objectBegin("Curve", true);
-        if (clipping)
-            clipPS(ps, nullptr);
-    }
+    if (ps)
+        psBeginClipped(ps, "Curve");
     if (n > 1 && line > -1 && width >= 0) {
         if (ps) {
             psSetLineWidth(ps, width);
