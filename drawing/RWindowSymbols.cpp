@@ -148,6 +148,17 @@ void drawOutlines(QPainter* painter, const RWindow& window, const double* x, con
     }
 }
 
+// Triangles with the apex up (up = 1, screen y grows downwards) or down (up = -1).
+void drawTriangleOutlines(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
+                          double size, int up)
+{
+    const double pixelsPerCm = window.xPixelsPerCm;
+    const int b = atLeastOne(0.05 * size * pixelsPerCm);
+    const int d = up * atLeastOne(0.04 * size * pixelsPerCm);
+    const int a = up * atLeastOne(0.06 * size * pixelsPerCm);
+    drawOutlines<4>(painter, window, x, y, n, {{-b, d}, {b, d}, {0, -a}, {-b, d}});
+}
+
 // Rays from each point to the given offsets in pixels.
 template<int Rays>
 void drawRays(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
@@ -193,10 +204,7 @@ void RWindow::drawTriangles(QPainter* painter, const double* x, const double* y,
     if (!painter || !x || !y || size <= 0)
         return;
     setBrushAndPen(painter, nullptr, fill, line, width, style);
-    const int b = atLeastOne(0.05 * size * xPixelsPerCm);
-    const int d = atLeastOne(0.04 * size * xPixelsPerCm);
-    const int a = atLeastOne(0.06 * size * xPixelsPerCm);
-    drawOutlines<4>(painter, *this, x, y, n, {{-b, d}, {b, d}, {0, -a}, {-b, d}});
+    drawTriangleOutlines(painter, *this, x, y, n, size, 1);
 }
 
 void RWindow::drawInvTriangles(QPainter* painter, const double* x, const double* y, int n, double size,
@@ -205,10 +213,7 @@ void RWindow::drawInvTriangles(QPainter* painter, const double* x, const double*
     if (!painter || !x || !y || size <= 0)
         return;
     setBrushAndPen(painter, nullptr, fill, line, width, style);
-    const int b = atLeastOne(0.05 * size * xPixelsPerCm);
-    const int d = atLeastOne(0.04 * size * xPixelsPerCm);
-    const int a = atLeastOne(0.06 * size * xPixelsPerCm);
-    drawOutlines<4>(painter, *this, x, y, n, {{-b, -d}, {b, -d}, {0, a}, {-b, -d}});
+    drawTriangleOutlines(painter, *this, x, y, n, size, -1);
 }
 
 namespace {
