@@ -293,7 +293,16 @@ int64_t RNcFileReader::loadedElementCount(int varId) const
 {
     if (!memArea || varId < 0 || !memArea->regionAddress(varId))
         return 0;
-    return memArea->regionLength(varId) / ncBytesPerValue(varTypes.value(varId, NC_NAT));
+    return memArea->regionLength(varId) / ncBytesPerValue(typeOf(varId));
+}
+
+int RNcFileReader::typeOf(int varId) const
+{
+    // Companions are recorded by id only; their type comes from the file.
+    nc_type type = NC_NAT;
+    if (varTypes.contains(varId))
+        return varTypes.value(varId);
+    return nc_inq_vartype(ncId, varId, &type) == NC_NOERR ? int(type) : NC_NAT;
 }
 
 const char* RNcFileReader::loadedData(int varId, int bytesPerValue, int64_t& count) const
@@ -309,12 +318,15 @@ const char* RNcFileReader::loadedData(int varId, int bytesPerValue, int64_t& cou
 
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const
 {
-    const int type = varTypes.value(rowSizeVarId, NC_NAT);
+    const int type = typeOf(rowSizeVarId);
     int64_t n = 0;
     const char* raw = loadedData(rowSizeVarId, ncBytesPerValue(type), n);
     if (!raw)
         return false;
-    const double fill = std::trunc(fillValues.value(rowSizeVarId, 0.0));
+    double fill = 0;
+    if (!ncGetFillValue(ncId, rowSizeVarId, fill))
+        fill = 0;
+    fill = std::trunc(fill);
     sizes.resize(int(n));
     for (int64_t i = 0; i < n; ++i) {
         const double v = ncDoubleValueFromRaw(i, raw, n, type, fill);

@@ -104,6 +104,8 @@ protected:
     // The number of values of the variable as a product of its dimension lengths; -1 when it
     // cannot be had or overflows.
     int64_t valueCount(int varId) const;
+    // The netCDF type of a listed variable or a companion; 0 when unknown.
+    int typeOf(int varId) const;
     // The region of a loaded variable with its element count; null when not loaded.
     const char* loadedData(int varId, int bytesPerValue, int64_t& count) const;
 
