@@ -3,7 +3,6 @@
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
-#include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
@@ -57,24 +56,22 @@ const QString RFileReader::msgUPRIMVL
 
 namespace {
 
-// Removes every key whose connector satisfies the test, each connector deleted once.
-void disconnectWhere(RFileReader::ConnectionMap& map, const std::function<bool(const RVarConnector*)>& test)
-{
-    QList<int> keys;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        if (it.value() && test(it.value()))
-            keys.append(it.key());
-    for (int key : qAsConst(keys))
-        RFileReader::disconnectTargetVar(key, map);
-}
+using ConnectorTest = std::function<bool(const RVarConnector*)>;
 
-QList<int> keysWhere(const RFileReader::ConnectionMap& map, const std::function<bool(const RVarConnector*)>& test)
+QList<int> keysWhere(const RFileReader::ConnectionMap& map, const ConnectorTest& test)
 {
     QList<int> keys;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         if (it.value() && test(it.value()))
             keys.append(it.key());
     return keys;
+}
+
+// Each connector passing the test goes with all its keys, deleted once.
+void disconnectWhere(RFileReader::ConnectionMap& map, const ConnectorTest& test)
+{
+    for (int key : keysWhere(map, test))
+        RFileReader::disconnectTargetVar(key, map);
 }
 
 } // namespace
@@ -252,10 +249,8 @@ RImportVariable* RFileReader::createImportVar(int infileID, const QString& label
                                               int valueByteSize, QELQualityFlagSet::QFSetID qfSetID,
                                               const QString& comment)
 {
-    auto* v = new RImportVariable(label, decimals, varType, valueType, valueByteSize, qfSetID, comment);
-    v->setOrigin(infileID, -1, -1, -1);
-    importVars.append(v);
-    return v;
+    return appendImportVar(infileID,
+                           new RImportVariable(label, decimals, varType, valueType, valueByteSize, qfSetID, comment));
 }
 
 RImportVariable* RFileReader::createImportVar(int infileID, const QString& name, const QString& units, int decimals,
@@ -263,7 +258,12 @@ RImportVariable* RFileReader::createImportVar(int infileID, const QString& name,
                                               int valueByteSize, QELQualityFlagSet::QFSetID qfSetID,
                                               const QString& comment)
 {
-    auto* v = new RImportVariable(name, units, decimals, varType, valueType, valueByteSize, qfSetID, comment);
+    return appendImportVar(
+        infileID, new RImportVariable(name, units, decimals, varType, valueType, valueByteSize, qfSetID, comment));
+}
+
+RImportVariable* RFileReader::appendImportVar(int infileID, RImportVariable* v)
+{
     v->setOrigin(infileID, -1, -1, -1);
     importVars.append(v);
     return v;

@@ -223,6 +223,8 @@ private:
     // The importer counts the stations it writes.
     friend class RImporter;
 
+    // Takes v over with infileID as its first origin.
+    RImportVariable* appendImportVar(int infileID, RImportVariable* v);
     // The first import variable passing the test; index (may be null) gets its position or -1.
     RImportVariable* findImportVar(const std::function<bool(const RImportVariable*)>& test, int* index) const;
 };
