@@ -13,6 +13,26 @@ namespace {
 constexpr double miss = -1e10;
 constexpr double large = 1e10;
 
+// The coordinate variable's id and type, its first and last value, their difference and its reciprocal.
+int readAxis(int ncId, const char* name, size_t length, int& varId, int& type, uint64_t& count, double& first,
+             double& last, double& range, double& rangeInv)
+{
+    nc_type t = NC_NAT;
+    int step = nc_inq_varid(ncId, name, &varId);
+    if (step == NC_NOERR)
+        step = nc_inq_vartype(ncId, varId, &t);
+    if (step != NC_NOERR)
+        return step;
+    type = t;
+    count = length;
+    const size_t firstIndex = 0, lastIndex = length ? length - 1 : 0;
+    first = ncGetValueAt(ncId, varId, type, &firstIndex);
+    last = ncGetValueAt(ncId, varId, type, &lastIndex);
+    range = last - first;
+    rangeInv = 1.0 / range;
+    return NC_NOERR;
+}
+
 } // namespace
 
 RNcElevationFile::~RNcElevationFile() { close(); }
@@ -35,29 +55,11 @@ int RNcElevationFile::open(const QString& path)
     if (step == NC_NOERR)
         step = nc_inq_dimlen(ncId, latDimId, &latLength);
     if (step == NC_NOERR)
-        step = nc_inq_varid(ncId, "lon", &lonVarId);
-    if (step == NC_NOERR && (step = nc_inq_vartype(ncId, lonVarId, &type)) == NC_NOERR)
-        lonType = type;
-    if (step == NC_NOERR) {
-        lonCount = lonLength;
-        const size_t first = 0, last = lonLength ? lonLength - 1 : 0;
-        lonFirst = ncGetValueAt(ncId, lonVarId, lonType, &first);
-        lonLast = ncGetValueAt(ncId, lonVarId, lonType, &last);
-        lonRange = lonLast - lonFirst;
-        lonRangeInv = 1.0 / lonRange;
-        step = nc_inq_varid(ncId, "lat", &latVarId);
-    }
-    if (step == NC_NOERR && (step = nc_inq_vartype(ncId, latVarId, &type)) == NC_NOERR)
-        latType = type;
-    if (step == NC_NOERR) {
-        latCount = latLength;
-        const size_t first = 0, last = latLength ? latLength - 1 : 0;
-        latFirst = ncGetValueAt(ncId, latVarId, latType, &first);
-        latLast = ncGetValueAt(ncId, latVarId, latType, &last);
-        latRange = latLast - latFirst;
-        latRangeInv = 1.0 / latRange;
+        step = readAxis(ncId, "lon", lonLength, lonVarId, lonType, lonCount, lonFirst, lonLast, lonRange, lonRangeInv);
+    if (step == NC_NOERR)
+        step = readAxis(ncId, "lat", latLength, latVarId, latType, latCount, latFirst, latLast, latRange, latRangeInv);
+    if (step == NC_NOERR)
         step = nc_inq_varid(ncId, "Height", &heightVarId);
-    }
     if (step == NC_NOERR && (step = nc_inq_vartype(ncId, heightVarId, &type)) == NC_NOERR)
         heightType = type;
     if (step != NC_NOERR) {
