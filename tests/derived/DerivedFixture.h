@@ -36,13 +36,19 @@ struct Position
     double longitude = 350.0;
     double latitude = 45.5;
     double year = 2010.0;
+    double month = 7.0;
+    double day = 2.0;
+    double hour = miss;
+    double minute = miss;
+    double second = miss;
 };
 
 class DerivedCollection
 {
 public:
     explicit DerivedCollection(const QString& name = QStringLiteral("Derived"),
-                               QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL)
+                               QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL,
+                               CollectionFormat format = QELCF5)
     {
         path = dir.filePath(name + ".qel");
         const QList<fixture::VarSpec> specs = {
@@ -56,7 +62,8 @@ public:
             {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
             {"Label", "", QELVariable::TEXT, 0},
         };
-        EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme), QEL::NoErr);
+        EXPECT_EQ(fixture::createFromSpecs(path, specs, format, QELCollection::Ocean, QELCollection::Profiles, scheme),
+                  QEL::NoErr);
         coll = std::make_unique<RCollection>(path);
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
         RKeyVarInfo* keys = coll->keyVarInfo();
@@ -91,9 +98,13 @@ public:
         if (at.latitude != miss)
             st.setMetaValue(QELVariable::METALATITUDE, at.latitude, '0');
         if (at.year != miss) {
-            st.setMetaValue(QELVariable::METAYEAR, at.year, '0');
-            st.setMetaValue(QELVariable::METAMONTH, 7.0, '0');
-            st.setMetaValue(QELVariable::METADAY, 2.0, '0');
+            const std::pair<QELVariable::VarType, double> parts[]
+                = {{QELVariable::METAYEAR, at.year},     {QELVariable::METAMONTH, at.month},
+                   {QELVariable::METADAY, at.day},       {QELVariable::METAHOUR, at.hour},
+                   {QELVariable::METAMINUTE, at.minute}, {QELVariable::METASECOND, at.second}};
+            for (const auto& part : parts)
+                if (part.second != miss)
+                    st.setMetaValue(part.first, part.second, '0');
         }
         for (int k = 0; k < VarCount; ++k) {
             const QELVariable* v = coll->dataVar(k);
