@@ -153,6 +153,28 @@ public:
     RDrvdVarSet set;
 };
 
+// A derived variable's values, flags and recorded count at one station of its collection, read afresh.
+struct Computed
+{
+    std::vector<double> values;
+    std::string flags;
+    int count = 0;
+};
+inline Computed computeAt(RDrvdVariable* var, int stationId, bool filtered = false)
+{
+    RStation station(var->collection(), 100);
+    EXPECT_EQ(station.readData(stationId), QEL::NoErr);
+    Computed r;
+    const double* values = station.data(var, filtered);
+    const char* flags = station.qfData(var);
+    if (!values || !flags)
+        return r;
+    r.values.assign(values, values + station.sampleCount());
+    r.flags.assign(flags, flags + station.sampleCount());
+    r.count = station.dataCount(var);
+    return r;
+}
+
 // A history table with one row per year and the same value in both hemispheres.
 inline QString writeHistory(const QString& path, double value, double fromYear = 1990, double toYear = 2030)
 {

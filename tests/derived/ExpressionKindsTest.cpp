@@ -26,28 +26,6 @@ protected:
         return c.make(D::EXPRESSION, inputs, {}, {}, QVector<QString>({QString(), program}) + files);
     }
 
-    // The variable's values and flags at one station, read afresh.
-    struct Result
-    {
-        std::vector<double> values;
-        std::string flags;
-        int count = 0;
-    };
-    Result compute(RDrvdVariable* var, int stationId)
-    {
-        RStation station(c.coll.get(), 100);
-        EXPECT_EQ(station.readData(stationId), QEL::NoErr);
-        Result r;
-        const double* values = station.data(var, false);
-        const char* flags = station.qfData(var);
-        if (!values || !flags)
-            return r;
-        r.values.assign(values, values + station.sampleCount());
-        r.flags.assign(flags, flags + station.sampleCount());
-        r.count = station.dataCount(var);
-        return r;
-    }
-
     DerivedCollection c;
 };
 
@@ -70,7 +48,7 @@ TEST_F(ExpressionKinds, RatioSkipsSmallDenominators)
     for (const auto& k : cases) {
         RDrvdVariable* ratio = c.make(D::RATIO, {Temperature, Salinity}, {}, k.fParams);
         ASSERT_NE(ratio, nullptr);
-        const Result r = compute(ratio, id);
+        const Computed r = computeAt(ratio, id);
         int written = 0;
         for (int i = 0; i < 8; ++i) {
             EXPECT_NEAR(r.values[i], k.expected[i], 1e-9 * std::fabs(k.expected[i])) << i;
@@ -128,7 +106,7 @@ TEST_F(ExpressionKinds, MacrosSeeTheStationAndTheirInputs)
     for (const auto& k : cases) {
         RDrvdVariable* var = expression(QString::fromLatin1(k.program), k.inputs);
         ASSERT_NE(var, nullptr) << k.program;
-        const Result r = compute(var, k.stationId);
+        const Computed r = computeAt(var, k.stationId);
         ASSERT_EQ(r.values.size(), k.values.size()) << k.program;
         for (size_t i = 0; i < k.values.size(); ++i)
             EXPECT_NEAR(r.values[i], k.values[i], 1e-9) << k.program << " sample " << i;
@@ -138,7 +116,7 @@ TEST_F(ExpressionKinds, MacrosSeeTheStationAndTheirInputs)
 
     // Inputs that all lack values give nothing to compute.
     RDrvdVariable* texts = expression("1", {Label});
-    const Result r = compute(texts, id);
+    const Computed r = computeAt(texts, id);
     EXPECT_EQ(r.count, 0);
     EXPECT_EQ(r.values, std::vector<double>(3, miss));
 }
@@ -149,7 +127,7 @@ TEST_F(ExpressionKinds, MacroFlagsComeInTheGenericScheme)
     const int id = c.appendStation({{}, {}, {{5, 6, 7, 8}, "0149"}}, 4);
     RDrvdVariable* var = expression("#1 1 +", {Temperature});
     ASSERT_NE(var, nullptr);
-    const Result r = compute(var, id);
+    const Computed r = computeAt(var, id);
     const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
     const char good = QELQualityFlagSet(QELQualityFlagSet::QEL).goodQfVal();
     for (int i = 0; i < 4; ++i) {
@@ -170,7 +148,7 @@ TEST_F(ExpressionKinds, ElevationsAreAskedOncePerStation)
 
     // No grid can be read here: as when no file opens.
     EXPECT_EQ(ncGetElevation({"gebco.nc"}, 20, -30), miss);
-    EXPECT_EQ(compute(height, first).values, std::vector<double>(2, miss));
+    EXPECT_EQ(computeAt(height, first).values, std::vector<double>(2, miss));
 
     struct Call
     {
@@ -184,9 +162,9 @@ TEST_F(ExpressionKinds, ElevationsAreAskedOncePerStation)
               return -1000.0 - lat;
           });
     EXPECT_FALSE(previous);
-    EXPECT_EQ(compute(height, first).values, std::vector<double>({-965, -964}));
-    EXPECT_EQ(compute(height, second).values, std::vector<double>({-1003}));
-    EXPECT_EQ(compute(plain, second).values, std::vector<double>({7}));
+    EXPECT_EQ(computeAt(height, first).values, std::vector<double>({-965, -964}));
+    EXPECT_EQ(computeAt(height, second).values, std::vector<double>({-1003}));
+    EXPECT_EQ(computeAt(plain, second).values, std::vector<double>({7}));
     setElevationLookup(previous);
 
     ASSERT_EQ(calls.size(), 2u);
@@ -219,7 +197,7 @@ TEST_F(ExpressionKinds, PatchesNumberTheSamplesInside)
                                   {Depth, Temperature, Salinity}, {}, {}, {}, patches);
     ASSERT_EQ(status, QEL::NoErr);
     c.set.appendVar(var, QEL::missINT32);
-    const Result r = compute(var, id);
+    const Computed r = computeAt(var, id);
     EXPECT_EQ(r.values, std::vector<double>({1, 2, 2, miss, miss, miss}));
     EXPECT_EQ(r.flags,
               "0401"
@@ -255,23 +233,23 @@ TEST_F(ExpressionKinds, ReferenceDifferences)
         return var;
     };
     RDrvdVariable* diff = reference(lon->varID());
-    const Result r = compute(diff, wrapped);
+    const Computed r = computeAt(diff, wrapped);
     EXPECT_EQ(r.values, std::vector<double>({7, 8}));
     // The position variables have no flags of their own but "1".
     EXPECT_EQ(r.flags, "14");
     EXPECT_EQ(r.count, 2);
-    EXPECT_EQ(compute(diff, beside).values, std::vector<double>({9}));
+    EXPECT_EQ(computeAt(diff, beside).values, std::vector<double>({9}));
     // Without a point nearby and without an estimate the value stays missing, the flag is written.
-    const Result far = compute(diff, away);
+    const Computed far = computeAt(diff, away);
     EXPECT_EQ(far.values, std::vector<double>({miss}));
     EXPECT_EQ(far.flags, "4");
     EXPECT_EQ(far.count, 0);
     // Latitude 0 lies in the field; a missing one is read as 0 too.
-    EXPECT_EQ(compute(diff, outside).flags, "1");
+    EXPECT_EQ(computeAt(diff, outside).flags, "1");
 
     // An x that is no longitude is not wrapped: 190 lies outside the field.
     RDrvdVariable* plainX = reference(Salinity);
     const int salty = c.appendStation({{}, {}, {{10}}, {{190}}}, 1);
-    EXPECT_EQ(compute(plainX, salty).values, std::vector<double>({miss}));
-    EXPECT_EQ(compute(plainX, salty).flags, std::string(1, noFlag));
+    EXPECT_EQ(computeAt(plainX, salty).values, std::vector<double>({miss}));
+    EXPECT_EQ(computeAt(plainX, salty).flags, std::string(1, noFlag));
 }

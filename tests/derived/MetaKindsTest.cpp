@@ -20,27 +20,6 @@ namespace {
 class MetaKinds : public ::testing::Test
 {
 protected:
-    struct Result
-    {
-        std::vector<double> values;
-        std::string flags;
-        int count = 0;
-    };
-    Result compute(RDrvdVariable* var, int stationId, bool filtered = false)
-    {
-        RStation station(var->collection(), 100);
-        EXPECT_EQ(station.readData(stationId), QEL::NoErr);
-        Result r;
-        const double* values = station.data(var, filtered);
-        const char* flags = station.qfData(var);
-        if (!values || !flags)
-            return r;
-        r.values.assign(values, values + station.sampleCount());
-        r.flags.assign(flags, flags + station.sampleCount());
-        r.count = station.dataCount(var);
-        return r;
-    }
-
     DerivedCollection c;
 };
 
@@ -136,14 +115,14 @@ TEST_F(MetaKinds, StationDateKindsFillEverySample)
     for (const auto& k : cases) {
         RDrvdVariable* var = c.make(k.kind, {}, k.iParams);
         ASSERT_NE(var, nullptr);
-        const Result r = compute(var, id);
+        const Computed r = computeAt(var, id);
         EXPECT_EQ(r.values, std::vector<double>(3, k.expected)) << k.kind;
         EXPECT_EQ(r.flags, "111") << k.kind;
         EXPECT_EQ(r.count, 3) << k.kind;
     }
     // Without hour and minute the day time is midnight.
     const int midnight = c.appendStation({{{10}}}, 1, at(2000, 1, 2));
-    EXPECT_EQ(compute(c.make(D::DAYTIME, {}), midnight).values, std::vector<double>({0}));
+    EXPECT_EQ(computeAt(c.make(D::DAYTIME, {}), midnight).values, std::vector<double>({0}));
 }
 
 TEST_F(MetaKinds, PositionAndMetadataKinds)
@@ -161,21 +140,21 @@ TEST_F(MetaKinds, PositionAndMetadataKinds)
         c.set.appendVar(var, QEL::missINT32);
         return var;
     };
-    EXPECT_EQ(compute(longitude(&centred), placed).values, std::vector<double>({-10, -10}));
-    EXPECT_EQ(compute(longitude(&pacific), placed).values, std::vector<double>({350, 350}));
-    EXPECT_EQ(compute(longitude(nullptr), placed).values, std::vector<double>({350, 350}));
-    EXPECT_EQ(compute(longitude(&centred), unplaced).values, std::vector<double>({miss}));
-    const Result lonResult = compute(longitude(nullptr), unplaced);
+    EXPECT_EQ(computeAt(longitude(&centred), placed).values, std::vector<double>({-10, -10}));
+    EXPECT_EQ(computeAt(longitude(&pacific), placed).values, std::vector<double>({350, 350}));
+    EXPECT_EQ(computeAt(longitude(nullptr), placed).values, std::vector<double>({350, 350}));
+    EXPECT_EQ(computeAt(longitude(&centred), unplaced).values, std::vector<double>({miss}));
+    const Computed lonResult = computeAt(longitude(nullptr), unplaced);
     EXPECT_EQ(lonResult.flags, "1");
     EXPECT_EQ(lonResult.count, 1);
 
     RDrvdVariable* lat = c.make(D::LATITUDE, {});
-    EXPECT_EQ(compute(lat, placed).values, std::vector<double>({-12.5, -12.5}));
-    EXPECT_EQ(compute(lat, unplaced).values, std::vector<double>({0}));
+    EXPECT_EQ(computeAt(lat, placed).values, std::vector<double>({-12.5, -12.5}));
+    EXPECT_EQ(computeAt(lat, unplaced).values, std::vector<double>({0}));
 
     RDrvdVariable* number = c.make(D::STATIONNO, {});
-    EXPECT_EQ(compute(number, placed).values, std::vector<double>({1, 1}));
-    EXPECT_EQ(compute(number, unplaced).values, std::vector<double>({2}));
+    EXPECT_EQ(computeAt(number, placed).values, std::vector<double>({1, 1}));
+    EXPECT_EQ(computeAt(number, unplaced).values, std::vector<double>({2}));
 
     // Meta variables by index: the latitude, the station label ("2") and the cruise ("C1").
     const int latitudeIndex = c.coll->metaVar(QELVariable::METALATITUDE)->varID();
@@ -196,7 +175,7 @@ TEST_F(MetaKinds, PositionAndMetadataKinds)
     };
     for (const auto& k : metas) {
         RDrvdVariable* var = c.make(D::METAVARVALUE, {}, {k.index});
-        EXPECT_EQ(compute(var, k.stationId).values[0], k.expected) << k.index;
+        EXPECT_EQ(computeAt(var, k.stationId).values[0], k.expected) << k.index;
     }
 
     RValidStatSet valid;
@@ -211,10 +190,10 @@ TEST_F(MetaKinds, PositionAndMetadataKinds)
     auto* coordinate = new RDrvdVariable(status, message, c.coll.get(), "Distance", "km", D::SECTION_COORDINATE, 1, {},
                                          {}, {}, {}, &section);
     c.set.appendVar(coordinate, QEL::missINT32);
-    EXPECT_EQ(compute(coordinate, placed).values, std::vector<double>({123.5, 123.5}));
-    EXPECT_EQ(compute(coordinate, unplaced).values, std::vector<double>({miss}));
+    EXPECT_EQ(computeAt(coordinate, placed).values, std::vector<double>({123.5, 123.5}));
+    EXPECT_EQ(computeAt(coordinate, unplaced).values, std::vector<double>({miss}));
     coordinate->setVPointer(0, nullptr);
-    EXPECT_EQ(compute(coordinate, placed).values, std::vector<double>({miss, miss}));
+    EXPECT_EQ(computeAt(coordinate, placed).values, std::vector<double>({miss, miss}));
 }
 
 TEST_F(MetaKinds, CruiseNumbersNeedTheInventory)
@@ -223,10 +202,10 @@ TEST_F(MetaKinds, CruiseNumbersNeedTheInventory)
     const int second = c.appendStation({{{10, 20}}}, 2);
     RDrvdVariable* cruise = c.make(D::CRUISENO, {});
     c.coll->invalidateCollectionInventory();
-    EXPECT_EQ(compute(cruise, first).values, std::vector<double>({miss}));
-    EXPECT_EQ(compute(cruise, second).values, std::vector<double>({miss, miss}));
+    EXPECT_EQ(computeAt(cruise, first).values, std::vector<double>({miss}));
+    EXPECT_EQ(computeAt(cruise, second).values, std::vector<double>({miss, miss}));
     ASSERT_NE(c.coll->loadCollectionInventory(true, false), 0);
-    const Result r = compute(cruise, second);
+    const Computed r = computeAt(cruise, second);
     EXPECT_EQ(r.values, std::vector<double>({1, 1}));
     EXPECT_EQ(r.flags, "11");
 }
@@ -257,7 +236,7 @@ TEST_F(MetaKinds, TimeVariableKinds)
     for (const auto& k : cases) {
         RDrvdVariable* var = c.make(k.kind, {k.input}, k.iParams);
         ASSERT_NE(var, nullptr);
-        const Result r = compute(var, id);
+        const Computed r = computeAt(var, id);
         int written = 0;
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(r.values[i], k.expected[i], 1e-9) << k.kind << " sample " << i;
@@ -278,8 +257,8 @@ TEST_F(MetaKinds, TimeVariableKinds)
         delete static_cast<RDateTime*>(var->vPointer(0));
         var->setVPointer(0, nullptr);
     }
-    EXPECT_EQ(compute(relative, id).count, 0);
-    EXPECT_EQ(compute(packed, id).values, std::vector<double>({1, 365, miss, miss}));
+    EXPECT_EQ(computeAt(relative, id).count, 0);
+    EXPECT_EQ(computeAt(packed, id).values, std::vector<double>({1, 365, miss, miss}));
 }
 
 TEST_F(MetaKinds, FlagAndErrorValues)
@@ -289,13 +268,13 @@ TEST_F(MetaKinds, FlagAndErrorValues)
     const int id = cf6.appendStation({{}, {}, {{5, 6, miss, 8}, "4018"}}, 4);
     RDrvdVariable* flags = cf6.make(D::QUALITYFLAG, {Temperature});
     const char shown = flags->defaultQfVal();
-    Result r = compute(flags, id);
+    Computed r = computeAt(flags, id);
     EXPECT_EQ(r.values, std::vector<double>({52, 48, miss, 56}));
     EXPECT_EQ(r.flags, std::string(4, shown));
     EXPECT_EQ(r.count, 4);
 
     RDrvdVariable* errors = cf6.make(D::DATAERRORVAR, {Temperature});
-    EXPECT_EQ(compute(errors, id).count, 0);
+    EXPECT_EQ(computeAt(errors, id).count, 0);
     {
         RStation stored(cf6.coll.get(), 10);
         ASSERT_EQ(stored.readData(id), QEL::NoErr);
@@ -303,7 +282,7 @@ TEST_F(MetaKinds, FlagAndErrorValues)
         ASSERT_EQ(stored.setRawErrorValues(cf6.coll->dataVar(Temperature), 4, errorValues), QEL::NoErr);
         ASSERT_EQ(stored.writeData(id, false, false), QEL::NoErr);
     }
-    r = compute(errors, id);
+    r = computeAt(errors, id);
     EXPECT_EQ(r.values, std::vector<double>({0.5, miss, miss, 0.8}));
     EXPECT_EQ(r.flags, std::string(4, errors->defaultQfVal()));
     EXPECT_EQ(r.count, 4);
@@ -327,14 +306,14 @@ TEST_F(MetaKinds, StringIds)
     for (const auto& k : cases) {
         RDrvdVariable* var = c.make(D::STRINGID, {}, k.iParams);
         ASSERT_NE(var, nullptr);
-        const Result r = compute(var, first);
+        const Computed r = computeAt(var, first);
         EXPECT_EQ(r.values, k.expected);
         EXPECT_EQ(r.flags, std::string(4, var->defaultQfVal()));
         EXPECT_EQ(r.count, 4);
     }
-    EXPECT_EQ(compute(labels, later).values, std::vector<double>({miss, 1}));
+    EXPECT_EQ(computeAt(labels, later).values, std::vector<double>({miss, 1}));
     labels->setIParam(0, 31999);
-    EXPECT_EQ(compute(labels, later).count, 0);
+    EXPECT_EQ(computeAt(labels, later).count, 0);
 
     QEL::Status status = QEL::NoErr;
     QString message;
