@@ -1,12 +1,6 @@
-#include "collection/QELCollection.h"
-#include "collops/RCollection.h"
-#include "collops/RMetaVarInfoSet.h"
-#include "collops/RStation.h"
-#include "derived/RDrvdVarSet.h"
+#include "DerivedBenchCollection.h"
 #include "science/EOS80.h"
 #include "science/GasSolubility.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -18,83 +12,42 @@
 // Potential density and oxygen saturation of 10,000 casts of 200 samples, computed through the
 // station's derived values and, for comparison, by a plain loop over the same stored arrays.
 namespace {
-using V = QELVariable;
 constexpr int stations = 10000;
 constexpr int samples = 200;
 enum { Depth, Temperature, Salinity, Oxygen };
 
-struct Fixture
+struct Fixture : derivedbench::Collection
 {
-    QTemporaryDir dir;
-    std::unique_ptr<RCollection> coll;
-    RDrvdVarSet set;
     RDrvdVariable* density = nullptr;
     RDrvdVariable* saturation = nullptr;
-
-    ~Fixture()
-    {
-        if (coll)
-            coll->setDerivedVarSet(nullptr);
-    }
 };
 
-bool writeCollection(const QString& path)
+// Casts of 0 to 4,975 m with the temperature, salinity and oxygen of a warm ocean.
+void fillCast(int k, double& lon, double& lat, derivedbench::Columns& columns)
 {
-    QELCollection handle(path, QString());
-    QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
-    QELVarPtrList datas;
-    datas.append(new V("Depth", "m", V::BASIC, 1, V::FLOAT));
-    datas.append(new V("Temperature", "degC", V::BASIC, 3, V::FLOAT));
-    datas.append(new V("Salinity", "psu", V::BASIC, 3, V::FLOAT));
-    datas.append(new V("Oxygen", "umol/kg", V::BASIC, 1, V::FLOAT));
-    const QEL::Status created = handle.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
-                                              QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
-    metas.clear();
-    datas.clear();
-    if (created != QEL::NoErr)
-        return false;
-    RCollection coll(path);
-    if (coll.open(QEL::ReadWrite) != QEL::NoErr)
-        return false;
-    std::vector<double> z(samples), t(samples), s(samples), o2(samples);
-    const QByteArray flags(samples, '0');
-    RStation st(&coll, samples);
-    for (int k = 0; k < stations; ++k) {
-        for (int i = 0; i < samples; ++i) {
-            z[i] = i * 25.0;
-            t[i] = 2.0 + 18.0 * std::exp(-z[i] / 600.0) + 0.001 * (k % 100);
-            s[i] = 34.6 + 0.5 * std::exp(-z[i] / 300.0);
-            o2[i] = 180.0 + 60.0 * std::cos(z[i] / 700.0);
-        }
-        st.initializeMetaVars();
-        st.setMetaValue(V::METACRUISE, QStringLiteral("CR%1").arg(k / 100), '0');
-        st.setMetaValue(V::METASTATION, QString::number(k), '0');
-        st.setMetaValue(V::METALONGITUDE, 330.0 + (k % 50) * 0.2, '0');
-        st.setMetaValue(V::METALATITUDE, 20.0 + (k % 40) * 0.5, '0');
-        const std::vector<double>* columns[] = {&z, &t, &s, &o2};
-        for (int v = 0; v < 4; ++v)
-            if (st.setRawValues(coll.dataVar(v), samples, columns[v]->data(), flags.constData()) != QEL::NoErr)
-                return false;
-        if (st.writeData(-1, false, false) != QEL::NoErr)
-            return false;
+    columns.values.assign(4, std::vector<double>(samples));
+    std::vector<double>& z = columns.values[0];
+    std::vector<double>& t = columns.values[1];
+    std::vector<double>& s = columns.values[2];
+    std::vector<double>& o2 = columns.values[3];
+    for (int i = 0; i < samples; ++i) {
+        z[i] = i * 25.0;
+        t[i] = 2.0 + 18.0 * std::exp(-z[i] / 600.0) + 0.001 * (k % 100);
+        s[i] = 34.6 + 0.5 * std::exp(-z[i] / 300.0);
+        o2[i] = 180.0 + 60.0 * std::cos(z[i] / 700.0);
     }
-    return true;
+    lon = 330.0 + (k % 50) * 0.2;
+    lat = 20.0 + (k % 40) * 0.5;
 }
 
 Fixture* fixture()
 {
     static Fixture* f = [] {
         auto* made = new Fixture;
-        const QString path = made->dir.path() + "/bench.qel";
-        if (!writeCollection(path))
+        const std::vector<derivedbench::Variable> variables
+            = {{"Depth", "m", 1}, {"Temperature", "degC", 3}, {"Salinity", "psu", 3}, {"Oxygen", "umol/kg", 1}};
+        if (!made->write(variables, stations, samples, fillCast))
             return made;
-        made->coll = std::make_unique<RCollection>(path);
-        const QEL::Status opened = made->coll->open(QEL::ReadOnly);
-        if (opened != QEL::NoErr && opened != QEL::CollReadOnly) {
-            made->coll.reset();
-            return made;
-        }
-        made->coll->setDerivedVarSet(&made->set);
         QEL::Status status = QEL::NoErr;
         QString message;
         made->density = new RDrvdVariable(status, message, made->coll.get(), "Sigma", "kg/m~^3", DRVDVART::POTDENSITY,
