@@ -1,4 +1,4 @@
-#include "DerivedBenchCollection.h"
+#include "CastCollection.h"
 #include "science/EOS80.h"
 #include "science/GasSolubility.h"
 
@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 // Potential density and oxygen saturation of 10,000 casts of 200 samples, computed through the
@@ -16,48 +15,34 @@ constexpr int stations = 10000;
 constexpr int samples = 200;
 enum { Depth, Temperature, Salinity, Oxygen };
 
-struct Fixture : derivedbench::Collection
+// Casts of 200 samples every 25 m; each cast a little warmer than the one before.
+struct Fixture
 {
-    RDrvdVariable* density = nullptr;
-    RDrvdVariable* saturation = nullptr;
+    castbench::CastCollection casts {
+        {{"Depth", "m"}, {"Temperature", "degC"}, {"Salinity", "psu"}, {"Oxygen", "umol/kg"}},
+        stations,
+        samples,
+        [](int k, std::vector<std::vector<double>>& columns, double& lon, double& lat) {
+            for (int i = 0; i < samples; ++i) {
+                const double z = i * 25.0;
+                columns[Depth][i] = z;
+                columns[Temperature][i] = 2.0 + 18.0 * std::exp(-z / 600.0) + 0.001 * (k % 100);
+                columns[Salinity][i] = 34.6 + 0.5 * std::exp(-z / 300.0);
+                columns[Oxygen][i] = 180.0 + 60.0 * std::cos(z / 700.0);
+            }
+            lon = 330.0 + (k % 50) * 0.2;
+            lat = 20.0 + (k % 40) * 0.5;
+        }};
+    RCollection* coll = casts.coll.get();
+    RDrvdVariable* density
+        = casts.isOpen() ? casts.derived(DRVDVART::POTDENSITY, {Depth, Temperature, Salinity}, {0}, {0.0}) : nullptr;
+    RDrvdVariable* saturation
+        = casts.isOpen() ? casts.derived(DRVDVART::OXYSATUR, {Depth, Temperature, Salinity, Oxygen}, {0}, {}) : nullptr;
 };
-
-// Casts of 0 to 4,975 m with the temperature, salinity and oxygen of a warm ocean.
-void fillCast(int k, double& lon, double& lat, derivedbench::Columns& columns)
-{
-    columns.values.assign(4, std::vector<double>(samples));
-    std::vector<double>& z = columns.values[0];
-    std::vector<double>& t = columns.values[1];
-    std::vector<double>& s = columns.values[2];
-    std::vector<double>& o2 = columns.values[3];
-    for (int i = 0; i < samples; ++i) {
-        z[i] = i * 25.0;
-        t[i] = 2.0 + 18.0 * std::exp(-z[i] / 600.0) + 0.001 * (k % 100);
-        s[i] = 34.6 + 0.5 * std::exp(-z[i] / 300.0);
-        o2[i] = 180.0 + 60.0 * std::cos(z[i] / 700.0);
-    }
-    lon = 330.0 + (k % 50) * 0.2;
-    lat = 20.0 + (k % 40) * 0.5;
-}
 
 Fixture* fixture()
 {
-    static Fixture* f = [] {
-        auto* made = new Fixture;
-        const std::vector<derivedbench::Variable> variables
-            = {{"Depth", "m", 1}, {"Temperature", "degC", 3}, {"Salinity", "psu", 3}, {"Oxygen", "umol/kg", 1}};
-        if (!made->write(variables, stations, samples, fillCast))
-            return made;
-        QEL::Status status = QEL::NoErr;
-        QString message;
-        made->density = new RDrvdVariable(status, message, made->coll.get(), "Sigma", "kg/m~^3", DRVDVART::POTDENSITY,
-                                          3, {Depth, Temperature, Salinity}, {0}, {0.0}, {}, nullptr);
-        made->saturation = new RDrvdVariable(status, message, made->coll.get(), "O2 Sat", "%", DRVDVART::OXYSATUR, 1,
-                                             {Depth, Temperature, Salinity, Oxygen}, {0}, {}, {}, nullptr);
-        made->set.appendVar(made->density, QEL::missINT32);
-        made->set.appendVar(made->saturation, QEL::missINT32);
-        return made;
-    }();
+    static auto* f = new Fixture;
     return f;
 }
 
@@ -103,7 +88,7 @@ void BM_PotentialDensityAndOxygenSaturation(benchmark::State& state)
         state.SkipWithError("collection could not be written");
         return;
     }
-    RStation st(f->coll.get(), samples);
+    RStation st(f->coll, samples);
     std::vector<double> density(samples), saturation(samples);
     double derivedSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {

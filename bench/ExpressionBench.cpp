@@ -1,4 +1,4 @@
-#include "DerivedBenchCollection.h"
+#include "CastCollection.h"
 #include "PythonPeer.h"
 #include "collection/QELQualityFlagSet.h"
 
@@ -16,55 +16,59 @@ constexpr int samples = 50000;
 constexpr int total = stations * samples;
 const char* const program = "#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln";
 
-struct Fixture : derivedbench::Collection
-{
-    RDrvdVariable* expression = nullptr;
-    // The stations read once; changing their sample filter drops every computed array.
-    std::vector<std::unique_ptr<RStation>> read;
-};
+enum { Depth, Temperature, Salinity, Pressure };
 
 // The inputs as in the macro benchmark: every seventh #2 missing, every 13th #2 flagged "3".
-void fillStation(int k, double& lon, double& lat, derivedbench::Columns& columns)
+void fillStation(int k, std::vector<std::vector<double>>& columns, double& lon, double& lat)
 {
-    columns.values.assign(4, std::vector<double>(samples));
-    columns.flags.assign(4, std::vector<char>(samples, '0'));
     for (int j = 0; j < samples; ++j) {
         const int i = k * samples + j;
-        columns.values[0][j] = j * 0.1;
-        columns.values[1][j] = 2.0 + (i % 2500) * 0.01;
-        columns.values[2][j] = (i % 7 == 0) ? QEL::missDOUBLE : 34.0 + (i % 1000) * 0.001;
-        columns.values[3][j] = 1000.0;
-        columns.flags[2][j] = (i % 13 == 0) ? '3' : '0';
+        columns[Depth][j] = j * 0.1;
+        columns[Temperature][j] = 2.0 + (i % 2500) * 0.01;
+        columns[Salinity][j] = (i % 7 == 0) ? QEL::missDOUBLE : 34.0 + (i % 1000) * 0.001;
+        columns[Pressure][j] = 1000.0;
     }
     lon = 330.0 + k * 0.2;
     lat = 20.0 + k * 0.3;
 }
 
+void flagStation(int k, std::vector<QByteArray>& flags)
+{
+    for (int j = 0; j < samples; ++j)
+        if ((k * samples + j) % 13 == 0)
+            flags[Salinity][j] = '3';
+}
+
+struct Fixture
+{
+    castbench::CastCollection casts {
+        {{"Depth", "m"}, {"Temperature", "degC"}, {"Salinity", "psu"}, {"Pressure", "dbar"}},
+        stations,
+        samples,
+        fillStation,
+        flagStation};
+    RCollection* coll = casts.coll.get();
+    RDrvdVariable* expression = casts.isOpen() ? casts.derived(DRVDVART::EXPRESSION, {Temperature, Salinity, Pressure},
+                                                               {}, {}, {QString(), QString::fromLatin1(program)})
+                                               : nullptr;
+    // The stations read once; changing their sample filter drops every computed array.
+    std::vector<std::unique_ptr<RStation>> read = readAll(coll);
+
+    static std::vector<std::unique_ptr<RStation>> readAll(RCollection* coll)
+    {
+        std::vector<std::unique_ptr<RStation>> stations;
+        for (int k = 0; coll && k < ::stations; ++k) {
+            stations.push_back(std::make_unique<RStation>(coll, samples));
+            if (stations.back()->readData(k) != QEL::NoErr)
+                return {};
+        }
+        return stations;
+    }
+};
+
 Fixture* fixture()
 {
-    static Fixture* f = [] {
-        auto* made = new Fixture;
-        const std::vector<derivedbench::Variable> variables
-            = {{"Depth", "m", 1}, {"Temperature", "degC", 3}, {"Salinity", "psu", 3}, {"Pressure", "dbar", 1}};
-        if (!made->write(variables, stations, samples, fillStation))
-            return made;
-        QEL::Status status = QEL::NoErr;
-        QString message;
-        auto* expression = new RDrvdVariable(status, message, made->coll.get(), "Expression", "", DRVDVART::EXPRESSION,
-                                             3, {1, 2, 3}, {}, {}, {QString(), QString::fromLatin1(program)}, nullptr);
-        if (status != QEL::NoErr) {
-            delete expression;
-            return made;
-        }
-        made->set.appendVar(expression, QEL::missINT32);
-        for (int k = 0; k < stations; ++k) {
-            made->read.push_back(std::make_unique<RStation>(made->coll.get(), samples));
-            if (made->read.back()->readData(k) != QEL::NoErr)
-                return made;
-        }
-        made->expression = expression;
-        return made;
-    }();
+    static auto* f = new Fixture;
     return f;
 }
 
@@ -122,7 +126,7 @@ void expressionVsNumpy(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
     Fixture* f = fixture();
-    if (!f->coll || !f->expression) {
+    if (!f->coll || !f->expression || f->read.size() != size_t(stations)) {
         state.SkipWithError("collection could not be written");
         return;
     }
