@@ -4,6 +4,7 @@
 #include "collection/QELSampleFilter.h"
 #include "collection/RCollectionInventory.h"
 #include "datawindows/RValidStatSet.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Calendar.h"
 
 #include <gtest/gtest.h>
@@ -263,4 +264,135 @@ TEST(RIsoVarSet, BasicValuesComeFromTheInventory)
     EXPECT_NEAR(set.var(2)->values()[0], decimalYear(2010, 3, 1, 0, 0, 0), 1e-9);
     EXPECT_EQ(set.var(2)->stringValue(1, -1), "");
     EXPECT_EQ(set.var(3)->stringValue(0, -1), QString::number(doy));
+}
+
+namespace {
+
+// A netCDF file of levels x stations; the value at a level is 100 * level + station.
+class LevelReader : public RNetCdfFileReader
+{
+public:
+    explicit LevelReader(int stations) : stations(stations)
+    {
+        isOpen = true;
+        dataVarNcIndex = {0, 1};
+        errorVarNcIndex = {-1, -1};
+        qfVarNcIndex = {-1, -1};
+        qfBaseChar = {'0', '0'};
+    }
+    bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
+    int setStation(int) override { return int(levels.size()); }
+    void extractMetaValues(QELStation*, int) override { }
+    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
+    {
+        slab.start = {0};
+        slab.count = {size_t(levels.size())};
+        return int(levels.size());
+    }
+    void getData(int, RNcHyperSlab&, int n, double* out) override { std::fill(out, out + n, 1.0); }
+    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
+    {
+        *lon = 10;
+        *lat = 20;
+    }
+    double getCurrentTime(RNcHyperSlab&) override { return 730000.5; }
+    int stationCount(int& pos, int* counts) override
+    {
+        pos = 0;
+        counts[0] = counts[1] = stations;
+        return stations;
+    }
+    QString getNcString(const QELVariable*, int) override { return QString(); }
+
+    void primaryVarInfo(int& index, int& n, double& value) override
+    {
+        index = 0;
+        n = int(levels.size());
+        value = miss;
+    }
+    QVector<double> primaryVarLevels() const override { return levels; }
+    int getFilteredSampleData(int ncVar, int, int level, int count, const int* ids, double* out,
+                              const QELSampleFilter*) override
+    {
+        reads.append(level);
+        int present = 0;
+        for (int j = 0; j < count; ++j) {
+            out[j] = ncVar < 0 || ids[j] == gap ? miss : 100.0 * level + ids[j];
+            present += out[j] != miss;
+        }
+        return present;
+    }
+
+    int stations;
+    QVector<double> levels = {0, 10, 20, 50};
+    QList<int> reads;
+    int gap = -1; // a station without a value at any level
+};
+
+} // namespace
+
+TEST(RIsoVarSet, NetCdfLevelsAreReadAndBlendedInBulk)
+{
+    QTemporaryDir dir;
+    RCollection coll(dir.filePath("levels.nc"));
+    QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+    QELVarPtrList datas;
+    datas.append(new QELVariable("Depth", "m", QELVariable::BASIC, 1, QELVariable::FLOAT));
+    datas.append(new QELVariable("Temperature", "degC", QELVariable::BASIC, 3, QELVariable::FLOAT));
+    QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
+                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::CollReadOnly);
+    auto* reader = new LevelReader(3);
+    reader->gap = 2;
+    ASSERT_TRUE(coll.setFileReader(reader, &definition));
+    RValidStatSet valid;
+    for (int id = 0; id < 3; ++id)
+        valid.append(id, 4);
+    RIsoVarSet set(&coll, &valid, nullptr);
+    const int ids[] = {0, 1, 2};
+
+    const double untouched = RIsoVariable::notComputed;
+    struct Case
+    {
+        double h;
+        int surface;
+        QList<int> reads;
+        int result;
+        std::vector<double> values;
+    } cases[] = {
+        {15, 0, {1, 2}, 3, {150, 151, miss}}, // halfway between levels 1 and 2
+        {19.995, 0, {2}, 3, {200, 201, miss}}, // weight above 0.999: level 2 alone
+        {20, 0, {2}, 3, {200, 201, miss}},
+        {50, 0, {3}, 3, {300, 301, miss}}, // the last level
+        {60, 0, {}, 0, {miss, miss, miss}}, // beyond the levels
+        {RIsoVariable::firstSample, 0, {0}, 3, {0, 1, miss}},
+        {RIsoVariable::lastSample, 0, {3}, 3, {300, 301, miss}},
+        {RIsoVariable::surfaceMaximum, 0, {}, 0, {untouched, untouched, untouched}},
+        {15, 1, {}, 0, {untouched, untouched, untouched}}, // not on the primary variable
+    };
+    for (const Case& k : cases) {
+        set.deleteVar(4);
+        set.appendVar(new RIsoVariable(&set, 1, k.surface, k.h), 4);
+        reader->reads.clear();
+        EXPECT_EQ(set.var(4)->retrieveValuesFromNetCDF(3, ids), k.result) << k.h;
+        EXPECT_EQ(reader->reads, k.reads) << k.h;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(set.var(4)->values()[j], k.values[size_t(j)], 1e-9) << k.h << " station " << j;
+    }
+
+    // Through the set: only the listed keys, never the basic variables.
+    set.appendVar(new RIsoVariable(&set, 1, 0, 10), 5);
+    reader->reads.clear();
+    const QList<int> keys = {5};
+    set.retrieveValuesFromNetCDF(3, ids, &keys);
+    EXPECT_EQ(reader->reads, (QList<int>{1}));
+    reader->reads.clear();
+    const QList<int> none;
+    set.retrieveValuesFromNetCDF(3, ids, &none);
+    EXPECT_TRUE(reader->reads.isEmpty());
+
+    // Ragged files are left to the per-station computation.
+    reader->samplesAlongOneDimension = true;
+    EXPECT_EQ(set.var(5)->retrieveValuesFromNetCDF(3, ids), 0);
 }
