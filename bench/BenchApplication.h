@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QGuiApplication>
+
+// Windows, fonts and pixmaps need a GUI application; benchmarks run headless.
+inline QGuiApplication& benchApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return app;
+}
