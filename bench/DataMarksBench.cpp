@@ -1,9 +1,9 @@
+#include "HeadlessApplication.h"
 #include "PythonPeer.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -69,18 +69,6 @@ QByteArray peerInput(const Points& p)
     return bytes;
 }
 
-// The renderer and the images need a GUI application; the benchmark runs headless.
-QGuiApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 // The unit square over the whole canvas: A4's long side across its 2,000 pixels.
 constexpr double pageWidth = 29.7;
 constexpr double pageHeight = pageWidth * canvasHeight / canvasWidth;
@@ -110,7 +98,7 @@ int colouredPixels(const QImage& image)
 void markImage(benchmark::State& state, int count, double colour, const char* mode)
 {
     benchpeer::stayOnOneCore();
-    application();
+    headlessApplication();
     const Points& p = points(count);
     Scene scene;
     benchpeer::PythonPeer peer("DataMarksPeer.py", peerInput(p), {QString::number(count), QLatin1String(mode)});
@@ -144,7 +132,7 @@ void valueColouredMarks(benchmark::State& state)
 void postscriptMarks(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
-    application();
+    headlessApplication();
     const Points& p = points(valueCount);
     Scene scene;
     RPostscript::setPreamble(QStringLiteral(QUELARA_INSTALL_DIR "/include/ZEVuduz4.ps"));

@@ -474,6 +474,10 @@ private:
     double automaticFontSize() const;
     // "np x y M" and "x y L" for every point on a new PostScript position.
     QEL::Status psWritePath(RPostscript* ps, const QPolygonF& polygon) const;
+    // Begins a saved object, with the clip path while the window clips.
+    QEL::Status psBeginClipped(RPostscript* ps, const char* name) const;
+    // Fills the current path when fill is a colour, then strokes it when line, width and style are.
+    void psFillAndStroke(RPostscript* ps, double fill, double line, LineWidth width, LineStyle style) const;
     // Steps shared by every constructor after the geometry.
     void finishConstruction(int width, int height, int zAlignment);
     void initPageGeometry();

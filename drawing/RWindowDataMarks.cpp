@@ -202,9 +202,7 @@ void RWindow::drawDataNumbers(QPainter* painter, RPostscript* ps, int n, const d
     if (!x || !y || !values)
         n = 0;
     if (ps) {
-        ps->objectBegin("DataNumbers", true);
-        if (clipping)
-            clipPS(ps, nullptr);
+        psBeginClipped(ps, "DataNumbers");
     }
     {
         PointProgress steps(progress, n);
@@ -229,9 +227,7 @@ void RWindow::drawDataSizedDots(QPainter* painter, RPostscript* ps, int n, const
     if (!x || !y || !values)
         n = 0;
     if (ps) {
-        ps->objectBegin("DataSizedDots", true);
-        if (clipping)
-            clipPS(ps, nullptr);
+        psBeginClipped(ps, "DataSizedDots");
         psSetLineWidth(ps, width);
     }
     {

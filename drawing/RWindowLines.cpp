@@ -57,9 +57,7 @@ void RWindow::drawPoly(QPainter* painter, RPostscript* ps, const QPolygonF& poly
     }
     if (!ps)
         return;
-    ps->objectBegin("Polygon", true);
-    if (clipping)
-        clipPS(ps, nullptr);
+    psBeginClipped(ps, "Polygon");
     int lastX = psX(polygon.first().x());
     int lastY = psY(polygon.first().y());
     ps->write("np\n%d %d M\n", lastX, lastY);
@@ -73,16 +71,7 @@ void RWindow::drawPoly(QPainter* painter, RPostscript* ps, const QPolygonF& poly
         lastX = x;
         lastY = y;
     }
-    if (fill > -1) {
-        ps->setColor(colorScale.colorf(fill));
-        ps->writeC("Fill\n");
-    }
-    if (line > -1 && style >= 0 && width >= 0) {
-        psSetLineWidth(ps, width);
-        psSetLineStyle(ps, style);
-        ps->setColor(colorScale.colorf(line));
-        ps->writeC("stroke\n");
-    }
+    psFillAndStroke(ps, fill, line, width, style);
     ps->objectEnd("Polygon", true);
 }
 
@@ -161,9 +150,7 @@ void RWindow::drawArrows(QPainter* painter, RPostscript* ps, const double* x, co
     }
     if (!ps)
         return;
-    ps->objectBegin("Arrows", true);
-    if (clipping)
-        clipPS(ps, nullptr);
+    psBeginClipped(ps, "Arrows");
     psSetLineStyle(ps, style);
     psSetLineWidth(ps, width);
     ps->setColor(colorScale.colorf(color));
@@ -256,16 +243,7 @@ void RWindow::drawMapClipPath(QPainter* painter, RPostscript* ps, double line, L
         return;
     ps->objectBegin("MapClipPath", true);
     psWritePath(ps, outline);
-    if (fill > -1) {
-        ps->setColor(colorScale.colorf(fill));
-        ps->writeC("Fill\n");
-    }
-    if (line > -1 && style >= 0 && width >= 0) {
-        psSetLineWidth(ps, width);
-        psSetLineStyle(ps, style);
-        ps->setColor(colorScale.colorf(line));
-        ps->writeC("stroke\n");
-    }
+    psFillAndStroke(ps, fill, line, width, style);
     ps->objectEnd("MapClipPath", true);
 }
 
@@ -357,4 +335,26 @@ QEL::Status RWindow::psWritePath(RPostscript* ps, const QPolygonF& polygon) cons
         lastY = y;
     }
     return status;
+}
+
+QEL::Status RWindow::psBeginClipped(RPostscript* ps, const char* name) const
+{
+    QEL::Status status = ps->objectBegin(name, true);
+    if (status == QEL::NoErr && clipping)
+        status = clipPS(ps, nullptr);
+    return status;
+}
+
+void RWindow::psFillAndStroke(RPostscript* ps, double fill, double line, LineWidth width, LineStyle style) const
+{
+    if (fill > -1) {
+        ps->setColor(colorScale.colorf(fill));
+        ps->writeC("Fill\n");
+    }
+    if (line > -1 && style >= 0 && width >= 0) {
+        psSetLineWidth(ps, width);
+        psSetLineStyle(ps, style);
+        ps->setColor(colorScale.colorf(line));
+        ps->writeC("stroke\n");
+    }
 }

@@ -64,39 +64,22 @@ void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, c
 {
     if (type < 0 || size <= 0 || !x || !y)
         return;
-    if (painter) {
-        switch (type) {
-        case stDot:
-            drawDots(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stSquare:
-            drawSquares(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stDiamond:
-            drawDiamonds(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stTriangle:
-            drawTriangles(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stInvertedTriangle:
-            drawInvTriangles(painter, x, y, n, size, line, width, style, fill);
-            break;
-        case stStar:
-            drawStars(painter, x, y, n, size, line, width, style);
-            break;
-        case stX:
-            drawCrosses(painter, x, y, n, size, line, width, style);
-            break;
-        case stPlus:
-            drawPluses(painter, x, y, n, size, line, width, style);
-            break;
-        }
-    }
+    // The screen shapes in the order of the symbol codes: filled ones first, then line ones.
+    using FilledShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                          LineStyle, double) const;
+    using LineShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                        LineStyle) const;
+    static const FilledShape filledShapes[] = {&RWindow::drawDots, &RWindow::drawSquares, &RWindow::drawDiamonds,
+                                               &RWindow::drawTriangles, &RWindow::drawInvTriangles};
+    static const LineShape lineShapes[] = {&RWindow::drawStars, &RWindow::drawCrosses, &RWindow::drawPluses};
+    constexpr int filledCount = int(sizeof filledShapes / sizeof filledShapes[0]);
+    if (painter && type < filledCount)
+        (this->*filledShapes[type])(painter, x, y, n, size, line, width, style, fill);
+    else if (painter && type < sizeSymbols)
+        (this->*lineShapes[type - filledCount])(painter, x, y, n, size, line, width, style);
     if (!ps)
         return;
-    ps->objectBegin("Symbols", true);
-    if (clipping)
-        clipPS(ps, nullptr);
+    psBeginClipped(ps, "Symbols");
     const int code = std::min<int>(type, sizeSymbols - 1);
     // Everything after the position is the same for every point.
     const QByteArray tail = QByteArray::number(psSymbolScale * size, 'g', 6) + ' ' + SymbolI[code].psName;
@@ -165,6 +148,17 @@ void drawOutlines(QPainter* painter, const RWindow& window, const double* x, con
     }
 }
 
+// Triangles with the apex up (up = 1, screen y grows downwards) or down (up = -1).
+void drawTriangleOutlines(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
+                          double size, int up)
+{
+    const double pixelsPerCm = window.xPixelsPerCm;
+    const int b = atLeastOne(0.05 * size * pixelsPerCm);
+    const int d = up * atLeastOne(0.04 * size * pixelsPerCm);
+    const int a = up * atLeastOne(0.06 * size * pixelsPerCm);
+    drawOutlines<4>(painter, window, x, y, n, {{-b, d}, {b, d}, {0, -a}, {-b, d}});
+}
+
 // Rays from each point to the given offsets in pixels.
 template<int Rays>
 void drawRays(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
@@ -210,10 +204,7 @@ void RWindow::drawTriangles(QPainter* painter, const double* x, const double* y,
     if (!painter || !x || !y || size <= 0)
         return;
     setBrushAndPen(painter, nullptr, fill, line, width, style);
-    const int b = atLeastOne(0.05 * size * xPixelsPerCm);
-    const int d = atLeastOne(0.04 * size * xPixelsPerCm);
-    const int a = atLeastOne(0.06 * size * xPixelsPerCm);
-    drawOutlines<4>(painter, *this, x, y, n, {{-b, d}, {b, d}, {0, -a}, {-b, d}});
+    drawTriangleOutlines(painter, *this, x, y, n, size, 1);
 }
 
 void RWindow::drawInvTriangles(QPainter* painter, const double* x, const double* y, int n, double size,
@@ -222,10 +213,7 @@ void RWindow::drawInvTriangles(QPainter* painter, const double* x, const double*
     if (!painter || !x || !y || size <= 0)
         return;
     setBrushAndPen(painter, nullptr, fill, line, width, style);
-    const int b = atLeastOne(0.05 * size * xPixelsPerCm);
-    const int d = atLeastOne(0.04 * size * xPixelsPerCm);
-    const int a = atLeastOne(0.06 * size * xPixelsPerCm);
-    drawOutlines<4>(painter, *this, x, y, n, {{-b, -d}, {b, -d}, {0, a}, {-b, -d}});
+    drawTriangleOutlines(painter, *this, x, y, n, size, -1);
 }
 
 namespace {
@@ -278,11 +266,8 @@ void RWindow::drawCurve(QPainter* painter, RPostscript* ps, const double* x, con
     if (!x || !y)
         n = 0;
     auto isSelected = [&](int i) { return x[i] != missing && y[i] != missing; };
-    if (ps) {
-        ps->objectBegin("Curve", true);
-        if (clipping)
-            clipPS(ps, nullptr);
-    }
+    if (ps)
+        psBeginClipped(ps, "Curve");
     if (n > 1 && line > -1 && width >= 0) {
         if (ps) {
             psSetLineWidth(ps, width);

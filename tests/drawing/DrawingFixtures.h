@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 
 #include <QImage>
@@ -40,4 +41,13 @@ inline int countPixels(const QImage& image, const QRect& rect, QRgb colour)
             count += image.pixel(x, y) == colour ? 1 : 0;
     }
     return count;
+}
+
+// Opens a portrait document of the forty canvas at 40 pixels per cm, set to the window.
+inline QEL::Status openFortyDocument(RPostscript& ps, const QString& path, RWindow& window)
+{
+    QRect bb;
+    ps.bbFromScrBb(bb, QRect(0, 0, fortyWidth, fortyHeight), fortyHeight, 40, 40, true);
+    const QEL::Status status = ps.openFile(path, true, bb, 1, false);
+    return status == QEL::NoErr ? window.psSetWindow(&ps) : status;
 }

@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -37,4 +38,14 @@ inline bool runGhostscript(const QStringList& arguments, QByteArray* out = nullp
     const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     EXPECT_TRUE(ok) << output.toStdString() << process.readAllStandardError().toStdString();
     return ok;
+}
+
+// The document's first page as Ghostscript paints it on A4 at 72 dpi, beside the document; a null
+// image (and a failed test) when Ghostscript fails.
+inline QImage renderA4(const QString& path)
+{
+    const QString png = path + QStringLiteral(".png");
+    if (!runGhostscript({"-sDEVICE=png16m", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + png, path}))
+        return QImage();
+    return QImage(png);
 }

@@ -67,9 +67,7 @@ TEST(PostscriptProlog, DrawingRunsThroughGhostscript)
     ASSERT_EQ(ps.close(), QEL::NoErr);
     RPostscript::setPreamble(QString());
 
-    const QString png = dir.filePath("page.png");
-    ASSERT_TRUE(runGhostscript({"-sDEVICE=png16m", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + png, path}));
-    const QImage image(png);
+    const QImage image = renderA4(path);
     ASSERT_EQ(image.size(), QSize(595, 842));
     // The square spans 5..7 cm by 16..18 cm on the paper: points 85..119 by 272..306.
     struct
@@ -110,10 +108,7 @@ TEST(PostscriptProlog, EveryDrawingPrimitiveRunsThroughGhostscript)
     auto window = fortyWindow();
     window->colorScale.setZRange(0, 10);
     RPostscript ps;
-    QRect bb;
-    ps.bbFromScrBb(bb, QRect(0, 0, fortyWidth, fortyHeight), fortyHeight, 40, 40, true);
-    ASSERT_EQ(ps.openFile(path, true, bb, 1, false), QEL::NoErr);
-    ASSERT_EQ(window->psSetWindow(&ps), QEL::NoErr);
+    ASSERT_EQ(openFortyDocument(ps, path, *window), QEL::NoErr);
 
     window->drawBackground(nullptr, &ps, 4);
     window->clip(nullptr, -1, lwNone);
@@ -167,9 +162,7 @@ TEST(PostscriptProlog, EveryDrawingPrimitiveRunsThroughGhostscript)
     ASSERT_EQ(ps.close(), QEL::NoErr);
     RPostscript::setPreamble(QString());
 
-    const QString png = dir.filePath("primitives.png");
-    ASSERT_TRUE(runGhostscript({"-sDEVICE=png16m", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + png, path}));
-    const QImage image(png);
+    const QImage image = renderA4(path);
     ASSERT_EQ(image.size(), QSize(595, 842));
     // A window point (x, y) lies on the paper at 0.6 (6 + x, 18 + y) cm.
     auto pixelAt = [&](double x, double y) {

@@ -194,10 +194,7 @@ TEST(WindowLabels, HostileLabelsRunThroughGhostscript)
     const QString path = dir.filePath("labels.ps");
     auto window = fortyWindow();
     RPostscript ps;
-    QRect bb;
-    ps.bbFromScrBb(bb, QRect(0, 0, fortyWidth, fortyHeight), fortyHeight, 40, 40, true);
-    ASSERT_EQ(ps.openFile(path, true, bb, 1, false), QEL::NoErr);
-    ASSERT_EQ(window->psSetWindow(&ps), QEL::NoErr);
+    ASSERT_EQ(openFortyDocument(ps, path, *window), QEL::NoErr);
     ps.objectBegin("Label", true);
     window->drawString(nullptr, &ps, QStringLiteral(")(\\"), 5, 2.5, 0, 20, RTextAlign(), 1, 2, 3, lwThin, lsSolid);
     window->drawString(nullptr, &ps, QStringLiteral(") showpage quit ("), 5, 1, 90, 12, RTextAlign(), 1, -1, -1,
@@ -207,11 +204,9 @@ TEST(WindowLabels, HostileLabelsRunThroughGhostscript)
     ASSERT_EQ(ps.close(), QEL::NoErr);
     RPostscript::setPreamble(QString());
 
-    const QString png = dir.filePath("labels.png");
-    ASSERT_TRUE(runGhostscript({"-sDEVICE=png16m", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + png, path}));
     // The filled box of the first label is on the page: scale 0.6 from the page offsets (4, 15) cm,
     // the plot area's corner at (2, 3) cm and the label at (5, 2.5) cm in it.
-    const QImage image(png);
+    const QImage image = renderA4(path);
     ASSERT_EQ(image.size(), QSize(595, 842));
     const int cx = int(0.6 * (4 + 2 + 5) * 28.35);
     const int cy = 842 - int(0.6 * (15 + 3 + 2.5) * 28.35);
