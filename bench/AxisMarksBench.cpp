@@ -1,4 +1,4 @@
-#include "BenchApplication.h"
+#include "HeadlessApplication.h"
 #include "collection/QEL.h"
 #include "drawing/AxisMarks.h"
 #include "drawing/RWindow.h"
@@ -17,7 +17,7 @@ namespace {
 
 void thin300Labels(benchmark::State& state)
 {
-    benchApplication();
+    headlessApplication();
     QImage image(1188, 840, QImage::Format_ARGB32);
     RWindow page(nullptr, &image);
     RWindow window(&page, 0, 10, 10, 2, 0, 5, 5, 3, &image);

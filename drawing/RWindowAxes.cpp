@@ -41,6 +41,64 @@ struct AxisRows
     QList<double> positions[3];
     QStringList labels[3];
 };
+
+// The projected position along the axis of the user value v on the axis at user coordinate at.
+bool projectedAlong(RProjector* projector, RProjector::AxisID axis, double v, double at, double& out)
+{
+    double x = axis == RProjector::X ? v : at;
+    double y = axis == RProjector::X ? at : v;
+    const bool ok = projector->project(x, y);
+    out = axis == RProjector::X ? x : y;
+    return ok;
+}
+
+// A line across the axis at the projected position p, from a to b in the other coordinate.
+void lineAcross(RWindow& w, QPainter* painter, RPostscript* ps, RProjector::AxisID axis, double p, double a,
+                double b, double color, LineWidth width)
+{
+    if (axis == RProjector::X)
+        w.drawLine(painter, ps, p, a, p, b, color, width, lsSolid);
+    else
+        w.drawLine(painter, ps, a, p, b, p, color, width, lsSolid);
+}
+
+// Marks of the axis at user coordinate at (projected A across it), with minor tics, grid lines
+// and major tics drawn.
+AxisRows markAndTicAxis(RWindow& w, QPainter* painter, RPostscript* ps, RProjector::AxisID axis, double at,
+                        double A, double t, int side, bool grid, double color, int& axisType, RDateTime* reference,
+                        double minorSetting, double majorSetting)
+{
+    double uxMin, uxMax, uyMin, uyMax;
+    w.projector->domain(uxMin, uxMax, uyMin, uyMax);
+    const bool alongX = axis == RProjector::X;
+    AxisRows rows;
+    setAxisMarkLists(alongX ? uxMin : uyMin, alongX ? uxMax : uyMax, alongX ? w.xLength : w.yLength, axisType,
+                     reference, w.projector->projectionType(axis), ps != nullptr, minorSetting, majorSetting,
+                     &rows.minorTics, &rows.majorTics, &rows.positions[0], &rows.labels[0], &rows.positions[1],
+                     &rows.labels[1], &rows.positions[2], &rows.labels[2]);
+    double P;
+    if (side != 0) {
+        for (const double v : qAsConst(rows.minorTics)) {
+            if (projectedAlong(w.projector, axis, v, at, P))
+                lineAcross(w, painter, ps, axis, P, A, A + minorTicShare * t, color, lwVeryThin);
+        }
+    }
+    if (grid) {
+        for (const double v : qAsConst(rows.majorTics)) {
+            if (projectedAlong(w.projector, axis, v, at, P))
+                lineAcross(w, painter, ps, axis, P, alongX ? w.yMin : w.xMin, alongX ? w.yMax : w.xMax, color,
+                           lwVeryThin);
+        }
+    }
+    // Map frames mark a geographic window's degrees; its axes keep to minor tics.
+    if (side != 0 && w.projector->projectionType(RProjector::X) != RProjector::GeographicMap) {
+        for (const double v : qAsConst(rows.majorTics)) {
+            if (projectedAlong(w.projector, axis, v, at, P))
+                lineAcross(w, painter, ps, axis, P, A, A + t, color, lwThin);
+        }
+    }
+    return rows;
+}
 } // namespace
 
 void RWindow::subsampleAxisMarkList(RProjector::AxisID axis, double fontSize, double otherCoordinate,
@@ -148,42 +206,16 @@ double RWindow::drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axi
     double titleOffset = 0;
     if (projector->project(px, Y)) {
         drawLine(painter, ps, xMin, Y, xMax, Y, color, defaultLineWidth(), lsSolid);
-        AxisRows rows;
-        setAxisMarkLists(uxMin, uxMax, xLength, axisType, reference, projector->projectionType(RProjector::X),
-                         ps != nullptr, minorSetting, majorSetting, &rows.minorTics, &rows.majorTics,
-                         &rows.positions[0], &rows.labels[0], &rows.positions[1], &rows.labels[1],
-                         &rows.positions[2], &rows.labels[2]);
-        auto projectedX = [&](double v, double& out) {
-            double py = y;
-            out = v;
-            return projector->project(out, py);
-        };
+        AxisRows rows = markAndTicAxis(*this, painter, ps, RProjector::X, y, Y, t, side, grid, color, axisType,
+                                       reference, minorSetting, majorSetting);
         double P;
-        if (side != 0) {
-            for (const double v : qAsConst(rows.minorTics)) {
-                if (projectedX(v, P))
-                    drawLine(painter, ps, P, Y, P, Y + minorTicShare * t, color, lwVeryThin, lsSolid);
-            }
-        }
-        if (grid) {
-            for (const double v : qAsConst(rows.majorTics)) {
-                if (projectedX(v, P))
-                    drawLine(painter, ps, P, yMin, P, yMax, color, lwVeryThin, lsSolid);
-            }
-        }
-        if (side != 0 && projector->projectionType(RProjector::X) != RProjector::GeographicMap) {
-            for (const double v : qAsConst(rows.majorTics)) {
-                if (projectedX(v, P))
-                    drawLine(painter, ps, P, Y, P, Y + t, color, lwThin, lsSolid);
-            }
-        }
         const double sizes[3] = {row1Size * f, f, row3Size * f};
         const double gaps[3] = {row12Gap * t, row12Gap * t, row3Gap * t};
         for (int r = 0; r < 3; ++r) {
             subsampleAxisMarkList(RProjector::X, sizes[r], y, &rows.positions[r], &rows.labels[r], 0);
             if (side != 0) {
                 for (int i = 0; i < rows.positions[r].size(); ++i) {
-                    if (projectedX(rows.positions[r].at(i), P))
+                    if (projectedAlong(projector, RProjector::X, rows.positions[r].at(i), y, P))
                         drawString(painter, ps, rows.labels[r].at(i), P, Y + gaps[r], 0, sizes[r], alignment,
                                    color, -1, -1, lwNone, lsSolid);
                 }
@@ -239,35 +271,9 @@ double RWindow::drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axi
     double titleOffset = 0;
     if (projector->project(X, py)) {
         drawLine(painter, ps, X, yMin, X, yMax, color, defaultLineWidth(), lsSolid);
-        AxisRows rows;
-        setAxisMarkLists(uyMin, uyMax, yLength, axisType, reference, projector->projectionType(RProjector::Y),
-                         ps != nullptr, minorSetting, majorSetting, &rows.minorTics, &rows.majorTics,
-                         &rows.positions[0], &rows.labels[0], &rows.positions[1], &rows.labels[1],
-                         &rows.positions[2], &rows.labels[2]);
-        auto projectedY = [&](double v, double& out) {
-            double qx = x;
-            out = v;
-            return projector->project(qx, out);
-        };
+        AxisRows rows = markAndTicAxis(*this, painter, ps, RProjector::Y, x, X, t, side, grid, color, axisType,
+                                       reference, minorSetting, majorSetting);
         double P;
-        if (side != 0) {
-            for (const double v : qAsConst(rows.minorTics)) {
-                if (projectedY(v, P))
-                    drawLine(painter, ps, X, P, X + minorTicShare * t, P, color, lwVeryThin, lsSolid);
-            }
-        }
-        if (grid) {
-            for (const double v : qAsConst(rows.majorTics)) {
-                if (projectedY(v, P))
-                    drawLine(painter, ps, xMin, P, xMax, P, color, lwVeryThin, lsSolid);
-            }
-        }
-        if (side != 0 && projector->projectionType(RProjector::X) != RProjector::GeographicMap) {
-            for (const double v : qAsConst(rows.majorTics)) {
-                if (projectedY(v, P))
-                    drawLine(painter, ps, X, P, X + t, P, color, lwThin, lsSolid);
-            }
-        }
         // Extent across the axis of the widest measured label (pixels) and the largest weighted
         // character count, per group of rows.
         auto drawRow = [&](int r, double labelX, double size, double countWeight, bool counted, double& extent,
@@ -276,7 +282,7 @@ double RWindow::drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axi
             if (side == 0)
                 return;
             for (int i = 0; i < rows.positions[r].size(); ++i) {
-                if (!projectedY(rows.positions[r].at(i), P))
+                if (!projectedAlong(projector, RProjector::Y, rows.positions[r].at(i), x, P))
                     continue;
                 DRAWLABELINFO info;
                 drawString(painter, ps, rows.labels[r].at(i), labelX, P, angle, size, alignment, color, -1, -1,
