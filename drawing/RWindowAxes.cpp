@@ -192,6 +192,8 @@ double RWindow::drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axi
         return 0;
     const RTextAlign alignment(side == topSide ? RTextAlign::CenterBottom : RTextAlign::CenterTop);
     const double f = fontSize > 0 ? fontSize : defaultFontSize();
+    // drawString applies the font-size factor itself: it gets the size without it.
+    const double base = fontSize > 0 ? fontSize : f / fontSizeFactor;
     if (ps)
         ps->objectBegin("X-Axis", true);
     RAaSwitcher antialiasing(painter, false);
@@ -209,7 +211,7 @@ double RWindow::drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axi
         AxisRows rows = markAndTicAxis(*this, painter, ps, RProjector::X, y, Y, t, side, grid, color, axisType,
                                        reference, minorSetting, majorSetting);
         double P;
-        const double sizes[3] = {row1Size * f, f, row3Size * f};
+        const double sizes[3] = {row1Size * base, base, row3Size * base};
         const double gaps[3] = {row12Gap * t, row12Gap * t, row3Gap * t};
         for (int r = 0; r < 3; ++r) {
             subsampleAxisMarkList(RProjector::X, sizes[r], y, &rows.positions[r], &rows.labels[r], 0);
@@ -226,14 +228,14 @@ double RWindow::drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axi
         if (!rows.positions[2].isEmpty())
             titleOffset += -1.45 * L;
         if (!title.isEmpty())
-            drawString(painter, ps, title, (xMin + xMax) / 2, Y - titleOffset, 0, titleSize * f, alignment, color,
+            drawString(painter, ps, title, (xMin + xMax) / 2, Y - titleOffset, 0, titleSize * base, alignment, color,
                        -1, -1, lwNone, lsSolid);
     }
     if (!plotTitle.isEmpty()) {
         // Above the top axis's labels: the offset of a top axis is negative.
         const double lift = side == topSide ? -2 * titleOffset : 0;
         drawString(painter, ps, plotTitle, (xMin + xMax) / 2, yMax + plotTitleLift * (yMax - yMin) + lift, 0,
-                   plotTitleSize * f, RTextAlign(RTextAlign::CenterBottom), color, -1, -1, lwNone, lsSolid);
+                   plotTitleSize * base, RTextAlign(RTextAlign::CenterBottom), color, -1, -1, lwNone, lsSolid);
     }
     if (ps)
         ps->objectEnd("X-Axis", true);
@@ -256,6 +258,8 @@ double RWindow::drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axi
         alignment = RTextAlign(top ? RTextAlign::LeftCenter : RTextAlign::RightCenter);
     }
     const double f = fontSize > 0 ? fontSize : defaultFontSize();
+    // drawString applies the font-size factor itself: it gets the size without it.
+    const double base = fontSize > 0 ? fontSize : f / fontSizeFactor;
     if (ps)
         ps->objectBegin("Y-Axis", true);
     RAaSwitcher antialiasing(painter, false);
@@ -296,16 +300,16 @@ double RWindow::drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axi
         };
         double e = 0, c = 0;
         const bool row2Empty = rows.positions[1].isEmpty();
-        drawRow(0, X + yRow12Gap * t, row1Size * f, row1Size, row2Empty, e, c);
-        drawRow(1, X + yRow12Gap * t, f, 1, true, e, c);
+        drawRow(0, X + yRow12Gap * t, row1Size * base, row1Size, row2Empty, e, c);
+        drawRow(1, X + yRow12Gap * t, base, 1, true, e, c);
         const double pixelsPerUnit = xPixelsPerUnit;
         const double o3 = painter ? yRow3Gap * t + sigma * e / pixelsPerUnit : yRow3Gap * t - charWidth * c * L;
         double e3 = 0, c3 = 0;
-        drawRow(2, X - o3, row3Size * f, row3Size, true, e3, c3);
+        drawRow(2, X - o3, row3Size * base, row3Size, true, e3, c3);
         titleOffset = painter ? yTitleGap * t + sigma * (e + e3) / pixelsPerUnit
                               : yTitleGap * t - charWidth * (1.02 * c3 + c) * L;
         if (!title.isEmpty())
-            drawString(painter, ps, title, X - titleOffset, (yMin + yMax) / 2, 90, titleSize * f,
+            drawString(painter, ps, title, X - titleOffset, (yMin + yMax) / 2, 90, titleSize * base,
                        RTextAlign(top ? RTextAlign::CenterTop : RTextAlign::CenterBottom), color, -1, -1, lwNone,
                        lsSolid);
     }

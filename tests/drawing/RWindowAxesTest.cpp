@@ -387,3 +387,19 @@ TEST(WindowAxes, AxesOfUnmarkableDomainsDrawOnlyTheLine)
         EXPECT_GE(lines.size(), 1u) << c.lo << ".." << c.hi;
     }
 }
+
+TEST(WindowAxes, DefaultLabelSizesCarryTheFontSizeFactorOnce)
+{
+    for (const double factor : {1.0, 1.5}) {
+        auto w = fortyWindow();
+        w->setFontSize(10);
+        w->setFontSizeFactor(factor);
+        PostscriptBody body;
+        int axisType = -1;
+        w->drawXAxis(nullptr, &body.ps, 0, axisType, "Title", "", QEL::largeDOUBLE, QEL::largeDOUBLE, 0, 1, false,
+                     nullptr, 1);
+        const auto labels = psLabels(body.body());
+        EXPECT_EQ(labelsOfSize(labels, 10 * factor).size(), 6u) << factor;
+        EXPECT_EQ(labelsOfSize(labels, 12 * factor).size(), 1u) << factor;
+    }
+}
