@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -30,8 +31,8 @@ QList<int> keysOf(KeyGroup group)
     case KeyGroup::Time:
         return {QELVariable::HOURID, QELVariable::MINUTEID, QELVariable::SECONDID};
     case KeyGroup::DateTime:
-        return {QELVariable::YEARID,   QELVariable::MONTHID,  QELVariable::DAYID,
-                QELVariable::HOURID,   QELVariable::MINUTEID, QELVariable::SECONDID};
+        return {QELVariable::YEARID, QELVariable::MONTHID,  QELVariable::DAYID,
+                QELVariable::HOURID, QELVariable::MINUTEID, QELVariable::SECONDID};
     case KeyGroup::Year:
         return {QELVariable::YEARID};
     case KeyGroup::None:
@@ -40,40 +41,35 @@ QList<int> keysOf(KeyGroup group)
     return {};
 }
 
+bool isOneOf(int code, std::initializer_list<int> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
 // What one column with this conversion can fill when it is found by its label: a value that
 // counts from a reference or carries a fraction holds a whole date and time.
 KeyGroup timeColumnGroup(int conversion)
 {
-    switch (conversion) {
-    case -1: case 2: case 5: case 50: case 51: case 53: case 54: case 56:
+    if (isOneOf(conversion, {-1, 2, 5, 50, 51, 53, 54, 56}))
         return KeyGroup::Date;
-    case 3: case 4: case 6: case 7: case 8: case 9: case 11: case 30:
-    case 31: case 32: case 33: case 34: case 35: case 52: case 55:
+    if (isOneOf(conversion, {3, 4, 6, 7, 8, 9, 11, 30, 31, 32, 33, 34, 35, 52, 55}))
         return KeyGroup::DateTime;
-    case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 40:
+    if (isOneOf(conversion, {12, 13, 14, 15, 16, 17, 18, 40}))
         return KeyGroup::Time;
-    case 10:
-        return KeyGroup::Year;
-    default:
-        return KeyGroup::None;
-    }
+    return conversion == CnvYearOnly ? KeyGroup::Year : KeyGroup::None;
 }
 
 // What a conversion the user picks for one target feeds; the kinds that only the extraction of
 // one value can resolve stay with the chosen target.
 KeyGroup chosenConversionGroup(int conversion)
 {
-    switch (conversion) {
-    case -1: case 2: case 5: case 7: case 8: case 9: case 10: case 11:
-    case 50: case 51: case 53: case 54: case 56:
+    if (isOneOf(conversion, {-1, 2, 5, 7, 8, 9, 10, 11, 50, 51, 53, 54, 56}))
         return KeyGroup::Date;
-    case 3: case 4: case 6: case 31: case 32: case 33: case 34: case 35: case 52:
+    if (isOneOf(conversion, {3, 4, 6, 31, 32, 33, 34, 35, 52}))
         return KeyGroup::DateTime;
-    case 12: case 13: case 14: case 15: case 16: case 17: case 40:
+    if (isOneOf(conversion, {12, 13, 14, 15, 16, 17, 40}))
         return KeyGroup::Time;
-    default:
-        return KeyGroup::None;
-    }
+    return KeyGroup::None;
 }
 
 bool isDateOrTimeType(QELVariable::VarType type)
@@ -201,8 +197,7 @@ bool RFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target, con
             continue;
         // Set after construction: the user's choice overrides what the variable's name implies.
         auto* connector = plainConnector(v);
-        connector->setConversion(model->conversionType(), model->factor(), model->offset(),
-                                 model->referenceDateTime());
+        connector->setConversion(model->conversionType(), model->factor(), model->offset(), model->referenceDateTime());
         connectTargetDataVar(it.key(), connector);
         const ConversionType type = model->conversionType();
         if (type == CnvPressureToDepth || type == CnvDepthToPressure || type == CnvPotentialToInSituTemperature)
@@ -268,8 +263,9 @@ bool RFileReader::autoConnectTargetMetaVars(const QELCollectionInfo*, const Chos
             continue;
         }
         if (RImportVariable* v = findImportVarByVar(model->importVariable()))
-            connectTargetMetaVar(it.key(), new RVarConnector(v, model->conversionType(), model->factor(),
-                                                             model->offset(), model->referenceDateTime(), QString()));
+            connectTargetMetaVar(it.key(),
+                                 new RVarConnector(v, model->conversionType(), model->factor(), model->offset(),
+                                                   model->referenceDateTime(), QString()));
     }
     return hasLatLonMetaVarConnections(metaConnections);
 }

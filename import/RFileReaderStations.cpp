@@ -173,15 +173,13 @@ void RFileReader::applySpecialConversions(RImportStation* station, RKeyVarInfo* 
 void RFileReader::getConnectionPrms(ConnectionMap::const_iterator it, RImportStation* station, int& targetID,
                                     QELVariable*& targetVar, QELQualityFlagSet& qfSet, char& defaultFlag,
                                     bool& isNumeric, RVarDataContainer*& container, RImportVariable*& importVar,
-                                    int& infileID, int& origin2, int& origin3, int& origin4,
-                                    ConversionType& conversion, double& factor, double& offset, double& defaultValue,
-                                    QString& defaultText) const
+                                    int& infileID, int& origin2, int& origin3, int& origin4, ConversionType& conversion,
+                                    double& factor, double& offset, double& defaultValue, QString& defaultText) const
 {
     targetID = it.key();
     const QELCollectionInfo* info = station ? station->collectionInfo() : nullptr;
     targetVar = info ? info->dataVar(targetID) : nullptr;
-    const bool inStation = station && targetID >= 0
-        && targetID < static_cast<int>(station->varDataContainers().size());
+    const bool inStation = station && targetID >= 0 && targetID < static_cast<int>(station->varDataContainers().size());
     container = inStation ? &station->varDataContainerAt(targetID) : nullptr;
     if (targetVar) {
         isNumeric = targetVar->valueType() < QELVariable::TEXT;

@@ -161,14 +161,16 @@ TEST(RFileReaderConnections, ConversionsFeedTheirDateAndTimeKeys)
         QList<int> timeColumn; // connectTargetTimeMetaVars
         QList<int> chosen; // connectConvertToTargetVar; empty: the given target
     } table[] = {
-        {-1, dateKeys, dateKeys},  {2, dateKeys, dateKeys},   {3, both, both},   {4, both, both},   {5, dateKeys, dateKeys},
-        {6, both, both},   {7, both, dateKeys},   {8, both, dateKeys},   {9, both, dateKeys},   {10, yearKey, dateKeys},
-        {11, both, dateKeys},  {12, timeKeys, timeKeys},  {13, timeKeys, timeKeys},  {14, timeKeys, timeKeys},  {15, timeKeys, timeKeys},
-        {16, timeKeys, timeKeys},  {17, timeKeys, timeKeys},  {18, timeKeys, none},  {30, both, none},  {31, both, both},
-        {32, both, both},  {33, both, both},  {34, both, both},  {35, both, both},  {40, timeKeys, timeKeys},
-        {50, dateKeys, dateKeys},  {51, dateKeys, dateKeys},  {52, both, both},  {53, dateKeys, dateKeys},  {54, dateKeys, dateKeys},
-        {55, both, none},  {56, dateKeys, dateKeys},  {0, none, none},   {1, none, none},   {19, none, none},
-        {75, none, none},  {76, none, none},  {101, none, none}, {103, none, none}, {110, none, none},
+        {-1, dateKeys, dateKeys}, {2, dateKeys, dateKeys},  {3, both, both},          {4, both, both},
+        {5, dateKeys, dateKeys},  {6, both, both},          {7, both, dateKeys},      {8, both, dateKeys},
+        {9, both, dateKeys},      {10, yearKey, dateKeys},  {11, both, dateKeys},     {12, timeKeys, timeKeys},
+        {13, timeKeys, timeKeys}, {14, timeKeys, timeKeys}, {15, timeKeys, timeKeys}, {16, timeKeys, timeKeys},
+        {17, timeKeys, timeKeys}, {18, timeKeys, none},     {30, both, none},         {31, both, both},
+        {32, both, both},         {33, both, both},         {34, both, both},         {35, both, both},
+        {40, timeKeys, timeKeys}, {50, dateKeys, dateKeys}, {51, dateKeys, dateKeys}, {52, both, both},
+        {53, dateKeys, dateKeys}, {54, dateKeys, dateKeys}, {55, both, none},         {56, dateKeys, dateKeys},
+        {0, none, none},          {1, none, none},          {19, none, none},         {75, none, none},
+        {76, none, none},         {101, none, none},        {103, none, none},        {110, none, none},
     };
     RImportVariable v("t", "", 0, V::BASIC, V::DOUBLE, 8, QF::QEL, QString());
     const int given = 7;
@@ -187,7 +189,7 @@ TEST(RFileReaderConnections, ConversionsFeedTheirDateAndTimeKeys)
         auto* c = new RVarConnector(&v, code, 2.0, 3.0, RDateTime(), probe);
         RFileReader::connectConvertToTargetVar(given, c, map);
         EXPECT_EQ(holders(probe), 0) << row.code; // the connector passed in is gone
-        const QList<int> expected = row.chosen.isEmpty() ? QList<int>{given} : row.chosen;
+        const QList<int> expected = row.chosen.isEmpty() ? QList<int> {given} : row.chosen;
         EXPECT_EQ(map.keys(), expected) << row.code;
         EXPECT_EQ(distinctConnectors(map), expected.size()) << row.code;
         for (const RVarConnector* clone : qAsConst(map)) {
@@ -204,7 +206,7 @@ TEST(RFileReaderConnections, ConversionsFeedTheirDateAndTimeKeys)
     map.insert(3, held);
     map.insert(4, held);
     RFileReader::connectConvertToTargetVar(given, held, map);
-    EXPECT_EQ(map.keys(), QList<int>{given});
+    EXPECT_EQ(map.keys(), QList<int> {given});
     EXPECT_NE(map.value(given), held);
     RFileReader::disconnectTargetVars(map);
 }
@@ -343,8 +345,9 @@ TEST(RFileReaderConnections, SettingsFileBesideTheDataOverridesAndIsLogged)
     EXPECT_EQ(r.reader.metaVarConnector(1)->importVariable(), stationColumn);
     EXPECT_FALSE(r.reader.metaVarConnections().contains(YEAR)); // names compare exactly
     EXPECT_FALSE(r.reader.metaVarConnections().contains(12));
-    EXPECT_EQ(messages.lines, QStringList({"INFO:\tqel_auto_import_settings: Type = B",
-                                           "INFO:\tqel_auto_import_settings: Cruise = <Ship>"}));
+    EXPECT_EQ(
+        messages.lines,
+        QStringList({"INFO:\tqel_auto_import_settings: Type = B", "INFO:\tqel_auto_import_settings: Cruise = <Ship>"}));
     EXPECT_EQ(fileBytes(path), settings);
 
     // No file, or none by that name: nothing changes.
