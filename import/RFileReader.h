@@ -294,6 +294,10 @@ private:
 
     // Takes v over with infileID as its first origin.
     RImportVariable* appendImportVar(int infileID, RImportVariable* v);
+    // A new connector after another file's chosen one: its default value, or this file's variable
+    // of the same name, units and codes with the chosen conversion (null when there is none).
+    // overrideNameRules sets the conversion even where the variable's name imposes its own.
+    RVarConnector* connectorLike(const RVarConnector* chosen, bool overrideNameRules) const;
     // The list given, else the importer's; null when there is neither.
     RMessageList* runMessages(RMessageList* given) const;
     // The first import variable passing the test; index (may be null) gets its position or -1.

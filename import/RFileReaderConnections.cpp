@@ -181,25 +181,31 @@ bool RFileReader::autoConnectTargetDataVars(const QELVarPtrList& targetDataVars,
     return !map.isEmpty();
 }
 
+RVarConnector* RFileReader::connectorLike(const RVarConnector* chosen, bool overrideNameRules) const
+{
+    if (!chosen->importVariable())
+        return new RVarConnector(chosen->defaultText());
+    RImportVariable* v = findImportVarByVar(chosen->importVariable());
+    if (!v)
+        return nullptr;
+    if (!overrideNameRules)
+        return new RVarConnector(v, chosen->conversionType(), chosen->factor(), chosen->offset(),
+                                 chosen->referenceDateTime(), QString());
+    // Set after construction: the user's choice holds over what the variable's name implies.
+    auto* connector = plainConnector(v);
+    connector->setConversion(chosen->conversionType(), chosen->factor(), chosen->offset(), chosen->referenceDateTime());
+    return connector;
+}
+
 bool RFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target, const ChosenConnections& chosen)
 {
     disconnectTargetVars(dataConnections);
     for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
-        const RVarConnector* model = it.value();
-        if (!model)
+        RVarConnector* connector = it.value() ? connectorLike(it.value(), true) : nullptr;
+        if (!connector)
             continue;
-        if (!model->importVariable()) {
-            connectTargetDataVar(it.key(), new RVarConnector(model->defaultText()));
-            continue;
-        }
-        RImportVariable* v = findImportVarByVar(model->importVariable());
-        if (!v)
-            continue;
-        // Set after construction: the user's choice overrides what the variable's name implies.
-        auto* connector = plainConnector(v);
-        connector->setConversion(model->conversionType(), model->factor(), model->offset(), model->referenceDateTime());
         connectTargetDataVar(it.key(), connector);
-        const ConversionType type = model->conversionType();
+        const ConversionType type = connector->conversionType();
         if (type == CnvPressureToDepth || type == CnvDepthToPressure || type == CnvPotentialToInSituTemperature)
             hasSpecialConversions = true;
     }
@@ -254,19 +260,9 @@ bool RFileReader::autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars,
 
 bool RFileReader::autoConnectTargetMetaVars(const QELCollectionInfo*, const ChosenConnections& chosen)
 {
-    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
-        const RVarConnector* model = it.value();
-        if (!model)
-            continue;
-        if (!model->importVariable()) {
-            connectTargetMetaVar(it.key(), new RVarConnector(model->defaultText()));
-            continue;
-        }
-        if (RImportVariable* v = findImportVarByVar(model->importVariable()))
-            connectTargetMetaVar(it.key(),
-                                 new RVarConnector(v, model->conversionType(), model->factor(), model->offset(),
-                                                   model->referenceDateTime(), QString()));
-    }
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+        if (RVarConnector* connector = it.value() ? connectorLike(it.value(), false) : nullptr)
+            connectTargetMetaVar(it.key(), connector);
     return hasLatLonMetaVarConnections(metaConnections);
 }
 

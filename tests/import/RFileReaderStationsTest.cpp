@@ -305,6 +305,28 @@ TEST(RFileReaderStations, SpecialConversionsUseLatitudeAndKeyVariables)
     }
 }
 
+// What getConnectionPrms gives for one key, every output first set to a value it must replace.
+struct Unpacked
+{
+    Unpacked(const RFileReader& reader, int key, RImportStation* station, RImportVariable* before)
+    {
+        importVar = before;
+        reader.getConnectionPrms(reader.dataVarConnections().constFind(key), station, targetID, targetVar, qfSet,
+                                 defaultFlag, isNumeric, container, importVar, infileID, origin2, origin3, origin4,
+                                 conversion, factor, offset, defaultValue, defaultText);
+    }
+    int targetID = -5, infileID = -5, origin2 = -5, origin3 = -5, origin4 = -5;
+    QELVariable* targetVar = reinterpret_cast<QELVariable*>(1);
+    QELQualityFlagSet qfSet = QF::IODE;
+    char defaultFlag = 'x';
+    bool isNumeric = false;
+    RVarDataContainer* container = reinterpret_cast<RVarDataContainer*>(1);
+    RImportVariable* importVar = nullptr;
+    ConversionType conversion = CnvIsoDate;
+    double factor = 0, offset = 0, defaultValue = 0;
+    QString defaultText = "before";
+};
+
 TEST(RFileReaderStations, ConnectionParametersUnpackTheConnection)
 {
     const QELCollectionInfo info = profileDescription();
@@ -328,54 +350,31 @@ TEST(RFileReaderStations, ConnectionParametersUnpackTheConnection)
         {4, false, {-1, -1, -1, -1}, CnvIdentity, 1.0, 0.0, 12.5, "12.5", false},
     };
     for (const auto& c : cases) {
-        int targetID = -5, infileID = -5, origin2 = -5, origin3 = -5, origin4 = -5;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QF::IODE);
-        char defaultFlag = 'x';
-        bool isNumeric = !c.numeric;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = column;
-        ConversionType conversion = CnvIsoDate;
-        double factor = 0, offset = 0, defaultValue = 0;
-        QString defaultText = "before";
-        reader.getConnectionPrms(reader.dataVarConnections().constFind(c.key), &station, targetID, targetVar, qfSet,
-                                 defaultFlag, isNumeric, container, importVar, infileID, origin2, origin3, origin4,
-                                 conversion, factor, offset, defaultValue, defaultText);
-        EXPECT_EQ(targetID, c.key);
-        EXPECT_EQ(targetVar, info.dataVar(c.key));
-        EXPECT_EQ(isNumeric, c.numeric);
-        EXPECT_EQ(qfSet.setID(), info.dataVar(c.key)->qfSet().setID());
-        EXPECT_EQ(defaultFlag, info.dataVar(c.key)->qfSet().defaultQfVal(false));
-        EXPECT_EQ(container, &station.varDataContainerAt(c.key));
-        EXPECT_EQ(importVar, c.fromColumn ? column : nullptr);
-        EXPECT_EQ(infileID, c.origins[0]);
-        EXPECT_EQ(origin2, c.origins[1]);
-        EXPECT_EQ(origin3, c.origins[2]);
-        EXPECT_EQ(origin4, c.origins[3]);
-        EXPECT_EQ(conversion, c.conversion);
-        EXPECT_EQ(factor, c.factor);
-        EXPECT_EQ(offset, c.offset);
-        EXPECT_EQ(defaultValue, c.defaultValue);
-        EXPECT_EQ(defaultText, c.defaultText);
+        const Unpacked u(reader, c.key, &station, c.fromColumn ? nullptr : column);
+        EXPECT_EQ(u.targetID, c.key);
+        EXPECT_EQ(u.targetVar, info.dataVar(c.key));
+        EXPECT_EQ(u.isNumeric, c.numeric);
+        EXPECT_EQ(u.qfSet.setID(), info.dataVar(c.key)->qfSet().setID());
+        EXPECT_EQ(u.defaultFlag, info.dataVar(c.key)->qfSet().defaultQfVal(false));
+        EXPECT_EQ(u.container, &station.varDataContainerAt(c.key));
+        EXPECT_EQ(u.importVar, c.fromColumn ? column : nullptr);
+        EXPECT_EQ(u.infileID, c.origins[0]);
+        EXPECT_EQ(u.origin2, c.origins[1]);
+        EXPECT_EQ(u.origin3, c.origins[2]);
+        EXPECT_EQ(u.origin4, c.origins[3]);
+        EXPECT_EQ(u.conversion, c.conversion);
+        EXPECT_EQ(u.factor, c.factor);
+        EXPECT_EQ(u.offset, c.offset);
+        EXPECT_EQ(u.defaultValue, c.defaultValue);
+        EXPECT_EQ(u.defaultText, c.defaultText);
     }
 
     // A key outside the station's description gives no variable and no container.
     reader.connectTargetDataVar(9, new RVarConnector("1"));
-    int targetID = 0, infileID = 0, origin2 = 0, origin3 = 0, origin4 = 0;
-    QELVariable* targetVar = info.dataVar(0);
-    QELQualityFlagSet qfSet(QF::IODE);
-    char defaultFlag = '0';
-    bool isNumeric = false;
-    RVarDataContainer* container = &station.varDataContainerAt(0);
-    RImportVariable* importVar = nullptr;
-    ConversionType conversion = CnvIdentity;
-    double factor = 0, offset = 0, defaultValue = 0;
-    QString defaultText;
-    reader.getConnectionPrms(reader.dataVarConnections().constFind(9), &station, targetID, targetVar, qfSet,
-                             defaultFlag, isNumeric, container, importVar, infileID, origin2, origin3, origin4,
-                             conversion, factor, offset, defaultValue, defaultText);
-    EXPECT_EQ(targetID, 9);
-    EXPECT_EQ(targetVar, nullptr);
-    EXPECT_EQ(container, nullptr);
-    EXPECT_EQ(defaultValue, 1.0);
+    const Unpacked outside(reader, 9, &station, column);
+    EXPECT_EQ(outside.targetID, 9);
+    EXPECT_EQ(outside.targetVar, nullptr);
+    EXPECT_EQ(outside.container, nullptr);
+    EXPECT_EQ(outside.importVar, nullptr);
+    EXPECT_EQ(outside.defaultValue, 1.0);
 }
