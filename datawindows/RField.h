@@ -42,6 +42,10 @@ public:
     // The nearest point with x, y and z values within dx and dy of the position; -1 when none.
     int findClosePoint(double x, double y, double dx, double dy) const;
 
+    // The grid's node positions along X and along Y.
+    QVector<double> xNodes;
+    QVector<double> yNodes;
+
 private:
     QString xName;
     QString yName;
