@@ -2,13 +2,49 @@
 
 #include "datawindows/RField.h"
 
-#include <QMutexLocker>
-
 #include <atomic>
+
+#if defined(__SANITIZE_THREAD__)
+#define QUELARA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUELARA_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef QUELARA_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
 std::atomic<int> workers {0};
+
+// Holds the stop mutex. The thread library is not built for the race checker, which therefore cannot
+// see its locks; the lock is announced to it, so that it also sees the worker's rows ordered before
+// whatever the caller reads once the worker has been deleted.
+class StopLock
+{
+public:
+    explicit StopLock(QMutex& mutex) : mutex(mutex)
+    {
+        mutex.lock();
+#ifdef QUELARA_THREAD_SANITIZER
+        __tsan_acquire(&mutex);
+#endif
+    }
+    ~StopLock()
+    {
+#ifdef QUELARA_THREAD_SANITIZER
+        __tsan_release(&mutex);
+#endif
+        mutex.unlock();
+    }
+    StopLock(const StopLock&) = delete;
+    StopLock& operator=(const StopLock&) = delete;
+
+private:
+    QMutex& mutex;
+};
 
 } // namespace
 
@@ -23,15 +59,13 @@ REstimatorThread::REstimatorThread(QObject* parent, RField* field, int firstRow,
 REstimatorThread::~REstimatorThread()
 {
     wait();
-    // Taking the lock once more orders the last rows before whatever the caller reads next, also
-    // for race checkers that cannot see into the thread library's own synchronisation.
-    QMutexLocker lock(&mutex);
+    const StopLock lock(mutex);
     --workers;
 }
 
 void REstimatorThread::stop()
 {
-    QMutexLocker lock(&mutex);
+    const StopLock lock(mutex);
     stopRequested = true;
 }
 
@@ -42,9 +76,13 @@ int REstimatorThread::liveCount()
 
 void REstimatorThread::run()
 {
-    for (int row = firstRow; row < rowCount; row += rowStep) {
-        field->estimateFieldByLine(row, sxFactor, syFactor);
-        QMutexLocker lock(&mutex);
+    // Nothing of this object is read once the last row has been announced done.
+    RField* const target = field;
+    const int count = rowCount, step = rowStep;
+    const double sx = sxFactor, sy = syFactor;
+    for (int row = firstRow; row < count; row += step) {
+        target->estimateFieldByLine(row, sx, sy);
+        const StopLock lock(mutex);
         if (stopRequested)
             break;
     }
