@@ -184,6 +184,17 @@ private:
     int finishGrid(int type);
     int estimateQuick(RProgress* progress);
     int estimateWeightedAverage(double sxFactor, double syFactor, RProgress* progress);
+    // The weighted average at a scaled position over the usable points of the tiles, taken in tile
+    // order from either the tile index or the packed copy below.
+    template<typename Points>
+    double weightedAverage(const Points& points, float xt, float yt, double sxFactor, double syFactor, double& sdv,
+                           double& normDist, int& count) const;
+
+    // The usable points copied in tile order, so that the workers read them one after another; it
+    // exists only while a weighted-average gridding runs, which owns it.
+    struct PackedTiles;
+    bool packUsablePoints(PackedTiles& tiles) const;
+    const PackedTiles* packed = nullptr;
 
     int threads = 0;
     int tileEntries = 0; // length of tilePoints

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -69,6 +70,48 @@ bool usableFactor(double f)
 {
     return std::isfinite(f) && f > 0;
 }
+
+} // namespace
+
+struct RField::PackedTiles
+{
+    std::vector<float> x, y;
+    std::vector<double> z;
+    std::vector<int> first, count;
+};
+
+namespace {
+
+// The usable points of a tile through the tile index: valid, with a value.
+struct IndexedPoints
+{
+    const RField& field;
+
+    template<typename Visit> void visitTile(int t, Visit&& visit) const
+    {
+        const int n = field.tileCount[t];
+        if (n == 0)
+            return;
+        const int* list = field.tilePoints + field.tileFirst[t];
+        for (int k = 0; k < n; ++k) {
+            const int p = list[k];
+            const double z = field.zData[p];
+            if (field.valid[p] == 1 && z != QEL::missDOUBLE)
+                visit(field.xt[p], field.yt[p], z);
+        }
+    }
+};
+
+template<typename Tiles> struct PackedPoints
+{
+    const Tiles& tiles;
+
+    template<typename Visit> void visitTile(int t, Visit&& visit) const
+    {
+        for (int k = tiles.first[t], end = k + tiles.count[t]; k < end; ++k)
+            visit(tiles.x[k], tiles.y[k], tiles.z[k]);
+    }
+};
 
 } // namespace
 
@@ -175,6 +218,11 @@ int RField::estimateWeightedAverage(double sxFactor, double syFactor, RProgress*
         level = std::make_unique<GriddingLevel>(
             progress, static_cast<int>(nodes / (static_cast<long long>(threadsUsed) * minNodes)));
 
+    // Read by every thread, written by none while they run.
+    PackedTiles usable;
+    if (packUsablePoints(usable))
+        packed = &usable;
+
     std::vector<std::unique_ptr<REstimatorThread>> workers;
     std::vector<int> unstarted;
     for (int k = 1; k < threadsUsed && k < ny; ++k) {
@@ -207,16 +255,45 @@ int RField::estimateWeightedAverage(double sxFactor, double syFactor, RProgress*
         for (int row = first; row < ny && !aborted; row += threadsUsed)
             computed += estimateFieldByLine(row, sxFactor, syFactor);
     }
+    packed = nullptr;
     return aborted ? 0 : computed;
 }
 
-double RField::estimateValueT(float x, float y, double sxFactor, double syFactor, double& sdvOut,
-                              double& normDistOut, int& count) const
+bool RField::packUsablePoints(PackedTiles& tiles) const
+{
+    if (tiledPointCount <= 0 || !tilePoints || !valid)
+        return false;
+    try {
+        const int count = tileNx * tileNy;
+        tiles.first.resize(count);
+        tiles.count.resize(count);
+        tiles.x.reserve(tiledPointCount);
+        tiles.y.reserve(tiledPointCount);
+        tiles.z.reserve(tiledPointCount);
+        const IndexedPoints points {*this};
+        for (int t = 0; t < count; ++t) {
+            const int first = static_cast<int>(tiles.z.size());
+            points.visitTile(t, [&tiles](float x, float y, double z) {
+                tiles.x.push_back(x);
+                tiles.y.push_back(y);
+                tiles.z.push_back(z);
+            });
+            tiles.first[t] = first;
+            tiles.count[t] = static_cast<int>(tiles.z.size()) - first;
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the copy the threads read through the tile index, with the same results.
+        return false;
+    }
+    return true;
+}
+
+template<typename Points>
+double RField::weightedAverage(const Points& points, float x, float y, double sxFactor, double syFactor,
+                               double& sdvOut, double& normDistOut, int& count) const
 {
     count = 0;
     sdvOut = normDistOut = QEL::largeDOUBLE;
-    if (tiledPointCount <= 0 || !tilePoints || !weightTable || !usableFactor(sxFactor) || !usableFactor(syFactor))
-        return QEL::missDOUBLE;
     // 3.5 times the distance in scale lengths, each axis's scale lengths times its factor.
     const double mx = 3.5 * xScaleRefInv / sxFactor, my = 3.5 * yScaleRefInv / syFactor;
     const double hx = std::copysign(9 / mx, tileDx), hy = std::copysign(9 / my, tileDy);
@@ -236,41 +313,49 @@ double RField::estimateValueT(float x, float y, double sxFactor, double syFactor
     tileRange(x - hx, x + hx, tileX0, tileDxInv, tileNx, c0, c1);
     tileRange(y - hy, y + hy, tileY0, tileDyInv, tileNy, r0, r1);
 
+    const double* table = weightTable;
+    const double xInv = xScaleRefInv, yInv = yScaleRefInv;
+    int n = 0;
     double w1 = 0, w2 = 0, sz = 0, d = 0, z1 = 0, z2 = 0;
+    const auto visit = [&](float px, float py, double z) {
+        const double ex = std::fabs(x - px), ey = std::fabs(y - py);
+        const double ax = mx * ex, ay = my * ey;
+        const double s = std::sqrt(ax * ax + ay * ay);
+        if (s >= EXPMAXARG)
+            return;
+        const double a = s * EXPARGIINC;
+        const int i = static_cast<int>(a);
+        const double w = table[i] + (a - i) * (table[i + 1] - table[i]);
+        ++n;
+        w1 += w;
+        w2 += w * w;
+        sz += w * z;
+        const double sx = ex * xInv, sy = ey * yInv;
+        d += w * w * (sx * sx + sy * sy);
+        z1 += z;
+        z2 += z * z;
+    };
     for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            const int t = c + tileNx * r;
-            const int* list = tilePoints + std::max(tileFirst[t], 0);
-            for (int k = 0, n = tileCount[t]; k < n; ++k) {
-                const int p = list[k];
-                const double z = zData[p];
-                if (valid[p] != 1 || z == QEL::missDOUBLE)
-                    continue;
-                const double ex = std::fabs(x - xt[p]), ey = std::fabs(y - yt[p]);
-                const double ax = mx * ex, ay = my * ey;
-                const double s = std::sqrt(ax * ax + ay * ay);
-                if (s >= EXPMAXARG)
-                    continue;
-                const double a = s * EXPARGIINC;
-                const int i = static_cast<int>(a);
-                const double w = weightTable[i] + (a - i) * (weightTable[i + 1] - weightTable[i]);
-                ++count;
-                w1 += w;
-                w2 += w * w;
-                sz += w * z;
-                const double sx = ex * xScaleRefInv, sy = ey * yScaleRefInv;
-                d += w * w * (sx * sx + sy * sy);
-                z1 += z;
-                z2 += z * z;
-            }
-        }
+        for (int c = c0; c <= c1; ++c)
+            points.visitTile(c + tileNx * r, visit);
     }
-    if (count == 0)
+    count = n;
+    if (n == 0)
         return QEL::missDOUBLE;
     normDistOut = 1.3 * std::sqrt(2.7 * d / w2);
     // Rounding can leave the sum of squares of equal values a little below zero.
-    sdvOut = count >= 2 ? std::sqrt(std::max(0.0, (z2 - z1 * z1 / count) / (count - 1))) : 1.0;
+    sdvOut = n >= 2 ? std::sqrt(std::max(0.0, (z2 - z1 * z1 / n) / (n - 1))) : 1.0;
     return sz / w1;
+}
+
+double RField::estimateValueT(float x, float y, double sxFactor, double syFactor, double& sdvOut,
+                              double& normDistOut, int& count) const
+{
+    count = 0;
+    sdvOut = normDistOut = QEL::largeDOUBLE;
+    if (tiledPointCount <= 0 || !tilePoints || !weightTable || !usableFactor(sxFactor) || !usableFactor(syFactor))
+        return QEL::missDOUBLE;
+    return weightedAverage(IndexedPoints {*this}, x, y, sxFactor, syFactor, sdvOut, normDistOut, count);
 }
 
 double RField::estimateValue(double x, double y, double sxFactor, double syFactor, double& sdvOut,
@@ -294,12 +379,24 @@ int RField::estimateFieldByLine(int row, double sxFactor, double syFactor)
     double* e = estimate + static_cast<long long>(nx) * row;
     float* s = sdv + static_cast<long long>(nx) * row;
     float* nd = normDist + static_cast<long long>(nx) * row;
-    for (int ix = 0; ix < nx; ++ix) {
-        double deviation, distance;
-        int count;
-        e[ix] = estimateValueT(xNodesT[ix], y, sxFactor, syFactor, deviation, distance, count);
-        s[ix] = static_cast<float>(deviation);
-        nd[ix] = static_cast<float>(distance);
+    const auto estimateRow = [&](const auto& estimateAt) {
+        for (int ix = 0; ix < nx; ++ix) {
+            double deviation, distance;
+            int count;
+            e[ix] = estimateAt(xNodesT[ix], deviation, distance, count);
+            s[ix] = static_cast<float>(deviation);
+            nd[ix] = static_cast<float>(distance);
+        }
+    };
+    if (packed) {
+        const PackedPoints<PackedTiles> points {*packed};
+        estimateRow([&](float x, double& deviation, double& distance, int& count) {
+            return weightedAverage(points, x, y, sxFactor, syFactor, deviation, distance, count);
+        });
+    } else {
+        estimateRow([&](float x, double& deviation, double& distance, int& count) {
+            return estimateValueT(x, y, sxFactor, syFactor, deviation, distance, count);
+        });
     }
     return nx;
 }
