@@ -76,6 +76,11 @@ QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList
 {
     if (stateBits != Closed)
         return QEL::CollCreateErr;
+    // A text of no bytes could not be read back: the description reader refuses it.
+    for (const QList<QELVariable*>* list : {&metas, &datas})
+        for (const QELVariable* v : *list)
+            if (v && v->valueType() == V::TEXT && v->valueByteSize() < 1)
+                return QEL::CollCreateErr;
     clearDefinition();
     field = dataField;
     kind = dataType;

@@ -54,7 +54,7 @@ bool isInside(const QString& path, const QString& dir)
 {
     const QString p = resolvedPath(path);
     const QString d = resolvedPath(withoutFinalSeparator(dir));
-    return p.isEmpty() || d.isEmpty() || p == d || p.startsWith(d + '/');
+    return p.isEmpty() || d.isEmpty() || p == d || liesBelow(p, d);
 }
 
 bool samePlace(const QString& a, const QString& b)

@@ -2,6 +2,8 @@
 
 #include "collection/DataValues.h"
 #include "collection/PCollection.h"
+#include "collection/QELCollection.h"
+#include "collection/QELStation.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportStation.h"
 #include "import/netcdf/RNetCdfFileReader.h"
@@ -692,13 +694,13 @@ int PStation::setupRangeFilterBits()
     if (!coll)
         return 0;
 
+    // Through the handles, so that range filters on derived variables compute them first.
+    const QELCollection* handle = ownerStation ? ownerStation->collectionHandle() : nullptr;
     for (int id : filter.rangeFilterVarIDs()) {
-        const QELVariable* v = coll->dataVar(id);
+        const QELVariable* v = handle ? handle->dataVar(id) : coll->dataVar(id);
         if (!v || !v->isNumeric())
             continue;
-        // Derived values are computed into the unfiltered cache by the application station.
-        const double* values
-            = v->isDerived() ? reinterpret_cast<const double*>(doubleData.regionAddress(id)) : data(v, false);
+        const double* values = ownerStation ? ownerStation->data(v, false) : data(v, false);
         if (values && doubleData.regionLength(id) < 8 * n)
             values = nullptr;
         const QPair<double, double> range = filter.rangeFilter(id);
@@ -1268,10 +1270,11 @@ int PStation::setRawData(const RImportStation& importStation, bool& cut)
     if (!coll || m <= 0)
         return 0;
     int64_t total = 0;
-    for (int id = 0; id < coll->dataVarCount(); ++id) {
-        const RVarDataContainer* c = importStation.varDataContainer(id);
+    const int held = std::min(coll->dataVarCount(), static_cast<int>(importStation.varDataContainers().size()));
+    for (int id = 0; id < held; ++id) {
+        const RVarDataContainer* c = &importStation.varDataContainerAt(id);
         const QELVariable* v = coll->dataVar(id);
-        if (!c || !v || c->nonMissDataCount <= 0)
+        if (!importStation.contains(id) || !v || c->nonMissDataCount <= 0)
             continue;
         if (total + m >= limit) {
             cut = true;

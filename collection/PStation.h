@@ -114,7 +114,8 @@ public:
                            const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
                            const QStringList& infos);
 
-    // Takes over an import station's samples; gives the number of values taken, cut tells whether some were left out.
+    // Takes over the samples of an import station's active variables; gives the number of values taken, cut tells
+    // whether some were left out.
     int setRawData(const RImportStation& importStation, bool& cut);
     // Normalises the import station's date and time parts in place.
     QEL::Status setRawMetaData(RImportStation& importStation);

@@ -73,7 +73,7 @@ bool isIntegerType(V::ValueType type)
 } // namespace
 
 QELStation::QELStation(QELCollection* collection, int capacity)
-    : d(new PStation(this, collection ? collection->collection() : nullptr))
+    : d(new PStation(this, collection ? collection->collection() : nullptr)), handle(collection)
 {
     if (d->setupStorage(capacity) != QEL::NoErr)
         qWarning("Tried to create Station with unopened collection!");

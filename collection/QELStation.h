@@ -32,6 +32,8 @@ public:
     virtual double* data(const QELVariable* v, bool filtered);
 
     PStation* implementation() const { return d; }
+    // The collection handle the station was made for; its dataVar also knows derived variables.
+    QELCollection* collectionHandle() const { return handle; }
 
     uint32_t accessionNumber() const;
     void applySampleFilter(const QELVariable* v, double* values);
@@ -142,4 +144,5 @@ private:
     bool hasDate(int& year, int& month, int& day) const;
 
     PStation* d;
+    QELCollection* handle;
 };

@@ -17,17 +17,6 @@ constexpr const char* localFilePrefix = "lf:";
 constexpr int localFilePrefixLength = 3;
 constexpr const char* partSeparator = " | ";
 
-// resolvedDir is a result of resolvedPath().
-bool liesInside(const QString& path, const QString& resolvedDir)
-{
-    if (resolvedDir.isEmpty())
-        return false;
-    const QString p = resolvedPath(path);
-    if (p.isEmpty() || p == resolvedDir)
-        return false;
-    return p.startsWith(resolvedDir.endsWith('/') ? resolvedDir : resolvedDir + '/');
-}
-
 // References come from imported files: only plain relative paths going downwards are taken.
 // Both separators count, since the values travel between systems.
 bool isDownwardRelative(const QString& ref)
@@ -102,7 +91,7 @@ QEL::Status RCollection::package(const QString& archivePath, RProgress* progress
         const QString base = collection()->baseDir();
         const QString target = resolvedPath(archivePath);
         if (target.isEmpty() || (!file.isEmpty() && target == resolvedPath(file))
-            || (!base.isEmpty() && liesInside(archivePath, resolvedPath(base))))
+            || (!base.isEmpty() && liesBelow(archivePath, base)))
             return QEL::CollCopyErr;
     }
     return collection()->package(archivePath, progress);
@@ -154,7 +143,7 @@ QStringList RCollection::resolvedFilePaths(const QString& value, QELVariable::Va
         const QString path = dir + ref;
         if (resolvedBase.isEmpty())
             resolvedBase = resolvedPath(baseDir);
-        if (!liesInside(path, resolvedBase)) {
+        if (!liesBelow(path, resolvedBase)) {
             warnSkipped(ref);
             continue;
         }
@@ -186,7 +175,7 @@ int RCollection::copyLocalFiles(QHash<QString, int>* files, const QString& sourc
         const QFileInfo toInfo(to);
         if (toInfo.exists() || toInfo.isSymLink())
             continue;
-        if (!liesInside(from, source) || !liesInside(to, target)) {
+        if (!liesBelow(from, source) || !liesBelow(to, target)) {
             warnSkipped(key);
             continue;
         }

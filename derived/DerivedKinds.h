@@ -3,6 +3,7 @@
 #include "derived/RDrvdVariable.h"
 
 class RStation;
+class TEOS10;
 
 // Families of kinds that several parts of the subsystem treat alike.
 inline bool isTraceGasKind(DRVDVART::VarType type)
@@ -28,7 +29,7 @@ struct DerivedFrame
 {
     RDrvdVariable& variable;
     RStation* station;
-    const RDrvdInputs& inputs;
+    RDrvdInputs& inputs;
     int sampleCount;
     // The station's arrays of the variable, written in place.
     double* values;
@@ -38,8 +39,14 @@ struct DerivedFrame
     // The station position, 0 where missing.
     double longitude;
     double latitude;
+    // The filter flag the kind runs with.
+    bool filtered = false;
 
     char flag(int sample) const { return inputs.combinedFlag(sample); }
+    // RStation::hasGoodCoverage of input slot's variable (id -1 beyond the inputs). The test may add
+    // arrays to the station and so move those handed over: values, flags and inputs are fetched
+    // again, and false also when that fails.
+    bool hasGoodCoverage(int slot, double from, double to);
 };
 
 // Validity windows of the stored inputs, both ends included; the missing value lies outside all.
@@ -68,6 +75,27 @@ template<typename Compute> int computeSamples(DerivedFrame& frame, Compute compu
     return count;
 }
 
+// Equal regions of count doubles each in a variable's work area, given back when the object goes;
+// every address is null when the area could not grow.
+class WorkRegions
+{
+public:
+    WorkRegions(RMemArea& area, int regions, int count);
+    ~WorkRegions() { area.clear(); }
+    WorkRegions(const WorkRegions&) = delete;
+    WorkRegions& operator=(const WorkRegions&) = delete;
+
+    bool ok() const { return good; }
+    double* operator[](int k) const { return good ? reinterpret_cast<double*>(area.regionAddress(k)) : nullptr; }
+
+private:
+    RMemArea& area;
+    bool good = false;
+};
+
+// The variable's TEOS-10 handle; a stateless stand-in where it has none.
+TEOS10& teos10Of(const DerivedFrame& frame);
+
 // The computations of the kinds; each gives the count written, 0 when nothing was computed.
 // The EOS-80 sample kinds.
 int calcEos80Kind(DerivedFrame& frame);
@@ -76,3 +104,21 @@ int calcNeutralDensity(DerivedFrame& frame);
 int calcOxygenKind(DerivedFrame& frame, bool saturation);
 // Saturation and partial pressure of the trace gases.
 int calcTraceGasKind(DerivedFrame& frame);
+// The whole-profile kinds: dynamic height, the stability group, the derivatives and the integral.
+int calcDynamicHeight(DerivedFrame& frame);
+int calcStabilityKind(DerivedFrame& frame);
+int calcDerivative(DerivedFrame& frame);
+int calcSecondDerivative(DerivedFrame& frame);
+int calcIntegral(DerivedFrame& frame);
+// The TEOS-10 sample kinds.
+int calcTeos10Kind(DerivedFrame& frame);
+// The EOS-80 kinds of in-situ temperature and density, specific volume anomaly and spiciness.
+int calcEos80SampleKind(DerivedFrame& frame);
+// The carbonate kinds of DIC and alkalinity, of any input pair, and the fCO2/pCO2 conversions.
+int calcOlderCarbonateKind(DerivedFrame& frame);
+int calcAnyPairCarbonateKind(DerivedFrame& frame);
+int calcFugacityKind(DerivedFrame& frame);
+// Aggregated and converted, vocabulary-aggregated and interpolated variables.
+int calcAggregatedKind(DerivedFrame& frame);
+int calcSdnAggregatedKind(DerivedFrame& frame);
+int calcInterpolatedKind(DerivedFrame& frame);

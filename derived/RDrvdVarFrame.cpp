@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -72,6 +73,7 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
         return 0;
 
     DerivedFrame frame {*this, station, inputs, n, values, flags, iParam(0, QEL::missINT32), 0.0, 0.0};
+    frame.filtered = filtered;
     const double longitude = station->metaValue(QELVariable::LONGITUDEID);
     const double latitude = station->metaValue(QELVariable::LATITUDEID);
     frame.longitude = longitude == QEL::missDOUBLE ? 0.0 : longitude;
@@ -95,7 +97,51 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     case DRVDVART::AOU:
         computed = calcOxygenKind(frame, kind == DRVDVART::OXYSATUR);
         break;
+    case DRVDVART::DYNHEIGHT:
+        computed = calcDynamicHeight(frame);
+        break;
+    case DRVDVART::BVFREQU:
+    case DRVDVART::POTVORTICITY:
+    case DRVDVART::TEOS_TURNERANGLE:
+    case DRVDVART::TEOS_STABILITYRATIO:
+        computed = calcStabilityKind(frame);
+        break;
+    case DRVDVART::DERIVATIVE:
+        computed = calcDerivative(frame);
+        break;
+    case DRVDVART::DERIVATIVE2:
+        computed = calcSecondDerivative(frame);
+        break;
+    case DRVDVART::INTEGRAL:
+        computed = calcIntegral(frame);
+        break;
+    case DRVDVART::INSITUTEMP:
+    case DRVDVART::INSITUDENSITY:
+    case DRVDVART::SPECIFICVOLANOM:
+    case DRVDVART::SPICINESS:
+        computed = calcEos80SampleKind(frame);
+        break;
+    case DRVDVART::FCO2_PCO2:
+    case DRVDVART::PCO2_FCO2:
+        computed = calcFugacityKind(frame);
+        break;
+    case DRVDVART::AGGREGATEDVAR:
+    case DRVDVART::CONVERTEDVAR:
+        computed = calcAggregatedKind(frame);
+        break;
+    case DRVDVART::SDNAGGREGATEDVAR:
+        computed = calcSdnAggregatedKind(frame);
+        break;
+    case DRVDVART::INTERPOLATEDVAR:
+        computed = calcInterpolatedKind(frame);
+        break;
     default:
+        if (kind >= DRVDVART::TEOS_ABSSAL && kind <= DRVDVART::TEOS_SPICINESS2)
+            computed = calcTeos10Kind(frame);
+        else if (kind >= DRVDVART::CO2_ANYP && kind <= DRVDVART::TALK_ANYP)
+            computed = calcAnyPairCarbonateKind(frame);
+        else if (isOlderCarbonateKind(kind))
+            computed = calcOlderCarbonateKind(frame);
         // Kinds without a computation, NONE and kinds beyond the catalogue compute nothing.
         if (isTraceGasKind(kind))
             computed = calcTraceGasKind(frame);
@@ -107,8 +153,9 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     // A count once recorded for the station is never lowered.
     const int count = std::max(computed, station->dataCount(this));
     station->setDataCountDrvdVar(varID(), count);
+    // The kind may have fetched the arrays again.
     if (filtered)
-        station->applySampleFilter(this, values);
+        station->applySampleFilter(this, frame.values);
     return count;
 }
 
@@ -178,6 +225,35 @@ char RDrvdInputs::combinedFlag(int sample) const
     for (const auto& source : flagSources)
         result = std::max(result, source.first[static_cast<unsigned char>(source.second[sample])]);
     return static_cast<char>(result);
+}
+
+char RDrvdInputs::genericFlag(int slot, int sample) const
+{
+    const QELQualityFlagSet* scheme = slot >= 0 && slot < schemes.size() ? schemes.at(slot) : nullptr;
+    const char* f = slot >= 0 && slot < flags.size() ? flags.at(slot) : nullptr;
+    if (!scheme || !f)
+        return static_cast<char>(QEL::missINT8);
+    return static_cast<char>(genericFlags(*scheme)[static_cast<unsigned char>(f[sample])]);
+}
+
+bool DerivedFrame::hasGoodCoverage(int slot, double from, double to)
+{
+    const bool good = station->hasGoodCoverage(variable.inputVarID(slot), from, to);
+    const bool fetched = variable.prepareInputs(station, filtered, inputs) == sampleCount;
+    values = station->data(&variable, filtered);
+    flags = station->qfData(&variable);
+    return good && fetched && values && flags;
+}
+
+WorkRegions::WorkRegions(RMemArea& workArea, int regions, int count) : area(workArea)
+{
+    area.clear();
+    if (regions <= 0 || count <= 0 || count > INT_MAX / 8)
+        return;
+    area.requestMulti(0, regions - 1, 8 * count);
+    good = true;
+    for (int k = 0; k < regions && good; ++k)
+        good = area.regionAddress(k) != nullptr;
 }
 
 char RDrvdVariable::qfMaxGenericValue(const QVector<const QELQualityFlagSet*>& schemes, const QVector<char*>& flags,

@@ -117,18 +117,6 @@ QString displayPath(const QString& path)
     return shortPath(path, 80, true);
 }
 
-// A reference data path named by a view must not lead out of its reference folder.
-bool liesInReferenceFolder(const QString& folder, const QString& path)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString dir = resolvedPath(folder);
-    const QString target = resolvedPath(path);
-    if (dir.isEmpty() || target.isEmpty() || target == dir)
-        return false;
-    return target.startsWith(dir.endsWith('/') ? dir : dir + '/');
-}
-
 // Sets entry i, growing the list with default values; false for a negative index.
 template<typename T> bool setGrowing(QVector<T>& list, int i, const T& value)
 {
@@ -214,7 +202,7 @@ void RDrvdVariable::buildKindObject(QEL::Status& status, QString& message, void*
         vPointers.append(new RField);
         const QString folder = sParam(0, QString());
         const QString path = folder + sParam(1, QString());
-        status = liesInReferenceFolder(folder, path) ? loadReferenceData(path) : QEL::FileReadErr;
+        status = liesBelow(path, folder) ? loadReferenceData(path) : QEL::FileReadErr;
         if (status != QEL::NoErr)
             message = QStringLiteral("Could not load reference data:\n\n%1").arg(displayPath(path));
         return;

@@ -217,6 +217,8 @@ struct RDrvdInputs
     bool hasValues(int count) const;
     // RDrvdVariable::qfMaxGenericValue of a sample, from tables made once per computation.
     char combinedFlag(int sample) const;
+    // The generic equivalent of one input's flag at a sample; QEL::missINT8 for a slot without flags.
+    char genericFlag(int slot, int sample) const;
 
 private:
     friend class RDrvdVariable;

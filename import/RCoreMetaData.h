@@ -1,11 +1,47 @@
 #pragma once
 
+#include "collection/QELVariable.h"
+
 #include <QString>
 
-// The meta values every imported station has; numbers are -1e10 when missing.
+class QELCollectionInfo;
+class RMessageList;
+class RVarConnector;
+
+// The core meta values of an imported station in directly usable form, each with its own quality
+// flag: identifier, cruise, station and type as texts; date, time and position as numbers, -1e10
+// when missing. Longitudes are held from -90 to below 270, so that the longitudes of one station
+// on either side of 0 or 180 degrees stay numerically close.
 class RCoreMetaData
 {
 public:
+    // Without a description every default flag is '1'.
+    RCoreMetaData();
+    explicit RCoreMetaData(const QELCollectionInfo* info);
+
+    // Not owned; the default flags follow the description's cruise to second meta variables and
+    // its LOCAL_CDI_ID variable ('1' where it has none). Re-initialises.
+    void setCollectionInfo(const QELCollectionInfo* info);
+    const QELCollectionInfo* collectionInfo() const { return layout; }
+
+    // Empty texts, missing numbers, default flags.
+    void initialize();
+    // Only the numbers and their flags.
+    void initNumeric();
+    // Converts the text through the connector for the variable of that type (may be null: no
+    // conversion) and stores it with the flag; types other than the core ones are ignored.
+    void setMetaValue(QELVariable::VarType varType, const QString& text, char flag, const RVarConnector* connector);
+
+    // Numbers that are not finite count as missing.
+    bool hasDate() const;
+    bool hasDaytime() const;
+    bool hasPosition() const;
+    // The Gregorian day of the date (day 1 is 1 January of year 1) plus, when hour and minute are
+    // given, the fraction of the day with the seconds; -1e10 without a date or for a date beyond
+    // the calendar's day numbers. hasTime (may be null) tells whether the fraction was added.
+    double gregorianDay(bool* hasTime = nullptr) const;
+
+    QString localCdiId;
     QString cruise;
     QString station;
     QString type;
@@ -17,20 +53,51 @@ public:
     double second = -1e10;
     double longitude = -1e10;
     double latitude = -1e10;
-    char cruiseFlag = '0';
-    char stationFlag = '0';
-    char typeFlag = '0';
-    char yearFlag = '0';
-    char monthFlag = '0';
-    char dayFlag = '0';
-    char hourFlag = '0';
-    char minuteFlag = '0';
-    char secondFlag = '0';
-    char longitudeFlag = '0';
-    char latitudeFlag = '0';
+    char localCdiIdFlag = '1';
+    char cruiseFlag = '1';
+    char stationFlag = '1';
+    char typeFlag = '1';
+    char longitudeFlag = '1';
+    char latitudeFlag = '1';
+    char yearFlag = '1';
+    char monthFlag = '1';
+    char dayFlag = '1';
+    char hourFlag = '1';
+    char minuteFlag = '1';
+    char secondFlag = '1';
 
-    // The Gregorian day of the date plus, when hour and minute are given, the fraction of the day
-    // (with the seconds); -1e10 when year, month or day is missing. hasTime (may be null) tells
-    // whether the fraction was added.
-    double gregorianDay(bool* hasTime = nullptr) const;
+private:
+    const QELCollectionInfo* layout = nullptr;
+    // In the order of the flag fields above.
+    char defaults[12] = {'1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1'};
 };
+
+// Averages the positions and times of the records of one station.
+class RCoreMetaDataAccumulator
+{
+public:
+    RCoreMetaDataAccumulator() = default;
+    explicit RCoreMetaDataAccumulator(const RCoreMetaData& core);
+
+    void initialize();
+    // Missing dates and positions are left out of their means.
+    void append(const RCoreMetaData& core);
+    // Sets the numbers of core to the means, its daytime only when an appended record had one;
+    // numbers without a mean become missing. Texts and their flags stay.
+    void applyAveragesTo(RCoreMetaData& core) const;
+
+private:
+    bool hasDaytime = false;
+    int positionCount = 0;
+    int dayCount = 0;
+    double lonSum = 0;
+    double latSum = 0;
+    double daySum = 0;
+};
+
+// Repairs and reports the station's date and time and tells whether its position is usable.
+// A minute of 60 is carried into the hour, an hour of 24 on a valid date into the next day;
+// other hours, minutes, months and days out of range become missing, each with an error message
+// (messages may be null) naming the identifier and, unless lineNumber is negative, the line.
+// An invalid or missing position returns false.
+bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int lineNumber, const QString& identifier);

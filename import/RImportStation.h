@@ -4,48 +4,89 @@
 #include "import/RVarDataContainer.h"
 
 #include <QByteArray>
-#include <QMap>
+#include <QList>
 #include <QString>
-#include <QVector>
+#include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class QELCollectionInfo;
+class RVarConnector;
 
-// One station as an import builds it in memory, before it is stored in a collection.
+// One station on its way from an import file into a collection, laid out for a collection
+// description: one value container per data variable, one text, string id and flag per meta
+// variable, one flag per sample and the core meta data. The station storage takes meta variables
+// 0 to 10 from the core meta data, the others from the meta values, and the samples of the
+// active data variables. An import reuses one station for all the stations it reads.
 class RImportStation
 {
 public:
-    // The entry count of the first container, values or texts, whichever is larger.
-    int sampleCount() const;
-    bool contains(int varID) const { return containers.contains(varID); }
-    // Created empty when the variable has none yet.
-    RVarDataContainer& varDataContainerAt(int varID) { return containers[varID]; }
-    const RVarDataContainer* varDataContainer(int varID) const;
+    // The description is not owned and may be null (no variables).
+    explicit RImportStation(const QELCollectionInfo* info);
+
+    const QELCollectionInfo* collectionInfo() const { return layout; }
     RCoreMetaData& coreMetaData() { return core; }
     const RCoreMetaData& coreMetaData() const { return core; }
+    const std::vector<RVarDataContainer>& varDataContainers() const { return containers; }
+    // i must be a data-variable index of the description.
+    RVarDataContainer& varDataContainerAt(int i) { return containers[static_cast<size_t>(i)]; }
+    const RVarDataContainer& varDataContainerAt(int i) const { return containers[static_cast<size_t>(i)]; }
 
-    // Value texts, flags and pool indexes of the collection meta variables by index.
-    QString metaValue(int index) const { return metaValues.value(index); }
-    char metaQualityFlag(int index) const { return metaFlags.value(index, '0'); }
-    // QEL::largeUINT32 when the text is still to be stored.
-    uint32_t metaStringID(int index) const;
-    void setMetaValue(int index, const QString& text, char flag, uint32_t stringID);
+    // The data variables the import fills; setting them clears the station.
+    void setActiveTargetVarIDs(const QList<int>& ids);
+    const QList<int>& activeTargetVarIDs() const { return activeIDs; }
+    bool contains(int id) const { return activeIDs.contains(id); }
 
-    // One flag character per sample; empty when the samples take the scheme's default.
+    // Gives every active container n missing samples with its scheme's missing flag, and the
+    // station n default sample flags; a negative n resets the entries at their current lengths.
+    void setSampleCount(int n);
+    // The sample count of the first active container; 0 without active variables.
+    int sampleCount() const;
+    // Whether an active container, or container i, holds a value that is not missing.
+    bool hasData() const;
+    bool hasDataFor(int i) const;
+
+    QByteArray& sampleQualityFlags() { return sampleFlags; }
     const QByteArray& sampleQualityFlags() const { return sampleFlags; }
-    void setSampleQualityFlags(const QByteArray& flags) { sampleFlags = flags; }
+    void appendSampleQualityFlag(char flag) { sampleFlags.append(flag); }
 
-    // The collection description the station is laid out for, not owned; null until set.
-    const QELCollectionInfo* collectionInfo() const { return layout; }
-    void setCollectionInfo(const QELCollectionInfo* info) { layout = info; }
+    // With a connector, meta variables 0 to 10 go through the core meta data's conversion;
+    // otherwise the text is kept as meta value i. Either way flag i is set.
+    void setMetaValue(int i, const QString& text, char flag, const RVarConnector* connector);
+    QString metaValue(int i) const { return metaValues.value(i); }
+    char metaQualityFlag(int i) const;
+    // QEL::largeUINT32 when the meta value has no string-pool id and its text is used.
+    uint32_t metaStringID(int i) const;
+    void setMetaStringID(int i, uint32_t id, char flag);
+
+    // Undefined until a reader sets it.
+    char stationQualityFlag() const { return stationFlag; }
+    void setStationQualityFlag(char flag) { stationFlag = flag; }
+
+    // Meta values, string ids, meta flags and the core meta data back to their initial state.
+    void clearMetaData();
+    // The meta data, the sample flags and every container.
+    void clearData();
+
+    // Cruise and station label.
+    QString metaFullName() const;
+    // LOCAL_CDI_ID and EDMO code where the description has both, else cruise and station, after
+    // "n: " for n from 0 on, and inside square brackets when asked.
+    QString identifierString(int n, bool brackets) const;
 
 private:
-    QMap<int, RVarDataContainer> containers;
-    RCoreMetaData core;
-    QMap<int, QString> metaValues;
-    QMap<int, char> metaFlags;
-    QMap<int, uint32_t> metaStringIDs;
+    bool isMetaIndex(int i) const { return i >= 0 && i < metaValues.size(); }
+    bool isDataIndex(int i) const { return i >= 0 && i < static_cast<int>(containers.size()); }
+
+    const QELCollectionInfo* layout;
+    QList<int> activeIDs;
+    std::vector<RVarDataContainer> containers;
+    QStringList metaValues;
+    std::vector<uint32_t> metaStringIDs;
+    QByteArray metaFlags;
+    QByteArray metaDefaultFlags;
     QByteArray sampleFlags;
-    const QELCollectionInfo* layout = nullptr;
+    char stationFlag = '0';
+    RCoreMetaData core;
 };

@@ -338,16 +338,26 @@ bool coordsOfGMCrossing(double lon1, double lat1, double lon2, double lat2, doub
 double extractedLatLon(const QString& input)
 {
     static const QRegularExpression separator(QStringLiteral("[^.,0-9]"));
-    const QString text = input.simplified();
-    const double sign
-        = text.contains(QLatin1Char('s'), Qt::CaseInsensitive) || text.contains(QLatin1Char('w'), Qt::CaseInsensitive)
-        ? -1
-        : 1;
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    QString text = input.simplified();
+    // A text without a digit names no position, rather than the position 0.
+    if (!text.contains(digit))
+        return QEL::missDOUBLE;
+    bool negative
+        = text.contains(QLatin1Char('s'), Qt::CaseInsensitive) || text.contains(QLatin1Char('w'), Qt::CaseInsensitive);
+    // A leading hemisphere letter or sign belongs to the number, not before an empty degrees field.
+    if (!text.isEmpty() && QStringLiteral("NSEWnsew").contains(text.at(0)))
+        text = text.mid(1).trimmed();
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = negative || text.startsWith(QLatin1Char('-'));
+        text = text.mid(1).trimmed();
+    }
+    const double sign = negative ? -1 : 1;
     const int p = text.indexOf(separator);
     bool ok = false;
     if (p < 0) {
         const double value = text.toDouble(&ok);
-        return ok ? value : QEL::missDOUBLE;
+        return ok ? sign * value : QEL::missDOUBLE;
     }
     double degrees = text.left(p).toDouble(&ok);
     if (!ok)

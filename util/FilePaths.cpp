@@ -162,6 +162,17 @@ QString resolvedPath(const QString& path)
     return canonical.endsWith('/') ? canonical + tail.mid(1) : canonical + tail;
 }
 
+bool liesBelow(const QString& path, const QString& dir)
+{
+    if (dir.isEmpty() || path.isEmpty())
+        return false;
+    const QString d = resolvedPath(dir);
+    const QString p = resolvedPath(path);
+    if (d.isEmpty() || p.isEmpty() || p == d)
+        return false;
+    return p.startsWith(d.endsWith('/') ? d : d + '/');
+}
+
 QString shortPath(const QString& path, int maxLength, bool nativeSeparators)
 {
     const bool url = RFileType::isURL(path);

@@ -35,6 +35,9 @@ QString uniqueFileName(const QString& path);
 // The absolute, cleaned path with symbolic links resolved as far as it exists (the missing rest
 // appended as given); empty when it runs through a dangling link, whose target cannot be checked.
 QString resolvedPath(const QString& path);
+// Whether path lies strictly below dir, both resolved; false when either is empty or cannot be
+// resolved, or both are the same place.
+bool liesBelow(const QString& path, const QString& dir);
 
 // Keeps the first directory level and the last 50 characters or more, joined by "...".
 QString shortPath(const QString& path, int maxLength, bool nativeSeparators);

@@ -112,21 +112,19 @@ int linreg(int n, const double* x, const double* y, double& xMean, double& yMean
     return weightedLine(n, x, y, nullptr, xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm, r, rms, chi2);
 }
 
-int linest(int n, const double* x, const double* y, double miss, int m, const double* targets, double* estimates,
-           double* spreads, double& xMin, double& xMax, int& firstInside, int& lastInside)
-{
-    for (int i = 0; i < m; ++i) {
-        estimates[i] = miss;
-        spreads[i] = -miss;
-    }
-    firstInside = -1;
-    lastInside = -2;
-    if (n <= 1 || !x || !y)
-        return 1;
+namespace {
 
+// The usable points sorted by x, equal x merged into the mean of their y; false with fewer than two
+// distinct ones.
+bool sortedPoints(int n, const double* x, const double* y, double miss, std::vector<double>& xs,
+                  std::vector<double>& ys)
+{
+    xs.clear();
+    ys.clear();
+    if (n <= 1 || !x || !y)
+        return false;
     std::vector<int> order(static_cast<size_t>(n));
     indexx(n, x, order.data());
-    std::vector<double> xs, ys;
     xs.reserve(static_cast<size_t>(n));
     ys.reserve(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
@@ -140,8 +138,75 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
         xs.push_back(x[i]);
         ys.push_back(y[i]);
     }
+    return xs.size() >= 2 && xs.front() != xs.back();
+}
+
+// The estimate at t from the points lo..hi (lo < 0: the pair around t), the window widened until
+// it spans enough of the data; false when it does not.
+bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& ys, double t, int lo, int hi,
+                      double scale, double width, double& estimate, double& spread)
+{
     const int count = static_cast<int>(xs.size());
-    if (count < 2 || xs.front() == xs.back())
+    if (lo < 0) {
+        hi = static_cast<int>(std::upper_bound(xs.begin(), xs.end(), t) - xs.begin());
+        if (hi == 0)
+            hi = 1;
+        else if (hi >= count)
+            hi = count - 1;
+        lo = hi - 1;
+    }
+
+    double covered = std::fabs((xs[hi] - xs[lo]) * scale);
+    for (;;) {
+        const bool growLow = t < xs[lo] && lo > 0;
+        const bool growHigh = t > xs[hi] && hi < count - 1;
+        if (!growLow && !growHigh)
+            break;
+        if (growLow)
+            --lo;
+        if (growHigh)
+            ++hi;
+        covered = std::fabs((xs[hi] - xs[lo]) * scale);
+    }
+    if (t >= xs[lo] && t <= xs[hi]) {
+        while (covered < 0.3 && (lo > 0 || hi < count - 1)) {
+            if (lo > 0)
+                --lo;
+            if (hi < count - 1)
+                ++hi;
+            covered = std::fabs((xs[hi] - xs[lo]) * scale);
+        }
+    }
+    if (covered < 0.3)
+        return false;
+
+    double xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm, r, rms, chi2;
+    const int points = hi - lo + 1;
+    if (linreg(points, xs.data() + lo, ys.data() + lo, xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm,
+               r, rms, chi2)
+        == 0)
+        return false;
+    estimate = slope * t + intercept;
+    double distance = 0;
+    for (int k = lo; k <= hi; ++k)
+        distance += std::fabs(xs[k] - t);
+    spread = distance / points / width;
+    return true;
+}
+
+} // namespace
+
+int linest(int n, const double* x, const double* y, double miss, int m, const double* targets, double* estimates,
+           double* spreads, double& xMin, double& xMax, int& firstInside, int& lastInside)
+{
+    for (int i = 0; i < m; ++i) {
+        estimates[i] = miss;
+        spreads[i] = -miss;
+    }
+    firstInside = -1;
+    lastInside = -2;
+    std::vector<double> xs, ys;
+    if (!sortedPoints(n, x, y, miss, xs, ys))
         return 1;
     xMin = xs.front();
     xMax = xs.back();
@@ -181,52 +246,22 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
                 hi = static_cast<int>(last - xs.begin()) - 1;
             }
         }
-        if (lo < 0) {
-            hi = static_cast<int>(std::upper_bound(xs.begin(), xs.end(), t) - xs.begin());
-            if (hi == 0)
-                hi = 1;
-            else if (hi >= count)
-                hi = count - 1;
-            lo = hi - 1;
-        }
-
-        double spread = std::fabs((xs[hi] - xs[lo]) * scale);
-        for (;;) {
-            const bool growLow = t < xs[lo] && lo > 0;
-            const bool growHigh = t > xs[hi] && hi < count - 1;
-            if (!growLow && !growHigh)
-                break;
-            if (growLow)
-                --lo;
-            if (growHigh)
-                ++hi;
-            spread = std::fabs((xs[hi] - xs[lo]) * scale);
-        }
-        if (t >= xs[lo] && t <= xs[hi]) {
-            while (spread < 0.3 && (lo > 0 || hi < count - 1)) {
-                if (lo > 0)
-                    --lo;
-                if (hi < count - 1)
-                    ++hi;
-                spread = std::fabs((xs[hi] - xs[lo]) * scale);
-            }
-        }
-        if (spread < 0.3)
-            continue;
-
-        double xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm, r, rms, chi2;
-        const int points = hi - lo + 1;
-        if (linreg(points, xs.data() + lo, ys.data() + lo, xMean, yMean, slope, intercept, slopeVar, interceptVar,
-                   sxTerm, r, rms, chi2)
-            == 0)
-            continue;
-        estimates[i] = slope * t + intercept;
-        double distance = 0;
-        for (int k = lo; k <= hi; ++k)
-            distance += std::fabs(xs[k] - t);
-        spreads[i] = distance / points / width;
+        estimateInWindow(xs, ys, t, lo, hi, scale, width, estimates[i], spreads[i]);
     }
     return 0;
+}
+
+LocalLinearEstimator::LocalLinearEstimator(int n, const double* x, const double* y, double missing) : miss(missing)
+{
+    ready = sortedPoints(n, x, y, missing, xs, ys);
+}
+
+double LocalLinearEstimator::estimate(double t) const
+{
+    double value = miss, spread = 0;
+    if (!ready || !estimateInWindow(xs, ys, t, -1, -1, 50 / (xs.back() - xs.front()), 1, value, spread))
+        return miss;
+    return value;
 }
 
 bool polyFit(int order, double* coefficients, int n, const double* x, const double* y, const double* sigma)

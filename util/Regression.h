@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Straight-line regression, local linear estimation, least-squares polynomials and planes, and the
 // correlation scales of gridding. Missing values are QEL::missDOUBLE unless an argument says otherwise.
 
@@ -19,6 +21,26 @@ int linreg(int n, const double* x, const double* y, double& xMean, double& yMean
 // distinct usable points exist.
 int linest(int n, const double* x, const double* y, double missing, int m, const double* targets, double* estimates,
            double* spreads, double& xMin, double& xMax, int& firstInside, int& lastInside);
+
+// The points of linest sorted once, for estimates at many single targets: estimate(t) is what
+// linest gives with t as its only target.
+class LocalLinearEstimator
+{
+public:
+    LocalLinearEstimator(int n, const double* x, const double* y, double missing);
+    // False with fewer than two distinct usable points.
+    bool usable() const { return ready; }
+    // The range of the usable points; only when usable.
+    double xMin() const { return xs.front(); }
+    double xMax() const { return xs.back(); }
+    // Missing when there is none.
+    double estimate(double t) const;
+
+private:
+    std::vector<double> xs, ys;
+    double miss;
+    bool ready = false;
+};
 
 // Least-squares polynomial of the given order (order + 1 coefficients, the constant first), points
 // with a missing x or y skipped, weights 1/sigma^2 when sigma is given. False when there are too

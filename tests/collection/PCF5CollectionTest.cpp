@@ -388,6 +388,24 @@ TEST_F(CF5Test, creatingMakesTheDataDirectoryAndLogsIt)
     EXPECT_EQ(coll->viewsDir(), dir.path() + "/coll.Data/views/");
 }
 
+// A text variable of no bytes could not be read back, so no collection is made with one.
+TEST_F(CF5Test, creatingRefusesATextOfNoBytes)
+{
+    for (bool meta : {true, false}) {
+        QList<QELVariable*> metas, datas;
+        defineVars(metas, datas);
+        (meta ? metas : datas).append(new V("Note", "", meta ? V::METABASIC : V::BASIC, 0, V::TEXT, 0));
+        PCF5Collection coll(path);
+        EXPECT_EQ(coll.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                              QELQualityFlagSet::QEL),
+                  QEL::CollCreateErr);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/coll.Data"));
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+    }
+}
+
 // The description file as the layout gives it, for the variables of defineVars.
 const char* const description = "\n[General]\n"
                                 "CollectionFormat = QELCF5\n"

@@ -480,8 +480,9 @@ TEST_F(CF6Test, passwordsProtectTheCollectionAndAWrongOneChangesNothing)
     {
         QELCollection handle(path, "");
         ASSERT_EQ(handle.chosenFormat(), QELCF6);
-        ASSERT_EQ(handle.create({}, {new V("Depth", "m", V::BASIC, 1, V::FLOAT)}, 0, QELCollection::Ocean,
-                                QELCollection::Profiles, QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+        V depth("Depth", "m", V::BASIC, 1, V::FLOAT);
+        ASSERT_EQ(handle.create({}, {&depth}, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                                QELQualityFlagSet::QEL),
                   QEL::NoErr);
     }
     QELCollection handle(path, "");

@@ -1,4 +1,5 @@
 #include "collection/PStation.h"
+#include "collection/QELCollectionInfo.h"
 #include "import/RImportStation.h"
 
 #include "TestCollections.h"
@@ -37,6 +38,18 @@ struct FakeCollection : FakeStorage
         pool = QStringList {"alpha", "beta", "gamma"};
     }
 };
+
+// The fake's variables as the description an import lays its stations out for.
+QELCollectionInfo describe(const FakeCollection& coll)
+{
+    QELVarPtrList metas, datas;
+    for (int i = 0; i < coll.metaVarCount(); ++i)
+        metas.append(coll.metaVar(i)->createClone());
+    for (int i = 0; i < coll.dataVarCount(); ++i)
+        datas.append(coll.dataVar(i)->createClone());
+    return QELCollectionInfo(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                             QELQualityFlagSet::QEL);
+}
 
 // Cruise CR01, station "beta" at 10 W 54.5 N, accession number 42. Four samples: depth 0, 10,
 // 10.0001 and missing; temperatures 5..8 with flags 0 1 0 0 and errors; labels "ab", "",
@@ -604,7 +617,12 @@ TEST(PStationEditing, ImportStationsAreCutForGenericCollections)
         FakeCollection coll(c.format, c.vars);
         PStation s(nullptr, &coll);
         ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
-        RImportStation import;
+        const QELCollectionInfo info = describe(coll);
+        RImportStation import(&info);
+        QList<int> active;
+        for (int v = 0; v < c.vars; ++v)
+            active.append(4 + v);
+        import.setActiveTargetVarIDs(active);
         for (int v = 0; v < c.vars; ++v) {
             RVarDataContainer& box = import.varDataContainerAt(4 + v);
             box.values.assign(static_cast<size_t>(c.samples), 2.0);
@@ -624,7 +642,7 @@ TEST(PStationEditing, ImportMetaDataIsNormalised)
     FakeCollection coll;
     PStation s(nullptr, &coll);
     ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
-    RImportStation import;
+    RImportStation import(nullptr);
     RCoreMetaData& core = import.coreMetaData();
     core.cruise = "M123";
     core.station = "St 7";

@@ -9,6 +9,7 @@
 #include <QBitArray>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -64,11 +65,10 @@ class Importer
 public:
     explicit Importer(RCollection* coll) : info(coll->collectionInfo()) { }
 
-    RImportStation* station(const ImportSpec& spec)
+    RImportStation* station(const ImportSpec& spec, bool described = true)
     {
-        imported = RImportStation();
-        imported.setCollectionInfo(&info);
-        RCoreMetaData& core = imported.coreMetaData();
+        imported = std::make_unique<RImportStation>(described ? &info : nullptr);
+        RCoreMetaData& core = imported->coreMetaData();
         core.cruise = spec.cruise;
         core.station = spec.station;
         core.type = spec.type;
@@ -80,14 +80,14 @@ public:
         core.hour = spec.hour;
         core.minute = spec.minute;
         if (spec.edmo)
-            imported.setMetaValue(info.metaVarIndexOf(V::METAEDMOCODE), spec.edmo, '0', QEL::largeUINT32);
+            imported->setMetaValue(info.metaVarIndexOf(V::METAEDMOCODE), spec.edmo, '0', nullptr);
         if (spec.cdi)
-            imported.setMetaValue(info.metaVarIndexOf(V::METALOCALCDIID), spec.cdi, '0', QEL::largeUINT32);
-        return &imported;
+            imported->setMetaValue(info.metaVarIndexOf(V::METALOCALCDIID), spec.cdi, '0', nullptr);
+        return imported.get();
     }
 
     QELCollectionInfo info;
-    RImportStation imported;
+    std::unique_ptr<RImportStation> imported;
 };
 
 Ids matches(RStationFinder& finder, RImportStation* station, bool all, QBitArray* skip = nullptr)
@@ -235,8 +235,7 @@ TEST_F(StationFinderTest, IdentifierChecksNeedTheImportDescription)
     saveCriteria(withIds.coll->settingsFilePath(), criteria);
     RStationFinder finder(withIds.coll.get(), false);
     Importer importer(withIds.coll.get());
-    RImportStation* station = importer.station(station0);
-    station->setCollectionInfo(nullptr);
+    RImportStation* station = importer.station(station0, false);
     EXPECT_EQ(matches(finder, station, true), Ids());
 }
 

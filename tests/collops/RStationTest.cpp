@@ -188,6 +188,28 @@ TEST_F(RStationTest, DerivedValuesAreComputedOnceUntilTheStationChanges)
     EXPECT_EQ(st.data(&plain, false)[0], miss);
 }
 
+// A range on a derived variable hides the samples whose computed value lies outside it.
+TEST_F(RStationTest, RangeFiltersOnDerivedVariablesApply)
+{
+    auto coll = openCf5("DerivedRange", profile);
+    RStation st(coll.get(), 100);
+    ASSERT_EQ(fixture::appendStation(*coll, st, "D", {{5, 10, 20}, {1, 2, 3}}, 3), QEL::NoErr);
+    RDrvdVarSet set;
+    coll->setDerivedVarSet(&set);
+    auto* twice = new TwiceDepth(DRVDVART::EXPRESSION, true);
+    set.appendVar(twice, QEL::missINT32);
+
+    QELSampleFilter filter;
+    filter.setRangeFilter(twice->varID(), 0, 25);
+    st.setSampleFilter(filter);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    const double* temperature = st.data(coll->dataVar(1), true);
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_EQ(temperature[0], 1.0);
+    EXPECT_EQ(temperature[1], 2.0);
+    EXPECT_EQ(temperature[2], miss); // twice 20 is 40, beyond the range
+}
+
 TEST_F(RStationTest, InsertAndDeleteSamplesWriteChangeRecords)
 {
     auto coll = openCf5("Samples", profile);
@@ -370,13 +392,15 @@ TEST_F(RStationTest, ImportStationsKeepTheirSampleFlags)
         // Too few flags for the samples: none taken.
         {"3", defaults},
     };
+    const QELCollectionInfo info = coll->collectionInfo();
     for (const auto& c : cases) {
-        RImportStation import;
+        RImportStation import(&info);
+        import.setActiveTargetVarIDs({0});
         RVarDataContainer& depth = import.varDataContainerAt(0);
         depth.values = {5, 10, 20};
         depth.flags = "000";
         depth.updateNonMissDataCount();
-        import.setSampleQualityFlags(c.given);
+        import.sampleQualityFlags() = c.given;
         RStation st(coll.get(), 100);
         bool cut = true;
         st.setRawDataFromImportStation(&import, cut);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
+#include "collops/RCoverageChecker.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "derived/RDrvdVarSet.h"
+#include "science/TEOS10.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +23,26 @@ namespace derived {
 
 constexpr double miss = QEL::missDOUBLE;
 
-enum Var { Depth, Pressure, Temperature, Salinity, Oxygen, Cfc11, Ch4, Sf6, Label, VarCount };
+enum Var {
+    Depth,
+    Pressure,
+    Temperature,
+    Salinity,
+    Oxygen,
+    Cfc11,
+    Ch4,
+    Sf6,
+    Label,
+    Conductivity,
+    Dic,
+    Alkalinity,
+    PH,
+    Fco2,
+    Phosphate,
+    Silicate,
+    Spare,
+    VarCount
+};
 
 // One variable's samples of a station; flags default to "0" (no flag given) for every sample.
 struct Column
@@ -36,13 +58,16 @@ struct Position
     double longitude = 350.0;
     double latitude = 45.5;
     double year = 2010.0;
+    const char* type = "B"; // bottle data
 };
 
 class DerivedCollection
 {
 public:
+    // QELCF6 keeps the samples' information texts, QELCF5 has none.
     explicit DerivedCollection(const QString& name = QStringLiteral("Derived"),
-                               QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL)
+                               QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL,
+                               CollectionFormat format = QELCF5)
     {
         path = dir.filePath(name + ".qel");
         const QList<fixture::VarSpec> specs = {
@@ -55,8 +80,27 @@ public:
             {"CH4", "nmol/kg", QELVariable::DOUBLE, 3},
             {"SF6", "fmol/kg", QELVariable::DOUBLE, 3},
             {"Label", "", QELVariable::TEXT, 0},
+            {"Conductivity", "mS/cm", QELVariable::DOUBLE, 4},
+            {"DIC", "umol/kg", QELVariable::DOUBLE, 1},
+            {"Alkalinity", "umol/kg", QELVariable::DOUBLE, 1},
+            {"pH", "", QELVariable::DOUBLE, 4},
+            {"fCO2", "uatm", QELVariable::DOUBLE, 1},
+            {"Phosphate", "umol/kg", QELVariable::DOUBLE, 2},
+            {"Silicate", "umol/kg", QELVariable::DOUBLE, 1},
+            {"Spare", "", QELVariable::DOUBLE, 3},
         };
-        EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme), QEL::NoErr);
+        if (format == QELCF5) {
+            EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme),
+                      QEL::NoErr);
+        } else {
+            std::vector<testcoll::Var> datas;
+            for (const fixture::VarSpec& v : specs)
+                datas.push_back({v.name, v.units, QELVariable::BASIC, v.decimals, v.type});
+            EXPECT_EQ(testcoll::createCollection(path, format, RMetaVarInfoSet::mandatoryMetaVars(format),
+                                                 testcoll::makeVars(datas), QELCollection::Ocean,
+                                                 QELCollection::Profiles, scheme),
+                      QEL::NoErr);
+        }
         coll = std::make_unique<RCollection>(path);
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
         RKeyVarInfo* keys = coll->keyVarInfo();
@@ -85,7 +129,7 @@ public:
         st.initializeMetaVars();
         st.setMetaValue(QELVariable::METACRUISE, QStringLiteral("C1"), '0');
         st.setMetaValue(QELVariable::METASTATION, QString::number(coll->stationCount() + 1), '0');
-        st.setMetaValue(QELVariable::METATYPE, QStringLiteral("B"), '0');
+        st.setMetaValue(QELVariable::METATYPE, QString::fromLatin1(at.type), '0');
         if (at.longitude != miss)
             st.setMetaValue(QELVariable::METALONGITUDE, at.longitude, '0');
         if (at.latitude != miss)
@@ -118,12 +162,12 @@ public:
     // A variable built in the collection; null (with the status) when it failed.
     RDrvdVariable* make(DRVDVART::VarType kind, const QVector<int>& inputs, const QVector<int>& iParams = {},
                         const QVector<double>& fParams = {}, const QVector<QString>& sParams = {},
-                        QEL::Status* status = nullptr, QString* message = nullptr)
+                        QEL::Status* status = nullptr, QString* message = nullptr, void* object = nullptr)
     {
         QEL::Status s = QEL::NoErr;
         QString m;
         auto* var = new RDrvdVariable(s, m, coll.get(), QStringLiteral("Derived"), QString(), kind, 3, inputs, iParams,
-                                      fParams, sParams, nullptr);
+                                      fParams, sParams, object);
         if (status)
             *status = s;
         if (message)
@@ -136,10 +180,51 @@ public:
         return var;
     }
 
+    // What a variable gives on a fresh reading of a station.
+    struct Computed
+    {
+        std::vector<double> values;
+        std::string flags;
+        int count = 0; // the data count recorded
+    };
+    Computed compute(RDrvdVariable* var, int stationId, bool filtered = false)
+    {
+        Computed out;
+        RStation station(coll.get(), 100);
+        EXPECT_EQ(station.readData(stationId), QEL::NoErr);
+        const double* values = station.data(var, filtered);
+        const char* flags = station.qfData(var);
+        const int n = station.sampleCount();
+        if (values)
+            out.values.assign(values, values + n);
+        if (flags)
+            out.flags.assign(flags, size_t(n));
+        out.count = station.dataCount(var);
+        return out;
+    }
+
+    // Coverage tests that every profile with a value passes, for fixtures of a few samples.
+    void acceptAnyCoverage() { coll->coverageChecker()->setVals(0, 0, 1e30, 0.0, 1e30); }
+
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<RCollection> coll;
     RDrvdVarSet set;
+};
+
+// The installed TEOS-10 reference tables while the object lives.
+struct Teos10Tables
+{
+    Teos10Tables()
+    {
+        TEOS10::clear();
+        TEOS10::setDataPath((installDir() + "include/teos10/gsw_data_v3_0").toLocal8Bit().constData());
+    }
+    ~Teos10Tables()
+    {
+        TEOS10::clear();
+        TEOS10::setDataPath("");
+    }
 };
 
 // A history table with one row per year and the same value in both hemispheres.

@@ -202,6 +202,19 @@ TEST(FilePaths, ResolvedPathFollowsLinksAndRefusesDanglingOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolvedPath(c.path), c.resolved) << qPrintable(c.path);
+
+    struct
+    {
+        QString path, dir;
+        bool below;
+    } places[] = {
+        {d + "real/sub/a.txt", d + "real", true},  {d + "link/sub/a.txt", d + "real/", true},
+        {d + "real/sub/../../x", d + "real", false}, {d + "real", d + "real", false},
+        {d + "realx/a", d + "real", false},        {d + "dangling/a", d, false},
+        {d + "real/a", "", false},                 {"", d, false},
+    };
+    for (const auto& c : places)
+        EXPECT_EQ(liesBelow(c.path, c.dir), c.below) << qPrintable(c.path) << " in " << qPrintable(c.dir);
 }
 
 TEST(FilePaths, DateTimeFileNamePart)

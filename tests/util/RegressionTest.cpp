@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,6 +179,39 @@ TEST(Regression, LinestSmoothsNoisyData)
         EXPECT_NEAR(est[i], t[i], 0.2) << t[i];
         EXPECT_NEAR(spr[i], 110.0 / 21 / 20, 1e-12) << t[i]; // mean |x - t| over the window, over its width 20
     }
+}
+
+TEST(Regression, LocalLinearEstimatorGivesLinestsSingleEstimates)
+{
+    // Uneven, unsorted points with a repeated x, missing values and a gap wider than the windows.
+    RandomSequence random(7);
+    std::vector<double> x, y;
+    for (int i = 0; i < 300; ++i) {
+        const double at = i < 150 ? i * 0.7 : 400 + i * 1.3;
+        x.push_back(at + random.next() / 2147483647.0 * 0.5);
+        y.push_back(std::sin(at / 40) * 10 + random.next() / 2147483647.0);
+    }
+    x[10] = x[11];
+    y[20] = miss;
+    x[30] = miss;
+    std::swap(x[5], x[250]);
+    const int n = int(x.size());
+    const LocalLinearEstimator estimator(n, x.data(), y.data(), miss);
+    ASSERT_TRUE(estimator.usable());
+    double lo = 0, hi = 0;
+    int first = 0, last = 0;
+    for (double t : {-50.0, 0.0, 3.3, x[10], 104.6, 200.0, 300.0, 555.5, 790.0, 1000.0}) {
+        double estimate = 0, spread = 0;
+        linest(n, x.data(), y.data(), miss, 1, &t, &estimate, &spread, lo, hi, first, last);
+        EXPECT_EQ(estimator.estimate(t), estimate) << t;
+    }
+    EXPECT_EQ(estimator.xMin(), lo);
+    EXPECT_EQ(estimator.xMax(), hi);
+    // Too few distinct points.
+    const std::vector<double> same = {2, 2, miss};
+    const LocalLinearEstimator none(3, same.data(), same.data(), miss);
+    EXPECT_FALSE(none.usable());
+    EXPECT_EQ(none.estimate(2), miss);
 }
 
 TEST(Regression, PolyFitValAndZero)
