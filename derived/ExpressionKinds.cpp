@@ -4,7 +4,7 @@
 #include "datawindows/RField.h"
 #include "derived/RMacro.h"
 #include "derived/RPatch.h"
-#include "import/netcdf/NcElevation.h"
+#include "import/netcdf/RNcElevationFile.h"
 
 #include <cmath>
 #include <vector>
@@ -53,8 +53,10 @@ int calcMacroKind(DerivedFrame& f)
     memory[macro->cellD] = f.station->metaValue(QELVariable::METADAYOFYEAR);
     memory[macro->cellX] = f.station->metaValue(QELVariable::LONGITUDEID);
     memory[macro->cellY] = f.latitude;
-    if (macro->expression.contains(QLatin1String("%H")))
-        memory[macro->cellH] = ncGetElevation(f.variable.sParams().mid(2), memory[macro->cellX], f.latitude);
+    if (macro->expression.contains(QLatin1String("%H"))) {
+        const QVector<QString> files = f.variable.sParams().mid(2);
+        memory[macro->cellH] = ncGetElevation(QStringList(files.begin(), files.end()), memory[macro->cellX], f.latitude);
+    }
 
     const QELQualityFlagSet generic(QELQualityFlagSet::QEL);
     const char good = generic.goodQfVal();

@@ -7,11 +7,18 @@
 #include <netcdf.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr double miss = -1e10;
 constexpr double large = 1e10;
+
+ElevationLookup& installedLookup()
+{
+    static ElevationLookup lookup;
+    return lookup;
+}
 
 // The coordinate variable's id and type, its first and last value, their difference and its reciprocal.
 int readAxis(int ncId, const char* name, size_t length, int& varId, int& type, uint64_t& count, double& first,
@@ -143,6 +150,8 @@ double RNcElevationFile::getElevationEx(double lon, double lat) const
 
 double ncGetElevation(const QStringList& paths, double lon, double lat)
 {
+    if (const ElevationLookup& lookup = installedLookup())
+        return lookup(paths, lon, lat);
     for (const QString& path : paths) {
         if (path.isEmpty())
             continue;
@@ -151,4 +160,9 @@ double ncGetElevation(const QStringList& paths, double lon, double lat)
             return file.getElevation(lon, lat);
     }
     return miss;
+}
+
+ElevationLookup setElevationLookup(ElevationLookup lookup)
+{
+    return std::exchange(installedLookup(), std::move(lookup));
 }

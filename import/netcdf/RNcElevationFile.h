@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // A regular longitude/latitude grid of elevations in a netCDF file: dimensions and coordinate
 // variables "lon" and "lat" (equally spaced, increasing) and "Height" over ("lat", "lon"),
@@ -54,3 +55,8 @@ private:
 // The elevation from the first path that opens as a grid (1e10 when that one has none there);
 // -1e10 when none opens.
 double ncGetElevation(const QStringList& paths, double lon, double lat);
+
+// Where ncGetElevation takes its answers from, given its arguments unchanged: tests put one in place
+// of the grid files. An empty look-up restores the files; the call returns the look-up it replaces.
+using ElevationLookup = std::function<double(const QStringList& paths, double lon, double lat)>;
+ElevationLookup setElevationLookup(ElevationLookup lookup);

@@ -3,7 +3,7 @@
 #include "DerivedFixture.h"
 #include "datawindows/RField.h"
 #include "derived/RPatch.h"
-#include "import/netcdf/NcElevation.h"
+#include "import/netcdf/RNcElevationFile.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +152,12 @@ TEST_F(ExpressionKinds, ElevationsAreAskedOncePerStation)
 
     struct Call
     {
-        QVector<QString> files;
+        QStringList files;
         double longitude, latitude;
     };
     std::vector<Call> calls;
     const ElevationLookup previous
-        = setElevationLookup([&calls](const QVector<QString>& files, double lon, double lat) {
+        = setElevationLookup([&calls](const QStringList& files, double lon, double lat) {
               calls.push_back({files, lon, lat});
               return -1000.0 - lat;
           });
@@ -168,7 +168,7 @@ TEST_F(ExpressionKinds, ElevationsAreAskedOncePerStation)
     setElevationLookup(previous);
 
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].files, QVector<QString>({"gebco.nc", "etopo.nc"}));
+    EXPECT_EQ(calls[0].files, QStringList({"gebco.nc", "etopo.nc"}));
     EXPECT_EQ(calls[0].longitude, 20);
     EXPECT_EQ(calls[0].latitude, -30);
     EXPECT_EQ(calls[1].longitude, 200);
