@@ -12,6 +12,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <memory>
@@ -26,6 +27,7 @@ class RGeographicMap;
 class RGObject;
 class RLegend;
 class RPixmap;
+class RDateTime;
 class RPostscript;
 class RProgress;
 class RSegmentedPolygon;
@@ -331,6 +333,22 @@ public:
     // runs of stations by group, a group -1 joining the run that follows.
     void drawMapStations(QPainter* painter, RPostscript* ps, int n, double* lon, double* lat, const int* group,
                          SymbolType type, double size, double color, LineWidth width, LineStyle style);
+
+    // Axes. Spacings of 1e10 are automatic, -1e10 none; the axis type comes back -1 for plain,
+    // longitude and latitude labels. Side 0 draws only the line, the grid and the titles, side 2 the
+    // top (X) or right (Y) form, any other side the bottom or left one. A font size of 0 or less is
+    // the default one. Both return where the title belongs in cm from the axis; the Y axis returns
+    // -1e10 without a painter, which alone measures labels.
+    double drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axisType, const QString& title,
+                     const QString& plotTitle, double minorSetting, double majorSetting, double fontSize,
+                     double color, bool grid, RDateTime* reference, int side);
+    double drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axisType, const QString& title,
+                     double minorSetting, double majorSetting, double fontSize, double color, bool grid,
+                     RDateTime* reference, int side, int rotate);
+    // Removes labels until no two boxes overlap on the parent's page; anchors are (position,
+    // otherCoordinate) on the X axis, else the reverse; swapSides turns the boxes by 90 degrees.
+    void subsampleAxisMarkList(RProjector::AxisID axis, double fontSize, double otherCoordinate,
+                               QList<double>* positions, QStringList* labels, int swapSides) const;
 
     // Clipping. The clip path is in projected coordinates.
     int clipPath(QPolygonF& polygon) const;
