@@ -401,7 +401,7 @@ bool RDrvdVarCompleter::referenceData()
     if (!services.selectReferenceData(path, &field, &out1, &dataPath))
         return cancelled();
     sParams = {base, relativePathFromAbsolute(dataPath, base)};
-    for (const QString& label : {field.xVarName(), field.yVarName(), field.zVarName()}) {
+    for (const QString& label : {field.xLabel, field.yLabel, field.zLabel}) {
         const int id = keys->varID(label, identify);
         if (id < 0)
             return fail(QStringLiteral("Variable not found: %1").arg(label));
