@@ -110,6 +110,17 @@ bool RDrvdVarCompleter::role(KeyVarID id, int& varId)
     return true;
 }
 
+bool RDrvdVarCompleter::labelled(const QStringList& labels)
+{
+    for (const QString& label : labels) {
+        const int id = keys->varID(label, identify);
+        if (id < 0)
+            return fail(QStringLiteral("Variable not found: %1").arg(label));
+        inputs.append(id);
+    }
+    return true;
+}
+
 bool RDrvdVarCompleter::standardInputs(const RDrvdVarInfo& info)
 {
     int id = missInt;
@@ -167,6 +178,8 @@ bool RDrvdVarCompleter::kindSteps(const RDrvdVarInfo& info)
     }
     if (isCarbonatePairKind(kind))
         return carbonatePair(kind);
+    if (isTimeVariableKind(kind) && kind != DRVDVART::TIMEVAR)
+        return !batch && timeConversion(kind);
     switch (kind) {
     case DRVDVART::POTTEMP:
     case DRVDVART::POTDENSITY:
@@ -232,13 +245,6 @@ bool RDrvdVarCompleter::kindSteps(const RDrvdVarInfo& info)
         return timeSettings();
     case DRVDVART::TIMEVAR:
         return !batch && timeConversion(kind) && timeSettings();
-    case DRVDVART::DAYOFYEARVAR:
-    case DRVDVART::DAYOFMONTHVAR:
-    case DRVDVART::MONTHOFYEARVAR:
-    case DRVDVART::YEARVAR:
-    case DRVDVART::DAYTIMEVAR:
-    case DRVDVART::DAYOFWEEKVAR:
-        return !batch && timeConversion(kind);
     case DRVDVART::MACRO:
         return !batch && macroFile();
     case DRVDVART::EXPRESSION:
@@ -322,13 +328,7 @@ bool RDrvdVarCompleter::macroFile()
     units = macro.units;
     decimals = macro.decimalCount;
     macroParams(relativePathFromAbsolute(path, macrosDir()), macro.expression);
-    for (const QString& label : macro.inputLabels) {
-        const int id = keys->varID(label, identify);
-        if (id < 0)
-            return fail(QStringLiteral("Variable not found: %1").arg(label));
-        inputs.append(id);
-    }
-    return true;
+    return labelled(macro.inputLabels);
 }
 
 bool RDrvdVarCompleter::expression()
@@ -401,13 +401,7 @@ bool RDrvdVarCompleter::referenceData()
     if (!services.selectReferenceData(path, &field, &out1, &dataPath))
         return cancelled();
     sParams = {base, relativePathFromAbsolute(dataPath, base)};
-    for (const QString& label : {field.xLabel, field.yLabel, field.zLabel}) {
-        const int id = keys->varID(label, identify);
-        if (id < 0)
-            return fail(QStringLiteral("Variable not found: %1").arg(label));
-        inputs.append(id);
-    }
-    return true;
+    return labelled({field.xLabel, field.yLabel, field.zLabel});
 }
 
 bool RDrvdVarCompleter::metaVariable()

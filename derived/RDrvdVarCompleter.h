@@ -36,6 +36,8 @@ private:
     bool referenceValue(RefVar which, double preset, double& value);
     // A role resolved through the callback; false (reason set) when it has no variable.
     bool role(KeyVarID id, int& varId);
+    // Each label resolved through the callback and appended to the inputs.
+    bool labelled(const QStringList& labels);
     bool timeSettings();
     bool timeConversion(DRVDVART::VarType kind);
     bool macroFile();
