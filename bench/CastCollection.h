@@ -1,7 +1,7 @@
 #pragma once
 
 // A QELCF6 collection of ocean casts for the benchmarks of derived variables: FLOAT data variables,
-// every sample flagged '0', written once into a temporary folder and opened read-only with a
+// every sample flagged '0' unless a flag filler says otherwise, written once into a temporary folder and opened read-only with a
 // derived-variable set lent to it.
 
 #include "collection/QELCollection.h"
@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,14 +28,17 @@ struct Variable
 
 // Fills the columns (one per variable, of the sample count each) of cast k and sets its position.
 using CastFiller = std::function<void(int k, std::vector<std::vector<double>>& columns, double& lon, double& lat)>;
+// Sets the flags (one array per variable, all '0' on entry) of cast k.
+using FlagFiller = std::function<void(int k, std::vector<QByteArray>& flags)>;
 
 class CastCollection
 {
 public:
-    CastCollection(const std::vector<Variable>& variables, int casts, int samples, const CastFiller& fill)
+    CastCollection(const std::vector<Variable>& variables, int casts, int samples, const CastFiller& fill,
+                   const FlagFiller& flag = FlagFiller())
     {
         const QString path = dir.path() + "/casts.qel";
-        if (!write(path, variables, casts, samples, fill))
+        if (!write(path, variables, casts, samples, fill, flag))
             return;
         coll = std::make_unique<RCollection>(path);
         const QEL::Status opened = coll->open(QEL::ReadOnly);
@@ -57,12 +61,12 @@ public:
 
     // A derived variable of the collection, held by its set; null when it cannot be made.
     RDrvdVariable* derived(DRVDVART::VarType kind, const QVector<int>& inputs, const QVector<int>& iParams,
-                           const QVector<double>& fParams)
+                           const QVector<double>& fParams, const QVector<QString>& sParams = {})
     {
         QEL::Status status = QEL::NoErr;
         QString message;
-        auto* var = new RDrvdVariable(status, message, coll.get(), "Derived", "", kind, 3, inputs, iParams, fParams, {},
-                                      nullptr);
+        auto* var = new RDrvdVariable(status, message, coll.get(), "Derived", "", kind, 3, inputs, iParams, fParams,
+                                      sParams, nullptr);
         if (status != QEL::NoErr) {
             delete var;
             return nullptr;
@@ -77,7 +81,7 @@ public:
 
 private:
     static bool write(const QString& path, const std::vector<Variable>& variables, int casts, int samples,
-                      const CastFiller& fill)
+                      const CastFiller& fill, const FlagFiller& flag)
     {
         QELCollection handle(path, QString());
         QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
@@ -94,11 +98,16 @@ private:
         if (coll.open(QEL::ReadWrite) != QEL::NoErr)
             return false;
         std::vector<std::vector<double>> columns(variables.size(), std::vector<double>(size_t(samples)));
-        const QByteArray flags(samples, '0');
+        const QByteArray good(samples, '0');
+        std::vector<QByteArray> flags(variables.size(), good);
         RStation st(&coll, samples);
         for (int k = 0; k < casts; ++k) {
             double lon = 0, lat = 0;
             fill(k, columns, lon, lat);
+            if (flag) {
+                std::fill(flags.begin(), flags.end(), good);
+                flag(k, flags);
+            }
             st.initializeMetaVars();
             st.setMetaValue(QELVariable::METACRUISE, QStringLiteral("CR%1").arg(k / 100), '0');
             st.setMetaValue(QELVariable::METASTATION, QString::number(k), '0');
@@ -106,7 +115,8 @@ private:
             st.setMetaValue(QELVariable::METALONGITUDE, lon, '0');
             st.setMetaValue(QELVariable::METALATITUDE, lat, '0');
             for (size_t v = 0; v < columns.size(); ++v)
-                if (st.setRawValues(coll.dataVar(int(v)), samples, columns[v].data(), flags.constData()) != QEL::NoErr)
+                if (st.setRawValues(coll.dataVar(int(v)), samples, columns[v].data(), flags[v].constData())
+                    != QEL::NoErr)
                     return false;
             if (st.writeData(-1, false, false) != QEL::NoErr)
                 return false;

@@ -1,8 +1,8 @@
+#include "HeadlessApplication.h"
 #include "drawing/RPixmap.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -60,21 +60,9 @@ struct Scene
     QPixmap pixmap;
 };
 
-// Pixmaps need a GUI application; the benchmark runs headless.
-QGuiApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 void capturePolyline(benchmark::State& state)
 {
-    application();
+    headlessApplication();
     Scene scene;
     std::vector<double> x(polylinePoints);
     std::vector<double> y(polylinePoints);
@@ -95,7 +83,7 @@ void capturePolyline(benchmark::State& state)
 
 void paintCapturedObjects(benchmark::State& state)
 {
-    application();
+    headlessApplication();
     Scene scene;
     for (int i = 0; i < objectCount; ++i) {
         const QRect rect((i * 37) % (canvasWidth - 40), (i * 53) % (canvasHeight - 30), 40, 30);

@@ -2,6 +2,8 @@
 
 #include "derived/RDrvdVariable.h"
 
+#include <array>
+
 class RStation;
 class TEOS10;
 
@@ -23,6 +25,27 @@ inline bool isOlderCarbonateKind(DRVDVART::VarType type)
     return (type >= DRVDVART::PH_TCO2TALK && type <= DRVDVART::CO3_TCO2TALK)
         || (type >= DRVDVART::FCO2_TCO2TALK && type <= DRVDVART::REVELLEFAC_TCO2TALK);
 }
+
+// The kinds that take calendar quantities from a time variable instead of the station date.
+inline bool isTimeVariableKind(DRVDVART::VarType type)
+{
+    switch (type) {
+    case DRVDVART::TIMEVAR:
+    case DRVDVART::DAYOFYEARVAR:
+    case DRVDVART::DAYOFMONTHVAR:
+    case DRVDVART::MONTHOFYEARVAR:
+    case DRVDVART::YEARVAR:
+    case DRVDVART::DAYTIMEVAR:
+    case DRVDVART::DAYOFWEEKVAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The generic-scheme equivalent of each flag character of a scheme, indexed by the character as unsigned char.
+using GenericFlagTable = std::array<signed char, 256>;
+const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme);
 
 // What the computation of one kind gets from the frame of RDrvdVariable::calcValues.
 struct DerivedFrame
@@ -104,6 +127,22 @@ int calcNeutralDensity(DerivedFrame& frame);
 int calcOxygenKind(DerivedFrame& frame, bool saturation);
 // Saturation and partial pressure of the trace gases.
 int calcTraceGasKind(DerivedFrame& frame);
+// Numerator over denominator beyond the smallest absolute denominator.
+int calcRatio(DerivedFrame& frame);
+// The macro or expression program over every sample.
+int calcMacroKind(DerivedFrame& frame);
+// The number of the patch each sample lies in.
+int calcPatches(DerivedFrame& frame);
+// The compared variable minus the reference field at the sample's position.
+int calcReferenceDifference(DerivedFrame& frame);
+// One value of the station's date, position or metadata in every sample.
+int calcStationConstantKind(DerivedFrame& frame);
+// Calendar quantities of the time held by input 0.
+int calcTimeVariableKind(DerivedFrame& frame);
+// The flag characters, error values or text numbers of a variable as values.
+int calcQualityFlag(DerivedFrame& frame);
+int calcDataError(DerivedFrame& frame);
+int calcStringId(DerivedFrame& frame);
 // The whole-profile kinds: dynamic height, the stability group, the derivatives and the integral.
 int calcDynamicHeight(DerivedFrame& frame);
 int calcStabilityKind(DerivedFrame& frame);

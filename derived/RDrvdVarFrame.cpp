@@ -21,22 +21,6 @@ bool isTolerantKind(DRVDVART::VarType kind)
         || kind == DRVDVART::SDNAGGREGATEDVAR;
 }
 
-// The generic equivalent of every flag character of every scheme, looked up once.
-using GenericFlagTable = std::array<signed char, 256>;
-const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme)
-{
-    static const auto tables = [] {
-        std::array<GenericFlagTable, QELQualityFlagSet::setCount> made {};
-        for (int id = 0; id < QELQualityFlagSet::setCount; ++id) {
-            const QELQualityFlagSet set(static_cast<QELQualityFlagSet::QFSetID>(id));
-            for (int c = 0; c < 256; ++c)
-                made[id][c] = static_cast<signed char>(set.genericQfVal(static_cast<char>(c)));
-        }
-        return made;
-    }();
-    return tables[scheme.setID()];
-}
-
 QString shortestNumber(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -55,6 +39,21 @@ QString infoLink(const QELVariable* variable, RStation* station, int sample)
 }
 
 } // namespace
+
+const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme)
+{
+    // Every scheme's table, looked up once.
+    static const auto tables = [] {
+        std::array<GenericFlagTable, QELQualityFlagSet::setCount> made {};
+        for (int id = 0; id < QELQualityFlagSet::setCount; ++id) {
+            const QELQualityFlagSet set(static_cast<QELQualityFlagSet::QFSetID>(id));
+            for (int c = 0; c < 256; ++c)
+                made[id][c] = static_cast<signed char>(set.genericQfVal(static_cast<char>(c)));
+        }
+        return made;
+    }();
+    return tables[scheme.setID()];
+}
 
 int RDrvdVariable::calcValues(RStation* station, bool filtered)
 {
@@ -97,6 +96,43 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     case DRVDVART::AOU:
         computed = calcOxygenKind(frame, kind == DRVDVART::OXYSATUR);
         break;
+    case DRVDVART::RATIO:
+        computed = calcRatio(frame);
+        break;
+    case DRVDVART::MACRO:
+    case DRVDVART::EXPRESSION:
+        computed = calcMacroKind(frame);
+        break;
+    case DRVDVART::PATCHES:
+        computed = calcPatches(frame);
+        break;
+    case DRVDVART::DIFFREF:
+        computed = calcReferenceDifference(frame);
+        break;
+    case DRVDVART::TIME:
+    case DRVDVART::DAYOFYEAR:
+    case DRVDVART::DAYOFMONTH:
+    case DRVDVART::MONTHOFYEAR:
+    case DRVDVART::YEAR:
+    case DRVDVART::DAYTIME:
+    case DRVDVART::DAYOFWEEK:
+    case DRVDVART::LONGITUDE:
+    case DRVDVART::LATITUDE:
+    case DRVDVART::STATIONNO:
+    case DRVDVART::CRUISENO:
+    case DRVDVART::METAVARVALUE:
+    case DRVDVART::SECTION_COORDINATE:
+        computed = calcStationConstantKind(frame);
+        break;
+    case DRVDVART::QUALITYFLAG:
+        computed = calcQualityFlag(frame);
+        break;
+    case DRVDVART::DATAERRORVAR:
+        computed = calcDataError(frame);
+        break;
+    case DRVDVART::STRINGID:
+        computed = calcStringId(frame);
+        break;
     case DRVDVART::DYNHEIGHT:
         computed = calcDynamicHeight(frame);
         break;
@@ -136,15 +172,17 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
         computed = calcInterpolatedKind(frame);
         break;
     default:
+        // Kinds without a computation, NONE and kinds beyond the catalogue compute nothing.
         if (kind >= DRVDVART::TEOS_ABSSAL && kind <= DRVDVART::TEOS_SPICINESS2)
             computed = calcTeos10Kind(frame);
         else if (kind >= DRVDVART::CO2_ANYP && kind <= DRVDVART::TALK_ANYP)
             computed = calcAnyPairCarbonateKind(frame);
         else if (isOlderCarbonateKind(kind))
             computed = calcOlderCarbonateKind(frame);
-        // Kinds without a computation, NONE and kinds beyond the catalogue compute nothing.
-        if (isTraceGasKind(kind))
+        else if (isTraceGasKind(kind))
             computed = calcTraceGasKind(frame);
+        else if (isTimeVariableKind(kind))
+            computed = calcTimeVariableKind(frame);
         break;
     }
     if (computed <= 0)

@@ -1,6 +1,56 @@
 #include "derived/RDrvdVarSet.h"
 
 #include "collection/QEL.h"
+#include "util/Formatting.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace {
+
+// Element by element, so that a NaN differs even from itself (shared lists compare equal at once).
+bool sameNumbers(const QVector<double>& a, const QVector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!(a.at(i) == b.at(i)))
+            return false;
+    return true;
+}
+
+// Kind, inputs and parameters alike.
+bool sameDefinition(const RDrvdVariable& a, const RDrvdVariable& b)
+{
+    return a.drvdType() == b.drvdType() && a.inputVarIDs() == b.inputVarIDs() && a.iParams() == b.iParams()
+        && sameNumbers(a.fParams(), b.fParams()) && a.sParams() == b.sParams();
+}
+
+// One label per variable of the map in id order.
+QStringList labels(const QMap<int, RDrvdVariable*>& vars, bool clean,
+                   const std::function<QString(const RDrvdVariable&)>& label)
+{
+    QStringList texts;
+    texts.reserve(vars.size());
+    for (const RDrvdVariable* var : vars) {
+        QString text = toQString(label(*var));
+        if (clean)
+            cleanString(text);
+        texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace
+
+RDrvdVarSet::RDrvdVarSet(const RDrvdVarSet* other)
+{
+    if (!other)
+        return;
+    for (auto it = other->vars.cbegin(); it != other->vars.cend(); ++it)
+        appendVar(new RDrvdVariable(*it.value(), nullptr), it.key());
+}
 
 RDrvdVarSet::~RDrvdVarSet()
 {
@@ -45,23 +95,18 @@ int RDrvdVarSet::nextDerivedVarID() const
 
 RDrvdVariable* RDrvdVarSet::appendRelativeTimeVariable(RCollection* collection, int year, int month, int day, int unit)
 {
-    static const char* const unitNames[] = {"years", "days", "hours"};
+    const RDrvdVarInfo info = RDrvdVariable::drvdVarInfo(DRVDVART::TIME);
     QEL::Status status = QEL::NoErr;
     QString message;
-    auto* var = new RDrvdVariable(status, message, collection, QString(), QString(), DRVDVART::TIME, 5, {},
+    auto* var = new RDrvdVariable(status, message, collection, info.name, info.units, info.type, info.decimalCount, {},
                                   {0, unit, year, month, day}, {}, {}, nullptr);
     if (status != QEL::NoErr) {
         delete var;
         return nullptr;
     }
-    const QString unitName = unit >= 0 && unit < 3 ? QLatin1String(unitNames[unit]) : QString();
-    const QString since = QStringLiteral("%1 since %2-%3-%4")
-                              .arg(unitName)
-                              .arg(year, 4, 10, QLatin1Char('0'))
-                              .arg(month, 2, 10, QLatin1Char('0'))
-                              .arg(day, 2, 10, QLatin1Char('0'));
+    var->updateLabels();
     var->setName(QStringLiteral("Decimal Gregorian Days of the station"));
-    var->setUnits(QStringLiteral("%1 00:00:00 UTC").arg(since));
+    var->setUnits(QStringLiteral("%1 00:00:00 UTC").arg(var->unitLabel(false)));
     var->setComment(QStringLiteral("Relative Gregorian Days with decimal part"));
     var->setDecimalCount(5);
     appendVar(var, QEL::missINT32);
@@ -118,13 +163,22 @@ int RDrvdVarSet::deleteVarsDependingOn(QList<int> ids)
 
 void RDrvdVarSet::getChildVarIDs(QList<int> ids, QList<int>& children) const
 {
-    // One ascending pass; a dependent found joins the searched ids for the variables after it.
-    for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
-        for (int input : it.value()->inputVarIDs()) {
-            if (ids.contains(input)) {
-                children.append(it.key());
-                ids.append(it.key());
-                break;
+    // Ids are reused, so a dependent may have a lower id than its input: pass again until a pass
+    // finds nobody new. A dependent found joins the searched ids at once.
+    QSet<int> found;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
+            if (found.contains(it.key()))
+                continue;
+            for (int input : it.value()->inputVarIDs()) {
+                if (ids.contains(input)) {
+                    children.append(it.key());
+                    ids.append(it.key());
+                    found.insert(it.key());
+                    grown = true;
+                    break;
+                }
             }
         }
     }
@@ -137,4 +191,36 @@ int RDrvdVarSet::varIdByType(DRVDVART::VarType kind, QVector<int>* inputIds) con
             return it.key();
     }
     return QEL::missINT32;
+}
+
+QList<int> RDrvdVarSet::compare(const RDrvdVarSet* other) const
+{
+    static const QMap<int, RDrvdVariable*> none;
+    const QMap<int, RDrvdVariable*>& theirs = other ? other->vars : none;
+    QList<int> differing;
+    const auto pass = [&differing](const QMap<int, RDrvdVariable*>& from, const QMap<int, RDrvdVariable*>& to) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            const RDrvdVariable* counterpart = to.value(it.key(), nullptr);
+            if (!counterpart || !sameDefinition(*it.value(), *counterpart))
+                differing.append(it.key());
+        }
+    };
+    pass(vars, theirs);
+    pass(theirs, vars);
+    return differing;
+}
+
+QStringList RDrvdVarSet::fullLabels(bool clean) const
+{
+    return labels(vars, clean, [](const RDrvdVariable& v) { return v.fullLabel(false, false); });
+}
+
+QStringList RDrvdVarSet::nameLabels(bool clean) const
+{
+    return labels(vars, clean, [](const RDrvdVariable& v) { return v.nameLabel(false); });
+}
+
+QStringList RDrvdVarSet::unitLabels(bool clean) const
+{
+    return labels(vars, clean, [](const RDrvdVariable& v) { return v.unitLabel(false); });
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QStringList>
 #include <QVector>
 
 class RCollection;
@@ -20,6 +21,8 @@ public:
     static constexpr int sectionCoordinateId = 200000;
 
     RDrvdVarSet() = default;
+    // A copy of every variable of other under the same id (none for null).
+    explicit RDrvdVarSet(const RDrvdVarSet* other);
     RDrvdVarSet(const RDrvdVarSet&) = delete;
     RDrvdVarSet& operator=(const RDrvdVarSet&) = delete;
     ~RDrvdVarSet();
@@ -45,10 +48,18 @@ public:
     int deleteVars(const QList<int>& ids);
     // The dependents of the ids, not the ids themselves; the number removed.
     int deleteVarsDependingOn(QList<int> ids);
-    // Appends the ids of the variables depending on the ids, directly or through each other.
+    // Appends the ids of the variables depending on the ids, directly or through each other,
+    // whatever their order of ids.
     void getChildVarIDs(QList<int> ids, QList<int>& children) const;
     // The lowest id of the kind whose inputs equal inputIds when given; QEL::missINT32 when none.
     int varIdByType(DRVDVART::VarType kind, QVector<int>* inputIds) const;
+    // Ids whose variables differ from other's in kind, inputs or parameters, or that only one set
+    // holds: this set's in ascending order, then other's. An id both hold differently comes twice.
+    QList<int> compare(const RDrvdVarSet* other) const;
+    // One text per variable in id order, markup rendered as Unicode; clean also strips what remains.
+    QStringList fullLabels(bool clean) const;
+    QStringList nameLabels(bool clean) const;
+    QStringList unitLabels(bool clean) const;
 
 private:
     QMap<int, RDrvdVariable*> vars;

@@ -23,22 +23,6 @@ using StringIdMap = QMap<QString, int>;
 // Who owns the kind object at index 0.
 enum class KindObject { None, Teos10, History, Macro, Patches, Field, NeutralDensity, DateTime, StringIds, Borrowed };
 
-bool isTimeVariableKind(DRVDVART::VarType type)
-{
-    switch (type) {
-    case DRVDVART::TIMEVAR:
-    case DRVDVART::DAYOFYEARVAR:
-    case DRVDVART::DAYOFMONTHVAR:
-    case DRVDVART::MONTHOFYEARVAR:
-    case DRVDVART::YEARVAR:
-    case DRVDVART::DAYTIMEVAR:
-    case DRVDVART::DAYOFWEEKVAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
 KindObject kindObject(DRVDVART::VarType type)
 {
     if (type == DRVDVART::DYNHEIGHT || type == DRVDVART::BVFREQU || type == DRVDVART::POTVORTICITY
@@ -386,13 +370,6 @@ bool RDrvdVariable::isSampleBySampleDerived() const
         return true;
     }
 }
-
-QString RDrvdVariable::p35ContributorP01Codes(RStation*) const
-{
-    return QString();
-}
-
-void RDrvdVariable::updateLabels() { }
 
 QEL::Status RDrvdVariable::loadReferenceData(const QString& path)
 {

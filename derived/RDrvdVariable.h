@@ -248,6 +248,8 @@ public:
     ~RDrvdVariable() override;
 
     QELVariable* createClone() const override;
+    // The name and bracketed units; withPrefix puts "drvd: " in front, clean then drops the markup.
+    QString fullLabel(bool clean = false, bool withPrefix = false) const override;
     bool isDerived() const override { return true; }
     bool isLatitude() const override;
     bool isLongitude() const override;
@@ -345,6 +347,10 @@ public:
     // sample's own, a variable's (values), a potential temperature, or the constant itself.
     static double ocsPressure(double choice, const double* values, int sample, double samplePressure);
     static double ocsTemperature(double choice, const double* values, int sample, double p, double t, double s);
+    // A date quantity of the kind (TIME and the date kinds, their time-variable twins) from date parts,
+    // -1e10 where missing. iParams: the variable's integer parameters; TIME needs five, null for fewer.
+    static double derivedDateValue(double year, double month, double day, double hour, double minute, double second,
+                                   DRVDVART::VarType kind, const int* iParams);
     // The HTML information text of one sample of an interpolated variable.
     static QString interpolationInfo(int sample, int count, const double* x, const double* y,
                                      const QELVariable* variable, RStation* station);

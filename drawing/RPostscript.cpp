@@ -11,12 +11,41 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
 
 const RPostscript::SpecialChar RPostscript::toPS[12] = {
     {0x00E4, "~\"a"},     {0x00C4, "~\"A"},     {0x00F6, "~\"o"},     {0x00D6, "~\"O"},
     {0x00FC, "~\"u"},     {0x00DC, "~\"U"},     {0x00DF, "\\337"},    {0x00B0, "\\312"},
     {0x2030, "\\275"},    {0x00B1, "~$\\261~#"}, {0x00A9, "~$\\323~#"}, {0x222B, "~$\\362~#"},
 };
+
+namespace {
+// Gathered bytes reach the file in blocks of about this size.
+constexpr size_t flushSize = 64 * 1024;
+
+// PostScript numbers take a decimal point whatever numeric locale the process runs in.
+class CNumbers
+{
+public:
+    CNumbers() : previous(uselocale(cLocale())) { }
+    ~CNumbers() { uselocale(previous); }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+        return c;
+    }
+    locale_t previous;
+};
+} // namespace
 
 QString RPostscript::sPSPreamble;
 QString RPostscript::sNativePSFontName = QStringLiteral("Arial-Bold");
@@ -56,6 +85,7 @@ RPostscript::~RPostscript()
 
 void RPostscript::cleanup()
 {
+    pending.clear();
     if (file)
         file->cancelWriting();
     file.reset();
@@ -179,6 +209,8 @@ QEL::Status RPostscript::close()
     if (!file)
         return QEL::FileWriteErr;
     QEL::Status status = write(QByteArray("%<Document=") + title.toLatin1() + ">\n\nshowpage\nEndPlot\n\n%%Trailer\n");
+    if (status == QEL::NoErr)
+        status = flush();
     if (writeError != QEL::NoErr)
         status = writeError;
     if (status == QEL::NoErr && !file->commit()) {
@@ -191,11 +223,25 @@ QEL::Status RPostscript::close()
 
 QEL::Status RPostscript::write(const char* format, ...)
 {
+    // Most lines are short: they are formatted on the stack, the rare long one in a second pass.
+    char line[256];
+    const CNumbers numbers;
     va_list ap;
     va_start(ap, format);
-    const QString text = QString::vasprintf(format, ap);
+    va_list again;
+    va_copy(again, ap);
+    const int size = std::vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    return write(text);
+    QEL::Status status = QEL::FileWriteErr;
+    if (size > 0 && size < int(sizeof line)) {
+        status = append(line, size);
+    } else if (size > 0) {
+        std::string text(size_t(size) + 1, '\0');
+        std::vsnprintf(&text[0], text.size(), format, again);
+        status = append(text.data(), size);
+    }
+    va_end(again);
+    return status;
 }
 
 QEL::Status RPostscript::write(const QString& text)
@@ -207,23 +253,39 @@ QEL::Status RPostscript::write(const QString& text)
 
 QEL::Status RPostscript::write(const QByteArray& bytes)
 {
-    if (!file || bytes.isEmpty())
+    return append(bytes.constData(), bytes.size());
+}
+
+QEL::Status RPostscript::append(const char* bytes, int size)
+{
+    if (!file || size <= 0)
         return QEL::FileWriteErr;
     if (writeError != QEL::NoErr)
         return writeError;
-    if (file->write(bytes) != bytes.size()) {
+    pending.append(bytes, size_t(size));
+    return pending.size() >= flushSize ? flush() : QEL::NoErr;
+}
+
+QEL::Status RPostscript::flush()
+{
+    if (!file)
+        return QEL::FileWriteErr;
+    if (writeError != QEL::NoErr || pending.empty())
+        return writeError;
+    if (file->write(pending.data(), qint64(pending.size())) != qint64(pending.size())) {
         writeError = qFileError2qelStatus(file->error());
         if (writeError == QEL::NoErr)
             writeError = QEL::FileWriteErr;
     }
+    pending.clear();
     return writeError;
 }
 
 QEL::Status RPostscript::writeC(const char* text)
 {
-    if (!text || !*text)
+    if (!text)
         return QEL::FileWriteErr;
-    return write(QByteArray(text));
+    return append(text, int(std::strlen(text)));
 }
 
 QEL::Status RPostscript::writeln(const QString& text)
@@ -233,7 +295,8 @@ QEL::Status RPostscript::writeln(const QString& text)
 
 QEL::Status RPostscript::writeln(const QByteArray& bytes)
 {
-    return write(bytes + '\n');
+    const QEL::Status status = bytes.isEmpty() ? QEL::NoErr : append(bytes.constData(), bytes.size());
+    return status == QEL::NoErr ? append("\n", 1) : status;
 }
 
 QEL::Status RPostscript::objectBegin(const char* name, bool saveState)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QSaveFile;
 
@@ -17,6 +18,8 @@ class QSaveFile;
 // verbatim, the page set-up, the named objects the drawing operations write, and the page end.
 // The document is written beside its target and replaces it only when it is closed without a
 // write error, so a failed export leaves an earlier file in place. Output bytes are Latin-1.
+// Writes gather in memory and reach the file in blocks, so a failed write may be reported by a
+// later one; the first failure is kept.
 class RPostscript
 {
 public:
@@ -54,7 +57,7 @@ public:
     QEL::Status close();
     bool isOpen() const { return file != nullptr; }
 
-    // printf-style, then as write(text).
+    // printf-style straight into the document's bytes; 9 for an empty result.
     QEL::Status write(const char* format, ...)
 #ifdef __GNUC__
         __attribute__((format(printf, 2, 3)))
@@ -118,6 +121,9 @@ private:
     QEL::Status copyPrologue();
     QEL::Status objectBegin(const QByteArray& name, bool saveState);
     QEL::Status objectEnd(const QByteArray& name, bool restoreState);
+    QEL::Status append(const char* bytes, int size);
+    // Hands the gathered bytes to the file.
+    QEL::Status flush();
     // Drops the open document and returns the status.
     QEL::Status fail(QEL::Status status);
     static QString dateText();
@@ -128,6 +134,7 @@ private:
     QString psFontName;
     QString title;
     std::unique_ptr<QSaveFile> file;
+    std::string pending;
     // The first failed write of the open document.
     QEL::Status writeError = QEL::NoErr;
 

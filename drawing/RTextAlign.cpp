@@ -1,10 +1,11 @@
 #include "drawing/RTextAlign.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "drawing/RTextRenderer.h"
 
 #include <QComboBox>
 
-#include <cmath>
+#include <algorithm>
 
 const RTextAlign::TA RTextAlign::xyTA[3][3] = {
     {LeftTop, LeftCenter, LeftBottom}, {CenterTop, CenterCenter, CenterBottom}, {RightTop, RightCenter, RightBottom}};
@@ -12,34 +13,14 @@ const RTextAlign::TA RTextAlign::sectorTA[8]
     = {LeftCenter, LeftBottom, CenterBottom, RightBottom, RightCenter, RightTop, CenterTop, LeftTop};
 const int RTextAlign::vIndex[9] = {1, 0, 2, 0, 2, 0, 2, 1, 1};
 
-namespace {
-// Direction in degrees 0..360, counter-clockwise from east, of the vector (dx, dy) with y up.
-double directionAngle(double dx, double dy)
-{
-    if (std::fabs(dx) <= 5e-4 && std::fabs(dy) <= 5e-4)
-        return 0;
-    if (std::fabs(dx) < 5e-4 * std::fabs(dy))
-        dx = 0;
-    double a;
-    if (dx == 0)
-        a = dy > 0 ? 90 : -90;
-    else
-        a = std::atan(dy / dx) * 180 / M_PI;
-    if (dx < 0)
-        a += 180;
-    if (a < 0)
-        a += 360;
-    return a;
-}
-} // namespace
-
 RTextAlign::RTextAlign(const QPoint& p, const QPoint& q)
 {
     if (p.isNull()) {
         code = sectorTA[7];
         return;
     }
-    double a = directionAngle(q.x() - p.x(), p.y() - q.y()) + 22.5;
+    // Pixel y grows downwards; the direction is taken with y up.
+    double a = angle(p.x(), -p.y(), q.x(), -q.y(), 1, 1) + 22.5;
     if (a > 360)
         a -= 360;
     const int sector = std::min(7, static_cast<int>(a / 45));

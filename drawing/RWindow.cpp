@@ -61,6 +61,17 @@ int clampedPixel(double v)
         return static_cast<int>(v);
     return -pixelLimit;
 }
+
+// Far beyond any page, and safe to truncate and to subtract from another.
+int clampedPSPosition(double v)
+{
+    constexpr double limit = 1e9;
+    if (v > limit)
+        return int(limit);
+    if (v >= -limit)
+        return static_cast<int>(v);
+    return -int(limit);
+}
 } // namespace
 
 RWindow::RWindow(RWindow* parent, QPaintDevice* device)
@@ -513,12 +524,12 @@ int RWindow::pixelY(double y) const
 
 int RWindow::psX(double x) const
 {
-    return static_cast<int>((x - xMin) * xPSUnitsPerUnit);
+    return clampedPSPosition((x - xMin) * xPSUnitsPerUnit);
 }
 
 int RWindow::psY(double y) const
 {
-    return static_cast<int>((y - yMin) * yPSUnitsPerUnit);
+    return clampedPSPosition((y - yMin) * yPSUnitsPerUnit);
 }
 
 double RWindow::projectedFromPageX(double cm) const
@@ -594,8 +605,11 @@ bool RWindow::setFontSizeDeviceFactor(double factor)
 
 double RWindow::defaultFontSize() const
 {
-    if (fontPoints > 0)
-        return fontPoints * fontSizeFactor;
+    return (fontPoints > 0 ? fontPoints : automaticFontSize()) * fontSizeFactor;
+}
+
+double RWindow::automaticFontSize() const
+{
     const QSizeF paper = paperSize();
     const double e = std::pow(0.75 * (xLength / pageWidth + yLength / pageHeight), 0.49);
     double f = 1.2;
@@ -603,7 +617,14 @@ double RWindow::defaultFontSize() const
         f = std::sqrt(paper.height() / pageHeight);
     else if (pageWidth > paper.width())
         f = std::sqrt(paper.width() / pageWidth);
-    return 14 * e * f * fontSizeFactor;
+    return 14 * e * f;
+}
+
+double RWindow::labelBaseSize(double size) const
+{
+    if (size > 0)
+        return size;
+    return fontPoints > 0 ? fontPoints : automaticFontSize();
 }
 
 double RWindow::ryUsrLineSpacing(double points) const

@@ -4,6 +4,7 @@
 #include "drawing/DrawingCodes.h"
 #include "drawing/RColorScale.h"
 #include "drawing/RProjector.h"
+#include "drawing/RTextAlign.h"
 #include "util/AppStatus.h"
 
 #include <QList>
@@ -11,12 +12,14 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <memory>
 #include <vector>
 
 class GOIdentifier;
+class QColor;
 class QPaintDevice;
 class QPainter;
 class QPixmap;
@@ -24,9 +27,13 @@ class RGeographicMap;
 class RGObject;
 class RLegend;
 class RPixmap;
+class RDateTime;
 class RPostscript;
+class RProgress;
+class RSegmentedPolygon;
 class RUnitArrow;
 class RUnitDot;
+struct DRAWLABELINFO;
 enum RObjectType : int;
 
 struct LINESTYLEINFO
@@ -74,6 +81,8 @@ public:
     static const LINESTYLEINFO LineStyleI[sizeLStyles];
     static const LINEWIDTHINFO LineWidthI[sizeLWidths];
     static const SYMBOLINFO SymbolI[sizeSymbols];
+    // Palette positions of station groups, by group mod 16.
+    static const int stdColor[16];
 
     // Page-sized windows: user coordinates are cm on a landscape sheet. A missing device or
     // painter, or a 0 x 0 size, draws on 1000 x 800 pixels.
@@ -212,6 +221,135 @@ public:
     void setBrushAndPen(QPainter* painter, const RColorScale* scale, double fill, double line, LineWidth width,
                         LineStyle style) const;
 
+    // The drawing primitives take projected coordinates. Colours are palette positions of the colour
+    // scale, -1 or less none; painter and writer may each be absent, a missing one skips that output.
+    // PostScript failures stay with the writer, which reports the first when it closes.
+
+    // A label at (x, y): angle in degrees counter-clockwise, size in points (0 or less: the window's
+    // font size, else the automatic one; the font size factor applies), the frame's width and style.
+    // An empty text draws nothing. info, when given, receives the label's measured box.
+    void drawString(QPainter* painter, RPostscript* ps, const QString& text, double x, double y, double angle,
+                    double size, RTextAlign alignment, double textColor, double fillColor, double frameColor,
+                    LineWidth frameWidth, LineStyle frameStyle, DRAWLABELINFO* info = nullptr);
+    // Labels of several lines have no layout: nothing is drawn.
+    void drawMultiLineString(QPainter* painter, RPostscript* ps, const QString& text, double x, double y,
+                             double angle, double size, RTextAlign alignment, double textColor, double fillColor,
+                             double frameColor, LineWidth frameWidth, LineStyle frameStyle, int lineCount,
+                             DRAWLABELINFO* info = nullptr);
+    // A text reading upwards beside the plot area's bottom: right of it, or left of it when the Y axis
+    // alignment is 2. A negative size is 0.6 of the window's font size.
+    void drawStamp(QPainter* painter, RPostscript* ps, const QString& text, double size, double color);
+
+    // Fewer than 2 points draw nothing. PostScript closes a polygon only by a repeated first point.
+    void drawPoly(QPainter* painter, RPostscript* ps, const QPolygonF& polygon, double fill, double line,
+                  LineWidth width, LineStyle style);
+    void drawPoly(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n, double fill,
+                  double line, LineWidth width, LineStyle style);
+    void drawPoly(QPainter* painter, RPostscript* ps, const QPointF* points, int n, double fill, double line,
+                  LineWidth width, LineStyle style);
+    void drawLine(QPainter* painter, RPostscript* ps, double x1, double y1, double x2, double y2, double color,
+                  LineWidth width, LineStyle style);
+    // An open head with its tip at (x, y) pointing along the angle (degrees); length in cm.
+    void drawArrowHead(QPainter* painter, RPostscript* ps, double x, double y, double length, double angle,
+                       double color, LineWidth width, LineStyle style);
+    // Vectors centred on their positions, magnitude times scale cm long; 0.05 cm or less is not drawn.
+    void drawArrows(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n,
+                    const double* magnitude, const double* angle, double scale, double color, LineWidth width,
+                    LineStyle style);
+    // Each stroked segment as its own polyline.
+    void drawSegmentedPolygon(QPainter* painter, RPostscript* ps, const RSegmentedPolygon* polygon, double line,
+                              LineWidth width, LineStyle style);
+    void drawRect(QPainter* painter, RPostscript* ps, double x1, double y1, double x2, double y2, double fill,
+                  double line, LineWidth width, LineStyle style);
+    // The plot area's outline, or the bounding box's; never clipped.
+    void drawFrame(QPainter* painter, RPostscript* ps, bool boundingBox, double color, LineWidth width);
+    // The plot area, or on a map other than the plain one the map's outline.
+    void drawBackground(QPainter* painter, RPostscript* ps, double color);
+    // Only on maps other than the plain one.
+    void drawMapClipPath(QPainter* painter, RPostscript* ps, double line, LineWidth width, LineStyle style,
+                         double fill);
+    void drawClipPath(QPainter* painter, RPostscript* ps, double color, LineWidth width);
+    // The page's half-centimetre grid with a number every centimetre, in the palette entry color.
+    void drawLayoutGrid(QPainter* painter, int color);
+    // The highlight cross and dot; y is not clamped, so a mark far off the canvas stays there.
+    void drawMark(QPainter* painter, double x, double y, const QColor& color, int penWidth);
+    // The pixel outline of a band of halfWidth pixels around the projected polyline; dx and dy, when
+    // given, receive each segment's offset in projected units.
+    void bandPolygon(const double* x, const double* y, int n, QPolygon& outline, double halfWidth, double* dx,
+                     double* dy) const;
+
+    // Symbols of size s span about 0.08 s cm. Points at -1e10 are skipped. A negative type or a
+    // size of 0 or less draws nothing.
+    void drawSymbols(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n, SymbolType type,
+                     double size, double line, LineWidth width, LineStyle style, double fill);
+    // The screen shapes of the symbols. A line shape with a negative line colour draws nothing.
+    void drawDots(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                  LineWidth width, LineStyle style, double fill) const;
+    void drawSquares(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                     LineWidth width, LineStyle style, double fill) const;
+    void drawDiamonds(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                      LineWidth width, LineStyle style, double fill) const;
+    void drawTriangles(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                       LineWidth width, LineStyle style, double fill) const;
+    void drawInvTriangles(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                          LineWidth width, LineStyle style, double fill) const;
+    void drawStars(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                   LineWidth width, LineStyle style) const;
+    void drawCrosses(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                     LineWidth width, LineStyle style) const;
+    void drawPluses(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                    LineWidth width, LineStyle style) const;
+    // A polyline through the points that are not missing (gaps bridged), with symbols outlined one
+    // width thinner in the line colour.
+    void drawCurve(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n, double missing,
+                   SymbolType type, double symbolSize, double symbolFill, double line, LineWidth width,
+                   LineStyle style);
+    // Screen only; errors of -1e10 are missing. Nothing for fewer than 2 points.
+    void drawErrorBars(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
+                       const float* xError, const float* yError, double color, LineWidth width,
+                       LineStyle style) const;
+
+    // Point data: a point is selected by its flag byte (mode 0: flag 0, otherwise flag not 0); colour
+    // -2 colours each point by its value. More than 100,000 points report "Drawing data" and may be
+    // aborted. Missing values are -1e10.
+    // Dots at the points inside the projector's domain; valuesOnly leaves out points without value.
+    void drawDataMarks(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
+                       const double* values, const unsigned char* flags, double size, double color,
+                       double outlineColor, int selectionMode, bool valuesOnly, RProgress* progress, bool clip);
+    // One arrow per point inside the plot area from the components u, v over the magnitude per cm.
+    void drawDataArrows(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
+                        const double* values, const unsigned char* flags, const float* u, const float* v,
+                        double magnitudePerCm, double color, LineWidth width, LineStyle style, int selectionMode,
+                        RProgress* progress);
+    // The values written with the given decimals at the points inside the plot area.
+    void drawDataNumbers(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
+                         const double* values, const unsigned char* flags, double fontSize, double color,
+                         int decimals, int selectionMode, RProgress* progress);
+    // Dots of size factor times sqrt(value / colour scale maximum) at points with positive values.
+    void drawDataSizedDots(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
+                           const double* values, const unsigned char* flags, double sizeFactor, double fill,
+                           double line, LineWidth width, int selectionMode, RProgress* progress);
+    // Station symbols on a geographic map only; lon and lat are projected in place. Colour -2 colours
+    // runs of stations by group, a group -1 joining the run that follows.
+    void drawMapStations(QPainter* painter, RPostscript* ps, int n, double* lon, double* lat, const int* group,
+                         SymbolType type, double size, double color, LineWidth width, LineStyle style);
+
+    // Axes. Spacings of 1e10 are automatic, -1e10 none; the axis type comes back -1 for plain,
+    // longitude and latitude labels. Side 0 draws only the line, the grid and the titles, side 2 the
+    // top (X) or right (Y) form, any other side the bottom or left one. A font size of 0 or less is
+    // the default one. Both return where the title belongs in cm from the axis; the Y axis returns
+    // -1e10 without a painter, which alone measures labels.
+    double drawXAxis(QPainter* painter, RPostscript* ps, double y, int& axisType, const QString& title,
+                     const QString& plotTitle, double minorSetting, double majorSetting, double fontSize,
+                     double color, bool grid, RDateTime* reference, int side);
+    double drawYAxis(QPainter* painter, RPostscript* ps, double x, int& axisType, const QString& title,
+                     double minorSetting, double majorSetting, double fontSize, double color, bool grid,
+                     RDateTime* reference, int side, int rotate);
+    // Removes labels until no two boxes overlap on the parent's page; anchors are (position,
+    // otherCoordinate) on the X axis, else the reverse; swapSides turns the boxes by 90 degrees.
+    void subsampleAxisMarkList(RProjector::AxisID axis, double fontSize, double otherCoordinate,
+                               QList<double>* positions, QStringList* labels, int swapSides) const;
+
     // Clipping. The clip path is in projected coordinates.
     int clipPath(QPolygonF& polygon) const;
     QPolygon clipPixelPath() const;
@@ -331,6 +469,15 @@ public:
     std::vector<unsigned char> pointBuffer3;
 
 private:
+    // The font size a label of the given size starts from, before the factor.
+    double labelBaseSize(double size) const;
+    double automaticFontSize() const;
+    // "np x y M" and "x y L" for every point on a new PostScript position.
+    QEL::Status psWritePath(RPostscript* ps, const QPolygonF& polygon) const;
+    // Begins a saved object, with the clip path while the window clips.
+    QEL::Status psBeginClipped(RPostscript* ps, const char* name) const;
+    // Fills the current path when fill is a colour, then strokes it when line, width and style are.
+    void psFillAndStroke(RPostscript* ps, double fill, double line, LineWidth width, LineStyle style) const;
     // Steps shared by every constructor after the geometry.
     void finishConstruction(int width, int height, int zAlignment);
     void initPageGeometry();

@@ -18,28 +18,6 @@ QPainterPath closedPath(const QPolygonF& polygon)
     return path;
 }
 
-// "np x y M", then "x y L" for every point that lands on a new PostScript position, then "clip".
-QEL::Status writeClipPolygon(RPostscript* ps, const RWindow& window, const QPolygonF& polygon)
-{
-    if (polygon.isEmpty())
-        return QEL::NoErr;
-    int lastX = window.psX(polygon.first().x());
-    int lastY = window.psY(polygon.first().y());
-    QEL::Status status = ps->write("np %d %d M\n", lastX, lastY);
-    for (int i = 1; i < polygon.size() && status == QEL::NoErr; ++i) {
-        const int x = window.psX(polygon.at(i).x());
-        const int y = window.psY(polygon.at(i).y());
-        if (x == lastX && y == lastY)
-            continue;
-        status = ps->write("%d %d L\n", x, y);
-        lastX = x;
-        lastY = y;
-    }
-    if (status == QEL::NoErr)
-        status = ps->writeC("clip\n");
-    return status;
-}
-
 // A user point of one window to the projected point of another at the same canvas pixel, unrounded.
 void toProjectedOf(const RWindow& from, const RWindow& to, double& x, double& y)
 {
@@ -77,14 +55,12 @@ void RWindow::clip(QPainter* painter, double color, LineWidth width)
         return;
     if (RGeographicMap* map = geographicMap()) {
         // The plain map's outline is its frame, drawn elsewhere.
-        if (width >= 0 && map->mapType() != RGeographicMap::DefaultProjection) {
-            painter->setClipping(false);
-            setPen(painter, nullptr, color, width, lsSolid);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPolygon(clipPixelPath());
-        }
         QPolygonF path;
         clipPath(path);
+        if (width >= 0 && map->mapType() != RGeographicMap::DefaultProjection) {
+            painter->setClipping(false);
+            drawPoly(painter, nullptr, path, -1, color, width, lsSolid);
+        }
         painter->setClipPath(closedPath(matrix.map(path)), Qt::ReplaceClip);
         return;
     }
@@ -111,11 +87,17 @@ QEL::Status RWindow::clipPS(RPostscript* ps, const QPolygonF* extra) const
         return QEL::NoErr;
     QPolygonF path;
     clipPath(path);
+    auto clipTo = [&](const QPolygonF& polygon) {
+        if (polygon.isEmpty())
+            return QEL::NoErr;
+        const QEL::Status status = psWritePath(ps, polygon);
+        return status == QEL::NoErr ? ps->writeC("clip\n") : status;
+    };
     QEL::Status status = ps->objectBegin("ClipPath", false);
     if (status == QEL::NoErr)
-        status = writeClipPolygon(ps, *this, path);
+        status = clipTo(path);
     if (status == QEL::NoErr && extra)
-        status = writeClipPolygon(ps, *this, *extra);
+        status = clipTo(*extra);
     if (status == QEL::NoErr)
         status = ps->objectEnd("ClipPath", false);
     return status;

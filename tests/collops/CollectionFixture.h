@@ -26,18 +26,27 @@ struct VarSpec
     int decimals;
 };
 
-// A closed QELCF5 collection with the mandatory meta variables and the data variables given
+// A closed collection of the format with its mandatory meta variables and the data variables given
 // (the first is primary).
+inline QEL::Status createFromSpecs(const QString& path, const QList<VarSpec>& vars, CollectionFormat format,
+                                   QELCollection::DataField field = QELCollection::Ocean,
+                                   QELCollection::DataType type = QELCollection::Profiles,
+                                   QELQualityFlagSet::QFSetID sampleScheme = QELQualityFlagSet::QEL)
+{
+    std::vector<testcoll::Var> datas;
+    for (const VarSpec& v : vars)
+        datas.push_back({v.name, v.units, QELVariable::BASIC, v.decimals, v.type});
+    return testcoll::createCollection(path, format, RMetaVarInfoSet::mandatoryMetaVars(format),
+                                      testcoll::makeVars(datas), field, type, sampleScheme);
+}
+
+// The same in QELCF5.
 inline QEL::Status createCf5(const QString& path, const QList<VarSpec>& vars,
                              QELCollection::DataField field = QELCollection::Ocean,
                              QELCollection::DataType type = QELCollection::Profiles,
                              QELQualityFlagSet::QFSetID sampleScheme = QELQualityFlagSet::QEL)
 {
-    std::vector<testcoll::Var> datas;
-    for (const VarSpec& v : vars)
-        datas.push_back({v.name, v.units, QELVariable::BASIC, v.decimals, v.type});
-    return testcoll::createCollection(path, QELCF5, RMetaVarInfoSet::mandatoryMetaVars(QELCF5),
-                                      testcoll::makeVars(datas), field, type, sampleScheme);
+    return createFromSpecs(path, vars, QELCF5, field, type, sampleScheme);
 }
 
 // Appends a station at a fixed position; values[k] holds variable k's samples (-1e10 missing, a
@@ -51,13 +60,14 @@ inline QEL::Status appendStation(QELCollection& coll, RStation& st, const QStrin
     st.setMetaValue(V::METACRUISE, cruise, '0');
     st.setMetaValue(V::METASTATION, QStringLiteral("1"), '0');
     st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
-    testcoll::setMetaValues(st, {{V::METALONGITUDE, 350.0},
-                                 {V::METALATITUDE, 45.5},
-                                 {V::METAYEAR, 2020.0},
-                                 {V::METAMONTH, 6.0},
-                                 {V::METADAY, 15.0},
-                                 {V::METAHOUR, 12.0},
-                                 {V::METAMINUTE, 30.0}});
+    testcoll::setMetaValues(st,
+                            {{V::METALONGITUDE, 350.0},
+                             {V::METALATITUDE, 45.5},
+                             {V::METAYEAR, 2020.0},
+                             {V::METAMONTH, 6.0},
+                             {V::METADAY, 15.0},
+                             {V::METAHOUR, 12.0},
+                             {V::METAMINUTE, 30.0}});
     const QByteArray flags(sampleCount, '0');
     for (int k = 0; k < coll.dataVarCount(); ++k) {
         const QELVariable* v = coll.dataVar(k);

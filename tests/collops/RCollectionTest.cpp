@@ -342,9 +342,10 @@ TEST_F(RCollectionTest, StoredAndDerivedVariablesShareOneIdSpace)
     EXPECT_EQ(coll->varFromIdentifier(RVarIdentifier(0, RVarIdentifier::MetaVar)), coll->metaVar(0));
     EXPECT_EQ(coll->varFromIdentifier(RVarIdentifier(0, RVarIdentifier::IsoVar)), nullptr);
 
+    // Numbered lists mark derived variables by the prefix of their own full label, not by an id.
     EXPECT_EQ(coll->dataVarLabels(true, true, false, true),
-              QStringList({"   1: Depth [m]", "   2: Temperature [degC]", "   3: Instrument", "32001: Ratio [u]",
-                           "32002: Twice [u]", "100002: Lat [u]"}));
+              QStringList({"   1: Depth [m]", "   2: Temperature [degC]", "   3: Instrument", "drvd: Ratio [u]",
+                           "drvd: Twice [u]", "drvd: Lat [u]"}));
     EXPECT_EQ(coll->dataVarLabels(false, true, false, false), QStringList({"Ratio [u]", "Twice [u]", "Lat [u]"}));
     EXPECT_EQ(coll->metaVarLabels({3, 4}, false, false),
               QStringList({"Longitude [degrees_east]", "Latitude [degrees_north]"}));

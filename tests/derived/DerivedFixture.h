@@ -59,6 +59,11 @@ struct Position
     double latitude = 45.5;
     double year = 2010.0;
     const char* type = "B"; // bottle data
+    double month = 7.0;
+    double day = 2.0;
+    double hour = miss;
+    double minute = miss;
+    double second = miss;
 };
 
 class DerivedCollection
@@ -89,18 +94,8 @@ public:
             {"Silicate", "umol/kg", QELVariable::DOUBLE, 1},
             {"Spare", "", QELVariable::DOUBLE, 3},
         };
-        if (format == QELCF5) {
-            EXPECT_EQ(fixture::createCf5(path, specs, QELCollection::Ocean, QELCollection::Profiles, scheme),
-                      QEL::NoErr);
-        } else {
-            std::vector<testcoll::Var> datas;
-            for (const fixture::VarSpec& v : specs)
-                datas.push_back({v.name, v.units, QELVariable::BASIC, v.decimals, v.type});
-            EXPECT_EQ(testcoll::createCollection(path, format, RMetaVarInfoSet::mandatoryMetaVars(format),
-                                                 testcoll::makeVars(datas), QELCollection::Ocean,
-                                                 QELCollection::Profiles, scheme),
-                      QEL::NoErr);
-        }
+        EXPECT_EQ(fixture::createFromSpecs(path, specs, format, QELCollection::Ocean, QELCollection::Profiles, scheme),
+                  QEL::NoErr);
         coll = std::make_unique<RCollection>(path);
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
         RKeyVarInfo* keys = coll->keyVarInfo();
@@ -135,9 +130,13 @@ public:
         if (at.latitude != miss)
             st.setMetaValue(QELVariable::METALATITUDE, at.latitude, '0');
         if (at.year != miss) {
-            st.setMetaValue(QELVariable::METAYEAR, at.year, '0');
-            st.setMetaValue(QELVariable::METAMONTH, 7.0, '0');
-            st.setMetaValue(QELVariable::METADAY, 2.0, '0');
+            const std::pair<QELVariable::VarType, double> parts[]
+                = {{QELVariable::METAYEAR, at.year},     {QELVariable::METAMONTH, at.month},
+                   {QELVariable::METADAY, at.day},       {QELVariable::METAHOUR, at.hour},
+                   {QELVariable::METAMINUTE, at.minute}, {QELVariable::METASECOND, at.second}};
+            for (const auto& part : parts)
+                if (part.second != miss)
+                    st.setMetaValue(part.first, part.second, '0');
         }
         for (int k = 0; k < VarCount; ++k) {
             const QELVariable* v = coll->dataVar(k);
@@ -211,6 +210,28 @@ public:
     std::unique_ptr<RCollection> coll;
     RDrvdVarSet set;
 };
+
+// A derived variable's values, flags and recorded count at one station of its collection, read afresh.
+struct Computed
+{
+    std::vector<double> values;
+    std::string flags;
+    int count = 0;
+};
+inline Computed computeAt(RDrvdVariable* var, int stationId, bool filtered = false)
+{
+    RStation station(var->collection(), 100);
+    EXPECT_EQ(station.readData(stationId), QEL::NoErr);
+    Computed r;
+    const double* values = station.data(var, filtered);
+    const char* flags = station.qfData(var);
+    if (!values || !flags)
+        return r;
+    r.values.assign(values, values + station.sampleCount());
+    r.flags.assign(flags, flags + station.sampleCount());
+    r.count = station.dataCount(var);
+    return r;
+}
 
 // The installed TEOS-10 reference tables while the object lives.
 struct Teos10Tables

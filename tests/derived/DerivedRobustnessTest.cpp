@@ -37,7 +37,9 @@ TEST(DerivedRobustness, RandomKindsInputsAndParametersNeverCrash)
         kinds.push_back(meta.value(i));
     kinds.insert(kinds.end(), {-7, 34, 77, 139, 199, 201, 5000});
     // The kinds that compute values.
-    const std::vector<int> computed = {0, 1, 2, 5, 6, 7, 8, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 40, 42, 43, 44, 61};
+    const std::vector<int> computed
+        = {0,  1,  2,  5,  6,  7,  8,  9,  12, 13, 14, 15, 16, 24, 25, 26, 27, 28, 29, 30, 31, 32,  33, 40,
+           41, 42, 43, 44, 45, 46, 48, 49, 51, 61, 63, 64, 65, 66, 67, 68, 74, 80, 81, 82, 83, 143, 145};
     const std::vector<int> ids
         = {QEL::missINT32, -3,    -1,    0,     1,     2,     3,      4,      5,      6,      7, 8, 9, 10,
            31999,          32000, 32001, 32002, 32003, 32004, 100000, 100001, 200000, INT_MAX};
@@ -55,7 +57,16 @@ TEST(DerivedRobustness, RandomKindsInputsAndParametersNeverCrash)
                                        -1e300,
                                        std::numeric_limits<double>::quiet_NaN(),
                                        std::numeric_limits<double>::infinity()};
-    const QVector<QString> texts = {"", history, history, dir, dir + "missing.his", "../../etc/", "/", dir + "h.his/x"};
+    const QVector<QString> texts = {"",
+                                    history,
+                                    history,
+                                    dir,
+                                    dir + "missing.his",
+                                    "../../etc/",
+                                    "/",
+                                    dir + "h.his/x",
+                                    "#1 #2 / %t +",
+                                    "%H #3 * #1 max"};
 
     const QMap<int, int> roleVars = {{KVPressure, Pressure}, {KVDepth, Depth},   {KVTemperature, Temperature},
                                      {KVSalinity, Salinity}, {KVOxygen, Oxygen}, {KVCFC11, Cfc11},

@@ -165,9 +165,8 @@ TEST_F(RDrvdVarFrameStation, NothingWithoutSamplesOrRequiredInputs)
         {DRVDVART::PRESSURE, {Label}}, // text values
         {DRVDVART::ADTG, {Depth, Temperature, Salinity}},
         {DRVDVART::DYNHEIGHT, {Depth, Temperature, Salinity}},
-        {DRVDVART::RATIO, {Temperature, Salinity}},
-        {DRVDVART::MACRO, {Temperature}},
-        {DRVDVART::LATITUDE, {}},
+        {DRVDVART::RATIO, {Temperature, 31999}},
+        {DRVDVART::MACRO, {Temperature, 31999}}, // macros tolerate missing values, not unknown variables
     };
     for (const auto& k : cases) {
         RDrvdVariable* var = c.make(k.kind, k.inputs, {1});

@@ -1,44 +1,14 @@
 #include "drawing/RPostscript.h"
+#include "Ghostscript.h"
 #include "LabelFonts.h"
+#include "DrawingFixtures.h"
 #include "TestFiles.h"
-#include "TestPaths.h"
+#include "maps/RGeographicMap.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-QString prologPath()
-{
-    return installDir() + QStringLiteral("include/ZEVuduz4.ps");
-}
-
-// Runs Ghostscript on a document; the output of the interpreter in out. Fails the test when
-// Ghostscript is not installed.
-bool runGhostscript(const QStringList& arguments, QByteArray* out = nullptr)
-{
-    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
-    if (gs.isEmpty()) {
-        ADD_FAILURE() << "Ghostscript (gs) is not installed";
-        return false;
-    }
-    QProcess process;
-    process.start(gs, QStringList({"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"}) + arguments);
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "Ghostscript did not finish";
-        return false;
-    }
-    const QByteArray output = process.readAllStandardOutput();
-    if (out)
-        *out = output;
-    const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    EXPECT_TRUE(ok) << output.toStdString() << process.readAllStandardError().toStdString();
-    return ok;
-}
-} // namespace
 
 TEST(PostscriptProlog, DefinesEveryNameTheOutputUses)
 {
@@ -97,9 +67,7 @@ TEST(PostscriptProlog, DrawingRunsThroughGhostscript)
     ASSERT_EQ(ps.close(), QEL::NoErr);
     RPostscript::setPreamble(QString());
 
-    const QString png = dir.filePath("page.png");
-    ASSERT_TRUE(runGhostscript({"-sDEVICE=png16m", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + png, path}));
-    const QImage image(png);
+    const QImage image = renderA4(path);
     ASSERT_EQ(image.size(), QSize(595, 842));
     // The square spans 5..7 cm by 16..18 cm on the paper: points 85..119 by 272..306.
     struct
@@ -129,4 +97,82 @@ TEST(PostscriptProlog, LabelTextsComeBackAsTheirLatin1Bytes)
     QByteArray printed;
     ASSERT_TRUE(runGhostscript({"-dNODISPLAY", path}, &printed));
     EXPECT_EQ(printed, QByteArray("a) (b\\\xca"));
+}
+
+TEST(PostscriptProlog, EveryDrawingPrimitiveRunsThroughGhostscript)
+{
+    labelRenderer();
+    RPostscript::setPreamble(prologPath());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("primitives.ps");
+    auto window = fortyWindow();
+    window->colorScale.setZRange(0, 10);
+    RPostscript ps;
+    ASSERT_EQ(openFortyDocument(ps, path, *window), QEL::NoErr);
+
+    window->drawBackground(nullptr, &ps, 4);
+    window->clip(nullptr, -1, lwNone);
+    const double sx[] = {1, 3, 3, 1, 1};
+    const double sy[] = {1, 1, 3, 3, 1};
+    window->drawPoly(nullptr, &ps, sx, sy, 5, 2, 1, lwThin, lsDashed);
+    window->drawRect(nullptr, &ps, 7, 3.5, 9, 4.5, 5, 1, lwMedium, lsDotted);
+    const double px[] = {6, 8};
+    const double py[] = {2, 2};
+    const double values[] = {5, 20};
+    const double my[] = {3, 3};
+    window->drawDataMarks(nullptr, &ps, 2, px, my, values, nullptr, 3, 3, -1, 0, false, nullptr, true);
+    window->drawDataMarks(nullptr, &ps, 2, px, py, values, nullptr, 1, -2, 1, 0, false, nullptr, false);
+    for (int type = 0; type < RWindow::sizeSymbols; ++type) {
+        const double tx[] = {1.0 + type};
+        const double ty[] = {4.5};
+        window->drawSymbols(nullptr, &ps, tx, ty, 1, SymbolType(type), 2, 1, lwThin, lsSolid, 6);
+    }
+    const double cx[] = {4, 5, QEL::missDOUBLE, 6};
+    const double cy[] = {0.5, 1, 0.5, 0.5};
+    window->drawCurve(nullptr, &ps, cx, cy, 4, QEL::missDOUBLE, stDiamond, 1, 7, 1, lwThinMedium, lsSolid);
+    const double magnitude[] = {1, -0.5};
+    const double directions[] = {30, 0};
+    window->drawArrows(nullptr, &ps, px, py, 2, magnitude, directions, 1, 1, lwThin, lsSolid);
+    window->drawArrowHead(nullptr, &ps, 9, 1, 0.5, 90, 1, lwThin, lsSolid);
+    const float u[] = {1, 2};
+    const float v[] = {1, 0};
+    window->drawDataArrows(nullptr, &ps, 2, px, py, values, nullptr, u, v, 1, -2, lwThin, lsSolid, 0, nullptr);
+    window->drawDataNumbers(nullptr, &ps, 2, px, py, values, nullptr, 10, 1, 1, 0, nullptr);
+    window->drawDataSizedDots(nullptr, &ps, 2, px, py, values, nullptr, 2, 5, 1, lwThin, 0, nullptr);
+    window->drawString(nullptr, &ps, QStringLiteral("T~^2 \u00b0C"), 5, 4, 20, 0, RTextAlign(RTextAlign::LeftBottom), 1,
+                       6, 2, lwThin, lsSolid);
+    window->unclip(nullptr);
+    window->drawFrame(nullptr, &ps, false, 1, lwMedium);
+    window->drawClipPath(nullptr, &ps, 2, lwThin);
+    window->drawStamp(nullptr, &ps, QStringLiteral("collection"), -1, 1);
+
+    RGeographicMap map(-180, 180, -90, 90);
+    map.setMapType(RGeographicMap::OrthographicEquatorial, 0, 0);
+    const QImage canvas(fortyWidth, fortyHeight, QImage::Format_ARGB32);
+    RWindow mapWindow(window.get(), &map, 8, 2, 4, 10, const_cast<QImage*>(&canvas));
+    mapWindow.colorScale.colors[1] = Qt::black;
+    mapWindow.colorScale.colors[3] = Qt::blue;
+    ASSERT_EQ(mapWindow.psSetWindow(&ps), QEL::NoErr);
+    mapWindow.drawBackground(nullptr, &ps, 3);
+    mapWindow.drawMapClipPath(nullptr, &ps, 1, lwThin, lsSolid, -1);
+    double lon[] = {0, 30};
+    double lat[] = {0, 30};
+    const int groups[] = {1, 2};
+    mapWindow.drawMapStations(nullptr, &ps, 2, lon, lat, groups, stTriangle, 1, -2, lwThin, lsSolid);
+    ASSERT_EQ(ps.close(), QEL::NoErr);
+    RPostscript::setPreamble(QString());
+
+    const QImage image = renderA4(path);
+    ASSERT_EQ(image.size(), QSize(595, 842));
+    // A window point (x, y) lies on the paper at 0.6 (6 + x, 18 + y) cm.
+    auto pixelAt = [&](double x, double y) {
+        return image.pixel(int(0.6 * (6 + x) * 28.35), 842 - int(0.6 * (18 + y) * 28.35));
+    };
+    EXPECT_EQ(pixelAt(0.5, 3.5), qRgb(0, 255, 0));
+    EXPECT_EQ(pixelAt(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(8, 4), qRgb(255, 255, 0));
+    EXPECT_EQ(pixelAt(6.05, 3), qRgb(0, 0, 255));
+    // The map fills its outline in colour 3 and marks the station at its centre in the colour of group 1.
+    EXPECT_EQ(image.pixel(int(0.6 * (4 + 4) * 28.35), 842 - int(0.6 * (15 + 11) * 28.35)), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(int(0.6 * (4 + 6) * 28.35), 842 - int(0.6 * (15 + 12) * 28.35)), qRgb(0, 0, 0));
 }

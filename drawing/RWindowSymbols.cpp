@@ -1,0 +1,328 @@
+#include "drawing/RAaSwitcher.h"
+#include "drawing/RPostscript.h"
+#include "drawing/RWindow.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Screen primitives are handed to the painter in runs of this many.
+constexpr int runLength = 4096;
+// PostScript symbol procedures take 1.14 times the size.
+constexpr double psSymbolScale = 1.14;
+
+bool isMissing(double x, double y)
+{
+    return x == QEL::missDOUBLE || y == QEL::missDOUBLE;
+}
+
+// A symbol extent in pixels, truncated; sizes beyond any canvas stay bounded.
+int extent(double pixels)
+{
+    return static_cast<int>(std::clamp(pixels, 0.0, 1e5));
+}
+
+int atLeastOne(double pixels)
+{
+    return std::max(1, extent(pixels));
+}
+
+// Gathers primitives and hands them to the painter in runs.
+template<typename T, typename Draw> class Run
+{
+public:
+    Run(int n, Draw draw) : draw(draw) { items.reserve(std::min(n, runLength)); }
+    ~Run() { flush(); }
+    void add(const T& item)
+    {
+        items.push_back(item);
+        if (int(items.size()) == runLength)
+            flush();
+    }
+    void flush()
+    {
+        if (!items.empty())
+            draw(items.data(), int(items.size()));
+        items.clear();
+    }
+
+private:
+    std::vector<T> items;
+    Draw draw;
+};
+
+template<typename T, typename Draw> Run<T, Draw> makeRun(int n, Draw draw)
+{
+    return Run<T, Draw>(n, draw);
+}
+} // namespace
+
+void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n,
+                          SymbolType type, double size, double line, LineWidth width, LineStyle style, double fill)
+{
+    if (type < 0 || size <= 0 || !x || !y)
+        return;
+    // The screen shapes in the order of the symbol codes: filled ones first, then line ones.
+    using FilledShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                          LineStyle, double) const;
+    using LineShape = void (RWindow::*)(QPainter*, const double*, const double*, int, double, double, LineWidth,
+                                        LineStyle) const;
+    static const FilledShape filledShapes[] = {&RWindow::drawDots, &RWindow::drawSquares, &RWindow::drawDiamonds,
+                                               &RWindow::drawTriangles, &RWindow::drawInvTriangles};
+    static const LineShape lineShapes[] = {&RWindow::drawStars, &RWindow::drawCrosses, &RWindow::drawPluses};
+    constexpr int filledCount = int(sizeof filledShapes / sizeof filledShapes[0]);
+    if (painter && type < filledCount)
+        (this->*filledShapes[type])(painter, x, y, n, size, line, width, style, fill);
+    else if (painter && type < sizeSymbols)
+        (this->*lineShapes[type - filledCount])(painter, x, y, n, size, line, width, style);
+    if (!ps)
+        return;
+    psBeginClipped(ps, "Symbols");
+    const int code = std::min<int>(type, sizeSymbols - 1);
+    // Everything after the position is the same for every point.
+    const QByteArray tail = QByteArray::number(psSymbolScale * size, 'g', 6) + ' ' + SymbolI[code].psName;
+    auto writePoints = [&] {
+        for (int i = 0; i < n; ++i) {
+            if (!isMissing(x[i], y[i]))
+                ps->write("%d %d %s\n", psX(x[i]), psY(y[i]), tail.constData());
+        }
+    };
+    if (code <= stInvertedTriangle && fill > -1) {
+        ps->writeC("/fill? true def 0.01 smul setlinewidth\n");
+        ps->setColor(colorScale.colorf(fill));
+        writePoints();
+    }
+    if (line > -1 && width >= 0) {
+        ps->writeC("/fill? false def\n");
+        ps->setColor(colorScale.colorf(line));
+        psSetLineWidth(ps, width);
+        psSetLineStyle(ps, style);
+        writePoints();
+    }
+    ps->objectEnd("Symbols", true);
+}
+
+void RWindow::drawDots(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                       LineWidth width, LineStyle style, double fill) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    setBrushAndPen(painter, nullptr, fill, line, width, style);
+    const int d = extent(0.08 * size * xPixelsPerCm);
+    if (d > 3) {
+        for (int i = 0; i < n; ++i) {
+            if (!isMissing(x[i], y[i]))
+                painter->drawEllipse(QRect(pixelX(x[i]) - d / 2, pixelY(y[i]) - d / 2, d, d));
+        }
+    } else if (d >= 2) {
+        auto rects = makeRun<QRect>(n, [painter](const QRect* r, int count) { painter->drawRects(r, count); });
+        for (int i = 0; i < n; ++i) {
+            if (!isMissing(x[i], y[i]))
+                rects.add(QRect(pixelX(x[i]) - d / 2, pixelY(y[i]) - d / 2, d, d));
+        }
+    } else {
+        auto points = makeRun<QPoint>(n, [painter](const QPoint* p, int count) { painter->drawPoints(p, count); });
+        for (int i = 0; i < n; ++i) {
+            if (!isMissing(x[i], y[i]))
+                points.add(pixelPoint(x[i], y[i]));
+        }
+    }
+}
+
+namespace {
+// Closed outlines about each point, from corner offsets in pixels.
+template<int Corners>
+void drawOutlines(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
+                  const QPoint (&corners)[Corners])
+{
+    QPoint outline[Corners];
+    for (int i = 0; i < n; ++i) {
+        if (isMissing(x[i], y[i]))
+            continue;
+        const QPoint c = window.pixelPoint(x[i], y[i]);
+        for (int k = 0; k < Corners; ++k)
+            outline[k] = c + corners[k];
+        painter->drawPolygon(outline, Corners, Qt::OddEvenFill);
+    }
+}
+
+// Triangles with the apex up (up = 1, screen y grows downwards) or down (up = -1).
+void drawTriangleOutlines(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
+                          double size, int up)
+{
+    const double pixelsPerCm = window.xPixelsPerCm;
+    const int b = atLeastOne(0.05 * size * pixelsPerCm);
+    const int d = up * atLeastOne(0.04 * size * pixelsPerCm);
+    const int a = up * atLeastOne(0.06 * size * pixelsPerCm);
+    drawOutlines<4>(painter, window, x, y, n, {{-b, d}, {b, d}, {0, -a}, {-b, d}});
+}
+
+// Rays from each point to the given offsets in pixels.
+template<int Rays>
+void drawRays(QPainter* painter, const RWindow& window, const double* x, const double* y, int n,
+              const QPoint (&ends)[Rays])
+{
+    auto lines = makeRun<QLine>(n * Rays, [painter](const QLine* l, int count) { painter->drawLines(l, count); });
+    for (int i = 0; i < n; ++i) {
+        if (isMissing(x[i], y[i]))
+            continue;
+        const QPoint c = window.pixelPoint(x[i], y[i]);
+        for (const QPoint& end : ends)
+            lines.add(QLine(c, c + end));
+    }
+}
+} // namespace
+
+void RWindow::drawSquares(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                          LineWidth width, LineStyle style, double fill) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    RAaSwitcher antialiasing(painter, false);
+    setBrushAndPen(painter, nullptr, fill, line, width, style);
+    const int h = atLeastOne(0.038 * size * xPixelsPerCm);
+    drawOutlines<5>(painter, *this, x, y, n, {{-h, h}, {h, h}, {h, -h}, {-h, -h}, {-h, h}});
+}
+
+void RWindow::drawDiamonds(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                           LineWidth width, LineStyle style, double fill) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    setBrushAndPen(painter, nullptr, fill, line, width, style);
+    const int w = atLeastOne(0.045 * size * xPixelsPerCm);
+    // May be flat: the height has no minimum.
+    const int v = extent(0.052 * size * xPixelsPerCm);
+    drawOutlines<5>(painter, *this, x, y, n, {{0, v}, {w, 0}, {0, -v}, {-w, 0}, {0, v}});
+}
+
+void RWindow::drawTriangles(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                            LineWidth width, LineStyle style, double fill) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    setBrushAndPen(painter, nullptr, fill, line, width, style);
+    drawTriangleOutlines(painter, *this, x, y, n, size, 1);
+}
+
+void RWindow::drawInvTriangles(QPainter* painter, const double* x, const double* y, int n, double size,
+                               double line, LineWidth width, LineStyle style, double fill) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    setBrushAndPen(painter, nullptr, fill, line, width, style);
+    drawTriangleOutlines(painter, *this, x, y, n, size, -1);
+}
+
+namespace {
+// The pen of the line shapes; false (nothing to draw) for a negative line colour.
+bool setLineShapePen(QPainter* painter, const RWindow& window, double line, LineWidth width, LineStyle style)
+{
+    if (line <= -1)
+        return false;
+    painter->setPen(QPen(QBrush(window.colorScale.colorf(line)), window.pixelLineWidth(width),
+                         RWindow::qtPenStyle(style), Qt::SquareCap, Qt::BevelJoin));
+    return true;
+}
+} // namespace
+
+void RWindow::drawStars(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                        LineWidth width, LineStyle style) const
+{
+    if (!painter || !x || !y || size <= 0 || !setLineShapePen(painter, *this, line, width, style))
+        return;
+    const int a = atLeastOne(0.05 * size * xPixelsPerCm);
+    const int d = atLeastOne(0.038 * size * xPixelsPerCm);
+    drawRays<8>(painter, *this, x, y, n, {{a, 0}, {-a, 0}, {0, a}, {0, -a}, {d, d}, {-d, -d}, {d, -d}, {-d, d}});
+}
+
+void RWindow::drawCrosses(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                          LineWidth width, LineStyle style) const
+{
+    if (!painter || !x || !y || size <= 0 || !setLineShapePen(painter, *this, line, width, style))
+        return;
+    const int d = atLeastOne(0.04 * size * xPixelsPerCm);
+    drawRays<4>(painter, *this, x, y, n, {{d, d}, {-d, -d}, {d, -d}, {-d, d}});
+}
+
+void RWindow::drawPluses(QPainter* painter, const double* x, const double* y, int n, double size, double line,
+                         LineWidth width, LineStyle style) const
+{
+    if (!painter || !x || !y || size <= 0)
+        return;
+    RAaSwitcher antialiasing(painter, false);
+    if (!setLineShapePen(painter, *this, line, width, style))
+        return;
+    const int a = atLeastOne(0.05 * size * xPixelsPerCm);
+    drawRays<4>(painter, *this, x, y, n, {{a, 0}, {-a, 0}, {0, a}, {0, -a}});
+}
+
+void RWindow::drawCurve(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n, double missing,
+                        SymbolType type, double symbolSize, double symbolFill, double line, LineWidth width,
+                        LineStyle style)
+{
+    if (!x || !y)
+        n = 0;
+    auto isSelected = [&](int i) { return x[i] != missing && y[i] != missing; };
+    if (ps)
+        psBeginClipped(ps, "Curve");
+    if (n > 1 && line > -1 && width >= 0) {
+        if (ps) {
+            psSetLineWidth(ps, width);
+            psSetLineStyle(ps, style);
+            ps->setColor(colorScale.colorf(line));
+            ps->writeC("np\n");
+            bool first = true;
+            for (int i = 0; i < n; ++i) {
+                if (!isSelected(i))
+                    continue;
+                ps->write(first ? "%d %d M\n" : "%d %d L\n", psX(x[i]), psY(y[i]));
+                first = false;
+            }
+            ps->writeC("stroke\n");
+        }
+        if (painter) {
+            // Missing points are bridged: the curve stays one line.
+            QPolygon pixels;
+            pixels.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                if (isSelected(i))
+                    pixels << pixelPoint(x[i], y[i]);
+            }
+            if (pixels.size() >= 2) {
+                setPen(painter, nullptr, line, width, style);
+                painter->drawPolyline(pixels);
+            }
+        }
+    }
+    if (type >= 0 && type < sizeSymbols && symbolSize > 0) {
+        const LineWidth thinner = width >= 1 ? LineWidth(width - 1) : width;
+        drawSymbols(painter, ps, x, y, n, type, symbolSize, line, thinner, lsSolid, symbolFill);
+    }
+    if (ps)
+        ps->objectEnd("Curve", true);
+}
+
+void RWindow::drawErrorBars(QPainter* painter, RPostscript*, int n, const double* x, const double* y,
+                            const float* xError, const float* yError, double color, LineWidth width,
+                            LineStyle style) const
+{
+    if (!x || !y || n < 2 || !painter || (!xError && !yError))
+        return;
+    setPen(painter, nullptr, color, width, style);
+    auto lines = makeRun<QLine>(2 * n, [painter](const QLine* l, int count) { painter->drawLines(l, count); });
+    for (int i = 0; i < n; ++i) {
+        if (isMissing(x[i], y[i]))
+            continue;
+        if (xError && xError[i] != QEL::missFLOAT) {
+            const double e = xError[i];
+            lines.add(QLine(pixelPoint(x[i] - e, y[i]), pixelPoint(x[i] + e, y[i])));
+        }
+        if (yError && yError[i] != QEL::missFLOAT) {
+            const double e = yError[i];
+            lines.add(QLine(pixelPoint(x[i], y[i] - e), pixelPoint(x[i], y[i] + e)));
+        }
+    }
+}

@@ -1,0 +1,296 @@
+#include "import/netcdf/RNcVariableEx.h"
+
+#include "collection/DataValues.h"
+#include "collection/QELQualityFlagSet.h"
+#include "collection/QELStation.h"
+#include "derived/RDrvdVariable.h"
+#include "import/netcdf/NcAccess.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double miss = -1e10;
+
+bool isNumericNcType(int ncType) { return ncType >= NC_BYTE && ncType <= NC_UINT64 && ncType != NC_CHAR; }
+
+// The dimensions of a companion of a text variable drop the string dimension.
+QVector<int> companionDims(const QELVariable* variable, const QVector<int>& dimIds, int stationDimId, int sampleDimId)
+{
+    QVector<int> dims = dimIds;
+    if (!variable->isNumeric() && !dims.isEmpty() && dims.last() != stationDimId && dims.last() != sampleDimId)
+        dims.removeLast();
+    return dims;
+}
+
+void appendAncillary(RNcVariableEx* value, const RNcVariableEx* companion)
+{
+    QString names = QString::fromUtf8(value->ancillaryVariables);
+    if (!names.isEmpty())
+        names += QLatin1Char(' ');
+    ncCopyRecordText(value->ancillaryVariables, names + QString::fromUtf8(companion->name));
+}
+
+int putDoubles(int ncid, int varId, int ncType, const size_t* start, const size_t* count, const char* raw)
+{
+    switch (ncType) {
+    case NC_BYTE:
+        return nc_put_vara_schar(ncid, varId, start, count, reinterpret_cast<const signed char*>(raw));
+    case NC_SHORT:
+        return nc_put_vara_short(ncid, varId, start, count, reinterpret_cast<const short*>(raw));
+    case NC_INT:
+        return nc_put_vara_int(ncid, varId, start, count, reinterpret_cast<const int*>(raw));
+    case NC_FLOAT:
+        return nc_put_vara_float(ncid, varId, start, count, reinterpret_cast<const float*>(raw));
+    case NC_DOUBLE:
+        return nc_put_vara_double(ncid, varId, start, count, reinterpret_cast<const double*>(raw));
+    case NC_UBYTE:
+        return nc_put_vara_uchar(ncid, varId, start, count, reinterpret_cast<const unsigned char*>(raw));
+    case NC_USHORT:
+        return nc_put_vara_ushort(ncid, varId, start, count, reinterpret_cast<const unsigned short*>(raw));
+    case NC_UINT:
+        return nc_put_vara_uint(ncid, varId, start, count, reinterpret_cast<const unsigned int*>(raw));
+    default:
+        return NC_NOERR;
+    }
+}
+
+} // namespace
+
+RNcVariableEx::RNcVariableEx(const QString& name, const QVector<int>& dimIds, const QELVariable* qelVar, int kind)
+    : RNcVariable(name, dimIds), qelVar(qelVar), kind(kind)
+{
+}
+
+int ncTypeFromValueType(int valueType)
+{
+    switch (valueType) {
+    case QELVariable::FLOAT:
+        return NC_FLOAT;
+    case QELVariable::DOUBLE:
+        return NC_DOUBLE;
+    case QELVariable::BYTE:
+        return NC_UBYTE;
+    case QELVariable::SHORT:
+        return NC_SHORT;
+    case QELVariable::UNSIGNED_SHORT:
+        return NC_USHORT;
+    case QELVariable::UNSIGNED_INTEGER:
+        return NC_UINT;
+    case QELVariable::SIGNED_BYTE:
+        return NC_BYTE;
+    case QELVariable::TEXT:
+    case QELVariable::INDEXED_TEXT:
+        return NC_CHAR;
+    default:
+        return NC_INT;
+    }
+}
+
+QString ncVarNameForQelVar(const QELVariable* variable, int& counter)
+{
+    if (variable->isDerived() && static_cast<const RDrvdVariable*>(variable)->drvdType() == DRVDVART::TIME)
+        return QStringLiteral("date_time");
+    if (variable->isMetaVar()) {
+        if (variable->type() == QELVariable::METALATITUDE)
+            return QStringLiteral("latitude");
+        if (variable->type() == QELVariable::METALONGITUDE)
+            return QStringLiteral("longitude");
+        return QStringLiteral("metavar%1").arg(++counter);
+    }
+    return QStringLiteral("var%1").arg(++counter);
+}
+
+QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
+                                       const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,
+                                       bool withErr, bool withInfo, int infoStringLength, int infoStringDimId)
+{
+    const QString label = variable->nameLabel();
+    const int ncType = ncTypeFromValueType(variable->valueType());
+    const int qfSetID = variable->qfSet().setID();
+    auto make = [&](const QString& n, const QVector<int>& dims, int kind, const QString& longName, int type) {
+        auto* v = new RNcVariableEx(n, dims, variable, kind);
+        ncCopyRecordText(v->longName, longName);
+        v->ncType = type;
+        v->qfSetID = qfSetID;
+        return v;
+    };
+    QList<RNcVariableEx*> records;
+    RNcVariableEx* value = make(name, dimIds, RNcVariableEx::Values, label, ncType);
+    ncCopyRecordText(value->units, variable->unitLabel());
+    ncCopyRecordText(value->comment, variable->commentLabel());
+    value->stringLength = stringLength;
+    records << value;
+    const QVector<int> shortDims = companionDims(variable, dimIds, stationDimId, sampleDimId);
+    if (withQc) {
+        RNcVariableEx* qc = make(name + "_qc", shortDims, RNcVariableEx::Flags, "Quality flag of " + label, NC_BYTE);
+        records << qc;
+        appendAncillary(value, qc);
+    }
+    if (withErr) {
+        RNcVariableEx* err = make(name + "_err", dimIds, RNcVariableEx::Errors, "Error of " + label, ncType);
+        ncCopyRecordText(err->units, value->units);
+        ncCopyRecordText(err->comment, value->comment);
+        records << err;
+        appendAncillary(value, err);
+    }
+    if (withInfo) {
+        QVector<int> infoDims = shortDims;
+        infoDims << infoStringDimId;
+        RNcVariableEx* info =
+            make(name + "_info", infoDims, RNcVariableEx::InfoStrings, "Info string of " + label, NC_CHAR);
+        ncCopyRecordText(info->comment, value->comment);
+        info->stringLength = infoStringLength;
+        records << info;
+        appendAncillary(value, info);
+    }
+    return records;
+}
+
+int ncSetAttributeValue(int ncid, int varId, int ncType, const QString& name, double value)
+{
+    return nc_put_att_double(ncid, varId, name.toUtf8().constData(), nc_type(ncType), 1, &value);
+}
+
+int ncSetAttributeValue(int ncid, int varId, const QString& name, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return nc_put_att_text(ncid, varId, name.toUtf8().constData(), size_t(bytes.size()), bytes.constData());
+}
+
+int ncSetStandardAttributes(int ncid, const RNcVariableEx& ncVar, const QELVariable* variable)
+{
+    int failed = 0;
+    auto count = [&failed](int status) {
+        if (status != NC_NOERR)
+            ++failed;
+    };
+    const int id = ncVar.varId;
+    const QString name = QString::fromUtf8(ncVar.name);
+    const QString longName = QString::fromUtf8(ncVar.longName);
+    count(ncSetAttributeValue(ncid, id, "long_name", longName));
+    if (name.contains(QLatin1String("_qc"))) {
+        const QELQualityFlagSet scheme = variable->qfSet();
+        const std::vector<double> values = scheme.valuesAsDouble();
+        count(ncSetAttributeValue(ncid, id, "standard_name", QStringLiteral("status_flag")));
+        count(ncSetAttributeValue(ncid, id, "comment", scheme.text()));
+        count(nc_put_att_double(ncid, id, "flag_values", nc_type(ncVar.ncType), values.size(), values.data()));
+        count(ncSetAttributeValue(ncid, id, "flag_meanings", scheme.descriptionsAsNcString()));
+        count(ncSetAttributeValue(ncid, id, ncVar.ncType, "_FillValue",
+                                  double(static_cast<unsigned char>(scheme.missQfVal()))));
+        return failed;
+    }
+    if (!name.contains(QLatin1String("_err"))) {
+        QString standardName;
+        if (variable->type() == QELVariable::METALATITUDE)
+            standardName = QStringLiteral("latitude");
+        else if (variable->type() == QELVariable::METALONGITUDE)
+            standardName = QStringLiteral("longitude");
+        else if (name.contains(QLatin1String("date_time")) || longName.contains(QLatin1String("time_ISO8601"))
+                 || longName.contains(QLatin1String("Chronological Julian Date")))
+            standardName = QStringLiteral("time");
+        if (!standardName.isEmpty())
+            count(ncSetAttributeValue(ncid, id, "standard_name", standardName));
+    }
+    count(ncSetAttributeValue(ncid, id, "units", QString::fromUtf8(ncVar.units)));
+    count(ncSetAttributeValue(ncid, id, "comment", QString::fromUtf8(ncVar.comment)));
+    if (ncVar.ancillaryVariables[0])
+        count(ncSetAttributeValue(ncid, id, "ancillary_variables", QString::fromUtf8(ncVar.ancillaryVariables)));
+    if (variable->isNumeric()) {
+        const int d = variable->decimalCount(0);
+        count(ncSetAttributeValue(ncid, id, "C_format", QStringLiteral("%.%1f").arg(d)));
+        count(ncSetAttributeValue(ncid, id, "FORTRAN_format", QStringLiteral("F12.%1").arg(d)));
+    }
+    if (isNumericNcType(ncVar.ncType))
+        count(ncSetAttributeValue(ncid, id, ncVar.ncType, "_FillValue", DataValues::missValue(variable->valueType())));
+    return failed;
+}
+
+int ncDimIndexOfStringDim(int length, const QVector<RNcDimension>& dimensions)
+{
+    return ncDimIndexOf(QStringLiteral("STRING%1").arg(length).toUtf8().constData(), dimensions);
+}
+
+int RNcVariableEx::writeData(int ncid, int stationIndex, QELStation* station, bool applySampleFilter,
+                             int sampleSlots, int* failedWrites) const
+{
+    int failed = 0;
+    auto count = [&failed](int status) {
+        if (status != NC_NOERR)
+            ++failed;
+    };
+    const bool isMeta = qelVar->isMetaVar();
+    const int c = isMeta ? 1 : station->sampleCount();
+    const size_t si = size_t(stationIndex);
+    // A text is refused when its bytes do not fit the string dimension.
+    auto putText = [&](const QString& text, const size_t* start, int dims) {
+        const QByteArray bytes = text.toUtf8();
+        if (bytes.isEmpty())
+            return;
+        if (bytes.size() > stringLength) {
+            ++failed;
+            return;
+        }
+        const size_t counts[3] = {1, 1, size_t(bytes.size())};
+        const size_t textCount[2] = {1, size_t(bytes.size())};
+        count(nc_put_vara_text(ncid, varId, start, dims == 2 ? textCount : counts, bytes.constData()));
+    };
+
+    if (kind == InfoStrings) {
+        for (int i = 0; i < c; ++i) {
+            const size_t start[3] = {si, size_t(i), 0};
+            putText(station->infoStringValue(qelVar, i), start, 3);
+        }
+    } else if (qelVar->isNumeric() || kind == Flags) {
+        // Never fewer slots than samples: what does not fit is refused by the library and counted.
+        const int n = isMeta ? 1 : std::max(sampleSlots, c);
+        const size_t start[2] = {si, 0};
+        const size_t counts[2] = {1, size_t(n)};
+        if (kind == Flags) {
+            std::vector<char> flags(size_t(n), qelVar->qfSet().missQfVal());
+            if (isMeta) {
+                char flag = flags[0];
+                if (qelVar->isNumeric())
+                    station->metaValue(qelVar, &flag);
+                else
+                    station->metaStringValue(qelVar, &flag);
+                flags[0] = flag;
+            } else if (const char* qf = station->qfData(qelVar)) {
+                std::copy(qf, qf + c, flags.begin());
+            }
+            count(nc_put_vara_schar(ncid, varId, start, counts, reinterpret_cast<const signed char*>(flags.data())));
+        } else {
+            const QELVariable::ValueType type = qelVar->valueType();
+            std::vector<double> values(size_t(n), miss);
+            const double* source = nullptr;
+            double metaValue = miss;
+            if (isMeta) {
+                metaValue = station->metaValue(qelVar);
+                source = (metaValue == miss) ? nullptr : &metaValue;
+            } else {
+                source = (kind == Errors) ? station->errorData(qelVar) : station->data(qelVar, applySampleFilter);
+            }
+            if (source)
+                std::copy(source, source + c, values.begin());
+            std::vector<char> raw(size_t(n) * size_t(std::max(qelVar->valueByteSize(), 8)));
+            DataValues::rawDataFromDouble(raw.data(), values.data(), type, n);
+            count(putDoubles(ncid, varId, ncType, start, counts, raw.data()));
+        }
+    } else if (kind == Values) {
+        if (isMeta) {
+            const size_t start[2] = {si, 0};
+            putText(station->metaStringValue(qelVar), start, 2);
+        } else {
+            for (int i = 0; i < c; ++i) {
+                const size_t start[3] = {si, size_t(i), 0};
+                putText(station->stringValue(qelVar, i), start, 3);
+            }
+        }
+    }
+    if (failedWrites)
+        *failedWrites += failed;
+    return c;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "collection/QELVariable.h"
+#include "import/netcdf/RNcVariable.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class QELStation;
+
+// A variable of the netCDF export: the values, flags, errors or info strings of one collection
+// variable. Texts are written as UTF-8 bytes, and a string dimension counts bytes.
+class RNcVariableEx : public RNcVariable
+{
+public:
+    enum Kind { Values = 0, Flags = 1, Errors = 2, InfoStrings = 3 };
+
+    RNcVariableEx(const QString& name, const QVector<int>& dimIds, const QELVariable* qelVar, int kind);
+
+    // Writes one station's part (data mode); gives the samples written, 1 for a meta variable.
+    // failedWrites (may be null) is raised by each refused write, a text longer than its string
+    // dimension included. sampleSlots is the length of the sample dimension.
+    int writeData(int ncid, int stationIndex, QELStation* station, bool applySampleFilter, int sampleSlots,
+                  int* failedWrites = nullptr) const;
+
+    // Not owned.
+    const QELVariable* qelVar;
+    int kind;
+};
+
+int ncTypeFromValueType(int valueType);
+// "date_time", "latitude", "longitude", else "metavar%1" or "var%1" with counter raised first.
+QString ncVarNameForQelVar(const QELVariable* variable, int& counter);
+// The value record and, when asked, its "_qc", "_err" and "_info" companions; the caller owns them.
+QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
+                                       const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,
+                                       bool withErr, bool withInfo, int infoStringLength, int infoStringDimId);
+// Define mode; gives the number of attribute writes that failed.
+int ncSetStandardAttributes(int ncid, const RNcVariableEx& ncVar, const QELVariable* variable);
+// varId -1 writes a global attribute; give the netCDF status.
+int ncSetAttributeValue(int ncid, int varId, int ncType, const QString& name, double value);
+int ncSetAttributeValue(int ncid, int varId, const QString& name, const QString& text);
+// Position of the dimension named "STRING<length>"; -1 when none.
+int ncDimIndexOfStringDim(int length, const QVector<RNcDimension>& dimensions);
