@@ -3,7 +3,7 @@
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "util/UnalignedAccess.h"
-#include "util/VectorClones.h"
+#include "util/VectorBuilds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -271,7 +271,8 @@ bool DataValues::initRawData(char* values, QELVariable::ValueType type, int text
     return true;
 }
 
-QUELARA_VECTOR_CLONES bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+namespace {
+bool doublesFromRawLoops(double* doubles, const char* values, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -308,7 +309,25 @@ QUELARA_VECTOR_CLONES bool DataValues::doubleDataFromRaw(double* doubles, const 
     return true;
 }
 
-QUELARA_VECTOR_CLONES bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool doublesFromRawLoopsAvx2(double* doubles, const char* values, QELVariable::ValueType type, int count)
+{
+    return doublesFromRawLoops(doubles, values, type, count);
+}
+#endif
+} // namespace
+
+bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return doublesFromRawLoopsAvx2(doubles, values, type, count);
+#endif
+    return doublesFromRawLoops(doubles, values, type, count);
+}
+
+namespace {
+bool rawFromDoublesLoops(char* values, const double* doubles, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -343,6 +362,23 @@ QUELARA_VECTOR_CLONES bool DataValues::rawDataFromDouble(char* values, const dou
         break;
     }
     return true;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool rawFromDoublesLoopsAvx2(char* values, const double* doubles, QELVariable::ValueType type, int count)
+{
+    return rawFromDoublesLoops(values, doubles, type, count);
+}
+#endif
+} // namespace
+
+bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return rawFromDoublesLoopsAvx2(values, doubles, type, count);
+#endif
+    return rawFromDoublesLoops(values, doubles, type, count);
 }
 
 double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
@@ -406,7 +442,8 @@ QString DataValues::toValueTypeString(QELVariable::ValueType type, int textLengt
     return type == VT::TEXT ? QStringLiteral("%1:%2").arg(name).arg(textLength) : name;
 }
 
-QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const double* doubles, int count)
+namespace {
+int presentDoublesLoops(const double* doubles, int count)
 {
     if (!doubles)
         return 0;
@@ -427,6 +464,23 @@ QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const double* doubles, int co
     return std::max(count, 0) - missing;
 }
 
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int presentDoublesLoopsAvx2(const double* doubles, int count)
+{
+    return presentDoublesLoops(doubles, count);
+}
+#endif
+} // namespace
+
+int DataValues::nonMissCount(const double* doubles, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return presentDoublesLoopsAvx2(doubles, count);
+#endif
+    return presentDoublesLoops(doubles, count);
+}
+
 int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
 {
     int n = 0;
@@ -435,7 +489,8 @@ int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
     return n;
 }
 
-QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+namespace {
+int presentValuesLoops(const char* values, QELVariable::ValueType type, int textLength, int count)
 {
     if (!values || count <= 0)
         return 0;
@@ -468,6 +523,23 @@ QUELARA_VECTOR_CLONES int DataValues::nonMissCount(const char* values, QELVariab
     default:
         return 0;
     }
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int presentValuesLoopsAvx2(const char* values, QELVariable::ValueType type, int textLength, int count)
+{
+    return presentValuesLoops(values, type, textLength, count);
+}
+#endif
+} // namespace
+
+int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return presentValuesLoopsAvx2(values, type, textLength, count);
+#endif
+    return presentValuesLoops(values, type, textLength, count);
 }
 
 const char* DataValues::rawDataPtrToSample(const char* values, QELVariable::ValueType type, int textLength, int count,
@@ -582,7 +654,8 @@ template<typename T> int validateFlags(char* flags, const char* values, int coun
 }
 } // namespace
 
-QUELARA_VECTOR_CLONES int DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+namespace {
+int validateFlagsLoops(char* flags, const QELQualityFlagSet& scheme, const char* values,
                                  QELVariable::ValueType type, int textLength, int count)
 {
     if (!flags || !values || count <= 0)
@@ -627,4 +700,23 @@ QUELARA_VECTOR_CLONES int DataValues::validateQfValues(char* flags, const QELQua
     // Without packed values every value counts as missing.
     std::memset(flags, missFlag, static_cast<size_t>(count));
     return 0;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int validateFlagsLoopsAvx2(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
+{
+    return validateFlagsLoops(flags, scheme, values, type, textLength, count);
+}
+#endif
+} // namespace
+
+int DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return validateFlagsLoopsAvx2(flags, scheme, values, type, textLength, count);
+#endif
+    return validateFlagsLoops(flags, scheme, values, type, textLength, count);
 }
