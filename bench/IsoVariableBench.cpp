@@ -1,9 +1,8 @@
 #include "CastCollection.h"
 #include "PythonPeer.h"
-#include "collection/QELCollectionInfo.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RIsoVariable.h"
-#include "import/netcdf/RNetCdfFileReader.h"
+#include "tests/derived/LevelReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -181,64 +180,6 @@ void bottleFromCache(benchmark::State& state)
     cached(state, bottleCasts());
 }
 
-// A netCDF file of 50 levels every 20 m across the stations; the value at a level is level + station / 10^6.
-class LevelFile : public RNetCdfFileReader
-{
-public:
-    explicit LevelFile(int stations) : stations(stations)
-    {
-        isOpen = true;
-        dataVarNcIndex = {0, 1};
-        errorVarNcIndex = {-1, -1};
-        qfVarNcIndex = {-1, -1};
-        qfBaseChar = {'0', '0'};
-        for (int b = 0; b < 50; ++b)
-            levels.append(20.0 * b);
-    }
-    bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
-    int setStation(int) override { return int(levels.size()); }
-    void extractMetaValues(QELStation*, int) override { }
-    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
-    {
-        slab.start = {0};
-        slab.count = {size_t(levels.size())};
-        return int(levels.size());
-    }
-    void getData(int, RNcHyperSlab&, int n, double* out) override { std::fill(out, out + n, 0.0); }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
-    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
-    {
-        *lon = 0;
-        *lat = 0;
-    }
-    double getCurrentTime(RNcHyperSlab&) override { return 730000.5; }
-    int stationCount(int& pos, int* counts) override
-    {
-        pos = 0;
-        counts[0] = counts[1] = stations;
-        return stations;
-    }
-    QString getNcString(const QELVariable*, int) override { return QString(); }
-    void primaryVarInfo(int& index, int& n, double& value) override
-    {
-        index = 0;
-        n = int(levels.size());
-        value = QEL::missDOUBLE;
-    }
-    QVector<double> primaryVarLevels() const override { return levels; }
-    int getFilteredSampleData(int, int, int level, int count, const int* ids, double* out,
-                              const QELSampleFilter*) override
-    {
-        for (int j = 0; j < count; ++j)
-            out[j] = levels[level] + 1e-6 * ids[j];
-        return count;
-    }
-
-private:
-    int stations;
-    QVector<double> levels;
-};
-
 struct LevelFixture
 {
     static constexpr int stations = 1000000;
@@ -251,14 +192,12 @@ struct LevelFixture
 
     LevelFixture()
     {
-        QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
-        QELVarPtrList datas;
-        datas.append(new QELVariable("Depth", "m", QELVariable::BASIC, 1, QELVariable::FLOAT));
-        datas.append(new QELVariable("Temperature", "degC", QELVariable::BASIC, 3, QELVariable::FLOAT));
-        QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
-                                     QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
         coll.open(QEL::ReadWrite);
-        if (!coll.setFileReader(new LevelFile(stations), &definition))
+        auto* reader = new LevelReader(stations);
+        reader->levels.clear();
+        for (int b = 0; b < 50; ++b)
+            reader->levels.append(20.0 * b);
+        if (!attachLevelReader(coll, reader))
             return;
         for (int k = 0; k < stations; ++k) {
             valid.append(k, 50);
