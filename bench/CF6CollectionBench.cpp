@@ -1,3 +1,4 @@
+#include "FilePeers.h"
 #include "bench/StorageBenchStations.h"
 #include "collection/PCF6Collection.h"
 #include "collection/PStation.h"
@@ -6,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,22 +76,34 @@ void BM_CF6Append(benchmark::State& state)
 }
 BENCHMARK(BM_CF6Append)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
+
+// A collection of that many stations written at path and opened again read-only; null, with the benchmark
+// skipped, when that fails.
+std::unique_ptr<PCF6Collection> writtenForReading(benchmark::State& state, const QString& path, int stations,
+                                                  bool extras)
+{
+    auto coll = newCollection(path);
+    if (!coll || !appendStations(*coll, stations, extras)) {
+        state.SkipWithError("stations could not be written");
+        return nullptr;
+    }
+    coll->close();
+    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
+        state.SkipWithError("collection cannot be opened");
+        return nullptr;
+    }
+    return coll;
+}
+
 // Reads every station of a collection written beforehand, in order, values as doubles.
 void BM_CF6Read(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
     const bool extras = state.range(1) != 0;
     QTemporaryDir dir;
-    auto coll = newCollection(dir.path() + "/bench.qel");
-    if (!coll || !appendStations(*coll, stations, extras)) {
-        state.SkipWithError("stations could not be written");
+    auto coll = writtenForReading(state, dir.path() + "/bench.qel", stations, extras);
+    if (!coll)
         return;
-    }
-    coll->close();
-    if (coll->open(QEL::ReadOnly) != QEL::ReadOnly) {
-        state.SkipWithError("collection cannot be opened");
-        return;
-    }
     PStation st(nullptr, coll.get());
     st.setupStorage(samples);
     for (auto _ : state) {
@@ -107,4 +122,83 @@ void BM_CF6Read(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * stations);
 }
 BENCHMARK(BM_CF6Read)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A station's block as the storage lays it out: the values of every variable, their flags, the sample flags.
+QByteArray stationBlock()
+{
+    QByteArray block;
+    const std::vector<double> values = sampleValues();
+    for (int v = 0; v < variables; ++v)
+        for (double x : values) {
+            const float f = static_cast<float>(x);
+            block.append(reinterpret_cast<const char*>(&f), sizeof f);
+        }
+    block.append(QByteArray((variables + 1) * samples, '0'));
+    return block;
+}
+
+// Appending stations against fwrite of the same blocks and records, by turns on one core; each run writes a new
+// collection (made and removed untimed).
+void BM_CF6AppendVsFwrite(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int stations = static_cast<int>(state.range(0));
+    const QByteArray block = stationBlock();
+    QByteArray record;
+    QByteArray header(PCF6Collection::cf6MetaHeaderSize, '\0');
+    std::memcpy(header.data(), "QELCF6", 6);
+    benchpeer::alternateTimed(
+        state, "fwrite",
+        [&] {
+            QTemporaryDir dir;
+            auto coll = newCollection(dir.path() + "/bench.qel");
+            if (!coll)
+                return -1.0;
+            record = QByteArray(coll->metaRecordByteSize(), '\0');
+            const auto start = std::chrono::steady_clock::now();
+            return appendStations(*coll, stations, false) ? benchpeer::secondsSince(start) : -1.0;
+        },
+        [&] {
+            QTemporaryDir dir;
+            return benchpeer::fwriteStations(dir.filePath("data"), dir.filePath("metadata"), header, block, record,
+                                             stations);
+        });
+    state.SetItemsProcessed(state.iterations() * stations);
+}
+BENCHMARK(BM_CF6AppendVsFwrite)->Arg(100000)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// Reading one variable of every station as doubles against fread of both files in chunks of 1 MiB, by turns on
+// one core.
+void BM_CF6ReadVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int stations = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    auto coll = writtenForReading(state, dir.path() + "/bench.qel", stations, false);
+    if (!coll)
+        return;
+    PStation st(nullptr, coll.get());
+    st.setupStorage(samples);
+    const QELVariable* var = coll->dataVar(variables - 1);
+    const QStringList files = {coll->baseDir() + "metadata", coll->baseDir() + "data"};
+    double sum = 0;
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread",
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int s = 0; s < stations; ++s) {
+                const double* values = st.readData(s) == QEL::NoErr ? st.data(var, false) : nullptr;
+                if (!values)
+                    return -1.0;
+                sum += values[samples - 1];
+            }
+            return benchpeer::secondsSince(start);
+        },
+        [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * stations);
+}
+BENCHMARK(BM_CF6ReadVsFread)->Arg(100000)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,3 +1,4 @@
+#include "FilePeers.h"
 #include "collection/PCollection.h"
 #include "collection/PCollectionInventory.h"
 #include "collection/QELCollection.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -130,7 +132,53 @@ void BM_InventoryReload(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// Ours against fread of the file the inventory is built from or read from, in chunks of 1 MiB, by turns on one
+// core; ours gives the seconds of one run, negative when it failed.
+template<typename Ours> void againstFread(benchmark::State& state, bool fromInventoryFile, Ours ours)
+{
+    benchpeer::stayOnOneCore();
+    BenchCollection& c = benchCollection(state);
+    if (!c.ready) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    if (fromInventoryFile) {
+        RCollectionInventory built(c.handle.get());
+        built.load(nullptr);
+    }
+    const QStringList files = {fromInventoryFile ? c.handle->inventoryFilePath()
+                                                 : c.handle->collection()->baseDir() + "metadata"};
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread", [&] { return ours(*c.handle); }, [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A rebuild (records read, inventory file written) against fread of "metadata".
+void BM_InventoryRebuildVsFread(benchmark::State& state)
+{
+    againstFread(state, false, [](QELCollection& coll) {
+        QFile::remove(coll.inventoryFilePath());
+        RCollectionInventory inv(&coll);
+        const auto start = std::chrono::steady_clock::now();
+        return inv.load(nullptr) > 0 ? benchpeer::secondsSince(start) : -1.0;
+    });
+}
+
+// Reading the inventory file against fread of the same file.
+void BM_InventoryReloadVsFread(benchmark::State& state)
+{
+    againstFread(state, true, [](QELCollection& coll) {
+        RCollectionInventory inv(&coll);
+        const auto start = std::chrono::steady_clock::now();
+        return inv.read(coll.inventoryFilePath()) > 0 ? benchpeer::secondsSince(start) : -1.0;
+    });
+}
 } // namespace
 
 BENCHMARK(BM_InventoryRebuild)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryReload)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryRebuildVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryReloadVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

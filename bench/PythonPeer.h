@@ -6,6 +6,8 @@
 // alternate its own runs with the peer's on the same data. The line "write" makes it write its last result
 // to the output file. The temporary folder goes with the object.
 
+#include "PeerRuns.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -14,28 +16,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <vector>
 
 namespace benchpeer {
-
-// Keeps this process, and the children it starts, on the core it runs on now: both sides get one core.
-inline void stayOnOneCore()
-{
-    const int cpu = sched_getcpu();
-    if (cpu < 0)
-        return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    sched_setaffinity(0, sizeof set, &set);
-}
 
 class PythonPeer
 {
@@ -135,43 +120,18 @@ template<typename T> std::vector<T> take(const QByteArray& bytes, size_t offset,
     return values;
 }
 
-inline double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-inline double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-// Runs ours and the peer by turns, once each per benchmark iteration, with our time as the iteration's. Sets
-// the counters quelara_ms and <peerName>_ms (medians over the iterations) and their ratio. False, with the
-// benchmark skipped, when the peer failed.
+// Ours, timed here as a whole, by turns with a Python peer.
 template<typename Run> bool alternate(benchmark::State& state, PythonPeer& peer, const char* peerName, Run ours)
 {
-    std::vector<double> ourSeconds;
-    std::vector<double> peerSeconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        ours();
-        benchmark::ClobberMemory();
-        ourSeconds.push_back(secondsSince(start));
-        state.SetIterationTime(ourSeconds.back());
-        peerSeconds.push_back(peer.run());
-        if (peerSeconds.back() < 0) {
-            state.SkipWithError("the peer failed");
-            return false;
-        }
-    }
-    state.counters["quelara_ms"] = 1e3 * median(ourSeconds);
-    state.counters[std::string(peerName) + "_ms"] = 1e3 * median(peerSeconds);
-    state.counters["ratio"] = median(ourSeconds) / median(peerSeconds);
-    return true;
+    return alternateTimed(
+        state, peerName,
+        [&ours] {
+            const auto start = std::chrono::steady_clock::now();
+            ours();
+            benchmark::ClobberMemory();
+            return secondsSince(start);
+        },
+        [&peer] { return peer.run(); });
 }
 
 } // namespace benchpeer

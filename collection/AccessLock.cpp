@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -146,6 +148,15 @@ bool isCurrent(const QStringList& fields, const QDateTime& now, int staleSeconds
     return when.isValid() && qAbs(when.secsTo(now)) <= staleSeconds && !writerHasEnded(fields);
 }
 
+// Rewrites of access files by this process, counted after each.
+std::atomic<uint64_t> rewritesHere {0};
+
+void writeEntries(RConfig& config)
+{
+    config.write();
+    ++rewritesHere;
+}
+
 } // namespace
 
 AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
@@ -154,6 +165,26 @@ AccessLock::AccessLock(const QString& dataDirectoryPath, int instanceId)
     if (!accessFilePath.isEmpty() && !accessFilePath.endsWith(QLatin1Char('/')))
         accessFilePath += QLatin1Char('/');
     accessFilePath += QLatin1String(".access");
+    encodedPath = QFile::encodeName(accessFilePath);
+}
+
+uint64_t AccessLock::rewritesInThisProcess()
+{
+    return rewritesHere.load();
+}
+
+AccessLock::FileStamp AccessLock::fileStamp() const
+{
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(encodedPath.constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
 }
 
 QEL::AccessMode AccessLock::accessModeFromEntries(RConfig& config, const QString& ownKey, const QDateTime& now,
@@ -186,7 +217,7 @@ QEL::AccessMode AccessLock::getAccessModeFromAccessFile()
     const QEL::AccessMode result
         = accessModeFromEntries(config, QString::number(instanceID), QDateTime::currentDateTime());
     if (config.isModified())
-        config.write();
+        writeEntries(config);
     return result;
 }
 
@@ -200,7 +231,7 @@ QEL::AccessMode AccessLock::grantAccessMode(QEL::AccessMode wanted)
     if (granted != QEL::NoAccess)
         config.setEntry(QString::number(instanceID), recordText());
     if (config.isModified())
-        config.write();
+        writeEntries(config);
     return granted;
 }
 
@@ -226,7 +257,7 @@ void AccessLock::writeAccessRecord()
     AccessFileGuard guard(accessFilePath);
     RConfig config(accessFilePath, nullptr, groupName);
     config.setEntry(QString::number(instanceID), recordText());
-    config.write();
+    writeEntries(config);
 }
 
 void AccessLock::closeLock()
@@ -234,7 +265,7 @@ void AccessLock::closeLock()
     AccessFileGuard guard(accessFilePath);
     RConfig config(accessFilePath, nullptr, groupName);
     config.deleteEntry(QString::number(instanceID));
-    config.write();
+    writeEntries(config);
 }
 
 int AccessLock::userCount() const

@@ -2,6 +2,7 @@
 
 #include "collection/QEL.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QMutex>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstdint>
 
 class RConfig;
 
@@ -21,6 +23,23 @@ class RConfig;
 class AccessLock
 {
 public:
+    // What one look at the access file tells: whether it is there, which file it is, its size and the
+    // times of its last changes. Every rewrite replaces the file, so a rewrite gives another stamp.
+    struct FileStamp
+    {
+        bool exists = false;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return exists == o.exists && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs
+                && changedNs == o.changedNs;
+        }
+        bool operator!=(const FileStamp& o) const { return !(*this == o); }
+    };
+
     // Entries older than this many seconds belong to runs that ended without closing.
     static constexpr int dfltStaleSeconds = 600;
 
@@ -50,6 +69,11 @@ public:
     bool isLocked() const { return accessLocked; }
     int id() const { return instanceID; }
     QString path() const { return accessFilePath; }
+    // The access file now, from one system call.
+    FileStamp fileStamp() const;
+    // How many times the access files were rewritten by this process: a changed number tells a look made
+    // before it is out of date, without a system call.
+    static uint64_t rewritesInThisProcess();
 
     // A non-negative id from the system's random source, for a run's first open.
     static int randomInstanceID();
@@ -68,6 +92,7 @@ private:
 
     int instanceID;
     QString accessFilePath;
+    QByteArray encodedPath;
     std::atomic<int> accessMode {QEL::NoAccess};
     std::atomic<bool> accessLocked {false};
 };

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include <charconv>
 #include <cstdint>
 
 QByteArray passwordHashFor(const QString& password)
@@ -12,10 +13,15 @@ QByteArray passwordHashFor(const QString& password)
 
 QByteArray passwordHashFor(uint nextAccessionNumber)
 {
+    // Asked once per appended station: the text is built without allocations.
     const uint32_t n = nextAccessionNumber;
-    const QByteArray text = QByteArray::number(static_cast<int32_t>(n)) + '-'
-        + QByteArray::number(static_cast<int32_t>(static_cast<uint32_t>(n + 1u)));
-    return QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+    char text[24];
+    char* end = std::to_chars(text, text + 11, static_cast<int32_t>(n)).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, static_cast<int32_t>(static_cast<uint32_t>(n + 1u))).ptr;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(text, static_cast<int>(end - text));
+    return hash.result();
 }
 
 bool digestsEqual(const QByteArray& a, const QByteArray& b)

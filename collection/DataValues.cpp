@@ -3,6 +3,7 @@
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "util/UnalignedAccess.h"
+#include "util/VectorBuilds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,10 +59,15 @@ template<> uint32_t marker<uint32_t>()
 }
 
 // Truncation toward zero; what the type cannot hold becomes its missing marker.
+// -1e10 is exact in both floating types, so their markers are the plain conversions of each other.
+static_assert(static_cast<float>(QEL::missDOUBLE) == QEL::missFLOAT, "float marker");
+static_assert(static_cast<double>(QEL::missFLOAT) == QEL::missDOUBLE, "double marker");
+
 template<typename T> T fromDouble(double d)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        return d == QEL::missDOUBLE ? marker<T>() : static_cast<T>(d);
+        // -1e10 converts to the marker by itself; a plain conversion lets the loops run in vector steps.
+        return static_cast<T>(d);
     } else {
         if (d == QEL::missDOUBLE || !std::isfinite(d))
             return marker<T>();
@@ -76,7 +82,10 @@ template<typename T> T fromDouble(double d)
 template<typename T> double toDouble(const char* p)
 {
     const T v = loadUnaligned<T>(p);
-    return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
+    if constexpr (std::is_floating_point_v<T>)
+        return static_cast<double>(v);
+    else
+        return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
 }
 
 template<typename T> void toDoubles(double* doubles, const char* values, int count)
@@ -262,7 +271,8 @@ bool DataValues::initRawData(char* values, QELVariable::ValueType type, int text
     return true;
 }
 
-bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+namespace {
+bool doublesFromRawLoops(double* doubles, const char* values, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -299,7 +309,25 @@ bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVaria
     return true;
 }
 
-bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool doublesFromRawLoopsAvx2(double* doubles, const char* values, QELVariable::ValueType type, int count)
+{
+    return doublesFromRawLoops(doubles, values, type, count);
+}
+#endif
+} // namespace
+
+bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return doublesFromRawLoopsAvx2(doubles, values, type, count);
+#endif
+    return doublesFromRawLoops(doubles, values, type, count);
+}
+
+namespace {
+bool rawFromDoublesLoops(char* values, const double* doubles, QELVariable::ValueType type, int count)
 {
     if (!isNumeric(type))
         return false;
@@ -334,6 +362,23 @@ bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVaria
         break;
     }
     return true;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool rawFromDoublesLoopsAvx2(char* values, const double* doubles, QELVariable::ValueType type, int count)
+{
+    return rawFromDoublesLoops(values, doubles, type, count);
+}
+#endif
+} // namespace
+
+bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return rawFromDoublesLoopsAvx2(values, doubles, type, count);
+#endif
+    return rawFromDoublesLoops(values, doubles, type, count);
 }
 
 double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
@@ -397,14 +442,43 @@ QString DataValues::toValueTypeString(QELVariable::ValueType type, int textLengt
     return type == VT::TEXT ? QStringLiteral("%1:%2").arg(name).arg(textLength) : name;
 }
 
-int DataValues::nonMissCount(const double* doubles, int count)
+namespace {
+int presentDoublesLoops(const double* doubles, int count)
 {
     if (!doubles)
         return 0;
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-        n += doubles[i] != QEL::missDOUBLE;
-    return n;
+    // Only one bit pattern equals -1e10. Compared as two 32-bit halves, the loop runs in vector steps, which a
+    // comparison of doubles does not give on every machine.
+    const double miss = QEL::missDOUBLE;
+    uint32_t low, high;
+    std::memcpy(&low, &miss, 4);
+    std::memcpy(&high, reinterpret_cast<const char*>(&miss) + 4, 4);
+    const char* bytes = reinterpret_cast<const char*>(doubles);
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, bytes + 8 * static_cast<size_t>(i), 4);
+        std::memcpy(&b, bytes + 8 * static_cast<size_t>(i) + 4, 4);
+        missing += ((a ^ low) | (b ^ high)) == 0;
+    }
+    return std::max(count, 0) - missing;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int presentDoublesLoopsAvx2(const double* doubles, int count)
+{
+    return presentDoublesLoops(doubles, count);
+}
+#endif
+} // namespace
+
+int DataValues::nonMissCount(const double* doubles, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return presentDoublesLoopsAvx2(doubles, count);
+#endif
+    return presentDoublesLoops(doubles, count);
 }
 
 int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
@@ -415,7 +489,8 @@ int DataValues::nonMissCount(const QStringList& texts, const QString& missText)
     return n;
 }
 
-int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+namespace {
+int presentValuesLoops(const char* values, QELVariable::ValueType type, int textLength, int count)
 {
     if (!values || count <= 0)
         return 0;
@@ -448,6 +523,23 @@ int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, in
     default:
         return 0;
     }
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int presentValuesLoopsAvx2(const char* values, QELVariable::ValueType type, int textLength, int count)
+{
+    return presentValuesLoops(values, type, textLength, count);
+}
+#endif
+} // namespace
+
+int DataValues::nonMissCount(const char* values, QELVariable::ValueType type, int textLength, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return presentValuesLoopsAvx2(values, type, textLength, count);
+#endif
+    return presentValuesLoops(values, type, textLength, count);
 }
 
 const char* DataValues::rawDataPtrToSample(const char* values, QELVariable::ValueType type, int textLength, int count,
@@ -524,21 +616,107 @@ bool DataValues::mergeDataValues(double newValue, double& value, const double* n
     return false;
 }
 
-void DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
-                                  QELVariable::ValueType type, int textLength, int count)
+namespace {
+// One pass over values of one type: a missing value gets the missing-value flag, a present one the flag
+// its character stands for (present[] holds the scheme's answer for every character code).
+// Every flag replaced by present[flag]. Flags mostly come in runs of one character, which are taken eight at a time.
+void lookUpFlags(char* flags, int count, const char* present)
+{
+    constexpr uint64_t everyByte = 0x0101010101010101ull;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        const uint64_t first = word & 0xFF;
+        if (word == first * everyByte) {
+            const uint64_t replaced = static_cast<unsigned char>(present[first]) * everyByte;
+            std::memcpy(flags + i, &replaced, sizeof replaced);
+        } else {
+            for (int k = i; k < i + 8; ++k)
+                flags[k] = present[static_cast<unsigned char>(flags[k])];
+        }
+    }
+    for (; i < count; ++i)
+        flags[i] = present[static_cast<unsigned char>(flags[i])];
+}
+
+template<typename T> int validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
+{
+    // Two passes: the look-ups, then the missing values, which run in vector steps.
+    lookUpFlags(flags, count, present);
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool isMissing = loadUnaligned<T>(values + static_cast<size_t>(i) * sizeof(T)) == marker<T>();
+        missing += isMissing;
+        flags[i] = isMissing ? missFlag : flags[i];
+    }
+    return count - missing;
+}
+} // namespace
+
+namespace {
+int validateFlagsLoops(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
 {
     if (!flags || !values || count <= 0)
-        return;
+        return 0;
     const char missFlag = scheme.missQfVal();
-    const char defaultFlag = scheme.defaultQfVal(false);
-    const bool packed = hasPackedValues(type) && (type != VT::TEXT || textLength > 0);
-    const size_t size = packed ? static_cast<size_t>(valueByteSize(type, textLength)) : 0;
-    for (int i = 0; i < count; ++i) {
-        char f = scheme.safeValueOf(flags[i]);
-        if (!packed || isMissValue(values + i * size, type))
-            f = missFlag;
-        else if (f == missFlag)
-            f = defaultFlag;
-        flags[i] = f;
+    const char* present = scheme.presentValueFlags();
+    switch (type) {
+    case VT::FLOAT:
+        return validateFlags<float>(flags, values, count, present, missFlag);
+    case VT::DOUBLE:
+        return validateFlags<double>(flags, values, count, present, missFlag);
+    case VT::BYTE:
+        return validateFlags<uint8_t>(flags, values, count, present, missFlag);
+    case VT::SHORT:
+        return validateFlags<int16_t>(flags, values, count, present, missFlag);
+    case VT::INTEGER:
+        return validateFlags<int32_t>(flags, values, count, present, missFlag);
+    case VT::UNSIGNED_SHORT:
+        return validateFlags<uint16_t>(flags, values, count, present, missFlag);
+    case VT::UNSIGNED_INTEGER:
+    case VT::INDEXED_TEXT:
+        return validateFlags<uint32_t>(flags, values, count, present, missFlag);
+    case VT::SIGNED_BYTE:
+        return validateFlags<int8_t>(flags, values, count, present, missFlag);
+    case VT::TEXT:
+        if (textLength > 0) {
+            // A text is missing when empty, that is when its first byte is zero.
+            lookUpFlags(flags, count, present);
+            int n = 0;
+            for (int i = 0; i < count; ++i) {
+                if (values[static_cast<size_t>(i) * static_cast<size_t>(textLength)] == 0)
+                    flags[i] = missFlag;
+                else
+                    ++n;
+            }
+            return n;
+        }
+        break;
+    default:
+        break;
     }
+    // Without packed values every value counts as missing.
+    std::memset(flags, missFlag, static_cast<size_t>(count));
+    return 0;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD int validateFlagsLoopsAvx2(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
+{
+    return validateFlagsLoops(flags, scheme, values, type, textLength, count);
+}
+#endif
+} // namespace
+
+int DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+                                 QELVariable::ValueType type, int textLength, int count)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return validateFlagsLoopsAvx2(flags, scheme, values, type, textLength, count);
+#endif
+    return validateFlagsLoops(flags, scheme, values, type, textLength, count);
 }

@@ -63,7 +63,7 @@ public:
 
     // Brings flags into agreement with the values: unknown flags become the
     // scheme's default, missing values get the missing-value flag, present values
-    // lose it.
-    static void validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
+    // lose it. Gives the number of present values (nonMissCount), 0 without flags.
+    static int validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
                                  QELVariable::ValueType type, int textLength, int count);
 };

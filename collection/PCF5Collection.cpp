@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -369,20 +370,16 @@ QEL::AccessMode PCF5Collection::openCol(QEL::AccessMode mode, const QByteArray& 
             return grantedMode;
     }
     // Existing files open for update and are never truncated; missing ones are an error.
-    const char* fileMode = grantedMode == QEL::ReadWrite ? "rb+" : "rb";
-    dataFile = std::fopen(QFile::encodeName(baseDirPath + "data").constData(), fileMode);
-    metaFile = dataFile ? std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), fileMode) : nullptr;
-    bool ok = dataFile && metaFile;
+    const bool writable = grantedMode == QEL::ReadWrite;
+    bool ok = dataFile.open(baseDirPath + "data", writable) && metaFile.open(baseDirPath + "metadata", writable);
     char magic[magicSize];
-    ok = ok && std::fread(magic, 1, magicSize, dataFile) == magicSize
-        && std::memcmp(magic, formatMagic, magicSize) == 0;
+    ok = ok && dataFile.readAt(0, magic, magicSize) && std::memcmp(magic, formatMagic, magicSize) == 0;
     ok = ok && readOpenedMetaHeader(passwordDigest);
     if (!ok) {
         closeFiles();
         return grantedMode = QEL::NoAccess;
     }
     installAccessLock();
-    nextMetaRecord = 0;
     stateBits |= Open;
     return grantedMode;
 }
@@ -399,7 +396,7 @@ bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
 bool PCF5Collection::holdsRecords(int64_t count) const
 {
     // Everything sized by the count (inventory arrays, record reads) then stays within the file.
-    return recordsFit(count, metaHeaderSize, metaRecordSize, openFileSize(metaFile));
+    return recordsFit(count, metaHeaderSize, metaRecordSize, metaFile.size());
 }
 
 void PCF5Collection::installAccessLock()
@@ -407,7 +404,7 @@ void PCF5Collection::installAccessLock()
     if (!accessLock)
         accessLock = new AccessLock(baseDirPath, runID);
     accessLock->setAccessMode(grantedMode);
-    accessFileSize = -1;
+    accessFileStampKnown = false;
     if (!accessLockThread) {
         accessLockThread = new AccessLockThread(accessLock);
         accessLockThread->start(QThread::InheritPriority);
@@ -416,12 +413,10 @@ void PCF5Collection::installAccessLock()
 
 void PCF5Collection::closeFiles()
 {
-    if (dataFile)
-        std::fclose(dataFile);
-    if (metaFile)
-        std::fclose(metaFile);
-    dataFile = metaFile = nullptr;
+    dataFile.close();
+    metaFile.close();
     dataFileBytes = 0;
+    endOffsetStations = -1;
 }
 
 void PCF5Collection::close()
@@ -432,7 +427,6 @@ void PCF5Collection::close()
     closeFiles();
     metaValueBytes = 0;
     metaRecordSize = 0;
-    nextMetaRecord = -1;
     if (accessLock) {
         if (accessLockThread) {
             accessLockThread->stop();
@@ -461,13 +455,20 @@ bool PCF5Collection::sharedWithOtherRuns() const
         return false;
     // Every change of the entries rewrites the file, and this run's own refresh does so at
     // intervals, so entries that only went stale are counted again soon enough.
-    const QFileInfo info(accessLock->path());
-    const qint64 size = info.exists() ? info.size() : -2;
-    const QDateTime time = info.lastModified();
-    if (size != accessFileSize || time != accessFileTime) {
+    // A look costs a system call and appends come every few microseconds: a look a tenth of a millisecond ago
+    // still tells, unless this process has rewritten an access file since (another handle or lock of this run
+    // opened or closed). Other runs take well over that time to open a collection.
+    const auto now = std::chrono::steady_clock::now();
+    const uint64_t rewrites = AccessLock::rewritesInThisProcess();
+    if (accessFileStampKnown && rewrites == accessFileRewrites && now - accessFileLook < accessLookInterval)
+        return accessFileUsers > 1;
+    accessFileLook = now;
+    accessFileRewrites = rewrites;
+    const AccessLock::FileStamp stamp = accessLock->fileStamp();
+    if (!accessFileStampKnown || stamp != accessFileStamp) {
         accessFileUsers = accessLock->userCount();
-        accessFileSize = size;
-        accessFileTime = time;
+        accessFileStamp = stamp;
+        accessFileStampKnown = true;
     }
     return accessFileUsers > 1;
 }
@@ -501,39 +502,47 @@ void PCF5Collection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags,
                                  recordHeaderSize + 4 * dataVars.size());
 }
 
-QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags, bool seek)
+QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags)
 {
-    if (!metaFile || !values || metaRecordSize <= 0)
+    if (!metaFile.isOpen() || !values || metaRecordSize <= 0)
         return QEL::CollReadErr;
     const int m = metaVars.size();
     const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
-    // The shortcut is decided and kept under the same lock as the read: another thread's read
-    // between the test and the read would leave the file at another record.
+    const int64_t at = metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize;
     QMutexLocker locker(&metaFileMutex);
-    seek = seek || id != nextMetaRecord;
-    nextMetaRecord = -1;
-    if (seek && !RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize))
+    if (!metaFile.readAt(at, values, valueBytes)
+        || (flags && !metaFile.readAt(at + static_cast<int64_t>(valueBytes), flags, static_cast<size_t>(m + 1))))
         return QEL::CollReadErr;
-    if (std::fread(values, 1, valueBytes, metaFile) != valueBytes)
-        return QEL::CollReadErr;
-    if (flags) {
-        if (std::fread(flags, 1, static_cast<size_t>(m + 1), metaFile) != static_cast<size_t>(m + 1))
-            return QEL::CollReadErr;
-        nextMetaRecord = id + 1;
-    }
     return QEL::NoErr;
 }
 
 QEL::Status PCF5Collection::readRecordHeader(int id, char* header)
 {
-    if (!metaFile)
+    if (!metaFile.isOpen() || id < 0)
         return QEL::CollReadErr;
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
     const size_t n = static_cast<size_t>(recordHeaderBytes);
-    if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
-        || std::fread(header, 1, n, metaFile) != n)
+    if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, header, n))
         return QEL::CollReadErr;
+    return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::appendOffset(int64_t& offset)
+{
+    if (endOffsetStations == nStations) {
+        offset = endOffset;
+        return QEL::NoErr;
+    }
+    offset = magicSize;
+    if (nStations > 0) {
+        char header[maxRecordHeaderSize];
+        const QEL::Status status = readRecordHeader(nStations - 1, header);
+        if (status != QEL::NoErr)
+            return status;
+        offset = nextByteOffsetFromMetaData(header);
+    }
+    endOffset = offset;
+    endOffsetStations = nStations;
     return QEL::NoErr;
 }
 
@@ -544,7 +553,7 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     RMemArea* values = nullptr;
     RMemArea* flags = nullptr;
     stationMetaDataMemAreas(station, &values, &flags);
-    const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress(), false);
+    const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress());
     if (status != QEL::NoErr)
         return status;
     ByteCursor cursor(values->blockAddress(), values->allocatedBytes());
@@ -558,7 +567,7 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
 
 QEL::Status PCF5Collection::readData(PStation* station)
 {
-    if (!station || !dataFile || !station->metaDataPtr())
+    if (!station || !dataFile.isOpen() || !station->metaDataPtr())
         return QEL::CollReadErr;
     RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
@@ -619,11 +628,14 @@ QEL::Status PCF5Collection::readData(PStation* station)
     }
     qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 
-    const auto readFully = [this](char* bytes, int64_t n) {
-        return n == 0 || std::fread(bytes, 1, static_cast<size_t>(n), dataFile) == static_cast<size_t>(n);
+    int64_t at = station->dataOffset();
+    const auto readOn = [this, &at](char* bytes, int64_t n) {
+        const bool ok = n == 0 || dataFile.readAt(at, bytes, static_cast<size_t>(n));
+        at += n;
+        return ok;
     };
-    if (!RecordFiles::seekTo(dataFile, station->dataOffset()) || !readFully(values, valueBytes)
-        || !readFully(flags, flagBytes) || !readFully(errorValues, errorBytes) || !readFully(refs, infoBytes))
+    if (!readOn(values, valueBytes) || !readOn(flags, flagBytes) || !readOn(errorValues, errorBytes)
+        || !readOn(refs, infoBytes))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
@@ -633,7 +645,7 @@ bool PCF5Collection::blockInDataFile(int64_t offset, int64_t n)
     if (fitsWithin(offset, n, dataFileBytes))
         return true;
     // The size is asked again only for a block beyond the one seen: the file grows by appends.
-    dataFileBytes = openFileSize(dataFile);
+    dataFileBytes = dataFile.size();
     return fitsWithin(offset, n, dataFileBytes);
 }
 
@@ -756,7 +768,7 @@ bool PCF5Collection::checkMetaData(PStation* station)
 
 QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta)
 {
-    if (!station || !metaFile || !dataFile || !station->metaDataPtr())
+    if (!station || !metaFile.isOpen() || !dataFile.isOpen() || !station->metaDataPtr())
         return QEL::CollWriteErr;
     const bool isNew = id < 0 || id >= nStations;
     if (checkMeta && !checkMetaData(station))
@@ -768,17 +780,16 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
     QEL::Status status = QEL::NoErr;
     if (isNew) {
         id = nStations;
-        if (nStations > 0) {
-            if ((status = readRecordHeader(nStations - 1, header)) != QEL::NoErr)
-                return status;
-            offset = nextByteOffsetFromMetaData(header);
-        }
-        status = writeDataAndMetaData(id, station, offset);
-        forgetMetaFilePosition();
-        if (status != QEL::NoErr)
+        if ((status = appendOffset(offset)) != QEL::NoErr)
+            return status;
+        if ((status = writeDataAndMetaData(id, station, offset)) != QEL::NoErr)
             return status;
         // The header count follows every appended station, so a crash loses at most the one being written.
-        return writeStationCount(nStations + 1);
+        if ((status = writeStationCount(nStations + 1)) != QEL::NoErr)
+            return status;
+        endOffset = nextByteOffsetFromMetaData(stationMetaDataPtr(station));
+        endOffsetStations = nStations;
+        return QEL::NoErr;
     }
 
     if ((status = readRecordHeader(id, header)) != QEL::NoErr)
@@ -798,14 +809,12 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             if (workArea.allocatedBytes() < bufferBytes && !workArea.resize(bufferBytes, 0))
                 return QEL::OutOfMemory;
             QMutexLocker locker(&metaFileMutex);
-            nextMetaRecord = -1;
-            if (!fMoveBlock(metaFile, from, length, metaRecordSize, workArea.blockAddress(), workArea.allocatedBytes()))
+            endOffsetStations = -1;
+            if (!metaFile.moveBlock(from, length, metaRecordSize, workArea.blockAddress(), workArea.allocatedBytes()))
                 return QEL::CollWriteErr;
         }
         id = nStations - 1;
-        status = writeMetaData(id, station, offset);
-        forgetMetaFilePosition();
-        return status;
+        return writeMetaData(id, station, offset);
     }
     if (id > 0) {
         char previous[maxRecordHeaderSize];
@@ -813,54 +822,47 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             return status;
         offset = nextByteOffsetFromMetaData(previous);
     }
-    status = writeDataAndMetaData(id, station, offset);
-    forgetMetaFilePosition();
-    return status;
+    return writeDataAndMetaData(id, station, offset);
 }
 
-void PCF5Collection::forgetMetaFilePosition()
+QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces)
 {
-    QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
-}
-
-QEL::Status PCF5Collection::writeQfBlock(int varID, PStation* station)
-{
+    pieces.clear();
+    RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
-    stationMemAreas(station, nullptr, &qf);
-    const int s = station->sampleCount();
-    const char* flags = qf->regionAddress(varID);
-    if (!flags || station->dataCount(dataVars[varID]) == 0)
-        return QEL::NoErr;
-    return RecordFiles::writeBytes(dataFile, flags, static_cast<size_t>(s)) ? QEL::NoErr : QEL::CollWriteErr;
+    stationMemAreas(station, &raw, &qf);
+    const size_t s = static_cast<size_t>(std::max(station->sampleCount(), 0));
+    // A station without per-sample flags gets the default flag; asked for first, as the request may
+    // move the flag area.
+    if (qf->regionLength(-2) < static_cast<int>(s)) {
+        char* sampleFlags = qf->request(-2, static_cast<int>(s));
+        if (!sampleFlags)
+            return QEL::OutOfMemory;
+        std::memset(sampleFlags, sampleQfs.defaultQfVal(false), s);
+    }
+    for (const QELVariable* v : dataVars)
+        if (const char* values = raw->regionAddress(v->varID()))
+            if (station->dataCount(v) != 0)
+                pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
+    for (const QELVariable* v : dataVars)
+        if (const char* flags = qf->regionAddress(v->varID()))
+            if (station->dataCount(v) != 0)
+                pieces.push_back({flags, s});
+    pieces.push_back({qf->regionAddress(-2), s});
+    return QEL::NoErr;
 }
 
 QEL::Status PCF5Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
 {
-    if (!RecordFiles::seekTo(dataFile, offset))
-        return QEL::CollWriteErr;
-    RMemArea* raw = nullptr;
-    RMemArea* qf = nullptr;
-    stationMemAreas(station, &raw, &qf);
-    const int s = station->sampleCount();
-    for (const QELVariable* v : dataVars) {
-        const char* values = raw->regionAddress(v->varID());
-        if (values && station->dataCount(v) != 0
-            && !RecordFiles::writeBytes(dataFile, values,
-                                        static_cast<size_t>(s) * static_cast<size_t>(v->valueByteSize())))
+    const QEL::Status status = blockPieces(station, blockParts);
+    if (status != QEL::NoErr)
+        return status;
+    {
+        // One gathered write; it has reached the system before the record that points to it is written.
+        QMutexLocker locker(&dataFileMutex);
+        if (!dataFile.writeAt(offset, blockParts.data(), static_cast<int>(blockParts.size())))
             return QEL::CollWriteErr;
     }
-    for (int i = 0; i < dataVars.size(); ++i)
-        if (writeQfBlock(i, station) != QEL::NoErr)
-            return QEL::CollWriteErr;
-    if (qf->regionLength(-2) < s) {
-        char* sampleFlags = qf->request(-2, s);
-        if (!sampleFlags)
-            return QEL::OutOfMemory;
-        std::memset(sampleFlags, sampleQfs.defaultQfVal(false), static_cast<size_t>(s));
-    }
-    if (!RecordFiles::writeBytes(dataFile, qf->regionAddress(-2), static_cast<size_t>(s)) || std::fflush(dataFile) != 0)
-        return QEL::CollWriteErr;
     // A negative id leaves the records alone; the caller writes the record once the block is safe.
     return id < 0 ? QEL::NoErr : writeMetaData(id, station, offset);
 }
@@ -874,7 +876,7 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
 {
     char* record = stationMetaDataPtr(station);
     const char* flags = station ? station->metaFlags() : nullptr;
-    if (!record || !flags || !metaFile)
+    if (!record || !flags || !metaFile.isOpen())
         return QEL::CollWriteErr;
     const uint32_t qfBytes = station->qfByteCount();
     const uint32_t valueBytes = station->valueByteCount();
@@ -885,14 +887,14 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
     std::memcpy(record + 16, &s, 4);
     setDataRecordProperties(station, offset, qfBytes, valueBytes, s, 0, 0);
     const int m = metaVars.size();
-    // Positioned under the readers' lock, so that a read of another thread never lands in between.
+    const PositionedFile::Piece parts[] = {{record, static_cast<size_t>(metaRecordSize - m - 1)},
+                                           {flags, static_cast<size_t>(m + 1)}};
+    // Under the readers' lock, so that a read of another thread never sees half of it.
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
-    if (!RecordFiles::seekTo(metaFile, metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize)
-        || !RecordFiles::writeBytes(metaFile, record, static_cast<size_t>(metaRecordSize - m - 1))
-        || !RecordFiles::writeBytes(metaFile, flags, static_cast<size_t>(m + 1)) || std::fflush(metaFile) != 0)
+    // A rewritten record may change where the counted blocks end.
+    endOffsetStations = -1;
+    if (!metaFile.writeAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, parts, 2))
         return QEL::CollWriteErr;
-    nextMetaRecord = id + 1;
     return QEL::NoErr;
 }
 
@@ -901,17 +903,13 @@ QEL::Status PCF5Collection::writeStationCount(int count)
     if (count >= 0)
         nStations = count;
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
     const int32_t value = nStations;
-    if (!RecordFiles::seekTo(metaFile, magicSize) || !RecordFiles::writeBytes(metaFile, &value, sizeof value)
-        || std::fflush(metaFile) != 0)
-        return QEL::CollWriteErr;
-    return QEL::NoErr;
+    return metaFile.writeAt(magicSize, &value, sizeof value) ? QEL::NoErr : QEL::CollWriteErr;
 }
 
 int PCF5Collection::deleteStations(const int* ids, int k)
 {
-    if (!ids || k < 1 || !metaFile)
+    if (!ids || k < 1 || !metaFile.isOpen())
         return 0;
     for (int i = 0; i < k; ++i)
         if (ids[i] < 0 || ids[i] >= nStations || (i > 0 && ids[i] <= ids[i - 1]))
@@ -919,14 +917,15 @@ int PCF5Collection::deleteStations(const int* ids, int k)
     if (workArea.allocatedBytes() < metaRecordSize && !workArea.resize(metaRecordSize, 0))
         return 0;
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
+    endOffsetStations = -1;
     for (int i = 0; i < k; ++i) {
         const int firstKept = ids[i] + 1;
         const int end = i + 1 < k ? ids[i + 1] : nStations;
         const int64_t length = static_cast<int64_t>(end - firstKept) * metaRecordSize;
         if (length > 0
-            && !fMoveBlock(metaFile, metaHeaderSize + static_cast<int64_t>(firstKept) * metaRecordSize, length,
-                           static_cast<int64_t>(i + 1) * metaRecordSize, workArea.blockAddress(), metaRecordSize))
+            && !metaFile.moveBlock(metaHeaderSize + static_cast<int64_t>(firstKept) * metaRecordSize, length,
+                                   static_cast<int64_t>(i + 1) * metaRecordSize, workArea.blockAddress(),
+                                   metaRecordSize))
             return 0;
     }
     locker.unlock();
@@ -992,11 +991,9 @@ bool PCF5Collection::prepareFilesFromColl(const QString&)
 
 bool PCF5Collection::reopenFiles()
 {
-    const char* fileMode = grantedMode == QEL::ReadWrite ? "rb+" : "rb";
-    dataFile = std::fopen(QFile::encodeName(baseDirPath + "data").constData(), fileMode);
-    metaFile = std::fopen(QFile::encodeName(baseDirPath + "metadata").constData(), fileMode);
-    nextMetaRecord = -1;
-    if (dataFile && metaFile)
+    const bool writable = grantedMode == QEL::ReadWrite;
+    endOffsetStations = -1;
+    if (dataFile.open(baseDirPath + "data", writable) && metaFile.open(baseDirPath + "metadata", writable))
         return true;
     closeFiles();
     stateBits &= ~Open;

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "collection/PCollection.h"
+#include "collection/AccessLock.h"
 #include "collection/QELCollection.h"
 #include "util/CBFunctor.h"
+#include "util/PositionedFile.h"
 #include "util/RMemArea.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
-class AccessLock;
 class AccessLockThread;
 class RProgress;
 
@@ -126,11 +129,12 @@ protected:
     QEL::Status createDataFile(const QString& path);
     virtual QEL::Status createMetaDataFile(const QString& path);
     virtual QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest);
-    // With seek the record is positioned even when a sequential read left the file there.
-    QEL::Status readMetaDataCore(int id, char* values, char* flags, bool seek);
+    QEL::Status readMetaDataCore(int id, char* values, char* flags);
     virtual QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset);
     virtual QEL::Status writeMetaData(int id, PStation* station, int64_t offset);
-    QEL::Status writeQfBlock(int varID, PStation* station);
+    // The parts of a station's block in file order, each as long as the samples ask; false when a
+    // region is shorter (foreign bytes would go into the block) or memory cannot be had.
+    virtual QEL::Status blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces);
     void installAccessLock();
     void closeFiles();
     bool keepsAppendedVars() const override { return true; }
@@ -139,14 +143,14 @@ protected:
     // Reads the header of the metadata file just opened; false refuses the opening.
     virtual bool readOpenedMetaHeader(const QByteArray& passwordDigest);
     QEL::Status readRecordHeader(int id, char* header);
+    // The first free byte of "data" after the counted stations, where the next block is appended.
+    QEL::Status appendOffset(int64_t& offset);
     // Offset of the indicator bytes in a record; negative for a format without them.
     virtual int indicatorsOffset() const;
     // Whether the open metadata file holds count records after its header.
     bool holdsRecords(int64_t count) const;
     // Whether n bytes from offset lie within the data file; the caller holds dataFileMutex.
     bool blockInDataFile(int64_t offset, int64_t n);
-    // Sequential reads must position again; taken under the readers' lock.
-    void forgetMetaFilePosition();
 
 private:
     QEL::AccessMode fileSystemAccessMode() const;
@@ -161,17 +165,25 @@ protected:
     const char* descriptionCodec = nullptr;
     // The write check asks for the other runs at every station; the access file is read
     // again only when it has changed.
-    mutable QDateTime accessFileTime;
-    mutable qint64 accessFileSize = -1;
+    mutable AccessLock::FileStamp accessFileStamp;
+    mutable bool accessFileStampKnown = false;
+    mutable std::chrono::steady_clock::time_point accessFileLook;
+    mutable uint64_t accessFileRewrites = 0;
+    static constexpr std::chrono::microseconds accessLookInterval {100};
     mutable int accessFileUsers = 1;
     uint32_t metaValueBytes = 0;
     int metaRecordSize = 0;
-    FILE* metaFile = nullptr;
-    FILE* dataFile = nullptr;
-    // Under metaFileMutex, as is every positioning of metaFile.
-    int nextMetaRecord = -1;
+    // Read under metaFileMutex and dataFileMutex, which the writes take too.
+    PositionedFile metaFile;
+    PositionedFile dataFile;
     // Size of "data" when a block was last checked against it; under dataFileMutex.
     int64_t dataFileBytes = 0;
+    // The end of the counted stations' blocks while the count is endOffsetStations (-1: to be read
+    // from the last record); an append then needs no read.
+    int64_t endOffset = magicSize;
+    int endOffsetStations = -1;
+    // Pieces of the block being written, kept for the next station.
+    std::vector<PositionedFile::Piece> blockParts;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;

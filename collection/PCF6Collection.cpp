@@ -33,8 +33,9 @@ struct FileCloser
     }
 };
 
-// The header fields after the format name; the caller positions the stream at 0.
-QEL::Status readHeaderFields(FILE* file, const char* magic, int& stationCount, uint& nextNumber, QByteArray& digest)
+// The header fields after the format name, from the start of the file (a stream at 0).
+template<typename File>
+QEL::Status readHeaderFields(File&& file, const char* magic, int& stationCount, uint& nextNumber, QByteArray& digest)
 {
     MetaFileHeader header;
     const QEL::Status status = header.read(file, magic, MetaFileHeader::longSize, false);
@@ -97,15 +98,13 @@ QEL::AccessMode PCF6Collection::reopen()
     return open((stateBits & Open) ? grantedMode : openedMode, passwordHash);
 }
 
-QEL::Status PCF6Collection::readMetaDataHeader(FILE* file, int& stationCount, uint& nextNumber, QByteArray& digest,
-                                               bool& isProtected)
+QEL::Status PCF6Collection::readMetaDataHeader(PositionedFile& file, int& stationCount, uint& nextNumber,
+                                               QByteArray& digest, bool& isProtected)
 {
     QEL::Status status = QEL::CollReadErr;
     {
         QMutexLocker locker(&metaFileMutex);
-        nextMetaRecord = -1;
-        if (RecordFiles::seekTo(file, 0))
-            status = readHeaderFields(file, formatMagic, stationCount, nextNumber, digest);
+        status = readHeaderFields(file, formatMagic, stationCount, nextNumber, digest);
     }
     if (status == QEL::NoErr)
         isProtected = isProtectedHeader(nextNumber, digest);
@@ -168,48 +167,52 @@ QEL::Status PCF6Collection::createMetaDataFile(const QString& path)
     if (!file)
         return QEL::CollCreateErr;
     const int32_t count = nStations;
+    char fields[cf6MetaHeaderSize - accessionNumberOffset];
+    QByteArray digest;
+    const size_t n = accessionFields(fields, digest);
     const bool ok = RecordFiles::writeBytes(file, formatMagic, magicSize)
-        && RecordFiles::writeBytes(file, &count, sizeof count) && writeNextAccessionNumber(file);
+        && RecordFiles::writeBytes(file, &count, sizeof count) && RecordFiles::writeBytes(file, fields, n);
+    if (ok && !passwordProtected)
+        storedPasswordHash = digest;
     return std::fclose(file) == 0 && ok ? QEL::NoErr : QEL::CollCreateErr;
 }
 
-bool PCF6Collection::writeNextAccessionNumber(FILE* file)
+size_t PCF6Collection::accessionFields(char* out, QByteArray& digest) const
 {
-    QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
-    if (!file || !RecordFiles::seekTo(file, accessionNumberOffset)
-        || !RecordFiles::writeBytes(file, &accessionCounter, sizeof accessionCounter))
-        return false;
+    std::memcpy(out, &accessionCounter, sizeof accessionCounter);
+    if (passwordProtected)
+        return sizeof accessionCounter;
     // An unprotected header always holds the digest of its own number.
-    if (!passwordProtected) {
-        const QByteArray digest = passwordHashFor(accessionCounter);
-        if (!RecordFiles::writeBytes(file, digest.constData(), digestSize))
-            return false;
+    digest = passwordHashFor(accessionCounter);
+    std::memcpy(out + sizeof accessionCounter, digest.constData(), digestSize);
+    return sizeof accessionCounter + digestSize;
+}
+
+bool PCF6Collection::writeNextAccessionNumber()
+{
+    char fields[cf6MetaHeaderSize - accessionNumberOffset];
+    QByteArray digest;
+    const size_t n = accessionFields(fields, digest);
+    QMutexLocker locker(&metaFileMutex);
+    if (!metaFile.writeAt(accessionNumberOffset, fields, n))
+        return false;
+    if (!passwordProtected)
         storedPasswordHash = digest;
-    }
-    return std::fflush(file) == 0;
+    return true;
 }
 
 QEL::Status PCF6Collection::writeStationCount(int count)
 {
     if (count >= 0)
         nStations = count;
-    QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
     char header[cf6MetaHeaderSize - magicSize];
     const int32_t value = nStations;
     std::memcpy(header, &value, sizeof value);
-    std::memcpy(header + 4, &accessionCounter, sizeof accessionCounter);
-    size_t n = 8;
     QByteArray digest;
-    if (!passwordProtected) {
-        digest = passwordHashFor(accessionCounter);
-        std::memcpy(header + 8, digest.constData(), digestSize);
-        n += digestSize;
-    }
+    const size_t n = sizeof value + accessionFields(header + sizeof value, digest);
+    QMutexLocker locker(&metaFileMutex);
     // One write, so that count, counter and digest never disagree after a crash.
-    if (!RecordFiles::seekTo(metaFile, magicSize) || !RecordFiles::writeBytes(metaFile, header, n)
-        || std::fflush(metaFile) != 0)
+    if (!metaFile.writeAt(magicSize, header, n))
         return QEL::CollWriteErr;
     if (!passwordProtected)
         storedPasswordHash = digest;
@@ -221,9 +224,7 @@ void PCF6Collection::finishImport(const QStringList& files, const QString& userN
     if (files.isEmpty())
         return;
     PCF5Collection::finishImport(files, userName);
-    writeNextAccessionNumber(metaFile);
-    if (dataFile)
-        std::fflush(dataFile);
+    writeNextAccessionNumber();
     savePools();
 }
 
@@ -232,14 +233,15 @@ bool PCF6Collection::changePassword(const QString& oldPassword, const QString& n
     if (passwordProtected && !digestsEqual(passwordHashFor(oldPassword), storedPasswordHash))
         return false;
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
-    if (!metaFile || grantedMode != QEL::ReadWrite || !RecordFiles::seekTo(metaFile, accessionNumberOffset))
+    if (!metaFile.isOpen() || grantedMode != QEL::ReadWrite)
         return false;
     const QByteArray noPassword = passwordHashFor(accessionCounter);
     const QByteArray digest = newPassword.isEmpty() ? noPassword : passwordHashFor(newPassword);
     // The number goes with the digest, so that the no-password digest matches the header.
-    if (!RecordFiles::writeBytes(metaFile, &accessionCounter, sizeof accessionCounter)
-        || !RecordFiles::writeBytes(metaFile, digest.constData(), digestSize) || std::fflush(metaFile) != 0)
+    char fields[sizeof accessionCounter + digestSize];
+    std::memcpy(fields, &accessionCounter, sizeof accessionCounter);
+    std::memcpy(fields + sizeof accessionCounter, digest.constData(), digestSize);
+    if (!metaFile.writeAt(accessionNumberOffset, fields, sizeof fields))
         return false;
     passwordHash = storedPasswordHash = digest;
     passwordProtected = !digestsEqual(digest, noPassword);
@@ -277,7 +279,7 @@ uint32_t PCF6Collection::nextAccessionNumber()
 void PCF6Collection::raiseCounterToStoredNumbers()
 {
     const int a = metaVarID(V::METAACCESSIONNUMBER);
-    if (!metaFile || a < 0 || a >= metaVars.size() || metaRecordSize <= 0)
+    if (!metaFile.isOpen() || a < 0 || a >= metaVars.size() || metaRecordSize <= 0)
         return;
     storedNumbersSeen = true;
     int offset = recordHeaderBytes + 5 * dataVars.size();
@@ -286,13 +288,10 @@ void PCF6Collection::raiseCounterToStoredNumbers()
     const QELVariable* var = metaVars[a];
     std::vector<char> buffer(static_cast<size_t>(scanChunkRecords) * static_cast<size_t>(metaRecordSize));
     QMutexLocker locker(&metaFileMutex);
-    nextMetaRecord = -1;
-    if (!RecordFiles::seekTo(metaFile, metaHeaderSize))
-        return;
     for (int first = 0; first < nStations; first += scanChunkRecords) {
         const int k = std::min(scanChunkRecords, nStations - first);
         const size_t bytes = static_cast<size_t>(k) * static_cast<size_t>(metaRecordSize);
-        if (std::fread(buffer.data(), 1, bytes, metaFile) != bytes)
+        if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(first) * metaRecordSize, buffer.data(), bytes))
             return;
         for (int r = 0; r < k; ++r) {
             const double value = PStation::toDoubleValue(buffer.data() + r * metaRecordSize + offset, var);
@@ -345,10 +344,10 @@ int PCF6Collection::indicatorsOffset() const
     return cf6RecordHeaderSize + 4 * dataVars.size();
 }
 
-QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int64_t offset)
+QEL::Status PCF6Collection::blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces)
 {
-    // Values and flags as in QELCF5; the record waits until errors and references follow.
-    QEL::Status status = PCF5Collection::writeDataAndMetaData(-1, station, offset);
+    // Values and flags as in QELCF5, then error values and info references.
+    const QEL::Status status = PCF5Collection::blockPieces(station, pieces);
     if (status != QEL::NoErr)
         return status;
     RMemArea* errors = nullptr;
@@ -370,14 +369,12 @@ QEL::Status PCF6Collection::writeDataAndMetaData(int id, PStation* station, int6
                 continue;
             // A region shorter than the samples would put foreign bytes into the block.
             const size_t n = part.errors ? s * static_cast<size_t>(v->valueByteSize()) : 4 * s;
-            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n
-                || !RecordFiles::writeBytes(dataFile, bytes, n))
+            if (static_cast<size_t>(part.area->regionLength(v->varID())) < n)
                 return QEL::CollWriteErr;
+            pieces.push_back({bytes, n});
         }
     }
-    if (std::fflush(dataFile) != 0)
-        return QEL::CollWriteErr;
-    return id < 0 ? QEL::NoErr : writeMetaData(id, station, offset);
+    return QEL::NoErr;
 }
 
 QEL::Status PCF6Collection::writeMetaData(int id, PStation* station, int64_t offset)

@@ -41,7 +41,7 @@ public:
     // Puts the digest into the header of another metadata file; true when written.
     static bool writePasswordHash(const QString& metadataPath, const QByteArray& digest);
     // Station count, next accession number, stored digest and whether it is a password's.
-    QEL::Status readMetaDataHeader(FILE* file, int& stationCount, uint& nextNumber, QByteArray& digest,
+    QEL::Status readMetaDataHeader(PositionedFile& file, int& stationCount, uint& nextNumber, QByteArray& digest,
                                    bool& isProtected);
 
     uint32_t nextAccessionNumber() override;
@@ -90,13 +90,15 @@ protected:
 protected:
     QEL::Status createMetaDataFile(const QString& path) override;
     QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
-    QEL::Status writeDataAndMetaData(int id, PStation* station, int64_t offset) override;
+    QEL::Status blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces) override;
     QEL::Status writeMetaData(int id, PStation* station, int64_t offset) override;
     bool acceptsPassword(const QByteArray& passwordDigest) const override;
     int indicatorsOffset() const override;
     bool readOpenedMetaHeader(const QByteArray& passwordDigest) override;
     // The counter at 10 and, unprotected, the matching no-password digest at 14.
-    virtual bool writeNextAccessionNumber(FILE* file);
+    bool writeNextAccessionNumber();
+    // Those fields' bytes into out (24 at most), digest the one they hold; their number.
+    size_t accessionFields(char* out, QByteArray& digest) const;
 
 private:
     QBitArray varsWith(bool errors, const int* stationIds, int n) const;

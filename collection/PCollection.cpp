@@ -386,6 +386,15 @@ int PCollection::dataCount(int varID, const int32_t* counts) const
         : -1;
 }
 
+void PCollection::dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const
+{
+    const int stored = counts ? dataVarCount() : 0;
+    for (int i = 0; i < n; ++i)
+        out[i] = storedVarID(ids[i], stored)
+            ? loadUnaligned<int32_t>(reinterpret_cast<const char*>(counts) + 4 * static_cast<size_t>(ids[i]))
+            : -1;
+}
+
 void PCollection::setDataCount(int varID, int count, int32_t* counts) const
 {
     if (counts && storedVarID(varID, dataVarCount()))

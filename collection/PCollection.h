@@ -182,6 +182,8 @@ public:
 
     // -1 for ids beyond the stored data variables or without a count array.
     virtual int dataCount(int varID, const int32_t* counts) const;
+    // dataCount of each of n variable ids at once, for passes over many records.
+    virtual void dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const;
     virtual void setDataCount(int varID, int count, int32_t* counts) const;
     virtual bool dataErrorIndicator(int varID, const char* indicators) const;
     virtual bool dataInfoRefIndicator(int varID, const char* indicators) const;

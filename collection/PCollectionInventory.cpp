@@ -1,6 +1,7 @@
 #include "collection/PCollectionInventory.h"
 
 #include "collection/PCruiseInfo.h"
+#include "collection/PStation.h"
 #include "collection/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCruiseInfo.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -210,6 +212,25 @@ void PCollectionInventory::addStation(QELStation* station)
     modified = true;
 }
 
+QELCruiseInfo* PCollectionInventory::addStation(QELStation* station, const int32_t* counts, QELCruiseInfo* info)
+{
+    const int s = station->stationID();
+    if (!info) {
+        const QString label = cruiseLabelOf(station);
+        info = cruiseMap.value(label, nullptr);
+        if (!info) {
+            info = new QELCruiseInfo(owner);
+            info->implementation()->cruiseID = ++maxCruiseId;
+            cruiseMap.insert(label, info);
+        }
+    }
+    info->implementation()->addStation(station, s, counts);
+    if (holds(s))
+        cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
+    modified = true;
+    return info;
+}
+
 int PCollectionInventory::addCruise(const QString& label, QELCruiseInfo* info)
 {
     if (!info)
@@ -306,12 +327,34 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     if (!allocateArrays(n, collection->dataVarCount()))
         return 0;
     QELStation station(collection, 1000);
+    const PStation* stored = station.implementation();
     const double fileSize = static_cast<double>(collection->sizeOfDataFile());
     double total = dataFileHeaderBytes;
+    // The counts come from each record in one step, and stations of one cruise mostly follow each other: the
+    // cruise of the last station is taken again while the stored bytes of the label repeat.
+    std::vector<int> ids(static_cast<size_t>(vHeld));
+    for (int i = 0; i < vHeld; ++i) {
+        const QELVariable* v = collection->dataVar(i);
+        ids[static_cast<size_t>(i)] = v ? v->varID() : std::numeric_limits<int>::min();
+    }
+    std::vector<int32_t> counts(static_cast<size_t>(vHeld));
+    QByteArray lastLabelBytes;
+    QELCruiseInfo* lastInfo = nullptr;
     for (int s = 0; s < n; ++s) {
         if (station.readMetaData(s) == QEL::NoErr) {
             total += station.dataTotalByteSize();
-            addStation(&station);
+            stored->dataCountsOf(ids.data(), vHeld, counts.data());
+            int length = 0;
+            const char* labelBytes = stored->mandatoryMetaBytes(0, length);
+            const bool sameCruise = lastInfo && labelBytes && length == lastLabelBytes.size()
+                && std::memcmp(labelBytes, lastLabelBytes.constData(), static_cast<size_t>(length)) == 0;
+            lastInfo = addStation(&station, counts.data(), sameCruise ? lastInfo : nullptr);
+            if (!sameCruise) {
+                if (labelBytes)
+                    lastLabelBytes = QByteArray(labelBytes, length);
+                else
+                    lastInfo = nullptr;
+            }
         }
         if (s % progressStep == 0 && callback)
             callback();

@@ -87,7 +87,13 @@ public:
     void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }
     void setSampleCount(int s, int32_t n) { sampleCountData[static_cast<size_t>(s)] = n; }
     void setAccessionNumber(int s, uint32_t a) { accessionNumberData[static_cast<size_t>(s)] = a; }
-    void setAvailability(int varID, int s, bool on) { availabilityData[static_cast<size_t>(varID)].setBit(s, on); }
+    void setAvailability(int varID, int s, bool on)
+    {
+        // Looking costs less than a write, which first makes sure the bits are not shared.
+        QBitArray& bits = availabilityData[static_cast<size_t>(varID)];
+        if (bits.testBit(s) != on)
+            bits.setBit(s, on);
+    }
     double longitude(int s) const;
     // Whether a station position goes into the arrays and the cruise domains; a present one is
     // brought into range as the arrays take it (longitude -360 .. 360, latitude -90 .. 90).
@@ -146,6 +152,8 @@ private:
     void ensureValidFlags();
     // A record of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
+    // addStation with the station's counts, into info when it is known to be the station's cruise; gives the cruise.
+    QELCruiseInfo* addStation(QELStation* station, const int32_t* counts, QELCruiseInfo* info);
 
     int nHeld = 0;
     int vHeld = 0;

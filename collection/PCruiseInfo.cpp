@@ -27,6 +27,10 @@ enum MetaPos { LonPos = 3, LatPos = 4 };
 // Counts read from damaged records may be anything: sums stop at the ends of the 32-bit fields.
 void addClamped(int32_t& sum, int64_t add)
 {
+    if (add >= 0 && add <= std::numeric_limits<int32_t>::max() - int64_t(sum)) {
+        sum = static_cast<int32_t>(sum + add);
+        return;
+    }
     sum = static_cast<int32_t>(std::clamp<int64_t>(int64_t(sum) + add, std::numeric_limits<int32_t>::min(),
                                                    std::numeric_limits<int32_t>::max()));
 }
@@ -48,6 +52,17 @@ void PCruiseInfo::addStation(QELStation* station)
 }
 
 void PCruiseInfo::addStation(QELStation* station, int s)
+{
+    if (!station)
+        return;
+    std::vector<int32_t> counts(dataCounts.size(), 0);
+    const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
+    for (size_t i = 0; storage && i < counts.size(); ++i)
+        counts[i] = station->dataCount(storage->dataVar(static_cast<int>(i)));
+    addStation(station, s, counts.data());
+}
+
+void PCruiseInfo::addStation(QELStation* station, int s, const int32_t* counts)
 {
     if (!station)
         return;
@@ -86,9 +101,8 @@ void PCruiseInfo::addStation(QELStation* station, int s)
     addClamped(sampleCount, station->sampleCount());
     if (inv)
         inv->setSampleCount(s, station->sampleCount());
-    const PCollection* storage = station->implementation() ? station->implementation()->collection() : nullptr;
     for (size_t i = 0; i < dataCounts.size(); ++i) {
-        const int count = storage ? station->dataCount(storage->dataVar(static_cast<int>(i))) : 0;
+        const int count = counts[i];
         addClamped(dataCounts[i], count);
         if (inv && static_cast<int>(i) < inv->variablesHeld())
             inv->setAvailability(static_cast<int>(i), s, count >= 1);

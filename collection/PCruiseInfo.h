@@ -30,6 +30,8 @@ public:
     void addStation(QELStation* station);
     // As the station at s, whatever id the station holds now (it may have moved since).
     void addStation(QELStation* station, int s);
+    // The same with the station's value count of each variable the record has counts for.
+    void addStation(QELStation* station, int s, const int32_t* counts);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
     void addCruise(const PCruiseInfo* other);

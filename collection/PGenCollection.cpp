@@ -527,6 +527,12 @@ int PGenCollection::dataCount(int varID, const int32_t* counts) const
     return loadUnaligned<int16_t>(reinterpret_cast<const char*>(counts) + 2 * varID);
 }
 
+void PGenCollection::dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = PGenCollection::dataCount(ids[i], counts);
+}
+
 void PGenCollection::setDataCount(int varID, int count, int32_t* counts) const
 {
     if (!counts || varID < 0 || varID >= dataVars.size())

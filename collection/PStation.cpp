@@ -174,8 +174,7 @@ QEL::Status PStation::writeData(int id, bool checkMeta)
         return QEL::CollWriteErr;
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
-    countRawData();
-    validateQfValues();
+    countAndValidate();
     int newID = id;
     const QEL::Status status = coll->writeData(newID, this, checkMeta);
     if (status != QEL::NoErr)
@@ -240,6 +239,17 @@ int PStation::dataCount(const QELVariable* var) const
     return extraDataCounts.value(var->varID(), 0);
 }
 
+void PStation::dataCountsOf(const int* ids, int n, int32_t* out) const
+{
+    if (coll)
+        coll->dataCountsOf(dataCounts, ids, n, out);
+    else
+        std::fill(out, out + std::max(n, 0), -1);
+    for (int i = 0; i < n; ++i)
+        if (out[i] < 0)
+            out[i] = extraDataCounts.value(ids[i], 0);
+}
+
 void PStation::setDataCount(const QELVariable* var, int count)
 {
     if (var)
@@ -296,14 +306,36 @@ int PStation::rawDataCount(const char* values, QELVariable::ValueType type, int 
 
 uint32_t PStation::countRawData()
 {
+    return countValues(false);
+}
+
+void PStation::countAndValidate()
+{
+    // A generic collection may cut the samples while counting; only the samples kept are validated.
+    const bool together = coll && coll->collectionFormat() != QELGENERIC;
+    countValues(together);
+    if (!together)
+        validateQfValues();
+}
+
+uint32_t PStation::countValues(bool validating)
+{
     if (!coll)
         return 0;
-    const QELVarPtrList vars = coll->dataVarPtrList();
     uint32_t qfTotal = 0, valueTotal = 0, errorTotal = 0, infoTotal = 0;
     int withData = 0;
     const uint32_t n = static_cast<uint32_t>(std::max(nSamples, 0));
-    for (const QELVariable* v : vars) {
-        const int count = rawDataCount(rawData.regionAddress(v->varID()), v->valueType(), v->valueByteSize());
+    const int varCount = coll->dataVarCount();
+    for (int i = 0; i < varCount; ++i) {
+        const QELVariable* v = coll->dataVar(i);
+        if (!v)
+            continue;
+        const char* values = rawData.regionAddress(v->varID());
+        char* flags = validating && values ? qfDataMem.regionAddress(v->varID()) : nullptr;
+        // Validating the flags looks at every value anyway and counts them on the way.
+        const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, v->valueType(),
+                                                               v->valueByteSize(), nSamples)
+                                : rawDataCount(values, v->valueType(), v->valueByteSize());
         setDataCount(v, count);
         if (count == 0)
             continue;
@@ -325,7 +357,7 @@ uint32_t PStation::countRawData()
         uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(99999 / withData, 19999) : 19999;
         qfTotal = valueTotal = 0;
-        for (const QELVariable* v : vars) {
+        for (const QELVariable* v : coll->dataVarPtrList()) {
             const int count = rawDataCount(rawData.regionAddress(v->varID()), v->valueType(), v->valueByteSize());
             setDataCount(v, count);
             if (count > 0) {
@@ -345,7 +377,11 @@ void PStation::validateQfValues()
 {
     if (!coll)
         return;
-    for (const QELVariable* v : coll->dataVarPtrList()) {
+    const int varCount = coll->dataVarCount();
+    for (int i = 0; i < varCount; ++i) {
+        const QELVariable* v = coll->dataVar(i);
+        if (!v)
+            continue;
         const char* values = rawData.regionAddress(v->varID());
         char* flags = qfDataMem.regionAddress(v->varID());
         if (values && flags)
@@ -428,6 +464,13 @@ char* PStation::textData(const QELVariable* var)
 QELVariable* PStation::mandatoryMetaVar(int id) const
 {
     return id >= 0 && id < mandatoryCount ? mandatoryMetaVars[id] : nullptr;
+}
+
+const char* PStation::mandatoryMetaBytes(int id, int& length) const
+{
+    const QELVariable* v = mandatoryMetaVar(id);
+    length = v ? v->valueByteSize() : 0;
+    return v && length > 0 ? mandatoryMetaValues[id] : nullptr;
 }
 
 double PStation::toDoubleValue(const char* value, const QELVariable* var)
@@ -1344,8 +1387,7 @@ bool PStation::writeChangedSamples()
 {
     if (currentAccessMode() != QEL::ReadWrite || nSamples <= 0 || qfBytes == 0)
         return true;
-    countRawData();
-    validateQfValues();
+    countAndValidate();
     int id = statID;
     if (coll->writeData(id, this, true) != QEL::NoErr)
         return false;

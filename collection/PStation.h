@@ -51,6 +51,8 @@ public:
     uint32_t dataTotalByteSize() const;
 
     int dataCount(const QELVariable* var) const;
+    // dataCount of the variables with these ids, taken from the record in one step.
+    void dataCountsOf(const int* ids, int n, int32_t* out) const;
     void setDataCount(const QELVariable* var, int count);
     bool containsDataErrors(const QELVariable* var) const;
     bool containsDataInfos(const QELVariable* var) const;
@@ -64,6 +66,8 @@ public:
     int rawDataCount(const char* values, QELVariable::ValueType type, int textLength) const;
     // Brings every variable's flags into agreement with its values.
     void validateQfValues();
+    // Both, as a write needs them: counts first, flags of the samples kept.
+    void countAndValidate();
 
     // n doubles, -1e10 missing; null for meta, derived, non-numeric or absent values.
     double* data(const QELVariable* var, bool filtered);
@@ -152,6 +156,8 @@ public:
     char* metaDataPtr() const { return metaData; }
     char* metaFlags() const { return metaFlagBytes; }
     QELVariable* mandatoryMetaVar(int id) const;
+    // The stored bytes of mandatory meta value id, null when the station has none; equal bytes are equal values.
+    const char* mandatoryMetaBytes(int id, int& length) const;
 
     RMemArea& rawDataArea() { return rawData; }
     RMemArea& qfDataArea() { return qfDataMem; }
@@ -170,6 +176,8 @@ public:
 private:
     friend class PCollection;
 
+    // countRawData, validating each variable's flags on the way when asked.
+    uint32_t countValues(bool validating);
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
     QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
                                 bool& newFlags);

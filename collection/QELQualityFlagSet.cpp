@@ -235,6 +235,11 @@ PQualityFlagSet::PQualityFlagSet(QELQualityFlagSet::QFSetID id) : setID(id)
     missQfIndex = safeIndexOf(row.miss);
     defaultQfIndex = safeIndexOf(row.dflt);
     derivedDefaultQfIndex = defaultQfIndex;
+    const char missing = qfVal(missQfIndex);
+    for (int c = 0; c < 256; ++c) {
+        const char flag = qfVal(safeIndexOf(static_cast<char>(c)));
+        presentFlags[static_cast<size_t>(c)] = flag == missing ? qfVal(defaultQfIndex) : flag;
+    }
 }
 
 void PQualityFlagSet::appendFlag(int count, const char* equivalents, const QString& description)
@@ -388,6 +393,10 @@ int QELQualityFlagSet::safeIndexOf(char flag) const
 char QELQualityFlagSet::safeValueOf(char flag) const
 {
     return d->qfVal(d->safeIndexOf(flag));
+}
+const char* QELQualityFlagSet::presentValueFlags() const
+{
+    return d->presentFlags.data();
 }
 QString QELQualityFlagSet::qfDescription(int index) const
 {

@@ -56,6 +56,9 @@ public:
     int indexOf(char flag) const; // -1 for a character that is no flag here
     int safeIndexOf(char flag) const;
     char safeValueOf(char flag) const;
+    // By character code, the flag a present value keeps: the character's own flag, the default flag for
+    // an unknown character and for the missing-value flag. 256 entries.
+    const char* presentValueFlags() const;
     QString qfDescription(int index) const;
     QString qfDescription(char flag) const;
 
@@ -111,6 +114,7 @@ public:
     std::vector<QString> descriptionList; // by flag index
     std::vector<std::array<char, QELQualityFlagSet::setCount>> qfMappings; // equivalents text by flag index
     std::array<int, 256> qfIndexes; // flag index by character code, -1 for no flag
+    std::array<char, 256> presentFlags; // see QELQualityFlagSet::presentValueFlags
     int badQfIndex = 0;
     int defaultQfIndex = 0;
     int derivedDefaultQfIndex = 0;

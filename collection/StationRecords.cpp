@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 QEL::Status MetaFileHeader::read(FILE* file, const char* magic, int headerSize, bool swapped)
@@ -10,7 +11,27 @@ QEL::Status MetaFileHeader::read(FILE* file, const char* magic, int headerSize, 
     if (!file || headerSize < shortSize || headerSize > longSize)
         return QEL::CollReadErr;
     const size_t got = std::fread(bytes, 1, static_cast<size_t>(headerSize), file);
-    ByteCursor cursor(bytes, static_cast<int64_t>(got), swapped);
+    return read(bytes, static_cast<int64_t>(got), magic, headerSize, swapped);
+}
+
+QEL::Status MetaFileHeader::read(PositionedFile& file, const char* magic, int headerSize, bool swapped)
+{
+    char bytes[longSize];
+    const int64_t size = file.size();
+    if (size < 0 || headerSize < shortSize || headerSize > longSize)
+        return QEL::CollReadErr;
+    const size_t n = static_cast<size_t>(std::min<int64_t>(headerSize, size));
+    if (!file.readAt(0, bytes, n))
+        return QEL::CollReadErr;
+    return read(bytes, static_cast<int64_t>(n), magic, headerSize, swapped);
+}
+
+QEL::Status MetaFileHeader::read(const char* bytes, int64_t available, const char* magic, int headerSize,
+                                 bool swapped)
+{
+    if (!bytes || headerSize < shortSize || headerSize > longSize)
+        return QEL::CollReadErr;
+    ByteCursor cursor(bytes, std::min<int64_t>(available, headerSize), swapped);
     const char* name = cursor.view(magicSize);
     if (!name)
         return QEL::CollReadErr;

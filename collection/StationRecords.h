@@ -2,6 +2,7 @@
 
 #include "collection/QEL.h"
 #include "util/ByteCursor.h"
+#include "util/PositionedFile.h"
 
 #include <QByteArray>
 
@@ -25,6 +26,10 @@ struct MetaFileHeader
     // Reads a header of headerSize bytes from the stream's position: CollReadErr when the file
     // ends before it, CollFormatUnsupported when it names another format.
     QEL::Status read(FILE* file, const char* magic, int headerSize, bool swapped);
+    // The same from the start of the file.
+    QEL::Status read(PositionedFile& file, const char* magic, int headerSize, bool swapped);
+    // The same from the first available bytes of the file.
+    QEL::Status read(const char* bytes, int64_t available, const char* magic, int headerSize, bool swapped);
 };
 
 // The fixed fields at the start of a station record; QELCF6 adds the byte counts of the error

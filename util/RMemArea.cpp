@@ -50,6 +50,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     usedSize = other.usedSize;
     lastRequest = other.lastRequest;
     regionMap = other.regionMap;
+    recorded = other.recorded;
 
     // Placed regions may lie beyond the used part; their bytes travel too.
     int64_t end = usedSize;
@@ -88,13 +89,17 @@ void RMemArea::newSlots(int count)
 
 void RMemArea::forgetRegions()
 {
+    usedSize = 0;
+    lastRequest = QEL::missINT32;
+    // A station clears most of its areas without having used them.
+    if (!recorded)
+        return;
+    recorded = false;
     for (int i = 0; i < directCount; ++i)
         directRegions[i] = -1;
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
     for (auto& entry : regionMap)
         entry.second = -1;
-    usedSize = 0;
-    lastRequest = QEL::missINT32;
 }
 
 void RMemArea::clear()
@@ -129,16 +134,15 @@ int64_t RMemArea::makeRecord(int offset, int n)
                                 | static_cast<uint32_t>(offset));
 }
 
-int64_t RMemArea::record(int index) const
+int64_t RMemArea::mappedRecord(int index) const
 {
-    if (index >= 0 && index < directCount)
-        return directRegions[index];
     const auto it = regionMap.find(index);
     return it == regionMap.end() ? -1 : it->second;
 }
 
 void RMemArea::setRecord(int index, int64_t value)
 {
+    recorded = true;
     if (index >= 0 && index < directCount)
         directRegions[index] = value;
     else
@@ -180,7 +184,7 @@ char* RMemArea::request(int n)
     forgetRegions();
     if (!growFor(n))
         return nullptr;
-    regionMap[-1] = makeRecord(0, n);
+    setRecord(-1, makeRecord(0, n));
     usedSize = n;
     lastRequest = -1;
     return block;
@@ -234,16 +238,4 @@ void RMemArea::releaseLastRequest()
     lastRequest = QEL::missINT32;
 }
 
-char* RMemArea::regionAddress(int index) const
-{
-    const int64_t rec = record(index);
-    if (rec < 0 || !block)
-        return nullptr;
-    return block + static_cast<uint32_t>(rec);
-}
 
-int RMemArea::regionLength(int index) const
-{
-    const int64_t rec = record(index);
-    return rec < 0 ? -1 : static_cast<int>(rec >> 32);
-}

@@ -44,9 +44,17 @@ public:
     int lastRequestIndex() const { return lastRequest; }
     int directSlotCount() const { return directCount; }
     // Null when the index has no region.
-    char* regionAddress(int index) const;
+    char* regionAddress(int index) const
+    {
+        const int64_t rec = record(index);
+        return rec < 0 || !block ? nullptr : block + static_cast<uint32_t>(rec);
+    }
     // Byte length of the index's region, -1 when it has none.
-    int regionLength(int index) const;
+    int regionLength(int index) const
+    {
+        const int64_t rec = record(index);
+        return rec < 0 ? -1 : static_cast<int>(rec >> 32);
+    }
 
     // Growth leaves room for further requests: k - 1 more of the same size (k is 3 when the block is
     // smaller than the request, else 5), at least a quarter more block; the room beyond the need is at
@@ -56,7 +64,11 @@ public:
 private:
     // A region record: offset in the low 32 bits, length in the high 32 bits; negative is none.
     static int64_t makeRecord(int offset, int n);
-    int64_t record(int index) const;
+    int64_t record(int index) const
+    {
+        return index >= 0 && index < directCount ? directRegions[index] : mappedRecord(index);
+    }
+    int64_t mappedRecord(int index) const;
     void setRecord(int index, int64_t value);
     bool growFor(int n);
     void newSlots(int count);
@@ -69,4 +81,6 @@ private:
     int directCount = 0;
     int64_t* directRegions = nullptr;
     std::map<int, int64_t> regionMap;
+    // Whether a region may be recorded since the regions were last forgotten.
+    bool recorded = false;
 };

@@ -1,6 +1,7 @@
 #include "collection/DataValues.h"
 #include "collection/QEL.h"
 #include "collection/QELQualityFlagSet.h"
+#include "util/VectorBuilds.h"
 
 #include <gtest/gtest.h>
 
@@ -318,3 +319,109 @@ TEST(DataValues, FlagValidation)
     DataValues::validateQfValues(textFlags, argo, texts, VT::TEXT, 2, 2);
     EXPECT_EQ(std::string(textFlags, 2), "09");
 }
+
+namespace {
+void checkFlagValidationOfEveryTypeAndCharacter();
+
+// Runs body with the baseline build of the value loops, then with the AVX2 build where the processor has it.
+template<typename Body> void inBothBuilds(Body body)
+{
+    const bool before = vectorBuilds::avx2();
+    for (const bool avx2 : {false, true}) {
+        vectorBuilds::useAvx2(avx2);
+        SCOPED_TRACE(vectorBuilds::avx2() ? "AVX2 build" : "baseline build");
+        body();
+    }
+    vectorBuilds::useAvx2(before);
+}
+} // namespace
+
+TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
+{
+    // Every type from doubles (missing, NaN, infinities, out of range, fractions) and back, and the present
+    // values counted, over a length that no vector step divides: the two builds give the same bytes.
+    std::vector<double> doubles;
+    for (int i = 0; i < 103; ++i)
+        doubles.push_back(i % 9 == 0 ? miss : (i - 50) * 1234.567);
+    for (double d : {notANumber, inf, -inf, 1e300, -1e300, 4294967295.0, -0.5, 0.0})
+        doubles.push_back(d);
+    const int n = static_cast<int>(doubles.size());
+    for (const VT type : {VT::FLOAT, VT::DOUBLE, VT::BYTE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT,
+                          VT::UNSIGNED_INTEGER, VT::SIGNED_BYTE}) {
+        const size_t size = static_cast<size_t>(DataValues::valueByteSize(type, 0));
+        std::vector<std::vector<char>> raw;
+        std::vector<std::vector<double>> back;
+        std::vector<int> present, presentDoubles;
+        inBothBuilds([&] {
+            raw.emplace_back(size * static_cast<size_t>(n));
+            ASSERT_TRUE(DataValues::rawDataFromDouble(raw.back().data(), doubles.data(), type, n));
+            back.emplace_back(static_cast<size_t>(n));
+            ASSERT_TRUE(DataValues::doubleDataFromRaw(back.back().data(), raw.back().data(), type, n));
+            present.push_back(DataValues::nonMissCount(raw.back().data(), type, 0, n));
+            presentDoubles.push_back(DataValues::nonMissCount(back.back().data(), n));
+        });
+        ASSERT_EQ(raw.size(), 2u);
+        EXPECT_EQ(raw[0], raw[1]) << static_cast<int>(type);
+        EXPECT_EQ(std::memcmp(back[0].data(), back[1].data(), back[0].size() * sizeof(double)), 0)
+            << static_cast<int>(type);
+        EXPECT_EQ(present[0], present[1]) << static_cast<int>(type);
+        EXPECT_EQ(presentDoubles[0], presentDoubles[1]) << static_cast<int>(type);
+        EXPECT_EQ(present[0], presentDoubles[0]) << static_cast<int>(type);
+    }
+}
+
+TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
+{
+    inBothBuilds([] { checkFlagValidationOfEveryTypeAndCharacter(); });
+}
+
+namespace {
+void checkFlagValidationOfEveryTypeAndCharacter()
+{
+    // Against the rule sample by sample: a missing value gets the missing-value flag, a present one keeps its
+    // flag, an unknown character or the missing-value flag becoming the default. Runs of one flag and single
+    // flags, every character code, and a length that no vector step divides.
+    const int n = 301;
+    std::vector<double> doubles(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        doubles[static_cast<size_t>(i)] = (i % 11 == 3 || (i >= 40 && i < 64)) ? miss : 1 + i % 100;
+    std::vector<char> flagsIn(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        flagsIn[static_cast<size_t>(i)] = static_cast<char>(i < 256 ? i : (i < 290 ? '1' : '4'));
+    const VT types[] = {VT::FLOAT,          VT::DOUBLE,           VT::BYTE,        VT::SHORT,
+                        VT::INTEGER,        VT::UNSIGNED_SHORT,   VT::UNSIGNED_INTEGER,
+                        VT::SIGNED_BYTE,    VT::INDEXED_TEXT,     VT::TEXT};
+    for (const auto set : {QELQualityFlagSet::QEL, QELQualityFlagSet::ARGO, QELQualityFlagSet::WOD,
+                           QELQualityFlagSet::WOCEBOTTLE}) {
+        const QELQualityFlagSet scheme(set);
+        for (const VT type : types) {
+            const int textLength = type == VT::TEXT ? 3 : 0;
+            const int size = DataValues::valueByteSize(type, textLength);
+            std::vector<char> values(static_cast<size_t>(n * size), 0);
+            if (type == VT::TEXT) {
+                for (int i = 0; i < n; ++i)
+                    if (doubles[static_cast<size_t>(i)] != miss)
+                        values[static_cast<size_t>(i * size)] = 'a';
+            } else {
+                // Pool indexes are stored as unsigned integers.
+                const VT stored = type == VT::INDEXED_TEXT ? VT::UNSIGNED_INTEGER : type;
+                ASSERT_TRUE(DataValues::rawDataFromDouble(values.data(), doubles.data(), stored, n));
+            }
+            std::vector<char> expected = flagsIn;
+            for (int i = 0; i < n; ++i) {
+                char f = scheme.safeValueOf(flagsIn[static_cast<size_t>(i)]);
+                if (DataValues::isMissValue(values.data() + static_cast<size_t>(i * size), type))
+                    f = scheme.missQfVal();
+                else if (f == scheme.missQfVal())
+                    f = scheme.defaultQfVal(false);
+                expected[static_cast<size_t>(i)] = f;
+            }
+            std::vector<char> flags = flagsIn;
+            const int present = DataValues::validateQfValues(flags.data(), scheme, values.data(), type, textLength, n);
+            EXPECT_EQ(flags, expected) << set << " " << static_cast<int>(type);
+            EXPECT_EQ(present, DataValues::nonMissCount(values.data(), type, textLength, n))
+                << set << " " << static_cast<int>(type);
+        }
+    }
+}
+} // namespace

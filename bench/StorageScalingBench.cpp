@@ -1,0 +1,192 @@
+// How appending, reading and rebuilding the inventory grow with the size of a QELCF6 collection: 10,000, 100,000
+// and 1,000,000 stations of 10 samples by 10 FLOAT variables, 100 stations per cruise. The counters give the
+// microseconds per station of each step, which stay the same at every size when the time grows linearly, and the
+// peak resident memory of the read (opening read-only and reading one variable of every station as doubles).
+#include "collection/PCollection.h"
+#include "collection/QELCollection.h"
+#include "collection/QELStation.h"
+#include "collection/RCollectionInventory.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+using V = QELVariable;
+constexpr int samples = 10;
+constexpr int variables = 10;
+constexpr int stationsPerCruise = 100;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 where the system tells none.
+long statusKiB(const char* field)
+{
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, file))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            value = std::strtol(line + n + 1, nullptr, 10);
+    std::fclose(file);
+    return value;
+}
+
+// The peak resident size starts again from the current one; false where the system cannot do that.
+bool resetPeakMemory()
+{
+    FILE* file = std::fopen("/proc/self/clear_refs", "w");
+    if (!file)
+        return false;
+    const bool ok = std::fputs("5", file) >= 0;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool createCollection(const QString& path)
+{
+    QELCollection maker(path, QString());
+    QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
+                                 new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
+                                 new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+                                 new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+                                 new V("Year", "", V::METAYEAR, 0, V::INTEGER),
+                                 new V("Month", "", V::METAMONTH, 0, V::SHORT),
+                                 new V("Day", "", V::METADAY, 0, V::SHORT),
+                                 new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER, 4)};
+    QList<QELVariable*> datas;
+    for (int v = 0; v < variables; ++v)
+        datas.append(new V(QString("V%1").arg(v), "", V::BASIC, 2, V::FLOAT));
+    const QEL::Status status = maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                            QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    return status == QEL::NoErr;
+}
+
+bool appendStations(QELCollection& coll, int n)
+{
+    QELStation st(&coll, samples);
+    std::vector<double> values(samples);
+    for (int i = 0; i < samples; ++i)
+        values[static_cast<size_t>(i)] = i * 0.5;
+    for (int s = 0; s < n; ++s) {
+        st.initializeMetaVars();
+        st.setMetaValue(V::METACRUISE, QString("C%1").arg(s / stationsPerCruise), '0');
+        st.setMetaValue(V::METASTATION, QString::number(s), '0');
+        st.setMetaValue(V::METALONGITUDE, (s % 3600) * 0.1, '0');
+        st.setMetaValue(V::METALATITUDE, (s % 1800) * 0.1 - 90, '0');
+        st.setMetaValue(V::METAYEAR, 1990 + s % 30, '0');
+        st.setMetaValue(V::METAMONTH, 1 + s % 12, '0');
+        st.setMetaValue(V::METADAY, 1 + s % 28, '0');
+        for (int v = 0; v < variables; ++v)
+            st.setRawValues(coll.dataVar(v), samples, values.data(), nullptr);
+        if (st.writeData(-1, false, false) != QEL::NoErr)
+            return false;
+    }
+    coll.collection()->finishImport({"bench"}, "bench");
+    return true;
+}
+
+bool readStations(const QString& path, int n, double& sum)
+{
+    QELCollection coll(path, QString());
+    coll.collection()->createInventoryOnOpen = false;
+    if (coll.open(QEL::ReadOnly) != QEL::CollReadOnly)
+        return false;
+    QELStation st(&coll, samples);
+    const QELVariable* var = coll.dataVar(variables - 1);
+    for (int s = 0; s < n; ++s) {
+        const double* values = st.readData(s) == QEL::NoErr ? st.data(var, false) : nullptr;
+        if (!values)
+            return false;
+        sum += values[samples - 1];
+    }
+    return true;
+}
+
+void BM_StorageScaling(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double append = 0, read = 0, rebuild = 0;
+    long peakKiB = -1, growthKiB = -1;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("scaling.qel");
+        if (!createCollection(path)) {
+            state.SkipWithError("collection cannot be made");
+            return;
+        }
+        {
+            QELCollection coll(path, QString());
+            coll.collection()->createInventoryOnOpen = false;
+            if (coll.open(QEL::ReadWrite) != QEL::NoErr) {
+                state.SkipWithError("collection cannot be opened");
+                return;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            if (!appendStations(coll, n)) {
+                state.SkipWithError("stations could not be written");
+                return;
+            }
+            append = secondsSince(start);
+        }
+
+        const bool peakKnown = resetPeakMemory();
+        const long before = statusKiB("VmRSS");
+        double sum = 0;
+        const auto readStart = std::chrono::steady_clock::now();
+        if (!readStations(path, n, sum)) {
+            state.SkipWithError("stations could not be read");
+            return;
+        }
+        read = secondsSince(readStart);
+        benchmark::DoNotOptimize(sum);
+        if (peakKnown && before >= 0) {
+            peakKiB = statusKiB("VmHWM");
+            growthKiB = peakKiB - before;
+        }
+
+        QELCollection coll(path, QString());
+        coll.collection()->createInventoryOnOpen = false;
+        if (coll.open(QEL::ReadWrite) != QEL::NoErr) {
+            state.SkipWithError("collection cannot be opened again");
+            return;
+        }
+        QFile::remove(coll.inventoryFilePath());
+        RCollectionInventory inventory(&coll);
+        const auto rebuildStart = std::chrono::steady_clock::now();
+        if (inventory.load(nullptr) <= 0) {
+            state.SkipWithError("inventory not built");
+            return;
+        }
+        rebuild = secondsSince(rebuildStart);
+        state.SetIterationTime(append + read + rebuild);
+    }
+    state.counters["append_us_per_station"] = 1e6 * append / n;
+    state.counters["read_us_per_station"] = 1e6 * read / n;
+    state.counters["rebuild_us_per_station"] = 1e6 * rebuild / n;
+    state.counters["read_peak_rss_MiB"] = peakKiB / 1024.0;
+    state.counters["read_rss_growth_MiB"] = growthKiB / 1024.0;
+}
+BENCHMARK(BM_StorageScaling)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,159 @@
+#include "util/PositionedFile.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray pattern(int n, int seed)
+{
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+QByteArray readBack(PositionedFile& file, int64_t offset, int n)
+{
+    QByteArray bytes(n, '\0');
+    return file.readAt(offset, bytes.data(), static_cast<size_t>(n)) ? bytes : QByteArray("<failed>");
+}
+
+} // namespace
+
+TEST(PositionedFile, OpensOnlyExistingPlainFiles)
+{
+    QTemporaryDir dir;
+    PositionedFile file;
+    EXPECT_FALSE(file.open(dir.filePath("missing"), true));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_FALSE(file.open(dir.filePath("folder"), false));
+    ASSERT_TRUE(writeFile(dir.filePath("f"), "abc"));
+    ASSERT_TRUE(file.open(dir.filePath("f"), false));
+    EXPECT_EQ(file.size(), 3);
+    // Read-only: a write fails and leaves the file alone.
+    EXPECT_FALSE(file.writeAt(0, "x", 1));
+    EXPECT_EQ(fileBytes(dir.filePath("f")), QByteArray("abc"));
+}
+
+TEST(PositionedFile, GatheredWritesLandInOrder)
+{
+    // Empty pieces among full ones, and more pieces than one system call takes.
+    struct
+    {
+        const char* what;
+        std::vector<int> sizes;
+        int64_t offset;
+    } cases[] = {
+        {"one piece", {10}, 0},
+        {"empty pieces between", {0, 5, 0, 0, 3, 0}, 4},
+        {"beyond the end, leaving a hole", {2, 2}, 40},
+        {"many small pieces", std::vector<int>(700, 3), 1},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f");
+        const QByteArray before = pattern(16, 1);
+        ASSERT_TRUE(writeFile(path, before));
+        std::vector<QByteArray> parts;
+        std::vector<PositionedFile::Piece> pieces;
+        QByteArray joined;
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            parts.push_back(pattern(c.sizes[i], static_cast<int>(i) + 50));
+            joined += parts.back();
+        }
+        for (const QByteArray& p : parts)
+            pieces.push_back({p.constData(), static_cast<size_t>(p.size())});
+        PositionedFile file;
+        ASSERT_TRUE(file.open(path, true));
+        ASSERT_TRUE(file.writeAt(c.offset, pieces.data(), static_cast<int>(pieces.size()))) << c.what;
+
+        QByteArray expected = before;
+        const int end = static_cast<int>(c.offset) + joined.size();
+        if (expected.size() < end)
+            expected.append(QByteArray(end - expected.size(), '\0'));
+        expected.replace(static_cast<int>(c.offset), joined.size(), joined);
+        EXPECT_EQ(fileBytes(path), expected) << c.what;
+        EXPECT_EQ(file.size(), expected.size()) << c.what;
+    }
+}
+
+TEST(PositionedFile, ReadsInOrderSeeWhatWasWrittenSince)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 2 + 100;
+    QByteArray content = pattern(n, 3);
+    ASSERT_TRUE(writeFile(path, content));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, true));
+
+    // In file order: the later reads come from what the first read brought ahead.
+    EXPECT_EQ(readBack(file, 0, 100), content.mid(0, 100));
+    EXPECT_EQ(readBack(file, 100, 100), content.mid(100, 100));
+    // Our own write ahead of the reads is read, not the bytes read ahead before it.
+    const QByteArray changed = pattern(50, 99);
+    ASSERT_TRUE(file.writeAt(300, changed.constData(), 50));
+    content.replace(300, 50, changed);
+    EXPECT_EQ(readBack(file, 200, 200), content.mid(200, 200));
+
+    // Another writer changes bytes already read: reading them again reads the file.
+    {
+        PositionedFile other;
+        ASSERT_TRUE(other.open(path, true));
+        const QByteArray foreign = pattern(20, 7);
+        ASSERT_TRUE(other.writeAt(150, foreign.constData(), 20));
+        content.replace(150, 20, foreign);
+    }
+    EXPECT_EQ(readBack(file, 150, 20), content.mid(150, 20));
+
+    // Reads across the end of what was read ahead, and past the end of the file.
+    EXPECT_EQ(readBack(file, 170, n - 170), content.mid(170));
+    char byte = 0;
+    EXPECT_FALSE(file.readAt(n - 1, &byte, 2));
+    EXPECT_FALSE(file.readAt(n, &byte, 1));
+    EXPECT_TRUE(file.readAt(n - 1, &byte, 1));
+    EXPECT_EQ(byte, content[n - 1]);
+}
+
+TEST(PositionedFile, BlocksMoveTowardTheStart)
+{
+    struct
+    {
+        const char* what;
+        int64_t from, length, shift, buffer;
+        bool moved;
+    } cases[] = {
+        {"one piece", 100, 50, 30, 1000, true},
+        {"overlapping, in small pieces", 10, 200, 3, 7, true},
+        {"from the file's start", 0, 10, 1, 10, false},
+        {"no shift", 50, 10, 0, 10, false},
+        {"no buffer", 50, 10, 5, 0, false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("f");
+        const QByteArray content = pattern(300, 11);
+        ASSERT_TRUE(writeFile(path, content));
+        PositionedFile file;
+        ASSERT_TRUE(file.open(path, true));
+        // What was read ahead before the move is not served after it.
+        EXPECT_EQ(readBack(file, 0, 20), content.mid(0, 20));
+        std::vector<char> buffer(static_cast<size_t>(std::max<int64_t>(c.buffer, 1)));
+        EXPECT_EQ(file.moveBlock(c.from, c.length, c.shift, buffer.data(), c.buffer), c.moved) << c.what;
+        QByteArray expected = content;
+        if (c.moved)
+            expected.replace(static_cast<int>(c.from - c.shift), static_cast<int>(c.length),
+                             content.mid(static_cast<int>(c.from), static_cast<int>(c.length)));
+        EXPECT_EQ(fileBytes(path), expected) << c.what;
+        EXPECT_EQ(readBack(file, 0, 300), expected) << c.what;
+    }
+}

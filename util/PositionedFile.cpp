@@ -1,0 +1,196 @@
+#include "util/PositionedFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+// Pieces handed to one gathered write; the system takes more, but a station rarely has this many.
+constexpr int piecesPerCall = 256;
+} // namespace
+
+PositionedFile::~PositionedFile()
+{
+    close();
+}
+
+bool PositionedFile::open(const QString& path, bool writable)
+{
+    close();
+    const int descriptor = ::open(QFile::encodeName(path).constData(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    // A folder or a device where the file belongs is no record file.
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    fd = descriptor;
+    return true;
+}
+
+void PositionedFile::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    std::vector<char>().swap(buffer);
+    bufferStart = 0;
+    bufferedBytes = 0;
+    readEnd = -1;
+}
+
+int64_t PositionedFile::size() const
+{
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool PositionedFile::readFully(int64_t offset, char* dest, size_t n, size_t& got)
+{
+    got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, dest + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
+{
+    if (fd < 0 || offset < 0 || (n > 0 && !dest))
+        return false;
+    if (n == 0)
+        return true;
+    const int64_t end = offset + static_cast<int64_t>(n);
+    char* out = static_cast<char*>(dest);
+    if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart
+        && end <= bufferStart + static_cast<int64_t>(bufferedBytes)) {
+        std::memcpy(out, buffer.data() + (offset - bufferStart), n);
+        readEnd = end;
+        return true;
+    }
+    size_t got = 0;
+    if (offset == readEnd && n < readAheadBytes / 2) {
+        // Reading on in file order: the bytes after these are read with them.
+        if (buffer.size() < readAheadBytes)
+            buffer.resize(readAheadBytes);
+        bufferStart = offset;
+        bufferedBytes = 0;
+        if (!readFully(offset, buffer.data(), readAheadBytes, got) || got < n) {
+            readEnd = -1;
+            return false;
+        }
+        bufferedBytes = got;
+        std::memcpy(out, buffer.data(), n);
+        readEnd = end;
+        return true;
+    }
+    dropReadAhead();
+    if (!readFully(offset, out, n, got) || got < n) {
+        readEnd = -1;
+        return false;
+    }
+    readEnd = end;
+    return true;
+}
+
+void PositionedFile::overwritten(int64_t offset, size_t n)
+{
+    if (bufferedBytes > 0 && offset < bufferStart + static_cast<int64_t>(bufferedBytes)
+        && offset + static_cast<int64_t>(n) > bufferStart)
+        dropReadAhead();
+}
+
+bool PositionedFile::writeAt(int64_t offset, const void* bytes, size_t n)
+{
+    const Piece piece {bytes, n};
+    return writeAt(offset, &piece, 1);
+}
+
+bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
+{
+    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !pieces))
+        return false;
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (pieces[i].size > 0 && !pieces[i].bytes)
+            return false;
+        total += pieces[i].size;
+    }
+    overwritten(offset, total);
+    int64_t at = offset;
+    int first = 0;
+    // Bytes of pieces[first] already written.
+    size_t done = 0;
+    while (true) {
+        while (first < count && pieces[first].size == done) {
+            ++first;
+            done = 0;
+        }
+        if (first >= count)
+            return true;
+        iovec parts[piecesPerCall];
+        int k = 0;
+        for (int i = first; i < count && k < piecesPerCall; ++i) {
+            const size_t skip = i == first ? done : 0;
+            if (pieces[i].size == skip)
+                continue;
+            parts[k].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + skip);
+            parts[k].iov_len = pieces[i].size - skip;
+            ++k;
+        }
+        const ssize_t r = pwritev(fd, parts, k, static_cast<off_t>(at));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        at += r;
+        // Past the bytes written, which may end inside a piece.
+        size_t left = static_cast<size_t>(r);
+        while (left > 0 && first < count) {
+            const size_t rest = pieces[first].size - done;
+            if (left >= rest) {
+                left -= rest;
+                ++first;
+                done = 0;
+            } else {
+                done += left;
+                left = 0;
+            }
+        }
+    }
+}
+
+bool PositionedFile::moveBlock(int64_t from, int64_t length, int64_t shift, char* bytes, int64_t bufferSize)
+{
+    if (fd < 0 || !bytes || length <= 0 || shift <= 0 || from < shift || bufferSize <= 0)
+        return false;
+    dropReadAhead();
+    readEnd = -1;
+    for (int64_t moved = 0; moved < length;) {
+        const size_t piece = static_cast<size_t>(std::min(bufferSize, length - moved));
+        const int64_t at = from + moved;
+        size_t got = 0;
+        if (!readFully(at, bytes, piece, got) || got < piece || !writeAt(at - shift, bytes, piece))
+            return false;
+        moved += static_cast<int64_t>(piece);
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A binary file read and written at given offsets. Writes are not buffered: when a write returns, its
+// bytes are the system's, so a process that dies after it loses none of them, and writes reach the file
+// in the order they were made. Reads that go on where the last one ended are served from one read-ahead
+// buffer; any other read goes to the file, so that bytes read again are read again. The caller
+// serialises the use of one object.
+class PositionedFile
+{
+public:
+    // One part of a gathered write.
+    struct Piece
+    {
+        const void* bytes;
+        size_t size;
+    };
+
+    // Bytes read ahead for reads in file order.
+    static constexpr size_t readAheadBytes = 128 * 1024;
+
+    PositionedFile() = default;
+    PositionedFile(const PositionedFile&) = delete;
+    PositionedFile& operator=(const PositionedFile&) = delete;
+    ~PositionedFile();
+
+    // Opens an existing file for reading, or for reading and writing; it is never created or truncated.
+    bool open(const QString& path, bool writable);
+    void close();
+    bool isOpen() const { return fd >= 0; }
+    // -1 when it cannot be told.
+    int64_t size() const;
+
+    // False when the file ends before the n bytes (dest then holds an unspecified part of them).
+    bool readAt(int64_t offset, void* dest, size_t n);
+    bool writeAt(int64_t offset, const void* bytes, size_t n);
+    // The pieces one after another from offset, in as few system calls as the system allows.
+    bool writeAt(int64_t offset, const Piece* pieces, int count);
+    // Moves length bytes at from to from - shift through the caller's buffer, in ascending pieces (each
+    // lands before the bytes not yet read); false on a bad argument or a failure, which may leave the
+    // block partly moved.
+    bool moveBlock(int64_t from, int64_t length, int64_t shift, char* buffer, int64_t bufferSize);
+
+private:
+    bool readFully(int64_t offset, char* dest, size_t n, size_t& got);
+    void dropReadAhead() { bufferedBytes = 0; }
+    // Drops what was read ahead of a range that is written.
+    void overwritten(int64_t offset, size_t n);
+
+    int fd = -1;
+    std::vector<char> buffer;
+    int64_t bufferStart = 0;
+    size_t bufferedBytes = 0;
+    // Where the last read ended; -1 before any.
+    int64_t readEnd = -1;
+};
