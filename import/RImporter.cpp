@@ -43,7 +43,8 @@ struct ImportAction
 
 const ImportAction importActionTable[] = {
     {121, "Argo_Profile",
-     "Argo Profile Files v3.1/v1.0 (*.nc *.NC);;Zipped Argo Profile Files v3.1/v1.0 (*.gz *.GZ *.tgz *.TGZ *.zip *.ZIP)"},
+     "Argo Profile Files v3.1/v1.0 (*.nc *.NC);;Zipped Argo Profile Files v3.1/v1.0 (*.gz *.GZ *.tgz *.TGZ *.zip "
+     "*.ZIP)"},
     {122, "Argo_Trajectory",
      "Argo Trajectory Files v3.1 (*.nc *.NC);;Zipped Argo Trajectory Files v3.1 (*.gz *.GZ *.tgz *.TGZ *.zip *.ZIP)"},
     {123, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP);;GTSPP 4.0 Files (*.nc *.NC)"},
@@ -89,8 +90,7 @@ QString makePrivateDir()
 
 } // namespace
 
-const QStringList RImporter::importActions
-    = {QStringLiteral("ADD"), QStringLiteral("MERGE"), QStringLiteral("UPDATE")};
+const QStringList RImporter::importActions = {QStringLiteral("ADD"), QStringLiteral("MERGE"), QStringLiteral("UPDATE")};
 
 RImporter::RImporter(RDerivedVarServices* mainWindow, int importActionID, const QString& userName)
     : mainWindow(mainWindow), user(userName), actionID(importActionID), stamp(currentDateTimeAsFileNamePart()),
@@ -143,7 +143,8 @@ void RImporter::readSettings()
     switch (actionID) {
     case 127: {
         settings.setGroup(QStringLiteral("Recent"));
-        const QString base = settings.getFileEntry(QStringLiteral("SdnExportDir"), userDir + QStringLiteral("data/sdn"));
+        const QString base
+            = settings.getFileEntry(QStringLiteral("SdnExportDir"), userDir + QStringLiteral("data/sdn"));
         outputDir = QDir::cleanPath(base) + QStringLiteral("/%1/").arg(stamp);
         QDir().mkpath(outputDir);
         break;
@@ -293,8 +294,7 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
 
 QString RImporter::importActionVerb() const
 {
-    static const QStringList verbs
-        = {QStringLiteral("imported"), QStringLiteral("merged"), QStringLiteral("updated")};
+    static const QStringList verbs = {QStringLiteral("imported"), QStringLiteral("merged"), QStringLiteral("updated")};
     return verbs.value(int(mode));
 }
 
@@ -410,8 +410,7 @@ int RImporter::prepareUserImportFile(const QString& userFile, QList<RFileReader*
     for (QString candidate : candidates) {
         if (!RFileType(candidate).isNetCDF() && getEOLFileFormat(candidate) == QEL::EOLCR && QDir().mkpath(unzipDir)) {
             // A user file is never changed: it gets a converted copy; an extracted file is ours.
-            const QString converted
-                = candidate == userFile ? unzipDir + QFileInfo(candidate).fileName() : candidate;
+            const QString converted = candidate == userFile ? unzipDir + QFileInfo(candidate).fileName() : candidate;
             if (!convertEOLFileFormat(converted, candidate, 2)) {
                 messages.appendErrorMsg(QStringLiteral("failed to convert line ends of %1").arg(candidate));
                 continue;

@@ -48,7 +48,7 @@ public:
     RProjector* currentMapProjector() override { return nullptr; }
     RConfig* programSettings() override { return nullptr; }
     QString currentDerivedVarName() override { return QString(); }
-    void setCurrentDerivedVarName(const QString&) override {}
+    void setCurrentDerivedVarName(const QString&) override { }
     void errorMessage(const QString& text) override { boxes << text; }
     bool identifyVariable(QString, int*) override { return false; }
     bool getReferenceValue(RefVar, const QString&, double*) override { return false; }

@@ -9,7 +9,7 @@ class RDerivedVarServices;
 class RScriptedDialog
 {
 public:
-    explicit RScriptedDialog(RDerivedVarServices* parent) : parentWindow(parent) {}
+    explicit RScriptedDialog(RDerivedVarServices* parent) : parentWindow(parent) { }
     virtual ~RScriptedDialog() = default;
     RScriptedDialog(const RScriptedDialog&) = delete;
     RScriptedDialog& operator=(const RScriptedDialog&) = delete;

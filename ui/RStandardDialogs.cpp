@@ -2,8 +2,8 @@
 
 #include "app/RDerivedVarServices.h"
 
-void messageBox(RDerivedVarServices* parent, const QString& title, const QString& text,
-                const QString& informativeText, QMessageBox::Icon icon)
+void messageBox(RDerivedVarServices* parent, const QString& title, const QString& text, const QString& informativeText,
+                QMessageBox::Icon icon)
 {
     if (parent && !parent->isBatchMode())
         parent->showMessageBox(title, text, informativeText, icon);

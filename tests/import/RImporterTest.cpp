@@ -69,7 +69,8 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
          {"ArgoProf3", "ArgoTables"}},
         {122,
          "Argo_Trajectory",
-         "Argo Trajectory Files v3.1 (*.nc *.NC);;Zipped Argo Trajectory Files v3.1 (*.gz *.GZ *.tgz *.TGZ *.zip *.ZIP)",
+         "Argo Trajectory Files v3.1 (*.nc *.NC);;Zipped Argo Trajectory Files v3.1 (*.gz *.GZ *.tgz *.TGZ *.zip "
+         "*.ZIP)",
          {"ArgoTraj"}},
         {123, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP);;GTSPP 4.0 Files (*.nc *.NC)", {"Gtspp"}},
         {124, "MedAtlas", "MedAtlas Profile or Time Series Files (*)", {}},
@@ -241,17 +242,28 @@ TEST(RImporter, FactoryChoosesByActionAndSuffix)
         QString path;
         RImporter::ReaderKind kind;
     } cases[] = {
-        {127, "X.NC", RImporter::SdnNcReader},   {127, "/d/x.nc", RImporter::SdnNcReader},
-        {127, "X.ncx", RImporter::SdnTxtReader}, {127, "x.txt", RImporter::SdnTxtReader},
-        {132, "w.Nc", RImporter::WodNcReader},   {132, "w.gz", RImporter::WodTxtReader},
-        {121, "a.nc", RImporter::ArgoProfReader}, {126, "c.nc", RImporter::ArgoProfReader},
-        {122, "t.nc", RImporter::ArgoTrajReader}, {123, "g.nc", RImporter::GtsppReader},
-        {124, "m", RImporter::MedatlasReader},   {125, "c.qel", RImporter::CollectionReader},
-        {128, "s.cnv", RImporter::SeabirdReader}, {129, "s.txt", RImporter::SpreadSheetReader},
-        {130, "b_hy1.csv", RImporter::WhpBottleReader}, {131, "c.zip", RImporter::WhpCtdReader},
-        {133, "g.nc", RImporter::GosudReader},   {134, "g.nc", RImporter::NoReader},
-        {135, "x.nc", RImporter::NoReader},      {136, "q.q4x", RImporter::Q4xReader},
-        {137, "n.nc", RImporter::NetCdfReader},  {140, "n.nc", RImporter::NoReader},
+        {127, "X.NC", RImporter::SdnNcReader},
+        {127, "/d/x.nc", RImporter::SdnNcReader},
+        {127, "X.ncx", RImporter::SdnTxtReader},
+        {127, "x.txt", RImporter::SdnTxtReader},
+        {132, "w.Nc", RImporter::WodNcReader},
+        {132, "w.gz", RImporter::WodTxtReader},
+        {121, "a.nc", RImporter::ArgoProfReader},
+        {126, "c.nc", RImporter::ArgoProfReader},
+        {122, "t.nc", RImporter::ArgoTrajReader},
+        {123, "g.nc", RImporter::GtsppReader},
+        {124, "m", RImporter::MedatlasReader},
+        {125, "c.qel", RImporter::CollectionReader},
+        {128, "s.cnv", RImporter::SeabirdReader},
+        {129, "s.txt", RImporter::SpreadSheetReader},
+        {130, "b_hy1.csv", RImporter::WhpBottleReader},
+        {131, "c.zip", RImporter::WhpCtdReader},
+        {133, "g.nc", RImporter::GosudReader},
+        {134, "g.nc", RImporter::NoReader},
+        {135, "x.nc", RImporter::NoReader},
+        {136, "q.q4x", RImporter::Q4xReader},
+        {137, "n.nc", RImporter::NetCdfReader},
+        {140, "n.nc", RImporter::NoReader},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RImporter::readerKind(c.action, c.path), c.kind) << c.action << " " << c.path.toStdString();
@@ -379,8 +391,9 @@ TEST(RImporter, WithoutRunFolderTheFolderIsPrivate)
             EXPECT_FALSE(QFileInfo::exists(current.filePath("qel_import")));
             base = QFileInfo(QDir::cleanPath(tmp)).absolutePath();
             EXPECT_NE(QDir::cleanPath(base), QDir::cleanPath(QDir::tempPath()));
-            EXPECT_EQ(QFileInfo(base).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+            EXPECT_EQ(QFileInfo(base).permissions()
+                          & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                             | QFile::WriteOther | QFile::ExeOther),
                       QFileDevice::Permissions());
             // Two importers never share a private folder.
             RImporter other(nullptr, 129, QString());
