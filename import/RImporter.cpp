@@ -237,7 +237,10 @@ void RImporter::makeImportTmpDir()
     // extraction writes through, so without a run folder the importer makes its own.
     if (base.isEmpty() || !QFileInfo(base).isDir()) {
         privateDir = makePrivateDir();
-        base = privateDir.isEmpty() ? QDir::tempPath() : privateDir;
+        // Without a folder of its own the importer unpacks and converts nothing.
+        if (privateDir.isEmpty())
+            return;
+        base = privateDir;
     }
     importTmpDir = QDir::cleanPath(QFileInfo(QDir(base), QStringLiteral("qel_import")).absoluteFilePath());
     removeDir(importTmpDir);
@@ -377,6 +380,11 @@ QStringList RImporter::inquireUserImportFileList(QString& dir)
     return files;
 }
 
+bool RImporter::makeUnzipDir(const QString& dir) const
+{
+    return !importTmpDir.isEmpty() && QDir().mkpath(dir);
+}
+
 int RImporter::prepareUserImportFile(const QString& userFile, QList<RFileReader*>& readers)
 {
     if (!isReadableFile(userFile)) {
@@ -385,7 +393,7 @@ int RImporter::prepareUserImportFile(const QString& userFile, QList<RFileReader*
     }
     const QString unzipDir = QStringLiteral("%1unzip_%2/").arg(importTmpDir).arg(unzipCounter++);
     const RFileType kind(userFile);
-    if (kind.isArchive() && !QDir().mkpath(unzipDir)) {
+    if (kind.isArchive() && !makeUnzipDir(unzipDir)) {
         messages.appendErrorMsg(QStringLiteral("failed to create directory %1").arg(unzipDir));
         return 0;
     }
@@ -408,7 +416,7 @@ int RImporter::prepareUserImportFile(const QString& userFile, QList<RFileReader*
 
     int made = 0;
     for (QString candidate : candidates) {
-        if (!RFileType(candidate).isNetCDF() && getEOLFileFormat(candidate) == QEL::EOLCR && QDir().mkpath(unzipDir)) {
+        if (!RFileType(candidate).isNetCDF() && getEOLFileFormat(candidate) == QEL::EOLCR && makeUnzipDir(unzipDir)) {
             // A user file is never changed: it gets a converted copy; an extracted file is ours.
             const QString converted = candidate == userFile ? unzipDir + QFileInfo(candidate).fileName() : candidate;
             if (!convertEOLFileFormat(converted, candidate, 2)) {

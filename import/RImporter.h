@@ -99,6 +99,7 @@ public:
     bool cnvSplitUpDownCasts() const { return splitCasts; }
 
     // Absolute, ending with "/"; archives are unpacked and converted copies made below it.
+    // Empty when no private folder could be made.
     const QString& importTmpDirPath() const { return importTmpDir; }
     RMemArea* memArea() { return &memory; }
     RMessageList* messageList() { return &messages; }
@@ -119,6 +120,8 @@ private:
     void createResources();
     void freeResources();
     void makeImportTmpDir();
+    // False without a temporary folder, so that nothing is unpacked outside it.
+    bool makeUnzipDir(const QString& dir) const;
 
     RDerivedVarServices* mainWindow;
     RProgress* progress = nullptr;
