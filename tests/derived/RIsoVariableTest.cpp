@@ -1,6 +1,7 @@
 #include "derived/RIsoVariable.h"
 
 #include "DerivedFixture.h"
+#include "LevelReader.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/RCollectionInventory.h"
 #include "datawindows/RValidStatSet.h"
@@ -266,86 +267,14 @@ TEST(RIsoVarSet, BasicValuesComeFromTheInventory)
     EXPECT_EQ(set.var(3)->stringValue(0, -1), QString::number(doy));
 }
 
-namespace {
-
-// A netCDF file of levels x stations; the value at a level is 100 * level + station.
-class LevelReader : public RNetCdfFileReader
-{
-public:
-    explicit LevelReader(int stations) : stations(stations)
-    {
-        isOpen = true;
-        dataVarNcIndex = {0, 1};
-        errorVarNcIndex = {-1, -1};
-        qfVarNcIndex = {-1, -1};
-        qfBaseChar = {'0', '0'};
-    }
-    bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
-    int setStation(int) override { return int(levels.size()); }
-    void extractMetaValues(QELStation*, int) override { }
-    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
-    {
-        slab.start = {0};
-        slab.count = {size_t(levels.size())};
-        return int(levels.size());
-    }
-    void getData(int, RNcHyperSlab&, int n, double* out) override { std::fill(out, out + n, 1.0); }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
-    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
-    {
-        *lon = 10;
-        *lat = 20;
-    }
-    double getCurrentTime(RNcHyperSlab&) override { return 730000.5; }
-    int stationCount(int& pos, int* counts) override
-    {
-        pos = 0;
-        counts[0] = counts[1] = stations;
-        return stations;
-    }
-    QString getNcString(const QELVariable*, int) override { return QString(); }
-
-    void primaryVarInfo(int& index, int& n, double& value) override
-    {
-        index = 0;
-        n = int(levels.size());
-        value = miss;
-    }
-    QVector<double> primaryVarLevels() const override { return levels; }
-    int getFilteredSampleData(int ncVar, int, int level, int count, const int* ids, double* out,
-                              const QELSampleFilter*) override
-    {
-        reads.append(level);
-        int present = 0;
-        for (int j = 0; j < count; ++j) {
-            out[j] = ncVar < 0 || ids[j] == gap ? miss : 100.0 * level + ids[j];
-            present += out[j] != miss;
-        }
-        return present;
-    }
-
-    int stations;
-    QVector<double> levels = {0, 10, 20, 50};
-    QList<int> reads;
-    int gap = -1; // a station without a value at any level
-};
-
-} // namespace
-
 TEST(RIsoVarSet, NetCdfLevelsAreReadAndBlendedInBulk)
 {
     QTemporaryDir dir;
     RCollection coll(dir.filePath("levels.nc"));
-    QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
-    QELVarPtrList datas;
-    datas.append(new QELVariable("Depth", "m", QELVariable::BASIC, 1, QELVariable::FLOAT));
-    datas.append(new QELVariable("Temperature", "degC", QELVariable::BASIC, 3, QELVariable::FLOAT));
-    QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
-                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
     EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::CollReadOnly);
     auto* reader = new LevelReader(3);
     reader->gap = 2;
-    ASSERT_TRUE(coll.setFileReader(reader, &definition));
+    ASSERT_TRUE(attachLevelReader(coll, reader));
     RValidStatSet valid;
     for (int id = 0; id < 3; ++id)
         valid.append(id, 4);
