@@ -2,6 +2,8 @@
 
 #include "derived/RDrvdVarCompleter.h"
 
+#include <QUrl>
+
 RDrvdVariable* RDerivedVarServices::newDerivedVariable(const RDrvdVarInfo* info)
 {
     completionReason.clear();
@@ -45,3 +47,16 @@ QString RDerivedVarServices::traceGasHistoryFilePath(const QString& includeDir, 
         return dir;
     }
 }
+
+QList<QUrl> RDerivedVarServices::sideBarUrlList()
+{
+    return QList<QUrl>();
+}
+
+QStringList RDerivedVarServices::getOpenFileNames(const QString&, const QString&, const QString&, const QString&,
+                                                  const QList<QUrl>&)
+{
+    return QStringList();
+}
+
+void RDerivedVarServices::showMessageBox(const QString&, const QString&, const QString&, QMessageBox::Icon) {}

@@ -6,12 +6,17 @@
 #include "util/CNVINFO.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+class QUrl;
 class RCollection;
 class RConfig;
+class RProgress;
+class RScriptedDialog;
+class RWindowServices;
 class RField;
 class RProjector;
 
@@ -71,6 +76,31 @@ public:
     virtual bool composePatches(RCollection* collection, QStringList& files) = 0;
     // Loads the chosen data set into field; dataPath receives its data file.
     virtual bool selectReferenceData(const QString& path, RField* field, QString* out1, QString* dataPath) = 0;
+
+    // What an import run asks. The defaults stand for a run without a window: nothing is
+    // there and every question is cancelled.
+    // The program settings file; empty when there is none.
+    virtual QString settingsFilePath() { return QString(); }
+    // The run's temporary folder; empty when the run has none.
+    virtual QString tmpDirPath() { return QString(); }
+    // Null without a progress display.
+    virtual RProgress* progressReporter() { return nullptr; }
+    // Busy indication; null without a window.
+    virtual RWindowServices* windowServices() { return nullptr; }
+    // Captions the variable identification dialog.
+    virtual void setVarIdentificationTitle(const QString& title) { (void)title; }
+    virtual QList<QUrl> sideBarUrlList();
+    // Several existing files; empty when cancelled.
+    virtual QStringList getOpenFileNames(const QString& caption, const QString& startDir, const QString& filters,
+                                         const QString& presetFilter, const QList<QUrl>& places);
+    virtual void showMessageBox(const QString& title, const QString& text, const QString& informativeText,
+                                QMessageBox::Icon icon);
+    // Runs a dialog through the window; true when accepted. The dialog's results are set by then.
+    virtual bool answerDialog(RScriptedDialog& dialog)
+    {
+        (void)dialog;
+        return false;
+    }
 
     // Services built on the above.
     // The new variable (owned by the caller, in no set yet) or null; reason() tells why.

@@ -31,10 +31,10 @@ public:
     bool analyzeImportFile(RMessageList*, bool, bool, bool, bool&) override { return false; }
 };
 
-// A run folder with the importer's private folder inside and a user folder beside it.
+// The importer's private folder and a user folder.
 struct ImportRun
 {
-    ImportRun() : importer(dir.filePath("run"))
+    ImportRun()
     {
         QDir().mkpath(dir.filePath("run"));
         QDir().mkpath(userDir());

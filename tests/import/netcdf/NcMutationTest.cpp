@@ -60,7 +60,7 @@ TEST(NcMutation, DamagedRealFilesReadAsFailuresNeverAsCrashes)
                         {"argo/D4902337_219.nc", 3, 13, false},
                         {"wod/ocldb1570984477.6279_OSD.nc", 20, 14, true}};
     QTemporaryDir dir;
-    RImporter importer(dir.filePath("run"));
+    RImporter importer;
     for (const Row& row : rows) {
         RNcFileReader::createNcResources();
         RNcFileReader::setCollectionInfoAndVarNameLists(row.collectionTemplate);

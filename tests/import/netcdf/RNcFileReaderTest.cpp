@@ -105,7 +105,7 @@ struct ReaderFile : ::testing::Test
         ASSERT_EQ(reader.inquireVarInfos(&messages), 12);
     }
     QTemporaryDir dir;
-    RImporter importer{dir.filePath("run")};
+    RImporter importer;
     NcResources resources;
     QString path;
     RMessageList messages;
@@ -269,7 +269,7 @@ TEST_F(ReaderFile, EndAndProgressFollowTheStationIndex)
 TEST(RNcFileReader, MissingFilesDimensionsAndVariablesAreReported)
 {
     QTemporaryDir dir;
-    RImporter importer(dir.filePath("run"));
+    RImporter importer;
     NcResources resources;
     RMessageList messages;
     TestNcReader missing(&importer, dir.filePath("none.nc"), QString());
@@ -298,7 +298,7 @@ TEST(RNcFileReader, MissingFilesDimensionsAndVariablesAreReported)
 TEST(RNcFileReader, TemplateNamesGiveMetaImportVariablesAlwaysAndDataVariablesWhereTheFileHasThem)
 {
     QTemporaryDir dir;
-    RImporter importer(dir.filePath("run"));
+    RImporter importer;
     NcResources resources(3);
     const QELCollectionInfo* info = RNcFileReader::ociNc;
     ASSERT_NE(info, nullptr);
@@ -368,7 +368,7 @@ TEST(RNcFileReader, RealArgoAndWodFilesListExactlyTheTemplateNamesTheyHold)
     const Row rows[] = {{"argo/D2900313_001.nc", 3}, {"argo/BR2902746_001.nc", 3}, {"argo/BD5906206_016.nc", 3},
                         {"argo/D4902337_219.nc", 3}, {"wod/ocldb1570984477.6279_OSD.nc", 20}};
     QTemporaryDir dir;
-    RImporter importer(dir.filePath("run"));
+    RImporter importer;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         NcResources resources(row.collectionTemplate);

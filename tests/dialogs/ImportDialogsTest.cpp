@@ -1,0 +1,85 @@
+#include "ScriptedWindow.h"
+#include "dialogs/import/DlgAssociateMetaVars.h"
+#include "dialogs/import/DlgImportOptions.h"
+#include "dialogs/import/DlgImportVarEditor.h"
+#include "dialogs/import/DlgNcEmulation.h"
+#include "dialogs/import/DlgSelectNcEmulation.h"
+#include "dialogs/import/DlgSpreadSheetProperties.h"
+#include "import/RImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
+{
+    RImporter importer;
+    bool matching = false;
+    QString chosen;
+    int out = 0;
+    using Make = std::function<std::unique_ptr<RScriptedDialog>(RDerivedVarServices*)>;
+    const struct
+    {
+        QString name;
+        Make make;
+    } cases[] = {
+        {"DlgAssociateMetaVars",
+         [&](RDerivedVarServices* w) {
+             return std::make_unique<DlgAssociateMetaVars>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"DlgImportOptions",
+         [&](RDerivedVarServices* w) {
+             return std::make_unique<DlgImportOptions>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                       &matching, false);
+         }},
+        {"DlgSelectNcEmulation",
+         [&](RDerivedVarServices* w) {
+             return std::make_unique<DlgSelectNcEmulation>(w, QStringList {"a.xview"}, "/views/", &chosen);
+         }},
+        {"DlgNcEmulation",
+         [&](RDerivedVarServices* w) { return std::make_unique<DlgNcEmulation>(w, nullptr, &importer); }},
+        {"DlgSpreadSheetProperties",
+         [&](RDerivedVarServices* w) { return std::make_unique<DlgSpreadSheetProperties>(w, nullptr, nullptr); }},
+        {"DlgImportVarEditor",
+         [&](RDerivedVarServices* w) {
+             return std::make_unique<DlgImportVarEditor>(w, nullptr, nullptr, nullptr, &out);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ScriptedWindow window;
+        EXPECT_EQ(c.make(&window)->dialogName(), c.name);
+        EXPECT_EQ(c.make(&window)->exec(), 0);
+        window.acceptedDialogs << c.name;
+        EXPECT_EQ(c.make(&window)->exec(), 1);
+        EXPECT_EQ(window.asked, QStringList({c.name, c.name}));
+        window.batch = true;
+        EXPECT_EQ(c.make(&window)->exec(), 0);
+        EXPECT_EQ(window.asked.size(), 2);
+        EXPECT_EQ(c.make(nullptr)->exec(), 0);
+    }
+}
+
+// The window's answer may set the dialog's results, as the full dialog will.
+TEST(ImportDialogs, AnswerSetsTheResults)
+{
+    struct Window : ScriptedWindow
+    {
+        bool answerDialog(RScriptedDialog& dialog) override
+        {
+            if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
+                options->importer->setImportMode(RImporter::MERGE);
+                *options->stationMatching = true;
+                return true;
+            }
+            return false;
+        }
+    } window;
+    RImporter importer;
+    bool matching = false;
+    DlgImportOptions options(&window, &importer, nullptr, nullptr, nullptr, nullptr, nullptr, &matching, true);
+    EXPECT_EQ(options.exec(), 1);
+    EXPECT_EQ(importer.importMode(), RImporter::MERGE);
+    EXPECT_TRUE(matching);
+}

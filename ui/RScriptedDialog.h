@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class RDerivedVarServices;
+
+// The least form of a modal dialog: the window's question interface answers it and sets its
+// results. Nothing is accepted without a window or in batch mode.
+class RScriptedDialog
+{
+public:
+    explicit RScriptedDialog(RDerivedVarServices* parent) : parentWindow(parent) { }
+    virtual ~RScriptedDialog() = default;
+    RScriptedDialog(const RScriptedDialog&) = delete;
+    RScriptedDialog& operator=(const RScriptedDialog&) = delete;
+
+    // The class name, by which the window tells the dialogs apart.
+    virtual QString dialogName() const = 0;
+    // 1 when accepted, 0 when rejected.
+    int exec();
+
+protected:
+    RDerivedVarServices* parentWindow;
+};
