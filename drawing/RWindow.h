@@ -398,6 +398,40 @@ public:
     void drawMapPath(QPainter* painter, RPostscript* ps, RMapPath* path, double line, LineWidth width,
                      LineStyle style, double fill);
 
+    // The map frame: a band of alternating white and coloured segments on round longitudes and
+    // latitudes, the labels and, when asked, the graticule. A negative colour draws nothing; a
+    // font size of 0 or less is the default one.
+    void drawMapFrame(QPainter* painter, RPostscript* ps, double color, LineWidth lineWidth, bool graticule,
+                      bool labels, double fontSize);
+    void drawMapFrameRect(QPainter* painter, RPostscript* ps, double lonFirst, double lonMinor, double latFirst,
+                          double latMinor, double bandWidth, double color, bool, bool, double fontSize);
+    void drawMapFrameRectParallelSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                         double bandWidth, int filled);
+    void drawMapFrameRectMeridianSegment(QPainter* painter, RPostscript* ps, double lat1, double lat2,
+                                         double bandWidth, int filled);
+    void drawMapFrameCurved(QPainter* painter, RPostscript* ps, double lonFirst, double lonMinor, double latFirst,
+                            double latMinor, double bandWidth, LineWidth lineWidth, double color, bool, bool,
+                            double fontSize);
+    void drawMapFrameCurvedParallelSingleSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                                 double lat, double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedMeridianSingleSegment(QPainter* painter, RPostscript* ps, double lon, double lat1,
+                                                 double lat2, double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedParallelSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                           double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedMeridianSegment(QPainter* painter, RPostscript* ps, double lat1, double lat2,
+                                           double bandWidth, double lineColor, double fillColor);
+    void drawParallel(QPainter* painter, RPostscript* ps, double lat, int pointCount, double color, LineWidth width,
+                      LineStyle style);
+    void drawMeridian(QPainter* painter, RPostscript* ps, double lon, int pointCount, double color, LineWidth width,
+                      LineStyle style);
+    // Labels never stand upside down: a parallel running westwards turns its label by 180 degrees.
+    void drawLatLabel(QPainter* painter, RPostscript* ps, double lon, double lat, RTextAlign alignment, double color,
+                      double fontSize);
+    void drawLonLabel(QPainter* painter, RPostscript* ps, double lon, double lat, RTextAlign alignment, double color,
+                      double fontSize);
+    // The frame band's width in pixels.
+    double mapFrameBandWidth() const;
+
     // Axes. Spacings of 1e10 are automatic, -1e10 none; the axis type comes back -1 for plain,
     // longitude and latitude labels. Side 0 draws only the line, the grid and the titles, side 2 the
     // top (X) or right (Y) form, any other side the bottom or left one. A font size of 0 or less is
@@ -533,6 +567,11 @@ public:
     std::vector<unsigned char> pointBuffer3;
 
 private:
+    // One curved band segment along the 25 longitude/latitude points of an edge.
+    void drawMapFrameCurvedSingleSegment(QPainter* painter, RPostscript* ps, const double* lon, const double* lat,
+                                         double bandWidth, double lineColor, double fillColor);
+    void drawMapLabel(QPainter* painter, RPostscript* ps, const QString& screenText, const QByteArray& psText,
+                      double x, double y, double angle, RTextAlign alignment, double color, double size);
     // Cell edges of a grid and their clamped pixels, sized to the grid.
     struct FieldEdges
     {
