@@ -567,9 +567,12 @@ public:
     std::vector<unsigned char> pointBuffer3;
 
 private:
-    // One curved band segment along the 25 longitude/latitude points of an edge.
-    void drawMapFrameCurvedSingleSegment(QPainter* painter, RPostscript* ps, const double* lon, const double* lat,
-                                         double bandWidth, double lineColor, double fillColor);
+    // One curved band segment along 25 points from (lon1, lat1) to (lon2, lat2), outside the edge.
+    void drawMapFrameCurvedEdge(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
+                                double lat2, double bandWidth, double lineColor, double fillColor);
+    // pointCount points evenly from (lon1, lat1) to (lon2, lat2), projected; the map must be there.
+    void drawGraticuleLine(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2, double lat2,
+                           int pointCount, double color, LineWidth width, LineStyle style);
     void drawMapLabel(QPainter* painter, RPostscript* ps, const QString& screenText, const QByteArray& psText,
                       double x, double y, double angle, RTextAlign alignment, double color, double size);
     // Cell edges of a grid and their clamped pixels, sized to the grid.

@@ -297,14 +297,16 @@ void RWindow::drawMapFrameCurved(QPainter* painter, RPostscript* ps, double lonF
     }
 }
 
-void RWindow::drawMapFrameCurvedSingleSegment(QPainter* painter, RPostscript* ps, const double* lon,
-                                              const double* lat, double bandWidth, double lineColor,
-                                              double fillColor)
+void RWindow::drawMapFrameCurvedEdge(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
+                                     double lat2, double bandWidth, double lineColor, double fillColor)
 {
     RGeographicMap* map = geographicMap();
+    if (!map)
+        return;
     double px[curvePoints], py[curvePoints];
     for (int i = 0; i < curvePoints; ++i) {
-        double x = lon[i], y = lat[i];
+        double x = lon1 + i * (lon2 - lon1) / (curvePoints - 1);
+        double y = lat1 + i * (lat2 - lat1) / (curvePoints - 1);
         map->project(x, y);
         const QPointF p = matrix.map(QPointF(x, y));
         px[i] = p.x();
@@ -331,28 +333,14 @@ void RWindow::drawMapFrameCurvedParallelSingleSegment(QPainter* painter, RPostsc
                                                       double lat, double bandWidth, double lineColor,
                                                       double fillColor)
 {
-    if (!geographicMap())
-        return;
-    double lon[curvePoints], lats[curvePoints];
-    for (int i = 0; i < curvePoints; ++i) {
-        lon[i] = lon1 + i * (lon2 - lon1) / (curvePoints - 1);
-        lats[i] = lat;
-    }
-    drawMapFrameCurvedSingleSegment(painter, ps, lon, lats, bandWidth, lineColor, fillColor);
+    drawMapFrameCurvedEdge(painter, ps, lon1, lat, lon2, lat, bandWidth, lineColor, fillColor);
 }
 
 void RWindow::drawMapFrameCurvedMeridianSingleSegment(QPainter* painter, RPostscript* ps, double lon, double lat1,
                                                       double lat2, double bandWidth, double lineColor,
                                                       double fillColor)
 {
-    if (!geographicMap())
-        return;
-    double lons[curvePoints], lat[curvePoints];
-    for (int i = 0; i < curvePoints; ++i) {
-        lons[i] = lon;
-        lat[i] = lat1 + i * (lat2 - lat1) / (curvePoints - 1);
-    }
-    drawMapFrameCurvedSingleSegment(painter, ps, lons, lat, bandWidth, lineColor, fillColor);
+    drawMapFrameCurvedEdge(painter, ps, lon, lat1, lon, lat2, bandWidth, lineColor, fillColor);
 }
 
 void RWindow::drawMapFrameCurvedParallelSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
@@ -387,15 +375,26 @@ void RWindow::drawMapFrameCurvedMeridianSegment(QPainter* painter, RPostscript* 
     drawMapFrameCurvedMeridianSingleSegment(painter, ps, lonE, b, a, bandWidth, lineColor, fillColor);
 }
 
+void RWindow::drawGraticuleLine(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
+                                double lat2, int pointCount, double color, LineWidth width, LineStyle style)
+{
+    RGeographicMap* map = geographicMap();
+    RAaSwitcher aa(nullptr, false);
+    if (map->mapType() == RGeographicMap::DefaultProjection)
+        aa.doSwitch(painter, false);
+    QPolygonF line;
+    for (int i = 0; i < pointCount; ++i)
+        line << QPointF(lon1 + i * (lon2 - lon1) / (pointCount - 1), lat1 + i * (lat2 - lat1) / (pointCount - 1));
+    map->project(line);
+    drawPoly(painter, ps, line, -1, color, width, style);
+}
+
 void RWindow::drawParallel(QPainter* painter, RPostscript* ps, double lat, int pointCount, double color,
                            LineWidth width, LineStyle style)
 {
     RGeographicMap* map = geographicMap();
     if (!map || pointCount < 2)
         return;
-    RAaSwitcher aa(nullptr, false);
-    if (map->mapType() == RGeographicMap::DefaultProjection)
-        aa.doSwitch(painter, false);
     double lonW = 0, lonE = 0, latS = 0, latN = 0;
     map->domain(lonW, lonE, latS, latN);
     double a = lonW, b = lonE;
@@ -406,11 +405,7 @@ void RWindow::drawParallel(QPainter* painter, RPostscript* ps, double lat, int p
         a = std::max(lonW, poleLon - v);
         b = std::min(lonE, poleLon + v);
     }
-    QPolygonF line;
-    for (int i = 0; i < pointCount; ++i)
-        line << QPointF(a + i * (b - a) / (pointCount - 1), lat);
-    map->project(line);
-    drawPoly(painter, ps, line, -1, color, width, style);
+    drawGraticuleLine(painter, ps, a, lat, b, lat, pointCount, color, width, style);
 }
 
 void RWindow::drawMeridian(QPainter* painter, RPostscript* ps, double lon, int pointCount, double color,
@@ -419,16 +414,9 @@ void RWindow::drawMeridian(QPainter* painter, RPostscript* ps, double lon, int p
     RGeographicMap* map = geographicMap();
     if (!map || pointCount < 2)
         return;
-    RAaSwitcher aa(nullptr, false);
-    if (map->mapType() == RGeographicMap::DefaultProjection)
-        aa.doSwitch(painter, false);
     double lonW = 0, lonE = 0, latS = 0, latN = 0;
     map->domain(lonW, lonE, latS, latN);
-    QPolygonF line;
-    for (int i = 0; i < pointCount; ++i)
-        line << QPointF(lon, latS + i * (latN - latS) / (pointCount - 1));
-    map->project(line);
-    drawPoly(painter, ps, line, -1, color, width, style);
+    drawGraticuleLine(painter, ps, lon, latS, lon, latN, pointCount, color, width, style);
 }
 
 void RWindow::drawMapLabel(QPainter* painter, RPostscript* ps, const QString& screenText, const QByteArray& psText,
