@@ -34,11 +34,12 @@ using FlagFiller = std::function<void(int k, std::vector<QByteArray>& flags)>;
 class CastCollection
 {
 public:
+    // type: the station type of every cast ("C" CTD, "B" bottle).
     CastCollection(const std::vector<Variable>& variables, int casts, int samples, const CastFiller& fill,
-                   const FlagFiller& flag = FlagFiller())
+                   const FlagFiller& flag = FlagFiller(), const char* type = "C")
     {
         const QString path = dir.path() + "/casts.qel";
-        if (!write(path, variables, casts, samples, fill, flag))
+        if (!write(path, variables, casts, samples, fill, flag, QString::fromLatin1(type)))
             return;
         coll = std::make_unique<RCollection>(path);
         const QEL::Status opened = coll->open(QEL::ReadOnly);
@@ -81,7 +82,7 @@ public:
 
 private:
     static bool write(const QString& path, const std::vector<Variable>& variables, int casts, int samples,
-                      const CastFiller& fill, const FlagFiller& flag)
+                      const CastFiller& fill, const FlagFiller& flag, const QString& type)
     {
         QELCollection handle(path, QString());
         QELVarPtrList metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
@@ -111,7 +112,7 @@ private:
             st.initializeMetaVars();
             st.setMetaValue(QELVariable::METACRUISE, QStringLiteral("CR%1").arg(k / 100), '0');
             st.setMetaValue(QELVariable::METASTATION, QString::number(k), '0');
-            st.setMetaValue(QELVariable::METATYPE, QStringLiteral("C"), '0');
+            st.setMetaValue(QELVariable::METATYPE, type, '0');
             st.setMetaValue(QELVariable::METALONGITUDE, lon, '0');
             st.setMetaValue(QELVariable::METALATITUDE, lat, '0');
             for (size_t v = 0; v < columns.size(); ++v)

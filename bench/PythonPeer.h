@@ -109,8 +109,9 @@ private:
     }
     QByteArray answer()
     {
+        // A run of a slow peer (the gridding one's k-d tree pairs) can take minutes on a loaded machine.
         while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(120000))
+            if (!process.waitForReadyRead(900000))
                 return QByteArray();
         }
         return process.readLine().trimmed();

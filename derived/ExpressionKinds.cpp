@@ -117,16 +117,16 @@ int calcPatches(DerivedFrame& f)
 int calcReferenceDifference(DerivedFrame& f)
 {
     const auto* field = static_cast<const RField*>(f.variable.vPointer(0));
-    if (!field || field->xNodes.size() < 2 || field->yNodes.size() < 2 || !f.inputs.hasValues(3))
+    if (!field || field->nx < 2 || field->ny < 2 || !field->zData || !f.inputs.hasValues(3))
         return 0;
-    const double x0 = field->xNodes.first(), x1 = field->xNodes.last();
-    const double y0 = field->yNodes.first(), y1 = field->yNodes.last();
+    const double x0 = field->xNodes[0], x1 = field->xNodes[field->nx - 1];
+    const double y0 = field->yNodes[0], y1 = field->yNodes[field->ny - 1];
     const QELVariable* xVar = f.inputs.variables.at(0);
     const bool longitudes = xVar && xVar->isLongitude();
     const double* xs = f.inputs.values.at(0);
     const double* ys = f.inputs.values.at(1);
     const double* compared = f.inputs.values.at(2);
-    const double* reference = field->zValues();
+    const double* reference = field->zData;
     int count = 0;
     for (int i = 0; i < f.sampleCount; ++i) {
         double x = xs[i];

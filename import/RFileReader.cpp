@@ -103,16 +103,6 @@ bool RFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&)
     return true;
 }
 
-bool RFileReader::autoConnectTargetDataVars(const QELCollectionInfo*)
-{
-    return false;
-}
-
-bool RFileReader::autoConnectTargetMetaVars(const QELCollectionInfo*)
-{
-    return false;
-}
-
 QELCollectionInfo* RFileReader::collectionInfoFromImportFile()
 {
     if (sourceCollectionInfo)

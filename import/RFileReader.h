@@ -2,23 +2,30 @@
 
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
+#include "util/CBFunctor.h"
+#include "util/RDateTime.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMultiMap>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class QELCollectionInfo;
+class QELVarPtrList;
 class RCollection;
+class RCoreMetaData;
 class RImportStation;
 class RImportVariable;
 class RImporter;
+class RKeyVarInfo;
 class RMemArea;
 class RMessageList;
 class RVarConnector;
+class RVarDataContainer;
 
 // The base of every import reader. A reader knows the user file (the one the user chose) and the
 // import file (the one it reads: the user file itself or a file extracted from it), owns the
@@ -31,6 +38,11 @@ public:
     // Target variable index to connector. A connector may stand under several keys (a date-time
     // column under year to second); the map owns it once.
     using ConnectionMap = QMap<int, RVarConnector*>;
+    // The associations the user chose for the first file of a target, held by the importer; the
+    // connectors belong to that file's reader.
+    using ChosenConnections = QMultiMap<int, RVarConnector*>;
+    // Asks which data variable plays a key role: the label, the id to set; true when one was chosen.
+    using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
 
     // importer (not owned) may be null; an empty importFilePath means the user file itself.
     RFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath);
@@ -43,9 +55,11 @@ public:
     // association dialogs for the first file of each target.
     virtual bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
                                    bool& confirmed);
-    // True when the target's primary variable is connected afterwards.
+    // Empties the data map and connects by name and units as the static form does; true when the
+    // target's primary variable is connected afterwards.
     virtual bool autoConnectTargetDataVars(const QELCollectionInfo* target);
-    // True when longitude and latitude (keys 3 and 4) are connected afterwards.
+    // The static form on the target's meta variables, the import variables and the meta map;
+    // true when longitude and latitude (keys 3 and 4) are connected afterwards.
     virtual bool autoConnectTargetMetaVars(const QELCollectionInfo* target);
     // Built on the first call, owned by the reader: the mandatory meta variables, "PrimaryVarMin"
     // and "PrimaryVarMax", the file's further meta variables, then its data variables.
@@ -142,6 +156,61 @@ public:
     void disconnectTargetMetaVar(int id);
     // Empties the map, deleting each distinct connector once.
     static void disconnectTargetVars(ConnectionMap& map);
+    // Puts one clone of connector under each date or time key its conversion feeds, or under id
+    // when it feeds none, and deletes connector (also out of map, should map hold it).
+    static void connectConvertToTargetVar(int id, RVarConnector* connector, ConnectionMap& map);
+    // One connector for a date or time column under every key its conversion feeds; the
+    // reference comes from the units after "since". Nothing for a conversion that feeds no key
+    // or a reference that cannot be read.
+    static void connectTargetTimeMetaVars(ConversionType conversion, RImportVariable* variable, ConnectionMap& map);
+    // Keys 3 and 4.
+    static bool hasLatLonMetaVarConnections(const ConnectionMap& map);
+    // Keys 0 to 7, cruise to day.
+    static bool hasMandatoryMetaVarConnections(const ConnectionMap& map);
+
+    // Data variables by name and units, ignoring case, the first of equal import variables
+    // winning; existing keys stay. True when the map is not empty afterwards.
+    static bool autoConnectTargetDataVars(const QELVarPtrList& targetDataVars, const QList<RImportVariable*>& vars,
+                                          ConnectionMap& map);
+    // Rebuilds the data map from another file's chosen associations, copying their conversions.
+    // True when the target's primary variable is connected.
+    bool autoConnectTargetDataVars(const QELCollectionInfo* target, const ChosenConnections& chosen);
+    // Meta variables by var type, then by name and units or name alone (the last matching import
+    // variable winning), then dates and times by the catalogue's aliases; earlier connections
+    // stay unless replaced. True when keys 3 and 4 are connected afterwards.
+    static bool autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars, const QList<RImportVariable*>& vars,
+                                          ConnectionMap& map);
+    // Applies another file's chosen meta associations; a key whose variable this file lacks keeps
+    // its connection. True when keys 3 and 4 are connected.
+    bool autoConnectTargetMetaVars(const QELCollectionInfo* target, const ChosenConnections& chosen);
+    // Applies the group "MetaVar Connections" of the settings file fileName beside the user file:
+    // target meta-variable label = "<import variable name>" or a fixed value. Each entry applied
+    // is reported in messages (the importer's when null); the file is never written.
+    void autoConnectTargetMetaVarsFromFile(const QELCollectionInfo* target, const QString& fileName,
+                                           RMessageList* messages = nullptr);
+
+    // Whether two rows belong to one station: identifier, cruise and type must agree where
+    // connected; with a connected and equal station label, times within timeTolerance hours and
+    // positions within positionTolerance degrees count as the same, otherwise any difference
+    // starts a new station.
+    bool compareMetaData(const RCoreMetaData& a, const RCoreMetaData& b, double positionTolerance,
+                         double timeTolerance) const;
+    // With an hour, a missing minute and second become 0; the number of fields set.
+    static int autoCompleteDayTimeData(RCoreMetaData& core);
+    // Pressure to depth and back, then potential to in-situ temperature through the key
+    // variables, in place; only while hasSpecialConversions is set. keyVars may be null (no
+    // temperature conversion). A station without latitude is left alone with a warning in
+    // messages (the importer's when null).
+    void applySpecialConversions(RImportStation* station, RKeyVarInfo* keyVars, const IdentifyCallback& identify,
+                                 RMessageList* messages = nullptr);
+    // Unpacks the data connection at it for filling the station's container of that key.
+    // targetVar and container are null when the key lies outside the station's description;
+    // without an import variable importVar is null and the four origins are -1.
+    void getConnectionPrms(ConnectionMap::const_iterator it, RImportStation* station, int& targetID,
+                           QELVariable*& targetVar, QELQualityFlagSet& qfSet, char& defaultFlag, bool& isNumeric,
+                           RVarDataContainer*& container, RImportVariable*& importVar, int& infileID, int& origin2,
+                           int& origin3, int& origin4, ConversionType& conversion, double& factor, double& offset,
+                           double& defaultValue, QString& defaultText) const;
 
     // The index of the target description this file joins, appending a copy of its own
     // description when none fits; -1 without a primary import variable. Into an open collection
@@ -225,6 +294,12 @@ private:
 
     // Takes v over with infileID as its first origin.
     RImportVariable* appendImportVar(int infileID, RImportVariable* v);
+    // A new connector after another file's chosen one: its default value, or this file's variable
+    // of the same name, units and codes with the chosen conversion (null when there is none).
+    // overrideNameRules sets the conversion even where the variable's name imposes its own.
+    RVarConnector* connectorLike(const RVarConnector* chosen, bool overrideNameRules) const;
+    // The list given, else the importer's; null when there is neither.
+    RMessageList* runMessages(RMessageList* given) const;
     // The first import variable passing the test; index (may be null) gets its position or -1.
     RImportVariable* findImportVar(const std::function<bool(const RImportVariable*)>& test, int* index) const;
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 class QELCollectionInfo;
+class QELSampleFilter;
 class QELStation;
 class QELVariable;
 
@@ -41,6 +42,33 @@ public:
     // Fills the station-dimension figure of each netCDF variable.
     virtual int stationCount(int& pos, int* counts) = 0;
     virtual QString getNcString(const QELVariable* variable, int sample) = 0;
+
+    // The netCDF index of the primary variable (negative for a dummy or time axis), its number
+    // of levels per station and the value a dummy axis stands for. Readers without a level
+    // structure answer no levels.
+    virtual void primaryVarInfo(int& index, int& levels, double& value)
+    {
+        index = -1;
+        levels = 0;
+        value = constantPrimaryValue;
+    }
+    // The primary variable's coordinate value of each level, as the reader's variable records hold them.
+    virtual QVector<double> primaryVarLevels() const { return {}; }
+    // out[0 .. count-1]: the variable at one level for the listed stations, -1e10 where missing
+    // or rejected by the filter's quality or range conditions of collection variable varId;
+    // only missing values for a negative ncVarIndex. The number of values that are not missing.
+    virtual int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds,
+                                      double* out, const QELSampleFilter* filter)
+    {
+        (void)ncVarIndex;
+        (void)varId;
+        (void)level;
+        (void)stationIds;
+        (void)filter;
+        for (int j = 0; j < count; ++j)
+            out[j] = -1e10;
+        return 0;
+    }
 
     bool isOpen = false;
     int primaryVarSampleCount = 0;

@@ -224,10 +224,16 @@ TEST_F(ExpressionKinds, ReferenceDifferences)
                                       {xVar, lat->varID(), Temperature}, {}, {}, {}, nullptr);
         // No gridding files here: the field is filled in memory instead.
         delete static_cast<RField*>(var->vPointer(0));
-        auto* field = new RField;
-        field->setPoints({-170, 10, 10.002}, {45.5, 45.5, 45.5}, {3, 1, 50});
-        field->xNodes = {-180, 0, 180};
-        field->yNodes = {-90, 90};
+        auto* field = new RField(3, "Longitude", "Latitude", "Temperature", false, false, false, false);
+        const double xs[] = {-170, 10, 10.002}, zs[] = {3, 1, 50};
+        for (int i = 0; i < 3; ++i) {
+            field->xData[i] = xs[i];
+            field->yData[i] = 45.5;
+            field->zData[i] = zs[i];
+        }
+        field->pointCount = 3;
+        // Nodes at -180, 0, 180 and -90, 90 with scale lengths of one degree.
+        EXPECT_EQ(field->setupGrid(-180, 180, 100 / 360.0, -90, 90, 100 / 180.0, 3, 2, EquidistantGrid), 3);
         var->setVPointer(0, field);
         c.set.appendVar(var, QEL::missINT32);
         return var;

@@ -10,6 +10,7 @@ class TestReader : public RFileReader
 public:
     using RFileReader::dataField;
     using RFileReader::dataType;
+    using RFileReader::hasSpecialConversions;
     using RFileReader::importFileIsTemporary;
     using RFileReader::memArea;
     using RFileReader::primaryImportVar;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "derived/RDrvdVariable.h"
+#include "science/OceanCarbonate.h"
+#include "util/CBFunctor.h"
+#include "util/CNVINFO.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class RCollection;
+class RConfig;
+class RField;
+class RProjector;
+
+// What the completion of a new derived variable asks of the main window and the dialogs
+// behind it. The main window implements it; every question answers false (or -1) when
+// cancelled.
+class RDerivedVarServices
+{
+public:
+    using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
+
+    virtual ~RDerivedVarServices() = default;
+
+    // The collection and view state the completion works on.
+    virtual RCollection* currentCollection() = 0;
+    // The current view's map projector; null without a view.
+    virtual RProjector* currentMapProjector() = 0;
+    // The program settings, one object for the whole run.
+    virtual RConfig* programSettings() = 0;
+    // Both end with "/".
+    virtual QString userDirectory() = 0;
+    virtual QString includeDirectory() = 0;
+    virtual bool isBatchMode() = 0;
+    // The name the identification dialog shows.
+    virtual QString currentDerivedVarName() = 0;
+    virtual void setCurrentDerivedVarName(const QString& name) = 0;
+    // Reports a failure the user must know of.
+    virtual void errorMessage(const QString& text) = 0;
+
+    // Questions and dialogs.
+    // False in batch mode or without a collection.
+    virtual bool identifyVariable(QString label, int* id) = 0;
+    virtual bool getReferenceValue(RefVar which, const QString& title, double* value) = 0;
+    // mode 0 open, 3 save.
+    virtual bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                                QString& path, bool overwriteQuestion, const QString& presetFilter) = 0;
+    virtual bool selectItem(const QString& title, const QString& label, const QList<QString>& items, int* index,
+                            int width, int height) = 0;
+    // mode -1: one or more, else exactly one.
+    virtual bool selectItems(const QString& title, const QStringList& items, const QList<int>& ids,
+                             QList<int>* chosenIds, int mode) = 0;
+    // The chosen index of the list, -1 when cancelled.
+    virtual int selectConversion(const QString& label, const QString& targetLabel, const QList<CNVINFO>* list,
+                                 int preset) = 0;
+    // A pressure of 1e10 or a temperature of 2e10 means a value from a variable.
+    virtual bool editCarbonSettings(const QString& title, RCollection* collection, DRVDVART::VarType kind,
+                                    QEL::CO2EquConstants* constants, OCSInputType* inputType, double* inputPressure,
+                                    double* inputTemperature, double* outputPressure, double* outputTemperature,
+                                    QEL::pH_Scale* inputScale, QEL::pH_Scale* outputScale) = 0;
+    // unit 0 years, 1 days, 2 hours since the date.
+    virtual bool editTimeSettings(int* unit, int* year, int* month, int* day) = 0;
+    virtual bool editExpression(RCollection* collection, QString& name, QString& units, int& decimals,
+                                QString& expression, QVector<int>* inputIds, bool* saveAs) = 0;
+    virtual bool editAggregatedVar(const QString& title, RCollection* collection, QString* name, QString* units,
+                                   int* decimals, QVector<int>* inputIds, QVector<int>* iParams,
+                                   QVector<double>* fParams, int mode) = 0;
+    virtual bool composePatches(RCollection* collection, QStringList& files) = 0;
+    // Loads the chosen data set into field; dataPath receives its data file.
+    virtual bool selectReferenceData(const QString& path, RField* field, QString* out1, QString* dataPath) = 0;
+
+    // Services built on the above.
+    // The new variable (owned by the caller, in no set yet) or null; reason() tells why.
+    RDrvdVariable* newDerivedVariable(const RDrvdVarInfo* info);
+    // Why the last newDerivedVariable gave null; empty when it gave a variable or gave no reason.
+    QString lastCompletionReason() const { return completionReason; }
+    // include directory + "atmhist/" + the kind's history file.
+    QString traceGasHistoryFilePath(DRVDVART::VarType type);
+    static QString traceGasHistoryFilePath(const QString& includeDir, DRVDVART::VarType type);
+    // Bound to identifyVariable.
+    IdentifyCallback varIdentificationCallback()
+    {
+        return IdentifyCallback([this](const QString label, int* id) { return identifyVariable(label, id); });
+    }
+
+private:
+    QString completionReason;
+};
