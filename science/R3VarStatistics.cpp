@@ -92,26 +92,8 @@ void R3VarStatistics::setup(int n, double* x, double* y, double* z, QString xLab
     if (n <= 0 || !parent || !x || !y)
         return;
     zValid = usableExtremes(n, z, domain[4], domain[5]);
-
-    const bool xGiven = xmin != QEL::missDOUBLE;
-    const bool yGiven = ymin != QEL::missDOUBLE;
-    if (!xGiven)
-        usableExtremes(n, x, xmin, xmax);
-    if (!yGiven)
-        usableExtremes(n, y, ymin, ymax);
-    const bool zGiven = zmin != QEL::missDOUBLE;
-    if (!zGiven) {
-        zmin = domain[4];
-        zmax = domain[5];
-    }
-    storeDomain(xmin, xmax, ymin, ymax);
-
     std::unique_ptr<QBitArray> mask;
-    int zCount = zValid;
-    if (xGiven && yGiven) {
-        mask = selection(n, x, y, xmin, xmax, ymin, ymax);
-        zCount = maskedZ(n, z, *mask, zGiven, zmin, zmax);
-    }
+    const int zCount = limitDomain(n, x, y, z, xmin, xmax, ymin, ymax, zmin, zmax, mask);
 
     hx = new RHistogram(maxVarBins, xmin, xmax, n, x, xLabel, mask.get());
     hy = new RHistogram(maxVarBins, ymin, ymax, n, y, yLabel, mask.get());
@@ -140,27 +122,9 @@ void R3VarStatistics::setupZ(RField* field, double xmin, double xmax, double ymi
     zValid = usableExtremes(n, field ? field->zData : nullptr, domain[4], domain[5]);
     if (n == 0 || !parent || !field->xData || !field->yData)
         return;
-    const double* x = field->xData;
-    const double* y = field->yData;
     const double* z = field->zData;
-    const bool xGiven = xmin != QEL::missDOUBLE;
-    const bool yGiven = ymin != QEL::missDOUBLE;
-    if (!xGiven)
-        usableExtremes(n, x, xmin, xmax);
-    if (!yGiven)
-        usableExtremes(n, y, ymin, ymax);
-    const bool zGiven = zmin != QEL::missDOUBLE;
-    if (!zGiven) {
-        zmin = domain[4];
-        zmax = domain[5];
-    }
-    storeDomain(xmin, xmax, ymin, ymax);
     std::unique_ptr<QBitArray> mask;
-    int zCount = zValid;
-    if (xGiven && yGiven) {
-        mask = selection(n, x, y, xmin, xmax, ymin, ymax);
-        zCount = maskedZ(n, z, *mask, zGiven, zmin, zmax);
-    }
+    const int zCount = limitDomain(n, field->xData, field->yData, z, xmin, xmax, ymin, ymax, zmin, zmax, mask);
     if (zCount != 0 && z) {
         hz = new RHistogram(maxVarBins, zmin, zmax, n, z, field->zLabel, mask.get());
         adopt(hz, RProjector::Z);
@@ -196,6 +160,28 @@ void R3VarStatistics::setup(int n, double* x, QString xLabel, double* y, QString
         h2D->window = parent;
         h2D->setup(nx, hx->start, binEnd(hx), ny, hy->start, binEnd(hy), n, x, y, xLabel, yLabel);
     }
+}
+
+int R3VarStatistics::limitDomain(int n, const double* x, const double* y, const double* z, double& xmin,
+                                 double& xmax, double& ymin, double& ymax, double& zmin, double& zmax,
+                                 std::unique_ptr<QBitArray>& mask)
+{
+    const bool xGiven = xmin != QEL::missDOUBLE;
+    const bool yGiven = ymin != QEL::missDOUBLE;
+    if (!xGiven)
+        usableExtremes(n, x, xmin, xmax);
+    if (!yGiven)
+        usableExtremes(n, y, ymin, ymax);
+    const bool zGiven = zmin != QEL::missDOUBLE;
+    if (!zGiven) {
+        zmin = domain[4];
+        zmax = domain[5];
+    }
+    storeDomain(xmin, xmax, ymin, ymax);
+    if (!(xGiven && yGiven))
+        return zValid;
+    mask = selection(n, x, y, xmin, xmax, ymin, ymax);
+    return maskedZ(n, z, *mask, zGiven, zmin, zmax);
 }
 
 void R3VarStatistics::storeDomain(double xmin, double xmax, double ymin, double ymax)

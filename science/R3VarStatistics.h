@@ -52,6 +52,11 @@ public:
     void vwpDomain(double& xmin, double& xmax, double& ymin, double& ymax) const;
 
 private:
+    // Completes unset x and y limits from the data and the z range from the stored one, stores the user
+    // domain and, when both x and y limits were given, selects the points inside them. Returns the number
+    // of usable Z values that count.
+    int limitDomain(int n, const double* x, const double* y, const double* z, double& xmin, double& xmax,
+                    double& ymin, double& ymax, double& zmin, double& zmax, std::unique_ptr<QBitArray>& mask);
     // Stores the x and y limits (window coordinates) as the user domain in user coordinates.
     void storeDomain(double xmin, double xmax, double ymin, double ymax);
     // The points inside the given limits.

@@ -37,9 +37,12 @@ bool usableRange(int n, const double* values, double& lo, double& hi)
     return any;
 }
 
-// The rounded range autoScale gives.
-void roundedRange(double lo, double hi, double& first, double& last)
+// The rounded range autoScale gives over the usable values, mask ignored.
+void automaticRange(int n, const double* values, double& first, double& last)
 {
+    double lo = 0;
+    double hi = 0;
+    usableRange(n, values, lo, hi);
     double firstMajor = 0;
     double minor = 0;
     double major = 0;
@@ -137,12 +140,9 @@ void RHistogram::setup(int nBins, int n, const double* values, const QString& ti
 {
     if (nBins < 1 || n < 1 || !values)
         return;
-    double lo = 0;
-    double hi = 0;
-    usableRange(n, values, lo, hi);
     double first = 0;
     double last = 0;
-    roundedRange(lo, hi, first, last);
+    automaticRange(n, values, first, last);
     setup(nBins, first, last, n, values, title_, mask);
 }
 
@@ -163,12 +163,9 @@ void RHistogram::setup(double step, int n, const double* values, const QString& 
 {
     if (step == 0 || n < 1 || !values)
         return;
-    double lo = 0;
-    double hi = 0;
-    usableRange(n, values, lo, hi);
     double first = 0;
     double last = 0;
-    roundedRange(lo, hi, first, last);
+    automaticRange(n, values, first, last);
     setup(step, first, last, n, values, title_, mask);
 }
 
