@@ -124,27 +124,41 @@ void RHistogram2D::setup(int nx_, double x0, double x1, int ny_, double y0, doub
     pointCount = 0;
     intercept = slope = correlation = rmsResidual = QEL::missDOUBLE;
     if (used >= 2) {
-        // The line covers every complete pair, masked or not.
+        // The line covers every complete pair, masked or not. The arrays go to the fit as they are
+        // unless a non-finite coordinate, which the fit would not skip, makes a copy necessary.
         double coefficients[2] = {QEL::missDOUBLE, QEL::missDOUBLE};
+        bool finite = true;
+        for (int i = 0; i < n && finite; ++i)
+            finite = (x[i] - x[i] == 0 || x[i] == QEL::missDOUBLE) && (y[i] - y[i] == 0 || y[i] == QEL::missDOUBLE);
         std::vector<double> fx, fy;
-        fx.reserve(static_cast<size_t>(n));
-        fy.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            if (usablePair(x[i], y[i])) {
-                fx.push_back(x[i]);
-                fy.push_back(y[i]);
+        const double* px = x;
+        const double* py = y;
+        int pairs = n;
+        if (!finite) {
+            for (int i = 0; i < n; ++i) {
+                if (usablePair(x[i], y[i])) {
+                    fx.push_back(x[i]);
+                    fy.push_back(y[i]);
+                }
             }
+            px = fx.data();
+            py = fy.data();
+            pairs = static_cast<int>(fx.size());
         }
-        if (polyFit(1, coefficients, static_cast<int>(fx.size()), fx.data(), fy.data(), nullptr)) {
+        if (polyFit(1, coefficients, pairs, px, py, nullptr)) {
             intercept = coefficients[0];
             slope = coefficients[1];
             // Divided by the number of pairs summed, so that it is a mean over those pairs.
             double s = 0;
-            for (size_t k = 0; k < fx.size(); ++k) {
-                const double r = fy[k] - (intercept + slope * fx[k]);
+            int summed = 0;
+            for (int k = 0; k < pairs; ++k) {
+                if (!usablePair(px[k], py[k]))
+                    continue;
+                const double r = py[k] - (intercept + slope * px[k]);
                 s += r * r;
+                ++summed;
             }
-            rmsResidual = std::sqrt(s / static_cast<double>(fx.size()));
+            rmsResidual = std::sqrt(s / summed);
         }
         const double mx = sx / used;
         const double my = sy / used;

@@ -63,6 +63,16 @@ TEST(RHistogram2D, MaskLimitsStatisticsButNotTheLine)
     EXPECT_EQ(masked.countsMinMax(lo, hi), 4);
     EXPECT_EQ(masked.counts, (std::vector<double> {1, 0, 1, 0}));
 
+    // A non-finite coordinate is skipped like a missing one, by the line too.
+    const std::vector<double> xn = {0, 1, 2, 3, std::nan(""), 1};
+    const std::vector<double> yn = {0, 2, 4, 0, 1, HUGE_VAL};
+    const RHistogram2D notFinite(2, 0, 4, 2, 0, 4, 6, xn.data(), yn.data(), "X", "Y");
+    EXPECT_EQ(notFinite.pointCount, 4);
+    EXPECT_EQ(notFinite.counts, all.counts);
+    EXPECT_DOUBLE_EQ(notFinite.slope, all.slope);
+    EXPECT_DOUBLE_EQ(notFinite.rmsResidual, all.rmsResidual);
+    EXPECT_DOUBLE_EQ(notFinite.correlation, all.correlation);
+
     const std::vector<double> one = {1};
     const RHistogram2D single(1, 0, 2, 1, 0, 2, 1, one.data(), one.data(), "X", "Y");
     EXPECT_EQ(single.intercept, -1e10);
