@@ -5,9 +5,11 @@
 #include "drawing/RColorScale.h"
 #include "drawing/RProjector.h"
 #include "drawing/RTextAlign.h"
+#include "maps/RMapLayer.h"
 #include "util/AppStatus.h"
 
 #include <QList>
+#include <QMap>
 #include <QPolygon>
 #include <QPolygonF>
 #include <QRect>
@@ -27,7 +29,13 @@ class RGeographicMap;
 class RGObject;
 class RLegend;
 class RPixmap;
+class RContour;
 class RDateTime;
+class RField;
+class RMapPath;
+struct RContourLabel;
+struct RContourSpec;
+struct FPoint;
 class RPostscript;
 class RProgress;
 class RSegmentedPolygon;
@@ -334,6 +342,96 @@ public:
     void drawMapStations(QPainter* painter, RPostscript* ps, int n, double* lon, double* lat, const int* group,
                          SymbolType type, double size, double color, LineWidth width, LineStyle style);
 
+    // Gridded fields: nodes x[nx] and y[ny] increasing in projected coordinates, values x fastest,
+    // an optional quality per node (larger is worse) against the limit. Every node is the centre of
+    // a cell; the clip polygon (projected, may be null) narrows the window's clipping.
+    // Grids of fewer than two nodes along either axis draw nothing.
+    void drawShadedField(QPainter* painter, RPostscript* ps, double* x, int nx, double* y, int ny, double* values,
+                         float* quality, float limit, QPolygonF* clipPolygon);
+    // Covers the cells whose quality exceeds the limit.
+    void eraseField(QPainter* painter, RPostscript* ps, double* x, int nx, double* y, int ny, float* quality,
+                    float limit, double color, QPolygonF* clipPolygon);
+    // Fills level by level from the lowest, then the value labels, then the lines, which on screen
+    // leave the label boxes free.
+    void drawContouredField(QPainter* painter, RPostscript* ps, double* x, int nx, double* y, int ny,
+                            double* values, const QMap<double, RContourSpec>& specs, QPolygonF* clipPolygon,
+                            RField* field, float qualityLimit);
+    void drawContourFilled(QPainter* painter, RPostscript* ps, RContour* contour);
+    void drawContourStroked(QPainter* painter, RPostscript* ps, RContour* contour);
+    // On screen the label boxes are cut out of the painter's clip region.
+    void drawContourLabels(QPainter* painter, RPostscript* ps, const QList<RContourLabel>& labels);
+
+    // Map resources; nothing unless the projector is a geographic map. Colours, brush and pen are
+    // set by the caller.
+    // One index record of a ".cdi" file.
+    struct CDIINFO
+    {
+        float west;
+        float south;
+        float east;
+        float north;
+        qint32 offset;
+        qint32 unused;
+    };
+    // One ".cdt" file: its segments that reach into the map, also shifted by 360 degrees west when the
+    // map reaches west of 0. A missing file draws nothing.
+    void drawCdt(QPainter* painter, RPostscript* ps, const QString& path, bool fill);
+    // The file in the folder of every listed tile.
+    void drawCdt(QPainter* painter, RPostscript* ps, QList<int>* tiles, const QString& directory,
+                 const QString& fileName, bool fill);
+    // One segment with its longitudes less shift; only closed segments are filled.
+    void drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* points, int count, bool fill, double shift);
+    // Either byte order; 1 with the segment in points[0 .. n-1] (room for maxPathPoints), 0 at the end
+    // or on a count outside 1 .. maxPathPoints.
+    static int readCDTSegment(FILE* file, FPoint* points, int* n, int* m);
+    static bool readCDIInfo(FILE* file, CDIINFO* info, bool swap);
+    // The contour-polygon file of every listed tile; negative tiles are shifted by 360 degrees west.
+    // A tile that cannot be read is skipped.
+    void drawCsp(QPainter* painter, RPostscript* ps, QList<int>* tiles, const QString& directory,
+                 const QString& fileName, double fill, double line, LineWidth width, LineStyle style);
+    // The seven layer sets in order; false for a window without a geographic map.
+    bool drawMapLayers(QPainter* painter, RPostscript* ps, bool flag);
+    void drawMapLayerSet(QPainter* painter, RPostscript* ps, RMapLayerSet::ID id, bool flag);
+    void drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool lines);
+    // A longitude/latitude path, also from its copy 360 degrees west when the map reaches west of 0;
+    // all fills before any line.
+    void drawMapPath(QPainter* painter, RPostscript* ps, RMapPath* path, double line, LineWidth width,
+                     LineStyle style, double fill);
+
+    // The map frame: a band of alternating white and coloured segments on round longitudes and
+    // latitudes, the labels and, when asked, the graticule. A negative colour draws nothing; a
+    // font size of 0 or less is the default one.
+    void drawMapFrame(QPainter* painter, RPostscript* ps, double color, LineWidth lineWidth, bool graticule,
+                      bool labels, double fontSize);
+    void drawMapFrameRect(QPainter* painter, RPostscript* ps, double lonFirst, double lonMinor, double latFirst,
+                          double latMinor, double bandWidth, double color, bool, bool, double fontSize);
+    void drawMapFrameRectParallelSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                         double bandWidth, int filled);
+    void drawMapFrameRectMeridianSegment(QPainter* painter, RPostscript* ps, double lat1, double lat2,
+                                         double bandWidth, int filled);
+    void drawMapFrameCurved(QPainter* painter, RPostscript* ps, double lonFirst, double lonMinor, double latFirst,
+                            double latMinor, double bandWidth, LineWidth lineWidth, double color, bool, bool,
+                            double fontSize);
+    void drawMapFrameCurvedParallelSingleSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                                 double lat, double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedMeridianSingleSegment(QPainter* painter, RPostscript* ps, double lon, double lat1,
+                                                 double lat2, double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedParallelSegment(QPainter* painter, RPostscript* ps, double lon1, double lon2,
+                                           double bandWidth, double lineColor, double fillColor);
+    void drawMapFrameCurvedMeridianSegment(QPainter* painter, RPostscript* ps, double lat1, double lat2,
+                                           double bandWidth, double lineColor, double fillColor);
+    void drawParallel(QPainter* painter, RPostscript* ps, double lat, int pointCount, double color, LineWidth width,
+                      LineStyle style);
+    void drawMeridian(QPainter* painter, RPostscript* ps, double lon, int pointCount, double color, LineWidth width,
+                      LineStyle style);
+    // Labels never stand upside down: a parallel running westwards turns its label by 180 degrees.
+    void drawLatLabel(QPainter* painter, RPostscript* ps, double lon, double lat, RTextAlign alignment, double color,
+                      double fontSize);
+    void drawLonLabel(QPainter* painter, RPostscript* ps, double lon, double lat, RTextAlign alignment, double color,
+                      double fontSize);
+    // The frame band's width in pixels.
+    double mapFrameBandWidth() const;
+
     // Axes. Spacings of 1e10 are automatic, -1e10 none; the axis type comes back -1 for plain,
     // longitude and latitude labels. Side 0 draws only the line, the grid and the titles, side 2 the
     // top (X) or right (Y) form, any other side the bottom or left one. A font size of 0 or less is
@@ -469,6 +567,25 @@ public:
     std::vector<unsigned char> pointBuffer3;
 
 private:
+    // One curved band segment along 25 points from (lon1, lat1) to (lon2, lat2), outside the edge.
+    void drawMapFrameCurvedEdge(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
+                                double lat2, double bandWidth, double lineColor, double fillColor);
+    // pointCount points evenly from (lon1, lat1) to (lon2, lat2), projected; the map must be there.
+    void drawGraticuleLine(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2, double lat2,
+                           int pointCount, double color, LineWidth width, LineStyle style);
+    void drawMapLabel(QPainter* painter, RPostscript* ps, const QString& screenText, const QByteArray& psText,
+                      double x, double y, double angle, RTextAlign alignment, double color, double size);
+    // Cell edges of a grid and their clamped pixels, sized to the grid.
+    struct FieldEdges
+    {
+        std::vector<double> x;
+        std::vector<double> y;
+        std::vector<int> px;
+        std::vector<int> py;
+    };
+    void fieldEdges(const double* x, int nx, const double* y, int ny, FieldEdges& edges) const;
+    // "/yg [ ... ] def" with the PostScript Y of every row edge.
+    QEL::Status psWriteFieldRows(RPostscript* ps, const FieldEdges& edges) const;
     // The font size a label of the given size starts from, before the factor.
     double labelBaseSize(double size) const;
     double automaticFontSize() const;

@@ -2,9 +2,13 @@
 
 #include "drawing/RProjector.h"
 #include "maps/GeoHelpers.h"
+#include "maps/RMapLayer.h"
 #include "maps/QELMapDomain.h"
 
 #include <QPolygonF>
+#include <QString>
+
+struct FPoint;
 
 // The map projection of a view: a projector over a longitude/latitude domain (west, east, south,
 // north in degrees) with projection type 100 on both axes. Every map type projects like the plain
@@ -58,6 +62,32 @@ public:
     // The outline of the visible map in projected coordinates: the domain rectangle as a closed
     // ring. 0 and an empty outline for fewer than 5 points per edge.
     int mapClipPath(QPolygonF& outline, int pointsPerEdge);
+
+    // Whether the longitude/latitude box overlaps the domain; shift also tries the box 360 degrees west.
+    bool isBBInMap(float west, float south, float east, float north, bool shift) const;
+    // Whether the points' box, longitudes less offset, overlaps the domain; flag is not used.
+    bool isPolygonInMap(const FPoint* points, int count, double offset, bool flag) const;
+    bool isPolygonInMap(const QPointF* points, int count, double offset, bool flag) const;
+    // Whether any of the longitude/latitude pairs lies on the visible side of an oblique
+    // orthographic map; always for the other types.
+    bool isVisible(const double* points, int count) const;
+    // False only for an oblique orthographic map whose domain edge reaches beyond the visible hemisphere.
+    bool isDomainFullyVisible() const;
+    // The visible longitude half-width about the pole longitude at the latitude (oblique orthographic).
+    double visibleLongitudeRange(double latitude) const;
+    // The longitude of the latitude labels, with their alignment.
+    double latitudeLabelXPos(int& alignment) const;
+    // The latitude of the longitude labels, from the labelled latitude nearest the equator.
+    double longitudeLabelYPos(double nearestLatitude, double absNearest, int& alignment) const;
+    // The series base directory, the series name and "/".
+    QString seriesDirPath() const;
+
+    RMapLayerSeries series;
+    RMapLayerSet layerSets[RMapLayerSet::maxLayerSetCount] = {
+        RMapLayerSet(RMapLayerSet::PreBathymetry), RMapLayerSet(RMapLayerSet::OceanBathymetry),
+        RMapLayerSet(RMapLayerSet::PreCoastlines), RMapLayerSet(RMapLayerSet::Coastlines),
+        RMapLayerSet(RMapLayerSet::PreTopography), RMapLayerSet(RMapLayerSet::LandTopography),
+        RMapLayerSet(RMapLayerSet::PostTopography)};
 
 private:
     // A pole outside the domain moves to its centre.

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class RGeographicMap;
+class RSegmentedPolygon;
+
+// One layer of a map layer set: the stem of its files and how it is drawn. Colours are palette
+// positions, -1 none, -2 automatic.
+struct RMapLayer
+{
+    static constexpr int dfltLineColor = -1;
+    static constexpr int dfltFillColor = -2;
+    static constexpr int dfltLineStyle = 0;
+    static constexpr int dfltLineWidth = 0;
+
+    RMapLayer() = default;
+    explicit RMapLayer(const QString& name) : name(name) { }
+
+    // Names come from view documents and downloaded settings: only a plain file name (no folder
+    // separators, no "..", no drive) may name a layer's files.
+    static bool isPlainName(const QString& name);
+
+    QString name;
+    int lineColor = dfltLineColor;
+    int fillColor = dfltFillColor;
+    int lineStyle = dfltLineStyle;
+    int lineWidth = dfltLineWidth;
+};
+
+// The layers of one of a map's seven sets, drawn in key order.
+class RMapLayerSet
+{
+public:
+    enum ID : int {
+        NoSet = -1,
+        PreBathymetry = 0,
+        OceanBathymetry = 1,
+        PreCoastlines = 2,
+        Coastlines = 3,
+        PreTopography = 4,
+        LandTopography = 5,
+        PostTopography = 6
+    };
+    static constexpr int maxLayerSetCount = 7;
+
+    explicit RMapLayerSet(ID id = NoSet) : id(id) { }
+
+    static QString mapLayerSetName(ID id);
+    // The set's folder inside a one-file-per-layer series; empty for the series folder itself.
+    static QString mapLayerSetDir(ID id);
+    // base + sub + "/" + the set's folder + "/"; base alone for an empty sub.
+    static QString coastDir(const QString& base, const QString& sub, ID id);
+
+    // The palette position of a layer colour: the colour itself unless automatic (-2), which gives
+    // the set's colour ramp by layer index, the coastline fill by whether the map has topography
+    // layers, or -1 where the set has no automatic colours. colored picks colour or grey bathymetry.
+    double colorfIndex(int index, int topoLayerCount, int color, bool colored) const;
+
+    ID id = NoSet;
+    QMap<int, RMapLayer> layers;
+};
+
+// The palette position of layer index of count between the two positions (grey ramp when not colored).
+double topoColor(int index, int count, int firstColor, int lastColor, bool colored);
+
+// The resource series a map draws its layers from: one file per layer (type 1) or tiles (type 2)
+// on a regular grid of tileWidth x tileHeight degrees.
+class RMapLayerSeries
+{
+public:
+    enum Type : int { SingleFile = 1, Tiled = 2 };
+
+    // Signed tile numbers from 1 covering the map, negative where drawn 360 degrees west; empty for
+    // a one-file series.
+    QList<int> tileList(const RGeographicMap* map) const;
+
+    Type type = SingleFile;
+    QString name;
+    // The folder holding the series folders, ending in "/".
+    QString baseDir;
+    double gridWest = 0;
+    double gridEast = 360;
+    double gridSouth = -90;
+    double gridNorth = 90;
+    double tileWidth = 30;
+    double tileHeight = 30;
+};
+
+// A geographic polyline or polygon in longitude/latitude as drawable pieces.
+class RMapPath
+{
+public:
+    RMapPath() = default;
+    RMapPath(const RMapPath&) = delete;
+    RMapPath& operator=(const RMapPath&) = delete;
+    ~RMapPath();
+
+    // Takes ownership.
+    void addPiece(RSegmentedPolygon* piece);
+    const std::vector<RSegmentedPolygon*>& pieces() const { return pieceList; }
+
+private:
+    std::vector<RSegmentedPolygon*> pieceList;
+};

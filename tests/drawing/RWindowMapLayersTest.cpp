@@ -1,0 +1,193 @@
+#include "DrawingFixtures.h"
+#include "MapResourceFiles.h"
+#include "PostscriptBody.h"
+#include "RecordingDevice.h"
+#include "TestFiles.h"
+#include "gobjects/RSegmentedPolygon.h"
+#include "maps/RGeographicMap.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct LayerFixture
+{
+    LayerFixture(double west, double east, double south, double north) : map(west, east, south, north)
+    {
+        map.series.baseDir = dir.path() + "/";
+        map.series.name = "Series";
+        QDir().mkpath(map.seriesDirPath());
+        window = std::make_unique<RWindow>(nullptr, &map, 20, 2, 10, 3, &device);
+    }
+    void addLayer(RMapLayerSet::ID id, int key, const QString& name, int fill, int line)
+    {
+        RMapLayer layer(name);
+        layer.fillColor = fill;
+        layer.lineColor = line;
+        map.layerSets[id].layers.insert(key, layer);
+    }
+    QTemporaryDir dir;
+    RecordingDevice device {fortyWidth, fortyHeight};
+    RGeographicMap map;
+    std::unique_ptr<RWindow> window;
+};
+
+const std::vector<CdtSegment> island = {{box(5, 5, 10, 10), 5}};
+} // namespace
+
+TEST(WindowMapLayers, TiledBathymetryFromContourFilesOverlaysFromSegments)
+{
+    LayerFixture f(0, 60, 0, 30);
+    f.map.series.type = RMapLayerSeries::Tiled;
+    const QList<int> tiles = f.map.series.tileList(&f.map);
+    ASSERT_GE(tiles.size(), 2);
+    for (int tile : tiles) {
+        const QString folder = f.map.seriesDirPath() + "tile_data/" + QString::number(std::abs(tile) - 1) + "/";
+        QDir().mkpath(folder);
+        writeFile(folder + "b2000m.csp", cspBytes(-2000, {box(5, 5, 10, 10)}, false));
+        writeFile(folder + "Rivers.cdt", cdtBytes(island, false));
+    }
+    f.addLayer(RMapLayerSet::OceanBathymetry, -2000, "2000m", 3, -1);
+    f.addLayer(RMapLayerSet::PreCoastlines, 0, "Rivers", -1, 2);
+    PostscriptBody document;
+    EXPECT_TRUE(f.window->drawMapLayers(nullptr, &document.ps, true));
+    const QByteArray body = document.body();
+    EXPECT_EQ(body.count("%<CSP=b2000m.csp>"), 1);
+    EXPECT_EQ(body.count("fill\n"), tiles.size());
+    EXPECT_EQ(body.count("%<CDT=Rivers>"), tiles.size());
+    EXPECT_TRUE(body.startsWith("%<MapLayers>\ngsave\n%<ClipPath>"));
+    // The bathymetry set comes before the pre-coastline set.
+    EXPECT_LT(body.indexOf("CSP="), body.indexOf("CDT="));
+
+    // Outside the tile grid the list is empty and nothing is drawn.
+    f.map.series.gridSouth = -90;
+    f.map.series.gridNorth = -60;
+    PostscriptBody empty;
+    f.window->drawMapLayers(nullptr, &empty.ps, true);
+    EXPECT_FALSE(empty.body().contains("CDT="));
+}
+
+TEST(WindowMapLayers, SingleFileSeriesReadsSetFolders)
+{
+    LayerFixture f(-180, 180, -90, 90);
+    QDir().mkpath(f.map.seriesDirPath() + "overlays");
+    writeFile(f.map.seriesDirPath() + "overlays/Lakes.cdt", cdtBytes(island, false));
+    writeFile(f.map.seriesDirPath() + "World.cdt", cdtBytes(island, false));
+    // A fill resolving to -1 is not filled; the line is still drawn.
+    f.addLayer(RMapLayerSet::PreCoastlines, 0, "Lakes", -2, 4);
+    f.addLayer(RMapLayerSet::Coastlines, 0, "World", -2, 1);
+    // Names from outside may not leave the series folder.
+    writeFile(f.dir.filePath("x.cdt"), cdtBytes(island, false));
+    f.addLayer(RMapLayerSet::PostTopography, 0, "../../x", 3, 1);
+    f.addLayer(RMapLayerSet::PostTopography, 1, f.dir.filePath("x"), 3, 1);
+    f.addLayer(RMapLayerSet::PostTopography, 2, "..\\x", 3, 1);
+    PostscriptBody document;
+    f.window->drawMapLayers(nullptr, &document.ps, true);
+    const QByteArray body = document.body();
+    const QByteArray lakes = body.mid(body.indexOf("%<CDT=Lakes>"));
+    EXPECT_EQ(body.count("%<CDT=Lakes>"), 1);
+    EXPECT_TRUE(lakes.left(lakes.indexOf("%</CDT=Lakes>")).contains("stroke\n"));
+    // The coastline fill is automatic (160), its line palette position 1.
+    EXPECT_EQ(body.count("%<CDT=World>"), 2);
+    EXPECT_FALSE(body.contains("CDT=x"));
+    EXPECT_FALSE(body.contains("CDT=.."));
+}
+
+TEST(WindowMapLayers, CoastlinesFallBackToPalettePositions)
+{
+    struct
+    {
+        const char* name;
+        bool hasLayer;
+        int fill;
+        int line;
+        size_t shapes;
+    } cases[] = {
+        {"no layers", false, 0, 0, 0},
+        {"fallback colours", true, 5, -1, 2},
+    };
+    for (const auto& c : cases) {
+        LayerFixture f(-180, 180, -90, 90);
+        writeFile(f.map.seriesDirPath() + "Coast.cdt", cdtBytes(island, false));
+        if (c.hasLayer) {
+            // Key 1 only: the default layer "World" is used, whose colours are automatic and none.
+            f.addLayer(RMapLayerSet::Coastlines, 1, "Coast", c.fill, c.line);
+            writeFile(f.map.seriesDirPath() + "World.cdt", cdtBytes(island, false));
+        }
+        f.map.layerSets[RMapLayerSet::Coastlines].id = RMapLayerSet::PreCoastlines;
+        QPainter painter(&f.device);
+        f.window->drawCoastlines(&painter, nullptr, true, true);
+        painter.end();
+        std::vector<DrawnItem> shapes;
+        for (const DrawnItem& item : f.device.items) {
+            if (item.kind == DrawnItem::Polygon || item.kind == DrawnItem::Polyline)
+                shapes.push_back(item);
+        }
+        ASSERT_EQ(shapes.size(), c.shapes) << c.name;
+        if (shapes.empty())
+            continue;
+        // The set gives no automatic colours here: fill 7, thin solid lines of palette 0.
+        EXPECT_EQ(shapes[0].brush.color(), f.window->colorScale.colorf(7)) << c.name;
+        EXPECT_EQ(shapes[1].pen.color(), f.window->colorScale.colorf(0)) << c.name;
+        EXPECT_EQ(shapes[1].pen.style(), Qt::SolidLine) << c.name;
+        EXPECT_EQ(shapes[1].pen.width(), f.window->pixelLineWidth(lwVeryThin)) << c.name;
+    }
+}
+
+TEST(WindowMapLayers, PlainWindowsDrawNoMapLayers)
+{
+    auto window = fortyWindow();
+    PostscriptBody document;
+    EXPECT_FALSE(window->drawMapLayers(nullptr, &document.ps, true));
+    RMapPath path;
+    window->drawMapPath(nullptr, &document.ps, &path, 1, lwThin, lsSolid, 3);
+    EXPECT_EQ(document.body(), QByteArray());
+}
+
+TEST(WindowMapLayers, MapPathsDrawnFromTheirWesternCopy)
+{
+    // On a map from -60 to 40 degrees, a path at 300..320 is drawn once, from -60..-40.
+    struct
+    {
+        const char* name;
+        double west;
+        double east;
+        double lon1;
+        double lon2;
+        double drawnLon;
+        int copies;
+    } cases[] = {
+        {"western copy", -60, 40, 300, 320, -60, 1},
+        {"as stored", -60, 40, 10, 20, 10, 1},
+        {"outside", -60, 40, 100, 120, 0, 0},
+    };
+    for (const auto& c : cases) {
+        LayerFixture f(c.west, c.east, -30, 30);
+        RMapPath path;
+        auto* piece = new RSegmentedPolygon;
+        for (const QPointF& p : box(c.lon1, -10, c.lon2, 10))
+            piece->points << p;
+        piece->segmentStarts = {0};
+        piece->segmentCounts = {3};
+        path.addPiece(piece);
+        QPainter painter(&f.device);
+        f.window->drawMapPath(&painter, nullptr, &path, 1, lwThin, lsSolid, 3);
+        painter.end();
+        const auto polygons = f.device.itemsOf(DrawnItem::Polygon);
+        const auto lines = f.device.itemsOf(DrawnItem::Polyline);
+        ASSERT_EQ(int(polygons.size()), c.copies) << c.name;
+        ASSERT_EQ(int(lines.size()), c.copies) << c.name;
+        if (c.copies) {
+            const double x = f.window->matrix.map(QPointF(c.drawnLon, -10)).x();
+            EXPECT_NEAR(polygons[0].geometry.first().x(), x, 1e-6) << c.name;
+            // Only the stroked segment: three of the five nodes.
+            EXPECT_EQ(lines[0].geometry.size(), 3) << c.name;
+            EXPECT_NEAR(lines[0].geometry.first().x(), x, 1e-6) << c.name;
+        }
+    }
+}
