@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,8 @@ struct RMapLayer
     // Names come from view documents and downloaded settings: only a plain file name (no folder
     // separators, no "..", no drive) may name a layer's files.
     static bool isPlainName(const QString& name);
+    // The depth or height written in the name ("2000m" gives 2000); QEL::missINT32 when none.
+    int value() const;
 
     QString name;
     int lineColor = dfltLineColor;
@@ -50,6 +53,23 @@ public:
     static constexpr int maxLayerSetCount = 7;
 
     explicit RMapLayerSet(ID id = NoSet) : id(id) { }
+
+    // Stores the layer under its drawing-order key (deeper water and lower land first), replacing
+    // the layer of that key; returns the key.
+    int addLayer(RMapLayer layer);
+    // Removes the first layer of the name in key order.
+    bool deleteLayer(const QString& name);
+    // The key of the first layer of the name, QEL::missINT32 when none.
+    bool findLayer(const QString& name, int& key) const;
+    // "World" for a key not in the set.
+    QString layerName(int key) const;
+    // Base names of the set's ".cdt" files in a series folder, sorted ignoring case.
+    QStringList entryList(const QString& seriesDir) const;
+    // Replaces the layers by the defaults of the map's series (the fixed lists without a map),
+    // thinned to maxCount unless that is QEL::missINT32; returns the layer count.
+    int setDefaultLayers(const RGeographicMap* map, int maxCount);
+    // Keeps the first and last layers and every step-th between; returns the new count.
+    int subsample(int maxCount);
 
     static QString mapLayerSetName(ID id);
     // The set's folder inside a one-file-per-layer series; empty for the series folder itself.
@@ -79,6 +99,8 @@ public:
     // Signed tile numbers from 1 covering the map, negative where drawn 360 degrees west; empty for
     // a one-file series.
     QList<int> tileList(const RGeographicMap* map) const;
+    // The layer names a set shows by default: only ocean bathymetry and land topography have any.
+    QStringList defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const;
 
     Type type = SingleFile;
     QString name;
