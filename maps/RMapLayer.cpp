@@ -6,6 +6,7 @@
 #include "maps/RGeographicMap.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -214,6 +215,36 @@ QList<int> RMapLayerSeries::tileList(const RGeographicMap* map) const
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     return ::tileList(west, east, south, north, gridWest, gridEast, tileWidth, gridSouth, gridNorth, tileHeight);
+}
+
+QList<int> RMapLayerSeries::getDownloadTileList(const QList<int>& tiles) const
+{
+    QList<int> missing;
+    // The name becomes a local and a remote path: only a plain folder name may.
+    if (instType == Installed || !RMapLayer::isPlainName(name))
+        return missing;
+    const QString tileDir = baseDir + name + "/tile_data/";
+    for (int entry : tiles)
+        if (!QFileInfo::exists(tileDir + QString::number(std::abs(entry) - 1)))
+            missing.append(entry);
+    return missing;
+}
+
+int RMapLayerSeries::getDownloadTileCount(const QList<int>& tiles) const
+{
+    return getDownloadTileList(tiles).size();
+}
+
+QList<QPair<QString, QString>> RMapLayerSeries::getDownloadTilePairList(const QList<int>& tiles,
+                                                                         const QString& remoteBase) const
+{
+    QList<QPair<QString, QString>> pairs;
+    const QString tileDir = baseDir + name + "/tile_data/";
+    for (int entry : getDownloadTileList(tiles)) {
+        const QString archive = QString::number(std::abs(entry) - 1) + ".zip";
+        pairs.append({remoteBase + name + "/" + archive, tileDir + archive});
+    }
+    return pairs;
 }
 
 QStringList RMapLayerSeries::defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const

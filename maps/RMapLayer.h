@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -95,14 +96,24 @@ class RMapLayerSeries
 {
 public:
     enum Type : int { SingleFile = 1, Tiled = 2 };
+    // Installed with the program, or in the user's folder (where tiles are downloaded).
+    enum InstType : int { Installed = 1, UserInstalled = 2 };
 
     // Signed tile numbers from 1 covering the map, negative where drawn 360 degrees west; empty for
     // a one-file series.
     QList<int> tileList(const RGeographicMap* map) const;
+    // The entries whose tile folder is missing, in order and with their signs; an installed
+    // series never misses tiles.
+    QList<int> getDownloadTileList(const QList<int>& tiles) const;
+    int getDownloadTileCount(const QList<int>& tiles) const;
+    // (remote archive, local archive) per missing entry; a tile listed with both signs gives two.
+    QList<QPair<QString, QString>> getDownloadTilePairList(const QList<int>& tiles, const QString& remoteBase) const;
+
     // The layer names a set shows by default: only ocean bathymetry and land topography have any.
     QStringList defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const;
 
     Type type = SingleFile;
+    InstType instType = Installed;
     QString name;
     // The folder holding the series folders, ending in "/".
     QString baseDir;

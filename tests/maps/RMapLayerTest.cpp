@@ -280,3 +280,39 @@ TEST(MapLayerSet, EntryListOfASeriesFolder)
     for (const auto& c : cases)
         EXPECT_EQ(RMapLayerSet(c.id).entryList(series), c.names) << c.id;
 }
+
+TEST(MapLayerSeries, MissingTilesAndTheirDownloads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RMapLayerSeries series;
+    series.baseDir = dir.path() + "/";
+    series.name = "GlobTiles";
+    series.type = RMapLayerSeries::Tiled;
+    // Tiles 0 and 4 are unpacked, 7 is not.
+    for (const char* tile : {"0", "4"})
+        ASSERT_TRUE(QDir().mkpath(series.baseDir + "GlobTiles/tile_data/" + tile));
+    const QList<int> tiles = {1, 5, 8, -8};
+    const QString local = series.baseDir + "GlobTiles/tile_data/7.zip";
+    const struct
+    {
+        RMapLayerSeries::InstType inst;
+        QList<int> missing;
+        QList<QPair<QString, QString>> pairs;
+    } cases[] = {
+        {RMapLayerSeries::UserInstalled,
+         {8, -8},
+         {{"https://h/coast/GlobTiles/7.zip", local}, {"https://h/coast/GlobTiles/7.zip", local}}},
+        {RMapLayerSeries::Installed, {}, {}},
+    };
+    for (const auto& c : cases) {
+        series.instType = c.inst;
+        EXPECT_EQ(series.getDownloadTileList(tiles), c.missing) << c.inst;
+        EXPECT_EQ(series.getDownloadTileCount(tiles), c.missing.size()) << c.inst;
+        EXPECT_EQ(series.getDownloadTilePairList(tiles, "https://h/coast/"), c.pairs) << c.inst;
+    }
+    // A name that is not a plain folder name never reaches a path.
+    series.instType = RMapLayerSeries::UserInstalled;
+    series.name = "../GlobTiles";
+    EXPECT_TRUE(series.getDownloadTilePairList(tiles, "https://h/coast/").isEmpty());
+}
