@@ -33,6 +33,8 @@ constexpr double positionUnits = 1e7;
 constexpr double dataFileHeaderBytes = 6;
 // Bytes of the fixed-width station arrays of the inventory file for one station.
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
+// Tag, version, cruise count, storage and sorting state and the accession-number flag.
+constexpr int64_t fileHeaderBytes = 4 + 4 + 4 + 8 + 8 + 1;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
 constexpr double maxYear = 5e6;
 constexpr double maxMonth = 1e3;
@@ -55,10 +57,25 @@ enum MetaPos {
     SecondPos = 10
 };
 
-// The file is a little-endian stream; arrays are taken whole and turned on a big-endian machine.
-template<typename T> bool readArray(ByteCursor& in, std::vector<T>& v)
+// Exactly n bytes from the file into dest; false when it ends first or fails.
+bool readExactly(QFile& file, void* dest, int64_t n)
 {
-    if (!in.readBytes(v.data(), static_cast<int64_t>(v.size() * sizeof(T))))
+    char* p = static_cast<char*>(dest);
+    while (n > 0) {
+        const qint64 got = file.read(p, n);
+        if (got <= 0)
+            return false;
+        p += got;
+        n -= got;
+    }
+    return true;
+}
+
+// The arrays are raw little-endian integers, read straight into their storage and turned there on a
+// big-endian machine.
+template<typename T> bool readArray(QFile& file, BulkVector<T>& v)
+{
+    if (!readExactly(file, v.data(), static_cast<int64_t>(v.size() * sizeof(T))))
         return false;
     qFromLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), v.data());
     return true;
@@ -82,20 +99,7 @@ bool readString(ByteCursor& in, QString& text)
     return in.ok();
 }
 
-// A stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
-bool readBits(ByteCursor& in, int n, QBitArray& bits)
-{
-    uint32_t count = 0;
-    if (!in.read(count) || count != static_cast<uint32_t>(n))
-        return false;
-    const char* bytes = in.view((static_cast<int64_t>(count) + 7) / 8);
-    if (!bytes)
-        return false;
-    bits = QBitArray::fromBits(bytes, n);
-    return true;
-}
-
-template<typename T> void writeArray(QDataStream& out, const std::vector<T>& v)
+template<typename T> void writeArray(QDataStream& out, const BulkVector<T>& v)
 {
     std::vector<T> le(v.size());
     qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), le.data());
@@ -103,7 +107,7 @@ template<typename T> void writeArray(QDataStream& out, const std::vector<T>& v)
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
-template<typename T> void moveToEnd(std::vector<T>& v, size_t s)
+template<typename T> void moveToEnd(BulkVector<T>& v, size_t s)
 {
     if (s < v.size())
         std::rotate(v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(s) + 1,
@@ -145,14 +149,14 @@ void PCollectionInventory::clear()
     qDeleteAll(cruiseMap);
     cruiseMap.clear();
     summaryCruiseInfo.reset();
-    std::vector<uint32_t>().swap(accessionNumberData);
+    decltype(accessionNumberData)().swap(accessionNumberData);
     std::vector<QBitArray>().swap(availabilityData);
-    std::vector<int32_t>().swap(cruiseIdData);
-    std::vector<int32_t>().swap(latitudeData);
-    std::vector<uint32_t>().swap(longitudeData);
-    std::vector<int32_t>().swap(gregorianDayData);
-    std::vector<int16_t>().swap(dayTimeData);
-    std::vector<int32_t>().swap(sampleCountData);
+    decltype(cruiseIdData)().swap(cruiseIdData);
+    decltype(latitudeData)().swap(latitudeData);
+    decltype(longitudeData)().swap(longitudeData);
+    decltype(gregorianDayData)().swap(gregorianDayData);
+    decltype(dayTimeData)().swap(dayTimeData);
+    decltype(sampleCountData)().swap(sampleCountData);
     cruiseValidFlagData.reset();
     validFlagCount = 0;
     nHeld = vHeld = 0;
@@ -162,20 +166,30 @@ void PCollectionInventory::clear()
     dataFileSize = 0;
 }
 
-bool PCollectionInventory::allocateArrays(int n, int v)
+bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
 {
     clear();
     if (n < 0 || v < 0)
         return false;
     const size_t count = static_cast<size_t>(n);
     try {
-        accessionNumberData.assign(count, noAccessionNumber);
-        cruiseIdData.assign(count, 0);
-        longitudeData.assign(count, missLongitude);
-        latitudeData.assign(count, QEL::missINT32);
-        gregorianDayData.assign(count, QEL::missINT32);
-        dayTimeData.assign(count, missDayTime);
-        sampleCountData.assign(count, 0);
+        if (filled) {
+            accessionNumberData.assign(count, noAccessionNumber);
+            cruiseIdData.assign(count, 0);
+            longitudeData.assign(count, missLongitude);
+            latitudeData.assign(count, QEL::missINT32);
+            gregorianDayData.assign(count, QEL::missINT32);
+            dayTimeData.assign(count, missDayTime);
+            sampleCountData.assign(count, 0);
+        } else {
+            accessionNumberData.resize(count);
+            cruiseIdData.resize(count);
+            longitudeData.resize(count);
+            latitudeData.resize(count);
+            gregorianDayData.resize(count);
+            dayTimeData.resize(count);
+            sampleCountData.resize(count);
+        }
         availabilityData.assign(static_cast<size_t>(v), QBitArray(n));
     } catch (const std::bad_alloc&) {
         clear();
@@ -395,22 +409,13 @@ int PCollectionInventory::read(const QString& path)
         return 0;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the large reads go straight into the arrays.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    ByteCursor in(bytes, QSysInfo::ByteOrder == QSysInfo::BigEndian);
-    const int32_t tag = in.take<int32_t>();
-    const int32_t version = in.take<int32_t>();
-    const int32_t cruises = in.take<int32_t>();
-    // The station arrays follow the cruises whole, so a file too short for them is known before they are made.
-    const int n = collection->stationCount();
-    const bool usable = in.ok() && tag == fileTag && version == fileVersion && cruises >= 1
-        && in.remaining() >= arrayBytesPerStation * static_cast<int64_t>(n)
-        && allocateArrays(n, collection->dataVarCount()) && readBody(in, cruises);
-    if (!usable) {
+    if (!readFile(file)) {
         // A foreign, short or empty file is never half used: it goes and is rebuilt.
         clear();
+        file.close();
         QFile::remove(path);
         return 0;
     }
@@ -419,38 +424,94 @@ int PCollectionInventory::read(const QString& path)
     return cruiseCount();
 }
 
-bool PCollectionInventory::readBody(ByteCursor& in, int32_t cruises)
+bool PCollectionInventory::readFile(QFile& file)
 {
-    in.read(storageState);
-    in.read(sortingState);
+    const bool swapped = QSysInfo::ByteOrder == QSysInfo::BigEndian;
+    char header[fileHeaderBytes];
+    if (!readExactly(file, header, fileHeaderBytes))
+        return false;
+    ByteCursor in(header, fileHeaderBytes, swapped);
+    const int32_t tag = in.take<int32_t>();
+    const int32_t version = in.take<int32_t>();
+    const int32_t cruises = in.take<int32_t>();
+    const double storage = in.take<double>();
+    const double sorting = in.take<double>();
     const bool hasAccessionNumbers = in.take<uint8_t>() != 0;
-    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
-    if (!in.ok() || !summaryCruiseInfo->implementation()->read(in) || summaryCruiseInfo->variableCount() != vHeld)
+    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1)
         return false;
-    for (int32_t c = 0; c < cruises; ++c) {
-        QString label;
-        if (!readString(in, label) || cruiseMap.contains(label))
+
+    // The station arrays end the file and their size follows from the collection, so the records before
+    // them are known whole before anything is made.
+    const int n = collection->stationCount();
+    const int v = collection->dataVarCount();
+    const int64_t bitBytes = (static_cast<int64_t>(n) + 7) / 8;
+    const int64_t arrayBytes = (arrayBytesPerStation + (hasAccessionNumbers ? 4 : 0)) * static_cast<int64_t>(n)
+        + static_cast<int64_t>(v) * (4 + bitBytes);
+    const int64_t recordBytes = file.size() - fileHeaderBytes - arrayBytes;
+    if (recordBytes <= 0 || recordBytes > std::numeric_limits<int>::max() || !allocateArrays(n, v, false))
+        return false;
+    storageState = storage;
+    sortingState = sorting;
+    QByteArray records(static_cast<int>(recordBytes), Qt::Uninitialized);
+    if (!readExactly(file, records.data(), recordBytes))
+        return false;
+    ByteCursor recordCursor(records, swapped);
+    if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
+        return false;
+    records.clear();
+
+    if (!readArray(file, cruiseIdData) || !readArray(file, longitudeData) || !readArray(file, latitudeData)
+        || !readArray(file, gregorianDayData) || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
+        return false;
+    // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
+    QByteArray bits(static_cast<int>(4 + bitBytes), Qt::Uninitialized);
+    for (QBitArray& available : availabilityData) {
+        if (!readExactly(file, bits.data(), bits.size()))
             return false;
-        QELCruiseInfo* info = new QELCruiseInfo(owner);
-        cruiseMap.insert(label, info);
-        if (!info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
+        ByteCursor bitCursor(bits, swapped);
+        if (bitCursor.take<uint32_t>() != static_cast<uint32_t>(n))
             return false;
-        maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
+        available = QBitArray::fromBits(bits.constData() + 4, n);
     }
-    if (!readArray(in, cruiseIdData) || !readArray(in, longitudeData) || !readArray(in, latitudeData)
-        || !readArray(in, gregorianDayData) || !readArray(in, dayTimeData) || !readArray(in, sampleCountData))
-        return false;
-    for (QBitArray& bits : availabilityData)
-        if (!readBits(in, nHeld, bits))
-            return false;
-    if (hasAccessionNumbers && !readArray(in, accessionNumberData))
+    if (!hasAccessionNumbers)
+        std::fill(accessionNumberData.begin(), accessionNumberData.end(), noAccessionNumber);
+    else if (!readArray(file, accessionNumberData))
         return false;
     // Written for another station count, or something follows: not this collection's inventory.
-    if (in.remaining() != 0)
+    char more = 0;
+    if (file.read(&more, 1) != 0)
         return false;
     for (int32_t id : cruiseIdData)
         if (id < 0 || id > maxCruiseId)
             return false;
+    return true;
+}
+
+bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
+{
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
+    if (!summaryCruiseInfo->implementation()->read(in) || summaryCruiseInfo->variableCount() != vHeld)
+        return false;
+    QString largestLabel;
+    for (int32_t c = 0; c < cruises; ++c) {
+        QString label;
+        if (!readString(in, label))
+            return false;
+        // Written in ascending order: each label then goes behind the largest without a search.
+        const bool inOrder = c > 0 && largestLabel < label;
+        if (!inOrder && cruiseMap.contains(label))
+            return false;
+        QELCruiseInfo* info = new QELCruiseInfo(owner);
+        if (inOrder)
+            cruiseMap.insert(cruiseMap.constEnd(), label, info);
+        else
+            cruiseMap.insert(label, info);
+        if (!info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
+            return false;
+        maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
+        if (c == 0 || inOrder)
+            largestLabel = label;
+    }
     return true;
 }
 

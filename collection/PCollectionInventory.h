@@ -1,6 +1,7 @@
 #pragma once
 
 #include "maps/QELMapDomain.h"
+#include "util/BulkAllocator.h"
 
 #include <QBitArray>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class ByteCursor;
+class QFile;
 class QELCollection;
 class QELCollectionInventory;
 class QELCruiseInfo;
@@ -67,8 +69,9 @@ public:
     // the file could not be written.
     int write(const QString& path);
     void clear();
-    // False (inventory cleared) when memory cannot be had.
-    bool allocateArrays(int n, int v);
+    // False (inventory cleared) when memory cannot be had; filled with the missing entries unless they are
+    // about to be read whole.
+    bool allocateArrays(int n, int v, bool filled = true);
     void addStation(QELStation* station);
     // Enters the record (owned from now on) and adds it to the summary; returns its cruise id.
     int addCruise(const QString& label, QELCruiseInfo* info);
@@ -133,22 +136,25 @@ public:
     bool cruiseValidityComputed = false;
     double storageState = 1.0;
     double sortingState = 1.0;
-    std::vector<uint32_t> accessionNumberData;
+    BulkVector<uint32_t> accessionNumberData;
     std::vector<QBitArray> availabilityData;
     std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;
-    std::vector<int32_t> cruiseIdData;
+    BulkVector<int32_t> cruiseIdData;
     std::unique_ptr<bool[]> cruiseValidFlagData;
-    std::vector<int32_t> latitudeData;
-    std::vector<uint32_t> longitudeData;
-    std::vector<int32_t> gregorianDayData;
-    std::vector<int16_t> dayTimeData;
-    std::vector<int32_t> sampleCountData;
+    BulkVector<int32_t> latitudeData;
+    BulkVector<uint32_t> longitudeData;
+    BulkVector<int32_t> gregorianDayData;
+    BulkVector<int16_t> dayTimeData;
+    BulkVector<int32_t> sampleCountData;
     QMap<QString, QELCruiseInfo*> cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;
 
 private:
-    bool readBody(ByteCursor& in, int32_t cruiseCount);
+    // The file's content after the checks of read; false when it is not this collection's inventory.
+    bool readFile(QFile& file);
+    // The summary record and the labelled cruise records.
+    bool readRecords(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
     // A record of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;

@@ -214,6 +214,98 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
     }
 }
 
+// The station arrays are read straight into their storage: each array holds exactly the file's bytes, and a
+// cut, a stray byte or a repeated label anywhere refuses the file as a whole.
+TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeatedParts)
+{
+    std::vector<StationSpec> unnumbered = dfltStations();
+    for (StationSpec& spec : unnumbered)
+        spec.accession = miss;
+    const struct
+    {
+        const char* what;
+        std::vector<StationSpec> stations;
+        Format format;
+    } collections[] = {
+        {"QELCF5", dfltStations(), Format::CF5},
+        {"QELCF5 without accession numbers", unnumbered, Format::CF5},
+        {"QELCF6", dfltStations(), Format::CF6},
+    };
+    for (const auto& k : collections) {
+        InventoryCollection c(k.stations, false, k.format);
+        ASSERT_TRUE(c.opened) << k.what;
+        const QString path = c.inventoryPath();
+        RCollectionInventory built(c.handle.get());
+        ASSERT_EQ(built.load(nullptr), 3) << k.what;
+        const QByteArray good = fileBytes(path);
+        const bool numbered = good[28] != '\0';
+        const int n = built.implementation()->stationsHeld();
+        const int arrayBytes = 22 * n + 3 * (4 + (n + 7) / 8) + (numbered ? 4 * n : 0);
+        const int arraysAt = good.size() - arrayBytes;
+
+        auto reload = [&](const QByteArray& bytes, RCollectionInventory& inv) {
+            writeFile(path, bytes);
+            return inv.read(path);
+        };
+        // The arrays of an accepted file are its bytes, whatever they hold.
+        auto expectArraysAsStored = [&](const QByteArray& bytes, const RCollectionInventory& inv, int offset) {
+            const PCollectionInventory* p = inv.implementation();
+            const char* at = bytes.constData() + arraysAt;
+            auto expectBytes = [&](const void* data, int size, const char* name) {
+                EXPECT_EQ(QByteArray(static_cast<const char*>(data), size), QByteArray(at, size))
+                    << k.what << ", byte " << offset << ": " << name;
+                at += size;
+            };
+            expectBytes(p->cruiseIdData.data(), 4 * n, "cruise ids");
+            expectBytes(p->longitudeData.data(), 4 * n, "longitudes");
+            expectBytes(p->latitudeData.data(), 4 * n, "latitudes");
+            expectBytes(p->gregorianDayData.data(), 4 * n, "days");
+            expectBytes(p->dayTimeData.data(), 2 * n, "times of day");
+            expectBytes(p->sampleCountData.data(), 4 * n, "sample counts");
+            for (const QBitArray& bits : p->availabilityData) {
+                at += 4;
+                expectBytes(bits.bits(), (n + 7) / 8, "availability");
+            }
+            if (numbered)
+                expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
+            else
+                EXPECT_EQ(p->accessionNumberData, BulkVector<uint32_t>(static_cast<size_t>(n), 0xFFFFFFFFu)) << k.what;
+        };
+
+        {
+            RCollectionInventory inv(c.handle.get());
+            ASSERT_EQ(reload(good, inv), 3) << k.what;
+            expectSameInventory(built, inv);
+            expectArraysAsStored(good, inv, -1);
+            const QString copy = c.dir.path() + "/copy.inventory";
+            EXPECT_EQ(inv.write(copy), 3) << k.what;
+            EXPECT_EQ(fileBytes(copy), good) << k.what;
+        }
+        for (int cut = 0; cut < good.size(); ++cut) {
+            RCollectionInventory inv(c.handle.get());
+            EXPECT_EQ(reload(good.left(cut), inv), 0) << k.what << ", cut at " << cut;
+            EXPECT_FALSE(QFileInfo::exists(path)) << k.what << ", cut at " << cut;
+        }
+        for (int offset = 0; offset < good.size(); ++offset) {
+            QByteArray flipped = good;
+            flipped[offset] = static_cast<char>(flipped[offset] ^ 0x5A);
+            RCollectionInventory inv(c.handle.get());
+            if (reload(flipped, inv) > 0)
+                expectArraysAsStored(flipped, inv, offset);
+            else
+                EXPECT_FALSE(QFileInfo::exists(path)) << k.what << ", byte " << offset;
+        }
+        // The last label written as the first one: a repeat, and out of order.
+        const QByteArray first = QByteArray::fromRawData(reinterpret_cast<const char*>(u"AR07"), 8);
+        const QByteArray last = QByteArray::fromRawData(reinterpret_cast<const char*>(u"SO12"), 8);
+        QByteArray repeated = good;
+        ASSERT_GT(repeated.indexOf(last), 0) << k.what;
+        repeated.replace(repeated.indexOf(last), 8, first);
+        RCollectionInventory inv(c.handle.get());
+        EXPECT_EQ(reload(repeated, inv), 0) << k.what;
+    }
+}
+
 TEST(QELCollectionInventory, FileOlderThanTheDataIsDeletedAndRebuilt)
 {
     InventoryCollection c(dfltStations());
