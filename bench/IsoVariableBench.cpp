@@ -37,7 +37,7 @@ struct Casts
         if (!casts.isOpen())
             return;
         for (int k = 0; k < stations; ++k)
-            valid.append(k, samples);
+            valid.append(k);
         set = std::make_unique<RIsoVarSet>(casts.coll.get(), &valid, nullptr);
         const int key = set->appendVar(new RIsoVariable(set.get(), Temperature, Depth, level), QEL::missINT32);
         iso = set->var(key);
@@ -200,7 +200,7 @@ struct LevelFixture
         if (!attachLevelReader(coll, reader))
             return;
         for (int k = 0; k < stations; ++k) {
-            valid.append(k, 50);
+            valid.append(k);
             ids.push_back(k);
         }
         set = std::make_unique<RIsoVarSet>(&coll, &valid, nullptr);

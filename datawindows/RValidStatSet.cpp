@@ -1,27 +1,89 @@
 #include "datawindows/RValidStatSet.h"
 
-void RValidStatSet::clear()
+#include "collection/RCollectionInventory.h"
+#include "collops/RCollection.h"
+#include "maps/RMapWindow.h"
+
+RValidStatSet::RValidStatSet(int n)
 {
-    ids.clear();
-    counts.clear();
-    total = 0;
+    reserve(n);
 }
 
-void RValidStatSet::append(int stationId, int sampleCount)
+void RValidStatSet::reserve(int n)
 {
-    ids.append(stationId);
-    counts.append(sampleCount);
-    total += sampleCount > 0 ? sampleCount : 0;
+    px.reserve(n);
+    py.reserve(n);
+    stationIds.reserve(n);
+}
+
+void RValidStatSet::resize(int n)
+{
+    px.resize(n);
+    py.resize(n);
+    stationIds.resize(n);
+}
+
+void RValidStatSet::squeeze()
+{
+    px.squeeze();
+    py.squeeze();
+    stationIds.squeeze();
+}
+
+void RValidStatSet::clear()
+{
+    px.clear();
+    py.clear();
+    stationIds.clear();
+}
+
+void RValidStatSet::append(int stationId)
+{
+    px.append(noPosition);
+    py.append(noPosition);
+    stationIds.append(stationId);
 }
 
 int RValidStatSet::stationId(int index) const
 {
-    return index >= 0 && index < ids.size() ? ids.at(index) : -1;
+    return index >= 0 && index < stationIds.size() ? stationIds.at(index) : -1;
 }
 
-int RValidStatSet::sampleCount(int index) const
+void RValidStatSet::applyOrderChange(int from, int to)
 {
-    if (index == -1)
-        return total;
-    return index >= 0 && index < counts.size() ? counts.at(index) : 0;
+    if (from == to)
+        return;
+    // A move towards the start shifts the ids it passes up; without that two entries would
+    // name the same station.
+    for (int& id : stationIds) {
+        if (id == from)
+            id = to;
+        else if (from < to && id > from && id <= to)
+            --id;
+        else if (from > to && id >= to && id < from)
+            ++id;
+    }
+}
+
+int RValidStatSet::sampleCount(int validIndex) const
+{
+    const RCollectionInventory* inventory
+        = mapWindow && mapWindow->collection ? mapWindow->collection->collectionInventory() : nullptr;
+    if (!inventory)
+        return 0;
+    if (validIndex == -1)
+        return inventory->sampleCount(stationIds.size(), stationIds.constData());
+    return inventory->sampleCount(stationId(validIndex));
+}
+
+RTextAlign::TA RValidStatSet::textAlignFromStatID(int stationId, const QPoint& labelPos) const
+{
+    return textAlignFromValID(stationIds.indexOf(stationId), labelPos);
+}
+
+RTextAlign::TA RValidStatSet::textAlignFromValID(int validIndex, const QPoint& labelPos) const
+{
+    const bool inside = validIndex >= 0 && validIndex < px.size() && validIndex < py.size();
+    const QPoint station = inside ? QPoint(px.at(validIndex), py.at(validIndex)) : QPoint(0, 0);
+    return RTextAlign(station, labelPos).alignment();
 }

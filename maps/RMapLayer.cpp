@@ -1,10 +1,15 @@
 #include "maps/RMapLayer.h"
 
+#include "collection/QEL.h"
 #include "gobjects/RSegmentedPolygon.h"
 #include "maps/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const char* const setNames[RMapLayerSet::maxLayerSetCount] = {
@@ -31,6 +36,118 @@ bool RMapLayer::isPlainName(const QString& name)
         name.contains(':') || name.contains(QChar(0)))
         return false;
     return !name.contains("..");
+}
+
+int RMapLayer::value() const
+{
+    bool ok = false;
+    const int v = name.left(name.size() - 1).toInt(&ok, 10);
+    return ok ? v : QEL::missINT32;
+}
+
+int RMapLayerSet::addLayer(RMapLayer layer)
+{
+    const int v = layer.value();
+    bool named = false;
+    int sameNameKey = 0;
+    int largestKey = 0;
+    bool any = false;
+    for (auto it = layers.cbegin(); it != layers.cend(); ++it) {
+        if (!named && it.value().name == layer.name) {
+            named = true;
+            sameNameKey = it.key();
+        }
+        largestKey = any ? std::max(largestKey, it.key()) : it.key();
+        any = true;
+    }
+    int key = 0;
+    if (id == OceanBathymetry) {
+        // Negated depths: deeper layers come first, a background before all of them.
+        if (v == QEL::missINT32)
+            key = QEL::missINT32 + 1;
+        else
+            key = named ? -std::abs(sameNameKey) : -v;
+    } else if (id == LandTopography) {
+        if (v == QEL::missINT32)
+            key = -QEL::missINT32; // after every height
+        else
+            key = named ? sameNameKey : v;
+    } else {
+        key = named ? sameNameKey : (any ? largestKey + 1 : 0);
+    }
+    layers.insert(key, layer);
+    return key;
+}
+
+bool RMapLayerSet::deleteLayer(const QString& name)
+{
+    int key = 0;
+    if (!findLayer(name, key))
+        return false;
+    layers.remove(key);
+    return true;
+}
+
+bool RMapLayerSet::findLayer(const QString& name, int& key) const
+{
+    for (auto it = layers.cbegin(); it != layers.cend(); ++it)
+        if (it.value().name == name) {
+            key = it.key();
+            return true;
+        }
+    key = QEL::missINT32;
+    return false;
+}
+
+QString RMapLayerSet::layerName(int key) const
+{
+    const auto it = layers.constFind(key);
+    return it == layers.cend() ? QStringLiteral("World") : it.value().name;
+}
+
+QStringList RMapLayerSet::entryList(const QString& seriesDir) const
+{
+    const QDir dir(coastDir(QString(), seriesDir, id));
+    QStringList names;
+    for (const QString& file :
+         dir.entryList({QStringLiteral("*.cdt")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase))
+        names.append(file.section('.', 0, 0));
+    return names;
+}
+
+int RMapLayerSet::setDefaultLayers(const RGeographicMap* map, int maxCount)
+{
+    layers.clear();
+    if (id == OceanBathymetry || id == LandTopography) {
+        const QStringList names = map ? map->series.defaultLayers(this, map) : RMapLayerSeries().defaultLayers(this, nullptr);
+        for (const QString& name : names) {
+            RMapLayer layer(name);
+            layer.lineColor = -1;
+            layer.fillColor = -2;
+            addLayer(layer);
+        }
+        if (maxCount != QEL::missINT32 && layers.size() > maxCount)
+            subsample(maxCount);
+    } else if (id == Coastlines) {
+        RMapLayer world(QStringLiteral("World"));
+        world.lineColor = 0;
+        world.fillColor = -2;
+        addLayer(world);
+    }
+    return layers.size();
+}
+
+int RMapLayerSet::subsample(int maxCount)
+{
+    const int n = layers.size();
+    const int step = n / std::max(1, maxCount) + 1;
+    QMap<int, RMapLayer> kept;
+    int index = 0;
+    for (auto it = layers.cbegin(); it != layers.cend(); ++it, ++index)
+        if (index == n - 1 || index % step == 0)
+            kept.insert(it.key(), it.value());
+    layers.swap(kept);
+    return layers.size();
 }
 
 QString RMapLayerSet::mapLayerSetName(ID id)
@@ -98,6 +215,51 @@ QList<int> RMapLayerSeries::tileList(const RGeographicMap* map) const
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     return ::tileList(west, east, south, north, gridWest, gridEast, tileWidth, gridSouth, gridNorth, tileHeight);
+}
+
+QList<int> RMapLayerSeries::getDownloadTileList(const QList<int>& tiles) const
+{
+    QList<int> missing;
+    // The name becomes a local and a remote path: only a plain folder name may.
+    if (instType == Installed || !RMapLayer::isPlainName(name))
+        return missing;
+    const QString tileDir = baseDir + name + "/tile_data/";
+    for (int entry : tiles)
+        if (!QFileInfo::exists(tileDir + QString::number(std::abs(entry) - 1)))
+            missing.append(entry);
+    return missing;
+}
+
+int RMapLayerSeries::getDownloadTileCount(const QList<int>& tiles) const
+{
+    return getDownloadTileList(tiles).size();
+}
+
+QList<QPair<QString, QString>> RMapLayerSeries::getDownloadTilePairList(const QList<int>& tiles,
+                                                                         const QString& remoteBase) const
+{
+    QList<QPair<QString, QString>> pairs;
+    const QString tileDir = baseDir + name + "/tile_data/";
+    for (int entry : getDownloadTileList(tiles)) {
+        const QString archive = QString::number(std::abs(entry) - 1) + ".zip";
+        pairs.append({remoteBase + name + "/" + archive, tileDir + archive});
+    }
+    return pairs;
+}
+
+QStringList RMapLayerSeries::defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const
+{
+    // The map's elevation range narrows these to the depths and heights it reaches; until the
+    // map knows its elevations every map gets the full lists.
+    Q_UNUSED(map);
+    if (!set)
+        return {};
+    if (set->id == RMapLayerSet::OceanBathymetry)
+        return {"Backgrd", "6500m", "6000m", "5500m", "5000m", "4500m", "4000m", "3500m", "3000m", "2500m",
+                "2000m",   "1500m", "1250m", "1000m", "750m",  "500m",  "250m",  "100m",  "50m"};
+    if (set->id == RMapLayerSet::LandTopography)
+        return {"3000m", "2500m", "2000m", "1500m", "1000m", "500m", "200m", "100m", "50m"};
+    return {};
 }
 
 RMapPath::~RMapPath()

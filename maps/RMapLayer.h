@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,6 +27,8 @@ struct RMapLayer
     // Names come from view documents and downloaded settings: only a plain file name (no folder
     // separators, no "..", no drive) may name a layer's files.
     static bool isPlainName(const QString& name);
+    // The depth or height written in the name ("2000m" gives 2000); QEL::missINT32 when none.
+    int value() const;
 
     QString name;
     int lineColor = dfltLineColor;
@@ -51,6 +55,23 @@ public:
 
     explicit RMapLayerSet(ID id = NoSet) : id(id) { }
 
+    // Stores the layer under its drawing-order key (deeper water and lower land first), replacing
+    // the layer of that key; returns the key.
+    int addLayer(RMapLayer layer);
+    // Removes the first layer of the name in key order.
+    bool deleteLayer(const QString& name);
+    // The key of the first layer of the name, QEL::missINT32 when none.
+    bool findLayer(const QString& name, int& key) const;
+    // "World" for a key not in the set.
+    QString layerName(int key) const;
+    // Base names of the set's ".cdt" files in a series folder, sorted ignoring case.
+    QStringList entryList(const QString& seriesDir) const;
+    // Replaces the layers by the defaults of the map's series (the fixed lists without a map),
+    // thinned to maxCount unless that is QEL::missINT32; returns the layer count.
+    int setDefaultLayers(const RGeographicMap* map, int maxCount);
+    // Keeps the first and last layers and every step-th between; returns the new count.
+    int subsample(int maxCount);
+
     static QString mapLayerSetName(ID id);
     // The set's folder inside a one-file-per-layer series; empty for the series folder itself.
     static QString mapLayerSetDir(ID id);
@@ -75,12 +96,24 @@ class RMapLayerSeries
 {
 public:
     enum Type : int { SingleFile = 1, Tiled = 2 };
+    // Installed with the program, or in the user's folder (where tiles are downloaded).
+    enum InstType : int { Installed = 1, UserInstalled = 2 };
 
     // Signed tile numbers from 1 covering the map, negative where drawn 360 degrees west; empty for
     // a one-file series.
     QList<int> tileList(const RGeographicMap* map) const;
+    // The entries whose tile folder is missing, in order and with their signs; an installed
+    // series never misses tiles.
+    QList<int> getDownloadTileList(const QList<int>& tiles) const;
+    int getDownloadTileCount(const QList<int>& tiles) const;
+    // (remote archive, local archive) per missing entry; a tile listed with both signs gives two.
+    QList<QPair<QString, QString>> getDownloadTilePairList(const QList<int>& tiles, const QString& remoteBase) const;
+
+    // The layer names a set shows by default: only ocean bathymetry and land topography have any.
+    QStringList defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const;
 
     Type type = SingleFile;
+    InstType instType = Installed;
     QString name;
     // The folder holding the series folders, ending in "/".
     QString baseDir;

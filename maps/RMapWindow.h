@@ -5,6 +5,8 @@
 #include <QBitArray>
 #include <QObject>
 
+class RCollection;
+
 // The station map window of a view: its drawing window and the pending update steps.
 class RMapWindow : public QObject, public RWindow
 {
@@ -26,4 +28,6 @@ public:
 
     // Both steps are pending at construction.
     QBitArray pendingSteps;
+    // The view's collection (not owned), through which the valid stations reach the inventory.
+    RCollection* collection = nullptr;
 };

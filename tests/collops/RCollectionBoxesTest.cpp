@@ -44,7 +44,7 @@ protected:
         st.setMetaValue(V::METALONGITUDE, lon, '0');
         st.setMetaValue(V::METALATITUDE, lat, '0');
         ASSERT_EQ(st.writeData(id, false, false), QEL::NoErr);
-        valid.append(id, static_cast<int>(depths.size()));
+        valid.append(id);
     }
 
     static BoxRetrievalInfo box(double lon, double lat, double vertical, double widthLon, double widthLat,

@@ -100,7 +100,7 @@ protected:
         }
         EXPECT_EQ(st.writeData(-1, false, false), QEL::NoErr);
         const int id = coll->stationCount() - 1;
-        valid.append(id, n);
+        valid.append(id);
         return id;
     }
 

@@ -4,6 +4,7 @@
 #include "collection/AccessLock.h"
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
+#include "maps/RMapWindow.h"
 #include "util/RMessageList.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ protected:
         ASSERT_EQ(fixture::createCf5(path, vars), QEL::NoErr);
         coll = std::make_unique<RCollection>(path);
         ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+        mapWindow.collection = coll.get();
+        valid.mapWindow = &mapWindow;
         table = dir.filePath("outliers.lst");
     }
 
@@ -46,13 +49,15 @@ protected:
         RStation st(coll.get(), 100);
         EXPECT_EQ(fixture::appendStation(*coll, st, "C1", {depths, values, values}, n), QEL::NoErr);
         const int id = coll->stationCount() - 1;
-        valid.append(id, n);
+        valid.append(id);
         if (!salinityFlags.isEmpty()) {
             EXPECT_EQ(st.readData(id), QEL::NoErr);
             for (int s = 0; s < salinityFlags.size(); ++s)
                 st.setRawValue(coll->dataVar(2), s, st.value(coll->dataVar(2), s), salinityFlags[s]);
             EXPECT_EQ(st.writeData(id, false, false), QEL::NoErr);
         }
+        // The scans size their records by the inventory's sample counts.
+        coll->loadCollectionInventory(true, false);
         return id;
     }
 
@@ -95,6 +100,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<RCollection> coll;
+    RMapWindow mapWindow{nullptr};
     RValidStatSet valid;
     QString table;
 };

@@ -520,9 +520,9 @@ TEST_F(RCollectionTest, DistinctTextsAndDataCountsOverStations)
 
     RValidStatSet valid;
     EXPECT_FALSE(coll->hasVarData(1, &valid));
-    valid.append(2, 1);
+    valid.append(2);
     EXPECT_FALSE(coll->hasVarData(1, &valid));
-    valid.append(1, 2);
+    valid.append(1);
     EXPECT_TRUE(coll->hasVarData(1, &valid));
     EXPECT_FALSE(coll->hasVarData(1, nullptr));
     EXPECT_FALSE(coll->hasVarData(9, &valid));

@@ -179,8 +179,8 @@ TEST_F(MetaKinds, PositionAndMetadataKinds)
     }
 
     RValidStatSet valid;
-    valid.append(unplaced, 1);
-    valid.append(placed, 2);
+    valid.append(unplaced);
+    valid.append(placed);
     RSection section;
     section.validStations = &valid;
     section.stationIndexes = {1};

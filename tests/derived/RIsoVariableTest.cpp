@@ -27,7 +27,7 @@ struct IsoFixture
     void finish(const std::vector<int>& ids)
     {
         for (int id : ids)
-            valid.append(id, 1);
+            valid.append(id);
         c.coll->loadCollectionInventory(true, false);
         set = std::make_unique<RIsoVarSet>(c.coll.get(), &valid, nullptr);
     }
@@ -277,7 +277,7 @@ TEST(RIsoVarSet, NetCdfLevelsAreReadAndBlendedInBulk)
     ASSERT_TRUE(attachLevelReader(coll, reader));
     RValidStatSet valid;
     for (int id = 0; id < 3; ++id)
-        valid.append(id, 4);
+        valid.append(id);
     RIsoVarSet set(&coll, &valid, nullptr);
     const int ids[] = {0, 1, 2};
 

@@ -9,7 +9,7 @@ TEST(RSection, CoordinateOfAStationAlongTheSection)
 {
     RValidStatSet valid;
     for (int id : {40, 7, 12, 99})
-        valid.append(id, 10);
+        valid.append(id);
     RSection section;
     EXPECT_EQ(section.coordinateValue(7), QEL::missDOUBLE);
     section.validStations = &valid;
