@@ -246,11 +246,21 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
         if (v) {
             inputs.schemeStore.push_back(std::make_unique<QELQualityFlagSet>(v->qfSet()));
             inputs.schemes.append(inputs.schemeStore.back().get());
-            if (flags)
-                inputs.flagSources.emplace_back(genericFlags(*inputs.schemeStore.back()).data(), flags);
         } else {
             inputs.schemes.append(nullptr);
         }
+    }
+    // A later input's array can grow and move the station's memory area: the arrays are asked for again
+    // once all of them exist, which moves nothing.
+    for (int slot = 0; slot < slotCount; ++slot) {
+        QELVariable* v = inputs.variables.at(slot);
+        if (!v)
+            continue;
+        inputs.values[slot] = station->data(v, filtered);
+        inputs.errors[slot] = withErrors.at(slot) ? station->errorData(v) : nullptr;
+        inputs.flags[slot] = station->qfData(v);
+        if (inputs.flags.at(slot))
+            inputs.flagSources.emplace_back(genericFlags(*inputs.schemes.at(slot)).data(), inputs.flags.at(slot));
     }
     return station->sampleCount();
 }

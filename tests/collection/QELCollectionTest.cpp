@@ -611,7 +611,9 @@ TEST_F(QELCollectionTest, StationCountRewrittenAndDataFileMeasured)
     ASSERT_EQ(handle.stationCount(), 1);
     EXPECT_GT(handle.sizeOfDataFile(), emptySize);
     EXPECT_EQ(handle.sizeOfDataFile(), QFileInfo(dataPath).size());
-    EXPECT_EQ(handle.lastModified(), QFileInfo(dataPath).lastModified());
+    // The metadata file is written after the data file, maybe a millisecond later.
+    EXPECT_EQ(handle.lastModified(), std::max(QFileInfo(dataPath).lastModified(),
+                                              QFileInfo(root + "Counted.Data/metadata").lastModified()));
 
     // A count spoiled outside the run is put back from the one the run holds.
     const QString metaPath = root + "Counted.Data/metadata";
