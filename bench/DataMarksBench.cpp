@@ -1,4 +1,5 @@
 #include "HeadlessApplication.h"
+#include "PostscriptPage.h"
 #include "PythonPeer.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
@@ -145,17 +146,10 @@ void postscriptMarks(benchmark::State& state)
     }
     QEL::Status status = QEL::NoErr;
     const bool ran = benchpeer::alternate(state, peer, "matplotlib", [&] {
-        RPostscript ps;
-        QRect box;
-        ps.scale(box, QRect(0, 0, canvasWidth, canvasHeight), canvasWidth, canvasHeight, scene.window.xPixelsPerCm,
-                 scene.window.yPixelsPerCm, false, false);
-        status = ps.openFile(path, false, box, 1, false);
-        if (status == QEL::NoErr)
-            status = scene.window.psSetWindow(&ps);
-        scene.window.drawDataMarks(nullptr, &ps, valueCount, p.x.data(), p.y.data(), p.values.data(), p.flags.data(),
-                                   markSize, blue, -1, 0, false, nullptr, false);
-        if (status == QEL::NoErr)
-            status = ps.close();
+        status = drawPostscriptPage(scene.window, path, canvasWidth, canvasHeight, [&](RPostscript& ps) {
+            scene.window.drawDataMarks(nullptr, &ps, valueCount, p.x.data(), p.y.data(), p.values.data(),
+                                       p.flags.data(), markSize, blue, -1, 0, false, nullptr, false);
+        });
     });
     if (!ran)
         return;

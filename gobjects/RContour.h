@@ -46,7 +46,7 @@ public:
     void adjustXCoords(double shift);
     // Nothing for the plain longitude/latitude map.
     void project(RGeographicMap* map);
-    // One level record of a contour-polygon file; the level becomes the spec's. False when the file
+    // One level record of a contour-polygon file; the level becomes the contour specification's. False when the file
     // cannot be opened or holds no polygon. Counts are bounded by the bytes that remain, so damaged
     // files read as failures.
     bool read(const QString& path, bool binary, RGeographicMap* map);
