@@ -1,5 +1,5 @@
 #include "HeadlessApplication.h"
-#include "PostscriptPage.h"
+#include "DrawingBench.h"
 #include "PythonPeer.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
@@ -84,17 +84,6 @@ struct Scene
     QImage image;
     RWindow window;
 };
-
-int colouredPixels(const QImage& image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += (line[x] & 0xffffff) != 0xffffff ? 1 : 0;
-    }
-    return count;
-}
 
 void markImage(benchmark::State& state, int count, double colour, const char* mode)
 {

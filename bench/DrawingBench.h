@@ -3,6 +3,7 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -20,4 +21,16 @@ QEL::Status drawPostscriptPage(RWindow& window, const QString& path, int width, 
     draw(ps);
     const QEL::Status closed = ps.close();
     return status == QEL::NoErr ? closed : status;
+}
+
+// Pixels of the image that are not white.
+inline int colouredPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xffffff) != 0xffffff ? 1 : 0;
+    }
+    return count;
 }
