@@ -19,6 +19,9 @@ struct LayerFixture
 {
     LayerFixture(double west, double east, double south, double north) : map(west, east, south, north)
     {
+        // Only the layers a case adds.
+        map.setAutoLayerProperties(true, false, false, false, false, false);
+        map.setDefaultMapLayers();
         map.series.baseDir = dir.path() + "/";
         map.series.name = "Series";
         QDir().mkpath(map.seriesDirPath());
