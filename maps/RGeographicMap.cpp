@@ -1,5 +1,7 @@
 #include "maps/RGeographicMap.h"
 
+#include "maps/RMapLayerSeriesFamily.h"
+
 #include "drawing/AxisMarks.h"
 #include "util/FilePaths.h"
 #include "util/PlaneGeometry.h"
@@ -99,12 +101,6 @@ void extend(double x, double y, double& xMin, double& xMax, double& yMin, double
     yMax = std::max(yMax, y);
 }
 
-// The installation coast folder the series keeps.
-QString summaryDir(const RMapLayerSeries&)
-{
-    return QString();
-}
-
 const QString elevationFileName = QStringLiteral("GEBCO08_1x1_min_max_elevation.dat");
 constexpr int cellCount = 64800;
 } // namespace
@@ -122,7 +118,7 @@ std::unique_ptr<std::int16_t[]> RGeographicMap::demMax;
 RGeographicMap::RGeographicMap(RMapLayerSeries series, bool coastFill)
 {
     init();
-    loadElevationData(summaryDir(series));
+    loadElevationData(series.installDir);
     RGeographicMap::setDomain(-180, 180, -90, 90);
     setAutoLayerProperties(coastFill, true, true, false, false, false);
     setMapLayerSeries(series);
@@ -133,7 +129,7 @@ RGeographicMap::RGeographicMap(double west, double east, double south, double no
                                bool coastFill, MapType type, double poleLon, double poleLat)
 {
     init();
-    loadElevationData(summaryDir(series));
+    loadElevationData(series.installDir);
     RGeographicMap::setDomain(west, east, south, north);
     settleTypeAndPole(type, poleLon, poleLat);
     setAutoLayerProperties(coastFill, true, true, false, false, false);
@@ -1289,6 +1285,36 @@ void RGeographicMap::setDefaultMapLayers()
     }
     if (autoBorders)
         add("Borders_National", 12, -1);
+}
+
+bool RGeographicMap::updateMapLayerSeries(const QString& name, RMapLayerSeriesFamily* family, bool allowDownloads)
+{
+    if (!family)
+        return false;
+    const bool automatic = name == QLatin1String("(automatic)");
+    bool useBest = automatic;
+    if (!automatic) {
+        const RMapLayerSeries named = family->series(name);
+        if (named.type == RMapLayerSeries::Tiled) {
+            // A tiled series that needs many tiles, or many downloads, gives way to the best one.
+            const QList<int> tiles = named.tileList(this);
+            useBest = tiles.size() > 36 || named.getDownloadTileCount(tiles) > 4;
+        }
+    }
+    bool changed = false;
+    if (useBest)
+        changed = setMapLayerSeries(family->bestSeries(name, mapDomain(), allowDownloads));
+    else if (series.name != name)
+        changed = setMapLayerSeries(family->series(name));
+    if (!automatic && !changed)
+        return false;
+    setDefaultMapLayers();
+    return true;
+}
+
+bool RGeographicMap::setBestMapLayerSeries(const QString& name, RMapLayerSeriesFamily* family, bool allowDownloads)
+{
+    return family && setMapLayerSeries(family->bestSeries(name, mapDomain(), allowDownloads));
 }
 
 QString RGeographicMap::seriesDirPath() const

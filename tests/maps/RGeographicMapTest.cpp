@@ -1,4 +1,5 @@
 #include "maps/RGeographicMap.h"
+#include "maps/RMapLayerSeriesFamily.h"
 
 #include "TestFiles.h"
 #include "util/PlaneGeometry.h"
@@ -738,5 +739,72 @@ TEST(RGeographicMap, ElevationSummaryInBothByteOrders)
     map.setDomain(-1, 0, 0, 1);
     map.elevationRange(low, high);
     EXPECT_EQ(high, 9000);
+    RGeographicMap::releaseElevationData();
+}
+
+namespace {
+// An installed or user series folder with its settings file.
+void writeSeries(const QString& coastDir, const QString& name, const char* general)
+{
+    writeFile(coastDir + name + "/" + name + ".settings",
+              QByteArray("[Resolution]\nLongitudeRes = 0.1\nLatitudeRes = 0.1\n[Domain]\nWestLongitude = 0\n"
+                         "EastLongitude = 360\nSouthLatitude = -90\nNorthLatitude = 90\n[General]\n")
+                  + general);
+}
+} // namespace
+
+TEST(RGeographicMap, ChoosingTheLayerSeries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString install = dir.path() + "/install/coast/", user = dir.path() + "/user/coast/";
+    writeSeries(install, "GlobHR", "FileType = 1\n");
+    writeSeries(install, "GlobLR", "FileType = 1\n");
+    writeSeries(user, "Tiles", "FileType = 2\nTileWidth = 10\nTileHeight = 10\n");
+    RMapLayerSeriesFamily family(install, user);
+    ASSERT_TRUE(family.contains("Tiles"));
+
+    RGeographicMap map(family.series("GlobHR"), true);
+    map.layerSets[RMapLayerSet::PreCoastlines].addLayer(RMapLayer("Extra"));
+    // The same named series changes nothing and keeps the layers.
+    EXPECT_FALSE(map.updateMapLayerSeries("GlobHR", &family, false));
+    EXPECT_EQ(map.layerSets[RMapLayerSet::PreCoastlines].layers.size(), 1);
+    // The automatic choice (the other covering series) always rebuilds the layers.
+    for (int pass = 0; pass < 2; ++pass) {
+        map.layerSets[RMapLayerSet::PreCoastlines].addLayer(RMapLayer("Extra"));
+        EXPECT_TRUE(map.updateMapLayerSeries("(automatic)", &family, false)) << pass;
+        EXPECT_EQ(map.series.name, "GlobLR");
+        EXPECT_TRUE(map.layerSets[RMapLayerSet::PreCoastlines].layers.isEmpty());
+    }
+    EXPECT_TRUE(map.updateMapLayerSeries("GlobHR", &family, false));
+    EXPECT_EQ(map.series.name, "GlobHR");
+    // A tiled series that would need hundreds of missing tiles gives way to the best series.
+    EXPECT_TRUE(map.updateMapLayerSeries("Tiles", &family, true));
+    EXPECT_EQ(map.series.name, "GlobLR");
+    // On a small domain the tiled series is taken.
+    map.setDomain(10, 12, 10, 12);
+    EXPECT_TRUE(map.updateMapLayerSeries("Tiles", &family, true));
+    EXPECT_EQ(map.series.name, "Tiles");
+
+    EXPECT_TRUE(map.setBestMapLayerSeries("GlobHR", &family, false));
+    EXPECT_FALSE(map.setBestMapLayerSeries("GlobHR", &family, false));
+    EXPECT_EQ(map.series.name, "GlobHR");
+    EXPECT_EQ(map.seriesDirPath(), install + "GlobHR/");
+}
+
+TEST(RGeographicMap, MapsLoadTheSummaryFromTheInstalledCoastFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RGeographicMap::releaseElevationData();
+    RMapLayerSeries series;
+    series.installDir = dir.path() + "/";
+    writeFile(series.installDir + "GEBCO08_1x1_min_max_elevation.dat", elevationSummary(false, 2 + 2 * 129600));
+    RGeographicMap map(0, 10, 0, 10, series);
+    EXPECT_TRUE(RGeographicMap::isElevationDataLoaded());
+    double low = 0, high = 0;
+    map.elevationRange(low, high);
+    EXPECT_EQ(low, -500);
+    EXPECT_EQ(high, 700);
     RGeographicMap::releaseElevationData();
 }
