@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr double DEG2RAD = 0.017453292519943295;
@@ -398,8 +399,8 @@ int RGeographicMap::centeredViewport(double& xMin, double& xMax, double& xLength
     }
     double aspect = 1;
     if (type == OrthographicOblique) {
-        if (setupGenOrthoProj())
-            ++corrections;
+        // The set-up fits the domain to the hemisphere; no repair of the caller's is counted.
+        setupGenOrthoProj();
         projectedDomain(xMin, xMax, yMin, yMax);
         aspect = std::fabs(xMax - xMin) / std::fabs(yMax - yMin);
     } else {
@@ -469,44 +470,90 @@ double RGeographicMap::bandValue(double lat) const
     return visibility[j];
 }
 
+namespace {
+// The forward projections that keep no state, in place from longitude and latitude, inlined into the
+// array loops.
+inline void northPolar(double lon0, double& x, double& y)
+{
+    const double d = (x - lon0) * DEG2RAD;
+    const double c = std::cos(std::max(y, 0.01) * DEG2RAD);
+    x = std::sin(d) * c;
+    y = -std::cos(d) * c;
+}
+
+inline void southPolar(double lon0, double& x, double& y)
+{
+    const double d = (x - lon0) * DEG2RAD;
+    const double c = std::cos(std::min(y, -0.01) * DEG2RAD);
+    x = std::sin(d) * c;
+    y = std::cos(d) * c;
+}
+
+inline void equatorial(double lon0, double& x, double& y)
+{
+    const double d = std::max(-89.99, std::min(89.99, x - lon0)) * DEG2RAD;
+    x = std::sin(d) * std::cos(y * DEG2RAD);
+    y = std::sin(y * DEG2RAD);
+}
+
+inline void mollweideForward(const MollweideTables& t, double lon0, double& x, double& y)
+{
+    const double lat = y;
+    const double s = 2 * std::min(90.0, std::fabs(lat));
+    const int i = std::min(180, int(s));
+    const double f = s - i;
+    const double fx = t.x[i] * (1 - f) + t.x[i + 1] * f;
+    const double fy = t.y[i] * (1 - f) + t.y[i + 1] * f;
+    x = fx * (std::max(-179.99, std::min(179.99, x - lon0)) * DEG2RAD);
+    y = lat < 0 ? -fy : fy;
+}
+
+inline void obliqueMollweide(double lon0, double& x, double& y)
+{
+    const double a = (x - lon0 + 180) * DEG2RAD;
+    const double cosLat = std::cos(y * DEG2RAD);
+    const double sinLat = std::sin(y * DEG2RAD);
+    const double across = std::sin(a) * cosLat;
+    const double lonR =
+        (std::fabs(sinLat) < 1e-8 && std::fabs(across) < 1e-8 ? 0.0 : std::atan2(across, sinLat)) * RAD2DEG + 90;
+    const double latR = std::asin(clampUnit(-cosLat * std::cos(a))) * RAD2DEG;
+    x = obliqueX(latR);
+    y = obliqueYFactor(latR) * (std::max(-179.99, std::min(179.99, lonR)) * DEG2RAD);
+}
+
+inline void mercator(double lon0, double& x, double& y)
+{
+    x = (x - lon0) * DEG2RAD;
+    y = std::log(std::tan(std::max(-89.9, std::min(89.9, y)) * DEG2RAD / 2 + FORTHPI));
+}
+
+// Applies the kernel to the points 0..n-1 given as coordinate pairs by at.
+template<typename At, typename Kernel> void eachPoint(int n, At at, Kernel kernel)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto point = at(i);
+        kernel(point.first, point.second);
+    }
+}
+} // namespace
+
 bool RGeographicMap::project(double& x, double& y)
 {
-    const double lon = x;
-    const double lat = y;
     switch (type) {
-    case OrthographicNorthPolar: {
-        const double d = (lon - poleLon) * DEG2RAD;
-        const double c = std::cos(std::max(lat, 0.01) * DEG2RAD);
-        x = std::sin(d) * c;
-        y = -std::cos(d) * c;
+    case OrthographicNorthPolar:
+        northPolar(poleLon, x, y);
         break;
-    }
-    case OrthographicSouthPolar: {
-        const double d = (lon - poleLon) * DEG2RAD;
-        const double c = std::cos(std::min(lat, -0.01) * DEG2RAD);
-        x = std::sin(d) * c;
-        y = std::cos(d) * c;
+    case OrthographicSouthPolar:
+        southPolar(poleLon, x, y);
         break;
-    }
-    case OrthographicEquatorial: {
-        const double d = std::max(-89.99, std::min(89.99, lon - poleLon)) * DEG2RAD;
-        x = std::sin(d) * std::cos(lat * DEG2RAD);
-        y = std::sin(lat * DEG2RAD);
+    case OrthographicEquatorial:
+        equatorial(poleLon, x, y);
         break;
-    }
-    case Mollweide: {
-        const MollweideTables& t = mollweide();
-        const double a = std::min(90.0, std::fabs(lat));
-        const double s = 2 * a;
-        const int i = std::min(180, int(s));
-        const double f = s - i;
-        const double fx = t.x[i] * (1 - f) + t.x[i + 1] * f;
-        const double fy = t.y[i] * (1 - f) + t.y[i + 1] * f;
-        x = fx * (std::max(-179.99, std::min(179.99, lon - poleLon)) * DEG2RAD);
-        y = lat < 0 ? -fy : fy;
+    case Mollweide:
+        mollweideForward(mollweide(), poleLon, x, y);
         break;
-    }
     case OrthographicOblique: {
+        const double lon = x, lat = y;
         const double h = visibleHalfWidth(lat);
         const double d = (lon - poleLon) * DEG2RAD;
         const double cosLat = std::cos(lat * DEG2RAD);
@@ -532,22 +579,11 @@ bool RGeographicMap::project(double& x, double& y)
         lastY = y;
         break;
     }
-    case ObliqueMollweide: {
-        const double a = (lon - poleLon + 180) * DEG2RAD;
-        const double cosLat = std::cos(lat * DEG2RAD);
-        const double sinLat = std::sin(lat * DEG2RAD);
-        const double across = std::sin(a) * cosLat;
-        const double lonR =
-            (std::fabs(sinLat) < 1e-8 && std::fabs(across) < 1e-8 ? 0.0 : std::atan2(across, sinLat)) * RAD2DEG
-            + 90;
-        const double latR = std::asin(clampUnit(-cosLat * std::cos(a))) * RAD2DEG;
-        x = obliqueX(latR);
-        y = obliqueYFactor(latR) * (std::max(-179.99, std::min(179.99, lonR)) * DEG2RAD);
+    case ObliqueMollweide:
+        obliqueMollweide(poleLon, x, y);
         break;
-    }
     case Mercator:
-        x = (lon - poleLon) * DEG2RAD;
-        y = std::log(std::tan(std::max(-89.9, std::min(89.9, lat)) * DEG2RAD / 2 + FORTHPI));
+        mercator(poleLon, x, y);
         break;
     default:
         break;
@@ -576,40 +612,66 @@ bool RGeographicMap::project(QPointF& point)
     return true;
 }
 
-int RGeographicMap::project(int n, double* x, double* y)
+namespace {
+// The number of the points 0..n-1 whose conversion is true.
+template<typename Convert> int countTrue(int n, Convert convert)
 {
-    if (type == DefaultProjection)
-        return n;
-    lastX = lastY = none;
     int count = 0;
     for (int i = 0; i < n; ++i)
-        count += RGeographicMap::project(x[i], y[i]) ? 1 : 0;
+        count += convert(i) ? 1 : 0;
     return count;
+}
+} // namespace
+
+template<typename At> int RGeographicMap::projectSequence(int n, At at)
+{
+    const double lon0 = poleLon;
+    // Every point projects; one loop per type keeps the per-point work free of the type switch.
+    switch (type) {
+    case DefaultProjection:
+        break;
+    case OrthographicNorthPolar:
+        eachPoint(n, at, [lon0](double& x, double& y) { northPolar(lon0, x, y); });
+        break;
+    case OrthographicSouthPolar:
+        eachPoint(n, at, [lon0](double& x, double& y) { southPolar(lon0, x, y); });
+        break;
+    case OrthographicEquatorial:
+        eachPoint(n, at, [lon0](double& x, double& y) { equatorial(lon0, x, y); });
+        break;
+    case Mollweide: {
+        const MollweideTables& t = mollweide();
+        eachPoint(n, at, [lon0, &t](double& x, double& y) { mollweideForward(t, lon0, x, y); });
+        break;
+    }
+    case ObliqueMollweide:
+        eachPoint(n, at, [lon0](double& x, double& y) { obliqueMollweide(lon0, x, y); });
+        break;
+    case Mercator:
+        eachPoint(n, at, [lon0](double& x, double& y) { mercator(lon0, x, y); });
+        break;
+    default:
+        // A sequence starts without a predecessor for points beyond the oblique horizon.
+        lastX = lastY = none;
+        eachPoint(n, at, [this](double& x, double& y) { RGeographicMap::project(x, y); });
+        break;
+    }
+    return std::max(n, 0);
+}
+
+int RGeographicMap::project(int n, double* x, double* y)
+{
+    return projectSequence(n, [x, y](int i) { return std::pair<double&, double&>(x[i], y[i]); });
 }
 
 int RGeographicMap::project(int n, DPoint* points)
 {
-    if (type == DefaultProjection)
-        return n;
-    lastX = lastY = none;
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += RGeographicMap::project(points[i].x, points[i].y) ? 1 : 0;
-    return count;
+    return projectSequence(n, [points](int i) { return std::pair<double&, double&>(points[i].x, points[i].y); });
 }
 
 int RGeographicMap::project(int n, QPointF* points)
 {
-    if (type == DefaultProjection)
-        return n;
-    lastX = lastY = none;
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        double u = points[i].x(), v = points[i].y();
-        count += RGeographicMap::project(u, v) ? 1 : 0;
-        points[i] = QPointF(u, v);
-    }
-    return count;
+    return projectSequence(n, [points](int i) { return std::pair<double&, double&>(points[i].rx(), points[i].ry()); });
 }
 
 int RGeographicMap::project(QPolygonF& polygon)
@@ -723,26 +785,18 @@ bool RGeographicMap::unproject(QPointF& point)
 
 int RGeographicMap::unproject(int n, float* x, float* y)
 {
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += RGeographicMap::unproject(x[i], y[i]) ? 1 : 0;
-    return count;
+    return countTrue(n, [&](int i) { return RGeographicMap::unproject(x[i], y[i]); });
 }
 
 int RGeographicMap::unproject(int n, double* x, double* y)
 {
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        count += RGeographicMap::unproject(x[i], y[i]) ? 1 : 0;
-    return count;
+    return countTrue(n, [&](int i) { return RGeographicMap::unproject(x[i], y[i]); });
 }
 
 int RGeographicMap::unproject(QPolygonF& polygon)
 {
-    int count = 0;
-    for (QPointF& point : polygon)
-        count += RGeographicMap::unproject(point) ? 1 : 0;
-    return count;
+    QPointF* points = polygon.data();
+    return countTrue(polygon.size(), [&](int i) { return RGeographicMap::unproject(points[i]); });
 }
 
 void RGeographicMap::projectedDomain(double& xMin, double& xMax, double& yMin, double& yMax)

@@ -193,6 +193,9 @@ private:
     bool unprojectOblique(double& x, double& y) const;
     // The type, domain and pole after a copy or construction: repair, pole rule, oblique set-up.
     void settleTypeAndPole(MapType type, double poleLon, double poleLat);
+    // The array forms over the points at(i) gives as coordinate pairs: every point projects, the plain
+    // map changes nothing.
+    template<typename At> int projectSequence(int n, At at);
 
     MapType type = DefaultProjection;
     double poleLon = 0;
