@@ -537,57 +537,70 @@ template<typename At, typename Kernel> void eachPoint(int n, At at, Kernel kerne
 }
 } // namespace
 
-bool RGeographicMap::project(double& x, double& y)
+void RGeographicMap::projectOblique(double& x, double& y)
 {
+    const double lon = x, lat = y;
+    const double h = visibleHalfWidth(lat);
+    const double d = (lon - poleLon) * DEG2RAD;
+    const double cosLat = std::cos(lat * DEG2RAD);
+    x = cosLat * std::sin(d);
+    y = cosPoleLat * std::sin(lat * DEG2RAD) - sinPoleLat * cosLat * std::cos(d);
+    if (h < 180 && (h == 0 || std::fabs(lon - poleLon) > h)) {
+        // Beyond the horizon: onto the circle in the direction of the projection; a point at the
+        // centre keeps the direction of the one before it.
+        if (std::sqrt(x * x + y * y) < 0.01) {
+            if (lastX != none && lastY != none) {
+                x = lastX;
+                y = lastY;
+            } else {
+                x = 0.01;
+                y = 0.01;
+            }
+        }
+        const double r = std::max(std::sqrt(x * x + y * y), 0.001);
+        x /= r;
+        y /= r;
+    }
+    lastX = x;
+    lastY = y;
+}
+
+template<typename At> void RGeographicMap::projectEach(int n, At at)
+{
+    const double lon0 = poleLon;
+    // One loop per type keeps the per-point work free of the type switch.
     switch (type) {
     case OrthographicNorthPolar:
-        northPolar(poleLon, x, y);
+        eachPoint(n, at, [lon0](double& x, double& y) { northPolar(lon0, x, y); });
         break;
     case OrthographicSouthPolar:
-        southPolar(poleLon, x, y);
+        eachPoint(n, at, [lon0](double& x, double& y) { southPolar(lon0, x, y); });
         break;
     case OrthographicEquatorial:
-        equatorial(poleLon, x, y);
+        eachPoint(n, at, [lon0](double& x, double& y) { equatorial(lon0, x, y); });
         break;
-    case Mollweide:
-        mollweideForward(mollweide(), poleLon, x, y);
-        break;
-    case OrthographicOblique: {
-        const double lon = x, lat = y;
-        const double h = visibleHalfWidth(lat);
-        const double d = (lon - poleLon) * DEG2RAD;
-        const double cosLat = std::cos(lat * DEG2RAD);
-        x = cosLat * std::sin(d);
-        y = cosPoleLat * std::sin(lat * DEG2RAD) - sinPoleLat * cosLat * std::cos(d);
-        if (h < 180 && (h == 0 || std::fabs(lon - poleLon) > h)) {
-            // Beyond the horizon: onto the circle in the direction of the projection; a point at
-            // the centre keeps the direction of the one before it.
-            if (std::sqrt(x * x + y * y) < 0.01) {
-                if (lastX != none && lastY != none) {
-                    x = lastX;
-                    y = lastY;
-                } else {
-                    x = 0.01;
-                    y = 0.01;
-                }
-            }
-            const double r = std::max(std::sqrt(x * x + y * y), 0.001);
-            x /= r;
-            y /= r;
-        }
-        lastX = x;
-        lastY = y;
+    case Mollweide: {
+        const MollweideTables& t = mollweide();
+        eachPoint(n, at, [lon0, &t](double& x, double& y) { mollweideForward(t, lon0, x, y); });
         break;
     }
+    case OrthographicOblique:
+        eachPoint(n, at, [this](double& x, double& y) { projectOblique(x, y); });
+        break;
     case ObliqueMollweide:
-        obliqueMollweide(poleLon, x, y);
+        eachPoint(n, at, [lon0](double& x, double& y) { obliqueMollweide(lon0, x, y); });
         break;
     case Mercator:
-        mercator(poleLon, x, y);
+        eachPoint(n, at, [lon0](double& x, double& y) { mercator(lon0, x, y); });
         break;
     default:
         break;
     }
+}
+
+bool RGeographicMap::project(double& x, double& y)
+{
+    projectEach(1, [&x, &y](int) { return std::pair<double&, double&>(x, y); });
     return true;
 }
 
@@ -625,37 +638,10 @@ template<typename Convert> int countTrue(int n, Convert convert)
 
 template<typename At> int RGeographicMap::projectSequence(int n, At at)
 {
-    const double lon0 = poleLon;
-    // Every point projects; one loop per type keeps the per-point work free of the type switch.
-    switch (type) {
-    case DefaultProjection:
-        break;
-    case OrthographicNorthPolar:
-        eachPoint(n, at, [lon0](double& x, double& y) { northPolar(lon0, x, y); });
-        break;
-    case OrthographicSouthPolar:
-        eachPoint(n, at, [lon0](double& x, double& y) { southPolar(lon0, x, y); });
-        break;
-    case OrthographicEquatorial:
-        eachPoint(n, at, [lon0](double& x, double& y) { equatorial(lon0, x, y); });
-        break;
-    case Mollweide: {
-        const MollweideTables& t = mollweide();
-        eachPoint(n, at, [lon0, &t](double& x, double& y) { mollweideForward(t, lon0, x, y); });
-        break;
-    }
-    case ObliqueMollweide:
-        eachPoint(n, at, [lon0](double& x, double& y) { obliqueMollweide(lon0, x, y); });
-        break;
-    case Mercator:
-        eachPoint(n, at, [lon0](double& x, double& y) { mercator(lon0, x, y); });
-        break;
-    default:
-        // A sequence starts without a predecessor for points beyond the oblique horizon.
+    // A sequence starts without a predecessor for points beyond the oblique horizon.
+    if (type != DefaultProjection)
         lastX = lastY = none;
-        eachPoint(n, at, [this](double& x, double& y) { RGeographicMap::project(x, y); });
-        break;
-    }
+    projectEach(n, at);
     return std::max(n, 0);
 }
 

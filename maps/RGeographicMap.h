@@ -193,9 +193,13 @@ private:
     bool unprojectOblique(double& x, double& y) const;
     // The type, domain and pole after a copy or construction: repair, pole rule, oblique set-up.
     void settleTypeAndPole(MapType type, double poleLon, double poleLat);
-    // The array forms over the points at(i) gives as coordinate pairs: every point projects, the plain
-    // map changes nothing.
+    // The forward projection of the points 0..n-1 that at(i) gives as coordinate pairs; the plain map
+    // changes nothing.
+    template<typename At> void projectEach(int n, At at);
+    // The array forms: a new sequence of projections; every point projects.
     template<typename At> int projectSequence(int n, At at);
+    // The oblique orthographic forward projection, which remembers its last point.
+    void projectOblique(double& x, double& y);
 
     MapType type = DefaultProjection;
     double poleLon = 0;
