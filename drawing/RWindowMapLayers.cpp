@@ -1,6 +1,7 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "maps/RMapPath.h"
 #include "maps/RGeographicMap.h"
 
 #include <QDir>

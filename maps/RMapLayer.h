@@ -124,20 +124,3 @@ public:
     double tileWidth = 30;
     double tileHeight = 30;
 };
-
-// A geographic polyline or polygon in longitude/latitude as drawable pieces.
-class RMapPath
-{
-public:
-    RMapPath() = default;
-    RMapPath(const RMapPath&) = delete;
-    RMapPath& operator=(const RMapPath&) = delete;
-    ~RMapPath();
-
-    // Takes ownership.
-    void addPiece(RSegmentedPolygon* piece);
-    const std::vector<RSegmentedPolygon*>& pieces() const { return pieceList; }
-
-private:
-    std::vector<RSegmentedPolygon*> pieceList;
-};
