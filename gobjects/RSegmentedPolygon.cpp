@@ -158,6 +158,12 @@ void RSegmentedPolygon::setMergeTolerances(double horizontal, double vertical)
     verticalTolerance = vertical;
 }
 
+void RSegmentedPolygon::setCoincidenceTolerances(double x, double y)
+{
+    xCoincidence = x;
+    yCoincidence = y;
+}
+
 int RSegmentedPolygon::readAscii(FILE* file, RGeographicMap* map)
 {
     clear();

@@ -41,6 +41,8 @@ public:
     // Tolerances within which addNode lets a new node replace the last one; 0 merges nothing
     // along straight runs.
     void setMergeTolerances(double horizontal, double vertical);
+    // Within these a stroked node returning to the node before the last replaces the last.
+    void setCoincidenceTolerances(double x, double y);
 
     // One polygon record of a contour-polygon file; the point count, or 0 when the record is rejected
     // (fewer than 3 points, a count beyond the bytes left, a segment outside the points).

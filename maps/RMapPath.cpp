@@ -41,8 +41,9 @@ void RMapPath::addPiece(RSegmentedPolygon* piece)
 RSegmentedPolygon* RMapPath::newPiece()
 {
     auto* piece = new RSegmentedPolygon;
-    // No node of a path may be merged away.
+    // No node of a path may be merged away, also not where a line runs out and back.
     piece->setMergeTolerances(0, 0);
+    piece->setCoincidenceTolerances(0, 0);
     return piece;
 }
 
