@@ -179,9 +179,19 @@ int RContour::findGs(int i, int j, int kind, const ContourGridSegment* segments,
         return noneValue;
     from = std::max(from, 0);
     to = std::min(to, n - 1);
-    for (int k = from; k <= to; ++k) {
-        const ContourGridSegment& s = segments[k];
-        if (s.i == i && s.j == j && s.kind == kind)
+    // The edges stay in row, then column order (compaction keeps it), and each edge is there once: a
+    // bisection finds what a scan of the window would, without walking windows two rows long.
+    auto before = [i, j](const ContourGridSegment& s) { return s.j < j || (s.j == j && s.i < i); };
+    int lo = from, hi = to + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(segments[mid]))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int k = lo; k <= to && segments[k].i == i && segments[k].j == j; ++k) {
+        if (segments[k].kind == kind)
             return k;
     }
     return noneValue;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace {
 double signedArea(const QPolygonF& p)
@@ -148,6 +149,43 @@ TEST(Contour, TracesRingsAroundTheRegionsAboveTheLevel)
     ASSERT_EQ(holed->polygons().size(), 1u);
     EXPECT_TRUE(holed->polygons()[0]->hasNonStrokeSegments());
     EXPECT_EQ(holed->removeShortPolygons(100), 0);
+}
+
+TEST(Contour, RandomGridsGiveClosedRings)
+{
+    // Every edge above the level has a successor, so every ring ends on its first point; the
+    // filled area lies within the frame.
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int nx = 2 + int(random() % 30), ny = 2 + int(random() % 30);
+        std::vector<double> z(size_t(nx * ny));
+        for (double& v : z)
+            v = random() % 10 == 0 ? -1e10 : double(random() % 1000) / 1000;
+        Grid g(nx, ny, z);
+        for (double level : {0.1, 0.5, 0.9}) {
+            auto contour = g.contour(level);
+            double area = 0;
+            for (const RSegmentedPolygon* p : contour->polygons()) {
+                ASSERT_GE(p->points.size(), 3) << trial;
+                EXPECT_EQ(p->points.first(), p->points.last()) << trial << " " << level;
+                area += signedArea(p->points);
+            }
+            EXPECT_GE(area, 0) << trial;
+            EXPECT_LE(area, double(nx) * ny) << trial;
+        }
+    }
+}
+
+TEST(Contour, GridsBeyondSixteenBitIndexesTrace)
+{
+    // 40,000 nodes along X: a bump near the far end is traced where it lies.
+    const int nx = 40000;
+    Grid g = gridWith(nx, 3, {{nx + 35000, 5.0}});
+    auto contour = g.contour(1);
+    ASSERT_EQ(contour->polygons().size(), 1u);
+    const RSegmentedPolygon* ring = contour->polygons()[0];
+    EXPECT_EQ(ring->points.size(), 5);
+    EXPECT_TRUE(contains(ring, 35000, 1));
 }
 
 TEST(Contour, BorderRingsComeFirstAndAreNeverRemovedAsShort)
