@@ -1,4 +1,5 @@
 #include "PythonPeer.h"
+#include "XorShift.h"
 #include "gobjects/RContour.h"
 #include "gobjects/RContourLabelSet.h"
 #include "gobjects/RSegmentedPolygon.h"
@@ -37,13 +38,7 @@ Field waves(int nx, int ny, double noise)
         f.x.push_back(double(i) / (nx - 1));
     for (int j = 0; j < ny; ++j)
         f.y.push_back(double(j) / (ny - 1));
-    std::uint64_t state = 88172645463325252ull;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return double(state >> 11) / double(1ull << 53);
-    };
+    benchpeer::XorShift next;
     f.z.resize(size_t(nx) * ny);
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {

@@ -34,6 +34,23 @@ bool segmentsFit(const std::vector<int>& starts, const std::vector<int>& counts,
     return true;
 }
 
+// The m start and count pairs that readPair gives; false when one cannot be read or a segment
+// does not lie inside the n points.
+template<typename ReadPair>
+bool readSegments(std::vector<int>& starts, std::vector<int>& counts, int m, int n, ReadPair readPair)
+{
+    starts.reserve(size_t(m));
+    counts.reserve(size_t(m));
+    for (int k = 0; k < m; ++k) {
+        int start = 0, count = 0;
+        if (!readPair(start, count))
+            return false;
+        starts.push_back(start);
+        counts.push_back(count);
+    }
+    return segmentsFit(starts, counts, n);
+}
+
 void writePoints(FILE* file, const QPointF* points, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -189,18 +206,10 @@ int RSegmentedPolygon::readAscii(FILE* file, RGeographicMap* map)
         clear();
         return 0;
     }
-    segmentStarts.reserve(size_t(m));
-    segmentCounts.reserve(size_t(m));
-    for (int k = 0; k < m; ++k) {
-        int start = 0, count = 0;
-        if (std::fscanf(file, "%d %d", &start, &count) != 2) {
-            clear();
-            return 0;
-        }
-        segmentStarts.push_back(start);
-        segmentCounts.push_back(count);
-    }
-    if (!segmentsFit(segmentStarts, segmentCounts, n)) {
+    const bool read = readSegments(segmentStarts, segmentCounts, m, n, [file](int& start, int& count) {
+        return std::fscanf(file, "%d %d", &start, &count) == 2;
+    });
+    if (!read) {
         clear();
         return 0;
     }
@@ -247,18 +256,10 @@ int RSegmentedPolygon::readBinary(FILE* file, bool swap, RMemArea* area, RGeogra
         clear();
         return 0;
     }
-    segmentStarts.reserve(size_t(m));
-    segmentCounts.reserve(size_t(m));
-    for (int32_t k = 0; k < m; ++k) {
-        int32_t start = 0, count = 0;
-        if (!readValue(file, start, swap) || !readValue(file, count, swap)) {
-            clear();
-            return 0;
-        }
-        segmentStarts.push_back(start);
-        segmentCounts.push_back(count);
-    }
-    if (!segmentsFit(segmentStarts, segmentCounts, n)) {
+    const bool read = readSegments(segmentStarts, segmentCounts, m, n, [file, swap](int& start, int& count) {
+        return readValue(file, start, swap) && readValue(file, count, swap);
+    });
+    if (!read) {
         clear();
         return 0;
     }

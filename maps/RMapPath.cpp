@@ -175,33 +175,38 @@ int RMapPath::appendPoly(double* lons, double* lats, int n, int strokeCount)
     return 2;
 }
 
+QList<QPolygonF> RMapPath::mapCopies(const RGeographicMap* map, const QPolygonF& nodes)
+{
+    QList<QPolygonF> copies;
+    double west = 0, east = 0, south = 0, north = 0;
+    map->domain(west, east, south, north);
+    if (map->isPolygonInMap(nodes.constData(), nodes.size(), 0, false))
+        copies.append(nodes);
+    if (west < 0 && map->isPolygonInMap(nodes.constData(), nodes.size(), 360, false)) {
+        QPolygonF shifted = nodes;
+        map->adjustLongitude(&shifted, QEL::LonNegative);
+        copies.append(shifted);
+    }
+    return copies;
+}
+
 QList<QPolygon> RMapPath::pixPolygons(RWindow* window, bool clip) const
 {
     QList<QPolygon> result;
     RGeographicMap* map = window ? window->geographicMap() : nullptr;
     if (pieceList.empty() || !map || map->projectionType(RProjector::X) != RProjector::GeographicMap)
         return result;
-    double west = 0, east = 0, south = 0, north = 0;
-    map->domain(west, east, south, north);
-    auto append = [&](QPolygonF nodes) {
-        map->project(nodes);
-        QPolygon pixels(nodes.size());
-        bool inside = false;
-        for (int k = 0; k < nodes.size(); ++k) {
-            pixels[k] = window->pixelPoint(nodes.at(k).x(), nodes.at(k).y());
-            inside = inside || window->isInsideViewport(nodes.at(k).x(), nodes.at(k).y());
-        }
-        if (!clip || inside)
-            result.append(pixels);
-    };
     for (const RSegmentedPolygon* piece : pieceList) {
-        const QPolygonF& nodes = piece->points;
-        if (map->isPolygonInMap(nodes.constData(), nodes.size(), 0, false))
-            append(nodes);
-        if (west < 0 && map->isPolygonInMap(nodes.constData(), nodes.size(), 360, false)) {
-            QPolygonF shifted = nodes;
-            map->adjustLongitude(&shifted, QEL::LonNegative);
-            append(shifted);
+        for (QPolygonF nodes : mapCopies(map, piece->points)) {
+            map->project(nodes);
+            QPolygon pixels(nodes.size());
+            bool inside = false;
+            for (int k = 0; k < nodes.size(); ++k) {
+                pixels[k] = window->pixelPoint(nodes.at(k).x(), nodes.at(k).y());
+                inside = inside || window->isInsideViewport(nodes.at(k).x(), nodes.at(k).y());
+            }
+            if (!clip || inside)
+                result.append(pixels);
         }
     }
     return result;

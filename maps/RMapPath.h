@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class QPolygonF;
+class RGeographicMap;
 class RSegmentedPolygon;
 class RWindow;
 
@@ -35,6 +37,9 @@ public:
     // Pixel polygons of the pieces on a geographic map window, each also 360 degrees west where the
     // map reaches west of 0; with clip only those with a point inside the window.
     QList<QPolygon> pixPolygons(RWindow* window, bool clip) const;
+    // The piece's nodes as stored when they overlap the map, and their copy 360 degrees west when
+    // the map reaches west of 0 and the copy overlaps it; longitude/latitude, not projected.
+    static QList<QPolygonF> mapCopies(const RGeographicMap* map, const QPolygonF& nodes);
 
     // The node with its longitude in 0..360.
     static void addNode(RSegmentedPolygon* piece, double lon, double lat, bool stroke);
