@@ -1,6 +1,7 @@
 #include "../drawing/MapResourceFiles.h"
 #include "FileMutations.h"
 #include "TestFiles.h"
+#include "datawindows/RField.h"
 #include "gobjects/RContour.h"
 #include "gobjects/RSegmentedPolygon.h"
 #include "util/PlaneGeometry.h"
@@ -174,6 +175,35 @@ TEST(Contour, RandomGridsGiveClosedRings)
             EXPECT_LE(area, double(nx) * ny) << trial;
         }
     }
+}
+
+TEST(Contour, FieldsAreTracedOnTheirGrid)
+{
+    // A 4 x 3 field with one high node at column 2, row 1, on nodes 10, 20, ... and 100, 200, ...
+    RField field;
+    ASSERT_TRUE(field.allocateGrid(4, 3));
+    for (int i = 0; i < 4; ++i)
+        field.xNodes[i] = 10 * (i + 1);
+    for (int j = 0; j < 3; ++j)
+        field.yNodes[j] = 100 * (j + 1);
+    for (int k = 0; k < 12; ++k)
+        field.estimate[k] = k == 6 ? 5 : 0;
+    const RContour bySpec(&field, RContourSpec(1, 2));
+    const RContour byValues(&field, 1, 2, lwThick, lsDotted, 3, 4, 14);
+    for (const RContour* contour : {&bySpec, &byValues}) {
+        ASSERT_EQ(contour->polygons().size(), 1u);
+        EXPECT_TRUE(contains(contour->polygons()[0], 30, 200));
+        EXPECT_EQ(contour->spec().lineColor, 2);
+    }
+    EXPECT_EQ(byValues.spec().lineWidth, lwThick);
+    EXPECT_EQ(byValues.spec().lineStyle, lsDotted);
+    EXPECT_EQ(byValues.spec().labelCount, 3);
+    EXPECT_EQ(byValues.spec().labelColor, 4);
+    EXPECT_EQ(byValues.spec().fontSize, 14);
+    EXPECT_EQ(byValues.spec().fillColor, -1);
+    // Without a grid nothing is traced.
+    RField empty;
+    EXPECT_TRUE(RContour(&empty, RContourSpec(1)).polygons().empty());
 }
 
 TEST(Contour, GridsBeyondSixteenBitIndexesTrace)
