@@ -51,6 +51,15 @@ bool readSegments(std::vector<int>& starts, std::vector<int>& counts, int m, int
     return segmentsFit(starts, counts, n);
 }
 
+// The nodes as longitude/latitude when a map is given.
+QPolygonF unprojected(const QPolygonF& nodes, RGeographicMap* map)
+{
+    QPolygonF copy = nodes;
+    if (map)
+        map->unproject(copy);
+    return copy;
+}
+
 void writePoints(FILE* file, const QPointF* points, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -264,14 +273,6 @@ int RSegmentedPolygon::readBinary(FILE* file, bool swap, RMemArea* area, RGeogra
         return 0;
     }
     return n;
-}
-
-QPolygonF RSegmentedPolygon::unprojected(const QPolygonF& nodes, RGeographicMap* map) const
-{
-    QPolygonF copy = nodes;
-    if (map)
-        map->unproject(copy);
-    return copy;
 }
 
 void RSegmentedPolygon::write(FILE* file, bool binary, RGeographicMap* map, double xStep, double xOffset,

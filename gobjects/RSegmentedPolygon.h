@@ -64,9 +64,6 @@ public:
     std::vector<int> segmentCounts;
 
 private:
-    // The nodes as longitude/latitude when a map is given.
-    QPolygonF unprojected(const QPolygonF& nodes, RGeographicMap* map) const;
-
     int openStart = -1;
     int openCount = -1;
     bool segmentOpen = false;
