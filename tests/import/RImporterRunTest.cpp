@@ -71,6 +71,15 @@ protected:
         win.matchStations = matching;
     }
     RCollection* coll() { return win.manager.collection(); }
+    // Closes and removes the collection of openCollectionOf, for the next case.
+    void removeCast()
+    {
+        win.manager.closeCollection();
+        for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QFileInfo info(files.filePath(name));
+            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+        }
+    }
     int count(const QString& name) const { return int(win.asked.count(name)); }
 
     QTemporaryDir files;
@@ -299,11 +308,7 @@ TEST_F(ImportRun, AddWithMatchingAsksAndKeepsTheAnswer)
             ASSERT_FALSE(history.isEmpty());
             EXPECT_TRUE(history.last().contains("IMPORT (ADD)\tsource: " + files.filePath("again.txt")));
         }
-        win.manager.closeCollection();
-        for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            QFileInfo info(files.filePath(name));
-            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
-        }
+        removeCast();
     }
 }
 
@@ -312,20 +317,23 @@ TEST_F(ImportRun, MergeAndUpdateWorkOnMatchedSamples)
     struct Case
     {
         RImporter::ImportMode mode;
-        std::vector<double> primary, temperature;
+        std::vector<double> oldPrimary, oldTemperature, primary, temperature;
         QString expected; // the data of the station after the import
     } cases[] = {
         // 5.0 at 10.5 dbar merges into the missing value at 10 (tolerance 2), flag imported.
-        {RImporter::MERGE, {10.5}, {5.0}, " 10/1 20/1 5/1 3/1"},
+        {RImporter::MERGE, {10.0, 20.0}, {miss, 3.0}, {10.5}, {5.0}, " 10/1 20/1 5/1 3/1"},
         // 3 away from every sample: a new sample at 23 gets the imported values.
-        {RImporter::UPDATE, {23.0}, {7.0}, " 10/1 20/1 23/1 /1 3/1 7/1"},
+        {RImporter::UPDATE, {10.0, 20.0}, {miss, 3.0}, {23.0}, {7.0}, " 10/1 20/1 23/1 /1 3/1 7/1"},
         // No imported primary value: the existing station stays as it was.
-        {RImporter::MERGE, {miss, miss}, {1.0, 2.0}, " 10/1 20/1 /1 3/1"},
+        {RImporter::MERGE, {10.0, 20.0}, {miss, 3.0}, {miss, miss}, {1.0, 2.0}, " 10/1 20/1 /1 3/1"},
+        // Halfway between two samples: the first of them wins.
+        {RImporter::UPDATE, {10.0, 11.0, 12.0}, {1.0, 2.0, 3.0}, {10.5, 11.5}, {9.0, 8.0},
+         " 10/1 11/1 12/1 9/1 8/1 3/1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         win.batch = true;
-        ScriptStation existing {"AR07", "1", 10.0, 50.0, 17, {10.0, 20.0}, {miss, 3.0}};
+        ScriptStation existing {"AR07", "1", 10.0, 50.0, 17, c.oldPrimary, c.oldTemperature};
         openCollectionOf({existing});
         interactive(true);
         ScriptStation imported = existing;
@@ -336,11 +344,7 @@ TEST_F(ImportRun, MergeAndUpdateWorkOnMatchedSamples)
         const QStringList texts = stationTexts(coll());
         ASSERT_EQ(texts.size(), 1);
         EXPECT_TRUE(texts.first().endsWith(c.expected)) << texts.first().toStdString();
-        win.manager.closeCollection();
-        for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            QFileInfo info(files.filePath(name));
-            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
-        }
+        removeCast();
     }
 }
 
@@ -434,11 +438,7 @@ TEST_F(ImportRun, AbortKeepsWhatWasWritten)
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString verb = c.mode == RImporter::ADD ? "imported" : "merged";
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("2 station(s) " + verb + " from " + files.filePath("abort.txt")));
-        win.manager.closeCollection();
-        for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            QFileInfo info(files.filePath(name));
-            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
-        }
+        removeCast();
     }
 }
 
