@@ -131,6 +131,41 @@ void fillImportStation(RImportStation* station, int k, int samples, double shift
     temperature.updateNonMissDataCount();
 }
 
+// One import pass into the target with station matching on; what it appended is dropped again.
+class MatchingPass
+{
+public:
+    MatchingPass(RCollection* target, RImporter::ImportMode mode)
+        : importer(nullptr, 129), target(target), countBefore(target->stationCount())
+    {
+        importer.setImportMode(mode);
+        importer.openImportEnvironment(target);
+        importer.startStationMatching(false);
+        importer.importStation()->setActiveTargetVarIDs({0, 1});
+    }
+    ~MatchingPass()
+    {
+        importer.closeImportEnvironment(true, true);
+        target->setStationCount(countBefore);
+    }
+    MatchingPass(const MatchingPass&) = delete;
+    MatchingPass& operator=(const MatchingPass&) = delete;
+
+    // Cast k as imported station; whether it was written.
+    bool write(int k, int samples, double shift)
+    {
+        fillImportStation(importer.importStation(), k, samples, shift);
+        RStation* work = target->station();
+        importer.transferImportStationToStation(work);
+        bool warn = false;
+        return importer.writeStation(work, QStringLiteral("bench"), true, false, warn) == QEL::NoErr;
+    }
+
+    RImporter importer;
+    RCollection* target;
+    int countBefore;
+};
+
 constexpr int largeCollection = 200000;
 constexpr int importedStations = 10000;
 
@@ -143,11 +178,8 @@ void BM_MatchingLookup(benchmark::State& state)
         state.SkipWithError("collection not written");
         return;
     }
-    RImporter importer(nullptr, 129);
-    importer.openImportEnvironment(target.coll.get());
-    importer.startStationMatching(false);
-    RImportStation* station = importer.importStation();
-    station->setActiveTargetVarIDs({0, 1});
+    MatchingPass pass(target.coll.get(), RImporter::ADD);
+    RImportStation* station = pass.importer.importStation();
     int i = 0, found = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -157,12 +189,11 @@ void BM_MatchingLookup(benchmark::State& state)
         state.ResumeTiming();
         bool fresh = false;
         unsigned accession = 0;
-        const int id = importer.findStationId(false, fresh, &accession);
+        const int id = pass.importer.findStationId(false, fresh, &accession);
         benchmark::DoNotOptimize(id);
         found += id >= 0;
     }
     state.counters["matches"] = found;
-    importer.closeImportEnvironment(true, true);
 }
 BENCHMARK(BM_MatchingLookup)->Unit(benchmark::kMicrosecond);
 
@@ -176,24 +207,11 @@ void BM_AddWithMatching(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        RImporter importer(nullptr, 129);
-        importer.openImportEnvironment(target.coll.get());
-        importer.startStationMatching(false);
-        RImportStation* station = importer.importStation();
-        station->setActiveTargetVarIDs({0, 1});
-        RStation* work = target.coll->station();
-        bool warn = false;
+        MatchingPass pass(target.coll.get(), RImporter::ADD);
         int written = 0;
-        for (int i = 0; i < importedStations; ++i) {
-            fillImportStation(station, i % 100 == 0 ? i * 17 : largeCollection + i, 2, 0.0);
-            importer.transferImportStationToStation(work);
-            written += importer.writeStation(work, QStringLiteral("bench"), true, false, warn) == QEL::NoErr;
-        }
-        state.PauseTiming();
+        for (int i = 0; i < importedStations; ++i)
+            written += pass.write(i % 100 == 0 ? i * 17 : largeCollection + i, 2, 0.0);
         state.counters["written"] = written;
-        importer.closeImportEnvironment(true, true);
-        target.coll->setStationCount(largeCollection);
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * importedStations);
 }
@@ -211,25 +229,11 @@ void BM_MergeMatching(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        RImporter importer(nullptr, 129);
-        importer.setImportMode(RImporter::MERGE);
-        importer.openImportEnvironment(target.coll.get());
-        importer.startStationMatching(false);
-        RImportStation* station = importer.importStation();
-        station->setActiveTargetVarIDs({0, 1});
-        RStation* work = target.coll->station();
-        bool warn = false;
+        MatchingPass pass(target.coll.get(), RImporter::MERGE);
         int written = 0;
-        for (int k = 0; k < casts; ++k) {
-            fillImportStation(station, k, samples, 0.5);
-            importer.transferImportStationToStation(work);
-            written += importer.writeStation(work, QStringLiteral("bench"), true, false, warn) == QEL::NoErr;
-        }
-        state.PauseTiming();
+        for (int k = 0; k < casts; ++k)
+            written += pass.write(k, samples, 0.5);
         state.counters["written"] = written;
-        importer.closeImportEnvironment(true, true);
-        target.coll->setStationCount(casts);
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * casts * samples);
 }
