@@ -176,6 +176,15 @@ public:
         asked << title;
         return yesNoAnswers.isEmpty() ? dflt : yesNoAnswers.takeFirst();
     }
+    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                        QString& path, bool, const QString&) override
+    {
+        asked << QStringLiteral("%1 (%2) %3 %4 %5").arg(caption).arg(mode).arg(filters, startDir, path);
+        if (savePath.isEmpty())
+            return false;
+        path = savePath;
+        return true;
+    }
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();
@@ -215,6 +224,8 @@ public:
     QList<int> confirmations;
     QList<QMessageBox::StandardButton> yesNoAnswers;
     bool matchStations = false;
+    // The answer of the save dialog; empty cancels it.
+    QString savePath;
 };
 
 } // namespace runtest

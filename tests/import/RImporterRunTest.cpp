@@ -168,6 +168,25 @@ TEST_F(ImportRun, NewCollectionsAreNamedByCategoryOrAfterTheirOnlyFile)
     EXPECT_EQ(coll()->stationCount(), 1);
 }
 
+TEST_F(ImportRun, SeveralFilesOfOneNewCollectionAskForItsName)
+{
+    win.batch = false;
+    const QStringList both = {userFile("a.txt", scriptOf(stationsOf("AR07", 2))),
+                              userFile("b.txt", scriptOf(stationsOf("M45", 2, 40.0)))};
+    auto cancelled = importer();
+    cancelled->importData(both);
+    const QString proposal = files.path() + "/Spreadsheet_Collection_" + cancelled->timeStamp() + ".qel";
+    EXPECT_EQ(win.asked, QStringList({"Save New Collection (3) Collection Files (*.qel) " + files.path() + "/ "
+                                      + proposal}));
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
+
+    win.savePath = files.filePath("chosen.qel");
+    importer()->importData(both);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->filePath(), files.filePath("chosen.qel"));
+    EXPECT_EQ(coll()->stationCount(), 4);
+}
+
 TEST_F(ImportRun, SummaryLinesAndAnalysisLogOnlyWithProblems)
 {
     const QString good = userFile("good.txt", scriptOf(stationsOf("AR07", 3)));
@@ -310,6 +329,26 @@ TEST_F(ImportRun, AddWithMatchingAsksAndKeepsTheAnswer)
         }
         removeCast();
     }
+}
+
+TEST_F(ImportRun, ClosedQuestionEndsTheRunKeepingWhatWasWritten)
+{
+    openCollectionOf(stationsOf("AR07", 3));
+    interactive(true);
+    std::vector<ScriptStation> stations = stationsOf("M45", 1, 40.0);
+    const std::vector<ScriptStation> known = stationsOf("AR07", 2);
+    stations.insert(stations.end(), known.begin(), known.end());
+    const QString first = userFile("first.txt", scriptOf(stations));
+    const QString second = userFile("second.txt", scriptOf(stationsOf("M46", 2, 50.0)));
+    importer()->importData(QStringList {first, second});
+    EXPECT_EQ(count("DlgConfirmation"), 1);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 4);
+    QFile log(coll()->logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("1 station(s) imported from " + first));
+    EXPECT_FALSE(text.contains(second));
 }
 
 TEST_F(ImportRun, MergeAndUpdateWorkOnMatchedSamples)
