@@ -240,6 +240,19 @@ TEST_F(ImportRun, SummaryLinesAndAnalysisLogOnlyWithProblems)
     EXPECT_EQ(logLines.mid(0, expected.size()), expected);
 }
 
+TEST_F(ImportRun, AnalysisProblemsAreShownBeforeTheImport)
+{
+    win.batch = false;
+    Script odd = scriptOf(stationsOf("M45", 2));
+    odd.warning = true;
+    importer()->importData(userFile("odd.txt", odd));
+    EXPECT_EQ(win.boxes, QStringList({"Analysis of import files finished. QEL is about to import the data into 1 newly "
+                                      "created collection(s) in:\n\t"
+                                      + files.path() + "/\n\nProblems were encountered during analysis."}));
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 2);
+}
+
 TEST_F(ImportRun, NoAcceptableFileEndsTheRun)
 {
     Script broken;
