@@ -160,8 +160,12 @@ void RImporter::importData(const QStringList& userFiles)
             currentTargetInfo = targetInfos.value(i);
             QString path = targetCollectionFilePath(i, categoryCount, &readerList);
             if (path.isEmpty() || !collections
-                || collections->createCollection(path, currentTargetInfo, false) != QEL::NoErr
-                || !collections->openCollection(path, QString(), QEL::ReadWrite)) {
+                || collections->createCollection(path, currentTargetInfo, false) != QEL::NoErr) {
+                deleteReaders(readerList);
+                continue;
+            }
+            if (!collections->openCollection(path, QString(), QEL::ReadWrite)) {
+                RCollection::removeCollection(path, true);
                 deleteReaders(readerList);
                 continue;
             }
