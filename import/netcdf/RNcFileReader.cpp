@@ -5,6 +5,7 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/NcLoadedValues.h"
 #include "import/netcdf/RNcVariable.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
@@ -264,6 +265,8 @@ char* RNcFileReader::loadVarData(int varId)
         memArea->releaseLastRequest();
         return nullptr;
     }
+    // Companions are read after the file is closed again, so their type must be known then.
+    varTypes.insert(varId, type);
     return region;
 }
 
@@ -314,6 +317,24 @@ const char* RNcFileReader::loadedData(int varId, int bytesPerValue, int64_t& cou
     if (region && bytesPerValue > 0)
         count = memArea->regionLength(varId) / bytesPerValue;
     return region;
+}
+
+double RNcFileReader::loadedNumber(int varId, int64_t index) const
+{
+    const int type = typeOf(varId);
+    int64_t n = 0;
+    const char* raw = loadedData(varId, ncBytesPerValue(type), n);
+    const auto fill = fillValues.constFind(varId);
+    const bool hasFill = fill != fillValues.cend();
+    return ncLoadedNumber(raw, n, type, hasFill, hasFill ? *fill : 0, index);
+}
+
+char RNcFileReader::loadedFlag(int varId, int64_t index) const
+{
+    const int type = typeOf(varId);
+    int64_t n = 0;
+    const char* raw = loadedData(varId, ncBytesPerValue(type), n);
+    return ncLoadedFlag(raw, n, type, index);
 }
 
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const

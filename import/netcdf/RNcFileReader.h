@@ -108,6 +108,10 @@ protected:
     int typeOf(int varId) const;
     // The region of a loaded variable with its element count; null when not loaded.
     const char* loadedData(int varId, int bytesPerValue, int64_t& count) const;
+    // Element index of a loaded variable in its own type: a number, -1e10 when missing, equal to
+    // its fill or to the library's default fill; a flag character, 0 when there is none.
+    double loadedNumber(int varId, int64_t index) const;
+    char loadedFlag(int varId, int64_t index) const;
 
 private:
     // Kept apart from the memory area so that a row-size variable with id 0 keeps its values.
