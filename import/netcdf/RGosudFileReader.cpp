@@ -134,7 +134,10 @@ QString lookedUp(const QString& code, const QHash<QString, QString>* table)
     return table ? RNcFileReader::tableValue(code, *table) : code;
 }
 
-double part(int value) { return value == QEL::missINT32 ? miss : double(value); }
+double part(int value)
+{
+    return value == QEL::missINT32 ? miss : double(value);
+}
 
 } // namespace
 
@@ -147,7 +150,10 @@ void RGosudFileReader::createGosudResources()
 {
     deleteGosudResources();
     RNcFileReader::createNcResources();
-    *ncMetaVarNames << "REFERENCE_DATE_TIME" << "DATE" << "LATX" << "LONX";
+    *ncMetaVarNames << "REFERENCE_DATE_TIME"
+                    << "DATE"
+                    << "LATX"
+                    << "LONX";
     argoQfSet = new QELQualityFlagSet(QELQualityFlagSet::ARGO);
     refTable3 = codeTable(processingStates);
     refTable7 = codeTable(dataCentres);

@@ -65,7 +65,10 @@ const char* const dataTypes[][2] = {
     {"XC", "Expendable CTD"},
 };
 
-double part(int value) { return value == QEL::missINT32 ? miss : double(value); }
+double part(int value)
+{
+    return value == QEL::missINT32 ? miss : double(value);
+}
 
 } // namespace
 
@@ -78,8 +81,15 @@ void RGtsppFileReader::createGtsppResources()
 {
     deleteGtsppResources();
     RNcFileReader::createNcResources();
-    *ncMetaVarNames << "cruise_id" << "gtspp_station_id" << "time" << "time_quality_flag" << "latitude"
-                    << "longitude" << "position_quality_flag" << "dpc" << "gtspp_platform_code";
+    *ncMetaVarNames << "cruise_id"
+                    << "gtspp_station_id"
+                    << "time"
+                    << "time_quality_flag"
+                    << "latitude"
+                    << "longitude"
+                    << "position_quality_flag"
+                    << "dpc"
+                    << "gtspp_platform_code";
     gtsppQfSet = new QELQualityFlagSet(QELQualityFlagSet::GTSPP);
     refTable = new QHash<QString, QString>;
     for (const auto& row : dataTypes)
@@ -107,8 +117,8 @@ QString RGtsppFileReader::getFormatVersion() const
 {
     int id = -1;
     nc_type type = NC_NAT;
-    if (ncId < 0 || nc_inq_varid(ncId, "format_version", &id) != NC_NOERR
-        || nc_inq_vartype(ncId, id, &type) != NC_NOERR || type != NC_CHAR)
+    if (ncId < 0 || nc_inq_varid(ncId, "format_version", &id) != NC_NOERR || nc_inq_vartype(ncId, id, &type) != NC_NOERR
+        || type != NC_CHAR)
         return QString();
     const int64_t n = valueCount(id);
     if (n <= 0 || n > 256)

@@ -109,8 +109,7 @@ data:
 // reader interface.
 struct GtsppRun
 {
-    explicit GtsppRun(QELCollectionInfo layout = RCollectionTemplates::collectionInfoFor(9))
-        : info(std::move(layout))
+    explicit GtsppRun(QELCollectionInfo layout = RCollectionTemplates::collectionInfoFor(9)) : info(std::move(layout))
     {
     }
 
@@ -127,9 +126,9 @@ struct GtsppRun
         return reader->prepareReadyRead();
     }
 
-    RImporter importer{nullptr, 123};
+    RImporter importer {nullptr, 123};
     QELCollectionInfo info;
-    RImportStation station{&info};
+    RImportStation station {&info};
     RMessageList messages;
     std::unique_ptr<RGtsppFileReader> reader;
 };

@@ -81,7 +81,7 @@ TEST(RGtsppFileReader, StationMetaValuesAndSamplesInMetres)
     GtsppRun run(layoutWithDataTypeVar());
     ASSERT_TRUE(run.analyze(fixture(dir, {})));
     EXPECT_TRUE(run.reader->hasDepthsInMetres());
-    ASSERT_EQ(run.reader->dataVarConnections().keys(), (QList<int>{0, 1, 2}));
+    ASSERT_EQ(run.reader->dataVarConnections().keys(), (QList<int> {0, 1, 2}));
     EXPECT_FALSE(run.reader->isAtEnd());
 
     ASSERT_EQ(run.reader->readStation(&run.station, &run.messages), 4);
@@ -90,8 +90,8 @@ TEST(RGtsppFileReader, StationMetaValuesAndSamplesInMetres)
     EXPECT_FLOAT_EQ(core.latitude, -30.5);
     EXPECT_EQ(core.longitudeFlag, '3');
     EXPECT_EQ(core.latitudeFlag, '3');
-    EXPECT_EQ((std::vector<double>{core.year, core.month, core.day, core.hour, core.minute, core.second}),
-              (std::vector<double>{2011, 3, 17, 12, 0, 0}));
+    EXPECT_EQ((std::vector<double> {core.year, core.month, core.day, core.hour, core.minute, core.second}),
+              (std::vector<double> {2011, 3, 17, 12, 0, 0}));
     EXPECT_EQ(core.yearFlag, '2');
     EXPECT_EQ(core.secondFlag, '2');
     EXPECT_EQ(core.cruise, "AB1234");
@@ -104,12 +104,12 @@ TEST(RGtsppFileReader, StationMetaValuesAndSamplesInMetres)
     EXPECT_EQ(run.station.metaValue(0), "");
 
     const RVarDataContainer& depth = run.station.varDataContainerAt(0);
-    EXPECT_EQ(depth.values, (std::vector<double>{1000, 1500, miss, 2500}));
+    EXPECT_EQ(depth.values, (std::vector<double> {1000, 1500, miss, 2500}));
     const RVarDataContainer& temperature = run.station.varDataContainerAt(1);
-    EXPECT_EQ(temperature.values, (std::vector<double>{20.5, 19.25, 18, miss}));
+    EXPECT_EQ(temperature.values, (std::vector<double> {20.5, 19.25, 18, miss}));
     EXPECT_EQ(temperature.flags, "1234");
     EXPECT_EQ(temperature.nonMissDataCount, 3);
-    EXPECT_EQ(run.station.varDataContainerAt(2).values, (std::vector<double>{35.5, 35.25, 35, 34.75}));
+    EXPECT_EQ(run.station.varDataContainerAt(2).values, (std::vector<double> {35.5, 35.25, 35, 34.75}));
 
     EXPECT_EQ(run.reader->readStation(&run.station, &run.messages), 0);
     EXPECT_TRUE(run.reader->isAtEnd());
