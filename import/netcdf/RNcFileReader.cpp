@@ -5,6 +5,7 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/NcClassicHeader.h"
 #include "import/netcdf/NcLoadedValues.h"
 #include "import/netcdf/RNcVariable.h"
 #include "util/RMemArea.h"
@@ -50,7 +51,9 @@ bool RNcFileReader::open()
     if (ncId >= 0)
         return true;
     int id = -1;
-    if (nc_open(QFile::encodeName(importPath).constData(), NC_NOWRITE, &id) != NC_NOERR)
+    // The library crashes on some damaged classic headers instead of refusing them.
+    if (!ncClassicHeaderIsSound(importPath)
+        || nc_open(QFile::encodeName(importPath).constData(), NC_NOWRITE, &id) != NC_NOERR)
         return false;
     ncId = id;
     return true;
