@@ -9,11 +9,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+#include "TestPaths.h"
 
 // A GOSUD 3.0 file as CDL: steps time steps a minute apart from 2012-03-15 13:45:01, positions
 // and salinities rising with the step, salinity flags cycling through 1, 6 and 4, the third
@@ -78,6 +81,16 @@ inline QByteArray gosudCdl(const GosudFile& f)
                .arg(dates.join(", "), lats.join(", "), lons.join(", "), ssps.join(", "), flags.join(", "),
                     errors.join(", "), sstp.join(", "));
     return cdl.toUtf8();
+}
+
+// The netCDF files of a folder below the shared samples, in name order; none when it is missing.
+inline QStringList ncSampleFiles(const QString& folder)
+{
+    QDir dir(sharedDataDir() + "samples/" + folder);
+    QStringList paths;
+    for (const QString& name : dir.entryList({"*.nc", "*.NC"}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
 }
 
 // One GOSUD import into the layout of the GOSUD template, driven through the reader interface.

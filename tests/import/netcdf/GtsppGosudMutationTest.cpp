@@ -40,16 +40,6 @@ struct GosudPrepared : GosudRun
     bool analyze(const QString& path) { return GosudRun::analyze(path) && prepare(); }
 };
 
-// The sample files of a folder below the shared samples, in name order.
-QStringList sampleFiles(const QString& folder)
-{
-    QDir dir(sharedDataDir() + "samples/" + folder);
-    QStringList paths;
-    for (const QString& name : dir.entryList({"*.nc", "*.NC"}, QDir::Files, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
-}
-
 } // namespace
 
 TEST(GtsppGosudMutation, DamagedFilesAreRefusedOrReadNeverCrashOrRunAway)
@@ -73,7 +63,7 @@ TEST(GtsppGosudMutation, DamagedFilesAreRefusedOrReadNeverCrashOrRunAway)
         {ncgenFile(dir.path(), "gtspp-pressures", gtsppCdl(pressures), "classic"), false},
         {ncgenFile(dir.path(), "gosud", gosudCdl(gosud), "classic"), true},
     };
-    for (const QString& path : sampleFiles("gosud"))
+    for (const QString& path : ncSampleFiles("gosud"))
         sources.push_back({path, true});
 
     uint32_t seed = 70;
