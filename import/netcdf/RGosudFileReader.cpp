@@ -134,11 +134,6 @@ QString lookedUp(const QString& code, const QHash<QString, QString>* table)
     return table ? RNcFileReader::tableValue(code, *table) : code;
 }
 
-double part(int value)
-{
-    return value == QEL::missINT32 ? miss : double(value);
-}
-
 } // namespace
 
 RGosudFileReader::RGosudFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath)
@@ -307,12 +302,7 @@ bool RGosudFileReader::extractMetaValues(RImportStation* station, int index)
         second = QEL::missDOUBLE;
         if (!hms.isEmpty())
             convertTime(hms.constData(), CnvTimeHhmmss, nullptr, hour, minute, second);
-        core.year = part(year);
-        core.month = part(month);
-        core.day = part(day);
-        core.hour = part(hour);
-        core.minute = part(minute);
-        core.second = second == QEL::missDOUBLE ? miss : second;
+        setCoreDateTime(core, year, month, day, hour, minute, second);
     }
 
     core.cruise = importFileName();
@@ -356,42 +346,31 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
     station->setSampleCount(1);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = -1, infileID = -1, qcID = -1, errID = -1, origin4 = -1;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::ARGO);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1, offset = 0, defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, qcID, errID, origin4, conversion, factor, offset, defaultValue, defaultText);
-        if (!container || !isNumeric || !station->contains(targetID) || container->values.empty())
+        const RNcConnection c = connectionAt(it, station);
+        if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.container->values.empty())
             continue;
-        double value = defaultValue;
+        double value = c.defaultValue;
         double error = miss;
         char flag = 0;
-        if (infileID >= 0 && loadedElementCount(infileID) > 0) {
-            value = fileValue(infileID, k);
-            error = fileValue(errID, k);
-            flag = loadedFlag(qcID, k);
+        if (c.infileID >= 0 && loadedElementCount(c.infileID) > 0) {
+            value = fileValue(c.infileID, k);
+            error = fileValue(c.errorID, k);
+            flag = loadedFlag(c.flagID, k);
             // The file's flag 6 is read as flag 0, no quality control.
             if (flag == '6')
                 flag = '0';
         }
         if (value != miss) {
-            container->values[0] = value * factor + offset;
-            container->flags[0] = defaultFlag;
+            c.container->values[0] = value * c.factor + c.offset;
+            c.container->flags[0] = c.defaultFlag;
         }
-        if (error != miss && errID >= 0) {
-            container->errors[0] = error * factor + offset;
-            container->hasErrors = true;
+        if (error != miss && c.errorID >= 0) {
+            c.container->errors[0] = error * c.factor + c.offset;
+            c.container->hasErrors = true;
         }
         if (flag && argoQfSet)
-            container->flags[0] = argoQfSet->mapTo(flag, qfSet);
-        container->updateNonMissDataCount();
+            c.container->flags[0] = argoQfSet->mapTo(flag, c.qfSet);
+        c.container->updateNonMissDataCount();
     }
     return 1;
 }

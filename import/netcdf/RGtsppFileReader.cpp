@@ -65,11 +65,6 @@ const char* const dataTypes[][2] = {
     {"XC", "Expendable CTD"},
 };
 
-double part(int value)
-{
-    return value == QEL::missINT32 ? miss : double(value);
-}
-
 } // namespace
 
 RGtsppFileReader::RGtsppFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath)
@@ -200,12 +195,7 @@ bool RGtsppFileReader::extractMetaVars(RImportStation* station, int index)
             minute = QEL::missINT32;
         double second = miss;
         convertDate(days, CnvDaysSince, &reference, year, month, day, hour, minute, second);
-        core.year = part(year);
-        core.month = part(month);
-        core.day = part(day);
-        core.hour = part(hour);
-        core.minute = part(minute);
-        core.second = second == QEL::missDOUBLE ? miss : second;
+        setCoreDateTime(core, year, month, day, hour, minute, second);
     }
     if (const char flag = loadedFlag(varIdByName.value(QStringLiteral("time_quality_flag"), -1), index))
         core.yearFlag = core.monthFlag = core.dayFlag = core.hourFlag = core.minuteFlag = core.secondFlag = flag;
@@ -240,40 +230,29 @@ int RGtsppFileReader::readStation(RImportStation* station, RMessageList*)
     const double lat = station->coreMetaData().latitude;
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = -1, infileID = -1, qcID = -1, errID = -1, origin4 = -1;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::GTSPP);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1, offset = 0, defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, qcID, errID, origin4, conversion, factor, offset, defaultValue, defaultText);
-        if (!container || !isNumeric || !station->contains(targetID) || infileID < 0)
+        const RNcConnection c = connectionAt(it, station);
+        if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.infileID < 0)
             continue;
-        const int type = varTypes.value(infileID, NC_FLOAT);
+        const int type = varTypes.value(c.infileID, NC_FLOAT);
         int64_t count = 0;
-        const char* raw = loadedData(infileID, ncBytesPerValue(type), count);
+        const char* raw = loadedData(c.infileID, ncBytesPerValue(type), count);
         if (!raw)
             continue;
-        const double fill = fillValues.value(infileID, 99999.0);
-        const int samples = std::min(n, int(container->values.size()));
+        const double fill = fillValues.value(c.infileID, 99999.0);
+        const int samples = std::min(n, int(c.container->values.size()));
         for (int i = 0; i < samples; ++i) {
             double v = ncDoubleValueFromRaw(i, raw, count, type, fill);
-            if (v != miss && !depthInMetres && targetID == 0)
+            if (v != miss && !depthInMetres && c.targetID == 0)
                 v = lat != miss ? calDepth(v, lat) : miss;
             if (v != miss)
-                v = v * factor + offset;
-            container->values[size_t(i)] = v;
-            if (const char flag = loadedFlag(qcID, i))
-                container->flags[i] = gtsppQfSet->mapTo(flag, qfSet);
+                v = v * c.factor + c.offset;
+            c.container->values[size_t(i)] = v;
+            if (const char flag = loadedFlag(c.flagID, i))
+                c.container->flags[i] = gtsppQfSet->mapTo(flag, c.qfSet);
             else if (v != miss)
-                container->flags[i] = defaultFlag;
+                c.container->flags[i] = c.defaultFlag;
         }
-        container->updateNonMissDataCount();
+        c.container->updateNonMissDataCount();
     }
     return n;
 }

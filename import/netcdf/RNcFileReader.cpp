@@ -1,8 +1,10 @@
 #include "import/netcdf/RNcFileReader.h"
 
+#include "collection/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollectionTemplates.h"
 #include "collops/RMetaVarInfoSet.h"
+#include "import/RCoreMetaData.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
 #include "import/netcdf/NcClassicHeader.h"
@@ -338,6 +340,27 @@ char RNcFileReader::loadedFlag(int varId, int64_t index) const
     int64_t n = 0;
     const char* raw = loadedData(varId, ncBytesPerValue(type), n);
     return ncLoadedFlag(raw, n, type, index);
+}
+
+RNcConnection RNcFileReader::connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const
+{
+    RNcConnection c;
+    getConnectionPrms(it, station, c.targetID, c.targetVar, c.qfSet, c.defaultFlag, c.isNumeric, c.container,
+                      c.importVar, c.infileID, c.flagID, c.errorID, c.origin4, c.conversion, c.factor, c.offset,
+                      c.defaultValue, c.defaultText);
+    return c;
+}
+
+void RNcFileReader::setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,
+                                    double second)
+{
+    auto part = [](int v) { return v == QEL::missINT32 ? QEL::missDOUBLE : double(v); };
+    core.year = part(year);
+    core.month = part(month);
+    core.day = part(day);
+    core.hour = part(hour);
+    core.minute = part(minute);
+    core.second = second;
 }
 
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const
