@@ -10,7 +10,6 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
 #include "maps/GeoHelpers.h"
-#include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
 #include <QDir>
@@ -219,13 +218,8 @@ bool RGosudFileReader::prepareReadyRead()
 {
     if (readPrepared)
         return true;
-    if (!open())
+    if (!loadAllVarData())
         return false;
-    if (memArea)
-        memArea->clear();
-    loadMetaVarDataFromFile();
-    loadDataVarDataFromFile();
-    close();
     metaDataLink = createMetaDataFile();
     readPrepared = true;
     return true;

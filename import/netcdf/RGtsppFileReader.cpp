@@ -8,7 +8,6 @@
 #include "import/netcdf/NcAccess.h"
 #include "maps/GeoHelpers.h"
 #include "science/EOS80.h"
-#include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
 #include <netcdf.h>
@@ -159,13 +158,8 @@ bool RGtsppFileReader::prepareReadyRead()
 {
     if (readPrepared)
         return true;
-    if (!open())
+    if (!loadAllVarData())
         return false;
-    if (memArea)
-        memArea->clear();
-    loadMetaVarDataFromFile();
-    loadDataVarDataFromFile();
-    close();
     readPrepared = true;
     return true;
 }

@@ -297,6 +297,18 @@ bool RNcFileReader::loadDataVarDataFromFile()
     return true;
 }
 
+bool RNcFileReader::loadAllVarData()
+{
+    if (!open())
+        return false;
+    if (memArea)
+        memArea->clear();
+    loadMetaVarDataFromFile();
+    loadDataVarDataFromFile();
+    close();
+    return true;
+}
+
 int64_t RNcFileReader::loadedElementCount(int varId) const
 {
     if (!memArea || varId < 0 || !memArea->regionAddress(varId))

@@ -78,6 +78,9 @@ public:
     char* loadVarData(int varId);
     bool loadMetaVarDataFromFile();
     bool loadDataVarDataFromFile();
+    // Opens the file, empties the memory area, loads every listed variable with its companions
+    // and closes the file again; false when it cannot be opened.
+    bool loadAllVarData();
     // Number of elements of the variable's loaded region; 0 when it has none.
     int64_t loadedElementCount(int varId) const;
     // Start offsets of the rows sized by a loaded row-size variable.
