@@ -239,6 +239,13 @@ TEST(RGosudFileReader, MarkupInTheFileNameIsEscapedAndPagesNeedAnAbsoluteFolder)
     EXPECT_EQ(run.reader->createMetaDataFile(relative), "lf:infos/a&b<i>.html");
     EXPECT_FALSE(QFileInfo::exists(relative));
     EXPECT_EQ(run.reader->createMetaDataFile(), "lf:infos/a&b<i>.html");
+    // A file standing where the folder belongs: no page, and the file is left alone.
+    const QString blocked = dir.filePath("blocked");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    ASSERT_TRUE(writeFile(blocked + "/infos", "not a folder"));
+    EXPECT_EQ(run.reader->createMetaDataFile(blocked), "lf:infos/a&b<i>.html");
+    EXPECT_EQ(fileBytes(blocked + "/infos"), "not a folder");
+    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"infos"});
     ASSERT_TRUE(run.prepare());
     EXPECT_EQ(run.reader->metaDataLinkText(), "lf:infos/a&b<i>.html");
 }
