@@ -26,7 +26,7 @@ struct RNcConnection
 {
     int targetID = -1;
     QELVariable* targetVar = nullptr;
-    QELQualityFlagSet qfSet{QELQualityFlagSet::QEL};
+    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
     char defaultFlag = '0';
     bool isNumeric = true;
     RVarDataContainer* container = nullptr;
@@ -141,8 +141,7 @@ protected:
     RNcConnection connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const;
     // Date and time parts of convertDate or convertTime into the core meta data, missing ones
     // as -1e10.
-    static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,
-                                double second);
+    static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute, double second);
 
 private:
     // Kept apart from the memory area so that a row-size variable with id 0 keeps its values.

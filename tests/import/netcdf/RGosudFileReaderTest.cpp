@@ -245,7 +245,7 @@ TEST(RGosudFileReader, MarkupInTheFileNameIsEscapedAndPagesNeedAnAbsoluteFolder)
     ASSERT_TRUE(writeFile(blocked + "/infos", "not a folder"));
     EXPECT_EQ(run.reader->createMetaDataFile(blocked), "lf:infos/a&b<i>.html");
     EXPECT_EQ(fileBytes(blocked + "/infos"), "not a folder");
-    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"infos"});
+    EXPECT_EQ(QDir(blocked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"infos"});
     ASSERT_TRUE(run.prepare());
     EXPECT_EQ(run.reader->metaDataLinkText(), "lf:infos/a&b<i>.html");
 }
