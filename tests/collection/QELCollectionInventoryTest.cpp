@@ -371,9 +371,10 @@ TEST(QELCollectionInventory, StorageMakesAndLoadsOneWhileOpen)
     EXPECT_EQ(c.handle->collectionInventory(), nullptr);
 }
 
-TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStopAtTheLimit)
+namespace {
+// Values no write check would let through, as a damaged or foreign file holds them.
+std::vector<StationSpec> absurdStations()
 {
-    // Values no write check would let through, as a damaged or foreign file holds them.
     std::vector<StationSpec> stations = dfltStations();
     stations[1].lon = 5000;
     stations[1].hour = 32000;
@@ -383,6 +384,13 @@ TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStop
     stations[6].year = 2147483000;
     stations[6].month = 1;
     stations[6].day = 1;
+    return stations;
+}
+} // namespace
+
+TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStopAtTheLimit)
+{
+    const std::vector<StationSpec> stations = absurdStations();
     InventoryCollection c(stations);
     ASSERT_TRUE(c.opened);
     c.handle->close();
@@ -482,13 +490,7 @@ std::vector<StationSpec> manyStations(int n)
 
 TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStationReadingGives)
 {
-    std::vector<StationSpec> absurd = dfltStations();
-    absurd[1].lon = 5000;
-    absurd[1].hour = 32000;
-    absurd[4].second = 1e30;
-    absurd[6].year = 2147483000;
-    absurd[6].month = 1;
-    absurd[6].day = 1;
+    const std::vector<StationSpec> absurd = absurdStations();
     const struct
     {
         const char* what;
