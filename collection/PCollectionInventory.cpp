@@ -103,32 +103,17 @@ bool readString(ByteCursor& in, QString& text)
     return in.ok();
 }
 
-bool writeWhole(QIODevice& file, const char* bytes, int64_t n)
-{
-    while (n > 0) {
-        const qint64 put = file.write(bytes, n);
-        if (put <= 0)
-            return false;
-        bytes += put;
-        n -= put;
-    }
-    return true;
-}
-
-bool writeWhole(QIODevice& file, const QByteArray& bytes)
-{
-    return writeWhole(file, bytes.constData(), bytes.size());
-}
-
 // Little-endian raw integers: written as they lie on a little-endian machine, through a copy otherwise.
-template<typename T> bool writeArray(QIODevice& file, const BulkVector<T>& v)
+template<typename T> void writeArray(QDataStream& out, const BulkVector<T>& v)
 {
-    const int64_t bytes = static_cast<int64_t>(v.size() * sizeof(T));
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-        return writeWhole(file, reinterpret_cast<const char*>(v.data()), bytes);
+    const int bytes = static_cast<int>(v.size() * sizeof(T));
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        out.writeRawData(reinterpret_cast<const char*>(v.data()), bytes);
+        return;
+    }
     std::vector<T> le(v.size());
     qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), le.data());
-    return writeWhole(file, reinterpret_cast<const char*>(le.data()), bytes);
+    out.writeRawData(reinterpret_cast<const char*>(le.data()), bytes);
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
@@ -387,6 +372,9 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     };
     const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
     std::vector<std::vector<uint8_t>> available(static_cast<size_t>(vHeld), std::vector<uint8_t>(bitBytes, 0));
+    std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
+    for (size_t i = 0; i < available.size(); ++i)
+        availableRows[i] = available[i].data();
     // One station from its record image, laid out as the work station's meta data.
     const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
         total += bytes;
@@ -408,10 +396,15 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         info->implementation()->addStation(summary, s, false);
         if (holds(s)) {
             cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
+            // Locals: the byte stores could alias any member, which would be loaded again at every step.
             const uint8_t bit = static_cast<uint8_t>(1u << (s & 7));
-            for (int i = 0; i < vHeld; ++i)
-                if (counts[static_cast<size_t>(i)] >= 1)
-                    available[static_cast<size_t>(i)][static_cast<size_t>(s) >> 3] |= bit;
+            const size_t byte = static_cast<size_t>(s) >> 3;
+            const int32_t* const c = counts.data();
+            uint8_t* const* const rows = availableRows.data();
+            const int v = vHeld;
+            for (int i = 0; i < v; ++i)
+                if (c[i] >= 1)
+                    rows[i][byte] |= bit;
         }
         modified = true;
         lastInfo = info;
@@ -605,38 +598,33 @@ bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
 int PCollectionInventory::write(const QString& path)
 {
     QSaveFile file(path);
-    // Unbuffered: the arrays go to the file in one write each, the small parts are gathered first.
-    if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
         return -1;
+    // The small parts go through the file's buffer; the arrays, larger than it, go straight to the file.
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setVersion(QEL::STREAMVERSION);
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    QByteArray records;
-    {
-        QDataStream out(&records, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out.setVersion(QEL::STREAMVERSION);
-        out << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
-            << hasAccessionNumbers;
-        summaryCruiseInfo->implementation()->write(out);
-        for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
-            out << it.key();
-            it.value()->implementation()->write(out);
-        }
+    out << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
+        << hasAccessionNumbers;
+    summaryCruiseInfo->implementation()->write(out);
+    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
+        out << it.key();
+        it.value()->implementation()->write(out);
     }
-    QByteArray bits;
-    {
-        QDataStream out(&bits, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
-        out.setVersion(QEL::STREAMVERSION);
-        for (const QBitArray& available : availabilityData)
-            out << available;
-    }
-    const bool written = writeWhole(file, records) && writeArray(file, cruiseIdData)
-        && writeArray(file, longitudeData) && writeArray(file, latitudeData) && writeArray(file, gregorianDayData)
-        && writeArray(file, dayTimeData) && writeArray(file, sampleCountData) && writeWhole(file, bits)
-        && (!hasAccessionNumbers || writeArray(file, accessionNumberData));
-    if (!written || !file.commit())
+    writeArray(out, cruiseIdData);
+    writeArray(out, longitudeData);
+    writeArray(out, latitudeData);
+    writeArray(out, gregorianDayData);
+    writeArray(out, dayTimeData);
+    writeArray(out, sampleCountData);
+    for (const QBitArray& bits : availabilityData)
+        out << bits;
+    if (hasAccessionNumbers)
+        writeArray(out, accessionNumberData);
+    if (out.status() != QDataStream::Ok || !file.commit())
         return -1;
     modified = false;
     return cruiseCount();

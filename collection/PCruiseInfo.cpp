@@ -110,12 +110,12 @@ void PCruiseInfo::addStation(const StationSummary& station, int s, bool withAvai
     addClamped(sampleCount, station.sampleCount);
     if (inv)
         inv->setSampleCount(s, station.sampleCount);
-    for (size_t i = 0; i < dataCounts.size(); ++i) {
-        const int count = station.counts[i];
-        addClamped(dataCounts[i], count);
-        if (withAvailability && inv && static_cast<int>(i) < inv->variablesHeld())
-            inv->setAvailability(static_cast<int>(i), s, count >= 1);
-    }
+    int32_t* const sums = dataCounts.data();
+    const size_t n = dataCounts.size();
+    for (size_t i = 0; i < n; ++i)
+        addClamped(sums[i], station.counts[i]);
+    for (size_t i = 0; withAvailability && inv && i < n && static_cast<int>(i) < inv->variablesHeld(); ++i)
+        inv->setAvailability(static_cast<int>(i), s, station.counts[i] >= 1);
 }
 
 int PCruiseInfo::removeStation(QELStation* station)
