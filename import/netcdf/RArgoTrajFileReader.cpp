@@ -66,6 +66,10 @@ bool RArgoTrajFileReader::prepareReadyRead()
             for (int id : {it.value(), qcVarIds.value(it.value(), -1), errVarIds.value(it.value(), -1)}) {
                 int dimCount = 0;
                 int dim = -1;
+                nc_type type = NC_NAT;
+                // The file closes before the stations are read: companions keep their type here.
+                if (id >= 0 && !varTypes.contains(id) && nc_inq_vartype(ncId, id, &type) == NC_NOERR)
+                    varTypes.insert(id, type);
                 if (id >= 0 && nc_inq_varndims(ncId, id, &dimCount) == NC_NOERR && dimCount == 1
                     && nc_inq_vardimid(ncId, id, &dim) == NC_NOERR && dim == measurementDim)
                     measurementShaped.insert(id);
