@@ -8,6 +8,7 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/NcClassicHeader.h"
 #include "import/netcdf/RNcVariable.h"
 #include "collection/QEL.h"
 #include "util/Calendar.h"
@@ -118,7 +119,8 @@ int RArgoFileReader::getFileType()
 
 bool RArgoFileReader::openAndInquire(RMessageList* messages, bool (*acceptable)(int), const QString& error)
 {
-    if (!open()) {
+    // A damaged classic header can crash the library while it opens the file.
+    if (!ncClassicHeaderIsSound(importPath) || !open()) {
         if (messages)
             messages->appendErrorMsg(msgNOPEN);
         return false;

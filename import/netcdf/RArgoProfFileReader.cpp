@@ -66,8 +66,11 @@ bool RArgoProfFileReader::prepareReadyRead()
         return false;
     if (memArea)
         memArea->clear();
-    // Levels beyond what one row of floats can address are not read.
-    levelCount = int(std::min<uint64_t>(dimLengthByName.value(QStringLiteral("N_LEVELS"), 0), uint64_t(INT_MAX / 8)));
+    // A row of levels takes four bytes a level in the file, so a damaged header's level count
+    // beyond the file's size (or a million levels, for compressed files) holds nothing to read.
+    const uint64_t levelLimit = uint64_t(std::max<qint64>(importByteSize, 1000000));
+    levelCount = int(std::min<uint64_t>(dimLengthByName.value(QStringLiteral("N_LEVELS"), 0),
+                                        std::min<uint64_t>(levelLimit, uint64_t(INT_MAX / 8))));
     const size_t n = size_t(levelCount);
     primary.assign(n, 0.0f);
     values.assign(n, 0.0f);
