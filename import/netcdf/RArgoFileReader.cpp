@@ -16,6 +16,8 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -117,8 +119,10 @@ int RArgoFileReader::getFileType()
     return fileType;
 }
 
-bool RArgoFileReader::openAndInquire(RMessageList* messages, bool (*acceptable)(int), const QString& error)
+bool RArgoFileReader::analyzeArgoFile(RMessageList* messages, bool (*acceptable)(int), const QString& error,
+                                      const QString& stationDim)
 {
+    readPrepared = false;
     // A damaged classic header can crash the library while it opens the file.
     if (!ncClassicHeaderIsSound(importPath) || !open()) {
         if (messages)
@@ -145,7 +149,31 @@ bool RArgoFileReader::openAndInquire(RMessageList* messages, bool (*acceptable)(
         if (reference.setDateTime(units.constData()))
             refTimes.insert(it.value(), reference);
     }
+    stationCount = int(std::min<uint64_t>(dimLengthByName.value(stationDim, 0), uint64_t(INT_MAX)));
+    stationIndex = -1;
+    close();
+    return createImportVarsFromImportFile(messages, nullptr);
+}
+
+bool RArgoFileReader::reopenForReading()
+{
+    if (!open())
+        return false;
+    if (memArea)
+        memArea->clear();
     return true;
+}
+
+RArgoFileReader::Connection RArgoFileReader::connectionAt(ConnectionMap::const_iterator it,
+                                                          RImportStation* station) const
+{
+    Connection c;
+    int origin4 = -1;
+    ConversionType conversion = CnvIdentity;
+    getConnectionPrms(it, station, c.targetID, c.targetVar, c.qfSet, c.defaultFlag, c.isNumeric, c.container,
+                      c.importVar, c.infileID, c.qcID, c.errID, origin4, conversion, c.factor, c.offset,
+                      c.defaultValue, c.defaultText);
+    return c;
 }
 
 double RArgoFileReader::loadedValue(const QString& name, int64_t index, double dfltFill) const

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "collection/QELQualityFlagSet.h"
 #include "import/netcdf/RNcFileReader.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
-class QELQualityFlagSet;
 class RCoreMetaData;
 class RImportStation;
 
@@ -48,9 +48,33 @@ protected:
     static void setCoreDateTime(RCoreMetaData& core, double days, const RDateTime& ref);
     // Days since ref as a decimal year; -1e10 for a missing value.
     static double decimalYearOf(double days, const RDateTime& ref);
-    // Refuses the file with error (a format's own words) unless the code is acceptable: then the
-    // dimensions and variables are listed. The file is closed when it is refused.
-    bool openAndInquire(RMessageList* messages, bool (*acceptable)(int), const QString& error);
+    // The analysis both readers share: the file is refused with error (the format's own words)
+    // unless its code is acceptable; then the dimensions and variables are listed, one station
+    // counted per element of stationDim and the import variables made. The file is closed after.
+    bool analyzeArgoFile(RMessageList* messages, bool (*acceptable)(int), const QString& error,
+                         const QString& stationDim);
+    // Opens the file for reading and empties the importer's memory area; false when it cannot be opened.
+    bool reopenForReading();
+
+    // One data connection unpacked for filling a station.
+    struct Connection
+    {
+        int targetID = -1;
+        QELVariable* targetVar = nullptr;
+        QELQualityFlagSet qfSet{QELQualityFlagSet::ARGO};
+        char defaultFlag = '0';
+        bool isNumeric = true;
+        RVarDataContainer* container = nullptr;
+        RImportVariable* importVar = nullptr;
+        int infileID = -1;
+        int qcID = -1;
+        int errID = -1;
+        double factor = 1.0;
+        double offset = 0.0;
+        double defaultValue = -1e10;
+        QString defaultText;
+    };
+    Connection connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const;
     // The character of a loaded flag variable at index, mapped to target; dflt when there is none.
     char mappedFlag(int qcVarId, int64_t index, const QELQualityFlagSet& target, char dflt) const;
 };

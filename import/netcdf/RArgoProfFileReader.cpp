@@ -46,26 +46,19 @@ bool RArgoProfFileReader::isAcceptableFileType(int code) { return code >= 1 && c
 
 bool RArgoProfFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
 {
-    readPrepared = false;
-    if (!openAndInquire(messages, &RArgoProfFileReader::isAcceptableFileType, msgNARGOPROF))
-        return false;
-    stationCount = int(std::min<uint64_t>(dimLengthByName.value(QStringLiteral("N_PROF"), 0), uint64_t(INT_MAX)));
-    stationIndex = -1;
     lastPlatformNumber.clear();
     lastCycleNumber = -1;
     cycleRepeatCount = -1;
-    close();
-    return createImportVarsFromImportFile(messages, nullptr);
+    return analyzeArgoFile(messages, &RArgoProfFileReader::isAcceptableFileType, msgNARGOPROF,
+                           QStringLiteral("N_PROF"));
 }
 
 bool RArgoProfFileReader::prepareReadyRead()
 {
     if (readPrepared)
         return true;
-    if (!open())
+    if (!reopenForReading())
         return false;
-    if (memArea)
-        memArea->clear();
     // A row of levels takes four bytes a level in the file, so a damaged header's level count
     // beyond the file's size (or a million levels, for compressed files) holds nothing to read.
     const uint64_t levelLimit = uint64_t(std::max<qint64>(importByteSize, 1000000));
@@ -228,20 +221,14 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     station->setSampleCount(count);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID, infileID, qcId, errId, origin4;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::ARGO);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion;
-        double factor, offset, defaultValue;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, qcId, errId, origin4, conversion, factor, offset, defaultValue, defaultText);
+        Connection c = connectionAt(it, station);
+        RVarDataContainer* container = c.container;
+        const RImportVariable* importVar = c.importVar;
+        const bool isNumeric = c.isNumeric;
+        int qcId = c.qcID;
+        int errId = c.errID;
         // Argo data are numbers: a text target can only take a default.
-        if (!container || !targetVar || (importVar && (infileID < 0 || !isNumeric)))
+        if (!container || !c.targetVar || (importVar && (c.infileID < 0 || !isNumeric)))
             continue;
         if (isNumeric ? container->values.size() < size_t(count) : container->flags.size() < count)
             continue;
@@ -249,14 +236,14 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
         const float* source = values.data();
         float fill = 0;
         if (importVar) {
-            if (fromPressure && targetID <= 1) {
-                source = targetID == 0 ? primary.data() : adjusted.data();
-                fill = targetID == 0 ? presFill : adjFill;
-                qcId = targetID == 0 ? presQc : adjQc;
+            if (fromPressure && c.targetID <= 1) {
+                source = c.targetID == 0 ? primary.data() : adjusted.data();
+                fill = c.targetID == 0 ? presFill : adjFill;
+                qcId = c.targetID == 0 ? presQc : adjQc;
                 errId = -1;
             } else {
-                readLevels(infileID, p, values.data());
-                fill = float(fillValues.value(infileID, 99999.0));
+                readLevels(c.infileID, p, values.data());
+                fill = float(fillValues.value(c.infileID, 99999.0));
             }
         }
         const bool hasFlags = importVar && qcId >= 0 && readLevelFlags(qcId, p, flags.data());
@@ -273,18 +260,18 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
                 continue;
             if (!importVar) {
                 if (isNumeric)
-                    container->values[size_t(s)] = defaultValue;
+                    container->values[size_t(s)] = c.defaultValue;
                 else
-                    container->texts.append(defaultText);
+                    container->texts.append(c.defaultText);
                 ++container->nonMissDataCount;
-                container->flags[s] = defaultFlag;
+                container->flags[s] = c.defaultFlag;
             } else if (isValue(source[i], fill)) {
-                container->values[size_t(s)] = double(source[i]) * factor + offset;
+                container->values[size_t(s)] = double(source[i]) * c.factor + c.offset;
                 ++container->nonMissDataCount;
                 if (hasFlags)
-                    container->flags[s] = argoQfSet ? argoQfSet->mapTo(flags[size_t(i)], qfSet) : defaultFlag;
+                    container->flags[s] = argoQfSet ? argoQfSet->mapTo(flags[size_t(i)], c.qfSet) : c.defaultFlag;
                 if (container->hasErrors && isValue(errors[size_t(i)], fill))
-                    container->errors[size_t(s)] = double(errors[size_t(i)]) * factor + offset;
+                    container->errors[size_t(s)] = double(errors[size_t(i)]) * c.factor + c.offset;
             }
             ++s;
         }

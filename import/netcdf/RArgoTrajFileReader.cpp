@@ -38,23 +38,16 @@ bool RArgoTrajFileReader::isAcceptableFileType(int code) { return code >= 2 && c
 
 bool RArgoTrajFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
 {
-    readPrepared = false;
-    if (!openAndInquire(messages, &RArgoTrajFileReader::isAcceptableFileType, msgNARGOTRAJ))
-        return false;
-    stationCount = int(std::min<uint64_t>(dimLengthByName.value(QStringLiteral("N_CYCLE"), 0), uint64_t(INT_MAX)));
-    stationIndex = -1;
-    close();
-    return createImportVarsFromImportFile(messages, nullptr);
+    return analyzeArgoFile(messages, &RArgoTrajFileReader::isAcceptableFileType, msgNARGOTRAJ,
+                           QStringLiteral("N_CYCLE"));
 }
 
 bool RArgoTrajFileReader::prepareReadyRead()
 {
     if (readPrepared)
         return true;
-    if (!open())
+    if (!reopenForReading())
         return false;
-    if (memArea)
-        memArea->clear();
     loadMetaVarDataFromFile();
     loadDataVarDataFromFile();
 
@@ -160,19 +153,12 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
     extractMetaValues(station, k, cycle, lon, lat, time, refTimes.value(juldId, RDateTime()));
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID, infileID, qcId, errId, origin4;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::ARGO);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion;
-        double factor, offset, defaultValue;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, qcId, errId, origin4, conversion, factor, offset, defaultValue, defaultText);
-        if (!importVar || infileID < 0 || !container || !isNumeric || container->values.size() < size_t(count)
+        const Connection c = connectionAt(it, station);
+        RVarDataContainer* container = c.container;
+        const int infileID = c.infileID;
+        const int qcId = c.qcID;
+        const int errId = c.errID;
+        if (!c.importVar || infileID < 0 || !container || !c.isNumeric || container->values.size() < size_t(count)
             || !measurementShaped.contains(infileID))
             continue;
         const int type = varTypes.value(infileID, NC_FLOAT);
@@ -183,7 +169,7 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
         const double fill = fillValues.value(infileID, 99999.0);
         const RDateTime ref = refTimes.value(infileID, RDateTime());
         const bool flagged = qcId >= 0 && measurementShaped.contains(qcId);
-        const bool withErrors = targetID >= 2 && errId >= 0 && measurementShaped.contains(errId);
+        const bool withErrors = c.targetID >= 2 && errId >= 0 && measurementShaped.contains(errId);
         const int errType = typeOf(errId);
         int64_t errCount = 0;
         const char* errRaw = withErrors ? loadedData(errId, ncBytesPerValue(errType), errCount) : nullptr;
@@ -193,18 +179,18 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
         for (int s = 0; s < count; ++s) {
             const int64_t j = members[size_t(s)];
             double v = ncDoubleValueFromRaw(j, raw, n, type, fill);
-            if (v != miss && targetID <= 1)
+            if (v != miss && c.targetID <= 1)
                 v = decimalYearOf(v, ref);
             if (v == miss)
                 continue;
-            container->values[size_t(s)] = v * factor + offset;
+            container->values[size_t(s)] = v * c.factor + c.offset;
             ++container->nonMissDataCount;
             if (flagged)
-                container->flags[s] = mappedFlag(qcId, j, qfSet, container->flags[s]);
+                container->flags[s] = mappedFlag(qcId, j, c.qfSet, container->flags[s]);
             if (errRaw) {
                 const double e = ncDoubleValueFromRaw(j, errRaw, errCount, errType, fill);
                 if (e != miss)
-                    container->errors[size_t(s)] = e * factor + offset;
+                    container->errors[size_t(s)] = e * c.factor + c.offset;
             }
         }
     }

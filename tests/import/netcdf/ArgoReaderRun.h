@@ -75,6 +75,14 @@ struct ArgoReaderRun
         return stations;
     }
 
+    int dataIndex(const QString& name) const
+    {
+        for (int i = 0; i < target->dataVarCount(); ++i)
+            if (target->dataVar(i)->nameLabel() == name)
+                return i;
+        return -1;
+    }
+
     int metaIndex(const QString& name) const
     {
         for (int i = 0; i < target->metaVarCount(); ++i)

@@ -147,14 +147,6 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
     return cdl + "}\n";
 }
 
-int dataIndex(const ArgoReaderRun& run, const QString& name)
-{
-    for (int i = 0; i < run.target->dataVarCount(); ++i)
-        if (run.target->dataVar(i)->nameLabel() == name)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 TEST(RArgoFileReader, FileTypeFromDataTypeAndFormatVersion)
@@ -282,8 +274,8 @@ TEST(RArgoProfFileReader, ProfilesGiveLabelledStationsWithTheirLevels)
     ASSERT_EQ(stations[0].primary.size(), 50u);
     for (int l = 0; l < 50; ++l)
         EXPECT_EQ(stations[0].primary[size_t(l)], double(float(10.0 * l + 5.5))) << l;
-    const int adjusted = dataIndex(run, "Pressure (adjusted)");
-    const int temp = dataIndex(run, "Temperature (original)");
+    const int adjusted = run.dataIndex("Pressure (adjusted)");
+    const int temp = run.dataIndex("Temperature (original)");
     ASSERT_GE(temp, 0);
     ASSERT_GE(adjusted, 0);
     // 6_R_A with three samples.
@@ -386,7 +378,7 @@ TEST(RArgoProfFileReader, VariablesOfAnotherLayoutReadAsMissing)
     ASSERT_TRUE(run.prepared);
     const std::vector<ArgoStation> stations = run.readAll();
     ASSERT_EQ(stations.size(), 1u);
-    const RVarDataContainer& t = stations[0].containers[size_t(dataIndex(run, "Temperature (original)"))];
+    const RVarDataContainer& t = stations[0].containers[size_t(run.dataIndex("Temperature (original)"))];
     EXPECT_EQ(t.values, std::vector<double>(3, miss));
     EXPECT_EQ(t.nonMissDataCount, 0);
 }

@@ -72,14 +72,6 @@ data:
 }
 )";
 
-int dataIndex(const ArgoReaderRun& run, const QString& name)
-{
-    for (int i = 0; i < run.target->dataVarCount(); ++i)
-        if (run.target->dataVar(i)->nameLabel() == name)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 TEST(RArgoTrajFileReader, CyclesGiveTheirTimedMeasurementsInOrder)
@@ -108,7 +100,7 @@ TEST(RArgoTrajFileReader, CyclesGiveTheirTimedMeasurementsInOrder)
     EXPECT_NEAR(s.primary[3], 2018 + 164.5 / 365, 1e-9);
     EXPECT_FALSE(s.containers[0].hasErrors);
 
-    const int pres = dataIndex(run, "Pressure (original)");
+    const int pres = run.dataIndex("Pressure (original)");
     ASSERT_EQ(pres, 7);
     const RVarDataContainer& p = s.containers[size_t(pres)];
     EXPECT_EQ(p.values, (std::vector<double>{5, 6, miss, 10}));
