@@ -278,6 +278,10 @@ TEST(RArgoProfFileReader, ProfilesGiveLabelledStationsWithTheirLevels)
     const int temp = run.dataIndex("Temperature (original)");
     ASSERT_GE(temp, 0);
     ASSERT_GE(adjusted, 0);
+    const RVarDataContainer& first = stations[0].containers[size_t(temp)];
+    ASSERT_EQ(first.values.size(), 50u);
+    EXPECT_EQ(first.values[49], double(float(20.0 - 0.25 * 49)));
+    EXPECT_EQ(first.nonMissDataCount, 49);
     // 6_R_A with three samples.
     const RVarDataContainer& t = stations[4].containers[size_t(temp)];
     ASSERT_EQ(t.values.size(), 3u);
