@@ -62,7 +62,7 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
         + " ;\n    STRING2 = 2 ;\n    STRING4 = 4 ;\n    STRING8 = 8 ;\n    STRING64 = 64 ;\nvariables:\n"
           "    char DATA_TYPE(STRING64) ;\n    char FORMAT_VERSION(STRING4) ;\n"
           "    char PLATFORM_NUMBER(N_PROF, STRING8) ;\n    char PROJECT_NAME(N_PROF, STRING64) ;\n"
-          "    char DATA_CENTRE(N_PROF, STRING2) ;\n"
+          "    char DATA_CENTRE(N_PROF, STRING2) ;\n    char WMO_INST_TYPE(N_PROF, STRING4) ;\n"
           "    int CYCLE_NUMBER(N_PROF) ;\n        CYCLE_NUMBER:_FillValue = 99999 ;\n"
           "    char DIRECTION(N_PROF) ;\n    char DATA_MODE(N_PROF) ;\n"
           "    double JULD_LOCATION(N_PROF) ;\n        JULD_LOCATION:units = \"days since 1950-01-01 00:00:00 UTC\" ;\n"
@@ -116,6 +116,7 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
     texts("PLATFORM_NUMBER", [](const Profile&) { return QByteArray("6900001"); });
     texts("PROJECT_NAME", [](const Profile& p) { return "float " + QByteArray::number(p.cycle); });
     texts("DATA_CENTRE", [](const Profile& p) { return QByteArray(p.centre); });
+    texts("WMO_INST_TYPE", [](const Profile&) { return QByteArray("830 "); });
     numbers("CYCLE_NUMBER", [](const Profile& p) { return QByteArray::number(p.cycle); });
     cdl += " DIRECTION = \"" + QByteArray(profiles.size(), 'A') + "\" ;\n";
     cdl += " DATA_MODE = \"" + QByteArray(profiles.size(), 'R') + "\" ;\n";
@@ -298,11 +299,14 @@ TEST(RArgoProfFileReader, ProfilesGiveLabelledStationsWithTheirLevels)
     EXPECT_FALSE(p.hasErrors);
     EXPECT_EQ(stations[4].containers[size_t(adjusted)].flags, QByteArray("222"));
 
-    // Further meta values: the data centre through table 4, unknown codes alone, a file-wide
-    // text the same everywhere, a per-profile text per profile.
+    // Further meta values: the data centre through table 4 and the instrument through table 8,
+    // unknown codes alone, a file-wide text the same everywhere, a per-profile text per profile.
     const int centre = run.metaIndex("Data Centre");
     const int type = run.metaIndex("Data Type");
     const int project = run.metaIndex("Project Name");
+    const int instrument = run.metaIndex("WMO Instrument Type");
+    ASSERT_GE(instrument, 0);
+    EXPECT_EQ(run.metaByStation[0][instrument], "830 (CTD)");
     ASSERT_GE(centre, 0);
     ASSERT_GE(type, 0);
     ASSERT_GE(project, 0);
