@@ -1,14 +1,21 @@
 #include "import/netcdf/RArgoProfFileReader.h"
+#include "import/netcdf/RArgoTrajFileReader.h"
+
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "manager/RCollectionManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include "ArgoReaderRun.h"
+#include "import/ImportRunSupport.h"
 #include "FileMutations.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
@@ -47,16 +54,33 @@ QStringList pythonTable(int action, const QString& path)
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Days since 1950-01-01 of the station's date; -1e10 when it has none.
-double daysSince1950(const ArgoStation& s, const RImportStation&)
+// Days since 1950-01-01 of an ISO date-time; -1e10 for an empty text.
+double daysSince1950(const QString& iso)
 {
-    if (s.date.isEmpty())
+    if (iso.isEmpty())
         return miss;
-    const QDateTime when = QDateTime::fromString(s.date.left(19), Qt::ISODate);
-    const QDateTime epoch(QDate(1950, 1, 1), QTime(0, 0), Qt::UTC);
-    QDateTime utc = when;
-    utc.setTimeSpec(Qt::UTC);
-    return double(epoch.msecsTo(utc)) / 86400000.0;
+    QDateTime when = QDateTime::fromString(iso.left(19), Qt::ISODate);
+    when.setTimeSpec(Qt::UTC);
+    return double(QDateTime(QDate(1950, 1, 1), QTime(0, 0), Qt::UTC).msecsTo(when)) / 86400000.0;
+}
+
+// The stations of a collection as the table's lines: label, position, days since 1950, samples.
+struct TableRow
+{
+    QString label;
+    double longitude;
+    double latitude;
+    double days;
+    int samples;
+};
+
+TableRow rowOf(const QString& line)
+{
+    const QStringList cells = line.split('\t');
+    if (cells.size() != 5)
+        return {line, miss, miss, miss, -1};
+    return {cells[0], cells[1].toDouble(), cells[2].toDouble(), cells[3].isEmpty() ? miss : cells[3].toDouble(),
+            cells[4].toInt()};
 }
 
 } // namespace
@@ -86,7 +110,7 @@ TEST(ArgoRealFiles, StationsEqualTheTableOfAnIndependentReader)
             if (cells[3].isEmpty())
                 EXPECT_TRUE(s.date.isEmpty());
             else
-                EXPECT_NEAR(daysSince1950(s, *run.station), cells[3].toDouble(), 1.5 / 86400);
+                EXPECT_NEAR(daysSince1950(s.date), cells[3].toDouble(), 1.5 / 86400);
             EXPECT_EQ(s.samples, cells[4].toInt());
             EXPECT_EQ(int(s.primary.size()), s.samples);
         }
@@ -123,6 +147,107 @@ TEST(ArgoRealFiles, DamagedCopiesAreRefusedOrReadWithoutHarm)
                     EXPECT_NE(s.longitude, miss);
                     EXPECT_NE(s.latitude, miss);
                 }
+            }
+        }
+    }
+}
+
+TEST(ArgoRealFiles, WholeImportsIntoNewCollectionsHoldTheTable)
+{
+    for (const RealFile& f : realFiles) {
+        SCOPED_TRACE(f.file);
+        const QString original = sharedDataDir() + "samples/" + f.file;
+        const QStringList table = pythonTable(f.action, original);
+        ASSERT_FALSE(table.isEmpty());
+        // The user file is a copy in a folder of the test's own.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(original).fileName());
+        ASSERT_TRUE(QFile::copy(original, path));
+        QString collectionPath;
+        {
+            runtest::RunWindow win;
+            win.batch = true;
+            RImporter importer(&win, f.action);
+            importer.importData(path);
+            ASSERT_TRUE(win.manager.isCollectionOpen());
+            collectionPath = win.manager.collection()->filePath();
+            win.manager.closeCollection();
+        }
+        RCollection made(collectionPath);
+        ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
+        EXPECT_EQ(made.format(), QELCF6);
+        ASSERT_EQ(made.stationCount(), table.size());
+        RStation st(&made, 100);
+        for (int id = 0; id < made.stationCount(); ++id) {
+            SCOPED_TRACE(table[id].toStdString());
+            ASSERT_EQ(st.readData(id), QEL::NoErr);
+            const TableRow row = rowOf(table[id]);
+            EXPECT_EQ(st.metaName(), row.label + " (C)");
+            // The collection keeps longitudes east of Greenwich.
+            EXPECT_NEAR(std::remainder(st.metaLongitude() - row.longitude, 360.0), 0.0, 1e-4);
+            EXPECT_NEAR(st.metaLatitude(), row.latitude, 1e-4);
+            if (row.days == miss)
+                EXPECT_EQ(st.metaStringIsoDateTime(), QString());
+            else
+                EXPECT_NEAR(daysSince1950(st.metaStringIsoDateTime()), row.days, 1.5 / 86400);
+            EXPECT_EQ(st.sampleCount(), row.samples);
+        }
+    }
+
+    // A meta-data file is refused with the reader's words and leaves no collection.
+    for (int action : {121, 122}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("2900313_meta.nc");
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/2900313_meta.nc", path));
+        runtest::RunWindow win;
+        win.batch = true;
+        RImporter importer(&win, action);
+        importer.importData(path);
+        EXPECT_FALSE(win.manager.isCollectionOpen());
+        EXPECT_EQ(importer.writtenStationCount(), 0);
+        EXPECT_EQ(importer.messageList()->count(action == 122 ? RArgoTrajFileReader::msgNARGOTRAJ
+                                                              : RArgoProfFileReader::msgNARGOPROF,
+                                                Qt::CaseSensitive),
+                  1);
+    }
+}
+
+TEST(ArgoRealFiles, DamagedCopiesImportWholeOrNotAtAll)
+{
+    uint32_t seed = 690;
+    for (const RealFile& f : realFiles) {
+        const QByteArray original = fileBytes(sharedDataDir() + "samples/" + f.file);
+        ASSERT_FALSE(original.isEmpty()) << f.file;
+        // One mutation of each kind.
+        for (const FileMutation& m : fileMutations(original, seed++, 6)) {
+            SCOPED_TRACE(std::string(f.file) + ": " + m.what.toStdString());
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QFileInfo(f.file).fileName());
+            ASSERT_TRUE(writeFile(path, m.bytes));
+            QString collectionPath;
+            int written = 0;
+            {
+                runtest::RunWindow win;
+                win.batch = true;
+                RImporter importer(&win, f.action);
+                importer.importData(path);
+                written = importer.writtenStationCount();
+                if (win.manager.isCollectionOpen()) {
+                    collectionPath = win.manager.collection()->filePath();
+                    win.manager.closeCollection();
+                }
+            }
+            if (collectionPath.isEmpty()) {
+                EXPECT_EQ(written, 0);
+                continue;
+            }
+            RCollection made(collectionPath);
+            ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
+            EXPECT_EQ(made.stationCount(), written);
+            RStation st(&made, 100);
+            for (int id = 0; id < made.stationCount(); ++id) {
+                ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+                EXPECT_GT(st.sampleCount(), 0) << id;
             }
         }
     }
