@@ -83,6 +83,31 @@ TableRow rowOf(const QString& line)
             cells[4].toInt()};
 }
 
+// What a batch import of one user file left: the new collection (closed again, empty when none was
+// made), the stations written and the run's messages.
+struct WholeImport
+{
+    QString collectionPath;
+    int written = 0;
+    QStringList messages;
+};
+
+WholeImport importWhole(int action, const QString& path)
+{
+    WholeImport result;
+    runtest::RunWindow win;
+    win.batch = true;
+    RImporter importer(&win, action);
+    importer.importData(path);
+    result.written = importer.writtenStationCount();
+    result.messages = importer.messageList()->lines;
+    if (win.manager.isCollectionOpen()) {
+        result.collectionPath = win.manager.collection()->filePath();
+        win.manager.closeCollection();
+    }
+    return result;
+}
+
 } // namespace
 
 TEST(ArgoRealFiles, StationsEqualTheTableOfAnIndependentReader)
@@ -163,17 +188,9 @@ TEST(ArgoRealFiles, WholeImportsIntoNewCollectionsHoldTheTable)
         QTemporaryDir dir;
         const QString path = dir.filePath(QFileInfo(original).fileName());
         ASSERT_TRUE(QFile::copy(original, path));
-        QString collectionPath;
-        {
-            runtest::RunWindow win;
-            win.batch = true;
-            RImporter importer(&win, f.action);
-            importer.importData(path);
-            ASSERT_TRUE(win.manager.isCollectionOpen());
-            collectionPath = win.manager.collection()->filePath();
-            win.manager.closeCollection();
-        }
-        RCollection made(collectionPath);
+        const WholeImport run = importWhole(f.action, path);
+        ASSERT_FALSE(run.collectionPath.isEmpty());
+        RCollection made(run.collectionPath);
         ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
         EXPECT_EQ(made.format(), QELCF6);
         ASSERT_EQ(made.stationCount(), table.size());
@@ -199,16 +216,11 @@ TEST(ArgoRealFiles, WholeImportsIntoNewCollectionsHoldTheTable)
         QTemporaryDir dir;
         const QString path = dir.filePath("2900313_meta.nc");
         ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/2900313_meta.nc", path));
-        runtest::RunWindow win;
-        win.batch = true;
-        RImporter importer(&win, action);
-        importer.importData(path);
-        EXPECT_FALSE(win.manager.isCollectionOpen());
-        EXPECT_EQ(importer.writtenStationCount(), 0);
-        EXPECT_EQ(importer.messageList()->count(action == 122 ? RArgoTrajFileReader::msgNARGOTRAJ
-                                                              : RArgoProfFileReader::msgNARGOPROF,
-                                                Qt::CaseSensitive),
-                  1);
+        const WholeImport run = importWhole(action, path);
+        EXPECT_TRUE(run.collectionPath.isEmpty());
+        EXPECT_EQ(run.written, 0);
+        const QString refusal = action == 122 ? RArgoTrajFileReader::msgNARGOTRAJ : RArgoProfFileReader::msgNARGOPROF;
+        EXPECT_EQ(run.messages.filter(refusal).size(), 1) << run.messages.join('\n').toStdString();
     }
 }
 
@@ -224,26 +236,14 @@ TEST(ArgoRealFiles, DamagedCopiesImportWholeOrNotAtAll)
             QTemporaryDir dir;
             const QString path = dir.filePath(QFileInfo(f.file).fileName());
             ASSERT_TRUE(writeFile(path, m.bytes));
-            QString collectionPath;
-            int written = 0;
-            {
-                runtest::RunWindow win;
-                win.batch = true;
-                RImporter importer(&win, f.action);
-                importer.importData(path);
-                written = importer.writtenStationCount();
-                if (win.manager.isCollectionOpen()) {
-                    collectionPath = win.manager.collection()->filePath();
-                    win.manager.closeCollection();
-                }
-            }
-            if (collectionPath.isEmpty()) {
-                EXPECT_EQ(written, 0);
+            const WholeImport run = importWhole(f.action, path);
+            if (run.collectionPath.isEmpty()) {
+                EXPECT_EQ(run.written, 0);
                 continue;
             }
-            RCollection made(collectionPath);
+            RCollection made(run.collectionPath);
             ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
-            EXPECT_EQ(made.stationCount(), written);
+            EXPECT_EQ(made.stationCount(), run.written);
             RStation st(&made, 100);
             for (int id = 0; id < made.stationCount(); ++id) {
                 ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
