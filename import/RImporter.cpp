@@ -301,6 +301,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RArgoProfFileReader(this, userFilePath, importFilePath);
     case ArgoTrajReader:
         return new RArgoTrajFileReader(this, userFilePath, importFilePath);
+    case GtsppReader:
+        return new RGtsppFileReader(this, userFilePath, importFilePath);
+    case GosudReader:
+        return new RGosudFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

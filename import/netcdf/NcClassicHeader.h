@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// Whether the file at path may be handed to the netCDF library. The library trusts the counts
-// and names of a classic-format header (CDF-1, CDF-2, CDF-5), and a damaged one can crash it
-// while it opens the file; such a header is turned away here. Files of other formats (netCDF-4,
-// HDF5) are left to the library and pass.
+// Whether the header of a classic netCDF file (CDF-1, CDF-2 or CDF-5) is consistent enough to be
+// handed to the netCDF library, which crashes on some damaged headers (counts far beyond the
+// file, for one). Files of other kinds, and headers longer than what is inspected, pass.
 bool ncClassicHeaderIsSound(const QString& path);

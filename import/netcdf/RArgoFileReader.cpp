@@ -8,7 +8,6 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
-#include "import/netcdf/NcClassicHeader.h"
 #include "import/netcdf/RNcVariable.h"
 #include "collection/QEL.h"
 #include "util/Calendar.h"
@@ -123,8 +122,7 @@ bool RArgoFileReader::analyzeArgoFile(RMessageList* messages, bool (*acceptable)
                                       const QString& stationDim)
 {
     readPrepared = false;
-    // A damaged classic header can crash the library while it opens the file.
-    if (!ncClassicHeaderIsSound(importPath) || !open()) {
+    if (!open()) {
         if (messages)
             messages->appendErrorMsg(msgNOPEN);
         return false;

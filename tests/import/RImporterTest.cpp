@@ -108,9 +108,9 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.importMode(), RImporter::ADD);
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
-            // Only the Argo readers are made here; the factory leaves the file to the reader's analysis.
+            // The factory makes the readers built so far and leaves the file to the reader's analysis.
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
-            EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 126);
+            EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 126 || c.id == 133);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }

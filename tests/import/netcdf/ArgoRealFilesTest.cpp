@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,7 +45,8 @@ const RealFile realFiles[] = {
 // The table that the netCDF4 script beside this file reads from the same file.
 QStringList pythonTable(int action, const QString& path)
 {
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/argo_stations.py";
+    // Beside this file, in the test sources that hold the test data folder.
+    const QString script = QDir::cleanPath(testDataDir() + "../import/netcdf/argo_stations.py");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {script, QString::number(action), path});
     if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {

@@ -9,62 +9,81 @@
 
 namespace {
 
-const char* headerCdl = R"(netcdf h {
+const char* headerCdl = R"(netcdf header {
 dimensions:
-    N_PROF = 2 ;
-    N_HISTORY = UNLIMITED ;
+    n = 3 ;
+    s = 4 ;
 variables:
-    float PRES(N_PROF) ;
-        PRES:_FillValue = 99999.f ;
-    char HISTORY(N_HISTORY) ;
+    float a(n) ;
+        a:units = "m" ;
+    char t(n, s) ;
+    :title = "header" ;
 data:
- PRES = 1, 2 ;
+    a = 1, 2, 3 ;
 }
 )";
 
-QByteArray with(QByteArray bytes, int at, const QByteArray& replacement)
+// Big-endian 32-bit word at offset, for the counts of a CDF-1 or CDF-2 header.
+QByteArray withWord(QByteArray bytes, int offset, uint32_t word)
 {
-    return bytes.replace(at, replacement.size(), replacement);
+    for (int k = 0; k < 4; ++k)
+        bytes[offset + k] = char((word >> (8 * (3 - k))) & 0xFF);
+    return bytes;
 }
 
 } // namespace
 
-TEST(NcClassicHeader, DamagedClassicHeadersAreTurnedAwayOthersPass)
+TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
 {
     QTemporaryDir dir;
-    const QByteArray classic = fileBytes(ncgenFile(dir.path(), "c", headerCdl, "classic"));
-    const QByteArray offset64 = fileBytes(ncgenFile(dir.path(), "o", headerCdl, "64-bit offset"));
-    const QByteArray cdf5 = fileBytes(ncgenFile(dir.path(), "f", headerCdl, "cdf5"));
-    const QByteArray nc4 = fileBytes(ncgenFile(dir.path(), "n", headerCdl, "nc4"));
-    ASSERT_TRUE(classic.startsWith("CDF\x01"));
-    ASSERT_TRUE(offset64.startsWith("CDF\x02"));
-    ASSERT_TRUE(cdf5.startsWith("CDF\x05"));
-    // Classic layout: magic, record count, dimension tag at 8 and its count at 12, the first
-    // name's length at 16 and its bytes at 20 ("N_PROF" padded to 8), its length at 28, the
-    // second name's length at 32.
+    const struct
+    {
+        const char* kind;
+        bool classic;
+    } kinds[] = {{"classic", true}, {"64-bit-offset", true}, {"64-bit-data", true}, {"nc4", false}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const QString path = ncgenFile(dir.path(), QStringLiteral("h-%1").arg(k.kind), headerCdl, k.kind);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(ncClassicHeaderIsSound(path));
+        const QByteArray sound = fileBytes(path);
+        const QString damaged = dir.filePath("damaged.nc");
+        ASSERT_TRUE(writeFile(damaged, sound.left(sound.size() / 3)));
+        // A cut classic header is damage; a cut HDF5 file is left to the library.
+        EXPECT_EQ(ncClassicHeaderIsSound(damaged), !k.classic);
+    }
+
+    const QByteArray sound = fileBytes(dir.filePath("h-classic.nc"));
+    // Magic, record count, dimension tag and count, then per dimension the name length, the name
+    // padded to 4 bytes and the length: "n" at 20, "s" at 32.
+    ASSERT_EQ(sound.mid(8, 8), QByteArray::fromHex("0000000a00000002"));
     const struct
     {
         const char* what;
         QByteArray bytes;
         bool sound;
     } cases[] = {
-        {"classic", classic, true},
-        {"64-bit offset", offset64, true},
-        {"cdf5", cdf5, true},
-        {"netCDF-4", nc4, true},
-        {"not netCDF", "hello", true},
-        {"unknown version", with(classic, 3, "\x03"), false},
-        {"header repeated", classic.left(8) + classic, false},
-        {"huge dimension count", with(classic, 12, QByteArray("\x7f\xff\xff\xff", 4)), false},
-        {"huge name length", with(classic, 16, QByteArray("\x00\x01\x00\x00", 4)), false},
-        {"duplicate dimension name", with(classic, 32, QByteArray("\x00\x00\x00\x06N_PROF\x00\x00", 12)), false},
-        {"cut in the header", classic.left(40), false},
-        {"bad list tag", with(classic, 8, QByteArray("\x00\x00\x00\x0b", 4)), false},
+        {"as written", sound, true},
+        {"dimension count beyond the file", withWord(sound, 12, 0x7FFFFFFFu), false},
+        {"repeated magic", sound.left(8) + sound, false},
+        {"empty name", withWord(sound, 16, 0), false},
+        {"name longer than any", withWord(sound, 16, 100000), false},
+        {"second dimension named like the first",
+         [&] {
+             QByteArray b = sound;
+             b[32] = 'n';
+             return b;
+         }(),
+         false},
+        {"wrong list tag", withWord(sound, 8, 0x0B), false},
+        {"not netCDF at all", QByteArray("plain text, not a header"), true},
+        {"no bytes", QByteArray(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = dir.filePath("t.nc");
+        const QString path = dir.filePath("case.nc");
         ASSERT_TRUE(writeFile(path, c.bytes));
         EXPECT_EQ(ncClassicHeaderIsSound(path), c.sound);
     }
+    EXPECT_TRUE(ncClassicHeaderIsSound(dir.filePath("absent.nc"))) << "the library reports missing files";
 }
