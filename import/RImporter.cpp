@@ -297,6 +297,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case ArgoProfReader:
+        return new RArgoProfFileReader(this, userFilePath, importFilePath);
+    case ArgoTrajReader:
+        return new RArgoTrajFileReader(this, userFilePath, importFilePath);
     case GtsppReader:
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
