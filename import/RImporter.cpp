@@ -12,7 +12,9 @@
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RWhpFileReader.h"
+#include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
+#include "import/readers/RWodTxtFileReader.h"
 #include "ui/RStandardDialogs.h"
 #include "util/ArchiveExtraction.h"
 #include "util/FileOperations.h"
@@ -290,6 +292,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case WodNcReader:
+        return new RWodNcFileReader(this, userFilePath, importFilePath);
+    case WodTxtReader:
+        return new RWodTxtFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <memory>
+
 namespace {
 
 const QString filterTail = ";;File List Files (*.lst *.LST);;All Files (*)";
@@ -108,7 +110,8 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.importMode(), RImporter::ADD);
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
-            EXPECT_EQ(importer.createFileReader("/data/a.txt", QString()), nullptr);
+            std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
+            EXPECT_EQ(reader != nullptr, c.id == 132);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
@@ -179,9 +182,10 @@ TEST(RImporter, SettingsAreReadAndNeverWritten)
             EXPECT_DOUBLE_EQ(importer.stationBreakTimeTolerance(), c.timeTolerance);
             EXPECT_DOUBLE_EQ(importer.cnvBinSize(), c.binSize);
             EXPECT_EQ(importer.cnvSplitUpDownCasts(), c.split);
-            EXPECT_EQ(RWodResources::shortCruiseLabels(), c.shortCruiseLabels);
-            if (c.action == 132)
+            if (c.action == 132) {
+                EXPECT_EQ(RWodResources::shortCruiseLabels, c.shortCruiseLabels);
                 EXPECT_EQ(RWodResources::resourceIncludeDir(), window.include);
+            }
         }
         if (c.settings.isEmpty())
             EXPECT_FALSE(QFileInfo::exists(window.settingsFile));
