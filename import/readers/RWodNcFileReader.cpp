@@ -93,6 +93,35 @@ QByteArray globalText(int ncid, const char* name)
     return text;
 }
 
+// What the library writes where no value was put.
+double libraryFill(int type)
+{
+    switch (type) {
+    case NC_BYTE:
+        return NC_FILL_BYTE;
+    case NC_SHORT:
+        return NC_FILL_SHORT;
+    case NC_INT:
+        return NC_FILL_INT;
+    case NC_FLOAT:
+        return double(NC_FILL_FLOAT);
+    case NC_DOUBLE:
+        return NC_FILL_DOUBLE;
+    case NC_UBYTE:
+        return NC_FILL_UBYTE;
+    case NC_USHORT:
+        return NC_FILL_USHORT;
+    case NC_UINT:
+        return NC_FILL_UINT;
+    case NC_INT64:
+        return double(NC_FILL_INT64);
+    case NC_UINT64:
+        return double(NC_FILL_UINT64);
+    default:
+        return miss;
+    }
+}
+
 int metaIndexByLabel(const QELCollectionInfo* info, const QString& label)
 {
     for (int i = 0; i < info->metaVarCount(); ++i)
@@ -160,7 +189,15 @@ void RWodNcFileReader::loadBounded(int varId)
     const int bytes = ncBytesPerValue(typeOf(varId));
     if (n <= 0 || bytes <= 0 || n > loadLimit / bytes)
         return;
+    // Companions are typed from the file, which is closed while stations are read.
+    if (!varTypes.contains(varId))
+        companionTypes.insert(varId, typeOf(varId));
     loadVarData(varId);
+}
+
+int RWodNcFileReader::storedType(int varId) const
+{
+    return varTypes.contains(varId) ? varTypes.value(varId) : companionTypes.value(varId, NC_NAT);
 }
 
 bool RWodNcFileReader::prepareReadyRead()
@@ -171,6 +208,7 @@ bool RWodNcFileReader::prepareReadyRead()
         return false;
     if (memArea)
         memArea->clear();
+    companionTypes.clear();
     // A classic file holds every value it declares; a netCDF-4 file may compress them, but no
     // profile file packs more than a hundredfold, so a damaged header cannot ask for gigabytes.
     int format = NC_FORMAT_CLASSIC;
@@ -200,10 +238,14 @@ bool RWodNcFileReader::prepareReadyRead()
 double RWodNcFileReader::castValue(const QString& name, int64_t index, double dfltFillValue) const
 {
     const int id = varIdByName.value(name, -1);
-    const int type = typeOf(id);
+    const int type = storedType(id);
     int64_t n = 0;
     const char* raw = loadedData(id, ncBytesPerValue(type), n);
-    return ncDoubleValueFromRaw(index, raw, n, type, fillValues.value(id, dfltFillValue));
+    if (fillValues.contains(id))
+        return ncDoubleValueFromRaw(index, raw, n, type, fillValues.value(id));
+    // Without a declared fill, the library's fill of the type and the format's own mark are missing.
+    const double v = ncDoubleValueFromRaw(index, raw, n, type, libraryFill(type));
+    return v == dfltFillValue ? miss : v;
 }
 
 QString RWodNcFileReader::rawText(const QString& name, int64_t index) const
@@ -263,18 +305,20 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
         const RNcRow cells = row(rowSizeVarIds.value(infileID), cast);
         if (cells.size <= 0)
             continue;
-        const int type = typeOf(infileID);
+        const int type = storedType(infileID);
         int64_t count = 0;
         const char* raw = loadedData(infileID, ncBytesPerValue(type), count);
+        const bool declaredFill = fillValues.contains(infileID);
         const double fill = fillValues.value(infileID, dfltDataFill);
-        const int qcType = typeOf(qcId);
+        const double unwritten = declaredFill ? miss : libraryFill(type);
+        const int qcType = storedType(qcId);
         int64_t qcCount = 0;
         const char* qcRaw = qcId >= 0 ? loadedData(qcId, ncBytesPerValue(qcType), qcCount) : nullptr;
         const int64_t k1 = std::min<int64_t>(n, cells.size);
         const int64_t limit = std::min<int64_t>(int64_t(container->values.size()), int64_t(container->flags.size()));
         for (int64_t k = 0; k < k1 && k < limit; ++k) {
             const double v = ncDoubleValueFromRaw(cells.offset + k, raw, count, type, fill);
-            if (v == miss)
+            if (v == miss || v == unwritten)
                 continue;
             container->values[size_t(k)] = extractDataValue(v, it.value(), false, miss);
             ++container->nonMissDataCount;

@@ -36,7 +36,10 @@ private:
     QString rawText(const QString& name, int64_t index) const;
     // Loads the variable unless its values could not fit in a file of this size.
     void loadBounded(int varId);
+    // The netCDF type of a listed or loaded companion variable; 0 when unknown.
+    int storedType(int varId) const;
     void fillCastData(RImportStation* station, int castIndex, int sampleCount);
 
     int64_t loadLimit = 0;
+    QHash<int, int> companionTypes;
 };
