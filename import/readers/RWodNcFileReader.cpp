@@ -13,6 +13,7 @@
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <netcdf.h>
@@ -122,6 +123,72 @@ double libraryFill(int type)
     }
 }
 
+// Whether the dimension list of a classic-format file reads cleanly: the netCDF library's own
+// reader frees damaged lists badly and takes the program down, so such a file is never handed to
+// it. Other formats pass unchecked.
+bool classicDimensionsAreSound(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = f.read(1 << 20);
+    const bool whole = f.atEnd();
+    if (head.size() < 4 || !head.startsWith("CDF"))
+        return true;
+    const int version = head[3];
+    if (version != 1 && version != 2 && version != 5)
+        return false;
+    const int sizeBytes = version == 5 ? 8 : 4;
+    int64_t at = 4;
+    // False when the header runs past the bytes read: sound only when there is more to read.
+    bool pastEnd = false;
+    auto number = [&](int bytes) -> int64_t {
+        if (at + bytes > head.size()) {
+            pastEnd = true;
+            return -1;
+        }
+        uint64_t v = 0;
+        for (int k = 0; k < bytes; ++k)
+            v = (v << 8) | uint8_t(head[int(at + k)]);
+        at += bytes;
+        return v > uint64_t(INT64_MAX) ? -1 : int64_t(v);
+    };
+    number(sizeBytes); // record count
+    const int64_t tag = number(4);
+    const int64_t count = number(sizeBytes);
+    if (pastEnd)
+        return !whole;
+    if (tag == 0)
+        return count == 0;
+    if (tag != 0x0A || count < 0 || count > (head.size() - at) / 8 + 1)
+        return pastEnd ? !whole : false;
+    int unlimited = 0;
+    for (int64_t d = 0; d < count; ++d) {
+        const int64_t length = number(sizeBytes);
+        if (pastEnd)
+            return !whole;
+        if (length < 1 || length > head.size() - at)
+            return at + length > head.size() ? !whole : false;
+        const QByteArray name = head.mid(int(at), int(length));
+        at += (length + 3) / 4 * 4;
+        // Names are UTF-8 without control characters or "/".
+        const QString text = QString::fromUtf8(name);
+        if (text.toUtf8() != name || name.contains('/') || name.contains('\0'))
+            return false;
+        for (char c : name)
+            if (uint8_t(c) < 0x20 || c == 0x7F)
+                return false;
+        const int64_t dimLength = number(sizeBytes);
+        if (pastEnd)
+            return !whole;
+        if (dimLength < 0 || (sizeBytes == 4 && dimLength > INT_MAX))
+            return false;
+        if (dimLength == 0 && ++unlimited > 1)
+            return false;
+    }
+    return true;
+}
+
 int metaIndexByLabel(const QELCollectionInfo* info, const QString& label)
 {
     for (int i = 0; i < info->metaVarCount(); ++i)
@@ -160,7 +227,7 @@ void RWodNcFileReader::deleteWodResources() { deleteNcResources(); }
 
 bool RWodNcFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
 {
-    if (!open()) {
+    if (!classicDimensionsAreSound(importPath) || !open()) {
         if (messages)
             messages->appendErrorMsg(msgNOPEN);
         return false;
@@ -204,7 +271,7 @@ bool RWodNcFileReader::prepareReadyRead()
 {
     if (readPrepared)
         return true;
-    if (!open())
+    if (!classicDimensionsAreSound(importPath) || !open())
         return false;
     if (memArea)
         memArea->clear();
@@ -230,6 +297,11 @@ bool RWodNcFileReader::prepareReadyRead()
     const int pi = varIdByName.value(QStringLiteral("Primary_Investigator"), -1);
     if (pi >= 0 && rowSizeVarIds.contains(pi))
         setRowOffsets(rowSizeVarIds.value(pi));
+    // Casts beyond the loaded depth row sizes hold no samples: a damaged cast count must not make
+    // the importer call for billions of empty casts.
+    const int z = varIdByName.value(QStringLiteral("z"), -1);
+    const int64_t castsWithRows = z >= 0 && rowSizeVarIds.contains(z) ? rowCount(rowSizeVarIds.value(z)) : 0;
+    stationCount = int(std::min<int64_t>(stationCount, castsWithRows));
     close();
     readPrepared = true;
     return true;

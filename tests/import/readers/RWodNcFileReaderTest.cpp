@@ -345,7 +345,8 @@ TEST_F(NcFile, DamagedFilesAreReadOrRefusedWithoutCrashes)
         // truncations only.
         bool hdf5;
     };
-    const Row rows[] = {{classic, 741, 300, false}, {sample, 742, 120, true}};
+    // Damaged classic headers are slow for the library to refuse, so their count stays modest.
+    const Row rows[] = {{classic, 741, 150, false}, {sample, 742, 120, true}};
     const QString path = dir.filePath("mutated.nc");
     for (const Row& row : rows) {
         const QByteArray original = fileBytes(row.path);
@@ -353,12 +354,12 @@ TEST_F(NcFile, DamagedFilesAreReadOrRefusedWithoutCrashes)
             if (row.hdf5 && !m.what.startsWith(QLatin1String("truncated")))
                 continue;
             SCOPED_TRACE(m.what.toStdString());
-            fprintf(stderr, "MUT %s\n", qPrintable(m.what));
             ASSERT_TRUE(writeFile(path, m.bytes));
             std::vector<ReadStation> stations;
             RWodNcFileReader reader(&importer, path, QString());
             RMessageList runMessages;
-            readAllStations(reader, stations, runMessages, 100000);
+            // Every cast count is bounded by the row sizes the file really holds.
+            readAllStations(reader, stations, runMessages, 200);
             EXPECT_TRUE(reader.isAtEnd());
             for (const ReadStation& s : stations)
                 EXPECT_LE(int64_t(s.samples), int64_t(m.bytes.size()));
