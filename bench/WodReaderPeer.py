@@ -18,17 +18,20 @@ output_path, nc_path = sys.argv[2], sys.argv[3]
 
 def compute():
     with netCDF4.Dataset(nc_path) as nc:
+        # Plain arrays with the fill left in, as the reader loads them; masked arrays split a
+        # hundred times slower.
+        nc.set_auto_mask(False)
         casts = nc.variables["wod_unique_cast"][:]
         lat, lon, time = (nc.variables[n][:] for n in ("lat", "lon", "time"))
         rows = {}
         for name in ("z", "Temperature", "Salinity"):
-            sizes = nc.variables[name + "_row_size"][:].filled(0)
+            sizes = nc.variables[name + "_row_size"][:]
             values = nc.variables[name][:]
             flags = nc.variables[name + "_WODflag"][:]
             starts = np.cumsum(sizes)[:-1]
             rows[name] = (sizes, np.split(values, starts), np.split(flags, starts))
     with_rows = int(np.count_nonzero(rows["z"][0]))
-    temperatures = int(np.ma.count(np.ma.concatenate(rows["Temperature"][1])))
+    temperatures = int(sum(np.count_nonzero(row != np.float32(-1e10)) for row in rows["Temperature"][1]))
     return with_rows, temperatures, len(casts) + len(lat) + len(lon) + len(time) - 3 * len(casts)
 
 
