@@ -4,6 +4,7 @@
 #include "gobjects/RSegmentedPolygon.h"
 #include "maps/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
+#include "util/RConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,13 +209,85 @@ double RMapLayerSet::colorfIndex(int index, int topoLayerCount, int color, bool 
     }
 }
 
+RMapLayerSeries::RMapLayerSeries(const QString& baseDir, const QString& name, double lonRes, double latRes,
+                                 double westLon, double eastLon, double southLat, double northLat,
+                                 const QString& installDir, Type type, InstType instType, double tileWidth,
+                                 double tileHeight)
+    : name(name), baseDir(baseDir), installDir(installDir), type(type), instType(instType), lonRes(lonRes),
+      latRes(latRes), westLon(westLon), eastLon(eastLon), southLat(southLat), northLat(northLat),
+      tileWidth(tileWidth), tileHeight(tileHeight)
+{
+}
+
+RMapLayerSeries::RMapLayerSeries(const QString& baseDir, const QString& name, const QString& installDir,
+                                 InstType instType)
+    : baseDir(baseDir), installDir(installDir), instType(instType)
+{
+    const QString path = baseDir + name + "/" + name + ".settings";
+    if (!QFileInfo::exists(path))
+        return;
+    // Only read: selecting groups leaves the file unmodified, so it is never written back.
+    RConfig config(path, nullptr, QStringLiteral("Resolution"));
+    lonRes = config.getFloatEntry(QStringLiteral("LongitudeRes"), QEL::missDOUBLE);
+    latRes = config.getFloatEntry(QStringLiteral("LatitudeRes"), QEL::missDOUBLE);
+    config.setGroup(QStringLiteral("Domain"));
+    westLon = config.getFloatEntry(QStringLiteral("WestLongitude"), QEL::missDOUBLE);
+    eastLon = config.getFloatEntry(QStringLiteral("EastLongitude"), QEL::missDOUBLE);
+    southLat = config.getFloatEntry(QStringLiteral("SouthLatitude"), QEL::missDOUBLE);
+    northLat = config.getFloatEntry(QStringLiteral("NorthLatitude"), QEL::missDOUBLE);
+    if (config.hasGroup(QStringLiteral("General"))) {
+        config.setGroup(QStringLiteral("General"));
+        type = static_cast<Type>(config.getIntEntry(QStringLiteral("FileType"), SingleFile));
+        tileWidth = config.getFloatEntry(QStringLiteral("TileWidth"), QEL::missDOUBLE);
+        tileHeight = config.getFloatEntry(QStringLiteral("TileHeight"), QEL::missDOUBLE);
+        comment = config.getEntry(QStringLiteral("Comment"));
+    }
+    for (double v : {lonRes, latRes, westLon, eastLon, southLat, northLat})
+        if (v == QEL::missDOUBLE)
+            return;
+    this->name = name;
+}
+
+void RMapLayerSeries::init()
+{
+    const QString keptInstallDir = installDir;
+    *this = RMapLayerSeries();
+    installDir = keptInstallDir;
+}
+
+QELMapDomain RMapLayerSeries::mapDomain() const
+{
+    return QELMapDomain(westLon, eastLon, southLat, northLat);
+}
+
+bool RMapLayerSeries::covers(const QELMapDomain& domain) const
+{
+    const QELMapDomain own = mapDomain();
+    return domain.isInsideOf(&own);
+}
+
+QList<int> RMapLayerSeries::tileList(double west, double east, double south, double north) const
+{
+    if (type != Tiled)
+        return {};
+    return ::tileList(west, east, south, north, westLon, eastLon, tileWidth, southLat, northLat, tileHeight);
+}
+
 QList<int> RMapLayerSeries::tileList(const RGeographicMap* map) const
 {
-    if (type != Tiled || !map || tileWidth <= 0 || tileHeight <= 0)
+    if (!map)
         return {};
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
-    return ::tileList(west, east, south, north, gridWest, gridEast, tileWidth, gridSouth, gridNorth, tileHeight);
+    return tileList(west, east, south, north);
+}
+
+QList<int> RMapLayerSeries::tileList(const QELMapDomain* domain) const
+{
+    double west = 0, east = 0, south = 0, north = 0;
+    if (!domain || !domain->domain(west, east, south, north, false))
+        return {};
+    return tileList(west, east, south, north);
 }
 
 QList<int> RMapLayerSeries::getDownloadTileList(const QList<int>& tiles) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "collection/QEL.h"
+#include "maps/QELMapDomain.h"
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -91,7 +94,8 @@ public:
 double topoColor(int index, int count, int firstColor, int lastColor, bool colored);
 
 // The resource series a map draws its layers from: one file per layer (type 1) or tiles (type 2)
-// on a regular grid of tileWidth x tileHeight degrees.
+// on a regular grid of tileWidth x tileHeight degrees. Values not given are QEL::missDOUBLE; a
+// series without a name is invalid.
 class RMapLayerSeries
 {
 public:
@@ -99,9 +103,25 @@ public:
     // Installed with the program, or in the user's folder (where tiles are downloaded).
     enum InstType : int { Installed = 1, UserInstalled = 2 };
 
+    RMapLayerSeries() = default;
+    RMapLayerSeries(const QString& baseDir, const QString& name, double lonRes, double latRes, double westLon,
+                    double eastLon, double southLat, double northLat, const QString& installDir, Type type,
+                    InstType instType, double tileWidth, double tileHeight);
+    // Reads baseDir + name + "/" + name + ".settings" without ever writing it; the series gets its
+    // name only when the file gives both resolutions and all four domain limits.
+    RMapLayerSeries(const QString& baseDir, const QString& name, const QString& installDir, InstType instType);
+
+    // Back to an invalid series; installDir is kept.
+    void init();
+
+    QELMapDomain mapDomain() const;
+    // Whether the domain lies inside the series domain.
+    bool covers(const QELMapDomain& domain) const;
+
     // Signed tile numbers from 1 covering the map, negative where drawn 360 degrees west; empty for
     // a one-file series.
     QList<int> tileList(const RGeographicMap* map) const;
+    QList<int> tileList(const QELMapDomain* domain) const;
     // The entries whose tile folder is missing, in order and with their signs; an installed
     // series never misses tiles.
     QList<int> getDownloadTileList(const QList<int>& tiles) const;
@@ -112,17 +132,27 @@ public:
     // The layer names a set shows by default: only ocean bathymetry and land topography have any.
     QStringList defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const;
 
-    Type type = SingleFile;
-    InstType instType = Installed;
+    // Also the series folder's name.
     QString name;
     // The folder holding the series folders, ending in "/".
     QString baseDir;
-    double gridWest = 0;
-    double gridEast = 360;
-    double gridSouth = -90;
-    double gridNorth = 90;
-    double tileWidth = 30;
-    double tileHeight = 30;
+    // The program's installed "coast/" folder.
+    QString installDir;
+    Type type = SingleFile;
+    InstType instType = Installed;
+    // Degrees.
+    double lonRes = QEL::missDOUBLE;
+    double latRes = QEL::missDOUBLE;
+    double westLon = QEL::missDOUBLE;
+    double eastLon = QEL::missDOUBLE;
+    double southLat = QEL::missDOUBLE;
+    double northLat = QEL::missDOUBLE;
+    double tileWidth = QEL::missDOUBLE;
+    double tileHeight = QEL::missDOUBLE;
+    QString comment;
+
+private:
+    QList<int> tileList(double west, double east, double south, double north) const;
 };
 
 // A geographic polyline or polygon in longitude/latitude as drawable pieces.

@@ -21,6 +21,13 @@ struct LayerFixture
     {
         map.series.baseDir = dir.path() + "/";
         map.series.name = "Series";
+        // A global grid of 30-degree tiles.
+        map.series.westLon = 0;
+        map.series.eastLon = 360;
+        map.series.southLat = -90;
+        map.series.northLat = 90;
+        map.series.tileWidth = 30;
+        map.series.tileHeight = 30;
         QDir().mkpath(map.seriesDirPath());
         window = std::make_unique<RWindow>(nullptr, &map, 20, 2, 10, 3, &device);
     }
@@ -65,8 +72,8 @@ TEST(WindowMapLayers, TiledBathymetryFromContourFilesOverlaysFromSegments)
     EXPECT_LT(body.indexOf("CSP="), body.indexOf("CDT="));
 
     // Outside the tile grid the list is empty and nothing is drawn.
-    f.map.series.gridSouth = -90;
-    f.map.series.gridNorth = -60;
+    f.map.series.southLat = -90;
+    f.map.series.northLat = -60;
     PostscriptBody empty;
     f.window->drawMapLayers(nullptr, &empty.ps, true);
     EXPECT_FALSE(empty.body().contains("CDT="));

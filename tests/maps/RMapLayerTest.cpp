@@ -98,7 +98,8 @@ TEST(MapLayer, MapBoxesVisibilityAndSeries)
     map.series.name = "GlobLR";
     EXPECT_EQ(map.seriesDirPath(), "/res/coast/GlobLR/");
     EXPECT_TRUE(map.series.tileList(&map).isEmpty());
-    map.series.type = RMapLayerSeries::Tiled;
+    map.series = RMapLayerSeries("/res/coast/", "GlobLR", 0.1, 0.1, 0, 360, -90, 90, "/res/coast/",
+                                 RMapLayerSeries::Tiled, RMapLayerSeries::Installed, 30, 30);
     const QList<int> tiles = map.series.tileList(&map);
     EXPECT_FALSE(tiles.isEmpty());
     EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(), [](int t) { return t < 0; }));
