@@ -264,27 +264,6 @@ TEST_F(NcFile, MetaValuesOfACast)
     EXPECT_EQ(stations[0].meta[wodMetaIndex("NODC Accession Number")], "-99999");
 }
 
-namespace {
-
-// The sample file with its "source" rewritten through the netCDF library.
-QString rewrittenSample(const QString& dir)
-{
-    const QString path = dir + "/wod_sample.nc";
-    QFile::remove(path);
-    if (!QFile::copy(sharedDataDir() + "samples/wod/ocldb1570984477.6279_OSD.nc", path))
-        return QString();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    int ncid = -1;
-    const QByteArray source = "World Ocean Database";
-    if (nc_open(QFile::encodeName(path).constData(), NC_WRITE, &ncid) != NC_NOERR)
-        return QString();
-    const bool ok = nc_redef(ncid) == NC_NOERR
-        && nc_put_att_text(ncid, NC_GLOBAL, "source", size_t(source.size()), source.constData()) == NC_NOERR;
-    nc_close(ncid);
-    return ok ? path : QString();
-}
-
-} // namespace
 
 TEST_F(NcFile, TheSampleFileIsRefusedAsItIsAndReadLikePythonOnceItNamesTheDatabase)
 {

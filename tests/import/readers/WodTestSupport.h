@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "TestPaths.h"
+
+#include <netcdf.h>
 
 // The format's resources for the time of a test, with code lists written into a folder of its own.
 struct WodResourcesScope
@@ -104,3 +107,22 @@ inline bool setModified(const QString& path, const QDateTime& when)
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
 }
+
+// The sample file with its "source" rewritten through the netCDF library.
+inline QString rewrittenSample(const QString& dir)
+{
+    const QString path = dir + "/wod_sample.nc";
+    QFile::remove(path);
+    if (!QFile::copy(sharedDataDir() + "samples/wod/ocldb1570984477.6279_OSD.nc", path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    int ncid = -1;
+    const QByteArray source = "World Ocean Database";
+    if (nc_open(QFile::encodeName(path).constData(), NC_WRITE, &ncid) != NC_NOERR)
+        return QString();
+    const bool ok = nc_redef(ncid) == NC_NOERR
+        && nc_put_att_text(ncid, NC_GLOBAL, "source", size_t(source.size()), source.constData()) == NC_NOERR;
+    nc_close(ncid);
+    return ok ? path : QString();
+}
+
