@@ -360,19 +360,11 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
     const QELQualityFlagSet wod = RWodResources::wodQfSet ? *RWodResources::wodQfSet
                                                           : QELQualityFlagSet(QELQualityFlagSet::WOD);
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = 0, infileID = -1, qcId = -1, origin3 = -1, origin4 = -1;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::WOD);
-        char defaultFlag = '0';
-        bool isNumeric = false;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1, offset = 0, defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, qcId, origin3, origin4, conversion, factor, offset, defaultValue, defaultText);
-        if (!importVar || infileID < 0 || !container || !isNumeric || !rowSizeVarIds.contains(infileID))
+        const RWodConnection c(*this, it, station);
+        const int infileID = c.infileID;
+        const int qcId = c.origin2;
+        RVarDataContainer* container = c.container;
+        if (!c.importVar || infileID < 0 || !container || !c.isNumeric || !rowSizeVarIds.contains(infileID))
             continue;
         const RNcRow cells = row(rowSizeVarIds.value(infileID), cast);
         if (cells.size <= 0)
@@ -396,9 +388,9 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
             ++container->nonMissDataCount;
             if (qcRaw) {
                 // The byte fill 0x81 is read as flag 0.
-                const double c = ncDoubleValueFromRaw(cells.offset + k, qcRaw, qcCount, qcType, -127);
-                const char flag = c == miss ? '0' : char(48 + int(c));
-                container->flags[int(k)] = wod.mapTo(flag, qfSet);
+                const double byte = ncDoubleValueFromRaw(cells.offset + k, qcRaw, qcCount, qcType, -127);
+                const char flag = byte == miss ? '0' : char(48 + int(byte));
+                container->flags[int(k)] = wod.mapTo(flag, c.qfSet);
             }
         }
     }

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 const QDateTime RWodTxtFileReader::WOD18RefDate(QDate(2018, 9, 18), QTime(0, 0));
 const double RWodTxtFileReader::tenp[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -34,6 +35,9 @@ namespace {
 constexpr double miss = -1e10;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// A code list key held as a scaled value.
+int valueCode(double value) { return std::fabs(value) < 2e9 ? int(std::llround(value)) : 0; }
 
 } // namespace
 
@@ -358,8 +362,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
 
     QStringList instituteList, instrumentList, methodList, investigatorList;
     auto entryText = [](int position, const QHash<int, QString>* list, double value) {
-        const int code = std::fabs(value) < 2e9 ? int(std::llround(value)) : 0;
-        return QStringLiteral("var%1 = %2").arg(position + 1).arg(RWodResources::codeName(list, code));
+        return QStringLiteral("var%1 = %2").arg(position + 1).arg(RWodResources::codeName(list, valueCode(value)));
     };
     codes.clear();
     codes.push_back(0);
@@ -438,57 +441,57 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
         }
     }
 
-    // Secondary header.
-    QString project, platform, institute, bottomDepth, depthFix;
-    if (!readI(total))
-        return 0;
-    if (total > 0) {
-        int entries = 0;
-        if (!countFits(total) || !readI(entries) || !countFits(std::max(entries, 0), 2))
+    // The secondary and the biological header share their start: byte total, entry count, then
+    // code and value per entry. -1 when the header cannot be read, else whether it is there.
+    auto headerEntries = [&](const std::function<void(int, double)>& take) {
+        int total = 0, entries = 0;
+        if (!readI(total))
+            return -1;
+        if (total <= 0)
             return 0;
+        if (!countFits(total) || !readI(entries) || !countFits(std::max(entries, 0), 2))
+            return -1;
         for (int e = 0; e < entries; ++e) {
             int code = 0;
             double value = 0;
             if (!readI(code) || !readF(value, -9999))
-                return 0;
-            if (value == miss)
-                continue;
-            const int valueCode = std::fabs(value) < 2e9 ? int(std::llround(value)) : 0;
-            switch (code) {
-            case 2:
-                project = RWodResources::codeName(RWodResources::projectNames, valueCode);
-                break;
-            case 3:
-                platform = RWodResources::codeName(RWodResources::platformNames, valueCode);
-                break;
-            case 4:
-                institute = RWodResources::codeName(RWodResources::instituteNames, valueCode);
-                break;
-            case 10:
-                bottomDepth = QString::number(value, 'g', 6);
-                break;
-            case 54:
-                depthFix = RWodResources::codeName(RWodResources::depthFixNames, valueCode);
-                break;
-            default:
-                break;
-            }
+                return -1;
+            if (value != miss)
+                take(code, value);
         }
-    }
+        return 1;
+    };
 
-    // Biological header: read past.
-    if (!readI(total))
-        return 0;
-    if (total > 0) {
-        int entries = 0;
-        if (!countFits(total) || !readI(entries) || !countFits(std::max(entries, 0), 2))
-            return 0;
-        for (int e = 0; e < entries; ++e) {
-            int code = 0;
-            double value = 0;
-            if (!readI(code) || !readF(value, -9999))
-                return 0;
+    QString project, platform, institute, bottomDepth, depthFix;
+    const int secondary = headerEntries([&](int code, double value) {
+        switch (code) {
+        case 2:
+            project = RWodResources::codeName(RWodResources::projectNames, valueCode(value));
+            break;
+        case 3:
+            platform = RWodResources::codeName(RWodResources::platformNames, valueCode(value));
+            break;
+        case 4:
+            institute = RWodResources::codeName(RWodResources::instituteNames, valueCode(value));
+            break;
+        case 10:
+            bottomDepth = QString::number(value, 'g', 6);
+            break;
+        case 54:
+            depthFix = RWodResources::codeName(RWodResources::depthFixNames, valueCode(value));
+            break;
+        default:
+            break;
         }
+    });
+    if (secondary < 0)
+        return 0;
+
+    // The biological header is read past.
+    const int biology = headerEntries([](int, double) {});
+    if (biology < 0)
+        return 0;
+    if (biology > 0) {
         int sets = 0;
         if (!readI(sets) || !countFits(std::max(sets, 0)))
             return 0;
@@ -612,33 +615,23 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
 
     station->setSampleCount(levels);
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = 0, infileID = -1, origin2 = -1, origin3 = -1, origin4 = -1;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::WOD);
-        char defaultFlag = dfltFlag;
-        bool isNumeric = false;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1, offset = 0, defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, origin2, origin3, origin4, conversion, factor, offset, defaultValue, defaultText);
+        const RWodConnection c(*this, it, station);
+        RVarDataContainer* container = c.container;
         if (!container || int(container->values.size()) < levels || container->flags.size() < levels)
             continue;
-        if (!importVar) {
-            std::fill(container->values.begin(), container->values.begin() + levels, defaultValue);
+        if (!c.importVar) {
+            std::fill(container->values.begin(), container->values.begin() + levels, c.defaultValue);
         } else {
-            const double* v = reinterpret_cast<const double*>(values->regionAddress(infileID));
-            const int* q = reinterpret_cast<const int*>(flags->regionAddress(infileID));
-            if (!v || !q || values->regionLength(infileID) < levels * int(sizeof(double)))
+            const double* v = reinterpret_cast<const double*>(values->regionAddress(c.infileID));
+            const int* q = reinterpret_cast<const int*>(flags->regionAddress(c.infileID));
+            if (!v || !q || values->regionLength(c.infileID) < levels * int(sizeof(double)))
                 continue;
             char mapped[10];
             for (int d = 0; d < 10; ++d)
-                mapped[d] = wodSet.mapTo(char('0' + d), qfSet);
+                mapped[d] = wodSet.mapTo(char('0' + d), c.qfSet);
             for (int k = 0; k < levels; ++k) {
                 if (v[k] != miss)
-                    container->values[size_t(k)] = v[k] * factor + offset;
+                    container->values[size_t(k)] = v[k] * c.factor + c.offset;
                 container->flags[k] = mapped[q[k]];
             }
         }

@@ -150,8 +150,9 @@ TEST_F(NcFile, OnlyWorldOceanDatabaseProfileFilesAreAccepted)
         EXPECT_EQ(reader.analyzeImportFile(&messages, true, true, true, confirmed), c.accepted);
         EXPECT_EQ(messages.count("Not a World Ocean Database netCDF profile file.", Qt::CaseSensitive),
                   c.accepted ? 0 : 1);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(reader.stationCount, 3);
+        }
     }
     messages.clear();
     RWodNcFileReader absent(&importer, dir.filePath("absent.nc"), QString());

@@ -76,8 +76,9 @@ TEST(RWodResources, CreationLoadsEachListFromTheImportFolderAndDeletionFreesAll)
     ASSERT_TRUE(writeFile(include + "import/WOD_country_list.txt", "US\tUNITED STATES\n"));
     // The method list is missing: it stays empty while the others load.
     for (const auto& l : integerLists)
-        if (QString(l.file) != "WOD_method_list.txt")
+        if (QString(l.file) != "WOD_method_list.txt") {
             ASSERT_TRUE(writeFile(include + "import/" + l.file, QByteArray("1\t") + l.file + "\n"));
+        }
 
     RWodResources::createWodResources(include, false);
     ASSERT_TRUE(RWodResources::hasWodResources());
@@ -85,10 +86,11 @@ TEST(RWodResources, CreationLoadsEachListFromTheImportFolderAndDeletionFreesAll)
     EXPECT_EQ(RWodResources::countryNames->value("US"), "UNITED STATES");
     for (const auto& l : integerLists) {
         ASSERT_NE(*l.list, nullptr) << l.file;
-        if (QString(l.file) == "WOD_method_list.txt")
+        if (QString(l.file) == "WOD_method_list.txt") {
             EXPECT_TRUE((*l.list)->isEmpty());
-        else
+        } else {
             EXPECT_EQ((*l.list)->value(1), l.file);
+        }
     }
     EXPECT_EQ(RWodResources::dWork->allocatedBytes(), 100000);
     EXPECT_EQ(RWodResources::iWork->directSlotCount(), 100);

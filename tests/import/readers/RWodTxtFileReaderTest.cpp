@@ -139,8 +139,9 @@ TEST_F(NativeFile, FieldFormsReadDigitsSignsMissingMarksAndSkipLineBreaks)
         int total = c.digits, significant = -1, precision = -1, value = 0;
         EXPECT_EQ(reader->extractInt(f, c.form, &total, &significant, &precision, &value, -9999), 0);
         EXPECT_EQ(value, c.value);
-        if (c.form == 1)
+        if (c.form == 1) {
             EXPECT_EQ(precision, c.precision);
+        }
         EXPECT_EQ(reader->nextChar(f), c.next);
         std::fclose(f);
     }
