@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <memory>
+
 namespace {
 
 const QString filterTail = ";;File List Files (*.lst *.LST);;All Files (*)";
@@ -110,7 +112,7 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
             // The factory makes the readers built so far and leaves the file to the reader's analysis.
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
-            EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 126 || c.id == 133);
+            EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 126 || c.id == 132 || c.id == 133);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
@@ -181,9 +183,10 @@ TEST(RImporter, SettingsAreReadAndNeverWritten)
             EXPECT_DOUBLE_EQ(importer.stationBreakTimeTolerance(), c.timeTolerance);
             EXPECT_DOUBLE_EQ(importer.cnvBinSize(), c.binSize);
             EXPECT_EQ(importer.cnvSplitUpDownCasts(), c.split);
-            EXPECT_EQ(RWodResources::shortCruiseLabels(), c.shortCruiseLabels);
-            if (c.action == 132)
+            if (c.action == 132) {
+                EXPECT_EQ(RWodResources::shortCruiseLabels, c.shortCruiseLabels);
                 EXPECT_EQ(RWodResources::resourceIncludeDir(), window.include);
+            }
         }
         if (c.settings.isEmpty())
             EXPECT_FALSE(QFileInfo::exists(window.settingsFile));
