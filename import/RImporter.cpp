@@ -11,6 +11,8 @@
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
+#include "import/readers/RSeabirdFileReader.h"
+#include "import/readers/RWhpCtdFileReader.h"
 #include "import/readers/RWhpFileReader.h"
 #include "import/readers/RWodResources.h"
 #include "ui/RStandardDialogs.h"
@@ -290,6 +292,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case SeabirdReader:
+        return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
+    case WhpCtdReader:
+        return new RWhpCtdFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }
