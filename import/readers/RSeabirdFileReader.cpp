@@ -399,16 +399,23 @@ QString RSeabirdFileReader::stationName(int castIndex, int castNumber, int castL
     return name.simplified();
 }
 
+// Headers also write the hemisphere first ("N44 41.056"); moved behind the number so that the
+// minutes are read.
+static double headerLatLon(QString entry)
+{
+    if (entry.size() > 1 && QStringLiteral("NSEWnsew").contains(entry.at(0)) && !entry.at(1).isLetter())
+        entry = entry.mid(1).trimmed() + QLatin1Char(' ') + entry.at(0).toUpper();
+    return entry.isEmpty() ? miss : extractedLatLon(entry);
+}
+
 double RSeabirdFileReader::longitude(int castIndex) const
 {
-    const QString entry = listEntry(QStringLiteral("Longitude"), castIndex);
-    return entry.isEmpty() ? miss : extractedLatLon(entry);
+    return headerLatLon(listEntry(QStringLiteral("Longitude"), castIndex));
 }
 
 double RSeabirdFileReader::latitude(int castIndex) const
 {
-    const QString entry = listEntry(QStringLiteral("Latitude"), castIndex);
-    return entry.isEmpty() ? miss : extractedLatLon(entry);
+    return headerLatLon(listEntry(QStringLiteral("Latitude"), castIndex));
 }
 
 double RSeabirdFileReader::bottomDepth(int castIndex) const
