@@ -8,6 +8,7 @@
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
+#include "import/readers/DataConnection.h"
 #include "import/readers/ImportComments.h"
 #include "maps/GeoHelpers.h"
 #include "science/EOS80.h"
@@ -185,15 +186,15 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
             insertPair(metaData, without(line, QStringLiteral("**")), QLatin1Char(':'));
         } else if (line.startsWith(QLatin1String("*END*"))) {
             headerEndLine = number;
-            // The data lines are only counted here.
-            char buffer[65536];
-            while (!file.atEnd()) {
-                const qint64 n = file.readLine(buffer, sizeof buffer);
-                if (n < 0)
-                    break;
-                if (n > 0 && (buffer[n - 1] == '\n' || file.atEnd()))
-                    ++number;
+            // The data lines are only counted here, in large blocks.
+            std::vector<char> buffer(size_t(1) << 20);
+            char last = '\n';
+            for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;) {
+                number += int(std::count(buffer.data(), buffer.data() + n, '\n'));
+                last = buffer[size_t(n - 1)];
             }
+            if (last != '\n')
+                ++number;
             lineCount = number;
             break;
         }
@@ -315,23 +316,34 @@ bool RSeabirdFileReader::prepareReadyRead()
     std::vector<const char*> ends;
     const QByteArray bad = badFlag.toUtf8();
     sampleCount = 0;
+    // The file is mapped where it can be, else read whole: lines are parsed where they lie.
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray whole;
+    if (!mapped && size > 0)
+        whole = file.readAll();
+    const char* p = mapped ? reinterpret_cast<const char*>(mapped) : whole.constData();
+    const char* const stop = p + (mapped ? size : whole.size());
     int number = 0;
-    QByteArray line;
-    while (!file.atEnd()) {
-        line = file.readLine();
+    while (p < stop) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));
+        const char* const lineBegin = p;
+        const char* const lineEnd = newline ? newline : stop;
+        p = newline ? newline + 1 : stop;
         ++number;
         if (headerEndLine < 0 || number <= headerEndLine) {
             if (hasComments) {
-                while (line.endsWith('\n') || line.endsWith('\r'))
-                    line.chop(1);
-                comments.write(line);
+                const char* e = lineEnd;
+                while (e > lineBegin && e[-1] == '\r')
+                    --e;
+                comments.write(lineBegin, e - lineBegin);
                 comments.write("\n");
             }
             continue;
         }
         if (sampleCount >= rows)
             break;
-        const int fields = splitFields(line.constData(), line.size(), begins, ends);
+        const int fields = splitFields(lineBegin, int(lineEnd - lineBegin), begins, ends);
         if (fields == 0 || fields < n)
             continue;
         bool allBad = true;
@@ -452,24 +464,25 @@ QList<RSeabirdCastInfo> RSeabirdFileReader::parseCastLine(const QString& line, i
             if (when.isValid())
                 cast.dateTime = when;
         }
-        int first = 0;
-        int last = rowCount - 1;
+        // 64 bits: the sample numbers are the file's and may be anything.
+        int64_t first = 0;
+        int64_t last = int64_t(rowCount) - 1;
         if (samp >= 0) {
             const QStringList words = line.mid(samp + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const int f = words.value(1).toInt(&ok);
-            first = ok ? f - 1 : 0;
+            first = ok ? int64_t(f) - 1 : 0;
             const QString lastWord = words.value(3).section(QLatin1Char(','), 0, 0);
             const int l = lastWord.toInt(&ok);
-            last = ok ? l - 1 : rowCount - 1;
+            last = ok ? int64_t(l) - 1 : int64_t(rowCount) - 1;
         }
         if (castLineCount > 1) {
             cast.name = stationName(castIndex, number, castLineCount);
             cast.longitude = longitude(castIndex);
             cast.latitude = latitude(castIndex);
             cast.bottomDepth = bottomDepth(castIndex);
-            cast.firstSample = std::max(0, first);
-            cast.sampleCount = std::min(last - cast.firstSample + 1, rowCount - cast.firstSample);
-            cast.sampleCount = std::max(0, cast.sampleCount);
+            first = std::clamp<int64_t>(first, 0, rowCount);
+            cast.firstSample = int(first);
+            cast.sampleCount = int(std::clamp<int64_t>(std::min(last - first + 1, int64_t(rowCount) - first), 0, rowCount));
         }
     }
 
@@ -633,34 +646,17 @@ int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messa
         return 0;
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = 0;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::QEL);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        int infileID = -1;
-        int origin2 = -1;
-        int origin3 = -1;
-        int origin4 = -1;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1;
-        double offset = 0;
-        double defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          infileID, origin2, origin3, origin4, conversion, factor, offset, defaultValue, defaultText);
-        if (!container)
+        DataConnection c(*this, it, station);
+        if (!c.container)
             continue;
-        std::vector<double>& out = container->values;
+        std::vector<double>& out = c.container->values;
         out.assign(size_t(outCount), miss);
-        const double* column = infileID >= 0 && infileID < vars.size() ? region(infileID) + cast.firstSample : nullptr;
+        const double* column = c.infileID >= 0 && c.infileID < vars.size() ? region(c.infileID) + cast.firstSample : nullptr;
         if (!column) {
-            std::fill(out.begin(), out.end(), defaultValue);
+            std::fill(out.begin(), out.end(), c.defaultValue);
         } else if (!binning) {
             for (int i = 0; i < n; ++i)
-                out[size_t(i)] = present(column[i]) ? column[i] * factor + offset : miss;
+                out[size_t(i)] = present(column[i]) ? column[i] * c.factor + c.offset : miss;
         } else {
             std::fill_n(members, outCount, 0);
             for (int i = 0; i < n; ++i) {
@@ -672,15 +668,15 @@ int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messa
             }
             for (int k = 0; k < outCount; ++k)
                 if (members[k] > 0)
-                    out[size_t(k)] = out[size_t(k)] / members[k] * factor + offset;
+                    out[size_t(k)] = out[size_t(k)] / members[k] * c.factor + c.offset;
         }
         // No flags in the file: the target's default for a value, its missing flag otherwise.
-        const char missFlag = targetVar ? targetVar->missQfVal() : defaultFlag;
-        container->flags = QByteArray(outCount, missFlag);
+        const char missFlag = c.targetVar ? c.targetVar->missQfVal() : c.defaultFlag;
+        c.container->flags = QByteArray(outCount, missFlag);
         for (int k = 0; k < outCount; ++k)
             if (present(out[size_t(k)]))
-                container->flags[k] = defaultFlag;
-        container->updateNonMissDataCount();
+                c.container->flags[k] = c.defaultFlag;
+        c.container->updateNonMissDataCount();
     }
     return outCount;
 }

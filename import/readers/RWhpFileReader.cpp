@@ -9,6 +9,7 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "import/ValueExtraction.h"
+#include "import/readers/DataConnection.h"
 #include "import/readers/ImportComments.h"
 #include "util/Formatting.h"
 #include "util/RMessageList.h"
@@ -283,52 +284,37 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
 {
     bool any = false;
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID = 0;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::QEL);
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        int column = -1;
-        int flagColumn = -1;
-        int errorColumn = -1;
-        int origin4 = -1;
-        ConversionType conversion = CnvIdentity;
-        double factor = 1;
-        double offset = 0;
-        double defaultValue = miss;
-        QString defaultText;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                          column, flagColumn, errorColumn, origin4, conversion, factor, offset, defaultValue,
-                          defaultText);
-        if (!container || !targetVar)
+        DataConnection c(*this, it, station);
+        const int column = c.infileID;
+        const int flagColumn = c.origin2;
+        const int errorColumn = c.origin3;
+        if (!c.container || !c.targetVar)
             continue;
-        if (!isNumeric) {
-            const QString text = importVar ? pendingField(column) : defaultText;
-            container->texts.append(text);
-            container->appendQfValue(text.isEmpty() ? targetVar->missQfVal() : defaultFlag);
+        if (!c.isNumeric) {
+            const QString text = c.importVar ? pendingField(column) : c.defaultText;
+            c.container->texts.append(text);
+            c.container->appendQfValue(text.isEmpty() ? c.targetVar->missQfVal() : c.defaultFlag);
             any = any || !text.isEmpty();
             continue;
         }
-        double value = defaultValue;
-        if (importVar) {
+        double value = c.defaultValue;
+        if (c.importVar) {
             const QString field = pendingField(column);
             value = extractDataValue(field, it.value(), isMissingValue(field), miss);
         }
-        char flag = value == miss ? targetVar->missQfVal() : defaultFlag;
-        if (importVar && value != miss && flagColumn >= 0) {
+        char flag = value == miss ? c.targetVar->missQfVal() : c.defaultFlag;
+        if (c.importVar && value != miss && flagColumn >= 0) {
             const QString field = pendingField(flagColumn);
             if (!field.isEmpty())
-                flag = QELQualityFlagSet(importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), qfSet.setID());
+                flag = QELQualityFlagSet(c.importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), c.qfSet.setID());
         }
         double error = miss;
-        if (importVar && errorColumn >= 0) {
+        if (c.importVar && errorColumn >= 0) {
             const QString field = pendingField(errorColumn);
-            error = isMissingValue(field) ? miss : field.toDouble() * factor;
-            container->hasErrors = true;
+            error = isMissingValue(field) ? miss : field.toDouble() * c.factor;
+            c.container->hasErrors = true;
         }
-        container->appendSampleValues(value, flag, error, QString());
+        c.container->appendSampleValues(value, flag, error, QString());
         any = any || value != miss;
     }
     const char sampleFlag = station->collectionInfo()
