@@ -13,6 +13,7 @@
 
 class QUrl;
 class RCollection;
+class RCollectionManager;
 class RConfig;
 class RProgress;
 class RScriptedDialog;
@@ -101,6 +102,26 @@ public:
         (void)dialog;
         return false;
     }
+    // The window's collection manager; null without one.
+    virtual RCollectionManager* collectionManager() { return nullptr; }
+    // A status-bar text of the pane.
+    virtual void setSBMessage(int pane, const QString& text, const QString& toolTip)
+    {
+        (void)pane;
+        (void)text;
+        (void)toolTip;
+    }
+    // A yes-or-no question (with a Cancel button when asked); the default answer when not shown.
+    virtual QMessageBox::StandardButton yesNoQuery(const QString& title, const QString& text,
+                                                   QMessageBox::StandardButton defaultAnswer, bool withCancel)
+    {
+        (void)title;
+        (void)text;
+        (void)withCancel;
+        return defaultAnswer;
+    }
+    // Re-announces the current station and sample of the current view.
+    virtual void reloadCurrent() { }
 
     // Services built on the above.
     // The new variable (owned by the caller, in no set yet) or null; reason() tells why.

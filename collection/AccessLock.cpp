@@ -289,6 +289,21 @@ bool AccessLock::isInUse(const QString& dataDirectoryPath)
     return config.groupEntryCount() > 0;
 }
 
+QStringList AccessLock::writers(const QString& dataDirectoryPath)
+{
+    const AccessLock probe(dataDirectoryPath, 0);
+    AccessFileGuard guard(probe.accessFilePath);
+    RConfig config(probe.accessFilePath, nullptr, groupName);
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList result;
+    for (const QString& key : config.groupEntryKeys()) {
+        const QStringList fields = entryFields(config, key);
+        if (isCurrent(fields, now, dfltStaleSeconds) && fields[2].startsWith(QLatin1String("RW")))
+            result << fields[1];
+    }
+    return result;
+}
+
 bool AccessLock::setAccessLock(bool locked)
 {
     if (accessMode != QEL::ReadWrite)

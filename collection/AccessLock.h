@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -61,6 +62,8 @@ public:
     int userCount() const;
     // True when the access file in that directory holds any entry, recent or stale.
     static bool isInUse(const QString& dataDirectoryPath);
+    // The "user@host" of every current entry that holds read-write access, in key order.
+    static QStringList writers(const QString& dataDirectoryPath);
 
     void setAccessMode(QEL::AccessMode mode) { accessMode = mode; }
     QEL::AccessMode mode() const { return QEL::AccessMode(accessMode.load()); }

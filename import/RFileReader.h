@@ -38,8 +38,8 @@ public:
     // Target variable index to connector. A connector may stand under several keys (a date-time
     // column under year to second); the map owns it once.
     using ConnectionMap = QMap<int, RVarConnector*>;
-    // The associations the user chose for the first file of a target, held by the importer; the
-    // connectors belong to that file's reader.
+    // The associations the user chose for the first file of a target, held by the importer with
+    // copies of their import variables; it deletes both when the target is done.
     using ChosenConnections = QMultiMap<int, RVarConnector*>;
     // Asks which data variable plays a key role: the label, the id to set; true when one was chosen.
     using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;

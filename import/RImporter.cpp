@@ -6,6 +6,12 @@
 #include "collection/QELVariable.h"
 #include "import/RCoreMetaData.h"
 #include "import/RFileReader.h"
+#include "import/RImportStation.h"
+#include "import/RImportView.h"
+#include "collops/RCollection.h"
+#include "collops/RSampleMatcher.h"
+#include "collops/RStation.h"
+#include "collops/RStationFinder.h"
 #include "import/netcdf/RArgoProfFileReader.h"
 #include "import/netcdf/RArgoTrajFileReader.h"
 #include "import/netcdf/RGosudFileReader.h"
@@ -122,6 +128,7 @@ RImporter::RImporter(RDerivedVarServices* mainWindow, int importActionID, const 
 
 RImporter::~RImporter()
 {
+    releaseTarget();
     freeResources();
     // Readers keep buffers in the memory arena, a value member that outlives them.
     QSet<RFileReader*> readers(readerList.begin(), readerList.end());

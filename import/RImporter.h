@@ -1,7 +1,11 @@
 #pragma once
 
+#include "collection/QEL.h"
+#include "import/RFileReader.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
+
+#include <QBitArray>
 
 #include <QHash>
 #include <QList>
@@ -10,12 +14,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class QELCollectionInfo;
+class RCollectionManager;
 class RCollection;
 class RCoreMetaData;
+class QELVariable;
 class RDerivedVarServices;
 class RFileReader;
+class RImportStation;
+class RImportVariable;
+class RImportView;
 class RProgress;
+class RSampleMatcher;
+class RStation;
+class RStationFinder;
+class RVarConnector;
 
 // The driver of one import run, made for one import action (one outside format): it reads the
 // import settings, creates the format's static reader resources for its lifetime, prepares the
@@ -115,6 +131,60 @@ public:
     // Stations written into the target in this run.
     int writtenStationCount() const { return writtenCount; }
 
+    // The run: preparation, analysis, categorisation, then per target collection association,
+    // reading and writing. Into the open collection of the window's collection manager, else
+    // into new collections in the output folder.
+    void importData(const QStringList& userFiles);
+    void importData(const QString& userFile);
+    // phase 1 analysis, 2 categorisation, 3 import; whether the reader's user file is a new one.
+    bool registerImportFile(RFileReader* reader, int phase);
+    // The path of the new collection of category i of n; empty when the user cancels.
+    QString targetCollectionFilePath(int i, int n, QList<RFileReader*>* readers);
+    // The import view, the exclusive write lock and the header lines of the import log. False
+    // (nothing changed, the lock refusal reported) without an open collection or the lock.
+    bool openImportEnvironment(RCollection* collection);
+    // Unless skipping, finishes the import and deletes the replaced stations; then releases the
+    // lock and the view and, unless keepOpen, closes the collection.
+    void closeImportEnvironment(bool skipFinishing, bool keepOpen);
+    // WHP bottle and CTD descriptions take the order of their built-in templates.
+    void beautifySourceCollectionInfos();
+    // Deletes the variables and (each once) the connectors; both come back empty.
+    static void deleteTemplateConnectors(QList<RImportVariable*>* vars, RFileReader::ChosenConnections* connections);
+
+    // Station writing into the open target.
+    // Station matching for the target: finder, replacement set and match ids; false (matching
+    // off) when the target had no stations at opening.
+    bool startStationMatching(bool sdn);
+    // Fills the station from the import station; always true.
+    bool transferImportStationToStation(RStation* station);
+    // NoErr written, UserAbort a question was closed, FileWriteErr not written.
+    QEL::Status writeStation(RStation* station, const QString& historyMessage, bool match, bool sdn, bool& warn);
+    // The first station matching the import station, -1 when none; newMatch tells a fresh search.
+    int findStationId(bool sdn, bool& newMatch, unsigned* accessionNumber);
+    // The merge station holding station id with the imported samples merged or put in; null when
+    // there is nothing to merge into. Nothing is written.
+    RStation* modifyStation(RStation* station, int id);
+    // One existing sample index per imported sample (-1 none); null without imported primary
+    // values. The caller deletes the array.
+    int* doSampleMatching(RStation* imported, RStation* existing, QELVariable* primary);
+
+    // Logs and summaries.
+    void appendUserImportFileLogMessage();
+    QString currUserFileSummaryLogMessage() const;
+    QString importSummary() const;
+    void updateHistoryMessage();
+    const QString& historyMessage() const { return historyText; }
+    const QString& analysisLogFilePath() const { return analysisLogPath; }
+    const QString& importLogFilePath() const { return importLogPath; }
+    // The import station of the open environment; null otherwise.
+    RImportStation* importStation() const { return importStationPtr.get(); }
+    RImportView* importView() const { return view.get(); }
+    // Paths (shortened) and names of the collections written into, in run order.
+    const QStringList& targetCollectionPaths() const { return targetPaths; }
+    const QStringList& targetCollectionNames() const { return targetNames; }
+    // Stations marked for deletion when the target closes.
+    int markedStationCount() const { return markedCount; }
+
 private:
     void readSettings();
     void createResources();
@@ -158,4 +228,51 @@ private:
     QELCollectionInfo* currentTargetInfo = nullptr;
     RCollection* target = nullptr;
     int writtenCount = 0;
+
+    // Run state.
+    enum ReplaceAnswer { AskReplace, ReplaceAll, KeepAll };
+    RCollectionManager* manager() const;
+    // The steps of importData after the preparation; false when the run ends.
+    bool analyzeAndCategorize(bool batch, bool newCollections, bool& interactive);
+    // The readers of category i in categorisation order; the map loses the category.
+    QList<RFileReader*> takeCategory(int i);
+    // One category's readers, with the environment open; false when the run must stop.
+    // chosenMeta and chosenData: the first file's associations of an interactive run, else null.
+    bool importCategory(const RFileReader::ChosenConnections* chosenMeta,
+                        const RFileReader::ChosenConnections* chosenData, bool match, bool sdn, int readerStep,
+                        bool& aborted);
+    void deleteReaders(QList<RFileReader*>& readers);
+    void finishTargetLines();
+    QString lockHolderText(RCollection* collection) const;
+    void releaseTarget();
+    // A plain line of the message list.
+    void appendLine(const QString& text = QString()) { messages.appendMsg(text, RMessageList::Plain); }
+
+    QString currentUserFile;
+    QString currentFileSignature;
+    int userFileWritten = 0;
+    int userFileFailed = 0;
+    QString historyText;
+    QString analysisLogPath;
+    QString importLogPath;
+    QStringList targetPaths;
+    QStringList targetNames;
+    QStringList importLogLines;
+    QStringList userFileList;
+    QList<int> userFileStationCounts;
+    int filesWithData = 0;
+    int categoryReaderCount = 0;
+    int stationCountAtOpening = -1;
+    ReplaceAnswer replaceAnswer = AskReplace;
+    std::unique_ptr<RImportView> view;
+    std::unique_ptr<RImportStation> importStationPtr;
+    std::unique_ptr<RStation> mergeStation;
+    std::unique_ptr<RSampleMatcher> sampleMatcher;
+    std::unique_ptr<RStationFinder> stationFinder;
+    QBitArray replacementSet;
+    std::vector<int> matchedIds;
+    int matchCount = 0;
+    int markedCount = 0;
+    qint64 lastEdmoCode = -1;
+    quint64 lastCdiHash = 0;
 };

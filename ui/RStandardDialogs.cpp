@@ -16,3 +16,11 @@ QStringList getOpenFileNamesDlg(RDerivedVarServices* parent, const QString& capt
         return QStringList();
     return parent->getOpenFileNames(caption, startDir, filters, presetFilter, places);
 }
+
+QMessageBox::StandardButton yesNoQuery(RDerivedVarServices* parent, const QString& title, const QString& text,
+                                       QMessageBox::StandardButton defaultAnswer, bool withCancel)
+{
+    if (!parent || parent->isBatchMode())
+        return defaultAnswer;
+    return parent->yesNoQuery(title, text, defaultAnswer, withCancel);
+}

@@ -4,6 +4,7 @@
 #include "RecordingDevice.h"
 #include "TestFiles.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "maps/RMapPath.h"
 #include "maps/RGeographicMap.h"
 
 #include <QDir>

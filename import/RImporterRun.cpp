@@ -1,0 +1,667 @@
+#include "import/RImporter.h"
+
+#include "app/RDerivedVarServices.h"
+#include "app/RWaitMessage.h"
+#include "collection/AccessLock.h"
+#include "collection/QELCollectionInfo.h"
+#include "collection/QELVariable.h"
+#include "collops/RCollection.h"
+#include "collops/RCollectionTemplates.h"
+#include "collops/RSampleMatcher.h"
+#include "collops/RStation.h"
+#include "collops/RStationFinder.h"
+#include "dialogs/import/DlgAssociateMetaVars.h"
+#include "dialogs/import/DlgImportOptions.h"
+#include "import/RFileReader.h"
+#include "import/RImportStation.h"
+#include "import/RImportVariable.h"
+#include "import/RImportView.h"
+#include "import/RVarConnector.h"
+#include "manager/RCollectionManager.h"
+#include "ui/DlgMsgBoxWithDetails.h"
+#include "util/AppStatus.h"
+#include "util/FilePaths.h"
+#include "util/RProgress.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int sdnActionID = 127;
+constexpr qint64 fileProgressBytes = 250000;
+constexpr int stationsPerReport = 500;
+// Past this the analysis problems box would only hold up a long run.
+constexpr qint64 problemBoxSeconds = 299;
+const QString autoImportSettingsName = QStringLiteral("qel_auto_import_settings");
+
+// The progress level pushed, and removed on every way out of a scope.
+class RunProgress
+{
+public:
+    RunProgress(RProgress* progress, RProgress::Task task, int steps, double weight) : progress(progress)
+    {
+        if (progress)
+            level = progress->pushLevel(task, steps, weight);
+    }
+    RunProgress(RProgress* progress, RProgress::Task task, int items, int& itemsPerStep) : progress(progress)
+    {
+        itemsPerStep = 1;
+        if (progress)
+            level = progress->pushLevel(task, 100, std::max(1, items), itemsPerStep, 1.0);
+        itemsPerStep = std::max(1, itemsPerStep);
+    }
+    ~RunProgress()
+    {
+        if (progress && level > 0)
+            progress->deleteLevel(level);
+    }
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+    // True when the user asked to abort.
+    bool increment(int n = 1) { return progress && progress->increment(n, false); }
+    bool aborted() const { return progress && progress->isAborted(); }
+
+private:
+    RProgress* progress;
+    int level = 0;
+};
+
+} // namespace
+
+RCollectionManager* RImporter::manager() const
+{
+    return mainWindow ? mainWindow->collectionManager() : nullptr;
+}
+
+void RImporter::importData(const QString& userFile)
+{
+    importData(QStringList {userFile});
+}
+
+void RImporter::importData(const QStringList& userFiles)
+{
+    if (userFiles.isEmpty())
+        return;
+    if (outputDir.isEmpty())
+        outputDir = QFileInfo(userFiles.first()).absolutePath() + QLatin1Char('/');
+    const QDateTime start = QDateTime::currentDateTime();
+    RCollectionManager* collections = manager();
+    const bool newCollections = !collections || !collections->isCollectionOpen();
+
+    {
+        RunProgress preparing(progress, RProgress::PreparingImportFiles, userFiles.size(), 1.0);
+        for (const QString& userFile : userFiles) {
+            if (mainWindow)
+                mainWindow->setSBMessage(5, QFileInfo(userFile).fileName(), userFile);
+            prepareUserImportFile(userFile, readerList);
+            if (preparing.increment())
+                return;
+        }
+    }
+
+    if (actionID == sdnActionID) {
+        for (auto it = readerList.begin(); it != readerList.end();) {
+            if ((*it)->preprocessImportFile()) {
+                delete *it;
+                it = readerList.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    const bool batch = mainWindow && mainWindow->isBatchMode();
+    bool interactive = mainWindow && !batch && !newCollections;
+    if (!analyzeAndCategorize(batch, newCollections, interactive))
+        return;
+
+    if (!batch && (messages.errorCount() > 0 || messages.warningCount() > 0)
+        && start.secsTo(QDateTime::currentDateTime()) <= problemBoxSeconds) {
+        const int count = newCollections ? sourceInfos.size() : 1;
+        DlgMsgBoxWithDetails box(mainWindow, QStringLiteral("Import"),
+                                 QStringLiteral("Analysis of import files finished. QEL is about to import the data "
+                                                "into %1 newly created collection(s) in:\n\t%2\n\nProblems were "
+                                                "encountered during analysis.")
+                                     .arg(count)
+                                     .arg(outputDir),
+                                 analysisLogPath, false);
+        box.exec();
+    }
+
+    if (categoryMap.isEmpty() || sourceInfos.isEmpty())
+        return;
+    beautifySourceCollectionInfos();
+    qDeleteAll(targetInfos);
+    targetInfos.clear();
+    if (newCollections) {
+        for (const QELCollectionInfo* info : qAsConst(sourceInfos))
+            targetInfos << new QELCollectionInfo(*info);
+    } else {
+        targetInfos << new QELCollectionInfo(collections->collection()->collectionInfo());
+    }
+    targetPaths.clear();
+    targetNames.clear();
+
+    const int categoryCount = sourceInfos.size();
+    int readerStep = 1;
+    RunProgress importing(progress, RProgress::ImportingFiles, categoryMap.size(), readerStep);
+    bool stop = false;
+    for (int i = 0; i < categoryCount && !stop; ++i) {
+        currentSourceInfo = sourceInfos[i];
+        readerList = takeCategory(i);
+        if (readerList.isEmpty())
+            continue;
+        QString createdPath;
+        if (newCollections) {
+            currentTargetInfo = targetInfos.value(i);
+            QString path = targetCollectionFilePath(i, categoryCount, &readerList);
+            if (path.isEmpty() || !collections
+                || collections->createCollection(path, currentTargetInfo, false) != QEL::NoErr) {
+                deleteReaders(readerList);
+                continue;
+            }
+            if (!collections->openCollection(path, QString(), QEL::ReadWrite)) {
+                RCollection::removeCollection(path, true);
+                deleteReaders(readerList);
+                continue;
+            }
+            createdPath = path;
+        } else {
+            currentTargetInfo = targetInfos.first();
+        }
+
+        if (!openImportEnvironment(collections->collection())) {
+            deleteReaders(readerList);
+            if (!createdPath.isEmpty()) {
+                collections->closeCollection(true, false);
+                RCollection::removeCollection(createdPath, true);
+            }
+            // Into the open collection nothing else can be done.
+            stop = !newCollections;
+            continue;
+        }
+        importLogPath = QStringLiteral("%1import_log_%2.txt").arg(target->miscDir(), stamp);
+        const bool sdn = currentTargetInfo->isSdnCollectionInfo() && currentSourceInfo->isSdnCollectionInfo();
+        bool match = false;
+        bool aborted = false;
+        const bool keepOpen = categoryCount == 1;
+        QList<RImportVariable*> templateMetaVars, templateDataVars;
+        RFileReader::ChosenConnections templateMetaConnections, templateDataConnections;
+
+        if (interactive) {
+            currentReader = readerList.first();
+            DlgAssociateMetaVars metaDialog(mainWindow, this, currentReader, &currentReader->importVars,
+                                            currentTargetInfo, &templateMetaVars, &templateMetaConnections);
+            bool accepted = metaDialog.exec() != 0;
+            if (accepted) {
+                DlgImportOptions options(mainWindow, this, &currentReader->importVars, currentTargetInfo,
+                                         &templateMetaConnections, &templateDataVars, &templateDataConnections,
+                                         &match, sdn);
+                accepted = options.exec() != 0;
+            }
+            if (!accepted) {
+                deleteTemplateConnectors(&templateDataVars, &templateDataConnections);
+                deleteTemplateConnectors(&templateMetaVars, &templateMetaConnections);
+                closeImportEnvironment(true, keepOpen);
+                deleteReaders(readerList);
+                break;
+            }
+        }
+        if (match)
+            match = startStationMatching(sdn);
+
+        const bool runGoesOn = importCategory(interactive ? &templateMetaConnections : nullptr,
+                                              interactive ? &templateDataConnections : nullptr, match, sdn,
+                                              readerStep, aborted);
+        finishTargetLines();
+        deleteTemplateConnectors(&templateDataVars, &templateDataConnections);
+        deleteTemplateConnectors(&templateMetaVars, &templateMetaConnections);
+
+        if (!createdPath.isEmpty() && writtenCount == 0) {
+            // A file that yields nothing leaves nothing behind.
+            closeImportEnvironment(true, false);
+            RCollection::removeCollection(createdPath, true);
+            targetPaths.removeLast();
+            targetNames.removeLast();
+        } else {
+            closeImportEnvironment(false, keepOpen);
+        }
+        if (!runGoesOn)
+            stop = true;
+    }
+    deleteReaders(readerList);
+
+    if (collections && collections->isCollectionOpen()) {
+        AppStatus::instance()->setAppStatus(AppStatus::Ready);
+        if (mainWindow)
+            mainWindow->reloadCurrent();
+    } else {
+        AppStatus::instance()->setAppStatus(AppStatus::NoCollection);
+    }
+}
+
+bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& interactive)
+{
+    analysisLogPath = QStringLiteral("%1analysis_log_%2.txt").arg(outputDir, stamp);
+    messages.clear();
+    appendLine(QStringLiteral("-----File Analysis Start"));
+    currentUserFile.clear();
+    const int total = readerList.size();
+    int analyzed = 0, accepted = 0, rejected = 0;
+    {
+        RunProgress analysing(progress, RProgress::AnalyzingImportFiles, std::max(1, total), 1.0);
+        for (auto it = readerList.begin(); it != readerList.end();) {
+            RFileReader* reader = *it;
+            currentReader = reader;
+            registerImportFile(reader, 1);
+            const bool ok = reader->analyzeImportFile(&messages, total == 1, newCollections, batch, interactive);
+            reader->prefixLastMessages(&messages);
+            ++analyzed;
+            if (ok) {
+                ++accepted;
+                ++it;
+            } else {
+                ++rejected;
+                currentReader = nullptr;
+                delete reader;
+                it = readerList.erase(it);
+            }
+            if (analysing.increment())
+                return false;
+        }
+    }
+    appendLine();
+    appendLine(QStringLiteral("-----File Analysis End"));
+    appendLine();
+    appendLine(QStringLiteral("ANALYSIS FILE SUMMARY:   Total=%1\tAnalyzed=%2\tAccepted=%3\tRejected=%4\tErrors=%"
+                                      "5\tWarnings=%6")
+                           .arg(total)
+                           .arg(analyzed)
+                           .arg(accepted)
+                           .arg(rejected)
+                           .arg(messages.errorCount())
+                           .arg(messages.warningCount()));
+
+    currentUserFile.clear();
+    const int toCategorize = readerList.size();
+    int categorized = 0;
+    accepted = rejected = 0;
+    {
+        RunProgress categorizing(progress, RProgress::CategorizingImportFiles, std::max(1, toCategorize), 1.0);
+        if (actionID == sdnActionID)
+            messages.setPrefixStartIndex(-1);
+        while (!readerList.isEmpty()) {
+            RFileReader* reader = readerList.takeFirst();
+            currentReader = reader;
+            registerImportFile(reader, 2);
+            const int category = reader->categorizeImportFile(sourceInfos, newCollections);
+            ++categorized;
+            if (category < 0) {
+                ++rejected;
+                currentReader = nullptr;
+                delete reader;
+            } else {
+                ++accepted;
+                categoryMap.insert(category, reader);
+            }
+            if (categorizing.increment())
+                return false;
+        }
+    }
+    currentReader = nullptr;
+    appendLine(QStringLiteral("CATEGORIZE FILE SUMMARY: Total=%1\tCategorized=%2\tAccepted=%3\tRejected=%4")
+                           .arg(toCategorize)
+                           .arg(categorized)
+                           .arg(accepted)
+                           .arg(rejected));
+    if (actionID == sdnActionID)
+        messages.prefixLastMessages(QStringLiteral("\t\t\t"));
+
+    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == sdnActionID)
+        messages.appendMessagesToFile(analysisLogPath);
+
+    if (categoryMap.isEmpty()) {
+        if (!batch)
+            DlgMsgBoxWithDetails(mainWindow, QStringLiteral("Import"),
+                                 QStringLiteral("None of the selected files can be imported."), analysisLogPath, false)
+                .exec();
+        return false;
+    }
+    return true;
+}
+
+QList<RFileReader*> RImporter::takeCategory(int i)
+{
+    // A multi-map lists the values of a key latest first.
+    QList<RFileReader*> readers = categoryMap.values(i);
+    std::reverse(readers.begin(), readers.end());
+    categoryMap.remove(i);
+    return readers;
+}
+
+void RImporter::deleteReaders(QList<RFileReader*>& readers)
+{
+    if (readers.contains(currentReader))
+        currentReader = nullptr;
+    qDeleteAll(readers);
+    readers.clear();
+}
+
+bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
+                               const RFileReader::ChosenConnections* chosenData, bool match, bool sdn, int readerStep,
+                               bool& aborted)
+{
+    currentUserFile.clear();
+    messages.setPrefixStartIndex(-1);
+    categoryReaderCount = readerList.size();
+    const RDerivedVarServices::IdentifyCallback identify
+        = mainWindow ? mainWindow->varIdentificationCallback() : RDerivedVarServices::IdentifyCallback();
+    int index = 0;
+    bool goesOn = true;
+    while (!readerList.isEmpty()) {
+        if (index % readerStep == 0 && progress && progress->increment(false)) {
+            aborted = true;
+            break;
+        }
+        ++index;
+        // Out of the list before it is read, so that it is deleted once whatever happens.
+        RFileReader* reader = readerList.takeFirst();
+        currentReader = reader;
+        registerImportFile(reader, 3);
+        messages.setPrefixStartIndex(-1);
+
+        bool connected;
+        if (chosenMeta && chosenData) {
+            connected = reader->autoConnectTargetMetaVars(currentTargetInfo, *chosenMeta)
+                && reader->autoConnectTargetDataVars(currentTargetInfo, *chosenData);
+        } else {
+            connected = reader->autoConnectTargetMetaVars(currentTargetInfo)
+                && reader->autoConnectTargetDataVars(currentTargetInfo);
+        }
+        reader->autoConnectTargetMetaVarsFromFile(currentTargetInfo, autoImportSettingsName, &messages);
+        if (!connected) {
+            messages.appendWarningMsg(QStringLiteral("No var connections. File discarded."));
+        } else {
+            importStationPtr->setActiveTargetVarIDs(reader->dataVarConnections().keys());
+            updateHistoryMessage();
+            const bool ownLevel = progress && reader->importFileByteSize() >= fileProgressBytes;
+            std::unique_ptr<RunProgress> fileLevel;
+            if (ownLevel)
+                fileLevel = std::make_unique<RunProgress>(progress, RProgress::ImportingFiles, 100,
+                                                            1.0 / readerStep);
+            reader->prepareReadyRead();
+            bool warn = true;
+            replaceAnswer = AskReplace;
+            int reported = 0;
+            int sinceReport = 0;
+            while (!reader->isAtEnd()) {
+                if (reader->readStation(importStationPtr.get(), &messages) > 0) {
+                    reader->applySpecialConversions(importStationPtr.get(), target->keyVarInfo(), identify,
+                                                    &messages);
+                    RStation* work = target->station();
+                    transferImportStationToStation(work);
+                    const QEL::Status status = writeStation(work, historyText, match, sdn, warn);
+                    if (status == QEL::NoErr) {
+                        ++reader->writtenStationCount;
+                        ++writtenCount;
+                        ++userFileWritten;
+                        ++sinceReport;
+                    } else {
+                        ++userFileFailed;
+                    }
+                    if (status == QEL::UserAbort) {
+                        // A closed question ends the run; what was written is finished.
+                        aborted = true;
+                        goesOn = false;
+                        break;
+                    }
+                    if (fileLevel) {
+                        const int percent = reader->permilleRead() / 10;
+                        if (sinceReport > stationsPerReport || percent > reported) {
+                            if (fileLevel->increment(std::max(0, percent - reported))) {
+                                aborted = true;
+                                break;
+                            }
+                            reported = std::max(reported, percent);
+                            sinceReport = 0;
+                        }
+                    }
+                }
+            }
+            reader->performPostReadActions(&messages);
+            if (reader->writtenStationCount > 0)
+                ++filesWithData;
+            else
+                messages.appendErrorMsg(QStringLiteral("No data extractable from file %1.").arg(reader->importFilePath()));
+        }
+        reader->prefixLastMessages(&messages);
+        currentReader = nullptr;
+        delete reader;
+        if (aborted)
+            break;
+    }
+    return goesOn;
+}
+
+void RImporter::finishTargetLines()
+{
+    deleteReaders(readerList);
+    appendUserImportFileLogMessage();
+    appendLine(currUserFileSummaryLogMessage());
+    appendLine();
+    appendLine();
+    appendLine(QStringLiteral("-----File Import End"));
+    appendLine();
+    appendLine();
+    appendLine(importSummary());
+    messages.appendMessagesToFile(importLogPath);
+}
+
+bool RImporter::registerImportFile(RFileReader* reader, int phase)
+{
+    if (!reader)
+        return false;
+    const QString userFile = reader->userFilePath();
+    const bool changed = userFile != currentUserFile;
+    if (phase == 1 && changed) {
+        if (actionID == sdnActionID)
+            messages.setPrefixStartIndex(-1);
+        appendLine();
+        appendLine(QStringLiteral(">>User File: %1").arg(userFile));
+        if (actionID == sdnActionID)
+            messages.prefixLastMessages(QStringLiteral("\t\t\t"));
+    }
+    if (mainWindow)
+        mainWindow->setSBMessage(5, reader->fileNameDescriptor(), userFile);
+    if (changed) {
+        if (phase == 3 && !currentUserFile.isEmpty()) {
+            appendUserImportFileLogMessage();
+            appendLine(currUserFileSummaryLogMessage());
+            appendLine();
+        }
+        currentUserFile = userFile;
+        if (phase == 3) {
+            RWaitMessage wait(mainWindow ? mainWindow->windowServices() : nullptr,
+                              QStringLiteral("Calculating MD5 file hash."), false);
+            currentFileSignature = reader->fileSignature();
+            userFileWritten = 0;
+            userFileFailed = 0;
+        }
+    }
+    return changed;
+}
+
+QString RImporter::targetCollectionFilePath(int i, int n, QList<RFileReader*>* readers)
+{
+    const int readerCount = readers ? readers->size() : 0;
+    bool ask = n == 1 && readerCount > 1;
+    QString name = defaultBaseName;
+    if (n > 1)
+        name += QStringLiteral("_(%1)").arg(i + 1);
+    QString path = outputDir + name;
+    if ((actionID == 129 || actionID == 130 || actionID == 136) && n == 1 && readerCount == 1)
+        path = outputDir + readers->first()->userFileNameNoExtension();
+    if (actionID == sdnActionID)
+        ask = false;
+    path += QStringLiteral(".qel");
+    if (ask && mainWindow && !mainWindow->isBatchMode()) {
+        QString chosen = path;
+        if (!mainWindow->getFileNameDlg(QStringLiteral("Save New Collection"), 3,
+                                        QStringLiteral("Collection Files (*.qel)"), outputDir, chosen, true,
+                                        QString()))
+            return QString();
+        path = chosen;
+    }
+    return uniqueFileName(path);
+}
+
+QString RImporter::lockHolderText(RCollection* collection) const
+{
+    const QFileInfo file(collection->filePath());
+    const QString dataDir
+        = RCollection::baseDirectory(collection->format(), file.absolutePath() + QLatin1Char('/'), collection->name());
+    const QStringList holders = dataDir.isEmpty() ? QStringList() : AccessLock::writers(dataDir);
+    return holders.isEmpty() ? QStringLiteral("another run") : holders.join(QStringLiteral(", "));
+}
+
+bool RImporter::openImportEnvironment(RCollection* collection)
+{
+    if (!collection || !collection->isOpen())
+        return false;
+    // Only a run holding read-write access gets the lock: nothing is written without it.
+    if (collection->currentAccessMode() != QEL::ReadWrite || !collection->setAccessLock(true)) {
+        messages.appendErrorMsg(QStringLiteral("Collection %1 is in use by %2. No data imported.")
+                                    .arg(collection->pathName(), lockHolderText(collection)));
+        return false;
+    }
+    if (!currentTargetInfo) {
+        targetInfos << new QELCollectionInfo(collection->collectionInfo());
+        currentTargetInfo = targetInfos.last();
+    }
+    view = std::make_unique<RImportView>();
+    if (RCollectionManager* collections = manager())
+        collections->appendView(RImportView::tabName);
+    collection->setPoolLogging(false);
+
+    target = collection;
+    stationCountAtOpening = collection->stationCount();
+    writtenCount = 0;
+    filesWithData = 0;
+    importLogLines.clear();
+    targetNames << collection->name();
+    targetPaths << shortPath(collection->filePath(), 100, false);
+
+    messages.clear();
+    appendLine(QStringLiteral("-----File Import Start"));
+    appendLine();
+    appendLine(QStringLiteral(">>Collection:\t%1").arg(collection->pathName()));
+    appendLine();
+    appendLine(QStringLiteral("Variables:"));
+    const QELVarPtrList dataVars = collection->QELCollection::dataVarPtrList();
+    for (int i = 0; i < dataVars.size(); ++i)
+        appendLine(
+            QStringLiteral("\t%1: %2\t%3").arg(i + 1).arg(dataVars.at(i)->fullLabel(), dataVars.at(i)->commentLabel()));
+    appendLine();
+
+    importStationPtr = std::make_unique<RImportStation>(currentTargetInfo);
+    mergeStation = std::make_unique<RStation>(collection, RCollection::dfltStationCapacity);
+    stationFinder.reset();
+    replacementSet.clear();
+    matchedIds.clear();
+    matchCount = 0;
+    markedCount = 0;
+    sampleMatcher = std::make_unique<RSampleMatcher>(collection->settingsFilePath());
+    userFileList.clear();
+    userFileStationCounts.clear();
+    return true;
+}
+
+bool RImporter::startStationMatching(bool sdn)
+{
+    if (!target || stationCountAtOpening < 1)
+        return false;
+    stationFinder = std::make_unique<RStationFinder>(target, sdn);
+    replacementSet = QBitArray(stationCountAtOpening);
+    matchedIds.assign(size_t(stationCountAtOpening), -1);
+    matchCount = 0;
+    markedCount = 0;
+    lastEdmoCode = -1;
+    lastCdiHash = 0;
+    return true;
+}
+
+void RImporter::releaseTarget()
+{
+    if (!target)
+        return;
+    target->setPoolLogging(true);
+    target->setAccessLock(false);
+    if (RCollectionManager* collections = manager())
+        collections->closeView(RImportView::tabName);
+    view.reset();
+    stationFinder.reset();
+    mergeStation.reset();
+    importStationPtr.reset();
+    target = nullptr;
+}
+
+void RImporter::closeImportEnvironment(bool skipFinishing, bool keepOpen)
+{
+    if (!target)
+        return;
+    if (!skipFinishing) {
+        target->finishImport(importLogLines, user);
+        if (markedCount > 0) {
+            std::vector<int> ids;
+            for (int i = 0; i < replacementSet.size(); ++i)
+                if (replacementSet.testBit(i))
+                    ids.push_back(i);
+            target->deleteStations(ids.data(), int(ids.size()), true, true,
+                                   QStringLiteral("replaced by last import"));
+        }
+    }
+    replacementSet.clear();
+    markedCount = 0;
+    releaseTarget();
+    RCollectionManager* collections = manager();
+    if (keepOpen) {
+        if (collections)
+            collections->reloadViews();
+    } else if (collections) {
+        collections->closeCollection(true, false);
+    }
+}
+
+void RImporter::beautifySourceCollectionInfos()
+{
+    if (actionID != 130 && actionID != 131)
+        return;
+    const CollectionTemplate id = actionID == 130 ? 18 : 19;
+    QELVarPtrList vars = RCollectionTemplates::dataVariablesFor(id);
+    QStringList labels;
+    for (int i = 0; i < vars.size(); ++i)
+        labels << vars.at(i)->fullLabel();
+    vars.clear();
+    const QELCollectionInfo::KeyVarMap keys = RCollectionTemplates::keyVarAssociationsFor(id);
+    for (QELCollectionInfo* info : qAsConst(sourceInfos))
+        info->reorderDataVariables(labels, QStringList(), keys);
+}
+
+void RImporter::deleteTemplateConnectors(QList<RImportVariable*>* vars, RFileReader::ChosenConnections* connections)
+{
+    if (vars) {
+        qDeleteAll(*vars);
+        vars->clear();
+    }
+    if (connections) {
+        // One connector may stand under several keys.
+        const QList<RVarConnector*> all = connections->values();
+        const QSet<RVarConnector*> distinct(all.begin(), all.end());
+        qDeleteAll(distinct);
+        connections->clear();
+    }
+}

@@ -1,0 +1,351 @@
+#include "import/RImporter.h"
+
+#include "collection/DataValues.h"
+#include "collection/QELCollectionInfo.h"
+#include "collection/QELCollectionInventory.h"
+#include "collection/QELVarPtrList.h"
+#include "collection/QELVariable.h"
+#include "collops/RCollection.h"
+#include "collection/RCollectionInventory.h"
+#include "collops/RSampleMatcher.h"
+#include "collops/RStation.h"
+#include "collops/RStationFinder.h"
+#include "import/RImportStation.h"
+#include "import/RImportView.h"
+#include "ui/DlgConfirmation.h"
+#include "ui/RStandardDialogs.h"
+#include "util/Formatting.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double missing = -1e10;
+
+int metaIndexOfType(const QELCollectionInfo* info, QELVariable::VarType type)
+{
+    if (!info)
+        return -1;
+    for (int i = 0; i < info->metaVarCount(); ++i)
+        if (info->metaVar(i)->type() == type)
+            return i;
+    return -1;
+}
+
+// The first index of the smallest |p - q|, stopping at an exact match; -1 without samples.
+int nearestSample(double p, const double* q, int n, bool ascending, double& distance)
+{
+    distance = 1e10;
+    int best = -1;
+    if (!q || n <= 0)
+        return best;
+    if (ascending) {
+        // Both neighbours of the insertion point; the lower one wins a tie, as the scan would.
+        const int upper = int(std::lower_bound(q, q + n, p) - q);
+        for (int k : {upper - 1, upper}) {
+            if (k < 0 || k >= n)
+                continue;
+            const double d = std::fabs(p - q[k]);
+            if (d < distance) {
+                distance = d;
+                best = k;
+            }
+        }
+        // Equal values before the lower neighbour are equally near: the first of them wins.
+        while (best > 0 && q[best - 1] == q[best])
+            --best;
+        return best;
+    }
+    for (int k = 0; k < n; ++k) {
+        const double d = std::fabs(p - q[k]);
+        if (d < distance) {
+            distance = d;
+            best = k;
+            if (d == 0.0)
+                break;
+        }
+    }
+    return best;
+}
+
+bool isAscending(const double* q, int n)
+{
+    for (int k = 1; k < n; ++k)
+        if (!(q[k - 1] <= q[k]) || q[k] == missing)
+            return false;
+    return n < 1 || q[0] != missing;
+}
+
+QString sixDigits(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+} // namespace
+
+bool RImporter::transferImportStationToStation(RStation* station)
+{
+    if (!station || !importStationPtr || !target)
+        return true;
+    station->clear();
+    station->setRawMetaDataFromImportStation(importStationPtr.get());
+    QByteArray& flags = importStationPtr->sampleQualityFlags();
+    if (flags.isEmpty())
+        flags.fill(target->sampleQfSet().defaultQfVal(false), importStationPtr->sampleCount());
+    bool cut = false;
+    station->setRawDataFromImportStation(importStationPtr.get(), cut);
+    if (cut)
+        messages.appendInfoMsg(
+            QStringLiteral("Data of station %1 were truncated.").arg(station->identifierString(true, true)));
+    station->setState(5);
+    return true;
+}
+
+int RImporter::findStationId(bool sdn, bool& newMatch, unsigned* accessionNumber)
+{
+    newMatch = false;
+    if (accessionNumber)
+        *accessionNumber = QEL::missUINT32;
+    if (!target || stationCountAtOpening < 1 || !stationFinder || !importStationPtr)
+        return -1;
+    if (sdn) {
+        const QELCollectionInfo* info = importStationPtr->collectionInfo();
+        const int edmoIndex = metaIndexOfType(info, QELVariable::METAEDMOCODE);
+        const int cdiIndex = metaIndexOfType(info, QELVariable::METALOCALCDIID);
+        if (edmoIndex < 0 || cdiIndex < 0) {
+            matchCount = 0;
+            return -1;
+        }
+        QString cdi = importStationPtr->metaValue(cdiIndex);
+        if (cdi.isEmpty())
+            cdi = importStationPtr->coreMetaData().localCdiId;
+        const quint64 hash = hashFor(cdi);
+        const qint64 edmo = importStationPtr->metaValue(edmoIndex).trimmed().toInt();
+        if (hash != lastCdiHash || edmo != lastEdmoCode) {
+            matchCount = stationFinder->findMatchingCdiStationIDs(hash, int(edmo), matchedIds.data(), &replacementSet);
+            lastCdiHash = hash;
+            lastEdmoCode = edmo;
+            newMatch = true;
+        }
+    } else {
+        newMatch = true;
+        matchCount
+            = stationFinder->findMatchingStationIDs(importStationPtr.get(), matchedIds.data(), &replacementSet, false);
+        if (accessionNumber && matchCount > 0) {
+            const QELCollectionInventory* inventory = target->collectionInventory();
+            if (inventory)
+                *accessionNumber = inventory->accessionNumber(matchedIds[0]);
+        }
+    }
+    return matchCount > 0 ? matchedIds[0] : -1;
+}
+
+QEL::Status RImporter::writeStation(RStation* station, const QString& historyMessage, bool match, bool sdn,
+                                    bool& warn)
+{
+    if (!station || !target)
+        return QEL::FileWriteErr;
+    int id = -1;
+    bool newMatch = false;
+    unsigned accession = QEL::missUINT32;
+    if (match)
+        id = findStationId(sdn, newMatch, &accession);
+
+    RStation* written = station;
+    if (id >= 0) {
+        if (mode == MERGE || mode == UPDATE) {
+            written = modifyStation(station, id);
+            if (!written)
+                return QEL::FileWriteErr;
+        } else {
+            bool replace = false;
+            if (warn) {
+                int answer = DlgConfirmation::Closed;
+                DlgConfirmation question(
+                    mainWindow, QStringLiteral("Confirm Station Replace"),
+                    QStringLiteral("Station: %1 already in collection!\nReplace it?").arg(station->metaFullName()),
+                    &answer);
+                if (question.exec() == 0 || answer == DlgConfirmation::Closed)
+                    return QEL::UserAbort;
+                if (answer == DlgConfirmation::YesToAll || answer == DlgConfirmation::NoToAll) {
+                    warn = false;
+                    replaceAnswer = answer == DlgConfirmation::YesToAll ? ReplaceAll : KeepAll;
+                }
+                replace = answer == DlgConfirmation::Yes || answer == DlgConfirmation::YesToAll;
+            } else {
+                replace = replaceAnswer == ReplaceAll;
+            }
+            if (!replace)
+                return QEL::FileWriteErr;
+            if (accession != QEL::missUINT32)
+                station->setMetaValue(QELVariable::METAACCESSIONNUMBER, double(accession), char(QEL::missINT8));
+        }
+    } else if (mode == MERGE || mode == UPDATE) {
+        if (warn) {
+            const QString text = QStringLiteral("<%1> %2 %3 E / %4 N \nnot in collection! No data import for this "
+                                                "station!\n\nContinue showing warnings?")
+                                     .arg(station->metaFullName(), station->metaStringDate(QEL::DateFormat(0)),
+                                          sixDigits(station->metaLongitude()), sixDigits(station->metaLatitude()));
+            const QMessageBox::StandardButton answer
+                = yesNoQuery(mainWindow, QStringLiteral("Station not found!"), text, QMessageBox::Yes, true);
+            if (answer == QMessageBox::Cancel)
+                return QEL::UserAbort;
+            if (answer == QMessageBox::No)
+                warn = false;
+        }
+        return QEL::FileWriteErr;
+    }
+
+    if (written->writeData(-1, true, true) != QEL::NoErr)
+        return QEL::FileWriteErr;
+    if (matchCount > 0 && newMatch && id >= 0) {
+        for (int k = 0; k < matchCount; ++k)
+            replacementSet.setBit(matchedIds[size_t(k)]);
+        markedCount += matchCount;
+    }
+    if (view)
+        view->drawStation(written->metaLongitude(view->geographicMap(), nullptr), written->metaLatitude());
+    const uint32_t writtenAccession = written->accessionNumber();
+    if (writtenAccession != QEL::missUINT32) {
+        QStringList history = currentReader ? currentReader->stationHistory() : QStringList();
+        history << historyMessage;
+        target->appendHistoryStrings(writtenAccession, history);
+    }
+    return QEL::NoErr;
+}
+
+RStation* RImporter::modifyStation(RStation* station, int id)
+{
+    if (id < 0 || !station || !target || !mergeStation)
+        return nullptr;
+    if (mergeStation->readData(id) != QEL::NoErr)
+        return nullptr;
+    QELVariable* primary = target->primaryVar();
+    const std::unique_ptr<int[]> matches(doSampleMatching(station, mergeStation.get(), primary));
+    if (!matches)
+        return nullptr;
+    const int importedCount = station->sampleCount();
+    const int existingCount = mergeStation->sampleCount();
+    const QELVarPtrList vars = target->QELCollection::dataVarPtrList();
+    const int primaryID = target->primaryVarID();
+    for (int vi = 0; vi < vars.size(); ++vi) {
+        QELVariable* v = vars.at(vi);
+        if (vi == primaryID || station->dataCount(v) <= 0)
+            continue;
+        const bool numeric = v->isNumeric();
+        const QELQualityFlagSet scheme = v->qfSet();
+        const double* newValues = numeric ? station->data(v, false) : nullptr;
+        const double* newErrors = station->containsDataErrors(v) ? station->errorData(v) : nullptr;
+        const char* newFlags = station->qfData(v);
+        const bool newInfos = station->containsDataInfos(v);
+
+        std::vector<double> values(size_t(existingCount), missing);
+        std::vector<double> errors(size_t(existingCount), missing);
+        QByteArray flags(existingCount, scheme.missQfVal());
+        if (numeric) {
+            if (const double* old = mergeStation->data(v, false))
+                std::copy(old, old + existingCount, values.begin());
+        }
+        if (mergeStation->dataCount(v) > 0) {
+            if (const char* oldFlags = mergeStation->qfData(v))
+                std::copy(oldFlags, oldFlags + existingCount, flags.begin());
+        }
+        if (mergeStation->containsDataErrors(v)) {
+            if (const double* old = mergeStation->errorData(v))
+                std::copy(old, old + existingCount, errors.begin());
+        }
+        QStringList texts, infos;
+        for (int k = 0; k < existingCount; ++k) {
+            if (!numeric)
+                texts << mergeStation->stringValue(v, k, nullptr, v->decimalCount());
+            infos << mergeStation->infoStringValue(v, k);
+        }
+
+        for (int j = 0; j < importedCount; ++j) {
+            const int k = matches[size_t(j)];
+            if (k < 0 || k >= existingCount)
+                continue;
+            const char newFlag = newFlags ? newFlags[j] : scheme.missQfVal();
+            const QString newInfo = newInfos ? station->infoStringValue(v, j) : QString();
+            if (mode == UPDATE) {
+                if (numeric) {
+                    values[size_t(k)] = newValues ? newValues[j] : missing;
+                    errors[size_t(k)] = newErrors ? newErrors[j] : missing;
+                } else {
+                    texts[k] = station->stringValue(v, j, nullptr, v->decimalCount());
+                }
+                infos[k] = newInfo;
+                flags[k] = newFlag;
+            } else {
+                if (numeric) {
+                    char flag = flags[k];
+                    DataValues::mergeDataValues(newValues ? newValues[j] : missing, values[size_t(k)],
+                                                newErrors ? newErrors + j : nullptr, errors[size_t(k)], newFlag, flag,
+                                                scheme);
+                    flags[k] = flag;
+                } else {
+                    const QString text = station->stringValue(v, j, nullptr, v->decimalCount());
+                    if (!text.isEmpty())
+                        texts[k] = text;
+                }
+                if (!newInfo.isEmpty())
+                    infos[k] = newInfo;
+            }
+        }
+        const bool hasErrors = std::any_of(errors.begin(), errors.end(), [](double e) { return e != missing; });
+        const bool hasInfos = std::any_of(infos.begin(), infos.end(), [](const QString& s) { return !s.isEmpty(); });
+        mergeStation->setRawData(vi, v, existingCount, flags.constData(), values.data(), texts, hasErrors,
+                                 errors.data(), hasInfos, infos);
+    }
+    return mergeStation.get();
+}
+
+int* RImporter::doSampleMatching(RStation* imported, RStation* existing, QELVariable* primary)
+{
+    if (!imported || !existing || !primary)
+        return nullptr;
+    const double* importedPrimary = imported->data(primary, false);
+    const int n = imported->sampleCount();
+    if (!importedPrimary || n <= 0)
+        return nullptr;
+    // The imported values are copied: inserting into the other station must not move them.
+    const std::vector<double> p(importedPrimary, importedPrimary + n);
+    const char* primaryFlags = imported->qfData(primary);
+    const QByteArray flags = primaryFlags ? QByteArray(primaryFlags, n) : QByteArray(n, primary->qfSet().missQfVal());
+    auto* result = new int[size_t(n)];
+    std::fill(result, result + n, -1);
+
+    const double* q = existing->data(primary, false);
+    int count = existing->sampleCount();
+    bool ascending = isAscending(q, count);
+    for (int i = 0; i < n; ++i) {
+        if (p[size_t(i)] == missing)
+            continue;
+        double distance = 1e10;
+        const int nearest = nearestSample(p[size_t(i)], q, count, ascending, distance);
+        if (nearest >= 0 && sampleMatcher && sampleMatcher->tolerance(p[size_t(i)]) > distance) {
+            result[i] = nearest;
+        } else if (sampleMatcher && sampleMatcher->addNonMatchingSamples()) {
+            const int at = existing->insertSample(p[size_t(i)], flags[i], false);
+            if (at < 0)
+                continue;
+            for (int k = 0; k < i; ++k)
+                if (result[k] >= at)
+                    ++result[k];
+            result[i] = at;
+            q = existing->data(primary, false);
+            count = existing->sampleCount();
+            ascending = isAscending(q, count);
+        } else {
+            messages.appendErrorMsg(QStringLiteral("  No matching sample found: %1 %2=%3")
+                                        .arg(imported->identifierString(false, true), primary->fullLabel(),
+                                             sixDigits(p[size_t(i)])));
+        }
+    }
+    return result;
+}

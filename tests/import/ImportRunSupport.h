@@ -1,0 +1,231 @@
+#pragma once
+
+// A scripted reader, an importer that makes it, and a main window with a collection manager,
+// for whole import runs without files of a real format.
+
+#include "collection/QELCollectionInfo.h"
+#include "collection/QELStation.h"
+#include "collops/RCollection.h"
+#include "dialogs/import/DlgImportOptions.h"
+#include "import/RFileReader.h"
+#include "import/RImportStation.h"
+#include "import/RImportVariable.h"
+#include "import/RImporter.h"
+#include "import/RVarConnector.h"
+#include "manager/RCollectionManager.h"
+#include "ui/DlgConfirmation.h"
+#include "ui/DlgMsgBoxWithDetails.h"
+#include "util/RProgress.h"
+
+#include <QMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ScriptedWindow.h"
+
+namespace runtest {
+
+struct ScriptStation
+{
+    QString cruise;
+    QString station;
+    double lon = 10.0;
+    double lat = 50.0;
+    int day = 17;
+    std::vector<double> primary;
+    std::vector<double> temperature; // empty: none; -1e10 missing
+};
+
+struct Script
+{
+    QString primaryName = QStringLiteral("Depth");
+    QString primaryUnits = QStringLiteral("m");
+    bool analyzable = true;
+    bool warning = false;
+    // Sizes of 250000 and more get per-station progress.
+    qint64 byteSize = 100;
+    std::vector<ScriptStation> stations;
+};
+
+// The i-th of n stations of a cruise, two samples each.
+inline std::vector<ScriptStation> stationsOf(const QString& cruise, int n, double lon0 = 10.0)
+{
+    std::vector<ScriptStation> result;
+    for (int i = 0; i < n; ++i)
+        result.push_back({cruise, QString::number(i + 1), lon0 + i, 50.0, 17, {10.0, 20.0}, {4.0, 3.0}});
+    return result;
+}
+
+// Delivers the script's stations, its variables named after the script; flag '1' for every value.
+class ScriptedReader : public RFileReader
+{
+public:
+    ScriptedReader(RImporter* importer, const QString& userFile, const Script& script,
+                   std::function<void(int)> delivered)
+        : RFileReader(importer, userFile, QString()), script(script), delivered(std::move(delivered))
+    {
+        importByteSize = script.byteSize;
+    }
+
+    bool analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&) override
+    {
+        if (!script.analyzable) {
+            messages->appendErrorMsg(QStringLiteral("not a scripted file"));
+            return false;
+        }
+        if (script.warning)
+            messages->appendWarningMsg(QStringLiteral("odd header"));
+        clearImportVarList();
+        primaryImportVar = createImportVar(0, script.primaryName, script.primaryUnits, 1, QELVariable::BASIC,
+                                           QELVariable::FLOAT, 4, QELQualityFlagSet::QEL, QString());
+        createImportVar(1, QStringLiteral("Temperature"), QStringLiteral("degC"), 3, QELVariable::BASIC,
+                        QELVariable::FLOAT, 4, QELQualityFlagSet::QEL, QString());
+        dataField = QELCollection::Ocean;
+        dataType = QELCollection::Profiles;
+        sampleQFSetID = QELQualityFlagSet::QEL;
+        stationQFSetID = QELQualityFlagSet::QEL;
+        // Positions come with every station; the association finds them connected.
+        connectTargetMetaVar(3, new RVarConnector(QStringLiteral("0")));
+        connectTargetMetaVar(4, new RVarConnector(QStringLiteral("0")));
+        return true;
+    }
+    bool autoConnectTargetMetaVars(const QELCollectionInfo*) override { return true; }
+    using RFileReader::autoConnectTargetMetaVars;
+    bool prepareReadyRead() override
+    {
+        next = 0;
+        readPrepared = true;
+        return true;
+    }
+    bool isAtEnd() const override { return next >= script.stations.size(); }
+    int permilleRead() const override
+    {
+        return script.stations.empty() ? 1000 : int(1000 * next / script.stations.size());
+    }
+    QString fileSignature() const override { return QStringLiteral("signature of ") + userFileName(); }
+    int readStation(RImportStation* station, RMessageList*) override
+    {
+        station->clearData();
+        const ScriptStation& s = script.stations[next++];
+        RCoreMetaData& core = station->coreMetaData();
+        core.cruise = s.cruise;
+        core.station = s.station;
+        core.type = QStringLiteral("C");
+        core.longitude = s.lon;
+        core.latitude = s.lat;
+        core.year = 2001;
+        core.month = 5;
+        core.day = s.day;
+        core.hour = 12;
+        core.minute = 0;
+        core.second = 0;
+        const int n = int(s.primary.size());
+        station->setSampleCount(n);
+        for (int id : station->activeTargetVarIDs()) {
+            const QString name = station->collectionInfo()->dataVar(id)->nameLabel();
+            const std::vector<double>& values = name == script.primaryName ? s.primary : s.temperature;
+            RVarDataContainer& c = station->varDataContainerAt(id);
+            for (int k = 0; k < n && k < int(values.size()); ++k) {
+                c.values[size_t(k)] = values[size_t(k)];
+                c.flags[k] = '1';
+            }
+            c.updateNonMissDataCount();
+        }
+        if (delivered)
+            delivered(int(next));
+        return n;
+    }
+
+    Script script;
+    std::function<void(int)> delivered;
+    size_t next = 0;
+};
+
+// Makes a scripted reader for every user file that has a script.
+class ScriptedImporter : public RImporter
+{
+public:
+    using RImporter::RImporter;
+    RFileReader* createFileReader(const QString& userFilePath, const QString&) override
+    {
+        if (!scripts || !scripts->contains(userFilePath))
+            return nullptr;
+        return new ScriptedReader(this, userFilePath, scripts->value(userFilePath), delivered);
+    }
+    // Looked up when the files are prepared, so that scripts may come after the importer.
+    const QMap<QString, Script>* scripts = nullptr;
+    std::function<void(int)> delivered;
+};
+
+// A window with a collection manager, scripted answers and a progress reporter that aborts once armed.
+class RunWindow : public ScriptedWindow
+{
+public:
+    RunWindow()
+        : progress(RProgress::Callback([this](double, RProgress::Task, int, bool) { return abortArmed; })),
+          manager(&progress)
+    {
+    }
+    RCollectionManager* collectionManager() override { return &manager; }
+    RProgress* progressReporter() override { return &progress; }
+    QMessageBox::StandardButton yesNoQuery(const QString& title, const QString&, QMessageBox::StandardButton dflt,
+                                           bool) override
+    {
+        asked << title;
+        return yesNoAnswers.isEmpty() ? dflt : yesNoAnswers.takeFirst();
+    }
+    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                        QString& path, bool, const QString&) override
+    {
+        asked << QStringLiteral("%1 (%2) %3 %4 %5").arg(caption).arg(mode).arg(filters, startDir, path);
+        if (savePath.isEmpty())
+            return false;
+        path = savePath;
+        return true;
+    }
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        asked << dialog.dialogName();
+        if (auto* question = dynamic_cast<DlgConfirmation*>(&dialog)) {
+            if (confirmations.isEmpty())
+                return false;
+            *question->answer = confirmations.takeFirst();
+            return true;
+        }
+        if (auto* box = dynamic_cast<DlgMsgBoxWithDetails*>(&dialog)) {
+            boxes << box->text;
+            return true;
+        }
+        if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
+            if (!acceptedDialogs.contains(dialog.dialogName()))
+                return false;
+            *options->stationMatching = matchStations;
+            // The associations of the first file, by the target's data-variable index.
+            for (RImportVariable* v : *options->importVars) {
+                const int key = options->target->dataVars().indexOf(v->nameLabel(), v->unitLabel(),
+                                                                          Qt::CaseInsensitive);
+                if (key < 0)
+                    continue;
+                auto* copy = new RImportVariable(*v);
+                options->templateDataVars->append(copy);
+                options->templateDataConnections->insert(
+                    key, new RVarConnector(copy, ConversionType(0), 1.0, 0.0, RDateTime(), QString()));
+            }
+            return true;
+        }
+        return acceptedDialogs.contains(dialog.dialogName());
+    }
+
+    bool abortArmed = false;
+    RProgress progress;
+    RCollectionManager manager;
+    QList<int> confirmations;
+    QList<QMessageBox::StandardButton> yesNoAnswers;
+    bool matchStations = false;
+    // The answer of the save dialog; empty cancels it.
+    QString savePath;
+};
+
+} // namespace runtest

@@ -1,0 +1,559 @@
+#include "collection/QELCollectionInventory.h"
+#include "collection/QELStation.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "import/RImportView.h"
+#include "manager/RCollectionManager.h"
+#include "util/System.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "ImportRunSupport.h"
+#include "TestFiles.h"
+#include "collops/MatchingTestCollection.h"
+
+using namespace runtest;
+
+namespace {
+
+constexpr double miss = -1e10;
+
+class ImportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        win.batch = true;
+    }
+
+    // A user file with a script; the importer reads the script, not the bytes.
+    QString userFile(const QString& name, const Script& script)
+    {
+        const QString path = files.filePath(name);
+        writeFile(path, QByteArray("scripted\n"));
+        scripts[path] = script;
+        return path;
+    }
+    std::unique_ptr<ScriptedImporter> importer(RImporter::ImportMode mode = RImporter::ADD)
+    {
+        auto made = std::make_unique<ScriptedImporter>(&win, 129);
+        made->scripts = &scripts;
+        made->setImportMode(mode);
+        return made;
+    }
+    // An open collection "cast.qel" of the stations, made by a batch import.
+    QString openCollectionOf(const std::vector<ScriptStation>& stations)
+    {
+        Script script;
+        script.stations = stations;
+        const QString path = userFile(QStringLiteral("cast.txt"), script);
+        importer()->importData(path);
+        EXPECT_TRUE(win.manager.isCollectionOpen());
+        return files.filePath(QStringLiteral("cast.qel"));
+    }
+    // Interactive from here on, with both association dialogs accepted.
+    void interactive(bool matching)
+    {
+        win.batch = false;
+        win.acceptedDialogs = QStringList {"DlgAssociateMetaVars", "DlgImportOptions"};
+        win.matchStations = matching;
+    }
+    RCollection* coll() { return win.manager.collection(); }
+    // Closes and removes the collection of openCollectionOf, for the next case.
+    void removeCast()
+    {
+        win.manager.closeCollection();
+        for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QFileInfo info(files.filePath(name));
+            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+        }
+    }
+    int count(const QString& name) const { return int(win.asked.count(name)); }
+
+    QTemporaryDir files;
+    RunWindow win;
+    QMap<QString, Script> scripts;
+};
+
+Script scriptOf(std::vector<ScriptStation> stations, const QString& primary = QStringLiteral("Depth"),
+                const QString& units = QStringLiteral("m"))
+{
+    Script s;
+    s.primaryName = primary;
+    s.primaryUnits = units;
+    s.stations = std::move(stations);
+    return s;
+}
+
+// Every station of the collection as text: meta line, then per variable values and flags.
+QStringList stationTexts(RCollection* c)
+{
+    QStringList result;
+    RStation st(c, 100);
+    const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
+    for (int id = 0; id < c->stationCount(); ++id) {
+        if (st.readData(id) != QEL::NoErr)
+            return result << QStringLiteral("unreadable %1").arg(id);
+        QString text = QStringLiteral("%1 %2 #%3:").arg(st.metaFullName(), st.metaStringPosition(4)).arg(st.accessionNumber());
+        for (int v = 0; v < vars.size(); ++v)
+            for (int k = 0; k < st.sampleCount(); ++k) {
+                char flag = 0;
+                text += QStringLiteral(" %1/%2").arg(st.stringValue(vars.at(v), k, &flag, -2)).arg(QChar(flag));
+            }
+        result << text;
+    }
+    return result;
+}
+
+QList<uint32_t> accessionNumbers(RCollection* c)
+{
+    QList<uint32_t> result;
+    RStation st(c, 100);
+    for (int id = 0; id < c->stationCount(); ++id) {
+        st.readMetaData(id);
+        result << st.accessionNumber();
+    }
+    return result;
+}
+
+bool unique(const QList<uint32_t>& numbers)
+{
+    return QSet<uint32_t>(numbers.begin(), numbers.end()).size() == numbers.size();
+}
+
+QStringList analysisLogs(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("analysis_log_*.txt")}, QDir::Files);
+}
+
+} // namespace
+
+TEST_F(ImportRun, NewCollectionsAreNamedByCategoryOrAfterTheirOnlyFile)
+{
+    const QString depth = userFile("a.txt", scriptOf(stationsOf("AR07", 2)));
+    const QString pressure = userFile("b.txt", scriptOf(stationsOf("M45", 3), "Pressure", "dbar"));
+    auto run = importer();
+    run->importData(QStringList {depth, pressure});
+    const QString base = files.path() + "/Spreadsheet_Collection_" + run->timeStamp();
+    EXPECT_EQ(run->targetCollectionNames(),
+              QStringList({"Spreadsheet_Collection_" + run->timeStamp() + "_(1)",
+                           "Spreadsheet_Collection_" + run->timeStamp() + "_(2)"}));
+    EXPECT_FALSE(win.manager.isCollectionOpen());
+    const int expected[] = {2, 3};
+    for (int i = 0; i < 2; ++i) {
+        RCollection made(QStringLiteral("%1_(%2).qel").arg(base).arg(i + 1));
+        ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr) << i;
+        EXPECT_EQ(made.stationCount(), expected[i]);
+    }
+    EXPECT_TRUE(win.manager.viewNames().isEmpty());
+
+    // One file: the collection is named after it, made unique, and stays open.
+    writeFile(files.filePath("single.qel"), QByteArray("taken"));
+    const QString single = userFile("single.txt", scriptOf(stationsOf("AR07", 1)));
+    importer()->importData(single);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->filePath(), files.filePath("single(1).qel"));
+    EXPECT_EQ(coll()->stationCount(), 1);
+}
+
+TEST_F(ImportRun, SeveralFilesOfOneNewCollectionAskForItsName)
+{
+    win.batch = false;
+    const QStringList both = {userFile("a.txt", scriptOf(stationsOf("AR07", 2))),
+                              userFile("b.txt", scriptOf(stationsOf("M45", 2, 40.0)))};
+    auto cancelled = importer();
+    cancelled->importData(both);
+    const QString proposal = files.path() + "/Spreadsheet_Collection_" + cancelled->timeStamp() + ".qel";
+    EXPECT_EQ(win.asked, QStringList({"Save New Collection (3) Collection Files (*.qel) " + files.path() + "/ "
+                                      + proposal}));
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
+
+    win.savePath = files.filePath("chosen.qel");
+    importer()->importData(both);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->filePath(), files.filePath("chosen.qel"));
+    EXPECT_EQ(coll()->stationCount(), 4);
+}
+
+TEST_F(ImportRun, SummaryLinesAndAnalysisLogOnlyWithProblems)
+{
+    const QString good = userFile("good.txt", scriptOf(stationsOf("AR07", 3)));
+    auto clean = importer();
+    clean->importData(good);
+    EXPECT_TRUE(analysisLogs(files.path()).isEmpty());
+    const QStringList& lines = clean->messageList()->lines;
+    const QStringList expectedTail = {
+        "\tADD file: " + good + "\n\t3 station(s) processed successfully; 0 station(s) failed.",
+        "\t",
+        "\t",
+        "\t-----File Import End",
+        "\t",
+        "\t",
+        "\tIMPORT FILE SUMMARY: Total=1\tUsed=1\tErrors=0\tWarnings=0",
+    };
+    ASSERT_GE(lines.size(), expectedTail.size());
+    EXPECT_EQ(lines.mid(lines.size() - expectedTail.size()), expectedTail);
+    EXPECT_EQ(lines.mid(0, 6), QStringList({"\t-----File Import Start", "\t", "\t>>Collection:\t" + coll()->pathName(),
+                                            "\t", "\tVariables:", "\t\t1: Depth [m]\t"}));
+    EXPECT_TRUE(QFileInfo::exists(clean->importLogFilePath()));
+    win.manager.closeCollection();
+
+    Script odd = scriptOf(stationsOf("M45", 1));
+    odd.warning = true;
+    Script broken;
+    broken.analyzable = false;
+    const QString warned = userFile("odd.txt", odd);
+    const QString rejected = userFile("broken.txt", broken);
+    auto problems = importer();
+    problems->importData(QStringList {warned, rejected});
+    const QStringList logs = analysisLogs(files.path());
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(files.filePath(logs.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList logLines = QString::fromUtf8(log.readAll()).split('\n');
+    const QStringList expected = {
+        "\t-----File Analysis Start",
+        "\t",
+        "\t>>User File: " + warned,
+        "WARNING:\todd header",
+        "\t",
+        "\t>>User File: " + rejected,
+        "ERROR:\tnot a scripted file",
+        "\t",
+        "\t-----File Analysis End",
+        "\t",
+        "\tANALYSIS FILE SUMMARY:   Total=2\tAnalyzed=2\tAccepted=1\tRejected=1\tErrors=1\tWarnings=1",
+        "\tCATEGORIZE FILE SUMMARY: Total=1\tCategorized=1\tAccepted=1\tRejected=0",
+    };
+    EXPECT_EQ(logLines.mid(0, expected.size()), expected);
+}
+
+TEST_F(ImportRun, AnalysisProblemsAreShownBeforeTheImport)
+{
+    win.batch = false;
+    Script odd = scriptOf(stationsOf("M45", 2));
+    odd.warning = true;
+    importer()->importData(userFile("odd.txt", odd));
+    EXPECT_EQ(win.boxes, QStringList({"Analysis of import files finished. QEL is about to import the data into 1 newly "
+                                      "created collection(s) in:\n\t"
+                                      + files.path() + "/\n\nProblems were encountered during analysis."}));
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 2);
+}
+
+TEST_F(ImportRun, NoAcceptableFileEndsTheRun)
+{
+    Script broken;
+    broken.analyzable = false;
+    const QString path = userFile("broken.txt", broken);
+    importer()->importData(path);
+    EXPECT_TRUE(win.asked.isEmpty());
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
+    EXPECT_FALSE(win.manager.isCollectionOpen());
+
+    win.batch = false;
+    importer()->importData(path);
+    EXPECT_EQ(win.boxes, QStringList({"None of the selected files can be imported."}));
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
+}
+
+TEST_F(ImportRun, FileWithoutStationsLeavesNoCollection)
+{
+    const QString empty = userFile("empty.txt", scriptOf({}));
+    auto run = importer();
+    run->importData(empty);
+    EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
+    EXPECT_TRUE(run->targetCollectionPaths().isEmpty());
+    EXPECT_FALSE(win.manager.isCollectionOpen());
+}
+
+TEST_F(ImportRun, OpenCollectionTakesEveryFileAndAsksOnce)
+{
+    openCollectionOf(stationsOf("AR07", 2));
+    interactive(false);
+    const QString a = userFile("a.txt", scriptOf(stationsOf("M45", 2, 30.0)));
+    const QString b = userFile("b.txt", scriptOf(stationsOf("M46", 3, 40.0)));
+    importer()->importData(QStringList {a, b});
+    EXPECT_EQ(count("DlgAssociateMetaVars"), 1);
+    EXPECT_EQ(count("DlgImportOptions"), 1);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 7);
+    EXPECT_TRUE(win.manager.viewNames().isEmpty());
+
+    // Cancelling the meta association leaves the target as it was, and unlocked.
+    const QStringList before = stationTexts(coll());
+    win.acceptedDialogs.clear();
+    importer()->importData(userFile("c.txt", scriptOf(stationsOf("M47", 2, 50.0))));
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(stationTexts(coll()), before);
+    EXPECT_TRUE(coll()->setAccessLock(true));
+    coll()->setAccessLock(false);
+}
+
+TEST_F(ImportRun, AddWithMatchingAsksAndKeepsTheAnswer)
+{
+    struct Case
+    {
+        int answer;
+        int questions;
+        int stationsAfter;
+    } cases[] = {{DlgConfirmation::NoToAll, 1, 3}, {DlgConfirmation::YesToAll, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        win.asked.clear();
+        win.batch = true;
+        openCollectionOf(stationsOf("AR07", 3));
+        const QList<uint32_t> oldNumbers = accessionNumbers(coll());
+        interactive(true);
+        win.confirmations = {c.answer};
+        std::vector<ScriptStation> again = stationsOf("AR07", 3);
+        for (ScriptStation& s : again)
+            s.temperature = {9.0, 8.0};
+        importer()->importData(userFile("again.txt", scriptOf(again)));
+        EXPECT_EQ(count("DlgConfirmation"), c.questions);
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        EXPECT_EQ(coll()->stationCount(), c.stationsAfter);
+        const QStringList texts = stationTexts(coll());
+        const QList<uint32_t> numbers = accessionNumbers(coll());
+        EXPECT_EQ(QSet<uint32_t>(numbers.begin(), numbers.end()),
+                  QSet<uint32_t>(oldNumbers.begin(), oldNumbers.end()));
+        for (const QString& t : texts)
+            EXPECT_EQ(t.contains("9/1"), c.answer == DlgConfirmation::YesToAll) << t.toStdString();
+        if (c.answer == DlgConfirmation::YesToAll) {
+            QFile log(coll()->logFilePath());
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            // The replaced stations are deleted, and logged, when the target closes.
+            EXPECT_TRUE(log.readAll().contains("3 station(s)={"));
+            const QStringList history = coll()->historyStrings(numbers.first());
+            ASSERT_FALSE(history.isEmpty());
+            EXPECT_TRUE(history.last().contains("IMPORT (ADD)\tsource: " + files.filePath("again.txt")));
+        }
+        removeCast();
+    }
+}
+
+TEST_F(ImportRun, ClosedQuestionEndsTheRunKeepingWhatWasWritten)
+{
+    openCollectionOf(stationsOf("AR07", 3));
+    interactive(true);
+    std::vector<ScriptStation> stations = stationsOf("M45", 1, 40.0);
+    const std::vector<ScriptStation> known = stationsOf("AR07", 2);
+    stations.insert(stations.end(), known.begin(), known.end());
+    const QString first = userFile("first.txt", scriptOf(stations));
+    const QString second = userFile("second.txt", scriptOf(stationsOf("M46", 2, 50.0)));
+    importer()->importData(QStringList {first, second});
+    EXPECT_EQ(count("DlgConfirmation"), 1);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 4);
+    QFile log(coll()->logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("1 station(s) imported from " + first));
+    EXPECT_FALSE(text.contains(second));
+}
+
+TEST_F(ImportRun, MergeAndUpdateWorkOnMatchedSamples)
+{
+    struct Case
+    {
+        RImporter::ImportMode mode;
+        std::vector<double> oldPrimary, oldTemperature, primary, temperature;
+        QString expected; // the data of the station after the import
+    } cases[] = {
+        // 5.0 at 10.5 dbar merges into the missing value at 10 (tolerance 2), flag imported.
+        {RImporter::MERGE, {10.0, 20.0}, {miss, 3.0}, {10.5}, {5.0}, " 10/1 20/1 5/1 3/1"},
+        // 3 away from every sample: a new sample at 23 gets the imported values.
+        {RImporter::UPDATE, {10.0, 20.0}, {miss, 3.0}, {23.0}, {7.0}, " 10/1 20/1 23/1 /1 3/1 7/1"},
+        // No imported primary value: the existing station stays as it was.
+        {RImporter::MERGE, {10.0, 20.0}, {miss, 3.0}, {miss, miss}, {1.0, 2.0}, " 10/1 20/1 /1 3/1"},
+        // Halfway between two samples: the first of them wins.
+        {RImporter::UPDATE, {10.0, 11.0, 12.0}, {1.0, 2.0, 3.0}, {10.5, 11.5}, {9.0, 8.0},
+         " 10/1 11/1 12/1 9/1 8/1 3/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        win.batch = true;
+        ScriptStation existing {"AR07", "1", 10.0, 50.0, 17, c.oldPrimary, c.oldTemperature};
+        openCollectionOf({existing});
+        interactive(true);
+        ScriptStation imported = existing;
+        imported.primary = c.primary;
+        imported.temperature = c.temperature;
+        importer(c.mode)->importData(userFile("merge.txt", scriptOf({imported})));
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        const QStringList texts = stationTexts(coll());
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts.first().endsWith(c.expected)) << texts.first().toStdString();
+        removeCast();
+    }
+}
+
+TEST_F(ImportRun, MergeWithoutMatchingWritesNothing)
+{
+    openCollectionOf(stationsOf("AR07", 3));
+    const QStringList before = stationTexts(coll());
+    interactive(false);
+    importer(RImporter::MERGE)->importData(userFile("merge.txt", scriptOf(stationsOf("AR07", 3))));
+    EXPECT_EQ(count("Station not found!"), 3);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(stationTexts(coll()), before);
+
+    // "No" ends the warnings of the file.
+    win.asked.clear();
+    win.yesNoAnswers = {QMessageBox::No};
+    importer(RImporter::MERGE)->importData(userFile("merge2.txt", scriptOf(stationsOf("AR07", 3))));
+    EXPECT_EQ(count("Station not found!"), 1);
+    EXPECT_EQ(stationTexts(coll()), before);
+}
+
+TEST_F(ImportRun, RepeatedIdentifiersUseOneFinderResult)
+{
+    matchingtest::MatchingCollection c(true);
+    ASSERT_TRUE(c.opened);
+    ScriptedImporter run(&win, 127);
+    ASSERT_TRUE(run.openImportEnvironment(c.coll.get()));
+    ASSERT_TRUE(run.startStationMatching(true));
+    RImportStation* station = run.importStation();
+    const QELCollectionInfo* info = station->collectionInfo();
+    const int cdi = info->metaVars().indexOf(QELVariable::METALOCALCDIID);
+    const int edmo = info->metaVars().indexOf(QELVariable::METAEDMOCODE);
+    ASSERT_GE(cdi, 0);
+    ASSERT_GE(edmo, 0);
+    struct Step
+    {
+        const char* cdi;
+        const char* edmo;
+        int id;
+        bool fresh;
+    } steps[] = {{"A1", "486", 0, true}, {"A1", "486", 0, false}, {"A2", "486", 1, true}, {"A1", "487", -1, true}};
+    for (const Step& s : steps) {
+        station->setMetaValue(cdi, s.cdi, '0', nullptr);
+        station->setMetaValue(edmo, s.edmo, '0', nullptr);
+        bool fresh = !s.fresh;
+        EXPECT_EQ(run.findStationId(true, fresh, nullptr), s.id) << s.cdi << s.edmo;
+        EXPECT_EQ(fresh, s.fresh) << s.cdi << s.edmo;
+    }
+    run.closeImportEnvironment(true, true);
+}
+
+TEST_F(ImportRun, AbortKeepsWhatWasWritten)
+{
+    struct Case
+    {
+        RImporter::ImportMode mode;
+        int stationsAfter;
+    } cases[] = {{RImporter::ADD, 6}, {RImporter::MERGE, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        win.batch = true;
+        win.abortArmed = false;
+        const QString path = openCollectionOf(stationsOf("AR07", 4));
+        const QStringList before = stationTexts(coll());
+        interactive(c.mode == RImporter::MERGE);
+        std::vector<ScriptStation> stations = c.mode == RImporter::ADD ? stationsOf("M45", 6, 40.0) : stationsOf("AR07", 4);
+        for (ScriptStation& s : stations)
+            s.temperature = {9.0, 8.0};
+        Script script = scriptOf(stations);
+        script.byteSize = 1000000;
+        auto run = importer(c.mode);
+        run->delivered = [this](int n) {
+            if (n == 2)
+                win.abortArmed = true;
+        };
+        run->importData(userFile("abort.txt", script));
+        win.manager.closeCollection();
+        ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadOnly));
+        EXPECT_EQ(coll()->stationCount(), c.stationsAfter);
+        const QStringList after = stationTexts(coll());
+        EXPECT_TRUE(unique(accessionNumbers(coll())));
+        if (c.mode == RImporter::MERGE) {
+            // Stations 3 and 4 untouched, stations 1 and 2 merged (means) and moved to the end.
+            EXPECT_EQ(after.mid(0, 2), before.mid(2, 2));
+            for (const QString& t : after.mid(2))
+                EXPECT_TRUE(t.endsWith(" 10/1 20/1 6.5/1 5.5/1")) << t.toStdString();
+        } else {
+            EXPECT_EQ(after.mid(0, 4), before);
+        }
+        QFile log(coll()->logFilePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString verb = c.mode == RImporter::ADD ? "imported" : "merged";
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("2 station(s) " + verb + " from " + files.filePath("abort.txt")));
+        removeCast();
+    }
+}
+
+TEST_F(ImportRun, ViewIsRegisteredWhileTheTargetIsOpen)
+{
+    openCollectionOf(stationsOf("AR07", 1));
+    ScriptedImporter run(&win, 129);
+    ASSERT_TRUE(run.openImportEnvironment(coll()));
+    EXPECT_EQ(win.manager.viewNames(), QStringList({RImportView::tabName}));
+    ASSERT_TRUE(run.importView());
+    run.closeImportEnvironment(true, true);
+    EXPECT_TRUE(win.manager.viewNames().isEmpty());
+    EXPECT_FALSE(run.importView());
+}
+
+// Run by the test below in a second process: holds the collection read-write until a line
+// arrives on standard input.
+TEST(ImportRunChildProcess, HoldCollection)
+{
+    const QString path = qEnvironmentVariable("QUELARA_IMPORT_HOLD");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second process of the two-process test";
+    RCollection held(path);
+    const QEL::Status status = held.open(QEL::ReadWrite);
+    std::printf("HELD %d\n", int(status));
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    held.close();
+}
+
+TEST_F(ImportRun, CollectionHeldByAnotherRunGetsNothing)
+{
+    const QString path = openCollectionOf(stationsOf("AR07", 2));
+    win.manager.closeCollection();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELARA_IMPORT_HOLD"), path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportRunChildProcess.*")});
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains("HELD 0\n") && timer.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        out += child.readAll();
+    }
+    ASSERT_TRUE(out.contains("HELD 0\n")) << out.constData();
+
+    ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadWrite));
+    EXPECT_EQ(coll()->currentAccessMode(), QEL::ReadOnly);
+    auto run = importer();
+    run->importData(userFile("more.txt", scriptOf(stationsOf("M45", 3, 40.0))));
+    EXPECT_TRUE(run->messageList()->lines.contains("ERROR:\tCollection " + coll()->pathName() + " is in use by "
+                                                   + userName() + "@" + hostName() + ". No data imported."))
+        << run->messageList()->lines.join('\n').toStdString();
+    child.write("\n");
+    child.closeWriteChannel();
+    EXPECT_TRUE(child.waitForFinished(30000));
+
+    win.manager.closeCollection();
+    ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadOnly));
+    EXPECT_EQ(coll()->stationCount(), 2);
+}
