@@ -108,9 +108,9 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.importMode(), RImporter::ADD);
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
-            // The Sea-Bird and WHP CTD readers are built; the others come later.
-            std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
-            EXPECT_EQ(reader != nullptr, c.id == 128 || c.id == 131);
+            // The readers built so far: GTSPP, GOSUD, Sea-Bird and WHP CTD.
+            const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
+            EXPECT_EQ(reader != nullptr, c.id == 123 || c.id == 133 || c.id == 128 || c.id == 131);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
