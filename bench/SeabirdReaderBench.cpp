@@ -32,8 +32,8 @@ const QString& castFile()
                         "* NMEA UTC (Time) = Aug 09 2012 06:34:34\n** Ship: Bench\n"
                         "# name 0 = prDM: Pressure, Digiquartz [db]\n";
     for (int c = 1; c < columns; ++c)
-        header += "# name " + QByteArray::number(c) + " = v" + QByteArray::number(c) + ": Value " +
-                  QByteArray::number(c) + " [u]\n";
+        header += "# name " + QByteArray::number(c) + " = v" + QByteArray::number(c) + ": Value "
+            + QByteArray::number(c) + " [u]\n";
     header += "# bad_flag = -9.990e-29\n*END*\n";
     file.write(header);
     QByteArray line;

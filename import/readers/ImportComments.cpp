@@ -54,7 +54,8 @@ QStringList copyCruiseReports(const QString& sourceDir, const QStringList& patte
             if (messages)
                 messages->appendInfoMsg(QStringLiteral("Cruise report %1 copied to %2.").arg(name, reportDir));
         } else if (messages) {
-            messages->appendWarningMsg(QStringLiteral("Cruise report %1 could not be copied to %2.").arg(name, reportDir));
+            messages->appendWarningMsg(
+                QStringLiteral("Cruise report %1 could not be copied to %2.").arg(name, reportDir));
         }
     }
     return names;

@@ -120,7 +120,7 @@ bool RSeabirdVar::isDepthOrPressureVar() const
 {
     static QSet<QString> set;
     static const QSet<QString>& names
-        = namesIn({"prM",  "prDM", "pr50M", "prSM", "prdM", "prE",  "prDE",  "pr50E", "prSE", "prdE", "fgp0", "fgp1",
+        = namesIn({"prM",  "prDM", "pr50M", "prSM", "prdM", "prE",  "prDE",  "pr50E", "prSE",  "prdE",  "fgp0", "fgp1",
                    "fgp2", "fgp3", "fgp4",  "fgp5", "fgp6", "fgp7", "depSM", "depFM", "dNMEA", "depSF", "depFF"},
                   set);
     return names.contains(name);
@@ -140,8 +140,8 @@ bool RSeabirdCastInfo::isValid(int rowCount) const
     return rowCount < 0 || int64_t(firstSample) + sampleCount <= rowCount;
 }
 
-RSeabirdFileReader::RSeabirdFileReader(RImporter* importer, const QString& userFilePath,
-                                       const QString& importFilePath, double binSize, bool splitCasts)
+RSeabirdFileReader::RSeabirdFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
+                                       double binSize, bool splitCasts)
     : RFileReader(importer, userFilePath, importFilePath), binSize(binSize), splitCasts(splitCasts)
 {
 }
@@ -349,7 +349,7 @@ bool RSeabirdFileReader::prepareReadyRead()
         bool allBad = true;
         for (int f = 0; f < fields && allBad; ++f)
             allBad = !bad.isEmpty() && ends[size_t(f)] - begins[size_t(f)] == bad.size()
-                  && std::memcmp(begins[size_t(f)], bad.constData(), size_t(bad.size())) == 0;
+                && std::memcmp(begins[size_t(f)], bad.constData(), size_t(bad.size())) == 0;
         if (allBad && !bad.isEmpty())
             continue;
         for (int k = 0; k < n; ++k) {
@@ -405,7 +405,8 @@ QString RSeabirdFileReader::listEntry(const QString& key, int castIndex) const
 QString RSeabirdFileReader::stationName(int castIndex, int castNumber, int castLineCount) const
 {
     const QString list = metaData.value(QStringLiteral("station"));
-    QString name = list.isEmpty() ? QFileInfo(importPath).completeBaseName() : listEntry(QStringLiteral("station"), castIndex);
+    QString name
+        = list.isEmpty() ? QFileInfo(importPath).completeBaseName() : listEntry(QStringLiteral("station"), castIndex);
     if (castLineCount > 1 && castNumber > 0 && list.split(QLatin1Char(',')).size() < 2)
         name += QStringLiteral(" cast=%1").arg(castNumber);
     return name.simplified();
@@ -482,7 +483,8 @@ QList<RSeabirdCastInfo> RSeabirdFileReader::parseCastLine(const QString& line, i
             cast.bottomDepth = bottomDepth(castIndex);
             first = std::clamp<int64_t>(first, 0, rowCount);
             cast.firstSample = int(first);
-            cast.sampleCount = int(std::clamp<int64_t>(std::min(last - first + 1, int64_t(rowCount) - first), 0, rowCount));
+            cast.sampleCount
+                = int(std::clamp<int64_t>(std::min(last - first + 1, int64_t(rowCount) - first), 0, rowCount));
         }
     }
 
@@ -517,8 +519,7 @@ void RSeabirdFileReader::convertToPressure(int n, double* values, const QString&
     static const QSet<QString>& metres = namesIn({"depSM", "depFM", "dNMEA"}, metresSet);
     static const QSet<QString>& feet = namesIn({"depSF", "depFF"}, feetSet);
     static const QSet<QString>& psi = namesIn({"prE", "prDE", "pr50E", "prSE", "prdE"}, psiSet);
-    static const QSet<QString>& kPa
-        = namesIn({"fgp0", "fgp1", "fgp2", "fgp3", "fgp4", "fgp5", "fgp6", "fgp7"}, kPaSet);
+    static const QSet<QString>& kPa = namesIn({"fgp0", "fgp1", "fgp2", "fgp3", "fgp4", "fgp5", "fgp6", "fgp7"}, kPaSet);
     double (*convert)(double, double) = nullptr;
     if (metres.contains(columnName))
         convert = decibarsFromMeters;
@@ -571,7 +572,8 @@ void RSeabirdFileReader::extractMetaValues(RImportStation* station, const RSeabi
         } else {
             // The header keys are listed in the comment of the import variable, else of the target.
             const RImportVariable* source = it.value() ? it.value()->importVariable() : nullptr;
-            const QString keys = source && !source->commentLabel().isEmpty() ? source->commentLabel() : target->commentLabel();
+            const QString keys
+                = source && !source->commentLabel().isEmpty() ? source->commentLabel() : target->commentLabel();
             for (const QString& key : keys.split(QStringLiteral(" | "), Qt::SkipEmptyParts)) {
                 text = metaData.value(key.trimmed().toLower());
                 if (!text.isEmpty())
@@ -626,7 +628,8 @@ int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messa
         if (count > 0 && d < binSize) {
             half = binSize / 2;
             start = std::ceil((lo - half) / binSize) * binSize;
-            const double binCount = std::floor((std::floor((hi + half) / binSize) * binSize - start) / binSize + 0.5) + 1;
+            const double binCount
+                = std::floor((std::floor((hi + half) / binSize) * binSize - start) / binSize + 0.5) + 1;
             if (binCount >= 1 && binCount <= n) {
                 binning = true;
                 outCount = int(binCount);
@@ -651,7 +654,8 @@ int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messa
             continue;
         std::vector<double>& out = c.container->values;
         out.assign(size_t(outCount), miss);
-        const double* column = c.infileID >= 0 && c.infileID < vars.size() ? region(c.infileID) + cast.firstSample : nullptr;
+        const double* column
+            = c.infileID >= 0 && c.infileID < vars.size() ? region(c.infileID) + cast.firstSample : nullptr;
         if (!column) {
             std::fill(out.begin(), out.end(), c.defaultValue);
         } else if (!binning) {

@@ -60,8 +60,8 @@ class RSeabirdFileReader : public RFileReader
 {
 public:
     // binSize in decibars, 0 for no bin averaging.
-    RSeabirdFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
-                       double binSize, bool splitCasts);
+    RSeabirdFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath, double binSize,
+                       bool splitCasts);
 
     bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
                            bool& confirmed) override;

@@ -21,7 +21,8 @@ namespace {
 bool startsWithKind(const QString& line, const QString& word)
 {
     return !line.isEmpty()
-        && (line.startsWith(word, Qt::CaseInsensitive) || line.startsWith(QLatin1Char('"') + word, Qt::CaseInsensitive));
+        && (line.startsWith(word, Qt::CaseInsensitive)
+            || line.startsWith(QLatin1Char('"') + word, Qt::CaseInsensitive));
 }
 
 } // namespace
@@ -32,7 +33,8 @@ void setWhpDateTime(RCoreMetaData& core, const QString& date, const QString& tim
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     double seconds = 0;
     const QByteArray d = date.trimmed().toLatin1();
-    if (!date.isEmpty() && convertDate(d.constData(), CnvDateYyyymmdd, nullptr, year, month, day, hour, minute, seconds)) {
+    if (!date.isEmpty()
+        && convertDate(d.constData(), CnvDateYyyymmdd, nullptr, year, month, day, hour, minute, seconds)) {
         core.year = year;
         core.month = month;
         core.day = day;

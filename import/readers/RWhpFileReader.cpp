@@ -192,7 +192,8 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
         const int errorColumn = error == tables().errorLabels.cend() ? -1 : labels.indexOf(error.value());
         const QString full = unit.isEmpty() ? label : QStringLiteral("%1 [%2]").arg(label, unit);
         const QString replaced = tables().substitutions.value(full.toUpper(), full);
-        RImportVariable* v = createImportVar(j, replaced, 2, QELVariable::BASIC, QELVariable::FLOAT, 4, scheme, QString());
+        RImportVariable* v
+            = createImportVar(j, replaced, 2, QELVariable::BASIC, QELVariable::FLOAT, 4, scheme, QString());
         v->setOrigin(j, flagColumn, errorColumn, -1);
         // The first data column, unless a pressure column named ctdprs comes later.
         if (!primaryImportVar || v->nameLabel().compare(QLatin1String("ctdprs"), Qt::CaseInsensitive) == 0)
@@ -206,7 +207,8 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
     QStringList front;
     for (const QELVariable* v : qAsConst(templateVars))
         front.append(v->fullLabel());
-    info->reorderDataVariables(front, tables().descriptorLabels, RCollectionTemplates::keyVarAssociationsFor(templateID));
+    info->reorderDataVariables(front, tables().descriptorLabels,
+                               RCollectionTemplates::keyVarAssociationsFor(templateID));
     info->applyDataVarProperties(templateVars, qfSetID);
     templateVars.clear();
     return true;
@@ -229,8 +231,7 @@ bool RWhpFileReader::prepareReadyRead()
     if (readPrepared)
         return true;
     RMessageList* messages = importer ? importer->messageList() : nullptr;
-    static const QStringList patterns
-        = {QStringLiteral("*.pdf"), QStringLiteral("*.doc"), QStringLiteral("*do.txt")};
+    static const QStringList patterns = {QStringLiteral("*.pdf"), QStringLiteral("*.doc"), QStringLiteral("*do.txt")};
     cruiseReportFileNames
         = copyCruiseReports(QFileInfo(userPath).absolutePath(), patterns, cruiseReportDirPath(), messages)
               .join(QStringLiteral(" | "));
@@ -250,8 +251,9 @@ bool RWhpFileReader::prepareReadyRead()
             comments.write((line + QLatin1Char('\n')).toUtf8());
     }
     QString row = textFile->currentLine();
-    pendingRow = textFile->currentLineNumber() >= firstDataLineNumber ? splitString(row, separator, QStringLiteral("\""))
-                                                                      : QStringList();
+    pendingRow = textFile->currentLineNumber() >= firstDataLineNumber
+        ? splitString(row, separator, QStringLiteral("\""))
+        : QStringList();
     rowPending = textFile->currentLineNumber() >= firstDataLineNumber;
     readPrepared = true;
     return true;
@@ -286,8 +288,8 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
         DataConnection c(*this, it, station);
         const int column = c.infileID;
-        const int flagColumn = c.origin2;
-        const int errorColumn = c.origin3;
+        const int flagColumn = c.flagID;
+        const int errorColumn = c.errorID;
         if (!c.container || !c.targetVar)
             continue;
         if (!c.isNumeric) {

@@ -1,9 +1,9 @@
 #include "import/readers/RSeabirdFileReader.h"
 
 #include "collection/QEL.h"
-#include "science/EOS80.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
+#include "science/EOS80.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,12 +84,13 @@ TEST(RSeabirdVar, ParsesNameLinesAndRecognisesPressure)
         {"# name 3 = prDM: Pressure [db]", 3, "prDM", "Pressure [db]", true},
         {"# name 0 = depSM: Depth [salt water, m]", 0, "depSM", "Depth [salt water, m]", true},
         {"# name 2 = prdm: pressure", 2, "prdm", "pressure", false},
-        {"# name 5 = sbeox0ML/L: Oxygen, SBE 43 [ml/l], WS = 1", 5, "sbeox0ML/L", "Oxygen, SBE 43 [ml/l], WS = 1", false},
+        {"# name 5 = sbeox0ML/L: Oxygen, SBE 43 [ml/l], WS = 1", 5, "sbeox0ML/L", "Oxygen, SBE 43 [ml/l], WS = 1",
+         false},
         {"# name x = prDM: Pressure", -1, "", "", false},
         {"# name 4 prDM Pressure", -1, "", "", false},
     };
     for (const auto& c : cases) {
-        const RSeabirdVar v{QString::fromUtf8(c.line)};
+        const RSeabirdVar v {QString::fromUtf8(c.line)};
         EXPECT_EQ(v.index, c.index) << c.line;
         EXPECT_EQ(v.name, QString::fromUtf8(c.name)) << c.line;
         EXPECT_EQ(v.description, QString::fromUtf8(c.description)) << c.line;
@@ -102,8 +103,8 @@ TEST(RSeabirdFileReader, CastsFromCastLinesAndStationEntries)
     const QByteArray three = "* cast   1 09 Aug 2012 06:34:34 samples 1 to 3, avg = 1\n"
                              "* cast   2 09 Aug 2012 07:00:00 samples 4 to 6, avg = 1\n"
                              "* cast   3 09 Aug 2012 08:15:10 samples 7 to 9, avg = 1\n";
-    const std::vector<std::pair<double, double>> rows = {{1, 10}, {2, 11}, {3, 12}, {1, 13}, {2, 14},
-                                                         {3, 15}, {1, 16}, {2, 17}, {3, 18}};
+    const std::vector<std::pair<double, double>> rows
+        = {{1, 10}, {2, 11}, {3, 12}, {1, 13}, {2, 14}, {3, 15}, {1, 16}, {2, 17}, {3, 18}};
     const struct
     {
         QByteArray header;
@@ -194,9 +195,11 @@ TEST(RSeabirdFileReader, BinAveragesOnlySamplesFinerThanTheBins)
     }
     {
         // Depths become pressures for the bins only; 10.05 m is about 10.11 dbar.
-        const QByteArray names = "# name 0 = depSM: Depth [salt water, m]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n"
-                                 "# name 2 = flag: flag\n";
-        RSeabirdFileReader reader(nullptr, f.write(cnv({}, {{9.6, 1}, {9.9, 2}, {10.05, 3}, {10.4, 4}}, names), "d.cnv"),
+        const QByteArray names
+            = "# name 0 = depSM: Depth [salt water, m]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+              "# name 2 = flag: flag\n";
+        RSeabirdFileReader reader(nullptr,
+                                  f.write(cnv({}, {{9.6, 1}, {9.9, 2}, {10.05, 3}, {10.4, 4}}, names), "d.cnv"),
                                   QString(), 1, false);
         const ReaderRun run = runReader(reader);
         ASSERT_EQ(run.stations.size(), 1u);
@@ -228,8 +231,9 @@ TEST(RSeabirdFileReader, HonoursBadFlagFactorOffsetAndColumnPositions)
     }
     {
         // Columns numbered 0, 2, 3: each reads its own field.
-        const QByteArray names = "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 2 = t090C: Temperature [ITS-90, deg C]\n"
-                                 "# name 3 = sal00: Salinity [PSU]\n";
+        const QByteArray names
+            = "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 2 = t090C: Temperature [ITS-90, deg C]\n"
+              "# name 3 = sal00: Salinity [PSU]\n";
         QByteArray bytes = cnv({}, {}, names);
         bytes += "1.0 99 10.5 35.1\n2.0 99 11.5 35.2\n";
         RSeabirdFileReader reader(nullptr, f.write(bytes, "gaps.cnv"), QString(), 0, false);
@@ -313,13 +317,17 @@ TEST(RSeabirdFileReader, ReadsTheRealSamplesThroughTheUnpacking)
 TEST(RSeabirdFileReader, KeepsAColumnWhoseLabelIsNotUtf8)
 {
     Fixture f;
-    QByteArray bytes = cnv({}, {}, "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 1 = sigma-\xe9" "00: Density [sigma-theta, Kg/m^3]\n");
+    QByteArray bytes = cnv({}, {},
+                           "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 1 = sigma-\xe9"
+                           "00: Density [sigma-theta, Kg/m^3]\n");
     bytes += "1.0 25.5\n2.0 25.6\n";
     RSeabirdFileReader reader(nullptr, f.write(bytes), QString(), 0, false);
     const ReaderRun run = runReader(reader);
     ASSERT_EQ(run.stations.size(), 1u);
     ASSERT_EQ(reader.columns().size(), 2);
-    EXPECT_EQ(reader.columns()[1].name, QString::fromUtf8("sigma-\xc3\xa9" "00"));
+    EXPECT_EQ(reader.columns()[1].name,
+              QString::fromUtf8("sigma-\xc3\xa9"
+                                "00"));
     EXPECT_EQ(column(run, 0, QStringLiteral("Density [sigma-theta, Kg/m^3]")), (std::vector<double> {25.5, 25.6}));
 }
 
@@ -333,14 +341,14 @@ TEST(RSeabirdFileReader, MutatedSamplesAreReadOrRefused)
     qDeleteAll(unpacked);
     int seed = 73;
     for (const QByteArray& original : {fileBytes(dir + "press-fails.cnv"), packed})
-    for (const FileMutation& m : fileMutations(original, uint32_t(seed), 24)) {
-        Fixture f;
-        const QString comments = f.dir.filePath("comments");
-        CommentedReader reader(f.write(m.bytes), comments, (seed++ % 2) ? 1.0 : 0.0);
-        const ReaderRun run = runReader(reader);
-        for (const ReadStation& s : run.stations) {
-            EXPECT_GT(s.returned, 0) << m.what.toStdString();
-            EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
+        for (const FileMutation& m : fileMutations(original, uint32_t(seed), 24)) {
+            Fixture f;
+            const QString comments = f.dir.filePath("comments");
+            CommentedReader reader(f.write(m.bytes), comments, (seed++ % 2) ? 1.0 : 0.0);
+            const ReaderRun run = runReader(reader);
+            for (const ReadStation& s : run.stations) {
+                EXPECT_GT(s.returned, 0) << m.what.toStdString();
+                EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
+            }
         }
-    }
 }

@@ -65,7 +65,7 @@ QByteArray ctdFile(const QByteArray& headers, const QByteArray& columns, const Q
 {
     const int count = headers.count('\n') + 1;
     return "CTD,20120101ABC\n# a comment line\n#another\nNUMBER_HEADERS = " + QByteArray::number(count) + "\n" + headers
-         + columns + rows + "END_DATA\n";
+        + columns + rows + "END_DATA\n";
 }
 
 const QByteArray header = "EXPOCODE = 33RR2012  \nSECT_ID = P06\nSTNNBR = 12\nCASTNO = 1\nDATE = 20120115\n"
@@ -131,8 +131,10 @@ TEST(RWhpFileReader, BuildsImportVariablesWithFlagAndErrorColumns)
         {columns, "CTDPRS", "DBAR", 0, 1, -1, QF::WOCECTD},
         {columns, "CTDTMP", "ITS-90", 2, 3, -1, QF::WOCECTD},
         {columns, "CTDSAL", "PSS-78", 4, 5, -1, QF::GTSPP},
-        {"CTDTMP,CTDPRS,CFC-11,CF11ER,OXY\nITS-90,DBAR,PMOL/KG,PMOL/KG,UMOL/KG\n", "CFC-11", "PMOL/KG", 2, -1, 3, QF::WOCECTD},
-        {"CTDTMP,CTDPRS,CFC-11,CF11ER,OXY\nITS-90,DBAR,PMOL/KG,PMOL/KG,UMOL/KG\n", "OXYGEN", "UMOL/KG", 4, -1, -1, QF::WOCECTD},
+        {"CTDTMP,CTDPRS,CFC-11,CF11ER,OXY\nITS-90,DBAR,PMOL/KG,PMOL/KG,UMOL/KG\n", "CFC-11", "PMOL/KG", 2, -1, 3,
+         QF::WOCECTD},
+        {"CTDTMP,CTDPRS,CFC-11,CF11ER,OXY\nITS-90,DBAR,PMOL/KG,PMOL/KG,UMOL/KG\n", "OXYGEN", "UMOL/KG", 4, -1, -1,
+         QF::WOCECTD},
         {"ctdprs,CTDTMP_FLAG_W\ndbar,\n", "CTDPRS", "DBAR", 0, 1, -1, QF::WOCECTD},
         // Outside the template's labels, too, a later ctdprs column is the primary one.
         {"OTHER,ctdprs\nC,PSI\n", "ctdprs", "PSI", 1, -1, -1, QF::WOCECTD},
@@ -154,7 +156,8 @@ TEST(RWhpFileReader, BuildsImportVariablesWithFlagAndErrorColumns)
         // Flag and error columns give no variables; ctdprs is primary wherever it stands.
         EXPECT_FALSE(dataVar(reader, "CF11ER"));
         EXPECT_FALSE(dataVar(reader, "CTDPRS_FLAG_W"));
-        EXPECT_EQ(reader.collectionInfoFromImportFile()->primaryVar()->nameLabel().toUpper(), "CTDPRS") << c.columns.constData();
+        EXPECT_EQ(reader.collectionInfoFromImportFile()->primaryVar()->nameLabel().toUpper(), "CTDPRS")
+            << c.columns.constData();
     }
     EXPECT_EQ(RWhpFileReader::whpQfSchemaID("X_FLAG_W", 18), QF::WOCEBOTTLE);
     EXPECT_EQ(RWhpFileReader::whpQfSchemaID("X_FLAG_W", 19), QF::WOCECTD);
