@@ -20,7 +20,9 @@
 #include "import/readers/RSeabirdFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
 #include "import/readers/RWhpFileReader.h"
+#include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
+#include "import/readers/RWodTxtFileReader.h"
 #include "ui/RStandardDialogs.h"
 #include "util/ArchiveExtraction.h"
 #include "util/FileOperations.h"
@@ -299,10 +301,18 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case ArgoProfReader:
+        return new RArgoProfFileReader(this, userFilePath, importFilePath);
+    case ArgoTrajReader:
+        return new RArgoTrajFileReader(this, userFilePath, importFilePath);
     case GtsppReader:
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
         return new RGosudFileReader(this, userFilePath, importFilePath);
+    case WodNcReader:
+        return new RWodNcFileReader(this, userFilePath, importFilePath);
+    case WodTxtReader:
+        return new RWodTxtFileReader(this, userFilePath, importFilePath);
     case SeabirdReader:
         return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
     case WhpCtdReader:
