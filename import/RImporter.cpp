@@ -8,6 +8,7 @@
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportView.h"
+#include "import/RSpreadSheetFileReader.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
@@ -297,6 +298,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case SpreadSheetReader:
+        return new RSpreadSheetFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     default:
         return nullptr;
     }
