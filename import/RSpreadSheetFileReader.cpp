@@ -112,7 +112,15 @@ QString RSpreadSheetFileReader::chopVersionSuffix(const QString& text)
 
 void RSpreadSheetFileReader::appendVarPropertiesFromLine(const QString& line)
 {
-    const QString text = line.mid(2);
+    // The attributes follow the declaration's tag.
+    QString text = line.mid(2);
+    for (const QLatin1String tag : {QLatin1String("<MetaVariable>"), QLatin1String("<DataVariable>")}) {
+        const int at = text.indexOf(tag);
+        if (at >= 0) {
+            text = text.mid(at + tag.size());
+            break;
+        }
+    }
     const QString label = attrValue(text, QStringLiteral("label"), QString());
     const QStringList valueParts = attrValue(text, QStringLiteral("value_type"), QStringLiteral("FLOAT")).split(':');
     const auto valueType = QELVariable::ValueType(enumValue<QELVariable::ValueType>(valueParts.at(0), QELVariable::FLOAT));
