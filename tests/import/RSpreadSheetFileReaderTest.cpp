@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportRunSupport.h"
+#include "FileMutations.h"
 #include "TestFiles.h"
 
 using namespace runtest;
@@ -426,4 +427,55 @@ TEST(SpreadsheetColumns, RolesOfAncillaryColumns)
     EXPECT_EQ(RSpreadSheetFileReader::qfSchemaID("t_flag_i"), int(QELQualityFlagSet::GTSPP));
     EXPECT_EQ(reader.parentColumnIDFor("QF", 0), -1);
     EXPECT_EQ(reader.importVariables().size(), 5);
+}
+
+TEST(SpreadsheetReading, AbortInsideALongStationDropsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    QByteArray bytes = genericHeader.join('\t').toUtf8() + '\n';
+    for (int r = 0; r < 100001; ++r)
+        bytes += "C\t1\t\t2001-05-17T12:00:00\t10\t50\t" + QByteArray::number(r) + "\t1\n";
+    bytes += "C\t2\t\t2001-05-18T12:00:00\t11\t50\t10\t1\n";
+    writeFile(path, bytes);
+    for (bool abort : {false, true}) {
+        RunWindow win;
+        win.batch = true;
+        RImporter importer(&win, 129);
+        RSpreadSheetFileReader reader(&importer, path, QString());
+        RMessageList m;
+        bool confirmed = false;
+        ASSERT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed));
+        QELCollectionInfo* info = reader.collectionInfoFromImportFile();
+        ASSERT_TRUE(reader.autoConnectTargetMetaVars(info));
+        ASSERT_TRUE(reader.autoConnectTargetDataVars(info));
+        RImportStation station(info);
+        station.setActiveTargetVarIDs(reader.dataVarConnections().keys());
+        ASSERT_TRUE(reader.prepareReadyRead());
+        const int level = win.progress.pushLevel(RProgress::ImportingFiles, 100, 1.0);
+        win.abortArmed = abort;
+        EXPECT_EQ(reader.readStation(&station, &m), abort ? 0 : 100001) << abort;
+        EXPECT_EQ(station.sampleCount(), abort ? 0 : 100001) << abort;
+        // After an abort nothing more is delivered.
+        EXPECT_EQ(reader.isAtEnd(), abort) << abort;
+        if (!abort)
+            EXPECT_EQ(reader.readStation(&station, &m), 1);
+        win.progress.deleteLevel(level);
+    }
+}
+
+TEST_F(SpreadsheetImport, DamagedFilesNeverCrashTheImport)
+{
+    int imported = 0;
+    for (const FileMutation& m : fileMutations(exchangeFile, 58, 24)) {
+        const QString path = write("damaged.txt", m.bytes);
+        const QStringList got = import(path);
+        imported += got.isEmpty() ? 0 : 1;
+        // Without stations no collection stays behind.
+        if (got.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(collectionPath("damaged"))) << m.what.toStdString();
+        win.manager.closeCollection();
+        RCollection::removeCollection(collectionPath("damaged"), true);
+    }
+    EXPECT_GT(imported, 0);
 }
