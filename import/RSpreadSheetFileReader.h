@@ -161,5 +161,9 @@ protected:
     std::vector<int> badCellCounts;
     std::vector<int> firstBadCellLines;
     RCoreMetaData rowCore;
+    // The meta values of the row read last, by the text of its meta cells.
+    RCoreMetaData metaCache;
+    QString metaCacheKey;
+    bool metaCacheValid = false;
     RCoreMetaDataAccumulator accumulator;
 };

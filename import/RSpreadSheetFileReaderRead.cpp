@@ -304,9 +304,30 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
         core = &station->coreMetaData();
     if (station)
         station->clearMetaData();
-    core->initialize();
     const QELCollectionInfo* info = station ? station->collectionInfo() : core->collectionInfo();
     const int size = currentRowSize();
+    if (!station) {
+        // The rows of a station mostly repeat its meta cells: the previous row's values are reused.
+        QString key;
+        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+            const RImportVariable* iv = it.value()->importVariable();
+            key += cell(it.value()->infileID());
+            key += QChar(0x1F);
+            if (iv)
+                key += cell(iv->origin2());
+            key += QChar(0x1E);
+        }
+        if (metaCacheValid && metaCache.collectionInfo() == info && key == metaCacheKey) {
+            *core = metaCache;
+            autoCompleteDayTimeData(*core);
+            if (importer)
+                importer->autoCompleteCoreMetaData(core);
+            return true;
+        }
+        metaCacheKey = key;
+    }
+    metaCacheValid = false;
+    core->initialize();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
         const int a = it.key();
         RVarConnector* connector = it.value();
@@ -343,6 +364,10 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
             station->setMetaValue(a, text, flag, nullptr);
         if (station)
             addLocalFileRefs(text, varType);
+    }
+    if (!station) {
+        metaCache = *core;
+        metaCacheValid = true;
     }
     if (station && info) {
         char flag = QELQualityFlagSet(QELQualityFlagSet::QFSetID(stationQFSetID)).defaultQfVal(false);
@@ -485,6 +510,7 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
         rowCore.setCollectionInfo(station->collectionInfo());
     historyLines.clear();
     station->clearData();
+    metaCacheValid = false;
     // A row of at most one field cannot start a station; it is consumed like a short line.
     while (rowPending && currentRowSize() <= 1) {
         messages->appendWarningMsg(msgTFCOLS.arg(currentRowSize()).arg(labels.size()).arg(rowLineNumber));
