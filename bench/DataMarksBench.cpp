@@ -1,6 +1,7 @@
 #include "HeadlessApplication.h"
 #include "DrawingBench.h"
 #include "PythonPeer.h"
+#include "XorShift.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 
@@ -45,13 +46,7 @@ const Points& points(int count)
         p.y.resize(count);
         p.values.resize(count);
         p.flags.assign(count, 0);
-        std::uint64_t state = 88172645463325252ull;
-        auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return double(state >> 11) / double(1ull << 53);
-        };
+        benchpeer::XorShift next;
         for (int i = 0; i < count; ++i) {
             p.x[i] = next();
             p.y[i] = next();

@@ -1,6 +1,7 @@
 #include "HeadlessApplication.h"
 #include "DrawingBench.h"
 #include "PythonPeer.h"
+#include "XorShift.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
@@ -153,13 +154,7 @@ struct Coastline
             s->setFloatingPointPrecision(QDataStream::SinglePrecision);
         }
         index << qint32(17);
-        std::uint64_t state = 88172645463325252ull;
-        auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return double(state >> 11) / double(1ull << 53);
-        };
+        benchpeer::XorShift next;
         constexpr int rings = 2000;
         constexpr int points = 1500;
         for (int r = 0; r < rings; ++r) {

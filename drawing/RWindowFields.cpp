@@ -5,6 +5,7 @@
 #include "drawing/RTextRenderer.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RContour.h"
+#include "gobjects/RContourLabelSet.h"
 #include "gobjects/RSegmentedPolygon.h"
 
 #include <QPainter>
@@ -229,8 +230,9 @@ void RWindow::drawContourStroked(QPainter* painter, RPostscript* ps, RContour* c
     if (!contour)
         return;
     const RContourSpec& spec = contour->spec();
+    const double line = contourColor(spec.lineColor, spec.level, &colorScale);
     for (const RSegmentedPolygon* polygon : contour->polygons())
-        drawSegmentedPolygon(painter, ps, polygon, spec.lineColor, spec.lineWidth, spec.lineStyle);
+        drawSegmentedPolygon(painter, ps, polygon, line, spec.lineWidth, spec.lineStyle);
 }
 
 void RWindow::drawContourLabels(QPainter* painter, RPostscript* ps, const QList<RContourLabel>& labels)
@@ -240,8 +242,8 @@ void RWindow::drawContourLabels(QPainter* painter, RPostscript* ps, const QList<
                                                 : QRegion(0, 0, effCanvasWidth, effCanvasHeight);
         for (const RContourLabel& label : labels) {
             DRAWLABELINFO info;
-            drawString(painter, nullptr, QString::number(label.value, 'g', 6), label.x, label.y, label.angle,
-                       label.fontSize, RTextAlign(), label.color, -1, -1, lwNone, lsSolid, &info);
+            drawString(painter, nullptr, QString::number(label.spec.level, 'g', 6), label.x, label.y, label.angle,
+                       label.spec.fontSize, RTextAlign(), label.spec.labelColor, -1, -1, lwNone, lsSolid, &info);
             const QPolygon box = boundingPolygon(label.angle, pixelX(label.x), pixelY(label.y), info, 1.25, 0.5);
             region -= QRegion(box);
         }
@@ -252,11 +254,11 @@ void RWindow::drawContourLabels(QPainter* painter, RPostscript* ps, const QList<
     QEL::Status status = ps->objectBegin("ContourLabels", false);
     for (const RContourLabel& label : labels) {
         if (status == QEL::NoErr)
-            status = ps->setColor(colorScale.colorf(label.color));
+            status = ps->setColor(colorScale.colorf(label.spec.labelColor));
         if (status == QEL::NoErr)
-            status = ps->write("%g SetMyFont /lorg TA_CC def /fill? false def\n", label.fontSize);
+            status = ps->write("%g SetMyFont /lorg TA_CC def /fill? false def\n", label.spec.fontSize);
         if (status == QEL::NoErr)
-            status = ps->write("(%g) %g %d %d rotatedText\n", label.value, label.angle, psX(label.x), psY(label.y));
+            status = ps->write("(%g) %g %d %d rotatedText\n", label.spec.level, label.angle, psX(label.x), psY(label.y));
         if (status == QEL::NoErr)
             status = ps->write("%g %d %d clipRotatedText\n\n", label.angle, psX(label.x), psY(label.y));
     }

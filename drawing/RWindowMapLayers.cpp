@@ -1,6 +1,7 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "maps/RMapPath.h"
 #include "maps/RGeographicMap.h"
 
 #include <QDir>
@@ -132,36 +133,23 @@ void RWindow::drawMapPath(QPainter* painter, RPostscript* ps, RMapPath* path, do
     RGeographicMap* map = geographicMap();
     if (!map || !path)
         return;
-    double west = 0, east = 0, south = 0, north = 0;
-    map->domain(west, east, south, north);
     // The piece as stored, then its copy 360 degrees west when the map reaches west of 0.
-    auto copies = [&](const RSegmentedPolygon* piece, const auto& draw) {
-        const QPolygonF& points = piece->points;
-        if (map->isPolygonInMap(points.constData(), points.size(), 0, false))
-            draw(points);
-        if (west < 0 && map->isPolygonInMap(points.constData(), points.size(), 360, false)) {
-            QPolygonF shifted = points;
-            map->adjustLongitude(&shifted, QEL::LonNegative);
-            draw(shifted);
-        }
-    };
     if (fill > -1) {
         for (const RSegmentedPolygon* piece : path->pieces()) {
-            copies(piece, [&](const QPolygonF& points) {
-                QPolygonF projected = points;
+            for (QPolygonF projected : RMapPath::mapCopies(map, piece->points)) {
                 map->project(projected);
                 drawPoly(painter, ps, projected, fill, -1, lwNone, lsSolid);
-            });
+            }
         }
     }
     if (line > -1 && width >= 0) {
         for (const RSegmentedPolygon* piece : path->pieces()) {
-            copies(piece, [&](const QPolygonF& points) {
+            for (const QPolygonF& points : RMapPath::mapCopies(map, piece->points)) {
                 RSegmentedPolygon projected(*piece);
                 projected.points = points;
-                map->project(projected.points.size(), projected.points.data());
+                map->project(projected.points);
                 drawSegmentedPolygon(painter, ps, &projected, line, width, style);
-            });
+            }
         }
     }
 }

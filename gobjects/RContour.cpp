@@ -1,156 +1,73 @@
 #include "gobjects/RContour.h"
 
+#include "collection/QEL.h"
+#include "datawindows/RField.h"
+#include "gobjects/ContourFileValues.h"
 #include "gobjects/RSegmentedPolygon.h"
-#include "maps/RGeographicMap.h"
-#include "util/ByteCursor.h"
-#include "util/PlaneGeometry.h"
 
 #include <QFile>
-#include <QPolygonF>
-#include <QTextStream>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
-bool isMissing(double v)
-{
-    return !(std::fabs(v) < 1e10);
-}
+constexpr int none = QEL::missINT32;
+constexpr int growthStep = 10000;
+constexpr int16_t levelTag = 21571;
 
-// Node kinds of one cell's ring.
-enum NodeKind { Corner, Exit, Entry };
-
-// The part of one cell at or above the level; corners counter-clockwise from (x0, y0). The stretch
-// from each crossing that leaves the region to the next one that enters it is the contour line.
-RSegmentedPolygon* cellPolygon(const double* cx, const double* cy, const double* cv, double level)
+struct FileCloser
 {
-    QPolygonF nodes;
-    std::vector<NodeKind> kinds;
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
-        const bool in = cv[k] >= level;
-        if (in) {
-            nodes << QPointF(cx[k], cy[k]);
-            kinds.push_back(Corner);
-        }
-        if (in != (cv[n] >= level)) {
-            const double t = (level - cv[k]) / (cv[n] - cv[k]);
-            nodes << QPointF(cx[k] + t * (cx[n] - cx[k]), cy[k] + t * (cy[n] - cy[k]));
-            kinds.push_back(in ? Exit : Entry);
-        }
-    }
-    // Starting at an entry keeps every exit next to the entry that follows it.
-    int first = 0;
-    while (kinds[first] != Entry)
-        ++first;
-    auto* polygon = new RSegmentedPolygon;
-    const int n = nodes.size();
-    for (int k = 0; k < n; ++k) {
-        const int at = (first + k) % n;
-        if (kinds[at] == Exit) {
-            polygon->segmentStarts.push_back(k);
-            polygon->segmentCounts.push_back(2);
-        }
-        polygon->points << nodes.at(at);
-    }
-    polygon->points << nodes.at(first);
-    return polygon;
-}
-
-RSegmentedPolygon* rectanglePolygon(double x0, double y0, double x1, double y1)
-{
-    auto* polygon = new RSegmentedPolygon;
-    polygon->points << QPointF(x0, y0) << QPointF(x1, y0) << QPointF(x1, y1) << QPointF(x0, y1) << QPointF(x0, y0);
-    return polygon;
-}
-
-// A polygon record of a binary contour-polygon file; null when rejected.
-RSegmentedPolygon* readBinaryPolygon(ByteCursor& in, RGeographicMap* map)
-{
-    int32_t n = 0;
-    if (!in.read(n) || n < 3)
-        return nullptr;
-    double xStep = 0, xOffset = 0, yStep = 0, yOffset = 0;
-    if (!in.read(xStep) || !in.read(xOffset) || !in.read(yStep) || !in.read(yOffset))
-        return nullptr;
-    // Both integer arrays must be in the file before anything is reserved for them.
-    if (int64_t(n) * 8 > in.remaining())
-        return nullptr;
-    const int64_t xStart = in.position();
-    const int64_t yStart = xStart + int64_t(n) * 4;
-    auto polygon = std::make_unique<RSegmentedPolygon>();
-    polygon->points.reserve(n);
-    for (int32_t k = 0; k < n; ++k) {
-        int32_t xi = 0, yi = 0;
-        in.seek(xStart + int64_t(k) * 4);
-        in.read(xi);
-        in.seek(yStart + int64_t(k) * 4);
-        in.read(yi);
-        double x = xi * xStep + xOffset;
-        double y = yi * yStep + yOffset;
-        if (map)
-            map->project(x, y);
-        polygon->points << QPointF(x, y);
-    }
-    in.seek(yStart + int64_t(n) * 4);
-    int32_t m = 0;
-    if (!in.read(m) || m < 0 || int64_t(m) * 8 > in.remaining())
-        return nullptr;
-    for (int32_t k = 0; k < m; ++k) {
-        int32_t start = 0, count = 0;
-        in.read(start);
-        in.read(count);
-        polygon->segmentStarts.push_back(start);
-        polygon->segmentCounts.push_back(count);
-    }
-    return polygon.release();
-}
+    void operator()(FILE* file) const { std::fclose(file); }
+};
 } // namespace
 
-RContour::RContour(const double* x, int nx, const double* y, int ny, const double* values, const RContourSpec& spec)
+RContour::RContour(double level, double lineColor, LineWidth width, LineStyle style, int labelCount,
+                   double labelColor, double fontSize)
+    : contourSpec(level, lineColor, style, width, labelCount, labelColor, fontSize, -1)
+{
+}
+
+RContour::RContour(RField* field, double level, double lineColor, LineWidth width, LineStyle style, int labelCount,
+                   double labelColor, double fontSize)
+    : RContour(level, lineColor, width, style, labelCount, labelColor, fontSize)
+{
+    setGrid(field);
+    constructPath();
+}
+
+RContour::RContour(RField* field, const RContourSpec& spec)
     : contourSpec(spec)
 {
-    if (!x || !y || !values || nx < 2 || ny < 2)
-        return;
-    const double level = spec.level;
-    for (int j = 0; j + 1 < ny; ++j) {
-        // Runs of cells wholly at or above the level become one rectangle.
-        int runStart = -1;
-        auto closeRun = [&](int end) {
-            if (runStart >= 0)
-                addPolygon(rectanglePolygon(x[runStart], y[j], x[end], y[j + 1]));
-            runStart = -1;
-        };
-        for (int i = 0; i + 1 < nx; ++i) {
-            const double cv[4] = {values[i + j * nx], values[i + 1 + j * nx], values[i + 1 + (j + 1) * nx],
-                                  values[i + (j + 1) * nx]};
-            bool missing = false;
-            int above = 0;
-            for (double v : cv) {
-                missing = missing || isMissing(v);
-                above += v >= level ? 1 : 0;
-            }
-            if (!missing && above == 4) {
-                if (runStart < 0)
-                    runStart = i;
-                continue;
-            }
-            closeRun(i);
-            if (missing || above == 0)
-                continue;
-            const double cx[4] = {x[i], x[i + 1], x[i + 1], x[i]};
-            const double cy[4] = {y[j], y[j], y[j + 1], y[j + 1]};
-            addPolygon(cellPolygon(cx, cy, cv, level));
-        }
-        closeRun(nx - 1);
-    }
+    setGrid(field);
+    constructPath();
+}
+
+RContour::RContour(double* x, int nx, double* y, int ny, double* z, const RContourSpec& spec)
+    : contourSpec(spec), z(z), nx(nx), ny(ny), x(x), y(y)
+{
+    constructPath();
+}
+
+RContour::RContour(const QString& path, int binary, RGeographicMap* map)
+{
+    read(path, binary, map);
 }
 
 RContour::~RContour()
 {
     clear();
+}
+
+void RContour::setGrid(RField* field)
+{
+    if (!field)
+        return;
+    z = field->estimate;
+    nx = field->nx;
+    ny = field->ny;
+    x = field->xNodes;
+    y = field->yNodes;
 }
 
 void RContour::addPolygon(RSegmentedPolygon* polygon)
@@ -166,147 +83,360 @@ void RContour::clear()
     polygonList.clear();
 }
 
-void RContour::adjustXCoords(double shift)
+ContourGridSegment* RContour::allocGs(ContourGridSegment* segments, int& count, int more)
 {
-    for (RSegmentedPolygon* polygon : polygonList) {
-        for (QPointF& point : polygon->points)
-            point.rx() += shift;
+    if (more <= 0 || count > INT32_MAX - more) {
+        std::free(segments);
+        return nullptr;
     }
+    const size_t entries = size_t(segments ? count : 0) + size_t(more);
+    auto* grown = static_cast<ContourGridSegment*>(std::realloc(segments, entries * sizeof(ContourGridSegment)));
+    if (!grown) {
+        std::free(segments);
+        return nullptr;
+    }
+    count = int(entries);
+    return grown;
+}
+
+ContourGridSegment* RContour::setGs(int* count)
+{
+    *count = 0;
+    // The frame points need a node spacing on each axis.
+    if (!z || !x || !y || nx < 2 || ny < 2)
+        return nullptr;
+    const double level = contourSpec.level;
+    const int64_t nodes = int64_t(nx) * ny;
+    for (int64_t k = 0; k < nodes; ++k) {
+        if (z[k] == level)
+            z[k] = level != 0 ? z[k] * 0.9999999999 : z[k] - 1.000000082740371e-10;
+    }
+    int capacity = 0;
+    ContourGridSegment* segments = allocGs(nullptr, capacity, growthStep);
+    int n = 0;
+    auto append = [&](int i, int j, uint8_t kind) {
+        if (!segments)
+            return;
+        if (n == capacity)
+            segments = allocGs(segments, capacity, growthStep);
+        if (segments)
+            segments[n++] = ContourGridSegment{i, j, kind};
+    };
+    auto crossed = [level](double a, double b) { return (b - level) * (a - level) < 0; };
+    for (int j = -1; j <= ny - 1 && segments; ++j) {
+        for (int i = -1; i <= nx - 1; ++i) {
+            if (j >= 0) {
+                const bool xCrossed = i == -1 ? value(0, j) > level
+                    : i == nx - 1              ? value(nx - 1, j) > level
+                                               : crossed(value(i, j), value(i + 1, j));
+                if (xCrossed)
+                    append(i, j, ContourGridSegment::XEdge);
+            }
+            if (i >= 0) {
+                const bool yCrossed = j == -1 ? value(i, 0) > level
+                    : j == ny - 1              ? value(i, ny - 1) > level
+                                               : crossed(value(i, j), value(i, j + 1));
+                if (yCrossed)
+                    append(i, j, ContourGridSegment::YEdge);
+            }
+        }
+    }
+    if (!segments)
+        return nullptr;
+    *count = n;
+    return segments;
+}
+
+bool RContour::isFrame(const ContourGridSegment& s) const
+{
+    return (s.kind == ContourGridSegment::YEdge && (s.j == -1 || s.j == ny - 1))
+        || (s.kind == ContourGridSegment::XEdge && (s.i == -1 || s.i == nx - 1));
+}
+
+int RContour::firstFrom(const ContourGridSegment* segments, int n, int noneValue, int& frameFrom,
+                        int& usedFrom) const
+{
+    // Used edges never become free again, so both searches may go on from where they stopped.
+    while (frameFrom < n && !isFrame(segments[frameFrom]))
+        ++frameFrom;
+    if (frameFrom < n)
+        return frameFrom;
+    while (usedFrom < n && segments[usedFrom].kind == ContourGridSegment::Used)
+        ++usedFrom;
+    return usedFrom < n ? usedFrom : noneValue;
+}
+
+int RContour::findFirstGs(const ContourGridSegment* segments, int n, int noneValue) const
+{
+    int frameFrom = 0, usedFrom = 0;
+    return firstFrom(segments, n, noneValue, frameFrom, usedFrom);
+}
+
+int RContour::findGs(int i, int j, int kind, const ContourGridSegment* segments, int n, int from, int to,
+                     int noneValue)
+{
+    if (kind == 0 || i == noneValue || j == noneValue || n <= 0)
+        return noneValue;
+    from = std::max(from, 0);
+    to = std::min(to, n - 1);
+    // The edges stay in row, then column order (compaction keeps it), and each edge is there once: a
+    // bisection finds what a scan of the window would, without walking windows two rows long.
+    auto before = [i, j](const ContourGridSegment& s) { return s.j < j || (s.j == j && s.i < i); };
+    int lo = from, hi = to + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(segments[mid]))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int k = lo; k <= to && segments[k].i == i && segments[k].j == j; ++k) {
+        if (segments[k].kind == kind)
+            return k;
+    }
+    return noneValue;
+}
+
+int RContour::findNextGs(const ContourGridSegment* segments, int n, const ContourGridSegment& current, int a,
+                         int noneValue) const
+{
+    const int i = current.i, j = current.j;
+    const int wide = 2 * nx + 3;
+    struct Candidate
+    {
+        int i, j, kind, from, to;
+    };
+    Candidate candidates[3];
+    if (current.kind == ContourGridSegment::XEdge) {
+        const bool rising = i == -1 || (i != nx - 1 && value(i, j) < value(i + 1, j));
+        if (rising) {
+            // Into the cell below.
+            candidates[0] = {i + 1, j - 1, ContourGridSegment::YEdge, a - wide, a - 1};
+            candidates[1] = {i, j - 1, ContourGridSegment::XEdge, a - wide, a - 1};
+            candidates[2] = {i, j - 1, ContourGridSegment::YEdge, a - 2 * nx - 9, a - 1};
+        } else {
+            // Into the cell above.
+            candidates[0] = {i, j, ContourGridSegment::YEdge, a + 1, a + 1};
+            candidates[1] = {i, j + 1, ContourGridSegment::XEdge, a + 1, a + wide};
+            candidates[2] = {i + 1, j, ContourGridSegment::YEdge, a + 1, a + 4};
+        }
+    } else if (current.kind == ContourGridSegment::YEdge) {
+        const bool rising = j == -1 || (j != ny - 1 && value(i, j) < value(i, j + 1));
+        if (rising) {
+            // Into the cell to the right.
+            candidates[0] = {i, j + 1, ContourGridSegment::XEdge, a + 1, a + wide};
+            candidates[1] = {i + 1, j, ContourGridSegment::YEdge, a + 1, a + 2};
+            candidates[2] = {i, j, ContourGridSegment::XEdge, a - 1, a - 1};
+        } else {
+            // Into the cell to the left.
+            candidates[0] = {i - 1, j, ContourGridSegment::XEdge, a - 3, a - 1};
+            candidates[1] = {i - 1, j, ContourGridSegment::YEdge, a - 2, a - 1};
+            candidates[2] = {i - 1, j + 1, ContourGridSegment::XEdge, a + 1, a + wide};
+        }
+    } else {
+        return noneValue;
+    }
+    for (const Candidate& c : candidates) {
+        const int found = findGs(c.i, c.j, c.kind, segments, n, c.from, c.to, noneValue);
+        if (found != noneValue)
+            return found;
+    }
+    return noneValue;
+}
+
+int RContour::packGs(ContourGridSegment* segments, int n)
+{
+    int kept = 0;
+    for (int k = 0; k < n; ++k) {
+        if (segments[k].kind != ContourGridSegment::Used)
+            segments[kept++] = segments[k];
+    }
+    return kept;
+}
+
+void RContour::addPoint(const ContourGridSegment& s)
+{
+    if (polygonList.empty())
+        return;
+    const double level = contourSpec.level;
+    const int i = s.i, j = s.j;
+    QPointF point;
+    bool stroke = false;
+    if (s.kind == ContourGridSegment::XEdge) {
+        if (i == -1) {
+            point = QPointF(x[0] - 0.5 * (x[1] - x[0]), y[j]);
+        } else if (i == nx - 1) {
+            point = QPointF(x[nx - 1] + 0.5 * (x[nx - 1] - x[nx - 2]), y[j]);
+        } else {
+            const double a = value(i, j), b = value(i + 1, j);
+            point = QPointF(x[i] + (x[i + 1] - x[i]) * (level - a) / (b - a), y[j]);
+            stroke = a != QEL::missDOUBLE && b != QEL::missDOUBLE;
+        }
+    } else if (s.kind == ContourGridSegment::YEdge) {
+        if (j == -1) {
+            point = QPointF(x[i], y[0] - 0.5 * (y[1] - y[0]));
+        } else if (j == ny - 1) {
+            point = QPointF(x[i], y[ny - 1] + 0.5 * (y[ny - 1] - y[ny - 2]));
+        } else {
+            const double a = value(i, j), b = value(i, j + 1);
+            point = QPointF(x[i], y[j] + (y[j + 1] - y[j]) * (level - a) / (b - a));
+            stroke = a != QEL::missDOUBLE && b != QEL::missDOUBLE;
+        }
+    } else {
+        return;
+    }
+    polygonList.back()->addNode(point, stroke);
+}
+
+void RContour::constructPath()
+{
+    clear();
+    if (!z)
+        return;
+    int n = 0;
+    ContourGridSegment* segments = setGs(&n);
+    if (!segments)
+        return;
+    int used = 0;
+    int frameFrom = 0, usedFrom = 0;
+    while (n > 0) {
+        const int s = firstFrom(segments, n, none, frameFrom, usedFrom);
+        if (s == none)
+            break;
+        polygonList.push_back(new RSegmentedPolygon);
+        const ContourGridSegment first = segments[s];
+        ContourGridSegment current = first;
+        addPoint(current);
+        segments[s].kind = ContourGridSegment::Used;
+        ++used;
+        int at = s;
+        for (int next = findNextGs(segments, n, current, at, none); next != none;
+             next = findNextGs(segments, n, current, at, none)) {
+            current = segments[next];
+            addPoint(current);
+            segments[next].kind = ContourGridSegment::Used;
+            ++used;
+            at = next;
+        }
+        // The ring closes on its first edge.
+        segments[s].kind = first.kind;
+        const int last = findNextGs(segments, n, current, at, none);
+        if (last != none) {
+            addPoint(segments[last]);
+            segments[last].kind = ContourGridSegment::Used;
+            if (last != s)
+                ++used;
+        }
+        segments[s].kind = ContourGridSegment::Used;
+        polygonList.back()->endPolygon();
+        // Compacting once half the edges are used keeps the trace linear; the search windows only
+        // shrink by it, so the rings are the same as with a compaction after every ring.
+        if (2 * used >= n) {
+            n = packGs(segments, n);
+            used = 0;
+            frameFrom = 0;
+            usedFrom = 0;
+        }
+    }
+    std::free(segments);
+}
+
+int RContour::removeShortPolygons(int minPoints)
+{
+    int removed = 0;
+    for (size_t k = polygonList.size(); k-- > 0;) {
+        RSegmentedPolygon* polygon = polygonList[k];
+        if (polygon->points.size() < minPoints && !polygon->hasNonStrokeSegments()) {
+            delete polygon;
+            polygonList.erase(polygonList.begin() + std::ptrdiff_t(k));
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void RContour::adjustXCoords(double dx)
+{
+    for (RSegmentedPolygon* polygon : polygonList)
+        polygon->adjustXCoords(dx);
 }
 
 void RContour::project(RGeographicMap* map)
 {
-    if (!map || map->mapType() == RGeographicMap::DefaultProjection)
-        return;
     for (RSegmentedPolygon* polygon : polygonList)
-        map->project(polygon->points);
+        polygon->project(map);
 }
 
-bool RContour::read(const QString& path, bool binary, RGeographicMap* map)
+bool RContour::read(const QString& path, int binary, RGeographicMap* map)
 {
     clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    if (!file)
         return false;
-    const QByteArray bytes = file.readAll();
-    return binary ? readBinary(bytes, map) : readText(bytes, map);
+    return read(file.get(), binary, map);
 }
 
-bool RContour::readBinary(const QByteArray& bytes, RGeographicMap* map)
+bool RContour::read(FILE* file, int binary, RGeographicMap* map)
 {
-    ByteCursor in(bytes);
-    int16_t tag = 0, version = 0;
-    if (!in.read(tag) || !in.read(version))
-        return false;
-    in.setSwapped(version > 100);
-    double level = 0;
+    clear();
+    double level = contourSpec.level;
     int32_t count = 0;
-    if (!in.read(level) || !in.read(count) || count < 1)
+    bool swap = false;
+    // The smallest record a count can stand for: a rejected point count alone, or "3" and a blank.
+    int64_t smallestRecord = 2;
+    if (binary) {
+        int16_t tag = 0, version = 0;
+        if (!contourfile::readValue(file, tag, false) || !contourfile::readValue(file, version, false))
+            return false;
+        swap = version > 100;
+        if (!contourfile::readValue(file, level, swap) || !contourfile::readValue(file, count, swap))
+            return false;
+        smallestRecord = 4;
+    } else if (std::fscanf(file, "%lg %d", &level, &count) != 2) {
         return false;
-    // Every polygon record takes at least its header and three points.
-    const int64_t smallestRecord = 4 + 32 + 3 * 8 + 4;
-    if (int64_t(count) > in.remaining() / smallestRecord + 1)
-        count = int32_t(in.remaining() / smallestRecord + 1);
-    for (int32_t k = 0; k < count; ++k) {
-        RSegmentedPolygon* polygon = readBinaryPolygon(in, map);
-        if (!polygon)
-            break;
-        addPolygon(polygon);
     }
-    contourSpec.level = level;
-    return !polygonList.empty();
-}
-
-bool RContour::readText(const QByteArray& bytes, RGeographicMap* map)
-{
-    QTextStream in(bytes);
-    double level = 0;
-    int count = 0;
-    in >> level >> count;
-    if (in.status() != QTextStream::Ok || count < 1)
+    if (count < 1)
         return false;
-    // A number takes at least two characters with its separator.
-    auto fits = [&](qint64 numbers) { return numbers >= 0 && numbers * 2 <= bytes.size(); };
-    for (int k = 0; k < count && fits(count); ++k) {
-        int n = 0;
-        in >> n;
-        if (in.status() != QTextStream::Ok || n < 3 || !fits(qint64(n) * 2))
-            break;
+    count = int32_t(std::min<int64_t>(count, contourfile::bytesLeft(file) / smallestRecord));
+    for (int32_t k = 0; k < count && !std::feof(file); ++k) {
         auto polygon = std::make_unique<RSegmentedPolygon>();
-        for (int p = 0; p < n; ++p) {
-            double x = 0, y = 0;
-            in >> x >> y;
-            if (map)
-                map->project(x, y);
-            polygon->points << QPointF(x, y);
-        }
-        int m = 0;
-        in >> m;
-        if (in.status() != QTextStream::Ok || m < 0 || !fits(qint64(m) * 2))
-            break;
-        for (int s = 0; s < m; ++s) {
-            int start = 0, length = 0;
-            in >> start >> length;
-            polygon->segmentStarts.push_back(start);
-            polygon->segmentCounts.push_back(length);
-        }
-        if (in.status() != QTextStream::Ok)
-            break;
-        addPolygon(polygon.release());
+        const int points = binary ? polygon->readBinary(file, swap, &area, map) : polygon->readAscii(file, map);
+        if (points >= 1)
+            polygonList.push_back(polygon.release());
     }
     contourSpec.level = level;
-    return !polygonList.empty();
+    return true;
 }
 
-RContourLabelSet::RContourLabelSet(const QList<RContour*>& contours, double cmPerUnitX, double cmPerUnitY,
-                                   const QPolygonF* clipPolygon, const RField*, float)
+int RContour::write(FILE* file, bool binary, RGeographicMap* map, double xStep, double xOffset, double yStep,
+                    double yOffset) const
 {
-    const double spacing = labelSpacingCm;
-    for (const RContour* contour : contours) {
-        double run = spacing / 2;
-        QList<QPointF> placed;
-        for (const RSegmentedPolygon* polygon : contour->polygons()) {
-            for (int s = 0; s < int(polygon->segmentCounts.size()); ++s) {
-                const QPointF* points = polygon->strokeSegmentData(s);
-                if (!points)
-                    continue;
-                const int available = int(polygon->points.constData() + polygon->points.size() - points);
-                const int count = std::min(polygon->segmentCounts[s], available);
-                for (int k = 0; k + 1 < count; ++k) {
-                    const double dx = (points[k + 1].x() - points[k].x()) * cmPerUnitX;
-                    const double dy = (points[k + 1].y() - points[k].y()) * cmPerUnitY;
-                    run += std::hypot(dx, dy);
-                    if (run < spacing)
-                        continue;
-                    const QPointF at = (points[k] + points[k + 1]) / 2;
-                    if (clipPolygon && !myPtInPolygon(*clipPolygon, at.x(), at.y()))
-                        continue;
-                    // Lines of one level wander back and forth: labels keep apart on the page.
-                    bool crowded = false;
-                    for (const QPointF& other : placed) {
-                        crowded = crowded || std::hypot((other.x() - at.x()) * cmPerUnitX,
-                                                        (other.y() - at.y()) * cmPerUnitY) < spacing / 2;
-                    }
-                    if (crowded)
-                        continue;
-                    double angle = std::atan2(dy, dx) * 180 / M_PI;
-                    // Labels read from left to right.
-                    if (angle > 90)
-                        angle -= 180;
-                    else if (angle < -90)
-                        angle += 180;
-                    RContourLabel label;
-                    label.x = at.x();
-                    label.y = at.y();
-                    label.angle = angle;
-                    label.value = contour->spec().level;
-                    label.fontSize = dfltLabelFontSize;
-                    label.color = contour->spec().lineColor;
-                    labels.append(label);
-                    placed.append(at);
-                    run = 0;
-                }
-            }
-        }
+    if (polygonList.empty())
+        return 0;
+    int32_t count = 0;
+    for (const RSegmentedPolygon* polygon : polygonList)
+        count += polygon->points.size() >= 3 ? 1 : 0;
+    if (binary) {
+        const int16_t header[2] = {levelTag, 1};
+        std::fwrite(header, 2, 2, file);
+        std::fwrite(&contourSpec.level, 8, 1, file);
+        std::fwrite(&count, 4, 1, file);
+    } else {
+        std::fprintf(file, "%g %d\n", contourSpec.level, count);
     }
+    for (const RSegmentedPolygon* polygon : polygonList)
+        polygon->write(file, binary, map, xStep, xOffset, yStep, yOffset);
+    return count;
+}
+
+void RContour::saveAsGObjPolygon(FILE* file, RGeographicMap* map, RColorScale* scale) const
+{
+    for (const RSegmentedPolygon* polygon : polygonList)
+        polygon->saveAsGObjPolygon(file, contourSpec, map, scale);
+}
+
+void RContour::saveAsGObjPolyline(FILE* file, RGeographicMap* map, RColorScale* scale) const
+{
+    for (const RSegmentedPolygon* polygon : polygonList)
+        polygon->saveAsGObjPolyline(file, contourSpec, map, scale);
 }

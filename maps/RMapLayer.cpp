@@ -334,15 +334,3 @@ QStringList RMapLayerSeries::defaultLayers(const RMapLayerSet* set, const RGeogr
         return {"3000m", "2500m", "2000m", "1500m", "1000m", "500m", "200m", "100m", "50m"};
     return {};
 }
-
-RMapPath::~RMapPath()
-{
-    for (RSegmentedPolygon* piece : pieceList)
-        delete piece;
-}
-
-void RMapPath::addPiece(RSegmentedPolygon* piece)
-{
-    if (piece)
-        pieceList.push_back(piece);
-}

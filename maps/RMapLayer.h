@@ -154,20 +154,3 @@ public:
 private:
     QList<int> tileList(double west, double east, double south, double north) const;
 };
-
-// A geographic polyline or polygon in longitude/latitude as drawable pieces.
-class RMapPath
-{
-public:
-    RMapPath() = default;
-    RMapPath(const RMapPath&) = delete;
-    RMapPath& operator=(const RMapPath&) = delete;
-    ~RMapPath();
-
-    // Takes ownership.
-    void addPiece(RSegmentedPolygon* piece);
-    const std::vector<RSegmentedPolygon*>& pieces() const { return pieceList; }
-
-private:
-    std::vector<RSegmentedPolygon*> pieceList;
-};

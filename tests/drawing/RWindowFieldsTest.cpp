@@ -4,6 +4,7 @@
 #include "RecordingDevice.h"
 #include "drawing/RTextRenderer.h"
 #include "gobjects/RContour.h"
+#include "gobjects/RContourLabelSet.h"
 #include "gobjects/RSegmentedPolygon.h"
 
 #include <QPainter>
@@ -126,10 +127,17 @@ TEST(WindowFields, ShadedCellsOnScreen)
 TEST(WindowFields, ContourFillsLabelsAndLines)
 {
     labelRenderer();
-    // A 3 x 3 grid rising to the right: level 1 covers its right part.
+    // A 3 x 30 grid rising to the right: level 1 covers its right part, and its line is long enough
+    // for a label.
     double x[] = {0, 5, 10};
-    double y[] = {0, 2.5, 5};
-    double v[] = {0, 1.5, 3, 0, 1.5, 3, 0, 1.5, 3};
+    double y[30];
+    double v[90];
+    for (int j = 0; j < 30; ++j) {
+        y[j] = 5.0 * j / 29;
+        v[3 * j] = 0;
+        v[3 * j + 1] = 1.5;
+        v[3 * j + 2] = 3;
+    }
     auto contoured = [&](double fill) {
         auto window = fortyWindow();
         window->setColorScale(0, 3, -0.1, 0.1, QString());
@@ -140,7 +148,7 @@ TEST(WindowFields, ContourFillsLabelsAndLines)
         spec.lineColor = 2;
         specs.insert(1, spec);
         PostscriptBody document;
-        window->drawContouredField(nullptr, &document.ps, x, 3, y, 3, v, specs, nullptr, nullptr, 0);
+        window->drawContouredField(nullptr, &document.ps, x, 3, y, 30, v, specs, nullptr, nullptr, 0);
         return document.body();
     };
     const double levelColour = RColorScale(0, 3, -0.1, 0.1, QString()).colorfIndex(1);
@@ -158,11 +166,11 @@ TEST(WindowFields, ContourFillsLabelsAndLines)
         ASSERT_GT(lines, labels) << fill;
         if (fill > -1)
             EXPECT_LT(filled, labels) << fill;
-        // The line of level 1 crosses the grid at x = 10/3: stroked inside, never along the border.
+        // The line of level 1 crosses the grid at x = 10/3: one stroke inside, never along the border.
         const QByteArray lineObjects = between(body, "%<ContourLines>", "%</ContourLines>");
-        EXPECT_EQ(lineObjects.count("stroke"), 2) << fill;
-        EXPECT_EQ(lineObjects.count("\n333 "), 2) << fill << lineObjects.constData();
-        EXPECT_TRUE(body.contains("(1) 90 333 ") || body.contains("(1) -90 333 ")) << fill << body.constData();
+        EXPECT_EQ(lineObjects.count("stroke"), 1) << fill;
+        EXPECT_EQ(lineObjects.count("\n333 "), 1) << fill << lineObjects.constData();
+        EXPECT_TRUE(body.contains("(1) 90 333 ") || body.contains("(1) 270 333 ")) << fill << body.constData();
         EXPECT_TRUE(body.contains("%</ContourField>")) << fill;
     }
 }
@@ -174,7 +182,7 @@ TEST(WindowFields, LabelsStayFreeOfLinesOnScreenAndRepeat)
     QImage image = fortyImage();
     QPainter painter(&image);
     window->clip(&painter, -1, lwNone);
-    const QList<RContourLabel> labels = {{5, 2.5, 0, 12.5, 12, 3}};
+    const QList<RContourLabel> labels = {{5, 2.5, 0, RContourSpec(12.5, 0, lsSolid, lwVeryThin, 1, 3, 12)}};
     window->drawContourLabels(&painter, nullptr, labels);
     // A thick red line through the label afterwards stays out of its box.
     painter.setPen(QPen(Qt::red, 6));
@@ -187,8 +195,13 @@ TEST(WindowFields, LabelsStayFreeOfLinesOnScreenAndRepeat)
 
     // The same field twice gives the same labels.
     double x[] = {0, 5, 10};
-    double y[] = {0, 2.5, 5};
-    double v[] = {0, 1, 2, 1, 2, 3, 2, 3, 4};
+    double y[30];
+    double v[90];
+    for (int j = 0; j < 30; ++j) {
+        y[j] = 5.0 * j / 29;
+        for (int i = 0; i < 3; ++i)
+            v[3 * j + i] = i + 3.0 * j / 29;
+    }
     std::vector<QByteArray> bodies;
     for (int k = 0; k < 2; ++k) {
         QMap<double, RContourSpec> specs;
@@ -198,7 +211,7 @@ TEST(WindowFields, LabelsStayFreeOfLinesOnScreenAndRepeat)
             specs.insert(level, spec);
         }
         PostscriptBody document;
-        window->drawContouredField(nullptr, &document.ps, x, 3, y, 3, v, specs, nullptr, nullptr, 0);
+        window->drawContouredField(nullptr, &document.ps, x, 3, y, 30, v, specs, nullptr, nullptr, 0);
         bodies.push_back(between(document.body(), "%<ContourLabels>", "%</ContourLabels>"));
     }
     EXPECT_TRUE(bodies[0].contains("rotatedText"));
