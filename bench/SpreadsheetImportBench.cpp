@@ -8,6 +8,8 @@
 #include "import/RImportStation.h"
 #include "import/RImporter.h"
 #include "import/RSpreadSheetFileReader.h"
+#include "manager/RCollectionManager.h"
+#include "util/RProgress.h"
 #include "util/RMessageList.h"
 
 #include <QFile>
@@ -20,6 +22,7 @@
 
 #include "HeadlessApplication.h"
 #include "PythonPeer.h"
+#include "../tests/ScriptedWindow.h"
 
 namespace {
 
@@ -85,7 +88,8 @@ Files& files()
 // Every station of the file through the reader, against the file's own description.
 int readAllStations(const QString& path)
 {
-    RSpreadSheetFileReader reader(nullptr, path, QString());
+    RImporter importer(nullptr, 129);
+    RSpreadSheetFileReader reader(&importer, path, QString());
     RMessageList messages;
     bool confirmed = false;
     if (!reader.analyzeImportFile(&messages, true, true, true, confirmed))
@@ -105,18 +109,29 @@ int readAllStations(const QString& path)
     return count;
 }
 
+// A batch-mode window with a collection manager, as the command line has.
+class BatchWindow : public ScriptedWindow
+{
+public:
+    BatchWindow() : progress(RProgress::Callback([](double, RProgress::Task, int, bool) { return false; })), manager(&progress)
+    {
+        batch = true;
+    }
+    RCollectionManager* collectionManager() override { return &manager; }
+    RProgress* progressReporter() override { return &progress; }
+    RProgress progress;
+    RCollectionManager manager;
+};
+
 // The whole batch import into a new collection beside the file, removed again afterwards.
 int importWhole(const QString& path)
 {
-    RImporter run(nullptr, 129);
+    BatchWindow window;
+    RImporter run(&window, 129);
     run.importData(path);
     const QString made = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".qel";
-    int count = -1;
-    {
-        RCollection c(made);
-        if (c.open(QEL::ReadOnly) == QEL::NoErr)
-            count = c.stationCount();
-    }
+    const int count = window.manager.isCollectionOpen() ? window.manager.collection()->stationCount() : -1;
+    window.manager.closeCollection();
     RCollection::removeCollection(made, true);
     return count;
 }

@@ -11,6 +11,22 @@
 
 #include <map>
 
+namespace {
+
+// The outputs of varPropertiesFor for one column.
+struct ColumnProperties
+{
+    QELVariable::VarType varType;
+    QELVariable::ValueType valueType;
+    int byteSize;
+    int decimals;
+    QELQualityFlagSet::QFSetID qfScheme;
+    QString comment;
+    bool primary;
+};
+
+} // namespace
+
 bool RSpreadSheetFileReader::isQfLabel(const QString& label)
 {
     return label.startsWith(QLatin1String("qf"), Qt::CaseInsensitive)
@@ -184,15 +200,11 @@ RImportVariable* RSpreadSheetFileReader::importVarFor(int column, const QMap<QSt
 {
     if (RImportVariable* v = findImportVarFor(column))
         return v;
-    QELVariable::VarType varType;
-    QELVariable::ValueType valueType;
-    int byteSize, decimals;
-    QELQualityFlagSet::QFSetID qfScheme;
-    QString comment;
-    bool primary;
-    varPropertiesFor(column, varType, valueType, byteSize, decimals, qfScheme, comment, primary, labelProperties);
-    return createImportVar(column, nameLabels.at(column), unitsLabels.at(column), decimals, varType, valueType,
-                           byteSize, qfScheme, comment);
+    ColumnProperties p;
+    varPropertiesFor(column, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment, p.primary,
+                     labelProperties);
+    return createImportVar(column, nameLabels.at(column), unitsLabels.at(column), p.decimals, p.varType, p.valueType,
+                           p.byteSize, p.qfScheme, p.comment);
 }
 
 bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>* labelProperties)
@@ -244,16 +256,11 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
     static const RMetaVarInfoSet all(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
     const int cf5Mandatory = RMetaVarInfoSet::mandatoryMetaVarCount(QELCF5);
     for (int l = 0; l < labels.size(); ++l) {
-        QELVariable::VarType varType;
-        QELVariable::ValueType valueType;
-        int byteSize, decimals;
-        QELQualityFlagSet::QFSetID qfScheme;
-        QString comment;
-        bool primary;
-        const bool found = varPropertiesFor(l, varType, valueType, byteSize, decimals, qfScheme, comment, primary,
-                                            labelProperties);
+        ColumnProperties p;
+        const bool found = varPropertiesFor(l, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment,
+                                            p.primary, labelProperties);
         const int entry = mandatoryAndOptional.firstMatchingIndex(labels.at(l), true);
-        if (entry < 0 && QELVariable::isMetaVar(varType)) {
+        if (entry < 0 && QELVariable::isMetaVar(p.varType)) {
             importVarFor(l, labelProperties);
             continue;
         }
@@ -278,7 +285,7 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
             if (isAncillaryLabel(labels.at(l)) || labels.at(l).trimmed().isEmpty())
                 continue;
             RImportVariable* v = importVarFor(l, labelProperties);
-            if (!primaryImportVar || primary)
+            if (!primaryImportVar || p.primary)
                 primaryImportVar = v;
             continue;
         }

@@ -109,7 +109,7 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
-            EXPECT_EQ(reader != nullptr, c.id == 123 || c.id == 133);
+            EXPECT_EQ(reader != nullptr, c.id == 123 || c.id == 129 || c.id == 133);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
