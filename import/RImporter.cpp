@@ -8,6 +8,7 @@
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportView.h"
+#include "import/RSpreadSheetFileReader.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
@@ -17,6 +18,8 @@
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
+#include "import/readers/RSeabirdFileReader.h"
+#include "import/readers/RWhpCtdFileReader.h"
 #include "import/readers/RWhpFileReader.h"
 #include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
@@ -307,10 +310,16 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
         return new RGosudFileReader(this, userFilePath, importFilePath);
+    case SpreadSheetReader:
+        return new RSpreadSheetFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case WodNcReader:
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
+    case SeabirdReader:
+        return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
+    case WhpCtdReader:
+        return new RWhpCtdFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }
