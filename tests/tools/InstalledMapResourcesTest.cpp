@@ -1,0 +1,185 @@
+#include "LayerFileChecks.h"
+#include "TestPaths.h"
+
+#include "import/netcdf/RNcElevationFile.h"
+#include "maps/RMapLayer.h"
+#include "maps/RMapLayerSeriesFamily.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+QString seriesDir() { return installDir() + "coast/GlobHR/"; }
+
+// The published 20-minute grid read straight from its text: source[row][column], 540 x 1081.
+const std::vector<std::vector<double>>& sourceGrid()
+{
+    static const std::vector<std::vector<double>> rows = [] {
+        std::vector<std::vector<double>> result;
+        gzFile gz = gzopen(QFile::encodeName(sharedDataDir() + "coast/etopo20data.gz").constData(), "rb");
+        if (!gz)
+            return result;
+        std::string text;
+        char buffer[1 << 16];
+        int n = 0;
+        while ((n = gzread(gz, buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(n));
+        gzclose(gz);
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream values(line);
+            std::vector<double> row;
+            double v = 0;
+            while (values >> v)
+                row.push_back(v);
+            if (!row.empty())
+                result.push_back(row);
+        }
+        return result;
+    }();
+    return rows;
+}
+
+// The source value at 20-minute node k east of Greenwich ((2k + 1) / 6 degrees) and row j.
+double sourceAt(int k, int j) { return sourceGrid()[size_t(j)][size_t(((k - 60) % 1080 + 1080) % 1080)]; }
+
+} // namespace
+
+TEST(InstalledMapResourcesTest, EveryLayerFileReadsToItsEndWithinTheDrawingRules)
+{
+    QStringList files;
+    QDirIterator it(seriesDir(), {"*.cdt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    EXPECT_EQ(files.size(), 1 + 4 + 1 + 1 + 18 + 9);
+    for (const QString& path : files)
+        checkLayerFile(path);
+    for (const char* name : {"World", "overlays/Lakes", "overlays/Rivers_Major", "overlays/Borders_National",
+                             "bathymetry/6500m", "topography/3000m"}) {
+        EXPECT_FALSE(readLayerFile(seriesDir() + name + ".cdt").empty()) << name;
+    }
+    EXPECT_TRUE(readLayerFile(seriesDir() + "overlays/Rivers_Minor.cdt").empty());
+}
+
+TEST(InstalledMapResourcesTest, FamilyFindsTheSeriesWithItsLayerSets)
+{
+    QTemporaryDir user;
+    RMapLayerSeriesFamily family(installDir() + "coast/", user.path() + "/");
+    ASSERT_TRUE(family.contains("GlobHR"));
+    const RMapLayerSeries series = family.series("GlobHR");
+    EXPECT_EQ(series.type, RMapLayerSeries::SingleFile);
+    EXPECT_DOUBLE_EQ(series.lonRes, 0.1);
+    EXPECT_DOUBLE_EQ(series.eastLon, 360.0);
+    EXPECT_DOUBLE_EQ(series.southLat, -90.0);
+    EXPECT_FALSE(series.comment.isEmpty());
+
+    RMapLayerSet bathymetry(RMapLayerSet::OceanBathymetry);
+    const QStringList depths = bathymetry.entryList(seriesDir());
+    EXPECT_EQ(depths.size(), 19);
+    EXPECT_TRUE(depths.contains("Backgrd"));
+    EXPECT_TRUE(depths.contains("1250m"));
+    RMapLayerSet topography(RMapLayerSet::LandTopography);
+    EXPECT_EQ(topography.entryList(seriesDir()).size(), 9);
+    // Without a map every default layer exists as a file.
+    for (RMapLayerSet* set : {&bathymetry, &topography}) {
+        for (const QString& name : series.defaultLayers(set, nullptr))
+            EXPECT_TRUE(set->entryList(seriesDir()).contains(name)) << name.toStdString();
+    }
+}
+
+TEST(InstalledMapResourcesTest, SummaryHoldsTheSourceExtremesOfCheckedCells)
+{
+    QFile file(installDir() + "coast/GEBCO08_1x1_min_max_elevation.dat");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 259202);
+    ASSERT_EQ(sourceGrid().size(), 540u);
+    auto at = [&](int offset) {
+        qint16 v = 0;
+        std::memcpy(&v, bytes.constData() + offset, 2);
+        return int(v);
+    };
+    EXPECT_EQ(at(0), 1);
+    struct Cell
+    {
+        int row, column;
+    } cells[] = {{0, 0}, {101, 142}, {90, 0}, {117, 273}, {179, 359}, {117, 86}};
+    for (const Cell& c : cells) {
+        double lo = 1e9, hi = -1e9;
+        for (int j = 3 * c.row; j < 3 * c.row + 3; ++j) {
+            for (int k = 3 * c.column; k < 3 * c.column + 3; ++k) {
+                lo = std::min(lo, sourceAt(k, j));
+                hi = std::max(hi, sourceAt(k, j));
+            }
+        }
+        const int cell = c.row * 360 + c.column;
+        EXPECT_EQ(at(2 + 2 * cell), int(std::lround(lo))) << c.row << " " << c.column;
+        EXPECT_EQ(at(2 + 129600 + 2 * cell), int(std::lround(hi))) << c.row << " " << c.column;
+    }
+    // The Mariana trench cells lie deeper than 5000 m.
+    int deepest = 0;
+    for (int row = 100; row <= 110; ++row) {
+        for (int column = 140; column <= 148; ++column)
+            deepest = std::min(deepest, at(2 + 2 * (row * 360 + column)));
+    }
+    EXPECT_LT(deepest, -5000);
+}
+
+TEST(InstalledMapResourcesTest, NetCdfGridGivesTheSourceValuesAtCheckedNodes)
+{
+    const QString path = installDir() + "include/GEBCO_2014_6x6min_Global.nc";
+    int id = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &id), NC_NOERR);
+    int lonDim = 0, latDim = 0, height = 0, lonVar = 0, latVar = 0;
+    size_t lonCount = 0, latCount = 0;
+    ASSERT_EQ(nc_inq_dimid(id, "lon", &lonDim), NC_NOERR);
+    ASSERT_EQ(nc_inq_dimid(id, "lat", &latDim), NC_NOERR);
+    nc_inq_dimlen(id, lonDim, &lonCount);
+    nc_inq_dimlen(id, latDim, &latCount);
+    EXPECT_EQ(lonCount, 1081u);
+    EXPECT_EQ(latCount, 540u);
+    ASSERT_EQ(nc_inq_varid(id, "Height", &height), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(id, "lon", &lonVar), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(id, "lat", &latVar), NC_NOERR);
+    nc_type type = NC_NAT;
+    nc_inq_vartype(id, height, &type);
+    EXPECT_EQ(type, NC_SHORT);
+    double scale = 0, offset = -1;
+    EXPECT_EQ(nc_get_att_double(id, height, "scale_factor", &scale), NC_NOERR);
+    EXPECT_EQ(nc_get_att_double(id, height, "add_offset", &offset), NC_NOERR);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(offset, 0.0);
+    struct Node
+    {
+        int k, j;
+    } nodes[] = {{0, 0}, {60, 0}, {430, 300}, {1079, 539}, {1080, 270}, {815, 259}};
+    for (const Node& n : nodes) {
+        const size_t index[2] = {size_t(n.j), size_t(n.k)};
+        short v = 0;
+        double lon = 0, lat = 0;
+        ASSERT_EQ(nc_get_var1_short(id, height, index, &v), NC_NOERR);
+        nc_get_var1_double(id, lonVar, &index[1], &lon);
+        nc_get_var1_double(id, latVar, &index[0], &lat);
+        EXPECT_EQ(v, short(std::lround(sourceAt(n.k % 1080, n.j)))) << n.k << " " << n.j;
+        EXPECT_NEAR(lon, (2 * n.k + 1) / 6.0, 1e-9);
+        EXPECT_NEAR(lat, -90 + (2 * n.j + 1) / 6.0, 1e-9);
+    }
+    nc_close(id);
+
+    RNcElevationFile elevations;
+    ASSERT_EQ(elevations.open(path), 0);
+    // 145 1/6 E lies on node 435; -10 degrees wraps to 350.
+    EXPECT_EQ(elevations.getElevation(145.2, 11.2), std::lround(sourceAt(435, 303)));
+    EXPECT_EQ(elevations.getElevation(-10.0, 0.0), std::lround(sourceAt(1049, 269)));
+}
