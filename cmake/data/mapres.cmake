@@ -9,6 +9,9 @@ target_include_directories(mapres_conversion PUBLIC "${CMAKE_SOURCE_DIR}/tools/m
 target_link_libraries(mapres_conversion PUBLIC quelara)
 add_executable(mapres "${CMAKE_SOURCE_DIR}/tools/mapres/mapres.cpp")
 target_link_libraries(mapres PRIVATE mapres_conversion)
+# Every build runs the conversion, also unoptimised ones; optimised it takes a few seconds.
+target_compile_options(mapres_conversion PRIVATE -O2)
+target_compile_options(mapres PRIVATE -O2)
 
 set(mapres_source "${QUELARA_SHARED_DATA}/coast")
 set(mapres_inputs "")

@@ -2,10 +2,13 @@
 #include "TestPaths.h"
 
 #include "import/netcdf/RNcElevationFile.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapLayer.h"
 #include "maps/RMapLayerSeriesFamily.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QDirIterator>
 #include <QTemporaryDir>
 
@@ -13,6 +16,7 @@
 #include <netcdf.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -182,4 +186,107 @@ TEST(InstalledMapResourcesTest, NetCdfGridGivesTheSourceValuesAtCheckedNodes)
     // 145 1/6 E lies on node 435; -10 degrees wraps to 350.
     EXPECT_EQ(elevations.getElevation(145.2, 11.2), std::lround(sourceAt(435, 303)));
     EXPECT_EQ(elevations.getElevation(-10.0, 0.0), std::lround(sourceAt(1049, 269)));
+}
+
+namespace {
+
+// A plain world map (-180..180) drawn offscreen on white.
+struct WorldDrawing
+{
+    WorldDrawing() : map(-180, 180, -90, 90), image(1188, 840, QImage::Format_ARGB32)
+    {
+        image.fill(Qt::white);
+        window = std::make_unique<RWindow>(nullptr, &map, 28, 1, 18, 1, &image);
+        painter.begin(&image);
+    }
+    void fill(const QString& layer, QColor colour)
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        window->drawCdt(&painter, nullptr, seriesDir() + layer + ".cdt", true);
+    }
+    void stroke(const QString& layer, QColor colour)
+    {
+        painter.setPen(QPen(colour, 0));
+        painter.setBrush(Qt::NoBrush);
+        window->drawCdt(&painter, nullptr, seriesDir() + layer + ".cdt", false);
+    }
+    QRgb at(double lon, double lat)
+    {
+        const QPoint p = window->pixelPoint(lon, lat);
+        return image.pixel(p);
+    }
+    RGeographicMap map;
+    QImage image;
+    std::unique_ptr<RWindow> window;
+    QPainter painter;
+};
+
+// Source nodes whose 5 x 5 neighbourhood lies wholly in lo..hi metres (away from every contour of the
+// range); at most count of them, spread over the globe.
+std::vector<QPointF> nodesWithin(double lo, double hi, size_t count)
+{
+    std::vector<QPointF> found;
+    for (int j = 30; j < 510 && found.size() < count; j += 7) {
+        for (int k = 3; k < 1077 && found.size() < count; k += 13) {
+            bool inside = true;
+            for (int dj = -2; dj <= 2 && inside; ++dj) {
+                for (int dk = -2; dk <= 2 && inside; ++dk) {
+                    const double v = sourceAt(k + dk, j + dj);
+                    inside = v > lo && v < hi;
+                }
+            }
+            if (inside)
+                found.emplace_back((2 * k + 1) / 6.0 - (k >= 540 ? 360 : 0), -90 + (2 * j + 1) / 6.0);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(InstalledMapResourcesTest, WorldFillsLandAndLeavesTheSeaWithoutStrokingCuts)
+{
+    WorldDrawing d;
+    d.fill("World", Qt::black);
+    struct Point
+    {
+        double lon, lat;
+        bool land;
+    } points[] = {{20, 15, true},   {-100, 40, true},  {135, -25, true}, {100, 60, true}, {2, 20, true},
+                  {-2, 45, false},  {0, -85, true},    {170, -85, true}, {-60, -5, true}, {-30, 0, false},
+                  {170, -30, false}, {-150, 20, false}, {70, -20, false}, {0, 0, false},  {179.5, 67, true}};
+    for (const Point& p : points)
+        EXPECT_EQ(d.at(p.lon, p.lat) == qRgb(0, 0, 0), p.land) << p.lon << " " << p.lat;
+    // Outlines: nothing along Greenwich through Africa and Europe, nor along the date line in Siberia.
+    d.stroke("World", Qt::red);
+    for (double lat = 10; lat <= 30; lat += 0.5)
+        EXPECT_NE(d.at(0, lat), qRgb(255, 0, 0)) << lat;
+    for (double lat = 66; lat <= 68.5; lat += 0.25)
+        EXPECT_NE(d.at(180, lat), qRgb(255, 0, 0)) << lat;
+}
+
+TEST(InstalledMapResourcesTest, DepthLayersLeaveDeeperBasinsOpen)
+{
+    WorldDrawing d;
+    d.fill("bathymetry/Backgrd", Qt::black);
+    d.fill("bathymetry/5000m", Qt::blue);
+    const std::vector<QPointF> deep = nodesWithin(-9000, -5300, 12);
+    const std::vector<QPointF> shallower = nodesWithin(-4700, -1000, 12);
+    ASSERT_GE(deep.size(), 4u);
+    ASSERT_GE(shallower.size(), 4u);
+    for (const QPointF& p : deep)
+        EXPECT_EQ(d.at(p.x(), p.y()), qRgb(0, 0, 0)) << p.x() << " " << p.y();
+    for (const QPointF& p : shallower)
+        EXPECT_EQ(d.at(p.x(), p.y()), qRgb(0, 0, 255)) << p.x() << " " << p.y();
+}
+
+TEST(InstalledMapResourcesTest, HeightLayersCoverHighLandOnly)
+{
+    WorldDrawing d;
+    d.fill("topography/1000m", Qt::green);
+    for (const QPointF& p : nodesWithin(1300, 9000, 12))
+        EXPECT_EQ(d.at(p.x(), p.y()), qRgb(0, 255, 0)) << p.x() << " " << p.y();
+    for (const QPointF& p : nodesWithin(-9000, 700, 12))
+        EXPECT_EQ(d.at(p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << " " << p.y();
 }

@@ -65,10 +65,11 @@ inline void checkLayerFile(const QString& cdtPath)
         ASSERT_LE(s.points.size(), size_t(RWindow::maxPathPoints));
         ASSERT_GE(s.m, 0);
         ASSERT_LE(size_t(s.m), s.points.size());
-        if (s.m == 0)
+        if (s.m == 0) {
             ASSERT_TRUE(s.closed()) << "fill piece at " << s.offset << " is open";
-        else
+        } else {
             ASSERT_TRUE(!s.closed() || size_t(s.m) == s.points.size());
+        }
         for (const QPointF& p : s.points) {
             ASSERT_GE(p.x(), 0.0);
             ASSERT_LE(p.x(), 360.0);

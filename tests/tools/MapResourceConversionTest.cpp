@@ -1,6 +1,7 @@
 #include "LayerFileChecks.h"
 #include "MapResourceConversion.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 
 #include <QTemporaryDir>
 
@@ -50,10 +51,11 @@ void expectDrawable(const std::vector<Segment>& segments)
 {
     for (const Segment& s : segments) {
         ASSERT_LE(s.points.size(), size_t(maxSegmentPoints));
-        if (s.m == 0)
+        if (s.m == 0) {
             EXPECT_TRUE(isClosed(s));
-        else
+        } else {
             EXPECT_TRUE(!isClosed(s) || size_t(s.m) == s.points.size());
+        }
     }
 }
 
@@ -296,8 +298,9 @@ TEST(MapResourceConversionTest, LongAndClosedLinesBecomeOpenPiecesThatJoin)
             EXPECT_FALSE(isClosed(segments[k]));
             EXPECT_EQ(size_t(segments[k].m), segments[k].points.size());
             edges += segments[k].points.size() - 1;
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_EQ(segments[k].points.front(), segments[k - 1].points.back());
+            }
         }
         EXPECT_EQ(edges, c.line.size() - 1);
     }
@@ -363,8 +366,11 @@ TEST(MapResourceConversionTest, RegionTouchingTheFrameIsCutAlongIt)
     ASSERT_FALSE(segments.empty());
     for (const Segment& s : segments)
         EXPECT_EQ(s.m, 0);
-    EXPECT_TRUE(filled(segments, QPointF(0.1, -2.9)));
-    EXPECT_TRUE(filled(segments, QPointF(5.9, 2.9)));
+    // The frame lies half a node outside: on x = 0 and 6, y = -3 and 3.
+    EXPECT_TRUE(filled(segments, QPointF(0.1, 0)));
+    EXPECT_TRUE(filled(segments, QPointF(5.9, 1)));
+    EXPECT_TRUE(filled(segments, QPointF(3, -2.95)));
+    EXPECT_FALSE(filled(segments, QPointF(3, 3.05)));
 }
 
 TEST(MapResourceConversionTest, WrittenFilesReadBackThroughTheDrawingReader)

@@ -273,66 +273,131 @@ Box boxOf(const std::vector<QPointF>& points)
     return b;
 }
 
-// Joins a hole to the ring straight above its highest node by a bridge of two cut edges. Holes
-// are taken from the highest down, so the edge above always bounds the region around the hole.
-bool joinHole(std::vector<Ring>& rings, std::vector<Box>& boxes, const Ring& hole)
+// Where a hole joins the ring straight above its highest node: a bridge of two cut edges from the
+// point p on edge `edge` of ring `ring`. Holes are taken from the highest down, so the edge above
+// always bounds the region around the hole (its outer ring or a hole joined before).
+struct Bridge
 {
-    size_t top = 0;
-    for (size_t k = 1; k + 1 < hole.points.size(); ++k) {
-        if (hole.points[k].y() > hole.points[top].y())
-            top = k;
+    size_t ring;
+    size_t edge;
+    double along;
+    QPointF p;
+    size_t hole;
+    size_t top;
+};
+
+class HoleJoiner
+{
+public:
+    HoleJoiner(std::vector<Ring> outers, std::vector<Ring> holes) : rings(std::move(outers)), outerCount(rings.size())
+    {
+        for (const Ring& r : rings)
+            boxes.push_back(boxOf(r.points));
+        std::vector<std::pair<double, size_t>> order;
+        for (size_t h = 0; h < holes.size(); ++h)
+            order.push_back({-boxOf(holes[h].points).n, h});
+        std::sort(order.begin(), order.end());
+        for (const auto& entry : order)
+            join(std::move(holes[entry.second]));
     }
-    const QPointF t = hole.points[top];
-    double bestY = 1e300;
-    size_t bestRing = 0, bestEdge = 0;
-    bool found = false;
-    for (size_t r = 0; r < rings.size(); ++r) {
-        const Box& b = boxes[r];
-        if (t.x() < b.w || t.x() > b.e || b.n <= t.y())
-            continue;
-        const auto& p = rings[r].points;
-        for (size_t k = 0; k + 1 < p.size(); ++k) {
-            const QPointF& a = p[k];
-            const QPointF& c = p[k + 1];
-            if (!((a.x() <= t.x() && t.x() < c.x()) || (c.x() <= t.x() && t.x() < a.x())))
+
+    std::vector<Ring> joined()
+    {
+        bridgesOf.assign(rings.size(), {});
+        for (size_t b = 0; b < bridges.size(); ++b)
+            bridgesOf[bridges[b].ring].push_back(b);
+        for (auto& list : bridgesOf) {
+            std::sort(list.begin(), list.end(), [this](size_t a, size_t b) {
+                return std::make_pair(bridges[a].edge, bridges[a].along) < std::make_pair(bridges[b].edge, bridges[b].along);
+            });
+        }
+        std::vector<Ring> result;
+        for (size_t r = 0; r < outerCount; ++r) {
+            Ring out;
+            walk(r, 0, 0, out);
+            dropRepeats(out);
+            result.push_back(std::move(out));
+        }
+        return result;
+    }
+
+private:
+    void join(Ring hole)
+    {
+        size_t top = 0;
+        for (size_t k = 1; k + 1 < hole.points.size(); ++k) {
+            if (hole.points[k].y() > hole.points[top].y())
+                top = k;
+        }
+        const QPointF t = hole.points[top];
+        double bestY = 1e300;
+        Bridge best{0, 0, 0, QPointF(), 0, top};
+        bool found = false;
+        for (size_t r = 0; r < rings.size(); ++r) {
+            const Box& b = boxes[r];
+            if (t.x() < b.w || t.x() > b.e || b.n <= t.y())
                 continue;
-            const double y = a.y() + (t.x() - a.x()) * (c.y() - a.y()) / (c.x() - a.x());
-            if (y > t.y() && y < bestY) {
-                bestY = y;
-                bestRing = r;
-                bestEdge = k;
-                found = true;
+            const auto& p = rings[r].points;
+            for (size_t k = 0; k + 1 < p.size(); ++k) {
+                const QPointF& a = p[k];
+                const QPointF& c = p[k + 1];
+                if (!((a.x() <= t.x() && t.x() < c.x()) || (c.x() <= t.x() && t.x() < a.x())))
+                    continue;
+                const double f = (t.x() - a.x()) / (c.x() - a.x());
+                const double y = a.y() + f * (c.y() - a.y());
+                if (y > t.y() && y < bestY) {
+                    bestY = y;
+                    best.ring = r;
+                    best.edge = k;
+                    best.along = f;
+                    found = true;
+                }
             }
         }
+        // A hole with nothing above it cannot lie inside a region; it is left out.
+        if (!found)
+            return;
+        best.p = QPointF(t.x(), bestY);
+        best.hole = rings.size();
+        bridges.push_back(best);
+        boxes.push_back(boxOf(hole.points));
+        rings.push_back(std::move(hole));
     }
-    if (!found)
-        return false;
-    Ring& outer = rings[bestRing];
-    const QPointF bridge(t.x(), bestY);
-    Ring joined;
-    joined.points.assign(outer.points.begin(), outer.points.begin() + long(bestEdge) + 1);
-    joined.cut.assign(outer.cut.begin(), outer.cut.begin() + long(bestEdge));
-    const char edgeCut = outer.cut[bestEdge];
-    joined.points.push_back(bridge);
-    joined.cut.push_back(edgeCut);
-    const size_t h = hole.points.size() - 1;
-    joined.points.push_back(t);
-    joined.cut.push_back(1);
-    for (size_t k = 1; k <= h; ++k) {
-        joined.points.push_back(hole.points[(top + k) % h]);
-        joined.cut.push_back(hole.cut[(top + k - 1) % h]);
+
+    void add(Ring& out, const QPointF& p, char cut) const
+    {
+        if (!out.points.empty())
+            out.cut.push_back(cut);
+        out.points.push_back(p);
     }
-    joined.points.push_back(bridge);
-    joined.cut.push_back(1);
-    joined.points.insert(joined.points.end(), outer.points.begin() + long(bestEdge) + 1, outer.points.end());
-    joined.cut.push_back(edgeCut);
-    joined.cut.insert(joined.cut.end(), outer.cut.begin() + long(bestEdge) + 1, outer.cut.end());
-    dropRepeats(joined);
-    outer = std::move(joined);
-    Box& b = boxes[bestRing];
-    b.s = std::min(b.s, boxOf(hole.points).s);
-    return true;
-}
+
+    // Ring r from node start round to it again, with every hole bridged to it on the way.
+    void walk(size_t r, size_t start, char arrive, Ring& out) const
+    {
+        const Ring& ring = rings[r];
+        const size_t n = ring.points.size() - 1;
+        add(out, ring.points[start], arrive);
+        const std::vector<size_t>& list = bridgesOf[r];
+        for (size_t s = 0; s < n; ++s) {
+            const size_t k = (start + s) % n;
+            auto b = std::lower_bound(list.begin(), list.end(), k,
+                                      [this](size_t index, size_t edge) { return bridges[index].edge < edge; });
+            for (; b != list.end() && bridges[*b].edge == k; ++b) {
+                add(out, bridges[*b].p, ring.cut[k]);
+                walk(bridges[*b].hole, bridges[*b].top, 1, out);
+                add(out, bridges[*b].p, 1);
+            }
+            add(out, ring.points[k + 1], ring.cut[k]);
+        }
+    }
+
+    std::vector<Ring> rings;
+    size_t outerCount;
+    std::vector<Box> boxes;
+    std::vector<Bridge> bridges;
+    // Per ring, its bridges in edge order and along each edge.
+    std::vector<std::vector<size_t>> bridgesOf;
+};
 
 struct NcFile
 {
@@ -359,7 +424,7 @@ bool readMeta(const QString& path, int64_t dataSize, std::vector<MetaRecord>& re
         ++lineNumber;
         if (line.isEmpty())
             continue;
-        const QStringList f = line.split(' ', QString::SkipEmptyParts);
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
         bool ok[5] = {};
         MetaRecord r;
         if (f.size() == 8) {
@@ -420,7 +485,8 @@ std::vector<Ring> ringsFromShore(const std::vector<QPointF>& shape)
     for (size_t k = 0; k + 1 < ring.points.size(); ++k) {
         const QPointF& a = ring.points[k];
         const QPointF& b = ring.points[k + 1];
-        const bool dateLine = std::fabs(a.x()) == 180 && a.x() == b.x();
+        // Pieces split at the date line or at Greenwich (Antarctica) are closed along the meridian.
+        const bool dateLine = (std::fabs(a.x()) == 180 || a.x() == 0) && a.x() == b.x();
         const bool pole = a.y() == -90 && b.y() == -90;
         ring.cut.push_back(dateLine || pole);
     }
@@ -627,16 +693,7 @@ std::vector<Ring> traceRegions(const Grid& grid, double level)
             continue;
         (signedArea(ring.points) > 0 ? outers : holes).push_back(std::move(ring));
     }
-    std::vector<Box> boxes;
-    for (const Ring& r : outers)
-        boxes.push_back(boxOf(r.points));
-    std::vector<std::pair<double, size_t>> order;
-    for (size_t h = 0; h < holes.size(); ++h)
-        order.push_back({-boxOf(holes[h].points).n, h});
-    std::sort(order.begin(), order.end());
-    for (const auto& entry : order)
-        joinHole(outers, boxes, holes[entry.second]);
-    return outers;
+    return HoleJoiner(std::move(outers), std::move(holes)).joined();
 }
 
 Ring globeRing()
