@@ -24,11 +24,11 @@ bool insideOddEven(const std::vector<QPointF>& ring, QPointF p)
     return inside;
 }
 
-// Every segment is filled on its own, as the drawing does.
+// Every closed segment is filled on its own, as the drawing does.
 bool filled(const std::vector<Segment>& segments, QPointF p)
 {
     for (const Segment& s : segments) {
-        if (s.m == 0 && insideOddEven(s.points, p))
+        if (s.points.front() == s.points.back() && insideOddEven(s.points, p))
             return true;
     }
     return false;
