@@ -556,13 +556,34 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress());
     if (status != QEL::NoErr)
         return status;
-    ByteCursor cursor(values->blockAddress(), values->allocatedBytes());
     StationRecordHeader header;
-    if (!header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
+    if (values->allocatedBytes() < recordHeaderBytes || !bulkRecordHeader(values->blockAddress(), header))
         return QEL::CollReadErr;
     setDataRecordProperties(station, header.dataOffset, header.qfByteCount, header.valueByteCount, header.sampleCount,
                             header.errorByteCount, header.infoRefByteCount);
     return QEL::NoErr;
+}
+
+int PCF5Collection::bulkRecordSize() const
+{
+    return metaFile.isOpen() && metaRecordSize >= recordHeaderBytes ? metaRecordSize : 0;
+}
+
+QEL::Status PCF5Collection::readBulkRecords(int first, int count, char* dest)
+{
+    if (!metaFile.isOpen() || !dest || metaRecordSize <= 0 || first < 0 || count < 0)
+        return QEL::CollReadErr;
+    QMutexLocker locker(&metaFileMutex);
+    if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(first) * metaRecordSize, dest,
+                         static_cast<size_t>(count) * static_cast<size_t>(metaRecordSize)))
+        return QEL::CollReadErr;
+    return QEL::NoErr;
+}
+
+bool PCF5Collection::bulkRecordHeader(const char* record, StationRecordHeader& header) const
+{
+    ByteCursor cursor(record, recordHeaderBytes);
+    return header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize);
 }
 
 QEL::Status PCF5Collection::readData(PStation* station)

@@ -71,6 +71,9 @@ public:
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     QEL::Status readMetaData(int id, PStation* station) override;
+    int bulkRecordSize() const override;
+    QEL::Status readBulkRecords(int first, int count, char* dest) override;
+    bool bulkRecordHeader(const char* record, StationRecordHeader& header) const override;
     QEL::Status readData(PStation* station) override;
     // A grown station moves to the last id; a new one is appended and counted in the header at once.
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;

@@ -358,6 +358,16 @@ void PCollection::setupStationMetaDataArea(RMemArea& values, RMemArea& flags, in
     flags.place(-2, metaCount, 1);
 }
 
+QEL::Status PCollection::readBulkRecords(int, int, char*)
+{
+    return QEL::NotImplemented;
+}
+
+bool PCollection::bulkRecordHeader(const char*, StationRecordHeader&) const
+{
+    return false;
+}
+
 QEL::Status PCollection::readMetaData(int, PStation*)
 {
     return QEL::NotImplemented;

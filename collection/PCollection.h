@@ -25,6 +25,7 @@ class QELCollectionInfo;
 class QELCollectionInventory;
 class RProgress;
 class RNetCdfFileReader;
+struct StationRecordHeader;
 
 // Storage base behind a collection handle; each format derives from it. The
 // defaults describe a collection without stations and a record layout of the
@@ -175,6 +176,15 @@ public:
     // counts and indicator bytes inside it (negative: the format keeps none).
     virtual void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset);
     virtual QEL::Status readMetaData(int id, PStation* station);
+    // Storages that keep every station record in one size, one after another, let scans read many at
+    // once: the size of one record (it starts with the station's record image), 0 when they do not.
+    virtual int bulkRecordSize() const { return 0; }
+    // count records from station first into dest, bulkRecordSize() bytes each; CollReadErr when
+    // any of them cannot be read whole.
+    virtual QEL::Status readBulkRecords(int first, int count, char* dest);
+    // The sample count and the byte counts of the data block of one such record; false when the
+    // storage reads none in bulk.
+    virtual bool bulkRecordHeader(const char* record, StationRecordHeader& header) const;
     virtual QEL::Status readData(PStation* station);
     // May change id: one outside 0 .. stationCount() - 1 appends a station.
     virtual QEL::Status writeData(int& id, PStation* station, bool checkMeta);

@@ -1,5 +1,6 @@
 #include "collection/PCollectionInventory.h"
 
+#include "collection/PCollection.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
 #include "collection/QEL.h"
@@ -7,6 +8,7 @@
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELStation.h"
+#include "collection/StationRecords.h"
 #include "derived/RMacro.h"
 #include "maps/GeoHelpers.h"
 #include "util/ByteCursor.h"
@@ -31,6 +33,8 @@ constexpr double miss = -1e10;
 constexpr double positionUnits = 1e7;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
+// Station records are read in chunks of about this size while rebuilding.
+constexpr int bulkChunkBytes = 1 << 20;
 // Bytes of the fixed-width station arrays of the inventory file for one station.
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
 // Tag, version, cruise count, storage and sorting state and the accession-number flag.
@@ -99,11 +103,17 @@ bool readString(ByteCursor& in, QString& text)
     return in.ok();
 }
 
+// Little-endian raw integers: written as they lie on a little-endian machine, through a copy otherwise.
 template<typename T> void writeArray(QDataStream& out, const BulkVector<T>& v)
 {
+    const int bytes = static_cast<int>(v.size() * sizeof(T));
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        out.writeRawData(reinterpret_cast<const char*>(v.data()), bytes);
+        return;
+    }
     std::vector<T> le(v.size());
     qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), le.data());
-    out.writeRawData(reinterpret_cast<const char*>(le.data()), static_cast<int>(le.size() * sizeof(T)));
+    out.writeRawData(reinterpret_cast<const char*>(le.data()), bytes);
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
@@ -190,7 +200,8 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.resize(count);
             sampleCountData.resize(count);
         }
-        availabilityData.assign(static_cast<size_t>(v), QBitArray(n));
+        // Bits about to be read whole are made as they are read.
+        availabilityData.assign(static_cast<size_t>(v), filled ? QBitArray(n) : QBitArray());
     } catch (const std::bad_alloc&) {
         clear();
         return false;
@@ -226,22 +237,14 @@ void PCollectionInventory::addStation(QELStation* station)
     modified = true;
 }
 
-QELCruiseInfo* PCollectionInventory::addStation(QELStation* station, const int32_t* counts, QELCruiseInfo* info)
+QELCruiseInfo* PCollectionInventory::cruiseFor(const QString& label)
 {
-    const int s = station->stationID();
+    QELCruiseInfo* info = cruiseMap.value(label, nullptr);
     if (!info) {
-        const QString label = cruiseLabelOf(station);
-        info = cruiseMap.value(label, nullptr);
-        if (!info) {
-            info = new QELCruiseInfo(owner);
-            info->implementation()->cruiseID = ++maxCruiseId;
-            cruiseMap.insert(label, info);
-        }
+        info = new QELCruiseInfo(owner);
+        info->implementation()->cruiseID = ++maxCruiseId;
+        cruiseMap.insert(label, info);
     }
-    info->implementation()->addStation(station, s, counts);
-    if (holds(s))
-        cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
-    modified = true;
     return info;
 }
 
@@ -295,12 +298,14 @@ double PCollectionInventory::latitude(int s) const
 
 int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
 {
-    const double hour = station->metaValue(HourPos);
-    const double minute = station->metaValue(MinutePos);
+    return dayTimeOf(station->metaValue(HourPos), station->metaValue(MinutePos), station->metaValue(SecondPos));
+}
+
+int16_t PCollectionInventory::dayTimeOf(double hour, double minute, double second)
+{
     if (hour == miss || minute == miss)
         return missDayTime;
     double t = std::trunc(minute * 10 + hour * 600);
-    const double second = station->metaValue(SecondPos);
     if (second != miss)
         t += std::trunc(second * 0.166667);
     // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
@@ -311,9 +316,11 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
 
 int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
 {
-    const double year = station->metaValue(YearPos);
-    const double month = station->metaValue(MonthPos);
-    const double day = station->metaValue(DayPos);
+    return gregorianDayOf(station->metaValue(YearPos), station->metaValue(MonthPos), station->metaValue(DayPos));
+}
+
+int32_t PCollectionInventory::gregorianDayOf(double year, double month, double day)
+{
     if (year == miss || month == miss || day == miss)
         return QEL::missINT32;
     // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
@@ -342,6 +349,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         return 0;
     QELStation station(collection, 1000);
     const PStation* stored = station.implementation();
+    PCollection* storage = collection->collection();
     const double fileSize = static_cast<double>(collection->sizeOfDataFile());
     double total = dataFileHeaderBytes;
     // The counts come from each record in one step, and stations of one cruise mostly follow each other: the
@@ -354,24 +362,96 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     std::vector<int32_t> counts(static_cast<size_t>(vHeld));
     QByteArray lastLabelBytes;
     QELCruiseInfo* lastInfo = nullptr;
-    for (int s = 0; s < n; ++s) {
-        if (station.readMetaData(s) == QEL::NoErr) {
-            total += station.dataTotalByteSize();
-            stored->dataCountsOf(ids.data(), vHeld, counts.data());
-            int length = 0;
-            const char* labelBytes = stored->mandatoryMetaBytes(0, length);
-            const bool sameCruise = lastInfo && labelBytes && length == lastLabelBytes.size()
-                && std::memcmp(labelBytes, lastLabelBytes.constData(), static_cast<size_t>(length)) == 0;
-            lastInfo = addStation(&station, counts.data(), sameCruise ? lastInfo : nullptr);
-            if (!sameCruise) {
-                if (labelBytes)
-                    lastLabelBytes = QByteArray(labelBytes, length);
-                else
-                    lastInfo = nullptr;
+    // The meta fields are looked up once; the availability bits are gathered in plain bytes and
+    // handed to the bit arrays at the end (every station comes once, so a bit is only ever set).
+    PStation::MetaField fields[PStation::mandatoryCount];
+    for (int id = 0; id < PStation::mandatoryCount; ++id)
+        fields[id] = stored->mandatoryMetaField(id);
+    const auto value = [&fields](const char* image, int id) {
+        return PStation::mandatoryValue(image, fields[id], id);
+    };
+    const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
+    std::vector<std::vector<uint8_t>> available(static_cast<size_t>(vHeld), std::vector<uint8_t>(bitBytes, 0));
+    std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
+    for (size_t i = 0; i < available.size(); ++i)
+        availableRows[i] = available[i].data();
+    // One station from its record image, laid out as the work station's meta data.
+    const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
+        total += bytes;
+        stored->dataCountsIn(image, ids.data(), vHeld, counts.data());
+        const PCruiseInfo::StationSummary summary {
+            PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
+            gregorianDayOf(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
+            dayTimeOf(value(image, HourPos), value(image, MinutePos), value(image, SecondPos)),
+            value(image, LonPos),
+            value(image, LatPos),
+            samples,
+            counts.data()};
+        const PStation::MetaField& labelField = fields[0];
+        const char* labelBytes = labelField.offset >= 0 && labelField.size > 0 ? image + labelField.offset : nullptr;
+        const int length = labelBytes ? labelField.size : 0;
+        const bool sameCruise = lastInfo && labelBytes && length == lastLabelBytes.size()
+            && std::memcmp(labelBytes, lastLabelBytes.constData(), static_cast<size_t>(length)) == 0;
+        QELCruiseInfo* info = sameCruise ? lastInfo : cruiseFor(stored->metaStringValueIn(image, 0));
+        info->implementation()->addStation(summary, s, false);
+        if (holds(s)) {
+            cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
+            // Locals: the byte stores could alias any member, which would be loaded again at every step.
+            const uint8_t bit = static_cast<uint8_t>(1u << (s & 7));
+            const size_t byte = static_cast<size_t>(s) >> 3;
+            const int32_t* const c = counts.data();
+            uint8_t* const* const rows = availableRows.data();
+            const int v = vHeld;
+            for (int i = 0; i < v; ++i)
+                if (c[i] >= 1)
+                    rows[i][byte] |= bit;
+        }
+        modified = true;
+        lastInfo = info;
+        if (!sameCruise) {
+            if (labelBytes)
+                lastLabelBytes = QByteArray(labelBytes, length);
+            else
+                lastInfo = nullptr;
+        }
+    };
+    // A station read on its own, as the records that cannot be read in bulk are.
+    const auto addStationRead = [&](int s) {
+        if (station.readMetaData(s) == QEL::NoErr)
+            addRecord(s, stored->metaDataPtr(), station.sampleCount(), station.dataTotalByteSize());
+    };
+
+    // Records read in chunks of about a MiB and decoded where they lie; a chunk that cannot be read
+    // whole goes station by station, so that every readable record still counts.
+    const int recordSize = storage && stored->metaDataPtr() ? storage->bulkRecordSize() : 0;
+    const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
+    std::vector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
+    for (int first = 0; first < n;) {
+        const int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
+        if (chunkRecords > 0 && storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr) {
+            for (int r = 0; r < k; ++r) {
+                const char* record = chunk.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+                StationRecordHeader header;
+                if (storage->bulkRecordHeader(record, header))
+                    addRecord(first + r, record, header.sampleCount, header.storedBytes());
+                if ((first + r) % progressStep == 0 && callback)
+                    callback();
+            }
+        } else {
+            for (int s = first; s < first + k; ++s) {
+                addStationRead(s);
+                if (s % progressStep == 0 && callback)
+                    callback();
             }
         }
-        if (s % progressStep == 0 && callback)
-            callback();
+        first += k;
+    }
+    for (int i = 0; i < vHeld; ++i) {
+        if (std::any_of(available[static_cast<size_t>(i)].begin(), available[static_cast<size_t>(i)].end(),
+                        [](uint8_t b) { return b != 0; }))
+            availabilityData[static_cast<size_t>(i)]
+                = QBitArray::fromBits(reinterpret_cast<const char*>(available[static_cast<size_t>(i)].data()), n);
+        std::vector<uint8_t>().swap(available[static_cast<size_t>(i)]);
     }
     storageState = n > 0 ? fileSize / total : 1.0;
     dataFileSize = fileSize;
@@ -520,6 +600,7 @@ int PCollectionInventory::write(const QString& path)
     QSaveFile file(path);
     if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
         return -1;
+    // The small parts go through the file's buffer; the arrays, larger than it, go straight to the file.
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setVersion(QEL::STREAMVERSION);

@@ -105,8 +105,10 @@ public:
 
     // The station's time of day, missDayTime without hour or minute.
     static int16_t dayTimeOf(const QELStation* station);
+    static int16_t dayTimeOf(double hour, double minute, double second);
     // The station's Gregorian day, QEL::missINT32 without a full date.
     static int32_t gregorianDayOf(const QELStation* station);
+    static int32_t gregorianDayOf(double year, double month, double day);
     // The station's cruise label.
     static QString cruiseLabelOf(const QELStation* station);
 
@@ -158,8 +160,8 @@ private:
     void ensureValidFlags();
     // A record of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
-    // addStation with the station's counts, into info when it is known to be the station's cruise; gives the cruise.
-    QELCruiseInfo* addStation(QELStation* station, const int32_t* counts, QELCruiseInfo* info);
+    // The record of the cruise with this label, made with the next cruise id when there is none.
+    QELCruiseInfo* cruiseFor(const QString& label);
 
     int nHeld = 0;
     int vHeld = 0;

@@ -66,6 +66,18 @@ void PCruiseInfo::addStation(QELStation* station, int s, const int32_t* counts)
 {
     if (!station)
         return;
+    const StationSummary summary {station->accessionNumber(),
+                                  PCollectionInventory::gregorianDayOf(station),
+                                  PCollectionInventory::dayTimeOf(station),
+                                  station->metaValue(LonPos),
+                                  station->metaValue(LatPos),
+                                  station->sampleCount(),
+                                  counts};
+    addStation(summary, s);
+}
+
+void PCruiseInfo::addStation(const StationSummary& station, int s, bool withAvailability)
+{
     addClamped(stationCount, 1);
     minStationID = std::min(minStationID, s);
     maxStationID = std::max(maxStationID, s);
@@ -74,39 +86,36 @@ void PCruiseInfo::addStation(QELStation* station, int s, const int32_t* counts)
     if (inv && !inv->holds(s))
         inv = nullptr;
 
-    if (inv && station->accessionNumber() != PCollectionInventory::noAccessionNumber)
-        inv->setAccessionNumber(s, station->accessionNumber());
+    if (inv && station.accessionNumber != PCollectionInventory::noAccessionNumber)
+        inv->setAccessionNumber(s, station.accessionNumber);
 
-    const int32_t g = PCollectionInventory::gregorianDayOf(station);
+    const int32_t g = station.gregorianDay;
     if (g != QEL::missINT32) {
         minGregorianDay = std::min(minGregorianDay, g);
         maxGregorianDay = std::max(maxGregorianDay, g);
         if (inv)
             inv->setGregorianDay(s, g);
     }
-    if (inv) {
-        const int16_t t = PCollectionInventory::dayTimeOf(station);
-        if (t != PCollectionInventory::missDayTime)
-            inv->setDayTime(s, t);
-    }
+    if (inv && station.dayTime != PCollectionInventory::missDayTime)
+        inv->setDayTime(s, station.dayTime);
 
-    double lon = station->metaValue(LonPos);
-    double lat = station->metaValue(LatPos);
+    double lon = station.longitude;
+    double lat = station.latitude;
     if (PCollectionInventory::isUsablePosition(lon, lat)) {
         nativeMapDomain.append(lon, lat);
         if (inv)
             inv->setPosition(s, lon, lat);
     }
 
-    addClamped(sampleCount, station->sampleCount());
+    addClamped(sampleCount, station.sampleCount);
     if (inv)
-        inv->setSampleCount(s, station->sampleCount());
-    for (size_t i = 0; i < dataCounts.size(); ++i) {
-        const int count = counts[i];
-        addClamped(dataCounts[i], count);
-        if (inv && static_cast<int>(i) < inv->variablesHeld())
-            inv->setAvailability(static_cast<int>(i), s, count >= 1);
-    }
+        inv->setSampleCount(s, station.sampleCount);
+    int32_t* const sums = dataCounts.data();
+    const size_t n = dataCounts.size();
+    for (size_t i = 0; i < n; ++i)
+        addClamped(sums[i], station.counts[i]);
+    for (size_t i = 0; withAvailability && inv && i < n && static_cast<int>(i) < inv->variablesHeld(); ++i)
+        inv->setAvailability(static_cast<int>(i), s, station.counts[i] >= 1);
 }
 
 int PCruiseInfo::removeStation(QELStation* station)

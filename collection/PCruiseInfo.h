@@ -32,6 +32,22 @@ public:
     void addStation(QELStation* station, int s);
     // The same with the station's value count of each variable the record has counts for.
     void addStation(QELStation* station, int s, const int32_t* counts);
+    // What a station gives its cruise and the inventory's arrays, however it was read.
+    struct StationSummary
+    {
+        uint32_t accessionNumber;
+        // Gregorian day and time of day, the inventory's missing values when incomplete.
+        int32_t gregorianDay;
+        int16_t dayTime;
+        // As the station gives them (longitude 0 .. 360), -1e10 missing.
+        double longitude;
+        double latitude;
+        int32_t sampleCount;
+        // One per variable the record has counts for.
+        const int32_t* counts;
+    };
+    // Without the availability bits when the caller sets them itself.
+    void addStation(const StationSummary& station, int s, bool withAvailability = true);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
     void addCruise(const PCruiseInfo* other);

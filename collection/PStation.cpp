@@ -200,17 +200,45 @@ QEL::AccessMode PStation::currentAccessMode() const
 
 uint32_t PStation::accessionNumber() const
 {
-    const int id = QELVariable::ACCESSIONNUMBERID;
-    const QELVariable* v = mandatoryMetaVars[id];
-    if (!v || !mandatoryMetaValues[id])
+    return accessionNumberFrom(metaData, mandatoryMetaField(QELVariable::ACCESSIONNUMBERID));
+}
+
+uint32_t PStation::accessionNumberFrom(const char* image, const MetaField& field)
+{
+    if (!image || field.offset < 0)
         return QEL::missUINT32;
-    if (v->valueType() == QELVariable::UNSIGNED_INTEGER) {
+    const char* bytes = image + field.offset;
+    if (field.type == QELVariable::UNSIGNED_INTEGER) {
         uint32_t value;
-        std::memcpy(&value, mandatoryMetaValues[id], sizeof value);
+        std::memcpy(&value, bytes, sizeof value);
         return value;
     }
-    const double value = toDoubleValue(mandatoryMetaValues[id], v);
+    if (field.type == QELVariable::INDEXED_TEXT)
+        return QEL::missUINT32;
+    const double value = DataValues::toDoubleValue(bytes, field.type, field.size);
     return value < 0 || value >= 4294967295.0 ? QEL::missUINT32 : static_cast<uint32_t>(value);
+}
+
+PStation::MetaField PStation::mandatoryMetaField(int id) const
+{
+    MetaField field;
+    const QELVariable* v = mandatoryMetaVar(id);
+    if (v && mandatoryMetaValues[id] && metaData) {
+        field.offset = static_cast<int>(mandatoryMetaValues[id] - metaData);
+        field.type = v->valueType();
+        field.size = v->valueByteSize();
+    }
+    return field;
+}
+
+double PStation::mandatoryValue(const char* image, const MetaField& field, int id)
+{
+    if (!image || field.offset < 0 || field.type == QELVariable::INDEXED_TEXT)
+        return QEL::missDOUBLE;
+    double value = DataValues::toDoubleValue(image + field.offset, field.type, field.size);
+    if (id == QELVariable::LONGITUDEID && value < 0 && value != QEL::missDOUBLE)
+        value += 360;
+    return value;
 }
 
 QStringList PStation::historyStrings() const
@@ -239,10 +267,11 @@ int PStation::dataCount(const QELVariable* var) const
     return extraDataCounts.value(var->varID(), 0);
 }
 
-void PStation::dataCountsOf(const int* ids, int n, int32_t* out) const
+void PStation::dataCountsIn(const char* image, const int* ids, int n, int32_t* out) const
 {
     if (coll)
-        coll->dataCountsOf(dataCounts, ids, n, out);
+        coll->dataCountsOf(reinterpret_cast<const int32_t*>(inImage(image, reinterpret_cast<const char*>(dataCounts))),
+                           ids, n, out);
     else
         std::fill(out, out + std::max(n, 0), -1);
     for (int i = 0; i < n; ++i)
@@ -466,13 +495,6 @@ QELVariable* PStation::mandatoryMetaVar(int id) const
     return id >= 0 && id < mandatoryCount ? mandatoryMetaVars[id] : nullptr;
 }
 
-const char* PStation::mandatoryMetaBytes(int id, int& length) const
-{
-    const QELVariable* v = mandatoryMetaVar(id);
-    length = v ? v->valueByteSize() : 0;
-    return v && length > 0 ? mandatoryMetaValues[id] : nullptr;
-}
-
 double PStation::toDoubleValue(const char* value, const QELVariable* var)
 {
     if (!value || !var || var->valueType() == QELVariable::INDEXED_TEXT)
@@ -485,12 +507,9 @@ double PStation::metaValue(int id, char* flagOut) const
     const QELVariable* v = mandatoryMetaVar(id);
     if (!v)
         return QEL::missDOUBLE;
-    double value = toDoubleValue(mandatoryMetaValues[id], v);
     if (flagOut)
         *flagOut = mandatoryMetaFlags[id] ? *mandatoryMetaFlags[id] : v->defaultQfVal();
-    if (id == QELVariable::LONGITUDEID && value < 0 && value != QEL::missDOUBLE)
-        value += 360;
-    return value;
+    return mandatoryValue(metaData, mandatoryMetaField(id), id);
 }
 
 double PStation::metaValue(const QELVariable* var, char* flagOut) const
@@ -520,11 +539,19 @@ QString PStation::metaStringValue(int id, char* flagOut, int decimals) const
     const QELVariable* v = mandatoryMetaVar(id);
     if (!v)
         return QString();
-    if (v->isNumeric())
-        return v->stringValue(metaValue(id, flagOut), decimals);
     if (flagOut)
         *flagOut = mandatoryMetaFlags[id] ? *mandatoryMetaFlags[id] : v->defaultQfVal();
-    const char* value = mandatoryMetaValues[id];
+    return metaStringValueIn(metaData, id, decimals);
+}
+
+QString PStation::metaStringValueIn(const char* image, int id, int decimals) const
+{
+    const QELVariable* v = mandatoryMetaVar(id);
+    if (!v)
+        return QString();
+    if (v->isNumeric())
+        return v->stringValue(mandatoryValue(image, mandatoryMetaField(id), id), decimals);
+    const char* value = inImage(image, mandatoryMetaValues[id]);
     if (!value)
         return QString();
     if (v->valueType() == QELVariable::INDEXED_TEXT) {

@@ -51,8 +51,6 @@ public:
     uint32_t dataTotalByteSize() const;
 
     int dataCount(const QELVariable* var) const;
-    // dataCount of the variables with these ids, taken from the record in one step.
-    void dataCountsOf(const int* ids, int n, int32_t* out) const;
     void setDataCount(const QELVariable* var, int count);
     bool containsDataErrors(const QELVariable* var) const;
     bool containsDataInfos(const QELVariable* var) const;
@@ -156,8 +154,23 @@ public:
     char* metaDataPtr() const { return metaData; }
     char* metaFlags() const { return metaFlagBytes; }
     QELVariable* mandatoryMetaVar(int id) const;
-    // The stored bytes of mandatory meta value id, null when the station has none; equal bytes are equal values.
-    const char* mandatoryMetaBytes(int id, int& length) const;
+
+    // Of a record image laid out as this station's meta data, such as a record read in bulk with others:
+    // scans decode it where it lies. dataCount of the variables with these ids, in one step.
+    void dataCountsIn(const char* image, const int* ids, int n, int32_t* out) const;
+    QString metaStringValueIn(const char* image, int id, int decimals = -1) const;
+    // How mandatory meta value id lies in the record image (offset -1 when the station has none), so that
+    // scans over many records look it up once.
+    struct MetaField
+    {
+        int offset = -1;
+        QELVariable::ValueType type = QELVariable::UNKNOWN;
+        int size = 0;
+    };
+    MetaField mandatoryMetaField(int id) const;
+    // metaValue and accessionNumber of a record image through a field looked up before.
+    static double mandatoryValue(const char* image, const MetaField& field, int id);
+    static uint32_t accessionNumberFrom(const char* image, const MetaField& field);
 
     RMemArea& rawDataArea() { return rawData; }
     RMemArea& qfDataArea() { return qfDataMem; }
@@ -194,6 +207,11 @@ private:
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;
     QString decodedText(const char* bytes, int length) const;
+    // Where bytes of this station's meta data lie in a record image of the same layout.
+    const char* inImage(const char* image, const char* own) const
+    {
+        return own && image ? image + (own - metaData) : nullptr;
+    }
     QString sampleText(const QELVariable* var, int sample);
 
     PCollection* coll;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -48,6 +49,12 @@ struct StationRecordHeader
 
     // False, fields unchanged, when the bytes end before the fields.
     bool read(ByteCursor& cursor, bool withErrorsAndRefs);
+    // The station's data total as it counts it (32 bits, wrapping on damaged counts).
+    uint32_t storedBytes() const
+    {
+        return qfByteCount + valueByteCount + errorByteCount + infoRefByteCount
+            + static_cast<uint32_t>(std::max(sampleCount, 0));
+    }
     // Bytes of the block the record names, per-sample flags included, counted without wrapping.
     int64_t blockSize() const
     {

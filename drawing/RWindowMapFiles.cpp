@@ -162,7 +162,7 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
     if (fill && (points[0].x != points[count - 1].x || points[0].y != points[count - 1].y))
         return;
     const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
-    std::vector<double> lonLat(size_t(count) * 2);
+    std::vector<DPoint> lonLat(static_cast<size_t>(count));
     auto load = [&](bool clamp) {
         double west = 0, east = 0, south = 0, north = 0;
         map->domain(west, east, south, north);
@@ -173,21 +173,18 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
                 lon = std::max(west, std::min(east, lon));
                 lat = std::max(south, std::min(north, lat));
             }
-            lonLat[size_t(2 * k)] = lon;
-            lonLat[size_t(2 * k + 1)] = lat;
+            lonLat[size_t(k)] = {lon, lat};
         }
         if (!map->isVisible(lonLat.data(), count))
             return false;
-        if (!plain) {
-            for (int k = 0; k < count; ++k)
-                map->project(lonLat[size_t(2 * k)], lonLat[size_t(2 * k + 1)]);
-        }
+        if (!plain)
+            map->project(count, lonLat.data());
         return true;
     };
     if (painter && load(false)) {
         QPolygonF pixels(count);
         for (int k = 0; k < count; ++k)
-            pixels[k] = matrix.map(QPointF(lonLat[size_t(2 * k)], lonLat[size_t(2 * k + 1)]));
+            pixels[k] = matrix.map(QPointF(lonLat[size_t(k)].x, lonLat[size_t(k)].y));
         if (fill)
             painter->drawPolygon(pixels, Qt::OddEvenFill);
         else
@@ -195,12 +192,12 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
     }
     if (!ps || !load(true))
         return;
-    int lastX = psX(lonLat[0]);
-    int lastY = psY(lonLat[1]);
+    int lastX = psX(lonLat[0].x);
+    int lastY = psY(lonLat[0].y);
     QEL::Status status = ps->write("np\n%d %d M\n", lastX, lastY);
     for (int k = 1; k < count && status == QEL::NoErr; ++k) {
-        const int x = psX(lonLat[size_t(2 * k)]);
-        const int y = psY(lonLat[size_t(2 * k + 1)]);
+        const int x = psX(lonLat[size_t(k)].x);
+        const int y = psY(lonLat[size_t(k)].y);
         if (x == lastX && y == lastY && k + 1 < count)
             continue;
         status = ps->write("%d %d R\n", x - lastX, y - lastY);

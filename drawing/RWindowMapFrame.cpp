@@ -92,7 +92,7 @@ void RWindow::drawMapFrame(QPainter* painter, RPostscript* ps, double color, Lin
         boundingRect.adjust(-grow, -grow, grow, grow);
     }
 
-    int alignment = 0;
+    RTextAlign alignment;
     const double labelLon = map->latitudeLabelXPos(alignment);
     double nearest = latFirst;
     double absNearest = 90;
@@ -100,7 +100,7 @@ void RWindow::drawMapFrame(QPainter* painter, RPostscript* ps, double color, Lin
     for (int i = latI0; latUsable && i <= latI1; ++i) {
         const double lat = latFirst + i * latMajor;
         if (labels)
-            drawLatLabel(painter, ps, labelLon, lat, RTextAlign(RTextAlign::TA(alignment)), color, fontSize);
+            drawLatLabel(painter, ps, labelLon, lat, alignment, color, fontSize);
         if (graticule)
             drawParallel(painter, ps, lat, graticulePoints, color, lwVeryThin, lsSolid);
         if (std::fabs(lat) < absNearest) {
@@ -120,7 +120,7 @@ void RWindow::drawMapFrame(QPainter* painter, RPostscript* ps, double color, Lin
             if (r(lon) < r0 || r(lon) > r0 + q)
                 continue;
             if (labels)
-                drawLonLabel(painter, ps, lon, labelLat, RTextAlign(RTextAlign::TA(alignment)), color, fontSize);
+                drawLonLabel(painter, ps, lon, labelLat, alignment, color, fontSize);
             if (graticule)
                 drawMeridian(painter, ps, lon, graticulePoints, color, lwVeryThin, lsSolid);
         }

@@ -297,6 +297,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case GtsppReader:
+        return new RGtsppFileReader(this, userFilePath, importFilePath);
+    case GosudReader:
+        return new RGosudFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

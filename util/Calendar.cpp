@@ -4,7 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -176,10 +178,14 @@ int gregorianDaysInMonth(int year, int month)
 
 int gregorianDayOfYear(int year, int month, int day)
 {
-    int days = day;
-    for (int m = 1; m < month; ++m)
-        days += gregorianDaysInMonth(year, m);
-    return days;
+    // Days of the months before month 1 .. 13; every month past December counts 31 days.
+    static constexpr int daysBefore[] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    if (month <= 1)
+        return day;
+    const int whole = std::min(month, 13);
+    int64_t days = int64_t(day) + daysBefore[whole] + (whole > 2 && isGregorianLeapYear(year) ? 1 : 0);
+    days += int64_t(month - whole) * 31;
+    return static_cast<int>(days);
 }
 
 int getDayOfYear(int year, int month, int day)

@@ -497,9 +497,10 @@ bool convertTime(double number, ConversionType code, RDateTime* reference, int& 
     double v = numberOrNaN(number);
     switch (static_cast<int>(code)) {
     case CnvTimeHhmmss: {
-        const double w = 0.01 * v;
-        const double h = std::trunc(0.01 * w);
-        timeOfParts(h, std::trunc(w - 100.0 * h), (w - std::floor(w)) * 100.0, hour, minute, seconds);
+        // Divided by 100, whole numbers stay exact, so 134501 gives 1 second and not 0.999...
+        const double hhmm = std::trunc(v / 100.0);
+        const double h = std::trunc(hhmm / 100.0);
+        timeOfParts(h, hhmm - 100.0 * h, v - 100.0 * std::floor(v / 100.0), hour, minute, seconds);
         break;
     }
     case CnvTimeHhmm:

@@ -1,10 +1,14 @@
 #include "import/netcdf/RNcFileReader.h"
 
+#include "collection/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollectionTemplates.h"
 #include "collops/RMetaVarInfoSet.h"
+#include "import/RCoreMetaData.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/NcClassicHeader.h"
+#include "import/netcdf/NcLoadedValues.h"
 #include "import/netcdf/RNcVariable.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
@@ -49,7 +53,9 @@ bool RNcFileReader::open()
     if (ncId >= 0)
         return true;
     int id = -1;
-    if (nc_open(QFile::encodeName(importPath).constData(), NC_NOWRITE, &id) != NC_NOERR)
+    // The library crashes on some damaged classic headers instead of refusing them.
+    if (!ncClassicHeaderIsSound(importPath)
+        || nc_open(QFile::encodeName(importPath).constData(), NC_NOWRITE, &id) != NC_NOERR)
         return false;
     ncId = id;
     return true;
@@ -264,6 +270,8 @@ char* RNcFileReader::loadVarData(int varId)
         memArea->releaseLastRequest();
         return nullptr;
     }
+    // Companions are read after the file is closed again, so their type must be known then.
+    varTypes.insert(varId, type);
     return region;
 }
 
@@ -286,6 +294,18 @@ bool RNcFileReader::loadDataVarDataFromFile()
             loadVarData(qcVarIds.value(id, -1));
             loadVarData(errVarIds.value(id, -1));
         }
+    return true;
+}
+
+bool RNcFileReader::loadAllVarData()
+{
+    if (!open())
+        return false;
+    if (memArea)
+        memArea->clear();
+    loadMetaVarDataFromFile();
+    loadDataVarDataFromFile();
+    close();
     return true;
 }
 
@@ -314,6 +334,45 @@ const char* RNcFileReader::loadedData(int varId, int bytesPerValue, int64_t& cou
     if (region && bytesPerValue > 0)
         count = memArea->regionLength(varId) / bytesPerValue;
     return region;
+}
+
+double RNcFileReader::loadedNumber(int varId, int64_t index) const
+{
+    const int type = typeOf(varId);
+    int64_t n = 0;
+    const char* raw = loadedData(varId, ncBytesPerValue(type), n);
+    const auto fill = fillValues.constFind(varId);
+    const bool hasFill = fill != fillValues.cend();
+    return ncLoadedNumber(raw, n, type, hasFill, hasFill ? *fill : 0, index);
+}
+
+char RNcFileReader::loadedFlag(int varId, int64_t index) const
+{
+    const int type = typeOf(varId);
+    int64_t n = 0;
+    const char* raw = loadedData(varId, ncBytesPerValue(type), n);
+    return ncLoadedFlag(raw, n, type, index);
+}
+
+RNcConnection RNcFileReader::connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const
+{
+    RNcConnection c;
+    getConnectionPrms(it, station, c.targetID, c.targetVar, c.qfSet, c.defaultFlag, c.isNumeric, c.container,
+                      c.importVar, c.infileID, c.flagID, c.errorID, c.origin4, c.conversion, c.factor, c.offset,
+                      c.defaultValue, c.defaultText);
+    return c;
+}
+
+void RNcFileReader::setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,
+                                    double second)
+{
+    auto part = [](int v) { return v == QEL::missINT32 ? QEL::missDOUBLE : double(v); };
+    core.year = part(year);
+    core.month = part(month);
+    core.day = part(day);
+    core.hour = part(hour);
+    core.minute = part(minute);
+    core.second = second;
 }
 
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const

@@ -12,12 +12,35 @@
 
 class QELCollectionInfo;
 class QELVariable;
+class RCoreMetaData;
 
 // Start offset and length of one ragged row, both cut to the sample dimension.
 struct RNcRow
 {
     int64_t offset;
     int64_t size;
+};
+
+// The unpacked parameters of one data connection of a reader (RFileReader::getConnectionPrms).
+struct RNcConnection
+{
+    int targetID = -1;
+    QELVariable* targetVar = nullptr;
+    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
+    char defaultFlag = '0';
+    bool isNumeric = true;
+    RVarDataContainer* container = nullptr;
+    RImportVariable* importVar = nullptr;
+    // In-file ids of the variable and of its flag and error companions; -1 for none.
+    int infileID = -1;
+    int flagID = -1;
+    int errorID = -1;
+    int origin4 = -1;
+    ConversionType conversion = CnvIdentity;
+    double factor = 1;
+    double offset = 0;
+    double defaultValue = -1e10;
+    QString defaultText;
 };
 
 // Base of the import readers of netCDF formats with a fixed layout. It keeps an inventory of the
@@ -55,6 +78,9 @@ public:
     char* loadVarData(int varId);
     bool loadMetaVarDataFromFile();
     bool loadDataVarDataFromFile();
+    // Opens the file, empties the memory area, loads every listed variable with its companions
+    // and closes the file again; false when it cannot be opened.
+    bool loadAllVarData();
     // Number of elements of the variable's loaded region; 0 when it has none.
     int64_t loadedElementCount(int varId) const;
     // Start offsets of the rows sized by a loaded row-size variable.
@@ -108,6 +134,14 @@ protected:
     int typeOf(int varId) const;
     // The region of a loaded variable with its element count; null when not loaded.
     const char* loadedData(int varId, int bytesPerValue, int64_t& count) const;
+    // Element index of a loaded variable in its own type: a number, -1e10 when missing, equal to
+    // its fill or to the library's default fill; a flag character, 0 when there is none.
+    double loadedNumber(int varId, int64_t index) const;
+    char loadedFlag(int varId, int64_t index) const;
+    RNcConnection connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const;
+    // Date and time parts of convertDate or convertTime into the core meta data, missing ones
+    // as -1e10.
+    static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute, double second);
 
 private:
     // Kept apart from the memory area so that a row-size variable with id 0 keeps its values.

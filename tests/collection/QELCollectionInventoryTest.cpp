@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 using namespace inventorytest;
@@ -370,9 +371,10 @@ TEST(QELCollectionInventory, StorageMakesAndLoadsOneWhileOpen)
     EXPECT_EQ(c.handle->collectionInventory(), nullptr);
 }
 
-TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStopAtTheLimit)
+namespace {
+// Values no write check would let through, as a damaged or foreign file holds them.
+std::vector<StationSpec> absurdStations()
 {
-    // Values no write check would let through, as a damaged or foreign file holds them.
     std::vector<StationSpec> stations = dfltStations();
     stations[1].lon = 5000;
     stations[1].hour = 32000;
@@ -382,6 +384,13 @@ TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStop
     stations[6].year = 2147483000;
     stations[6].month = 1;
     stations[6].day = 1;
+    return stations;
+}
+} // namespace
+
+TEST(QELCollectionInventory, AbsurdRecordValuesGiveMissingEntriesAndSumsThatStopAtTheLimit)
+{
+    const std::vector<StationSpec> stations = absurdStations();
     InventoryCollection c(stations);
     ASSERT_TRUE(c.opened);
     c.handle->close();
@@ -426,4 +435,104 @@ TEST(QELCollectionInventory, AWriteThatCannotBeCommittedReportsFailure)
     }
     EXPECT_EQ(p->write(c.dir.path() + "/copy.inventory"), 3);
     EXPECT_FALSE(p->modified);
+}
+
+namespace {
+// The inventory file as reading station by station makes it: each record read into a station and added
+// through addStation, then the summary, the states and the file as a rebuild finishes them.
+QByteArray stationByStationInventory(QELCollection& coll, const QString& path)
+{
+    QELCollectionInventory reference(&coll);
+    PCollectionInventory* p = reference.implementation();
+    const int n = coll.stationCount();
+    EXPECT_TRUE(p->allocateArrays(n, coll.dataVarCount()));
+    QELStation st(&coll, 1000);
+    double total = 6;
+    for (int s = 0; s < n; ++s) {
+        if (st.readMetaData(s) != QEL::NoErr)
+            continue;
+        total += st.dataTotalByteSize();
+        p->addStation(&st);
+    }
+    p->storageState = n > 0 ? static_cast<double>(coll.sizeOfDataFile()) / total : 1.0;
+    PCruiseInfo* summary = p->summaryCruiseInfo->implementation();
+    summary->clear();
+    for (const QELCruiseInfo* info : qAsConst(p->cruiseMap))
+        summary->addCruise(info->implementation());
+    p->updateSortingState();
+    EXPECT_EQ(p->write(path), p->cruiseCount());
+    return fileBytes(path);
+}
+
+// Many stations, so that the records fill more than one chunk of a rebuild, with cruises of 1 to 7 stations
+// that come back later, some without position, date or time.
+std::vector<StationSpec> manyStations(int n)
+{
+    std::vector<StationSpec> stations;
+    for (int s = 0; s < n; ++s) {
+        static const char* const labels[] = {"A", "B", "LONGER CRUISE LABEL", "D", "E", "F", "G", "H"};
+        StationSpec spec {labels[(s / (1 + s % 7)) % 8], (s % 720) * 0.5 - 180, (s % 170) - 85.0, 1950.0 + s % 70, 1.0 + s % 12,
+                          1.0 + s % 28, double(s % 24), double(s % 60), double(s % 59), 1000.0 + s, {1, 2}, {3, 4},
+                          {}};
+        if (s % 11 == 0)
+            spec.lon = spec.lat = miss;
+        if (s % 13 == 0)
+            spec.month = miss;
+        if (s % 17 == 0)
+            spec.minute = miss;
+        if (s % 5 == 0)
+            spec.salt = {35};
+        stations.push_back(spec);
+    }
+    return stations;
+}
+} // namespace
+
+TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStationReadingGives)
+{
+    const std::vector<StationSpec> absurd = absurdStations();
+    const struct
+    {
+        const char* what;
+        std::vector<StationSpec> stations;
+        Format format;
+        // Patches of the records after writing: station, offset in the record, int32 value.
+        std::vector<std::array<int, 3>> patches;
+        // The record that "metadata" is cut inside of after the collection was opened, -1 for none.
+        int cutRecord;
+    } cases[] = {
+        {"QELCF5", dfltStations(), Format::CF5, {}, -1},
+        {"QELCF6, pooled labels", dfltStations(), Format::CF6, {}, -1},
+        // Sample counts whose sum passes 32 bits, and negative and huge value counts.
+        {"damaged records", absurd, Format::CF5,
+         {{0, 16, 2000000000}, {2, 16, 2000000000}, {3, 20, -5}, {5, 24, 2147483000}, {6, 16, -7}}, -1},
+        {"QELCF6 damaged", absurd, Format::CF6, {{1, 16, -3}, {2, 28, -1}, {4, 20, 2000000000}}, -1},
+        {"several chunks", manyStations(14000), Format::CF5, {}, -1},
+        {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
+    };
+    for (const auto& c : cases) {
+        InventoryCollection coll(c.stations, false, c.format);
+        ASSERT_TRUE(coll.opened) << c.what;
+        const QString metadata = coll.handle->baseDir() + "metadata";
+        const int header = c.format == Format::CF5 ? 10 : 34;
+        const int recordSize = static_cast<int>(QFileInfo(metadata).size() - header) / static_cast<int>(c.stations.size());
+        if (!c.patches.empty()) {
+            coll.handle->close();
+            QByteArray bytes = fileBytes(metadata);
+            for (const auto& patch : c.patches)
+                bytes.replace(header + patch[0] * recordSize + patch[1], 4, le32(patch[2]));
+            writeFile(metadata, bytes);
+            ASSERT_EQ(coll.handle->open(QEL::ReadWrite), QEL::NoErr) << c.what;
+        }
+        if (c.cutRecord >= 0)
+            ASSERT_TRUE(QFile::resize(metadata, header + int64_t(c.cutRecord) * recordSize + recordSize / 2)) << c.what;
+
+        const QByteArray expected = stationByStationInventory(*coll.handle, coll.dir.path() + "/reference");
+        QFile::remove(coll.inventoryPath());
+        QELCollectionInventory inv(coll.handle.get());
+        EXPECT_GT(inv.load(), 0) << c.what;
+        const QByteArray rebuilt = fileBytes(coll.inventoryPath());
+        EXPECT_FALSE(rebuilt.isEmpty()) << c.what;
+        EXPECT_TRUE(rebuilt == expected) << c.what << ": " << rebuilt.size() << " bytes against " << expected.size();
+    }
 }

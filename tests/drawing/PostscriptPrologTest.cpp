@@ -172,7 +172,9 @@ TEST(PostscriptProlog, EveryDrawingPrimitiveRunsThroughGhostscript)
     EXPECT_EQ(pixelAt(2, 2), qRgb(255, 0, 0));
     EXPECT_EQ(pixelAt(8, 4), qRgb(255, 255, 0));
     EXPECT_EQ(pixelAt(6.05, 3), qRgb(0, 0, 255));
-    // The map fills its outline in colour 3 and marks the station at its centre in the colour of group 1.
-    EXPECT_EQ(image.pixel(int(0.6 * (4 + 4) * 28.35), 842 - int(0.6 * (15 + 11) * 28.35)), qRgb(0, 0, 255));
+    // The map fills its outline (a circle of 2 cm about the centre) in colour 3 and marks the station at
+    // its centre in the colour of group 1.
+    EXPECT_EQ(image.pixel(int(0.6 * (4 + 5) * 28.35), 842 - int(0.6 * (15 + 11) * 28.35)), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(int(0.6 * (4 + 3.5) * 28.35), 842 - int(0.6 * (15 + 10.5) * 28.35)), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(int(0.6 * (4 + 6) * 28.35), 842 - int(0.6 * (15 + 12) * 28.35)), qRgb(0, 0, 0));
 }

@@ -96,16 +96,20 @@ TEST(RWindowClipping, MapsClipToTheirOutlineAndFrameOnlyOtherTypes)
     {
         RGeographicMap::MapType type;
         bool outlined;
-    } cases[] = {{RGeographicMap::DefaultProjection, false}, {RGeographicMap::Mollweide, true}};
+        // The plain map's corners; the Mollweide map's traced and projected boundary.
+        int points;
+    } cases[] = {{RGeographicMap::DefaultProjection, false, 5}, {RGeographicMap::Mollweide, true, 357}};
     for (const auto& c : cases) {
         RGeographicMap map(0, 60, 0, 30);
         map.setMapType(c.type, 30, 15);
         RWindow window(nullptr, &map, 15, 2, 10, 2, static_cast<QPaintDevice*>(nullptr));
         window.setCanvas(canvasWidth, canvasHeight, false);
         QPolygonF path;
-        EXPECT_EQ(window.clipPath(path), 5);
-        EXPECT_EQ(path.first(), QPointF(0, 0));
-        EXPECT_EQ(path.at(2), QPointF(60, 30));
+        EXPECT_EQ(window.clipPath(path), c.points);
+        double x = 0, y = 0;
+        map.project(x, y);
+        EXPECT_EQ(path.first(), QPointF(x, y));
+        EXPECT_EQ(path.last(), QPointF(x, y));
 
         QImage image = whiteCanvas();
         QPainter painter(&image);

@@ -267,7 +267,14 @@ TEST(WindowLines, ClippedMapsDrawTheirOutlineAsAPolygon)
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_EQ(outlines[0].pen.color(), QColor(Qt::blue));
     EXPECT_EQ(outlines[0].pen.width(), 4);
-    EXPECT_EQ(outlines[0].geometry.first(), QPointF(map.window->left, map.window->bottom));
+    // The outline starts at the south-west corner, which the equatorial map draws at the bottom centre.
+    double west, east, south, north;
+    map.map.domain(west, east, south, north);
+    map.map.project(west, south);
+    const QPointF corner = map.window->matrix.map(QPointF(west, south));
+    EXPECT_NEAR(outlines[0].geometry.first().x(), corner.x(), 1);
+    EXPECT_NEAR(outlines[0].geometry.first().y(), corner.y(), 1);
+    EXPECT_NEAR(corner.x(), (map.window->left + map.window->right) / 2.0, 1);
 }
 
 TEST(WindowLines, HighlightMarksKeepTheirUnclampedY)

@@ -119,7 +119,9 @@ TEST(WindowMapFrame, PolarMaps)
         FrameFixture f(c.west, c.east, c.south, c.north, c.type);
         double w, e, s, n;
         f.map.domain(w, e, s, n);
-        ASSERT_EQ(QList<double>({w, e, s, n}), QList<double>({c.west, c.east, c.south, c.north})) << c.name;
+        // The viewport lifts a north polar map's equator to 0.1.
+        const double south = c.type == RGeographicMap::OrthographicNorthPolar ? std::max(c.south, 0.1) : c.south;
+        ASSERT_EQ(QList<double>({w, e, s, n}), QList<double>({c.west, c.east, south, c.north})) << c.name;
         PostscriptBody document;
         const auto items = f.draw(&document);
         const QByteArray body = document.body();
@@ -133,13 +135,18 @@ TEST(WindowMapFrame, PolarMaps)
         // The two straight sides are two-point lines; band segments have 51 points.
         int sides = 0;
         bool nearNorth = false;
-        const double northY = f.window->matrix.map(QPointF(0, c.north)).y();
+        // On the north polar map the north edge is the circle of radius cos(north) about the pole.
+        const QTransform toMap = f.window->matrix.inverted();
+        const double northRadius = std::cos(c.north * M_PI / 180);
+        const double halfPixel = 0.5 / std::fabs(f.window->matrix.m11());
         for (const DrawnItem& item : items) {
             if (item.kind == DrawnItem::Polyline && item.geometry.size() == 2)
                 ++sides;
             if (item.kind == DrawnItem::Polygon) {
-                for (const QPointF& p : item.geometry)
-                    nearNorth = nearNorth || std::fabs(p.y() - northY) < 0.5;
+                for (const QPointF& p : item.geometry) {
+                    const QPointF m = toMap.map(p);
+                    nearNorth = nearNorth || std::fabs(std::hypot(m.x(), m.y()) - northRadius) < halfPixel;
+                }
             }
         }
         EXPECT_EQ(sides, c.sides) << c.name;

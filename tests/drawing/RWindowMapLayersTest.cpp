@@ -20,6 +20,9 @@ struct LayerFixture
 {
     LayerFixture(double west, double east, double south, double north) : map(west, east, south, north)
     {
+        // Only the layers a case adds.
+        map.setAutoLayerProperties(true, false, false, false, false, false);
+        map.setDefaultMapLayers();
         map.series.baseDir = dir.path() + "/";
         map.series.name = "Series";
         // A global grid of 30-degree tiles.

@@ -108,7 +108,8 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.importMode(), RImporter::ADD);
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
-            EXPECT_EQ(importer.createFileReader("/data/a.txt", QString()), nullptr);
+            const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
+            EXPECT_EQ(reader != nullptr, c.id == 123 || c.id == 133);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }

@@ -63,37 +63,9 @@ TEST(MapLayer, AutomaticColours)
         EXPECT_NEAR(c.set->colorfIndex(c.index, c.topoCount, c.color, c.colored), c.expected, 1e-5) << c.name;
 }
 
-TEST(MapLayer, MapBoxesVisibilityAndSeries)
+TEST(MapLayer, MapSeriesFolderAndTiles)
 {
     RGeographicMap map(-30, 30, -10, 10);
-    EXPECT_TRUE(map.isBBInMap(10, 0, 20, 5, false));
-    EXPECT_FALSE(map.isBBInMap(340, 0, 350, 5, false));
-    EXPECT_TRUE(map.isBBInMap(340, 0, 350, 5, true));
-    const FPoint points[] = {{340, 0}, {350, 1}};
-    EXPECT_FALSE(map.isPolygonInMap(points, 2, 0, false));
-    EXPECT_TRUE(map.isPolygonInMap(points, 2, 360, false));
-    const QPointF qpoints[] = {{10, 20}, {20, 30}};
-    EXPECT_FALSE(map.isPolygonInMap(qpoints, 2, 0, false));
-
-    // Oblique orthographic about (0, 0): the visible hemisphere ends 90 degrees away.
-    RGeographicMap oblique(-180, 180, -90, 90);
-    oblique.setMapType(RGeographicMap::OrthographicOblique, 0, 0);
-    const double front[] = {10, 0};
-    const double back[] = {170, 0, -150, 10};
-    EXPECT_TRUE(oblique.isVisible(front, 1));
-    EXPECT_FALSE(oblique.isVisible(back, 2));
-    EXPECT_FALSE(oblique.isDomainFullyVisible());
-    EXPECT_NEAR(oblique.visibleLongitudeRange(45), 90, 1e-9);
-    RGeographicMap small(-40, 40, -40, 40);
-    small.setMapType(RGeographicMap::OrthographicOblique, 0, 0);
-    EXPECT_TRUE(small.isDomainFullyVisible());
-    RGeographicMap tilted(-180, 180, -90, 90);
-    tilted.setMapType(RGeographicMap::OrthographicOblique, 0, 45);
-    EXPECT_NEAR(tilted.visibleLongitudeRange(-30), std::acos(std::tan(M_PI / 6)) * 180 / M_PI, 1e-9);
-    EXPECT_EQ(tilted.visibleLongitudeRange(-60), 0);
-    EXPECT_EQ(tilted.visibleLongitudeRange(50), 180);
-    EXPECT_TRUE(map.isVisible(back, 2));
-
     map.series.baseDir = "/res/coast/";
     map.series.name = "GlobLR";
     EXPECT_EQ(map.seriesDirPath(), "/res/coast/GlobLR/");
@@ -103,37 +75,6 @@ TEST(MapLayer, MapBoxesVisibilityAndSeries)
     const QList<int> tiles = map.series.tileList(&map);
     EXPECT_FALSE(tiles.isEmpty());
     EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(), [](int t) { return t < 0; }));
-}
-
-TEST(MapLayer, LabelPositionsByMapType)
-{
-    struct
-    {
-        const char* name;
-        RGeographicMap::MapType type;
-        double west, east, south, north;
-        double nearest;
-        int latAlign;
-        double lonLabelLat;
-        int lonAlign;
-    } cases[] = {
-        {"plain", RGeographicMap::DefaultProjection, -20, 40, 10, 50, 10, 7, 10, 1},
-        {"Mercator", RGeographicMap::Mercator, -20, 40, 10, 50, 10, 7, 10, 1},
-        {"north polar full circle", RGeographicMap::OrthographicNorthPolar, -180, 180, 0, 90, 0, 0, 0, 1},
-        {"south polar", RGeographicMap::OrthographicSouthPolar, -60, 60, -90, -30, -30, 7, -30, 2},
-        {"equatorial inside", RGeographicMap::OrthographicEquatorial, -60, 60, -50, 50, 0, 7, 0, 1},
-        {"equatorial north", RGeographicMap::OrthographicEquatorial, -60, 60, 20, 50, 30, 7, 20, 1},
-        {"Mollweide north edge", RGeographicMap::Mollweide, -60, 60, -50, 20, 30, 7, 20, 2},
-    };
-    for (const auto& c : cases) {
-        RGeographicMap map(c.west, c.east, c.south, c.north);
-        map.setMapType(c.type, (c.west + c.east) / 2, (c.south + c.north) / 2);
-        int alignment = -1;
-        EXPECT_EQ(map.latitudeLabelXPos(alignment), c.west) << c.name;
-        EXPECT_EQ(alignment, c.latAlign) << c.name;
-        EXPECT_EQ(map.longitudeLabelYPos(c.nearest, std::fabs(c.nearest), alignment), c.lonLabelLat) << c.name;
-        EXPECT_EQ(alignment, c.lonAlign) << c.name;
-    }
 }
 
 namespace {

@@ -33,7 +33,14 @@ TEST(Calendar, DayNumbersAndDaysOfTheWeek)
     EXPECT_EQ(gregorianDay(1900, 3, 1), gregorianDay(1900, 2, 28) + 1);
     EXPECT_EQ(gregorianDaysInMonth(2021, 13), 31);
     EXPECT_EQ(gregorianDaysInMonth(2020, 2), 29);
-    EXPECT_EQ(gregorianDayOfYear(2021, 13, 1), 366);
+    // Months outside 1 .. 12 count as damaged dates do: none before January, 31 days for each past December.
+    const struct
+    {
+        int year, month, day, dayOfYear;
+    } outside[] = {{2021, 13, 1, 366}, {2020, 13, 1, 367}, {2021, 15, 2, 365 + 62 + 2},
+                   {2020, 3, 0, 60},   {2021, 0, 5, 5},    {2021, -4, 9, 9}};
+    for (const auto& c : outside)
+        EXPECT_EQ(gregorianDayOfYear(c.year, c.month, c.day), c.dayOfYear) << c.year << "-" << c.month;
     EXPECT_EQ(julianDay(-4713, 11, 24), 0);
 
     int month = 0, day = 0;

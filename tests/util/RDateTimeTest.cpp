@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -251,6 +253,22 @@ TEST(RDateTime, ConvertTime)
         EXPECT_EQ(h, c.hour) << c.text << " code " << c.code;
         EXPECT_EQ(mi, c.minute) << c.text << " code " << c.code;
         EXPECT_NEAR(s, c.seconds, 1e-6) << c.text << " code " << c.code;
+    }
+
+    // Whole seconds of a clock time come out whole.
+    const struct
+    {
+        const char* text;
+        int hour, minute;
+        double seconds;
+    } clock[] = {{"134501", 13, 45, 1}, {"000001", 0, 0, 1}, {"235959", 23, 59, 59}, {"100059", 10, 0, 59}};
+    for (const auto& c : clock) {
+        int h = -5, mi = -5;
+        double s = -5;
+        ASSERT_TRUE(convertTime(c.text, CnvTimeHhmmss, nullptr, h, mi, s));
+        EXPECT_EQ((std::vector<double> {double(h), double(mi), s}),
+                  (std::vector<double> {double(c.hour), double(c.minute), c.seconds}))
+            << c.text;
     }
 }
 

@@ -1,0 +1,90 @@
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "../ImportRunSupport.h"
+#include "FileMutations.h"
+#include "GosudTestFiles.h"
+#include "GtsppTestFiles.h"
+#include "NcTestFiles.h"
+#include "TestFiles.h"
+
+namespace {
+
+// One batch import of the file into a new collection; the number of stations written, -1 when
+// no collection stayed open. Every station written has a position and a date.
+int importInto(runtest::RunWindow& win, int action, const QString& path)
+{
+    win.batch = true;
+    win.manager.closeCollection();
+    RImporter importer(&win, action);
+    importer.importData(path);
+    RCollection* coll = win.manager.collection();
+    if (!win.manager.isCollectionOpen() || !coll)
+        return -1;
+    RStation st(coll, 100);
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        EXPECT_EQ(st.readData(id), QEL::NoErr) << id;
+        EXPECT_NE(st.metaValue(QELVariable::METALONGITUDE), -1e10) << id;
+        EXPECT_NE(st.metaValue(QELVariable::METALATITUDE), -1e10) << id;
+        EXPECT_NE(st.metaValue(QELVariable::METAYEAR), -1e10) << id;
+    }
+    return coll->stationCount();
+}
+
+} // namespace
+
+TEST(GtsppGosudImportRun, GosudStationsWithoutPositionAreRefusedAndThePageLiesBesideTheCollection)
+{
+    QTemporaryDir dir;
+    GosudFile f;
+    f.steps = 6;
+    const QString path = ncgenFile(dir.path(), "leg1.2012", gosudCdl(f), "classic");
+    runtest::RunWindow win;
+    // Step 3 has no latitude: it is refused and leaves nothing.
+    ASSERT_EQ(importInto(win, 133, path), 5);
+    RCollection* coll = win.manager.collection();
+    RStation st(coll, 100);
+    QStringList labels;
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        st.readData(id);
+        labels << st.metaFullName();
+    }
+    EXPECT_FALSE(labels.join(' ').contains(QLatin1String(" 3"))) << labels.join(' ').toStdString();
+    const QByteArray page = fileBytes(coll->miscDir() + "infos/leg1.2012.html");
+    EXPECT_TRUE(page.contains("<h2>leg1.2012.nc</h2>"));
+    EXPECT_TRUE(page.contains("<td>Data Centre:</td><td><b>IF (Ifremer, France)</b></td>"));
+    win.manager.closeCollection();
+}
+
+TEST(GtsppGosudImportRun, DamagedFilesImportOnlyCompleteStations)
+{
+    QTemporaryDir dir;
+    GosudFile gosud;
+    gosud.steps = 8;
+    const struct
+    {
+        int action;
+        QString path;
+    } sources[] = {{123, ncgenFile(dir.path(), "gtspp", gtsppCdl({}), "classic")},
+                   {133, ncgenFile(dir.path(), "gosud", gosudCdl(gosud), "classic")}};
+    runtest::RunWindow win;
+    uint32_t seed = 700;
+    for (const auto& source : sources) {
+        ASSERT_FALSE(source.path.isEmpty());
+        const QByteArray original = fileBytes(source.path);
+        for (const FileMutation& m : fileMutations(original, seed++, 12)) {
+            SCOPED_TRACE(source.path.toStdString() + ": " + m.what.toStdString());
+            QTemporaryDir runDir;
+            const QString path = runDir.filePath(QStringLiteral("mutated.nc"));
+            ASSERT_TRUE(writeFile(path, m.bytes));
+            const int written = importInto(win, source.action, path);
+            EXPECT_LE(written, source.action == 123 ? 1 : gosud.steps);
+            win.manager.closeCollection();
+        }
+    }
+}

@@ -1,0 +1,163 @@
+#include "import/netcdf/RGosudFileReader.h"
+#include "import/netcdf/RGtsppFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "GosudTestFiles.h"
+#include "GtsppTestFiles.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double miss = -1e10;
+
+// The lines Debian's netCDF module for Python prints for the script and the file; empty (and a
+// failure) when it cannot run.
+QStringList pythonLines(const char* script, const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {"-c", script, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python3-netcdf4 failed on " << path.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+const char* gtsppScript = R"(
+import sys, netCDF4
+ds = netCDF4.Dataset(sys.argv[1])
+t = ds['time']
+d = netCDF4.num2date(t[0], t.units)
+print(float(ds['longitude'][0]), float(ds['latitude'][0]), d.year, d.month, d.day, d.hour, d.minute,
+      d.second + d.microsecond / 1e6, int(ds['gtspp_station_id'][...]), len(ds.dimensions['z']))
+)";
+
+const char* gosudScript = R"(
+import sys, netCDF4, numpy.ma
+ds = netCDF4.Dataset(sys.argv[1])
+ds.set_auto_chartostring(False)
+n = len(ds.dimensions['DAYD'])
+print(n)
+for k in sorted({0, n // 2, n - 1}):
+    lon, lat = ds['LONX'][k], ds['LATX'][k]
+    date = b''.join(c for c in ds['DATE'][k] if c).decode('latin-1').strip()
+    print(k, 'nan' if numpy.ma.is_masked(lon) else float(lon), 'nan' if numpy.ma.is_masked(lat) else float(lat),
+          date or '-')
+for name in ds.ncattrs():
+    value = ds.getncattr(name)
+    if isinstance(value, str):
+        print('ATTR', name.lower(), ' '.join(value.split()) or '-')
+)";
+
+// Longitudes are kept from -90 to below 270.
+double centred(double lon)
+{
+    lon = std::fmod(lon, 360.0);
+    if (lon < 0)
+        lon += 360;
+    return lon >= 270 ? lon - 360 : lon;
+}
+
+std::vector<double> dateTimeOf(const RCoreMetaData& core)
+{
+    return {core.year, core.month, core.day, core.hour, core.minute, core.second};
+}
+
+void checkGtsppFile(const QString& path)
+{
+    SCOPED_TRACE(path.toStdString());
+    const QStringList expected = pythonLines(gtsppScript, path).value(0).split(' ');
+    ASSERT_EQ(expected.size(), 10);
+    GtsppRun run;
+    ASSERT_TRUE(run.analyze(path)) << run.messages.lines.join('\n').toStdString();
+    const int levels = run.reader->readStation(&run.station, &run.messages);
+    const RCoreMetaData& core = run.station.coreMetaData();
+    EXPECT_NEAR(core.longitude, centred(expected[0].toDouble()), 1e-5);
+    EXPECT_NEAR(core.latitude, expected[1].toDouble(), 1e-5);
+    const std::vector<double> time = dateTimeOf(core);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(time[size_t(i)], expected[2 + i].toDouble(), i == 5 ? 1e-3 : 0) << i;
+    EXPECT_EQ(core.station, expected[8]);
+    EXPECT_EQ(levels, expected[9].toInt());
+}
+
+void checkGosudFile(const QString& path)
+{
+    SCOPED_TRACE(path.toStdString());
+    const QStringList lines = pythonLines(gosudScript, path);
+    ASSERT_FALSE(lines.isEmpty());
+    const int steps = lines[0].toInt();
+    QMap<int, QStringList> checked;
+    QMap<QString, QString> attributes;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList parts = line.split(' ');
+        if (parts[0] == QLatin1String("ATTR"))
+            attributes.insert(parts.value(1), parts.mid(2).join(' '));
+        else
+            checked.insert(parts[0].toInt(), parts);
+    }
+
+    QTemporaryDir dir;
+    GosudRun run;
+    ASSERT_TRUE(run.analyze(path)) << run.messages.lines.join('\n').toStdString();
+    ASSERT_TRUE(run.prepare());
+    int k = 0;
+    while (!run.reader->isAtEnd()) {
+        const int samples = run.reader->readStation(&run.station, &run.messages);
+        if (samples == 0 && run.reader->isAtEnd())
+            break;
+        ASSERT_EQ(samples, 1) << k;
+        if (checked.contains(k)) {
+            SCOPED_TRACE(k);
+            const QStringList& e = checked[k];
+            const RCoreMetaData& core = run.station.coreMetaData();
+            if (e[1] == QLatin1String("nan") || e[2] == QLatin1String("nan")) {
+                EXPECT_EQ(core.longitude, miss);
+            } else {
+                EXPECT_NEAR(core.longitude, centred(e[1].toDouble()), 1e-5);
+                EXPECT_NEAR(core.latitude, e[2].toDouble(), 1e-5);
+                EXPECT_EQ(core.station, QString::number(k + 1));
+                const QString d = e[3];
+                EXPECT_EQ(
+                    dateTimeOf(core),
+                    (std::vector<double> {d.mid(0, 4).toDouble(), d.mid(4, 2).toDouble(), d.mid(6, 2).toDouble(),
+                                          d.mid(8, 2).toDouble(), d.mid(10, 2).toDouble(), d.mid(12, 2).toDouble()}));
+            }
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, steps);
+
+    const QString misc = dir.filePath("misc");
+    run.reader->createMetaDataFile(misc);
+    const QString page = QString::fromUtf8(fileBytes(misc + "/infos/" + run.reader->metaDataPageName()));
+    for (const char* key : {"platform_name", "project_name", "data_centre", "processing_states", "comment", "citation",
+                            "history", "pi_name"}) {
+        const QString value = attributes.value(key);
+        if (!value.isEmpty() && value != QLatin1String("-"))
+            EXPECT_TRUE(page.contains("<td><b>" + value.toHtmlEscaped())) << key;
+    }
+}
+
+} // namespace
+
+TEST(GtsppGosudRealFiles, SamplesReadAsTheNetCdfModuleForPythonReadsThem)
+{
+    const QStringList gtspp = ncSampleFiles("gtspp");
+    const QStringList gosud = ncSampleFiles("gosud");
+    if (gtspp.isEmpty() && gosud.isEmpty())
+        GTEST_SKIP() << "no GTSPP or GOSUD sample files";
+    for (const QString& path : gtspp)
+        checkGtsppFile(path);
+    for (const QString& path : gosud)
+        checkGosudFile(path);
+}

@@ -1,0 +1,89 @@
+#include "import/netcdf/NcClassicHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "NcTestFiles.h"
+#include "TestFiles.h"
+
+namespace {
+
+const char* headerCdl = R"(netcdf header {
+dimensions:
+    n = 3 ;
+    s = 4 ;
+variables:
+    float a(n) ;
+        a:units = "m" ;
+    char t(n, s) ;
+    :title = "header" ;
+data:
+    a = 1, 2, 3 ;
+}
+)";
+
+// Big-endian 32-bit word at offset, for the counts of a CDF-1 or CDF-2 header.
+QByteArray withWord(QByteArray bytes, int offset, uint32_t word)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[offset + k] = char((word >> (8 * (3 - k))) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* kind;
+        bool classic;
+    } kinds[] = {{"classic", true}, {"64-bit-offset", true}, {"64-bit-data", true}, {"nc4", false}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const QString path = ncgenFile(dir.path(), QStringLiteral("h-%1").arg(k.kind), headerCdl, k.kind);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(ncClassicHeaderIsSound(path));
+        const QByteArray sound = fileBytes(path);
+        const QString damaged = dir.filePath("damaged.nc");
+        ASSERT_TRUE(writeFile(damaged, sound.left(sound.size() / 3)));
+        // A cut classic header is damage; a cut HDF5 file is left to the library.
+        EXPECT_EQ(ncClassicHeaderIsSound(damaged), !k.classic);
+    }
+
+    const QByteArray sound = fileBytes(dir.filePath("h-classic.nc"));
+    // Magic, record count, dimension tag and count, then per dimension the name length, the name
+    // padded to 4 bytes and the length: "n" at 20, "s" at 32.
+    ASSERT_EQ(sound.mid(8, 8), QByteArray::fromHex("0000000a00000002"));
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool sound;
+    } cases[] = {
+        {"as written", sound, true},
+        {"dimension count beyond the file", withWord(sound, 12, 0x7FFFFFFFu), false},
+        {"repeated magic", sound.left(8) + sound, false},
+        {"empty name", withWord(sound, 16, 0), false},
+        {"name longer than any", withWord(sound, 16, 100000), false},
+        {"second dimension named like the first",
+         [&] {
+             QByteArray b = sound;
+             b[32] = 'n';
+             return b;
+         }(),
+         false},
+        {"wrong list tag", withWord(sound, 8, 0x0B), false},
+        {"not netCDF at all", QByteArray("plain text, not a header"), true},
+        {"no bytes", QByteArray(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("case.nc");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        EXPECT_EQ(ncClassicHeaderIsSound(path), c.sound);
+    }
+    EXPECT_TRUE(ncClassicHeaderIsSound(dir.filePath("absent.nc"))) << "the library reports missing files";
+}
