@@ -290,3 +290,122 @@ TEST(InstalledMapResourcesTest, HeightLayersCoverHighLandOnly)
     for (const QPointF& p : nodesWithin(-9000, 700, 12))
         EXPECT_EQ(d.at(p.x(), p.y()), qRgb(255, 255, 255)) << p.x() << " " << p.y();
 }
+
+namespace {
+
+RMapLayerSeries installedSeries()
+{
+    static QTemporaryDir user;
+    RMapLayerSeriesFamily family(installDir() + "coast/", user.path() + "/");
+    return family.series("GlobHR");
+}
+
+// The depth layers a map of the domain should show: "Backgrd" and every installed depth within
+// 1.025 times its deepest elevation, in file order.
+QStringList expectedDepthLayers(const RGeographicMap& map)
+{
+    double lo = 0, hi = 0;
+    map.elevationRange(lo, hi);
+    QStringList names{"Backgrd"};
+    for (const QString& name : RMapLayerSet(RMapLayerSet::OceanBathymetry).entryList(seriesDir())) {
+        bool ok = false;
+        const int depth = name.left(name.size() - 1).toInt(&ok);
+        if (ok && depth <= std::fabs(lo * 1.025))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(InstalledMapResourcesTest, ElevationRangeAndDefaultDepthLayersFollowTheDomain)
+{
+    RGeographicMap::releaseElevationData();
+    const RMapLayerSeries series = installedSeries();
+    ASSERT_EQ(series.name, QString("GlobHR"));
+    struct Case
+    {
+        const char* name;
+        double west, east, south, north;
+        double deeperThan; // the minimum lies below this
+        double notDeeperThan;
+        const char* deepestLayer;
+    } cases[] = {
+        {"western Pacific trenches", 125, 155, 5, 45, -5000, -12000, "6500m"},
+        {"North Atlantic", -80, 0, 0, 65, -6500, -12000, "6500m"},
+        {"North Sea", 0, 8, 53, 58, -20, -200, "100m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RGeographicMap map(c.west, c.east, c.south, c.north, series);
+        double lo = 0, hi = 0;
+        map.elevationRange(lo, hi);
+        EXPECT_LT(lo, c.deeperThan);
+        EXPECT_GT(lo, c.notDeeperThan);
+        RMapLayerSet bathymetry(RMapLayerSet::OceanBathymetry);
+        const QStringList layers = series.defaultLayers(&bathymetry, &map);
+        EXPECT_EQ(layers, expectedDepthLayers(map));
+        EXPECT_TRUE(layers.contains(c.deepestLayer)) << layers.join(',').toStdString();
+        // The map's own automatic set holds the same names.
+        QStringList inSet;
+        for (const RMapLayer& layer : map.layerSets[RMapLayerSet::OceanBathymetry].layers)
+            inSet << layer.name;
+        EXPECT_EQ(inSet.size(), layers.size());
+    }
+}
+
+namespace {
+
+// The installed series drawn through the map's default layers (coast fill on) offscreen.
+struct DefaultLayersDrawing
+{
+    explicit DefaultLayersDrawing(RGeographicMap::MapType type)
+        : map(-180, 180, -90, 90, installedSeries(), true, type), image(1188, 840, QImage::Format_ARGB32)
+    {
+        image.fill(Qt::white);
+        window = std::make_unique<RWindow>(nullptr, &map, 28, 1, 18, 1, &image);
+        QPainter painter(&image);
+        drawn = window->drawMapLayers(&painter, nullptr, true);
+    }
+    QRgb at(double lon, double lat)
+    {
+        map.project(lon, lat);
+        return image.pixel(window->pixelPoint(lon, lat));
+    }
+    RGeographicMap map;
+    QImage image;
+    std::unique_ptr<RWindow> window;
+    bool drawn = false;
+};
+
+} // namespace
+
+TEST(InstalledMapResourcesTest, DefaultLayersDrawLandSeaAndDarkerBasinsInPlainAndMollweideMaps)
+{
+    RGeographicMap::releaseElevationData();
+    for (RGeographicMap::MapType type : {RGeographicMap::DefaultProjection, RGeographicMap::Mollweide}) {
+        SCOPED_TRACE(int(type));
+        DefaultLayersDrawing d(type);
+        ASSERT_TRUE(d.drawn);
+        const QRgb land = d.window->colorScale.colorf(160).rgb();
+        const QRgb coastLine = d.window->colorScale.colorf(17).rgb();
+        std::vector<QRgb> water;
+        for (int k = 145; k <= 159; ++k)
+            water.push_back(d.window->colorScale.colorf(k).rgb());
+        auto isWater = [&](QRgb c) { return std::find(water.begin(), water.end(), c) != water.end(); };
+        for (QPointF p : {QPointF(20, 15), QPointF(-100, 40), QPointF(135, -25), QPointF(100, 60), QPointF(10, -80)})
+            EXPECT_EQ(d.at(p.x(), p.y()), land) << p.x() << " " << p.y();
+        for (QPointF p : {QPointF(-30, 0), QPointF(170, -30), QPointF(-150, 20), QPointF(70, -20), QPointF(-5, 50)})
+            EXPECT_TRUE(isWater(d.at(p.x(), p.y()))) << p.x() << " " << p.y();
+        int deepest = 256, shallowest = -1;
+        for (const QPointF& p : nodesWithin(-9000, -6200, 10))
+            deepest = std::max(deepest == 256 ? -1 : deepest, QColor(d.at(p.x(), p.y())).lightness());
+        for (const QPointF& p : nodesWithin(-3000, -300, 10))
+            shallowest = shallowest < 0 ? QColor(d.at(p.x(), p.y())).lightness()
+                                        : std::min(shallowest, QColor(d.at(p.x(), p.y())).lightness());
+        EXPECT_LT(deepest, shallowest);
+        // No coastline stroke along Greenwich through Africa, where the shorelines are cut.
+        for (double lat = 12; lat <= 30; lat += 0.5)
+            EXPECT_NE(d.at(0.05, lat), coastLine) << lat;
+    }
+}
