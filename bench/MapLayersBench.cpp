@@ -13,9 +13,9 @@
 #include <chrono>
 
 // The installed coastline "World.cdt" filled and stroked on a 1188 x 840 pixel image, on the global map and
-// on a 10 x 10 degree domain, with its ".cdi" index and without it (a copy of the file alone), alternated
-// run by run with matplotlib (Debian's python3-matplotlib, Agg, bench/MapLayersPeer.py) drawing the same
-// segments on a plain axis over the same domain.
+// on a 10 x 10 degree domain, plain and Mollweide, with its ".cdi" index and without it (a copy of the file
+// alone), alternated run by run with matplotlib (Debian's python3-matplotlib, Agg, bench/MapLayersPeer.py)
+// drawing the same segments on a plain axis over the same domain (the peer never projects).
 namespace {
 
 constexpr int width = 1188;
@@ -31,7 +31,8 @@ QString worldPath(bool indexed, QTemporaryDir& dir)
     return copy;
 }
 
-void drawWorld(benchmark::State& state, double west, double east, double south, double north, bool indexed)
+void drawWorld(benchmark::State& state, RGeographicMap::MapType type, double west, double east, double south,
+               double north, bool indexed)
 {
     headlessApplication();
     benchpeer::stayOnOneCore();
@@ -44,7 +45,7 @@ void drawWorld(benchmark::State& state, double west, double east, double south, 
         state.SkipWithError("the matplotlib peer does not start");
         return;
     }
-    RGeographicMap map(west, east, south, north);
+    RGeographicMap map(west, east, south, north, RMapLayerSeries(), true, type);
     QImage image(width, height, QImage::Format_ARGB32);
     RWindow window(nullptr, &map, 28, 1, 18, 1, &image);
     const bool ran = benchpeer::alternate(state, peer, "matplotlib", [&] {
@@ -63,9 +64,27 @@ void drawWorld(benchmark::State& state, double west, double east, double south, 
 
 } // namespace
 
-BENCHMARK_CAPTURE(drawWorld, global_indexed, -180, 180, -90, 90, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawWorld, global_unindexed, -180, 180, -90, 90, false)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawWorld, north_sea_10x10_indexed, -2, 8, 50, 60, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(drawWorld, north_sea_10x10_unindexed, -2, 8, 50, 60, false)
+BENCHMARK_CAPTURE(drawWorld, plain_global_indexed, RGeographicMap::DefaultProjection, -180, 180, -90, 90, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, plain_global_unindexed, RGeographicMap::DefaultProjection, -180, 180, -90, 90, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, plain_10x10_indexed, RGeographicMap::DefaultProjection, -2, 8, 50, 60, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, plain_10x10_unindexed, RGeographicMap::DefaultProjection, -2, 8, 50, 60, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, mollweide_global_indexed, RGeographicMap::Mollweide, -180, 180, -90, 90, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, mollweide_global_unindexed, RGeographicMap::Mollweide, -180, 180, -90, 90, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, mollweide_10x10_indexed, RGeographicMap::Mollweide, -2, 8, 50, 60, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawWorld, mollweide_10x10_unindexed, RGeographicMap::Mollweide, -2, 8, 50, 60, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

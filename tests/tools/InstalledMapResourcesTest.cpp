@@ -162,8 +162,8 @@ TEST(InstalledMapResourcesTest, NetCdfGridGivesTheSourceValuesAtCheckedNodes)
     double scale = 0, offset = -1;
     EXPECT_EQ(nc_get_att_double(id, height, "scale_factor", &scale), NC_NOERR);
     EXPECT_EQ(nc_get_att_double(id, height, "add_offset", &offset), NC_NOERR);
-    EXPECT_EQ(scale, 1.0);
-    EXPECT_EQ(offset, 0.0);
+    EXPECT_EQ(scale, 0.25);
+    EXPECT_EQ(offset, -1400.0);
     struct Node
     {
         int k, j;
@@ -175,7 +175,7 @@ TEST(InstalledMapResourcesTest, NetCdfGridGivesTheSourceValuesAtCheckedNodes)
         ASSERT_EQ(nc_get_var1_short(id, height, index, &v), NC_NOERR);
         nc_get_var1_double(id, lonVar, &index[1], &lon);
         nc_get_var1_double(id, latVar, &index[0], &lat);
-        EXPECT_EQ(v, short(std::lround(sourceAt(n.k % 1080, n.j)))) << n.k << " " << n.j;
+        EXPECT_NEAR(v * scale + offset, sourceAt(n.k % 1080, n.j), 0.125) << n.k << " " << n.j;
         EXPECT_NEAR(lon, (2 * n.k + 1) / 6.0, 1e-9);
         EXPECT_NEAR(lat, -90 + (2 * n.j + 1) / 6.0, 1e-9);
     }
@@ -184,8 +184,8 @@ TEST(InstalledMapResourcesTest, NetCdfGridGivesTheSourceValuesAtCheckedNodes)
     RNcElevationFile elevations;
     ASSERT_EQ(elevations.open(path), 0);
     // 145 1/6 E lies on node 435; -10 degrees wraps to 350.
-    EXPECT_EQ(elevations.getElevation(145.2, 11.2), std::lround(sourceAt(435, 303)));
-    EXPECT_EQ(elevations.getElevation(-10.0, 0.0), std::lround(sourceAt(1049, 269)));
+    EXPECT_NEAR(elevations.getElevation(145.2, 11.2), sourceAt(435, 303), 0.125);
+    EXPECT_NEAR(elevations.getElevation(-10.0, 0.0), sourceAt(1049, 269), 0.125);
 }
 
 namespace {

@@ -740,18 +740,20 @@ bool writeElevationNetCdf(const QString& path, const Grid& grid, QString& error)
     const size_t ny = size_t(grid.latCount());
     std::vector<double> lon(grid.lon);
     lon.push_back(grid.lon.front() + 360);
+    // The source gives sixteenths of a metre from about -9,030 to 6,230 m; quarters around -1,400 m fit
+    // 16 bits, within 0.125 m.
+    const double scale = 0.25, offset = -1400.0;
     std::vector<short> height(nx * ny);
     for (size_t j = 0; j < ny; ++j) {
         for (size_t i = 0; i < nx; ++i) {
             const double v = grid.z[j * size_t(grid.lonCount()) + (i % size_t(grid.lonCount()))];
-            height[j * nx + i] = short(std::max(-32766.0, std::min(32767.0, std::round(v))));
+            height[j * nx + i] = short(std::max(-32766.0, std::min(32767.0, std::round((v - offset) / scale))));
         }
     }
     int status = NC_NOERR;
     {
         NcFile file;
         int lonDim = 0, latDim = 0, lonVar = 0, latVar = 0, heightVar = 0;
-        const double scale = 1.0, offset = 0.0;
         auto text = [&](int var, const char* key, const char* value) {
             return nc_put_att_text(file.id, var, key, std::strlen(value), value);
         };

@@ -86,7 +86,7 @@ Ring globeRing();
 
 // Minimum and maximum per 1-degree cell: int16 mark 1, 64800 minima, 64800 maxima, little-endian.
 QByteArray elevationSummary(const Grid& grid);
-// The grid as "lon", "lat" and 16-bit "Height" (scale 1, offset 0), with the first column repeated
+// The grid as "lon", "lat" and 16-bit "Height" (scale 0.25, offset -1400 m), with the first column repeated
 // at 360 1/6 so that every longitude lies inside.
 bool writeElevationNetCdf(const QString& path, const Grid& grid, QString& error);
 
