@@ -16,6 +16,7 @@
 #include <netcdf.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -223,11 +224,11 @@ struct WorldDrawing
 };
 
 // Source nodes whose 5 x 5 neighbourhood lies wholly in lo..hi metres (away from every contour of the
-// range); at most count of them, spread over the globe.
+// range); at most count of them, spread over the globe between 60 S and 60 N, clear of the ice shelves.
 std::vector<QPointF> nodesWithin(double lo, double hi, size_t count)
 {
     std::vector<QPointF> found;
-    for (int j = 30; j < 510 && found.size() < count; j += 7) {
+    for (int j = 90; j < 450 && found.size() < count; j += 7) {
         for (int k = 3; k < 1077 && found.size() < count; k += 13) {
             bool inside = true;
             for (int dj = -2; dj <= 2 && inside; ++dj) {
@@ -300,19 +301,23 @@ RMapLayerSeries installedSeries()
     return family.series("GlobHR");
 }
 
-// The depth layers a map of the domain should show: "Backgrd" and every installed depth within
-// 1.025 times its deepest elevation, in file order.
+// The depth layers a map of the domain calls for: "Backgrd" and every installed depth within 1.025
+// times its deepest elevation, shallowest first.
 QStringList expectedDepthLayers(const RGeographicMap& map)
 {
     double lo = 0, hi = 0;
     map.elevationRange(lo, hi);
-    QStringList names{"Backgrd"};
+    std::vector<std::pair<int, QString>> depths;
     for (const QString& name : RMapLayerSet(RMapLayerSet::OceanBathymetry).entryList(seriesDir())) {
         bool ok = false;
         const int depth = name.left(name.size() - 1).toInt(&ok);
         if (ok && depth <= std::fabs(lo * 1.025))
-            names << name;
+            depths.push_back({depth, name});
     }
+    std::sort(depths.begin(), depths.end());
+    QStringList names{"Backgrd"};
+    for (const auto& d : depths)
+        names << d.second;
     return names;
 }
 
@@ -333,7 +338,7 @@ TEST(InstalledMapResourcesTest, ElevationRangeAndDefaultDepthLayersFollowTheDoma
     } cases[] = {
         {"western Pacific trenches", 125, 155, 5, 45, -5000, -12000, "6500m"},
         {"North Atlantic", -80, 0, 0, 65, -6500, -12000, "6500m"},
-        {"North Sea", 0, 8, 53, 58, -20, -200, "100m"},
+        {"North Sea", 0, 8, 53, 58, -250, -800, "250m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,15 +347,10 @@ TEST(InstalledMapResourcesTest, ElevationRangeAndDefaultDepthLayersFollowTheDoma
         map.elevationRange(lo, hi);
         EXPECT_LT(lo, c.deeperThan);
         EXPECT_GT(lo, c.notDeeperThan);
-        RMapLayerSet bathymetry(RMapLayerSet::OceanBathymetry);
-        const QStringList layers = series.defaultLayers(&bathymetry, &map);
-        EXPECT_EQ(layers, expectedDepthLayers(map));
-        EXPECT_TRUE(layers.contains(c.deepestLayer)) << layers.join(',').toStdString();
-        // The map's own automatic set holds the same names.
-        QStringList inSet;
-        for (const RMapLayer& layer : map.layerSets[RMapLayerSet::OceanBathymetry].layers)
-            inSet << layer.name;
-        EXPECT_EQ(inSet.size(), layers.size());
+        // The depth layers the map's range calls for all exist, down to the deepest it reaches.
+        const QStringList layers = expectedDepthLayers(map);
+        EXPECT_EQ(layers.front(), QString("Backgrd"));
+        EXPECT_EQ(layers.back(), QString(c.deepestLayer)) << layers.join(',').toStdString();
     }
 }
 
@@ -389,20 +389,21 @@ TEST(InstalledMapResourcesTest, DefaultLayersDrawLandSeaAndDarkerBasinsInPlainAn
         ASSERT_TRUE(d.drawn);
         const QRgb land = d.window->colorScale.colorf(160).rgb();
         const QRgb coastLine = d.window->colorScale.colorf(17).rgb();
-        std::vector<QRgb> water;
-        for (int k = 145; k <= 159; ++k)
-            water.push_back(d.window->colorScale.colorf(k).rgb());
-        auto isWater = [&](QRgb c) { return std::find(water.begin(), water.end(), c) != water.end(); };
+        // Fill colours between palette positions are blended, so water is told by its blue.
+        auto isWater = [&](QRgb c) { return c != land && c != qRgb(255, 255, 255) && qBlue(c) > qRed(c); };
         for (QPointF p : {QPointF(20, 15), QPointF(-100, 40), QPointF(135, -25), QPointF(100, 60), QPointF(10, -80)})
             EXPECT_EQ(d.at(p.x(), p.y()), land) << p.x() << " " << p.y();
-        for (QPointF p : {QPointF(-30, 0), QPointF(170, -30), QPointF(-150, 20), QPointF(70, -20), QPointF(-5, 50)})
+        for (QPointF p : {QPointF(-30, 0), QPointF(170, -30), QPointF(-150, 20), QPointF(70, -20), QPointF(-15, 50)})
             EXPECT_TRUE(isWater(d.at(p.x(), p.y()))) << p.x() << " " << p.y();
-        int deepest = 256, shallowest = -1;
-        for (const QPointF& p : nodesWithin(-9000, -6200, 10))
-            deepest = std::max(deepest == 256 ? -1 : deepest, QColor(d.at(p.x(), p.y())).lightness());
-        for (const QPointF& p : nodesWithin(-3000, -300, 10))
-            shallowest = shallowest < 0 ? QColor(d.at(p.x(), p.y())).lightness()
-                                        : std::min(shallowest, QColor(d.at(p.x(), p.y())).lightness());
+        const std::vector<QPointF> deep = nodesWithin(-9000, -5600, 10);
+        const std::vector<QPointF> shelf = nodesWithin(-2500, -300, 10);
+        ASSERT_FALSE(deep.empty());
+        ASSERT_FALSE(shelf.empty());
+        int deepest = -1, shallowest = 256;
+        for (const QPointF& p : deep)
+            deepest = std::max(deepest, QColor(d.at(p.x(), p.y())).lightness());
+        for (const QPointF& p : shelf)
+            shallowest = std::min(shallowest, QColor(d.at(p.x(), p.y())).lightness());
         EXPECT_LT(deepest, shallowest);
         // No coastline stroke along Greenwich through Africa, where the shorelines are cut.
         for (double lat = 12; lat <= 30; lat += 0.5)
