@@ -207,6 +207,14 @@ TEST(MapResourceConversionTest, LongRingBecomesClosedFillPiecesAndOpenOutlines)
         }
     }
     EXPECT_NEAR(fillArea, M_PI * 400, 1.0);
+    // The cuts between pieces come in short steps, so that projected pieces still meet along them.
+    double longest = 0;
+    for (const Segment& s : segments) {
+        for (size_t k = 0; s.m == 0 && k + 1 < s.points.size(); ++k)
+            longest = std::max(longest, std::hypot(s.points[k + 1].x() - s.points[k].x(),
+                                                   s.points[k + 1].y() - s.points[k].y()));
+    }
+    EXPECT_LE(longest, 0.5 + 1e-9);
     EXPECT_EQ(outlineEdges, 5000u);
     for (QPointF p : {QPointF(100, 0), QPointF(119, 0), QPointF(85, -10)})
         EXPECT_TRUE(filled(segments, p)) << p.x() << " " << p.y();

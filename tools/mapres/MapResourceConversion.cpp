@@ -105,10 +105,13 @@ bool usable(const Ring& ring)
     return ring.points.size() >= 4 && std::fabs(signedArea(ring.points)) > 1e-12;
 }
 
-void appendFill(const Ring& ring, std::vector<Segment>& segments, int depth)
+void appendFill(Ring ring, std::vector<Segment>& segments, int depth)
 {
     if (!usable(ring))
         return;
+    // Cuts from one piece's clipping overlap in opposite directions and cancel when filled; projected
+    // as long chords of a curved meridian they would not, so they are kept short.
+    densifyCuts(ring, 0.5);
     if (int(ring.points.size()) <= maxSegmentPoints || depth > 48) {
         if (int(ring.points.size()) <= maxSegmentPoints)
             segments.push_back({ring.points, 0});
