@@ -18,7 +18,9 @@
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RWhpFileReader.h"
+#include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
+#include "import/readers/RWodTxtFileReader.h"
 #include "ui/RStandardDialogs.h"
 #include "util/ArchiveExtraction.h"
 #include "util/FileOperations.h"
@@ -297,10 +299,18 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
     // The readers of the kinds join here as their formats are built.
     switch (readerKind(actionID, pathRead)) {
+    case ArgoProfReader:
+        return new RArgoProfFileReader(this, userFilePath, importFilePath);
+    case ArgoTrajReader:
+        return new RArgoTrajFileReader(this, userFilePath, importFilePath);
     case GtsppReader:
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
         return new RGosudFileReader(this, userFilePath, importFilePath);
+    case WodNcReader:
+        return new RWodNcFileReader(this, userFilePath, importFilePath);
+    case WodTxtReader:
+        return new RWodTxtFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -322,15 +324,28 @@ QList<QPair<QString, QString>> RMapLayerSeries::getDownloadTilePairList(const QL
 
 QStringList RMapLayerSeries::defaultLayers(const RMapLayerSet* set, const RGeographicMap* map) const
 {
-    // The map's elevation range narrows these to the depths and heights it reaches; until the
-    // map knows its elevations every map gets the full lists.
-    Q_UNUSED(map);
-    if (!set)
+    if (!set || (set->id != RMapLayerSet::OceanBathymetry && set->id != RMapLayerSet::LandTopography))
         return {};
-    if (set->id == RMapLayerSet::OceanBathymetry)
-        return {"Backgrd", "6500m", "6000m", "5500m", "5000m", "4500m", "4000m", "3500m", "3000m", "2500m",
-                "2000m",   "1500m", "1250m", "1000m", "750m",  "500m",  "250m",  "100m",  "50m"};
-    if (set->id == RMapLayerSet::LandTopography)
+    const bool ocean = set->id == RMapLayerSet::OceanBathymetry;
+    if (!map) {
+        if (ocean)
+            return {"Backgrd", "6500m", "6000m", "5500m", "5000m", "4500m", "4000m", "3500m", "3000m", "2500m",
+                    "2000m",   "1500m", "1250m", "1000m", "750m",  "500m",  "250m",  "100m",  "50m"};
         return {"3000m", "2500m", "2000m", "1500m", "1000m", "500m", "200m", "100m", "50m"};
-    return {};
+    }
+    // Only the depths or heights the map's domain reaches, with a little margin.
+    double minElevation = 0;
+    double maxElevation = 0;
+    map->elevationRange(minElevation, maxElevation);
+    const double limit = std::abs((ocean ? minElevation : maxElevation) * 1.025);
+    QStringList names;
+    if (ocean)
+        names.append(QStringLiteral("Backgrd"));
+    for (const QString& candidate : set->entryList(baseDir + name + "/")) {
+        static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString number = candidate.left(candidate.size() - 1);
+        if (decimal.match(number).hasMatch() && number.toDouble() <= limit)
+            names.append(candidate);
+    }
+    return names;
 }

@@ -1,24 +1,59 @@
 #pragma once
 
+#include "import/netcdf/RArgoFileReader.h"
+
 #include <QHash>
 #include <QString>
 
-// The static resources of the Argo profile reader, which also reads CORA files: they live as
-// long as an importer of either format. The reader itself is made by a later stage.
-class RArgoProfFileReader
+#include <vector>
+
+// Reads Argo profile files (action 121) and CORA files (action 126): one station per profile
+// ("N_PROF"), one sample per level ("N_LEVELS") with a primary value. CORA profiles without
+// depths take them from their pressures. The file stays open from the preparation to the
+// post-read action; every profile reads one row per connected variable.
+class RArgoProfFileReader : public RArgoFileReader
 {
 public:
-    // collectionTemplate 3 Argo, 5 CORA. Builds the reference tables 4 and 8 when they are missing.
+    using RArgoFileReader::RArgoFileReader;
+
+    // collectionTemplate 3 Argo, 5 CORA.
     static void createArgoProfResources(int collectionTemplate);
     static void deleteArgoProfResources();
     // The template of the resources; -1 while there are none.
     static int resourceTemplate() { return collTemplate; }
-    // Data centres (4) and instrument types (8); null while there are none.
-    static const QHash<QString, QString>* refTable4() { return refTbl4; }
-    static const QHash<QString, QString>* refTable8() { return refTbl8; }
+    static bool isAcceptableFileType(int code);
+
+    bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
+                           bool& confirmed) override;
+    bool prepareReadyRead() override;
+    int readStation(RImportStation* station, RMessageList* messages) override;
+    // False when the profile has no position.
+    bool extractMetaValues(RImportStation* station, int index);
+
+    static const QString msgNARGOPROF;
 
 private:
+    // Row p of a variable laid out over (N_PROF, N_LEVELS); NaN everywhere when it is laid out
+    // otherwise or cannot be read.
+    void readLevels(int varId, int p, float* out);
+    // The flag characters of row p; false (and nothing usable) on the same grounds.
+    bool readLevelFlags(int varId, int p, char* out);
+    bool isProfileShaped(int varId);
+    // The CORA depths from pressures into the primary and adjusted work arrays; the number of
+    // converted pressures, 0 when a needed variable or fill value is missing.
+    int depthsFromPressures(int p, double latitude, float& presFill, float& adjFill, int& presQc, int& adjQc);
+
     static int collTemplate;
-    static QHash<QString, QString>* refTbl4;
-    static QHash<QString, QString>* refTbl8;
+
+    QString lastPlatformNumber;
+    int lastCycleNumber = -1;
+    int cycleRepeatCount = -1;
+    int levelCount = 0;
+    std::vector<float> primary;
+    std::vector<float> values;
+    std::vector<float> errors;
+    std::vector<char> flags;
+    std::vector<float> adjusted;
+    std::vector<char> isSample;
+    QHash<int, bool> profileShaped;
 };

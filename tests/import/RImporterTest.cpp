@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <memory>
+
 namespace {
 
 const QString filterTail = ";;File List Files (*.lst *.LST);;All Files (*)";
@@ -34,7 +36,7 @@ QStringList liveResources()
     QStringList live;
     if (RArgoProfFileReader::resourceTemplate() >= 0)
         live << QStringLiteral("ArgoProf%1").arg(RArgoProfFileReader::resourceTemplate());
-    if (RArgoProfFileReader::refTable4() || RArgoProfFileReader::refTable8())
+    if (RArgoFileReader::refTable4 || RArgoFileReader::refTable8)
         live << "ArgoTables";
     if (RArgoTrajFileReader::hasArgoTrajResources())
         live << "ArgoTraj";
@@ -71,7 +73,7 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
          "Argo_Trajectory",
          "Argo Trajectory Files v3.1 (*.nc *.NC);;Zipped Argo Trajectory Files v3.1 (*.gz *.GZ *.tgz *.TGZ *.zip "
          "*.ZIP)",
-         {"ArgoTraj"}},
+         {"ArgoTables", "ArgoTraj"}},
         {123, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP);;GTSPP 4.0 Files (*.nc *.NC)", {"Gtspp"}},
         {124, "MedAtlas", "MedAtlas Profile or Time Series Files (*)", {}},
         {125, "QEL", "Collection Files (*.qel *.var)", {}},
@@ -108,8 +110,9 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.importMode(), RImporter::ADD);
             EXPECT_EQ(importer.memArea()->allocatedBytes(), 100000);
             EXPECT_EQ(importer.memArea()->directSlotCount(), 100);
+            // The factory makes the readers built so far and leaves the file to the reader's analysis.
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
-            EXPECT_EQ(reader != nullptr, c.id == 123 || c.id == 133);
+            EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 126 || c.id == 132 || c.id == 133);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
@@ -122,10 +125,10 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
 TEST(RImporter, ArgoResourcesHoldTheCodeTables)
 {
     RImporter importer(nullptr, 121, QString());
-    ASSERT_NE(RArgoProfFileReader::refTable4(), nullptr);
-    ASSERT_NE(RArgoProfFileReader::refTable8(), nullptr);
-    EXPECT_EQ(RArgoProfFileReader::refTable4()->value("IF"), "Ifremer, France");
-    EXPECT_EQ(RArgoProfFileReader::refTable8()->value("830"), "CTD");
+    ASSERT_NE(RArgoFileReader::refTable4, nullptr);
+    ASSERT_NE(RArgoFileReader::refTable8, nullptr);
+    EXPECT_EQ(RArgoFileReader::refTable4->value("IF"), "Ifremer, France");
+    EXPECT_EQ(RArgoFileReader::refTable8->value("830"), "CTD");
 }
 
 TEST(RImporter, ModesAndVerbs)
@@ -180,9 +183,10 @@ TEST(RImporter, SettingsAreReadAndNeverWritten)
             EXPECT_DOUBLE_EQ(importer.stationBreakTimeTolerance(), c.timeTolerance);
             EXPECT_DOUBLE_EQ(importer.cnvBinSize(), c.binSize);
             EXPECT_EQ(importer.cnvSplitUpDownCasts(), c.split);
-            EXPECT_EQ(RWodResources::shortCruiseLabels(), c.shortCruiseLabels);
-            if (c.action == 132)
+            if (c.action == 132) {
+                EXPECT_EQ(RWodResources::shortCruiseLabels, c.shortCruiseLabels);
                 EXPECT_EQ(RWodResources::resourceIncludeDir(), window.include);
+            }
         }
         if (c.settings.isEmpty())
             EXPECT_FALSE(QFileInfo::exists(window.settingsFile));

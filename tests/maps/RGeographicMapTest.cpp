@@ -808,3 +808,34 @@ TEST(RGeographicMap, MapsLoadTheSummaryFromTheInstalledCoastFolder)
     EXPECT_EQ(high, 700);
     RGeographicMap::releaseElevationData();
 }
+
+TEST(RGeographicMap, DefaultLayersReachOnlyTheDepthsAndHeightsOfTheDomain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RGeographicMap::releaseElevationData();
+    RMapLayerSeries series;
+    series.installDir = dir.path() + "/";
+    series.baseDir = dir.path() + "/";
+    series.name = "Test";
+    writeFile(series.installDir + "GEBCO08_1x1_min_max_elevation.dat", elevationSummary(false, 2 + 2 * 129600));
+    const QString seriesDir = series.baseDir + "Test/";
+    const RMapLayerSet ocean(RMapLayerSet::OceanBathymetry);
+    const RMapLayerSet land(RMapLayerSet::LandTopography);
+    for (const char* name : {"1000m", "100m", "500m", "510m", "520m", "50m", "Backgrd", "x5m", "+20m"})
+        writeFile(RMapLayerSet::coastDir(QString(), seriesDir, ocean.id) + name + ".cdt", "");
+    for (const char* name : {"1000m", "200m", "700m", "717m", "718m", "Backgrd"})
+        writeFile(RMapLayerSet::coastDir(QString(), seriesDir, land.id) + name + ".cdt", "");
+
+    // The domain reaches -500 m and 700 m: limits 512.5 and 717.5, in the folder's name order.
+    RGeographicMap map(0, 10, 0, 10, series);
+    ASSERT_TRUE(RGeographicMap::isElevationDataLoaded());
+    EXPECT_EQ(series.defaultLayers(&ocean, &map), (QStringList {"Backgrd", "+20m", "100m", "500m", "50m", "510m"}));
+    EXPECT_EQ(series.defaultLayers(&land, &map), (QStringList {"200m", "700m", "717m"}));
+    EXPECT_TRUE(series.defaultLayers(nullptr, &map).isEmpty());
+    EXPECT_TRUE(series.defaultLayers(&ocean, nullptr).size() == 19);
+
+    RMapLayerSet set(RMapLayerSet::LandTopography);
+    EXPECT_EQ(set.setDefaultLayers(&map, 20), 3);
+    RGeographicMap::releaseElevationData();
+}

@@ -1,0 +1,121 @@
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "import/readers/RWodNcFileReader.h"
+#include "import/readers/RWodTxtFileReader.h"
+#include "manager/RCollectionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "FileMutations.h"
+#include "import/ImportRunSupport.h"
+#include "TestPaths.h"
+#include "WodTestSupport.h"
+
+namespace {
+
+class WodImportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        win.batch = true;
+    }
+    // The stations a reader of its own delivers from path, then the stations a whole import of the
+    // file writes into a new collection, which is closed and removed again.
+    std::pair<int, int> deliveredAndWritten(const QString& path, bool netcdf)
+    {
+        RImporter importer(&win, 132);
+        std::vector<ReadStation> stations;
+        RMessageList messages;
+        std::unique_ptr<RFileReader> reader;
+        if (netcdf)
+            reader = std::make_unique<RWodNcFileReader>(&importer, path, QString());
+        else
+            reader = std::make_unique<RWodTxtFileReader>(&importer, path, QString());
+        readAllStations(*reader, stations, messages, 10000);
+        reader.reset();
+        importer.importData(path);
+        int written = 0;
+        if (win.manager.isCollectionOpen()) {
+            written = win.manager.collection()->stationCount();
+            win.manager.closeCollection();
+        }
+        const QString base = QFileInfo(path).completeBaseName();
+        for (const QString& name : QDir(files.path()).entryList({base + ".*", base + "_*"},
+                                                              QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QFileInfo info(files.filePath(name));
+            if (info.filePath() == path)
+                continue;
+            info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+        }
+        return {int(stations.size()), written};
+    }
+
+    QTemporaryDir files;
+    runtest::RunWindow win;
+};
+
+} // namespace
+
+TEST_F(WodImportRun, TheNativeSampleBecomesACollectionOfItsCasts)
+{
+    const QString path = files.filePath("classic.dat");
+    ASSERT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")));
+    {
+        RImporter importer(&win, 132);
+        importer.importData(path);
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* c = win.manager.collection();
+    ASSERT_EQ(c->stationCount(), 2);
+    RStation st(c, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.sampleCount(), 4);
+    const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
+    const double depths[] = {0, 10, 25, 50};
+    const double temperatures[] = {8.96, 8.95, 0.9, -1.23};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(st.value(vars.at(0), k), depths[k], 1e-4) << k;
+        EXPECT_NEAR(st.value(vars.at(1), k), temperatures[k], 1e-4) << k;
+    }
+}
+
+TEST_F(WodImportRun, MutatedFilesAreImportedOrRefusedWritingOnlyWhatWasRead)
+{
+    const QByteArray native = fileBytes(sharedDataDir() + "samples/wod/classic.dat");
+    ASSERT_FALSE(native.isEmpty());
+    int imported = 0;
+    const QString nativePath = files.filePath("mutated.dat");
+    for (const FileMutation& m : fileMutations(native, 7457, 240)) {
+        SCOPED_TRACE(m.what.toStdString());
+        ASSERT_TRUE(writeFile(nativePath, m.bytes));
+        const auto [delivered, written] = deliveredAndWritten(nativePath, false);
+        EXPECT_LE(written, delivered);
+        imported += written > 0;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(imported, 0);
+
+    // The netCDF sample, named after the database, cut short at random places.
+    const QString sample = rewrittenSample(files.path());
+    ASSERT_FALSE(sample.isEmpty());
+    const auto [casts, whole] = deliveredAndWritten(sample, true);
+    EXPECT_EQ(casts, 100);
+    EXPECT_EQ(whole, 100);
+    const QString ncPath = files.filePath("mutated.nc");
+    for (const FileMutation& m : fileMutations(fileBytes(sample), 7458, 180)) {
+        if (!m.what.startsWith(QLatin1String("truncated")))
+            continue;
+        SCOPED_TRACE(m.what.toStdString());
+        ASSERT_TRUE(writeFile(ncPath, m.bytes));
+        const auto [delivered, written] = deliveredAndWritten(ncPath, true);
+        EXPECT_LE(written, delivered);
+        if (HasFailure())
+            return;
+    }
+}
