@@ -17,6 +17,8 @@
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
+#include "import/readers/RSeabirdFileReader.h"
+#include "import/readers/RWhpCtdFileReader.h"
 #include "import/readers/RWhpFileReader.h"
 #include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
@@ -311,6 +313,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
+    case SeabirdReader:
+        return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
+    case WhpCtdReader:
+        return new RWhpCtdFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

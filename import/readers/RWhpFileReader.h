@@ -1,17 +1,82 @@
 #pragma once
 
-#include <QString>
+#include "collops/RCollectionTemplates.h"
+#include "import/RFileReader.h"
+#include "util/RTextFile.h"
 
-// The static resources of the WHP exchange readers (bottle and CTD): they live as long as an
-// importer of either format. The settings are read by a later stage.
-class RWhpFileReader
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The common part of the WHP exchange readers (bottle and CTD files): the label tables of the
+// settings file, the import variables built from the column labels with their flag and error
+// columns, the preparation for reading, and the turning of one comma-separated row into sample
+// values. The tables are shared by every WHP reader of one import run.
+class RWhpFileReader : public RFileReader
 {
 public:
-    static void createWhpResources(const QString& settingsFilePath) { settingsFile = settingsFilePath; }
-    static void deleteWhpResources() { settingsFile.clear(); }
-    // Empty while there are no resources.
-    static QString whpSettingsFilePath() { return settingsFile; }
+    RWhpFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath);
+    ~RWhpFileReader() override;
 
-private:
-    static inline QString settingsFile;
+    // Reads the tables of the settings file; a table the file lacks, or every table of a file that
+    // cannot be read or parsed, stays empty.
+    static void createWhpResources(const QString& settingsFilePath);
+    static void deleteWhpResources();
+    // The path given to createWhpResources; empty while there are no resources.
+    static QString whpSettingsFilePath();
+    // Alias label in upper case to the label that replaces it.
+    static const QHash<QString, QString>& varLabelSubstitutions();
+    // Column label of a measured quantity to the label of its error column.
+    static const QHash<QString, QString>& errorVarLabels();
+    static const QStringList& metaVarLabels();
+    static const QStringList& descriptorVarLabels();
+
+    // Whether the upper-cased label is one of the station-metadata columns.
+    static bool isMetaVarLabel(const QString& label);
+    // Starts with "qf" or "qv" or ends with "_flag_w" or "_flag_i", ignoring case.
+    static bool isQfLabel(const QString& label);
+    // GTSPP for a "_flag_i" column, else the bottle scheme for template 18 and the CTD scheme otherwise.
+    static QELQualityFlagSet::QFSetID whpQfSchemaID(const QString& flagColumnLabel, CollectionTemplate templateID);
+
+    // Import variables of the column labels, with the template's meta variables, order and properties.
+    bool createImportVars(CollectionTemplate templateID, QELQualityFlagSet::QFSetID qfSetID);
+    bool prepareReadyRead() override;
+    bool isAtEnd() const override;
+    int permilleRead() const override;
+
+    const QStringList& columnLabels() const { return labels; }
+    const QStringList& unitsLabels() const { return units; }
+    const QString& commentsFile() const { return commentsFileName; }
+    const QString& cruiseReportFiles() const { return cruiseReportFileNames; }
+
+    // Whether the field is no number or one of the missing-value indicators.
+    static bool isMissingValue(const QString& field);
+
+protected:
+    // The target collection's folders; empty when it has none.
+    virtual QString commentsDirPath() const;
+    virtual QString cruiseReportDirPath() const;
+    // Appends the pending row's values, flags and errors to the station's containers; true when
+    // the row gave a value that is not missing.
+    bool extractDataValues(RImportStation* station);
+    // The pending row's field of a column, trimmed; empty for a column the row lacks.
+    QString pendingField(int column) const;
+    void closeTextFile();
+
+    std::unique_ptr<RTextFile> textFile;
+    QStringList labels;
+    QStringList units;
+    // 1-based line numbers; 0 while not found.
+    int headerLineNumber = 0;
+    int unitsLineNumber = 0;
+    int firstDataLineNumber = 0;
+    QChar separator {','};
+    QStringList pendingRow;
+    bool rowPending = false;
+    double positionTolerance = 0.1;
+    double timeTolerance = 1.0;
+    QString commentsFileName;
+    QString cruiseReportFileNames;
 };

@@ -1,0 +1,686 @@
+#include "import/readers/RSeabirdFileReader.h"
+
+#include "collection/QEL.h"
+#include "collection/QELCollectionInfo.h"
+#include "collops/RCollection.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "import/RCoreMetaData.h"
+#include "import/RImportStation.h"
+#include "import/RImportVariable.h"
+#include "import/RVarConnector.h"
+#include "import/readers/DataConnection.h"
+#include "import/readers/ImportComments.h"
+#include "maps/GeoHelpers.h"
+#include "science/EOS80.h"
+#include "util/Calendar.h"
+#include "util/RMessageList.h"
+#include "util/TextDecoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double miss = QEL::missDOUBLE;
+constexpr int workArrays = 4;
+
+bool present(double v)
+{
+    return v != miss;
+}
+
+// Every occurrence removed, as the header prefixes may repeat.
+QString without(QString line, const QString& text)
+{
+    return line.remove(text);
+}
+
+// The whole field as a finite number, else missing; independent of the locale.
+double fieldValue(const char* begin, const char* end)
+{
+    double v = 0;
+    const auto result = std::from_chars(begin, end, v);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(v) ? v : miss;
+}
+
+// Blank-separated fields of a byte line; begins and ends point into it.
+int splitFields(const char* line, int length, std::vector<const char*>& begins, std::vector<const char*>& ends)
+{
+    begins.clear();
+    ends.clear();
+    const char* p = line;
+    const char* const stop = line + length;
+    while (p < stop) {
+        while (p < stop && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v'))
+            ++p;
+        if (p >= stop)
+            break;
+        const char* start = p;
+        while (p < stop && !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v'))
+            ++p;
+        begins.push_back(start);
+        ends.push_back(p);
+    }
+    return int(begins.size());
+}
+
+QString headerLine(const QByteArray& bytes)
+{
+    QByteArray line = bytes;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return decodedUtf8OrLatin1(line);
+}
+
+// Key and value of a header pair, both whitespace-simplified; the key lower-cased.
+void insertPair(QMap<QString, QString>& map, const QString& text, QChar separator)
+{
+    const int at = text.indexOf(separator);
+    if (at < 0)
+        return;
+    const QString key = text.left(at).simplified().toLower();
+    const QString value = text.mid(at + 1).simplified();
+    if (!value.isEmpty() && !map.contains(key))
+        map.insert(key, value);
+}
+
+const QSet<QString>& namesIn(std::initializer_list<const char*> names, QSet<QString>& set)
+{
+    for (const char* n : names)
+        set.insert(QString::fromLatin1(n));
+    return set;
+}
+
+} // namespace
+
+RSeabirdVar::RSeabirdVar(const QString& line)
+{
+    const QString rest = without(line, QStringLiteral("# name "));
+    const int equals = rest.indexOf(QLatin1Char('='));
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    if (equals < 0 || colon < 0)
+        return;
+    bool ok = false;
+    const int number = rest.left(equals).trimmed().toInt(&ok);
+    if (!ok || number < 0)
+        return;
+    index = number;
+    name = colon > equals ? rest.mid(equals + 1, colon - equals - 1).trimmed() : QString();
+    description = rest.mid(colon + 1).trimmed();
+}
+
+bool RSeabirdVar::isDepthOrPressureVar() const
+{
+    static QSet<QString> set;
+    static const QSet<QString>& names
+        = namesIn({"prM",  "prDM", "pr50M", "prSM", "prdM", "prE",  "prDE",  "pr50E", "prSE",  "prdE",  "fgp0", "fgp1",
+                   "fgp2", "fgp3", "fgp4",  "fgp5", "fgp6", "fgp7", "depSM", "depFM", "dNMEA", "depSF", "depFF"},
+                  set);
+    return names.contains(name);
+}
+
+RSeabirdCastInfo::RSeabirdCastInfo(int number, CastType type, const QString& name, const QDateTime& dateTime,
+                                   double longitude, double latitude, double bottomDepth, int firstRow, int lastRow)
+    : number(number), type(type), name(name), dateTime(dateTime), longitude(longitude), latitude(latitude),
+      bottomDepth(bottomDepth), firstSample(firstRow), sampleCount(lastRow - firstRow + 1)
+{
+}
+
+bool RSeabirdCastInfo::isValid(int rowCount) const
+{
+    if (longitude == miss || latitude == miss || firstSample < 0 || sampleCount < 1)
+        return false;
+    return rowCount < 0 || int64_t(firstSample) + sampleCount <= rowCount;
+}
+
+RSeabirdFileReader::RSeabirdFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
+                                       double binSize, bool splitCasts)
+    : RFileReader(importer, userFilePath, importFilePath), binSize(binSize), splitCasts(splitCasts)
+{
+}
+
+bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
+{
+    lineCount = 0;
+    headerEndLine = -1;
+    vars.clear();
+    castLines.clear();
+    metaData.clear();
+    badFlag.clear();
+    depthVar = RSeabirdVar();
+    depthPosition = -1;
+    QFile file(importPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (messages)
+            messages->appendErrorMsg(msgNOPEN);
+        return false;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        const QString line = headerLine(file.readLine());
+        ++number;
+        if (line.startsWith(QLatin1String("# name"))) {
+            const RSeabirdVar v(line);
+            if (!v.isValid())
+                continue;
+            vars.append(v);
+            if (depthPosition < 0 && v.name != QLatin1String("flag") && v.name != QLatin1String("scan")
+                && v.isDepthOrPressureVar()) {
+                depthVar = v;
+                depthPosition = vars.size() - 1;
+            }
+        } else if (line.startsWith(QLatin1String("# bad_flag ="))) {
+            badFlag = without(line, QStringLiteral("# bad_flag =")).trimmed();
+        } else if (line.startsWith(QLatin1String("* cast"))) {
+            castLines.append(without(line, QStringLiteral("* cast")).trimmed());
+        } else if (line.startsWith(QLatin1String("* NMEA"))) {
+            insertPair(metaData, without(line, QStringLiteral("* NMEA")), QLatin1Char('='));
+        } else if (line.startsWith(QLatin1String("**"))) {
+            insertPair(metaData, without(line, QStringLiteral("**")), QLatin1Char(':'));
+        } else if (line.startsWith(QLatin1String("*END*"))) {
+            headerEndLine = number;
+            // The data lines are only counted here, in large blocks.
+            std::vector<char> buffer(size_t(1) << 20);
+            char last = '\n';
+            for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;) {
+                number += int(std::count(buffer.data(), buffer.data() + n, '\n'));
+                last = buffer[size_t(n - 1)];
+            }
+            if (last != '\n')
+                ++number;
+            lineCount = number;
+            break;
+        }
+    }
+    file.close();
+    return createImportVarsFromImportFile(messages, nullptr);
+}
+
+bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>*)
+{
+    if (vars.isEmpty())
+        return false;
+    disconnectTargetVars(dataConnections);
+    disconnectTargetVars(metaConnections);
+    clearImportVarList();
+    primaryImportVar = nullptr;
+    dataField = QELCollection::Ocean;
+    dataType = QELCollection::Profiles;
+    sampleQFSetID = QELQualityFlagSet::QEL;
+    deleteCollectionInfo();
+
+    QELVarPtrList standard = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
+    standard.append(RMetaVarInfoSet::bottomDepthVar());
+    standard.append(RMetaVarInfoSet::primaryVarMinMaxVars());
+    if (standard.size() > 1)
+        standard[1]->setValueType(QELVariable::INDEXED_TEXT, 21);
+    for (QELVariable* v : qAsConst(standard))
+        importVars.append(new RImportVariable(*v));
+    standard.clear();
+
+    const struct
+    {
+        const char* name;
+        QELVariable::VarType type;
+        const char* keys;
+    } textMetaVars[] = {{"Cast Type", QELVariable::METABASIC, "cast type"},
+                        {"Comments", QELVariable::METACOMMENTSLINK, "comments"},
+                        {"Operator", QELVariable::METABASIC, "operator"},
+                        {"Ship", QELVariable::METABASIC, "ship | vessel"}};
+    for (const auto& m : textMetaVars)
+        createImportVar(-1, QString::fromLatin1(m.name), QString(), 0, m.type, QELVariable::INDEXED_TEXT, 4,
+                        QELQualityFlagSet::QEL, QString::fromLatin1(m.keys));
+
+    for (int k = 0; k < vars.size(); ++k) {
+        const RSeabirdVar& column = vars[k];
+        if (column.name == QLatin1String("flag"))
+            continue;
+        // The in-file id is the column's position in the "# name" list, where its values are kept.
+        RImportVariable* v = createImportVar(k, column.description, 2, QELVariable::BASIC, QELVariable::FLOAT, 4,
+                                             QELQualityFlagSet::QEL, QString());
+        if (primaryImportVar)
+            continue;
+        const QString label = column.description.toLower();
+        if (label.contains(QLatin1String("depth")) || label.contains(QLatin1String("pressure"))) {
+            primaryImportVar = v;
+        } else if (label.contains(QLatin1String("time")) || label.contains(QLatin1String("julian days"))) {
+            primaryImportVar = v;
+            dataType = QELCollection::TimeSeries;
+        }
+    }
+    return primaryImportVar != nullptr;
+}
+
+bool RSeabirdFileReader::isAtEnd() const
+{
+    return !readPrepared || currentCast >= casts.size();
+}
+
+int RSeabirdFileReader::permilleRead() const
+{
+    return casts.isEmpty() ? 1000 : (currentCast + 1) * 1000 / casts.size();
+}
+
+double* RSeabirdFileReader::region(int index) const
+{
+    RMemArea* area = memArea ? memArea : const_cast<RMemArea*>(&ownArea);
+    return reinterpret_cast<double*>(area->regionAddress(index));
+}
+
+const double* RSeabirdFileReader::columnValues(int position) const
+{
+    return readPrepared && position >= 0 && position < vars.size() ? region(position) : nullptr;
+}
+
+bool RSeabirdFileReader::prepareReadyRead()
+{
+    if (readPrepared)
+        return true;
+
+    const QString commentsPath = newCommentsFilePath(commentsDirPath(), importPath);
+    QFile comments(commentsPath);
+    const bool hasComments = !commentsPath.isEmpty() && comments.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (hasComments)
+        metaData.insert(QStringLiteral("comments"), QFileInfo(commentsPath).fileName());
+
+    const int n = vars.size();
+    const int rows = headerEndLine > 0 ? std::max(0, lineCount - headerEndLine) : 0;
+    // 64-bit sizes: the arena takes blocks of at most INT_MAX bytes.
+    const int64_t rowBytes = int64_t(std::max(rows, 1)) * 8;
+    const int64_t blockBytes = int64_t(n + workArrays) * rowBytes;
+    if (blockBytes > INT_MAX)
+        return false;
+    RMemArea* area = memArea ? memArea : &ownArea;
+    area->clear();
+    char* block = area->request(int(blockBytes));
+    if (!block)
+        return false;
+    for (int index = -workArrays; index < n; ++index)
+        if (!area->place(index, int((index + workArrays) * rowBytes), int(rowBytes)))
+            return false;
+
+    QFile file(importPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    std::vector<double*> arrays(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        arrays[size_t(k)] = region(k);
+    std::vector<const char*> begins;
+    std::vector<const char*> ends;
+    const QByteArray bad = badFlag.toUtf8();
+    sampleCount = 0;
+    // The file is mapped where it can be, else read whole: lines are parsed where they lie.
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray whole;
+    if (!mapped && size > 0)
+        whole = file.readAll();
+    const char* p = mapped ? reinterpret_cast<const char*>(mapped) : whole.constData();
+    const char* const stop = p + (mapped ? size : whole.size());
+    int number = 0;
+    while (p < stop) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));
+        const char* const lineBegin = p;
+        const char* const lineEnd = newline ? newline : stop;
+        p = newline ? newline + 1 : stop;
+        ++number;
+        if (headerEndLine < 0 || number <= headerEndLine) {
+            if (hasComments) {
+                const char* e = lineEnd;
+                while (e > lineBegin && e[-1] == '\r')
+                    --e;
+                comments.write(lineBegin, e - lineBegin);
+                comments.write("\n");
+            }
+            continue;
+        }
+        if (sampleCount >= rows)
+            break;
+        const int fields = splitFields(lineBegin, int(lineEnd - lineBegin), begins, ends);
+        if (fields == 0 || fields < n)
+            continue;
+        bool allBad = true;
+        for (int f = 0; f < fields && allBad; ++f)
+            allBad = !bad.isEmpty() && ends[size_t(f)] - begins[size_t(f)] == bad.size()
+                && std::memcmp(begins[size_t(f)], bad.constData(), size_t(bad.size())) == 0;
+        if (allBad && !bad.isEmpty())
+            continue;
+        for (int k = 0; k < n; ++k) {
+            const int at = vars[k].index;
+            double v = miss;
+            if (at < fields) {
+                const char* b = begins[size_t(at)];
+                const char* e = ends[size_t(at)];
+                const bool isBad
+                    = !bad.isEmpty() && e - b == bad.size() && std::memcmp(b, bad.constData(), size_t(bad.size())) == 0;
+                v = isBad ? miss : fieldValue(b, e);
+            }
+            arrays[size_t(k)][sampleCount] = v;
+        }
+        ++sampleCount;
+    }
+    file.close();
+
+    const double* pressures = depthPosition >= 0 ? region(depthPosition) : nullptr;
+    casts.clear();
+    currentCast = -1;
+    if (castLines.isEmpty()) {
+        casts = parseCastLine(QString(), -1, 0, sampleCount, pressures, splitCasts);
+    } else {
+        for (int i = 0; i < castLines.size(); ++i)
+            casts.append(parseCastLine(castLines[i], i, castLines.size(), sampleCount, pressures, splitCasts));
+    }
+    readPrepared = true;
+    return true;
+}
+
+QString RSeabirdFileReader::commentsDirPath() const
+{
+    const RCollection* target = collection();
+    return target ? target->commentsDir() : QString();
+}
+
+QString RSeabirdFileReader::metaDataStringByKey(const QString& key, const QString& defaultValue) const
+{
+    return metaData.value(key.toLower(), defaultValue);
+}
+
+QString RSeabirdFileReader::listEntry(const QString& key, int castIndex) const
+{
+    const QString value = metaData.value(key.toLower());
+    if (value.isEmpty())
+        return QString();
+    const QStringList entries = value.split(QLatin1Char(','));
+    const int i = castIndex < 0 ? 0 : std::min(castIndex, int(entries.size()) - 1);
+    return entries.value(i).trimmed();
+}
+
+QString RSeabirdFileReader::stationName(int castIndex, int castNumber, int castLineCount) const
+{
+    const QString list = metaData.value(QStringLiteral("station"));
+    QString name
+        = list.isEmpty() ? QFileInfo(importPath).completeBaseName() : listEntry(QStringLiteral("station"), castIndex);
+    if (castLineCount > 1 && castNumber > 0 && list.split(QLatin1Char(',')).size() < 2)
+        name += QStringLiteral(" cast=%1").arg(castNumber);
+    return name.simplified();
+}
+
+// Headers also write the hemisphere first ("N44 41.056"); moved behind the number so that the
+// minutes are read.
+static double headerLatLon(QString entry)
+{
+    if (entry.size() > 1 && QStringLiteral("NSEWnsew").contains(entry.at(0)) && !entry.at(1).isLetter())
+        entry = entry.mid(1).trimmed() + QLatin1Char(' ') + entry.at(0).toUpper();
+    return entry.isEmpty() ? miss : extractedLatLon(entry);
+}
+
+double RSeabirdFileReader::longitude(int castIndex) const
+{
+    return headerLatLon(listEntry(QStringLiteral("Longitude"), castIndex));
+}
+
+double RSeabirdFileReader::latitude(int castIndex) const
+{
+    return headerLatLon(listEntry(QStringLiteral("Latitude"), castIndex));
+}
+
+double RSeabirdFileReader::bottomDepth(int castIndex) const
+{
+    bool ok = false;
+    const double v = listEntry(QStringLiteral("Bottom Depth [m]"), castIndex).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : miss;
+}
+
+QDateTime RSeabirdFileReader::dateTime(int castIndex) const
+{
+    const QString entry = listEntry(QStringLiteral("UTC (Time)"), castIndex);
+    return entry.isEmpty() ? QDateTime() : dateTimeFromString(entry, QStringLiteral("MMM dd yyyy hh:mm:ss"));
+}
+
+QList<RSeabirdCastInfo> RSeabirdFileReader::parseCastLine(const QString& line, int castIndex, int castLineCount,
+                                                          int rowCount, const double* pressures, bool split) const
+{
+    RSeabirdCastInfo cast(std::max(1, castIndex + 1), RSeabirdCastInfo::Undefined,
+                          stationName(castIndex, -1, castLineCount), dateTime(0), longitude(0), latitude(0),
+                          bottomDepth(0), 0, rowCount - 1);
+    if (castIndex != -1 && !line.isEmpty()) {
+        // "<number> <dd MMM yyyy hh:mm:ss> samples <first> to <last>, ..."
+        const int blank = line.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        int number = blank > 0 ? line.left(blank).toInt(&ok) : line.toInt(&ok);
+        if (!ok)
+            number = 1;
+        cast.number = number;
+        const int samp = line.indexOf(QLatin1String(" samp"));
+        if (blank > 0 && samp > blank) {
+            const QDateTime when = dateTimeFromString(line.mid(blank + 1, samp - blank - 1).simplified(),
+                                                      QStringLiteral("dd MMM yyyy hh:mm:ss"));
+            if (when.isValid())
+                cast.dateTime = when;
+        }
+        // 64 bits: the sample numbers are the file's and may be anything.
+        int64_t first = 0;
+        int64_t last = int64_t(rowCount) - 1;
+        if (samp >= 0) {
+            const QStringList words = line.mid(samp + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const int f = words.value(1).toInt(&ok);
+            first = ok ? int64_t(f) - 1 : 0;
+            const QString lastWord = words.value(3).section(QLatin1Char(','), 0, 0);
+            const int l = lastWord.toInt(&ok);
+            last = ok ? int64_t(l) - 1 : int64_t(rowCount) - 1;
+        }
+        if (castLineCount > 1) {
+            cast.name = stationName(castIndex, number, castLineCount);
+            cast.longitude = longitude(castIndex);
+            cast.latitude = latitude(castIndex);
+            cast.bottomDepth = bottomDepth(castIndex);
+            first = std::clamp<int64_t>(first, 0, rowCount);
+            cast.firstSample = int(first);
+            cast.sampleCount
+                = int(std::clamp<int64_t>(std::min(last - first + 1, int64_t(rowCount) - first), 0, rowCount));
+        }
+    }
+
+    if (pressures && split && cast.sampleCount > 0 && cast.firstSample >= 0) {
+        int deepest = -1;
+        for (int i = 0; i < cast.sampleCount; ++i) {
+            const double p = pressures[cast.firstSample + i];
+            if (present(p) && (deepest < 0 || p > pressures[cast.firstSample + deepest]))
+                deepest = i;
+        }
+        const double percent = deepest < 0 ? -1 : double(deepest) * 100.0 / double(cast.sampleCount);
+        if (percent >= 10 && percent <= 90) {
+            RSeabirdCastInfo down = cast;
+            down.type = RSeabirdCastInfo::DownCast;
+            down.sampleCount = deepest + 1;
+            RSeabirdCastInfo up = cast;
+            up.type = RSeabirdCastInfo::UpCast;
+            up.firstSample = cast.firstSample + deepest;
+            up.sampleCount = cast.sampleCount - deepest;
+            return {down, up};
+        }
+    }
+    return {cast};
+}
+
+void RSeabirdFileReader::convertToPressure(int n, double* values, const QString& columnName, double latitude)
+{
+    static QSet<QString> metresSet;
+    static QSet<QString> feetSet;
+    static QSet<QString> psiSet;
+    static QSet<QString> kPaSet;
+    static const QSet<QString>& metres = namesIn({"depSM", "depFM", "dNMEA"}, metresSet);
+    static const QSet<QString>& feet = namesIn({"depSF", "depFF"}, feetSet);
+    static const QSet<QString>& psi = namesIn({"prE", "prDE", "pr50E", "prSE", "prdE"}, psiSet);
+    static const QSet<QString>& kPa = namesIn({"fgp0", "fgp1", "fgp2", "fgp3", "fgp4", "fgp5", "fgp6", "fgp7"}, kPaSet);
+    double (*convert)(double, double) = nullptr;
+    if (metres.contains(columnName))
+        convert = decibarsFromMeters;
+    else if (feet.contains(columnName))
+        convert = decibarsFromFeet;
+    else if (psi.contains(columnName))
+        convert = decibarsFromPSI;
+    else if (kPa.contains(columnName))
+        convert = decibarsFromKPa;
+    if (!convert || !values)
+        return;
+    for (int i = 0; i < n; ++i)
+        if (present(values[i]))
+            values[i] = convert(values[i], latitude);
+}
+
+void RSeabirdFileReader::extractMetaValues(RImportStation* station, const RSeabirdCastInfo* cast)
+{
+    station->clearMetaData();
+    RCoreMetaData& core = station->coreMetaData();
+    core.cruise = metaDataStringByKey(QStringLiteral("Cruise"), QStringLiteral("unknown"));
+    core.station = cast->name;
+    core.type = QStringLiteral("C");
+    core.longitude = cast->longitude;
+    core.latitude = cast->latitude;
+    if (cast->dateTime.isValid()) {
+        const QDate d = cast->dateTime.date();
+        const QTime t = cast->dateTime.time();
+        core.year = d.year();
+        core.month = d.month();
+        core.day = d.day();
+        core.hour = t.hour();
+        core.minute = t.minute();
+        core.second = t.second() + t.msec() / 1000.0;
+    }
+    static const char* const castTypes[] = {"undefined", "down-cast", "up-cast"};
+    metaData.insert(QStringLiteral("cast type"), QString::fromLatin1(castTypes[int(cast->type)]));
+
+    const QELCollectionInfo* info = station->collectionInfo();
+    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        if (it.key() <= QELVariable::ACCESSIONNUMBERID)
+            continue;
+        const QELVariable* target = info ? info->metaVar(it.key()) : nullptr;
+        if (!target)
+            continue;
+        QString text;
+        if (target->type() == QELVariable::METABOTDEPTH) {
+            if (present(cast->bottomDepth))
+                text = QString::number(cast->bottomDepth, 'g', 6);
+        } else {
+            // The header keys are listed in the comment of the import variable, else of the target.
+            const RImportVariable* source = it.value() ? it.value()->importVariable() : nullptr;
+            const QString keys
+                = source && !source->commentLabel().isEmpty() ? source->commentLabel() : target->commentLabel();
+            for (const QString& key : keys.split(QStringLiteral(" | "), Qt::SkipEmptyParts)) {
+                text = metaData.value(key.trimmed().toLower());
+                if (!text.isEmpty())
+                    break;
+            }
+        }
+        if (!text.isEmpty())
+            station->setMetaValue(it.key(), text, target->defaultQfVal(), nullptr);
+    }
+}
+
+int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messages)
+{
+    ++currentCast;
+    if (isAtEnd() || !station)
+        return 0;
+    const RSeabirdCastInfo cast = casts[currentCast];
+    const int n = cast.sampleCount;
+    if (n <= 0 || cast.firstSample < 0 || cast.firstSample + n > sampleCount)
+        return 0;
+    int outCount = n;
+    bool binning = false;
+    double start = 0;
+    double half = 0;
+    int* bins = reinterpret_cast<int*>(region(-3));
+    int* members = reinterpret_cast<int*>(region(-4));
+    double* pressures = region(-2);
+
+    if (depthPosition >= 0 && binSize > 0) {
+        std::copy_n(region(depthPosition) + cast.firstSample, n, pressures);
+        convertToPressure(n, pressures, depthVar.name, cast.latitude);
+        double lo = 0;
+        double hi = 0;
+        double diffSum = 0;
+        int count = 0;
+        double previous = miss;
+        for (int i = 0; i < n; ++i) {
+            const double p = pressures[i];
+            if (!present(p))
+                continue;
+            if (count == 0) {
+                lo = hi = p;
+            } else {
+                lo = std::min(lo, p);
+                hi = std::max(hi, p);
+                diffSum += std::fabs(p - previous);
+            }
+            previous = p;
+            ++count;
+        }
+        const double d = count > 1 ? std::max(0.0, diffSum / (count - 1)) : 0.0;
+        if (count > 0 && d < binSize) {
+            half = binSize / 2;
+            start = std::ceil((lo - half) / binSize) * binSize;
+            const double binCount
+                = std::floor((std::floor((hi + half) / binSize) * binSize - start) / binSize + 0.5) + 1;
+            if (binCount >= 1 && binCount <= n) {
+                binning = true;
+                outCount = int(binCount);
+                for (int i = 0; i < n; ++i) {
+                    const double p = pressures[i];
+                    const double k = present(p) ? std::trunc((p - (start - half)) / binSize) : -1;
+                    bins[i] = k >= 0 && k < outCount ? int(k) : -1;
+                }
+            }
+        }
+    }
+
+    station->clearData();
+    station->setSampleCount(outCount);
+    extractMetaValues(station, &cast);
+    if (!checkDateTimePosition(station->coreMetaData(), messages, -1, QString()))
+        return 0;
+
+    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
+        DataConnection c(*this, it, station);
+        if (!c.container)
+            continue;
+        std::vector<double>& out = c.container->values;
+        out.assign(size_t(outCount), miss);
+        const double* column
+            = c.infileID >= 0 && c.infileID < vars.size() ? region(c.infileID) + cast.firstSample : nullptr;
+        if (!column) {
+            std::fill(out.begin(), out.end(), c.defaultValue);
+        } else if (!binning) {
+            for (int i = 0; i < n; ++i)
+                out[size_t(i)] = present(column[i]) ? column[i] * c.factor + c.offset : miss;
+        } else {
+            std::fill_n(members, outCount, 0);
+            for (int i = 0; i < n; ++i) {
+                const int k = bins[i];
+                if (k < 0 || !present(column[i]))
+                    continue;
+                out[size_t(k)] = members[k] == 0 ? column[i] : out[size_t(k)] + column[i];
+                ++members[k];
+            }
+            for (int k = 0; k < outCount; ++k)
+                if (members[k] > 0)
+                    out[size_t(k)] = out[size_t(k)] / members[k] * c.factor + c.offset;
+        }
+        // No flags in the file: the target's default for a value, its missing flag otherwise.
+        const char missFlag = c.targetVar ? c.targetVar->missQfVal() : c.defaultFlag;
+        c.container->flags = QByteArray(outCount, missFlag);
+        for (int k = 0; k < outCount; ++k)
+            if (present(out[size_t(k)]))
+                c.container->flags[k] = c.defaultFlag;
+        c.container->updateNonMissDataCount();
+    }
+    return outCount;
+}

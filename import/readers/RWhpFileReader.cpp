@@ -1,0 +1,327 @@
+#include "import/readers/RWhpFileReader.h"
+
+#include "collection/QEL.h"
+#include "collection/QELCollectionInfo.h"
+#include "collection/QELCompositeLabel.h"
+#include "collops/RCollection.h"
+#include "import/RImportStation.h"
+#include "import/RImportVariable.h"
+#include "import/RImporter.h"
+#include "import/RVarConnector.h"
+#include "import/ValueExtraction.h"
+#include "import/readers/DataConnection.h"
+#include "import/readers/ImportComments.h"
+#include "util/Formatting.h"
+#include "util/RMessageList.h"
+#include "util/XmlHelpers.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+#include <cmath>
+
+namespace {
+
+constexpr double miss = QEL::missDOUBLE;
+
+struct WhpTables
+{
+    QString path;
+    QHash<QString, QString> substitutions;
+    QHash<QString, QString> errorLabels;
+    QStringList metaLabels;
+    QStringList descriptorLabels;
+};
+
+WhpTables& tables()
+{
+    static WhpTables t;
+    return t;
+}
+
+// The "Entry" elements at any depth below the first child element of that name.
+QDomNodeList entriesOf(const QDomElement& root, const QString& table)
+{
+    const QDomElement element = root.firstChildElement(table);
+    return element.isNull() ? QDomNodeList() : element.elementsByTagName(QStringLiteral("Entry"));
+}
+
+} // namespace
+
+RWhpFileReader::RWhpFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath)
+    : RFileReader(importer, userFilePath, importFilePath)
+{
+}
+
+RWhpFileReader::~RWhpFileReader() = default;
+
+void RWhpFileReader::createWhpResources(const QString& settingsFilePath)
+{
+    deleteWhpResources();
+    WhpTables& t = tables();
+    t.path = settingsFilePath;
+    const QDomElement root = domDocumentFromFile(settingsFilePath).documentElement();
+    if (root.isNull())
+        return;
+    const auto attr = [](const QDomNode& node, const char* name) {
+        return node.toElement().attribute(QString::fromLatin1(name)).trimmed();
+    };
+    QDomNodeList list = entriesOf(root, QStringLiteral("VarLabelSubstitutions"));
+    for (int i = 0; i < list.size(); ++i) {
+        const QString alias = attr(list.at(i), "alias");
+        const QString label = attr(list.at(i), "label");
+        if (!alias.isEmpty() && !label.isEmpty())
+            t.substitutions.insert(alias.toUpper(), label);
+    }
+    list = entriesOf(root, QStringLiteral("ErrorVarLabels"));
+    for (int i = 0; i < list.size(); ++i) {
+        const QString base = attr(list.at(i), "baseNameLabel");
+        const QString error = attr(list.at(i), "errorNameLabel");
+        if (!base.isEmpty() && !error.isEmpty())
+            t.errorLabels.insert(base, error);
+    }
+    list = entriesOf(root, QStringLiteral("MetaVarLabels"));
+    for (int i = 0; i < list.size(); ++i)
+        if (const QString name = attr(list.at(i), "nameLabel"); !name.isEmpty())
+            t.metaLabels.append(name);
+    list = entriesOf(root, QStringLiteral("DescriptorVarLabels"));
+    for (int i = 0; i < list.size(); ++i)
+        if (const QString name = attr(list.at(i), "nameLabel"); !name.isEmpty())
+            t.descriptorLabels.append(name);
+}
+
+void RWhpFileReader::deleteWhpResources()
+{
+    tables() = WhpTables();
+}
+
+QString RWhpFileReader::whpSettingsFilePath()
+{
+    return tables().path;
+}
+
+const QHash<QString, QString>& RWhpFileReader::varLabelSubstitutions()
+{
+    return tables().substitutions;
+}
+
+const QHash<QString, QString>& RWhpFileReader::errorVarLabels()
+{
+    return tables().errorLabels;
+}
+
+const QStringList& RWhpFileReader::metaVarLabels()
+{
+    return tables().metaLabels;
+}
+
+const QStringList& RWhpFileReader::descriptorVarLabels()
+{
+    return tables().descriptorLabels;
+}
+
+bool RWhpFileReader::isMetaVarLabel(const QString& label)
+{
+    return tables().metaLabels.contains(label.toUpper());
+}
+
+bool RWhpFileReader::isQfLabel(const QString& label)
+{
+    return label.startsWith(QLatin1String("qf"), Qt::CaseInsensitive)
+        || label.startsWith(QLatin1String("qv"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_w"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_i"), Qt::CaseInsensitive);
+}
+
+QELQualityFlagSet::QFSetID RWhpFileReader::whpQfSchemaID(const QString& flagColumnLabel, CollectionTemplate templateID)
+{
+    if (flagColumnLabel.endsWith(QLatin1String("_flag_i"), Qt::CaseInsensitive))
+        return QELQualityFlagSet::GTSPP;
+    return templateID == 18 ? QELQualityFlagSet::WOCEBOTTLE : QELQualityFlagSet::WOCECTD;
+}
+
+bool RWhpFileReader::isMissingValue(const QString& field)
+{
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return true;
+    static const double indicators[] = {-999, -900, -9, -9.9999};
+    for (double m : indicators)
+        if (std::fabs(v - m) < 1e-9)
+            return true;
+    return false;
+}
+
+bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityFlagSet::QFSetID qfSetID)
+{
+    if (headerLineNumber <= 0)
+        return false;
+    disconnectTargetVars(dataConnections);
+    disconnectTargetVars(metaConnections);
+    const QList<QString> errorColumns = tables().errorLabels.values();
+    primaryImportVar = nullptr;
+    sampleQFSetID = qfSetID;
+    stationQFSetID = qfSetID;
+    dataField = QELCollection::Ocean;
+    dataType = QELCollection::Profiles;
+    clearImportVarList();
+    deleteCollectionInfo();
+
+    QELVarPtrList metaVars = RCollectionTemplates::metaVariablesFor(templateID, nullptr);
+    for (QELVariable* v : qAsConst(metaVars))
+        importVars.append(new RImportVariable(*v));
+    metaVars.clear();
+
+    for (int j = 0; j < labels.size(); ++j) {
+        const QString& label = labels[j];
+        if (tables().metaLabels.contains(label) || isQfLabel(label) || errorColumns.contains(label))
+            continue;
+        const QString unit = units.value(j).trimmed();
+        int flagColumn = -1;
+        QELQualityFlagSet::QFSetID scheme = qfSetID;
+        if (j + 1 < labels.size() && isQfLabel(labels[j + 1])) {
+            flagColumn = j + 1;
+            scheme = whpQfSchemaID(labels[j + 1], templateID);
+        }
+        const auto error = tables().errorLabels.constFind(label);
+        const int errorColumn = error == tables().errorLabels.cend() ? -1 : labels.indexOf(error.value());
+        const QString full = unit.isEmpty() ? label : QStringLiteral("%1 [%2]").arg(label, unit);
+        const QString replaced = tables().substitutions.value(full.toUpper(), full);
+        RImportVariable* v
+            = createImportVar(j, replaced, 2, QELVariable::BASIC, QELVariable::FLOAT, 4, scheme, QString());
+        v->setOrigin(j, flagColumn, errorColumn, -1);
+        // The first data column, unless a pressure column named ctdprs comes later.
+        if (!primaryImportVar || v->nameLabel().compare(QLatin1String("ctdprs"), Qt::CaseInsensitive) == 0)
+            primaryImportVar = v;
+    }
+
+    QELCollectionInfo* info = collectionInfoFromImportFile();
+    if (!info)
+        return false;
+    QELVarPtrList templateVars = RCollectionTemplates::dataVariablesFor(templateID);
+    QStringList front;
+    for (const QELVariable* v : qAsConst(templateVars))
+        front.append(v->fullLabel());
+    info->reorderDataVariables(front, tables().descriptorLabels,
+                               RCollectionTemplates::keyVarAssociationsFor(templateID));
+    info->applyDataVarProperties(templateVars, qfSetID);
+    templateVars.clear();
+    return true;
+}
+
+QString RWhpFileReader::commentsDirPath() const
+{
+    const RCollection* target = collection();
+    return target ? target->commentsDir() : QString();
+}
+
+QString RWhpFileReader::cruiseReportDirPath() const
+{
+    const RCollection* target = collection();
+    return target ? target->cruiseReportDir() : QString();
+}
+
+bool RWhpFileReader::prepareReadyRead()
+{
+    if (readPrepared)
+        return true;
+    RMessageList* messages = importer ? importer->messageList() : nullptr;
+    static const QStringList patterns = {QStringLiteral("*.pdf"), QStringLiteral("*.doc"), QStringLiteral("*do.txt")};
+    cruiseReportFileNames
+        = copyCruiseReports(QFileInfo(userPath).absolutePath(), patterns, cruiseReportDirPath(), messages)
+              .join(QStringLiteral(" | "));
+
+    const QString commentsPath = newCommentsFilePath(commentsDirPath(), importPath);
+    QFile comments(commentsPath);
+    commentsFileName.clear();
+    if (!commentsPath.isEmpty() && comments.open(QIODevice::WriteOnly | QIODevice::Text))
+        commentsFileName = QFileInfo(commentsPath).fileName();
+
+    textFile = std::make_unique<RTextFile>(importPath, QTextCodec::codecForName("UTF-8"));
+    if (!textFile->open())
+        return false;
+    while (!textFile->atEnd() && textFile->currentLineNumber() < firstDataLineNumber) {
+        const QString line = textFile->readLine();
+        if (comments.isOpen() && textFile->currentLineNumber() < headerLineNumber)
+            comments.write((line + QLatin1Char('\n')).toUtf8());
+    }
+    QString row = textFile->currentLine();
+    pendingRow = textFile->currentLineNumber() >= firstDataLineNumber
+        ? splitString(row, separator, QStringLiteral("\""))
+        : QStringList();
+    rowPending = textFile->currentLineNumber() >= firstDataLineNumber;
+    readPrepared = true;
+    return true;
+}
+
+bool RWhpFileReader::isAtEnd() const
+{
+    return !readPrepared || (!rowPending && (!textFile || textFile->atEnd()));
+}
+
+int RWhpFileReader::permilleRead() const
+{
+    return textFile ? textFile->permilleRead() : 1000;
+}
+
+void RWhpFileReader::closeTextFile()
+{
+    if (textFile)
+        textFile->close();
+    rowPending = false;
+    readPrepared = false;
+}
+
+QString RWhpFileReader::pendingField(int column) const
+{
+    return column >= 0 && column < pendingRow.size() ? pendingRow[column].trimmed() : QString();
+}
+
+bool RWhpFileReader::extractDataValues(RImportStation* station)
+{
+    bool any = false;
+    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
+        DataConnection c(*this, it, station);
+        const int column = c.infileID;
+        const int flagColumn = c.flagID;
+        const int errorColumn = c.errorID;
+        if (!c.container || !c.targetVar)
+            continue;
+        if (!c.isNumeric) {
+            const QString text = c.importVar ? pendingField(column) : c.defaultText;
+            c.container->texts.append(text);
+            c.container->appendQfValue(text.isEmpty() ? c.targetVar->missQfVal() : c.defaultFlag);
+            any = any || !text.isEmpty();
+            continue;
+        }
+        double value = c.defaultValue;
+        if (c.importVar) {
+            const QString field = pendingField(column);
+            value = extractDataValue(field, it.value(), isMissingValue(field), miss);
+        }
+        char flag = value == miss ? c.targetVar->missQfVal() : c.defaultFlag;
+        if (c.importVar && value != miss && flagColumn >= 0) {
+            const QString field = pendingField(flagColumn);
+            if (!field.isEmpty())
+                flag = QELQualityFlagSet(c.importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), c.qfSet.setID());
+        }
+        double error = miss;
+        if (c.importVar && errorColumn >= 0) {
+            const QString field = pendingField(errorColumn);
+            error = isMissingValue(field) ? miss : field.toDouble() * c.factor;
+            c.container->hasErrors = true;
+        }
+        c.container->appendSampleValues(value, flag, error, QString());
+        any = any || value != miss;
+    }
+    const char sampleFlag = station->collectionInfo()
+        ? QELQualityFlagSet(station->collectionInfo()->sampleQFSetID()).defaultQfVal(false)
+        : '1';
+    station->appendSampleQualityFlag(sampleFlag);
+    return any;
+}

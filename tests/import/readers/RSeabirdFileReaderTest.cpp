@@ -1,0 +1,354 @@
+#include "import/readers/RSeabirdFileReader.h"
+
+#include "collection/QEL.h"
+#include "import/RImporter.h"
+#include "import/RVarConnector.h"
+#include "science/EOS80.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "FileMutations.h"
+#include "ReaderRun.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+
+namespace {
+
+constexpr double miss = QEL::missDOUBLE;
+
+// A reader whose target collection has a comments directory of the test's choosing.
+class CommentedReader : public RSeabirdFileReader
+{
+public:
+    CommentedReader(const QString& path, const QString& commentsDir, double binSize = 0, bool split = false)
+        : RSeabirdFileReader(nullptr, path, QString(), binSize, split), dir(commentsDir)
+    {
+    }
+    QString commentsDirPath() const override { return dir; }
+    QString dir;
+};
+
+// A header with the given extra lines, columns prDM, t090C and flag, and data rows of pressure and temperature.
+QByteArray cnv(const QByteArray& headerLines, const std::vector<std::pair<double, double>>& rows,
+               const QByteArray& names = "# name 0 = prDM: Pressure, Digiquartz [db]\n"
+                                         "# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+                                         "# name 2 = flag:  0.000e+00\n")
+{
+    QByteArray out = "* Sea-Bird SBE 9 Data File:\n"
+                     "* NMEA Latitude = 44 30.00 N\n"
+                     "* NMEA Longitude = 063 30.00 W\n"
+                     "* NMEA UTC (Time) = Aug 09 2012 06:34:34\n";
+    out += headerLines + names + "# bad_flag = -9.990e-29\n*END*\n";
+    for (const auto& r : rows)
+        out += QByteArray::number(r.first, 'f', 3) + "  " + QByteArray::number(r.second, 'f', 4) + "  0.000e+00\n";
+    return out;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("cast.cnv"))
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+};
+
+const std::vector<double>& column(const ReaderRun& run, int station, const QString& label)
+{
+    static const std::vector<double> none;
+    const int i = run.dataIndex(label);
+    return i < 0 ? none : run.stations[size_t(station)].values[size_t(i)];
+}
+
+const QString pressure = QStringLiteral("Pressure, Digiquartz [db]");
+const QString temperature = QStringLiteral("Temperature [ITS-90, deg C]");
+
+} // namespace
+
+TEST(RSeabirdVar, ParsesNameLinesAndRecognisesPressure)
+{
+    const struct
+    {
+        const char* line;
+        int index;
+        const char* name;
+        const char* description;
+        bool depth;
+    } cases[] = {
+        {"# name 3 = prDM: Pressure [db]", 3, "prDM", "Pressure [db]", true},
+        {"# name 0 = depSM: Depth [salt water, m]", 0, "depSM", "Depth [salt water, m]", true},
+        {"# name 2 = prdm: pressure", 2, "prdm", "pressure", false},
+        {"# name 5 = sbeox0ML/L: Oxygen, SBE 43 [ml/l], WS = 1", 5, "sbeox0ML/L", "Oxygen, SBE 43 [ml/l], WS = 1",
+         false},
+        {"# name x = prDM: Pressure", -1, "", "", false},
+        {"# name 4 prDM Pressure", -1, "", "", false},
+    };
+    for (const auto& c : cases) {
+        const RSeabirdVar v {QString::fromUtf8(c.line)};
+        EXPECT_EQ(v.index, c.index) << c.line;
+        EXPECT_EQ(v.name, QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(v.description, QString::fromUtf8(c.description)) << c.line;
+        EXPECT_EQ(v.isDepthOrPressureVar(), c.depth) << c.line;
+    }
+}
+
+TEST(RSeabirdFileReader, CastsFromCastLinesAndStationEntries)
+{
+    const QByteArray three = "* cast   1 09 Aug 2012 06:34:34 samples 1 to 3, avg = 1\n"
+                             "* cast   2 09 Aug 2012 07:00:00 samples 4 to 6, avg = 1\n"
+                             "* cast   3 09 Aug 2012 08:15:10 samples 7 to 9, avg = 1\n";
+    const std::vector<std::pair<double, double>> rows
+        = {{1, 10}, {2, 11}, {3, 12}, {1, 13}, {2, 14}, {3, 15}, {1, 16}, {2, 17}, {3, 18}};
+    const struct
+    {
+        QByteArray header;
+        QStringList names;
+        std::vector<int> numbers;
+        std::vector<int> counts;
+        const char* firstTime;
+    } cases[] = {
+        {"** Station: A\n", {"A"}, {1}, {9}, "2012-08-09T06:34:34"},
+        {"* cast  7 10 Sep 2013 01:02:03 samples 4 to 5, avg = 1\n", {"cast"}, {7}, {9}, "2013-09-10T01:02:03"},
+        {three + "** Station: A\n", {"A cast=1", "A cast=2", "A cast=3"}, {1, 2, 3}, {3, 3, 3}, "2012-08-09T06:34:34"},
+        {three + "** Station: A, B, C\n", {"A", "B", "C"}, {1, 2, 3}, {3, 3, 3}, "2012-08-09T06:34:34"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(cnv(c.header, rows)), QString(), 0, false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_TRUE(run.prepared);
+        ASSERT_EQ(run.stations.size(), c.names.size()) << c.header.constData();
+        for (size_t i = 0; i < run.stations.size(); ++i) {
+            EXPECT_EQ(run.stations[i].core.station, c.names[int(i)]);
+            EXPECT_EQ(reader.castList()[int(i)].number, c.numbers[i]);
+            EXPECT_EQ(run.stations[i].returned, c.counts[i]);
+        }
+        const RCoreMetaData& core = run.stations[0].core;
+        EXPECT_NEAR(core.latitude, 44.5, 1e-9);
+        EXPECT_NEAR(core.longitude, -63.5, 1e-9);
+        EXPECT_EQ(QDateTime(QDate(int(core.year), int(core.month), int(core.day)),
+                            QTime(int(core.hour), int(core.minute), int(core.second)), Qt::UTC)
+                      .toString(Qt::ISODate)
+                      .left(19),
+                  QString::fromLatin1(c.firstTime));
+        EXPECT_EQ(core.type, "C");
+        EXPECT_EQ(core.cruise, "unknown");
+    }
+}
+
+TEST(RSeabirdFileReader, SplitsAtTheDeepestSampleBetweenTenAndNinetyPercent)
+{
+    const struct
+    {
+        int deepest; // of 20 rows
+        bool split;
+        std::vector<int> types;
+    } cases[] = {{10, true, {1, 2}}, {19, true, {0}}, {10, false, {0}}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<double, double>> rows;
+        for (int i = 0; i < 20; ++i)
+            rows.push_back({100.0 - std::abs(i - c.deepest), double(i)});
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(cnv({}, rows)), QString(), 0, c.split);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), c.types.size());
+        for (size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(int(reader.castList()[int(i)].type), c.types[i]);
+        if (c.types.size() == 2) {
+            // The deepest sample closes the down-cast and opens the up-cast.
+            EXPECT_EQ(column(run, 0, pressure).size(), size_t(c.deepest + 1));
+            EXPECT_EQ(column(run, 0, pressure).back(), 100.0);
+            EXPECT_EQ(column(run, 1, pressure).front(), 100.0);
+            EXPECT_EQ(column(run, 1, pressure).size(), size_t(20 - c.deepest));
+            const int castType = run.info->metaVarIndexOf(QStringLiteral("Cast Type"));
+            ASSERT_GE(castType, 0);
+            EXPECT_EQ(run.stations[0].meta[castType], "down-cast");
+            EXPECT_EQ(run.stations[1].meta[castType], "up-cast");
+        }
+    }
+}
+
+TEST(RSeabirdFileReader, BinAveragesOnlySamplesFinerThanTheBins)
+{
+    Fixture f;
+    {
+        RSeabirdFileReader reader(nullptr, f.write(cnv({}, {{0.4, 1}, {0.6, 2}, {1.4, 3}, {1.6, 4}})), QString(), 1,
+                                  false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_EQ(run.stations[0].returned, 3);
+        EXPECT_EQ(column(run, 0, temperature), (std::vector<double> {1, 2.5, 4}));
+        EXPECT_EQ(column(run, 0, pressure), (std::vector<double> {0.4, 1.0, 1.6}));
+    }
+    {
+        RSeabirdFileReader reader(nullptr, f.write(cnv({}, {{2, 1}, {4, 2}, {6, 3}}), "coarse.cnv"), QString(), 1,
+                                  false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_EQ(column(run, 0, temperature), (std::vector<double> {1, 2, 3}));
+    }
+    {
+        // Depths become pressures for the bins only; 10.05 m is about 10.11 dbar.
+        const QByteArray names
+            = "# name 0 = depSM: Depth [salt water, m]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+              "# name 2 = flag: flag\n";
+        RSeabirdFileReader reader(nullptr,
+                                  f.write(cnv({}, {{9.6, 1}, {9.9, 2}, {10.05, 3}, {10.4, 4}}, names), "d.cnv"),
+                                  QString(), 1, false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), 1u);
+        ASSERT_NEAR(decibarsFromMeters(9.6, 44.5), 9.68, 0.01);
+        ASSERT_NEAR(decibarsFromMeters(10.4, 44.5), 10.48, 0.01);
+        const std::vector<double>& depths = column(run, 0, QStringLiteral("Depth [salt water, m]"));
+        ASSERT_FALSE(depths.empty());
+        // 9.68 to 10.48 dbar fall into the one bin of 10 dbar; the bin holds the mean of the metres.
+        ASSERT_EQ(depths.size(), 1u);
+        EXPECT_NEAR(depths.front(), (9.6 + 9.9 + 10.05 + 10.4) / 4, 1e-12);
+    }
+}
+
+TEST(RSeabirdFileReader, HonoursBadFlagFactorOffsetAndColumnPositions)
+{
+    Fixture f;
+    {
+        QByteArray bytes = cnv({}, {{1, 10}, {2, 20}});
+        bytes += "-9.990e-29 -9.990e-29 -9.990e-29\n3.000  -9.990e-29  0\n";
+        RSeabirdFileReader reader(nullptr, f.write(bytes), QString(), 0, false);
+        ReaderRun run = runReader(reader, [](RFileReader& r) {
+            for (RVarConnector* c : r.dataVarConnections())
+                c->setConversion(CnvGeneralLinear, 2.0, 1.0, RDateTime());
+        });
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_EQ(reader.keptSampleCount(), 3);
+        EXPECT_EQ(column(run, 0, pressure), (std::vector<double> {3, 5, 7}));
+        EXPECT_EQ(column(run, 0, temperature), (std::vector<double> {21, 41, miss}));
+    }
+    {
+        // Columns numbered 0, 2, 3: each reads its own field.
+        const QByteArray names
+            = "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 2 = t090C: Temperature [ITS-90, deg C]\n"
+              "# name 3 = sal00: Salinity [PSU]\n";
+        QByteArray bytes = cnv({}, {}, names);
+        bytes += "1.0 99 10.5 35.1\n2.0 99 11.5 35.2\n";
+        RSeabirdFileReader reader(nullptr, f.write(bytes, "gaps.cnv"), QString(), 0, false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_EQ(column(run, 0, temperature), (std::vector<double> {10.5, 11.5}));
+        EXPECT_EQ(column(run, 0, QStringLiteral("Salinity [PSU]")), (std::vector<double> {35.1, 35.2}));
+    }
+}
+
+TEST(RSeabirdFileReader, WritesTheHeaderToTheCommentsFileOnlyWithACommentsDirectory)
+{
+    Fixture f;
+    const QString path = f.write(cnv("** Ship: Divcom3\n** Ship: Other\n** Vessel:\n", {{1, 10}, {2, 11}}));
+    const QString comments = f.dir.filePath("comments");
+    CommentedReader reader(path, comments);
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 1u);
+    const QByteArray written = fileBytes(comments + "/cast.txt");
+    EXPECT_TRUE(written.startsWith("* Sea-Bird SBE 9 Data File:\n"));
+    EXPECT_TRUE(written.endsWith("*END*\n"));
+    const int ship = run.info->metaVarIndexOf(QStringLiteral("Ship"));
+    const int link = run.info->metaVarIndexOf(QELVariable::METACOMMENTSLINK);
+    ASSERT_GE(ship, 0);
+    ASSERT_GE(link, 0);
+    EXPECT_EQ(run.stations[0].meta[ship], "Divcom3");
+    EXPECT_EQ(run.stations[0].meta[link], "cast.txt");
+
+    // A second import of the same name takes a new file; none without a directory.
+    CommentedReader again(path, comments);
+    runReader(again);
+    EXPECT_TRUE(QFileInfo::exists(comments + "/cast(1).txt"));
+    CommentedReader none(path, QString());
+    EXPECT_EQ(runReader(none).stations.size(), 1u);
+}
+
+TEST(RSeabirdFileReader, ReadsTheRealSamplesThroughTheUnpacking)
+{
+    const QString dir = sharedDataDir() + "samples/cnv/";
+    const struct
+    {
+        const char* file;
+        double latitude;
+        double longitude;
+        const char* station;
+        const char* ship;
+    } cases[] = {
+        {"ctd.cnv.gz", 44 + 41.056 / 60, -(63 + 38.633 / 60), "Stn 2", "Divcom3"},
+        {"d201211_0011.cnv.gz", 71 + 20.70 / 60, -(151 + 47.26 / 60), "BL1", "CCGS Louis St-Laurent"},
+        {"g01mcan05c.cnv.gz", 28 + 45.02 / 60, -(90 + 17.98 / 60), "g01mcan05c", ""},
+    };
+    for (const auto& c : cases) {
+        RImporter importer(nullptr, 128);
+        QList<RFileReader*> readers;
+        ASSERT_EQ(importer.prepareUserImportFile(dir + c.file, readers), 1) << c.file;
+        auto* reader = dynamic_cast<RSeabirdFileReader*>(readers[0]);
+        ASSERT_TRUE(reader) << c.file;
+        const QByteArray bytes = fileBytes(reader->importFilePath());
+        const ReaderRun run = runReader(*reader);
+        // Lines whose fixed-width fields run together have too few fields and are left out.
+        int dataLines = 0;
+        const QList<QByteArray> lines = bytes.mid(bytes.indexOf("*END*")).split('\n');
+        for (const QByteArray& line : lines.mid(1))
+            dataLines += line.simplified().split(' ').size() >= reader->columns().size() ? 1 : 0;
+        ASSERT_FALSE(run.stations.empty()) << c.file;
+        EXPECT_EQ(reader->keptSampleCount(), dataLines) << c.file;
+        // The stations cover every scan; split halves share their deepest one.
+        const RSeabirdCastInfo& last = reader->castList().back();
+        EXPECT_EQ(reader->castList().front().firstSample, 0) << c.file;
+        EXPECT_EQ(last.firstSample + last.sampleCount, dataLines) << c.file;
+        EXPECT_NEAR(run.stations[0].core.latitude, c.latitude, 1e-9) << c.file;
+        EXPECT_NEAR(run.stations[0].core.longitude, c.longitude, 1e-9) << c.file;
+        EXPECT_EQ(run.stations[0].core.station, QString::fromUtf8(c.station)) << c.file;
+        const int ship = run.info->metaVarIndexOf(QStringLiteral("Ship"));
+        EXPECT_EQ(run.stations[0].meta.value(ship), QString::fromUtf8(c.ship)) << c.file;
+        for (RFileReader* r : readers)
+            delete r;
+    }
+}
+
+TEST(RSeabirdFileReader, KeepsAColumnWhoseLabelIsNotUtf8)
+{
+    Fixture f;
+    QByteArray bytes = cnv({}, {},
+                           "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 1 = sigma-\xe9"
+                           "00: Density [sigma-theta, Kg/m^3]\n");
+    bytes += "1.0 25.5\n2.0 25.6\n";
+    RSeabirdFileReader reader(nullptr, f.write(bytes), QString(), 0, false);
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 1u);
+    ASSERT_EQ(reader.columns().size(), 2);
+    EXPECT_EQ(reader.columns()[1].name,
+              QString::fromUtf8("sigma-\xc3\xa9"
+                                "00"));
+    EXPECT_EQ(column(run, 0, QStringLiteral("Density [sigma-theta, Kg/m^3]")), (std::vector<double> {25.5, 25.6}));
+}
+
+TEST(RSeabirdFileReader, MutatedSamplesAreReadOrRefused)
+{
+    const QString dir = sharedDataDir() + "samples/cnv/";
+    RImporter importer(nullptr, 128);
+    QList<RFileReader*> unpacked;
+    ASSERT_EQ(importer.prepareUserImportFile(dir + "ctd.cnv.gz", unpacked), 1);
+    const QByteArray packed = fileBytes(unpacked[0]->importFilePath());
+    qDeleteAll(unpacked);
+    int seed = 73;
+    for (const QByteArray& original : {fileBytes(dir + "press-fails.cnv"), packed})
+        for (const FileMutation& m : fileMutations(original, uint32_t(seed), 24)) {
+            Fixture f;
+            const QString comments = f.dir.filePath("comments");
+            CommentedReader reader(f.write(m.bytes), comments, (seed++ % 2) ? 1.0 : 0.0);
+            const ReaderRun run = runReader(reader);
+            for (const ReadStation& s : run.stations) {
+                EXPECT_GT(s.returned, 0) << m.what.toStdString();
+                EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
+            }
+        }
+}
