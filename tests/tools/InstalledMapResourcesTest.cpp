@@ -351,6 +351,14 @@ TEST(InstalledMapResourcesTest, ElevationRangeAndDefaultDepthLayersFollowTheDoma
         const QStringList layers = expectedDepthLayers(map);
         EXPECT_EQ(layers.front(), QString("Backgrd"));
         EXPECT_EQ(layers.back(), QString(c.deepestLayer)) << layers.join(',').toStdString();
+        // The series offers the map exactly these (in file order).
+        RMapLayerSet bathymetry(RMapLayerSet::OceanBathymetry);
+        QStringList offered = series.defaultLayers(&bathymetry, &map);
+        EXPECT_EQ(offered.front(), QString("Backgrd"));
+        QStringList expected = layers;
+        offered.sort();
+        expected.sort();
+        EXPECT_EQ(offered, expected);
     }
 }
 
