@@ -463,3 +463,75 @@ TEST_F(RStationTest, LoadFromKeepsAccessionNumbersOnlyWhenAsked)
     }
     qDeleteAll(dataMap);
 }
+
+// A station filled from an import station, as an import writes it, keeps its pooled meta texts
+// through closing and reopening the collection; stations sharing a text share its pool entry.
+TEST_F(RStationTest, PooledMetaTextsOfImportedStationsOutliveReopening)
+{
+    const QString path = dir.filePath("Pooled.qel");
+    const QStringList names = {"Platform Name", "Processing State", "Metadata Link"};
+    {
+        RCollection maker(path);
+        QELVarPtrList metas = RCollection::qelcf6StandardMetaVars();
+        for (const QString& name : names)
+            metas.append(new V(name, QString(), QString(), 0, QELQualityFlagSet::QEL, V::METABASIC, V::INDEXED_TEXT));
+        QList<QELVariable*> datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT)};
+        ASSERT_EQ(maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                               QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        metas.clear();
+        qDeleteAll(datas);
+    }
+    const QStringList stations[]
+        = {{"Thalassa", "Real time", "lf:infos/leg1.2012.html"},
+           {"Thalassa", QString(), "lf:infos/leg2.2012.html"},
+           {QString::fromUtf8("Pourquoi pas? \xC3\xA9t\xC3\xA9"), "Delayed mode", "lf:infos/leg1.2012.html"}};
+    {
+        RCollection coll(path);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        const QELCollectionInfo info = coll.collectionInfo();
+        RStation st(&coll, 100);
+        for (const QStringList& texts : stations) {
+            RImportStation import(&info);
+            // Choosing the variables clears the station, so it comes first.
+            import.setActiveTargetVarIDs({0});
+            import.setSampleCount(1);
+            RCoreMetaData& core = import.coreMetaData();
+            core.cruise = QStringLiteral("leg1.2012");
+            core.station = QString::number(coll.stationCount() + 1);
+            core.type = QStringLiteral("B");
+            core.longitude = -10;
+            core.latitude = 40;
+            core.year = 2012;
+            core.month = 3;
+            core.day = 15;
+            for (int k = 0; k < names.size(); ++k)
+                import.setMetaValue(coll.metaVarFromName(names[k])->varID(), texts[k], '0', nullptr);
+            RVarDataContainer& depth = import.varDataContainerAt(0);
+            depth.values = {5};
+            depth.flags = "0";
+            depth.updateNonMissDataCount();
+            st.clear();
+            st.setRawMetaDataFromImportStation(&import);
+            bool cut = false;
+            st.setRawDataFromImportStation(&import, cut);
+            st.setState(5);
+            ASSERT_EQ(st.writeData(-1, true, true), QEL::NoErr);
+        }
+        coll.close();
+    }
+    RCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadOnly), QEL::CollReadOnly);
+    ASSERT_EQ(coll.stationCount(), 3);
+    RStation back(&coll, 100);
+    std::vector<uint32_t> linkIndexes;
+    for (int id = 0; id < 3; ++id) {
+        ASSERT_EQ(back.readMetaData(id), QEL::NoErr);
+        for (int k = 0; k < names.size(); ++k)
+            EXPECT_EQ(back.metaStringValue(coll.metaVarFromName(names[k])), stations[id][k])
+                << id << " " << names[k].toStdString();
+        linkIndexes.push_back(back.metaStringIndex(coll.metaVarFromName(names[2])->varID()));
+    }
+    EXPECT_EQ(linkIndexes[0], linkIndexes[2]);
+    EXPECT_NE(linkIndexes[0], linkIndexes[1]);
+}

@@ -48,16 +48,42 @@ TEST(GtsppGosudImportRun, GosudStationsWithoutPositionAreRefusedAndThePageLiesBe
     // Step 3 has no latitude: it is refused and leaves nothing.
     ASSERT_EQ(importInto(win, 133, path), 5);
     RCollection* coll = win.manager.collection();
-    RStation st(coll, 100);
     QStringList labels;
-    for (int id = 0; id < coll->stationCount(); ++id) {
-        st.readData(id);
-        labels << st.metaFullName();
+    {
+        RStation st(coll, 100);
+        for (int id = 0; id < coll->stationCount(); ++id) {
+            st.readData(id);
+            labels << st.metaFullName();
+        }
     }
     EXPECT_FALSE(labels.join(' ').contains(QLatin1String(" 3"))) << labels.join(' ').toStdString();
     const QByteArray page = fileBytes(coll->miscDir() + "infos/leg1.2012.html");
     EXPECT_TRUE(page.contains("<h2>leg1.2012.nc</h2>"));
     EXPECT_TRUE(page.contains("<td>Data Centre:</td><td><b>IF (Ifremer, France)</b></td>"));
+
+    // The pooled meta texts outlive closing the collection. Optional meta variables are read by
+    // variable: the id overload of metaStringValue knows only the mandatory ones.
+    const QString collectionPath = coll->filePath();
+    win.manager.closeCollection();
+    ASSERT_TRUE(win.manager.openCollection(collectionPath, QString(), QEL::ReadOnly));
+    coll = win.manager.collection();
+    ASSERT_EQ(coll->stationCount(), 5);
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } texts[] = {{"Platform Name", "Thalassa"},
+                 {"Processing State", "2B+ (calibrated data)"},
+                 {"Metadata Link", "lf:infos/leg1.2012.html"}};
+    RStation back(coll, 100);
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        ASSERT_EQ(back.readMetaData(id), QEL::NoErr);
+        for (const auto& t : texts) {
+            const QELVariable* v = coll->metaVarFromName(QString::fromLatin1(t.name));
+            ASSERT_TRUE(v) << t.name;
+            EXPECT_EQ(back.metaStringValue(v), QString::fromLatin1(t.text)) << id << " " << t.name;
+        }
+    }
     win.manager.closeCollection();
 }
 
