@@ -8,6 +8,7 @@
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportView.h"
+#include "import/RSpreadSheetFileReader.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
@@ -309,6 +310,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
         return new RGosudFileReader(this, userFilePath, importFilePath);
+    case SpreadSheetReader:
+        return new RSpreadSheetFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case WodNcReader:
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:

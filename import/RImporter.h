@@ -121,6 +121,8 @@ public:
     RMessageList* messageList() { return &messages; }
     // Null when the run reports no progress.
     RProgress* progressHandler() const { return progress; }
+    // The window that answers the readers' dialogs; may be null.
+    RDerivedVarServices* window() const { return mainWindow; }
     // Null until the run opens a target.
     RCollection* collection() const { return target; }
     RCollection* currentTargetCollection() const { return target; }

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "import/RCoreMetaData.h"
+#include "import/RFileReader.h"
+#include "import/RVarProperties.h"
+#include "util/RTextFile.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QStringRef>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QTextCodec;
+
+// Reader of the program's own spreadsheet exchange files and of generic spreadsheets: a block of
+// "//" header lines, one column header line, then one line per sample. Consecutive rows whose
+// meta values agree form one station. The SeaDataNet text and WHP exchange readers build on it.
+class RSpreadSheetFileReader : public RFileReader
+{
+public:
+    struct SeparatorInfo
+    {
+        int32_t index;
+        char16_t separator;
+        char name[10];
+    };
+    // TAB, ";", ",", SPACE, "/" and Invalid; the analysis tries the first two, "," too for ".csv".
+    static const SeparatorInfo csciSS[6];
+
+    RSpreadSheetFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
+                           double positionTolerance = 0.1, double timeTolerance = 1.0);
+    ~RSpreadSheetFileReader() override;
+
+    bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
+                           bool& confirmed) override;
+    bool createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* labelProperties) override;
+    bool prepareReadyRead() override;
+    bool isAtEnd() const override;
+    int readStation(RImportStation* station, RMessageList* messages) override;
+    QStringList stationHistory() const override { return historyLines; }
+    int permilleRead() const override;
+    void performPostReadActions(RMessageList* messages) override;
+
+    // Meta values of the current row into station (its own core meta data when core is null) or
+    // into core alone; false when both are null.
+    virtual bool extractMetaValues(RMessageList* messages, RImportStation* station, RCoreMetaData* core);
+    // Data values of the current row appended to the station; the number that are not missing. A
+    // row without any leaves nothing behind.
+    virtual int extractDataValues(RImportStation* station);
+
+    // The column count, 0 when the units line has too few entries.
+    int setHeaderAndUnitsLines(RMessageList* messages, int headerLine, const QString& headerText, int unitsLine,
+                               const QString& unitsText);
+    void appendMissingValueIndicator(double value);
+    void clearMissingValueIndicators() { missingValues.clear(); }
+    const QList<double>& missingValueIndicators() const { return missingValues; }
+    void setSeparator(QChar separator) { columnSeparator = separator; }
+    QChar separator() const { return columnSeparator; }
+    void setEnclosingQuoteStripping(bool on) { textFile->setEnclosingQuoteStripping(on); }
+    void setFirstDataLine(int line) { firstDataLine = line; }
+    int headerLineNumber() const { return headerLine; }
+    int unitsLineNumber() const { return unitsLine; }
+    int firstDataLineNumber() const { return firstDataLine; }
+    void setStationBreakPrms(double positionTolerance, double timeTolerance);
+    bool isGenericSpreadSheet() const { return genericSpreadSheet; }
+    const QStringList& columnLabels() const { return labels; }
+    const QStringList& columnNameLabels() const { return nameLabels; }
+    const QStringList& columnUnitsLabels() const { return unitsLabels; }
+    int columnCount() const { return labels.size(); }
+    int sampleQfColumn() const { return sampleQfColumnID; }
+    int stationQfColumn() const { return stationQfColumnID; }
+    const QMap<QString, RVarProperties>& declaredVarProperties() const { return varProperties; }
+    QString encodingName() const { return encoding; }
+
+    // The attribute's quoted value; found only at the text's start or after a blank, followed by
+    // '="', so that a label naming another attribute is not taken for it.
+    static QString attrValue(const QString& text, const QString& name, const QString& dflt);
+    // The text before its last "/v" (any case).
+    static QString chopVersionSuffix(const QString& text);
+    static bool isQfLabel(const QString& label);
+    static bool isErrorLabel(const QString& label);
+    static bool isInfoLabel(const QString& label);
+    static bool isAncillaryLabel(const QString& label);
+    static QString qfSchemaName(const QString& label);
+    static int qfSchemaID(const QString& label);
+
+    // Cell operations on the current row.
+    bool isMissValue(const QStringRef& text) const;
+    double extractDataValue(int column, const RVarConnector* connector, double missValue) const;
+    double extractMetaValue(int column, QELVariable::VarType varType, const RVarConnector* connector,
+                            double missValue) const;
+    bool isComment() const { return textFile->currentLine().startsWith(QLatin1String("//")); }
+    // The current row's fields as texts.
+    QStringList currentRow() const;
+    int currentRowSize() const { return int(fieldStarts.size()); }
+    QStringRef cell(int column) const;
+
+    // The column of a meta variable, -1 when none; conversionType gets the conversion its label implies.
+    int columnID(const QELVariable* variable, int& conversionType) const;
+    int parentColumnIDFor(const QString& label, int column) const;
+    int varColumnIDLeftOf(int column) const;
+
+protected:
+    // Steps of the analysis.
+    void appendVarPropertiesFromLine(const QString& line);
+    void setColumnNameAndUnitLabels();
+    void checkForGenericSpreadSheet();
+    static QList<QELVariable::VarType> metaVarTypesFrom(const QStringList& labels, bool exact);
+    static bool containsRequiredMetaTypes(const QList<QELVariable::VarType>& types);
+    bool varPropertiesFor(int column, QELVariable::VarType& varType, QELVariable::ValueType& valueType, int& byteSize,
+                          int& decimals, QELQualityFlagSet::QFSetID& qfScheme, QString& comment, bool& isPrimary,
+                          const QMap<QString, QString>* labelProperties) const;
+    RImportVariable* importVarFor(int column, const QMap<QString, QString>* labelProperties);
+
+    // Whether the row with core meta data row belongs to the station whose first row gave station.
+    virtual bool belongsToStation(const RCoreMetaData& station, const RCoreMetaData& row) const;
+    // Splits line into the current row at the separator, honouring double quotes.
+    void splitRow(const QString& line);
+    // Reads lines up to the next data row, collecting history lines; false at the end of the file.
+    bool readNextRow(RMessageList* messages);
+    void addLocalFileRefs(const QString& text, QELVariable::VarType varType);
+    // The number in the cell; false when it is none. A decimal comma counts as a point.
+    static bool parseNumber(const QChar* text, int length, double& value);
+
+    std::unique_ptr<RTextFile> textFile;
+    // The codec's fallback count when the file was opened.
+    quint64 fallbackCountAtOpen = 0;
+    QString encoding;
+    QChar columnSeparator {'\t'};
+    int headerLine = -1;
+    int unitsLine = -1;
+    int firstDataLine = -1;
+    QList<double> missingValues;
+    QMap<QString, RVarProperties> varProperties;
+    bool hasMiscDir = false;
+    QString miscDirPath;
+    QHash<QString, int> localFileRefs;
+    bool genericSpreadSheet = false;
+    QStringList labels;
+    QStringList nameLabels;
+    QStringList unitsLabels;
+    // The current row: its text (unquoted) and each field's start and length in it.
+    QString rowText;
+    std::vector<int> fieldStarts;
+    std::vector<int> fieldLengths;
+    int rowLineNumber = 0;
+    int sampleQfColumnID = -1;
+    int stationQfColumnID = -1;
+    bool rowPending = false;
+    QStringList historyLines;
+    double positionTolerance;
+    double timeTolerance;
+    // Set when the user aborted inside a long station: nothing more is delivered.
+    bool readAborted = false;
+    // Per column: non-numeric cells in a numeric column, and the line of the first.
+    std::vector<int> badCellCounts;
+    std::vector<int> firstBadCellLines;
+    RCoreMetaData rowCore;
+    // The meta values of the row read last, by the text of its meta cells.
+    RCoreMetaData metaCache;
+    QString metaCacheKey;
+    bool metaCacheValid = false;
+    RCoreMetaDataAccumulator accumulator;
+};

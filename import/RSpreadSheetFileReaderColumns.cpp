@@ -1,0 +1,325 @@
+#include "import/RSpreadSheetFileReader.h"
+
+#include "collection/QELCompositeLabel.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "import/RImportVariable.h"
+#include "import/RVarConnector.h"
+#include "util/CNVINFO.h"
+#include "util/TextRecords.h"
+
+#include <QMetaEnum>
+
+#include <map>
+
+namespace {
+
+// The outputs of varPropertiesFor for one column.
+struct ColumnProperties
+{
+    QELVariable::VarType varType;
+    QELVariable::ValueType valueType;
+    int byteSize;
+    int decimals;
+    QELQualityFlagSet::QFSetID qfScheme;
+    QString comment;
+    bool primary;
+};
+
+} // namespace
+
+bool RSpreadSheetFileReader::isQfLabel(const QString& label)
+{
+    return label.startsWith(QLatin1String("qf"), Qt::CaseInsensitive)
+        || label.startsWith(QLatin1String("qv"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_w"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_i"), Qt::CaseInsensitive);
+}
+
+bool RSpreadSheetFileReader::isErrorLabel(const QString& label)
+{
+    return label.startsWith(QLatin1String("standard_dev"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_err"), Qt::CaseInsensitive);
+}
+
+bool RSpreadSheetFileReader::isInfoLabel(const QString& label)
+{
+    return label.startsWith(QLatin1String("infos"), Qt::CaseInsensitive);
+}
+
+bool RSpreadSheetFileReader::isAncillaryLabel(const QString& label)
+{
+    return isQfLabel(label) || isErrorLabel(label) || isInfoLabel(label);
+}
+
+QString RSpreadSheetFileReader::qfSchemaName(const QString& label)
+{
+    if (label.startsWith(QLatin1String("qf"), Qt::CaseInsensitive))
+        return label.contains(QLatin1String("::@")) ? QStringLiteral("CustomQFMapping") : QStringLiteral("QEL");
+    if (label.startsWith(QLatin1String("qv"), Qt::CaseInsensitive)) {
+        const QString name = label.section(QLatin1Char(':'), 1, 1);
+        if (!name.isEmpty())
+            return name;
+        return QString::fromLatin1(QMetaEnum::fromType<QELQualityFlagSet::QFSetID>().valueToKey(0));
+    }
+    if (label.endsWith(QLatin1String("_flag_w"), Qt::CaseInsensitive))
+        return QStringLiteral("WOCEBOTTLE");
+    if (label.endsWith(QLatin1String("_flag_i"), Qt::CaseInsensitive))
+        return QStringLiteral("GTSPP");
+    return QString();
+}
+
+int RSpreadSheetFileReader::qfSchemaID(const QString& label)
+{
+    bool ok = false;
+    const int id = QMetaEnum::fromType<QELQualityFlagSet::QFSetID>().keyToValue(qfSchemaName(label).toLatin1().constData(), &ok);
+    return ok ? id : 0;
+}
+
+int RSpreadSheetFileReader::varColumnIDLeftOf(int column) const
+{
+    for (int j = column - 1; j >= 0; --j)
+        if (!isAncillaryLabel(labels.at(j)))
+            return j;
+    return -1;
+}
+
+int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) const
+{
+    const bool flagged = label.startsWith(QLatin1String("qf"), Qt::CaseInsensitive)
+        || label.startsWith(QLatin1String("standard_dev"), Qt::CaseInsensitive)
+        || label.startsWith(QLatin1String("infos"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_err"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_w"), Qt::CaseInsensitive)
+        || label.endsWith(QLatin1String("_flag_i"), Qt::CaseInsensitive);
+    if (flagged) {
+        const int at = label.indexOf(QLatin1String("::"));
+        if (at >= 0) {
+            const int end = label.indexOf(QLatin1String("::"), at + 2);
+            const QString parent = end < 0 ? label.mid(at + 2) : label.mid(at + 2, end - at - 2);
+            if (!parent.isEmpty())
+                return labels.indexOf(parent);
+        }
+        return varColumnIDLeftOf(column);
+    }
+    if (label.startsWith(QLatin1String("qv"), Qt::CaseInsensitive)) {
+        if (label.count(QLatin1Char(':')) >= 2) {
+            const QString parent = label.section(QLatin1Char(':'), 2);
+            if (parent.compare(QLatin1String("station"), Qt::CaseInsensitive) == 0)
+                return -2;
+            if (parent.compare(QLatin1String("sample"), Qt::CaseInsensitive) == 0)
+                return -3;
+            if (!parent.isEmpty())
+                return labels.indexOf(parent);
+        }
+        return varColumnIDLeftOf(column);
+    }
+    return -1;
+}
+
+int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversionType) const
+{
+    conversionType = 0;
+    const QString name = variable->nameLabel();
+    for (int i = 0; i < labels.size(); ++i) {
+        if (nameLabels.at(i).compare(name, Qt::CaseInsensitive) != 0 || containsDateKeyWords(nameLabels.at(i)))
+            continue;
+        if (unitsLabels.at(i).contains(QLatin1String("deg min"), Qt::CaseInsensitive)) {
+            if (nameLabels.at(i).contains(QLatin1String("latitude"), Qt::CaseInsensitive))
+                conversionType = CnvLatitudeDegMin;
+            else if (nameLabels.at(i).contains(QLatin1String("longitude"), Qt::CaseInsensitive))
+                conversionType = CnvLongitudeDegMin;
+        }
+        return i;
+    }
+    static const RMetaVarInfoSet optionalAndAliases(RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
+    for (const RMetaVarInfo& info : optionalAndAliases.infoListFor(variable->type()))
+        for (int i = 0; i < labels.size(); ++i)
+            if (labels.at(i).startsWith(info.label, Qt::CaseInsensitive) && !containsDateKeyWords(labels.at(i))) {
+                conversionType = info.conversionType;
+                return i;
+            }
+    QStringList keys;
+    if (variable->type() == QELVariable::METALATITUDE)
+        keys = QStringList {"degree_n", "degrees_n", "latitude"};
+    else if (variable->type() == QELVariable::METALONGITUDE)
+        keys = QStringList {"degree_e", "degrees_e", "longitude"};
+    for (int i = 0; i < labels.size() && !keys.isEmpty(); ++i)
+        for (const QString& key : qAsConst(keys))
+            if (labels.at(i).contains(key, Qt::CaseInsensitive)) {
+                const int entry = identifyConversion(labels.at(i), &metaVarConversionInfos);
+                if (entry >= 0)
+                    conversionType = metaVarConversionInfos.at(entry).code;
+                return i;
+            }
+    return -1;
+}
+
+bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& varType,
+                                              QELVariable::ValueType& valueType, int& byteSize, int& decimals,
+                                              QELQualityFlagSet::QFSetID& qfScheme, QString& comment, bool& isPrimary,
+                                              const QMap<QString, QString>* labelProperties) const
+{
+    QELCompositeLabel::defaultVarProperties(varType, valueType, byteSize, decimals, qfScheme, isPrimary);
+    comment.clear();
+    const QString& name = nameLabels.at(column);
+    const QString& units = unitsLabels.at(column);
+    const QString key = name == QLatin1String("time_ISO8601") || units.isEmpty()
+        ? name
+        : QStringLiteral("%1 [%2]").arg(name, units);
+    const auto declared = varProperties.constFind(key);
+    if (declared != varProperties.constEnd()) {
+        varType = declared->varType;
+        valueType = declared->valueType;
+        byteSize = declared->byteSize;
+        decimals = declared->significantDigits;
+        qfScheme = declared->qfSetId;
+        comment = declared->comment;
+        isPrimary = declared->isPrimary;
+        return true;
+    }
+    if (labels.at(column).startsWith(QLatin1String("time_ISO8601"), Qt::CaseInsensitive)) {
+        valueType = QELVariable::DOUBLE;
+        byteSize = 8;
+        decimals = 4;
+        isPrimary = true;
+    }
+    const QString qualifier = QELCompositeLabel(labels.at(column)).qualifierLabel();
+    if (!qualifier.isEmpty()) {
+        QELCompositeLabel::varProperties(qualifier, varType, valueType, byteSize, decimals, qfScheme, isPrimary);
+        return true;
+    }
+    if (labelProperties && !labelProperties->value(key).isEmpty()) {
+        QELCompositeLabel::varProperties(labelProperties->value(key), varType, valueType, byteSize, decimals, qfScheme,
+                                         isPrimary);
+        return true;
+    }
+    return false;
+}
+
+RImportVariable* RSpreadSheetFileReader::importVarFor(int column, const QMap<QString, QString>* labelProperties)
+{
+    if (RImportVariable* v = findImportVarFor(column))
+        return v;
+    ColumnProperties p;
+    varPropertiesFor(column, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment, p.primary,
+                     labelProperties);
+    return createImportVar(column, nameLabels.at(column), unitsLabels.at(column), p.decimals, p.varType, p.valueType,
+                           p.byteSize, p.qfScheme, p.comment);
+}
+
+bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>* labelProperties)
+{
+    if (headerLine < 0)
+        return false;
+    clearImportVarList();
+    disconnectTargetVars(metaConnections);
+    disconnectTargetVars(dataConnections);
+    deleteCollectionInfo();
+    primaryImportVar = nullptr;
+    sampleQFSetID = 0;
+    sampleQfColumnID = -1;
+    stationQfColumnID = -1;
+
+    std::map<int, int> recorded; // var type to column
+    QELVarPtrList mandatory = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
+    for (int i = 0; i < mandatory.size(); ++i) {
+        int conversion = 0;
+        const int column = columnID(mandatory.at(i), conversion);
+        if (column < 0)
+            continue;
+        RImportVariable* v = importVarFor(column, labelProperties);
+        v->setType(mandatory.at(i)->type());
+        connectTargetMetaVar(i, new RVarConnector(v, ConversionType(conversion), 1.0, 0.0,
+                                                  RDateTime(0, 1, 1, 0, 0, 0), QString()));
+        recorded[mandatory.at(i)->type()] = column;
+    }
+    mandatory.clear();
+
+    const bool haveDate = recorded.count(QELVariable::METAYEAR) && recorded.count(QELVariable::METAMONTH)
+        && recorded.count(QELVariable::METADAY);
+    bool dateColumns = haveDate;
+    if (!haveDate) {
+        static const RMetaVarInfoSet aliases(RMetaVarInfoSet::Aliases);
+        for (int l = 0; l < labels.size(); ++l) {
+            if (findImportVarFor(l))
+                continue;
+            const int entry = aliases.firstMatchingIndex(labels.at(l), false);
+            if (entry < 0)
+                continue;
+            RImportVariable* v = importVarFor(l, labelProperties);
+            v->setType(QELVariable::METABASIC);
+            connectTargetTimeMetaVars(ConversionType(aliases.at(entry).conversionType), v, metaConnections);
+        }
+    }
+
+    static const RMetaVarInfoSet mandatoryAndOptional(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional);
+    static const RMetaVarInfoSet all(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
+    const int cf5Mandatory = RMetaVarInfoSet::mandatoryMetaVarCount(QELCF5);
+    for (int l = 0; l < labels.size(); ++l) {
+        ColumnProperties p;
+        const bool found = varPropertiesFor(l, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment,
+                                            p.primary, labelProperties);
+        const int entry = mandatoryAndOptional.firstMatchingIndex(labels.at(l), true);
+        if (entry < 0 && QELVariable::isMetaVar(p.varType)) {
+            importVarFor(l, labelProperties);
+            continue;
+        }
+        if (entry >= cf5Mandatory) {
+            const RMetaVarInfo& info = mandatoryAndOptional.at(entry);
+            RImportVariable* v = importVarFor(l, labelProperties);
+            v->setType(info.varType);
+            if (!found) {
+                v->setValueType(info.valueType, unsigned(info.byteSize));
+                v->setDecimalCount(info.decimalCount);
+                v->setQFSet(info.qfSetID);
+            }
+            recorded[info.varType] = l;
+            continue;
+        }
+        if (findImportVarFor(l))
+            continue;
+        const int anyEntry = all.firstMatchingIndex(labels.at(l), true);
+        if (anyEntry >= 0 && !recorded.count(all.varTypeAt(anyEntry)))
+            continue;
+        if (dateColumns || identifyTimeConversion(labels.at(l), &metaVarConversionInfos) < 0) {
+            if (isAncillaryLabel(labels.at(l)) || labels.at(l).trimmed().isEmpty())
+                continue;
+            RImportVariable* v = importVarFor(l, labelProperties);
+            if (!primaryImportVar || p.primary)
+                primaryImportVar = v;
+            continue;
+        }
+        for (QELVariable::VarType t : {QELVariable::METAYEAR, QELVariable::METAMONTH, QELVariable::METADAY,
+                                       QELVariable::METAHOUR, QELVariable::METAMINUTE, QELVariable::METASECOND})
+            recorded[t] = l;
+        dateColumns = true;
+    }
+
+    for (int j = 0; j < labels.size(); ++j) {
+        const QString& label = labels.at(j);
+        if (!isAncillaryLabel(label))
+            continue;
+        const int parent = parentColumnIDFor(label, j);
+        if (parent == -3) {
+            sampleQfColumnID = j;
+            sampleQFSetID = qfSchemaID(label);
+        } else if (parent == -2) {
+            stationQfColumnID = j;
+            stationQFSetID = qfSchemaID(label);
+        } else if (RImportVariable* v = parent >= 0 ? findImportVarFor(parent) : nullptr) {
+            int qf = v->origin2(), err = v->origin3(), info = v->origin4();
+            if (isQfLabel(label)) {
+                if (qf < 0) {
+                    qf = j;
+                    v->setQFSet(QELQualityFlagSet::QFSetID(qfSchemaID(label)));
+                }
+            } else if (isErrorLabel(label)) {
+                err = j;
+            } else if (isInfoLabel(label)) {
+                info = j;
+            }
+            v->setOrigin(v->infileID(), qf, err, info);
+        }
+    }
+    return primaryImportVar != nullptr;
+}

@@ -1,0 +1,481 @@
+#include "collection/QELStation.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "import/RImportVariable.h"
+#include "import/RImporter.h"
+#include "import/RSpreadSheetFileReader.h"
+#include "util/RMessageList.h"
+#include "util/ZipDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include "ImportRunSupport.h"
+#include "FileMutations.h"
+#include "TestFiles.h"
+
+using namespace runtest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// The exchange layout: declarations, SeaDataNet flags, errors, infos, compact meta block, histories.
+const QByteArray exchangeFile = QByteArray(
+    "//<Encoding>UTF-8</Encoding>\n"
+    "//<Version>QEL Spreadsheet V4.6.4</Version>\n"
+    "//<Creator>tester@host</Creator>\n"
+    "//<CreateTime>2026-01-02T03:04:05</CreateTime>\n"
+    "//<Software>Quelara 5.2.1</Software>\n"
+    "//<Source>/data/cast.qel</Source>\n"
+    "//<SourceLastModified>2026-01-02T03:04:05</SourceLastModified>\n"
+    "//<DataField>Ocean</DataField>\n"
+    "//<DataType>Profiles</DataType>\n"
+    "//<MissingValueIndicators>-1e10</MissingValueIndicators>\n"
+    "//\n"
+    "//<MetaVariable>label=\"Cruise\" var_type=\"METACRUISE\" value_type=\"INDEXED_TEXT\" qf_schema=\"QEL\" significant_digits=\"0\" comment=\"\"</MetaVariable>\n"
+    "//<MetaVariable>label=\"Station\" var_type=\"METASTATION\" value_type=\"TEXT:21\" qf_schema=\"QEL\" significant_digits=\"0\" comment=\"\"</MetaVariable>\n"
+    "//<MetaVariable>label=\"Bot. Depth [m]\" var_type=\"METABOTDEPTH\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"0\" comment=\"\"</MetaVariable>\n"
+    "//\n"
+    "//<DataVariable>label=\"Depth [m]\" value_type=\"FLOAT\" qf_schema=\"SEADATANET\" significant_digits=\"1\" is_primary_variable=\"T\" comment=\"\"</DataVariable>\n"
+    "//<DataVariable>label=\"Temperature [\xC2\xB0""C]\" value_type=\"FLOAT\" qf_schema=\"SEADATANET\" significant_digits=\"3\" is_primary_variable=\"F\" comment=\"ITS-90\"</DataVariable>\n"
+    "//<DataVariable>label=\"Note\" value_type=\"TEXT:41\" qf_schema=\"SEADATANET\" significant_digits=\"0\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+    "//\n"
+    "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude [degrees_north]\tBot. Depth [m]\t"
+    "Depth [m]\tQV:SEADATANET\tTemperature [\xC2\xB0""C]\tSTANDARD_DEV\tQV:SEADATANET\tINFOS\tNote\tQV:SEADATANET\tQV:SEADATANET:SAMPLE\n"
+    "AR07\t\xC3\x85lesund 1\tC\t2001-05-17T12:00:00\t-30.500\t60.250\t3000\t10\t1\t4.5\t0.01\t1\tlf:notes/a.txt\tclear\t1\t1\n"
+    "\t\t\t\t\t\t\t20\t1\t4\t0\t3\tlf:../../x.txt\t\t9\t1\n"
+    "\t\t\t\t\t\t\t30\t1\t\t\t9\t\t\t9\t1\n"
+    "//<History>checked</History>\n"
+    "AR07\t2\tC\t2001-05-18T06:30:00\t-31.000\t61.000\t2500\t10\t1\t5\t\t1\t\t\t9\t1\n"
+    "//<History>second one</History>\n");
+
+// Name, fields and the station lines of a plain generic file, joined by sep.
+QByteArray generic(const QList<QStringList>& rows, const QString& sep)
+{
+    QByteArray out;
+    for (const QStringList& row : rows)
+        out += row.join(sep).toUtf8() + '\n';
+    return out;
+}
+
+const QStringList genericHeader {"Cruise", "Station", "Type", "yyyy-mm-ddThh:mm:ss.sss", "Longitude [degrees_east]",
+                                 "Latitude [degrees_north]", "Depth [m]", "Temperature [degC]"};
+
+class SpreadsheetImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        win.batch = true;
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        writeFile(path, bytes);
+        return path;
+    }
+    // Imports in batch mode into a new collection named after the file; its stations as texts.
+    QStringList import(const QString& path)
+    {
+        win.manager.closeCollection();
+        RImporter run(&win, 129);
+        run.importData(path);
+        messages = run.messageList()->lines;
+        if (!win.manager.isCollectionOpen())
+            return {};
+        return stations(win.manager.collection());
+    }
+    // Meta line, then per sample every data variable's value/flag, error and info.
+    static QStringList stations(RCollection* c)
+    {
+        QStringList result;
+        RStation st(c, 100);
+        const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
+        const QELVarPtrList metas = c->QELCollection::metaVarPtrList();
+        for (int id = 0; id < c->stationCount(); ++id) {
+            if (st.readData(id) != QEL::NoErr)
+                return result << QStringLiteral("unreadable %1").arg(id);
+            QString text = QStringLiteral("%1|%2|%3|%4|%5").arg(st.metaFullName(), st.metaStringValue(QELVariable::METATYPE),
+                                                        st.metaStringIsoDateTime(), st.metaStringPosition(3));
+            text = text.arg(QString());
+            for (QELVariable* m : metas)
+                if (m->type() == QELVariable::METABOTDEPTH)
+                    text += "|bot " + st.metaStringValue(m);
+            for (int k = 0; k < st.sampleCount(); ++k) {
+                text += " ;";
+                for (QELVariable* v : vars) {
+                    char flag = 0;
+                    text += QStringLiteral(" %1/%2").arg(st.stringValue(v, k, &flag, -2)).arg(QChar(flag));
+                    const QString err = st.errorStringValue(v, k, 2);
+                    if (!err.isEmpty())
+                        text += "+-" + err;
+                    const QString info = st.infoStringValue(v, k);
+                    if (!info.isEmpty())
+                        text += "{" + info + "}";
+                }
+            }
+            const QStringList history = st.historyStrings();
+            for (const QString& h : history)
+                if (!h.contains("IMPORT", Qt::CaseInsensitive))
+                    text += " #" + h;
+            result << text;
+        }
+        return result;
+    }
+    QString collectionPath(const QString& base) const { return files.filePath(base + ".qel"); }
+
+    QTemporaryDir files;
+    RunWindow win;
+    QStringList messages;
+};
+
+} // namespace
+
+
+TEST_F(SpreadsheetImport, ExchangeFileKeepsFlagsErrorsInfosHistoriesAndLinkedFiles)
+{
+    const QString path = write("exchange.txt", exchangeFile);
+    write("exchange.misc/notes/a.txt", "note");
+    write("x.txt", "outside");
+    EXPECT_EQ(import(path),
+              QStringList({"AR07 \u00C5lesund 1 (C)|C|2001-05-17T12:00:00|30.5\u00B0W / 60.25\u00B0N||bot 3000"
+                           " ; 10/1 4.5/1+-0.01{lf:notes/a.txt} clear/1 ; 20/1 4/3{lf:../../x.txt} /9 ; 30/1 /9 /9"
+                           " #checked",
+                           "AR07 2 (C)|C|2001-05-18T06:30:00|31\u00B0W / 61\u00B0N||bot 2500 ; 10/1 5/1 /9 #second one"}));
+    RCollection* c = win.manager.collection();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->filePath(), collectionPath("exchange"));
+    EXPECT_EQ(fileBytes(c->miscDir() + "notes/a.txt"), QByteArray("note"));
+    // The reference leading out of the folder is neither read nor copied.
+    EXPECT_FALSE(QFileInfo::exists(c->miscDir() + "x.txt"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(c->miscDir()).absoluteFilePath("../../x.txt")) &&
+                 fileBytes(QDir(c->miscDir()).absoluteFilePath("../../x.txt")) != "outside");
+    const QELVariable* temperature = c->QELCollection::dataVarPtrList().at(1);
+    EXPECT_EQ(temperature->qfSet().setID(), QELQualityFlagSet::SEADATANET);
+    EXPECT_EQ(temperature->commentLabel(), QString("ITS-90"));
+}
+
+TEST_F(SpreadsheetImport, FilesUsersHaveImportIntoCollectionsNamedAfterThem)
+{
+    const QString expected2 = "C1 1 (B)|B|2001-05-17T12:00:00|10.5\u00B0E / 50.25\u00B0N| ; 10/1 12.5/1 ; 20/1 11.25/1";
+    const QString header8 = genericHeader.join('\t');
+    const QByteArray tabRows = (header8 + "\nC1\t1\t\t2001-05-17T12:00:00\t10.5\t50.25\t10\t12.5\n"
+                                          "C1\t1\t\t2001-05-17T12:00:00\t10.5\t50.25\t20\t11.25\n").toUtf8();
+    QByteArray utf16("\xFF\xFE");
+    const QString utf16Text = QString::fromUtf8(tabRows);
+    utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    QByteArray latin1 = QString(header8 + "\nBergen\t\u00C5lesund\t\t2001-05-17T12:00:00\t10.5\t50.25\t10\t12.5\n")
+                            .replace("degC", "\u00B0C")
+                            .toLatin1();
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QStringList stations;
+    } cases[] = {
+        {"quoted.csv",
+         "\"Cruise\",\"Station\",\"Type\",\"yyyy-mm-ddThh:mm:ss.sss\",\"Longitude [degrees_east]\","
+         "\"Latitude [degrees_north]\",\"Depth [m]\",\"Temperature [degC]\"\n"
+         "\"C1, north\",\"say \"\"one\"\"\",,2001-05-17T12:00:00,10.5,50.25,10,\"12,5\"\n"
+         "\"C1, north\",\"say \"\"one\"\"\",,2001-05-17T12:00:00,10.5,50.25,20,\"11,25\"\n"
+         "\"C1, north\",\"unclosed,,2001-05-17T12:00:00,10.5,50.25,30,1\n",
+         {"C1, north say \"one\" (B)|B|2001-05-17T12:00:00|10.5\u00B0E / 50.25\u00B0N| ; 10/1 12.5/1 ; 20/1 11.25/1"}},
+        {"semicolon.txt", generic({genericHeader, {"C1", "1", "", "2001-05-17T12:00:00", "10,5", "50,25", "10", "12,5"},
+                                   {"C1", "1", "", "2001-05-17T12:00:00", "10,5", "50,25", "20", "11,25"}}, ";"),
+         {expected2}},
+        {"unicode.txt", utf16, {expected2}},
+        {"latin1.txt", latin1, {"Bergen \u00C5lesund (B)|B|2001-05-17T12:00:00|10.5\u00B0E / 50.25\u00B0N| ; 10/1 12.5/1"}},
+        {"bom.csv", "\xEF\xBB\xBF" + generic({genericHeader, {"C1", "1", "", "2001-05-17T12:00:00", "10.5", "50.25", "10", "12.5"},
+                                            {"C1", "1", "", "2001-05-17T12:00:00", "10.5", "50.25", "20", "11.25"}}, ","),
+         {expected2}},
+        {"crlf.txt", QByteArray(tabRows).replace("\n", "\r\n"), {expected2}},
+        {"cr.txt", QByteArray(tabRows).replace("\n", "\r"), {expected2}},
+        {"noend.txt", tabRows.left(tabRows.size() - 1), {expected2}},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        EXPECT_EQ(import(path).join('\n').toStdString(), c.stations.join('\n').toStdString()) << c.name;
+        ASSERT_TRUE(win.manager.isCollectionOpen()) << c.name;
+        EXPECT_EQ(win.manager.collection()->filePath(), collectionPath(QFileInfo(path).completeBaseName())) << c.name;
+        const QELVarPtrList vars = win.manager.collection()->QELCollection::dataVarPtrList();
+        EXPECT_EQ(vars.at(1)->fullLabel(), QString::fromUtf8(c.name == QByteArray("latin1.txt") ? "Temperature [\xC2\xB0""C]"
+                                                                                          : "Temperature [degC]"))
+            << c.name;
+        EXPECT_EQ(messages.filter("INFO:").filter("Latin-1").size(), c.name == QByteArray("latin1.txt") ? 1 : 0) << c.name;
+        EXPECT_EQ(messages.filter("Not enough columns").size(), c.name == QByteArray("quoted.csv") ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(SpreadsheetImport, ZipOfTwoFilesImportsBoth)
+{
+    const QString a = write("zipped/a.txt", generic({genericHeader, {"C1", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"}}, "\t"));
+    const QString b = write("zipped/b.txt", generic({genericHeader, {"C2", "7", "", "2001-05-18T12:00:00", "11", "51", "10", "2"}}, "\t"));
+    const QString zip = files.filePath("pair.zip");
+    ASSERT_TRUE(addToZipFile("a.txt", files.filePath("zipped/"), false, zip));
+    ASSERT_TRUE(addToZipFile("b.txt", files.filePath("zipped/"), false, zip));
+    QStringList got = import(zip);
+    got.sort();
+    EXPECT_EQ(got, QStringList({"C1 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1",
+                                "C2 7 (B)|B|2001-05-18T12:00:00|11\u00B0E / 51\u00B0N| ; 10/1 2/1"}))
+        << messages.join('\n').toStdString();
+}
+
+TEST_F(SpreadsheetImport, RowsFormStationsByTheirMetaValues)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList header;
+        QList<QStringList> rows;
+        QStringList stations;
+    } cases[] = {
+        {"0.05 degrees apart: one station at the mean",
+         genericHeader,
+         {{"C", "1", "", "2001-05-17T12:00:00", "10.00", "50", "10", "1"},
+          {"C", "1", "", "2001-05-17T12:00:00", "10.05", "50", "20", "2"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10.025\u00B0E / 50\u00B0N| ; 10/1 1/1 ; 20/1 2/1"}},
+        {"0.2 degrees apart: two",
+         genericHeader,
+         {{"C", "1", "", "2001-05-17T12:00:00", "10.0", "50", "10", "1"},
+          {"C", "1", "", "2001-05-17T12:00:00", "10.2", "50", "20", "2"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1",
+          "C 1 (B)|B|2001-05-17T12:00:00|10.2\u00B0E / 50\u00B0N| ; 20/1 2/1"}},
+        {"no station column, 30 minutes apart: two",
+         {"Cruise", "Type", "yyyy-mm-ddThh:mm:ss.sss", "Longitude [degrees_east]", "Latitude [degrees_north]",
+          "Depth [m]", "Temperature [degC]"},
+         {{"C", "", "2001-05-17T12:00:00", "10", "50", "10", "1"},
+          {"C", "", "2001-05-17T12:30:00", "10", "50", "20", "2"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1",
+          "C 2 (B)|B|2001-05-17T12:30:00|10\u00B0E / 50\u00B0N| ; 20/1 2/1"}},
+        {"all-empty and missing rows leave no trace",
+         genericHeader,
+         {{"C", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"},
+          {"", "", "", "", "", "", "", ""},
+          {"", "", "", "", "", "", "-999", "-999.0000000001"},
+          {"", "", "", "", "", "", "20", "2"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1 ; 20/1 2/1"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = write("breaks.txt", generic(QList<QStringList>({c.header}) + c.rows, "\t"));
+        EXPECT_EQ(import(path).join('\n').toStdString(), c.stations.join('\n').toStdString()) << c.what;
+        QFile::remove(path);
+        win.manager.closeCollection();
+        RCollection::removeCollection(collectionPath("breaks"), true);
+    }
+}
+
+TEST_F(SpreadsheetImport, HistoryLineBeforeAStationBelongsToThePreviousOne)
+{
+    const QString path = write(
+        "history.txt",
+        generic({genericHeader, {"C", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"}}, "\t")
+            + "//<History>first</History>\n"
+            + generic({{"C", "2", "", "2001-05-18T12:00:00", "11", "50", "10", "1"}}, "\t")
+            + "//<History>second, no closing tag\n");
+    EXPECT_EQ(import(path), QStringList({"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1 #first",
+                                         "C 2 (B)|B|2001-05-18T12:00:00|11\u00B0E / 50\u00B0N| ; 10/1 1/1 #second, no closing tag"}));
+}
+
+TEST_F(SpreadsheetImport, MalformedFilesAreDiscardedWithoutACollection)
+{
+    const QByteArray header = genericHeader.join('\t').toUtf8();
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"nul_header.txt", QByteArray("//<DataField>Ocean\0</DataField>\n", 33) + header + "\nC\t1\n",
+         "Binary content found (line=1). File discarded."},
+        {"nul_columns.txt", "//\n" + header + QByteArray("\0\n", 2) + "C\t1\n", "Binary content found (line=2). File discarded."},
+        {"comments.txt", "//<Version>x</Version>\n\n//\n", "File only has comment lines."},
+        {"header_only.txt", "//\n" + header + "\n", "File only has comment lines."},
+    };
+    for (const Case& c : cases) {
+        const QString path = write(c.name, c.bytes);
+        EXPECT_TRUE(import(path).isEmpty()) << c.name;
+        EXPECT_EQ(messages.filter(c.error).size(), 1) << c.name << "\n" << messages.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(collectionPath(QFileInfo(path).completeBaseName()))) << c.name;
+    }
+}
+
+TEST(SpreadsheetAnalysis, SeparatorDeclarationsAndMissingValues)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QChar separator;
+        int columns;
+    } cases[] = {
+        {"five.txt", "Depth [m]\tA\tB\tC\tD\n1\t2\t3\t4\t5\n", '\t', 5},
+        {"five.csv", "Depth [m],A,B,C,D\n1,2,3,4,5\n", ',', 5},
+        {"nine.txt", "Depth [m];A;B;C;D;E;F;G;H\n1;2;3;4;5;6;7;8;9\n", ';', 9},
+        {"mixed.csv", "Depth [m],a;B,c,d;E,f\n1\n", ';', 3},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        writeFile(path, c.bytes);
+        RSpreadSheetFileReader reader(nullptr, path, QString());
+        RMessageList m;
+        bool confirmed = false;
+        EXPECT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed)) << c.name;
+        EXPECT_EQ(reader.separator(), c.separator) << c.name;
+        EXPECT_EQ(reader.columnCount(), c.columns) << c.name;
+        EXPECT_EQ(reader.missingValueIndicators(), QList<double>({-999.0})) << c.name;
+        EXPECT_FALSE(confirmed);
+    }
+
+    const QString declared = dir.filePath("declared.txt");
+    writeFile(declared, "//<Encoding>NO-SUCH-CODEC</Encoding>\n"
+                        "//<MissingValueIndicators>-99 x 1e10</MissingValueIndicators>\n"
+                        "//<DataVariable>label=\"Long\" value_type=\"TEXT:41\" comment=\"a label=\"\"</DataVariable>\n"
+                        "//<DataVariable>label=\"Short\" value_type=\"TEXT\"</DataVariable>\n"
+                        "//<DataVariable>label=\"Zero\" value_type=\"TEXT:0\"</DataVariable>\n"
+                        "//<DataVariable>label=\"Huge\" value_type=\"TEXT:70000\"</DataVariable>\n"
+                        "Depth [m]\tLong\tShort\n1\ta\tb\n");
+    RImporter importer(nullptr, 129);
+    RSpreadSheetFileReader reader(&importer, declared, QString());
+    RMessageList m;
+    bool confirmed = false;
+    ASSERT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed));
+    EXPECT_EQ(reader.missingValueIndicators(), QList<double>({-99.0, 1e10, -999.0}));
+    const auto& props = reader.declaredVarProperties();
+    EXPECT_EQ(props.value("Long", RVarProperties(QELVariable::BASIC, QELVariable::FLOAT, 0, QELQualityFlagSet::QEL, 0, "", false)).byteSize, 41);
+    EXPECT_EQ(props.value("Short", RVarProperties(QELVariable::BASIC, QELVariable::FLOAT, 0, QELQualityFlagSet::QEL, 0, "", false)).byteSize, 4);
+    EXPECT_FALSE(props.contains("Zero"));
+    EXPECT_FALSE(props.contains("Huge"));
+    EXPECT_EQ(importer.messageList()->lines.filter("outside 1 to 65535").size(), 2);
+    EXPECT_EQ(m.lines.filter("Unknown encoding 'NO-SUCH-CODEC' (line=1)").size(), 1);
+
+    // Several files: one lacking the generic meta columns is discarded with a warning.
+    RSpreadSheetFileReader other(nullptr, dir.filePath("five.txt"), QString());
+    RMessageList many;
+    EXPECT_FALSE(other.analyzeImportFile(&many, false, true, true, confirmed));
+    EXPECT_EQ(many.lines.filter(RFileReader::msgNGSPR).size(), 1);
+}
+
+TEST(SpreadsheetAnalysis, AttributesAndVersionSuffixes)
+{
+    const struct
+    {
+        const char* text;
+        const char* name;
+        const char* value;
+    } attrs[] = {
+        {"label=\"Depth [m]\" comment=\"x\"", "label", "Depth [m]"},
+        {"comment=\"the label=\\\"y\\\" one\" label=\"T\"", "label", "T"},
+        {"mylabel=\"a\" label=\"b\"", "label", "b"},
+        {"comment=\"c\"", "label", "(default)"},
+        {"label=\"unclosed", "label", "(default)"},
+    };
+    for (const auto& a : attrs)
+        EXPECT_EQ(RSpreadSheetFileReader::attrValue(a.text, a.name, "(default)"), QString(a.value)) << a.text;
+    const struct
+    {
+        const char* text;
+        const char* chopped;
+    } versions[] = {{"FI35/v1/V2", "FI35/v1"}, {"abc/V3", "abc"}, {"none", "none"}, {"", ""}};
+    for (const auto& v : versions)
+        EXPECT_EQ(RSpreadSheetFileReader::chopVersionSuffix(v.text), QString(v.chopped)) << v.text;
+}
+
+TEST(SpreadsheetColumns, RolesOfAncillaryColumns)
+{
+    RSpreadSheetFileReader reader(nullptr, "roles.txt", QString());
+    RMessageList m;
+    const QString header = "Depth [m]\tTemperature [degC]\tQV:SEADATANET\tQF\tOxygen\tOxygen_flag_w\tQV:NOSUCH\t"
+                           "QV:SEADATANET:station\tSalinity\tX [m]\tQF::Salinity\tQV:ARGO:SAMPLE";
+    ASSERT_EQ(reader.setHeaderAndUnitsLines(&m, 1, header, -1, QString()), 12);
+    ASSERT_TRUE(reader.createImportVarsFromImportFile(&m, nullptr));
+    const struct
+    {
+        int column;
+        int qfColumn;
+        QELQualityFlagSet::QFSetID scheme;
+    } expected[] = {
+        {0, -1, QELQualityFlagSet::QEL},
+        {1, 2, QELQualityFlagSet::SEADATANET}, // the first of two flag columns wins
+        {4, 5, QELQualityFlagSet::WOCEBOTTLE},
+        {8, 10, QELQualityFlagSet::QEL}, // named, from anywhere
+        {9, -1, QELQualityFlagSet::QEL},
+    };
+    for (const auto& e : expected) {
+        RImportVariable* v = reader.findImportVarFor(e.column);
+        ASSERT_TRUE(v) << e.column;
+        EXPECT_EQ(v->origin2(), e.qfColumn) << e.column;
+        EXPECT_EQ(v->qfSet().setID(), e.scheme) << e.column;
+    }
+    EXPECT_EQ(reader.stationQfColumn(), 7);
+    EXPECT_EQ(reader.sampleQfColumn(), 11);
+    EXPECT_EQ(RSpreadSheetFileReader::qfSchemaID("QV:NOSUCH"), 0);
+    EXPECT_EQ(RSpreadSheetFileReader::qfSchemaID("QF::@x"), 0);
+    EXPECT_EQ(RSpreadSheetFileReader::qfSchemaID("t_flag_i"), int(QELQualityFlagSet::GTSPP));
+    EXPECT_EQ(reader.parentColumnIDFor("QF", 0), -1);
+    EXPECT_EQ(reader.importVariables().size(), 5);
+}
+
+TEST(SpreadsheetReading, AbortInsideALongStationDropsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.txt");
+    QByteArray bytes = genericHeader.join('\t').toUtf8() + '\n';
+    for (int r = 0; r < 100001; ++r)
+        bytes += "C\t1\t\t2001-05-17T12:00:00\t10\t50\t" + QByteArray::number(r) + "\t1\n";
+    bytes += "C\t2\t\t2001-05-18T12:00:00\t11\t50\t10\t1\n";
+    writeFile(path, bytes);
+    for (bool abort : {false, true}) {
+        RunWindow win;
+        win.batch = true;
+        RImporter importer(&win, 129);
+        RSpreadSheetFileReader reader(&importer, path, QString());
+        RMessageList m;
+        bool confirmed = false;
+        ASSERT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed));
+        QELCollectionInfo* info = reader.collectionInfoFromImportFile();
+        ASSERT_TRUE(reader.autoConnectTargetMetaVars(info));
+        ASSERT_TRUE(reader.autoConnectTargetDataVars(info));
+        RImportStation station(info);
+        station.setActiveTargetVarIDs(reader.dataVarConnections().keys());
+        ASSERT_TRUE(reader.prepareReadyRead());
+        const int level = win.progress.pushLevel(RProgress::ImportingFiles, 100, 1.0);
+        win.abortArmed = abort;
+        EXPECT_EQ(reader.readStation(&station, &m), abort ? 0 : 100001) << abort;
+        EXPECT_EQ(station.sampleCount(), abort ? 0 : 100001) << abort;
+        // After an abort nothing more is delivered.
+        EXPECT_EQ(reader.isAtEnd(), abort) << abort;
+        if (!abort)
+            EXPECT_EQ(reader.readStation(&station, &m), 1);
+        win.progress.deleteLevel(level);
+    }
+}
+
+TEST_F(SpreadsheetImport, DamagedFilesNeverCrashTheImport)
+{
+    int imported = 0;
+    for (const FileMutation& m : fileMutations(exchangeFile, 58, 24)) {
+        const QString path = write("damaged.txt", m.bytes);
+        const QStringList got = import(path);
+        imported += got.isEmpty() ? 0 : 1;
+        // Without stations no collection stays behind.
+        if (got.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(collectionPath("damaged"))) << m.what.toStdString();
+        win.manager.closeCollection();
+        RCollection::removeCollection(collectionPath("damaged"), true);
+    }
+    EXPECT_GT(imported, 0);
+}
