@@ -162,18 +162,6 @@ bool RArgoFileReader::reopenForReading()
     return true;
 }
 
-RArgoFileReader::Connection RArgoFileReader::connectionAt(ConnectionMap::const_iterator it,
-                                                          RImportStation* station) const
-{
-    Connection c;
-    int origin4 = -1;
-    ConversionType conversion = CnvIdentity;
-    getConnectionPrms(it, station, c.targetID, c.targetVar, c.qfSet, c.defaultFlag, c.isNumeric, c.container,
-                      c.importVar, c.infileID, c.qcID, c.errID, origin4, conversion, c.factor, c.offset,
-                      c.defaultValue, c.defaultText);
-    return c;
-}
-
 double RArgoFileReader::loadedValue(const QString& name, int64_t index, double dfltFill) const
 {
     const int id = varIdByName.value(name, -1);

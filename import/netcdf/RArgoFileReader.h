@@ -56,25 +56,6 @@ protected:
     // Opens the file for reading and empties the importer's memory area; false when it cannot be opened.
     bool reopenForReading();
 
-    // One data connection unpacked for filling a station.
-    struct Connection
-    {
-        int targetID = -1;
-        QELVariable* targetVar = nullptr;
-        QELQualityFlagSet qfSet{QELQualityFlagSet::ARGO};
-        char defaultFlag = '0';
-        bool isNumeric = true;
-        RVarDataContainer* container = nullptr;
-        RImportVariable* importVar = nullptr;
-        int infileID = -1;
-        int qcID = -1;
-        int errID = -1;
-        double factor = 1.0;
-        double offset = 0.0;
-        double defaultValue = -1e10;
-        QString defaultText;
-    };
-    Connection connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const;
     // The character of a loaded flag variable at index, mapped to target; dflt when there is none.
     char mappedFlag(int qcVarId, int64_t index, const QELQualityFlagSet& target, char dflt) const;
 };

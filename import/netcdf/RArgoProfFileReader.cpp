@@ -221,12 +221,12 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     station->setSampleCount(count);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        Connection c = connectionAt(it, station);
+        RNcConnection c(*this, it, station, QELQualityFlagSet::ARGO);
         RVarDataContainer* container = c.container;
         const RImportVariable* importVar = c.importVar;
         const bool isNumeric = c.isNumeric;
-        int qcId = c.qcID;
-        int errId = c.errID;
+        int qcId = c.flagID;
+        int errId = c.errorID;
         // Argo data are numbers: a text target can only take a default.
         if (!container || !c.targetVar || (importVar && (c.infileID < 0 || !isNumeric)))
             continue;

@@ -153,11 +153,11 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
     extractMetaValues(station, k, cycle, lon, lat, time, refTimes.value(juldId, RDateTime()));
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        const Connection c = connectionAt(it, station);
+        const RNcConnection c(*this, it, station, QELQualityFlagSet::ARGO);
         RVarDataContainer* container = c.container;
         const int infileID = c.infileID;
-        const int qcId = c.qcID;
-        const int errId = c.errID;
+        const int qcId = c.flagID;
+        const int errId = c.errorID;
         if (!c.importVar || infileID < 0 || !container || !c.isNumeric || container->values.size() < size_t(count)
             || !measurementShaped.contains(infileID))
             continue;

@@ -340,7 +340,7 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
     station->setSampleCount(1);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        const RNcConnection c = connectionAt(it, station);
+        const RNcConnection c(*this, it, station);
         if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.container->values.empty())
             continue;
         double value = c.defaultValue;

@@ -224,7 +224,7 @@ int RGtsppFileReader::readStation(RImportStation* station, RMessageList*)
     const double lat = station->coreMetaData().latitude;
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        const RNcConnection c = connectionAt(it, station);
+        const RNcConnection c(*this, it, station);
         if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.infileID < 0)
             continue;
         const int type = varTypes.value(c.infileID, NC_FLOAT);

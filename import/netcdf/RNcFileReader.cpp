@@ -354,13 +354,13 @@ char RNcFileReader::loadedFlag(int varId, int64_t index) const
     return ncLoadedFlag(raw, n, type, index);
 }
 
-RNcConnection RNcFileReader::connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const
+RNcConnection::RNcConnection(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it,
+                             RImportStation* station, QELQualityFlagSet::QFSetID fallbackSet, bool fallbackNumeric)
+    : qfSet(fallbackSet), isNumeric(fallbackNumeric)
 {
-    RNcConnection c;
-    getConnectionPrms(it, station, c.targetID, c.targetVar, c.qfSet, c.defaultFlag, c.isNumeric, c.container,
-                      c.importVar, c.infileID, c.flagID, c.errorID, c.origin4, c.conversion, c.factor, c.offset,
-                      c.defaultValue, c.defaultText);
-    return c;
+    reader.getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
+                             infileID, flagID, errorID, origin4, conversion, factor, offset, defaultValue,
+                             defaultText);
 }
 
 void RNcFileReader::setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,

@@ -24,12 +24,20 @@ struct RNcRow
 // The unpacked parameters of one data connection of a reader (RFileReader::getConnectionPrms).
 struct RNcConnection
 {
+    RNcConnection() = default;
+    // fallbackSet and fallbackNumeric stand when the target lies outside the station's description;
+    // each format keeps its own.
+    RNcConnection(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it, RImportStation* station,
+                  QELQualityFlagSet::QFSetID fallbackSet = QELQualityFlagSet::QEL, bool fallbackNumeric = true);
+
     int targetID = -1;
     QELVariable* targetVar = nullptr;
     QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
     char defaultFlag = '0';
     bool isNumeric = true;
+    // Null when the target lies outside the station's description.
     RVarDataContainer* container = nullptr;
+    // Null for a default value.
     RImportVariable* importVar = nullptr;
     // In-file ids of the variable and of its flag and error companions; -1 for none.
     int infileID = -1;
@@ -138,7 +146,6 @@ protected:
     // its fill or to the library's default fill; a flag character, 0 when there is none.
     double loadedNumber(int varId, int64_t index) const;
     char loadedFlag(int varId, int64_t index) const;
-    RNcConnection connectionAt(ConnectionMap::const_iterator it, RImportStation* station) const;
     // Date and time parts of convertDate or convertTime into the core meta data, missing ones
     // as -1e10.
     static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute, double second);

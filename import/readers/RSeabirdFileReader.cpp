@@ -8,7 +8,7 @@
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
-#include "import/readers/DataConnection.h"
+#include "import/netcdf/RNcFileReader.h"
 #include "import/readers/ImportComments.h"
 #include "maps/GeoHelpers.h"
 #include "science/EOS80.h"
@@ -649,7 +649,7 @@ int RSeabirdFileReader::readStation(RImportStation* station, RMessageList* messa
         return 0;
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        DataConnection c(*this, it, station);
+        RNcConnection c(*this, it, station);
         if (!c.container)
             continue;
         std::vector<double>& out = c.container->values;

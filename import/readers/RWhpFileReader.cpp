@@ -9,7 +9,7 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "import/ValueExtraction.h"
-#include "import/readers/DataConnection.h"
+#include "import/netcdf/RNcFileReader.h"
 #include "import/readers/ImportComments.h"
 #include "util/Formatting.h"
 #include "util/RMessageList.h"
@@ -286,7 +286,7 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
 {
     bool any = false;
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        DataConnection c(*this, it, station);
+        RNcConnection c(*this, it, station);
         const int column = c.infileID;
         const int flagColumn = c.flagID;
         const int errorColumn = c.errorID;

@@ -360,9 +360,9 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
     const QELQualityFlagSet wod = RWodResources::wodQfSet ? *RWodResources::wodQfSet
                                                           : QELQualityFlagSet(QELQualityFlagSet::WOD);
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        const RWodConnection c(*this, it, station);
+        const RNcConnection c(*this, it, station, QELQualityFlagSet::WOD, false);
         const int infileID = c.infileID;
-        const int qcId = c.origin2;
+        const int qcId = c.flagID;
         RVarDataContainer* container = c.container;
         if (!c.importVar || infileID < 0 || !container || !c.isNumeric || !rowSizeVarIds.contains(infileID))
             continue;

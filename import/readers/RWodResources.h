@@ -52,34 +52,3 @@ public:
 private:
     static inline QString includeFolder;
 };
-
-// One data connection of a World Ocean Database reader, unpacked for filling a station.
-struct RWodConnection
-{
-    RWodConnection(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it, RImportStation* station)
-    {
-        reader.getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container,
-                                 importVar, infileID, origin2, origin3, origin4, conversion, factor, offset,
-                                 defaultValue, defaultText);
-    }
-
-    int targetID = 0;
-    QELVariable* targetVar = nullptr;
-    QELQualityFlagSet qfSet{QELQualityFlagSet::WOD};
-    char defaultFlag = '0';
-    bool isNumeric = false;
-    // Null when the target lies outside the station's description.
-    RVarDataContainer* container = nullptr;
-    // Null for a default value.
-    RImportVariable* importVar = nullptr;
-    int infileID = -1;
-    // The flag companion.
-    int origin2 = -1;
-    int origin3 = -1;
-    int origin4 = -1;
-    ConversionType conversion = CnvIdentity;
-    double factor = 1;
-    double offset = 0;
-    double defaultValue = -1e10;
-    QString defaultText;
-};

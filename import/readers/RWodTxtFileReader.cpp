@@ -6,6 +6,7 @@
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
+#include "import/netcdf/RNcFileReader.h"
 #include "import/readers/RWodResources.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
@@ -615,7 +616,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
 
     station->setSampleCount(levels);
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        const RWodConnection c(*this, it, station);
+        const RNcConnection c(*this, it, station, QELQualityFlagSet::WOD, false);
         RVarDataContainer* container = c.container;
         if (!container || int(container->values.size()) < levels || container->flags.size() < levels)
             continue;
