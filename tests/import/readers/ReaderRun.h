@@ -20,6 +20,7 @@ struct ReadStation
     QStringList meta;
     std::vector<std::vector<double>> values;
     std::vector<QByteArray> flags;
+    std::vector<QStringList> texts;
     int returned = 0;
 };
 
@@ -67,6 +68,7 @@ inline ReaderRun runReader(RFileReader& reader, const std::function<void(RFileRe
         for (int i = 0; i < run.info->dataVarCount(); ++i) {
             s.values.push_back(station.varDataContainerAt(i).values);
             s.flags.push_back(station.varDataContainerAt(i).flags);
+            s.texts.push_back(station.varDataContainerAt(i).texts);
         }
         run.stations.push_back(s);
     }
