@@ -520,3 +520,22 @@ TEST(RWhpBottleFileReader, ImportsTheRealSampleStationByStation)
     EXPECT_EQ(first.texts[size_t(bottle)], bottles);
     EXPECT_EQ(first.flags[size_t(bottle)], bottleFlags);
 }
+
+TEST(RWhpBottleFileReader, MutatedSamplesAreRefusedOrReadSafely)
+{
+    Resources r(settings);
+    const QByteArray bytes = fileBytes(sharedDataDir() + "samples/whp/btl_time_span.csv");
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const FileMutation& m : fileMutations(bytes, 1307u, 30)) {
+        QTemporaryDir dir;
+        BottleReader reader(write(dir, "m_hy1.csv", m.bytes), dir.filePath("collection"));
+        const ReaderRun run = runReader(reader);
+        if (!run.analyzed) {
+            EXPECT_FALSE(run.messages.lines.isEmpty()) << m.what.toStdString();
+            continue;
+        }
+        for (const ReadStation& s : run.stations)
+            EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
+        EXPECT_TRUE(reader.isAtEnd()) << m.what.toStdString();
+    }
+}
