@@ -34,6 +34,9 @@ public:
         pickPolygons.append(QPolygon(rect, true));
     }
     RGObject* createClone(RWindow* window) override { return new Patch(window, rect); }
+    RGObject* createCopy(RWindow*) override { return nullptr; }
+    void save(FILE*, RWindow*) override { }
+    bool translate(int, int, RWindow*) override { return false; }
     QEL::Status draw(QPainter*, RPostscript*, RWindow*) override { return QEL::NoErr; }
 
     QRect rect;

@@ -21,7 +21,11 @@ public:
     void capture(QPixmap* pixmap, RWindow* window) override;
     // A user annotation with a solid frame.
     RAnnotation* createClone(RWindow* window) override;
+    RAnnotation* createCopy(RWindow* window) override;
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // The ":ANNOTATION" record; the frame style and the annotation type are not kept.
+    void save(FILE* file, RWindow* window) override;
+    bool translate(int dx, int dy, RWindow* window) override;
 
     int textColor;
     // Palette positions; -1 none.

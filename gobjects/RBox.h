@@ -14,6 +14,9 @@ public:
 
     void capture(QPixmap* pixmap, RWindow* window) override;
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // Boxes are remade by their windows: no user copies, no records.
+    RGObject* createCopy(RWindow*) override { return nullptr; }
+    void save(FILE*, RWindow*) override { }
 
     void properties(int& backgroundColor, int& frameColor, LineWidth& frameWidth) const;
     void setProperties(int backgroundColor, int frameColor, LineWidth frameWidth);

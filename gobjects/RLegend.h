@@ -15,6 +15,7 @@ public:
 
     // Same look and flags, no symbol sets.
     RLegend* createClone(RWindow* window) override;
+    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
 
     void properties(double& fontSize, int& textColor, int& backgroundColor, int& frameColor,
                     LineWidth& frameWidth) const;

@@ -36,6 +36,30 @@ RPath* RPath::createClone(RWindow* window)
                      endSize, postData, clipping, dragging);
 }
 
+RPath* RPath::createCopy(RWindow* window)
+{
+    return createClone(window);
+}
+
+void RPath::save(FILE* file, RWindow* window)
+{
+    std::fprintf(file, objType == otPolygon ? ":POLYGON\n" : ":POLYLINE\n");
+    saveCommonKeys(file, window);
+    std::fprintf(file,
+                 "doSmooth=%d\nLineColor=%g\nLineType=%d\nLineWidth=%d\nFillColor=%g\nSymbolTypeAtStart=%d\n"
+                 "SymbolSizeAtStart=%g\nSymbolTypeAtEnd=%d\nSymbolSizeAtEnd=%g\nnPts=%d\nnStrokePts=%d\n",
+                 smoothing ? 1 : 0, lineColor, static_cast<int>(lineStyle), static_cast<int>(lineWidth), fillColor,
+                 static_cast<int>(startType), startSize, static_cast<int>(endType), endSize, static_cast<int>(x.size()),
+                 strokeCount);
+    for (size_t i = 0; i < x.size(); ++i)
+        std::fprintf(file, "%g %g\n", x[i], y[i]);
+}
+
+bool RPath::translate(int dx, int dy, RWindow*)
+{
+    return translatePoints(dx, dy, x.data(), y.data(), static_cast<int>(x.size()));
+}
+
 QEL::Status RPath::draw(QPainter*, RPostscript*, RWindow*)
 {
     return QEL::NoErr;

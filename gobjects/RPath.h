@@ -21,7 +21,11 @@ public:
 
     void capture(QPixmap* pixmap, RWindow* window) override;
     RPath* createClone(RWindow* window) override;
+    RPath* createCopy(RWindow* window) override;
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // ":POLYGON" for type 12, else ":POLYLINE"; the points as held.
+    void save(FILE* file, RWindow* window) override;
+    bool translate(int dx, int dy, RWindow* window) override;
 
     int strokeCount;
     // Palette positions; -1 none. A fill is used only when the path is closed.

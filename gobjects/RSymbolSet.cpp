@@ -1,6 +1,7 @@
 #include "gobjects/RSymbolSet.h"
 
 #include "drawing/RWindow.h"
+#include "gobjects/RGobFile.h"
 #include "gobjects/RLegend.h"
 
 RSymbolSet::RSymbolSet(RWindow* owner, const double* x, const double* y, int n, SymbolType symbolType, double size,
@@ -47,6 +48,26 @@ RSymbolSet* RSymbolSet::createClone(RWindow* window)
     return new RSymbolSet(window ? window : this->window, x.data(), y.data(), static_cast<int>(x.size()), symbolType,
                           size, fillColor, borderColor, borderWidth, borderStyle, lineColor, lineWidth, lineStyle,
                           addToLegends, legendText, postData, clipping, dragging);
+}
+
+void RSymbolSet::save(FILE* file, RWindow* window)
+{
+    std::fprintf(file, ":SYMBOLSET\n");
+    RGobFile::writeText(file, "Text", legendText);
+    saveCommonKeys(file, window);
+    std::fprintf(file,
+                 "addToLegends=%d\nsymbolNo=%d\nsymbolSize=%g\nLineColor=%d\nLineType=%d\nLineWidth=%d\nFillColor=%d\n"
+                 "BorderColor=%d\nBorderWidth=%d\nnPts=%d\n",
+                 addToLegends ? 1 : 0, static_cast<int>(symbolType) + 1, size, lineColor, static_cast<int>(lineStyle),
+                 static_cast<int>(lineWidth), fillColor, borderColor, static_cast<int>(borderWidth),
+                 static_cast<int>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i)
+        std::fprintf(file, "%g %g\n", savedLongitude(x[i]), y[i]);
+}
+
+bool RSymbolSet::translate(int dx, int dy, RWindow*)
+{
+    return translatePoints(dx, dy, x.data(), y.data(), static_cast<int>(x.size()));
 }
 
 QEL::Status RSymbolSet::draw(QPainter*, RPostscript*, RWindow*)

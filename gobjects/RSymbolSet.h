@@ -20,7 +20,12 @@ public:
 
     void capture(QPixmap* pixmap, RWindow* window) override;
     RSymbolSet* createClone(RWindow* window) override;
+    // Symbol sets are not copied by the user.
+    RSymbolSet* createCopy(RWindow*) override { return nullptr; }
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // The ":SYMBOLSET" record with the symbol number one above the symbol type.
+    void save(FILE* file, RWindow* window) override;
+    bool translate(int dx, int dy, RWindow* window) override;
 
     SymbolType symbolType;
     // Drawn extent size * 0.11 cm.

@@ -15,6 +15,7 @@ public:
 
     // Arrow and text both take the source's text colour.
     RUnitArrow* createClone(RWindow* window) override;
+    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
 
     void properties(double& arrowLength, int& arrowColor, int& textColor, double& fontSize, int& backgroundColor,
                     int& frameColor, LineWidth& frameWidth) const;

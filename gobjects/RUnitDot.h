@@ -13,6 +13,7 @@ public:
              int frameColor, LineWidth frameWidth, bool postData, bool clipping, bool dragging);
 
     RUnitDot* createClone(RWindow* window) override;
+    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
 
     void properties(double& dotSize, int& dotColor, int& dotBorderColor, int& textColor, double& fontSize,
                     int& backgroundColor, int& frameColor, LineWidth& frameWidth) const;

@@ -44,6 +44,9 @@ public:
         clone->y = y;
         return clone;
     }
+    RGObject* createCopy(RWindow*) override { return nullptr; }
+    void save(FILE*, RWindow*) override { }
+    bool translate(int dx, int dy, RWindow*) override { return translateBase(dx, dy, x, y); }
     QEL::Status draw(QPainter*, RPostscript*, RWindow*) override
     {
         boundingRect = rect;

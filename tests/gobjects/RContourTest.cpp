@@ -3,6 +3,8 @@
 #include "TestFiles.h"
 #include "datawindows/RField.h"
 #include "gobjects/RContour.h"
+#include "gobjects/RGObject.h"
+#include "gobjects/RGobFile.h"
 #include "gobjects/RSegmentedPolygon.h"
 #include "util/PlaneGeometry.h"
 
@@ -391,12 +393,13 @@ TEST(Contour, GraphicsObjectRecordsForEveryPolygon)
     Grid g = gridWith(5, 3, {{6, 5.0}, {8, 5.0}});
     RContour contour(g.x.data(), g.nx, g.y.data(), g.ny, g.z.data(), RContourSpec(1, 2, lsSolid, lwThin));
     const QString path = dir.filePath("c.gob");
-    {
-        std::unique_ptr<FILE, FileCloser> out(std::fopen(QFile::encodeName(path).constData(), "wb"));
-        contour.saveAsGObjPolygon(out.get(), nullptr, nullptr);
-        contour.saveAsGObjPolyline(out.get(), nullptr, nullptr);
-    }
+    auto gob = RGObject::openGobForWrite(path, true);
+    ASSERT_TRUE(gob);
+    contour.saveAsGObjPolygon(gob->stream(), nullptr, nullptr);
+    contour.saveAsGObjPolyline(gob->stream(), nullptr, nullptr);
+    ASSERT_TRUE(gob->close());
     const QByteArray bytes = fileBytes(path);
+    EXPECT_TRUE(bytes.startsWith("%GOB1.04 graphics objects\n\n:POLYGON\n"));
     EXPECT_EQ(bytes.count(":POLYGON\n"), 2);
     EXPECT_EQ(bytes.count(":POLYLINE\n"), 2);
     EXPECT_EQ(bytes.count("LineWidth=1\n"), 2);
