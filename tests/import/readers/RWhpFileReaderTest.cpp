@@ -517,7 +517,7 @@ TEST(RWhpBottleFileReader, ImportsTheRealSampleStationByStation)
     }
     EXPECT_EQ(first.values[size_t(pressure)], pressures);
     // Bottle numbers are texts of the template, with their own flag column.
-    EXPECT_EQ(first.texts[size_t(bottle)], bottles);
+    EXPECT_EQ(run.texts[0][size_t(bottle)], bottles);
     EXPECT_EQ(first.flags[size_t(bottle)], bottleFlags);
 }
 

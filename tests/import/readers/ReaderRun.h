@@ -20,7 +20,6 @@ struct ReadStation
     QStringList meta;
     std::vector<std::vector<double>> values;
     std::vector<QByteArray> flags;
-    std::vector<QStringList> texts;
     int returned = 0;
 };
 
@@ -32,6 +31,8 @@ struct ReaderRun
     bool prepared = false;
     RMessageList messages;
     std::vector<ReadStation> stations;
+    // The texts of every data variable by target index, per station.
+    std::vector<std::vector<QStringList>> texts;
     std::unique_ptr<QELCollectionInfo> info;
 
     int dataIndex(const QString& fullLabel) const { return info->dataVarIndexOf(fullLabel); }
@@ -68,9 +69,11 @@ inline ReaderRun runReader(RFileReader& reader, const std::function<void(RFileRe
         for (int i = 0; i < run.info->dataVarCount(); ++i) {
             s.values.push_back(station.varDataContainerAt(i).values);
             s.flags.push_back(station.varDataContainerAt(i).flags);
-            s.texts.push_back(station.varDataContainerAt(i).texts);
         }
         run.stations.push_back(s);
+        run.texts.emplace_back();
+        for (int i = 0; i < run.info->dataVarCount(); ++i)
+            run.texts.back().push_back(station.varDataContainerAt(i).texts);
     }
     return run;
 }
