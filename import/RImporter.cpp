@@ -19,6 +19,7 @@
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RSeabirdFileReader.h"
+#include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
 #include "import/readers/RWhpFileReader.h"
 #include "import/readers/RWodNcFileReader.h"
@@ -318,6 +319,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
     case SeabirdReader:
         return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
+    case WhpBottleReader:
+        return new RWhpBottleFileReader(this, userFilePath, importFilePath);
     case WhpCtdReader:
         return new RWhpCtdFileReader(this, userFilePath, importFilePath);
     default:

@@ -15,18 +15,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Line 1 starts with the word, or a double quote and the word, ignoring case.
-bool startsWithKind(const QString& line, const QString& word)
-{
-    return !line.isEmpty()
-        && (line.startsWith(word, Qt::CaseInsensitive)
-            || line.startsWith(QLatin1Char('"') + word, Qt::CaseInsensitive));
-}
-
-} // namespace
-
 void setWhpDateTime(RCoreMetaData& core, const QString& date, const QString& time)
 {
     constexpr double missInt = QEL::missINT32;
@@ -89,17 +77,7 @@ bool RWhpCtdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bo
     }
     if (file.atEnd())
         return fail(msgUEOF);
-    line = file.readLine();
-    headerLineNumber = file.currentLineNumber();
-    unitsLineNumber = headerLineNumber + 1;
-    firstDataLineNumber = headerLineNumber + 2;
-    if (line.endsWith(QLatin1Char(',')))
-        line.chop(1);
-    labels = line.split(QLatin1Char(','));
-    units = file.readLine().split(QLatin1Char(','));
-    file.close();
-    for (QString& label : labels)
-        label = label.trimmed();
+    setLabelLines(file, file.readLine());
     return createImportVarsFromImportFile(messages, nullptr);
 }
 
@@ -135,30 +113,7 @@ bool RWhpCtdFileReader::extractMetaValues(RCoreMetaData& core) const
 bool RWhpCtdFileReader::extractMetaValues(RImportStation* station)
 {
     station->clearMetaData();
-    const QELCollectionInfo* info = station->collectionInfo();
-    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
-        const QELVariable* target = info ? info->metaVar(it.key()) : nullptr;
-        if (it.key() < QELVariable::ACCESSIONNUMBERID || !target)
-            continue;
-        QString text;
-        switch (target->type()) {
-        case QELVariable::METACRUISEREPORTLINK:
-            text = cruiseReportFileNames;
-            break;
-        case QELVariable::METACOMMENTSLINK:
-            text = commentsFileName;
-            break;
-        case QELVariable::METABOTDEPTH: {
-            const QString depth = header.value(QStringLiteral("DEPTH"));
-            if (!depth.isEmpty() && !isMissingValue(depth))
-                text = depth;
-            break;
-        }
-        default:
-            break;
-        }
-        station->setMetaValue(it.key(), text, target->defaultQfVal(), nullptr);
-    }
+    setLinkMetaValues(station, header.value(QStringLiteral("DEPTH")));
     extractMetaValues(station->coreMetaData());
     return true;
 }
@@ -191,9 +146,7 @@ int RWhpCtdFileReader::readStation(RImportStation* station, RMessageList* messag
         QString line = textFile->readLine();
         pendingRow = splitString(line, separator, QStringLiteral("\""));
     }
-    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it)
-        if (it.key() >= 0 && it.key() < int(station->varDataContainers().size()))
-            station->varDataContainerAt(it.key()).updateNonMissDataCount();
+    updateNonMissDataCounts(station);
     closeTextFile();
     return count;
 }

@@ -294,8 +294,15 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
             continue;
         if (!c.isNumeric) {
             const QString text = c.importVar ? pendingField(column) : c.defaultText;
+            char flag = text.isEmpty() ? c.targetVar->missQfVal() : c.defaultFlag;
+            // Text columns such as bottle numbers carry flags of their own.
+            if (c.importVar && !text.isEmpty() && flagColumn >= 0) {
+                const QString field = pendingField(flagColumn);
+                if (!field.isEmpty())
+                    flag = QELQualityFlagSet(c.importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), c.qfSet.setID());
+            }
             c.container->texts.append(text);
-            c.container->appendQfValue(text.isEmpty() ? c.targetVar->missQfVal() : c.defaultFlag);
+            c.container->appendQfValue(flag);
             any = any || !text.isEmpty();
             continue;
         }
@@ -324,4 +331,58 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
         : '1';
     station->appendSampleQualityFlag(sampleFlag);
     return any;
+}
+
+bool RWhpFileReader::startsWithKind(const QString& line, const QString& word)
+{
+    return !line.isEmpty()
+        && (line.startsWith(word, Qt::CaseInsensitive)
+            || line.startsWith(QLatin1Char('"') + word, Qt::CaseInsensitive));
+}
+
+void RWhpFileReader::setLabelLines(RTextFile& file, QString line)
+{
+    headerLineNumber = file.currentLineNumber();
+    unitsLineNumber = headerLineNumber + 1;
+    firstDataLineNumber = headerLineNumber + 2;
+    if (line.endsWith(QLatin1Char(',')))
+        line.chop(1);
+    labels = line.split(QLatin1Char(','));
+    units = file.readLine().split(QLatin1Char(','));
+    file.close();
+    for (QString& label : labels)
+        label = label.trimmed();
+}
+
+void RWhpFileReader::setLinkMetaValues(RImportStation* station, const QString& depth) const
+{
+    const QELCollectionInfo* info = station->collectionInfo();
+    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        const QELVariable* target = info ? info->metaVar(it.key()) : nullptr;
+        if (it.key() < QELVariable::ACCESSIONNUMBERID || !target)
+            continue;
+        QString text;
+        switch (target->type()) {
+        case QELVariable::METACRUISEREPORTLINK:
+            text = cruiseReportFileNames;
+            break;
+        case QELVariable::METACOMMENTSLINK:
+            text = commentsFileName;
+            break;
+        case QELVariable::METABOTDEPTH:
+            if (!depth.isEmpty() && !isMissingValue(depth))
+                text = depth;
+            break;
+        default:
+            break;
+        }
+        station->setMetaValue(it.key(), text, target->defaultQfVal(), nullptr);
+    }
+}
+
+void RWhpFileReader::updateNonMissDataCounts(RImportStation* station) const
+{
+    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it)
+        if (it.key() >= 0 && it.key() < int(station->varDataContainers().size()))
+            station->varDataContainerAt(it.key()).updateNonMissDataCount();
 }

@@ -64,6 +64,16 @@ protected:
     // The pending row's field of a column, trimmed; empty for a column the row lacks.
     QString pendingField(int column) const;
     void closeTextFile();
+    // Whether line 1 starts with the kind's word, or a double quote and the word, ignoring case.
+    static bool startsWithKind(const QString& line, const QString& word);
+    // The column-label line just read from file: line numbers, labels without a trailing empty
+    // one, the units of the next line, all trimmed labels; closes the file.
+    void setLabelLines(RTextFile& file, QString line);
+    // Meta values of the connections from the station-metadata variable on: the cruise-report
+    // and comments links, and depth as the bottom depth unless it is missing.
+    void setLinkMetaValues(RImportStation* station, const QString& depth) const;
+    // The numbers of the rows that carry the station's values, after a station's rows were added.
+    void updateNonMissDataCounts(RImportStation* station) const;
 
     std::unique_ptr<RTextFile> textFile;
     QStringList labels;

@@ -1,3 +1,4 @@
+#include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
 
 #include "collection/QEL.h"
@@ -5,6 +6,7 @@
 #include "import/RImporter.h"
 #include "util/ZipDevice.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +80,19 @@ QString write(QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
     writeFile(path, bytes);
     return path;
 }
+
+// A bottle reader whose target collection has folders of the test's choosing.
+class BottleReader : public RWhpBottleFileReader
+{
+public:
+    BottleReader(const QString& path, const QString& collectionDir = QString())
+        : RWhpBottleFileReader(nullptr, path, QString()), base(collectionDir)
+    {
+    }
+    QString commentsDirPath() const override { return base.isEmpty() ? QString() : base + "/comments/"; }
+    QString cruiseReportDirPath() const override { return base.isEmpty() ? QString() : base + "/reports/"; }
+    QString base;
+};
 
 RImportVariable* dataVar(const RFileReader& reader, const QString& name)
 {
@@ -304,6 +319,221 @@ TEST(RWhpCtdFileReader, ZippedFilesGiveOneStationPerMemberAndMutationsAreSafe)
         CtdReader reader(write(mutated, "m_ct1.csv", m.bytes), mutated.filePath("collection"));
         const ReaderRun run = runReader(reader);
         EXPECT_LE(run.stations.size(), 1u) << m.what.toStdString();
+        for (const ReadStation& s : run.stations)
+            EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
+        EXPECT_TRUE(reader.isAtEnd()) << m.what.toStdString();
+    }
+}
+
+TEST(RWhpBottleFileReader, RecognisesBottleFilesAndTheirLabels)
+{
+    Resources r(QByteArray {});
+    const QByteArray body = "# comment\nEXPOCODE,STNNBR,LATITUDE,LONGITUDE,CTDPRS,\n,,,,DBAR\n";
+    const struct
+    {
+        QByteArray first;
+        QByteArray body;
+        const char* message; // null: accepted
+    } cases[] = {
+        {"BOTTLE,20120101WHOI\n", body, nullptr},
+        {"bottle,20120101WHOI\n", body, nullptr},
+        {"\"BOTTLE\",20120101WHOI\n", body, nullptr},
+        {"CTD,20120101WHOI\n", body, "Not a WHP BOTTLE exchange file."},
+        {"\n", body, "Not a WHP BOTTLE exchange file."},
+        {"BOTTLE,20120101WHOI\n", "# comment\nSTNNBR,LATITUDE\n", "Unexpected end of file."},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        BottleReader reader(write(dir, "a_hy1.csv", c.first + c.body));
+        RMessageList messages;
+        bool confirmed = false;
+        const bool ok = reader.analyzeImportFile(&messages, true, true, true, confirmed);
+        EXPECT_EQ(ok, c.message == nullptr) << c.first.constData();
+        if (c.message) {
+            EXPECT_TRUE(messages.lines.join('\n').contains(c.message)) << messages.lines.join('\n').toStdString();
+            continue;
+        }
+        // The trailing "," gives no empty label.
+        EXPECT_EQ(reader.columnLabels(), (QStringList {"EXPOCODE", "STNNBR", "LATITUDE", "LONGITUDE", "CTDPRS"}));
+        EXPECT_EQ(reader.stationPositionTolerance(), 10.0);
+        EXPECT_EQ(reader.stationTimeTolerance(), 100.0);
+        const RImportVariable* pressure = dataVar(reader, "CTDPRS");
+        ASSERT_TRUE(pressure);
+        EXPECT_EQ(pressure->unitLabel(), "DBAR");
+        EXPECT_EQ(pressure->qfSet().setID(), QF::WOCEBOTTLE);
+    }
+}
+
+TEST(RWhpBottleFileReader, DelimitsStationsByCruiseStationTimeAndPosition)
+{
+    Resources r(settings);
+    const QByteArray columns = "EXPOCODE,SECT_ID,STNNBR,CASTNO,DATE,TIME,LATITUDE,LONGITUDE,DEPTH,CTDPRS,CTDPRS_FLAG_W\n"
+                               ",,,,,,,,METERS,DBAR,\n";
+    const QByteArray rows
+        // One station: 3 hours and half a degree apart, fields padded with blanks.
+        = "ABC123 ,  P06,  12,1,20120115, 930,-32.5,300.0,4000,  1.5,2\n"
+          "ABC123,P06,12,2,20120115,1230,-32.0,300.5,4000,2.5,3\n"
+          "ABC123,P06,12,2,20120115\n"
+          // The same station number 101 hours later is another station.
+          "ABC123,P06,12,3,20120119,1630,-32.0,300.5,-999,3.5,2\n"
+          "END_DATA\n";
+    QTemporaryDir dir;
+    const QString target = dir.filePath("collection");
+    BottleReader reader(write(dir, "a_hy1.csv", "BOTTLE,2012\n#c\n" + columns + rows), target);
+    const ReaderRun run = runReader(reader);
+    ASSERT_TRUE(run.prepared);
+    ASSERT_EQ(run.stations.size(), 2u);
+    EXPECT_TRUE(reader.isAtEnd());
+    const ReadStation& a = run.stations[0];
+    const ReadStation& b = run.stations[1];
+    EXPECT_EQ(a.returned, 2);
+    EXPECT_EQ(b.returned, 1);
+    for (const ReadStation* s : {&a, &b}) {
+        EXPECT_EQ(s->core.cruise, "P06_ABC123");
+        EXPECT_EQ(s->core.station, "12");
+        EXPECT_EQ(s->core.type, "B");
+    }
+    // Position and time are the means of the station's rows; 300 degrees east is stored as -60.
+    EXPECT_DOUBLE_EQ(a.core.longitude, -59.75);
+    EXPECT_DOUBLE_EQ(a.core.latitude, -32.25);
+    EXPECT_EQ(a.core.day, 15);
+    EXPECT_EQ(a.core.hour, 11);
+    EXPECT_EQ(a.core.minute, 0);
+    EXPECT_DOUBLE_EQ(b.core.longitude, -59.5);
+    EXPECT_EQ(b.core.day, 19);
+    EXPECT_EQ(b.core.hour, 16);
+    EXPECT_EQ(b.core.minute, 30);
+
+    const int pressure = run.dataIndex("CTDPRS [DBAR]");
+    ASSERT_GE(pressure, 0);
+    EXPECT_EQ(a.values[size_t(pressure)], (std::vector<double> {1.5, 2.5}));
+    EXPECT_EQ(b.values[size_t(pressure)], std::vector<double> {3.5});
+    const QF::QFSetID scheme = run.info->dataVar(pressure)->qfSet().setID();
+    EXPECT_EQ(a.flags[size_t(pressure)][1], QELQualityFlagSet(QF::WOCEBOTTLE).mapTo('3', scheme));
+    EXPECT_TRUE(run.messages.lines.join('\n').contains("Not enough columns 5 / 11 (line=7)"))
+        << run.messages.lines.join('\n').toStdString();
+    EXPECT_FALSE(run.messages.lines.join('\n').contains("END_DATA"));
+
+    const int depth = run.info->metaVarIndexOf(QELVariable::METABOTDEPTH);
+    const int comments = run.info->metaVarIndexOf(QELVariable::METACOMMENTSLINK);
+    if (depth >= 0) {
+        EXPECT_EQ(a.meta[depth], "4000");
+        EXPECT_EQ(b.meta[depth], "");
+    }
+    ASSERT_GE(comments, 0);
+    EXPECT_EQ(a.meta[comments], "a_hy1.txt");
+    EXPECT_EQ(fileBytes(target + "/comments/a_hy1.txt"), "BOTTLE,2012\n#c\n");
+}
+
+TEST(RWhpBottleFileReader, CruiseIsTheExpocodeAloneWithoutSectionColumn)
+{
+    Resources r(QByteArray {});
+    QTemporaryDir dir;
+    BottleReader reader(write(dir, "a_hy1.csv",
+                              "BOTTLE,2012\nEXPOCODE,STNNBR,DATE,TIME,LATITUDE,LONGITUDE,CTDPRS\n,,,,,,DBAR\n"
+                              "ABC123,7,20120115,0930,10,20,5\n"));
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 1u);
+    EXPECT_EQ(run.stations[0].core.cruise, "ABC123");
+    EXPECT_EQ(run.stations[0].core.longitude, 20.0);
+    EXPECT_EQ(run.stations[0].core.hour, 9);
+    EXPECT_EQ(run.stations[0].core.minute, 30);
+    // The station's time is the mean of its rows' times, exact to well below a second.
+    EXPECT_NEAR(run.stations[0].core.second, 0, 1e-3);
+}
+
+TEST(RWhpBottleFileReader, ImportsTheRealSampleStationByStation)
+{
+    Resources r(settings);
+    const QString path = sharedDataDir() + "samples/whp/btl_time_span.csv";
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+
+    // The test's own reading of the file: rows after the label and units lines.
+    const QStringList lines = QString::fromUtf8(fileBytes(path)).split('\n');
+    int labelLine = 0;
+    while (labelLine < lines.size() && !lines[labelLine].startsWith("EXPOCODE"))
+        ++labelLine;
+    ASSERT_LT(labelLine, lines.size());
+    const QStringList labels = lines[labelLine].split(',');
+    std::vector<QStringList> rows;
+    for (int i = labelLine + 2; i < lines.size(); ++i) {
+        QStringList fields = lines[i].split(',');
+        if (fields.size() < labels.size())
+            continue;
+        for (QString& f : fields)
+            f = f.trimmed();
+        rows.push_back(fields);
+    }
+    ASSERT_FALSE(rows.empty());
+    const auto col = [&labels](const char* name) { return int(labels.indexOf(name)); };
+    const int sect = col("SECT_ID"), expo = col("EXPOCODE"), stn = col("STNNBR"), lat = col("LATITUDE"),
+              lon = col("LONGITUDE"), date = col("DATE"), time = col("TIME"), prs = col("CTDPRS"),
+              btl = col("BTLNBR");
+    const auto hours = [&](const QStringList& row) {
+        const QDateTime t(QDate::fromString(row[date], "yyyyMMdd"),
+                          QTime(row[time].toInt() / 100, row[time].toInt() % 100), Qt::UTC);
+        return t.toSecsSinceEpoch() / 3600.0;
+    };
+    const auto longitude = [&](const QStringList& row) {
+        const double v = row[lon].toDouble();
+        return v >= 270 ? v - 360 : v < -90 ? v + 360 : v;
+    };
+    int expectedStations = 0;
+    size_t firstStationRows = 0;
+    for (size_t i = 0, start = 0; i < rows.size(); ++i) {
+        const QStringList& s = rows[start];
+        const QStringList& row = rows[i];
+        const bool same = i > 0 && row[sect] == s[sect] && row[expo] == s[expo] && row[stn] == s[stn]
+            && std::fabs(hours(row) - hours(s)) <= 100 && std::fabs(row[lat].toDouble() - s[lat].toDouble()) <= 10
+            && std::fabs(longitude(row) - longitude(s)) <= 10;
+        if (!same) {
+            ++expectedStations;
+            start = i;
+        }
+        if (expectedStations == 1)
+            firstStationRows = i + 1;
+    }
+
+    QTemporaryDir dir;
+    BottleReader reader(path, dir.filePath("collection"));
+    const ReaderRun run = runReader(reader);
+    ASSERT_TRUE(run.prepared);
+    ASSERT_EQ(int(run.stations.size()), expectedStations);
+    const ReadStation& first = run.stations[0];
+    EXPECT_EQ(first.core.cruise, rows[0][sect] + "_" + rows[0][expo]);
+    EXPECT_EQ(first.core.station, rows[0][stn]);
+    const int pressure = run.dataIndex("CTDPRS [DBAR]");
+    const int bottle = run.dataIndex("BTLNBR");
+    ASSERT_GE(pressure, 0);
+    ASSERT_GE(bottle, 0);
+    const QF::QFSetID bottleScheme = run.info->dataVar(bottle)->qfSet().setID();
+    std::vector<double> pressures;
+    QStringList bottles;
+    QByteArray bottleFlags;
+    for (size_t i = 0; i < firstStationRows; ++i) {
+        pressures.push_back(rows[i][prs].toDouble());
+        bottles.append(rows[i][btl]);
+        bottleFlags.append(QELQualityFlagSet(QF::WOCEBOTTLE).mapTo(rows[i][btl + 1].at(0).toLatin1(), bottleScheme));
+    }
+    EXPECT_EQ(first.values[size_t(pressure)], pressures);
+    // Bottle numbers are texts of the template, with their own flag column.
+    EXPECT_EQ(run.texts[0][size_t(bottle)], bottles);
+    EXPECT_EQ(first.flags[size_t(bottle)], bottleFlags);
+}
+
+TEST(RWhpBottleFileReader, MutatedSamplesAreRefusedOrReadSafely)
+{
+    Resources r(settings);
+    const QByteArray bytes = fileBytes(sharedDataDir() + "samples/whp/btl_time_span.csv");
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const FileMutation& m : fileMutations(bytes, 1307u, 30)) {
+        QTemporaryDir dir;
+        BottleReader reader(write(dir, "m_hy1.csv", m.bytes), dir.filePath("collection"));
+        const ReaderRun run = runReader(reader);
+        if (!run.analyzed) {
+            EXPECT_FALSE(run.messages.lines.isEmpty()) << m.what.toStdString();
+            continue;
+        }
         for (const ReadStation& s : run.stations)
             EXPECT_NE(s.core.latitude, miss) << m.what.toStdString();
         EXPECT_TRUE(reader.isAtEnd()) << m.what.toStdString();

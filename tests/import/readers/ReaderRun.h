@@ -31,6 +31,8 @@ struct ReaderRun
     bool prepared = false;
     RMessageList messages;
     std::vector<ReadStation> stations;
+    // The texts of every data variable by target index, per station.
+    std::vector<std::vector<QStringList>> texts;
     std::unique_ptr<QELCollectionInfo> info;
 
     int dataIndex(const QString& fullLabel) const { return info->dataVarIndexOf(fullLabel); }
@@ -69,6 +71,9 @@ inline ReaderRun runReader(RFileReader& reader, const std::function<void(RFileRe
             s.flags.push_back(station.varDataContainerAt(i).flags);
         }
         run.stations.push_back(s);
+        run.texts.emplace_back();
+        for (int i = 0; i < run.info->dataVarCount(); ++i)
+            run.texts.back().push_back(station.varDataContainerAt(i).texts);
     }
     return run;
 }
