@@ -99,9 +99,9 @@ data:
 
 struct NcFile : ::testing::Test
 {
-    std::vector<ReadStation> read(const QString& path, bool* accepted = nullptr)
+    std::vector<WodReadStation> read(const QString& path, bool* accepted = nullptr)
     {
-        std::vector<ReadStation> stations;
+        std::vector<WodReadStation> stations;
         RWodNcFileReader reader(&importer, path, QString());
         const bool ok = readAllStations(reader, stations, messages);
         if (accepted)
@@ -212,10 +212,10 @@ TEST_F(NcFile, MetaValuesOfACast)
 {
     const QString path = ncgenFile(dir.path(), "wod", wodCdl(), "classic");
     ASSERT_FALSE(path.isEmpty());
-    std::vector<ReadStation> stations = read(path);
+    std::vector<WodReadStation> stations = read(path);
     ASSERT_EQ(stations.size(), 2u);
-    const ReadStation& first = stations[0];
-    const ReadStation& last = stations[1];
+    const WodReadStation& first = stations[0];
+    const WodReadStation& last = stations[1];
     EXPECT_EQ(first.core.cruise, "WOD_US");
     EXPECT_EQ(last.core.cruise, "WOD");
     EXPECT_EQ(first.core.station, "1001");
@@ -276,7 +276,7 @@ TEST_F(NcFile, TheSampleFileIsRefusedAsItIsAndReadLikePythonOnceItNamesTheDataba
     const QString path = rewrittenSample(dir.path());
     ASSERT_FALSE(path.isEmpty());
     messages.clear();
-    const std::vector<ReadStation> stations = read(path, &accepted);
+    const std::vector<WodReadStation> stations = read(path, &accepted);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(messages.errorCount(), 0);
 
@@ -291,7 +291,7 @@ TEST_F(NcFile, TheSampleFileIsRefusedAsItIsAndReadLikePythonOnceItNamesTheDataba
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList f = lines[i].split('\t');
         SCOPED_TRACE(lines[i].left(80).toStdString());
-        const ReadStation& s = stations[size_t(i)];
+        const WodReadStation& s = stations[size_t(i)];
         ASSERT_GE(f.size(), 6);
         EXPECT_EQ(s.core.station, f[1]);
         EXPECT_EQ(s.core.latitude, f[2].toDouble());
@@ -335,13 +335,13 @@ TEST_F(NcFile, DamagedFilesAreReadOrRefusedWithoutCrashes)
                 continue;
             SCOPED_TRACE(m.what.toStdString());
             ASSERT_TRUE(writeFile(path, m.bytes));
-            std::vector<ReadStation> stations;
+            std::vector<WodReadStation> stations;
             RWodNcFileReader reader(&importer, path, QString());
             RMessageList runMessages;
             // Every cast count is bounded by the row sizes the file really holds.
             readAllStations(reader, stations, runMessages, 200);
             EXPECT_TRUE(reader.isAtEnd());
-            for (const ReadStation& s : stations)
+            for (const WodReadStation& s : stations)
                 EXPECT_LE(int64_t(s.samples), int64_t(m.bytes.size()));
             EXPECT_LE(int64_t(importer.memArea()->allocatedBytes()), 100 * int64_t(m.bytes.size()) + (1 << 22));
             if (HasFailure())

@@ -98,9 +98,9 @@ struct NativeFile : ::testing::Test
         EXPECT_TRUE(setModified(path, when));
         return std::make_unique<RWodTxtFileReader>(&importer, path, QString());
     }
-    std::vector<ReadStation> read(const QByteArray& text)
+    std::vector<WodReadStation> read(const QByteArray& text)
     {
-        std::vector<ReadStation> stations;
+        std::vector<WodReadStation> stations;
         auto reader = readerFor(text);
         EXPECT_TRUE(readAllStations(*reader, stations, messages));
         return stations;
@@ -207,7 +207,7 @@ TEST_F(NativeFile, HeaderFieldsGiveTheCoreValues)
         r.latitude = c.latitude;
         r.longitude = c.longitude;
         r.date = c.date;
-        const std::vector<ReadStation> stations = read(wodText({r}));
+        const std::vector<WodReadStation> stations = read(wodText({r}));
         ASSERT_EQ(stations.size(), 1u);
         const RCoreMetaData& core = stations[0].core;
         EXPECT_EQ(core.year, 1999);
@@ -232,9 +232,9 @@ TEST_F(NativeFile, LevelsGoToTheirVariablesWithFlagsAndUnknownCodesAreDropped)
         + F(105, 3, 1) + "10" + F(-5, 2, 1) + "30" + F(88, 2, 0) + "00" + "-";
     Record next;
     next.cast = 102;
-    const std::vector<ReadStation> stations = read(wodText({r, next}));
+    const std::vector<WodReadStation> stations = read(wodText({r, next}));
     ASSERT_EQ(stations.size(), 2u);
-    const ReadStation& s = stations[0];
+    const WodReadStation& s = stations[0];
     EXPECT_EQ(s.samples, 2);
     EXPECT_EQ(s.values[0], (std::vector<double>{0, 10.5}));
     EXPECT_EQ(s.values[1], (std::vector<double>{1.234, -0.5}));
@@ -261,7 +261,7 @@ TEST_F(NativeFile, CastsWithoutLevelsAreSkipped)
     missingCount.levels = "-";
     Record full;
     full.cast = 3;
-    const std::vector<ReadStation> stations = read(wodText({empty, missingCount, full}));
+    const std::vector<WodReadStation> stations = read(wodText({empty, missingCount, full}));
     ASSERT_EQ(stations.size(), 1u);
     EXPECT_EQ(stations[0].core.station, "3");
 }
@@ -278,9 +278,9 @@ TEST_F(NativeFile, MetaValuesComeFromHeadersAndCodeLists)
     r.biology = I(20) + I(1) + I(5) + F(1, 1, 0) + I(1) + I(1) + I(7) + F(3, 1, 0) + "1" + "0";
     r.data = F(0, 1, 0) + "00" + F(1234, 4, 3) + "00" + F(250, 3, 1) + "00" + F(10, 2, 0) + "00" + "-" + F(251, 3, 1)
         + "00";
-    const std::vector<ReadStation> stations = read(wodText({r}));
+    const std::vector<WodReadStation> stations = read(wodText({r}));
     ASSERT_EQ(stations.size(), 1u);
-    const ReadStation& s = stations[0];
+    const WodReadStation& s = stations[0];
     EXPECT_EQ(s.core.cruise, "WOD_UNITED STATES");
     EXPECT_EQ(s.values[3][1], 25.1);
     const struct
@@ -320,7 +320,7 @@ TEST_F(NativeFile, CruiseLabelsFollowTheOption)
     Record unlisted;
     unlisted.country = "ZZ";
     const QByteArray text = wodText({us, fr, unlisted});
-    std::vector<ReadStation> stations = read(text);
+    std::vector<WodReadStation> stations = read(text);
     ASSERT_EQ(stations.size(), 3u);
     EXPECT_EQ(stations[0].core.cruise, "WOD_UNITED STATES");
     EXPECT_EQ(stations[1].core.cruise, "WOD_FRANCE");
@@ -363,7 +363,7 @@ TEST_F(NativeFile, HostileCountsEndTheFileWithoutLargeAllocations)
         Record after;
         after.cast = 3;
         const QByteArray text = wodText({good, hostile, after});
-        const std::vector<ReadStation> stations = read(text);
+        const std::vector<WodReadStation> stations = read(text);
         ASSERT_FALSE(stations.empty());
         EXPECT_EQ(stations[0].core.station, "101");
         // An unknown character entry is passed over by the section's byte count; every other
@@ -384,11 +384,11 @@ TEST_F(NativeFile, TheSampleFileGivesOneStationPerCastWithLevels)
     const QString sample = sharedDataDir() + "samples/wod/classic.dat";
     const QByteArray text = fileBytes(sample);
     ASSERT_FALSE(text.isEmpty());
-    const std::vector<ReadStation> stations = read(text);
+    const std::vector<WodReadStation> stations = read(text);
     EXPECT_EQ(messages.errorCount(), 0);
     ASSERT_EQ(stations.size(), 2u);
     // The first cast, the example cast of the database's user manual, decoded by hand from its record.
-    const ReadStation& s = stations[0];
+    const WodReadStation& s = stations[0];
     EXPECT_EQ(s.core.station, "67064");
     EXPECT_EQ(s.core.cruise, "WOD_UNITED STATES");
     EXPECT_EQ(s.meta[wodMetaIndex(QELVariable::METAEXTRACRUISEINFO)], "US011203");
@@ -435,12 +435,12 @@ TEST_F(NativeFile, MutatedSamplesAreReadOrRefusedWithinTheirSize)
         ASSERT_TRUE(writeFile(path, m.bytes));
         ASSERT_TRUE(setModified(path, accepted));
         RWodTxtFileReader reader(&importer, path, QString());
-        std::vector<ReadStation> stations;
+        std::vector<WodReadStation> stations;
         RMessageList runMessages;
         readAllStations(reader, stations, runMessages, 1000);
         EXPECT_TRUE(reader.isAtEnd());
         EXPECT_LE(stations.size(), 2u + 2u);
-        for (const ReadStation& s : stations)
+        for (const WodReadStation& s : stations)
             EXPECT_LE(int64_t(s.samples), int64_t(m.bytes.size()));
         EXPECT_LE(RWodResources::dWork->allocatedBytes(), 100000);
         if (HasFailure())

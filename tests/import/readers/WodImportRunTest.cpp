@@ -29,7 +29,7 @@ protected:
     std::pair<int, int> deliveredAndWritten(const QString& path, bool netcdf)
     {
         RImporter importer(&win, 132);
-        std::vector<ReadStation> stations;
+        std::vector<WodReadStation> stations;
         RMessageList messages;
         std::unique_ptr<RFileReader> reader;
         if (netcdf)

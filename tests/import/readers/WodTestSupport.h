@@ -44,7 +44,7 @@ struct WodResourcesScope
 };
 
 // One station read through the reader interface: its core values, meta values and samples.
-struct ReadStation
+struct WodReadStation
 {
     RCoreMetaData core;
     QStringList meta;
@@ -55,7 +55,7 @@ struct ReadStation
 
 // Analyses, connects to the template, prepares and reads every station the reader gives.
 // Returns false when the analysis refuses the file.
-inline bool readAllStations(RFileReader& reader, std::vector<ReadStation>& out, RMessageList& messages,
+inline bool readAllStations(RFileReader& reader, std::vector<WodReadStation>& out, RMessageList& messages,
                             int maxCalls = 1000000)
 {
     bool confirmed = false;
@@ -75,7 +75,7 @@ inline bool readAllStations(RFileReader& reader, std::vector<ReadStation>& out, 
         const int n = reader.readStation(&station, &messages);
         if (n <= 0)
             continue;
-        ReadStation s;
+        WodReadStation s;
         s.core = station.coreMetaData();
         for (int i = 0; i < info->metaVarCount(); ++i)
             s.meta << station.metaValue(i);
