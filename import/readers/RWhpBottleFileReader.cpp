@@ -23,27 +23,13 @@ RWhpBottleFileReader::RWhpBottleFileReader(RImporter* importer, const QString& u
 
 bool RWhpBottleFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
 {
-    const auto fail = [messages](const QString& text) {
-        if (messages)
-            messages->appendErrorMsg(text);
-        return false;
-    };
     labels.clear();
     units.clear();
     headerLineNumber = unitsLineNumber = firstDataLineNumber = 0;
     RTextFile file(importPath, QTextCodec::codecForName("UTF-8"));
-    if (!file.open())
-        return fail(msgNOPEN);
-    if (!startsWithKind(file.readLine(), QStringLiteral("bottle")))
-        return fail(msgNWHPB);
     QString line;
-    for (;;) {
-        if (file.atEnd())
-            return fail(msgUEOF);
-        line = file.readLine();
-        if (line.startsWith(QLatin1String("EXPOCODE"), Qt::CaseInsensitive))
-            break;
-    }
+    if (!openAtKeyLine(file, QStringLiteral("bottle"), msgNWHPB, QStringLiteral("EXPOCODE"), line, messages))
+        return false;
     setLabelLines(file, line);
     expoCodeColumn = labels.indexOf(QStringLiteral("EXPOCODE"));
     sectIdColumn = labels.indexOf(QStringLiteral("SECT_ID"));

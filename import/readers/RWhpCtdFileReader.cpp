@@ -57,18 +57,9 @@ bool RWhpCtdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bo
     units.clear();
     headerLineNumber = unitsLineNumber = firstDataLineNumber = 0;
     RTextFile file(importPath, QTextCodec::codecForName("UTF-8"));
-    if (!file.open())
-        return fail(msgNOPEN);
-    if (!startsWithKind(file.readLine(), QStringLiteral("ctd")))
-        return fail(msgNWHPC);
     QString line;
-    for (;;) {
-        if (file.atEnd())
-            return fail(msgUEOF);
-        line = file.readLine();
-        if (line.startsWith(QLatin1String("NUMBER_HEADERS"), Qt::CaseInsensitive))
-            break;
-    }
+    if (!openAtKeyLine(file, QStringLiteral("ctd"), msgNWHPC, QStringLiteral("NUMBER_HEADERS"), line, messages))
+        return false;
     const int count = line.section(QLatin1Char('='), 1, 1).trimmed().toInt();
     for (int i = 1; i < count && !file.atEnd(); ++i) {
         const QStringList parts = file.readLine().split(QLatin1Char('='));

@@ -340,6 +340,27 @@ bool RWhpFileReader::startsWithKind(const QString& line, const QString& word)
             || line.startsWith(QLatin1Char('"') + word, Qt::CaseInsensitive));
 }
 
+bool RWhpFileReader::openAtKeyLine(RTextFile& file, const QString& kind, const QString& notKindMessage,
+                                   const QString& key, QString& line, RMessageList* messages) const
+{
+    const auto fail = [messages](const QString& text) {
+        if (messages)
+            messages->appendErrorMsg(text);
+        return false;
+    };
+    if (!file.open())
+        return fail(msgNOPEN);
+    if (!startsWithKind(file.readLine(), kind))
+        return fail(notKindMessage);
+    for (;;) {
+        if (file.atEnd())
+            return fail(msgUEOF);
+        line = file.readLine();
+        if (line.startsWith(key, Qt::CaseInsensitive))
+            return true;
+    }
+}
+
 void RWhpFileReader::setLabelLines(RTextFile& file, QString line)
 {
     headerLineNumber = file.currentLineNumber();

@@ -66,6 +66,10 @@ protected:
     void closeTextFile();
     // Whether line 1 starts with the kind's word, or a double quote and the word, ignoring case.
     static bool startsWithKind(const QString& line, const QString& word);
+    // Opens the file, checks line 1 for the kind's word and reads on to the first line starting
+    // with the key; false, with the error appended, when any step fails.
+    bool openAtKeyLine(RTextFile& file, const QString& kind, const QString& notKindMessage, const QString& key,
+                       QString& line, RMessageList* messages) const;
     // The column-label line just read from file: line numbers, labels without a trailing empty
     // one, the units of the next line, all trimmed labels; closes the file.
     void setLabelLines(RTextFile& file, QString line);
