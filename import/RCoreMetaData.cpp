@@ -9,7 +9,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -217,9 +219,17 @@ void RCoreMetaDataAccumulator::initialize()
 void RCoreMetaDataAccumulator::append(const RCoreMetaData& core)
 {
     bool withTime = false;
-    const double dayNumber = core.gregorianDay(&withTime);
-    if (dayNumber != miss) {
-        daySum += dayNumber;
+    if (core.gregorianDay(&withTime) != miss) {
+        daySum += ::gregorianDay(static_cast<int>(core.year), static_cast<int>(core.month), static_cast<int>(core.day));
+        if (withTime) {
+            // Counted as the day number's fraction counts them.
+            const int hour = wholeOrInvalid(core.hour);
+            const int minute = wholeOrInvalid(core.minute);
+            if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59)
+                secondSum += hour * 3600.0 + minute * 60.0;
+            if (present(core.second) && core.second >= 0.0 && core.second < 60.0)
+                secondSum += core.second;
+        }
         ++dayCount;
         hasDaytime = hasDaytime || withTime;
     }
@@ -239,16 +249,29 @@ void RCoreMetaDataAccumulator::applyAveragesTo(RCoreMetaData& core) const
     }
     if (dayCount <= 0)
         return;
-    int y, m, d, h, mi;
-    double s;
-    dateFromGregorianDay(daySum / dayCount, y, m, d, h, mi, s);
+    int64_t wholeDays = daySum / dayCount;
+    int64_t rest = daySum % dayCount;
+    if (rest < 0) {
+        --wholeDays;
+        rest += dayCount;
+    }
+    double seconds = (double(rest) * 86400.0 + secondSum) / dayCount;
+    const double carried = std::floor(seconds / 86400.0);
+    wholeDays += int64_t(carried);
+    seconds -= carried * 86400.0;
+    if (wholeDays < std::numeric_limits<int>::min() || wholeDays > std::numeric_limits<int>::max())
+        return;
+    int y, m, d;
+    gregorianDate(static_cast<int>(wholeDays), y, m, d);
     core.year = partOrMissing(y);
     core.month = partOrMissing(m);
     core.day = partOrMissing(d);
     if (hasDaytime) {
-        core.hour = partOrMissing(h);
-        core.minute = partOrMissing(mi);
-        core.second = std::isfinite(s) ? s : miss;
+        const int h = std::min(23, static_cast<int>(seconds / 3600.0));
+        const int mi = std::min(59, static_cast<int>((seconds - h * 3600.0) / 60.0));
+        core.hour = h;
+        core.minute = mi;
+        core.second = seconds - h * 3600.0 - mi * 60.0;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class QELCollectionInfo;
 class RMessageList;
 class RVarConnector;
@@ -92,7 +94,9 @@ private:
     int dayCount = 0;
     double lonSum = 0;
     double latSum = 0;
-    double daySum = 0;
+    // Whole days and seconds into the day apart, so that a mean of equal times is exact.
+    int64_t daySum = 0;
+    double secondSum = 0;
 };
 
 // Repairs and reports the station's date and time and tells whether its position is usable.

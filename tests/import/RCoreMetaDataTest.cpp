@@ -309,3 +309,23 @@ TEST(RCoreMetaData, CheckDateTimePositionRepairsAndReports)
         messages.lines,
         QStringList {QStringLiteral("ERROR:\t\t[C1 S1]: invalid position -1e+10/50 (lon/lat). Station not used.")});
 }
+
+TEST(RCoreMetaData, AccumulatorMeansOfTimesAreExact)
+{
+    // One record keeps its time to the last digit; two records around midnight meet at it.
+    RCoreMetaData one;
+    setNumbers(one, 2012, 3, 15, 13, 45, 1.5, 50);
+    one.second = 1.25;
+    RCoreMetaData target;
+    RCoreMetaDataAccumulator(one).applyAveragesTo(target);
+    EXPECT_EQ(numbersOf(target), (std::vector<double> {2012, 3, 15, 13, 45, 1.25, 1.5, 50}));
+
+    RCoreMetaData late;
+    setNumbers(late, 2012, 12, 31, 23, 0, 10, 20);
+    RCoreMetaData early;
+    setNumbers(early, 2013, 1, 1, 1, 0, 10, 20);
+    RCoreMetaDataAccumulator both(late);
+    both.append(early);
+    both.applyAveragesTo(target);
+    EXPECT_EQ(numbersOf(target), (std::vector<double> {2013, 1, 1, 0, 0, 0, 10, 20}));
+}
