@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <functional>
 #include <memory>
 
@@ -195,6 +197,7 @@ TEST(RImporterNetCdf, FindsOrDefinesTheEmulation)
             importer.reset();
         }
         EXPECT_EQ(fileBytes(ncPath), ncBytes) << "the netCDF file is only read";
+        EXPECT_TRUE(QFileInfo(window.dir.filePath("profiles.Data/views")).isDir()) << "the companion folder stays";
     }
 }
 
