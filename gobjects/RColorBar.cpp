@@ -75,13 +75,9 @@ RColorBar::RColorBar(RWindow* window, int kind, bool titleFlag) : window(window)
         setGeometry(Vertical, window->right / window->xPixelsPerCm + window->defaultFontSize() / pointsPerCm, yo, yl,
                     t);
         break;
-    case 2: {
-        // Below everything drawn for the window so far, or below the plot area when nothing was.
-        const QRect drawn = window->boundingRect.isValid() ? window->boundingRect : window->plotRect;
-        const double bottom = (window->effCanvasHeight - drawn.bottom()) / window->yPixelsPerCm;
-        setGeometry(Horizontal, xo + 0.1 * xl, bottom - t, 0.8 * xl, t);
+    case 2:
+        setGeometry(Horizontal, xo + 0.1 * xl, drawnBottom() - t, 0.8 * xl, t);
         break;
-    }
     case 3:
         setGeometry(Vertical, xo - 3, yo, yl, t);
         break;
@@ -120,6 +116,13 @@ QPointF RColorBar::barPoint(double along, double across) const
     const double cx = orientation == Vertical ? x + across : x + along;
     const double cy = orientation == Vertical ? y + along : y + across;
     return QPointF(window->projectedFromPageX(cx), window->projectedFromPageY(cy));
+}
+
+double RColorBar::drawnBottom() const
+{
+    // Everything drawn for the window so far, or the plot area when nothing was.
+    const QRect drawn = window->boundingRect.isValid() ? window->boundingRect : window->plotRect;
+    return (window->effCanvasHeight - drawn.bottom()) / window->yPixelsPerCm;
 }
 
 void RColorBar::colorRange(double& zMin, double& zMax) const
@@ -303,11 +306,9 @@ void RColorBar::getTitlePos(RTextAlign& align, double& x, double& y) const
     if (!window)
         return;
     if (kind == 2) {
-        const QRect drawn = window->boundingRect.isValid() ? window->boundingRect : window->plotRect;
-        const double bottom = (window->effCanvasHeight - drawn.bottom()) / window->yPixelsPerCm;
         align.setAlign(RTextAlign::CenterTop);
         x = window->projectedFromPageX(this->x + 0.5 * length);
-        y = window->projectedFromPageY(bottom + 0.175);
+        y = window->projectedFromPageY(drawnBottom() + 0.175);
         return;
     }
     double xl, xo, yl, yo;

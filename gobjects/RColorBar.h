@@ -72,6 +72,8 @@ private:
     // A label at fraction f of the length, anchored gap thicknesses beyond the bar.
     void drawLabel(QPainter* painter, RPostscript* ps, const QString& text, double f, double gap, double size,
                    double color);
+    // Page cm of the lower edge of the window's bounding rectangle.
+    double drawnBottom() const;
     // The window's colour range, widened when empty so that no position divides by zero.
     void colorRange(double& zMin, double& zMax) const;
     // Extends the window's bounding rectangle by the bar and its end triangles.
