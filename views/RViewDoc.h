@@ -7,6 +7,7 @@
 class QELCollectionInfo;
 class RCollection;
 class RNetCdfFileReader;
+class RView;
 
 // The XML view document of a view. So far the reading helpers that other elements share and the
 // emulation element of netCDF-backed collections.
@@ -17,7 +18,8 @@ public:
     // that are decimal integers; only ids of variables the collection knows are kept, in order.
     static QList<int> extractVarIdList(const QDomElement& element, RCollection* collection);
 
-    // Appends "NetcdfEmulation" to parent when the collection (the view's) has a netCDF reader.
+    // Appends "NetcdfEmulation" to parent when the view's collection has a netCDF reader.
+    static void storeNCEmulation(RView* view, QDomDocument& document, QDomElement& parent);
     static void storeNCEmulation(RCollection* collection, QDomDocument& document, QDomElement& parent);
     // Reads the root's "NetcdfEmulation" into the reader and the two decimal-count lists (cut to
     // the description's meta variables and the reader's variables). Meta connections whose

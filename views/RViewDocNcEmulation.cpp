@@ -7,6 +7,7 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/XmlHelpers.h"
+#include "views/RView.h"
 
 #include <QStringList>
 
@@ -52,6 +53,11 @@ qint64 extractAttrCount(const QDomElement& element, const QString& name, qint64 
     return (v >= 0 && v < 9.0e15 && v == std::floor(v)) ? qint64(v) : -1;
 }
 } // namespace
+
+void RViewDoc::storeNCEmulation(RView* view, QDomDocument& document, QDomElement& parent)
+{
+    storeNCEmulation(view ? view->collection : nullptr, document, parent);
+}
 
 void RViewDoc::storeNCEmulation(RCollection* collection, QDomDocument& document, QDomElement& parent)
 {

@@ -6,6 +6,7 @@
 #include "collops/RCollection.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
+#include "views/RView.h"
 
 #include <QTemporaryDir>
 
@@ -174,10 +175,13 @@ TEST_F(RViewDocNcEmulationTest, WritesWhatDiffersFromTheDefaults)
 TEST_F(RViewDocNcEmulationTest, NothingWithoutNetCdfReader)
 {
     RCollection plain(dir.filePath("plain.qel"));
+    RView view(nullptr, &plain);
     for (RCollection* c : {&plain, static_cast<RCollection*>(nullptr)}) {
         QDomDocument d;
         QDomElement root = d.createElement("View");
         RViewDoc::storeNCEmulation(c, d, root);
+        RViewDoc::storeNCEmulation(&view, d, root);
+        RViewDoc::storeNCEmulation(static_cast<RView*>(nullptr), d, root);
         EXPECT_FALSE(root.hasChildNodes());
     }
 }
@@ -359,6 +363,13 @@ TEST_F(RViewDocNcEmulationTest, WritingReadingAndWritingAgainGiveTheSameElement)
     EXPECT_EQ(dataDigits, QList<int>({1, 3}));
     auto again = backed(second, metaDecimals);
     const QStringList firstLines = rendered(saved.documentElement().firstChildElement("NetcdfEmulation"));
-    EXPECT_EQ(rendered(store(again.get())).join('\n').toStdString(), firstLines.join('\n').toStdString());
+    // Written as a view of the collection writes it.
+    RView view(nullptr, again.get());
+    QDomDocument doc;
+    QDomElement root = doc.createElement("View");
+    doc.appendChild(root);
+    RViewDoc::storeNCEmulation(&view, doc, root);
+    EXPECT_EQ(rendered(root.firstChildElement("NetcdfEmulation")).join('\n').toStdString(),
+              firstLines.join('\n').toStdString());
     EXPECT_EQ(firstLines.size(), 8);
 }
