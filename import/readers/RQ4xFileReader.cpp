@@ -209,17 +209,12 @@ int RQ4xFileReader::readStation(RImportStation* station, RMessageList* messages)
                 *parts[k] = v;
         }
     }
+    // A bad position gives no station; reading goes on at the next station header.
     core.longitude = numberIn(header.mid(57, 7));
-    if (core.longitude == miss) {
+    core.latitude = core.longitude == miss ? miss : numberIn(header.mid(65, 7));
+    if (core.longitude == miss || core.latitude == miss) {
         if (messages)
-            messages->appendErrorMsg(msgNSTATLON);
-        skipToNextHeader();
-        return 0;
-    }
-    core.latitude = numberIn(header.mid(65, 7));
-    if (core.latitude == miss) {
-        if (messages)
-            messages->appendErrorMsg(msgNSTATLAT);
+            messages->appendErrorMsg(core.longitude == miss ? msgNSTATLON : msgNSTATLAT);
         skipToNextHeader();
         return 0;
     }
