@@ -370,7 +370,7 @@ int RMedatlasFileReader::readStation(RImportStation* station, RMessageList* mess
             if (value == header.defaultValues[size_t(i)])
                 value = miss;
             const char flag = flagAt(i);
-            c.container->values[size_t(r)] = value;
+            c.container->values[size_t(r)] = value == miss ? miss : value * c.factor + c.offset;
             c.container->flags[r] = flag ? gtspp.mapTo(flag, c.qfSet) : c.defaultFlag;
         }
     }

@@ -4,7 +4,9 @@
 #include "collection/QELCollectionInfo.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
+#include "import/RVarConnector.h"
 #include "util/Calendar.h"
+#include "util/RDateTime.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -161,6 +163,9 @@ TEST_F(MedatlasReader, FlagStringsMapFromGtsppAndMissingCountsNot)
         target.dataVar(i)->setQFSet(QELQualityFlagSet::QEL);
     reader.autoConnectTargetDataVars(&target);
     reader.autoConnectTargetMetaVars(&target);
+    // A linear conversion chosen for oxygen applies to its values.
+    RImportVariable* oxygen = reader.dataVarConnector(3)->importVariable();
+    reader.connectTargetDataVar(3, new RVarConnector(oxygen, CnvGeneralLinear, 2.0, 1.0, RDateTime(), QString()));
     ASSERT_TRUE(reader.prepareReadyRead());
     RImportStation station(&target);
     station.setActiveTargetVarIDs({0, 1, 2, 3});
@@ -172,7 +177,7 @@ TEST_F(MedatlasReader, FlagStringsMapFromGtsppAndMissingCountsNot)
         EXPECT_EQ(c.flags.at(0), gtspp.mapTo(char('1' + i), QELQualityFlagSet::QEL));
         EXPECT_EQ(c.nonMissDataCount, i < 2 ? 2 : 1);
     }
-    EXPECT_EQ(station.varDataContainerAt(3).values, (std::vector<double> {5.1, miss}));
+    EXPECT_EQ(station.varDataContainerAt(3).values, (std::vector<double> {5.1 * 2.0 + 1.0, miss}));
     EXPECT_EQ(reader.readStation(&station, &messages), 0);
     EXPECT_TRUE(reader.isAtEnd());
 }
