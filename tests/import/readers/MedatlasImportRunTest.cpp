@@ -163,6 +163,11 @@ TEST_F(MedatlasImportRun, SampleFilesGiveTheirStationsRecordsAndPositions)
             RStation st(c, 100);
             ASSERT_EQ(st.readData(0), QEL::NoErr);
             EXPECT_EQ(st.sampleCount(), expected[0].records);
+            // The cruise header's comment lines went to the collection's comments folder.
+            if (QString(name).endsWith(".ctd"))
+                EXPECT_EQ(fileBytes(c->commentsDir() + "2010030170.txt"),
+                          "DM=P T S DENS controlled with LEVITUS 2001 (1X1)\n"
+                          "DM=P T S DENS  SVEL controlled with LEVITUS 2001 (1X1)\n");
         });
         EXPECT_EQ(written, int(expected.size()));
     }
