@@ -149,8 +149,11 @@ bool RMedatlasFileReader::readCruiseHeader(RMessageList* messages)
 
 bool RMedatlasFileReader::createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>*)
 {
-    if (firstLine == -1)
+    // Opened afresh, so that a second call finds the stations as the first did.
+    if (firstLine == -1 || !textFile.open())
         return false;
+    for (int k = 0; k < firstLine; ++k)
+        textFile.readLine();
     disconnectTargetVars(metaConnections);
     disconnectTargetVars(dataConnections);
     clearImportVarList();

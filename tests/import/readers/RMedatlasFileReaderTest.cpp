@@ -157,6 +157,10 @@ TEST_F(MedatlasReader, FlagStringsMapFromGtsppAndMissingCountsNot)
     bool confirmed = false;
     RMessageList messages;
     ASSERT_TRUE(reader.analyzeImportFile(&messages, true, true, true, confirmed));
+    // Made again, the variables are the same.
+    const int made = reader.importVariables().size();
+    ASSERT_TRUE(reader.createImportVarsFromImportFile(&messages, nullptr));
+    EXPECT_EQ(reader.importVariables().size(), made);
     // A target in the generic scheme, so that every flag is mapped.
     QELCollectionInfo target(*reader.collectionInfoFromImportFile());
     for (int i = 0; i < target.dataVarCount(); ++i)
