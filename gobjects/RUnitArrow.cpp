@@ -1,14 +1,16 @@
 #include "gobjects/RUnitArrow.h"
 
+#include "drawing/DrawingGeometry.h"
+#include "drawing/RClipSwitcher.h"
+#include "drawing/RWindow.h"
+
+#include <QPainter>
+
 RUnitArrow::RUnitArrow(RWindow* owner, double x, double y, double arrowLength, const QString& text, int color,
                        double fontSize, int backgroundColor, int frameColor, LineWidth frameWidth, bool postData,
                        bool clipping, bool dragging)
     : RBox(owner, otUnitArrow, x, y, backgroundColor, frameColor, frameWidth, postData, clipping, dragging),
-      arrowLength(arrowLength),
-      arrowColor(color),
-      text(text),
-      textColor(color),
-      fontSize(fontSize)
+      arrowLength(arrowLength), arrowColor(color), text(text), textColor(color), fontSize(fontSize)
 {
 }
 
@@ -32,8 +34,8 @@ void RUnitArrow::properties(double& arrowLength, int& arrowColor, int& textColor
     RBox::properties(backgroundColor, frameColor, frameWidth);
 }
 
-void RUnitArrow::setProperties(double arrowLength, int arrowColor, int textColor, double fontSize,
-                               int backgroundColor, int frameColor, LineWidth frameWidth)
+void RUnitArrow::setProperties(double arrowLength, int arrowColor, int textColor, double fontSize, int backgroundColor,
+                               int frameColor, LineWidth frameWidth)
 {
     this->arrowLength = arrowLength;
     this->arrowColor = arrowColor;
@@ -53,3 +55,55 @@ void RUnitArrow::savePropertiesTo(RUnitArrow* other) const
     RBox::savePropertiesTo(other);
 }
 
+void RUnitArrow::setGeometry(QPainter* painter)
+{
+    RBox::setGeometry(painter);
+    if (!window)
+        return;
+    const double p = window->xPixelsPerCm;
+    const double a = p * arrowLength;
+    const double size = fontSize * window->fontSizeDeviceFactor;
+    double t = 0, e = 0, h = 0;
+    if (painter) {
+        double th = 0, mw = 0;
+        measureText(painter, text, size, t, th);
+        measureText(painter, QStringLiteral("M"), size, mw, h);
+        e = 0.75 * mw;
+    } else {
+        double cw = 0, ch = 0;
+        getStringBoxSize(text, size, cw, ch);
+        t = text.isEmpty() ? 0 : 0.9 * p * cw;
+        getStringBoxSize(QStringLiteral("M"), size, cw, ch);
+        e = 1.1 * p * cw;
+        h = 0.975 * p * ch;
+    }
+    const double px = window->xPixelsPerUnit;
+    const double py = window->yPixelsPerUnit;
+    boxWidth = static_cast<int>(3 * e + a + t) / px;
+    boxHeight = static_cast<int>(-1.2 * h) / py;
+    arrowX = static_cast<int>(0.5 * a + e) / px + originX;
+    textX = static_cast<int>(2 * e + a) / px + originX;
+}
+
+QEL::Status RUnitArrow::draw(QPainter* painter, RPostscript* ps, RWindow* target)
+{
+    if (!window)
+        return QEL::NoErr;
+    QEL::Status status = RBox::draw(painter, ps, target);
+    RClipSwitcher clip(window, painter, clipping, nullptr);
+    const QEL::Status begin = psObjectBegin(ps, "UnitArrow");
+    status = status == QEL::NoErr ? begin : status;
+    double ym = originY + 0.5 * boxHeight;
+    window->drawString(painter, ps, text, textX, ym, 0, fontSize, RTextAlign(RTextAlign::LeftCenter), textColor, -1, -1,
+                       lwNone, lsSolid);
+    double ax = arrowX;
+    const double angle = 0;
+    window->drawArrows(painter, ps, &ax, &ym, 1, &arrowLength, &angle, 1, arrowColor, lwThin, lsSolid);
+    return psObjectEnd(ps, "UnitArrow", status);
+}
+
+bool RUnitArrow::translate(int dx, int dy, RWindow* target)
+{
+    RWindow* w = target ? target : window;
+    return translateBox(dx, dy, w ? w->unitArrowTemplate.get() : nullptr);
+}
