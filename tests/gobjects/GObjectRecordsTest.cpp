@@ -6,6 +6,9 @@
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
 #include "maps/RGeographicMap.h"
+#include "views/RView.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,7 @@ struct Windows
     std::unique_ptr<RWindow> plain = fortyWindow();
     RGeographicMap map;
     RWindow mapWindow;
+    RView view {nullptr, nullptr};
 };
 } // namespace
 
@@ -83,9 +87,8 @@ TEST(GObjectRecords, RecordsOfEveryKind)
         {"evaluated annotation keeps its placeholder",
          [](Windows& w) {
              return new RAnnotationEx(w.plain.get(), "=date()", 1, 2,
-                                      RAnnotationEx::TextFunctor([](const QString&) { return QString("2026-12-15"); }),
-                                      10, 0, RTextAlign::CenterCenter, 1, -1, -1, lwNone, lsSolid, atUser, true, true,
-                                      true);
+                                      RAnnotationEx::TextFunctor(&w.view, &RView::evaluateString), 10, 0,
+                                      RTextAlign::CenterCenter, 1, -1, -1, lwNone, lsSolid, atUser, true, true, true);
          },
          false,
          ":ANNOTATION\nText==date()\ncoordinates=1\nclip=1\niOrder=1\nisFixed=0\nx=1\ny=2\nptSize=10\n"
@@ -123,21 +126,22 @@ TEST(GObjectRecords, RecordsOfEveryKind)
 TEST(GObjectRecords, EvaluatedAnnotationsDrawTheirEvaluation)
 {
     auto window = fortyWindow();
-    int calls = 0;
-    RAnnotationEx stamped(window.get(), "=date()", 1, 2, RAnnotationEx::TextFunctor([&calls](const QString& text) {
-                              ++calls;
-                              return QString(text).replace("=date()", "2026-12-15");
-                          }),
+    RView view(nullptr, nullptr);
+    RAnnotationEx stamped(window.get(), "Made =date()", 1, 2, RAnnotationEx::TextFunctor(&view, &RView::evaluateString),
                           10, 0, RTextAlign::CenterCenter, 1, -1, -1, lwNone, lsSolid, atUser, true, true, true);
-    EXPECT_EQ(stamped.displayedText(), "2026-12-15");
+    const QByteArray before = QDate::currentDate().toString("yyyy-MM-dd").toLatin1();
     PostscriptBody document;
     stamped.draw(nullptr, &document.ps, window.get());
+    const QByteArray after = QDate::currentDate().toString("yyyy-MM-dd").toLatin1();
     const QByteArray body = document.body();
-    EXPECT_TRUE(body.contains("2026-12-15")) << body.toStdString();
-    EXPECT_FALSE(body.contains("date()"));
-    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(body.contains("Made " + before) || body.contains("Made " + after)) << body.toStdString();
+    EXPECT_FALSE(body.contains("=date"));
+    EXPECT_EQ(stamped.text, "Made =date()");
 
     RAnnotationEx unbound(window.get(), "=date()", 1, 2, RAnnotationEx::TextFunctor(), 10, 0, RTextAlign::CenterCenter,
                           1, -1, -1, lwNone, lsSolid, atUser, true, true, true);
     EXPECT_EQ(unbound.displayedText(), "=date()");
+    PostscriptBody plain;
+    unbound.draw(nullptr, &plain.ps, window.get());
+    EXPECT_TRUE(plain.body().contains("=date"));
 }
