@@ -88,12 +88,7 @@ void RAnnotation::capture(QPixmap* pixmap, RWindow* target)
 
 bool RAnnotation::convertCoords(RWindow* newOwner)
 {
-    if (!newOwner || newOwner == window)
-        return false;
-    newOwner->convertCoords(window, &x, &y, 1, true);
-    window = newOwner;
-    erase();
-    return true;
+    return takeOwner(newOwner, &x, &y, 1);
 }
 
 RAnnotation* RAnnotation::createClone(RWindow* window)
@@ -106,10 +101,7 @@ RAnnotation* RAnnotation::createCopy(RWindow* window)
 {
     RAnnotation* copy = createClone(window);
     copy->dragging = true;
-    if (copy->window) {
-        copy->x += 0.5 * copy->window->xUnitsPerCm;
-        copy->y += 0.5 * copy->window->yUnitsPerCm;
-    }
+    copy->shiftHalfCentimetre(&copy->x, &copy->y, 1);
     return copy;
 }
 

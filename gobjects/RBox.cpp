@@ -1,5 +1,6 @@
 #include "gobjects/RBox.h"
 
+#include "drawing/DrawingGeometry.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
@@ -66,11 +67,46 @@ QEL::Status RBox::draw(QPainter* painter, RPostscript* ps, RWindow*)
 
 void RBox::capture(QPixmap* pixmap, RWindow* target)
 {
-    QPainter* painter = initCapture(pixmap);
-    draw(painter, nullptr, target);
-    delete painter;
+    drawForCapture(pixmap, target);
     if (window && boundingRect.isValid())
         captureRect(pixmap, boundingRect, window->pixelLineWidth(frameWidth) / 2 + 2, true, false);
+}
+
+void RBox::measureUnitText(QPainter* painter, const QString& text, double fontSize, double painterShare,
+                           double pageShare, double& t, double& e, double& h) const
+{
+    const double size = fontSize * window->fontSizeDeviceFactor;
+    const double p = window->xPixelsPerCm;
+    if (painter) {
+        double th = 0, mw = 0;
+        measureText(painter, text, size, t, th);
+        measureText(painter, QStringLiteral("M"), size, mw, h);
+        e = painterShare * mw;
+        return;
+    }
+    double cw = 0, ch = 0;
+    getStringBoxSize(text, size, cw, ch);
+    t = text.isEmpty() ? 0 : 0.9 * p * cw;
+    getStringBoxSize(QStringLiteral("M"), size, cw, ch);
+    e = pageShare * p * cw;
+    h = 0.975 * p * ch;
+}
+
+QEL::Status RBox::drawUnitBox(QPainter* painter, RPostscript* ps, RWindow* target, const char* name,
+                              const QString& text, const double& textX, int textColor, double fontSize,
+                              const std::function<void(double)>& sign)
+{
+    if (!window)
+        return QEL::NoErr;
+    QEL::Status status = RBox::draw(painter, ps, target);
+    RClipSwitcher clip(window, painter, clipping, nullptr);
+    const QEL::Status begin = psObjectBegin(ps, name);
+    status = status == QEL::NoErr ? begin : status;
+    const double ym = originY + 0.5 * boxHeight;
+    window->drawString(painter, ps, text, textX, ym, 0, fontSize, RTextAlign(RTextAlign::LeftCenter), textColor, -1, -1,
+                       lwNone, lsSolid);
+    sign(ym);
+    return psObjectEnd(ps, name, status);
 }
 
 bool RBox::translateBox(int dx, int dy, RBox* windowTemplate)

@@ -5,6 +5,8 @@
 
 class QString;
 
+#include <functional>
+
 // A framed box the program makes to explain a window: legend, unit dot, unit arrow. Boxes are
 // always automatic and are written to no object file.
 class RBox : public RGObject
@@ -35,6 +37,16 @@ public:
 protected:
     // translateBase on the anchor; the window's template of the same kind takes the new anchor.
     bool translateBox(int dx, int dy, RBox* windowTemplate);
+    // For unit boxes, in pixels at the box's font size: t the text's width, e the margin and h the
+    // height of "M". With a painter as drawn (e = painterShare of the width of "M"), without one
+    // estimated from the page (e = pageShare of the width of "M").
+    void measureUnitText(QPainter* painter, const QString& text, double fontSize, double painterShare, double pageShare,
+                         double& t, double& e, double& h) const;
+    // The box, then inside the named object the text at the box's vertical centre and the sign drawn
+    // by the callback at that height; textX is read once the box's geometry is set.
+    QEL::Status drawUnitBox(QPainter* painter, RPostscript* ps, RWindow* target, const char* name, const QString& text,
+                            const double& textX, int textColor, double fontSize,
+                            const std::function<void(double)>& sign);
 
 public:
     // Palette positions; -1 none.

@@ -209,6 +209,33 @@ bool RGObject::translateAll(int dx, int dy, double* x, double* y, int n)
     return true;
 }
 
+void RGObject::drawForCapture(QPixmap* pixmap, RWindow* target)
+{
+    std::unique_ptr<QPainter> painter(initCapture(pixmap));
+    draw(painter.get(), nullptr, target);
+}
+
+bool RGObject::takeOwner(RWindow* newOwner, double* x, double* y, int n)
+{
+    if (!newOwner || newOwner == window)
+        return false;
+    if (n > 0)
+        newOwner->convertCoords(window, x, y, n, true);
+    window = newOwner;
+    erase();
+    return true;
+}
+
+void RGObject::shiftHalfCentimetre(double* x, double* y, int n) const
+{
+    if (!window)
+        return;
+    for (int i = 0; i < n; ++i) {
+        x[i] += 0.5 * window->xUnitsPerCm;
+        y[i] += 0.5 * window->yUnitsPerCm;
+    }
+}
+
 double RGObject::mapLongitude(double lon, QEL::LonConversion conversion) const
 {
     RGeographicMap* map = window ? window->geographicMap() : nullptr;

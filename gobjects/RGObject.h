@@ -133,6 +133,13 @@ protected:
     // and the owner's PostScript coordinate system; the end gives the first failure of both.
     QEL::Status psObjectBegin(RPostscript* ps, const char* name) const;
     QEL::Status psObjectEnd(RPostscript* ps, const char* name, QEL::Status status) const;
+    // Draws the object on screen into the emptied capture pixmap.
+    void drawForCapture(QPixmap* pixmap, RWindow* window);
+    // Converts the points into the new owner's user coordinates, keeping their page positions, and
+    // makes it the owner; false (nothing changed) for none or the present owner.
+    bool takeOwner(RWindow* newOwner, double* x, double* y, int n);
+    // Moves the points half a centimetre right and up, in the owner's user units per centimetre.
+    void shiftHalfCentimetre(double* x, double* y, int n) const;
     // The longitude brought into the owner's map by the conversion; unchanged off maps.
     double mapLongitude(double lon, QEL::LonConversion conversion) const;
 

@@ -323,9 +323,7 @@ QRect RPath::drawTerminal(QPainter* painter, RPostscript* ps, size_t p, size_t q
 
 void RPath::capture(QPixmap* pixmap, RWindow* target)
 {
-    QPainter* painter = initCapture(pixmap);
-    draw(painter, nullptr, target);
-    delete painter;
+    drawForCapture(pixmap, target);
     if (!window)
         return;
     const int half = window->pixelLineWidth(lineWidth) / 2 + 2;
@@ -388,13 +386,9 @@ bool RPath::translate(int dx, int dy, RWindow*)
 
 bool RPath::convertCoords(RWindow* newOwner)
 {
-    if (!newOwner || newOwner == window)
+    if (!takeOwner(newOwner, x.data(), y.data(), static_cast<int>(x.size())))
         return false;
-    if (!x.empty())
-        newOwner->convertCoords(window, x.data(), y.data(), static_cast<int>(x.size()), true);
-    window = newOwner;
     implementPoly();
-    erase();
     return true;
 }
 
@@ -408,15 +402,8 @@ RPath* RPath::createClone(RWindow* target)
 RPath* RPath::createCopy(RWindow* target)
 {
     RPath* copy = createClone(target);
-    if (copy->window) {
-        const double ox = 0.5 * copy->window->xUnitsPerCm;
-        const double oy = 0.5 * copy->window->yUnitsPerCm;
-        for (size_t i = 0; i < copy->x.size(); ++i) {
-            copy->x[i] += ox;
-            copy->y[i] += oy;
-        }
-        copy->implementPoly();
-    }
+    copy->shiftHalfCentimetre(copy->x.data(), copy->y.data(), static_cast<int>(copy->x.size()));
+    copy->implementPoly();
     return copy;
 }
 

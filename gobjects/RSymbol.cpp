@@ -43,21 +43,14 @@ QEL::Status RSymbol::draw(QPainter* painter, RPostscript* ps, RWindow*)
 
 void RSymbol::capture(QPixmap* pixmap, RWindow* window)
 {
-    QPainter* painter = initCapture(pixmap);
-    draw(painter, nullptr, window);
-    delete painter;
+    drawForCapture(pixmap, window);
     if (boundingRect.isValid() && this->window)
         captureRect(pixmap, boundingRect, this->window->pixelLineWidth(borderWidth) / 2 + 2, true, false);
 }
 
 bool RSymbol::convertCoords(RWindow* newOwner)
 {
-    if (!newOwner || newOwner == window)
-        return false;
-    newOwner->convertCoords(window, &x, &y, 1, true);
-    window = newOwner;
-    erase();
-    return true;
+    return takeOwner(newOwner, &x, &y, 1);
 }
 
 RSymbol* RSymbol::createClone(RWindow* target)
@@ -70,10 +63,7 @@ RSymbol* RSymbol::createCopy(RWindow* target)
 {
     RSymbol* copy = createClone(target);
     copy->dragging = true;
-    if (copy->window) {
-        copy->x += 0.5 * copy->window->xUnitsPerCm;
-        copy->y += 0.5 * copy->window->yUnitsPerCm;
-    }
+    copy->shiftHalfCentimetre(&copy->x, &copy->y, 1);
     return copy;
 }
 

@@ -95,9 +95,7 @@ QEL::Status RSymbolSet::draw(QPainter* painter, RPostscript* ps, RWindow*)
 
 void RSymbolSet::capture(QPixmap* pixmap, RWindow* target)
 {
-    QPainter* painter = initCapture(pixmap);
-    draw(painter, nullptr, target);
-    delete painter;
+    drawForCapture(pixmap, target);
     if (!window)
         return;
     std::vector<double> px, py;

@@ -62,21 +62,8 @@ void RUnitArrow::setGeometry(QPainter* painter)
         return;
     const double p = window->xPixelsPerCm;
     const double a = p * arrowLength;
-    const double size = fontSize * window->fontSizeDeviceFactor;
     double t = 0, e = 0, h = 0;
-    if (painter) {
-        double th = 0, mw = 0;
-        measureText(painter, text, size, t, th);
-        measureText(painter, QStringLiteral("M"), size, mw, h);
-        e = 0.75 * mw;
-    } else {
-        double cw = 0, ch = 0;
-        getStringBoxSize(text, size, cw, ch);
-        t = text.isEmpty() ? 0 : 0.9 * p * cw;
-        getStringBoxSize(QStringLiteral("M"), size, cw, ch);
-        e = 1.1 * p * cw;
-        h = 0.975 * p * ch;
-    }
+    measureUnitText(painter, text, fontSize, 0.75, 1.1, t, e, h);
     const double px = window->xPixelsPerUnit;
     const double py = window->yPixelsPerUnit;
     boxWidth = static_cast<int>(3 * e + a + t) / px;
@@ -87,19 +74,11 @@ void RUnitArrow::setGeometry(QPainter* painter)
 
 QEL::Status RUnitArrow::draw(QPainter* painter, RPostscript* ps, RWindow* target)
 {
-    if (!window)
-        return QEL::NoErr;
-    QEL::Status status = RBox::draw(painter, ps, target);
-    RClipSwitcher clip(window, painter, clipping, nullptr);
-    const QEL::Status begin = psObjectBegin(ps, "UnitArrow");
-    status = status == QEL::NoErr ? begin : status;
-    double ym = originY + 0.5 * boxHeight;
-    window->drawString(painter, ps, text, textX, ym, 0, fontSize, RTextAlign(RTextAlign::LeftCenter), textColor, -1, -1,
-                       lwNone, lsSolid);
-    double ax = arrowX;
-    const double angle = 0;
-    window->drawArrows(painter, ps, &ax, &ym, 1, &arrowLength, &angle, 1, arrowColor, lwThin, lsSolid);
-    return psObjectEnd(ps, "UnitArrow", status);
+    return drawUnitBox(painter, ps, target, "UnitArrow", text, textX, textColor, fontSize, [&](double ym) {
+        double ax = arrowX;
+        const double angle = 0;
+        window->drawArrows(painter, ps, &ax, &ym, 1, &arrowLength, &angle, 1, arrowColor, lwThin, lsSolid);
+    });
 }
 
 bool RUnitArrow::translate(int dx, int dy, RWindow* target)

@@ -66,21 +66,8 @@ void RUnitDot::setGeometry(QPainter* painter)
         return;
     const double p = window->xPixelsPerCm;
     const double d = 0.1 * dotSize * p;
-    const double size = fontSize * window->fontSizeDeviceFactor;
     double t = 0, e = 0, h = 0;
-    if (painter) {
-        double th = 0, mw = 0;
-        measureText(painter, text, size, t, th);
-        measureText(painter, QStringLiteral("M"), size, mw, h);
-        e = 0.5 * mw;
-    } else {
-        double cw = 0, ch = 0;
-        getStringBoxSize(text, size, cw, ch);
-        t = text.isEmpty() ? 0 : 0.9 * p * cw;
-        getStringBoxSize(QStringLiteral("M"), size, cw, ch);
-        e = 0.8 * p * cw;
-        h = 0.975 * p * ch;
-    }
+    measureUnitText(painter, text, fontSize, 0.5, 0.8, t, e, h);
     const double px = window->xPixelsPerUnit;
     const double py = window->yPixelsPerUnit;
     boxWidth = static_cast<int>(3 * e + d + t) / px;
@@ -91,18 +78,10 @@ void RUnitDot::setGeometry(QPainter* painter)
 
 QEL::Status RUnitDot::draw(QPainter* painter, RPostscript* ps, RWindow* target)
 {
-    if (!window)
-        return QEL::NoErr;
-    QEL::Status status = RBox::draw(painter, ps, target);
-    RClipSwitcher clip(window, painter, clipping, nullptr);
-    const QEL::Status begin = psObjectBegin(ps, "UnitDot");
-    status = status == QEL::NoErr ? begin : status;
-    double ym = originY + 0.5 * boxHeight;
-    window->drawString(painter, ps, text, textX, ym, 0, fontSize, RTextAlign(RTextAlign::LeftCenter), textColor, -1, -1,
-                       lwNone, lsSolid);
-    double dx = dotX;
-    window->drawSymbols(painter, ps, &dx, &ym, 1, stDot, dotSize, dotBorderColor, lwVeryThin, lsSolid, dotColor);
-    return psObjectEnd(ps, "UnitDot", status);
+    return drawUnitBox(painter, ps, target, "UnitDot", text, textX, textColor, fontSize, [&](double ym) {
+        double dx = dotX;
+        window->drawSymbols(painter, ps, &dx, &ym, 1, stDot, dotSize, dotBorderColor, lwVeryThin, lsSolid, dotColor);
+    });
 }
 
 bool RUnitDot::translate(int dx, int dy, RWindow* target)
