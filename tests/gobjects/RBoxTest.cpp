@@ -1,3 +1,4 @@
+#include "PostscriptMarks.h"
 #include "drawing/DrawingFixtures.h"
 #include "drawing/LabelFonts.h"
 #include "drawing/PostscriptBody.h"
@@ -11,11 +12,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -27,20 +26,6 @@ QByteArray objectBody(const QByteArray& body, const QByteArray& name)
     const int start = body.indexOf("%<" + name + ">");
     const int end = body.indexOf("%</" + name + ">");
     return start < 0 || end < start ? QByteArray() : body.mid(start, end - start);
-}
-
-std::vector<int> dotRows(const QByteArray& body)
-{
-    std::vector<int> rows;
-    QRegularExpression dot("(-?\\d+) (-?\\d+) [\\d.]+ dotr");
-    auto it = dot.globalMatch(QString::fromLatin1(body));
-    // Filled symbols are written twice, fill and outline.
-    while (it.hasNext()) {
-        const int row = it.next().captured(2).toInt();
-        if (std::find(rows.begin(), rows.end(), row) == rows.end())
-            rows.push_back(row);
-    }
-    return rows;
 }
 
 RSymbolSet* set(RWindow* window, int points, LineWidth lineWidth, const QString& text)
@@ -234,10 +219,10 @@ TEST(RLegend, RowsAndLineSamples)
     EXPECT_GT(legend.boxWidth, legend.textX - legend.originX);
     // Rows 0.65, 1.65 and 2.65 row spacings above the lower edge.
     const QByteArray rows = objectBody(body, "Legend");
-    const std::vector<int> ys = dotRows(rows);
-    ASSERT_EQ(ys.size(), 3u);
+    const std::vector<QPoint> dots = psDots(rows);
+    ASSERT_EQ(dots.size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ys[i], window->psY(legend.originY + (0.65 + i) * legend.lineSpacing)) << i;
+        EXPECT_EQ(dots[i].y(), window->psY(legend.originY + (0.65 + i) * legend.lineSpacing)) << i;
     // Only the set with a line and more than one point has a line sample.
     EXPECT_EQ(rows.count("%<Polygon>"), 1);
     EXPECT_TRUE(body.contains("%<RBox>"));

@@ -1,4 +1,5 @@
 #include "gobjects/RSymbol.h"
+#include "PostscriptMarks.h"
 #include "drawing/DrawingFixtures.h"
 #include "drawing/PostscriptBody.h"
 #include "drawing/RWindow.h"
@@ -7,31 +8,13 @@
 #include "maps/RGeographicMap.h"
 
 #include <QPixmap>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
-// PostScript positions of the dots written.
-std::vector<QPoint> psDots(const QByteArray& body)
-{
-    std::vector<QPoint> dots;
-    QRegularExpression dot("(-?\\d+) (-?\\d+) [\\d.]+ dotr");
-    auto it = dot.globalMatch(QString::fromLatin1(body));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QPoint p(m.captured(1).toInt(), m.captured(2).toInt());
-        // Filled symbols are written twice, fill and outline.
-        if (std::find(dots.begin(), dots.end(), p) == dots.end())
-            dots.push_back(p);
-    }
-    return dots;
-}
-
 RSymbolSet* dotSet(RWindow* window, const std::vector<double>& x, const std::vector<double>& y, int lineColor = 1,
                    LineWidth lineWidth = lwThin, bool dragging = true)
 {
@@ -140,15 +123,14 @@ TEST(RSymbolSet, MovesAsAWholeOrNotAtAll)
                          0.0);
     RWindow globeWindow(nullptr, &globe, 18, 1.5, 9, 1, static_cast<QPaintDevice*>(nullptr));
     std::unique_ptr<RSymbolSet> onGlobe(dotSet(&globeWindow, {0, 80}, {0, 0}));
-    double u = 0.2, v = 0;
-    const int dx = static_cast<int>(u * globeWindow.xPixelsPerUnit);
+    // A fifth of the globe's radius eastwards.
+    const int dx = static_cast<int>(0.2 * globeWindow.xPixelsPerUnit);
     EXPECT_FALSE(onGlobe->translate(dx, 0, &globeWindow));
     EXPECT_EQ(onGlobe->x, std::vector<double>({0, 80}));
     ASSERT_TRUE(onGlobe->translate(-dx, 0, &globeWindow));
     // Moved longitudes come out in 0..360.
     EXPECT_GT(onGlobe->x[0], 300);
     EXPECT_LT(onGlobe->x[1], 80);
-    (void)v;
 }
 
 TEST(RSymbolSet, ClonesButNoCopies)
