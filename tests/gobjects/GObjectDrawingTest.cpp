@@ -93,6 +93,15 @@ TEST(GObjectDrawing, EveryKindWritesItsObjectAndPicksWhatItDraws)
         EXPECT_TRUE(body.contains("%<" + kind.object + ">\ngsave\n")) << kind.name;
         EXPECT_TRUE(body.contains("grestore\n%</" + kind.object + ">")) << kind.name;
         EXPECT_EQ(body.contains("%<RBox>"), object->isTemplate()) << kind.name;
+        EXPECT_FALSE(body.contains("%<ClipPath>")) << kind.name;
+        // A clipped object writes the window's clip path inside its own object.
+        object->clipping = true;
+        PostscriptBody clipped;
+        object->draw(nullptr, &clipped.ps, window.get());
+        const QByteArray clippedBody = clipped.body();
+        const int begin = clippedBody.lastIndexOf("%<" + kind.object + ">");
+        EXPECT_GT(clippedBody.indexOf("%<ClipPath>", begin), begin) << kind.name;
+        object->clipping = false;
 
         QPixmap pixmap(fortyWidth, fortyHeight);
         object->capture(&pixmap, window.get());
