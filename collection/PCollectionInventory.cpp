@@ -30,7 +30,6 @@
 
 namespace {
 constexpr double miss = -1e10;
-constexpr double positionUnits = 1e7;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding.
@@ -270,10 +269,7 @@ void PCollectionInventory::setPosition(int s, double lon, double lat)
         latitudeData[i] = QEL::missINT32;
         return;
     }
-    if (lon < 0)
-        lon += 360;
-    longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
-    latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+    storeUsablePosition(s, lon, lat);
 }
 
 bool PCollectionInventory::isUsablePosition(double& lon, double& lat)
@@ -345,8 +341,20 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         return cruiseCount();
 
     const int n = collection->stationCount();
-    if (!allocateArrays(n, collection->dataVarCount()))
+    // Not filled first: each station's entries are written once below, the missing ones for a station whose
+    // record cannot be read.
+    if (!allocateArrays(n, collection->dataVarCount(), false))
         return 0;
+    const auto setMissing = [this](int s) {
+        const size_t i = static_cast<size_t>(s);
+        accessionNumberData[i] = noAccessionNumber;
+        cruiseIdData[i] = 0;
+        longitudeData[i] = missLongitude;
+        latitudeData[i] = QEL::missINT32;
+        gregorianDayData[i] = QEL::missINT32;
+        dayTimeData[i] = missDayTime;
+        sampleCountData[i] = 0;
+    };
     QELStation station(collection, 1000);
     const PStation* stored = station.implementation();
     PCollection* storage = collection->collection();
@@ -432,6 +440,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             for (int r = 0; r < k; ++r) {
                 const char* record = chunk.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
                 StationRecordHeader header;
+                setMissing(first + r);
                 if (storage->bulkRecordHeader(record, header))
                     addRecord(first + r, record, header.sampleCount, header.storedBytes());
                 if ((first + r) % progressStep == 0 && callback)
@@ -439,6 +448,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             }
         } else {
             for (int s = first; s < first + k; ++s) {
+                setMissing(s);
                 addStationRead(s);
                 if (s % progressStep == 0 && callback)
                     callback();
@@ -447,10 +457,10 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         first += k;
     }
     for (int i = 0; i < vHeld; ++i) {
-        if (std::any_of(available[static_cast<size_t>(i)].begin(), available[static_cast<size_t>(i)].end(),
-                        [](uint8_t b) { return b != 0; }))
-            availabilityData[static_cast<size_t>(i)]
-                = QBitArray::fromBits(reinterpret_cast<const char*>(available[static_cast<size_t>(i)].data()), n);
+        const std::vector<uint8_t>& row = available[static_cast<size_t>(i)];
+        availabilityData[static_cast<size_t>(i)] = std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; })
+            ? QBitArray::fromBits(reinterpret_cast<const char*>(row.data()), n)
+            : QBitArray(n);
         std::vector<uint8_t>().swap(available[static_cast<size_t>(i)]);
     }
     storageState = n > 0 ? fileSize / total : 1.0;
@@ -561,10 +571,12 @@ bool PCollectionInventory::readFile(QFile& file)
     char more = 0;
     if (file.read(&more, 1) != 0)
         return false;
+    // One pass without an early exit, so that it runs on vectors: a negative id counts as a huge one.
+    const uint32_t largest = static_cast<uint32_t>(std::max(maxCruiseId, 0));
+    uint32_t beyond = maxCruiseId < 0 && n > 0 ? 1 : 0;
     for (int32_t id : cruiseIdData)
-        if (id < 0 || id > maxCruiseId)
-            return false;
-    return true;
+        beyond |= static_cast<uint32_t>(static_cast<uint32_t>(id) > largest);
+    return beyond == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
