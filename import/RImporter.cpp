@@ -18,6 +18,7 @@
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RSdnResources.h"
+#include "import/readers/RSdnTxtFileReader.h"
 #include "import/readers/RSeabirdFileReader.h"
 #include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
@@ -317,6 +318,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
+    case SdnTxtReader:
+        return new RSdnTxtFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case SeabirdReader:
         return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
     case WhpBottleReader:
