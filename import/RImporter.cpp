@@ -17,6 +17,7 @@
 #include "import/netcdf/RArgoTrajFileReader.h"
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
+#include "import/readers/RSdnNcFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RSdnTxtFileReader.h"
 #include "import/readers/RSeabirdFileReader.h"
@@ -318,6 +319,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
+    case SdnNcReader:
+        return new RSdnNcFileReader(this, userFilePath, importFilePath);
     case SdnTxtReader:
         return new RSdnTxtFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case SeabirdReader:
