@@ -34,8 +34,8 @@ const QString instanceDim = QStringLiteral("INSTANCE");
 
 const QStringList& sdnMetaNames()
 {
-    static const QStringList names {"SDN_CRUISE",       "SDN_STATION",   "LONGITUDE", "LATITUDE", "SDN_BOT_DEPTH",
-                                    "SDN_LOCAL_CDI_ID", "SDN_EDMO_CODE", "SDN_XLINK"};
+    static const QStringList names {"SDN_CRUISE",    "SDN_STATION",      "LONGITUDE",     "LATITUDE",
+                                    "SDN_BOT_DEPTH", "SDN_LOCAL_CDI_ID", "SDN_EDMO_CODE", "SDN_XLINK"};
     return names;
 }
 
@@ -80,8 +80,7 @@ bool RSdnNcFileReader::analyzeImportFile(RMessageList* messages, bool, bool, boo
         close();
         return false;
     }
-    const bool result = createImportVarsFromImportFile(
-        messages, RSdnResources::impSettings ? &RSdnResources::impSettings->autoQualifiers() : nullptr);
+    const bool result = createImportVarsFromImportFile(messages, &RSdnResources::settings().autoQualifiers());
     close();
     return result;
 }
@@ -156,8 +155,8 @@ bool RSdnNcFileReader::isAcceptableFileType(RMessageList* messages)
     const int length80 = varStringLengths.value(cdiId, 0);
     const char* raw = cdiId >= 0 && length80 >= 1 ? loadVarData(cdiId) : nullptr;
     char buffer[300];
-    const char* text = raw ? ncTextValueFromRaw(raw, length80, 0, loadedElementCount(cdiId) / length80, buffer)
-                           : nullptr;
+    const char* text
+        = raw ? ncTextValueFromRaw(raw, length80, 0, loadedElementCount(cdiId) / length80, buffer) : nullptr;
     localCdiId = text ? QString::fromLatin1(text).trimmed() : QStringLiteral("unknown");
     edmoCode.clear();
     const int edmoId = varIdByName.value(QStringLiteral("SDN_EDMO_CODE"), -1);
@@ -216,7 +215,8 @@ bool RSdnNcFileReader::createImportVarsFromImportFile(RMessageList* messages, co
     const RMetaVarInfoSet catalogue(RMetaVarInfoSet::Optional);
     // LOCAL_CDI_ID, EDMO code and bottom depth follow the primary-variable range; one the file
     // described already is moved there rather than repeated.
-    for (QELVariable::VarType type : {QELVariable::METABOTDEPTH, QELVariable::METAEDMOCODE, QELVariable::METALOCALCDIID}) {
+    for (QELVariable::VarType type :
+         {QELVariable::METABOTDEPTH, QELVariable::METAEDMOCODE, QELVariable::METALOCALCDIID}) {
         QELVariable* v = nullptr;
         const int at = metaVars->indexOf(type);
         if (at >= 0)
@@ -247,8 +247,7 @@ RImportVariable* RSdnNcFileReader::importVarFor(const QString& name)
     const QString unitsText = ncGetFirstAttributeValueAsString(ncId, id, "units");
     const QString parameter = ncGetFirstAttributeValueAsString(ncId, id, "sdn_parameter_urn");
     const QString unitCode = ncGetFirstAttributeValueAsString(ncId, id, "sdn_uom_urn");
-    const RSdnImportSettings fallback;
-    const RSdnImportSettings& settings = RSdnResources::impSettings ? *RSdnResources::impSettings : fallback;
+    const RSdnImportSettings& settings = RSdnResources::settings();
     QString label = parameter.isEmpty() ? name : settings.label(parameter, name);
     QString units = unitCode.isEmpty() ? unitsText : settings.label(unitCode, unitsText);
 
@@ -352,8 +351,14 @@ int RSdnNcFileReader::readStation(RImportStation* station, RMessageList* message
     const int64_t i = stationIndex;
     const int64_t s = samplesPerStation;
     station->clearData();
+    // A station nobody could place on a map is not written at all.
+    if (!extractMetaValues(messages, station, stationIndex)) {
+        if (messages)
+            messages->appendWarningMsg(
+                QStringLiteral("Station %1 has no valid position. Station skipped.").arg(stationIndex + 1));
+        return 0;
+    }
     station->setSampleCount(samplesPerStation);
-    extractMetaValues(messages, station, stationIndex);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
         const RNcConnection c(*this, it, station, QELQualityFlagSet::SEADATANET);
@@ -471,8 +476,7 @@ bool RSdnNcFileReader::extractExtendedMetaValues(RMessageList* messages, RImport
         if (m < 11 || !target)
             continue;
         const RImportVariable* iv = it.value()->importVariable();
-        const QELQualityFlagSet scheme = iv ? iv->qfSet() : target->qfSet();
-        const char flag = scheme.mapTo(scheme.defaultQfVal(false), target->qfSet());
+        const char flag = RSdnResources::extendedMetaFlag(iv, target);
         const int column = iv ? iv->origin3() : -1;
         if (column >= 0 && column < row.size())
             station->setMetaValue(m, row.at(column), flag, nullptr);
@@ -482,10 +486,7 @@ bool RSdnNcFileReader::extractExtendedMetaValues(RMessageList* messages, RImport
 
 void RSdnNcFileReader::prefixLastMessages(RMessageList* messages)
 {
-    const QString dash = QStringLiteral("-");
-    messages->prefixLastMessages(QStringLiteral("%1\t%2\t%3\t")
-                                     .arg(edmoCode.isEmpty() ? dash : edmoCode,
-                                          localCdiId.isEmpty() ? dash : localCdiId, fileNameDescriptor()));
+    RSdnResources::prefixMessages(messages, edmoCode, localCdiId, fileNameDescriptor());
 }
 
 void RSdnNcFileReader::updateCollectionInfo(QELCollectionInfo* target, const QELCollectionInfo* source)

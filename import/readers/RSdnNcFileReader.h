@@ -30,7 +30,7 @@ public:
     void prefixLastMessages(RMessageList* messages) override;
     void updateCollectionInfo(QELCollectionInfo* target, const QELCollectionInfo* source) override;
 
-    // False when the station has no position; its samples are read all the same.
+    // False when the station has no position.
     bool extractMetaValues(RMessageList* messages, RImportStation* station, int index);
     bool extractExtendedMetaValues(RMessageList* messages, RImportStation* station, int index);
     // The hrefs of the station's references, in element order.

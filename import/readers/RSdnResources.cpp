@@ -25,14 +25,14 @@ const QString csvSettingsName = QStringLiteral("import/sdn_csv_settings.txt");
 const QString timeIsoCode = QStringLiteral("SDN:P01::DTUT8601");
 const QString julianDateCode = QStringLiteral("SDN:P01::CJDY1101");
 
-const char* const verticalCodes[] = {
-    "SDN:P01::MINWDIST", "SDN:P01::MAXWDIST", "SDN:P01::MODLVLID", "SDN:P01::COREDIST", "SDN:P01::DISTTRAP",
-    "SDN:P01::DISTTOBD", "SDN:P01::MINCDIST", "SDN:P01::MAXCDIST", "SDN:P01::DISTTRAN", "SDN:P01::DTRANSTR",
-    "SDN:P01::DTRANSTP", "SDN:P01::DEPHPRST", "SDN:P01::DEPHPREN", "SDN:P01::PRSDCT01", "SDN:P01::DEPHPM01",
-    "SDN:P01::HBINAA01", "SDN:P01::DBINAW01", "SDN:P01::DEPHCV01", "SDN:P01::DEPHTC01", "SDN:P01::DEPHWO01",
-    "SDN:P01::CAPBSS01", "SDN:P01::CAPBZZ01", "SDN:P01::PRESPR01", "SDN:P01::DEPHPR01", "SDN:P01::PRESCX01",
-    "SDN:P01::DBINAA01", "SDN:P01::AHINWI01", "SDN:P01::AHSLZZ01", "SDN:P01::ADEPWI01", "SDN:P01::ADEPZZ01",
-    "SDN:P01::AHGTZZ01", "SDN:P01::AHSFZZ01", "SDN:P01::MINDPCDI"};
+const char* const verticalCodes[]
+    = {"SDN:P01::MINWDIST", "SDN:P01::MAXWDIST", "SDN:P01::MODLVLID", "SDN:P01::COREDIST", "SDN:P01::DISTTRAP",
+       "SDN:P01::DISTTOBD", "SDN:P01::MINCDIST", "SDN:P01::MAXCDIST", "SDN:P01::DISTTRAN", "SDN:P01::DTRANSTR",
+       "SDN:P01::DTRANSTP", "SDN:P01::DEPHPRST", "SDN:P01::DEPHPREN", "SDN:P01::PRSDCT01", "SDN:P01::DEPHPM01",
+       "SDN:P01::HBINAA01", "SDN:P01::DBINAW01", "SDN:P01::DEPHCV01", "SDN:P01::DEPHTC01", "SDN:P01::DEPHWO01",
+       "SDN:P01::CAPBSS01", "SDN:P01::CAPBZZ01", "SDN:P01::PRESPR01", "SDN:P01::DEPHPR01", "SDN:P01::PRESCX01",
+       "SDN:P01::DBINAA01", "SDN:P01::AHINWI01", "SDN:P01::AHSLZZ01", "SDN:P01::ADEPWI01", "SDN:P01::ADEPZZ01",
+       "SDN:P01::AHGTZZ01", "SDN:P01::AHSFZZ01", "SDN:P01::MINDPCDI"};
 
 // Whatever the settings files say, these three keep the names the readers rely on.
 const char* const forcedLabels[][2] = {
@@ -52,8 +52,9 @@ void RSdnResources::createSdnResources(const QString& includeDir, const QString&
     sdnQfSet = new QELQualityFlagSet(QELQualityFlagSet::SEADATANET);
     for (const char* code : verticalCodes)
         verticalProfileCodes << QString::fromLatin1(code);
-    stdMetaVarNames = QStringList {"Cruise",    "Station",  "Type",         "yyyy-mm-ddThh:mm:ss.sss", "Longitude",
-                                   "Latitude",  "LOCAL_CDI_ID", "EDMO_code", "Bot. Depth"};
+    stdMetaVarNames
+        = QStringList {"Cruise",       "Station",   "Type",      "yyyy-mm-ddThh:mm:ss.sss", "Longitude", "Latitude",
+                       "LOCAL_CDI_ID", "EDMO_code", "Bot. Depth"};
     stdMetaVarLabels = QStringList {"Cruise",
                                     "Station",
                                     "Type",
@@ -131,6 +132,12 @@ void RSdnResources::deleteSdnResources()
     RNcFileReader::deleteNcResources();
 }
 
+const RSdnImportSettings& RSdnResources::settings()
+{
+    static const RSdnImportSettings none;
+    return impSettings ? *impSettings : none;
+}
+
 QString RSdnResources::extractedCodeFor(const QELVariable* variable, const QString& listName)
 {
     if (!variable)
@@ -152,9 +159,7 @@ QStringList RSdnResources::collectionProperties(const QELVariable* variable)
 {
     const QString code = extractedCodeFor(variable, QStringLiteral("P01"));
     const QString name = variable ? variable->nameLabel() : QString();
-    const QString properties
-        = impSettings ? impSettings->collProps(code, name) : RSdnImportSettings().collProps(code, name);
-    return properties.split(QLatin1Char(','));
+    return settings().collProps(code, name).split(QLatin1Char(','));
 }
 
 QString RSdnResources::targetCollectionName(const QELVariable* variable, const QString& defaultName)
@@ -247,4 +252,21 @@ int RSdnResources::createExtendedImportMetaVariables(QList<RImportVariable*>& va
         }
     }
     return count;
+}
+
+char RSdnResources::extendedMetaFlag(const RImportVariable* source, const QELVariable* target)
+{
+    const QELQualityFlagSet scheme = source ? source->qfSet() : target->qfSet();
+    return scheme.mapTo(scheme.defaultQfVal(false), target->qfSet());
+}
+
+void RSdnResources::prefixMessages(RMessageList* messages, const QString& edmoCode, const QString& localCdiId,
+                                   const QString& descriptor)
+{
+    if (!messages)
+        return;
+    const QString dash = QStringLiteral("-");
+    messages->prefixLastMessages(
+        QStringLiteral("%1\t%2\t%3\t")
+            .arg(edmoCode.isEmpty() ? dash : edmoCode, localCdiId.isEmpty() ? dash : localCdiId, descriptor));
 }

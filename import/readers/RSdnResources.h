@@ -30,6 +30,8 @@ public:
     static QString resourceIncludeDir() { return includeFolder; }
     static QString resourceUserDir() { return userFolder; }
 
+    // The run's import settings; empty ones outside a run.
+    static const RSdnImportSettings& settings();
     // The first code of the variable's comment matching "*:<listName>:*"; empty when none.
     static QString extractedCodeFor(const QELVariable* variable, const QString& listName);
     static QStringList extractedCodes(const QELVariable* variable);
@@ -46,6 +48,13 @@ public:
                                         RFileReader* reader);
     // Appends a clone of every extended meta variable to vars, which take them over; their count.
     static int createExtendedImportMetaVariables(QList<RImportVariable*>& vars);
+    // The flag of an extended meta value: the default flag of the source's scheme (the target's
+    // without a source) in the target's scheme.
+    static char extendedMetaFlag(const RImportVariable* source, const QELVariable* target);
+    // Puts "<EDMO code>\t<LOCAL_CDI_ID>\t<descriptor>\t" before the messages since the last
+    // prefix, "-" standing for an empty code or id.
+    static void prefixMessages(RMessageList* messages, const QString& edmoCode, const QString& localCdiId,
+                               const QString& descriptor);
     // The file's sample and station flag scheme.
     static constexpr int sdnQfSetID = 3;
 

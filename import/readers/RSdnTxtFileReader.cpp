@@ -166,8 +166,7 @@ bool RSdnTxtFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bo
     if (!result)
         return false;
 
-    const QMap<QString, QString>* qualifiers
-        = RSdnResources::impSettings ? &RSdnResources::impSettings->autoQualifiers() : nullptr;
+    const QMap<QString, QString>* qualifiers = &RSdnResources::settings().autoQualifiers();
     if (!createImportVarsFromImportFile(messages, qualifiers))
         return false;
     if (!primaryImportVar) {
@@ -187,8 +186,8 @@ bool RSdnTxtFileReader::verifyColumnLabels(RMessageList* messages)
     const QStringList& expected = RSdnResources::stdMetaVarLabels;
     // Spellings older files use for the position and bottom-depth columns.
     const char* const variants[standardColumns]
-        = {nullptr, nullptr, nullptr, nullptr, "Longitude [degree_east]", "Latitude [degree_north]", nullptr,
-           nullptr, "Bot.Depth [m]"};
+        = {nullptr, nullptr, nullptr,        nullptr, "Longitude [degree_east]", "Latitude [degree_north]",
+           nullptr, nullptr, "Bot.Depth [m]"};
     for (int i = 0; i < standardColumns; ++i) {
         const QString& label = labels.at(i);
         const QString e = expected.value(i);
@@ -239,8 +238,7 @@ bool RSdnTxtFileReader::createImportVarsFromImportFile(RMessageList* messages,
         return false;
     }
     sampleQFSetID = stationQFSetID = RSdnResources::sdnQfSetID;
-    const RSdnImportSettings fallback;
-    const RSdnImportSettings& settings = RSdnResources::impSettings ? *RSdnResources::impSettings : fallback;
+    const RSdnImportSettings& settings = RSdnResources::settings();
     for (int i = 0; i < semanticHeader.count(); ++i) {
         const RSdnSemanticHeaderEntry& entry = semanticHeader.at(i);
         RImportVariable* v = findImportVarByName(entry.subject());
@@ -368,8 +366,7 @@ bool RSdnTxtFileReader::extractExtendedMetaValues(RMessageList* messages, RImpor
         if (m < 11 || !v)
             continue;
         const RImportVariable* iv = it.value()->importVariable();
-        const QELQualityFlagSet scheme = iv ? iv->qfSet() : v->qfSet();
-        const char flag = scheme.mapTo(scheme.defaultQfVal(false), v->qfSet());
+        const char flag = RSdnResources::extendedMetaFlag(iv, v);
         const int k = iv ? iv->origin3() : -1;
         if (v->valueType() == QELVariable::INDEXED_TEXT) {
             const uint32_t id = size_t(m) < metaStringIds.size() ? metaStringIds[size_t(m)] : QEL::largeUINT32;
@@ -441,10 +438,7 @@ void RSdnTxtFileReader::prefixLastMessages(RMessageList* messages)
             localCdiId = parts.at(1);
         }
     }
-    const QString dash = QStringLiteral("-");
-    messages->prefixLastMessages(QStringLiteral("%1\t%2\t%3\t")
-                                     .arg(edmoCode.isEmpty() ? dash : edmoCode,
-                                          localCdiId.isEmpty() ? dash : localCdiId, fileNameDescriptor()));
+    RSdnResources::prefixMessages(messages, edmoCode, localCdiId, fileNameDescriptor());
 }
 
 void RSdnTxtFileReader::updateCollectionInfo(QELCollectionInfo* target, const QELCollectionInfo* source)

@@ -6,9 +6,9 @@
 #include "collection/QELVariable.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImporter.h"
+#include "import/netcdf/NcTestFiles.h"
 #include "import/readers/RSdnCsvContent.h"
 #include "import/readers/RSdnResources.h"
-#include "import/netcdf/NcTestFiles.h"
 #include "util/RDateTime.h"
 
 #include <QTemporaryDir>
@@ -34,6 +34,7 @@ struct SdnCdl
     bool withCdiId = true;
     bool blankCdiId = false;
     QByteArray zName = "DEPTH";
+    int unplaced = -1; // a station whose longitude is a fill
 
     QByteArray text() const
     {
@@ -62,13 +63,15 @@ struct SdnCdl
               "\t\tTIME:_FillValue = -99999. ;\n";
         if (!series) {
             t += "\tfloat " + zName + "(INSTANCE, " + along + ") ;\n\t\t" + zName
-                + ":sdn_parameter_urn = \"SDN:P01::ADEPZZ01\" ;\n\t\t" + zName + ":sdn_uom_urn = \"SDN:P06::ULAA\" ;\n\t\t"
-                + zName + ":units = \"m\" ;\n\t\t" + zName + ":_FillValue = -999.f ;\n";
+                + ":sdn_parameter_urn = \"SDN:P01::ADEPZZ01\" ;\n\t\t" + zName
+                + ":sdn_uom_urn = \"SDN:P06::ULAA\" ;\n\t\t" + zName + ":units = \"m\" ;\n\t\t" + zName
+                + ":_FillValue = -999.f ;\n";
             t += "\tbyte " + zName + "_SEADATANET_QC(INSTANCE, " + along + ") ;\n";
         }
-        t += "\tfloat TEMP(INSTANCE, " + along + ") ;\n\t\tTEMP:sdn_parameter_urn = \"SDN:P01::TEMPPR01\" ;\n"
-             "\t\tTEMP:sdn_uom_urn = \"SDN:P06::UPAA\" ;\n\t\tTEMP:units = \"Celsius\" ;\n"
-             "\t\tTEMP:sdn_instrument_urn = \"SDN:L22::TOOL0022\" ;\n\t\tTEMP:_FillValue = -999.f ;\n";
+        t += "\tfloat TEMP(INSTANCE, " + along
+            + ") ;\n\t\tTEMP:sdn_parameter_urn = \"SDN:P01::TEMPPR01\" ;\n"
+              "\t\tTEMP:sdn_uom_urn = \"SDN:P06::UPAA\" ;\n\t\tTEMP:units = \"Celsius\" ;\n"
+              "\t\tTEMP:sdn_instrument_urn = \"SDN:L22::TOOL0022\" ;\n\t\tTEMP:_FillValue = -999.f ;\n";
         t += "\tbyte TEMP_SEADATANET_QC(INSTANCE, " + along + ") ;\n";
         t += "\tshort PSAL(INSTANCE, " + along + ") ;\n\t\tPSAL:sdn_parameter_urn = \"SDN:P01::PSALPR01\" ;\n";
         t += "\tint crs ;\n\t\tcrs:sdn_parameter_urn = \"SDN:P01::X\" ;\n";
@@ -93,29 +96,45 @@ struct SdnCdl
         t += "\tSDN_CRUISE = " + texts("CR", perStation) + " ;\n";
         t += "\tSDN_STATION = " + texts("ST", perStation) + " ;\n";
         if (withCdiId)
-            t += "\tSDN_LOCAL_CDI_ID = " + (blankCdiId ? numbers(perStation, [](int) { return QByteArray("\"  \""); })
-                                                       : texts("CDI", perStation)) + " ;\n";
+            t += "\tSDN_LOCAL_CDI_ID = "
+                + (blankCdiId ? numbers(perStation, [](int) { return QByteArray("\"  \""); })
+                              : texts("CDI", perStation))
+                + " ;\n";
         if (withEdmo)
             t += "\tSDN_EDMO_CODE = " + numbers(perStation, [](int) { return QByteArray("486"); }) + " ;\n";
         t += "\tSDN_BOT_DEPTH = " + numbers(perStation, [](int i) { return QByteArray::number(1000.5 + i); }) + " ;\n";
-        t += "\tSDN_XLINK = " + numbers(perStation * 2, [](int i) {
-                 return i % 2 ? QByteArray("\"\"")
+        t += "\tSDN_XLINK = "
+            + numbers(perStation * 2,
+                      [](int i) {
+                          return i % 2
+                              ? QByteArray("\"\"")
                               : "\"<sdn_reference xlink:href=\\\"https://cdi/" + QByteArray::number(i / 2) + "\\\"/>\"";
-             }) + " ;\n";
-        t += "\tLONGITUDE = " + numbers(metaCount, [](int i) { return QByteArray::number(5 + 0.5 * i); }) + " ;\n";
+                      })
+            + " ;\n";
+        t += "\tLONGITUDE = "
+            + numbers(metaCount,
+                      [this](int i) { return i == unplaced ? QByteArray("-99999") : QByteArray::number(5 + 0.5 * i); })
+            + " ;\n";
         t += "\tLATITUDE = " + numbers(metaCount, [](int i) { return QByteArray::number(40 + 0.25 * i); }) + " ;\n";
         // 2451545 is the Chronological Julian Date of 2000-01-01, a day counted from midnight.
         const int times = series ? perStation * samples : metaCount;
-        t += "\tTIME = " + numbers(times, [](int i) { return QByteArray::number(2451545.0 + i * 0.25, 'f', 4); }) + " ;\n";
+        t += "\tTIME = " + numbers(times, [](int i) { return QByteArray::number(2451545.0 + i * 0.25, 'f', 4); })
+            + " ;\n";
         const int n = perStation * samples;
         if (!series) {
-            t += "\t" + zName + " = " + numbers(n, [this](int e) { return QByteArray::number(e % samples + 1000 * (e / samples)); }) + " ;\n";
+            t += "\t" + zName + " = "
+                + numbers(n, [this](int e) { return QByteArray::number(e % samples + 1000 * (e / samples)); }) + " ;\n";
             t += "\t" + zName + "_SEADATANET_QC = " + numbers(n, [](int) { return QByteArray("49"); }) + " ;\n";
         }
         // Element 3 is a fill and element 4 not a number.
-        t += "\tTEMP = " + numbers(n, [](int e) {
-                 return e == 3 ? QByteArray("-999") : e == 4 ? QByteArray("NaNf") : QByteArray::number(10 + 0.01 * e);
-             }) + " ;\n";
+        t += "\tTEMP = "
+            + numbers(n,
+                      [](int e) {
+                          return e == 3 ? QByteArray("-999")
+                              : e == 4  ? QByteArray("NaNf")
+                                        : QByteArray::number(10 + 0.01 * e);
+                      })
+            + " ;\n";
         t += "\tTEMP_SEADATANET_QC = " + numbers(n, [](int e) { return QByteArray(e == 2 ? "51" : "49"); }) + " ;\n";
         t += "\tPSAL = " + numbers(n, [](int e) { return QByteArray::number(30 + e % 7); }) + " ;\n";
         t += "}\n";
@@ -163,16 +182,25 @@ TEST(RSdnNcFileReader, AcceptanceErrors)
         QString cdiId; // when accepted
     } cases[] = {
         {"profile", [](SdnCdl&) {}, {}, "CDI1"},
-        {"lower-case conventions with a version", [](SdnCdl& c) { c.conventions = "CF-1.6 seadatanet_1.0"; }, {}, "CDI1"},
+        {"lower-case conventions with a version",
+         [](SdnCdl& c) { c.conventions = "CF-1.6 seadatanet_1.0"; },
+         {},
+         "CDI1"},
         {"other conventions", [](SdnCdl& c) { c.conventions = "CF-1.6"; }, {"Not a SeaDataNet NetCDF file."}, ""},
         {"no feature type", [](SdnCdl& c) { c.feature = ""; }, {"featureType attribute not found."}, ""},
-        {"capital feature type", [](SdnCdl& c) { c.feature = "Profile"; }, {"Unknown SeaDataNet featureType 'Profile'."},
+        {"capital feature type",
+         [](SdnCdl& c) { c.feature = "Profile"; },
+         {"Unknown SeaDataNet featureType 'Profile'."},
          ""},
         {"no EDMO code", [](SdnCdl& c) { c.withEdmo = false; }, {"Mandatory variable 'SDN_EDMO_CODE' not found."}, ""},
-        {"blank LOCAL_CDI_ID", [](SdnCdl& c) { c.blankCdiId = true; },
-         {"Mandatory variable 'SDN_LOCAL_CDI_ID' not found."}, ""},
+        {"blank LOCAL_CDI_ID",
+         [](SdnCdl& c) { c.blankCdiId = true; },
+         {"Mandatory variable 'SDN_LOCAL_CDI_ID' not found."},
+         ""},
         {"no LOCAL_CDI_ID", [](SdnCdl& c) { c.withCdiId = false; }, {}, "unknown"},
-        {"no vertical variable", [](SdnCdl& c) { c.zName = "DEPH"; }, {"Could not detect primary variable. File discarded."},
+        {"no vertical variable",
+         [](SdnCdl& c) { c.zName = "DEPH"; },
+         {"Could not detect primary variable. File discarded."},
          ""},
     };
     for (const auto& c : cases) {
@@ -256,6 +284,19 @@ TEST(RSdnNcFileReader, ProfilesTakeTheirSamplesFromTheirOwnInstance)
     EXPECT_EQ(messages.lines.last(), "486\tCDI1\tp.nc\tWARNING:\tw");
 }
 
+TEST(RSdnNcFileReader, StationsWithoutPositionAreSkipped)
+{
+    NcRun run;
+    SdnCdl cdl;
+    cdl.unplaced = 1;
+    RSdnNcFileReader reader(&run.importer, run.file("u", cdl), QString());
+    const ReaderRun r = runReader(reader);
+    ASSERT_TRUE(r.analyzed);
+    ASSERT_EQ(r.stations.size(), 2u);
+    EXPECT_EQ(r.stations[1].core.station, "ST3");
+    EXPECT_EQ(r.messages.count("Station 2 has no valid position. Station skipped.", Qt::CaseSensitive), 1);
+}
+
 TEST(RSdnNcFileReader, StationTimeIsTheCalendarDateOfTheChronologicalJulianDate)
 {
     NcRun run;
@@ -328,7 +369,8 @@ TEST(RSdnNcFileReader, CdiRowFillsTheExtendedMetaValues)
 {
     NcRun run;
     const QString table = run.dir.filePath("cdi.csv");
-    ASSERT_TRUE(writeFile(table, "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n\"CDI1\",\"486\",\"Cast set\"\n"));
+    ASSERT_TRUE(
+        writeFile(table, "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n\"CDI1\",\"486\",\"Cast set\"\n"));
     RSdnResources::csvContent->append(table, RSdnResources::csvMetaVarLabels);
     const struct
     {

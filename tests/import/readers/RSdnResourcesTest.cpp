@@ -64,10 +64,11 @@ TEST(RSdnImportSettings, LoadsSectionsRewritesOldCodesAndKeepsTablesOnFailure)
 {
     QTemporaryDir dir;
     const QString first = dir.filePath("first.xml");
-    ASSERT_TRUE(writeFile(first, settingsXml(entry("SDN:P011::TEMPPR01", "Temperature") + entry("SDN:P06::UPAA", "degC")
-                                                 + "<Group>" + entry("SDN:P01::PSALPR01", "Salinity") + "</Group>",
-                                             entry("SDN:P011::ADEPZZ01", "CTD,Ocean,Profiles"),
-                                             entry("SDN:P011 [x]", ":FLOAT"))));
+    ASSERT_TRUE(
+        writeFile(first,
+                  settingsXml(entry("SDN:P011::TEMPPR01", "Temperature") + entry("SDN:P06::UPAA", "degC") + "<Group>"
+                                  + entry("SDN:P01::PSALPR01", "Salinity") + "</Group>",
+                              entry("SDN:P011::ADEPZZ01", "CTD,Ocean,Profiles"), entry("SDN:P011 [x]", ":FLOAT"))));
     RSdnImportSettings settings;
     ASSERT_TRUE(settings.load(first));
     EXPECT_EQ(settings.label("SDN:P01::TEMPPR01", "?"), "Temperature");
@@ -77,8 +78,9 @@ TEST(RSdnImportSettings, LoadsSectionsRewritesOldCodesAndKeepsTablesOnFailure)
     EXPECT_EQ(settings.autoQualifiers().value("SDN:P011 [x]"), ":FLOAT");
 
     const QString second = dir.filePath("second.xml");
-    ASSERT_TRUE(writeFile(second, settingsXml(entry("SDN:P061::UPAA", "deg C") + entry("SDN:P01::TEMPPR01", "")
-                                              + "<Entry code=\"SDN:P01::X\"/>")));
+    ASSERT_TRUE(writeFile(second,
+                          settingsXml(entry("SDN:P061::UPAA", "deg C") + entry("SDN:P01::TEMPPR01", "")
+                                      + "<Entry code=\"SDN:P01::X\"/>")));
     ASSERT_TRUE(settings.load(second));
     EXPECT_EQ(settings.label("SDN:P06::UPAA", "?"), "deg C");
     EXPECT_EQ(settings.label("SDN:P01::TEMPPR01", "?"), "Temperature");
@@ -125,8 +127,8 @@ TEST(RSdnResources, UserSettingsWinAndForcedLabelsStay)
 {
     const QByteArray install = settingsXml(entry("SDN:P01::TEMPPR01", "Temperature") + entry("SDN:P06::UPAA", "degC")
                                            + entry("SDN:P01::DTUT8601", "Time"));
-    const QByteArray user = settingsXml(entry("SDN:P011::TEMPPR01", "Water temperature")
-                                        + entry("SDN:P06::UPAA", "") + entry("SDN:P06::TISO", "years"));
+    const QByteArray user = settingsXml(entry("SDN:P011::TEMPPR01", "Water temperature") + entry("SDN:P06::UPAA", "")
+                                        + entry("SDN:P06::TISO", "years"));
     SdnRun run(install, user);
     const RSdnImportSettings& s = *RSdnResources::impSettings;
     EXPECT_EQ(s.label("SDN:P01::TEMPPR01", "?"), "Water temperature");
@@ -195,7 +197,8 @@ TEST(RSdnResources, ValidatePrimaryVariable)
         {"Temperature", "degC", "SDN:P01::TEMPPR01", false,
          "ERROR:\tInvalid parameter code 'SDN:P01::TEMPPR01' for primary variable 'Temperature [degC]'. File "
          "discarded."},
-        {"Depth", "m", "", false, "ERROR:\tInvalid parameter code '' for primary variable 'Depth [m]'. File discarded."},
+        {"Depth", "m", "", false,
+         "ERROR:\tInvalid parameter code '' for primary variable 'Depth [m]'. File discarded."},
         // Membership is exact.
         {"Depth", "m", "SDN:P01::adepzz01", false,
          "ERROR:\tInvalid parameter code 'SDN:P01::adepzz01' for primary variable 'Depth [m]'. File discarded."},
@@ -211,9 +214,10 @@ TEST(RSdnResources, ValidatePrimaryVariable)
 
 TEST(RSdnResources, CollectionPropertiesAndSafeTargetNames)
 {
-    SdnRun run(settingsXml(QByteArray(), entry("SDN:P01::ADEPZZ01", "CTD profiles,Ocean,Profiles")
-                                             + entry("SDN:P01::PRESPR01", "Pressure series")
-                                             + entry("SDN:P01::HBINAA01", ".hidden,Ocean,Profiles")));
+    SdnRun run(settingsXml(QByteArray(),
+                           entry("SDN:P01::ADEPZZ01", "CTD profiles,Ocean,Profiles")
+                               + entry("SDN:P01::PRESPR01", "Pressure series")
+                               + entry("SDN:P01::HBINAA01", ".hidden,Ocean,Profiles")));
     const struct
     {
         QString name, codes;
@@ -255,10 +259,14 @@ TEST(RSdnResources, MergingKeepsForeignCodesApartAndJoinsEqualCodes)
     {
         const char* what;
         QString name, units, codes;
-        QStringList added;     // target data labels appended
+        QStringList added; // target data labels appended
         QString renamedSource; // full label of the source variable afterwards
     } cases[] = {
-        {"foreign code", "Temperature", "degC", "SDN:P01::TEMPXX01 SDN:P06::UPAA", {"Temperature_(1) [degC]"},
+        {"foreign code",
+         "Temperature",
+         "degC",
+         "SDN:P01::TEMPXX01 SDN:P06::UPAA",
+         {"Temperature_(1) [degC]"},
          "Temperature_(1) [degC]"},
         {"same codes", "Temperature", "degC", tempCodes, {}, "Temperature [degC]"},
         {"codes of another target variable", "Temperature", "degC", seaCodes, {}, "Sea temperature [degC]"},
@@ -339,9 +347,10 @@ TEST(RSdnCsvContent, TablesByKeyAndRecordId)
 
     // A second table adds; a repeated key replaces; without record ids the last row has id 0.
     const QString more = dir.filePath("more.csv");
-    ASSERT_TRUE(writeFile(more, "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n"
-                                "\"ID1\",\"486\",\"replaced\"\n"
-                                "\"ID6\",\"486\",\"last\"\n"));
+    ASSERT_TRUE(writeFile(more,
+                          "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n"
+                          "\"ID1\",\"486\",\"replaced\"\n"
+                          "\"ID6\",\"486\",\"last\"\n"));
     content.append(more, columns);
     EXPECT_EQ(content.metadataFor("ID1", "486"), QStringList({"replaced", "", ""}));
     EXPECT_EQ(content.keyFor(0), "486:ID6");

@@ -80,47 +80,76 @@ TEST(RSdnTxtFileReader, AnalysisReportsEveryProblemWithItsLine)
         QStringList expected; // among the messages
     } cases[] = {
         {"good", mapping + lines({good, row1, row2}), true, {}},
-        {"no mapping", lines({"//comment", good, row1}), false,
+        {"no mapping",
+         lines({"//comment", good, row1}),
+         false,
          {errorLine("Header line (line=2). 'DEPTH' is not in the semantic header. Cannot import this variable."),
           errorLine("SDN Semantic Header not found (line=3). File discarded.")}},
         {"mapping without valid entry",
          lines({"//SDN_parameter_mapping", "//<subject>SDN:LOCAL:DEPTH</subject><object>X</object>", good, row1}),
-         false, {errorLine("No valid semantic header entry found (line=3).")}},
-        {"nine columns", mapping + lines({stdHeader, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100"}),
-         false, {errorLine("Header line (line=5). Not enough columns.")}},
-        {"no data", mapping + lines({good}), false,
+         false,
+         {errorLine("No valid semantic header entry found (line=3).")}},
+        {"nine columns",
+         mapping + lines({stdHeader, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100"}),
+         false,
+         {errorLine("Header line (line=5). Not enough columns.")}},
+        {"no data",
+         mapping + lines({good}),
+         false,
          {errorLine("No or invalid date (line=5). File discarded."),
           errorLine("No usable data found (line=5). File discarded.")}},
-        {"bad date", mapping + lines({good, "C1\tS1\tB\tdate\t5.5\t43.25\tCDI1\t486\t100\t0\t1\t13.5\t1"}), false,
+        {"bad date",
+         mapping + lines({good, "C1\tS1\tB\tdate\t5.5\t43.25\tCDI1\t486\t100\t0\t1\t13.5\t1"}),
+         false,
          {errorLine("No or invalid date (line=6). File discarded.")}},
-        {"no header", mapping, false,
+        {"no header",
+         mapping,
+         false,
          {errorLine("No or invalid date (line=4). File discarded."),
           errorLine("Header line not found (line=4). File discarded."),
           errorLine("No usable data found (line=4). File discarded.")}},
-        {"short data line", mapping + lines({good, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100", row1}),
-         true, {warningLine("Not enough columns 9 / 13 (line=6). Line discarded.")}},
-        {"no LOCAL_CDI_ID", mapping + lines({good, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\t\t486\t100\t0\t1\t1\t1"}),
-         false, {errorLine("No usable data found (line=6). File discarded.")}},
-        {"case of a standard label", mapping + lines({QByteArray(good).replace("Longitude [degrees_east]", "LONGITUDE [degrees_east]"), row1}),
+        {"short data line",
+         mapping + lines({good, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100", row1}),
+         true,
+         {warningLine("Not enough columns 9 / 13 (line=6). Line discarded.")}},
+        {"no LOCAL_CDI_ID",
+         mapping + lines({good, "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\t\t486\t100\t0\t1\t1\t1"}),
+         false,
+         {errorLine("No usable data found (line=6). File discarded.")}},
+        {"case of a standard label",
+         mapping + lines({QByteArray(good).replace("Longitude [degrees_east]", "LONGITUDE [degrees_east]"), row1}),
          true,
          {warningLine("Header line (line=5). Bad label: expected 'Longitude [degrees_east]' - found 'LONGITUDE "
                       "[degrees_east].")}},
-        {"older spelling", mapping + lines({QByteArray(good).replace("Bot. Depth [m]", "Bot.Depth [m]"), row1}), true,
+        {"older spelling",
+         mapping + lines({QByteArray(good).replace("Bot. Depth [m]", "Bot.Depth [m]"), row1}),
+         true,
          {warningLine("Header line (line=5). Bad label: expected 'Bot. Depth [m]' - found 'Bot.Depth [m].")}},
-        {"foreign standard label", mapping + lines({QByteArray(good).replace("Longitude [degrees_east]", "Position"), row1}),
+        {"foreign standard label",
+         mapping + lines({QByteArray(good).replace("Longitude [degrees_east]", "Position"), row1}),
          false,
          {errorLine("Header line (line=5). Bad label: expected 'Longitude [degrees_east]' - found 'Position.")}},
-        {"first data column unknown", mapping + lines({QByteArray(good).replace("DEPTH [m]", "PRES [dbar]"), row1}),
+        {"first data column unknown",
+         mapping + lines({QByteArray(good).replace("DEPTH [m]", "PRES [dbar]"), row1}),
          false,
          {errorLine("Header line (line=5). 'PRES' is not in the semantic header. Cannot import this variable.")}},
-        {"later data column unknown", mapping + lines({good + "\tSAL [psu]\tQV:SEADATANET", row1 + "\t35\t1"}), true,
+        {"later data column unknown",
+         mapping + lines({good + "\tSAL [psu]\tQV:SEADATANET", row1 + "\t35\t1"}),
+         true,
          {errorLine("Header line (line=5). 'SAL' is not in the semantic header. Cannot import this variable.")}},
-        {"other flag scheme", mapping + lines({QByteArray(stdHeader + "\tDEPTH [m]\tQV:ODV\tTEMP [degC]\tQV:SEADATANET"), row1}),
-         true, {warningLine("Header line (line=5). Bad quality flag label for variable 'DEPTH [m]'.")}},
-        {"no flag column", mapping + lines({stdHeader + "\tDEPTH [m]\tTEMP [degC]\tQV:SEADATANET", "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100\t0\t13.5\t1"}),
-         true, {warningLine("Header line (line=5). Missing quality flag column for variable 'DEPTH [m]'.")}},
+        {"other flag scheme",
+         mapping + lines({QByteArray(stdHeader + "\tDEPTH [m]\tQV:ODV\tTEMP [degC]\tQV:SEADATANET"), row1}),
+         true,
+         {warningLine("Header line (line=5). Bad quality flag label for variable 'DEPTH [m]'.")}},
+        {"no flag column",
+         mapping
+             + lines({stdHeader + "\tDEPTH [m]\tTEMP [degC]\tQV:SEADATANET",
+                      "C1\tS1\tB\t2010-03-01T12:00:00.000\t5.5\t43.25\tCDI1\t486\t100\t0\t13.5\t1"}),
+         true,
+         {warningLine("Header line (line=5). Missing quality flag column for variable 'DEPTH [m]'.")}},
         {"primary of the wrong kind",
-         QByteArray(mapping).replace("SDN:P01::ADEPZZ01", "SDN:P01::PSALPR01") + lines({good, row1}), false,
+         QByteArray(mapping).replace("SDN:P01::ADEPZZ01", "SDN:P01::PSALPR01") + lines({good, row1}),
+         false,
          {errorLine("Invalid parameter code 'SDN:P01::PSALPR01' for primary variable 'DEPTH [m]'. File discarded.")}},
     };
     for (const auto& c : cases) {
@@ -142,7 +171,12 @@ TEST(RSdnTxtFileReader, ImportVariablesTakeHeaderCodesSettingsLabelsAndDropUnmap
 {
     Resources r;
     RSdnTxtFileReader reader(
-        nullptr, r.write("a.txt", mapping + lines({stdHeader + "\tdepth [m]\tQV:SEADATANET\tTEMP [degC]\tQV:SEADATANET\tSAL [psu]\tQV:SEADATANET", row1 + "\t35\t1"})),
+        nullptr,
+        r.write(
+            "a.txt",
+            mapping
+                + lines({stdHeader + "\tdepth [m]\tQV:SEADATANET\tTEMP [degC]\tQV:SEADATANET\tSAL [psu]\tQV:SEADATANET",
+                         row1 + "\t35\t1"})),
         QString(), 0.1, 1.0);
     const ReaderRun run = runReader(reader);
     ASSERT_TRUE(run.analyzed) << run.messages.lines.join("\n").toStdString();
@@ -165,9 +199,11 @@ TEST(RSdnTxtFileReader, ImportVariablesTakeHeaderCodesSettingsLabelsAndDropUnmap
 TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
 {
     Resources r;
-    const QString table = r.write("cdi.csv", "\"CDI-record id\",\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\",\"Originator\"\n"
-                                             "\"77\",\"CDI1/v3\",\"Institute (486)\",\"Cast set\",\"Someone\"\n"
-                                             "\"78\",\"CDI9\",\"1526\",\"Other set\",\"Else\"\n");
+    const QString table
+        = r.write("cdi.csv",
+                  "\"CDI-record id\",\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\",\"Originator\"\n"
+                  "\"77\",\"CDI1/v3\",\"Institute (486)\",\"Cast set\",\"Someone\"\n"
+                  "\"78\",\"CDI9\",\"1526\",\"Other set\",\"Else\"\n");
     RSdnTxtFileReader cdi(nullptr, table, QString(), 0.1, 1.0);
     EXPECT_TRUE(cdi.preprocessImportFile());
     ASSERT_EQ(RSdnResources::csvContent->rowCount(), 2);
@@ -208,13 +244,17 @@ TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
     }
 
     // A record-id file whose lines lack the LOCAL_CDI_ID takes both parts of its prefix from the table.
-    RSdnTxtFileReader bare(nullptr, r.write("77_QEL.txt", mapping + lines({stdHeader + dataHeader, QByteArray(row1).replace("\tCDI1\t486\t", "\t\t\t")})),
-                           QString(), 0.1, 1.0);
+    RSdnTxtFileReader bare(
+        nullptr,
+        r.write("77_QEL.txt",
+                mapping + lines({stdHeader + dataHeader, QByteArray(row1).replace("\tCDI1\t486\t", "\t\t\t")})),
+        QString(), 0.1, 1.0);
     RMessageList messages;
     bool confirmed = false;
     EXPECT_FALSE(bare.analyzeImportFile(&messages, false, true, true, confirmed));
     bare.prefixLastMessages(&messages);
-    EXPECT_TRUE(messages.lines.contains("486\tCDI1\t77_QEL.txt\tERROR:\tNo usable data found (line=6). File discarded."))
+    EXPECT_TRUE(
+        messages.lines.contains("486\tCDI1\t77_QEL.txt\tERROR:\tNo usable data found (line=6). File discarded."))
         << messages.lines.join("\n").toStdString();
     RSdnTxtFileReader none(nullptr, r.write("c.txt", "x\n"), QString(), 0.1, 1.0);
     messages.appendWarningMsg("w");
@@ -227,8 +267,8 @@ TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
 TEST(RSdnTxtFileReader, NoCdiTableGivesNoCdiWarning)
 {
     Resources r;
-    RSdnTxtFileReader reader(nullptr, r.write("a.txt", mapping + lines({stdHeader + dataHeader, row1, row3})), QString(),
-                             0.1, 1.0);
+    RSdnTxtFileReader reader(nullptr, r.write("a.txt", mapping + lines({stdHeader + dataHeader, row1, row3})),
+                             QString(), 0.1, 1.0);
     const ReaderRun run = runReader(reader);
     ASSERT_TRUE(run.analyzed);
     EXPECT_EQ(run.stations.size(), 2u);
@@ -264,7 +304,8 @@ TEST(RSdnTxtFileReader, RepeatedOneSampleStationsAreDroppedOnlyInLargerFiles)
         ASSERT_TRUE(run.analyzed) << run.messages.lines.join("\n").toStdString();
         EXPECT_EQ(run.stations.size(), c.stations);
         reader.performPostReadActions(&run.messages);
-        EXPECT_EQ(run.messages.lines.contains(c.summary), !c.summary.isEmpty()) << run.messages.lines.join("\n").toStdString();
+        EXPECT_EQ(run.messages.lines.contains(c.summary), !c.summary.isEmpty())
+            << run.messages.lines.join("\n").toStdString();
         if (c.stations == 2)
             EXPECT_EQ(run.stations[1].core.station, "S9");
     }

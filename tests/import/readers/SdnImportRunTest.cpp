@@ -47,7 +47,8 @@ TEST(SdnImportRun, FilesAndCdiTablesBecomeCollectionsInsideTheOutputFolder)
         const QString data = win.dir.filePath("in/a.txt");
         const QString table = win.dir.filePath("in/cdi.csv");
         ASSERT_TRUE(writeFile(data, sdnText(c.subject)));
-        ASSERT_TRUE(writeFile(table, "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n\"CDI1\",\"486\",\"Cast set\"\n"));
+        ASSERT_TRUE(
+            writeFile(table, "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\"\n\"CDI1\",\"486\",\"Cast set\"\n"));
         QString outputDir;
         {
             RImporter importer(&win, 127);
