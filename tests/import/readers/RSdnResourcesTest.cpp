@@ -1,6 +1,7 @@
 #include "import/readers/RSdnResources.h"
 
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELQualityFlagSet.h"
@@ -9,6 +10,7 @@
 #include "import/readers/RSdnImportSettings.h"
 #include "util/RMessageList.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -363,4 +365,47 @@ TEST(RSdnCsvContent, TablesByKeyAndRecordId)
     single.insert(1, "ID", "486", QStringList({""}));
     EXPECT_TRUE(single.contains("ID", "486"));
     EXPECT_TRUE(single.metadataFor("ID", "486").isEmpty());
+}
+
+TEST(RSdnImportSettings, InstalledFilesHoldTheForcedLabelsAndTheCdiColumns)
+{
+    RSdnImportSettings installed;
+    ASSERT_TRUE(installed.load(installDir() + "include/import/sdn_import_settings.xml"));
+    EXPECT_EQ(installed.label("SDN:P01::DTUT8601", "?"), "time_ISO8601");
+    EXPECT_EQ(installed.label("SDN:P01::CJDY1101", "?"), "Chronological Julian Date");
+    EXPECT_EQ(installed.label("SDN:P06::TISO", "?"), "years since 0000-01-01");
+    SdnRun run;
+    RSdnResources::deleteSdnResources();
+    RSdnResources::createSdnResources(installDir() + "include/", run.user());
+    EXPECT_FALSE(RSdnResources::csvMetaVarLabels.isEmpty());
+    EXPECT_EQ(RSdnResources::extMetaVars.size(), 3 + RSdnResources::csvMetaVarLabels.size());
+}
+
+TEST(RSdnImportSettings, VocabularyCopiesGiveNamesAndUnits)
+{
+    QTemporaryDir dir;
+    const QString p01 = dir.filePath("P01.tsv"), p06 = dir.filePath("P06.tsv"), out = dir.filePath("out.xml");
+    ASSERT_TRUE(writeFile(p01,
+                          "Id\tPrefLabel\tAltLabel\r\n"
+                          "SDN:P01::TEMPPR01\tTemperature of the water body\tTEMP\r\n"
+                          "PSALPR01\tSalinity; practical & <unitless>\tPSAL\r\n"
+                          "\t\t\r\n"
+                          "SDN:P01::DTUT8601\tDate and time\tTime\r\n"));
+    ASSERT_TRUE(writeFile(p06, "id\tpreflabel\taltlabel\nSDN:P06::UPAA\tDegrees Celsius\tdegC\nULAA\tMetres\t\n"));
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start("cmake",
+                {"-DP01=" + p01, "-DP06=" + p06, "-DOUTPUT=" + out, "-P",
+                 testDataDir() + "../../tools/sdn/sdn_settings.cmake"});
+    ASSERT_TRUE(cmake.waitForFinished(60000));
+    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
+    RSdnImportSettings settings;
+    ASSERT_TRUE(settings.load(out));
+    EXPECT_EQ(settings.label("SDN:P01::TEMPPR01", "?"), "Temperature of the water body");
+    EXPECT_EQ(settings.label("SDN:P01::PSALPR01", "?"), "Salinity; practical & <unitless>");
+    EXPECT_EQ(settings.label("SDN:P06::UPAA", "?"), "degC");
+    // No short label: no unit entry. The readers' own labels win over the vocabulary's.
+    EXPECT_EQ(settings.label("SDN:P06::ULAA", "?"), "?");
+    EXPECT_EQ(settings.label("SDN:P01::DTUT8601", "?"), "time_ISO8601");
+    EXPECT_EQ(settings.labels().size(), 6);
 }
