@@ -417,7 +417,8 @@ bool RSdnNcFileReader::extractMetaValues(RMessageList* messages, RImportStation*
     // A time series holds one time per sample: its station time is that of its first sample.
     const int64_t timeElement = featureTypeCode == TimeSeries ? int64_t(index) * samplesPerStation : index;
     const double time = loadedMetaNumber(timeName, timeElement, 999999.0);
-    if (time != miss) {
+    // Beyond some million years no calendar holds the value.
+    if (time != miss && std::fabs(time) < 1e9) {
         RDateTime ref = reference;
         int year, month, day, hour, minute;
         double second;

@@ -47,6 +47,15 @@ bool isIsoDateTime(const QString& text)
     return convertDate(bytes.constData(), CnvIsoDate, nullptr, year, month, day, hour, minute, seconds);
 }
 
+// The decimal year of the station; missing when a part is missing or no calendar value.
+double stationTime(const RCoreMetaData& core)
+{
+    for (double part : {core.year, core.month, core.day, core.hour, core.minute, core.second})
+        if (!(std::fabs(part) < 1e7))
+            return -1e10;
+    return decimalYear(int(core.year), int(core.month), int(core.day), int(core.hour), int(core.minute), core.second);
+}
+
 } // namespace
 
 RSdnTxtFileReader::RSdnTxtFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
@@ -397,8 +406,7 @@ int RSdnTxtFileReader::readStation(RImportStation* station, RMessageList* messag
     while (n > 0) {
         ++readCount;
         const RCoreMetaData& core = station->coreMetaData();
-        time = decimalYear(int(core.year), int(core.month), int(core.day), int(core.hour), int(core.minute),
-                           core.second);
+        time = stationTime(core);
         const bool repeat = dropRepeats && n == 1 && lastTime != -1e10 && std::fabs(time - lastTime) < repeatYears
             && std::fabs(core.latitude - lastLatitude) < repeatLatitude
             && std::fabs(core.longitude - lastLongitude) < repeatLongitude;
