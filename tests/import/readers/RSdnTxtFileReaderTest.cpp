@@ -208,7 +208,9 @@ TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
     EXPECT_TRUE(cdi.preprocessImportFile());
     ASSERT_EQ(RSdnResources::csvContent->rowCount(), 2);
 
-    const QByteArray file = mapping + lines({stdHeader + dataHeader, row1, row2, row3});
+    const QByteArray file = "//<SDN_reference xlink:href=\"https://ref/1\" xlink:role=\"isDescribedBy\"/>\n"
+                            "//<sdn_reference xlink:href=\"https://ref/2\"/>\n"
+        + mapping + lines({stdHeader + dataHeader, row1, row2, row3});
     const struct
     {
         const char* name;
@@ -235,6 +237,8 @@ TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
             EXPECT_EQ(s.meta.value(setIndex), c.dataSet);
             EXPECT_EQ(s.meta.value(instrument), "SDN:P01::TEMPPR01 SDN:L22::TOOL0022");
             EXPECT_EQ(s.meta.value(p01), "SDN:P01::ADEPZZ01 | SDN:P01::TEMPPR01");
+            // Of the two tag spellings only the lower-case one makes a reference.
+            EXPECT_EQ(s.meta.value(run.info->metaVarIndexOf(QELVariable::METAREFERENCE)), "https://ref/2");
         }
         const QString warning = "No CDI metadata found (EDMO_code=486, LOCAL_CDI_ID=CDI2).";
         EXPECT_EQ(run.messages.count(warning, Qt::CaseSensitive), c.dataSet.isEmpty() ? 1 : 0);
