@@ -190,6 +190,13 @@ TEST(RSdnTxtFileReader, ImportVariablesTakeHeaderCodesSettingsLabelsAndDropUnmap
     EXPECT_TRUE(info.isSdnCollectionInfo());
     ASSERT_EQ(run.stations.size(), 1u);
     EXPECT_EQ(run.stations[0].values[1], std::vector<double>({13.5}));
+    const RCoreMetaData& core = run.stations[0].core;
+    EXPECT_EQ(QList<double>({core.year, core.month, core.day, core.hour, core.minute}),
+              QList<double>({2010, 3, 1, 12, 0}));
+    EXPECT_EQ(core.cruise, "C1");
+    EXPECT_EQ(core.station, "S1");
+    EXPECT_DOUBLE_EQ(core.longitude, 5.5);
+    EXPECT_DOUBLE_EQ(core.latitude, 43.25);
     const QELVariable* station = info.metaVar(QELVariable::METASTATION);
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(station->valueType(), QELVariable::INDEXED_TEXT);
