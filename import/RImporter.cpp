@@ -19,7 +19,9 @@
 #include "import/netcdf/RGtsppFileReader.h"
 #include "import/readers/RMedatlasFileReader.h"
 #include "import/readers/RQ4xFileReader.h"
+#include "import/readers/RSdnNcFileReader.h"
 #include "import/readers/RSdnResources.h"
+#include "import/readers/RSdnTxtFileReader.h"
 #include "import/readers/RSeabirdFileReader.h"
 #include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
@@ -319,6 +321,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWodNcFileReader(this, userFilePath, importFilePath);
     case WodTxtReader:
         return new RWodTxtFileReader(this, userFilePath, importFilePath);
+    case SdnNcReader:
+        return new RSdnNcFileReader(this, userFilePath, importFilePath);
+    case SdnTxtReader:
+        return new RSdnTxtFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case SeabirdReader:
         return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
     case WhpBottleReader:

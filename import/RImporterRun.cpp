@@ -17,6 +17,7 @@
 #include "import/RImportVariable.h"
 #include "import/RImportView.h"
 #include "import/RVarConnector.h"
+#include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
 #include "ui/DlgMsgBoxWithDetails.h"
 #include "util/AppStatus.h"
@@ -505,8 +506,11 @@ QString RImporter::targetCollectionFilePath(int i, int n, QList<RFileReader*>* r
     QString path = outputDir + name;
     if ((actionID == 129 || actionID == 130 || actionID == 136) && n == 1 && readerCount == 1)
         path = outputDir + readers->first()->userFileNameNoExtension();
-    if (actionID == sdnActionID)
+    if (actionID == sdnActionID) {
+        const QELCollectionInfo* info = targetInfos.value(i);
+        path = outputDir + RSdnResources::targetCollectionName(info ? info->primaryVar() : nullptr, name);
         ask = false;
+    }
     path += QStringLiteral(".qel");
     if (ask && mainWindow && !mainWindow->isBatchMode()) {
         QString chosen = path;

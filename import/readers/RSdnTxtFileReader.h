@@ -1,0 +1,76 @@
+#pragma once
+
+#include "import/RSdnSemanticHeader.h"
+#include "import/RSpreadSheetFileReader.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// Reader of SeaDataNet spreadsheet files: the exchange layout with nine fixed meta columns, data
+// columns described by a semantic header, each followed by its SEADATANET flag column. It also
+// consumes the CDI tables (".csv") of a delivery into the run's CDI content, and drops repeated
+// one-sample stations at the same time and place.
+class RSdnTxtFileReader : public RSpreadSheetFileReader
+{
+public:
+    RSdnTxtFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
+                      double positionTolerance, double timeTolerance);
+
+    // True, and the table added to the CDI content, for a ".csv" import file.
+    bool preprocessImportFile() override;
+    // The further arguments are not used.
+    bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
+                           bool& confirmed) override;
+    // The header line's labels against the standard meta columns and the semantic header; data
+    // column names are rewritten to their header entry's subject.
+    bool verifyColumnLabels(RMessageList* messages);
+    bool createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* autoQualifiers) override;
+    bool prepareReadyRead() override;
+    int readStation(RImportStation* station, RMessageList* messages) override;
+    void performPostReadActions(RMessageList* messages) override;
+    void prefixLastMessages(RMessageList* messages) override;
+    void updateCollectionInfo(QELCollectionInfo* target, const QELCollectionInfo* source) override;
+
+    // The number before "_QEL.txt" in the import file name; QEL::missUINT32 when there is none.
+    uint32_t globalCdiIdFromFileName() const;
+    // The P01 codes of the variables the station holds data for, joined by " | ".
+    QString p01CodeStringFromImpStat(const RImportStation* station) const;
+    // Worked out once per file from its first station, then given to every station; whether the
+    // file has a CDI row.
+    bool extractExtendedMetaValues(RMessageList* messages, RImportStation* station);
+
+    const QString& localCdiIdText() const { return localCdiId; }
+    const QString& edmoCodeText() const { return edmoCode; }
+    const RSdnSemanticHeader& header() const { return semanticHeader; }
+    const QList<RSdnReferenceEntry>& referenceEntries() const { return references; }
+    const QStringList& cdiRow() const { return cdiMetadata; }
+    int stationsRead() const { return readCount; }
+    int stationsSkipped() const { return skippedCount; }
+    int stationsDelivered() const { return deliveredCount; }
+
+private:
+    // The column label of text "(line=<n>)" with the current line number.
+    QString lineText() const;
+
+    QString localCdiId;
+    QString edmoCode;
+    RSdnSemanticHeader semanticHeader;
+    QList<RSdnReferenceEntry> references;
+    // String-pool ids by target meta-variable index; QEL::largeUINT32 for none.
+    std::vector<uint32_t> metaStringIds;
+    // The same values as texts, by target meta-variable index.
+    QHash<int, QString> metaTexts;
+    QStringList cdiMetadata;
+    bool extendedValuesDone = false;
+    double lastLongitude = -1e10;
+    double lastLatitude = -1e10;
+    double lastTime = -1e10;
+    int readCount = 0;
+    int skippedCount = 0;
+    int deliveredCount = 0;
+};
