@@ -7,6 +7,8 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
+#include "datawindows/RDataWindow.h"
+#include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiStatSelect.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RClipSwitcher.h"
@@ -16,6 +18,7 @@
 #include "ui/RStandardDialogs.h"
 #include "util/Formatting.h"
 #include "util/RProgress.h"
+#include "views/RView.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -671,48 +674,90 @@ bool RMapWindow::hasDefaultAnnotationProperties() const
 
 // ---- View services
 
-RWindow* RMapWindow::canvasWindowOf(RView*)
+namespace {
+
+const RVarIdentifier everyVariable(QEL::missINT32, RVarIdentifier::DataVar);
+
+} // namespace
+
+RWindow* RMapWindow::canvasWindowOf(RView* view)
 {
-    return nullptr;
+    return view ? view->window(-1, false) : nullptr;
 }
 
 RDerivedVarServices* RMapWindow::mainWindow() const
 {
+    if (view && view->mainWindow)
+        return view->mainWindow;
     return RDerivedVarServices::installed();
 }
 
 RCanvas* RMapWindow::canvas() const
 {
+    if (view && view->canvas())
+        return view->canvas();
     RDerivedVarServices* window = mainWindow();
     return window ? window->canvas() : nullptr;
 }
 
 RStationFilter* RMapWindow::stationFilter() const
 {
-    return nullptr;
+    return view ? view->stationFilter : nullptr;
 }
 
-void RMapWindow::requestAllDataWindows() { }
+void RMapWindow::requestAllDataWindows()
+{
+    if (view)
+        view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, everyVariable);
+}
 
-void RMapWindow::requestStationWindows(bool, bool) { }
+void RMapWindow::requestStationWindows(bool eraseThem, bool reload)
+{
+    if (!view)
+        return;
+    if (eraseThem)
+        view->dwErase(RDataWindow::STATION);
+    if (reload)
+        view->dwRequest(RDataWindow::LoadData, RDataWindow::STATION, everyVariable);
+}
 
 int RMapWindow::stationWindowCount() const
 {
-    return 0;
+    return view ? view->dataWinCount(RDataWindow::STATION) : 0;
 }
 
 void RMapWindow::rememberCurrent(int& stationId, int& sample) const
 {
-    stationId = -1;
-    sample = -1;
+    stationId = view ? view->currentStation : -1;
+    sample = view ? view->currentSample : -1;
 }
 
-void RMapWindow::makeCurrent(int, int) { }
+void RMapWindow::makeCurrent(int stationId, int sample)
+{
+    if (view)
+        view->currentChanged(stationId, sample, false);
+}
 
-void RMapWindow::setCurrentAlign(const QPoint&) { }
+void RMapWindow::setCurrentAlign(const QPoint& pixel)
+{
+    if (view)
+        view->setCurrentAlign(pixel);
+}
 
-void RMapWindow::clearIsoValues() { }
+void RMapWindow::clearIsoValues()
+{
+    if (view && view->isoVarSet)
+        view->isoVarSet->clearValues(-1);
+}
 
-void RMapWindow::repaintView() { }
+void RMapWindow::repaintView()
+{
+    if (view)
+        view->paint(-1, false);
+}
 
-void RMapWindow::eraseGazetteer() { }
+void RMapWindow::eraseGazetteer()
+{
+    if (view && view->gazetteer)
+        view->gazetteer->erase();
+}

@@ -33,10 +33,15 @@ void RMapWindow::calcStatistics()
         inventory->longitudes(first.data(), n, ids, map);
         inventory->latitudes(second.data(), n, ids);
     }
-    lonMin = latMin = -1e10;
-    lonMax = latMax = 1e10;
-    mimaex(n, first.data(), QEL::missDOUBLE, lonMin, lonMax);
-    mimaex(n, second.data(), QEL::missDOUBLE, latMin, latMax);
+    // Without any value the ranges are open: -1e10 to 1e10.
+    if (mimaex(n, first.data(), QEL::missDOUBLE, lonMin, lonMax) == 0) {
+        lonMin = -1e10;
+        lonMax = 1e10;
+    }
+    if (mimaex(n, second.data(), QEL::missDOUBLE, latMin, latMax) == 0) {
+        latMin = -1e10;
+        latMax = 1e10;
+    }
     if (map && n > 0)
         map->project(n, first.data(), second.data());
 
@@ -69,6 +74,7 @@ void RMapWindow::calcStatistics()
         timeHist->title = QStringLiteral("Time [yrs]");
     }
     seasonHist = new RHistogram(26, 0.0, 366.0, n, first.data(), QStringLiteral("Day of Year"));
+    seasonHist->title = QStringLiteral("Day of Year");
 }
 
 void RMapWindow::clearStatistics()
