@@ -38,6 +38,13 @@ bool RDerivedVarServices::getInteger(const QString&, const QString&, int, int, i
     return false;
 }
 
+bool RDerivedVarServices::getPoints(RWindow*, double*, double*, int, int* n)
+{
+    if (n)
+        *n = 0;
+    return false;
+}
+
 QDateTime RDerivedVarServices::currentDateTime()
 {
     return QDateTime::currentDateTime();

@@ -19,6 +19,7 @@ class RCollection;
 class RDivaManager;
 class RMapLayerSeriesFamily;
 class RView;
+class RWindow;
 class RCollectionManager;
 class RConfig;
 class RProgress;
@@ -151,6 +152,9 @@ public:
     // An integer from the user; false when cancelled.
     virtual bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
                             int* result);
+    // Points in the window's user coordinates into x and y (room for maxPoints); n receives
+    // their number. False when cancelled.
+    virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
     // The local time the notes below are dated with.
     virtual QDateTime currentDateTime();
     // Notes shown at most once in a while, dated in the program settings' group "Recent DlgShows":
