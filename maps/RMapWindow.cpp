@@ -323,6 +323,10 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
     if (n > 2 * b && progress)
         level = progress->pushLevel(RProgress::DrawingStationMap, n / b, 1);
 
+    // Positions are read a batch at a time, in the map's longitude convention.
+    std::vector<int> batchIds(static_cast<size_t>(b));
+    std::vector<double> batchLon(static_cast<size_t>(b));
+    std::vector<double> batchLat(static_cast<size_t>(b));
     int buffered = 0;
     int bufferedCruise = 0;
     for (int j = 0; j < n; ++j) {
@@ -333,11 +337,16 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
             showProgressively(painter, false);
             if (level > 0 && progress->increment(false))
                 break;
+            const int count = std::min(b, n - j);
+            for (int k = 0; k < count; ++k)
+                batchIds[static_cast<size_t>(k)] = j + k;
+            inventory->longitudes(batchLon.data(), count, batchIds.data(), map);
+            inventory->latitudes(batchLat.data(), count, batchIds.data());
         } else if (symbolColor == -2 && buffered > 0 && c != bufferedCruise && output) {
             flushStations(painter, ps, bx.data(), by.data(), buffered, bufferedCruise);
         }
-        double lon = inventory->longitude(j, map);
-        double lat = inventory->latitude(j);
+        double lon = batchLon[static_cast<size_t>(j % b)];
+        double lat = batchLat[static_cast<size_t>(j % b)];
         if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
             continue;
         const bool cruiseOk = !cruiseValid || c < 0 || cruiseValid[c];
