@@ -1,5 +1,10 @@
 #include "MapWindowFixture.h"
 
+#include "collection/RCollectionInventory.h"
+#include "drawing/PostscriptBody.h"
+
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace maptest;
@@ -104,4 +109,49 @@ TEST(RMapWindowProperties, ViewportPixmapCoversThePlotArea)
     // The piece reaches at least a quarter centimetre and two pixels beyond the plot area.
     const int margin = int(0.25 * v.map->xPixelsPerCm) + 2;
     EXPECT_TRUE(v.map->pieces.first().rect().contains(v.map->plotRect.adjusted(-margin, -margin, margin, margin)));
+}
+
+TEST(RMapWindowProperties, FullDrawingForPostscriptAndImages)
+{
+    MapView v({station("A", "1", 0, 20), station("A", "2", 10, 30)});
+    {
+        PostscriptBody out;
+        EXPECT_EQ(v.map->draw(nullptr, &out.ps, v.map), QEL::NoErr);
+        const QByteArray body = out.body();
+        EXPECT_TRUE(body.startsWith("%<MapWindow>\n")) << body.left(40).toStdString();
+        EXPECT_TRUE(body.contains("%</MapWindow>")) << body.right(60).toStdString();
+    }
+    EXPECT_EQ(v.map->validStations.size(), 2);
+    EXPECT_FALSE(v.map->drawn);
+    QPixmap image(v.map->effCanvasWidth, v.map->effCanvasHeight);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        v.map->draw(&painter, nullptr, v.map);
+    }
+    EXPECT_TRUE(v.map->drawn);
+}
+
+TEST(RMapWindowProperties, HighlightedStationsOnTheCanvas)
+{
+    MapView v({station("A", "1", 0, 20), station("B", "1", 10, 30)});
+    v.map->setSymbolProperties(stSquare, 1, 2.0, 0.2);
+    v.map->setAxisProperties(true, false, 0);
+    v.capture();
+    RCanvas& canvas = v.window.canvasWidget;
+    canvas.resizeCanvas(v.map->effCanvasWidth, v.map->effCanvasHeight);
+    const QPoint at(v.map->validStations.px[1], v.map->validStations.py[1]);
+    const auto canvasColor = [&] {
+        canvas.endPainting();
+        return canvas.displayPixmap()->toImage().pixelColor(at).rgb();
+    };
+    v.map->highlightStation(1);
+    EXPECT_EQ(canvasColor(), v.map->colorScale.colors.at(12).rgb());
+    // A negative id paints the map back.
+    v.map->highlightStation(-1);
+    EXPECT_EQ(canvasColor(), v.map->colorScale.colors.at(1).rgb());
+    v.map->highlightCruise("B", v.data.collection.collectionInventory()->cruiseInfo("B"));
+    EXPECT_EQ(canvasColor(), v.map->colorScale.colors.at(12).rgb());
+    v.map->highlightCruise("", v.data.collection.collectionInventory()->cruiseInfo("B"));
+    EXPECT_EQ(canvasColor(), v.map->colorScale.colors.at(1).rgb());
 }
