@@ -1,7 +1,7 @@
 #include "HeadlessApplication.h"
 #include "PythonPeer.h"
 #include "XorShift.h"
-#include "app/RDerivedVarServices.h"
+#include "../tests/ScriptedWindow.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -41,44 +41,9 @@ constexpr int canvasWidth = 2000;
 constexpr int canvasHeight = 1500;
 
 // Answers the copy options: labels and metadata, tab separator.
-class BenchWindow : public RDerivedVarServices
+class BenchWindow : public ScriptedWindow
 {
 public:
-    RCollection* currentCollection() override { return nullptr; }
-    RProjector* currentMapProjector() override { return nullptr; }
-    RConfig* programSettings() override { return nullptr; }
-    QString userDirectory() override { return QString(); }
-    QString includeDirectory() override { return QString(); }
-    bool isBatchMode() override { return false; }
-    QString currentDerivedVarName() override { return QString(); }
-    void setCurrentDerivedVarName(const QString&) override { }
-    void errorMessage(const QString&) override { }
-    bool identifyVariable(QString, int*) override { return false; }
-    bool getReferenceValue(RefVar, const QString&, double*) override { return false; }
-    bool getFileNameDlg(const QString&, int, const QString&, const QString&, QString&, bool, const QString&) override
-    {
-        return false;
-    }
-    bool selectItem(const QString&, const QString&, const QList<QString>&, int*, int, int) override { return false; }
-    bool selectItems(const QString&, const QStringList&, const QList<int>&, QList<int>*, int) override { return false; }
-    int selectConversion(const QString&, const QString&, const QList<CNVINFO>*, int) override { return -1; }
-    bool editCarbonSettings(const QString&, RCollection*, DRVDVART::VarType, QEL::CO2EquConstants*, OCSInputType*,
-                            double*, double*, double*, double*, QEL::pH_Scale*, QEL::pH_Scale*) override
-    {
-        return false;
-    }
-    bool editTimeSettings(int*, int*, int*, int*) override { return false; }
-    bool editExpression(RCollection*, QString&, QString&, int&, QString&, QVector<int>*, bool*) override
-    {
-        return false;
-    }
-    bool editAggregatedVar(const QString&, RCollection*, QString*, QString*, int*, QVector<int>*, QVector<int>*,
-                           QVector<double>*, int) override
-    {
-        return false;
-    }
-    bool composePatches(RCollection*, QStringList&) override { return false; }
-    bool selectReferenceData(const QString&, RField*, QString*, QString*) override { return false; }
     bool answerDialog(RScriptedDialog& dialog) override
     {
         auto* copy = dynamic_cast<DlgWindowDataCopy*>(&dialog);

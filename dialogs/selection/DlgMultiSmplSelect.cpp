@@ -1,8 +1,6 @@
 #include "dialogs/selection/DlgMultiSmplSelect.h"
 
-#include <QDialogButtonBox>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 DlgMultiSmplSelect::DlgMultiSmplSelect(QWidget* parent, RDataWindow* window, RDataPointSet* points,
                                        QVector<int>* candidates, RValidStatSet* validStations, int* chosen)
@@ -11,17 +9,10 @@ DlgMultiSmplSelect::DlgMultiSmplSelect(QWidget* parent, RDataWindow* window, RDa
 {
     const int n = candidates ? candidates->size() : 0;
     setWindowTitle(QStringLiteral("%1 Matching Samples: Select One ...").arg(n));
-    list = new QListWidget(this);
+    QStringList items;
     for (int k = 0; k < n; ++k)
-        list->addItem(QStringLiteral("Point %1").arg(candidates->at(k) + 1));
-    if (n > 0)
-        list->setCurrentRow(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
+        items << QStringLiteral("Point %1").arg(candidates->at(k) + 1);
+    list = addChoiceList(items);
 }
 
 void DlgMultiSmplSelect::accept()

@@ -2,9 +2,7 @@
 
 #include "maps/RMapWindow.h"
 
-#include <QDialogButtonBox>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 DlgMultiStatSelect::DlgMultiStatSelect(QWidget* parent, RMapWindow* mapWindow, QVector<int>* candidates,
                                        int* choice)
@@ -12,20 +10,13 @@ DlgMultiStatSelect::DlgMultiStatSelect(QWidget* parent, RMapWindow* mapWindow, Q
 {
     const int n = candidates ? candidates->size() : 0;
     setWindowTitle(QStringLiteral("%1 Matching Stations: Select One ...").arg(n));
-    list = new QListWidget(this);
+    QStringList items;
     for (int k = 0; k < n; ++k) {
         const int validIndex = candidates->at(k);
         const int stationId = mapWindow ? mapWindow->validStations.stationId(validIndex) : -1;
-        list->addItem(QStringLiteral("Station ID %1").arg(stationId + 1));
+        items << QStringLiteral("Station ID %1").arg(stationId + 1);
     }
-    if (n > 0)
-        list->setCurrentRow(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
+    list = addChoiceList(items);
 }
 
 void DlgMultiStatSelect::accept()

@@ -18,29 +18,30 @@ struct Look
     int width;
 };
 
-Look nextLook(const RPickStatSet& set)
+// The properties nextDfltProperties gives.
+struct Next
 {
+    explicit Next(const RPickStatSet& set) { set.nextDfltProperties(symbol, fill, width, frame, line, style, align); }
     SymbolType symbol;
     int fill, frame, line;
     LineWidth width;
     LineStyle style;
     RTextAlign align;
-    set.nextDfltProperties(symbol, fill, width, frame, line, style, align);
-    EXPECT_EQ(line, frame);
-    EXPECT_EQ(style, lsSolid);
-    EXPECT_EQ(align.alignment(), RTextAlign::LeftTop);
-    return {symbol, frame, fill, width};
+};
+
+Look nextLook(const RPickStatSet& set)
+{
+    const Next next(set);
+    EXPECT_EQ(next.line, next.frame);
+    EXPECT_EQ(next.style, lsSolid);
+    EXPECT_EQ(next.align.alignment(), RTextAlign::LeftTop);
+    return {next.symbol, next.frame, next.fill, next.width};
 }
 
 void appendNext(RPickStatSet& set, int id)
 {
-    SymbolType symbol;
-    int fill, frame, line;
-    LineWidth width;
-    LineStyle style;
-    RTextAlign align;
-    set.nextDfltProperties(symbol, fill, width, frame, line, style, align);
-    ASSERT_TRUE(set.append(id, symbol, fill, width, frame, line, style, align));
+    const Next p(set);
+    ASSERT_TRUE(set.append(id, p.symbol, p.fill, p.width, p.frame, p.line, p.style, p.align));
 }
 
 } // namespace
