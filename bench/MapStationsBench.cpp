@@ -1,4 +1,3 @@
-#include "HeadlessApplication.h"
 #include "PythonPeer.h"
 #include "XorShift.h"
 #include "../tests/ScriptedWindow.h"
@@ -13,8 +12,8 @@
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -143,6 +142,18 @@ struct MapCollection
     bool ready = false;
 };
 
+// The copy-options dialog is a widget: a widget application, headless.
+QApplication& widgetApplication()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
 MapCollection& mapCollection()
 {
     static MapCollection* made = nullptr;
@@ -202,7 +213,7 @@ struct MapScene
 void mapRuns(benchmark::State& state, bool full, bool copy)
 {
     benchpeer::stayOnOneCore();
-    headlessApplication();
+    widgetApplication();
     MapCollection& c = mapCollection();
     if (!c.ready) {
         state.SkipWithError("the collection cannot be made");

@@ -11,6 +11,7 @@
 #include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiStatSelect.h"
 #include "drawing/RAaSwitcher.h"
+#include "gobjects/RColorBar.h"
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
@@ -194,6 +195,10 @@ void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
         drawStations(painter, ps);
         drawMapFrame(painter, ps, axisColor, lwThinMedium, drawGrid, createLabels, -1);
         drawStamp(painter, ps, QCoreApplication::applicationName(), -1, 0);
+        if (colorBarAlignment != 0) {
+            RColorBar bar(this, 1, false);
+            bar.draw(painter, ps, geographicMap(), true, defaultFontSize(), 0);
+        }
         autoCreateLegend();
         if (ps || offScreen)
             drawGObjects(painter, ps, true);

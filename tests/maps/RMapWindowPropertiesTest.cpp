@@ -114,12 +114,14 @@ TEST(RMapWindowProperties, ViewportPixmapCoversThePlotArea)
 TEST(RMapWindowProperties, FullDrawingForPostscriptAndImages)
 {
     MapView v({station("A", "1", 0, 20), station("A", "2", 10, 30)});
+    v.map->colorBarAlignment = 1;
     {
         PostscriptBody out;
         EXPECT_EQ(v.map->draw(nullptr, &out.ps, v.map), QEL::NoErr);
         const QByteArray body = out.body();
         EXPECT_TRUE(body.startsWith("%<MapWindow>\n")) << body.left(40).toStdString();
         EXPECT_TRUE(body.contains("%</MapWindow>")) << body.right(60).toStdString();
+        EXPECT_TRUE(body.contains("%<MapColorBar>"));
     }
     EXPECT_EQ(v.map->validStations.size(), 2);
     EXPECT_FALSE(v.map->drawn);
