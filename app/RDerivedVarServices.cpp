@@ -2,7 +2,78 @@
 
 #include "derived/RDrvdVarCompleter.h"
 
+#include "util/RConfig.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QUrl>
+
+namespace {
+
+RDerivedVarServices* installedWindow = nullptr;
+const QString recentDlgShows = QStringLiteral("Recent DlgShows");
+
+} // namespace
+
+RDerivedVarServices* RDerivedVarServices::installed()
+{
+    return installedWindow;
+}
+
+void RDerivedVarServices::install(RDerivedVarServices* window)
+{
+    installedWindow = window;
+}
+
+QString RDerivedVarServices::appIdentifierString(bool withVersion, bool, bool, bool)
+{
+    QString text = QCoreApplication::applicationName();
+    if (withVersion && !QCoreApplication::applicationVersion().isEmpty())
+        text += QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    return text;
+}
+
+bool RDerivedVarServices::getInteger(const QString&, const QString&, int, int, int, int, int*)
+{
+    return false;
+}
+
+bool RDerivedVarServices::getPoints(RWindow*, double*, double*, int, int* n)
+{
+    if (n)
+        *n = 0;
+    return false;
+}
+
+QDateTime RDerivedVarServices::currentDateTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+bool RDerivedVarServices::shouldShowDlg(const QString& key, int minutes)
+{
+    RConfig* settings = programSettings();
+    if (!settings)
+        return true;
+    settings->refresh(recentDlgShows);
+    const QDateTime shown = QDateTime::fromString(
+        settings->getEntry(key, QStringLiteral("1970-01-01T00:00:00")), Qt::ISODate);
+    // An unreadable date counts as long ago.
+    if (!shown.isValid())
+        return true;
+    const qint64 passed = (currentDateTime().toSecsSinceEpoch() - shown.toSecsSinceEpoch()) / 60;
+    return minutes < passed;
+}
+
+void RDerivedVarServices::rememberDlgShow(const QString& key)
+{
+    RConfig* settings = programSettings();
+    if (!settings)
+        return;
+    settings->refresh(recentDlgShows);
+    settings->setEntry(key, currentDateTime().toString(Qt::ISODate));
+    settings->write();
+}
 
 RDrvdVariable* RDerivedVarServices::newDerivedVariable(const RDrvdVarInfo* info)
 {

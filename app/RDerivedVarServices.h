@@ -11,8 +11,15 @@
 #include <QStringList>
 #include <QVector>
 
+class QDateTime;
+class QLabel;
 class QUrl;
+class RCanvas;
 class RCollection;
+class RDivaManager;
+class RMapLayerSeriesFamily;
+class RView;
+class RWindow;
 class RCollectionManager;
 class RConfig;
 class RProgress;
@@ -122,6 +129,44 @@ public:
     }
     // Re-announces the current station and sample of the current view.
     virtual void reloadCurrent() { }
+
+    // What the map and data windows read of the main window. The defaults stand for a run
+    // without a window: nothing is there and nothing is shown.
+    // The installation's program directory, where the outside programs lie; ends with "/".
+    virtual QString programDirectory() { return QString(); }
+    virtual RView* currentView() { return nullptr; }
+    virtual RCanvas* canvas() { return nullptr; }
+    // Owned by the main window; null without one.
+    virtual RMapLayerSeriesFamily* mapLayerSeriesFamily() { return nullptr; }
+    virtual RDivaManager* divaManager() { return nullptr; }
+    virtual bool isMaximized() { return false; }
+    // The status-bar labels; the first two serve the point tool.
+    virtual QList<QLabel*> statusLabels() { return QList<QLabel*>(); }
+    virtual QString appIdentifierString(bool withVersion, bool withPlatform, bool withDate, bool withUser);
+    // Shown stations, view name, section and filter state.
+    virtual void updateStatusBarModePane(RView* view) { (void)view; }
+    // The graphics-object actions follow the current object.
+    virtual void enableActionCurrGOChanged() { }
+    // Rebuilds the list of the dock window of an id (2: current sample).
+    virtual void updateDockWidgetList(int dockWindowId) { (void)dockWindowId; }
+    // An integer from the user; false when cancelled.
+    virtual bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
+                            int* result);
+    // Points in the window's user coordinates into x and y (room for maxPoints); n receives
+    // their number. False when cancelled.
+    virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
+    // The local time the notes below are dated with.
+    virtual QDateTime currentDateTime();
+    // Notes shown at most once in a while, dated in the program settings' group "Recent DlgShows":
+    // true when more whole minutes than given have passed since the key was last remembered.
+    bool shouldShowDlg(const QString& key, int minutes);
+    void rememberDlgShow(const QString& key);
+
+    // The window the dialogs and message boxes answer through instead of showing widgets; null
+    // when none is installed. The main window installs itself; so do tests and batch runs.
+    static RDerivedVarServices* installed();
+    // Null uninstalls.
+    static void install(RDerivedVarServices* window);
 
     // Services built on the above.
     // The new variable (owned by the caller, in no set yet) or null; reason() tells why.

@@ -550,6 +550,8 @@ public:
     // X tic, X long tic, Y tic, Y long tic, Z tic, Z long tic.
     double axisTic[6] = {QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE,
                          QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE};
+    // Where the window's colour bar stands: 0 none.
+    int colorBarAlignment = dfltMapColorBarAlignment;
     // 0 or less: automatic.
     double fontPoints = dfltFontSize;
     double fontSizeFactor = dfltFontSizeFactor;

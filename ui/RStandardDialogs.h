@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QWidget;
 class RDerivedVarServices;
 
 // A modal box with an OK button; nothing is shown without a window or in batch mode.
@@ -17,3 +18,17 @@ QStringList getOpenFileNamesDlg(RDerivedVarServices* parent, const QString& capt
 // The window's question; the default answer without a window or in batch mode.
 QMessageBox::StandardButton yesNoQuery(RDerivedVarServices* parent, const QString& title, const QString& text,
                                        QMessageBox::StandardButton defaultAnswer, bool withCancel);
+
+// The forms shown over a widget: answered through the installed window when there is one
+// (nothing is shown, and nothing accepted, in batch mode), otherwise real Qt dialogs.
+// A modal box with an OK button.
+void messageBox(QWidget* parent, const QString& title, const QString& text, const QString& informativeText,
+                QMessageBox::Icon icon);
+// mode 0 opens an existing file, 3 saves under a preset name with the chosen filter's extension
+// appended. True with the chosen path.
+bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QWidget* parent,
+                    const QString& startDir, QString& path, bool confirmOverwrite, const QString& presetFilter,
+                    QList<QUrl>* places);
+// An integer in min..max; false when cancelled.
+bool getIntegerDlg(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
+                   int step, int* result);

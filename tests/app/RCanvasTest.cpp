@@ -1,0 +1,72 @@
+#include "app/RCanvas.h"
+
+#include "ScriptedWindow.h"
+#include "drawing/RWindow.h"
+#include "util/RConfig.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+TEST(RCanvas, ErasesPaintsAndScrollsToAWindow)
+{
+    QScrollArea area;
+    area.resize(300, 200);
+    auto* canvas = new RCanvas(nullptr, 1200, 900);
+    area.setWidget(canvas);
+    canvas->backgroundColor = Qt::yellow;
+    canvas->painter()->fillRect(QRect(10, 10, 5, 5), Qt::blue);
+    canvas->endPainting();
+    EXPECT_EQ(canvas->displayPixmap()->toImage().pixelColor(12, 12), QColor(Qt::blue));
+    canvas->erase();
+    EXPECT_EQ(canvas->displayPixmap()->toImage().pixelColor(12, 12), QColor(Qt::yellow));
+    EXPECT_EQ(canvas->workPixmap()->size(), QSize(1200, 900));
+
+    RWindow window(nullptr, 0.0, 1.0, 5, 20, 0.0, 1.0, 5, 1, static_cast<QPaintDevice*>(nullptr));
+    window.plotRect = QRect(1000, 700, 100, 100);
+    canvas->autoScroll(&window);
+    EXPECT_EQ(canvas->scrolledTo, &window);
+    EXPECT_GT(area.horizontalScrollBar()->value(), 0);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+}
+
+namespace {
+
+class ClockWindow : public ScriptedWindow
+{
+public:
+    ClockWindow() : settings(dir.filePath("program.cfg")) { }
+    RConfig* programSettings() override { return &settings; }
+    QDateTime currentDateTime() override { return now; }
+    RConfig settings;
+    QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+};
+
+} // namespace
+
+TEST(RDerivedVarServices, NotesAreDatedInTheProgramSettings)
+{
+    ClockWindow window;
+    EXPECT_TRUE(window.shouldShowDlg("MsgNoValidStation", 1440));
+    window.rememberDlgShow("MsgNoValidStation");
+    RConfig written(window.settings.path(), nullptr, "Recent DlgShows");
+    EXPECT_EQ(written.getEntry("MsgNoValidStation"), "2026-01-01T00:00:00");
+    const struct
+    {
+        int minutes;
+        bool shown;
+    } cases[] = {{0, false}, {1440, false}, {1441, true}};
+    for (const auto& c : cases) {
+        window.now = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(c.minutes * 60 + 30);
+        EXPECT_EQ(window.shouldShowDlg("MsgNoValidStation", 1440), c.shown) << c.minutes;
+    }
+    // Another key, and an unreadable date, count as long ago.
+    EXPECT_TRUE(window.shouldShowDlg("Other", 1440));
+    window.settings.setGroup("Recent DlgShows");
+    window.settings.setEntry("Broken", "yesterday");
+    window.settings.write();
+    EXPECT_TRUE(window.shouldShowDlg("Broken", 1440));
+}

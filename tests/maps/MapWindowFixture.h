@@ -1,0 +1,123 @@
+#pragma once
+
+#include "ScriptedWindow.h"
+#include "app/RCanvas.h"
+#include "collops/FilterTestCollection.h"
+#include "collops/RStationFilter.h"
+#include "dialogs/selection/DlgMultiStatSelect.h"
+#include "dialogs/settings/DlgWindowDataCopy.h"
+#include "maps/RGeographicMap.h"
+#include "maps/RMapWindow.h"
+#include "util/RConfig.h"
+#include "views/RView.h"
+
+#include <QDateTime>
+#include <QPixmap>
+
+#include <memory>
+#include <vector>
+
+namespace maptest {
+
+using filtertest::StoredStation;
+
+// The main window of the map-window tests: a canvas, program settings of its own, a fixed
+// clock, and answers to the station chooser, the integer input and the copy options.
+class MapTestWindow : public ScriptedWindow
+{
+public:
+    MapTestWindow() : settings(std::make_unique<RConfig>(dir.filePath("settings.cfg"))) { }
+
+    RConfig* programSettings() override { return settings.get(); }
+    RCanvas* canvas() override { return &canvasWidget; }
+    QDateTime currentDateTime() override { return now; }
+    void updateStatusBarModePane(RView*) override { ++modePaneUpdates; }
+    void reloadCurrent() override { ++reloads; }
+    bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
+                    int* result) override
+    {
+        asked << QStringLiteral("integer: %1 | %2 | %3 %4..%5 %6").arg(title, label).arg(value).arg(min).arg(max).arg(
+            step);
+        *result = integerAnswer;
+        return true;
+    }
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        asked << dialog.dialogName();
+        if (auto* chooser = dynamic_cast<DlgMultiStatSelect*>(&dialog)) {
+            chooserCandidates = chooser->candidates->size();
+            *chooser->choice = chooser->candidates->at(chooserRow);
+            return true;
+        }
+        if (auto* copy = dynamic_cast<DlgWindowDataCopy*>(&dialog)) {
+            presets = {*copy->source, *copy->coordinates, *copy->separator, *copy->labels, *copy->metadata,
+                       *copy->missingZ, copy->gridding};
+            if (!copyAccepted)
+                return false;
+            *copy->coordinates = copyCoordinates;
+            *copy->separator = copySeparator;
+            *copy->labels = copyLabels;
+            *copy->metadata = copyMetadata;
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<RConfig> settings;
+    RCanvas canvasWidget;
+    QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
+    int modePaneUpdates = 0;
+    int reloads = 0;
+    int integerAnswer = 1;
+    int chooserRow = 0;
+    int chooserCandidates = 0;
+    // Source, coordinates, separator, labels, metadata, missing Z, gridding as the dialog got them.
+    std::vector<int> presets;
+    bool copyAccepted = true;
+    int copyCoordinates = 0;
+    int copySeparator = 0;
+    bool copyLabels = true;
+    bool copyMetadata = true;
+};
+
+// A view of an in-memory collection with its map window over a map, filter and canvas.
+struct MapView
+{
+    explicit MapView(const std::vector<StoredStation>& stations, double west = -20, double east = 40,
+                     double south = 10, double north = 50,
+                     RGeographicMap::MapType type = RGeographicMap::DefaultProjection)
+        : data(stations), view(&window, &data.collection)
+    {
+        view.geoMap = new RGeographicMap(west, east, south, north, RMapLayerSeries(), false, type);
+        view.canvasWidget = &window.canvasWidget;
+        view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
+        map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
+                             static_cast<QPaintDevice*>(nullptr));
+        view.setMapWin(map);
+        RDerivedVarServices::install(&window);
+    }
+    ~MapView() { RDerivedVarServices::install(nullptr); }
+
+    // A full capture as the view makes it on screen.
+    void capture()
+    {
+        pixmap = QPixmap(map->effCanvasWidth, map->effCanvasHeight);
+        map->capture(&pixmap, nullptr);
+    }
+    RStationFilter& filter() { return *view.stationFilter; }
+
+    MapTestWindow window;
+    filtertest::Collection data;
+    RView view;
+    RMapWindow* map = nullptr;
+    QPixmap pixmap;
+};
+
+// A station with a position and a date; the other meta values of the fixture.
+inline StoredStation station(const char* cruise, const char* label, double lon, double lat, double year = 2005,
+                             double month = 6, double day = 15, const char* type = "B")
+{
+    return {cruise, label, type, 100, "x", 0, lon, lat, year, month, day, 12, 0};
+}
+
+} // namespace maptest
