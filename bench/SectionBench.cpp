@@ -1,3 +1,4 @@
+#include "HeadlessApplication.h"
 #include "XorShift.h"
 #include "../tests/ScriptedWindow.h"
 #include "collection/PCollection.h"
@@ -102,6 +103,7 @@ struct SectionCollection
 
 void BM_SectionImplementAndCoordinates(benchmark::State& state)
 {
+    headlessApplication();
     static SectionCollection data;
     if (!data.ready) {
         state.SkipWithError("collection not made");
@@ -122,7 +124,7 @@ void BM_SectionImplementAndCoordinates(benchmark::State& state)
     }
     RSection& section = map->section;
     section.defineSection(lon.data(), lat.data(), nodeCount);
-    section.setProperties(QString(), QStringLiteral("Bench"), RSection::Distance, QStringLiteral("(none)"), 17, 0.08);
+    section.setProperties(QString(), QStringLiteral("Bench"), RSection::Distance, QString::fromLatin1(RSection::dfltBathymetryName), 17, 0.08);
     int inside = 0;
     for (auto _ : state) {
         section.unImplement();

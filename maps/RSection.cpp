@@ -32,6 +32,65 @@ bool nearlySame(double a, double b)
     return std::fabs(a - b) <= double(xeps);
 }
 
+// The nearest of many points to many queries in scaled distance, the first on a tie, as
+// nearestPoint gives it: the points sorted by scaled x are searched outwards from the query's x.
+class NearestSpinePoint
+{
+public:
+    NearestSpinePoint(const double* x, const double* y, int n, double xScale, double yScale)
+        : xs(x), ys(y), sx(xScale), sy(yScale), order(static_cast<size_t>(std::max(n, 0)))
+    {
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::sort(order.begin(), order.end(), [this](int a, int b) { return xs[a] < xs[b] || (xs[a] == xs[b] && a < b); });
+        sortedX.reserve(order.size());
+        for (int i : order)
+            sortedX.push_back(xs[i] / sx);
+    }
+
+    int operator()(double x, double y) const
+    {
+        const int n = int(order.size());
+        if (n == 0 || sx == 0 || sy == 0)
+            return -1;
+        const double qx = x / sx;
+        const int start = int(std::lower_bound(sortedX.begin(), sortedX.end(), qx) - sortedX.begin());
+        double best = 1e300;
+        int result = -1;
+        auto consider = [&](int k) {
+            const int i = order[size_t(k)];
+            const double dx = (x - xs[i]) / sx;
+            const double dy = (y - ys[i]) / sy;
+            const double d = dx * dx + dy * dy;
+            if (d < best || (d == best && i < result)) {
+                best = d;
+                result = i;
+            }
+        };
+        for (int k = start; k < n; ++k) {
+            const double gap = sortedX[size_t(k)] - qx;
+            if (gap * gap > best)
+                break;
+            consider(k);
+        }
+        for (int k = start - 1; k >= 0; --k) {
+            const double gap = qx - sortedX[size_t(k)];
+            if (gap * gap > best)
+                break;
+            consider(k);
+        }
+        return result;
+    }
+
+private:
+    const double* xs;
+    const double* ys;
+    double sx;
+    double sy;
+    std::vector<int> order;
+    std::vector<double> sortedX;
+};
+
 } // namespace
 
 RSection::RSection(RMapWindow* owner) : mapWindow(owner)
@@ -412,6 +471,7 @@ bool RSection::implement()
     }
     const double xScale = 1.0 / mw->xPixelsPerUnit;
     const double yScale = 1.0 / std::fabs(mw->yPixelsPerUnit);
+    const NearestSpinePoint nearest(xs.data(), ys.data(), count, xScale, yScale);
     sampleTotal = 0;
     std::vector<std::pair<double, int>> entries;
     double lowest = QEL::largeDOUBLE, highest = -QEL::largeDOUBLE;
@@ -424,7 +484,7 @@ bool RSection::implement()
         double coordinate = QEL::missDOUBLE;
         switch (coordinateKind) {
         case Distance: {
-            const int k = nearestPoint(px, py, xs.data(), ys.data(), count, xScale, yScale);
+            const int k = nearest(px, py);
             coordinate = k >= 0 ? dist[size_t(k)] : QEL::missDOUBLE;
             break;
         }
