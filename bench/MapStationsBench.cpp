@@ -1,6 +1,7 @@
 #include "PythonPeer.h"
 #include "XorShift.h"
 #include "../tests/ScriptedWindow.h"
+#include "HeadlessApplication.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -142,18 +143,6 @@ struct MapCollection
     bool ready = false;
 };
 
-// The copy-options dialog is a widget: a widget application, headless.
-QApplication& widgetApplication()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 MapCollection& mapCollection()
 {
     static MapCollection* made = nullptr;
@@ -213,7 +202,8 @@ struct MapScene
 void mapRuns(benchmark::State& state, bool full, bool copy)
 {
     benchpeer::stayOnOneCore();
-    widgetApplication();
+    // The copy-options dialog is a widget.
+    headlessApplicationOf<QApplication>();
     MapCollection& c = mapCollection();
     if (!c.ready) {
         state.SkipWithError("the collection cannot be made");

@@ -451,7 +451,7 @@ void RMapWindow::highlightCurrent(QPainter* painter, QSize size)
     map->project(x, y);
     const RColorScale& scale = RWindow::parent ? RWindow::parent->colorScale : colorScale;
     RWindowRedirector redirect(this, size.width(), size.height(), 1, false);
-    drawMark(painter, pixelX(x), pixelY(y), scale.colors.at(static_cast<size_t>(hlColorM)), defaultPixelLineWidth());
+    drawMark(painter, x, y, scale.colors.at(static_cast<size_t>(hlColorM)), defaultPixelLineWidth());
 }
 
 void RMapWindow::highlightStation(int stationId)

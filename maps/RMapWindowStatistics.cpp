@@ -158,11 +158,22 @@ int RMapWindow::clipboardCopy()
         double lat = station->metaValue(static_cast<int>(QELVariable::LATITUDEID));
         if (projected)
             projector->project(lon, lat);
-        text += QString::number(lon, 'g', 6) + sep + QString::number(lat, 'g', 6);
-        if (metadata)
-            text += sep + QString::number(id + 1) + sep + station->metaStringValue(QELVariable::CRUISEID) + sep
-                    + station->metaStringValue(QELVariable::STATIONID) + sep + station->metaStringStationType() + sep
-                    + station->metaStringIsoDateTime();
+        // Appended piece by piece into the reserved buffer: no row-sized temporaries.
+        text += QString::number(lon, 'g', 6);
+        text += sep;
+        text += QString::number(lat, 'g', 6);
+        if (metadata) {
+            text += sep;
+            text += QString::number(id + 1);
+            text += sep;
+            text += station->metaStringValue(QELVariable::CRUISEID);
+            text += sep;
+            text += station->metaStringValue(QELVariable::STATIONID);
+            text += sep;
+            text += station->metaStringStationType();
+            text += sep;
+            text += station->metaStringIsoDateTime();
+        }
         text += end;
     }
     if (level > 0)

@@ -157,3 +157,24 @@ TEST(RMapWindowProperties, HighlightedStationsOnTheCanvas)
     v.map->highlightCruise("", v.data.collection.collectionInventory()->cruiseInfo("B"));
     EXPECT_EQ(canvasColor(), v.map->colorScale.colors.at(1).rgb());
 }
+
+TEST(RMapWindowProperties, CurrentStationMarkOnlyOverAPaintedMap)
+{
+    MapView v({station("A", "1", 0, 20), station("B", "1", 10, 33)});
+    v.capture();
+    v.view.currentStation = 1;
+    const QPoint at(v.map->validStations.px[1], v.map->validStations.py[1]);
+    const QSize size(v.map->effCanvasWidth, v.map->effCanvasHeight);
+    for (bool painted : {false, true}) {
+        v.map->painted = painted;
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            v.map->highlightCurrent(&painter, size);
+        }
+        const QRgb expected = painted ? v.view.window(-1, false)->colorScale.colors.at(RMapWindow::highlightColor()).rgb()
+                                      : QColor(Qt::white).rgb();
+        EXPECT_EQ(image.pixelColor(at).rgb(), expected) << painted;
+    }
+}
