@@ -183,8 +183,7 @@ TEST_F(MetaKinds, PositionAndMetadataKinds)
     valid.append(placed);
     RSection section;
     section.validStations = &valid;
-    section.stationIndexes = {1};
-    section.coordinateValues = {123.5};
+    section.setStations({1}, {123.5});
     QEL::Status status = QEL::NoErr;
     QString message;
     auto* coordinate = new RDrvdVariable(status, message, c.coll.get(), "Distance", "km", D::SECTION_COORDINATE, 1, {},
