@@ -137,15 +137,12 @@ bool RCollectionFileReader::prepareReadyRead()
     if (!openSource(nullptr))
         return false;
     connectedMetaIds.clear();
-    connectedDataIds.clear();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it)
         if (it.value() && it.value()->infileID() >= 0)
             connectedMetaIds << it.value()->infileID();
-    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it)
-        if (it.value() && it.value()->infileID() >= 0)
-            connectedDataIds << it.value()->infileID();
     resolveConnections(importer ? importer->currentTargetCollectionInfo() : nullptr);
     currentId = -1;
+    sourceMiscDir = source->miscDir();
     work = source->station();
     readPrepared = true;
     return true;
@@ -209,7 +206,8 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
     }
     const int n = work->sampleCount();
     history = work->historyStrings();
-    work->localFileRefs(&referencedFiles, &connectedMetaIds, &connectedDataIds);
+    // The data variables' references are taken below from the texts read anyway.
+    work->localFileRefs(&referencedFiles, &connectedMetaIds, nullptr);
     station->setSampleCount(n);
     extractMetaValues(station);
 
@@ -234,15 +232,25 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
             c.nonMissDataCount += m;
             continue;
         }
-        const QStringList infos = work->infoStringValues(link.source);
+        // Most variables hold no info texts; their n empty texts are not made.
+        const QStringList infos
+            = work->containsDataInfos(link.source) ? work->infoStringValues(link.source) : QStringList();
         c.hasInfos = !infos.isEmpty();
-        if (link.targetIsText) {
-            // Texts into a text target; numbers come as their texts.
+        for (const QString& info : infos)
+            addFileRefs(info, link.source);
+        if (link.targetIsText || !link.source->isNumeric()) {
+            // Texts into a text target; numbers come as their texts. A text source of a numeric
+            // target is only looked through for file references.
             const char* flags = work->qfData(link.source);
-            c.texts.clear();
+            if (link.targetIsText)
+                c.texts.clear();
             for (int i = 0; i < n && i < c.flags.size(); ++i) {
                 char flag = 0;
                 const QString text = work->stringValue(link.source, i, &flag, -1);
+                if (!link.source->isNumeric())
+                    addFileRefs(text, link.source);
+                if (!link.targetIsText)
+                    continue;
                 c.texts << text;
                 if (!text.isEmpty()) {
                     ++c.nonMissDataCount;
@@ -250,13 +258,13 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
                         c.flags[i] = link.flagMap[uchar(flags[i])];
                 }
             }
-            if (c.hasInfos)
+            if (c.hasInfos && link.targetIsText)
                 c.infoTexts = infos;
             continue;
         }
         const double* values = work->data(link.source, false);
         if (!values)
-            continue; // a text source has no numbers for a numeric target
+            continue;
         const double* errors = work->containsDataErrors(link.source) ? work->errorData(link.source) : nullptr;
         const char* flags = work->qfData(link.source);
         c.hasErrors = errors != nullptr;
@@ -276,6 +284,14 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
             c.infoTexts = infos;
     }
     return n;
+}
+
+void RCollectionFileReader::addFileRefs(const QString& text, const QELVariable* v)
+{
+    if (text.isEmpty())
+        return;
+    for (const QString& path : RCollection::resolvedFilePaths(text, v->type(), sourceMiscDir, true, false))
+        referencedFiles.insert(path, 1);
 }
 
 void RCollectionFileReader::extractMetaValues(RImportStation* station)

@@ -71,6 +71,8 @@ private:
     // Open read-only without password; false reports msgNOPEN in messages (may be null).
     bool openSource(RMessageList* messages);
     void resolveConnections(const QELCollectionInfo* target);
+    // The local files a data text or info text of v refers to join the referenced files.
+    void addFileRefs(const QString& text, const QELVariable* v);
     // A copy of a source variable with infileID as its first origin, appended to the import variables.
     RImportVariable* createImportVarCopy(int infileID, const QELVariable& v);
 
@@ -79,10 +81,10 @@ private:
     int currentId = -1;
     QHash<QString, int> referencedFiles;
     QList<int> connectedMetaIds;
-    QList<int> connectedDataIds;
     QStringList history;
     // Taken during the analysis, while the source is open.
     QString signatureText;
+    QString sourceMiscDir;
     std::vector<DataLink> dataLinks;
     std::vector<MetaLink> metaLinks;
     std::array<char, 256> stationFlagMap {};

@@ -233,12 +233,14 @@ TEST_F(CollectionImport, ReferencedFilesAreCopiedWithoutOverwriting)
     const SourceStation a {"AR07", "lf:docs/a.txt", '1', {1}, {4}, "1", {}};
     SourceStation b = a;
     b.ship = "lf:docs/b.txt";
+    b.remarks = QStringList {"lf:docs/c.txt"};
     SourceStation outside = a;
     outside.ship = "lf:../x";
     const QString path = makeSource(dir.filePath("s.qel"), {a, b, outside});
     const QString sourceMisc = dir.filePath("s.Data/misc/");
     writeFile(sourceMisc + "docs/a.txt", "new a");
     writeFile(sourceMisc + "docs/b.txt", "new b");
+    writeFile(sourceMisc + "docs/c.txt", "new c");
     writeFile(dir.filePath("s.Data/x"), "outside");
     const QString targetMisc = target->miscDir();
     writeFile(targetMisc + "docs/a.txt", "old a");
@@ -249,6 +251,7 @@ TEST_F(CollectionImport, ReferencedFilesAreCopiedWithoutOverwriting)
     reader->performPostReadActions(&messages);
     EXPECT_EQ(fileBytes(targetMisc + "docs/a.txt"), QByteArray("old a"));
     EXPECT_EQ(fileBytes(targetMisc + "docs/b.txt"), QByteArray("new b"));
+    EXPECT_EQ(fileBytes(targetMisc + "docs/c.txt"), QByteArray("new c"));
     EXPECT_FALSE(QFile::exists(QDir::cleanPath(targetMisc + "../x")));
     EXPECT_TRUE(reader->isAtEnd());
 }
