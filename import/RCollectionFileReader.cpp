@@ -148,39 +148,35 @@ bool RCollectionFileReader::prepareReadyRead()
     return true;
 }
 
+RCollectionFileReader::Link RCollectionFileReader::makeLink(int key, const RVarConnector* connector,
+                                                           const QELVariable* targetVar, const QELVariable* sourceVar)
+{
+    Link link;
+    link.target = key;
+    link.connector = connector;
+    link.source = sourceVar;
+    const QELQualityFlagSet targetSet = targetVar ? targetVar->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
+    link.targetIsText = targetVar && !targetVar->isNumeric();
+    link.defaultFlag = targetSet.defaultQfVal(false);
+    if (sourceVar)
+        link.flagMap = flagTable(sourceVar->qfSet(), targetSet);
+    return link;
+}
+
 void RCollectionFileReader::resolveConnections(const QELCollectionInfo* target)
 {
     // The flag translation of every pair of schemes is made here, once, not per sample.
     dataLinks.clear();
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        DataLink link;
-        link.targetID = it.key();
-        link.connector = it.value();
-        const QELVariable* targetVar = target ? target->dataVar(link.targetID) : nullptr;
-        const QELQualityFlagSet targetSet = targetVar ? targetVar->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
-        link.targetIsText = targetVar && !targetVar->isNumeric();
-        link.defaultFlag = targetSet.defaultQfVal(false);
-        const int infileID = link.connector ? link.connector->infileID() : -1;
-        if (infileID >= 0)
-            link.source = source->QELCollection::dataVar(infileID);
-        if (link.source)
-            link.flagMap = flagTable(link.source->qfSet(), targetSet);
-        dataLinks.push_back(link);
+        const int infileID = it.value() ? it.value()->infileID() : -1;
+        dataLinks.push_back(makeLink(it.key(), it.value(), target ? target->dataVar(it.key()) : nullptr,
+                                     infileID >= 0 ? source->QELCollection::dataVar(infileID) : nullptr));
     }
     metaLinks.clear();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
-        MetaLink link;
-        link.targetIndex = it.key();
-        link.connector = it.value();
-        const QELVariable* targetVar = target ? target->metaVar(link.targetIndex) : nullptr;
-        const QELQualityFlagSet targetSet = targetVar ? targetVar->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
-        link.defaultFlag = targetSet.defaultQfVal(false);
-        const int infileID = link.connector ? link.connector->infileID() : -1;
-        if (infileID >= 0)
-            link.source = source->metaVar(infileID);
-        if (link.source)
-            link.flagMap = flagTable(link.source->qfSet(), targetSet);
-        metaLinks.push_back(link);
+        const int infileID = it.value() ? it.value()->infileID() : -1;
+        metaLinks.push_back(makeLink(it.key(), it.value(), target ? target->metaVar(it.key()) : nullptr,
+                                     infileID >= 0 ? source->metaVar(infileID) : nullptr));
     }
     const QELQualityFlagSet targetStationSet
         = target ? QELQualityFlagSet(target->stationQFSetID()) : QELQualityFlagSet(QELQualityFlagSet::QEL);
@@ -211,10 +207,10 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
     station->setSampleCount(n);
     extractMetaValues(station);
 
-    for (const DataLink& link : dataLinks) {
-        if (link.targetID < 0 || link.targetID >= int(station->varDataContainers().size()))
+    for (const Link& link : dataLinks) {
+        if (link.target < 0 || link.target >= int(station->varDataContainers().size()))
             continue;
-        RVarDataContainer& c = station->varDataContainerAt(link.targetID);
+        RVarDataContainer& c = station->varDataContainerAt(link.target);
         if (!link.source) {
             // A default connection: every sample gets the default.
             const double value = link.connector ? link.connector->defaultValue() : miss;
@@ -299,15 +295,15 @@ void RCollectionFileReader::extractMetaValues(RImportStation* station)
     if (!station || !work)
         return;
     station->clearMetaData();
-    for (const MetaLink& link : metaLinks) {
+    for (const Link& link : metaLinks) {
         if (!link.source) {
-            station->setMetaValue(link.targetIndex, link.connector ? link.connector->defaultText() : QString(),
+            station->setMetaValue(link.target, link.connector ? link.connector->defaultText() : QString(),
                                   link.defaultFlag, link.connector);
             continue;
         }
         char flag = 0;
         const QString text = work->metaStringValue(link.source, &flag, -2);
-        station->setMetaValue(link.targetIndex, text, link.flagMap[uchar(flag)], link.connector);
+        station->setMetaValue(link.target, text, link.flagMap[uchar(flag)], link.connector);
     }
     if (importer)
         importer->autoCompleteCoreMetaData(&station->coreMetaData());

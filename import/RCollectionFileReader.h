@@ -47,10 +47,11 @@ public:
     void extractMetaValues(RImportStation* station);
 
 private:
-    // One data connection, resolved once per file: the source variable and the flag translation.
-    struct DataLink
+    // One connection, resolved once per file: the source variable and the flag translation.
+    struct Link
     {
-        int targetID = -1;
+        // The target's data-variable index or meta-variable index.
+        int target = -1;
         const RVarConnector* connector = nullptr;
         // Null: every sample gets the connector's default.
         const QELVariable* source = nullptr;
@@ -58,15 +59,8 @@ private:
         char defaultFlag = '0';
         std::array<char, 256> flagMap {};
     };
-    // The same for a meta connection.
-    struct MetaLink
-    {
-        int targetIndex = -1;
-        const RVarConnector* connector = nullptr;
-        const QELVariable* source = nullptr;
-        char defaultFlag = '0';
-        std::array<char, 256> flagMap {};
-    };
+    static Link makeLink(int key, const RVarConnector* connector, const QELVariable* targetVar,
+                         const QELVariable* sourceVar);
     static std::array<char, 256> flagTable(const QELQualityFlagSet& from, const QELQualityFlagSet& to);
     // Open read-only without password; false reports msgNOPEN in messages (may be null).
     bool openSource(RMessageList* messages);
@@ -85,7 +79,7 @@ private:
     // Taken during the analysis, while the source is open.
     QString signatureText;
     QString sourceMiscDir;
-    std::vector<DataLink> dataLinks;
-    std::vector<MetaLink> metaLinks;
+    std::vector<Link> dataLinks;
+    std::vector<Link> metaLinks;
     std::array<char, 256> stationFlagMap {};
 };
