@@ -120,6 +120,9 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     if (cdi && std::fread(&mark, sizeof(mark), 1, cdi.get()) == 1) {
         const bool swap = mark != cdiMark;
         CDIINFO info;
+        // Segments the index selects mostly follow one another; seeking only over gaps keeps the
+        // stdio buffer, which every fseek would drop.
+        long position = 0;
         while (readCDIInfo(cdi.get(), &info, swap)) {
             const bool asStored = map->isBBInMap(info.west, info.south, info.east, info.north, false);
             const bool shifted =
@@ -127,9 +130,18 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
             if (!asStored && !shifted)
                 continue;
             int n = 0, m = 0;
-            if (info.offset < 0 || std::fseek(cdt.get(), long(info.offset), SEEK_SET) != 0 ||
-                !readCDTSegment(cdt.get(), points, &n, &m))
+            if (info.offset < 0)
                 continue;
+            if (long(info.offset) != position) {
+                position = -1;
+                if (std::fseek(cdt.get(), long(info.offset), SEEK_SET) != 0)
+                    continue;
+            }
+            if (!readCDTSegment(cdt.get(), points, &n, &m)) {
+                position = -1;
+                continue;
+            }
+            position = long(info.offset) + long(2 * sizeof(qint32)) + long(n) * long(sizeof(FPoint));
             drawSegment(n, m, asStored, shifted);
         }
     } else {

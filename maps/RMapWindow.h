@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datawindows/RValidStatSet.h"
 #include "drawing/RWindow.h"
 
 #include <QBitArray>
@@ -30,4 +31,6 @@ public:
     QBitArray pendingSteps;
     // The view's collection (not owned), through which the valid stations reach the inventory.
     RCollection* collection = nullptr;
+    // The stations that passed the view's station filter at the last full station redraw.
+    RValidStatSet validStations;
 };

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "collection/QELQualityFlagSet.h"
-#include "import/RFileReader.h"
 
 #include <QHash>
 #include <QString>
 
 class QELCollectionInfo;
-class RImportStation;
 class RMemArea;
 
 // The static resources of one World Ocean Database import run, shared by the native and the
