@@ -9,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "ImportRunSupport.h"
 #include "TestCollections.h"
 #include "TestFiles.h"
 
@@ -254,6 +256,32 @@ TEST_F(CollectionImport, ReferencedFilesAreCopiedWithoutOverwriting)
     EXPECT_EQ(fileBytes(targetMisc + "docs/c.txt"), QByteArray("new c"));
     EXPECT_FALSE(QFile::exists(QDir::cleanPath(targetMisc + "../x")));
     EXPECT_TRUE(reader->isAtEnd());
+}
+
+TEST(CollectionImportRun, SourceBecomesANewCollection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const SourceStation s {"AR07", "", '1', {1, 2, 3}, {4, miss, 6}, "191", {"x", "y", "z"}};
+    SourceStation t = s;
+    t.cruise = "M45";
+    makeSource(dir.filePath("src.qel"), {s, t});
+    runtest::RunWindow win;
+    win.batch = true;
+    RImporter run(&win, 125);
+    run.importData(dir.filePath("src.qel"));
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* made = win.manager.collection();
+    EXPECT_NE(made->filePath(), dir.filePath("src.qel"));
+    ASSERT_EQ(made->stationCount(), 2);
+    QELStation st(made, 16);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    EXPECT_EQ(st.metaStringValue(QELVariable::CRUISEID), "M45");
+    const QELVariable* temperature = made->dataVar(made->QELCollection::dataVarPtrList().indexOf("Temperature", "degC", Qt::CaseSensitive));
+    ASSERT_TRUE(temperature);
+    EXPECT_EQ(st.value(temperature, 2), 6.0);
+    EXPECT_TRUE(QFileInfo::exists(run.importLogFilePath()));
+    win.manager.closeCollection();
 }
 
 } // namespace
