@@ -1,6 +1,7 @@
 #include "gobjects/RGObject.h"
 
 #include "drawing/DrawingGeometry.h"
+#include "drawing/RPostscript.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 RGObject::RGObject(RWindow* owner, RObjectType type, bool postData, bool clipping, bool dragging)
     : window(owner), objType(type), postData(postData), clipping(clipping), dragging(dragging)
@@ -189,6 +191,79 @@ bool RGObject::translatePoints(int dx, int dy, double* x, double* y, int n)
     if (moved)
         erase();
     return moved;
+}
+
+bool RGObject::translateAll(int dx, int dy, double* x, double* y, int n)
+{
+    if ((dx == 0 && dy == 0) || !dragging || n <= 0)
+        return false;
+    std::vector<double> nx(x, x + n);
+    std::vector<double> ny(y, y + n);
+    for (int i = 0; i < n; ++i) {
+        if (!translateBase(dx, dy, nx[i], ny[i]))
+            return false;
+    }
+    std::copy(nx.begin(), nx.end(), x);
+    std::copy(ny.begin(), ny.end(), y);
+    erase();
+    return true;
+}
+
+void RGObject::drawForCapture(QPixmap* pixmap, RWindow* target)
+{
+    std::unique_ptr<QPainter> painter(initCapture(pixmap));
+    draw(painter.get(), nullptr, target);
+}
+
+bool RGObject::takeOwner(RWindow* newOwner, double* x, double* y, int n)
+{
+    if (!newOwner || newOwner == window)
+        return false;
+    if (n > 0)
+        newOwner->convertCoords(window, x, y, n, true);
+    window = newOwner;
+    erase();
+    return true;
+}
+
+void RGObject::shiftHalfCentimetre(double* x, double* y, int n) const
+{
+    if (!window)
+        return;
+    for (int i = 0; i < n; ++i) {
+        x[i] += 0.5 * window->xUnitsPerCm;
+        y[i] += 0.5 * window->yUnitsPerCm;
+    }
+}
+
+double RGObject::mapLongitude(double lon, QEL::LonConversion conversion) const
+{
+    RGeographicMap* map = window ? window->geographicMap() : nullptr;
+    if (!map)
+        return lon;
+    double west = 0, east = 0, south = 0, north = 0;
+    map->domain(west, east, south, north);
+    ::adjustLongitude(west, east, &lon, 1, conversion);
+    return lon;
+}
+
+QEL::Status RGObject::psObjectBegin(RPostscript* ps, const char* name) const
+{
+    if (!ps || !window)
+        return QEL::NoErr;
+    const QEL::Status status = ps->objectBegin(name, true);
+    if (clipping)
+        window->clipPS(ps, nullptr);
+    window->psSetUsrSys(ps, true);
+    return status;
+}
+
+QEL::Status RGObject::psObjectEnd(RPostscript* ps, const char* name, QEL::Status status) const
+{
+    if (!ps || !window)
+        return status;
+    const QEL::Status end = ps->objectEnd(name, true);
+    return status == QEL::NoErr ? end : status;
 }
 
 int RGObject::getObjType(const RGObject* object)

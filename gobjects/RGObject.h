@@ -126,6 +126,22 @@ protected:
     double savedLongitude(double x) const;
     // translateBase on every point; whether any moved. The object is erased when one did.
     bool translatePoints(int dx, int dy, double* x, double* y, int n);
+    // translateBase on copies of the points, taken only when every point moved: a point the
+    // projection cannot carry refuses the whole move. The object is erased when it moved.
+    bool translateAll(int dx, int dy, double* x, double* y, int n);
+    // With a writer, a saved object of that name holding the owner's clip path when the object clips
+    // and the owner's PostScript coordinate system; the end gives the first failure of both.
+    QEL::Status psObjectBegin(RPostscript* ps, const char* name) const;
+    QEL::Status psObjectEnd(RPostscript* ps, const char* name, QEL::Status status) const;
+    // Draws the object on screen into the emptied capture pixmap.
+    void drawForCapture(QPixmap* pixmap, RWindow* window);
+    // Converts the points into the new owner's user coordinates, keeping their page positions, and
+    // makes it the owner; false (nothing changed) for none or the present owner.
+    bool takeOwner(RWindow* newOwner, double* x, double* y, int n);
+    // Moves the points half a centimetre right and up, in the owner's user units per centimetre.
+    void shiftHalfCentimetre(double* x, double* y, int n) const;
+    // The longitude brought into the owner's map by the conversion; unchanged off maps.
+    double mapLongitude(double lon, QEL::LonConversion conversion) const;
 
 public:
     RWindow* window = nullptr;

@@ -13,9 +13,16 @@ public:
     RLegend(RWindow* owner, double x, double y, double fontSize, int textColor, int backgroundColor, int frameColor,
             LineWidth frameWidth, bool postData, bool clipping, bool dragging);
 
+    // Nothing while no symbol set is listed.
+    void capture(QPixmap* pixmap, RWindow* window) override;
     // Same look and flags, no symbol sets.
     RLegend* createClone(RWindow* window) override;
-    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
+    // One row per listed set: line sample, symbol, label. Nothing while none is listed.
+    QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // Rows from the height of "M": a row spacing of 1.1 heights, the first row 0.65 spacings up.
+    void setGeometry(QPainter* painter) override;
+    // The window's legend template follows.
+    bool translate(int dx, int dy, RWindow* window) override;
 
     void properties(double& fontSize, int& textColor, int& backgroundColor, int& frameColor,
                     LineWidth& frameWidth) const;

@@ -15,6 +15,10 @@ public:
                int fillColor, int borderColor, LineWidth borderWidth, LineStyle borderStyle, int lineColor,
                LineWidth lineWidth, LineStyle lineStyle, bool addToLegends, const QString& legendText, bool postData,
                bool clipping, bool dragging);
+    RSymbolSet(RWindow* owner, const float* x, const float* y, int n, SymbolType symbolType, double size, int fillColor,
+               int borderColor, LineWidth borderWidth, LineStyle borderStyle, int lineColor, LineWidth lineWidth,
+               LineStyle lineStyle, bool addToLegends, const QString& legendText, bool postData, bool clipping,
+               bool dragging);
     // Leaves the owner's legend, which is then drawn anew.
     ~RSymbolSet() override;
 
@@ -25,7 +29,18 @@ public:
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
     // The ":SYMBOLSET" record with the symbol number one above the symbol type.
     void save(FILE* file, RWindow* window) override;
+    // Refused as a whole when a point cannot be carried; on maps the longitudes come out in 0..360.
     bool translate(int dx, int dy, RWindow* window) override;
+
+    void symbolProperties(SymbolType& symbolType, double& size, int& fillColor, int& borderColor,
+                          LineWidth& borderWidth, LineStyle& borderStyle) const;
+    void setSymbolProperties(SymbolType symbolType, double size, int fillColor, int borderColor, LineWidth borderWidth,
+                             LineStyle borderStyle);
+    void lineProperties(int& lineColor, LineWidth& lineWidth, LineStyle& lineStyle) const;
+    void setLineProperties(int lineColor, LineWidth lineWidth, LineStyle lineStyle);
+    bool hasLine() const { return lineColor >= 0 && lineWidth != lwNone; }
+    // The projected points inside the owner's domain, with the Y margin as a fraction of its height.
+    void projectedPointsInside(double marginY, std::vector<double>& px, std::vector<double>& py) const;
 
     SymbolType symbolType;
     // Drawn extent size * 0.11 cm.

@@ -10,12 +10,16 @@ class RUnitArrow : public RBox
 public:
     // The colour is that of the arrow and of the text.
     RUnitArrow(RWindow* owner, double x, double y, double arrowLength, const QString& text, int color, double fontSize,
-               int backgroundColor, int frameColor, LineWidth frameWidth, bool postData, bool clipping,
-               bool dragging);
+               int backgroundColor, int frameColor, LineWidth frameWidth, bool postData, bool clipping, bool dragging);
 
     // Arrow and text both take the source's text colour.
     RUnitArrow* createClone(RWindow* window) override;
-    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
+    // The box, then text and arrow at its vertical centre.
+    QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // Text measured as drawn with a painter, estimated from the page without one.
+    void setGeometry(QPainter* painter) override;
+    // The window's template of the kind follows.
+    bool translate(int dx, int dy, RWindow* window) override;
 
     void properties(double& arrowLength, int& arrowColor, int& textColor, double& fontSize, int& backgroundColor,
                     int& frameColor, LineWidth& frameWidth) const;

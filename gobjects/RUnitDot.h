@@ -13,7 +13,12 @@ public:
              int frameColor, LineWidth frameWidth, bool postData, bool clipping, bool dragging);
 
     RUnitDot* createClone(RWindow* window) override;
-    bool translate(int dx, int dy, RWindow*) override { return translatePoints(dx, dy, &x, &y, 1); }
+    // The box, then text and dot at its vertical centre.
+    QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
+    // Text measured as drawn with a painter, estimated from the page without one.
+    void setGeometry(QPainter* painter) override;
+    // The window's template of the kind follows.
+    bool translate(int dx, int dy, RWindow* window) override;
 
     void properties(double& dotSize, int& dotColor, int& dotBorderColor, int& textColor, double& fontSize,
                     int& backgroundColor, int& frameColor, LineWidth& frameWidth) const;

@@ -18,6 +18,8 @@
 #include "import/netcdf/RArgoTrajFileReader.h"
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
+#include "import/readers/RMedatlasFileReader.h"
+#include "import/readers/RQ4xFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RSeabirdFileReader.h"
 #include "import/readers/RWhpBottleFileReader.h"
@@ -72,7 +74,7 @@ const ImportAction importActionTable[] = {
     {132, "WOD", "WOD Data Files (*.nc *.NC *.gz *.GZ)"},
     {133, "GOSUD", "GOSUD Files v3 (*.nc *.NC *.gz *.GZ *.zip *.ZIP)"},
     {134, "GOCD", "GOCD Files v2.0 (*.nc *.NC *.gz *.GZ)"},
-    {136, "Q4X", "Q4X Files (*.q4x *.Q4X)"},
+    {136, "Q4X", "Q4X Files (*.o4x *.O4X)"},
     {137, "", ""},
 };
 
@@ -325,6 +327,10 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RWhpBottleFileReader(this, userFilePath, importFilePath);
     case WhpCtdReader:
         return new RWhpCtdFileReader(this, userFilePath, importFilePath);
+    case MedatlasReader:
+        return new RMedatlasFileReader(this, userFilePath, importFilePath);
+    case Q4xReader:
+        return new RQ4xFileReader(this, userFilePath, importFilePath);
     default:
         return nullptr;
     }

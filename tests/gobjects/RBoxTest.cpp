@@ -1,3 +1,7 @@
+#include "PostscriptMarks.h"
+#include "drawing/DrawingFixtures.h"
+#include "drawing/LabelFonts.h"
+#include "drawing/PostscriptBody.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RLegend.h"
@@ -5,9 +9,33 @@
 #include "gobjects/RUnitArrow.h"
 #include "gobjects/RUnitDot.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
+
+namespace {
+// The part of a PostScript body inside the named object.
+QByteArray objectBody(const QByteArray& body, const QByteArray& name)
+{
+    const int start = body.indexOf("%<" + name + ">");
+    const int end = body.indexOf("%</" + name + ">");
+    return start < 0 || end < start ? QByteArray() : body.mid(start, end - start);
+}
+
+RSymbolSet* set(RWindow* window, int points, LineWidth lineWidth, const QString& text)
+{
+    const double x[] = {1, 2};
+    const double y[] = {1, 2};
+    return new RSymbolSet(window, x, y, points, stDot, 1, 2, 1, lwThin, lsSolid, 1, lineWidth, lsSolid, true, text,
+                          true, false, true);
+}
+} // namespace
 
 TEST(RBox, BoxesAreAutomaticTemplates)
 {
@@ -168,4 +196,139 @@ TEST(RAnnotation, TitlesAreAutomaticAndClonesBelongToTheUser)
     }
     RAnnotation sized(&window, "a", 1, 1, 14, 0, RTextAlign(), 0, -1, -1, lwNone, lsSolid, atUser, true, false, false);
     EXPECT_EQ(sized.fontSize, 14);
+}
+
+TEST(RLegend, RowsAndLineSamples)
+{
+    labelRenderer();
+    auto window = fortyWindow();
+    std::unique_ptr<RSymbolSet> a(set(window.get(), 2, lwNone, "No line"));
+    std::unique_ptr<RSymbolSet> b(set(window.get(), 1, lwThin, "One point"));
+    std::unique_ptr<RSymbolSet> c(set(window.get(), 2, lwThin, "A longer label"));
+    RLegend legend(window.get(), 1, 1, 10, 1, 0, 1, lwThin, true, false, true);
+    legend.symbolSets << a.get() << b.get() << c.get();
+    QImage image = fortyImage();
+    QPainter painter(&image);
+    PostscriptBody document;
+    legend.draw(&painter, &document.ps, window.get());
+    painter.end();
+    const QByteArray body = document.body();
+
+    EXPECT_GT(legend.lineSpacing, 0);
+    EXPECT_NEAR(legend.boxHeight, 3.3 * legend.lineSpacing, 1e-12);
+    EXPECT_GT(legend.boxWidth, legend.textX - legend.originX);
+    // Rows 0.65, 1.65 and 2.65 row spacings above the lower edge.
+    const QByteArray rows = objectBody(body, "Legend");
+    const std::vector<QPoint> dots = psDots(rows);
+    ASSERT_EQ(dots.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dots[i].y(), window->psY(legend.originY + (0.65 + i) * legend.lineSpacing)) << i;
+    // Only the set with a line and more than one point has a line sample.
+    EXPECT_EQ(rows.count("%<Polygon>"), 1);
+    EXPECT_TRUE(body.contains("%<RBox>"));
+    EXPECT_LT(body.indexOf("%<RBox>"), body.indexOf("%<Legend>"));
+
+    // The legend's pixels lie in its pick rectangle.
+    QPixmap pixmap(fortyWidth, fortyHeight);
+    legend.capture(&pixmap, window.get());
+    ASSERT_EQ(legend.pickPolygons.size(), 1);
+    const QRect pick = legend.pickPolygons[0].boundingRect();
+    EXPECT_EQ(pick.left(), legend.boundingRect.left());
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            outside += image.pixel(x, y) != qRgb(255, 255, 255) && !pick.contains(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(outside, 0);
+
+    RLegend empty(window.get(), 1, 1, 10, 1, 0, 1, lwThin, true, false, true);
+    PostscriptBody nothing;
+    empty.draw(nullptr, &nothing.ps, window.get());
+    EXPECT_EQ(nothing.body(), QByteArray());
+    empty.capture(&pixmap, window.get());
+    EXPECT_TRUE(empty.pieces.isEmpty());
+}
+
+TEST(RUnitDot, BoxHeightFromTextOrDot)
+{
+    labelRenderer();
+    // At 40 pixels per cm and 10 points: without a painter the text is 0.975 * 40 * 1.25 * 10 / 28.35 pixels
+    // high, so 1.2 heights are 20 pixels; a dot of size s is 4 s pixels.
+    struct
+    {
+        double dotSize;
+        bool painter;
+        double height;
+    } cases[] = {
+        {20, false, 88 / 40.0},
+        {20, true, 88 / 40.0},
+        {1, false, 20 / 40.0},
+    };
+    for (const auto& c : cases) {
+        auto window = fortyWindow();
+        RUnitDot dot(window.get(), 1, 1, c.dotSize, 7, 0, lwThin, "1 m", 1, 10, 0, 1, lwVeryThin, true, false, true);
+        QImage image = fortyImage();
+        QPainter painter(&image);
+        dot.setGeometry(c.painter ? &painter : nullptr);
+        EXPECT_NEAR(dot.boxHeight, c.height, 1e-12) << c.dotSize << c.painter;
+        // The dot's centre half a dot and one margin in, the text one margin beyond the dot.
+        EXPECT_NEAR(dot.textX - dot.originX, 2 * (dot.dotX - dot.originX), 2 / 40.0);
+        EXPECT_GT(dot.dotX - dot.originX, 0.05 * c.dotSize);
+    }
+}
+
+TEST(RUnitArrow, MovingTakesTheTemplateAlong)
+{
+    auto window = fortyWindow();
+    window->createGObjectTemplates();
+    RUnitArrow arrow(window.get(), 1, 1, 2, "1 m/s", 1, 10, 0, 1, lwVeryThin, true, false, true);
+    ASSERT_TRUE(arrow.translate(40, -80, window.get()));
+    EXPECT_DOUBLE_EQ(arrow.x, 2);
+    EXPECT_DOUBLE_EQ(arrow.y, 3);
+    EXPECT_DOUBLE_EQ(window->unitArrowTemplate->x, 2);
+    EXPECT_DOUBLE_EQ(window->unitArrowTemplate->y, 3);
+
+    RUnitDot dot(window.get(), 1, 1, 2, 7, 0, lwThin, "1 m", 1, 10, 0, 1, lwVeryThin, true, false, true);
+    ASSERT_TRUE(dot.translate(-40, 0, window.get()));
+    EXPECT_DOUBLE_EQ(window->unitDotTemplate->x, 0);
+    RLegend legend(window.get(), 1, 1, 10, 1, 0, 1, lwThin, true, false, true);
+    ASSERT_TRUE(legend.translate(0, 40, window.get()));
+    EXPECT_DOUBLE_EQ(window->legendTemplate->y, 0);
+    EXPECT_DOUBLE_EQ(window->unitArrowTemplate->x, 2) << "each kind moves its own template";
+
+    RUnitArrow fixed(window.get(), 1, 1, 2, "1 m/s", 1, 10, 0, 1, lwVeryThin, true, false, false);
+    EXPECT_FALSE(fixed.translate(40, 0, window.get()));
+    EXPECT_DOUBLE_EQ(window->unitArrowTemplate->x, 2);
+
+    RBox* boxes[] = {&arrow, &dot, &legend};
+    for (RBox* box : boxes)
+        EXPECT_EQ(box->createCopy(window.get()), nullptr) << box->objType;
+}
+
+TEST(RUnitArrow, ArrowAndTextInsideTheBox)
+{
+    labelRenderer();
+    auto window = fortyWindow();
+    RUnitArrow arrow(window.get(), 1, 1, 2, "1 m/s", 2, 10, 5, 1, lwThin, true, false, true);
+    PostscriptBody document;
+    QImage image = fortyImage();
+    QPainter painter(&image);
+    arrow.draw(&painter, &document.ps, window.get());
+    painter.end();
+    const QByteArray body = document.body();
+    EXPECT_TRUE(body.contains("%<RBox>"));
+    EXPECT_TRUE(objectBody(body, "UnitArrow").contains("1 m/s"));
+    // The arrow's centre half an arrow and one margin in, the text one margin beyond the arrow.
+    EXPECT_GT(arrow.boxWidth, 2);
+    EXPECT_NEAR(arrow.textX - arrow.originX, 2 * (arrow.arrowX - arrow.originX), 2 / 40.0);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                ++red;
+                EXPECT_TRUE(arrow.boundingRect.contains(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(red, 80) << "the arrow is drawn";
 }

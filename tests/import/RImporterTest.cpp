@@ -87,7 +87,7 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
         {133, "GOSUD", "GOSUD Files v3 (*.nc *.NC *.gz *.GZ *.zip *.ZIP)", {"Gosud"}},
         {134, "GOCD", "GOCD Files v2.0 (*.nc *.NC *.gz *.GZ)", {}},
         {135, "", "", {}},
-        {136, "Q4X", "Q4X Files (*.q4x *.Q4X)", {}},
+        {136, "Q4X", "Q4X Files (*.o4x *.O4X)", {}},
         {137, "", "", {}},
         {120, "", "", {}},
         {138, "", "", {}},
@@ -113,7 +113,8 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             // The factory makes the readers built so far and leaves the file to the reader's analysis.
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
             EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 125 || c.id == 126 || c.id == 128
-                                             || c.id == 129 || c.id == 130 || c.id == 131 || c.id == 132 || c.id == 133);
+                                             || c.id == 129 || c.id == 130 || c.id == 131 || c.id == 132 || c.id == 133
+                                             || c.id == 124 || c.id == 136);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }

@@ -1,0 +1,202 @@
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "import/RImporter.h"
+#include "import/readers/RMedatlasFileReader.h"
+#include "manager/RCollectionManager.h"
+#include "util/Calendar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "FileMutations.h"
+#include "ReaderRun.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "import/ImportRunSupport.h"
+
+namespace {
+
+constexpr double miss = QEL::missDOUBLE;
+
+// What the sample file itself says of one station, read with patterns of its own.
+struct FileStation
+{
+    int records = 0;
+    double lat = miss;
+    double lon = miss;
+    QStringList names;
+    QList<double> markers;
+    QStringList firstRecord;
+};
+
+double degrees(const QString& hemisphere, const QString& deg, const QString& min)
+{
+    const double v = deg.toDouble() + min.toDouble() / 60;
+    return hemisphere == "S" || hemisphere == "W" ? -v : v;
+}
+
+std::vector<FileStation> stationsOf(const QString& path)
+{
+    const QStringList lines = QString::fromLatin1(fileBytes(path)).remove('\r').split('\n');
+    const QRegularExpression position("LAT=([NS])(\\d+) ([\\d.]+) LON=([EW])(\\d+) ([\\d.]+)");
+    const QRegularExpression records("RECORD LINES=(\\d+)");
+    const QRegularExpression parameter("^\\*[A-Z0-9]{4} (.{30}).*def\\.=\\s*(\\S+)");
+    std::vector<FileStation> stations;
+    for (int k = 1; k < lines.size(); ++k) {
+        const QString& line = lines[k];
+        if (line.startsWith('*') && line.contains("Data Type=")) {
+            stations.emplace_back();
+            continue;
+        }
+        if (stations.empty())
+            continue;
+        FileStation& s = stations.back();
+        if (const auto m = position.match(line); m.hasMatch() && s.lat == miss) {
+            s.lat = degrees(m.captured(1), m.captured(2), m.captured(3));
+            s.lon = degrees(m.captured(4), m.captured(5), m.captured(6));
+        } else if (const auto r = records.match(line); r.hasMatch()) {
+            s.records = r.captured(1).toInt();
+        } else if (const auto p = parameter.match(line); p.hasMatch() && s.firstRecord.isEmpty()) {
+            s.names << p.captured(1).simplified();
+            s.markers << p.captured(2).toDouble();
+        } else if (!line.startsWith('*') && s.firstRecord.isEmpty()) {
+            s.firstRecord = line.simplified().split(' ');
+        }
+    }
+    return stations;
+}
+
+class MedatlasImportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        win.batch = true;
+    }
+    // The stations a whole import of path writes into a new collection, which is removed again.
+    int imported(const QString& path, const std::function<void(RCollection*)>& check = {})
+    {
+        {
+            RImporter importer(&win, 124);
+            importer.importData(path);
+        }
+        int written = 0;
+        if (win.manager.isCollectionOpen()) {
+            written = win.manager.collection()->stationCount();
+            if (check)
+                check(win.manager.collection());
+            win.manager.closeCollection();
+        }
+        const QString base = QFileInfo(path).completeBaseName();
+        for (const QString& name :
+             QDir(files.path())
+                 .entryList({base + ".*", base + "_*", "MedAtlas_*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QFileInfo info(files.filePath(name));
+            if (info.filePath() != path)
+                info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
+        }
+        return written;
+    }
+    QString copied(const QString& name)
+    {
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/medatlas/" + name)));
+        return path;
+    }
+
+    QTemporaryDir files;
+    runtest::RunWindow win;
+};
+
+const char* const samples[] = {"2010030170.ctd", "coriolis_H10_CO_4900778_20101214_180437.txt", "medatlasNonSdn.med"};
+
+TEST_F(MedatlasImportRun, SampleFilesGiveTheirStationsRecordsAndPositions)
+{
+    for (const char* name : samples) {
+        SCOPED_TRACE(name);
+        const QString path = copied(name);
+        const std::vector<FileStation> expected = stationsOf(path);
+        ASSERT_FALSE(expected.empty());
+        RMedatlasFileReader reader(nullptr, path, QString());
+        const ReaderRun r = runReader(reader);
+        ASSERT_TRUE(r.analyzed);
+        EXPECT_EQ(r.messages.errorCount(), 0) << r.messages.lines.join('\n').toStdString();
+        ASSERT_EQ(r.stations.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            SCOPED_TRACE(k);
+            const FileStation& e = expected[k];
+            const ReadStation& s = r.stations[k];
+            EXPECT_EQ(s.returned, e.records);
+            EXPECT_NEAR(s.core.latitude, e.lat, 1e-9);
+            EXPECT_NEAR(s.core.longitude, e.lon, 1e-9);
+            ASSERT_GE(e.firstRecord.size(), e.names.size());
+            for (int i = 0; i < e.names.size(); ++i) {
+                int index = -1;
+                for (int d = 0; d < r.info->dataVarCount() && index < 0; ++d)
+                    if (r.info->dataVar(d)->nameLabel() == e.names[i])
+                        index = d;
+                ASSERT_GE(index, 0) << e.names[i].toStdString();
+                const double v = e.firstRecord[i].toDouble();
+                EXPECT_EQ(s.values[size_t(index)].at(0), v == e.markers[i] ? miss : v) << e.names[i].toStdString();
+            }
+        }
+        const bool series = QString(name).endsWith(".med");
+        EXPECT_EQ(r.info->dataType(), series ? QELCollection::TimeSeries : QELCollection::Profiles);
+        if (series)
+            EXPECT_DOUBLE_EQ(r.stations[0].values[0].at(0), decimalYear(1998, 7, 21, 9, 30, 0));
+        if (QString(name).endsWith(".ctd")) {
+            const QELVariable* temperature = r.info->dataVar("SEA TEMPERATURE [Celsius degree]");
+            ASSERT_TRUE(temperature);
+            EXPECT_EQ(temperature->codesFromCommentLabel(), "TEMP SDN:P01::TEMPPR01 SDN:P06::UPAA");
+            const int refs = r.info->metaVarIndexOf(QELVariable::METAREFERENCE);
+            EXPECT_TRUE(r.stations[0].meta.value(refs).startsWith("http://seadatanet.maris2.nl/"));
+            EXPECT_EQ(r.stations[1].core.localCdiId, "FI35201003017_00002_H10");
+        }
+
+        // The whole import writes the same stations.
+        const int written = imported(path, [&](RCollection* c) {
+            RStation st(c, 100);
+            ASSERT_EQ(st.readData(0), QEL::NoErr);
+            EXPECT_EQ(st.sampleCount(), expected[0].records);
+            // The cruise header's comment lines went to the collection's comments folder.
+            if (QString(name).endsWith(".ctd"))
+                EXPECT_EQ(fileBytes(c->commentsDir() + "2010030170.txt"),
+                          "DM=P T S DENS controlled with LEVITUS 2001 (1X1)\n"
+                          "DM=P T S DENS  SVEL controlled with LEVITUS 2001 (1X1)\n");
+        });
+        EXPECT_EQ(written, int(expected.size()));
+    }
+}
+
+TEST_F(MedatlasImportRun, MutatedSamplesAreImportedOrRefusedWritingOnlyWhatWasRead)
+{
+    uint32_t seed = 1240;
+    int importedFiles = 0;
+    for (const char* name : samples) {
+        const QByteArray original = fileBytes(sharedDataDir() + "samples/medatlas/" + name);
+        ASSERT_FALSE(original.isEmpty());
+        const QString path = files.filePath(QString("mutated_%1").arg(QFileInfo(name).suffix()));
+        for (const FileMutation& m : fileMutations(original, seed++, 36)) {
+            SCOPED_TRACE(std::string(name) + ": " + m.what.toStdString());
+            ASSERT_TRUE(writeFile(path, m.bytes));
+            int delivered = 0;
+            {
+                RMedatlasFileReader reader(nullptr, path, QString());
+                delivered = int(runReader(reader).stations.size());
+            }
+            const int written = imported(path);
+            EXPECT_LE(written, delivered);
+            importedFiles += written > 0;
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GT(importedFiles, 0);
+}
+
+} // namespace
