@@ -9,6 +9,8 @@
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
+#include "import/RImporter.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/RFileType.h"
@@ -197,9 +199,17 @@ void RCollection::allocMembers()
         keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
 }
 
-bool RCollection::setImporter(RImporter*)
+bool RCollection::setImporter(RImporter* importer)
 {
-    return false;
+    if (!importer)
+        return false;
+    RFileReader* reader = importer->currentFileReader();
+    auto* ncReader = dynamic_cast<RNetCdfFileReader*>(reader);
+    if (!ncReader || !setFileReader(ncReader, importer->currentSourceCollectionInfo()))
+        return false;
+    // The storage owns the reader from now on; the importer lives on beside the collection.
+    importer->releaseFileReader(reader);
+    return true;
 }
 
 bool RCollection::setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition)

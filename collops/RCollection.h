@@ -78,7 +78,9 @@ public:
     void close();
     // Creates inventory, coverage checker, work station and key-variable information.
     void allocMembers();
-    // netCDF-backed collections only: hands the importer's reader to the storage; false when that fails.
+    // netCDF-backed collections only: the storage takes the importer's current reader (a netCDF
+    // reader, released by the importer) and sets up its emulation of the importer's source
+    // description; false, nothing taken, when that fails.
     bool setImporter(RImporter* importer);
     // netCDF-backed collections only: the storage takes the opened reader and sets up its
     // emulation of the definition; the members are created then. False (the reader stays with

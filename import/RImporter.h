@@ -170,6 +170,15 @@ public:
     // values. The caller deletes the array.
     int* doSampleMatching(RStation* imported, RStation* existing, QELVariable* primary);
 
+    // Opens a netCDF file as the collection's data engine through an emulation: the given or,
+    // with useLastView, the collection's last view, else a saved view the user picks, else the
+    // set-up wizard (wizardUsed tells). False when the file cannot be analysed or no emulation
+    // was set up; the file itself is only read.
+    bool openNetCdfFile(const QString& filePath, RCollection* collection, QString& emulationFile, bool useLastView,
+                        bool& wizardUsed);
+    // The reader leaves the importer's list; its new owner deletes it.
+    void releaseFileReader(RFileReader* reader) { readerList.removeAll(reader); }
+
     // Logs and summaries.
     void appendUserImportFileLogMessage();
     QString currUserFileSummaryLogMessage() const;

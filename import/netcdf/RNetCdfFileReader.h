@@ -1,9 +1,13 @@
 #pragma once
 
+#include "import/netcdf/RNcVariable.h"
+
 #include <QString>
 #include <QVector>
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 class QELCollectionInfo;
 class QELSampleFilter;
@@ -69,6 +73,67 @@ public:
             out[j] = -1e10;
         return 0;
     }
+
+    // The emulation services. The generic reader implements them; the defaults suit a reader
+    // that keeps no emulation of its own.
+
+    // Loads a saved emulation from a view document into the reader and the description; false
+    // when the document cannot be read or holds none.
+    virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description)
+    {
+        (void)viewDocPath;
+        (void)description;
+        return false;
+    }
+    // index: netCDF variable of the primary variable, -1 dummy, -2 time axis; levels: samples per station.
+    virtual void setPrimaryVarInfo(int index, int levels, double value)
+    {
+        (void)index;
+        (void)levels;
+        (void)value;
+    }
+    // Marks the variables the emulation can read: every variable none of whose dimensions is out
+    // of use, string dimensions aside. The number of usable variables.
+    virtual int setVariablesUsedStatus()
+    {
+        int n = 0;
+        for (const auto& v : variables) {
+            v->usable = 1;
+            for (int d = 0; d < v->dimCount; ++d) {
+                const int id = v->dimIds[d];
+                if (id >= 0 && id < dimensions.size() && !dimensions[id].isUsed && dimensions[id].type != 0)
+                    v->usable = 0;
+            }
+            n += v->usable;
+        }
+        return n;
+    }
+    // Gives the dimension of the variable feeding meta variable metaVarId the role (the roles of
+    // RNcDimension::type); false when no variable or no such dimension is there.
+    virtual bool setDimType(int metaVarId, int role)
+    {
+        (void)metaVarId;
+        (void)role;
+        return false;
+    }
+    // Recomputes how station numbers map to dimension indexes; the number of stations.
+    virtual int setStationIndexingPrms() { return 0; }
+
+    // The dimension whose coordinate variable is variables[varIndex]; null when none.
+    RNcDimension* ncDimFromVarID(int varIndex)
+    {
+        if (varIndex < 0)
+            return nullptr;
+        for (RNcDimension& d : dimensions)
+            if (d.coordVarId == varIndex)
+                return &d;
+        return nullptr;
+    }
+
+    // The file's dimensions in file order (then one pseudo dimension per scalar variable) and its
+    // variables in netCDF id order; a variable's position is its in-file id.
+    QVector<RNcDimension> dimensions;
+    std::vector<std::unique_ptr<RNcVariable>> variables;
 
     bool isOpen = false;
     int primaryVarSampleCount = 0;

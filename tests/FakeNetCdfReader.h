@@ -1,0 +1,145 @@
+#pragma once
+
+#include "import/RFileReader.h"
+#include "import/netcdf/RNetCdfFileReader.h"
+#include "util/XmlHelpers.h"
+#include "views/RViewDoc.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstring>
+
+// A generic netCDF reader over records built in memory: dimensions and variables as a file
+// analysis would list them, the emulation state kept in plain fields, and the calls the
+// emulation makes counted. Its saved emulation is read through the view document.
+class FakeNetCdfReader : public RFileReader, public RNetCdfFileReader
+{
+public:
+    explicit FakeNetCdfReader(RImporter* importer = nullptr, const QString& path = QStringLiteral("fake.nc"))
+        : RFileReader(importer, path, QString())
+    {
+        dataVarNcIndex = {0};
+        errorVarNcIndex = {-1};
+        qfVarNcIndex = {-1};
+        qfBaseChar = {'0'};
+    }
+
+    // The dimension record as the analysis makes it: whole, used, needed, not lead.
+    int addDimension(const char* name, uint64_t length, int coordVarId, int type = -1)
+    {
+        RNcDimension d;
+        std::memset(&d, 0, sizeof d);
+        ncCopyRecordText(d.name, name);
+        d.id = dimensions.size();
+        d.type = type;
+        d.coordVarId = coordVarId;
+        d.isNeeded = 1;
+        d.isUsed = 1;
+        d.count = d.length = length;
+        d.currentIndex = -1;
+        d.subsetStart = 0;
+        d.subsetStride = 1;
+        d.subsetEnd = int(length) - 1;
+        d.rowSizeVarIndex = -1;
+        dimensions.append(d);
+        return d.id;
+    }
+    int addVariable(const char* name, const char* units, const QVector<int>& dimIds)
+    {
+        auto v = std::make_unique<RNcVariable>(QString::fromLatin1(name), dimIds);
+        ncCopyRecordText(v->units, units);
+        v->varId = int(variables.size());
+        v->registered = 1;
+        variables.push_back(std::move(v));
+        return int(variables.size()) - 1;
+    }
+
+    // Profiles along N_PROF (5) with levels along N_LEVELS (10), and an unused string dimension.
+    void buildProfileFile()
+    {
+        addDimension("N_PROF", 5, 0);
+        addDimension("N_LEVELS", 10, 1, 2);
+        addDimension("STRING8", 8, 5, 0);
+        addVariable("N_PROF", "", {0});
+        addVariable("PRES", "dbar", {1});
+        addVariable("LONGITUDE", "degree_east", {0});
+        addVariable("LATITUDE", "degree_north", {0});
+        addVariable("JULD", "days since 1950-01-01", {0});
+        addVariable("PLATFORM", "", {0, 2});
+        dimensions[2].isUsed = 0;
+    }
+
+    bool analyzeImportFile(RMessageList*, bool, bool, bool, bool&) override
+    {
+        ++analyzeCalls;
+        isOpen = analyzable;
+        return analyzable;
+    }
+    bool loadEmulation(const QString& path, QELCollectionInfo* description) override
+    {
+        ++loadCalls;
+        QList<int> metaDigits;
+        QList<int> dataDigits;
+        return RViewDoc::extractNCEmulation(domDocumentFromFile(path), this, description, metaDigits, dataDigits);
+    }
+    void primaryVarInfo(int& index, int& levels, double& value) override
+    {
+        index = primaryId;
+        levels = primaryLevels;
+        value = primaryValue;
+    }
+    void setPrimaryVarInfo(int index, int levels, double value) override
+    {
+        primaryId = index;
+        primaryLevels = levels;
+        primaryValue = value;
+    }
+    int setVariablesUsedStatus() override
+    {
+        ++usedStatusCalls;
+        return RNetCdfFileReader::setVariablesUsedStatus();
+    }
+    bool setDimType(int metaVarId, int role) override
+    {
+        dimTypeCalls.append({metaVarId, role});
+        return false;
+    }
+    int setStationIndexingPrms() override
+    {
+        ++indexingCalls;
+        return 5;
+    }
+
+    bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr && emulationAccepted; }
+    int setStation(int) override { return 1; }
+    void extractMetaValues(QELStation*, int) override { }
+    int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
+    void getData(int, RNcHyperSlab&, int n, double* out) override
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = -1e10;
+    }
+    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override { *lon = *lat = -1e10; }
+    double getCurrentTime(RNcHyperSlab&) override { return -1e10; }
+    int stationCount(int& pos, int* counts) override
+    {
+        pos = 0;
+        counts[0] = 5;
+        return 5;
+    }
+    QString getNcString(const QELVariable*, int) override { return QString(); }
+
+    int primaryId = -1;
+    int primaryLevels = 0;
+    double primaryValue = 0;
+    bool analyzable = true;
+    bool emulationAccepted = true;
+    int analyzeCalls = 0;
+    int loadCalls = 0;
+    int usedStatusCalls = 0;
+    int indexingCalls = 0;
+    QList<QPair<int, int>> dimTypeCalls;
+};
