@@ -383,29 +383,32 @@ bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVaria
 
 double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
 {
-    if (!value)
-        return QEL::missDOUBLE;
+    return toDoubleFunction(type)(value, textLength);
+}
+
+DataValues::ToDouble DataValues::toDoubleFunction(QELVariable::ValueType type)
+{
     switch (type) {
     case VT::FLOAT:
-        return toDouble<float>(value);
+        return [](const char* v, int) { return v ? toDouble<float>(v) : QEL::missDOUBLE; };
     case VT::DOUBLE:
-        return toDouble<double>(value);
+        return [](const char* v, int) { return v ? toDouble<double>(v) : QEL::missDOUBLE; };
     case VT::BYTE:
-        return toDouble<uint8_t>(value);
+        return [](const char* v, int) { return v ? toDouble<uint8_t>(v) : QEL::missDOUBLE; };
     case VT::SHORT:
-        return toDouble<int16_t>(value);
+        return [](const char* v, int) { return v ? toDouble<int16_t>(v) : QEL::missDOUBLE; };
     case VT::INTEGER:
-        return toDouble<int32_t>(value);
+        return [](const char* v, int) { return v ? toDouble<int32_t>(v) : QEL::missDOUBLE; };
     case VT::UNSIGNED_SHORT:
-        return toDouble<uint16_t>(value);
+        return [](const char* v, int) { return v ? toDouble<uint16_t>(v) : QEL::missDOUBLE; };
     case VT::UNSIGNED_INTEGER:
-        return toDouble<uint32_t>(value);
+        return [](const char* v, int) { return v ? toDouble<uint32_t>(v) : QEL::missDOUBLE; };
     case VT::SIGNED_BYTE:
-        return toDouble<int8_t>(value);
+        return [](const char* v, int) { return v ? toDouble<int8_t>(v) : QEL::missDOUBLE; };
     case VT::TEXT:
-        return textToDouble(value, textLength);
+        return [](const char* v, int length) { return v ? textToDouble(v, length) : QEL::missDOUBLE; };
     default:
-        return QEL::missDOUBLE;
+        return [](const char*, int) { return QEL::missDOUBLE; };
     }
 }
 

@@ -35,6 +35,9 @@ public:
     // One packed value as a double, -1e10 when missing. A TEXT value is read as the
     // number at its start; textLength bounds the scan, so unterminated fields are safe.
     static double toDoubleValue(const char* value, QELVariable::ValueType type, int textLength);
+    // The same for one type, chosen once for scans over many records; never null.
+    using ToDouble = double (*)(const char* value, int textLength);
+    static ToDouble toDoubleFunction(QELVariable::ValueType type);
     // Text form of a double of a type; empty for -1e10. Negative decimals give six.
     static QString stringValue(double value, QELVariable::ValueType type, int decimals);
     // Enumerator name, "TEXT:<length>" for TEXT.

@@ -582,8 +582,17 @@ QEL::Status PCF5Collection::readBulkRecords(int first, int count, char* dest)
 
 bool PCF5Collection::bulkRecordHeader(const char* record, StationRecordHeader& header) const
 {
-    ByteCursor cursor(record, recordHeaderBytes);
-    return header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize);
+    // The record holds its whole header, in this machine's byte order: the fields are taken as they lie.
+    if (!record || recordHeaderBytes < StationRecordHeader::shortSize)
+        return false;
+    header.dataOffset = loadUnaligned<int64_t>(record);
+    header.qfByteCount = loadUnaligned<uint32_t>(record + 8);
+    header.valueByteCount = loadUnaligned<uint32_t>(record + 12);
+    header.sampleCount = loadUnaligned<int32_t>(record + 16);
+    const bool withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
+    header.errorByteCount = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
+    header.infoRefByteCount = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
+    return true;
 }
 
 QEL::Status PCF5Collection::readData(PStation* station)

@@ -47,6 +47,7 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr char errorBit = 1;
@@ -406,6 +407,16 @@ int PCollection::dataCount(int varID, const int32_t* counts) const
 void PCollection::dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const
 {
     const int stored = counts ? dataVarCount() : 0;
+    // The usual ask, stored counts in their stored order: copied as they lie (a scan over every record asks it).
+    if (n > 0 && n <= stored) {
+        uint32_t outOfOrder = 0;
+        for (int i = 0; i < n; ++i)
+            outOfOrder |= static_cast<uint32_t>(ids[i] ^ i);
+        if (outOfOrder == 0) {
+            std::memcpy(out, counts, 4 * static_cast<size_t>(n));
+            return;
+        }
+    }
     for (int i = 0; i < n; ++i)
         out[i] = storedVarID(ids[i], stored)
             ? loadUnaligned<int32_t>(reinterpret_cast<const char*>(counts) + 4 * static_cast<size_t>(ids[i]))

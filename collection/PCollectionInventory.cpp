@@ -30,7 +30,6 @@
 
 namespace {
 constexpr double miss = -1e10;
-constexpr double positionUnits = 1e7;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding.
@@ -83,6 +82,17 @@ template<typename T> bool readArray(QFile& file, BulkVector<T>& v)
         return false;
     qFromLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), v.data());
     return true;
+}
+
+// Whether every id lies in 0 .. largest, in one pass of plain integer steps without an early exit: an id below 0
+// or above the largest sets the sign bit of itself or of the largest less it.
+bool allWithin(const int32_t* ids, size_t n, int32_t largest)
+{
+    const uint32_t limit = static_cast<uint32_t>(largest);
+    uint32_t signs = 0;
+    for (size_t i = 0; i < n; ++i)
+        signs |= static_cast<uint32_t>(ids[i]) | (limit - static_cast<uint32_t>(ids[i]));
+    return (signs >> 31) == 0;
 }
 
 // A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units.
@@ -270,10 +280,7 @@ void PCollectionInventory::setPosition(int s, double lon, double lat)
         latitudeData[i] = QEL::missINT32;
         return;
     }
-    if (lon < 0)
-        lon += 360;
-    longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
-    latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+    storeUsablePosition(s, lon, lat);
 }
 
 bool PCollectionInventory::isUsablePosition(double& lon, double& lat)
@@ -345,8 +352,20 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         return cruiseCount();
 
     const int n = collection->stationCount();
-    if (!allocateArrays(n, collection->dataVarCount()))
+    // Not filled first: each station's entries are written once below, the missing ones for a station whose
+    // record cannot be read.
+    if (!allocateArrays(n, collection->dataVarCount(), false))
         return 0;
+    const auto setMissing = [this](int s) {
+        const size_t i = static_cast<size_t>(s);
+        accessionNumberData[i] = noAccessionNumber;
+        cruiseIdData[i] = 0;
+        longitudeData[i] = missLongitude;
+        latitudeData[i] = QEL::missINT32;
+        gregorianDayData[i] = QEL::missINT32;
+        dayTimeData[i] = missDayTime;
+        sampleCountData[i] = 0;
+    };
     QELStation station(collection, 1000);
     const PStation* stored = station.implementation();
     PCollection* storage = collection->collection();
@@ -367,14 +386,38 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     PStation::MetaField fields[PStation::mandatoryCount];
     for (int id = 0; id < PStation::mandatoryCount; ++id)
         fields[id] = stored->mandatoryMetaField(id);
-    const auto value = [&fields](const char* image, int id) {
-        return PStation::mandatoryValue(image, fields[id], id);
+    // As mandatoryValue reads them, with each field's decoder chosen once: a field that gives no number (absent,
+    // pooled text) decodes as missing without a test per station.
+    DataValues::ToDouble decoders[PStation::mandatoryCount];
+    int offsets[PStation::mandatoryCount];
+    for (int id = 0; id < PStation::mandatoryCount; ++id) {
+        const PStation::MetaField& f = fields[id];
+        const bool numeric = f.offset >= 0 && f.type != QELVariable::INDEXED_TEXT && f.toDouble;
+        decoders[id] = numeric ? f.toDouble : DataValues::toDoubleFunction(QELVariable::UNKNOWN);
+        offsets[id] = numeric ? f.offset : 0;
+    }
+    const auto value = [&](const char* image, int id) { return decoders[id](image + offsets[id], fields[id].size); };
+    const auto longitude = [&](const char* image) {
+        const double lon = value(image, LonPos);
+        return lon < 0 && lon != miss ? lon + 360 : lon;
     };
     const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
     std::vector<std::vector<uint8_t>> available(static_cast<size_t>(vHeld), std::vector<uint8_t>(bitBytes, 0));
     std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
     for (size_t i = 0; i < available.size(); ++i)
         availableRows[i] = available[i].data();
+    // The bits of eight stations in a row are gathered per variable in one byte before they go to the rows.
+    constexpr size_t noByte = std::numeric_limits<size_t>::max();
+    std::vector<uint8_t> pending(static_cast<size_t>(vHeld), 0);
+    size_t pendingByte = noByte;
+    const auto flushPending = [&] {
+        if (pendingByte == noByte)
+            return;
+        for (size_t i = 0; i < pending.size(); ++i)
+            availableRows[i][pendingByte] |= pending[i];
+        std::fill(pending.begin(), pending.end(), 0);
+        pendingByte = noByte;
+    };
     // One station from its record image, laid out as the work station's meta data.
     const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
         total += bytes;
@@ -383,7 +426,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
             gregorianDayOf(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
             dayTimeOf(value(image, HourPos), value(image, MinutePos), value(image, SecondPos)),
-            value(image, LonPos),
+            longitude(image),
             value(image, LatPos),
             samples,
             counts.data()};
@@ -396,15 +439,18 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         info->implementation()->addStation(summary, s, false);
         if (holds(s)) {
             cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
-            // Locals: the byte stores could alias any member, which would be loaded again at every step.
-            const uint8_t bit = static_cast<uint8_t>(1u << (s & 7));
             const size_t byte = static_cast<size_t>(s) >> 3;
+            if (byte != pendingByte) {
+                flushPending();
+                pendingByte = byte;
+            }
+            // Locals: the byte stores could alias any member, which would be loaded again at every step.
+            const int shift = s & 7;
             const int32_t* const c = counts.data();
-            uint8_t* const* const rows = availableRows.data();
+            uint8_t* const bits = pending.data();
             const int v = vHeld;
             for (int i = 0; i < v; ++i)
-                if (c[i] >= 1)
-                    rows[i][byte] |= bit;
+                bits[i] |= static_cast<uint8_t>(static_cast<uint8_t>(c[i] >= 1) << shift);
         }
         modified = true;
         lastInfo = info;
@@ -432,6 +478,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             for (int r = 0; r < k; ++r) {
                 const char* record = chunk.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
                 StationRecordHeader header;
+                setMissing(first + r);
                 if (storage->bulkRecordHeader(record, header))
                     addRecord(first + r, record, header.sampleCount, header.storedBytes());
                 if ((first + r) % progressStep == 0 && callback)
@@ -439,6 +486,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             }
         } else {
             for (int s = first; s < first + k; ++s) {
+                setMissing(s);
                 addStationRead(s);
                 if (s % progressStep == 0 && callback)
                     callback();
@@ -446,11 +494,12 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         }
         first += k;
     }
+    flushPending();
     for (int i = 0; i < vHeld; ++i) {
-        if (std::any_of(available[static_cast<size_t>(i)].begin(), available[static_cast<size_t>(i)].end(),
-                        [](uint8_t b) { return b != 0; }))
-            availabilityData[static_cast<size_t>(i)]
-                = QBitArray::fromBits(reinterpret_cast<const char*>(available[static_cast<size_t>(i)].data()), n);
+        const std::vector<uint8_t>& row = available[static_cast<size_t>(i)];
+        availabilityData[static_cast<size_t>(i)] = std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; })
+            ? QBitArray::fromBits(reinterpret_cast<const char*>(row.data()), n)
+            : QBitArray(n);
         std::vector<uint8_t>().swap(available[static_cast<size_t>(i)]);
     }
     storageState = n > 0 ? fileSize / total : 1.0;
@@ -561,10 +610,7 @@ bool PCollectionInventory::readFile(QFile& file)
     char more = 0;
     if (file.read(&more, 1) != 0)
         return false;
-    for (int32_t id : cruiseIdData)
-        if (id < 0 || id > maxCruiseId)
-            return false;
-    return true;
+    return maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
@@ -600,20 +646,27 @@ int PCollectionInventory::write(const QString& path)
     QSaveFile file(path);
     if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
         return -1;
-    // The small parts go through the file's buffer; the arrays, larger than it, go straight to the file.
+    // The small parts are gathered in memory and written at once; the arrays go straight to the file.
     QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setVersion(QEL::STREAMVERSION);
+    QByteArray head;
+    QDataStream records(&head, QIODevice::WriteOnly);
+    for (QDataStream* stream : {&out, &records}) {
+        stream->setByteOrder(QDataStream::LittleEndian);
+        stream->setVersion(QEL::STREAMVERSION);
+    }
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    out << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
-        << hasAccessionNumbers;
-    summaryCruiseInfo->implementation()->write(out);
+    records << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
+            << hasAccessionNumbers;
+    summaryCruiseInfo->implementation()->write(records);
     for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
-        out << it.key();
-        it.value()->implementation()->write(out);
+        records << it.key();
+        it.value()->implementation()->write(records);
     }
+    if (records.status() != QDataStream::Ok)
+        return -1;
+    out.writeRawData(head.constData(), head.size());
     writeArray(out, cruiseIdData);
     writeArray(out, longitudeData);
     writeArray(out, latitudeData);

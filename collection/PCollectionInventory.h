@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     static constexpr uint32_t noAccessionNumber = 0xFFFFFFFFu;
     static constexpr uint32_t missLongitude = 0xFFFFFFFFu;
     static constexpr int16_t missDayTime = -32768;
+    // Positions are stored in units of 1e-7 degree.
+    static constexpr double positionUnits = 1e7;
     // Time of day in units of 1/14400 day.
     static constexpr double dayTimeUnits = 14400.0;
     // Progress is reported every so many stations while rebuilding.
@@ -86,6 +89,15 @@ public:
 
     // Entries of station s; the callers check s.
     void setPosition(int s, double lon, double lat);
+    // A position that isUsablePosition has passed and brought into range.
+    void storeUsablePosition(int s, double lon, double lat)
+    {
+        const size_t i = static_cast<size_t>(s);
+        if (lon < 0)
+            lon += 360;
+        longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
+        latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+    }
     void setGregorianDay(int s, int32_t day) { gregorianDayData[static_cast<size_t>(s)] = day; }
     void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }
     void setSampleCount(int s, int32_t n) { sampleCountData[static_cast<size_t>(s)] = n; }

@@ -35,6 +35,20 @@ void addClamped(int32_t& sum, int64_t add)
                                                    std::numeric_limits<int32_t>::max()));
 }
 
+// addClamped of each count to its sum, without branches so that the loop runs on vectors: a sum that overflows
+// takes the limit on the side of its operands' common sign.
+void addClampedEach(int32_t* sums, const int32_t* adds, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t a = static_cast<uint32_t>(sums[i]);
+        const uint32_t b = static_cast<uint32_t>(adds[i]);
+        const uint32_t r = a + b;
+        const uint32_t overflow = static_cast<uint32_t>(static_cast<int32_t>((a ^ r) & (b ^ r)) >> 31);
+        const uint32_t limit = (a >> 31) + static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+        sums[i] = static_cast<int32_t>((r & ~overflow) | (limit & overflow));
+    }
+}
+
 // Fixed part of the stream form: seven int32, the six domain values and the count of per-variable counts.
 constexpr int fixedStreamBytes = 7 * 4 + 6 * 8 + 4;
 } // namespace
@@ -104,16 +118,14 @@ void PCruiseInfo::addStation(const StationSummary& station, int s, bool withAvai
     if (PCollectionInventory::isUsablePosition(lon, lat)) {
         nativeMapDomain.append(lon, lat);
         if (inv)
-            inv->setPosition(s, lon, lat);
+            inv->storeUsablePosition(s, lon, lat);
     }
 
     addClamped(sampleCount, station.sampleCount);
     if (inv)
         inv->setSampleCount(s, station.sampleCount);
-    int32_t* const sums = dataCounts.data();
+    addClampedEach(dataCounts.data(), station.counts, dataCounts.size());
     const size_t n = dataCounts.size();
-    for (size_t i = 0; i < n; ++i)
-        addClamped(sums[i], station.counts[i]);
     for (size_t i = 0; withAvailability && inv && i < n && static_cast<int>(i) < inv->variablesHeld(); ++i)
         inv->setAvailability(static_cast<int>(i), s, station.counts[i] >= 1);
 }

@@ -227,18 +227,9 @@ PStation::MetaField PStation::mandatoryMetaField(int id) const
         field.offset = static_cast<int>(mandatoryMetaValues[id] - metaData);
         field.type = v->valueType();
         field.size = v->valueByteSize();
+        field.toDouble = DataValues::toDoubleFunction(field.type);
     }
     return field;
-}
-
-double PStation::mandatoryValue(const char* image, const MetaField& field, int id)
-{
-    if (!image || field.offset < 0 || field.type == QELVariable::INDEXED_TEXT)
-        return QEL::missDOUBLE;
-    double value = DataValues::toDoubleValue(image + field.offset, field.type, field.size);
-    if (id == QELVariable::LONGITUDEID && value < 0 && value != QEL::missDOUBLE)
-        value += 360;
-    return value;
 }
 
 QStringList PStation::historyStrings() const
@@ -274,7 +265,11 @@ void PStation::dataCountsIn(const char* image, const int* ids, int n, int32_t* o
                            ids, n, out);
     else
         std::fill(out, out + std::max(n, 0), -1);
+    // Looked for in one pass first: a stored count is rarely missing.
+    uint32_t signs = 0;
     for (int i = 0; i < n; ++i)
+        signs |= static_cast<uint32_t>(out[i]);
+    for (int i = 0; (signs >> 31) != 0 && i < n; ++i)
         if (out[i] < 0)
             out[i] = extraDataCounts.value(ids[i], 0);
 }

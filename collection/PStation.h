@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/DataValues.h"
 #include "collection/QEL.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/QELVariable.h"
@@ -166,10 +167,20 @@ public:
         int offset = -1;
         QELVariable::ValueType type = QELVariable::UNKNOWN;
         int size = 0;
+        // The type's decoder, chosen with the field.
+        DataValues::ToDouble toDouble = nullptr;
     };
     MetaField mandatoryMetaField(int id) const;
     // metaValue and accessionNumber of a record image through a field looked up before.
-    static double mandatoryValue(const char* image, const MetaField& field, int id);
+    static double mandatoryValue(const char* image, const MetaField& field, int id)
+    {
+        if (!image || field.offset < 0 || field.type == QELVariable::INDEXED_TEXT || !field.toDouble)
+            return QEL::missDOUBLE;
+        double value = field.toDouble(image + field.offset, field.size);
+        if (id == QELVariable::LONGITUDEID && value < 0 && value != QEL::missDOUBLE)
+            value += 360;
+        return value;
+    }
     static uint32_t accessionNumberFrom(const char* image, const MetaField& field);
 
     RMemArea& rawDataArea() { return rawData; }

@@ -11,7 +11,9 @@
 
 #include "TestCollections.h"
 
+#include <array>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -248,6 +250,29 @@ TEST(QELCruiseInfo, MergingOrderChangesAndSampleChanges)
 
     all.implementation()->clear();
     EXPECT_EQ(written(all), recordBytes(-1, 0, 0, noMin, noMax, noMin, noMax, emptyDomain, {0, 0}));
+}
+
+TEST(QELCruiseInfo, ValueCountSumsStopAtTheLimitsOnTheSideOfTheirSign)
+{
+    constexpr int32_t most = std::numeric_limits<int32_t>::max();
+    constexpr int32_t least = std::numeric_limits<int32_t>::min();
+    // Sum before, count added (damaged records give negative and huge ones), sum after.
+    const std::vector<std::array<int32_t, 3>> cases = {
+        {0, 0, 0},           {100, 2000000000, 2000000100}, {most - 1, 1, most},  {most, 5, most},
+        {2000000000, 2000000000, most}, {5, -7, -2},        {least + 1, -5, least}, {-5, least, least},
+        {least, most, -1},   {most, least, -1},             {-1, -1, -2},          {most - 3, 3, most},
+    };
+    QELCruiseInfo info(nullptr);
+    PCruiseInfo* p = info.implementation();
+    std::vector<int32_t> counts;
+    for (const auto& c : cases) {
+        p->dataCounts.push_back(c[0]);
+        counts.push_back(c[1]);
+    }
+    const PCruiseInfo::StationSummary station {QEL::missUINT32, QEL::missINT32, -32768, miss, miss, 0, counts.data()};
+    p->addStation(station, 0, false);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(p->dataCounts[i], cases[i][2]) << cases[i][0] << " + " << cases[i][1];
 }
 
 TEST(QELCruiseInfo, AvailabilityShowsTenthsWithPointsAndBars)
