@@ -219,6 +219,14 @@ QEL::Status PCF6Collection::writeStationCount(int count)
     return QEL::NoErr;
 }
 
+QEL::Status PCF6Collection::cutBackAppended(int count, unsigned historyLength)
+{
+    const QEL::Status status = PCF5Collection::cutBackAppended(count, historyLength);
+    if (status != QEL::NoErr)
+        return status;
+    return historyPool.cutBack(historyLength) ? QEL::NoErr : QEL::CollWriteErr;
+}
+
 void PCF6Collection::finishImport(const QStringList& files, const QString& userName)
 {
     if (files.isEmpty())

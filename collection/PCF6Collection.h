@@ -49,6 +49,8 @@ public:
     QEL::Status writeStationCount(int count) override;
     // Stores count and counter, logs the files, flushes "data" and saves both pools.
     void finishImport(const QStringList& files, const QString& userName) override;
+    QEL::Status cutBackAppended(int count, unsigned historyLength) override;
+    unsigned historyLength() const override { return historyPool.pairCount(); }
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     // A station without accession number gets the next one; a stored number raises the counter.

@@ -283,6 +283,13 @@ QDateTime PCollection::lastModified() const
     return info.exists() ? info.lastModified() : QDateTime();
 }
 
+QEL::Status PCollection::cutBackAppended(int count, unsigned)
+{
+    if (count < 0 || count > stationCount())
+        return QEL::BadParameter;
+    return writeStationCount(count);
+}
+
 QStringList PCollection::historyStrings(uint32_t) const
 {
     return QStringList();

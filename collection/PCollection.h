@@ -121,6 +121,12 @@ public:
     virtual QEL::Status writeCollectionFile(const QString& = QString()) { return QEL::NoErr; }
     // Rewrites the station count in the files; a negative count keeps the current one.
     virtual QEL::Status writeStationCount(int) { return QEL::CollWriteErr; }
+    // Undoes appended stations in the files: count (not above the current one) is written as the
+    // station count and the history keeps its first historyLength texts; the accession counter
+    // stays, so that no number is given twice.
+    virtual QEL::Status cutBackAppended(int count, unsigned historyLength);
+    // Texts in the station history; 0 for formats without one.
+    virtual unsigned historyLength() const { return 0; }
     // Times of the collection file; invalid when it does not exist.
     virtual QDateTime created() const;
     virtual QDateTime lastModified() const;

@@ -746,6 +746,20 @@ void RCollection::setStationCount(int n)
         collection()->setStationCount(n);
 }
 
+bool RCollection::cutBackAppended(int count, unsigned historyLength)
+{
+    if (!collection())
+        return false;
+    const bool written = collection()->cutBackAppended(count, historyLength) == QEL::NoErr;
+    loadCollectionInventory(true, false);
+    return written;
+}
+
+unsigned RCollection::historyLength() const
+{
+    return collection() ? collection()->historyLength() : 0;
+}
+
 int RCollection::identifyPressureOrDepth(bool& isDepth, const IdentifyCallback& ask) const
 {
     if (!keyVars)

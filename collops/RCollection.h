@@ -200,6 +200,12 @@ public:
     // The station count the storage holds in memory, after an import was undone or stations were
     // indexed anew; nothing is written. A negative count is ignored.
     void setStationCount(int n);
+    // Undoes the stations appended after the first count, in the files as well, and keeps the
+    // first historyLength history texts; the accession counter stays and the inventory is rebuilt.
+    // False when the files could not be written.
+    bool cutBackAppended(int count, unsigned historyLength);
+    // Texts in the station history; 0 for formats without one.
+    unsigned historyLength() const;
 
     // The vertical-coordinate variable's id, isDepth telling depth from pressure; ask (may be empty)
     // identifies it when nothing else does. QEL::missINT32, isDepth unchanged, when there is none.

@@ -4,6 +4,7 @@
 #include "app/RWaitMessage.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
+#include "import/RCollectionFileReader.h"
 #include "import/RCoreMetaData.h"
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
@@ -315,6 +316,7 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RGtsppFileReader(this, userFilePath, importFilePath);
     case GosudReader:
         return new RGosudFileReader(this, userFilePath, importFilePath);
+    case CollectionReader: return new RCollectionFileReader(this, userFilePath, importFilePath);
     case SpreadSheetReader:
         return new RSpreadSheetFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
     case WodNcReader:

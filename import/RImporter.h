@@ -184,6 +184,17 @@ public:
     QString currUserFileSummaryLogMessage() const;
     QString importSummary() const;
     void updateHistoryMessage();
+    // The result box of the target, with the import log as details; true when the user chose
+    // Undo (only offered in ADD mode).
+    bool showImportResultDialog(bool problems, const QString& importLogPath);
+    // The text of that box; logWritten false adds the sentence that the log is missing.
+    QString importResultText(bool problems, bool logWritten) const;
+    // ADD only: the stations written into the target are taken out of its files again and its
+    // history cut back to its length at opening; true when the target was cut back.
+    bool undoImport();
+    // The box listing the collections made, after a run with several targets.
+    void showImportSummaryDialog();
+    QString importSummaryText() const;
     const QString& historyMessage() const { return historyText; }
     const QString& analysisLogFilePath() const { return analysisLogPath; }
     const QString& importLogFilePath() const { return importLogPath; }
@@ -274,6 +285,8 @@ private:
     int filesWithData = 0;
     int categoryReaderCount = 0;
     int stationCountAtOpening = -1;
+    unsigned historyLengthAtOpening = 0;
+    bool importLogWritten = true;
     ReplaceAnswer replaceAnswer = AskReplace;
     std::unique_ptr<RImportView> view;
     std::unique_ptr<RImportStation> importStationPtr;

@@ -219,17 +219,22 @@ void RImporter::importData(const QStringList& userFiles)
                                               interactive ? &templateDataConnections : nullptr, match, sdn,
                                               readerStep, aborted);
         finishTargetLines();
+        bool undone = false;
+        if (categoryCount == 1 && !batch) {
+            const bool problems = messages.errorCount() > 0 || messages.warningCount() > 0;
+            undone = showImportResultDialog(problems, importLogPath) && undoImport();
+        }
         deleteTemplateConnectors(&templateDataVars, &templateDataConnections);
         deleteTemplateConnectors(&templateMetaVars, &templateMetaConnections);
 
         if (!createdPath.isEmpty() && writtenCount == 0) {
-            // A file that yields nothing leaves nothing behind.
+            // A file that yields nothing, or an undone one, leaves nothing behind.
             closeImportEnvironment(true, false);
             RCollection::removeCollection(createdPath, true);
             targetPaths.removeLast();
             targetNames.removeLast();
         } else {
-            closeImportEnvironment(false, keepOpen);
+            closeImportEnvironment(undone, keepOpen);
         }
         if (!runGoesOn)
             stop = true;
@@ -243,6 +248,8 @@ void RImporter::importData(const QStringList& userFiles)
     } else {
         AppStatus::instance()->setAppStatus(AppStatus::NoCollection);
     }
+    if (categoryCount > 1 && !batch)
+        showImportSummaryDialog();
 }
 
 bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& interactive)
@@ -459,7 +466,7 @@ void RImporter::finishTargetLines()
     appendLine();
     appendLine();
     appendLine(importSummary());
-    messages.appendMessagesToFile(importLogPath);
+    importLogWritten = messages.appendMessagesToFile(importLogPath);
 }
 
 bool RImporter::registerImportFile(RFileReader* reader, int phase)
@@ -553,6 +560,7 @@ bool RImporter::openImportEnvironment(RCollection* collection)
 
     target = collection;
     stationCountAtOpening = collection->stationCount();
+    historyLengthAtOpening = collection->historyLength();
     writtenCount = 0;
     filesWithData = 0;
     importLogLines.clear();

@@ -101,6 +101,17 @@ unsigned RHistoryPool::saveList()
     return pairCount();
 }
 
+bool RHistoryPool::cutBack(unsigned count)
+{
+    if (count >= pairCount())
+        return true;
+    recordIndexes.resize(count);
+    textIndexes.resize(count);
+    changed = true;
+    saveList();
+    return !changed;
+}
+
 void RHistoryPool::clearList()
 {
     recordIndexes.clear();

@@ -39,6 +39,9 @@ public:
     // number of pairs written, 0 when nothing was written.
     unsigned saveList();
     void clearList();
+    // Drops the pairs from index count on and saves the list at once; false when it could not be
+    // written. The texts stay in the pool.
+    bool cutBack(unsigned count);
 
     // Adds the text for the record; returns its text index, QEL::missUINT32 (and no pair)
     // for an empty text.

@@ -41,8 +41,7 @@ void RMessageList::prefixLastMessages(const QString& prefix)
     prefixStart = lines.size();
 }
 
-void RMessageList::appendMessagesToFile(const QString& path) const
+bool RMessageList::appendMessagesToFile(const QString& path) const
 {
-    if (!lines.isEmpty())
-        appendRecords(path, lines, false);
+    return lines.isEmpty() || appendRecords(path, lines, false);
 }

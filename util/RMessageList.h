@@ -24,7 +24,8 @@ public:
     // Puts prefix in front of every line since the prefix start, which then moves to the end.
     void prefixLastMessages(const QString& prefix);
     // Appends all lines to a UTF-8 text file, created when missing; nothing when there are none.
-    void appendMessagesToFile(const QString& path) const;
+    // False when the file could not be written.
+    bool appendMessagesToFile(const QString& path) const;
 
     int warningCount() const { return warnings; }
     int errorCount() const { return errors; }

@@ -196,6 +196,13 @@ public:
         }
         if (auto* box = dynamic_cast<DlgMsgBoxWithDetails*>(&dialog)) {
             boxes << box->text;
+            boxTitles << box->title;
+            undoOffered << box->withUndo;
+            // Undo rejects the box.
+            if (box->withUndo && chooseUndo) {
+                chooseUndo = false;
+                return false;
+            }
             return true;
         }
         if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
@@ -224,6 +231,10 @@ public:
     QList<int> confirmations;
     QList<QMessageBox::StandardButton> yesNoAnswers;
     bool matchStations = false;
+    QStringList boxTitles;
+    QList<bool> undoOffered;
+    // The next box with an Undo button is answered with Undo.
+    bool chooseUndo = false;
     // The answer of the save dialog; empty cancels it.
     QString savePath;
 };

@@ -4,9 +4,11 @@
 #include "collops/RStation.h"
 #include "import/RImportView.h"
 #include "manager/RCollectionManager.h"
+#include "util/FilePaths.h"
 #include "util/System.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -246,9 +249,11 @@ TEST_F(ImportRun, AnalysisProblemsAreShownBeforeTheImport)
     Script odd = scriptOf(stationsOf("M45", 2));
     odd.warning = true;
     importer()->importData(userFile("odd.txt", odd));
-    EXPECT_EQ(win.boxes, QStringList({"Analysis of import files finished. QEL is about to import the data into 1 newly "
-                                      "created collection(s) in:\n\t"
-                                      + files.path() + "/\n\nProblems were encountered during analysis."}));
+    ASSERT_EQ(win.boxes.size(), 2);
+    EXPECT_EQ(win.boxes.first(), "Analysis of import files finished. QEL is about to import the data into 1 newly "
+                                 "created collection(s) in:\n\t"
+                                     + files.path() + "/\n\nProblems were encountered during analysis.");
+    EXPECT_TRUE(win.boxes.last().contains("2 stations imported from")) << win.boxes.last().toStdString();
     ASSERT_TRUE(win.manager.isCollectionOpen());
     EXPECT_EQ(coll()->stationCount(), 2);
 }
@@ -556,4 +561,239 @@ TEST_F(ImportRun, CollectionHeldByAnotherRunGetsNothing)
     win.manager.closeCollection();
     ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadOnly));
     EXPECT_EQ(coll()->stationCount(), 2);
+}
+
+// The lines of a text file as the logs write them.
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("missing ") + path};
+    return QString::fromUtf8(file.readAll()).split('\n');
+}
+
+TEST_F(ImportRun, ImportLogOfTwoUserFilesAndTheCollectionLog)
+{
+    const QString a = userFile("a.txt", scriptOf(stationsOf("AR07", 2)));
+    const QString e = userFile("e.txt", scriptOf({}));
+    auto run = importer();
+    run->importData(QStringList {a, e});
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    QStringList expected = {
+        "\t-----File Import Start",
+        "\t",
+        "\t>>Collection:\t" + coll()->pathName(),
+        "\t",
+        "\tVariables:",
+        "\t\t1: Depth [m]\t",
+        "\t\t2: Temperature [degC]\t",
+        "\t",
+        "\tADD file: " + a + "\n\t2 station(s) processed successfully; 0 station(s) failed.",
+        "\t",
+        "ERROR:\tNo data extractable from file " + e + ".",
+        "\tADD file: " + e + "\n\t0 station(s) processed successfully; 0 station(s) failed.",
+        "\t",
+        "\t",
+        "\t-----File Import End",
+        "\t",
+        "\t",
+        "\tIMPORT FILE SUMMARY: Total=2\tUsed=1\tErrors=1\tWarnings=0",
+    };
+    EXPECT_EQ(fileLines(run->importLogFilePath()).join('\n').toStdString(), (expected.join('\n') + '\n').toStdString());
+    EXPECT_EQ(run->importLogFilePath(), coll()->miscDir() + "import_log_" + run->timeStamp() + ".txt");
+
+    // Only the user file that gave stations has its line in the collection log.
+    QFile log(coll()->logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("2 station(s) imported from " + a + " (signature of a.txt)")) << text.toStdString();
+    EXPECT_FALSE(text.contains(e));
+}
+
+TEST_F(ImportRun, SummaryLinesByModeAndTheSeaDataNetCount)
+{
+    const struct
+    {
+        RImporter::ImportMode mode;
+        QString name;
+    } modes[] = {{RImporter::ADD, "ADD"}, {RImporter::MERGE, "MERGE"}, {RImporter::UPDATE, "UPDATE"}};
+    for (const auto& m : modes) {
+        ScriptedImporter run(&win, 129);
+        run.setImportMode(m.mode);
+        ScriptedReader reader(&run, "/d/u.txt", Script(), {});
+        run.registerImportFile(&reader, 3);
+        EXPECT_EQ(run.currUserFileSummaryLogMessage(),
+                  m.name + " file: /d/u.txt\n\t0 station(s) processed successfully; 0 station(s) failed.");
+    }
+
+    const struct
+    {
+        int action;
+        QString summary;
+    } summaries[] = {
+        {129, "IMPORT FILE SUMMARY: Total=0\tUsed=0\tErrors=2\tWarnings=1"},
+        {127, "IMPORT FILE SUMMARY: Total=0\tUsed=0\tErrors=2\tWarnings=1\tNo CDI Metadata=2"},
+    };
+    for (const auto& s : summaries) {
+        RImporter run(nullptr, s.action);
+        run.messageList()->appendErrorMsg("[A1] No CDI metadata found");
+        run.messageList()->appendWarningMsg("[A2] no cdi METADATA FOUND.");
+        run.messageList()->appendErrorMsg("[A3] No CDI metadata");
+        EXPECT_EQ(run.importSummary(), s.summary);
+    }
+}
+
+TEST_F(ImportRun, HistoryLineNamesAnExtractedFile)
+{
+    const struct
+    {
+        QString importPath;
+        QString tail;
+    } cases[] = {
+        {QString(), ""},
+        {"/tmp/qel_import/unzip_1/x.txt", " file: x.txt"},
+        {"/tmp/qel_import/UNZIP_1/x.txt", ""},
+    };
+    for (const auto& c : cases) {
+        ScriptedImporter run(&win, 129, "tester");
+        run.setImportMode(RImporter::UPDATE);
+        RFileReader reader(&run, "/d/u.zip", c.importPath);
+        run.registerImportFile(&reader, 3);
+        run.setCurrentFileReader(&reader);
+        run.updateHistoryMessage();
+        const QStringList fields = run.historyMessage().split('\t');
+        ASSERT_EQ(fields.size(), 4) << run.historyMessage().toStdString();
+        EXPECT_TRUE(QDateTime::fromString(fields[0], Qt::ISODate).isValid()) << fields[0].toStdString();
+        EXPECT_EQ(fields[1], "tester@" + hostName());
+        EXPECT_EQ(fields[2], "IMPORT (UPDATE)");
+        EXPECT_EQ(fields[3], "source: /d/u.zip (" + reader.fileSignature() + ")" + c.tail);
+    }
+}
+
+TEST_F(ImportRun, ResultDialogTexts)
+{
+    struct Case
+    {
+        RImporter::ImportMode mode;
+        std::vector<int> stationsPerFile;
+        QString expectedTail; // after "Collection:\t<path>\n\n" or the whole text when it has no collection part
+        bool undo;
+    };
+    const QString cast = files.filePath("cast");
+    const Case cases[] = {
+        {RImporter::ADD, {1}, "1 station imported from\n\t" + files.filePath("f1.txt") + "\n", true},
+        {RImporter::ADD, {1, 2},
+         "3 stations imported from\n\t" + files.filePath("f1.txt") + "\n\t" + files.filePath("f2.txt") + "\n", true},
+        {RImporter::ADD, std::vector<int>(11, 1), "11 stations imported from\n 11 files.\n", true},
+        {RImporter::ADD, {2, 0},
+         "2 stations imported from\n\t" + files.filePath("f1.txt") + "\n\n\nProblems were encountered during import.",
+         true},
+        {RImporter::MERGE, {2}, "No stations were merged!\n\nProblems were encountered during import.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedTail.toStdString());
+        win.batch = true;
+        openCollectionOf(stationsOf("AR07", 1));
+        interactive(false);
+        QStringList paths;
+        double lon = 30.0;
+        for (size_t i = 0; i < c.stationsPerFile.size(); ++i) {
+            paths << userFile(QStringLiteral("f%1.txt").arg(i + 1),
+                              scriptOf(stationsOf(QStringLiteral("M%1").arg(i), c.stationsPerFile[i], lon)));
+            lon += 5.0;
+        }
+        win.boxes.clear();
+        win.undoOffered.clear();
+        importer(c.mode)->importData(paths);
+        ASSERT_EQ(win.boxes.size(), 1);
+        const QString head = "Collection:\t" + shortPath(coll()->pathName(), 90, false) + "\n\n";
+        if (c.expectedTail.startsWith("No stations"))
+            EXPECT_EQ(win.boxes.first(), c.expectedTail);
+        else
+            EXPECT_EQ(win.boxes.first(), head + c.expectedTail);
+        EXPECT_EQ(win.undoOffered, QList<bool>({c.undo}));
+        removeCast();
+    }
+}
+
+TEST_F(ImportRun, ResultDialogSaysWhenTheImportLogCannotBeWritten)
+{
+    openCollectionOf(stationsOf("AR07", 1));
+    interactive(false);
+    auto run = importer();
+    // A folder standing where the log file goes (the first import may have written it within the same second).
+    const QString logPath = coll()->miscDir() + "import_log_" + run->timeStamp() + ".txt";
+    QFile::remove(logPath);
+    ASSERT_TRUE(QDir().mkpath(logPath)) << logPath.toStdString();
+    run->importData(userFile("one.txt", scriptOf(stationsOf("M45", 1, 30.0))));
+    ASSERT_EQ(win.boxes.size(), 1);
+    EXPECT_TRUE(win.boxes.first().endsWith("from\n\t" + files.filePath("one.txt")
+                                           + "\n\n\nThe import log could not be written: " + logPath + "."))
+        << win.boxes.first().toStdString();
+}
+
+TEST_F(ImportRun, SummaryBoxListsTheNewCollections)
+{
+    win.batch = false;
+    const QString depth = userFile("d.txt", scriptOf(stationsOf("AR07", 2)));
+    const QString pressure = userFile("p.txt", scriptOf(stationsOf("M45", 1), "Pressure", "dbar"));
+    auto run = importer();
+    run->importData(QStringList {depth, pressure});
+    ASSERT_EQ(run->targetCollectionPaths().size(), 2);
+    EXPECT_EQ(win.boxTitles, QStringList({"Import Summary"}));
+    EXPECT_EQ(win.boxes, QStringList({"QEL has created the following collection(s):\n\n\t"
+                                      + run->targetCollectionPaths().join("\n\t")
+                                      + "\n\n\nYou can open any one of these collections via 'File > Recent Files'."}));
+    EXPECT_TRUE(run->targetCollectionPaths().first().endsWith("_(1).qel"));
+
+    win.boxes.clear();
+    win.boxTitles.clear();
+    auto none = importer();
+    none->importData(QStringList {userFile("d0.txt", scriptOf({})), userFile("p0.txt", scriptOf({}, "Pressure", "dbar"))});
+    EXPECT_EQ(win.boxes, QStringList({"No collections were created and no station data could be imported!"}));
+}
+
+TEST_F(ImportRun, UndoneAddLeavesTheCollectionAsItWasForGood)
+{
+    const QString path = openCollectionOf(stationsOf("AR07", 200, -100.0));
+    const QStringList before = stationTexts(coll());
+    const QList<uint32_t> oldNumbers = accessionNumbers(coll());
+    const uint32_t highest = *std::max_element(oldNumbers.begin(), oldNumbers.end());
+    QMap<uint32_t, QStringList> oldHistories;
+    for (uint32_t n : oldNumbers)
+        oldHistories[n] = coll()->historyStrings(n);
+
+    // 10 of the 50 stations replace stations already there, 40 are new.
+    interactive(true);
+    win.confirmations = {DlgConfirmation::YesToAll};
+    std::vector<ScriptStation> stations = stationsOf("AR07", 10, -100.0);
+    const std::vector<ScriptStation> fresh = stationsOf("M45", 40, -170.0);
+    stations.insert(stations.end(), fresh.begin(), fresh.end());
+    for (ScriptStation& s : stations)
+        s.temperature = {9.0, 8.0};
+    win.chooseUndo = true;
+    importer()->importData(userFile("undone.txt", scriptOf(stations)));
+    EXPECT_FALSE(win.chooseUndo);
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 200);
+
+    win.manager.closeCollection();
+    ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadWrite));
+    EXPECT_EQ(coll()->stationCount(), 200);
+    EXPECT_EQ(stationTexts(coll()), before);
+    for (uint32_t n : oldNumbers)
+        EXPECT_EQ(coll()->historyStrings(n), oldHistories[n]) << n;
+    for (uint32_t n = highest + 1; n <= highest + 40; ++n)
+        EXPECT_TRUE(coll()->historyStrings(n).isEmpty()) << n;
+    QFile log(coll()->logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains("undone.txt"));
+
+    // The numbers the undone run gave are never given again.
+    interactive(false);
+    importer()->importData(userFile("next.txt", scriptOf(stationsOf("M46", 3, 100.0))));
+    ASSERT_EQ(coll()->stationCount(), 203);
+    const QList<uint32_t> numbers = accessionNumbers(coll());
+    for (int id = 200; id < 203; ++id)
+        EXPECT_GT(numbers[id], highest + 40) << id;
 }
