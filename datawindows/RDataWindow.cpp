@@ -1354,6 +1354,10 @@ int RDataWindow::setRange(const RVarIdentifier& var, double a, double b, bool ad
         double& c1 = axis == RProjector::X ? x1 : y1;
         if (!isDifferent(n0, c0, rangeTolerance) && !isDifferent(n1, c1, rangeTolerance))
             continue;
+        // A geographic map is the station map's own: it never takes automatic limits from here.
+        if (isAutomatic(std::min(n0, n1), std::max(n0, n1)) && projector
+            && projector->projectionType(RProjector::X) == RProjector::GeographicMap)
+            continue;
         if (adjustScaleLengths && isGridding())
             adjustScaleLength(c0, c1, n0, n1, axis == RProjector::X ? xScaleLength : yScaleLength);
         c0 = n0;

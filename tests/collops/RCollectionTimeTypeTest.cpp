@@ -1,6 +1,7 @@
 #include "collops/RCollection.h"
 
 #include "TestCollections.h"
+#include "derived/RDrvdVariable.h"
 #include "util/RDateTime.h"
 
 #include <QTemporaryDir>
@@ -54,4 +55,27 @@ TEST(RCollectionTimeType, NamesAndUnitsTellTheKindOfTime)
         EXPECT_EQ(collection.timeType(collection.dataVar(i)), timeCases[i].type)
             << timeCases[i].name << " | " << timeCases[i].units;
     EXPECT_EQ(collection.timeType(nullptr), NotATime);
+
+    // Derivatives and integrals take the kind of their second input; other derived kinds are
+    // judged by their own name and units.
+    const struct
+    {
+        DRVDVART::VarType kind;
+        QVector<int> inputs;
+        const char* name;
+        const char* units;
+        TimeType type;
+    } derived[] = {
+        {DRVDVART::DERIVATIVE, {12, 3}, "d/dt", "", TimeDaysSince},
+        {DRVDVART::INTEGRAL, {12, 0}, "Integral", "", TimeChronologicalJulianDate},
+        {DRVDVART::DERIVATIVE2, {0, 12}, "time", "hours since 2000-01-01", NotATime},
+        {DRVDVART::DERIVATIVE, {12}, "time", "hours since 2000-01-01", NotATime},
+        {DRVDVART::POTTEMP, {12}, "time", "hours since 2000-01-01", TimeHoursSince},
+    };
+    for (const auto& d : derived) {
+        QEL::Status status = QEL::NoErr;
+        QString message;
+        RDrvdVariable var(status, message, &collection, d.name, d.units, d.kind, 2, d.inputs, {}, {}, {}, nullptr);
+        EXPECT_EQ(collection.timeType(&var), d.type) << d.kind << " " << d.name;
+    }
 }

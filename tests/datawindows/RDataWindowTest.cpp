@@ -2,6 +2,8 @@
 
 #include "TestCollections.h"
 #include "collops/RCollection.h"
+#include "derived/RDrvdVarSet.h"
+#include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
 #include "gobjects/RPath.h"
 #include "maps/RGeographicMap.h"
@@ -90,6 +92,15 @@ QString pending(const RDataWindow* w)
     for (int i = 0; i < w->pendingSteps.size(); ++i)
         bits += w->pendingSteps.testBit(i) ? '1' : '0';
     return bits;
+}
+
+// A derived variable of the kind in the view's set; its id.
+int addDerived(RView& view, DRVDVART::VarType kind, const char* name)
+{
+    QEL::Status status = QEL::NoErr;
+    QString message;
+    auto* var = new RDrvdVariable(status, message, view.collection, name, "", kind, 2, {}, {}, {}, {}, nullptr);
+    return view.drvdVarSet->appendVar(var, QEL::missINT32);
 }
 
 void markCaptured(RDataWindow* w)
@@ -912,4 +923,57 @@ TEST(RDataWindow, FittedCurvesBecomePolylinesWithAnUndoStep)
     EXPECT_EQ(v.view.undoMemos, QStringList({"Draw Fitted Curve"}));
     ASSERT_FALSE(v.view.paintRequests.isEmpty());
     EXPECT_EQ(v.view.paintRequests.last().first, v.view.windowID(w));
+}
+
+TEST(RDataWindow, IsopycnicGriddingAndIsopycnalsNeedTheirDensityAndTemperatureVariables)
+{
+    View v;
+    RDataWindow* section = v.window(RDataWindow::SECTION);
+    section->setAxisVariable(RProjector::X, dataVar(RDataWindow::sectionCoordinateVarId), false);
+    const int potDensity = addDerived(v.view, DRVDVART::TEOS_POTDENSITY, "Pot. Density");
+    int density = -7;
+    EXPECT_TRUE(section->allowsIsopycnicGridding(DivaGridding, &density));
+    EXPECT_EQ(density, potDensity);
+    // Neutral density comes first.
+    const int gamma = addDerived(v.view, DRVDVART::GAMMA_N, "Gamma-n");
+    EXPECT_FALSE(section->allowsIsopycnicGridding(WeightedAverageGridding, &density));
+    EXPECT_EQ(density, gamma);
+    section->setAxisVariable(RProjector::X, dataVar(1), false);
+    EXPECT_FALSE(section->allowsIsopycnicGridding(DivaGridding, &density));
+
+    const int conservative = addDerived(v.view, DRVDVART::TEOS_CONSTEMP, "Cons. Temperature");
+    const int absolute = addDerived(v.view, DRVDVART::TEOS_ABSSAL, "Abs. Salinity");
+    const int potTemp = addDerived(v.view, DRVDVART::POTTEMP, "Pot. Temperature");
+    v.data.collection.keyVarInfo()->setVarID(KVSalinity, 2);
+    const struct
+    {
+        int x, y;
+        bool allowed;
+    } cases[] = {{absolute, conservative, true}, {2, conservative, false}, {2, potTemp, true},
+                 {absolute, potTemp, false},     {2, 1, false},            {absolute, gamma, false}};
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    for (const auto& c : cases) {
+        w->setAxisVariable(RProjector::X, dataVar(c.x), false);
+        w->setAxisVariable(RProjector::Y, dataVar(c.y), false);
+        EXPECT_EQ(w->allowsIsopycnals(), c.allowed) << c.x << " " << c.y;
+    }
+}
+
+TEST(RDataWindow, MapWindowsLeaveTheStationMapsDomainAlone)
+{
+    View v;
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    w->setAxisVariable(RProjector::Y, dataVar(RDataWindow::latitudeVarId), false);
+    w->setAxisVariable(RProjector::X, dataVar(RDataWindow::longitudeVarId), false);
+    ASSERT_EQ(w->geographicMap(), v.view.geoMap);
+    w->setDone(RDataWindow::EndOfSteps);
+    w->invalidateAxisRange(RProjector::X);
+    w->setAxisVariable(RProjector::Y, dataVar(RDataWindow::latitudeVarId), true);
+    EXPECT_EQ(w->setRange(dataVar(RDataWindow::longitudeVarId), QEL::missDOUBLE, QEL::largeDOUBLE, false), 0);
+    double west, east, south, north;
+    v.view.geoMap->domain(west, east, south, north);
+    EXPECT_EQ(west, -20);
+    EXPECT_EQ(east, 40);
+    EXPECT_EQ(south, 10);
+    EXPECT_EQ(north, 50);
 }
