@@ -3,11 +3,13 @@
 #include "ScriptedWindow.h"
 #include "collops/FilterTestCollection.h"
 #include "collops/RStation.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStationFilter.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
+#include "derived/RIsoVariable.h"
 #include "dialogs/views/DlgMapProperties.h"
 #include "dialogs/views/DlgWinProperties.h"
 #include "gobjects/RAnnotation.h"
@@ -707,4 +709,136 @@ TEST(RView, TextFunctionsWithAFixedClock)
     EXPECT_EQ(view.evaluateString("=viewName()"), "=viewName()=view()");
     EXPECT_EQ(view.fileName(), "=viewName()=view()");
     EXPECT_EQ(view.fileExtension(), ".xview");
+}
+
+TEST(RView, AppendsDataWindowsWithGeometryAndAxes)
+{
+    filtertest::Collection data;
+    RGeographicMap map(-30.0, 10.0, 20.0, 60.0);
+    RView view(nullptr, &data.collection);
+    RDataWindow* scatter =
+        view.appendDataWindow(nullptr, RDataWindow::SCATTER, 12, 2, 9, 3, 1, false, 2, true, 3, false);
+    RDataWindow* surface = view.appendDataWindow(&map, RDataWindow::SURFACE, 10, 15, 8, 3, 4, false, -1, false, 5,
+                                                 false);
+    ASSERT_EQ(view.window(1, true), scatter);
+    ASSERT_EQ(view.window(2, true), surface);
+    double xLength, xOffset, yLength, yOffset;
+    scatter->geometryBB(xLength, xOffset, yLength, yOffset);
+    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({12, 2, 9, 3}));
+    EXPECT_EQ(scatter->scope, RDataWindow::SCATTER);
+    EXPECT_EQ(scatter->axisVarID(RProjector::X), 1);
+    EXPECT_EQ(scatter->axisVarID(RProjector::Y), 2);
+    EXPECT_TRUE(scatter->isReversed(RProjector::Y));
+    EXPECT_EQ(scatter->axisVarID(RProjector::Z), 3);
+    EXPECT_EQ(scatter->geographicMap(), nullptr);
+    EXPECT_EQ(surface->geographicMap(), &map);
+    EXPECT_EQ(surface->RWindow::parent, view.window(-1, true));
+}
+
+TEST(RView, NewLayoutKeepsTheMapAndSelectionsOfTheOther)
+{
+    filtertest::Collection data({{"C1", "1", "B", 10, "", 0}, {"C1", "2", "B", 10, "", 0}});
+    RView other(nullptr, &data.collection);
+    other.geoMap = new RGeographicMap(-30.0, 10.0, 20.0, 60.0);
+    other.setMapWin(new RMapWindow(&other, &data.collection, nullptr, other.geoMap, 20, 1, 15, 2,
+                                   static_cast<QPaintDevice*>(nullptr)));
+    other.mapWin->setSymbolProperties(SymbolType(3), 5, 1.5, 0.4);
+    other.setStationFilter(new RStationFilter(&data.collection, other.geoMap));
+    other.setIsoVarSet(new RIsoVarSet(&data.collection, &other.mapWin->validStations, other.geoMap));
+    other.isoVarSet->appendVar(new RIsoVariable(other.isoVarSet, 2, 0, 100), QEL::missINT32);
+    data.collection.appendDerivedVar(derived(DRVDVART::LATITUDE), QEL::missINT32);
+    other.dataVarShowList = {2, 0};
+    other.currentStation = 1;
+    other.currentSample = 0;
+
+    RView made(&other, RViewDoc::TwoPickWin);
+    ASSERT_NE(made.mapWin, nullptr);
+    EXPECT_NE(made.mapWin, other.mapWin);
+    EXPECT_NE(made.geoMap, other.geoMap);
+    EXPECT_EQ(made.mapWin->geographicMap(), made.geoMap);
+    double xLength, xOffset, yLength, yOffset;
+    made.mapWin->geometryBB(xLength, xOffset, yLength, yOffset);
+    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({20, 1, 15, 2}));
+    SymbolType type;
+    int color;
+    double size, smallSize;
+    made.mapWin->symbolProperties(type, color, size, smallSize);
+    EXPECT_EQ(type, SymbolType(3));
+    EXPECT_EQ(color, 5);
+    EXPECT_NE(made.drvdVarSet, other.drvdVarSet);
+    EXPECT_EQ(made.drvdVarSet->varIdList(), QList<int>({100001}));
+    EXPECT_EQ(data.collection.derivedVarSet(), made.drvdVarSet);
+    EXPECT_EQ(made.dataVarShowList, QList<int>({2, 0}));
+    ASSERT_NE(made.isoVarSet, nullptr);
+    EXPECT_EQ(made.isoVarCount(), other.isoVarCount());
+    ASSERT_NE(made.stationFilter, nullptr);
+    EXPECT_NE(made.stationFilter, other.stationFilter);
+    EXPECT_EQ(made.currentStation, 1);
+    EXPECT_EQ(made.currentSample, 0);
+    EXPECT_EQ(made.filePath, data.collection.viewsDir() + "TwoPickWin.xview");
+    EXPECT_TRUE(made.modified);
+    EXPECT_NE(made.history, nullptr);
+
+    made.clear();
+    EXPECT_TRUE(made.filePath.isEmpty());
+    EXPECT_FALSE(made.modified);
+    EXPECT_EQ(made.mapWin, nullptr);
+    EXPECT_EQ(made.geoMap, nullptr);
+    EXPECT_EQ(made.isoVarSet, nullptr);
+    EXPECT_EQ(made.stationFilter, nullptr);
+    EXPECT_EQ(made.drvdVarSet->size(), 0);
+    EXPECT_NE(made.window(-1, true), nullptr);
+}
+
+TEST(RView, FromDocumentTextOnlyWhenItIsAViewDocument)
+{
+    filtertest::Collection data;
+    struct
+    {
+        QString text;
+        bool history;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><View collection=\"x\" xview=\"0.16\"/>", true},
+        {"<View collection=\"x\" xview=\"0.21\"/>", false},
+        {"<view xview=\"0.20\"/>", false},
+        {"not xml", false},
+    };
+    for (const auto& c : cases) {
+        RView view(&data.collection, static_cast<RDerivedVarServices*>(nullptr), c.text);
+        EXPECT_EQ(view.history != nullptr, c.history) << c.text.toStdString();
+        EXPECT_FALSE(view.modified);
+    }
+}
+
+TEST(RView, DocumentFrameAndItsValidation)
+{
+    filtertest::Collection data;
+    RView view(nullptr, &data.collection);
+    const QDomDocument document = view.toDomDocument();
+    EXPECT_EQ(document.firstChild().toProcessingInstruction().data(),
+              "version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"");
+    EXPECT_EQ(document.documentElement().attribute("xview"), "0.20");
+    EXPECT_EQ(document.documentElement().attribute("collection"), data.collection.name());
+
+    const QString fileMessage = "Loading View\u2026: Unsupported file. (2)";
+    const QString versionMessage = "Loading View\u2026: Unsupported view version.\n\nInstalling the latest QEL "
+                                   "release may solve this problem. (2)";
+    struct
+    {
+        const char* text;
+        bool valid;
+        QString box;
+    } cases[] = {{"<View xview=\"0.9\"/>", true, ""},
+                 {"<view xview=\"0.20\"/>", false, fileMessage},
+                 {"<View/>", false, fileMessage},
+                 {"<View xview=\"0.21\"/>", false, versionMessage},
+                 {"<View xview=\"0.2\"/>", false, versionMessage}};
+    for (const auto& c : cases) {
+        ScriptedWindow window;
+        QDomDocument parsed;
+        ASSERT_TRUE(parsed.setContent(QString(c.text)));
+        EXPECT_EQ(RViewDoc::isValidXViewDocument(parsed, nullptr), c.valid) << c.text;
+        EXPECT_EQ(RViewDoc::isValidXViewDocument(parsed, &window), c.valid) << c.text;
+        EXPECT_EQ(window.boxes, c.box.isEmpty() ? QStringList() : QStringList({c.box})) << c.text;
+    }
 }
