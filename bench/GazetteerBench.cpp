@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTextStream>
 
@@ -136,6 +137,7 @@ void BM_GazetteerLoad(benchmark::State& state)
             points += piece.size();
     state.counters["features"] = features;
     state.counters["stored_points"] = double(points);
+    state.counters["file_bytes"] = double(QFileInfo(gazetteerFile().path).size());
     state.SetItemsProcessed(state.iterations() * features);
 }
 
