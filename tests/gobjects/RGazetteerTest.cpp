@@ -514,6 +514,12 @@ TEST(RGazetteer, TypesAreCachedOnlyForTheUsersGazetteers)
     EXPECT_EQ(RGazetteer::typeList(outside), types);
 
     EXPECT_TRUE(RGazetteer::typeList(window.userDirectory() + "gazetteers/none.gzt").isEmpty());
+    // A cache that cannot be written is left out; the list still comes.
+    const QString blocked = window.userDirectory() + "gazetteers/blocked.gzt";
+    writeFile(blocked, content);
+    ASSERT_TRUE(QDir().mkpath(blocked + ".types"));
+    EXPECT_EQ(RGazetteer::typeList(blocked), types);
+    EXPECT_TRUE(QFileInfo(blocked + ".types").isDir());
     RDerivedVarServices::install(nullptr);
     // Without a main window there is no user folder and nothing is cached.
     QFile::remove(inside + ".types");
