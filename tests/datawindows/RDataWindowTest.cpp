@@ -6,6 +6,7 @@
 #include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
 #include "gobjects/RPath.h"
+#include "maps/MapWindowFixture.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
@@ -976,4 +977,32 @@ TEST(RDataWindow, MapWindowsLeaveTheStationMapsDomainAlone)
     EXPECT_EQ(east, 40);
     EXPECT_EQ(south, 10);
     EXPECT_EQ(north, 50);
+}
+
+TEST(RDataWindow, AutomaticRangesOfTheSectionCoordinateSpanTheSection)
+{
+    maptest::MapView v({maptest::station("X", "A", 5, 30), maptest::station("X", "B", 15, 30.3)});
+    auto* w = new RDataWindow(&v.view, &v.data.collection, RDataWindow::SECTION);
+    v.view.setDataWin(w, 0);
+    v.capture();
+    const double lon[] = {0, 20};
+    const double lat[] = {30, 30};
+    v.map->section.defineSection(lon, lat, 2);
+    ASSERT_TRUE(v.map->section.implement());
+    double lo, hi;
+    ASSERT_TRUE(v.map->section.getCoordinateRange(lo, hi));
+
+    w->setAxisVariable(RProjector::X, dataVar(RDataWindow::sectionCoordinateVarId), false);
+    w->setAxisVariable(RProjector::Y, dataVar(0), true);
+    w->setDone(RDataWindow::EndOfSteps);
+    fakeLoaded(w, 300, 900, 10, 20);
+    EXPECT_TRUE(w->checkAxisRanges());
+    double x0, x1, y0, y1;
+    w->userDomain(x0, x1, y0, y1);
+    EXPECT_EQ(x0, lo);
+    EXPECT_EQ(x1, hi);
+    // Other axes take round limits, reversed where the axis runs downwards.
+    EXPECT_EQ(y0, 20);
+    EXPECT_EQ(y1, 10);
+    EXPECT_FALSE(w->checkAxisRanges());
 }
