@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -1005,4 +1006,30 @@ TEST(RDataWindow, AutomaticRangesOfTheSectionCoordinateSpanTheSection)
     EXPECT_EQ(y0, 20);
     EXPECT_EQ(y1, 10);
     EXPECT_FALSE(w->checkAxisRanges());
+}
+
+TEST(RDataWindow, FittedCurvesOnMapsAreStoredInDegrees)
+{
+    View v;
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    w->setAxisVariable(RProjector::Y, dataVar(RDataWindow::latitudeVarId), false);
+    w->setAxisVariable(RProjector::X, dataVar(RDataWindow::longitudeVarId), false);
+    ASSERT_EQ(w->geographicMap(), v.view.geoMap);
+    double x[] = {0.0, 10.0, 30.0};
+    double y[] = {20.0, 25.0, 40.0};
+    const std::vector<double> lon(x, x + 3);
+    const std::vector<double> lat(y, y + 3);
+    v.view.geoMap->project(3, x, y);
+    const std::vector<double> projectedX(x, x + 3);
+    w->appendPolylineAsGraphicsObject(3, x, y);
+    // The caller's arrays stay projected.
+    EXPECT_EQ(std::vector<double>(x, x + 3), projectedX);
+    auto* path = dynamic_cast<RPath*>(w->gObjList.first());
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->x.size(), 3u);
+    // The path keeps its longitudes in its own convention.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::remainder(path->x[size_t(i)] - lon[size_t(i)], 360.0), 0, 1e-6) << i;
+        EXPECT_NEAR(path->y[size_t(i)], lat[size_t(i)], 1e-6) << i;
+    }
 }
