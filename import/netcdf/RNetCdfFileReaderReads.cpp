@@ -6,6 +6,7 @@
 
 #include <QVector>
 
+#include <cmath>
 #include <cstring>
 
 // Plain reads straight from the library, enough for the analysis and the domain sampling; the
@@ -21,7 +22,7 @@ bool RNetCdfFileReader::preloadDataOf(int varIndex)
     if (ncStatus != 0 || v.isIndexVariable || v.varId < 0 || v.ncType == NC_CHAR || v.ncType == NC_STRING)
         return false;
     const uint64_t n = dataCount(v);
-    if (n == 0 || n > uint64_t(1) << 31)
+    if (n == 0 || n > uint64_t(1) << 27)
         return false;
     auto* values = new (std::nothrow) double[n];
     if (!values)
@@ -29,6 +30,12 @@ bool RNetCdfFileReader::preloadDataOf(int varIndex)
     if (nc_get_var_double(ncId, v.varId, values) != NC_NOERR) {
         delete[] values;
         return false;
+    }
+    for (uint64_t i = 0; i < n; ++i) {
+        double& x = values[i];
+        if (!std::isfinite(x) || (v.fillValue != -1e10 && x == v.fillValue)
+            || (v.missingValue != -1e10 && x == v.missingValue))
+            x = -1e10;
     }
     ncScaleData(v, int(n), values);
     v.data = values;
