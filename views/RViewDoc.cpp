@@ -24,3 +24,4 @@ QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* c
     }
     return ids;
 }
+
