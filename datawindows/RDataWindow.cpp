@@ -1494,12 +1494,6 @@ void RDataWindow::setVarStatistics(RField* other)
 
 // Graphics-object interface
 
-void RDataWindow::capture(QPixmap* pixmap, RWindow* window)
-{
-    (void)pixmap;
-    (void)window;
-}
-
 RGObject* RDataWindow::createClone(RWindow* window)
 {
     (void)window;

@@ -280,6 +280,18 @@ public:
     QString sampleFilterStatusString() const;
     // ---- end of data loading ----
 
+    // ---- Update cycle (RDataWindowUpdate.cpp) ----
+    // Whether loading, statistics, grid set-up and (unless DIVA grids it) estimation are done.
+    bool isDataPrepared();
+    // Performs the pending steps; true hands the window to the DIVA run of the capture. Both
+    // out-pointers are always set.
+    bool prepare(RDataWindow** auxY, RDataWindow** auxZ);
+    // False for DIVA gridding (done elsewhere) and after an abort.
+    bool estimateField(GriddingMode mode, double xLen, double yLen);
+    // The window's kept pieces between its graphics objects behind and in front.
+    void paintDW(QPainter* painter, QPixmap* canvasPixmap);
+    // ---- end of update cycle ----
+
     void capture(QPixmap* pixmap, RWindow* window) override;
     RGObject* createClone(RWindow* window) override;
     RGObject* createCopy(RWindow* window) override;
