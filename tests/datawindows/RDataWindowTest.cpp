@@ -6,6 +6,7 @@
 #include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
 #include "gobjects/RPath.h"
+#include "maps/MapWindowFixture.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -976,4 +978,58 @@ TEST(RDataWindow, MapWindowsLeaveTheStationMapsDomainAlone)
     EXPECT_EQ(east, 40);
     EXPECT_EQ(south, 10);
     EXPECT_EQ(north, 50);
+}
+
+TEST(RDataWindow, AutomaticRangesOfTheSectionCoordinateSpanTheSection)
+{
+    maptest::MapView v({maptest::station("X", "A", 5, 30), maptest::station("X", "B", 15, 30.3)});
+    auto* w = new RDataWindow(&v.view, &v.data.collection, RDataWindow::SECTION);
+    v.view.setDataWin(w, 0);
+    v.capture();
+    const double lon[] = {0, 20};
+    const double lat[] = {30, 30};
+    v.map->section.defineSection(lon, lat, 2);
+    ASSERT_TRUE(v.map->section.implement());
+    double lo, hi;
+    ASSERT_TRUE(v.map->section.getCoordinateRange(lo, hi));
+
+    w->setAxisVariable(RProjector::X, dataVar(RDataWindow::sectionCoordinateVarId), false);
+    w->setAxisVariable(RProjector::Y, dataVar(0), true);
+    w->setDone(RDataWindow::EndOfSteps);
+    fakeLoaded(w, 300, 900, 10, 20);
+    EXPECT_TRUE(w->checkAxisRanges());
+    double x0, x1, y0, y1;
+    w->userDomain(x0, x1, y0, y1);
+    EXPECT_EQ(x0, lo);
+    EXPECT_EQ(x1, hi);
+    // Other axes take round limits, reversed where the axis runs downwards.
+    EXPECT_EQ(y0, 20);
+    EXPECT_EQ(y1, 10);
+    EXPECT_FALSE(w->checkAxisRanges());
+}
+
+TEST(RDataWindow, FittedCurvesOnMapsAreStoredInDegrees)
+{
+    View v;
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    w->setAxisVariable(RProjector::Y, dataVar(RDataWindow::latitudeVarId), false);
+    w->setAxisVariable(RProjector::X, dataVar(RDataWindow::longitudeVarId), false);
+    ASSERT_EQ(w->geographicMap(), v.view.geoMap);
+    double x[] = {0.0, 10.0, 30.0};
+    double y[] = {20.0, 25.0, 40.0};
+    const std::vector<double> lon(x, x + 3);
+    const std::vector<double> lat(y, y + 3);
+    v.view.geoMap->project(3, x, y);
+    const std::vector<double> projectedX(x, x + 3);
+    w->appendPolylineAsGraphicsObject(3, x, y);
+    // The caller's arrays stay projected.
+    EXPECT_EQ(std::vector<double>(x, x + 3), projectedX);
+    auto* path = dynamic_cast<RPath*>(w->gObjList.first());
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->x.size(), 3u);
+    // The path keeps its longitudes in its own convention.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::remainder(path->x[size_t(i)] - lon[size_t(i)], 360.0), 0, 1e-6) << i;
+        EXPECT_NEAR(path->y[size_t(i)], lat[size_t(i)], 1e-6) << i;
+    }
 }
