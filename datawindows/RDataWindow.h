@@ -416,5 +416,7 @@ private:
     bool carriesErrors(QELVariable* var, const QVector<int>& stations) const;
     bool isGeographicWindow() const;
     int loadSurface(int count);
+    // Point p takes X and Y (into the data ranges, then projected) and Z, and becomes valid.
+    void storePoint(int p, double x, double y, double z);
     // ---- end of data loading helpers ----
 };

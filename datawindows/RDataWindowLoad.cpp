@@ -44,7 +44,28 @@ bool advanceLoadProgress(RProgress* progress, int level, int i)
     return level > 0 && i % stationsPerProgressStep == 0 && progress->increment(false);
 }
 
+void warnOutOfMemory(RView* view, int count)
+{
+    messageBox(view ? view->mainWindow : nullptr, QStringLiteral("Data Window"),
+               QStringLiteral("Out of memory!\n\nFailed to load %1 data values. Window will remain blank.").arg(count),
+               QString(), QMessageBox::Warning);
+}
+
 } // namespace
+
+void RDataWindow::storePoint(int p, double x, double y, double z)
+{
+    dataXMin = std::min(dataXMin, x);
+    dataXMax = std::max(dataXMax, x);
+    dataYMin = std::min(dataYMin, y);
+    dataYMax = std::max(dataYMax, y);
+    if (projector)
+        projector->project(x, y);
+    field.xData[p] = x;
+    field.yData[p] = y;
+    field.zData[p] = z;
+    field.valid[p] = 1;
+}
 
 bool RDataWindow::isGeographicWindow() const
 {
@@ -122,10 +143,7 @@ int RDataWindow::loadData()
     const bool zErr = carriesErrors(z, ids);
     if (!field.setup(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
                      axisFullLabel(RProjector::Z), xErr, yErr, zErr, plotMode == ArrowsMode)) {
-        messageBox(view ? view->mainWindow : nullptr, QStringLiteral("Data Window"),
-                   QStringLiteral("Out of memory!\n\nFailed to load %1 data values. Window will remain blank.")
-                       .arg(count),
-                   QString(), QMessageBox::Warning);
+        warnOutOfMemory(view, count);
         return 0;
     }
     dataXMin = dataYMin = QEL::largeDOUBLE;
@@ -227,15 +245,7 @@ int RDataWindow::loadStation(RStation* station, int sampleCount, int stationPos,
         const int p = pointCount;
         if (p >= capacity)
             break;
-        dataXMin = std::min(dataXMin, px);
-        dataXMax = std::max(dataXMax, px);
-        dataYMin = std::min(dataYMin, py);
-        dataYMax = std::max(dataYMax, py);
-        if (projector)
-            projector->project(px, py);
-        field.xData[p] = px;
-        field.yData[p] = py;
-        field.zData[p] = zv ? zv[i] : QEL::missDOUBLE;
+        storePoint(p, px, py, zv ? zv[i] : QEL::missDOUBLE);
         if (field.xErr)
             field.xErr[p] = float(xe ? xe[i] : QEL::missDOUBLE);
         if (field.yErr)
@@ -244,7 +254,6 @@ int RDataWindow::loadStation(RStation* station, int sampleCount, int stationPos,
             field.arrowU[p] = float(uv ? uv[i] : QEL::missDOUBLE);
         if (field.arrowV)
             field.arrowV[p] = float(vv ? vv[i] : QEL::missDOUBLE);
-        field.valid[p] = 1;
         if (p < dataPointSet.sampleIndex.size())
             dataPointSet.sampleIndex[p] = i;
         ++pointCount;
@@ -390,10 +399,7 @@ int RDataWindow::loadSurface(int count)
 
     if (!field.setup(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
                      axisFullLabel(RProjector::Z), false, false, false, withArrows)) {
-        messageBox(view->mainWindow, QStringLiteral("Data Window"),
-                   QStringLiteral("Out of memory!\n\nFailed to load %1 data values. Window will remain blank.")
-                       .arg(count),
-                   QString(), QMessageBox::Warning);
+        warnOutOfMemory(view, count);
         return 0;
     }
     dataXMin = dataYMin = QEL::largeDOUBLE;
@@ -432,20 +438,11 @@ int RDataWindow::loadSurface(int count)
         if (px == QEL::missDOUBLE || py == QEL::missDOUBLE || (zi && pz == QEL::missDOUBLE))
             continue;
         const int p = result;
-        dataXMin = std::min(dataXMin, px);
-        dataXMax = std::max(dataXMax, px);
-        dataYMin = std::min(dataYMin, py);
-        dataYMax = std::max(dataYMax, py);
-        if (projector)
-            projector->project(px, py);
-        field.xData[p] = px;
-        field.yData[p] = py;
-        field.zData[p] = pz;
+        storePoint(p, px, py, pz);
         if (field.arrowU) {
             field.arrowU[p] = float(ui ? valueOf(ui, i) : QEL::missDOUBLE);
             field.arrowV[p] = float(vi ? valueOf(vi, i) : QEL::missDOUBLE);
         }
-        field.valid[p] = 1;
         dataPointSet.sampleIndex[p] = 0;
         dataPointSet.firstPoint[i] = p;
         ++result;
