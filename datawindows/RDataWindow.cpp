@@ -1492,18 +1492,7 @@ void RDataWindow::setVarStatistics(RField* other)
     statistics.setup(other, x0, x1, y0, y1, colorScale.zMin, colorScale.zMax);
 }
 
-bool RDataWindow::loadData()
-{
-    return false;
-}
-
 // Graphics-object interface
-
-void RDataWindow::capture(QPixmap* pixmap, RWindow* window)
-{
-    (void)pixmap;
-    (void)window;
-}
 
 RGObject* RDataWindow::createClone(RWindow* window)
 {

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPoint>
 #include <QRegion>
 #include <QString>
 
@@ -27,7 +28,9 @@ class RColorBar;
 class RDivaManager;
 class RGeographicMap;
 class RIsoVariable;
+class RIsoVarSet;
 class RProgress;
+class RStation;
 class RView;
 
 // A data window of a view: one plot of the samples of a set of stations, X against Y, coloured,
@@ -247,8 +250,47 @@ public:
     bool calcStatistics();
     void setVarStatistics(RField* other);
 
-    // The loading step; until data loading is built in, it loads nothing and gives false.
-    bool loadData();
+    // The loading step: the number of points loaded.
+    int loadData();
+
+    // ---- Data loading and queries on the loaded points (RDataWindowLoad.cpp) ----
+    // Upper bound of the points the scope's stations can give.
+    int maxDataCount() const;
+    // Ids of the stations the scope reads, in reading order.
+    QVector<int> stationIDs() const;
+    // Appends the accepted samples of one read station; the number of points added.
+    int loadStation(RStation* station, int sampleCount, int stationPos, int validIndex, int& pointCount,
+                    QELVariable* x, QELVariable* y, QELVariable* z, QELVariable* arrowX, QELVariable* arrowY);
+    // Bulk load of a netCDF-backed collection with a fixed sample count per station; the slots filled.
+    int ncLoadStations(int stationCount, int* stationIds, QELVariable* x, QELVariable* y, QELVariable* z,
+                       QELVariable* arrowX, QELVariable* arrowY);
+    // Loading done from outside (the view's one pass over the valid stations).
+    bool initDataArrays(int pointCount, int stationCount, bool xErr, bool yErr, bool zErr, bool arrows);
+    void finishLoadData(int pointCount, int stationCount);
+    // Points inside the user X and Y limits.
+    int viewportDataCount() const;
+    // The gridded field's values at the positions into z; how many are defined.
+    int retrieveValues(int n, double* x, double* y, double* z) const;
+    static bool containsDerivedVars(QList<QELVariable*>* vars);
+    bool containsDerivedVars(RIsoVarSet* set, QList<int>* keys) const;
+    // Whether a sample was chosen.
+    bool selectSample(const QPoint& pos, bool chooseAmongEqual);
+    void selectSingleSample(int pointIndex);
+    int distanceToNearestSample(const QPoint& pos) const;
+    QString sampleFilterStatusString() const;
+    // ---- end of data loading ----
+
+    // ---- Update cycle (RDataWindowUpdate.cpp) ----
+    // Whether loading, statistics, grid set-up and (unless DIVA grids it) estimation are done.
+    bool isDataPrepared();
+    // Performs the pending steps; true hands the window to the DIVA run of the capture. Both
+    // out-pointers are always set.
+    bool prepare(RDataWindow** auxY, RDataWindow** auxZ);
+    // False for DIVA gridding (done elsewhere) and after an abort.
+    bool estimateField(GriddingMode mode, double xLen, double yLen);
+    // The window's kept pieces between its graphics objects behind and in front.
+    void paintDW(QPainter* painter, QPixmap* canvasPixmap);
+    // ---- end of update cycle ----
 
     void capture(QPixmap* pixmap, RWindow* window) override;
     RGObject* createClone(RWindow* window) override;
@@ -369,4 +411,12 @@ private:
     // The automatic range of a data-range request: the loaded range widened by 1 % for the
     // section coordinate, to round limits otherwise.
     void automaticRange(RProjector::AxisID axis, double& lo, double& hi) const;
+
+    // ---- data loading helpers (RDataWindowLoad.cpp) ----
+    bool carriesErrors(QELVariable* var, const QVector<int>& stations) const;
+    bool isGeographicWindow() const;
+    int loadSurface(int count);
+    // Point p takes X and Y (into the data ranges, then projected) and Z, and becomes valid.
+    void storePoint(int p, double x, double y, double z);
+    // ---- end of data loading helpers ----
 };

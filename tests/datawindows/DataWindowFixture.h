@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TestCollections.h"
+#include "collops/RCollection.h"
+#include "datawindows/RDataWindow.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
+
+#include <QTemporaryDir>
+
+#include <vector>
+
+// Small collections of depth, temperature and salinity profiles and a view over them for the
+// loading and update tests of data windows.
+namespace dwfixture {
+
+using V = QELVariable;
+constexpr double miss = testcoll::miss;
+
+// Depth, temperature and salinity samples of one station.
+struct Samples
+{
+    std::vector<double> depth, temp, salt;
+};
+
+// An open in-memory collection of the stations, whose inventory knows their sample counts.
+struct Collection
+{
+    explicit Collection(const std::vector<Samples>& stations)
+        : collection(dir.filePath(QStringLiteral("load.qel")))
+    {
+        const std::vector<testcoll::Var> datas = {{"Depth", "m", V::BASIC, 1, V::FLOAT},
+                                                  {"Temperature", "degC", V::BASIC, 3, V::FLOAT},
+                                                  {"Salinity", "", V::BASIC, 3, V::FLOAT}};
+        storage = new testcoll::FakeStorage(testcoll::stationMetaVars(), datas);
+        storage->markOpen();
+        for (const Samples& s : stations) {
+            testcoll::StoredStation stored;
+            stored.meta = {{V::METALONGITUDE, 10}, {V::METALATITUDE, 40}, {V::METAYEAR, 2000},
+                           {V::METAMONTH, 1},      {V::METADAY, 1}};
+            stored.metaTexts = {{V::METACRUISE, "C"}, {V::METASTATION, "S"}, {V::METATYPE, "B"}};
+            stored.sampleCount = int(s.depth.size());
+            stored.data[0].values = s.depth;
+            stored.data[1].values = s.temp;
+            stored.data[2].values = s.salt;
+            storage->stored.push_back(stored);
+        }
+        collection.setCollection(storage);
+        collection.allocMembers();
+    }
+
+    QTemporaryDir dir;
+    RCollection collection;
+    testcoll::FakeStorage* storage = nullptr;
+};
+
+// A view with a plain map window whose valid stations are given.
+struct View
+{
+    View(const std::vector<Samples>& stations, const QVector<int>& valid) : data(stations), view(nullptr, &data.collection)
+    {
+        map = new RMapWindow(view.window(-1, false));
+        map->collection = &data.collection;
+        for (int id : valid)
+            map->validStations.append(id);
+        map->validStations.mapWindow = map;
+        view.setMapWin(map);
+    }
+
+    // Temperature (X) over depth (Y), coloured by salinity, with every step pending.
+    RDataWindow* window(RDataWindow::WindowScope scope)
+    {
+        auto* w = new RDataWindow(&view, &data.collection, scope);
+        view.setDataWin(w, 0);
+        w->xVar = RVarIdentifier(1, RVarIdentifier::DataVar);
+        w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
+        w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
+        w->setToDo(RDataWindow::LoadData);
+        return w;
+    }
+
+    Collection data;
+    RView view;
+    RMapWindow* map = nullptr;
+};
+
+} // namespace dwfixture

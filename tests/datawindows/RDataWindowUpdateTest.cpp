@@ -1,0 +1,134 @@
+#include "datawindows/RDataWindow.h"
+
+#include "DataWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace dwfixture;
+
+// Temperature falling with depth and salinity rising, over five stations.
+std::vector<Samples> profiles()
+{
+    std::vector<Samples> list;
+    for (int s = 0; s < 5; ++s) {
+        Samples p;
+        for (int k = 0; k < 10; ++k) {
+            p.depth.push_back(10.0 * k + s);
+            p.temp.push_back(20.0 - k + 0.3 * s);
+            p.salt.push_back(34.0 + 0.1 * k + 0.05 * s);
+        }
+        list.push_back(p);
+    }
+    return list;
+}
+
+struct Windowed
+{
+    explicit Windowed(RDataWindow::WindowPlotMode mode) : v(profiles(), {0, 1, 2, 3, 4})
+    {
+        w = v.window(RDataWindow::SCATTER);
+        w->setPlotMode(mode);
+        w->setGeometry(10, 2, 8, 2, true);
+        w->xPixelsPerCm = 40;
+        w->setToDo(RDataWindow::LoadData);
+    }
+    View v;
+    RDataWindow* w = nullptr;
+};
+
+} // namespace
+
+TEST(RDataWindowUpdate, DivaWindowsAreHandedOnWithoutEstimation)
+{
+    Windowed d(RDataWindow::DivaMode);
+    RDataWindow* auxY = d.w;
+    RDataWindow* auxZ = d.w;
+    EXPECT_TRUE(d.w->prepare(&auxY, &auxZ));
+    EXPECT_EQ(auxY, nullptr);
+    EXPECT_EQ(auxZ, nullptr);
+    EXPECT_EQ(d.w->field.pointCount, 50);
+    EXPECT_EQ(d.w->field.gridType, AdaptiveGrid);
+    EXPECT_EQ(d.w->field.nx, 300);
+    EXPECT_EQ(d.w->field.ny, 240);
+    EXPECT_FALSE(d.w->field.estimated);
+    EXPECT_TRUE(d.w->isToDo(RDataWindow::FieldEstimation));
+    EXPECT_TRUE(d.w->isDataPrepared());
+}
+
+TEST(RDataWindowUpdate, WeightedAverageEstimatesOnceAndQuickGridsEquidistantly)
+{
+    struct
+    {
+        RDataWindow::WindowPlotMode mode;
+        GridType type;
+    } cases[] = {{RDataWindow::WeightedAverageMode, AdaptiveGrid}, {RDataWindow::QuickGriddingMode, EquidistantGrid}};
+    for (const auto& c : cases) {
+        Windowed d(c.mode);
+        RDataWindow *a, *b;
+        EXPECT_FALSE(d.w->prepare(&a, &b)) << c.mode;
+        EXPECT_TRUE(d.w->field.estimated) << c.mode;
+        EXPECT_EQ(d.w->field.gridType, c.type) << c.mode;
+        EXPECT_FALSE(d.w->isToDo(RDataWindow::FieldEstimation)) << c.mode;
+        EXPECT_TRUE(d.w->isDataPrepared()) << c.mode;
+    }
+}
+
+TEST(RDataWindowUpdate, NodeCountsFollowThePlotWidthUpToFiveHundred)
+{
+    struct
+    {
+        double pixelsPerCm;
+        int nx, ny;
+    } cases[] = {{40, 300, 240}, {100, 500, 400}, {10, 75, 60}};
+    for (const auto& c : cases) {
+        Windowed d(RDataWindow::DivaMode);
+        d.w->xPixelsPerCm = c.pixelsPerCm;
+        RDataWindow *a, *b;
+        d.w->prepare(&a, &b);
+        EXPECT_EQ(d.w->field.nx, c.nx) << c.pixelsPerCm;
+        EXPECT_EQ(d.w->field.ny, c.ny) << c.pixelsPerCm;
+    }
+}
+
+TEST(RDataWindowUpdate, NoDataLeavesTheLaterStepsPending)
+{
+    View v(profiles(), {});
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    RDataWindow *a, *b;
+    EXPECT_FALSE(w->prepare(&a, &b));
+    for (auto step : {RDataWindow::Statistics, RDataWindow::GridSetup, RDataWindow::FieldEstimation})
+        EXPECT_TRUE(w->isToDo(step)) << step;
+    EXPECT_FALSE(w->isDataPrepared());
+}
+
+TEST(RDataWindowUpdate, LimitsAwayFromAllPointsBecomeAutomatic)
+{
+    Windowed d(RDataWindow::ColoredDots);
+    d.w->setUserDomain(100, 200, 1000, 2000);
+    RDataWindow *a, *b;
+    EXPECT_FALSE(d.w->prepare(&a, &b));
+    double x0, x1, y0, y1;
+    d.w->userDomain(x0, x1, y0, y1);
+    EXPECT_LE(std::min(x0, x1), 11.0);
+    EXPECT_GE(std::max(x0, x1), 21.2);
+    EXPECT_LE(std::min(y0, y1), 0.0);
+    EXPECT_GE(std::max(y0, y1), 94.0);
+    EXPECT_GT(d.w->viewportDataCount(), 0);
+}
+
+TEST(RDataWindowUpdate, ARepaintWithTheOutlierFilterKeepsTheEstimates)
+{
+    Windowed d(RDataWindow::QuickGriddingMode);
+    d.w->setOutlierFilterProperties(true, 3.0, 1.5, 1.5);
+    RDataWindow *a, *b;
+    d.w->prepare(&a, &b);
+    ASSERT_TRUE(d.w->field.estimated);
+    const int n = d.w->field.nx * d.w->field.ny;
+    const std::vector<double> before(d.w->field.estimate, d.w->field.estimate + n);
+    d.w->prepare(&a, &b);
+    EXPECT_EQ(std::vector<double>(d.w->field.estimate, d.w->field.estimate + n), before);
+}
