@@ -73,6 +73,11 @@ constexpr int cachedStamps = 16;
 // What the pixels of a symbol depend on.
 struct StampKey
 {
+    StampKey(int type, double size, double line, double fill, int width, int style)
+        : type(type), size(size), line(line), fill(fill), width(width), style(style)
+    {
+    }
+
     int type = -1;
     double size = 0;
     double line = -1;
@@ -174,8 +179,7 @@ bool drawStamped(QPainter* painter, const RWindow& window, const double* x, cons
     thread_local size_t nextReplaced = 0;
     auto found = std::find_if(stamps.begin(), stamps.end(), [&](const Stamp& s) { return s.key == key; });
     if (found == stamps.end()) {
-        Stamp stamp;
-        stamp.key = key;
+        Stamp stamp{key, false, {}};
         takeStamp(stamp, window, shape);
         if (stamps.size() < size_t(cachedStamps)) {
             stamps.push_back(std::move(stamp));
@@ -231,13 +235,7 @@ void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, c
         else
             (this->*lineShapes[type - filledCount])(p, px, py, count, size, line, width, style);
     };
-    StampKey key;
-    key.type = type;
-    key.size = size;
-    key.line = line;
-    key.fill = fill;
-    key.width = width;
-    key.style = style;
+    const StampKey key(type, size, line, fill, width, style);
     if (painter && type < sizeSymbols && !drawStamped(painter, *this, x, y, n, key, filled, shape))
         shape(painter, x, y, n);
     if (!ps)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -133,6 +134,44 @@ private:
     // Above the room a row's numbers and date take.
     char buffer[512];
     char* end = buffer;
+};
+
+// The text of a station's cruise or type field, made again only when the field's stored bytes
+// change: consecutive stations mostly share them.
+class FieldText
+{
+public:
+    explicit FieldText(int id) : id(id) { }
+
+    template<typename Make> const QString& of(const PStation* meta, Make make)
+    {
+        if (!looked) {
+            field = meta->mandatoryMetaField(id);
+            looked = true;
+        }
+        const bool text = field.type == QELVariable::TEXT || field.type == QELVariable::INDEXED_TEXT;
+        const char* image = meta->metaDataPtr();
+        if (!image || field.offset < 0 || !text || field.size <= 0 || field.size > int(sizeof last)) {
+            value = make();
+            known = false;
+            return value;
+        }
+        const char* bytes = image + field.offset;
+        if (!known || std::memcmp(bytes, last, size_t(field.size)) != 0) {
+            std::memcpy(last, bytes, size_t(field.size));
+            value = make();
+            known = true;
+        }
+        return value;
+    }
+
+private:
+    int id;
+    bool looked = false;
+    PStation::MetaField field;
+    bool known = false;
+    char last[64];
+    QString value;
 };
 
 } // namespace
@@ -267,6 +306,8 @@ int RMapWindow::clipboardCopy()
         level = progress->pushLevel(RProgress::CopyingToClipboard, n / 20000, 1);
     const char sepChar = RSpreadSheetFileReader::csciSS[separator].separator;
     RowText row(text);
+    FieldText cruise(QELVariable::CRUISEID);
+    FieldText type(QELVariable::TYPEID);
     for (int i = 0; i < n; ++i) {
         if (level > 0 && i % 20000 == 0)
             progress->increment(false);
@@ -284,11 +325,12 @@ int RMapWindow::clipboardCopy()
             row.put(sepChar);
             row.putInteger(id + 1);
             row.put(sepChar);
-            row.putString(station->metaStringValue(QELVariable::CRUISEID));
+            const PStation* meta = station->implementation();
+            row.putString(cruise.of(meta, [station] { return station->metaStringValue(QELVariable::CRUISEID); }));
             row.put(sepChar);
             row.putString(station->metaStringValue(QELVariable::STATIONID));
             row.put(sepChar);
-            row.putString(station->metaStringStationType());
+            row.putString(type.of(meta, [station] { return station->metaStringStationType(); }));
             row.put(sepChar);
             row.putIsoDateTime(*station);
         }
