@@ -4,6 +4,7 @@
 #include "drawing/RClipSwitcher.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 #include <cstring>
 #include <memory>
@@ -332,17 +333,23 @@ TEST(WindowSymbols, ManySymbolsPaintWhatTheShapesPaintOneByOne)
     std::vector<double> y;
     scatteredPoints(x, y, 400, 7);
     const int n = int(x.size());
-    // The canvas pixmaps are 32-bit; a 16-bit image converts the colours on the way.
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB16}) {
+    // The canvas pixmaps are 32-bit (Format_Invalid stands for a pixmap here); a 16-bit image
+    // converts the colours on the way.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_Invalid}) {
         for (const auto& c : cases) {
             const std::string name = std::to_string(c.type) + " size " + std::to_string(c.size) + " clip "
                                      + std::to_string(c.clip) + " format " + std::to_string(int(format));
             QImage images[2];
+            QString penLeft[2];
             for (int all = 0; all < 2; ++all) {
                 auto window = fortyWindow();
                 QImage& image = images[all];
-                image = fortyImage().convertToFormat(format);
-                QPainter painter(&image);
+                QPixmap pixmap;
+                if (format == QImage::Format_Invalid)
+                    pixmap = QPixmap::fromImage(fortyImage());
+                else
+                    image = fortyImage().convertToFormat(format);
+                QPainter painter(pixmap.isNull() ? static_cast<QPaintDevice*>(&image) : &pixmap);
                 painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
                 std::unique_ptr<RClipSwitcher> clip;
                 if (c.clip > 0)
@@ -365,14 +372,15 @@ TEST(WindowSymbols, ManySymbolsPaintWhatTheShapesPaintOneByOne)
                     }
                 }
                 // The painter is left as the shapes leave it.
-                images[all].setText("pen", QString::number(painter.pen().color().rgba()) + " "
-                                               + QString::number(painter.pen().widthF()));
-                images[all].setText("aa", QString::number(painter.testRenderHint(QPainter::Antialiasing)));
+                penLeft[all] = QString::number(painter.pen().color().rgba()) + " "
+                               + QString::number(painter.pen().widthF()) + " "
+                               + QString::number(painter.testRenderHint(QPainter::Antialiasing));
                 clip.reset();
                 painter.end();
+                if (!pixmap.isNull())
+                    image = pixmap.toImage();
             }
-            EXPECT_EQ(images[1].text("pen"), images[0].text("pen")) << name;
-            EXPECT_EQ(images[1].text("aa"), images[0].text("aa")) << name;
+            EXPECT_EQ(penLeft[1], penLeft[0]) << name;
             int differing = 0;
             for (int row = 0; row < fortyHeight; ++row)
                 differing += std::memcmp(images[0].constScanLine(row), images[1].constScanLine(row),
