@@ -2,6 +2,8 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -57,6 +59,159 @@ template<typename T, typename Draw> Run<T, Draw> makeRun(int n, Draw draw)
 {
     return Run<T, Draw>(n, draw);
 }
+
+// Many small symbols are drawn as stamps: the pixels one drawing of the symbol sets, relative to its
+// centre pixel, set again at every centre. Rasterising each outline anew costs about 2 us a symbol;
+// setting a dozen pixels costs a fraction of that. Only shapes painted in one opaque colour without
+// antialiasing qualify: each of their pixels is then either that colour or untouched, the same at
+// every whole-pixel position, and clipping decides per pixel for points as for outlines.
+constexpr int stampMinimum = 64;
+// Half the side of the scratch image a stamp is taken from; larger symbols are drawn as they are.
+constexpr int stampReach = 24;
+constexpr int cachedStamps = 16;
+
+// What the pixels of a symbol depend on.
+struct StampKey
+{
+    StampKey(int type, double size, double line, double fill, int width, int style)
+        : type(type), size(size), line(line), fill(fill), width(width), style(style)
+    {
+    }
+
+    int type = -1;
+    double size = 0;
+    double line = -1;
+    double fill = -1;
+    int width = 0;
+    int style = 0;
+    double pixelsPerCm = 0;
+    QPen pen;
+    QBrush brush;
+    QPainter::RenderHints hints;
+
+    bool operator==(const StampKey& o) const
+    {
+        return type == o.type && size == o.size && line == o.line && fill == o.fill && width == o.width
+               && style == o.style && pixelsPerCm == o.pixelsPerCm && hints == o.hints && pen == o.pen
+               && brush == o.brush;
+    }
+};
+
+struct Stamp
+{
+    StampKey key;
+    // false when the shape cannot be stamped.
+    bool usable = false;
+    std::vector<QPoint> offsets;
+};
+
+// The one colour of what a shape paints with this pen and brush; invalid when there is more than one,
+// a pattern or a translucent colour.
+QColor singleColor(const QPen& pen, const QBrush& brush, bool filled)
+{
+    QColor color;
+    if (pen.style() != Qt::NoPen) {
+        if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern)
+            return QColor();
+        color = pen.color();
+    }
+    if (filled && brush.style() != Qt::NoBrush) {
+        if (brush.style() != Qt::SolidPattern || (color.isValid() && brush.color() != color))
+            return QColor();
+        color = brush.color();
+    }
+    return color.isValid() && color.alpha() == 255 ? color : QColor();
+}
+
+// Paints the shape once at a known centre pixel of a scratch image and keeps the pixels it set.
+template<typename Shape> void takeStamp(Stamp& stamp, const RWindow& window, Shape shape)
+{
+    constexpr int side = 2 * stampReach + 1;
+    double x = 0;
+    double y = 0;
+    window.projectedFromPixel(stampReach + 0.5, stampReach + 0.5, x, y);
+    if (window.pixelPoint(x, y) != QPoint(stampReach, stampReach))
+        return;
+    QImage scratch(side, side, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    painter.setRenderHints(stamp.key.hints);
+    shape(&painter, &x, &y, 1);
+    painter.end();
+    for (int row = 0; row < side; ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(row));
+        for (int column = 0; column < side; ++column) {
+            const int alpha = qAlpha(line[column]);
+            if (alpha == 0)
+                continue;
+            // Blended edges, or a symbol reaching the scratch border.
+            if (alpha != 255 || row == 0 || column == 0 || row == side - 1 || column == side - 1) {
+                stamp.offsets.clear();
+                return;
+            }
+            stamp.offsets.emplace_back(column - stampReach, row - stampReach);
+        }
+    }
+    stamp.usable = true;
+}
+
+// Draws the n symbols as stamps; false, with nothing drawn, when they are to be drawn as they are.
+// shape(painter, x, y, n) draws n symbols; with n = 0 it only sets the painter's pen and brush.
+// key holds the symbol's parameters; the pen, brush and hints are filled in here.
+template<typename Shape>
+bool drawStamped(QPainter* painter, const RWindow& window, const double* x, const double* y, int n, StampKey key,
+                 bool filled, Shape shape)
+{
+    if (n < stampMinimum || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster
+        || painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter->deviceTransform().isIdentity() || !painter->combinedTransform().isIdentity())
+        return false;
+    shape(painter, x, y, 0);
+    key.pen = painter->pen();
+    key.brush = filled ? painter->brush() : QBrush();
+    key.hints = painter->renderHints();
+    key.pixelsPerCm = window.xPixelsPerCm;
+    const QColor color = singleColor(key.pen, key.brush, filled);
+    if (!color.isValid())
+        return false;
+
+    thread_local std::vector<Stamp> stamps;
+    thread_local size_t nextReplaced = 0;
+    auto found = std::find_if(stamps.begin(), stamps.end(), [&](const Stamp& s) { return s.key == key; });
+    if (found == stamps.end()) {
+        Stamp stamp{key, false, {}};
+        takeStamp(stamp, window, shape);
+        if (stamps.size() < size_t(cachedStamps)) {
+            stamps.push_back(std::move(stamp));
+            found = stamps.end() - 1;
+        } else {
+            found = stamps.begin() + std::ptrdiff_t(nextReplaced);
+            *found = std::move(stamp);
+            nextReplaced = (nextReplaced + 1) % size_t(cachedStamps);
+        }
+    }
+    if (!found->usable)
+        return false;
+
+    const std::vector<QPoint>& offsets = found->offsets;
+    if (!offsets.empty()) {
+        // Points need no antialiasing: each is a whole pixel.
+        RAaSwitcher antialiasing(painter, false);
+        painter->setPen(QPen(QBrush(color), 0));
+        auto points = makeRun<QPoint>(n * int(offsets.size()),
+                                      [painter](const QPoint* p, int count) { painter->drawPoints(p, count); });
+        for (int i = 0; i < n; ++i) {
+            if (isMissing(x[i], y[i]))
+                continue;
+            const QPoint c = window.pixelPoint(x[i], y[i]);
+            for (const QPoint& offset : offsets)
+                points.add(c + offset);
+        }
+        points.flush();
+        painter->setPen(key.pen);
+    }
+    return true;
+}
 } // namespace
 
 void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n,
@@ -73,10 +228,16 @@ void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, c
                                                &RWindow::drawTriangles, &RWindow::drawInvTriangles};
     static const LineShape lineShapes[] = {&RWindow::drawStars, &RWindow::drawCrosses, &RWindow::drawPluses};
     constexpr int filledCount = int(sizeof filledShapes / sizeof filledShapes[0]);
-    if (painter && type < filledCount)
-        (this->*filledShapes[type])(painter, x, y, n, size, line, width, style, fill);
-    else if (painter && type < sizeSymbols)
-        (this->*lineShapes[type - filledCount])(painter, x, y, n, size, line, width, style);
+    const bool filled = type < filledCount;
+    auto shape = [&](QPainter* p, const double* px, const double* py, int count) {
+        if (filled)
+            (this->*filledShapes[type])(p, px, py, count, size, line, width, style, fill);
+        else
+            (this->*lineShapes[type - filledCount])(p, px, py, count, size, line, width, style);
+    };
+    const StampKey key(type, size, line, fill, width, style);
+    if (painter && type < sizeSymbols && !drawStamped(painter, *this, x, y, n, key, filled, shape))
+        shape(painter, x, y, n);
     if (!ps)
         return;
     psBeginClipped(ps, "Symbols");

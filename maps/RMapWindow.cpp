@@ -84,6 +84,7 @@ void RMapWindow::init(RCollection* coll)
     pickedStations.mapWindow = this;
     pickedStations.stationIds.clear();
     pickedStations.clear();
+    section.mapWindow = this;
     section.validStations = &validStations;
 }
 
@@ -121,6 +122,7 @@ void RMapWindow::capture(QPixmap* pixmap, RWindow*)
         delete painter;
         capturePolygon(pixmap, QPolygon(RGObject::boundingRect, true), 2, true, true);
     }
+    implementSection();
 }
 
 RGObject* RMapWindow::createClone(RWindow*)
@@ -141,10 +143,8 @@ QEL::Status RMapWindow::draw(QPainter* painter, RPostscript* ps, RWindow*)
     }
     deleteGObjects(-2);
     drawMap(painter, ps);
-    {
-        RClipSwitcher clipSwitch(this, painter, true, nullptr);
-        drawExtras(painter, ps);
-    }
+    implementSection();
+    drawExtras(painter, ps);
     if (onScreen(painter))
         drawn = true;
     if (ps)
@@ -189,6 +189,8 @@ void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
             drawBackground(painter, ps, backgroundColor);
         drawMapLayers(painter, ps, true);
         if (isToDo(SelectStations)) {
+            // The band's stations are chosen again from the new valid stations.
+            section.unImplement();
             requestAllDataWindows();
             if (RCanvas* c = canvas())
                 c->autoScroll(this);
@@ -207,9 +209,17 @@ void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
     }
 }
 
+void RMapWindow::implementSection()
+{
+    if (section.defined && !section.implemented)
+        section.implement();
+}
+
 void RMapWindow::drawExtras(QPainter* painter, RPostscript* ps)
 {
     RClipSwitcher clipSwitch(this, painter, true, nullptr);
+    if (section.implemented)
+        section.drawPolygon(painter, ps);
     if (pickedStations.count() > 0)
         pickedStations.drawStations(painter, ps);
 }
@@ -220,11 +230,7 @@ void RMapWindow::paintMW(QPainter* painter, QPixmap* pixmap)
     paintGObjects(painter, false, pixmap, this);
     for (const RPixmap& piece : qAsConst(pieces))
         piece.paint(painter);
-    {
-        RClipSwitcher clipSwitch(this, painter, true, nullptr);
-        if (pickedStations.count() > 0)
-            pickedStations.drawStations(painter, nullptr);
-    }
+    drawExtras(painter, nullptr);
     paintGObjects(painter, true, pixmap, this);
 }
 
@@ -285,7 +291,6 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
 {
     RCollectionInventory* inventory = collection->collectionInventory();
     RGeographicMap* map = geographicMap();
-    const bool screen = onScreen(painter);
     const bool output = painter || ps;
     const int n = collection->stationCount();
     const int b = std::min(99000, std::max(1000, n / 10));

@@ -184,6 +184,8 @@ signals:
 
 private:
     bool onScreen(QPainter* painter) const;
+    // A defined section is implemented for the current valid stations when it is not yet.
+    void implementSection();
     // The symbols of one run of stations in one colour; empties the buffer.
     void flushStations(QPainter* painter, RPostscript* ps, double* x, double* y, int& n, int cruise);
     void fullStationRedraw(QPainter* painter, RPostscript* ps);

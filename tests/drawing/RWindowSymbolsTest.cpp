@@ -1,8 +1,14 @@
 #include "DrawingFixtures.h"
 #include "PostscriptBody.h"
 #include "RecordingDevice.h"
+#include "drawing/RClipSwitcher.h"
 
 #include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -272,4 +278,115 @@ TEST(WindowSymbols, ErrorBars)
     EXPECT_EQ(device.items[0].geometry,
               polygonOf({{100, 680}, {140, 680}, {120, 690}, {120, 670}, {160, 680}, {160, 600}}));
     EXPECT_EQ(device.items[0].pen.color(), QColor(Qt::red));
+}
+
+namespace {
+// Positions over and around the plot area (0..10 x 0..5), a few missing, some stacked.
+void scatteredPoints(std::vector<double>& x, std::vector<double>& y, int n, unsigned seed)
+{
+    unsigned state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < n; ++i) {
+        x.push_back(i % 37 == 5 ? QEL::missDOUBLE : -1.5 + 13 * next());
+        y.push_back(i % 41 == 7 ? QEL::missDOUBLE : -1 + 7 * next());
+    }
+    // Stacked: the same point several times.
+    for (int k = 0; k < 4; ++k) {
+        x.push_back(x[1]);
+        y.push_back(y[1]);
+    }
+}
+} // namespace
+
+TEST(WindowSymbols, ManySymbolsPaintWhatTheShapesPaintOneByOne)
+{
+    struct
+    {
+        int type;
+        double size;
+        double line;
+        double fill;
+        LineWidth width;
+        bool antialiased;
+        int clip; // 0 none, 1 plot area, 2 a triangle
+    } cases[] = {
+        {stDot, 0.3, 2, 2, lwVeryThin, false, 0},       {stDot, 0.7, 2, 2, lwVeryThin, false, 1},
+        {stDot, 1, 3, 3, lwThin, false, 2},             {stDot, 2, 2, 2, lwVeryThin, false, 1},
+        {stDot, 2, 2, 2, lwVeryThin, true, 0},          {stSquare, 0.3, 2, 2, lwVeryThin, false, 0},
+        {stSquare, 1, 2, -1, lwThin, true, 1},          {stSquare, 2.5, 3, 2, lwThin, false, 2},
+        {stDiamond, 0.5, 2, 2, lwVeryThin, false, 1},   {stDiamond, 1.5, -1, 3, lwNone, false, 0},
+        {stTriangle, 0.3, 2, 2, lwVeryThin, false, 0},  {stTriangle, 1, 2, 2, lwMedium, false, 2},
+        {stTriangle, 1, 2, 2, lwVeryThin, true, 1},     {stInvertedTriangle, 0.3, 2, 2, lwVeryThin, false, 1},
+        {stInvertedTriangle, 0.8, 3, 3, lwThin, false, 2}, {stInvertedTriangle, 2.5, 2, -1, lwThin, false, 0},
+        {stStar, 0.3, 2, 2, lwVeryThin, false, 0},      {stStar, 1, 3, -1, lwThin, false, 1},
+        {stStar, 2.5, 2, 2, lwMedium, false, 2},        {stStar, 1, -1, 2, lwThin, false, 0},
+        {stX, 0.7, 2, 2, lwVeryThin, false, 1},         {stX, 1.5, 3, 3, lwThin, true, 0},
+        {stPlus, 0.3, 2, 2, lwVeryThin, false, 2},      {stPlus, 2, 3, 3, lwMedium, true, 1},
+        // Too large for a stamp.
+        {stDot, 30, 2, 2, lwVeryThin, false, 1},
+    };
+    const QPolygonF triangle({QPointF(1, 0.5), QPointF(9.5, 1), QPointF(4, 4.8)});
+    std::vector<double> x;
+    std::vector<double> y;
+    scatteredPoints(x, y, 400, 7);
+    const int n = int(x.size());
+    // The canvas pixmaps are 32-bit (Format_Invalid stands for a pixmap here); a 16-bit image
+    // converts the colours on the way.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_Invalid}) {
+        for (const auto& c : cases) {
+            const std::string name = std::to_string(c.type) + " size " + std::to_string(c.size) + " clip "
+                                     + std::to_string(c.clip) + " format " + std::to_string(int(format));
+            QImage images[2];
+            QString penLeft[2];
+            for (int all = 0; all < 2; ++all) {
+                auto window = fortyWindow();
+                QImage& image = images[all];
+                QPixmap pixmap;
+                if (format == QImage::Format_Invalid)
+                    pixmap = QPixmap::fromImage(fortyImage());
+                else
+                    image = fortyImage().convertToFormat(format);
+                QPainter painter(pixmap.isNull() ? static_cast<QPaintDevice*>(&image) : &pixmap);
+                painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                std::unique_ptr<RClipSwitcher> clip;
+                if (c.clip > 0)
+                    clip = std::make_unique<RClipSwitcher>(window.get(), &painter, true,
+                                                           c.clip == 2 ? &triangle : nullptr);
+                // A second colour over the first: later symbols cover earlier ones.
+                for (double offset : {0.0, 0.13}) {
+                    std::vector<double> px(x);
+                    for (double& v : px)
+                        v = v == QEL::missDOUBLE ? v : v + offset;
+                    const double line = offset > 0 && c.line >= 0 ? 4 : c.line;
+                    const double fill = offset > 0 && c.fill >= 0 ? 5 : c.fill;
+                    if (all) {
+                        window->drawSymbols(&painter, nullptr, px.data(), y.data(), n, SymbolType(c.type), c.size,
+                                            line, c.width, lsSolid, fill);
+                    } else {
+                        for (int i = 0; i < n; ++i)
+                            window->drawSymbols(&painter, nullptr, &px[size_t(i)], &y[size_t(i)], 1,
+                                                SymbolType(c.type), c.size, line, c.width, lsSolid, fill);
+                    }
+                }
+                // The painter is left as the shapes leave it.
+                penLeft[all] = QString::number(painter.pen().color().rgba()) + " "
+                               + QString::number(painter.pen().widthF()) + " "
+                               + QString::number(painter.testRenderHint(QPainter::Antialiasing));
+                clip.reset();
+                painter.end();
+                if (!pixmap.isNull())
+                    image = pixmap.toImage();
+            }
+            EXPECT_EQ(penLeft[1], penLeft[0]) << name;
+            int differing = 0;
+            for (int row = 0; row < fortyHeight; ++row)
+                differing += std::memcmp(images[0].constScanLine(row), images[1].constScanLine(row),
+                                         size_t(images[0].bytesPerLine()))
+                             != 0;
+            EXPECT_EQ(differing, 0) << name;
+        }
+    }
 }

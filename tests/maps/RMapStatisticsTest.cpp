@@ -145,3 +145,59 @@ TEST(RMapStatistics, ProjectedCopiesOnACurvedMap)
     v.map->clipboardCopy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "10,20\n");
 }
+
+TEST(RMapStatistics, ClipboardRowsKeepTheTextsOfTheStringFunctions)
+{
+    struct
+    {
+        double lon, lat, year, month, day, hour, minute;
+        const char* type;
+        const char* row; // from the station id on; null: the coordinates as QString::number gives them
+    } cases[] = {
+        // Halves at the sixth digit round away from zero; exact in single precision.
+        {10.53125, -3.140625, 2005, 6, 15, 12, 0, "B", "10.5313\t-3.14063\t1\tC\tL\tB\t2005-06-15T12:00:01"},
+        {-0.0001234567, 1e-5, 0, 1, 1, 0, 59, "b", "-0.000123457\t1e-05\t2\tC\tL\tB\t0000-01-01T00:59:01"},
+        {39.999999, -59.999996, 9999, 12, 31, 23, 0, "c", "40\t-60\t3\tC\tL\tC\t9999-12-31T23:00:01"},
+        {-0.0, 0.0, 2005, 6, 15, 12, 0, "X", nullptr},
+        // Years beyond four digits, before year 0, and none.
+        {1.5, 2.25, 10000, 2, 3, 4, 5, "", "1.5\t2.25\t5\tC\tL\t\t10000-02-03T04:05:01"},
+        {1.5, 2.25, -5, 2, 3, 4, 5, "Q", "1.5\t2.25\t6\tC\tL\t\t-005-02-03T04:05:01"},
+        {1.5, 2.25, miss, 2, 3, 4, 5, "B", "1.5\t2.25\t7\tC\tL\tB\tT04:05:01"},
+        // Months, days, hours and minutes out of range cut the text there.
+        {1.5, 2.25, 2005, 13, 3, 4, 5, "B", "1.5\t2.25\t8\tC\tL\tB\t2005T04:05:01"},
+        {1.5, 2.25, 2005, 2, 0, 24, 5, "B", "1.5\t2.25\t9\tC\tL\tB\t2005-02"},
+        {1.5, 2.25, 2005, 2, 32, 4, 60, "B", "1.5\t2.25\t10\tC\tL\tB\t2005-02T04"},
+        {1.5, 2.25, 2005, miss, 3, miss, 5, "B", "1.5\t2.25\t11\tC\tL\tB\t2005"},
+    };
+    std::vector<StoredStation> stations;
+    for (const auto& c : cases) {
+        StoredStation s = station("C", "L", c.lon, c.lat, c.year, c.month, c.day, c.type);
+        s.hour = c.hour;
+        s.minute = c.minute;
+        stations.push_back(s);
+    }
+    MapView v(stations, -180, 180, -90, 90);
+    v.capture();
+    ASSERT_EQ(v.map->validStations.size(), int(std::size(cases)));
+    v.window.copyLabels = false;
+    v.map->clipboardCopy();
+    const QStringList rows = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(rows.size(), int(std::size(cases)) + 1);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        const QString expected = c.row ? QString::fromLatin1(c.row)
+                                       : QString::number(c.lon, 'g', 6) + '\t' + QString::number(c.lat, 'g', 6)
+                                             + "\t4\tC\tL\tX\t2005-06-15T12:00:01";
+        EXPECT_EQ(rows[int(k)].toStdString(), expected.toStdString()) << k;
+    }
+    EXPECT_EQ(rows.last(), "");
+
+    // Rows of coordinates alone, more than one buffer's worth.
+    std::vector<StoredStation> many(300, station("C", "L", 10.53125, -3.140625));
+    MapView w(many, -180, 180, -90, 90);
+    w.capture();
+    w.window.copyLabels = false;
+    w.window.copyMetadata = false;
+    w.map->clipboardCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("10.5313\t-3.14063\n").repeated(300));
+}
