@@ -18,6 +18,7 @@
 #include "import/netcdf/RArgoTrajFileReader.h"
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "import/readers/RMedatlasFileReader.h"
 #include "import/readers/RQ4xFileReader.h"
 #include "import/readers/RSdnNcFileReader.h"
@@ -337,6 +338,8 @@ RFileReader* RImporter::createFileReader(const QString& userFilePath, const QStr
         return new RMedatlasFileReader(this, userFilePath, importFilePath);
     case Q4xReader:
         return new RQ4xFileReader(this, userFilePath, importFilePath);
+    case NetCdfReader:
+        return new RNetCdfFileReader(this, userFilePath, settingsPath, userDir);
     default:
         return nullptr;
     }

@@ -14,11 +14,11 @@
 // A generic netCDF reader over records built in memory: dimensions and variables as a file
 // analysis would list them, the emulation state kept in plain fields, and the calls the
 // emulation makes counted. Its saved emulation is read through the view document.
-class FakeNetCdfReader : public RFileReader, public RNetCdfFileReader
+class FakeNetCdfReader : public RNetCdfFileReader
 {
 public:
     explicit FakeNetCdfReader(RImporter* importer = nullptr, const QString& path = QStringLiteral("fake.nc"))
-        : RFileReader(importer, path, QString())
+        : RNetCdfFileReader(importer, path, QString())
     {
         dataVarNcIndex = {0};
         errorVarNcIndex = {-1};
@@ -90,11 +90,12 @@ public:
         levels = primaryLevels;
         value = primaryValue;
     }
-    void setPrimaryVarInfo(int index, int levels, double value) override
+    bool setPrimaryVarInfo(int index, int levels, double value) override
     {
         primaryId = index;
         primaryLevels = levels;
         primaryValue = value;
+        return true;
     }
     int setVariablesUsedStatus() override
     {

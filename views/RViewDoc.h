@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
+#include <QStringList>
 
 class QELCollectionInfo;
 class RCollection;
@@ -14,6 +15,11 @@ class RView;
 class RViewDoc
 {
 public:
+    // The "xview" versions this program reads, oldest first; documents are written in the last.
+    static const QStringList supportedVersionList;
+    // Whether the root is "View" with an "xview" version of supportedVersionList.
+    static bool isValidXViewDocument(const QDomDocument& document);
+
     // "var_id" when present (-1 when it is no number), else the parts of "var_ids" split at ","
     // that are decimal integers; only ids of variables the collection knows are kept, in order.
     static QList<int> extractVarIdList(const QDomElement& element, RCollection* collection);

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "import/RFileReader.h"
 #include "import/netcdf/RNcVariable.h"
+#include "maps/QELMapDomain.h"
+#include "util/RDateTime.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -13,6 +21,8 @@ class QELCollectionInfo;
 class QELSampleFilter;
 class QELStation;
 class QELVariable;
+class RGeographicMap;
+class RImportVariable;
 
 // Start, count and stride per dimension of a netCDF variable.
 struct RNcHyperSlab
@@ -22,119 +32,197 @@ struct RNcHyperSlab
     QVector<ptrdiff_t> stride;
 };
 
-// Generic reader of a netCDF file, to which a netCDF-backed collection hands
-// every read of meta values, data values, flags and texts.
-class RNetCdfFileReader
+// Opens any netCDF file, local or remote, describes its dimensions and variables, writes a header
+// listing beside it and, through an emulation, serves it as a read-only collection: the data
+// engine of a netCDF-backed collection. The import pipeline never reads stations through it.
+class RNetCdfFileReader : public RFileReader
 {
 public:
-    virtual ~RNetCdfFileReader() = default;
+    // localDirectory is the user directory below whose "remote/" a URL gets its companion
+    // directory; settingsFilePath the program settings (group "NetCDF": known dimension names).
+    RNetCdfFileReader(RImporter* importer, const QString& filePath, const QString& settingsFilePath,
+                      const QString& localDirectory = QString());
+    ~RNetCdfFileReader() override;
 
-    // Maps the collection definition onto the file's variables and dimensions.
-    virtual bool setupEmulation(QELCollectionInfo* info) = 0;
-    // Makes a station current; gives its sample count.
-    virtual int setStation(int station) = 0;
-    virtual void extractMetaValues(QELStation* station, int stationIndex) = 0;
-    // Selects all samples of the current station; gives the number of values (0 or less: none).
-    virtual int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab) = 0;
-    // n values as doubles, missing values as -1e10.
-    virtual void getData(int ncVar, RNcHyperSlab& slab, int n, double* out) = 0;
-    virtual void getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out) = 0;
-    // -1e10 where missing.
-    virtual void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab) = 0;
-    // Fractional Gregorian day number, -1e10 when missing.
-    virtual double getCurrentTime(RNcHyperSlab& slab) = 0;
-    // Fills the station-dimension figure of each netCDF variable.
-    virtual int stationCount(int& pos, int* counts) = 0;
-    virtual QString getNcString(const QELVariable* variable, int sample) = 0;
+protected:
+    // A reader over records built in memory, without file or importer.
+    RNetCdfFileReader();
 
-    // The netCDF index of the primary variable (negative for a dummy or time axis), its number
-    // of levels per station and the value a dummy axis stands for. Readers without a level
-    // structure answer no levels.
-    virtual void primaryVarInfo(int& index, int& levels, double& value)
-    {
-        index = -1;
-        levels = 0;
-        value = constantPrimaryValue;
-    }
-    // The primary variable's coordinate value of each level, as the reader's variable records hold them.
-    virtual QVector<double> primaryVarLevels() const { return {}; }
-    // out[0 .. count-1]: the variable at one level for the listed stations, -1e10 where missing
-    // or rejected by the filter's quality or range conditions of collection variable varId;
-    // only missing values for a negative ncVarIndex. The number of values that are not missing.
-    virtual int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds,
-                                      double* out, const QELSampleFilter* filter)
-    {
-        (void)ncVarIndex;
-        (void)varId;
-        (void)level;
-        (void)stationIds;
-        (void)filter;
-        for (int j = 0; j < count; ++j)
-            out[j] = -1e10;
-        return 0;
-    }
+public:
 
-    // The emulation services. The generic reader implements them; the defaults suit a reader
-    // that keeps no emulation of its own.
+    // Opens and describes the file; false when it does not open or cannot be described.
+    bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
+                           bool& confirmed) override;
+    // Against target's meta variables (the importer's source description when null); true when
+    // every required meta variable is connected.
+    bool autoConnectTargetMetaVars(const QELCollectionInfo* target) override;
+    bool autoConnectTargetMetaVars() { return autoConnectTargetMetaVars(nullptr); }
+    bool createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>*) override { return false; }
+    bool isAtEnd() const override { return true; }
+    void performPostReadActions(RMessageList*) override { }
+    int permilleRead() const override { return 0; }
+    void prefixLastMessages(RMessageList*) override { }
+    bool prepareReadyRead() override { return false; }
+    bool preprocessImportFile() override { return false; }
+    int readStation(RImportStation*, RMessageList*) override { return 0; }
 
-    // Loads a saved emulation from a view document into the reader and the description; false
-    // when the document cannot be read or holds none.
-    virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description)
-    {
-        (void)viewDocPath;
-        (void)description;
-        return false;
-    }
-    // index: netCDF variable of the primary variable, -1 dummy, -2 time axis; levels: samples per station.
-    virtual void setPrimaryVarInfo(int index, int levels, double value)
-    {
-        (void)index;
-        (void)levels;
-        (void)value;
-    }
-    // Marks the variables the emulation can read: every variable none of whose dimensions is out
-    // of use, string dimensions aside. The number of usable variables.
-    virtual int setVariablesUsedStatus()
-    {
-        int n = 0;
-        for (const auto& v : variables) {
-            v->usable = 1;
-            for (int d = 0; d < v->dimCount; ++d) {
-                const int id = v->dimIds[d];
-                if (id >= 0 && id < dimensions.size() && !dimensions[id].isUsed && dimensions[id].type != 0)
-                    v->usable = 0;
-            }
-            n += v->usable;
-        }
-        return n;
-    }
-    // Gives the dimension of the variable feeding meta variable metaVarId the role (the roles of
-    // RNcDimension::type); false when no variable or no such dimension is there.
-    virtual bool setDimType(int metaVarId, int role)
-    {
-        (void)metaVarId;
-        (void)role;
-        return false;
-    }
-    // Recomputes how station numbers map to dimension indexes; the number of stations.
-    virtual int setStationIndexingPrms() { return 0; }
-
+    // Analysis helpers.
+    void setupKnownDimNames(const QString& settingsFilePath);
+    // The new dimension's index.
+    int appendDimension(const QString& name, uint64_t length);
+    // Attributes of variable (the global ones when null), listed to info when it is open.
+    void readAttributes(FILE* info, int attCount, RNcVariable* variable);
+    int dimTypeFromName(const QString& name) const;
+    static int dimTypeFromAxisAttribute(const char* axis);
+    // The number of dimensions whose role changed.
+    int dimTypesFromAxisAttributes();
+    void identifyStringDimensions();
+    void identifyQcVariables();
+    void identifyErrorVariables();
+    // False when the row sizes of a count variable cannot be had.
+    bool identifySampleDimensionVariables();
+    static bool isQfVar(const RNcVariable& variable);
+    // -1 when none is found.
+    int qfSetIdOf(const RNcVariable& variable) const;
+    // Parent of a quality-flag or error variable; -1 when none.
+    int ncParentVarIDFromVar(const RNcVariable& variable) const;
+    // False when the flag variable has no parent.
+    bool setQcVarPrms(int varIndex, RNcVariable& variable);
+    // -1 when none; exact names.
+    int ncVarIDFromName(const QString& name) const;
+    int dimIndexOf(const QString& name) const;
     // The dimension whose coordinate variable is variables[varIndex]; null when none.
-    RNcDimension* ncDimFromVarID(int varIndex)
-    {
-        if (varIndex < 0)
-            return nullptr;
-        for (RNcDimension& d : dimensions)
-            if (d.coordVarId == varIndex)
-                return &d;
-        return nullptr;
-    }
+    RNcDimension* ncDimFromVarID(int varIndex);
+    // The count variable of a ragged sample dimension; null when none.
+    RNcVariable* sampleCountNcVar(int dimIndex) const;
+    // Decimal count, value type, byte size and scheme a collection variable of it gets.
+    void varPropertiesFor(const RNcVariable& variable, QELVariable::ValueType& valueType, int& byteSize,
+                          int& decimals, QELQualityFlagSet::QFSetID& qfSetID) const;
+    // The import variable of in-file id varIndex, made on first use; null for an index outside the list.
+    RImportVariable* importVarFor(int varIndex);
+    // Product of the dimension lengths (1 for none).
+    uint64_t dataCount(const RNcVariable& variable) const;
+    // Product of counts[d] over the variable's dimensions that are not string dimensions.
+    uint64_t accessItemCount(const RNcVariable& variable, const uint64_t* counts) const;
+    // Roles 3 and 4; 1 and 2 unless samples run along it.
+    static bool isIndependentDim(const RNcDimension& dimension);
+    void getGeographyPrms(int& lonVar, int& latVar, int& lonDim, int& latDim) const;
+    void appendDataVar(QELVariable* variable);
+    void appendMetaVar(QELVariable* variable);
+
+    // The emulation.
+
+    // The variable that feeds meta variable, with the conversion its label implies; -1 when none.
+    int ncVarID(const QELVariable* metaVariable, ConversionType& conversion) const;
+    // False for an index outside the variable list.
+    bool setPrimaryVar(int varIndex);
+    // index: netCDF variable of the primary variable, -1 dummy, -2 time; levels: samples per
+    // station (the first dimension's length when below 1). False (nothing changed) for an index
+    // outside the variable list.
+    virtual bool setPrimaryVarInfo(int index, int levels, double value);
+    virtual void primaryVarInfo(int& index, int& levels, double& value);
+    // Marks the variables that take part: none of their dimensions out of use, string dimensions
+    // aside. The number of usable variables.
+    virtual int setVariablesUsedStatus();
+    // Longitude, latitude and time from the meta connections; false without longitude or latitude.
+    bool setCoordinates();
+    // Gives the dimension of the variable feeding metaVarId the role; false when there is none.
+    virtual bool setDimType(int metaVarId, int role);
+    // Builds the emulated definition into description (meta copies, primary variable, data
+    // variables) and indexes the stations; false when no station can be indexed.
+    virtual bool setupEmulation(QELCollectionInfo* description);
+    // The number of stations; definingVar gets the variable that numbers them, counts (may be
+    // null, one entry per variable) each variable's figure.
+    virtual int stationCount(int& definingVar, int* counts);
+    int64_t stationCount64(int& definingVar, int64_t* counts) const;
+    // Recomputes how station numbers map to dimension indexes; the number of stations.
+    virtual int setStationIndexingPrms();
+    // Makes a station current; gives its sample count.
+    virtual int setStation(int station);
+    // Thin the longitude and latitude dimensions to at most about maximum stations; each gives
+    // the number of stations (0 when longitude or latitude has no dimension).
+    int setLonLatIncrements(int maximum);
+    int setFullDomain();
+    int setDomain(double west, double east, double south, double north, int maximum);
+    int setDomain(const RGeographicMap* map, int maximum);
+    // Positions sampled along the edges of the full range or the subset; empty without positions.
+    QELMapDomain mapDomain(bool full);
+    // Loads a saved emulation from a view document into the reader and the description; false
+    // (the reader as analysed) when the document cannot be read, holds none or does not fit.
+    virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description);
+
+    // Reads of station values.
+    virtual void extractMetaValues(QELStation* station, int stationIndex);
+    // Selects all samples of the current station; gives the number of values (0 or less: none).
+    virtual int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab);
+    // n values as doubles, missing values as -1e10.
+    virtual void getData(int ncVar, RNcHyperSlab& slab, int n, double* out);
+    virtual void getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out);
+    // The current station's position; -1e10 where missing.
+    virtual void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab);
+    // Fractional Gregorian day number, -1e10 when missing.
+    virtual double getCurrentTime(RNcHyperSlab& slab);
+    virtual QString getNcString(const QELVariable* variable, int sample);
+    // The primary variable's coordinate value of each level.
+    virtual QVector<double> primaryVarLevels() const;
+    // out[0 .. count-1]: the variable at one level for the listed stations, -1e10 where missing
+    // or rejected by the filter's conditions on collection variable varId; only missing values
+    // for a negative ncVarIndex. The number of values that are not missing.
+    virtual int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds,
+                                      double* out, const QELSampleFilter* filter);
+    // Loads all values of variables[varIndex] once into its data; false when they cannot be had.
+    virtual bool preloadDataOf(int varIndex);
+
+    const QString& baseDirectory() const { return baseDir; }
+    bool isRemoteFile() const { return isRemote; }
+
+    // Companion directory holding "info", "settings" and the read cache; ends with "/".
+    QString baseDir;
+    bool isRemote = false;
+    // 0 once the file is open.
+    int ncStatus = -1;
+    int ncId = -1;
+    int unlimitedDimID = -1;
+    QString conventions;
 
     // The file's dimensions in file order (then one pseudo dimension per scalar variable) and its
-    // variables in netCDF id order; a variable's position is its in-file id.
+    // variables in netCDF id order, then the generated index variables; a variable's position is
+    // its in-file id.
     QVector<RNcDimension> dimensions;
     std::vector<std::unique_ptr<RNcVariable>> variables;
 
+    int fileQfSetID = 0;
+    // 1 when some variable names a sample dimension (contiguous ragged arrays).
+    int raggedMode = 0;
+    QStringList xKnownDimNames;
+    QStringList yKnownDimNames;
+    QStringList zKnownDimNames;
+    QStringList tKnownDimNames;
+
+    bool emulationValid = false;
+    RNcVariable* primaryVar = nullptr;
+    // -1 dummy, -2 time, else a variable index.
+    int primaryVarID = -1;
+    int primaryVarLength = -1;
+    double dmyPrimaryVarVal = -1e10;
+    RNcVariable* sampleCountVar = nullptr;
+    int currentStation = -1;
+    int currentSampleCount = -1;
+    // Dimensions that number the stations, outermost first, and their place values.
+    QList<int> stationDimIndexes;
+    QList<int64_t> stationDimDivisors;
+    QList<int> dataDigitsCounts;
+    // Emulated data variable id to netCDF variable index; -1 dummy, -2 time primary variable.
+    QMap<int, int> dataVarMap;
+    int lonVarID = -1;
+    int lonDimIndex = -1;
+    int latVarID = -1;
+    int latDimIndex = -1;
+    int timeVarID = -1;
+    int timeDimIndex = -1;
+    ConversionType timeConversion = ConversionType(0);
+
+    // What the netCDF-backed storage reads, kept in step with the fields above.
     bool isOpen = false;
     int primaryVarSampleCount = 0;
     bool samplesAlongOneDimension = false;
@@ -146,4 +234,26 @@ public:
     QVector<int> errorVarNcIndex;
     QVector<int> qfVarNcIndex;
     QVector<char> qfBaseChar;
+
+protected:
+    // Copies the emulation into the fields the storage reads.
+    void syncStorageFields();
+
+private:
+    // The data variable of a netCDF variable; null when it gives none.
+    QELVariable* newDataVarFromNcVar(const RNcVariable& variable, int dataIndex) const;
+    // Index counts along dimension d for its subset and stride.
+    static uint64_t subsetCount(const RNcDimension& d);
+    // Station dimension: a horizontal one, or time or vertical while no samples run along it.
+    bool isStationDim(int dimIndex) const;
+    // Shared by both setDomain forms.
+    int applyDomain(double west, double east, double south, double north, int maximum);
+    // Extends domain by the position at the dimensions' current indexes.
+    void readPositionAt(QELMapDomain& domain);
+    void writeSettingsFile() const;
+    void writeInfoHeader(FILE* info) const;
+
+    QString settingsPath;
+    // Set when setPrimaryVarInfo refused the id it was given.
+    bool refusedPrimaryVarInfo = false;
 };

@@ -114,7 +114,7 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             const std::unique_ptr<RFileReader> reader(importer.createFileReader("/data/a.txt", QString()));
             EXPECT_EQ(reader != nullptr, c.id == 121 || c.id == 122 || c.id == 123 || c.id == 125 || c.id == 126 || c.id == 128
                                              || c.id == 129 || c.id == 130 || c.id == 131 || c.id == 132 || c.id == 133
-                                             || c.id == 124 || c.id == 136 || c.id == 127);
+                                             || c.id == 124 || c.id == 136 || c.id == 127 || c.id == 137);
         }
         EXPECT_TRUE(liveResources().isEmpty());
     }
