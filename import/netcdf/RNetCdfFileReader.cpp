@@ -3,6 +3,7 @@
 #include "collops/RCollection.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/NcClassicHeader.h"
 #include "import/netcdf/RNcCache.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"
@@ -26,11 +27,17 @@ namespace {
 const char* const ncTypeNames[] = {"void",  "byte", "char",   "short", "int",   "float", "double",
                                    "ubyte", "ushort", "uint", "int64", "uint64", "string"};
 
-const char* typeName(int ncType)
+// A user-defined type is listed by the name the file gives it.
+QByteArray typeName(int ncid, int ncType)
 {
-    // User-defined types have no name of their own in the listing.
-    return ncType >= 0 && ncType <= 12 ? ncTypeNames[ncType] : "void";
+    if (ncType >= 0 && ncType <= 12)
+        return ncTypeNames[ncType];
+    char name[NC_MAX_NAME + 1] = {};
+    return nc_inq_type(ncid, ncType, name, nullptr) == NC_NOERR ? QByteArray(name) : QByteArray("void");
 }
+
+// Index variables of longer dimensions would not fit in memory.
+constexpr uint64_t maxIndexValues = uint64_t(1) << 27;
 
 bool endsWithNoCase(const char* text, const char* tail)
 {
@@ -461,16 +468,18 @@ void RNetCdfFileReader::appendMetaVar(QELVariable* variable)
         delete variable;
 }
 
-void RNetCdfFileReader::writeSettingsFile() const
+bool RNetCdfFileReader::writeRemoteSettings() const
 {
+    if (!isRemote || !QDir().mkpath(baseDir))
+        return false;
     // Logins stay with the netCDF library's own files: the URL is kept without them.
     QUrl url(userFilePath());
     const QString plain = url.isValid() ? url.toString(QUrl::RemoveUserInfo) : QString();
     if (plain.isEmpty())
-        return;
+        return false;
     RConfig settings(baseDir + QStringLiteral("settings"), nullptr, QStringLiteral("Remote"));
     settings.setEntry(QStringLiteral("URL"), plain);
-    settings.write();
+    return settings.write();
 }
 
 namespace {
@@ -484,16 +493,17 @@ struct AttributeValues
 
 void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, const std::vector<int>& bytes)
 {
+    // The type's suffix follows the number stripped of its trailing zeros.
+    const char* suffix = type == NC_BYTE ? "b" : type == NC_SHORT ? "s" : type == NC_FLOAT ? "f" : "";
     char buffer[64];
     for (size_t k = 0; k < values.size(); ++k) {
         switch (type) {
-        case NC_BYTE: std::snprintf(buffer, sizeof buffer, "%db", bytes[k]); break;
-        case NC_SHORT: std::snprintf(buffer, sizeof buffer, "%ds", int(values[k])); break;
+        case NC_BYTE: std::snprintf(buffer, sizeof buffer, "%d", bytes[k]); break;
+        case NC_SHORT:
         case NC_INT: std::snprintf(buffer, sizeof buffer, "%d", int(values[k])); break;
-        case NC_FLOAT: std::snprintf(buffer, sizeof buffer, "%#gf", values[k]); break;
         default: std::snprintf(buffer, sizeof buffer, "%#g", values[k]); break;
         }
-        std::fprintf(info, "%s%s", k == 0 ? " " : ", ", tStrip(buffer));
+        std::fprintf(info, "%s%s%s", k == 0 ? " " : ", ", tStrip(buffer), suffix);
     }
 }
 } // namespace
@@ -525,9 +535,10 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
                 break;
             }
             if (type == NC_BYTE) {
-                std::vector<unsigned char> raw(length);
-                if (nc_get_att_uchar(ncId, varId, attName, raw.data()) == NC_NOERR)
-                    bytes.assign(raw.begin(), raw.end());
+                std::vector<signed char> raw(length);
+                if (nc_get_att_schar(ncId, varId, attName, raw.data()) == NC_NOERR)
+                    for (const signed char b : raw)
+                        bytes.push_back(static_cast<unsigned char>(b));
                 else
                     bytes.assign(length, 0);
             }
@@ -666,13 +677,14 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
     if (ncStatus == 0)
         return true;
     const QByteArray path = isRemote ? userFilePath().toUtf8() : QFile::encodeName(userFilePath());
+    // The library crashes on some damaged classic headers instead of refusing them.
+    if (!isRemote && !ncClassicHeaderIsSound(userFilePath()))
+        return false;
     ncStatus = nc_open(path.constData(), NC_NOWRITE, &ncId);
     if (ncStatus != 0)
         return false;
-    isOpen = true;
     QDir().mkpath(baseDir);
-    if (isRemote)
-        writeSettingsFile();
+    writeRemoteSettings();
 
     InfoFile info;
     info.file = std::fopen(QFile::encodeName(baseDir + QStringLiteral("info")).constData(), "w");
@@ -734,7 +746,7 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
             dim.isNeeded = 1;
         }
         if (out) {
-            std::fprintf(out, "\t%s %s(", typeName(type), v->name);
+            std::fprintf(out, "\t%s %s(", typeName(ncId, type).constData(), v->name);
             for (int d = 0; d < v->dimCount; ++d)
                 std::fprintf(out, "%s%s", d ? ", " : "", dimensions[v->dimIds[d]].name);
             std::fputs(") ;\n", out);
@@ -748,7 +760,6 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
     identifyQcVariables();
     identifyErrorVariables();
 
-    const int fileVars = int(variables.size());
     for (int d = 0; d < dimensions.size(); ++d) {
         RNcDimension& dim = dimensions[d];
         if (dim.coordVarId >= 0 || dim.type == 0)
@@ -759,7 +770,7 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
         v->varId = int(variables.size());
         v->isIndexVariable = 1;
         v->registered = 1;
-        v->data = new (std::nothrow) double[std::max<uint64_t>(dim.count, 1)];
+        v->data = dim.count <= maxIndexValues ? new (std::nothrow) double[std::max<uint64_t>(dim.count, 1)] : nullptr;
         if (!v->data)
             return false;
         for (uint64_t k = 0; k < dim.count; ++k)
@@ -767,7 +778,6 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
         dim.coordVarId = int(variables.size());
         variables.push_back(std::move(v));
     }
-    (void)fileVars;
 
     if (out && nGlobals > 0)
         std::fputs("\n// global attributes:\n", out);

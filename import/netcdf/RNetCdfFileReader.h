@@ -208,6 +208,10 @@ public:
     // The character added to the quality-flag values of ncVar's flag variable.
     char qfBaseCharOf(int ncVar) const;
 
+    // For a remote file, "settings" in baseDir with the URL stripped of its user information;
+    // false for a local file or when it cannot be written.
+    bool writeRemoteSettings() const;
+
     const QString& baseDirectory() const { return baseDir; }
     bool isRemoteFile() const { return isRemote; }
 
@@ -285,8 +289,6 @@ private:
     int applyDomain(double west, double east, double south, double north, int maximum);
     // Extends domain by the position at the dimensions' current indexes.
     void readPositionAt(QELMapDomain& domain);
-    void writeSettingsFile() const;
-    void writeInfoHeader(FILE* info) const;
 
     QString settingsPath;
     // Set when setPrimaryVarInfo refused the id it was given.

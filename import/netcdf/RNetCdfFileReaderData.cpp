@@ -570,8 +570,9 @@ int RNetCdfFileReader::preloadDataOf(RNcVariable* variable)
         || (timeVarID >= 0 && v.varId == timeVarID);
     if (!coordinate && v.dimCount > 1)
         return 0;
+    // A damaged header can claim any length; more than 2^27 values are left to the requests.
     const uint64_t n = dataCount(v);
-    if (n < 1 || n > uint64_t(std::numeric_limits<int>::max()))
+    if (n < 1 || n > uint64_t(1) << 27)
         return 0;
     auto* values = new (std::nothrow) double[size_t(n)];
     if (!values)

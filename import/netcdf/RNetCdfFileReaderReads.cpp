@@ -6,8 +6,8 @@
 
 #include <QVector>
 
+#include <cmath>
 #include <cstring>
-
 
 QVector<double> RNetCdfFileReader::primaryVarLevels() const
 {
