@@ -278,10 +278,10 @@ void windowVsPython(benchmark::State& state)
     }
     // The stations of the first time step, as a window of one month shows them.
     const int count = gridLats * gridLons;
-    std::vector<int> stations(size_t(count));
+    std::vector<int> stations(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         stations[size_t(i)] = i;
-    std::vector<double> out(size_t(count));
+    std::vector<double> out(static_cast<size_t>(count));
     QELSampleFilter filter;
     filter.setRangeFilter(tempId, -5, 40);
     benchpeer::PythonPeer peer("NetCdfEnginePeer.py", QByteArray(), {"window", files().grid});
