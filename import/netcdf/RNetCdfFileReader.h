@@ -302,8 +302,8 @@ private:
     uint64_t wholeSubsetRequest(const RNcVariable& v, RNcHyperSlab& slab) const;
     // Product of the request's counts over the dimensions that are not string dimensions.
     uint64_t requestValueCount(const RNcVariable& v, const RNcHyperSlab& slab) const;
-    // One value of the current station: its first sample along the sample dimension.
-    void setHyperSlabCurrStat(const RNcVariable& v, RNcHyperSlab& slab) const;
+    // Start and count along a dimension that is neither sample nor station dimension.
+    void setFixedDimRequest(const RNcDimension& d, int k, RNcHyperSlab& slab) const;
     double currentStationValue(int var, RNcHyperSlab& slab);
     double timeAsGregorianDay(double t) const;
 

@@ -174,6 +174,18 @@ char RNetCdfFileReader::qfBaseCharOf(int ncVar) const
 
 // Request builders
 
+void RNetCdfFileReader::setFixedDimRequest(const RNcDimension& d, int k, RNcHyperSlab& slab) const
+{
+    slab.stride[k] = 1;
+    if (d.type != 0) {
+        slab.start[k] = size_t(std::max(d.currentIndex, 0));
+        slab.count[k] = d.count != 0 ? 1 : 0;
+    } else {
+        slab.start[k] = 0;
+        slab.count[k] = size_t(d.length);
+    }
+}
+
 int RNetCdfFileReader::setHyperSlabCurrStatAllSmpls(int var, RNcHyperSlab& slab)
 {
     if (var < 0 || var >= int(variables.size()))
@@ -193,12 +205,8 @@ int RNetCdfFileReader::setHyperSlabCurrStatAllSmpls(int var, RNcHyperSlab& slab)
             slab.start[k] = size_t(d.subsetStart);
             slab.count[k] = size_t(d.count);
             slab.stride[k] = d.subsetStride;
-        } else if (d.type != 0) {
-            slab.start[k] = size_t(std::max(d.currentIndex, 0));
-            slab.count[k] = d.count != 0 ? 1 : 0;
         } else {
-            slab.start[k] = 0;
-            slab.count[k] = size_t(d.length);
+            setFixedDimRequest(d, k, slab);
         }
         if (d.type != 0)
             values *= slab.count[k];
@@ -246,12 +254,8 @@ int RNetCdfFileReader::setHyperSlabAllStatsOneSmpl(int var, int sample, RNcHyper
             slab.start[k] = size_t(d.subsetStart);
             slab.count[k] = size_t(d.count);
             slab.stride[k] = d.subsetStride;
-        } else if (d.type != 0) {
-            slab.start[k] = size_t(std::max(d.currentIndex, 0));
-            slab.count[k] = d.count != 0 ? 1 : 0;
         } else {
-            slab.start[k] = 0;
-            slab.count[k] = size_t(d.length);
+            setFixedDimRequest(d, k, slab);
         }
         if (d.type != 0)
             values *= slab.count[k];

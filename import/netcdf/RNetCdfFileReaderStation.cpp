@@ -23,30 +23,12 @@ constexpr double miss = -1e10;
 
 } // namespace
 
-void RNetCdfFileReader::setHyperSlabCurrStat(const RNcVariable& v, RNcHyperSlab& slab) const
-{
-    for (int k = 0; k < v.dimCount; ++k) {
-        const RNcDimension& d = dimensions[v.dimIds[k]];
-        slab.count[k] = 1;
-        slab.stride[k] = 1;
-        if (d.isLeadDim)
-            slab.start[k] = size_t(d.subsetStart);
-        else if (d.type != 0)
-            slab.start[k] = size_t(std::max(d.currentIndex, 0));
-        else {
-            slab.start[k] = 0;
-            slab.count[k] = size_t(d.length);
-        }
-    }
-    slab.valueCount = 1;
-}
-
 double RNetCdfFileReader::currentStationValue(int var, RNcHyperSlab& slab)
 {
     double value = miss;
     if (var < 0 || var >= int(variables.size()))
         return value;
-    setHyperSlabCurrStat(*variables[size_t(var)], slab);
+    setHyperSlabCurrStatOneSmpl(var, 0, slab);
     getData(var, slab, 1, &value);
     return value;
 }
@@ -87,7 +69,7 @@ bool RNetCdfFileReader::extractMetaValues(QELStation* station, int stationIndex)
         if (!meta || var < 0 || var >= int(variables.size()))
             continue;
         const RNcVariable& v = *variables[size_t(var)];
-        setHyperSlabCurrStat(v, slab);
+        setHyperSlabCurrStatOneSmpl(var, 0, slab);
         QString text;
         double number = miss;
         const bool isChar = v.ncType == NC_CHAR;
