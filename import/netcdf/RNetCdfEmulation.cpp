@@ -20,9 +20,30 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr double missing = -1e10;
+
+// Sampling positions moves the dimensions' current indexes; the current station keeps its own.
+class CurrentIndexesKept
+{
+public:
+    explicit CurrentIndexesKept(QVector<RNcDimension>& dims) : dims(dims)
+    {
+        for (const RNcDimension& d : dims)
+            saved.append(d.currentIndex);
+    }
+    ~CurrentIndexesKept()
+    {
+        for (int d = 0; d < dims.size() && d < saved.size(); ++d)
+            dims[d].currentIndex = saved[d];
+    }
+
+private:
+    QVector<RNcDimension>& dims;
+    QVector<int> saved;
+};
 
 bool isFlagErrorOrCount(const RNcVariable& v)
 {
@@ -524,9 +545,7 @@ QELMapDomain RNetCdfFileReader::mapDomain(bool full)
     QELMapDomain domain;
     if (lonDimIndex < 0 || latDimIndex < 0)
         return domain;
-    QVector<int> saved;
-    for (const RNcDimension& d : dimensions)
-        saved.append(d.currentIndex);
+    const CurrentIndexesKept kept(dimensions);
     RNcDimension& x = dimensions[lonDimIndex];
     RNcDimension& y = dimensions[latDimIndex];
     const bool same = lonDimIndex == latDimIndex;
@@ -561,9 +580,6 @@ QELMapDomain RNetCdfFileReader::mapDomain(bool full)
                 readPositionAt(domain);
             }
     }
-    // The current station keeps its indexes.
-    for (int d = 0; d < dimensions.size(); ++d)
-        dimensions[d].currentIndex = saved[d];
     return domain;
 }
 
@@ -592,9 +608,7 @@ int RNetCdfFileReader::applyDomain(double west, double east, double south, doubl
     setFullDomain();
     const QELMapDomain fileDomain = mapDomain(false);
     RGeographicMap::validateMapDomain(west, east, south, north, RGeographicMap::MapType(0));
-    QVector<int> saved;
-    for (const RNcDimension& d : dimensions)
-        saved.append(d.currentIndex);
+    std::unique_ptr<CurrentIndexesKept> kept(new CurrentIndexesKept(dimensions));
     RNcDimension& x = dimensions[lonDimIndex];
     RNcDimension& y = dimensions[latDimIndex];
     const bool same = lonDimIndex == latDimIndex;
@@ -624,8 +638,7 @@ int RNetCdfFileReader::applyDomain(double west, double east, double south, doubl
             yMax = std::max(yMax, j);
         }
     }
-    for (int d = 0; d < dimensions.size(); ++d)
-        dimensions[d].currentIndex = saved[d];
+    kept.reset();
     if (yMax >= 0) {
         if (!same) {
             x.subsetStart = int(xMin);

@@ -491,6 +491,22 @@ struct AttributeValues
     QByteArray text;
 };
 
+using TextField = char (RNcVariable::*)[ncRecordTextLength + 1];
+
+// The record text an attribute of this lower-cased name is copied into; null for any other.
+TextField textFieldFor(const QByteArray& name)
+{
+    static const std::pair<const char*, TextField> fields[]
+        = {{"standard_name", &RNcVariable::standardName}, {"long_name", &RNcVariable::longName},
+           {"conventions", &RNcVariable::conventions},     {"comment", &RNcVariable::comment},
+           {"ancillary_variables", &RNcVariable::ancillaryVariables},
+           {"sample_dimension", &RNcVariable::sampleDimension}};
+    for (const auto& f : fields)
+        if (name == f.first)
+            return f.second;
+    return nullptr;
+}
+
 void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, const std::vector<int>& bytes)
 {
     // The type's suffix follows the number stripped of its trailing zeros.
@@ -628,18 +644,8 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
         } else if (lower == "flag_values") {
             if (v.validMin == -1e10)
                 v.validMin = values.first;
-        } else if (lower == "standard_name") {
-            ncCopyRecordText(v.standardName, values.text.constData());
-        } else if (lower == "long_name") {
-            ncCopyRecordText(v.longName, values.text.constData());
-        } else if (lower == "conventions") {
-            ncCopyRecordText(v.conventions, values.text.constData());
-        } else if (lower == "comment") {
-            ncCopyRecordText(v.comment, values.text.constData());
-        } else if (lower == "ancillary_variables") {
-            ncCopyRecordText(v.ancillaryVariables, values.text.constData());
-        } else if (lower == "sample_dimension") {
-            ncCopyRecordText(v.sampleDimension, values.text.constData());
+        } else if (const TextField field = textFieldFor(lower)) {
+            ncCopyRecordText(v.*field, values.text.constData());
         } else if (lower == "units") {
             QByteArray units = values.text;
             units.replace("year since", "years since");
