@@ -25,14 +25,3 @@ QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* c
     return ids;
 }
 
-const QStringList RViewDoc::supportedVersionList
-    = {QStringLiteral("0.9"),  QStringLiteral("0.10"), QStringLiteral("0.11"), QStringLiteral("0.12"),
-       QStringLiteral("0.13"), QStringLiteral("0.14"), QStringLiteral("0.15"), QStringLiteral("0.16"),
-       QStringLiteral("0.17"), QStringLiteral("0.18"), QStringLiteral("0.19"), QStringLiteral("0.20")};
-
-bool RViewDoc::isValidXViewDocument(const QDomDocument& document)
-{
-    const QDomElement root = document.documentElement();
-    return root.tagName() == QLatin1String("View") && root.hasAttribute(QStringLiteral("xview"))
-        && supportedVersionList.contains(root.attribute(QStringLiteral("xview")));
-}

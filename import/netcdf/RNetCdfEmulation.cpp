@@ -672,7 +672,7 @@ bool RNetCdfFileReader::loadEmulation(const QString& viewDocPath, QELCollectionI
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDomDocument document;
-    if (!document.setContent(&file) || !RViewDoc::isValidXViewDocument(document))
+    if (!document.setContent(&file) || !RViewDoc::isValidXViewDocument(document, nullptr))
         return false;
     file.close();
 
