@@ -59,7 +59,7 @@ QEL::AccessMode PNetCdfCollection::open(QEL::AccessMode mode, const QByteArray&)
 
 bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollectionInfo* definition)
 {
-    if (!(stateBits & WaitingForReader) || !fileReader || !fileReader->isOpen || !definition
+    if (!(stateBits & WaitingForReader) || !fileReader || !fileReader->isFileOpen() || !definition
         || !fileReader->setupEmulation(definition))
         return false;
     reader.reset(fileReader);
@@ -74,7 +74,7 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
     kind = definition->dataType();
     sampleQfs = definition->sampleQFSetID();
     stationQfs = definition->stationQFSetID();
-    QVector<int> counts(std::max(reader->errorVarNcIndex.size(), 1));
+    QVector<int> counts(std::max(int(reader->variables.size()), 1));
     int pos = 0;
     nStations = std::max(reader->stationCount(pos, counts.data()), 0);
     currentStation = -1;
@@ -151,11 +151,7 @@ bool PNetCdfCollection::ncIndex(const QELVariable* var, int& index) const
 {
     if (!reader || !var)
         return false;
-    const int id = var->varID();
-    if (id < 0 || id >= reader->dataVarNcIndex.size())
-        return false;
-    index = reader->dataVarNcIndex[id];
-    return true;
+    return reader->ncIndexOfDataVar(var->varID(), index);
 }
 
 void PNetCdfCollection::selectStation(const PStation* station)
@@ -174,8 +170,15 @@ int PNetCdfCollection::doubleDataFromRaw(PStation* station, const QELVariable* v
     if (!station || !doubles || !ncIndex(var, index))
         return QEL::BadParameter;
     const int s = station->sampleCount();
-    if (index == -2 || index == -1) {
-        std::fill(doubles, doubles + std::max(s, 0), index == -2 ? QEL::missDOUBLE : reader->constantPrimaryValue);
+    if (index == -1) {
+        std::fill(doubles, doubles + std::max(s, 0), reader->dummyPrimaryValue());
+        return QEL::NoErr;
+    }
+    if (index == -2) {
+        // Time as primary variable: the station's sample times in decimal years.
+        std::fill(doubles, doubles + std::max(s, 0), QEL::missDOUBLE);
+        selectStation(station);
+        reader->getCurrentTimesAsYears(s, doubles);
         return QEL::NoErr;
     }
     if (index < 0)
@@ -183,8 +186,11 @@ int PNetCdfCollection::doubleDataFromRaw(PStation* station, const QELVariable* v
     selectStation(station);
     RNcHyperSlab slab;
     const int n = reader->setHyperSlabCurrStatAllSmpls(index, slab);
+    // A station value fills all samples; a shorter row leaves the rest missing.
     if (n > 0)
-        reader->getData(index, slab, std::min(n, s), doubles);
+        reader->getData(index, slab, s, doubles);
+    else
+        std::fill(doubles, doubles + std::max(s, 0), QEL::missDOUBLE);
     return QEL::NoErr;
 }
 
@@ -200,7 +206,7 @@ int PNetCdfCollection::textDataFromRaw(PStation* station, const QELVariable* var
     RNcHyperSlab slab;
     const int n = reader->setHyperSlabCurrStatAllSmpls(index, slab);
     if (n > 0)
-        reader->getTextData(index, slab, std::min(n, station->sampleCount() * var->valueByteSize()), bytes);
+        reader->getTextData(index, slab, station->sampleCount(), bytes);
     return QEL::NoErr;
 }
 
@@ -208,16 +214,16 @@ int PNetCdfCollection::doubleErrorDataFromRaw(PStation* station, const QELVariab
                                               double* doubles)
 {
     int index = 0;
-    if (!station || !doubles || !ncIndex(var, index) || index < 0 || index >= reader->errorVarNcIndex.size())
+    if (!station || !doubles || !ncIndex(var, index) || index < 0)
         return QEL::BadParameter;
-    const int errorIndex = reader->errorVarNcIndex[index];
+    const int errorIndex = reader->errorVarOf(index);
     if (errorIndex < 0)
         return QEL::BadParameter;
     selectStation(station);
     RNcHyperSlab slab;
     const int n = reader->setHyperSlabCurrStatAllSmpls(errorIndex, slab);
     if (n > 0)
-        reader->getData(errorIndex, slab, std::min(n, station->sampleCount()), doubles);
+        reader->getData(errorIndex, slab, station->sampleCount(), doubles);
     return QEL::NoErr;
 }
 
@@ -231,16 +237,15 @@ int PNetCdfCollection::qfDataFromRaw(PStation* station, const QELVariable* var)
         return QEL::OutOfMemory;
     std::memset(flags, var->defaultQfVal(), static_cast<size_t>(std::max(s, 1)));
     int index = 0;
-    if (!ncIndex(var, index) || index < 0 || index >= reader->qfVarNcIndex.size() || reader->qfVarNcIndex[index] < 0
-        || s <= 0)
+    if (!ncIndex(var, index) || index < 0 || reader->qcVarOf(index) < 0 || s <= 0)
         return QEL::NoErr;
-    const int flagIndex = reader->qfVarNcIndex[index];
-    const char base = index < reader->qfBaseChar.size() ? reader->qfBaseChar[index] : '0';
+    const int flagIndex = reader->qcVarOf(index);
+    const char base = reader->qfBaseCharOf(index);
     selectStation(station);
     RNcHyperSlab slab;
-    const int n = std::min(reader->setHyperSlabCurrStatAllSmpls(flagIndex, slab), s);
-    if (n <= 0)
+    if (reader->setHyperSlabCurrStatAllSmpls(flagIndex, slab) <= 0)
         return QEL::NoErr;
+    const int n = s;
     double* values = reinterpret_cast<double*>(station->workArea().request(8 * n));
     if (!values)
         return QEL::OutOfMemory;
@@ -256,8 +261,7 @@ QBitArray PNetCdfCollection::varsWithErrorValues(const int*, int) const
     QBitArray bits(dataVars.size(), false);
     for (int i = 0; i < dataVars.size(); ++i) {
         int index = 0;
-        if (ncIndex(dataVars[i], index) && index >= 0 && index < reader->errorVarNcIndex.size()
-            && reader->errorVarNcIndex[index] >= 0)
+        if (ncIndex(dataVars[i], index) && reader->errorVarOf(index) >= 0)
             bits.setBit(i);
     }
     return bits;
@@ -268,7 +272,7 @@ QList<int> PNetCdfCollection::isovarDisplayVarIDList() const
     QList<int> ids;
     if (!reader)
         return ids;
-    QVector<int> counts(std::max(reader->errorVarNcIndex.size(), 1), 0);
+    QVector<int> counts(std::max(int(reader->variables.size()), 1), 0);
     int pos = 0;
     const int stations = reader->stationCount(pos, counts.data());
     for (int i = 1; i < dataVars.size(); ++i) {

@@ -33,7 +33,7 @@ QString RCruiseInfo::addNetcdf()
     if (!reader)
         return QString();
     const int n = collection->stationCount();
-    const int total = reader->primaryVarSampleCount * (reader->samplesAlongOneDimension ? 1 : n);
+    const int total = std::max(reader->samplesPerStation(), 0) * (reader->hasRaggedSamples() ? 1 : n);
     PCruiseInfo* d = implementation();
     d->addNetcdfSetup(n, total);
     for (int s = 0; s < n; ++s) {
@@ -44,5 +44,5 @@ QString RCruiseInfo::addNetcdf()
         const double time = reader->getCurrentTime(slab);
         d->addNetcdfStation(s, samples, lon, lat, time);
     }
-    return QFileInfo(collection->filePath()).fileName();
+    return reader->userFileName();
 }

@@ -20,10 +20,7 @@ public:
     explicit FakeNetCdfReader(RImporter* importer = nullptr, const QString& path = QStringLiteral("fake.nc"))
         : RNetCdfFileReader(importer, path, QString())
     {
-        dataVarNcIndex = {0};
-        errorVarNcIndex = {-1};
-        qfVarNcIndex = {-1};
-        qfBaseChar = {'0'};
+        dataVarMap = {{0, 0}};
     }
 
     // The dimension record as the analysis makes it: whole, used, needed, not lead.
@@ -75,6 +72,7 @@ public:
     {
         ++analyzeCalls;
         isOpen = analyzable;
+        ncStatus = analyzable ? 0 : -1;
         return analyzable;
     }
     bool loadEmulation(const QString& path, QELCollectionInfo* description) override
@@ -115,14 +113,15 @@ public:
 
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr && emulationAccepted; }
     int setStation(int) override { return 1; }
-    void extractMetaValues(QELStation*, int) override { }
+    bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
-    void getData(int, RNcHyperSlab&, int n, double* out) override
+    int getData(int, RNcHyperSlab&, int n, double* out) override
     {
         for (int i = 0; i < n; ++i)
             out[i] = -1e10;
+        return 0;
     }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    int getTextData(int, RNcHyperSlab&, int, char*) override { return 0; }
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override { *lon = *lat = -1e10; }
     double getCurrentTime(RNcHyperSlab&) override { return -1e10; }
     int stationCount(int& pos, int* counts) override

@@ -4,6 +4,7 @@
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
 #include "import/netcdf/NcClassicHeader.h"
+#include "import/netcdf/RNcCache.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
@@ -60,15 +61,16 @@ struct InfoFile
 } // namespace
 
 RNetCdfFileReader::RNetCdfFileReader(RImporter* importer, const QString& filePath, const QString& settingsFilePath,
-                                     const QString& localDirectory)
+                                     const QString& localDirectory, bool treatAsRemote)
     : RFileReader(importer, filePath, QString()), settingsPath(settingsFilePath)
 {
-    isRemote = RFileType::isURL(filePath);
+    const bool url = RFileType::isURL(filePath);
+    isRemote = url || treatAsRemote;
     QString dir;
     QString name;
     QString ext;
-    decomposePathEx(isRemote ? filePath : QFileInfo(filePath).absoluteFilePath(), dir, name, ext);
-    if (isRemote) {
+    decomposePathEx(url ? filePath : QFileInfo(filePath).absoluteFilePath(), dir, name, ext);
+    if (url) {
         // The folder the netCDF-backed storage uses for the same URL.
         validateFileName(name);
         dir = localDirectory;
@@ -77,6 +79,10 @@ RNetCdfFileReader::RNetCdfFileReader(RImporter* importer, const QString& filePat
     }
     baseDir = RCollection::baseDirectory(NETCDF, dir, name);
     setupKnownDimNames(settingsFilePath);
+    // The cache's files and lock live in the data directory.
+    if (isRemote)
+        QDir().mkpath(baseDir);
+    cache = std::make_unique<RNcCache>(this, baseDir, isRemote);
 }
 
 RNetCdfFileReader::RNetCdfFileReader() : RFileReader(nullptr, QString(), QString())
@@ -788,6 +794,9 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
     if (out)
         std::fputs("}\n", out);
     info.close();
+    // Cached values count only for the header they were read under.
+    if (cache)
+        cache->checkHeader();
     syncStorageFields();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/RFileReader.h"
+#include "import/netcdf/RNcHyperSlab.h"
 #include "import/netcdf/RNcVariable.h"
 #include "maps/QELMapDomain.h"
 #include "util/RDateTime.h"
@@ -23,14 +24,7 @@ class QELStation;
 class QELVariable;
 class RGeographicMap;
 class RImportVariable;
-
-// Start, count and stride per dimension of a netCDF variable.
-struct RNcHyperSlab
-{
-    QVector<size_t> start;
-    QVector<size_t> count;
-    QVector<ptrdiff_t> stride;
-};
+class RNcCache;
 
 // Opens any netCDF file, local or remote, describes its dimensions and variables, writes a header
 // listing beside it and, through an emulation, serves it as a read-only collection: the data
@@ -40,8 +34,9 @@ class RNetCdfFileReader : public RFileReader
 public:
     // localDirectory is the user directory below whose "remote/" a URL gets its companion
     // directory; settingsFilePath the program settings (group "NetCDF": known dimension names).
+    // treatAsRemote gives a local file the read cache and progress of a remote source.
     RNetCdfFileReader(RImporter* importer, const QString& filePath, const QString& settingsFilePath,
-                      const QString& localDirectory = QString());
+                      const QString& localDirectory = QString(), bool treatAsRemote = false);
     ~RNetCdfFileReader() override;
 
 protected:
@@ -151,18 +146,38 @@ public:
     // (the reader as analysed) when the document cannot be read, holds none or does not fit.
     virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description);
 
-    // Reads of station values.
-    virtual void extractMetaValues(QELStation* station, int stationIndex);
-    // Selects all samples of the current station; gives the number of values (0 or less: none).
+    // Reads of station values. Numeric values come from the preloaded values, else (remote
+    // sources) the read cache, else the file; missing, fill, out-of-range and unreadable values
+    // are -1e10.
+
+    // Fills every meta value of station for the current station (made current by setStation).
+    virtual bool extractMetaValues(QELStation* station, int stationIndex);
+    // Requests for all samples of the current station, one sample of it, and one sample of every
+    // station of the subset; each gives its value count (0 for a variable out of range).
     virtual int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab);
-    // n values as doubles, missing values as -1e10.
-    virtual void getData(int ncVar, RNcHyperSlab& slab, int n, double* out);
-    virtual void getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out);
-    // The current station's position; -1e10 where missing.
+    int setHyperSlabCurrStatOneSmpl(int ncVar, int sample, RNcHyperSlab& slab);
+    int setHyperSlabAllStatsOneSmpl(int ncVar, int sample, RNcHyperSlab& slab);
+    // n values as doubles into out; a request of one value fills all n. The number not missing.
+    virtual int getData(int ncVar, RNcHyperSlab& slab, int n, double* out);
+    // The whole subset into a new array the caller deletes; null for a multi-character text.
+    double* getData(int ncVar, int& count);
+    // n strings of the variable's string length at out + i * (length + 1); n, or 0 when out is
+    // null or the variable holds no characters.
+    virtual int getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out);
+    double getFirstValue(int ncVar);
+    // Smallest and largest value over the subset, 1e38 and -1e38 when none; false for texts.
+    bool getMinMax(int ncVar, double& min, double& max);
+    // The current station's position, longitude 0 to 360; -1e10 where missing.
     virtual void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab);
     // Fractional Gregorian day number, -1e10 when missing.
     virtual double getCurrentTime(RNcHyperSlab& slab);
+    // The times of the current station's n samples as decimal years, for time as primary
+    // variable; -1e10 where missing. The number not missing.
+    int getCurrentTimesAsYears(int n, double* out);
     virtual QString getNcString(const QELVariable* variable, int sample);
+    // One sample of the listed stations (positions within the subset), or of all when stations
+    // is null. The number not missing.
+    int getSampleData(int ncVar, int sample, int count, const int* stations, double* out);
     // The primary variable's coordinate value of each level.
     virtual QVector<double> primaryVarLevels() const;
     // out[0 .. count-1]: the variable at one level for the listed stations, -1e10 where missing
@@ -170,8 +185,28 @@ public:
     // for a negative ncVarIndex. The number of values that are not missing.
     virtual int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds,
                                       double* out, const QELSampleFilter* filter);
-    // Loads all values of variables[varIndex] once into its data; false when they cannot be had.
-    virtual bool preloadDataOf(int varIndex);
+    // Loads all values of a coordinate variable or a numeric variable of at most one dimension
+    // once into its data; the value count, 0 when not loaded now.
+    int preloadDataOf(RNcVariable* variable);
+    // True when variables[varIndex] has its values in memory afterwards.
+    bool preloadDataOf(int varIndex);
+    void preloadData();
+    // Null when the reader has none (inactive caches exist for local files).
+    RNcCache* readCache() const;
+
+    // What the netCDF-backed storage reads, over the reader's own model.
+    bool isFileOpen() const { return ncStatus == 0; }
+    int samplesPerStation() const { return primaryVarLength; }
+    // All stations' samples lie along one ragged sample dimension.
+    bool hasRaggedSamples() const { return raggedMode != 0; }
+    double dummyPrimaryValue() const { return dmyPrimaryVarVal; }
+    // The netCDF index of a data variable: -1 dummy, -2 time; false when it has none.
+    bool ncIndexOfDataVar(int dataVarId, int& ncIndex) const;
+    // Error and quality-flag variable of a netCDF variable; -1 when none.
+    int errorVarOf(int ncVar) const;
+    int qcVarOf(int ncVar) const;
+    // The character added to the quality-flag values of ncVar's flag variable.
+    char qfBaseCharOf(int ncVar) const;
 
     // For a remote file, "settings" in baseDir with the URL stripped of its user information;
     // false for a local file or when it cannot be written.
@@ -258,4 +293,20 @@ private:
     QString settingsPath;
     // Set when setPrimaryVarInfo refused the id it was given.
     bool refusedPrimaryVarInfo = false;
+
+    // The reads (RNetCdfFileReaderData.cpp, RNetCdfFileReaderStation.cpp).
+    template <typename T> bool readValues(const RNcVariable& v, const RNcHyperSlab& slab, T* buffer);
+    template <typename T>
+    int readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n, bool perValue,
+                      double* out);
+    uint64_t wholeSubsetRequest(const RNcVariable& v, RNcHyperSlab& slab) const;
+    // Product of the request's counts over the dimensions that are not string dimensions.
+    uint64_t requestValueCount(const RNcVariable& v, const RNcHyperSlab& slab) const;
+    // Start and count along a dimension that is neither sample nor station dimension.
+    void setFixedDimRequest(const RNcDimension& d, int k, RNcHyperSlab& slab) const;
+    double currentStationValue(int var, RNcHyperSlab& slab);
+    double timeAsGregorianDay(double t) const;
+
+protected:
+    std::unique_ptr<RNcCache> cache;
 };

@@ -4,6 +4,10 @@
 #include "collection/QELStation.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 
+#include "NetCdfEmulation.h"
+#include "TestFiles.h"
+#include "import/netcdf/NcTestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,92 +23,47 @@ namespace {
 using V = QELVariable;
 constexpr double miss = -1e10;
 
-// netCDF variables of the fake file, and the data variables that the emulation maps onto them.
-enum NcVar { ncDepth, ncTemp, ncTempError, ncTempFlag, ncBottom, ncLabel, ncCount };
-enum DataVar { depthVar, tempVar, bottomVar, constVar, missingVar, labelVar, unmappedVar };
+// Two profiles of three levels: flags stored as numbers, an error variable, a station value and
+// a text per sample.
+const QByteArray profileCdl = R"(netcdf file {
+dimensions:
+	N_PROF = 2 ;
+	N_LEVELS = 3 ;
+	STRING4 = 4 ;
+variables:
+	double LONGITUDE(N_PROF) ;
+		LONGITUDE:units = "degree_east" ;
+	double LATITUDE(N_PROF) ;
+		LATITUDE:units = "degree_north" ;
+	double JULD(N_PROF) ;
+		JULD:units = "days since 1950-01-01 00:00:00" ;
+	float PRES(N_PROF, N_LEVELS) ;
+	float TEMP(N_PROF, N_LEVELS) ;
+	byte TEMP_qc(N_PROF, N_LEVELS) ;
+		TEMP_qc:conventions = "Argo reference table 2" ;
+	float TEMP_err(N_PROF, N_LEVELS) ;
+	float BOTTOM(N_PROF) ;
+	char LABEL(N_PROF, N_LEVELS, STRING4) ;
+data:
+	LONGITUDE = 10.5, -20.25 ;
+	LATITUDE = 1, 2 ;
+	JULD = 20000.5, 20001 ;
+	PRES = 1, 2, 3, 5, 6, _ ;
+	TEMP = 10, 11, 12, 20, _, _ ;
+	TEMP_qc = 0, 4, 8, 1, 1, _ ;
+	TEMP_err = 0.125, 0.25, 0.5, 0.75, 1, _ ;
+	BOTTOM = 4000, 3000 ;
+	LABEL = "ab", "cd", "x", "ef", "gh", "" ;
+}
+)";
 
-// A file of two stations, in memory; every read is logged.
-class FakeReader : public RNetCdfFileReader
+// The index of the data variable named name; -1 when none.
+template <typename Collection> int dataVarNamed(const Collection& handle, const char* name)
 {
-public:
-    explicit FakeReader(bool* destroyedFlag = nullptr) : destroyed(destroyedFlag)
-    {
-        isOpen = true;
-        constantPrimaryValue = 7.5;
-        dataVarNcIndex = {ncDepth, ncTemp, ncBottom, -1, -2, ncLabel};
-        errorVarNcIndex = {-1, ncTempError, -1, -1, -1, -1};
-        qfVarNcIndex = {-1, ncTempFlag, -1, -1, -1, -1};
-        qfBaseChar = {'0', '0', '0', '0', '0', '0'};
-    }
-    ~FakeReader() override
-    {
-        if (destroyed)
-            *destroyed = true;
-    }
-
-    bool setupEmulation(QELCollectionInfo* info) override { return info && emulationWorks; }
-    int setStation(int station) override
-    {
-        current = station;
-        return static_cast<int>(values[ncDepth][station].size());
-    }
-    void extractMetaValues(QELStation* station, int s) override
-    {
-        if (station)
-            station->setRawValue(station->implementation()->collection()->metaVar(1), 0, longitudes[s], '0');
-    }
-    int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab) override
-    {
-        slab.start = {static_cast<size_t>(current)};
-        const int n = ncVar == ncLabel ? labels[current].size() : static_cast<int>(values[ncVar][current].size());
-        slab.count = {static_cast<size_t>(n)};
-        return n;
-    }
-    void getData(int ncVar, RNcHyperSlab& slab, int n, double* out) override
-    {
-        reads.push_back(ncVar);
-        for (int i = 0; i < n; ++i)
-            out[i] = values[ncVar][slab.start[0]][i];
-    }
-    void getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out) override
-    {
-        reads.push_back(ncVar);
-        std::memcpy(out, labels[slab.start[0]].constData(), static_cast<size_t>(n));
-    }
-    void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override { *lon = *lat = miss; }
-    double getCurrentTime(RNcHyperSlab&) override { return miss; }
-    int stationCount(int& pos, int* counts) override
-    {
-        pos = 0;
-        const int figures[] = {7, 7, 7, 7, 2, 7};
-        std::copy(std::begin(figures), std::end(figures), counts);
-        return 2;
-    }
-    QString getNcString(const QELVariable*, int) override { return QString(); }
-
-    bool emulationWorks = true;
-    int current = -1;
-    std::vector<int> reads;
-    std::vector<std::vector<double>> values[ncCount] = {
-        {{1, 2, 3}, {5, 6}},    {{10, 11, 12}, {20, miss}}, {{0.1, 0.2, 0.3}, {0.4, 0.5}},
-        {{0, 4, 8}, {1, miss}}, {{4000}, {3000}},           {},
-    };
-    // Two texts of four bytes per station.
-    QByteArray labels[2] = {QByteArray("ab\0\0cd\0\0", 8), QByteArray("ef\0\0gh\0\0", 8)};
-    double longitudes[2] = {10.5, 20.25};
-    bool* destroyed;
-};
-
-QELCollectionInfo* makeDefinition()
-{
-    QELVarPtrList metas, datas;
-    metas.append(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
-    metas.append(new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT));
-    const char* names[] = {"Depth", "Temperature", "Bot. Depth", "Constant", "Missing", "Label", "Unmapped"};
-    for (const char* name : names)
-        datas.append(new V(name, "", V::BASIC, 2, std::strcmp(name, "Label") == 0 ? V::TEXT : V::FLOAT, 4));
-    return new QELCollectionInfo(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
-                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    for (int i = 0; i < handle.dataVarCount(); ++i)
+        if (handle.dataVar(i)->nameLabel() == QLatin1String(name))
+            return i;
+    return -1;
 }
 
 class NetCdfTest : public ::testing::Test
@@ -113,31 +72,37 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/src"));
         root = dir.path() + "/";
         path = root + "file.nc";
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fileContent);
+        ASSERT_TRUE(QFile::copy(ncgenFile(root + "src", "file", profileCdl), path));
+        fileContent = fileBytes(path);
+    }
+
+    // The file's reader with the profile emulation over pressure; null when it does not open.
+    std::unique_ptr<RNetCdfFileReader> reader(const char* primary = "PRES")
+    {
+        return emulatedNetCdfReader(path, primary, definition.get(), "N_LEVELS");
     }
 
     // An opened storage with its reader, owned by a handle.
-    PNetCdfCollection* openHandle(QELCollection& handle, FakeReader** readerOut = nullptr)
+    PNetCdfCollection* openHandle(QELCollection& handle, RNetCdfFileReader** readerOut = nullptr)
     {
         auto* storage = new PNetCdfCollection(path, root);
         handle.setCollection(storage);
         EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::CollReadOnly);
-        auto* reader = new FakeReader;
-        EXPECT_TRUE(storage->setFileReader(reader, definition.get()));
+        RNetCdfFileReader* made = reader().release();
+        EXPECT_TRUE(storage->setFileReader(made, definition.get()));
         if (readerOut)
-            *readerOut = reader;
+            *readerOut = made;
         return storage;
     }
 
-    const QByteArray fileContent = QByteArray("CDF\x01", 4);
+    QByteArray fileContent;
     QTemporaryDir dir;
     QString root;
     QString path;
-    std::unique_ptr<QELCollectionInfo> definition {makeDefinition()};
+    std::unique_ptr<QELCollectionInfo> definition {netCdfSourceDescription()};
 };
 
 TEST_F(NetCdfTest, openingMakesTheDataDirectoryOnceAndWaitsForTheReader)
@@ -164,80 +129,61 @@ TEST_F(NetCdfTest, theReaderIsTakenOnlyWhenItCanEmulateTheDefinition)
         const char* name;
         bool opened;
         bool haveReader;
-        bool readerOpen;
-        bool emulation;
+        bool analysed;
+        const char* primary;
         bool ok;
     } cases[] = {
-        {"not opened", false, true, true, true, false},    {"no reader", true, false, true, true, false},
-        {"reader closed", true, true, false, true, false}, {"no emulation", true, true, true, false, false},
-        {"taken", true, true, true, true, true},
+        {"not opened", false, true, true, "PRES", false},
+        {"no reader", true, false, true, "PRES", false},
+        {"file not open", true, true, false, "PRES", false},
+        {"a flag variable as primary", true, true, true, "TEMP_qc", false},
+        {"taken", true, true, true, "PRES", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        bool destroyed = false;
-        auto reader = std::make_unique<FakeReader>(&destroyed);
-        reader->isOpen = c.readerOpen;
-        reader->emulationWorks = c.emulation;
-        {
-            PNetCdfCollection coll(path, root);
-            if (c.opened)
-                coll.open(QEL::ReadOnly, QByteArray());
-            EXPECT_EQ(coll.setFileReader(c.haveReader ? reader.get() : nullptr, definition.get()), c.ok);
-            EXPECT_EQ(coll.isOpen(), c.ok);
-            if (c.ok) {
-                FakeReader* owned = reader.release();
-                EXPECT_EQ(coll.netCdfFileReader(), owned);
-                EXPECT_EQ(coll.stationCount(), 2);
-                EXPECT_EQ(coll.dataVarCount(), 7);
-                EXPECT_EQ(coll.metaVarID(V::METALONGITUDE), 1);
-                EXPECT_EQ(coll.currentAccessMode(), QEL::ReadOnly);
-                coll.close();
-                EXPECT_TRUE(destroyed);
-                EXPECT_EQ(coll.netCdfFileReader(), nullptr);
-            }
-        }
-        EXPECT_EQ(destroyed, c.ok);
+        definition = netCdfSourceDescription();
+        std::unique_ptr<RNetCdfFileReader> r = c.analysed
+            ? reader(c.primary)
+            : std::make_unique<RNetCdfFileReader>(nullptr, path, QString());
+        ASSERT_TRUE(r);
+        PNetCdfCollection coll(path, root);
+        if (c.opened)
+            coll.open(QEL::ReadOnly, QByteArray());
+        EXPECT_EQ(coll.setFileReader(c.haveReader ? r.get() : nullptr, definition.get()), c.ok);
+        EXPECT_EQ(coll.isOpen(), c.ok);
+        if (!c.ok)
+            continue;
+        RNetCdfFileReader* owned = r.release();
+        EXPECT_EQ(coll.netCdfFileReader(), owned);
+        EXPECT_EQ(coll.stationCount(), 2);
+        EXPECT_EQ(coll.primaryVar()->nameLabel(), "PRES");
+        EXPECT_GE(dataVarNamed(coll, "TEMP"), 1);
+        EXPECT_EQ(dataVarNamed(coll, "TEMP_qc"), -1);
+        EXPECT_EQ(dataVarNamed(coll, "TEMP_err"), -1);
+        EXPECT_EQ(coll.currentAccessMode(), QEL::ReadOnly);
+        coll.close();
+        EXPECT_EQ(coll.netCdfFileReader(), nullptr);
     }
 }
 
 TEST_F(NetCdfTest, theDefinitionIsTheEmulationsAndTakesNoAppendedVariables)
 {
-    QELVarPtrList metas, datas;
-    metas.append(new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 21));
-    datas.append(new V("Pressure", "dbar", V::BASIC, 1, V::FLOAT, 4));
-    datas.append(new V("Salinity", "", V::BASIC, 3, V::FLOAT, 4));
-    QELCollectionInfo emulated(metas, datas, 1, {}, QELCollection::Atmosphere, QELCollection::TimeSeries,
-                               QELQualityFlagSet::SEADATANET, QELQualityFlagSet::ARGO);
     QELCollection handle;
-    auto* storage = new PNetCdfCollection(path, root);
-    handle.setCollection(storage);
-    ASSERT_EQ(handle.open(QEL::ReadOnly), QEL::CollReadOnly);
-    ASSERT_TRUE(storage->setFileReader(new FakeReader, &emulated));
-
-    EXPECT_EQ(handle.appendMetaVar(new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT)), -1);
+    openHandle(handle);
+    ASSERT_TRUE(handle.isOpen());
+    const int metas = handle.metaVarCount();
+    const int datas = handle.dataVarCount();
+    EXPECT_EQ(handle.appendMetaVar(new V("Extra", "", V::METABASIC, 3, V::FLOAT)), -1);
     EXPECT_EQ(handle.appendDataVar(new V("Oxygen", "", V::BASIC, 2, V::FLOAT)), -1);
-    EXPECT_EQ(handle.metaVarCount(), 1);
-    EXPECT_EQ(handle.dataVarCount(), 2);
-    EXPECT_EQ(handle.metaVarID(V::METALATITUDE), QEL::missINT32);
+    EXPECT_EQ(handle.metaVarCount(), metas);
+    EXPECT_EQ(handle.dataVarCount(), datas);
     EXPECT_EQ(handle.primaryVarID(), 0);
-    EXPECT_EQ(handle.primaryVar()->nameLabel(), "Pressure");
-    QELCollection::DataField field = QELCollection::GeneralField;
-    QELCollection::DataType type = QELCollection::GeneralType;
-    handle.generalProperties(field, type);
-    EXPECT_EQ(field, QELCollection::Atmosphere);
-    EXPECT_EQ(type, QELCollection::TimeSeries);
-    EXPECT_EQ(handle.sampleQfSet().setID(), QELQualityFlagSet::SEADATANET);
-    EXPECT_EQ(handle.stationQfSet().setID(), QELQualityFlagSet::ARGO);
-    EXPECT_TRUE(storage->setDataFieldAndType(QELCollection::Ocean, QELCollection::TimeSeries));
-    EXPECT_FALSE(storage->setDataFieldAndType(QELCollection::Ocean, QELCollection::TimeSeries));
-
-    // Closing forgets the definition and the schemes.
+    EXPECT_EQ(handle.primaryVar()->nameLabel(), "PRES");
+    // Closing forgets the definition.
     handle.close();
     EXPECT_EQ(handle.metaVarCount(), 0);
     EXPECT_EQ(handle.dataVarCount(), 0);
     EXPECT_EQ(handle.stationCount(), 0);
-    EXPECT_EQ(handle.sampleQfSet().setID(), QELQualityFlagSet::QEL);
-    EXPECT_EQ(handle.stationQfSet().setID(), QELQualityFlagSet::QEL);
 }
 
 TEST_F(NetCdfTest, remoteFilesGetTheirOwnFolderInTheLocalDirectory)
@@ -254,61 +200,70 @@ TEST_F(NetCdfTest, remoteFilesGetTheirOwnFolderInTheLocalDirectory)
 TEST_F(NetCdfTest, stationsAreReadThroughTheReader)
 {
     QELCollection handle;
-    FakeReader* reader = nullptr;
+    RNetCdfFileReader* reader = nullptr;
     PNetCdfCollection* storage = openHandle(handle, &reader);
     ASSERT_TRUE(handle.isOpen());
     QELStation first(&handle, 16), second(&handle, 16);
     ASSERT_EQ(first.readData(0), QEL::NoErr);
     // Reading another station moves the reader on; the first still gets its own values.
     ASSERT_EQ(second.readData(1), QEL::NoErr);
-    EXPECT_DOUBLE_EQ(first.metaValue(handle.metaVar(1)), 10.5);
-    EXPECT_DOUBLE_EQ(second.metaValue(handle.metaVar(1)), 20.25);
+    const V* lon = handle.metaVar(V::METALONGITUDE);
+    const V* lat = handle.metaVar(V::METALATITUDE);
+    ASSERT_TRUE(lon && lat);
+    EXPECT_DOUBLE_EQ(first.metaValue(lon), 10.5);
+    // Meta values are the file's; positions for maps are folded by the reader.
+    EXPECT_DOUBLE_EQ(second.metaValue(lon), -20.25);
+    EXPECT_DOUBLE_EQ(second.metaValue(lat), 2);
+    EXPECT_STREQ(first.textValue(handle.metaVar(V::METACRUISE), 0), "file.nc");
+    EXPECT_STREQ(second.textValue(handle.metaVar(V::METASTATION), 0), "2");
 
+    const int pres = dataVarNamed(handle, "PRES");
+    const int temp = dataVarNamed(handle, "TEMP");
+    const int bottom = dataVarNamed(handle, "BOTTOM");
+    ASSERT_EQ(pres, 0);
+    ASSERT_GT(temp, 0);
+    ASSERT_GT(bottom, 0);
     const struct
     {
         QELStation* station;
         int var;
-        std::vector<double> values; // empty: no array
+        std::vector<double> values;
         const char* flags;
-        std::vector<double> errors;
+        std::vector<double> errors; // empty: no error values
     } cases[] = {
-        {&first, depthVar, {1, 2, 3}, "111", {}},
-        {&first, tempVar, {10, 11, 12}, "048", {0.1, 0.2, 0.3}},
-        {&second, tempVar, {20, miss}, "11", {0.4, 0.5}},
-        {&second, bottomVar, {3000, miss}, "11", {}},
-        {&first, constVar, {7.5, 7.5, 7.5}, "111", {}},
-        {&first, missingVar, {miss, miss, miss}, "111", {}},
-        {&first, unmappedVar, {}, "111", {}},
+        {&first, pres, {1, 2, 3}, "000", {}},
+        {&first, temp, {10, 11, 12}, "048", {0.125, 0.25, 0.5}},
+        {&second, temp, {20, miss, miss}, "110", {0.75, 1, miss}},
+        // A station value fills every sample.
+        {&second, bottom, {3000, 3000, 3000}, "000", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.var);
         const V* v = handle.dataVar(c.var);
-        const size_t readsBefore = reader->reads.size();
         const double* values = c.station->data(v, false);
-        if (c.var == missingVar || c.var == constVar) {
-            EXPECT_EQ(reader->reads.size(), readsBefore);
-        }
-        ASSERT_EQ(values != nullptr, !c.values.empty());
+        ASSERT_TRUE(values);
         for (size_t i = 0; i < c.values.size(); ++i)
-            EXPECT_DOUBLE_EQ(values[i], c.values[i]);
+            EXPECT_DOUBLE_EQ(values[i], c.values[i]) << i;
         const char* flags = c.station->qfData(v);
         ASSERT_TRUE(flags);
         EXPECT_EQ(QByteArray(flags, static_cast<int>(std::strlen(c.flags))), c.flags);
         const double* errors = c.station->errorData(v);
         ASSERT_EQ(errors != nullptr, !c.errors.empty());
         for (size_t i = 0; i < c.errors.size(); ++i)
-            EXPECT_DOUBLE_EQ(errors[i], c.errors[i]);
+            EXPECT_DOUBLE_EQ(errors[i], c.errors[i]) << i;
     }
-    const char* labels = second.textData(handle.dataVar(labelVar));
+    const int label = dataVarNamed(handle, "LABEL");
+    ASSERT_GT(label, 0);
+    const char* labels = second.textData(handle.dataVar(label));
     ASSERT_TRUE(labels);
     EXPECT_STREQ(labels, "ef");
-    EXPECT_STREQ(labels + 4, "gh");
+    EXPECT_STREQ(labels + 5, "gh");
 
-    QBitArray withErrors(7);
-    withErrors.setBit(tempVar);
+    QBitArray withErrors(handle.dataVarCount());
+    withErrors.setBit(temp);
     EXPECT_EQ(storage->varsWithErrorValues(nullptr, 0), withErrors);
-    EXPECT_EQ(storage->isovarDisplayVarIDList(), QList<int>({bottomVar}));
-    EXPECT_EQ(storage->qfDataFromRaw(first.implementation(), definition->dataVar(0)), QEL::VarNotFound);
+    EXPECT_TRUE(storage->isovarDisplayVarIDList().contains(bottom));
+    EXPECT_FALSE(storage->isovarDisplayVarIDList().contains(pres));
 }
 
 TEST_F(NetCdfTest, everyWritingOperationIsRefused)
@@ -353,9 +308,7 @@ TEST_F(NetCdfTest, everyWritingOperationIsRefused)
     for (const auto& c : cases)
         EXPECT_EQ(c.call(), c.result) << c.operation;
     EXPECT_EQ(handle.stationCount(), 2);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), fileContent);
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList({"file.nc"}));
+    EXPECT_EQ(fileBytes(path), fileContent);
 }
 } // namespace

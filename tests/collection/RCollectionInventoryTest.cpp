@@ -469,17 +469,18 @@ private:
     V datas[2] = {{"Depth", "m", V::BASIC, 1, V::FLOAT}, {"Temperature", "degC", V::BASIC, 3, V::FLOAT}};
 };
 
-// Station s at 350 + s degrees east, s degrees north, on day 730000 + s at 06:00; station 2 without time.
+// A file ctd.nc whose station s is at 350 + s degrees east, s degrees north, on day 730000 + s at 06:00;
+// station 2 without time.
 class FakeReader : public RNetCdfFileReader
 {
 public:
-    FakeReader() { primaryVarSampleCount = 7; }
+    FakeReader() : RNetCdfFileReader(nullptr, QStringLiteral("ctd.nc"), QString()) { primaryVarLength = 7; }
     bool setupEmulation(QELCollectionInfo*) override { return true; }
     int setStation(int s) override { return current = s, 5 + s; }
-    void extractMetaValues(QELStation*, int) override { }
+    bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
-    void getData(int, RNcHyperSlab&, int, double*) override { }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    int getData(int, RNcHyperSlab&, int, double*) override { return 0; }
+    int getTextData(int, RNcHyperSlab&, int, char*) override { return 0; }
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
     {
         *lon = -10.0 + current;

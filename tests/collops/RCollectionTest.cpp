@@ -61,6 +61,8 @@ public:
     TwoStationReader()
     {
         isOpen = true;
+        ncStatus = 0;
+        dataVarMap = {{0, 0}, {1, 1}};
         dataVarNcIndex = {0, 1};
         errorVarNcIndex = {-1, -1};
         qfVarNcIndex = {-1, -1};
@@ -68,19 +70,20 @@ public:
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
     int setStation(int) override { return 3; }
-    void extractMetaValues(QELStation*, int) override { }
+    bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
     {
-        slab.start = {0};
-        slab.count = {3};
+        slab.start[0] = 0;
+        slab.count[0] = 3;
         return 3;
     }
-    void getData(int ncVar, RNcHyperSlab&, int n, double* out) override
+    int getData(int ncVar, RNcHyperSlab&, int n, double* out) override
     {
         for (int i = 0; i < n; ++i)
             out[i] = ncVar * 10 + i;
+        return n;
     }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    int getTextData(int, RNcHyperSlab&, int, char*) override { return 0; }
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
     {
         *lon = 10;

@@ -19,6 +19,8 @@ public:
     explicit LevelReader(int stations) : stations(stations)
     {
         isOpen = true;
+        ncStatus = 0;
+        dataVarMap = {{0, 0}, {1, 1}};
         dataVarNcIndex = {0, 1};
         errorVarNcIndex = {-1, -1};
         qfVarNcIndex = {-1, -1};
@@ -26,15 +28,19 @@ public:
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
     int setStation(int) override { return int(levels.size()); }
-    void extractMetaValues(QELStation*, int) override { }
+    bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab& slab) override
     {
-        slab.start = {0};
-        slab.count = {size_t(levels.size())};
+        slab.start[0] = 0;
+        slab.count[0] = levels.size();
         return int(levels.size());
     }
-    void getData(int, RNcHyperSlab&, int n, double* out) override { std::fill(out, out + n, 1.0); }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    int getData(int, RNcHyperSlab&, int n, double* out) override
+    {
+        std::fill(out, out + n, 1.0);
+        return n;
+    }
+    int getTextData(int, RNcHyperSlab&, int, char*) override { return 0; }
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override
     {
         *lon = 10;

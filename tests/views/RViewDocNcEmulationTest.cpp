@@ -68,7 +68,7 @@ protected:
         auto coll = std::make_unique<RCollection>(dir.filePath("profiles.nc"));
         coll->open(QEL::ReadOnly);
         QELCollectionInfo definition = description(metaDecimals, dataDecimals);
-        reader->isOpen = true;
+        reader->ncStatus = 0;
         EXPECT_TRUE(coll->setFileReader(reader, &definition));
         return coll;
     }

@@ -1,0 +1,646 @@
+#include "import/netcdf/RNetCdfFileReader.h"
+
+#include "collection/QELSampleFilter.h"
+#include "import/RImporter.h"
+#include "import/netcdf/NcAccess.h"
+#include "import/netcdf/RNcCache.h"
+#include "util/RProgress.h"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+// Hyperslab reads, their conversion to doubles and preloading. Every numeric value comes from the
+// variable's preloaded values, else (remote sources) the read cache, else the library.
+
+namespace {
+
+constexpr double miss = -1e10;
+
+// Per netCDF type: the strided and whole-variable reads, the library's default fill (always
+// missing) and the program's own missing value that preloading takes for absent attributes.
+template <typename T> struct NcTraits;
+
+#define QUELARA_NC_TRAITS(T, suffix, defaultFill, ownMissing)                                                     \
+    template <> struct NcTraits<T>                                                                                \
+    {                                                                                                              \
+        static int vars(int nc, int var, const size_t* s, const size_t* c, const ptrdiff_t* st, T* out)           \
+        {                                                                                                          \
+            return nc_get_vars_##suffix(nc, var, s, c, st, out);                                                   \
+        }                                                                                                          \
+        static int whole(int nc, int var, T* out) { return nc_get_var_##suffix(nc, var, out); }                    \
+        static constexpr T fill = defaultFill;                                                                    \
+        static constexpr T own = ownMissing;                                                                      \
+    };
+
+QUELARA_NC_TRAITS(signed char, schar, NC_FILL_BYTE, QEL::missINT8)
+QUELARA_NC_TRAITS(char, text, 0, 0)
+QUELARA_NC_TRAITS(short, short, NC_FILL_SHORT, QEL::missINT16)
+QUELARA_NC_TRAITS(int, int, NC_FILL_INT, QEL::missINT32)
+QUELARA_NC_TRAITS(float, float, NC_FILL_FLOAT, QEL::missFLOAT)
+QUELARA_NC_TRAITS(double, double, NC_FILL_DOUBLE, QEL::missDOUBLE)
+QUELARA_NC_TRAITS(unsigned char, uchar, NC_FILL_UBYTE, QEL::missUINT8)
+QUELARA_NC_TRAITS(unsigned short, ushort, NC_FILL_USHORT, QEL::missUINT16)
+QUELARA_NC_TRAITS(unsigned int, uint, NC_FILL_UINT, QEL::missUINT32)
+QUELARA_NC_TRAITS(long long, longlong, NC_FILL_INT64, QEL::missINT64)
+QUELARA_NC_TRAITS(unsigned long long, ulonglong, NC_FILL_UINT64, QEL::missUINT64)
+#undef QUELARA_NC_TRAITS
+
+// Calls f with a null pointer of the C type of ncType; false for strings and user types.
+template <typename F> bool withNcType(int ncType, F&& f)
+{
+    switch (ncType) {
+    case NC_BYTE: f(static_cast<signed char*>(nullptr)); return true;
+    case NC_CHAR: f(static_cast<char*>(nullptr)); return true;
+    case NC_SHORT: f(static_cast<short*>(nullptr)); return true;
+    case NC_INT: f(static_cast<int*>(nullptr)); return true;
+    case NC_FLOAT: f(static_cast<float*>(nullptr)); return true;
+    case NC_DOUBLE: f(static_cast<double*>(nullptr)); return true;
+    case NC_UBYTE: f(static_cast<unsigned char*>(nullptr)); return true;
+    case NC_USHORT: f(static_cast<unsigned short*>(nullptr)); return true;
+    case NC_UINT: f(static_cast<unsigned int*>(nullptr)); return true;
+    case NC_INT64: f(static_cast<long long*>(nullptr)); return true;
+    case NC_UINT64: f(static_cast<unsigned long long*>(nullptr)); return true;
+    default: return false;
+    }
+}
+
+// An attribute value in the variable's type; false when absent or not representable.
+template <typename T> bool attributeAs(double value, T& out)
+{
+    if (value == miss)
+        return false;
+    if (std::is_floating_point<T>::value) {
+        out = static_cast<T>(value);
+        return std::isfinite(value);
+    }
+    if (!(value >= double(std::numeric_limits<T>::lowest()) && value < double(std::numeric_limits<T>::max()) + 1.0))
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+// The missing-value tests of one variable in its own type.
+template <typename T> struct MissingRule
+{
+    T missing;
+    T fill;
+    // Quality flags keep values equal to their fill value in request reads.
+    bool fillCounts;
+
+    // Request reads: absent attributes mean the library's default fill.
+    static MissingRule forRequest(const RNcVariable& v)
+    {
+        MissingRule r{NcTraits<T>::fill, NcTraits<T>::fill, v.parentVarIndex < 0};
+        attributeAs(v.missingValue, r.missing);
+        attributeAs(v.fillValue, r.fill);
+        return r;
+    }
+    // Preloading: absent attributes mean the program's own missing value; fills always count.
+    static MissingRule forPreload(const RNcVariable& v)
+    {
+        MissingRule r{NcTraits<T>::own, NcTraits<T>::own, true};
+        attributeAs(v.missingValue, r.missing);
+        attributeAs(v.fillValue, r.fill);
+        return r;
+    }
+
+    double convert(T v) const
+    {
+        if (v == missing || v == NcTraits<T>::fill || (fillCounts && v == fill))
+            return miss;
+        if (std::is_floating_point<T>::value && !std::isfinite(double(v)))
+            return miss;
+        if (std::is_same<T, char>::value)
+            return double(static_cast<signed char>(v));
+        return double(v);
+    }
+};
+
+uint64_t selectedCount(const RNcVariable& v, const RNcHyperSlab& slab)
+{
+    uint64_t n = 1;
+    for (int k = 0; k < v.dimCount; ++k)
+        n *= slab.count[k];
+    return n;
+}
+
+} // namespace
+
+uint64_t RNetCdfFileReader::requestValueCount(const RNcVariable& v, const RNcHyperSlab& slab) const
+{
+    uint64_t b = 1;
+    for (int k = 0; k < v.dimCount; ++k)
+        if (dimensions[v.dimIds[k]].type != 0)
+            b *= slab.count[k];
+    return b;
+}
+
+RNcCache* RNetCdfFileReader::readCache() const
+{
+    return cache.get();
+}
+
+bool RNetCdfFileReader::ncIndexOfDataVar(int dataVarId, int& ncIndex) const
+{
+    const auto it = dataVarMap.constFind(dataVarId);
+    if (it == dataVarMap.constEnd())
+        return false;
+    ncIndex = it.value();
+    return true;
+}
+
+int RNetCdfFileReader::errorVarOf(int ncVar) const
+{
+    return ncVar >= 0 && ncVar < int(variables.size()) ? variables[size_t(ncVar)]->errVarIndex : -1;
+}
+
+int RNetCdfFileReader::qcVarOf(int ncVar) const
+{
+    return ncVar >= 0 && ncVar < int(variables.size()) ? variables[size_t(ncVar)]->qcVarIndex : -1;
+}
+
+char RNetCdfFileReader::qfBaseCharOf(int ncVar) const
+{
+    const int qc = qcVarOf(ncVar);
+    return qc >= 0 && qc < int(variables.size()) ? variables[size_t(qc)]->qfOffset : '0';
+}
+
+// Request builders
+
+void RNetCdfFileReader::setFixedDimRequest(const RNcDimension& d, int k, RNcHyperSlab& slab) const
+{
+    slab.stride[k] = 1;
+    if (d.type != 0) {
+        slab.start[k] = size_t(std::max(d.currentIndex, 0));
+        slab.count[k] = d.count != 0 ? 1 : 0;
+    } else {
+        slab.start[k] = 0;
+        slab.count[k] = size_t(d.length);
+    }
+}
+
+int RNetCdfFileReader::setHyperSlabCurrStatAllSmpls(int var, RNcHyperSlab& slab)
+{
+    if (var < 0 || var >= int(variables.size()))
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    uint64_t values = 1;
+    for (int k = 0; k < v.dimCount; ++k) {
+        const RNcDimension& d = dimensions[v.dimIds[k]];
+        slab.stride[k] = 1;
+        if (d.rowSizeVarIndex >= 0) {
+            const RNcVariable& rows = *variables[size_t(d.rowSizeVarIndex)];
+            const bool known = currentStation >= 0 && rows.rowOffsets && rows.data;
+            slab.start[k] = known ? size_t(rows.rowOffsets[currentStation]) : 0;
+            const double size = known ? rows.data[currentStation] : 0;
+            slab.count[k] = size > 0 ? size_t(size) : 0;
+        } else if (d.isLeadDim) {
+            slab.start[k] = size_t(d.subsetStart);
+            slab.count[k] = size_t(d.count);
+            slab.stride[k] = d.subsetStride;
+        } else {
+            setFixedDimRequest(d, k, slab);
+        }
+        if (d.type != 0)
+            values *= slab.count[k];
+    }
+    slab.valueCount = values;
+    return int(values);
+}
+
+int RNetCdfFileReader::setHyperSlabCurrStatOneSmpl(int var, int sample, RNcHyperSlab& slab)
+{
+    if (var < 0 || var >= int(variables.size()))
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    for (int k = 0; k < v.dimCount; ++k) {
+        const RNcDimension& d = dimensions[v.dimIds[k]];
+        slab.stride[k] = 1;
+        slab.count[k] = 1;
+        if (d.isLeadDim)
+            slab.start[k] = size_t(sample * d.subsetStride + d.subsetStart);
+        else if (d.type != 0)
+            slab.start[k] = size_t(std::max(d.currentIndex, 0));
+        else {
+            slab.start[k] = 0;
+            slab.count[k] = size_t(d.length);
+        }
+    }
+    slab.valueCount = 1;
+    return 1;
+}
+
+int RNetCdfFileReader::setHyperSlabAllStatsOneSmpl(int var, int sample, RNcHyperSlab& slab)
+{
+    if (var < 0 || var >= int(variables.size()))
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    uint64_t values = 1;
+    for (int k = 0; k < v.dimCount; ++k) {
+        const int id = v.dimIds[k];
+        const RNcDimension& d = dimensions[id];
+        slab.stride[k] = 1;
+        if (d.isLeadDim) {
+            slab.start[k] = size_t(d.subsetStart + sample * d.subsetStride);
+            slab.count[k] = 1;
+        } else if (stationDimIndexes.contains(id)) {
+            slab.start[k] = size_t(d.subsetStart);
+            slab.count[k] = size_t(d.count);
+            slab.stride[k] = d.subsetStride;
+        } else {
+            setFixedDimRequest(d, k, slab);
+        }
+        if (d.type != 0)
+            values *= slab.count[k];
+    }
+    slab.valueCount = values;
+    return int(values);
+}
+
+// Typed reads
+
+template <typename T> bool RNetCdfFileReader::readValues(const RNcVariable& v, const RNcHyperSlab& slab, T* buffer)
+{
+    // The cache keys on the request's value count, so only requests whose every selected value
+    // enters that count are cached.
+    RNcCache* c = (cache && cache->isActive() && selectedCount(v, slab) == slab.valueCount) ? cache.get() : nullptr;
+    if (c) {
+        c->checkHeader();
+        if (c->fetchValues(buffer, v.varId, v.dimCount, slab))
+            return true;
+    }
+    RProgress* progress = importer ? importer->progressHandler() : nullptr;
+    const int level = (progress && isRemote) ? progress->pushLevel(RProgress::RetrievingRemoteData, 1, 1.0) : 0;
+    const int status = NcTraits<T>::vars(ncId, v.varId, slab.start, slab.count, slab.stride, buffer);
+    if (status == NC_NOERR && c)
+        c->storeValues(buffer, v.varId, v.dimCount, slab);
+    if (level > 0)
+        progress->deleteLevel(level);
+    return status == NC_NOERR;
+}
+
+template <typename T>
+int RNetCdfFileReader::readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n,
+                                     bool perValue, double* out)
+{
+    const uint64_t a = std::max<uint64_t>(selectedCount(v, slab), 1);
+    std::vector<T> buffer;
+    try {
+        buffer.assign(size_t(std::max<uint64_t>(a, uint64_t(std::max(n, 1)))), T(0));
+    } catch (const std::bad_alloc&) {
+        std::fill(out, out + n, miss);
+        return 0;
+    }
+    // A failed read is all missing, and nothing of it reaches the cache.
+    if (!readValues(v, slab, buffer.data())) {
+        std::fill(out, out + n, miss);
+        return 0;
+    }
+    const MissingRule<T> rule = MissingRule<T>::forRequest(v);
+    for (int i = 0; i < n; ++i) {
+        const int64_t at = list ? list[i] : (perValue ? i : 0);
+        out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(buffer[size_t(at)]) : miss;
+    }
+    return n;
+}
+
+// Values as doubles
+
+int RNetCdfFileReader::getData(int var, RNcHyperSlab& slab, int n, double* out)
+{
+    if (var < 0 || var >= int(variables.size()) || !out)
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    if (v.ncType == NC_CHAR && v.stringLength > 1)
+        return 0;
+    const uint64_t b = requestValueCount(v, slab);
+    // One value fills every output (a station value over its samples). A request that selects
+    // nothing, or fewer values than asked for, leaves the rest missing rather than repeating a value.
+    if (b == 0) {
+        std::fill(out, out + std::max(n, 0), miss);
+        return 0;
+    }
+    const bool broadcast = b == 1 && n > 1;
+    if (!broadcast && uint64_t(std::max(n, 0)) > b) {
+        std::fill(out + b, out + n, miss);
+        const int valid = getData(var, slab, int(b), out);
+        return valid;
+    }
+
+    if (v.data && (v.dimCount == 1 || v.dimCount == 2)) {
+        const uint64_t length = dataCount(v);
+        const auto at = [&](uint64_t i) { return i < length ? v.data[i] : miss; };
+        const uint64_t l2 = v.dimCount == 2 ? dimensions[v.dimIds[1]].length : 1;
+        const uint64_t first = v.dimCount == 2 ? l2 * slab.start[0] + slab.start[1] : slab.start[0];
+        if (broadcast) {
+            if (n < 1)
+                return 0;
+            const double value = at(first);
+            std::fill(out, out + n, value);
+            return value == miss ? 0 : n;
+        }
+        int valid = 0;
+        int j = 0;
+        if (v.dimCount == 1) {
+            for (; j < n; ++j)
+                valid += (out[j] = at(slab.start[0] + uint64_t(j * slab.stride[0]))) != miss;
+        } else {
+            for (uint64_t i = 0; i < slab.count[0] && j < n; ++i)
+                for (uint64_t k = 0; k < slab.count[1] && j < n; ++k, ++j)
+                    valid += (out[j] = at((slab.start[0] + i * uint64_t(slab.stride[0])) * l2 + slab.start[1]
+                                          + k * uint64_t(slab.stride[1])))
+                        != miss;
+        }
+        return valid;
+    }
+    if (n < 1)
+        return 0;
+    int read = -1;
+    withNcType(v.ncType, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        read = readAsDoubles<T>(v, slab, nullptr, n, !broadcast, out);
+    });
+    if (read == 0)
+        return 0;
+    return ncScaleData(v, n, out);
+}
+
+double* RNetCdfFileReader::getData(int var, int& count)
+{
+    if (var < 0 || var >= int(variables.size()))
+        return nullptr;
+    const RNcVariable& v = *variables[size_t(var)];
+    if (v.ncType == NC_CHAR && v.stringLength > 1)
+        return nullptr;
+    RNcHyperSlab slab;
+    count = int(wholeSubsetRequest(v, slab));
+    auto* values = new (std::nothrow) double[size_t(std::max(count, 1))];
+    if (!values)
+        return nullptr;
+    std::fill(values, values + std::max(count, 1), miss);
+    getData(var, slab, count, values);
+    return values;
+}
+
+uint64_t RNetCdfFileReader::wholeSubsetRequest(const RNcVariable& v, RNcHyperSlab& slab) const
+{
+    uint64_t n = 1;
+    for (int k = 0; k < v.dimCount; ++k) {
+        const RNcDimension& d = dimensions[v.dimIds[k]];
+        slab.start[k] = size_t(d.subsetStart);
+        slab.count[k] = size_t(d.count);
+        slab.stride[k] = d.subsetStride;
+        n *= d.count;
+    }
+    slab.valueCount = n;
+    return n;
+}
+
+double RNetCdfFileReader::getFirstValue(int var)
+{
+    if (var < 0 || var >= int(variables.size()))
+        return miss;
+    const RNcVariable& v = *variables[size_t(var)];
+    RNcHyperSlab slab;
+    for (int k = 0; k < v.dimCount; ++k) {
+        slab.start[k] = 0;
+        slab.count[k] = 1;
+        slab.stride[k] = 1;
+    }
+    slab.valueCount = 1;
+    double value = miss;
+    getData(var, slab, 1, &value);
+    return value;
+}
+
+bool RNetCdfFileReader::getMinMax(int var, double& min, double& max)
+{
+    min = 1e38;
+    max = -1e38;
+    if (var < 0 || var >= int(variables.size()))
+        return false;
+    const RNcVariable& v = *variables[size_t(var)];
+    if (v.ncType == NC_CHAR && v.stringLength > 1)
+        return false;
+    int count = 0;
+    std::unique_ptr<double[]> values(getData(var, count));
+    if (!values)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (values[i] != miss) {
+            min = std::min(min, values[i]);
+            max = std::max(max, values[i]);
+        }
+    return true;
+}
+
+int RNetCdfFileReader::getTextData(int var, RNcHyperSlab& slab, int count, char* out)
+{
+    if (!out || var < 0 || var >= int(variables.size()) || count < 1)
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    if (v.ncType != NC_CHAR)
+        return 0;
+    const int length = std::max(v.stringLength, 1);
+    const uint64_t b = requestValueCount(v, slab);
+    if (b == 0)
+        return 0;
+    const uint64_t selected = std::max<uint64_t>(selectedCount(v, slab), 1);
+    std::vector<char> buffer;
+    try {
+        buffer.assign(size_t(std::max<uint64_t>(std::max<uint64_t>(b, uint64_t(count)) * uint64_t(length), selected)),
+                      '\0');
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (nc_get_vars_text(ncId, v.varId, slab.start, slab.count, slab.stride, buffer.data()) != NC_NOERR)
+        return 0;
+    const bool broadcast = b == 1;
+    if (!broadcast)
+        count = int(std::min<uint64_t>(uint64_t(count), b));
+    for (int i = 0; i < count; ++i)
+        std::memcpy(out + size_t(i) * size_t(length + 1), buffer.data() + (broadcast ? 0 : size_t(length) * size_t(i)),
+                    size_t(length));
+    return count;
+}
+
+// Sample reads across stations
+
+int RNetCdfFileReader::getSampleData(int var, int sample, int count, const int* stations, double* out)
+{
+    if (var < 0 || var >= int(variables.size()) || !out || count < 1)
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    RNcHyperSlab slab;
+    const int a = setHyperSlabAllStatsOneSmpl(var, sample, slab);
+    if (a == 1 && v.dimCount == 1 && v.data) {
+        const double value = slab.start[0] < dataCount(v) ? v.data[slab.start[0]] : miss;
+        std::fill(out, out + count, value);
+        return count;
+    }
+    if (v.ncType == NC_CHAR && v.stringLength > 1)
+        return 0;
+    int read = -1;
+    const bool known = withNcType(v.ncType, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        read = readAsDoubles<T>(v, slab, stations, stations ? count : std::min(count, std::max(a, 0)), false, out);
+    });
+    if (!known || read == 0)
+        return 0;
+    return ncScaleData(v, read, out);
+}
+
+int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int count, const int* stations,
+                                             double* out, const QELSampleFilter* filter)
+{
+    if (!out || count < 1)
+        return 0;
+    std::fill(out, out + count, miss);
+    if (var < 0 || var >= int(variables.size()))
+        return 0;
+    const RNcVariable& v = *variables[size_t(var)];
+    const int qcVar = v.qcVarIndex;
+    const bool qualityFiltering = filter && filter->isQualityFiltering(varId) && qcVar >= 0
+        && qcVar < int(variables.size());
+    const QBitArray accepted = qualityFiltering ? filter->qualityFilter(varId) : QBitArray();
+    struct RangeTest
+    {
+        int ncVar;
+        double low;
+        double high;
+        std::vector<double> values;
+    };
+    std::vector<RangeTest> ranges;
+    if (filter)
+        for (int id : filter->rangeFilterVarIDs()) {
+            // Derived, dummy and time variables have no netCDF values to test: no test.
+            const int nc = dataVarMap.value(id, -1);
+            if (nc < 0 || nc >= int(variables.size()))
+                continue;
+            const QPair<double, double> range = filter->rangeFilter(id);
+            ranges.push_back({nc, range.first, range.second, {}});
+        }
+
+    getSampleData(var, sample, count, stations, out);
+    std::vector<double> flags;
+    if (qualityFiltering) {
+        flags.assign(size_t(count), miss);
+        getSampleData(qcVar, sample, count, stations, flags.data());
+    }
+    for (RangeTest& r : ranges) {
+        r.values.assign(size_t(count), miss);
+        getSampleData(r.ncVar, sample, count, stations, r.values.data());
+    }
+    const char offset = qualityFiltering ? variables[size_t(qcVar)]->qfOffset : 0;
+    int valid = 0;
+    for (int i = 0; i < count; ++i) {
+        bool rejected = false;
+        for (const RangeTest& r : ranges) {
+            const double x = r.values[size_t(i)];
+            if (x < r.low || x > r.high) {
+                rejected = true;
+                break;
+            }
+        }
+        if (!rejected && qualityFiltering) {
+            const double f = flags[size_t(i)];
+            const int asInt = (f >= -2147483648.0 && f <= 2147483647.0) ? int(f) : 0;
+            const int code = int(static_cast<signed char>(asInt & 0xff)) + offset;
+            rejected = code < 0 || code >= accepted.size() || !accepted.testBit(code);
+        }
+        if (rejected)
+            out[i] = miss;
+        else if (out[i] != miss)
+            ++valid;
+    }
+    return valid;
+}
+
+// Preloading
+
+int RNetCdfFileReader::preloadDataOf(RNcVariable* variable)
+{
+    if (!variable || variable->data || variable->ncType == NC_CHAR || variable->ncType == NC_STRING)
+        return 0;
+    RNcVariable& v = *variable;
+    const bool coordinate = (lonVarID >= 0 && v.varId == lonVarID) || (latVarID >= 0 && v.varId == latVarID)
+        || (timeVarID >= 0 && v.varId == timeVarID);
+    if (!coordinate && v.dimCount > 1)
+        return 0;
+    // A damaged header can claim any length; more than 2^27 values are left to the requests.
+    const uint64_t n = dataCount(v);
+    if (n < 1 || n > uint64_t(1) << 27)
+        return 0;
+    auto* values = new (std::nothrow) double[size_t(n)];
+    if (!values)
+        return 0;
+    std::fill(values, values + n, miss);
+    if (v.isIndexVariable) {
+        for (uint64_t i = 0; i < n; ++i)
+            values[i] = double(i);
+        v.data = values;
+        return int(n);
+    }
+    bool ok = true;
+    const bool known = withNcType(v.ncType, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        std::vector<T> raw;
+        try {
+            raw.assign(size_t(n), T(0));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            return;
+        }
+        RNcHyperSlab slab;
+        for (int k = 0; k < v.dimCount; ++k) {
+            slab.start[k] = 0;
+            slab.count[k] = size_t(dimensions[v.dimIds[k]].length);
+            slab.stride[k] = 1;
+        }
+        slab.valueCount = n;
+        RNcCache* c = (cache && cache->isActive()) ? cache.get() : nullptr;
+        if (c)
+            c->checkHeader();
+        const bool cached = c && c->itemCount() > 0 && c->fetchValues(raw.data(), v.varId, v.dimCount, slab);
+        if (!cached) {
+            if (NcTraits<T>::whole(ncId, v.varId, raw.data()) != NC_NOERR) {
+                ok = false;
+                return;
+            }
+            if (c)
+                c->storeValues(raw.data(), v.varId, v.dimCount, slab);
+        }
+        const MissingRule<T> rule = MissingRule<T>::forPreload(v);
+        for (uint64_t i = 0; i < n; ++i)
+            values[i] = rule.convert(raw[size_t(i)]);
+    });
+    // A failed read leaves the variable to later reads, which go to the cache or the file.
+    if (!known || !ok) {
+        delete[] values;
+        return 0;
+    }
+    ncScaleData(v, int(n), values);
+    v.data = values;
+    return int(n);
+}
+
+bool RNetCdfFileReader::preloadDataOf(int varIndex)
+{
+    if (varIndex < 0 || varIndex >= int(variables.size()))
+        return false;
+    RNcVariable* v = variables[size_t(varIndex)].get();
+    return preloadDataOf(v) > 0 || v->data;
+}
+
+void RNetCdfFileReader::preloadData()
+{
+    for (const auto& v : variables)
+        preloadDataOf(v.get());
+}

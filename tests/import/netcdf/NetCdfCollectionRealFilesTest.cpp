@@ -1,0 +1,182 @@
+#include "collection/PNetCdfCollection.h"
+#include "collection/QELCollection.h"
+#include "collection/QELStation.h"
+#include "import/netcdf/RNcHyperSlab.h"
+#include "import/netcdf/RNetCdfFileReader.h"
+
+#include "FileMutations.h"
+#include "NetCdfEmulation.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double miss = -1e10;
+
+struct RealFile
+{
+    const char* file;
+    const char* primary;
+    const char* sampleDim;
+    // Variables of the python peer after the coordinates the emulation connected: the values
+    // and their row sizes.
+    QStringList peerArguments;
+    const char* values;
+    // Damage inside an HDF5 container corrupts the HDF5 library's own heap while it opens the
+    // file, which no caller can prevent; such files get truncations only.
+    bool hdf5;
+};
+
+const RealFile realFiles[] = {
+    {"argo/D4902337_219.nc", "PRES", "N_LEVELS", {"TEMP"}, "TEMP", false},
+    {"wod/ocldb1570984477.6279_OSD.nc", "z", nullptr, {"Temperature", "Temperature_row_size"}, "Temperature", true},
+};
+
+// What python3-netcdf4 reads from the file: one line of tab-separated fields per station.
+QList<QStringList> peerStations(const QString& path, const QStringList& arguments)
+{
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               QStringList{QStringLiteral(QUELARA_TEST_DATA_DIR "/../import/netcdf/nc_stations.py"), path} + arguments);
+    QList<QStringList> stations;
+    if (!peer.waitForFinished(120000) || peer.exitCode() != 0) {
+        ADD_FAILURE() << "the python3-netcdf4 peer failed: " << peer.readAllStandardError().toStdString();
+        return stations;
+    }
+    for (const QString& line : QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        stations.append(line.split('\t'));
+    return stations;
+}
+
+double peerNumber(const QString& field)
+{
+    return field.isEmpty() ? miss : field.toDouble();
+}
+
+void expectClose(double ours, double theirs, double tolerance, const char* what, int station)
+{
+    if (theirs == miss || ours == miss)
+        EXPECT_EQ(ours, theirs) << what << " of station " << station;
+    else
+        EXPECT_NEAR(ours, theirs, tolerance) << what << " of station " << station;
+}
+
+int dataVarNamed(const QELCollection& handle, const char* name)
+{
+    for (int i = 0; i < handle.dataVarCount(); ++i)
+        if (handle.dataVar(i)->nameLabel() == QLatin1String(name))
+            return i;
+    return -1;
+}
+
+// A collection over path with the emulation made in code; false when it does not open.
+bool openEmulated(QELCollection& handle, const QString& path, const QString& root, const RealFile& f,
+                  std::unique_ptr<QELCollectionInfo>& description)
+{
+    description = netCdfSourceDescription();
+    std::unique_ptr<RNetCdfFileReader> reader = emulatedNetCdfReader(path, f.primary, description.get(), f.sampleDim);
+    if (!reader)
+        return false;
+    auto* storage = new PNetCdfCollection(path, root);
+    handle.setCollection(storage);
+    if (handle.open(QEL::ReadOnly) != QEL::CollReadOnly)
+        return false;
+    if (!storage->setFileReader(reader.get(), description.get()))
+        return false;
+    reader.release();
+    return true;
+}
+
+} // namespace
+
+TEST(NetCdfCollectionRealFiles, StationsEqualWhatPythonNetCdf4Reads)
+{
+    for (const RealFile& f : realFiles) {
+        SCOPED_TRACE(f.file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(f.file).fileName());
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/" + f.file, path));
+        QELCollection handle;
+        std::unique_ptr<QELCollectionInfo> description;
+        ASSERT_TRUE(openEmulated(handle, path, dir.path() + "/", f, description));
+        RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
+        ASSERT_GE(reader->lonVarID, 0);
+        ASSERT_GE(reader->latVarID, 0);
+        ASSERT_GE(reader->timeVarID, 0);
+        const auto nameOf = [reader](int var) { return QString::fromUtf8(reader->variables[size_t(var)]->name); };
+        const QList<QStringList> expected = peerStations(
+            path, QStringList{nameOf(reader->lonVarID), nameOf(reader->latVarID), nameOf(reader->timeVarID)}
+                + f.peerArguments);
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_EQ(handle.stationCount(), expected.size());
+        const int values = dataVarNamed(handle, f.values);
+        ASSERT_GE(values, 0);
+        for (int s = 0; s < handle.stationCount(); ++s) {
+            const QStringList& peer = expected[s];
+            QELStation station(&handle, 1000);
+            ASSERT_EQ(station.readData(s), QEL::NoErr);
+            reader->setStation(s);
+            RNcHyperSlab slab;
+            double lon = 0, lat = 0;
+            reader->getCurrentPos(&lon, &lat, slab);
+            expectClose(lon, peerNumber(peer.value(0)), 1e-4, "longitude", s);
+            expectClose(lat, peerNumber(peer.value(1)), 1e-4, "latitude", s);
+            expectClose(reader->getCurrentTime(slab), peerNumber(peer.value(2)), 1e-5, "time", s);
+            const double* ours = station.data(handle.dataVar(values), false);
+            const int theirCount = peer.size() - 3;
+            if (theirCount == 0)
+                continue;
+            ASSERT_TRUE(ours) << "station " << s;
+            ASSERT_GE(station.sampleCount(), theirCount) << "station " << s;
+            for (int i = 0; i < theirCount; ++i)
+                expectClose(ours[i], peerNumber(peer[3 + i]), 1e-5, f.values, s);
+        }
+        // The cruise summary is the file's.
+        EXPECT_EQ(reader->userFileName(), QFileInfo(path).fileName());
+    }
+}
+
+TEST(NetCdfCollectionRealFiles, MutatedSamplesOpenOrFailCleanly)
+{
+    for (const RealFile& f : realFiles) {
+        SCOPED_TRACE(f.file);
+        const QByteArray original = fileBytes(sharedDataDir() + "samples/" + f.file);
+        ASSERT_FALSE(original.isEmpty());
+        for (const FileMutation& m : fileMutations(original, 68, f.hdf5 ? 48 : 24)) {
+            if (f.hdf5 && !m.what.startsWith(QLatin1String("truncated")))
+                continue;
+            SCOPED_TRACE(m.what.toStdString());
+            QTemporaryDir dir;
+            const QString path = dir.filePath("mutated.nc");
+            ASSERT_TRUE(writeFile(path, m.bytes));
+            QELCollection handle;
+            std::unique_ptr<QELCollectionInfo> description;
+            if (!openEmulated(handle, path, dir.path() + "/", f, description))
+                continue;
+            RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
+            for (int s = 0; s < std::min(handle.stationCount(), 200); ++s) {
+                QELStation station(&handle, 1000);
+                station.readData(s);
+                for (int v = 0; v < handle.dataVarCount(); ++v)
+                    if (handle.dataVar(v)->isNumeric())
+                        station.data(handle.dataVar(v), false);
+                RNcHyperSlab slab;
+                double lon = 0, lat = 0;
+                reader->setStation(s);
+                reader->getCurrentPos(&lon, &lat, slab);
+                reader->getCurrentTime(slab);
+            }
+        }
+    }
+}

@@ -1,0 +1,327 @@
+#include "import/netcdf/RNetCdfFileReader.h"
+
+#include "collection/QELSampleFilter.h"
+#include "import/netcdf/RNcCache.h"
+#include "import/netcdf/RNcHyperSlab.h"
+
+#include "NcTestFiles.h"
+
+#include <QBitArray>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <netcdf.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double miss = -1e10;
+
+// Five stations of twenty levels, with one variable per edge case of the reads.
+const QByteArray engineCdl = R"(netcdf engine {
+dimensions:
+	station = 5 ;
+	level = 20 ;
+	x = 3 ;
+	y = 5 ;
+	len = 4 ;
+variables:
+	float st(station) ;
+	double seq(level) ;
+	double lon2(x, y) ;
+	short raw(station) ;
+	byte tflag(station) ;
+		tflag:_FillValue = 9b ;
+	float tdata(station) ;
+		tdata:_FillValue = 9.f ;
+	byte tmiss(station) ;
+		tmiss:missing_value = 9b ;
+	float fnan(station) ;
+	char c(station) ;
+	char name(station, len) ;
+	float allmiss(station) ;
+	float temp(station, level) ;
+	byte temp_qc(station, level) ;
+	float other(station, level) ;
+data:
+	st = 1.5, _, 3, 4, 5 ;
+	seq = 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190 ;
+	lon2 = 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 ;
+	raw = -32767, -32768, 5, 7, 9 ;
+	tflag = 9, 1, 2, 3, 4 ;
+	tdata = 9, 1, 2, 3, 4 ;
+	tmiss = 9, 1, 2, 3, 4 ;
+	fnan = NaNf, 1, Infinityf, 3, 4 ;
+	c = "A\000BCD" ;
+	name = "ab", "cdef", "g", "h", "i" ;
+	allmiss = _, _, _, _, _ ;
+)";
+
+// temp(s, l) = 100 s + l; its flags 1 but 4 on levels 1, 5, 9, ...; other(s, l) = l but 12 on station 2
+// and missing on station 3.
+QByteArray engineData()
+{
+    QByteArray temp = "\ttemp = ", qc = "\ttemp_qc = ", other = "\tother = ";
+    for (int s = 0; s < 5; ++s)
+        for (int l = 0; l < 20; ++l) {
+            const QByteArray sep = (s == 4 && l == 19) ? " ;\n" : ", ";
+            temp += QByteArray::number(100 * s + l) + sep;
+            qc += QByteArray(l % 4 == 1 ? "4" : "1") + sep;
+            other += (s == 3 ? QByteArray("_") : QByteArray::number(s == 2 ? 12 : l % 10)) + sep;
+        }
+    return engineCdl + temp + qc + other + "}\n";
+}
+
+struct Engine
+{
+    QTemporaryDir dir;
+    std::unique_ptr<RNetCdfFileReader> reader;
+
+    explicit Engine(bool remote = false)
+    {
+        const QString path = ncgenFile(dir.path(), "engine", engineData());
+        reader = std::make_unique<RNetCdfFileReader>(nullptr, path, QString(), QString(), remote);
+        bool confirmed = false;
+        EXPECT_TRUE(reader->analyzeImportFile(nullptr, true, false, false, confirmed));
+    }
+    int var(const char* name) const { return reader->ncVarIDFromName(QString::fromLatin1(name)); }
+    RNcDimension& dim(const char* name) { return reader->dimensions[reader->dimIndexOf(QString::fromLatin1(name))]; }
+};
+
+RNcHyperSlab request(std::initializer_list<size_t> start, std::initializer_list<size_t> count,
+                     std::initializer_list<ptrdiff_t> stride = {})
+{
+    RNcHyperSlab slab;
+    std::memset(&slab, 0, sizeof slab);
+    int k = 0;
+    for (size_t s : start)
+        slab.start[k++] = s;
+    k = 0;
+    uint64_t n = 1;
+    for (size_t c : count) {
+        slab.count[k] = c;
+        slab.stride[k++] = 1;
+        n *= c;
+    }
+    k = 0;
+    for (ptrdiff_t s : stride)
+        slab.stride[k++] = s;
+    slab.valueCount = n;
+    return slab;
+}
+
+} // namespace
+
+TEST(RNetCdfFileReaderData, RequestReadsConvertLikeTheFile)
+{
+    Engine e;
+    RNetCdfFileReader& r = *e.reader;
+    // The flag variable of tdata keeps its fill value; the data variable does not.
+    r.variables[size_t(e.var("tflag"))]->parentVarIndex = e.var("tdata");
+    struct Case
+    {
+        const char* what;
+        const char* var;
+        RNcHyperSlab slab;
+        int n;
+        std::vector<double> expected;
+        int result;
+    } cases[] = {
+        {"station value over 20 samples", "st", request({0}, {1}), 20, std::vector<double>(20, 1.5), 20},
+        {"missing station value", "st", request({1}, {1}), 3, {miss, miss, miss}, 0},
+        {"short default fill missing, -32768 kept", "raw", request({0}, {2}), 2, {miss, -32768}, 1},
+        {"flag fill kept", "tflag", request({0}, {2}), 2, {9, 1}, 2},
+        {"data fill missing", "tdata", request({0}, {2}), 2, {miss, 1}, 1},
+        {"missing value missing for all", "tmiss", request({0}, {2}), 2, {miss, 1}, 1},
+        {"NaN and infinity missing", "fnan", request({0}, {4}), 4, {miss, 1, miss, 3}, 2},
+        {"single character as its code", "c", request({0}, {3}), 3, {65, miss, 66}, 2},
+        {"no values asked", "st", request({0}, {1}), 0, {}, 0},
+        {"request selects nothing", "temp", request({0, 0}, {1, 0}), 2, {miss, miss}, 0},
+        {"fewer values than asked", "temp", request({1, 0}, {1, 2}), 3, {100, 101, miss}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RNcHyperSlab slab = c.slab;
+        std::vector<double> out(c.expected.size(), -7);
+        EXPECT_EQ(r.getData(e.var(c.var), slab, c.n, out.data()), c.result);
+        EXPECT_EQ(out, c.expected);
+    }
+    // A multi-character text is no number.
+    RNcHyperSlab text = request({0, 0}, {1, 4});
+    double untouched = -7;
+    EXPECT_EQ(r.getData(e.var("name"), text, 1, &untouched), 0);
+    EXPECT_EQ(untouched, -7);
+}
+
+TEST(RNetCdfFileReaderData, PreloadedValuesAreServedFromMemory)
+{
+    Engine e;
+    RNetCdfFileReader& r = *e.reader;
+    r.lonVarID = e.var("lon2");
+    ASSERT_EQ(r.preloadDataOf(r.variables[size_t(e.var("seq"))].get()), 20);
+    ASSERT_EQ(r.preloadDataOf(r.variables[size_t(e.var("lon2"))].get()), 15);
+    // A second preload keeps the first values; two dimensions are no profile coordinate.
+    EXPECT_EQ(r.preloadDataOf(r.variables[size_t(e.var("seq"))].get()), 0);
+    EXPECT_EQ(r.preloadDataOf(r.variables[size_t(e.var("temp"))].get()), 0);
+    EXPECT_EQ(r.variables[size_t(e.var("temp"))]->data, nullptr);
+    ASSERT_EQ(r.preloadDataOf(r.variables[size_t(e.var("raw"))].get()), 5);
+    // Values are in memory now: closing the file does not change them.
+    nc_close(r.ncId);
+    r.ncStatus = -1;
+    struct Case
+    {
+        const char* what;
+        const char* var;
+        RNcHyperSlab slab;
+        int n;
+        std::vector<double> expected;
+        int result;
+    } cases[] = {
+        {"start 3, stride 2", "seq", request({3}, {4}, {2}), 4, {30, 50, 70, 90}, 4},
+        {"broadcast", "seq", request({2}, {1}), 3, {20, 20, 20}, 3},
+        {"3 x 5 block", "lon2", request({1, 2}, {2, 2}), 4, {7, 8, 12, 13}, 4},
+        {"both short fills missing when preloaded", "raw", request({0}, {3}), 3, {miss, miss, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RNcHyperSlab slab = c.slab;
+        std::vector<double> out(c.expected.size(), -7);
+        EXPECT_EQ(r.getData(e.var(c.var), slab, c.n, out.data()), c.result);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(RNetCdfFileReaderData, TextsMinMaxAndWholeSubsets)
+{
+    Engine e;
+    RNetCdfFileReader& r = *e.reader;
+    const int name = e.var("name");
+    ASSERT_EQ(r.variables[size_t(name)]->stringLength, 4);
+    RNcHyperSlab slab = request({1, 0}, {1, 4});
+    char out[15];
+    std::memset(out, 0, sizeof out);
+    EXPECT_EQ(r.getTextData(name, slab, 3, out), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(out + 5 * i, "cdef");
+    EXPECT_EQ(r.getTextData(e.var("st"), slab, 1, out), 0);
+
+    double low = 0, high = 0;
+    EXPECT_TRUE(r.getMinMax(e.var("allmiss"), low, high));
+    EXPECT_EQ(low, 1e38);
+    EXPECT_EQ(high, -1e38);
+    EXPECT_TRUE(r.getMinMax(e.var("st"), low, high));
+    EXPECT_EQ(low, 1.5);
+    EXPECT_EQ(high, 5);
+    EXPECT_FALSE(r.getMinMax(name, low, high));
+    EXPECT_EQ(r.getFirstValue(e.var("raw")), miss);
+    EXPECT_EQ(r.getFirstValue(e.var("st")), 1.5);
+    int count = 0;
+    std::unique_ptr<double[]> all(r.getData(e.var("temp"), count));
+    ASSERT_EQ(count, 100);
+    EXPECT_EQ(all[47], 207);
+}
+
+TEST(RNetCdfFileReaderData, SampleReadsAcrossStations)
+{
+    Engine e;
+    RNetCdfFileReader& r = *e.reader;
+    RNcDimension& level = e.dim("level");
+    level.isLeadDim = 1;
+    level.subsetStart = 5;
+    level.subsetStride = 2;
+    level.count = 7;
+    r.stationDimIndexes = {r.dimIndexOf("station")};
+    const int temp = e.var("temp");
+    const int other = e.var("other");
+    r.variables[size_t(temp)]->qcVarIndex = e.var("temp_qc");
+    r.variables[size_t(e.var("temp_qc"))]->parentVarIndex = temp;
+    r.variables[size_t(e.var("temp_qc"))]->qfOffset = 48;
+    r.dataVarMap = {{0, e.var("seq")}, {1, temp}, {2, other}, {3, -1}};
+    ASSERT_EQ(r.preloadDataOf(r.variables[size_t(e.var("seq"))].get()), 20);
+
+    const int all[] = {0, 1, 2, 3, 4};
+    const int picked[] = {4, 0};
+    QELSampleFilter none;
+    QELSampleFilter range;
+    range.setRangeFilter(2, 0, 10);
+    QELSampleFilter flags;
+    QBitArray one(QELSampleFilter::flagBitCount, false);
+    one.setBit('1');
+    flags.setQualityFilter(1, one);
+    QELSampleFilter dummyRange;
+    dummyRange.setRangeFilter(3, 0, 1);
+    struct Case
+    {
+        const char* what;
+        int var;
+        int varId;
+        int sample;
+        std::vector<int> stations;
+        const QELSampleFilter* filter;
+        std::vector<double> expected;
+        int result;
+    } cases[] = {
+        // Level 5 + 3 * 2 = 11 for every station.
+        {"preloaded profile coordinate", e.var("seq"), 0, 3, {0, 1}, nullptr, {110, 110}, 2},
+        {"station list 4, 0", temp, 1, 0, {picked[0], picked[1]}, nullptr, {405, 5}, 2},
+        {"range filter drops 12 and missing", temp, 1, 1, {all, all + 5}, &range, {7, 107, miss, miss, 407}, 3},
+        // Level 5 has flag 4, level 7 flag 1.
+        {"flag 4 refused", temp, 1, 0, {0, 1}, &flags, {miss, miss}, 0},
+        {"flag 1 accepted", temp, 1, 1, {0, 1}, &flags, {7, 107}, 2},
+        {"range on a dummy variable ignored", temp, 1, 0, {0}, &dummyRange, {5}, 1},
+        {"empty filter", temp, 1, 0, {3}, &none, {305}, 1},
+        {"no variable", -1, 1, 0, {0}, &none, {miss}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> out(c.stations.size(), -7);
+        const int n = int(c.stations.size());
+        const int got = c.filter ? r.getFilteredSampleData(c.var, c.varId, c.sample, n, c.stations.data(), out.data(),
+                                                           c.filter)
+                                 : r.getSampleData(c.var, c.sample, n, c.stations.data(), out.data());
+        EXPECT_EQ(got, c.result);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(RNetCdfFileReaderData, RemoteReadsGoThroughTheCache)
+{
+    Engine e(true);
+    RNetCdfFileReader& r = *e.reader;
+    RNcCache* cache = r.readCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->isActive());
+    const int temp = e.var("temp");
+    RNcHyperSlab slab = request({0, 0}, {1, 20});
+    std::vector<double> first(20), second(20);
+    EXPECT_EQ(r.getData(temp, slab, 20, first.data()), 20);
+    EXPECT_EQ(cache->itemCount(), 1);
+    EXPECT_EQ(cache->find(r.variables[size_t(temp)]->varId, 2, slab), 0);
+    // Served from the value file once the library can no longer read.
+    nc_close(r.ncId);
+    EXPECT_EQ(r.getData(temp, slab, 20, second.data()), 20);
+    EXPECT_EQ(second, first);
+    // A failed read is all missing and leaves the cache as it was.
+    RNcHyperSlab other = request({1, 0}, {1, 20});
+    EXPECT_EQ(r.getData(temp, other, 20, second.data()), 0);
+    EXPECT_EQ(second, std::vector<double>(20, miss));
+    EXPECT_EQ(cache->itemCount(), 1);
+    r.ncStatus = -1;
+}
+
+TEST(RNetCdfFileReaderData, LocalFilesHaveNoCacheFiles)
+{
+    Engine e;
+    RNcHyperSlab slab = request({0, 0}, {1, 20});
+    std::vector<double> out(20);
+    EXPECT_EQ(e.reader->getData(e.var("temp"), slab, 20, out.data()), 20);
+    const QString base = e.reader->baseDir;
+    for (const char* name : {"cache", "cached", "cache.lock"})
+        EXPECT_FALSE(QFileInfo::exists(base + name)) << name;
+}
