@@ -358,9 +358,12 @@ OGRCoordinateTransformation* RGraphicsFile::getTransformation(const OGRSpatialRe
         return nullptr;
     OGRSpatialReference from(*source);
     from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    OGRSpatialReference* target = spatialRef ? spatialRef : geographicReference();
+    // Coordinates already in the target reference stay as they are, unconverted.
+    if (from.IsSame(target))
+        return nullptr;
     CPLPushErrorHandler(CPLQuietErrorHandler);
-    OGRCoordinateTransformation* transformation
-        = OGRCreateCoordinateTransformation(&from, spatialRef ? spatialRef : geographicReference());
+    OGRCoordinateTransformation* transformation = OGRCreateCoordinateTransformation(&from, target);
     CPLPopErrorHandler();
     return transformation;
 }

@@ -57,8 +57,8 @@ public:
     void readAttributeNames(OGRLayer* layer);
     // The layer's counted features, kept; without a layer the kept count.
     int getNumElems(OGRLayer* layer);
-    // To the geographic reference; null without a source reference or when none can be made. Owned
-    // by the caller.
+    // To the geographic reference; null without a source reference, for the geographic reference itself
+    // or when none can be made. Owned by the caller.
     OGRCoordinateTransformation* getTransformation(const OGRSpatialReference* source) const;
     // With a map: into the map's longitude range and projected.
     static void adjustLonLat(double& lon, double& lat, RGeographicMap* map);
