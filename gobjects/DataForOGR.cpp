@@ -24,8 +24,12 @@ int DataForOGR::openOGRFileForWrite(const char* path)
     // A directory of that name may be anything of the user's; only a former output file goes.
     const QFileInfo existing(QFile::decodeName(path));
     const QString suffix = existing.fileName().right(4);
-    if (existing.isFile() && (suffix == ".shp" || suffix == ".kml"))
+    if (existing.isFile() && (suffix == ".shp" || suffix == ".kml")) {
+        // A file the driver cannot read as its own is simply overwritten by the creation.
+        CPLPushErrorHandler(CPLQuietErrorHandler);
         driver->Delete(path);
+        CPLPopErrorHandler();
+    }
     dataSource = driver->Create(path, 0, 0, 0, GDT_Unknown, nullptr);
     if (!dataSource)
         return 3;
