@@ -202,7 +202,7 @@ int RGraphicsFile::drawOGRFile(QPainter* painter, RPostscript* ps, RWindow* targ
     if (!target)
         return 2;
     RGeographicMap* map = target->geographicMap();
-    SourcePtr source(fileName.isEmpty() ? nullptr : openSource(fileName));
+    SourcePtr source(openSource(fileName));
     if (!source)
         return 2;
     int level = 0;
@@ -415,7 +415,7 @@ int RGraphicsFile::getRGFileInfo(RObjectType* type, const QStringList** names, i
         return 6;
     int status = 0;
     if (objTypeEquiv == 0 || attributeCount < 0 || elementCount < 0) {
-        SourcePtr source(fileName.isEmpty() ? nullptr : openSource(fileName));
+        SourcePtr source(openSource(fileName));
         if (!source) {
             status = 2;
         } else if (source->GetLayerCount() > 0) {
@@ -476,7 +476,7 @@ int RGraphicsFile::getPoints(QList<int>* counts, QList<double*>* xs, QList<doubl
 {
     if (!counts || !xs || !ys)
         return 1;
-    SourcePtr source(fileName.isEmpty() ? nullptr : openSource(fileName));
+    SourcePtr source(openSource(fileName));
     if (!source)
         return 2;
     if (source->GetLayerCount() == 0)
@@ -556,7 +556,7 @@ int RGraphicsFile::saveInFile(const QString&, DataForOGR* output)
         return 6;
     if (!output || !output->isOpen)
         return 1;
-    SourcePtr source(fileName.isEmpty() ? nullptr : openSource(fileName));
+    SourcePtr source(openSource(fileName));
     if (!source)
         return 2;
     if (source->GetLayerCount() == 0)

@@ -2,6 +2,7 @@
 
 #include "OgrFiles.h"
 #include "TestFiles.h"
+#include "GObjectRecord.h"
 #include "drawing/DrawingFixtures.h"
 #include "drawing/PostscriptBody.h"
 #include "drawing/RecordingDevice.h"
@@ -72,18 +73,6 @@ std::vector<DrawnItem> shapes(const std::vector<DrawnItem>& items)
             found.push_back(item);
     }
     return found;
-}
-
-QByteArray recordOf(RGObject& object, RWindow* target)
-{
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&data, &size);
-    object.save(file, target);
-    std::fclose(file);
-    QByteArray record(data, static_cast<int>(size));
-    std::free(data);
-    return record;
 }
 
 OGRSpatialReference mercator()
