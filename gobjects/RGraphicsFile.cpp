@@ -64,6 +64,12 @@ void appendElement(const std::vector<double>& x, const std::vector<double>& y, Q
     ys->append(ey);
 }
 
+// Null without a source or without layers.
+OGRLayer* firstLayer(GDALDataset* source)
+{
+    return source && source->GetLayerCount() > 0 ? source->GetLayer(0) : nullptr;
+}
+
 // The geometry in the target reference; false when the transformation failed.
 bool transformed(OGRGeometry* geometry, OGRCoordinateTransformation* transformation)
 {
@@ -477,11 +483,9 @@ int RGraphicsFile::getPoints(QList<int>* counts, QList<double*>* xs, QList<doubl
     if (!counts || !xs || !ys)
         return 1;
     SourcePtr source(openSource(fileName));
-    if (!source)
-        return 2;
-    if (source->GetLayerCount() == 0)
-        return 0;
-    OGRLayer* layer = source->GetLayer(0);
+    OGRLayer* layer = firstLayer(source.get());
+    if (!layer)
+        return source ? 0 : 2;
     TransformationPtr transformation(getTransformation(layer->GetSpatialRef()));
     const bool pointsFile = objTypeEquiv == otSymbol;
     const bool withValues = attributeIndex >= 0 && attributeValues && attributeIndex < attributeCount;
@@ -557,11 +561,9 @@ int RGraphicsFile::saveInFile(const QString&, DataForOGR* output)
     if (!output || !output->isOpen)
         return 1;
     SourcePtr source(openSource(fileName));
-    if (!source)
-        return 2;
-    if (source->GetLayerCount() == 0)
-        return 0;
-    OGRLayer* layer = source->GetLayer(0);
+    OGRLayer* layer = firstLayer(source.get());
+    if (!layer)
+        return source ? 0 : 2;
     OGRLayer* target = output->createLayer(wkbFlatten(layer->GetGeomType()), nullptr);
     if (!target)
         return 1;
