@@ -197,6 +197,9 @@ public:
                          double timeTolerance) const;
     // With an hour, a missing minute and second become 0; the number of fields set.
     static int autoCompleteDayTimeData(RCoreMetaData& core);
+    // Date and time parts of convertDate or convertTime into the core meta data, missing ones
+    // as -1e10.
+    static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute, double second);
     // Pressure to depth and back, then potential to in-situ temperature through the key
     // variables, in place; only while hasSpecialConversions is set. keyVars may be null (no
     // temperature conversion). A station without latitude is left alone with a warning in

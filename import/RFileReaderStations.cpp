@@ -94,6 +94,18 @@ bool RFileReader::compareMetaData(const RCoreMetaData& a, const RCoreMetaData& b
     return confirmed && std::fabs(a.latitude - b.latitude) <= positionTolerance;
 }
 
+void RFileReader::setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,
+                                  double second)
+{
+    auto part = [](int v) { return v == QEL::missINT32 ? QEL::missDOUBLE : double(v); };
+    core.year = part(year);
+    core.month = part(month);
+    core.day = part(day);
+    core.hour = part(hour);
+    core.minute = part(minute);
+    core.second = second;
+}
+
 int RFileReader::autoCompleteDayTimeData(RCoreMetaData& core)
 {
     if (!present(core.hour))

@@ -3,7 +3,7 @@
 set(whp_parameters "${QUELARA_SHARED_DATA}/whp/parameters.csv")
 set(whp_aliases "${QUELARA_SHARED_DATA}/whp/aliases.csv")
 set(whp_settings "${QUELARA_INSTALL_DIR}/include/import/whp_import_settings.xml")
-set(whp_inputs "${CMAKE_SOURCE_DIR}/tools/whp/whp_settings.cmake")
+set(whp_inputs "${CMAKE_SOURCE_DIR}/tools/whp/whp_settings.cmake" "${CMAKE_SOURCE_DIR}/tools/xml_escape.cmake")
 foreach(list_file IN ITEMS "${whp_parameters}" "${whp_aliases}")
     if(EXISTS "${list_file}")
         list(APPEND whp_inputs "${list_file}")

@@ -363,18 +363,6 @@ RNcConnection::RNcConnection(const RFileReader& reader, RFileReader::ConnectionM
                              defaultText);
 }
 
-void RNcFileReader::setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute,
-                                    double second)
-{
-    auto part = [](int v) { return v == QEL::missINT32 ? QEL::missDOUBLE : double(v); };
-    core.year = part(year);
-    core.month = part(month);
-    core.day = part(day);
-    core.hour = part(hour);
-    core.minute = part(minute);
-    core.second = second;
-}
-
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const
 {
     const int type = typeOf(rowSizeVarId);

@@ -146,9 +146,6 @@ protected:
     // its fill or to the library's default fill; a flag character, 0 when there is none.
     double loadedNumber(int varId, int64_t index) const;
     char loadedFlag(int varId, int64_t index) const;
-    // Date and time parts of convertDate or convertTime into the core meta data, missing ones
-    // as -1e10.
-    static void setCoreDateTime(RCoreMetaData& core, int year, int month, int day, int hour, int minute, double second);
 
 private:
     // Kept apart from the memory area so that a row-size variable with id 0 keeps its values.

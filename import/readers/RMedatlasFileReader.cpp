@@ -81,11 +81,6 @@ int tokenInt(const QString& line, const std::pair<int, int>& token)
     return ok ? v : 0;
 }
 
-double part(int v)
-{
-    return v == QEL::missINT32 ? miss : double(v);
-}
-
 } // namespace
 
 const QString RMedatlasFileReader::msgNMEDATLAS = QStringLiteral("File is not of Medatlas type.");
@@ -460,12 +455,7 @@ bool RMedatlasFileReader::extractMetaValues(RCoreMetaData& core)
     core.cruise = cruise;
     core.station = header.stationLabel;
     core.type = header.stationType;
-    core.year = part(year);
-    core.month = part(month);
-    core.day = part(day);
-    core.hour = part(hour);
-    core.minute = part(minute);
-    core.second = seconds;
+    setCoreDateTime(core, year, month, day, hour, minute, seconds);
     core.longitude = extractedLatLon(header.longitudeText);
     core.latitude = extractedLatLon(header.latitudeText);
     if (importer)

@@ -6,13 +6,7 @@
 
 cmake_policy(SET CMP0007 NEW)
 
-function(xml_escape text out)
-    string(REPLACE "&" "&amp;" text "${text}")
-    string(REPLACE "<" "&lt;" text "${text}")
-    string(REPLACE ">" "&gt;" text "${text}")
-    string(REPLACE "\"" "&quot;" text "${text}")
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../xml_escape.cmake")
 
 # Appends one entry per row of the vocabulary at path to the variable named out.
 function(vocabulary_entries path list column out)

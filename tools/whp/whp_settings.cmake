@@ -3,13 +3,7 @@
 # parameter); ALIASES: a CSV list with the columns "old_name", "old_unit", "whp_name" and
 # "whp_unit". A missing list leaves its tables empty. Fields hold no commas.
 
-function(xml_escape text out)
-    string(REPLACE "&" "&amp;" text "${text}")
-    string(REPLACE "<" "&lt;" text "${text}")
-    string(REPLACE ">" "&gt;" text "${text}")
-    string(REPLACE "\"" "&quot;" text "${text}")
-    set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../xml_escape.cmake")
 
 function(label name unit out)
     string(STRIP "${name}" name)
