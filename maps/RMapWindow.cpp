@@ -12,6 +12,7 @@
 #include "dialogs/selection/DlgMultiStatSelect.h"
 #include "drawing/RAaSwitcher.h"
 #include "gobjects/RColorBar.h"
+#include "gobjects/RGazetteer.h"
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
@@ -774,4 +775,25 @@ void RMapWindow::eraseGazetteer()
 {
     if (view && view->gazetteer)
         view->gazetteer->erase();
+}
+
+void RMapWindow::paintGazetteer(QPainter* painter, QPixmap* pixmap)
+{
+    if (view && view->gazetteer && painter)
+        view->gazetteer->paint(painter, pixmap, this);
+}
+
+bool RMapWindow::gazetteerPointer(const QPoint& pixel, QPainter* painter, QString& name)
+{
+    name.clear();
+    if (!view || !view->gazetteer || view->gazetteer->objType != otGazetteer)
+        return false;
+    auto* gazetteer = static_cast<RGazetteer*>(view->gazetteer);
+    if ((pixel - gazetteer->lastQuery).manhattanLength() < 5)
+        return false;
+    const int index = gazetteer->nearestItem(pixel);
+    gazetteer->setCurrentItem(index, painter);
+    if (const RGazetteerItem* item = gazetteer->itemAt(index))
+        name = item->name;
+    return true;
 }

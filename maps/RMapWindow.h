@@ -89,6 +89,13 @@ public:
     void drawExtras(QPainter* painter, RPostscript* ps);
     // Paints the window from its pieces.
     void paintMW(QPainter* painter, QPixmap* pixmap);
+    // The view's gazetteer over the map, captured into the pixmap first when it holds no pieces;
+    // nothing without one.
+    void paintGazetteer(QPainter* painter, QPixmap* pixmap);
+    // Pointer help: once the pixel lies 5 pixels or more (x plus y) from the gazetteer's last query,
+    // the nearest feature becomes current, highlighted with the painter, and name gets its name (empty
+    // when none is near). False without a gazetteer or while the pointer stays near the last query.
+    bool gazetteerPointer(const QPoint& pixel, QPainter* painter, QString& name);
     // The part of the first piece under the plot rectangle; empty without pieces.
     QPixmap viewportPixMap() const;
 
