@@ -33,6 +33,7 @@ class RNetCdfFileReader;
 class RProgress;
 class RStation;
 class RValidStatSet;
+enum TimeType : int;
 
 // The collection of the running application. While open it owns the coverage checker, one
 // shared work station and the key-variable information, and keeps an application inventory in
@@ -133,6 +134,9 @@ public:
     QELVarPtrList clonedDataVars() const;
     // Data variables (stored or derived) and meta variables; null for any other kind.
     QELVariable* varFromIdentifier(RVarIdentifier v) const;
+    // Which kind of time a variable holds, from the words of its name and units; derivatives and
+    // integrals take the kind of their second input. NotATime for none.
+    TimeType timeType(QELVariable* var) const;
     // Exact, case-sensitive match of the name with its markup.
     QELVariable* metaVarFromName(const QString& name) const;
     // Clones of the variables, without key-variable associations.

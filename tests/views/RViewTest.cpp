@@ -177,10 +177,21 @@ TEST(RView, EraseAndRangeInvalidationTouchOnlyTheWindowsConcerned)
     for (RDataWindow* w : {both, zOnly, other})
         markCaptured(w);
 
+    for (RDataWindow* w : {both, zOnly, other}) {
+        w->setUserDomain(0, 10, 0, 20);
+        w->colorScale.setZRange(1, 2);
+    }
     EXPECT_EQ(view.dwInvalidateRanges(depth), 3);
-    EXPECT_TRUE(both->invalidRanges.testBit(0) && both->invalidRanges.testBit(1) && !both->invalidRanges.testBit(2));
-    EXPECT_TRUE(!zOnly->invalidRanges.testBit(0) && zOnly->invalidRanges.testBit(2));
-    EXPECT_EQ(other->invalidRanges.count(true), 0);
+    // An invalidated range is automatic again: -1e10 .. 1e10.
+    auto automatic = [](RDataWindow* w, RProjector::AxisID axis) {
+        double x0, x1, y0, y1;
+        w->userDomain(x0, x1, y0, y1);
+        const double lo = axis == RProjector::X ? x0 : axis == RProjector::Y ? y0 : w->colorScale.zMin;
+        return lo == QEL::missDOUBLE;
+    };
+    EXPECT_TRUE(automatic(both, RProjector::X) && automatic(both, RProjector::Y) && !automatic(both, RProjector::Z));
+    EXPECT_TRUE(!automatic(zOnly, RProjector::X) && automatic(zOnly, RProjector::Z));
+    EXPECT_FALSE(automatic(other, RProjector::X) || automatic(other, RProjector::Z));
     EXPECT_TRUE(isErased(both));
     EXPECT_TRUE(isErased(zOnly));
     EXPECT_FALSE(isErased(other));
