@@ -53,6 +53,12 @@ void RCanvas::autoScroll(RWindow* window)
     area->ensureVisible(centre.x(), centre.y(), area->viewport()->width() / 2, area->viewport()->height() / 2);
 }
 
+void RCanvas::locateMouse()
+{
+    if (locateMouseHook)
+        locateMouseHook();
+}
+
 QPainter* RCanvas::painter()
 {
     if (!displayPainter)

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -31,6 +32,11 @@ public:
 
     QPixmap* displayPixmap() { return &display; }
     QPixmap* workPixmap() { return &work; }
+    // The picture windows and graphics objects capture themselves into: the work picture.
+    QPixmap* capturePixmap() { return &work; }
+    // Finds the window and graphics object under the pointer through the hook the main window
+    // installs; nothing without one.
+    void locateMouse();
     // A painter on the display picture, opened on first use and kept until the canvas repaints.
     QPainter* painter();
     // Closes the display painter, so that the picture can be shown or copied.
@@ -39,6 +45,7 @@ public:
     QColor backgroundColor = Qt::white;
     // The current station is highlighted when the canvas repaints.
     bool highlightCurrent = true;
+    std::function<void()> locateMouseHook;
     // The window the canvas last scrolled to; null before.
     RWindow* scrolledTo = nullptr;
 

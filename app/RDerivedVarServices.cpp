@@ -2,10 +2,15 @@
 
 #include "derived/RDrvdVarCompleter.h"
 
+#include "maps/RGeographicMap.h"
+#include "util/AppStatus.h"
 #include "util/RConfig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -131,3 +136,37 @@ QStringList RDerivedVarServices::getOpenFileNames(const QString&, const QString&
 }
 
 void RDerivedVarServices::showMessageBox(const QString&, const QString&, const QString&, QMessageBox::Icon) {}
+
+void RDerivedVarServices::setAppStatus(int status, const QString& text)
+{
+    (void)text;
+    AppStatus::instance()->setAppStatus(AppStatus::ID(AppStatus::StatusID(status)));
+}
+
+bool RDerivedVarServices::appendLogRecord(int kind, const QString& text)
+{
+    static const char* const kinds[] = {"FAILURE", "SUCCESS", "INFO"};
+    const QString path = sessionLogPath();
+    if (path.isEmpty() || kind < 0 || kind > 2)
+        return false;
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    const QByteArray line = QByteArray(kinds[kind]) + '\t' + text.toUtf8() + '\n';
+    return log.write(line) == line.size();
+}
+
+QString RDerivedVarServices::palettePathFromName(const QString& name)
+{
+    QString path = userDirectory() + QStringLiteral("palettes/") + name;
+    if (!path.endsWith(QStringLiteral(".pal"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pal");
+    return QDir::toNativeSeparators(path);
+}
+
+bool RDerivedVarServices::validateLayerSeries(RGeographicMap* map)
+{
+    if (!map || QFileInfo(map->seriesDirPath()).isDir())
+        return false;
+    return map->updateMapLayerSeries(QStringLiteral("GlobHR"), mapLayerSeriesFamily(), false);
+}

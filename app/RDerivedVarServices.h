@@ -17,6 +17,7 @@ class QUrl;
 class RCanvas;
 class RCollection;
 class RDivaManager;
+class RGeographicMap;
 class RMapLayerSeriesFamily;
 class RView;
 class RWindow;
@@ -155,8 +156,40 @@ public:
     // Points in the window's user coordinates into x and y (room for maxPoints); n receives
     // their number. False when cancelled.
     virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
-    // The local time the notes below are dated with.
+    // The local time: the notes below are dated with it and the annotation text functions show it.
     virtual QDateTime currentDateTime();
+
+    // What a view asks of the main window. The defaults stand for a run without a window.
+    // Sets the application status (1 no collection, 2 ready, ...) with a status-bar text.
+    virtual void setAppStatus(int status, const QString& text);
+    // The view buttons: save marked when modified, undo and redo active as the history allows.
+    virtual void updateCurrentViewControls(RView* view) { (void)view; }
+    // Rebuilds the undo and redo menus; the last memo of each list is the next step.
+    virtual void setupUndoRedoMenus(const QStringList& redoMemos, const QStringList& undoMemos)
+    {
+        (void)redoMemos;
+        (void)undoMemos;
+    }
+    // The z-variable action is enabled only for an existing data window with a z axis.
+    virtual void enableActionScopeChanged(int windowId) { (void)windowId; }
+    // The pick-list commands follow the pick list and the current station.
+    virtual void enableMenuPickList() { }
+    // The dock windows: 0 current station, 1 isosurface values, 2 current sample.
+    virtual void showDockWindows() { }
+    virtual void hideDockWindows() { }
+    virtual void clearDockWidget(int dockWindowId) { (void)dockWindowId; }
+    // The dock refills itself at its next update.
+    virtual void setDockWidgetStale(int dockWindowId) { (void)dockWindowId; }
+    // The run's session log; empty when the run keeps none.
+    virtual QString sessionLogPath() { return QString(); }
+    // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
+    // session log; false when there is none or it cannot be written.
+    bool appendLogRecord(int kind, const QString& text);
+    // The user folder's "palettes/" folder, the name and ".pal" when missing, native separators.
+    QString palettePathFromName(const QString& name);
+    // Switches the map to the series "GlobHR" when the folder of its series does not exist;
+    // whether it switched.
+    bool validateLayerSeries(RGeographicMap* map);
     // Notes shown at most once in a while, dated in the program settings' group "Recent DlgShows":
     // true when more whole minutes than given have passed since the key was last remembered.
     bool shouldShowDlg(const QString& key, int minutes);

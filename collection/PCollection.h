@@ -200,6 +200,8 @@ public:
     virtual int dataCount(int varID, const int32_t* counts) const;
     // dataCount of each of n variable ids at once, for passes over many records.
     virtual void dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const;
+    // Whether dataCountsOf of the first n variables in stored order copies n int32 as they lie.
+    virtual bool copiesStoredCounts(int n) const { return n <= dataVarCount(); }
     virtual void setDataCount(int varID, int count, int32_t* counts) const;
     virtual bool dataErrorIndicator(int varID, const char* indicators) const;
     virtual bool dataInfoRefIndicator(int varID, const char* indicators) const;

@@ -38,6 +38,8 @@ constexpr int bulkChunkBytes = 1 << 20;
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
 // Tag, version, cruise count, storage and sorting state and the accession-number flag.
 constexpr int64_t fileHeaderBytes = 4 + 4 + 4 + 8 + 8 + 1;
+// A cruise record without its per-variable counts.
+constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
 constexpr double maxYear = 5e6;
 constexpr double maxMonth = 1e3;
@@ -95,6 +97,34 @@ bool allWithin(const int32_t* ids, size_t n, int32_t largest)
     return (signs >> 31) == 0;
 }
 
+// Words and counts are of different types, so that the compiler knows the stores leave the counts alone and runs
+// the loop on vectors.
+void gatherBits(uint64_t* words, const int32_t* counts, int n, int shift)
+{
+    for (int i = 0; i < n; ++i)
+        words[i] |= static_cast<uint64_t>(counts[i] >= 1) << shift;
+}
+
+// A pooled label is a 4-byte index, compared without a call.
+bool sameBytes(const char* a, const char* b, int n)
+{
+    if (n == 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x == y;
+    }
+    return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+}
+
+bool anyNegative(const int32_t* values, int n)
+{
+    uint32_t signs = 0;
+    for (int i = 0; i < n; ++i)
+        signs |= static_cast<uint32_t>(values[i]);
+    return (signs >> 31) != 0;
+}
+
 // A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units.
 bool readString(ByteCursor& in, QString& text)
 {
@@ -107,10 +137,30 @@ bool readString(ByteCursor& in, QString& text)
     }
     if (bytes % 2 != 0 || bytes > in.remaining())
         return false;
-    text.resize(static_cast<int>(bytes / 2));
-    for (QChar& c : text)
-        c = QChar(in.take<uint16_t>());
-    return in.ok();
+    const char* units = in.view(bytes);
+    // Copied whole: one label per cruise, and many cruises.
+    text = QString(static_cast<int>(bytes / 2), Qt::Uninitialized);
+    if (bytes > 0)
+        std::memcpy(text.data(), units, bytes);
+    if (in.isSwapped())
+        for (QChar& c : text)
+            c = QChar(qbswap(c.unicode()));
+    return true;
+}
+
+// As a little-endian stream writes a QString.
+void appendString(QByteArray& bytes, const QString& text)
+{
+    char length[4];
+    qToLittleEndian(text.isNull() ? 0xFFFFFFFFu : 2 * static_cast<uint32_t>(text.size()), length);
+    bytes.append(length, 4);
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        bytes.append(reinterpret_cast<const char*>(text.constData()), 2 * text.size());
+        return;
+    }
+    std::vector<uint16_t> le(static_cast<size_t>(text.size()));
+    qToLittleEndian<uint16_t>(text.utf16(), text.size(), le.data());
+    bytes.append(reinterpret_cast<const char*>(le.data()), 2 * text.size());
 }
 
 // Little-endian raw integers: written as they lie on a little-endian machine, through a copy otherwise.
@@ -249,12 +299,13 @@ void PCollectionInventory::addStation(QELStation* station)
 
 QELCruiseInfo* PCollectionInventory::cruiseFor(const QString& label)
 {
-    QELCruiseInfo* info = cruiseMap.value(label, nullptr);
-    if (!info) {
-        info = new QELCruiseInfo(owner);
-        info->implementation()->cruiseID = ++maxCruiseId;
-        cruiseMap.insert(label, info);
-    }
+    // One search: where the label is found is where a new one goes.
+    const auto at = cruiseMap.lowerBound(label);
+    if (at != cruiseMap.end() && !(label < at.key()))
+        return at.value();
+    QELCruiseInfo* info = new QELCruiseInfo(owner);
+    info->implementation()->cruiseID = ++maxCruiseId;
+    cruiseMap.insert(at, label, info);
     return info;
 }
 
@@ -379,6 +430,21 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         ids[static_cast<size_t>(i)] = v ? v->varID() : std::numeric_limits<int>::min();
     }
     std::vector<int32_t> counts(static_cast<size_t>(vHeld));
+    // In the usual layout the counts are copied as they lie, and asked for in full only when one is missing.
+    bool storedOrder = true;
+    for (int i = 0; i < vHeld; ++i)
+        storedOrder = storedOrder && ids[static_cast<size_t>(i)] == i;
+    const int countsOffset = storedOrder ? stored->storedCountsOffset(vHeld) : -1;
+    const auto countsOf = [&](const char* image) {
+        int32_t* const c = counts.data();
+        if (countsOffset < 0) {
+            stored->dataCountsIn(image, ids.data(), vHeld, c);
+            return;
+        }
+        std::memcpy(c, image + countsOffset, 4 * static_cast<size_t>(vHeld));
+        if (anyNegative(c, vHeld))
+            stored->dataCountsIn(image, ids.data(), vHeld, c);
+    };
     QByteArray lastLabelBytes;
     QELCruiseInfo* lastInfo = nullptr;
     // The meta fields are looked up once; the availability bits are gathered in plain bytes and
@@ -406,22 +472,26 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
     for (size_t i = 0; i < available.size(); ++i)
         availableRows[i] = available[i].data();
-    // The bits of eight stations in a row are gathered per variable in one byte before they go to the rows.
-    constexpr size_t noByte = std::numeric_limits<size_t>::max();
-    std::vector<uint8_t> pending(static_cast<size_t>(vHeld), 0);
-    size_t pendingByte = noByte;
+    // The bits of 64 stations in a row are gathered per variable in one word before they go to the rows, byte by
+    // byte in the rows' order (station 8 j + k is bit k of byte j).
+    constexpr size_t noWord = std::numeric_limits<size_t>::max();
+    std::vector<uint64_t> pending(static_cast<size_t>(vHeld), 0);
+    size_t pendingWord = noWord;
     const auto flushPending = [&] {
-        if (pendingByte == noByte)
+        if (pendingWord == noWord)
             return;
+        const size_t first = pendingWord * 8;
+        const size_t bytes = std::min<size_t>(8, bitBytes - first);
         for (size_t i = 0; i < pending.size(); ++i)
-            availableRows[i][pendingByte] |= pending[i];
+            for (size_t b = 0; b < bytes; ++b)
+                availableRows[i][first + b] |= static_cast<uint8_t>(pending[i] >> (8 * b));
         std::fill(pending.begin(), pending.end(), 0);
-        pendingByte = noByte;
+        pendingWord = noWord;
     };
     // One station from its record image, laid out as the work station's meta data.
     const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
         total += bytes;
-        stored->dataCountsIn(image, ids.data(), vHeld, counts.data());
+        countsOf(image);
         const PCruiseInfo::StationSummary summary {
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
             gregorianDayOf(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
@@ -434,23 +504,17 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         const char* labelBytes = labelField.offset >= 0 && labelField.size > 0 ? image + labelField.offset : nullptr;
         const int length = labelBytes ? labelField.size : 0;
         const bool sameCruise = lastInfo && labelBytes && length == lastLabelBytes.size()
-            && std::memcmp(labelBytes, lastLabelBytes.constData(), static_cast<size_t>(length)) == 0;
+            && sameBytes(labelBytes, lastLabelBytes.constData(), length);
         QELCruiseInfo* info = sameCruise ? lastInfo : cruiseFor(stored->metaStringValueIn(image, 0));
         info->implementation()->addStation(summary, s, false);
         if (holds(s)) {
             cruiseIdData[static_cast<size_t>(s)] = info->cruiseID();
-            const size_t byte = static_cast<size_t>(s) >> 3;
-            if (byte != pendingByte) {
+            const size_t word = static_cast<size_t>(s) >> 6;
+            if (word != pendingWord) {
                 flushPending();
-                pendingByte = byte;
+                pendingWord = word;
             }
-            // Locals: the byte stores could alias any member, which would be loaded again at every step.
-            const int shift = s & 7;
-            const int32_t* const c = counts.data();
-            uint8_t* const bits = pending.data();
-            const int v = vHeld;
-            for (int i = 0; i < v; ++i)
-                bits[i] |= static_cast<uint8_t>(static_cast<uint8_t>(c[i] >= 1) << shift);
+            gatherBits(pending.data(), counts.data(), vHeld, s & 63);
         }
         modified = true;
         lastInfo = info;
@@ -648,24 +712,36 @@ int PCollectionInventory::write(const QString& path)
         return -1;
     // The small parts are gathered in memory and written at once; the arrays go straight to the file.
     QDataStream out(&file);
-    QByteArray head;
-    QDataStream records(&head, QIODevice::WriteOnly);
-    for (QDataStream* stream : {&out, &records}) {
-        stream->setByteOrder(QDataStream::LittleEndian);
-        stream->setVersion(QEL::STREAMVERSION);
-    }
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setVersion(QEL::STREAMVERSION);
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    records << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
-            << hasAccessionNumbers;
-    summaryCruiseInfo->implementation()->write(records);
-    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
-        records << it.key();
-        it.value()->implementation()->write(records);
+    QByteArray head;
+    {
+        QDataStream records(&head, QIODevice::WriteOnly);
+        records.setByteOrder(QDataStream::LittleEndian);
+        records.setVersion(QEL::STREAMVERSION);
+        records << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
+                << hasAccessionNumbers;
+        if (records.status() != QDataStream::Ok)
+            return -1;
     }
-    if (records.status() != QDataStream::Ok)
+    // The records are appended as bytes: through the stream, each field would be a device write of its own.
+    const auto recordBytes = [](const QELCruiseInfo* info) {
+        return fixedRecordBytes + 4 * int64_t(info->implementation()->dataCounts.size());
+    };
+    int64_t headBytes = head.size() + recordBytes(summaryCruiseInfo.get());
+    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it)
+        headBytes += 4 + 2 * int64_t(it.key().size()) + recordBytes(it.value());
+    if (headBytes > std::numeric_limits<int>::max())
         return -1;
+    head.reserve(static_cast<int>(headBytes));
+    summaryCruiseInfo->implementation()->appendTo(head);
+    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
+        appendString(head, it.key());
+        it.value()->implementation()->appendTo(head);
+    }
     out.writeRawData(head.constData(), head.size());
     writeArray(out, cruiseIdData);
     writeArray(out, longitudeData);

@@ -13,9 +13,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,6 +53,20 @@ void addClampedEach(int32_t* sums, const int32_t* adds, size_t n)
 
 // Fixed part of the stream form: seven int32, the six domain values and the count of per-variable counts.
 constexpr int fixedStreamBytes = 7 * 4 + 6 * 8 + 4;
+
+// A field of the stream form where it lies, in the cursor's byte order.
+template<typename T> T fieldAt(const char* p, bool swapped)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return swapped ? qbswap(v) : v;
+}
+
+template<typename T> char* putLittleEndian(char* p, T v)
+{
+    qToLittleEndian(v, p);
+    return p + sizeof(T);
+}
 } // namespace
 
 PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory) : owner(owner), inventory(inventory)
@@ -231,15 +247,18 @@ void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, d
 
 bool PCruiseInfo::readFixedPart(ByteCursor& in, uint32_t& countCount)
 {
-    int32_t fields[7];
-    double v[6];
-    for (int32_t& f : fields)
-        in.read(f);
-    for (double& x : v)
-        in.read(x);
-    in.read(countCount);
-    if (!in.ok())
+    // The fields are taken where they lie: the records of a large inventory are read one after the other.
+    const char* p = in.view(fixedStreamBytes);
+    if (!p)
         return false;
+    const bool swapped = in.isSwapped();
+    int32_t fields[7];
+    for (int i = 0; i < 7; ++i)
+        fields[i] = fieldAt<int32_t>(p + 4 * i, swapped);
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = fieldAt<double>(p + 28 + 8 * i, swapped);
+    countCount = fieldAt<uint32_t>(p + 28 + 48, swapped);
     cruiseID = fields[0];
     stationCount = fields[1];
     sampleCount = fields[2];
@@ -257,10 +276,16 @@ bool PCruiseInfo::read(ByteCursor& in)
     // The count comes from the file: the counts it names must be there before they are sized.
     if (!readFixedPart(in, n) || n > in.remaining() / 4)
         return false;
-    dataCounts.assign(n, 0);
-    for (int32_t& c : dataCounts)
-        in.read(c);
-    return in.ok();
+    const char* p = in.view(4 * int64_t(n));
+    if (!p)
+        return false;
+    dataCounts.resize(n);
+    if (n > 0)
+        std::memcpy(dataCounts.data(), p, 4 * size_t(n));
+    if (in.isSwapped())
+        for (int32_t& c : dataCounts)
+            c = qbswap(c);
+    return true;
 }
 
 void PCruiseInfo::read(QDataStream& in)
@@ -295,6 +320,28 @@ void PCruiseInfo::write(QDataStream& out) const
     out << static_cast<quint32>(dataCounts.size());
     for (int32_t c : dataCounts)
         out << c;
+}
+
+void PCruiseInfo::appendTo(QByteArray& bytes) const
+{
+    char fixed[fixedStreamBytes];
+    char* p = fixed;
+    for (int32_t f : {cruiseID, stationCount, sampleCount, minStationID, maxStationID, minGregorianDay, maxGregorianDay})
+        p = putLittleEndian(p, f);
+    double v[6];
+    nativeMapDomain.domainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
+    for (double x : v)
+        p = putLittleEndian(p, x);
+    putLittleEndian(p, static_cast<uint32_t>(dataCounts.size()));
+    bytes.append(fixed, fixedStreamBytes);
+    const int n = static_cast<int>(dataCounts.size());
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        bytes.append(reinterpret_cast<const char*>(dataCounts.data()), 4 * n);
+        return;
+    }
+    std::vector<int32_t> le(dataCounts.size());
+    qToLittleEndian<int32_t>(dataCounts.data(), n, le.data());
+    bytes.append(reinterpret_cast<const char*>(le.data()), 4 * n);
 }
 
 void PCruiseInfo::writeASCII(FILE* f) const

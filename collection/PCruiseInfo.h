@@ -1,7 +1,9 @@
 #pragma once
 
+#include "collection/CruiseCounts.h"
 #include "maps/QELMapDomain.h"
 
+#include <QByteArray>
 #include <QDataStream>
 
 #include <cstdint>
@@ -69,6 +71,8 @@ public:
     // The same from the file's bytes; false when they end early (the record is then not to be used).
     bool read(ByteCursor& in);
     void write(QDataStream& out) const;
+    // The bytes write gives a little-endian stream, appended in one step (the inventory file's records).
+    void appendTo(QByteArray& bytes) const;
     // One listing line without its line end, in the local 8-bit encoding.
     void writeASCII(FILE* f) const;
 
@@ -79,7 +83,7 @@ public:
     int32_t maxGregorianDay = noMax;
     int32_t stationCount = 0;
     int32_t sampleCount = 0;
-    std::vector<int32_t> dataCounts;
+    CruiseCounts dataCounts;
     QELMapDomain nativeMapDomain;
     QELCruiseInfo* owner;
     QELCollectionInventory* inventory;

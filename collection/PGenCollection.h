@@ -90,6 +90,8 @@ public:
     // The value counts are int16 in the header records.
     int dataCount(int varID, const int32_t* counts) const override;
     void dataCountsOf(const int32_t* counts, const int* ids, int n, int32_t* out) const override;
+    // The counts lie as 16-bit values.
+    bool copiesStoredCounts(int) const override { return false; }
     void setDataCount(int varID, int count, int32_t* counts) const override;
     // BadParameter without stored values.
     int doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,

@@ -274,6 +274,13 @@ void PStation::dataCountsIn(const char* image, const int* ids, int n, int32_t* o
             out[i] = extraDataCounts.value(ids[i], 0);
 }
 
+int PStation::storedCountsOffset(int n) const
+{
+    return coll && dataCounts && metaData && coll->copiesStoredCounts(n)
+        ? static_cast<int>(reinterpret_cast<const char*>(dataCounts) - metaData)
+        : -1;
+}
+
 void PStation::setDataCount(const QELVariable* var, int count)
 {
     if (var)

@@ -159,6 +159,9 @@ public:
     // Of a record image laid out as this station's meta data, such as a record read in bulk with others:
     // scans decode it where it lies. dataCount of the variables with these ids, in one step.
     void dataCountsIn(const char* image, const int* ids, int n, int32_t* out) const;
+    // Where in a record image dataCountsIn of the first n variables in stored order takes its n int32 from
+    // (any alignment; a negative one is then looked up elsewhere), or -1 when it does not copy them.
+    int storedCountsOffset(int n) const;
     QString metaStringValueIn(const char* image, int id, int decimals = -1) const;
     // How mandatory meta value id lies in the record image (offset -1 when the station has none), so that
     // scans over many records look it up once.

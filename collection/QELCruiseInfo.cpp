@@ -3,26 +3,29 @@
 #include "collection/PCruiseInfo.h"
 
 #include <algorithm>
+#include <new>
 
 const QString QELCruiseInfo::missString = QStringLiteral("unavailable");
 
-QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory) : d(new PCruiseInfo(this, inventory)) { }
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory) : d(new (storage) PCruiseInfo(this, inventory)) { }
 
 QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QELStation* station, int cruiseId)
-    : d(new PCruiseInfo(this, inventory))
+    : d(new (storage) PCruiseInfo(this, inventory))
 {
     d->cruiseID = cruiseId;
     d->addStation(station);
 }
 
-QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in) : d(new PCruiseInfo(this, inventory))
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in)
+    : d(new (storage) PCruiseInfo(this, inventory))
 {
     d->read(in);
 }
 
 QELCruiseInfo::~QELCruiseInfo()
 {
-    delete d;
+    static_assert(sizeof(PCruiseInfo) <= sizeof storage && alignof(PCruiseInfo) <= 8, "the record fits its handle");
+    d->~PCruiseInfo();
 }
 
 QString QELCruiseInfo::availabilityString() const

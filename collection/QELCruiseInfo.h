@@ -53,4 +53,6 @@ public:
 
 private:
     PCruiseInfo* d;
+    // The record lies inside its handle: an inventory holds one per cruise, and each allocation counts.
+    alignas(8) unsigned char storage[224];
 };

@@ -3,7 +3,9 @@
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RVarIdentifier.h"
 #include "drawing/RTextAlign.h"
+#include "views/RViewDoc.h"
 
+#include <QDomDocument>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -21,33 +23,107 @@ class RIsoVarSet;
 class RMapWindow;
 class RProgress;
 class RStationFilter;
+class RViewHistory;
 class RWindow;
 
-// One view of the open collection: the canvas window, the station map window and the data
-// windows, with the station filter, the variable sets and the current station and sample.
-// This form carries what the windows and graphics objects rely on; it records undo memos and
-// paint requests, so that the drawing code can be driven without a main window.
+// One view of the open collection: the canvas window (id -1), the station map window (id 0) and
+// the data windows (ids 1..n in drawing order, background first), with the station filter, the
+// variable sets, the current station and sample and the undo history.
+// An overlay data window (window type 1) draws over its parent: the first other normal window of
+// equal bounding box; a parent has at most one overlay, and the two act as one group.
 class RView : public QObject
 {
     Q_OBJECT
 public:
     // The main window (not owned) may be none, as in batch runs and tests; its progress reporter
-    // becomes the view's. The canvas window is created on a page of 1000 x 800 pixels, marked drawn.
-    RView(RDerivedVarServices* mainWindow, RCollection* collection);
+    // becomes the view's. Loads the view of the specification (a template name in dollar signs,
+    // a view file, or empty for the collection's last view) and gives it a fresh history.
+    RView(RDerivedVarServices* mainWindow, RCollection* collection, const QString& viewSpec = QString());
+    // A new layout of the template for other's collection, keeping other's map, section,
+    // variables, station filter and current station. Other must have a map window on a
+    // geographic map.
+    RView(RView* other, RViewDoc::ViewTemplateID templateID);
+    // The view of a view-document text; without history when the text is no view document.
+    RView(RCollection* collection, RDerivedVarServices* mainWindow, const QString& documentText);
     ~RView() override;
+
+    // Empties the view: no file, windows, filter or isosurface set; the derived set is emptied.
+    void clear();
 
     // -1 the canvas window, 0 the map window, k > 0 data window k; any other id gives the canvas
     // window, or none when strict. None for a missing map or data window.
     RWindow* window(int id, bool strict) const;
     // -1, 0 or 1..n; QEL::missINT32 for a window that is not one of this view's.
     int windowID(const RWindow* window) const;
+    // Long: "Canvas", "Map", "Window n"; short: "C", "M", "n". Positive ids are not checked.
+    static QString windowName(int id, bool longForm);
+    // The canvas always; the map while it holds captured pieces; a data window once drawn.
+    bool isWindowVisible(int id) const;
+    // AnyScope counts all.
+    int dataWinCount(RDataWindow::WindowScope scope) const;
+    // -1: all data windows; a data window: its group, parent first; 0: empty.
+    QList<int> dataWinIdList(int id) const;
+    // -1 when id is no data window or there is none.
+    int parentWinID(int id) const;
+    int overlayWinID(int id) const;
     // The main window's canvas widget; none without one.
     RCanvas* canvas() const { return canvasWidget; }
+    int isoVarCount() const;
+    int validStatCount() const;
+    // Also updates the main window's view controls.
+    void setModified(bool modified);
+    // Delete the member held so far and take ownership of the new one.
+    void setCnvsWin(RWindow* window);
+    void setMapWin(RMapWindow* mapWindow);
+    void setIsoVarSet(RIsoVarSet* set);
+    void setStationFilter(RStationFilter* filter);
+
+    // A data window of the scope over the bounding box (cm) with its axis variables, drawing on the
+    // geographic map when one is given; it becomes window n+1.
+    RDataWindow* appendDataWindow(RGeographicMap* map, RDataWindow::WindowScope scope, double xLength,
+                                  double xOffset, double yLength, double yOffset, int xVarId, bool xReversed,
+                                  int yVarId, bool yReversed, int zVarId, bool zReversed);
+    // Replaces data window id (1..n, deleting the old one) or appends; returns the window's id.
+    int setDataWin(RDataWindow* dataWindow, int id);
+    // 1..n: that data window (later ones move up), true; above n: false; 0: gazetteer, map window
+    // and map, true; negative: canvas objects, data windows, gazetteer, map window and map,
+    // returning the data windows deleted plus one.
+    int deleteWindows(int id);
+    // From the last to the first; how many there were.
+    int deleteDataWindows();
+    // Moves the group of id as a block: 273 to the foreground (end), 274 to the background
+    // (start); true when the order changed.
+    bool changeWindowOrder(int id, int command);
+
+    // The stored data variables, then the derived ones.
+    QList<int> defaultDataVarShowList() const;
+    void setDefaultDataVarShowList();
+    // Drops ids the collection lacks, appends those missing; the number removed plus appended.
+    int dataVarShowListCheck();
+
+    // Moves the view, its variables and windows to other; true.
+    bool changeCollectionTo(RCollection* other);
+    // Edits the map (0) or a data window (1..n) in its properties dialog; true when accepted.
+    bool setWinProperties(int id);
+    // Records "Change Window Layout" when asked.
+    void finishLayoutChange(bool record);
+
+    // History.
+    // The view as a view document.
+    QDomDocument toDomDocument();
+    // A new history on this view's snapshots; the main window's menus follow it.
+    void resetHistory(bool stepsLost);
+    // Records an undo step and marks the view modified; false in window-layout mode.
+    bool addUndoStep(const QString& memo);
+    void undo(int n);
+    void redo(int n);
+    // Rebuilds the view from the history's current snapshot; the file path stays.
+    void applyHistoryViewSnapshot();
+    // The memos of the undo steps, oldest first; empty without history.
+    QStringList undoMemos() const;
 
     // Redraws the view (-1) or one window; with full, capturing first.
     void paint(int id, bool full);
-    // Records an undo step and marks the view modified; false in window-layout mode.
-    bool addUndoStep(const QString& memo);
     // Makes a station and sample current (-1 for the station keeps the current one). The station
     // stays current only among the map window's valid stations; a sample out of range is replaced
     // by the current one limited to the station's samples.
@@ -57,8 +133,6 @@ public:
     // The current label alignment from a click position relative to the current station's symbol.
     void setCurrentAlign(const QPoint& clickPos);
 
-    // AnyScope counts all.
-    int dataWinCount(RDataWindow::WindowScope scope) const;
     // Requests a step of the data windows of a scope (AnyScope: all); an identifier with id
     // QEL::missINT32 addresses every window, another only the windows showing it on an axis.
     void dwRequest(RDataWindow::WindowAction action, RDataWindow::WindowScope scope, const RVarIdentifier& identifier);
@@ -69,15 +143,12 @@ public:
     // Requests reloading of the SECTION windows and a new station selection of the map as asked,
     // re-announces the current station, repaints, and records "Manage Section" when changed.
     void finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap);
-    // The text with every text function ("=date()", "=collection()", ...) replaced by its value.
+    // The text with every text function ("=date()", "=collection()", ...) replaced by its value;
+    // the text callback of the view's annotations.
     QString evaluateString(const QString& text) const;
-
-    // Delete the member held so far and take ownership of the new one.
-    void setMapWin(RMapWindow* mapWindow);
-    void setIsoVarSet(RIsoVarSet* set);
-    void setStationFilter(RStationFilter* filter);
-    // Replaces data window id (1..n, deleting the old one) or appends; returns the window's id.
-    int setDataWin(RDataWindow* dataWindow, int id);
+    // The base name of the view file; its suffix with a leading ".".
+    QString fileName() const;
+    QString fileExtension() const;
 
     QString filePath;
     bool modified = false;
@@ -88,6 +159,8 @@ public:
     // Owned, may be none.
     RIsoVarSet* isoVarSet = nullptr;
     RStationFilter* stationFilter = nullptr;
+    // Data-variable ids in the order lists show them.
+    QList<int> dataVarShowList;
     // Owned: the page itself, window id -1.
     RWindow* cnvsWin = nullptr;
     // Owned, may be none: window id 0.
@@ -96,19 +169,19 @@ public:
     QList<RDataWindow*> dataWins;
     // Owned, may be none: the geographic names drawn on the map.
     RGObject* gazetteer = nullptr;
-    // Owned, may be none; deleted after the map window, which draws with it.
-    RGeographicMap* geoMap = nullptr;
     // Station id and sample index, -1 for none.
     int currentStation = -1;
     int currentSample = -1;
     RTextAlign currentAlign {RTextAlign::LeftTop};
+    // Owned; none until the first resetHistory.
+    RViewHistory* history = nullptr;
     // Not owned, may be none.
     RDerivedVarServices* mainWindow = nullptr;
     RProgress* progress = nullptr;
     RCanvas* canvasWidget = nullptr;
+    // Owned, may be none; deleted after the map window, which draws with it.
+    RGeographicMap* geoMap = nullptr;
 
-    // The memos of the recorded undo steps, oldest first.
-    QStringList undoMemos;
     // The paint requests (window id, full) in order.
     QList<QPair<int, bool>> paintRequests;
 
@@ -116,6 +189,10 @@ signals:
     void paintToCanvasFinished(RView* view);
 
 private:
-    // The collection's set before this view lent its own; given back when the view goes.
-    RDrvdVarSet* collectionSetBefore = nullptr;
+    // What every constructor does first.
+    void initMembers(RDerivedVarServices* window, RCollection* coll);
+    void lendDerivedVarSet();
+    void takeBackDerivedVarSet();
+    // The group of a data window, parent first.
+    QList<int> groupOf(int id) const;
 };

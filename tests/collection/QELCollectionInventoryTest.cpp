@@ -1,6 +1,7 @@
 #include "collection/QELCollectionInventory.h"
 
 #include "InventoryTestCollection.h"
+#include "collection/PStation.h"
 #include "collection/RCollectionInventory.h"
 #include "util/Calendar.h"
 
@@ -134,6 +135,8 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     EXPECT_EQ(bytes.size(), 29 + 92 + (4 + 8 + 92) + (4 + 6 + 92) + (4 + 8 + 92) + 7 * 22 + 3 * 5 + 7 * 4);
     EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(13) + le32(3));
     EXPECT_EQ(bytes[28], '\1');
+    // The first label as a little-endian stream writes a QString: its byte count, then UTF-16 code units.
+    EXPECT_EQ(bytes.mid(29 + 92, 12), le32(8) + QByteArray("A\0R\0" "0\0" "7\0", 8));
     EXPECT_TRUE(built.isFileValid());
     EXPECT_TRUE(built.isFileUptoDate());
 
@@ -496,7 +499,8 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         const char* what;
         std::vector<StationSpec> stations;
         Format format;
-        // Patches of the records after writing: station, offset in the record, int32 value.
+        // Patches of the records after writing: station, offset in the record (-1 - i: the value count of data
+        // variable i), int32 value.
         std::vector<std::array<int, 3>> patches;
         // The record that "metadata" is cut inside of after the collection was opened, -1 for none.
         int cutRecord;
@@ -507,6 +511,9 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         {"damaged records", absurd, Format::CF5,
          {{0, 16, 2000000000}, {2, 16, 2000000000}, {3, 20, -5}, {5, 24, 2147483000}, {6, 16, -7}}, -1},
         {"QELCF6 damaged", absurd, Format::CF6, {{1, 16, -3}, {2, 28, -1}, {4, 20, 2000000000}}, -1},
+        // A stored count below 0 is asked for as a station read alone asks for it.
+        {"negative value counts", dfltStations(), Format::CF5, {{1, -1, -4}, {4, -3, -1}, {6, -2, -2000000000}}, -1},
+        {"QELCF6 negative value counts", dfltStations(), Format::CF6, {{0, -3, -9}, {3, -1, -1}}, -1},
         {"several chunks", manyStations(14000), Format::CF5, {}, -1},
         {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
     };
@@ -517,10 +524,15 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         const int header = c.format == Format::CF5 ? 10 : 34;
         const int recordSize = static_cast<int>(QFileInfo(metadata).size() - header) / static_cast<int>(c.stations.size());
         if (!c.patches.empty()) {
+            QELStation probe(coll.handle.get(), 16);
+            ASSERT_EQ(probe.readMetaData(0), QEL::NoErr) << c.what;
+            const int counts = probe.implementation()->storedCountsOffset(3);
+            ASSERT_GE(counts, 0) << c.what;
             coll.handle->close();
             QByteArray bytes = fileBytes(metadata);
             for (const auto& patch : c.patches)
-                bytes.replace(header + patch[0] * recordSize + patch[1], 4, le32(patch[2]));
+                bytes.replace(header + patch[0] * recordSize + (patch[1] >= 0 ? patch[1] : counts - 4 * (patch[1] + 1)),
+                              4, le32(patch[2]));
             writeFile(metadata, bytes);
             ASSERT_EQ(coll.handle->open(QEL::ReadWrite), QEL::NoErr) << c.what;
         }

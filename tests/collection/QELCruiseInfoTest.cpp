@@ -4,6 +4,7 @@
 #include "collection/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
+#include "util/ByteCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,10 @@ TEST(QELCruiseInfo, AvailabilityShowsTenthsWithPointsAndBars)
 
 TEST(QELCruiseInfo, StreamFormRoundTripsByteForByte)
 {
+    // More counts than a record holds in itself.
+    std::vector<int> many(40);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = i % 3 == 0 ? -static_cast<int>(i) : static_cast<int>(i) * 1000003;
     const struct
     {
         QByteArray bytes;
@@ -306,12 +311,22 @@ TEST(QELCruiseInfo, StreamFormRoundTripsByteForByte)
         {recordBytes(-1, 0, 0, noMin, noMax, noMin, noMax, emptyDomain, {})},
         {recordBytes(12, 3, 450, 7, 99, 737000, 737500, {350, -10, 10, 10, -60.25, -45.5}, {450, 0, 17, 2})},
         {recordBytes(0, 1, 1, 0, 0, 1, 1, {0, 0, 0, 0, 0, 0}, {1})},
+        {recordBytes(5, 2, 70, 1, 2, -3, 4, {1, 1, 2, 2, 3, 4}, many)},
     };
     for (const auto& c : cases) {
         ReadRecord r(c.bytes);
         EXPECT_EQ(r.in.status(), QDataStream::Ok);
         EXPECT_TRUE(r.in.atEnd());
         EXPECT_EQ(written(r.info), c.bytes);
+        // The inventory file's paths: records appended to what is there, and read from the file's bytes.
+        QByteArray appended("head");
+        r.info.implementation()->appendTo(appended);
+        EXPECT_EQ(appended, "head" + c.bytes);
+        QELCruiseInfo fromBytes(nullptr);
+        ByteCursor cursor(c.bytes);
+        EXPECT_TRUE(fromBytes.implementation()->read(cursor));
+        EXPECT_EQ(cursor.remaining(), 0);
+        EXPECT_EQ(written(fromBytes), c.bytes);
     }
 
     // Two records back to back are read in turn.

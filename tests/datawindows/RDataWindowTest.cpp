@@ -922,7 +922,7 @@ TEST(RDataWindow, FittedCurvesBecomePolylinesWithAnUndoStep)
     EXPECT_TRUE(path->postData);
     EXPECT_TRUE(path->RGObject::clipping);
     EXPECT_FALSE(path->dragging);
-    EXPECT_EQ(v.view.undoMemos, QStringList({"Draw Fitted Curve"}));
+    EXPECT_EQ(v.view.undoMemos(), QStringList({"Draw Fitted Curve"}));
     ASSERT_FALSE(v.view.paintRequests.isEmpty());
     EXPECT_EQ(v.view.paintRequests.last().first, v.view.windowID(w));
 }

@@ -139,7 +139,7 @@ TEST(RSectionLoader, ClickedSectionWithTheEnlargedMap)
     EXPECT_EQ(section.nodeCount, 3);
     EXPECT_EQ(section.name, "Clicked");
     EXPECT_DOUBLE_EQ(section.width * RSection::secWidthCnvFac, 300);
-    EXPECT_EQ(v.view.undoMemos, QStringList({"Manage Section"}));
+    EXPECT_EQ(v.view.undoMemos(), QStringList({"Manage Section"}));
     EXPECT_EQ(RSectionLoader::secLoader, nullptr);
 }
 
@@ -158,7 +158,7 @@ TEST(RSectionLoader, TooFewPointsOrACancelKeepThePreviousSection)
         EXPECT_TRUE(section.defined) << cancel;
         EXPECT_EQ(section.name, "Previous") << cancel;
         EXPECT_EQ(section.storedFilePath, previous) << cancel;
-        EXPECT_TRUE(v.view.undoMemos.isEmpty()) << cancel;
+        EXPECT_TRUE(v.view.undoMemos().isEmpty()) << cancel;
         EXPECT_FALSE(QFile::exists(v.tmpCopy())) << cancel;
         EXPECT_EQ(RSectionLoader::secLoader, nullptr);
     }

@@ -3,11 +3,23 @@
 #include "ScriptedWindow.h"
 #include "collops/FilterTestCollection.h"
 #include "collops/RStation.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "collops/RMetaVarInfoSet.h"
+#include "collops/RStationFilter.h"
+#include "derived/RDrvdVarSet.h"
+#include "derived/RDrvdVariable.h"
+#include "derived/RIsoVariable.h"
+#include "dialogs/views/DlgMapProperties.h"
+#include "dialogs/views/DlgWinProperties.h"
+#include "gobjects/RAnnotation.h"
 #include "util/AppStatus.h"
+#include "util/RConfig.h"
 #include "util/System.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -219,7 +231,7 @@ TEST(RView, UndoStepsAreRecordedOutsideLayoutMode)
     EXPECT_FALSE(view.addUndoStep("Change Window Layout"));
     EXPECT_FALSE(view.modified);
     status = before;
-    EXPECT_EQ(view.undoMemos, QStringList {"Edit Map Properties"});
+    EXPECT_EQ(view.undoMemos(), QStringList {"Edit Map Properties"});
 }
 
 TEST(RView, FinishSectionActionRequestsAsAsked)
@@ -253,12 +265,12 @@ TEST(RView, FinishSectionActionRequestsAsAsked)
         EXPECT_EQ(pending(section), c.sectionSteps) << n;
         EXPECT_EQ(pending(scatter), "00000") << n;
         EXPECT_EQ(map->isToDo(RMapWindow::SelectStations), c.mapStep0) << n;
-        EXPECT_EQ(view.undoMemos.size(), c.memos) << n;
+        EXPECT_EQ(view.undoMemos().size(), c.memos) << n;
         EXPECT_EQ(main.reloads, n);
         EXPECT_EQ(view.paintRequests.last(), qMakePair(-1, true));
     }
     AppStatus::instance()->setAppStatus(before);
-    EXPECT_EQ(view.undoMemos, QStringList {"Manage Section"});
+    EXPECT_EQ(view.undoMemos(), QStringList {"Manage Section"});
     EXPECT_EQ(painted, QList<RView*>({&view, &view, &view}));
 }
 
@@ -369,4 +381,464 @@ TEST(RView, LendsItsDerivedVariablesAndGivesThemBack)
         EXPECT_NE(view.drvdVarSet, nullptr);
     }
     EXPECT_EQ(data.collection.derivedVarSet(), before);
+}
+
+namespace {
+
+// A data window at a bounding box; overlays have window type 1.
+RDataWindow* addGeometryWindow(RView& view, double xOffset, bool overlay, int tag)
+{
+    RDataWindow* w = addDataWindow(view, RDataWindow::STATION, RVarIdentifier(tag, RVarIdentifier::DataVar),
+                                   missingVar, missingVar);
+    w->setGeometryBB(10, xOffset, 8, 2);
+    w->windowType = overlay ? RDataWindow::OverlayWindow : RDataWindow::OrdinaryWindow;
+    return w;
+}
+
+// The windows' tags (their x variable ids) in list order.
+QList<int> order(const RView& view)
+{
+    QList<int> tags;
+    for (const RDataWindow* w : view.dataWins)
+        tags << w->xVar.id;
+    return tags;
+}
+
+} // namespace
+
+TEST(RView, OverlayGroupsMoveAsOneBlock)
+{
+    // Windows 1 to 5; window 5 is the overlay of window 3.
+    const double offsets[] = {0, 11, 22, 33, 22.005};
+    struct
+    {
+        int command;
+        QList<int> order;
+        bool moved;
+    } cases[] = {{274, {3, 5, 1, 2, 4}, true}, {273, {1, 2, 4, 3, 5}, true}, {271, {1, 2, 3, 4, 5}, false}};
+    for (const auto& c : cases) {
+        RView view(nullptr, nullptr);
+        for (int i = 0; i < 5; ++i)
+            addGeometryWindow(view, offsets[i], i == 4, i + 1);
+        EXPECT_EQ(view.dataWinIdList(3), QList<int>({3, 5}));
+        EXPECT_EQ(view.dataWinIdList(5), QList<int>({3, 5}));
+        EXPECT_EQ(view.changeWindowOrder(3, c.command), c.moved) << c.command;
+        EXPECT_EQ(order(view), c.order) << c.command;
+    }
+
+    // Already in front: nothing moves.
+    RView view(nullptr, nullptr);
+    addGeometryWindow(view, 0, false, 1);
+    addGeometryWindow(view, 11, false, 2);
+    EXPECT_FALSE(view.changeWindowOrder(2, 273));
+    EXPECT_TRUE(view.changeWindowOrder(2, 274));
+    EXPECT_EQ(order(view), QList<int>({2, 1}));
+}
+
+TEST(RView, RegistryOfWindowsAndGroups)
+{
+    RView view(nullptr, nullptr);
+    EXPECT_TRUE(view.dataWinIdList(-1).isEmpty());
+    EXPECT_EQ(view.dataWinCount(RDataWindow::AnyScope), 0);
+    EXPECT_EQ(view.deleteWindows(-1), 1);
+
+    // Two normal windows of one geometry, an overlay over them, a lone overlay.
+    addGeometryWindow(view, 5, false, 1);
+    addGeometryWindow(view, 5, false, 2);
+    addGeometryWindow(view, 5.02, true, 3);
+    addGeometryWindow(view, 20, true, 4);
+    struct
+    {
+        int id;
+        int parent;
+        int overlay;
+        QList<int> group;
+    } cases[] = {
+        {1, 2, 3, {1, 3}},
+        // Its geometry matches window 1, which is first and holds the overlay.
+        {2, 1, -1, {2}},
+        {3, 1, -1, {1, 3}},
+        {4, -1, -1, {4}},
+        {0, -1, -1, {}},
+        {5, -1, -1, {}},
+        {-3, -1, -1, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(view.parentWinID(c.id), c.parent) << c.id;
+        EXPECT_EQ(view.overlayWinID(c.id), c.overlay) << c.id;
+        EXPECT_EQ(view.dataWinIdList(c.id), c.group) << c.id;
+    }
+    EXPECT_EQ(view.dataWinIdList(-1), QList<int>({1, 2, 3, 4}));
+
+    struct
+    {
+        int id;
+        bool longForm;
+        const char* name;
+    } names[] = {{7, false, "7"}, {7, true, "Window 7"}, {-2, true, "Canvas"}, {-1, false, "C"},
+                 {0, true, "Map"}, {0, false, "M"}};
+    for (const auto& n : names)
+        EXPECT_EQ(RView::windowName(n.id, n.longForm), n.name) << n.id;
+
+    // Visibility: the canvas always, data windows once drawn, the map only with pieces.
+    view.dataWins[1]->drawn = true;
+    const bool visible[] = {true, false, false, true, false, false};
+    for (int id = -1; id <= 4; ++id)
+        EXPECT_EQ(view.isWindowVisible(id), visible[id + 1]) << id;
+    RMapWindow* map = addMapWindow(view, {});
+    EXPECT_FALSE(view.isWindowVisible(0));
+    map->pieces.append(RPixmap());
+    EXPECT_TRUE(view.isWindowVisible(0));
+}
+
+TEST(RView, DeletingAndReplacingWindows)
+{
+    RView view(nullptr, nullptr);
+    for (int i = 1; i <= 4; ++i)
+        addGeometryWindow(view, 11 * i, false, i);
+    EXPECT_FALSE(view.deleteWindows(5));
+    EXPECT_TRUE(view.deleteWindows(2));
+    EXPECT_EQ(order(view), QList<int>({1, 3, 4}));
+
+    auto* appended = new RDataWindow(&view, nullptr, RDataWindow::SCATTER);
+    EXPECT_EQ(view.setDataWin(appended, 0), 4);
+    EXPECT_EQ(view.setDataWin(new RDataWindow(&view, nullptr, RDataWindow::SCATTER), 5), 5);
+    EXPECT_EQ(view.dataWinCount(RDataWindow::SCATTER), 2);
+
+    addMapWindow(view, {});
+    view.window(-1, true)->gObjList.append(new RAnnotation(view.window(-1, true), "x", 1, 1, 10, 0, RTextAlign(),
+                                                           0, -1, -1, LineWidth(0), LineStyle(0), atUser,
+                                                           true, false, false));
+    EXPECT_EQ(view.deleteWindows(-1), 6);
+    EXPECT_EQ(view.mapWin, nullptr);
+    EXPECT_TRUE(view.window(-1, true)->gObjList.isEmpty());
+    EXPECT_EQ(view.deleteDataWindows(), 0);
+
+    addMapWindow(view, {});
+    EXPECT_TRUE(view.deleteWindows(0));
+    EXPECT_EQ(view.window(0, false), nullptr);
+}
+
+TEST(RView, ShowListFollowsTheCollection)
+{
+    filtertest::Collection data;
+    RView view(nullptr, &data.collection);
+    const QList<int> ids = data.collection.dataVarIdList(true, true);
+    ASSERT_GE(ids.size(), 3);
+    // Stand-ins for the ids [1, 2, 5] of the collection.
+    const int a = ids[0], b = ids[1], c = ids[2];
+    const int unknown = 9999;
+    view.dataVarShowList = {c, a, unknown};
+    QList<int> expected = {c, a, b};
+    for (int id : ids.mid(3))
+        expected << id;
+    EXPECT_EQ(view.dataVarShowListCheck(), 1 + 1 + ids.size() - 3);
+    EXPECT_EQ(view.dataVarShowList, expected);
+    EXPECT_EQ(view.dataVarShowListCheck(), 0);
+    view.setDefaultDataVarShowList();
+    EXPECT_EQ(view.dataVarShowList, ids);
+}
+
+namespace {
+
+RDrvdVariable* derived(DRVDVART::VarType kind)
+{
+    QEL::Status status;
+    QString message;
+    return new RDrvdVariable(status, message, nullptr, "v", "", kind, 2, {}, {}, {}, {}, nullptr);
+}
+
+} // namespace
+
+TEST(RView, MovesToAnotherCollectionWithItsVariablesAndCruise)
+{
+    struct
+    {
+        std::vector<filtertest::StoredStation> from;
+        QStringList cruisesAfter;
+    } cases[] = {
+        {{{"C1", "1", "B", 10, "", 0}}, {"C1"}},
+        {{{"C1", "1", "B", 10, "", 0}, {"C9", "1", "B", 10, "", 0}}, {}},
+        {{{"X7", "1", "B", 10, "", 0}}, {}},
+    };
+    for (const auto& c : cases) {
+        filtertest::Collection source(c.from);
+        filtertest::Collection target({{"C1", "1", "B", 10, "", 0}, {"C2", "1", "B", 10, "", 0}});
+        RView view(nullptr, &source.collection);
+        view.setStationFilter(new RStationFilter(&source.collection, nullptr));
+        for (DRVDVART::VarType kind : {DRVDVART::LONGITUDE, DRVDVART::LATITUDE, DRVDVART::SECTION_COORDINATE})
+            source.collection.appendDerivedVar(derived(kind), QEL::missINT32);
+        RDrvdVarSet* old = view.drvdVarSet;
+        QStringList cruises;
+        QString type, first, last;
+        int firstId, lastId;
+        view.stationFilter->names(cruises, type, first, last, firstId, lastId);
+        const QStringList expected = c.cruisesAfter.isEmpty() ? cruises : c.cruisesAfter;
+
+        EXPECT_TRUE(view.changeCollectionTo(&target.collection));
+        EXPECT_EQ(view.collection, &target.collection);
+        EXPECT_NE(view.drvdVarSet, old);
+        EXPECT_EQ(target.collection.derivedVarSet(), view.drvdVarSet);
+        EXPECT_EQ(source.collection.derivedVarSet(), nullptr);
+        EXPECT_EQ(view.drvdVarSet->varIdList(), QList<int>({100000, 100001, 200000}));
+        EXPECT_EQ(view.dataVarShowList, target.collection.dataVarIdList(true, true));
+        view.stationFilter->names(cruises, type, first, last, firstId, lastId);
+        EXPECT_EQ(cruises, expected) << c.from.size();
+    }
+}
+
+namespace {
+
+// Answers the property dialogs, turning to another page when it accepts.
+class PropertiesWindow : public ScriptedWindow
+{
+public:
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        const bool accepted = ScriptedWindow::answerDialog(dialog);
+        if (auto* win = dynamic_cast<DlgWinProperties*>(&dialog))
+            *win->page = accepted ? 3 : 1;
+        if (auto* map = dynamic_cast<DlgMapProperties*>(&dialog))
+            *map->page = accepted ? 2 : 1;
+        return accepted;
+    }
+    void enableActionScopeChanged(int id) override { scopeChanged << id; }
+    QList<int> scopeChanged;
+};
+
+} // namespace
+
+TEST(RView, WindowPropertiesRecordTheirStepAndPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.qel");
+    ASSERT_EQ(testcoll::createCollection(path, QELCF6, RMetaVarInfoSet::mandatoryMetaVars(QELCF6),
+                                         testcoll::makeVars({{"Depth", "m", QELVariable::BASIC, 1,
+                                                              QELVariable::FLOAT}})),
+              QEL::NoErr);
+    RCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    const AppStatus::ID before = AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    struct
+    {
+        int id;
+        const char* dialog;
+        bool accept;
+        const char* memo;
+        const char* key;
+        int page;
+    } cases[] = {
+        {2, "DlgWinProperties", false, nullptr, "WinProperties_Page", 0},
+        {2, "DlgWinProperties", true, "Edit Window 2 Properties", "WinProperties_Page", 3},
+        {0, "DlgMapProperties", false, nullptr, "MapProperties_Page", 0},
+        {0, "DlgMapProperties", true, "Edit Map Properties", "MapProperties_Page", 2},
+    };
+    for (const auto& c : cases) {
+        PropertiesWindow window;
+        RView view(&window, &coll);
+        addMapWindow(view, {});
+        addGeometryWindow(view, 0, false, 1);
+        RDataWindow* second = addGeometryWindow(view, 11, false, 2);
+        markCaptured(second);
+        view.mapWin->setDone(RMapWindow::SelectStations);
+        QFile::remove(coll.settingsFilePath());
+        if (c.accept)
+            window.acceptedDialogs << c.dialog;
+
+        EXPECT_EQ(view.setWinProperties(c.id), c.accept) << c.dialog;
+        EXPECT_EQ(window.asked, QStringList({c.dialog}));
+        EXPECT_EQ(view.modified, c.accept);
+        EXPECT_EQ(view.undoMemos(), c.memo ? QStringList({c.memo}) : QStringList());
+        RConfig settings(coll.settingsFilePath(), nullptr, "Recent");
+        EXPECT_EQ(settings.getIntEntry(c.key, 0), c.page) << c.dialog << c.accept;
+        if (c.id == 2) {
+            EXPECT_EQ(isErased(second), c.accept);
+            EXPECT_EQ(window.scopeChanged, c.accept ? QList<int>({2}) : QList<int>());
+        } else {
+            EXPECT_EQ(view.mapWin->isToDo(RMapWindow::SelectStations), c.accept);
+        }
+    }
+    // No canvas to edit, no window beyond the list; batch mode never accepts.
+    PropertiesWindow window;
+    window.acceptedDialogs << "DlgWinProperties";
+    RView view(&window, &coll);
+    addGeometryWindow(view, 0, false, 1);
+    EXPECT_FALSE(view.setWinProperties(-1));
+    EXPECT_FALSE(view.setWinProperties(2));
+    window.batch = true;
+    EXPECT_FALSE(view.setWinProperties(1));
+    AppStatus::instance()->setAppStatus(before);
+}
+
+namespace {
+
+class ClockWindow : public ScriptedWindow
+{
+public:
+    QDateTime currentDateTime() override { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
+};
+
+} // namespace
+
+TEST(RView, TextFunctionsWithAFixedClock)
+{
+    filtertest::Collection data({{"C1", "1", "B", 10, "", 0}});
+    ClockWindow window;
+    RView view(&window, &data.collection);
+    view.filePath = "D:\\work\\views\\Sections.Temp.xview";
+    const QString collectionPath = data.collection.filePath();
+    struct
+    {
+        QString text;
+        QString expanded;
+    } cases[] = {
+        {"=date()T=time()", "2024-03-05T14:07:09"},
+        {"Created =date(), again =DATE()", "Created 2024-03-05, again 2024-03-05"},
+        {"=Collection() / =COLLECTIONNAME()", collectionPath + " / " + data.collection.name()},
+        {"=viewName()", "Sections.Temp"},
+        {"=view() | =cfg_file()", "D:/work/views/Sections.Temp.xview | D:/work/views/Sections.Temp.xview"},
+        {"=dat() and =section()", "=dat() and "},
+        {"=viewName(", "=viewName("},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view.evaluateString(c.text), c.expanded) << c.text.toStdString();
+
+    // A value naming a function is inserted as it is, and the expansion ends.
+    view.filePath = "/v/=viewName()=view().xview";
+    EXPECT_EQ(view.evaluateString("=view()"), "/v/=viewName()=view().xview");
+    EXPECT_EQ(view.evaluateString("=viewName()"), "=viewName()=view()");
+    EXPECT_EQ(view.fileName(), "=viewName()=view()");
+    EXPECT_EQ(view.fileExtension(), ".xview");
+}
+
+TEST(RView, AppendsDataWindowsWithGeometryAndAxes)
+{
+    filtertest::Collection data;
+    RGeographicMap map(-30.0, 10.0, 20.0, 60.0);
+    RView view(nullptr, &data.collection);
+    RDataWindow* scatter =
+        view.appendDataWindow(nullptr, RDataWindow::SCATTER, 12, 2, 9, 3, 1, false, 2, true, 3, false);
+    RDataWindow* surface = view.appendDataWindow(&map, RDataWindow::SURFACE, 10, 15, 8, 3, 4, false, -1, false, 5,
+                                                 false);
+    ASSERT_EQ(view.window(1, true), scatter);
+    ASSERT_EQ(view.window(2, true), surface);
+    double xLength, xOffset, yLength, yOffset;
+    scatter->geometryBB(xLength, xOffset, yLength, yOffset);
+    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({12, 2, 9, 3}));
+    EXPECT_EQ(scatter->scope, RDataWindow::SCATTER);
+    EXPECT_EQ(scatter->axisVarID(RProjector::X), 1);
+    EXPECT_EQ(scatter->axisVarID(RProjector::Y), 2);
+    EXPECT_TRUE(scatter->isReversed(RProjector::Y));
+    EXPECT_EQ(scatter->axisVarID(RProjector::Z), 3);
+    EXPECT_EQ(scatter->geographicMap(), nullptr);
+    EXPECT_EQ(surface->geographicMap(), &map);
+    EXPECT_EQ(surface->RWindow::parent, view.window(-1, true));
+}
+
+TEST(RView, NewLayoutKeepsTheMapAndSelectionsOfTheOther)
+{
+    filtertest::Collection data({{"C1", "1", "B", 10, "", 0}, {"C1", "2", "B", 10, "", 0}});
+    RView other(nullptr, &data.collection);
+    other.geoMap = new RGeographicMap(-30.0, 10.0, 20.0, 60.0);
+    other.setMapWin(new RMapWindow(&other, &data.collection, nullptr, other.geoMap, 20, 1, 15, 2,
+                                   static_cast<QPaintDevice*>(nullptr)));
+    other.mapWin->setSymbolProperties(SymbolType(3), 5, 1.5, 0.4);
+    other.setStationFilter(new RStationFilter(&data.collection, other.geoMap));
+    other.setIsoVarSet(new RIsoVarSet(&data.collection, &other.mapWin->validStations, other.geoMap));
+    other.isoVarSet->appendVar(new RIsoVariable(other.isoVarSet, 2, 0, 100), QEL::missINT32);
+    data.collection.appendDerivedVar(derived(DRVDVART::LATITUDE), QEL::missINT32);
+    other.dataVarShowList = {2, 0};
+    other.currentStation = 1;
+    other.currentSample = 0;
+
+    RView made(&other, RViewDoc::TwoPickWin);
+    ASSERT_NE(made.mapWin, nullptr);
+    EXPECT_NE(made.mapWin, other.mapWin);
+    EXPECT_NE(made.geoMap, other.geoMap);
+    EXPECT_EQ(made.mapWin->geographicMap(), made.geoMap);
+    double xLength, xOffset, yLength, yOffset;
+    made.mapWin->geometryBB(xLength, xOffset, yLength, yOffset);
+    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({20, 1, 15, 2}));
+    SymbolType type;
+    int color;
+    double size, smallSize;
+    made.mapWin->symbolProperties(type, color, size, smallSize);
+    EXPECT_EQ(type, SymbolType(3));
+    EXPECT_EQ(color, 5);
+    EXPECT_NE(made.drvdVarSet, other.drvdVarSet);
+    EXPECT_EQ(made.drvdVarSet->varIdList(), QList<int>({100001}));
+    EXPECT_EQ(data.collection.derivedVarSet(), made.drvdVarSet);
+    EXPECT_EQ(made.dataVarShowList, QList<int>({2, 0}));
+    ASSERT_NE(made.isoVarSet, nullptr);
+    EXPECT_EQ(made.isoVarCount(), other.isoVarCount());
+    ASSERT_NE(made.stationFilter, nullptr);
+    EXPECT_NE(made.stationFilter, other.stationFilter);
+    EXPECT_EQ(made.currentStation, 1);
+    EXPECT_EQ(made.currentSample, 0);
+    EXPECT_EQ(made.filePath, data.collection.viewsDir() + "TwoPickWin.xview");
+    EXPECT_TRUE(made.modified);
+    EXPECT_NE(made.history, nullptr);
+
+    made.clear();
+    EXPECT_TRUE(made.filePath.isEmpty());
+    EXPECT_FALSE(made.modified);
+    EXPECT_EQ(made.mapWin, nullptr);
+    EXPECT_EQ(made.geoMap, nullptr);
+    EXPECT_EQ(made.isoVarSet, nullptr);
+    EXPECT_EQ(made.stationFilter, nullptr);
+    EXPECT_EQ(made.drvdVarSet->size(), 0);
+    EXPECT_NE(made.window(-1, true), nullptr);
+}
+
+TEST(RView, FromDocumentTextOnlyWhenItIsAViewDocument)
+{
+    filtertest::Collection data;
+    struct
+    {
+        QString text;
+        bool history;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><View collection=\"x\" xview=\"0.16\"/>", true},
+        {"<View collection=\"x\" xview=\"0.21\"/>", false},
+        {"<view xview=\"0.20\"/>", false},
+        {"not xml", false},
+    };
+    for (const auto& c : cases) {
+        RView view(&data.collection, static_cast<RDerivedVarServices*>(nullptr), c.text);
+        EXPECT_EQ(view.history != nullptr, c.history) << c.text.toStdString();
+        EXPECT_FALSE(view.modified);
+    }
+}
+
+TEST(RView, DocumentFrameAndItsValidation)
+{
+    filtertest::Collection data;
+    RView view(nullptr, &data.collection);
+    const QDomDocument document = view.toDomDocument();
+    EXPECT_EQ(document.firstChild().toProcessingInstruction().data(),
+              "version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"");
+    EXPECT_EQ(document.documentElement().attribute("xview"), "0.20");
+    EXPECT_EQ(document.documentElement().attribute("collection"), data.collection.name());
+
+    const QString fileMessage = "Loading View\u2026: Unsupported file. (2)";
+    const QString versionMessage = "Loading View\u2026: Unsupported view version.\n\nInstalling the latest QEL "
+                                   "release may solve this problem. (2)";
+    struct
+    {
+        const char* text;
+        bool valid;
+        QString box;
+    } cases[] = {{"<View xview=\"0.9\"/>", true, ""},
+                 {"<view xview=\"0.20\"/>", false, fileMessage},
+                 {"<View/>", false, fileMessage},
+                 {"<View xview=\"0.21\"/>", false, versionMessage},
+                 {"<View xview=\"0.2\"/>", false, versionMessage}};
+    for (const auto& c : cases) {
+        ScriptedWindow window;
+        QDomDocument parsed;
+        ASSERT_TRUE(parsed.setContent(QString(c.text)));
+        EXPECT_EQ(RViewDoc::isValidXViewDocument(parsed, nullptr), c.valid) << c.text;
+        EXPECT_EQ(RViewDoc::isValidXViewDocument(parsed, &window), c.valid) << c.text;
+        EXPECT_EQ(window.boxes, c.box.isEmpty() ? QStringList() : QStringList({c.box})) << c.text;
+    }
 }
