@@ -1,5 +1,7 @@
 #include "gobjects/RGObject.h"
 
+#include "gobjects/RGraphicsFile.h"
+
 #include "drawing/DrawingGeometry.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RProjector.h"
@@ -270,8 +272,14 @@ int RGObject::getObjType(const RGObject* object)
 {
     if (!object)
         return 0;
-    // Graphics files report the kind of their contents; until that is known they count as other.
-    return object->objType == otGraphicsFile ? 0 : object->objType;
+    if (object->objType != otGraphicsFile)
+        return object->objType;
+    // Graphics files report the kind of their contents; ".cdt" files and unknown contents count as other.
+    auto* file = const_cast<RGraphicsFile*>(dynamic_cast<const RGraphicsFile*>(object));
+    RObjectType type = RObjectType(0);
+    if (!file || file->isCdt || file->getRGFileInfo(&type, nullptr, nullptr) != 0)
+        return 0;
+    return type;
 }
 
 void RGObject::setBoundingRect(const QRect& rect, double margin, bool unite)

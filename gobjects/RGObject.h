@@ -14,6 +14,8 @@
 class QPainter;
 class QPixmap;
 class QString;
+class QWidget;
+class RCollection;
 class RGeographicMap;
 class RPostscript;
 class RWindow;
@@ -109,6 +111,12 @@ public:
     bool isTemplate() const;
     // The kind written to files and exports; graphics files report their contents' kind.
     static int getObjType(const RGObject* object);
+
+    // Exports the objects into a ".gob", ".shp" or ".kml" file the user chooses, starting in the
+    // collection's last export folder; fileName brings a proposed name and takes the chosen path. The
+    // window is the one whose coordinates ".gob" records are written for.
+    static void saveInFormat(QList<RGObject*>* objects, RCollection* collection, QString& fileName, RWindow* window,
+                             QWidget* parent);
 
     // Versions 3 and 4 can be appended to.
     static bool isValidGobFile(const QString& path);

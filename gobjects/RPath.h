@@ -45,6 +45,7 @@ public:
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
     // ":POLYGON" for type 12, else ":POLYLINE"; the points as held.
     void save(FILE* file, RWindow* window) override;
+    int saveInFile(const QString& path, DataForOGR* output) override;
     // Refused as a whole when a point cannot be carried or would leave the map.
     bool translate(int dx, int dy, RWindow* window) override;
 

@@ -20,6 +20,7 @@ public:
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
     // The ":SINGLESYMBOL" record with the symbol number one above the symbol type.
     void save(FILE* file, RWindow* window) override;
+    int saveInFile(const QString& path, DataForOGR* output) override;
     bool translate(int dx, int dy, RWindow* window) override;
 
     void properties(SymbolType& symbolType, double& size, int& fillColor, int& borderColor, LineWidth& borderWidth,

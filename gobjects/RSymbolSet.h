@@ -29,6 +29,7 @@ public:
     QEL::Status draw(QPainter* painter, RPostscript* ps, RWindow* window) override;
     // The ":SYMBOLSET" record with the symbol number one above the symbol type.
     void save(FILE* file, RWindow* window) override;
+    int saveInFile(const QString& path, DataForOGR* output) override;
     // Refused as a whole when a point cannot be carried; on maps the longitudes come out in 0..360.
     bool translate(int dx, int dy, RWindow* window) override;
 

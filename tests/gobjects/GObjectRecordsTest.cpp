@@ -1,3 +1,4 @@
+#include "GObjectRecord.h"
 #include "drawing/DrawingFixtures.h"
 #include "drawing/PostscriptBody.h"
 #include "drawing/RWindow.h"
@@ -18,19 +19,6 @@
 #include <memory>
 
 namespace {
-// The record the object writes for the target window.
-QByteArray recordOf(RGObject& object, RWindow* target)
-{
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&data, &size);
-    object.save(file, target);
-    std::fclose(file);
-    QByteArray record(data, static_cast<int>(size));
-    std::free(data);
-    return record;
-}
-
 struct Windows
 {
     Windows() : map(-60, 20, -10, 10), mapWindow(nullptr, &map, 18, 1.5, 9, 1, static_cast<QPaintDevice*>(nullptr)) { }
