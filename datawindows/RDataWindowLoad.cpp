@@ -265,9 +265,9 @@ int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* 
                                 QELVariable* arrowX, QELVariable* arrowY)
 {
     RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr;
-    if (stationCount < 1 || !reader || collection->format() != NETCDF || reader->samplesAlongOneDimension)
+    if (stationCount < 1 || !reader || collection->format() != NETCDF || reader->hasRaggedSamples())
         return 0;
-    const int n = reader->primaryVarSampleCount;
+    const int n = reader->samplesPerStation();
     if (n < 1)
         return 0;
     // The inventory's counts may lie below the reader's fixed n: the slotCount need the larger size.
@@ -284,8 +284,10 @@ int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* 
         dataPointSet.resize(int(slotCount), stationCount);
 
     auto ncIndexOf = [&](const QELVariable* var) {
-        const int id = var ? var->varID() : -1;
-        return id >= 0 && id < reader->dataVarNcIndex.size() ? reader->dataVarNcIndex[id] : QEL::missINT32;
+        int ncIndex = QEL::missINT32;
+        if (!var || !reader->ncIndexOfDataVar(var->varID(), ncIndex))
+            return int(QEL::missINT32);
+        return ncIndex;
     };
     std::vector<double> column(static_cast<size_t>(stationCount));
     auto readInto = [&](const QELVariable* var, auto* out) {

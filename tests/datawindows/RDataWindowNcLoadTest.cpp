@@ -26,19 +26,16 @@ class BulkReader : public RNetCdfFileReader
 public:
     BulkReader()
     {
-        isOpen = true;
-        primaryVarSampleCount = 4;
-        dataVarNcIndex = {1, 2, 3};
-        errorVarNcIndex = {-1, -1, -1};
-        qfVarNcIndex = {-1, -1, -1};
-        qfBaseChar = {'0', '0', '0'};
+        ncStatus = 0;
+        primaryVarLength = 4;
+        dataVarMap = {{0, 1}, {1, 2}, {2, 3}};
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
     int setStation(int) override { return primaryVarSampleCount; }
-    void extractMetaValues(QELStation*, int) override { }
+    bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
-    void getData(int, RNcHyperSlab&, int, double*) override { }
-    void getTextData(int, RNcHyperSlab&, int, char*) override { }
+    int getData(int, RNcHyperSlab&, int, double*) override { return 0; }
+    int getTextData(int, RNcHyperSlab&, int, char*) override { return 0; }
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab&) override { *lon = *lat = miss; }
     double getCurrentTime(RNcHyperSlab&) override { return miss; }
     int stationCount(int& pos, int* counts) override
@@ -125,6 +122,6 @@ TEST(RDataWindowNcLoad, BulkSlotsFollowStationTimesSamplesAndFitTheArrays)
     EXPECT_TRUE((reader->calls[11] == BulkReader::Call {3, 2, 3}));
 
     // Samples along one dimension: no bulk reads.
-    reader->samplesAlongOneDimension = true;
+    reader->raggedMode = 1;
     EXPECT_EQ(w->ncLoadStations(2, ids, x, y, z, nullptr, nullptr), 0);
 }
