@@ -143,7 +143,7 @@ TEST(RImporterNetCdf, FindsOrDefinesTheEmulation)
         window.acceptedDialogs = c.accepted;
         window.chosenView = c.chosenView;
         const QString ncPath = window.dir.filePath("profiles.nc");
-        const QByteArray ncBytes = QByteArrayLiteral("CDF\x01 not touched");
+        const QByteArray ncBytes = QByteArray("CDF") + char(1) + QByteArray(" not touched");
         ASSERT_TRUE(writeFile(ncPath, ncBytes));
 
         auto collection = std::make_unique<RCollection>(ncPath);
