@@ -196,6 +196,12 @@ public:
     // A fitted curve through the points (user coordinates, projected on maps) as a new polyline.
     void appendPolylineAsGraphicsObject(int n, const double* x, const double* y);
 
+    // ---- Window data to the clipboard (RDataWindowClipboard.cpp) ----
+    // The drawn samples or the gridded field as a text table, after the options dialog; the number
+    // of characters copied, 0 when the dialog is cancelled.
+    int clipboardCopy();
+    // ---- end of window data to the clipboard ----
+
     // Axis variables. Axes other than X, Y and Z give neutral answers.
     RVarIdentifier axisVarIdentifier(RProjector::AxisID axis) const;
     int axisVarID(RProjector::AxisID axis) const;
