@@ -365,8 +365,8 @@ void RField3D::estimateField()
             for (int ix = 0; ix < nx; ++ix) {
                 const long long k = ix + static_cast<long long>(nx) * (iy + static_cast<long long>(ny) * iz);
                 int count;
-                estimate3D[k] = estimateValueT(xNodesT[ix], yNodesT[iy], zNodesT[iz], 1, 1, 1, &sdv3D[k],
-                                               &normDist3D[k], &count);
+                estimate3D[k]
+                    = estimateValueT(xNodesT[ix], yNodesT[iy], zNodesT[iz], 1, 1, 1, &sdv3D[k], &normDist3D[k], &count);
             }
         }
     }

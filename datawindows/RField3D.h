@@ -35,11 +35,11 @@ public:
     // The weighted average at a scaled position, the scale lengths times the factors; sdv is the
     // standard deviation of the contributing values (a single sample's own error), normDist their
     // mean squared distance in scale lengths, count how many contributed.
-    double estimateValueT(float xt, float yt, float zt, double sxFactor, double syFactor, double szFactor,
-                          double* sdv, double* normDist, int* count) const;
+    double estimateValueT(float xt, float yt, float zt, double sxFactor, double syFactor, double szFactor, double* sdv,
+                          double* normDist, int* count) const;
     // The same at a position; a Z outside zMin..zMax is not estimated.
-    double estimateValue(double x, double y, double z, double sxFactor, double syFactor, double szFactor,
-                         double* sdv, double* normDist, int* count) const;
+    double estimateValue(double x, double y, double z, double sxFactor, double syFactor, double szFactor, double* sdv,
+                         double* normDist, int* count) const;
     // Every node, Z outermost, into estimate3D, sdv3D and normDist3D.
     void estimateField();
     // The whole-grid results as a spreadsheet text file, one station per X/Y node (depth negated,

@@ -279,8 +279,8 @@ int RField::writeUnprojectedData(const QString& base, RProjector* projector, int
         double x = xData[i], y = yData[i];
         if (projector)
             projector->unproject(x, y);
-        out.add(fixed(x, xd) + ' ' + fixed(y, yd) + ' ' + fixed(zData[i], zd) + ' '
-                + fixed(zErr ? zErr[i] : 1.0, zd) + '\n');
+        out.add(fixed(x, xd) + ' ' + fixed(y, yd) + ' ' + fixed(zData[i], zd) + ' ' + fixed(zErr ? zErr[i] : 1.0, zd)
+                + '\n');
     }
     return out.finish();
 }
@@ -295,8 +295,7 @@ int RField::writeUnprojectedField(const QString& base, RProjector* projector, in
     return writeFieldFile(base, projector, true, withNormDist, binary);
 }
 
-int RField::writeFieldFile(const QString& base, RProjector* projector, bool unprojected, int withNormDist,
-                           int binary)
+int RField::writeFieldFile(const QString& base, RProjector* projector, bool unprojected, int withNormDist, int binary)
 {
     ReplacingFile out(base + (binary ? QStringLiteral(".oaob") : QStringLiteral(".oao")));
     const bool hasGrid = nx > 0 && ny > 0 && xNodes && yNodes && estimate && normDist;
@@ -362,17 +361,17 @@ int RField::writeGridFile(const QString& base, RProjector* projector, bool unpro
     return out.finish();
 }
 
-int RField::writeLayout(const QString& base, double x0, double x1, double xLength, double xOffset, double y0,
-                        double y1, double yLength, double yOffset)
+int RField::writeLayout(const QString& base, double x0, double x1, double xLength, double xOffset, double y0, double y1,
+                        double yLength, double yOffset)
 {
     if (!estimated) {
         xScaleMin = yScaleMin = 0.5;
         xScaleMax = yScaleMax = 1;
     }
-    static const char* const keywords[] = {
-        "title", "xtitle", "ytitle", "xmin",   "xmax",  "xstart", "xtic",    "xltic", "ymin",
-        "ymax",  "ystart", "ytic",   "yltic",  "sxmin", "sxmax",  "sxstart", "sxtic", "sxltic",
-        "symin", "symax",  "systart", "sytic", "syltic", "xslen", "xof",     "yslen", "yof"};
+    static const char* const keywords[]
+        = {"title", "xtitle", "ytitle",  "xmin",  "xmax",   "xstart", "xtic",    "xltic", "ymin",
+           "ymax",  "ystart", "ytic",    "yltic", "sxmin",  "sxmax",  "sxstart", "sxtic", "sxltic",
+           "symin", "symax",  "systart", "sytic", "syltic", "xslen",  "xof",     "yslen", "yof"};
     QList<QByteArray> values {layoutLabel(zLabel), layoutLabel(xLabel), layoutLabel(yLabel)};
     // Each range is followed by the first major tick and the minor and major spacings of its axis.
     const auto addRange = [&values](double lo, double hi) {
@@ -401,8 +400,8 @@ void RField::exportToSpreadsheet(const QString& path) const
         out.add("Cruise\tStation\tX\tXt\tY\tYt\tZ\tsdvZ/nErr\tnDist\tfZ\n");
         for (int i = 0, n = xData && xt && valid ? usedPoints() : 0; i < n; ++i) {
             QByteArray line = "Data\t" + QByteArray::number(i + 1);
-            for (double v : {xData[i], double(xt[i]), yData[i], double(yt[i]), zData[i],
-                             zErr ? double(zErr[i]) : QEL::missDOUBLE})
+            for (double v :
+                 {xData[i], double(xt[i]), yData[i], double(yt[i]), zData[i], zErr ? double(zErr[i]) : QEL::missDOUBLE})
                 line += '\t' + general(v);
             out.add(line + "\t\t" + QByteArray::number(valid[i]) + '\n');
         }
@@ -486,8 +485,14 @@ int RField::readField(const QString& base, int withNormDist, int binary)
             for (long long k = 0; k < n; ++k)
                 store(k, in.take<float>());
         };
-        readFloats(nx, [this](long long k, float v) { xNodes[k] = v; xNodesT[k] = v; });
-        readFloats(ny, [this](long long k, float v) { yNodes[k] = v; yNodesT[k] = v; });
+        readFloats(nx, [this](long long k, float v) {
+            xNodes[k] = v;
+            xNodesT[k] = v;
+        });
+        readFloats(ny, [this](long long k, float v) {
+            yNodes[k] = v;
+            yNodesT[k] = v;
+        });
         readFloats(nodes, [this](long long k, float v) { estimate[k] = v; });
         if (withNormDist)
             readFloats(nodes, [this](long long k, float v) { normDist[k] = v; });
@@ -512,8 +517,16 @@ int RField::readField(const QString& base, int withNormDist, int binary)
         }
         return true;
     };
-    const bool ok = readList(nx, [this](long long k, double v) { xNodes[k] = v; xNodesT[k] = static_cast<float>(v); })
-        && readList(ny, [this](long long k, double v) { yNodes[k] = v; yNodesT[k] = static_cast<float>(v); })
+    const bool ok = readList(nx,
+                             [this](long long k, double v) {
+                                 xNodes[k] = v;
+                                 xNodesT[k] = static_cast<float>(v);
+                             })
+        && readList(ny,
+                    [this](long long k, double v) {
+                        yNodes[k] = v;
+                        yNodesT[k] = static_cast<float>(v);
+                    })
         && readList(nodes, [this](long long k, double v) { estimate[k] = v; })
         && (!withNormDist || readList(nodes, [this](long long k, double v) { normDist[k] = static_cast<float>(v); }));
     if (!ok) {
@@ -580,6 +593,9 @@ int RField::readLayout(const QString& base)
     const MappedFile file(base + QStringLiteral(".oal"));
     if (!file.isOpen())
         return 1;
+    // Lines 1 to 3 hold the labels, lines 4 and 5 the X range, 9 and 10 the Y range.
+    QString* const labels[] = {&zLabel, &xLabel, &yLabel};
+    double* const numbers[] = {&xMin, &xMax, nullptr, nullptr, nullptr, &yMin, &yMax};
     LineCursor lines(file.begin(), file.end());
     const char *b, *e;
     for (int line = 1; line <= layoutLines; ++line) {
@@ -588,19 +604,13 @@ int RField::readLayout(const QString& base)
         const int length = static_cast<int>(std::min<int64_t>(e - b, layoutLineLength));
         // Values start in column 11, after the keyword and " =".
         constexpr int valueColumn = keywordWidth + 2;
-        const QByteArray value =
-            length > valueColumn ? QByteArray(b + valueColumn, length - valueColumn).trimmed() : QByteArray();
-        double* number = nullptr;
-        switch (line) {
-        case 1: zLabel = QString::fromLocal8Bit(value); break;
-        case 2: xLabel = QString::fromLocal8Bit(value); break;
-        case 3: yLabel = QString::fromLocal8Bit(value); break;
-        case 4: number = &xMin; break;
-        case 5: number = &xMax; break;
-        case 9: number = &yMin; break;
-        case 10: number = &yMax; break;
-        default: break;
+        const QByteArray value
+            = length > valueColumn ? QByteArray(b + valueColumn, length - valueColumn).trimmed() : QByteArray();
+        if (line <= 3) {
+            *labels[line - 1] = QString::fromLocal8Bit(value);
+            continue;
         }
+        double* const number = numbers[line - 4];
         if (number) {
             NumberScanner in(value.constData(), value.constData() + value.size());
             if (!in.next(*number))

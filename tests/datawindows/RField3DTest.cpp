@@ -233,13 +233,14 @@ TEST(RField3D, WholeGridWrittenAsStationsWithNegatedDepths)
     ASSERT_TRUE(set.writeFieldQEL(path.constData(), "CR7", "01/02/2020"));
     const QList<QByteArray> lines = fileBytes(QString::fromLocal8Bit(path)).split('\n');
     ASSERT_EQ(lines.size(), 1 + 8 + 1);
-    EXPECT_EQ(lines[0], "Cruise\tStation\tType\tmon/day/yr\tLon (degrees_E)\tLat (degrees_N)\tBot. Depth [m]\t"
-                        "Depth [m]\tTemperature [deg C]\tError Temperature  [rel. units]");
+    EXPECT_EQ(lines[0],
+              "Cruise\tStation\tType\tmon/day/yr\tLon (degrees_E)\tLat (degrees_N)\tBot. Depth [m]\t"
+              "Depth [m]\tTemperature [deg C]\tError Temperature  [rel. units]");
     // Stations run through X within Y; each lists its Z nodes. Western nodes are given east of Greenwich.
-    const char* const heads[] = {"CR7\t1\tB\t01/02/2020\t350\t40\t0\t-0",  "CR7\t1\tB\t01/02/2020\t350\t40\t0\t-100",
-                                 "CR7\t2\tB\t01/02/2020\t10\t40\t0\t-0",   "CR7\t2\tB\t01/02/2020\t10\t40\t0\t-100",
-                                 "CR7\t3\tB\t01/02/2020\t350\t50\t0\t-0",  "CR7\t3\tB\t01/02/2020\t350\t50\t0\t-100",
-                                 "CR7\t4\tB\t01/02/2020\t10\t50\t0\t-0",   "CR7\t4\tB\t01/02/2020\t10\t50\t0\t-100"};
+    const char* const heads[] = {"CR7\t1\tB\t01/02/2020\t350\t40\t0\t-0", "CR7\t1\tB\t01/02/2020\t350\t40\t0\t-100",
+                                 "CR7\t2\tB\t01/02/2020\t10\t40\t0\t-0",  "CR7\t2\tB\t01/02/2020\t10\t40\t0\t-100",
+                                 "CR7\t3\tB\t01/02/2020\t350\t50\t0\t-0", "CR7\t3\tB\t01/02/2020\t350\t50\t0\t-100",
+                                 "CR7\t4\tB\t01/02/2020\t10\t50\t0\t-0",  "CR7\t4\tB\t01/02/2020\t10\t50\t0\t-100"};
     for (int k = 0; k < 8; ++k) {
         const QList<QByteArray> fields = lines[k + 1].split('\t');
         ASSERT_EQ(fields.size(), 10) << k;
@@ -251,8 +252,8 @@ TEST(RField3D, WholeGridWrittenAsStationsWithNegatedDepths)
     }
     EXPECT_EQ(lines[9], "");
 
-    EXPECT_FALSE(set.writeFieldQEL(dir.filePath(QStringLiteral("missing/grid.txt")).toLocal8Bit().constData(),
-                                   "CR7", "01/02/2020"));
+    EXPECT_FALSE(set.writeFieldQEL(dir.filePath(QStringLiteral("missing/grid.txt")).toLocal8Bit().constData(), "CR7",
+                                   "01/02/2020"));
 }
 
 TEST(RField3D, LabelsAreHeldTo120Bytes)

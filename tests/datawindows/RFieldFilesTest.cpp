@@ -21,8 +21,7 @@ namespace {
 // without data; normalised distances k / 8. Decimals 1, 2 and 0, so that each axis shows its own.
 std::unique_ptr<RField> gridFixture()
 {
-    auto field = std::make_unique<RField>(3, "Longitude", "Depth [m]", "Temperature [°C]", false, false, false,
-                                          false);
+    auto field = std::make_unique<RField>(3, "Longitude", "Depth [m]", "Temperature [°C]", false, false, false, false);
     field->setDecimalCounts(1, 2, 0);
     const double points[3][3] = {{1.25, 15.5, 7.125}, {2, 25, QEL::missDOUBLE}, {4.5, 12.75, -3.5}};
     for (int i = 0; i < 3; ++i) {
@@ -83,8 +82,9 @@ TEST_F(RFieldFiles, PointsFileHoldsValidPointsUnlessAllAreAsked)
     ASSERT_EQ(field->writeData(base(), 0), 0);
     EXPECT_EQ(bytes(".oai"), QByteArray("1.2500 15.50000 7.125 1.000\n4.5000 12.75000 -3.500 1.000\n"));
     ASSERT_EQ(field->writeData(base(), 1), 0);
-    EXPECT_EQ(bytes(".oai"), QByteArray("1.2500 15.50000 7.125 1.000\n2.0000 25.00000 -10000000000.000 1.000\n"
-                                        "4.5000 12.75000 -3.500 1.000\n"));
+    EXPECT_EQ(bytes(".oai"),
+              QByteArray("1.2500 15.50000 7.125 1.000\n2.0000 25.00000 -10000000000.000 1.000\n"
+                         "4.5000 12.75000 -3.500 1.000\n"));
 
     // The fourth value is the point's error where the field has errors; X goes through the projector.
     RField withErrors(1, "X", "Y", "Z", false, false, true, false);
@@ -135,7 +135,8 @@ TEST_F(RFieldFiles, UnprojectedFieldTakesFixedDecimalsAndUnprojectedNodes)
                                 " 10.00000 20.00000 30.00000\n -3.000 -1.500 0.000 1.500 3.000\n"
                                 " 4.500 6.000 -10000000000.000 9.000 10.500\n"))
         << text.left(400).constData();
-    EXPECT_TRUE(text.endsWith(" 3.750000 3.875000 4.000000 4.125000 4.250000\n 4.375000\n")) << text.right(120).constData();
+    EXPECT_TRUE(text.endsWith(" 3.750000 3.875000 4.000000 4.125000 4.250000\n 4.375000\n"))
+        << text.right(120).constData();
 }
 
 TEST_F(RFieldFiles, GridFileAndItsUnprojectedForm)
@@ -351,10 +352,12 @@ TEST_F(RFieldFiles, DamagedFilesFailCleanly)
         {"grid oversized counts", ".oag", "2000000000 2000000000\n\n1 1\n2 1\n"},
         {"grid negative count", ".oag", "-2 2\n\n1 1\n2 1\n\n3 1\n4 1\n"},
         {"grid unparsable node", ".oag", "2 2\n\nx 1\n2 1\n\n3 1\n4 1\n"},
-        {"layout nine lines", ".oal", "   title =a\n  xtitle =b\n  ytitle =c\n    xmin =     0.00\n"
-                                      "    xmax =     1.00\n  xstart =\n    xtic =\n   xltic =\n    ymin =     0.00\n"},
-        {"layout unparsable range", ".oal", "   title =a\n  xtitle =b\n  ytitle =c\n    xmin =      abc\n"
-                                            "    xmax =     1.00\n\n\n\n    ymin =     0.00\n    ymax =     1.00\n"},
+        {"layout nine lines", ".oal",
+         "   title =a\n  xtitle =b\n  ytitle =c\n    xmin =     0.00\n"
+         "    xmax =     1.00\n  xstart =\n    xtic =\n   xltic =\n    ymin =     0.00\n"},
+        {"layout unparsable range", ".oal",
+         "   title =a\n  xtitle =b\n  ytitle =c\n    xmin =      abc\n"
+         "    xmax =     1.00\n\n\n\n    ymin =     0.00\n    ymax =     1.00\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
