@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 using namespace fieldarrays;
@@ -84,6 +86,13 @@ void noEstimate(double* sdv, double* normDist, int* count)
 
 } // namespace
 
+struct RField3D::PackedSamples
+{
+    std::vector<float> x, y, z;
+    std::vector<double> value, weight, error;
+    std::vector<int> first, count;
+};
+
 RField3D::RField3D()
 {
     init();
@@ -135,6 +144,7 @@ void RField3D::freeTiles()
 {
     for (int** p : {&tilePoints, &tileFirst, &tileCount})
         freeArray(*p);
+    packed.reset();
     tiledPointCount3D = 0;
 }
 
@@ -270,6 +280,35 @@ void RField3D::sortDataPoints()
             tilePoints[next[tiles[i]]++] = i;
     }
     tiledPointCount3D = running;
+
+    try {
+        auto copy = std::make_unique<PackedSamples>();
+        copy->first.resize(tileTotal);
+        copy->count.resize(tileTotal);
+        for (auto* v : {&copy->x, &copy->y, &copy->z})
+            v->reserve(static_cast<size_t>(running));
+        for (auto* v : {&copy->value, &copy->weight, &copy->error})
+            v->reserve(static_cast<size_t>(running));
+        for (int t = 0; t < tileTotal; ++t) {
+            copy->first[t] = static_cast<int>(copy->x.size());
+            for (int k = 0; k < tileCount[t]; ++k) {
+                const int i = tilePoints[tileFirst[t] + k];
+                if (valid[i] != 1)
+                    continue;
+                copy->x.push_back(xt[i]);
+                copy->y.push_back(yt[i]);
+                copy->z.push_back(zt[i]);
+                copy->value.push_back(value3D[i]);
+                copy->weight.push_back(weight3D[i]);
+                copy->error.push_back(error3D[i]);
+            }
+            copy->count[t] = static_cast<int>(copy->x.size()) - copy->first[t];
+        }
+        packed = std::move(copy);
+    } catch (const std::bad_alloc&) {
+        // Without the copy nothing can be estimated, as without tiles.
+        freeTiles();
+    }
 }
 
 double RField3D::estimateValueT(float px, float py, float pz, double sxFactor, double syFactor, double szFactor,
@@ -277,8 +316,9 @@ double RField3D::estimateValueT(float px, float py, float pz, double sxFactor, d
 {
     noEstimate(sdvOut, normDistOut, countOut);
     const auto usable = [](double f) { return std::isfinite(f) && f > 0; };
-    if (!tilePoints || !weightTable || !usable(sxFactor) || !usable(syFactor) || !usable(szFactor))
+    if (!packed || !weightTable || !usable(sxFactor) || !usable(syFactor) || !usable(szFactor))
         return QEL::missDOUBLE;
+    const PackedSamples& p = *packed;
     // Twice the distance in scale lengths, each axis's scale lengths times its factor.
     double kx = 2 * xScaleRefInv / sxFactor, ky = 2 * yScaleRefInv / syFactor, kz = 2 * zScaleRefInv / szFactor;
     int count = 0;
@@ -296,25 +336,25 @@ double RField3D::estimateValueT(float px, float py, float pz, double sxFactor, d
             for (int r = r0; r <= r1; ++r) {
                 for (int c = c0; c <= c1; ++c) {
                     const int t = c + tilesPerAxis * (r + tilesPerAxis * l);
-                    for (int k = 0, n = tileCount[t]; k < n; ++k) {
-                        const int i = tilePoints[tileFirst[t] + k];
-                        if (valid[i] != 1)
+                    for (int k = p.first[t], end = k + p.count[t]; k < end; ++k) {
+                        const double dx = std::fabs(double(px) - p.x[k]);
+                        const double ax = kx * dx;
+                        if (ax * ax >= squaredArgumentLimit)
                             continue;
-                        const double dx = std::fabs(double(px) - xt[i]), dy = std::fabs(double(py) - yt[i]),
-                                     dz = std::fabs(double(pz) - zt[i]);
-                        const double s = kx * dx * kx * dx + ky * dy * ky * dy + kz * dz * kz * dz;
+                        const double dy = std::fabs(double(py) - p.y[k]), dz = std::fabs(double(pz) - p.z[k]);
+                        const double s = ax * ax + ky * dy * ky * dy + kz * dz * kz * dz;
                         if (s >= squaredArgumentLimit)
                             continue;
                         const double w = tableWeight(weightTable, s * EXPARGIINC);
-                        const double value = value3D[i];
+                        const double value = p.value[k];
                         ++count;
                         sw += w;
-                        const double v = w * weight3D[i];
+                        const double v = w * p.weight[k];
                         sv += v * value;
                         svw += v;
                         z1 += value;
                         z2 += value * value;
-                        e += error3D[i];
+                        e += p.error[k];
                         const double sx = dx * xScaleRefInv, sy = dy * yScaleRefInv, sz = dz * zScaleRefInv;
                         d += sx * sx + sy * sy + sz * sz;
                     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Weighted averages at positions in three dimensions (longitude, latitude and depth or pressure)
 // from scattered samples: Gaussian weights in scaled coordinates over density-following axes,
 // searched through a 12 x 12 x 12 tile index without margin, the search widened twice when too
@@ -30,7 +32,8 @@ public:
     // scaled coordinates and the tile index; false when the tiles cannot be allocated.
     bool generateGrid(double sxPercent, double syPercent, double szPercent);
     void scaleTransformation();
-    // Places every point whose scaled coordinates lie within the outer nodes on all three axes.
+    // Places every point whose scaled coordinates lie within the outer nodes on all three axes. The
+    // estimates read a copy of the valid samples made here, so changed samples need a new sort.
     void sortDataPoints();
     // The weighted average at a scaled position, the scale lengths times the factors; sdv is the
     // standard deviation of the contributing values (a single sample's own error), normDist their
@@ -118,4 +121,8 @@ public:
 private:
     int usedPoints() const;
     void freeTiles();
+
+    // The valid samples copied in tile order, read one after another by the estimates.
+    struct PackedSamples;
+    std::unique_ptr<PackedSamples> packed;
 };
