@@ -5,7 +5,9 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "datawindows/RDataWindow.h"
+#include "maps/MapWindowFixture.h"
 #include "maps/RGeographicMap.h"
+#include "maps/RSection.h"
 #include "util/RConfig.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -598,4 +601,119 @@ TEST(RDivaManager, FreshWindowsTakeTheProgramWideSettings)
     EXPECT_EQ(file, "g.nc");
     EXPECT_EQ(depth, RDivaManager::dfltDivaBathyDepth);
     EXPECT_EQ(polygon, 0);
+}
+
+TEST(RDivaManager, SectionBedOutlinesTheWaterOfSectionWindows)
+{
+    // A section along 30 N whose bed, read from a graphics file, lies at 3,000 m (3,300 m deepened).
+    std::vector<maptest::StoredStation> stations;
+    for (int k = 0; k <= 10; ++k)
+        stations.push_back(maptest::station("X", "S", 2.0 * k, 30));
+    const struct
+    {
+        int sectionPolygon;
+        const char* mesh;
+        bool masked;
+        bool shown;
+    } cases[] = {{1, nullptr, true, false}, {0, nullptr, false, false}, {1, "exit 0", true, true}};
+    for (const auto& c : cases) {
+        maptest::MapView mv(stations);
+        const QString bed = mv.data.dir.filePath("bed.gob");
+        writeFile(bed, QByteArray("%GOB1.04 graphics objects\n\n:POLYGON\ncoordinates=1\nclip=1\niOrder=0\n"
+                                  "isFixed=1\ndoSmooth=0\nLineColor=1\nLineType=0\nLineWidth=1\nFillColor=5\n"
+                                  "SymbolTypeAtStart=0\nSymbolSizeAtStart=1\nSymbolTypeAtEnd=0\nSymbolSizeAtEnd=1\n"
+                                  "nPts=5\nnStrokePts=0\n-100 3000\n3000 3000\n3000 20000\n-100 20000\n-100 3000\n"));
+        mv.capture();
+        RSection& section = mv.map->section;
+        const double lon[] = {0, 20}, lat[] = {30, 30};
+        section.defineSection(lon, lat, 2);
+        section.setProperties(QString(), "S", RSection::Distance, bed, 17, RSection::dfltWidth);
+        ASSERT_TRUE(section.implement());
+        ASSERT_EQ(section.bathymetryPolygon().size(), 5);
+
+        Diva d;
+        if (c.mesh)
+            useScripts(d, c.mesh, realSolver);
+        d.make();
+        Collection depths({});
+        auto w = std::make_unique<RDataWindow>(&mv.view, &depths.collection, RDataWindow::SECTION);
+        w->xVar = RVarIdentifier(RDataWindow::sectionCoordinateVarId, RVarIdentifier::DataVar);
+        w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
+        w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
+        w->setPlotMode(RDataWindow::DivaMode);
+        w->setGeometry(16, 2, 10, 2, true);
+        // 0 .. 2,000 km along the section, 0 .. 5,000 m deep; the data lie above 2,500 m.
+        w->setProjector(0, 2000, 0, 5000, RProjector::Linear, RProjector::Linear);
+        std::vector<Point> points = smoothPoints(40);
+        for (Point& p : points) {
+            p.x *= 2000;
+            p.y *= 2500;
+        }
+        DivaView::fill(w.get(), points, 0, 2000, 20, 0, 5000, 20, 40, 50, EquidistantGrid);
+        w->setDivaProperties(50, 0, "(none)", RDivaManager::dfltDivaBathyDepth, c.sectionPolygon);
+        EXPECT_EQ(d.manager->runDiva(w.get(), "0"), !c.shown);
+        EXPECT_EQ(QFileInfo::exists(d.workDir(0) + "domain.gob"), c.masked);
+        EXPECT_EQ(d.file(0, "domain.checked").startsWith("1\n4\n0 0\n"), !c.masked);
+        if (c.shown) {
+            ASSERT_EQ(d.window.shown.size(), 1);
+            EXPECT_TRUE(d.window.shown[0].contains("Domain Selection > Section on the")) << d.window.shown[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(d.window.shown.isEmpty());
+        // Nodes below the deepened bed have no estimate, those above it have (but the corners, which
+        // the traced outline cuts).
+        const RField& f = w->field;
+        int deep = 0, shallow = 0;
+        for (int iy = 0; iy < f.ny; ++iy)
+            for (int ix = 0; ix < f.nx; ++ix) {
+                const bool defined = f.estimate[ix + f.nx * iy] != QEL::missDOUBLE;
+                if (f.yNodes[iy] > 3500)
+                    deep += defined;
+                else if (f.yNodes[iy] < 3000 && ix > 0 && ix < f.nx - 1)
+                    shallow += !defined;
+            }
+        EXPECT_EQ(deep == 0, c.masked);
+        EXPECT_EQ(shallow, 0);
+    }
+}
+
+TEST(RDivaManager, DivaGridsTakeTheManagersScaleLengthFactor)
+{
+    // The grid's scale lengths are the window's times factor / 1.25; without a manager the factor is 1.25.
+    const struct
+    {
+        bool manager;
+        double factor;
+        double expected;
+    } cases[] = {{false, 0, 1.0}, {true, 0.75, 0.6}, {true, 0.5, 0.4}};
+    for (const auto& c : cases) {
+        Diva d;
+        d.make();
+        RConfig settings(d.window.settingsFilePath());
+        d.manager->setDivaAppProperties(&settings, 50, 12.5, c.factor, 0, 1, 1, QString());
+        d.window.manager = c.manager ? d.manager.get() : nullptr;
+        std::vector<Samples> stations(3);
+        for (int s = 0; s < 3; ++s)
+            for (int k = 0; k < 8; ++k) {
+                stations[size_t(s)].depth.push_back(10.0 * k + s);
+                stations[size_t(s)].temp.push_back(20.0 - k + s);
+                stations[size_t(s)].salt.push_back(34.0 + 0.1 * k);
+            }
+        View v(stations, {0, 1, 2});
+        v.view.mainWindow = &d.window;
+        RDataWindow* w = v.window(RDataWindow::SCATTER);
+        w->divaManager = d.window.manager;
+        w->setPlotMode(RDataWindow::DivaMode);
+        w->setGriddingProperties(true, false, false, 10, 10);
+        w->setGeometry(10, 2, 8, 2, true);
+        w->xPixelsPerCm = 10;
+        w->setToDo(RDataWindow::LoadData);
+        RDataWindow *a, *b;
+        ASSERT_TRUE(w->prepare(&a, &b));
+        double x0, x1, y0, y1;
+        w->userDomain(x0, x1, y0, y1);
+        // The densest part of the data-adaptive axis has the given length.
+        const double smallest = *std::min_element(w->field.xScale, w->field.xScale + w->field.nx);
+        EXPECT_NEAR(smallest, std::fabs(x1 - x0) * 0.1 * c.expected, 1e-9 * std::fabs(x1 - x0)) << c.factor;
+    }
 }
