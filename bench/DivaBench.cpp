@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <netcdf.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -175,14 +176,26 @@ void BM_DivaPrograms(benchmark::State& state)
     std::unique_ptr<RDivaManager> manager = s.manager();
     s.requestEstimation();
     manager->runDiva(&s.windows);
+    double meshSeconds = 0, solverSeconds = 0;
+    const auto secondsSince = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (auto _ : state)
         for (int k = 0; k < windowCount; ++k) {
             const QString dir = manager->runWorkDir + QString::number(k) + QLatin1Char('/');
-            if (spawnQuietProcess(manager->meshProgram, QStringList(), "0", dir + "generopt.log", dir) != 0
-                || spawnQuietProcess(manager->divaProgram, QStringList(), "0 0", dir + "diva.log", dir) != 0)
-                state.SkipWithError("a program failed");
+            auto start = std::chrono::steady_clock::now();
+            if (spawnQuietProcess(manager->meshProgram, QStringList(), "0", dir + "generopt.log", dir) != 0)
+                state.SkipWithError("the mesh generator failed");
+            meshSeconds += secondsSince(start);
+            start = std::chrono::steady_clock::now();
+            if (spawnQuietProcess(manager->divaProgram, QStringList(), "0 0", dir + "diva.log", dir) != 0)
+                state.SkipWithError("the solver failed");
+            solverSeconds += secondsSince(start);
         }
+    const double runs = double(state.iterations()) * windowCount;
     state.counters["ms_per_window"] = perWindowMs();
+    state.counters["mesh_ms"] = 1000 * meshSeconds / runs;
+    state.counters["solver_ms"] = 1000 * solverSeconds / runs;
 }
 
 // The manager's own work: the same run with stand-ins that only copy the results of a real run, so

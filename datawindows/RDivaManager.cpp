@@ -67,16 +67,16 @@ QMutex& elevationMutex()
     return mutex;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString& path, const char* data, qint64 size)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size && file.flush();
 }
 
 bool writeText(const QString& path, const QString& text)
 {
-    return writeBytes(path, text.toLatin1());
+    const QByteArray bytes = text.toLatin1();
+    return writeBytes(path, bytes.constData(), bytes.size());
 }
 
 // The whole file when it holds exactly count doubles; empty otherwise.
@@ -526,12 +526,15 @@ bool RDivaManager::gridWindow(RDataWindow* window, const QString& tag, QString& 
             z = std::log10(offset + z);
         if (!std::isfinite(z))
             continue;
-        records.insert(records.end(), {g.x(field.xt[i]), g.y(field.yt[i]), z, weight});
+        records.push_back(g.x(field.xt[i]));
+        records.push_back(g.y(field.yt[i]));
+        records.push_back(z);
+        records.push_back(weight);
     }
     if (records.empty())
         return false;
-    if (!writeBytes(dir + QStringLiteral("fort.20"),
-                    QByteArray(reinterpret_cast<const char*>(records.data()), int(records.size() * sizeof(double)))))
+    if (!writeBytes(dir + QStringLiteral("fort.20"), reinterpret_cast<const char*>(records.data()),
+                    qint64(records.size() * sizeof(double))))
         return false;
 
     if (spawnQuietProcess(meshProgram, QStringList(), "0", dir + QStringLiteral("generopt.log"), dir) != 0)

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,14 +105,16 @@ inline bool readOutline(const char* path, std::vector<Ring>& rings)
 // Records of four doubles in host byte order: x, y, value, weight.
 inline bool readRecords(const char* path, std::vector<double>& records)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() % (4 * sizeof(double)) != 0)
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size % std::streamoff(4 * sizeof(double)) != 0)
         return false;
-    records.resize(bytes.size() / sizeof(double));
-    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(records.data()));
+    records.resize(size_t(size) / sizeof(double));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(records.data()), size))
+        return false;
     for (size_t k = 0; k < records.size(); ++k)
         if (!std::isfinite(records[k]) || (k % 4 == 3 && records[k] <= 0))
             return false;

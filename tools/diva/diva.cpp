@@ -8,9 +8,9 @@
 
 #include "DivaInputs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -80,36 +80,48 @@ int main()
     }
     const double background = valueSum / weightSum;
 
-    // Per grid row (extended), the binned weights and weighted anomalies by column.
+    // The records binned to the nodes of the extended grid, in row and column order.
     struct Bin
     {
-        double w = 0;
-        double wv = 0;
+        long row;
+        long column;
+        double w;
+        double wv;
     };
-    std::map<long, std::map<long, Bin>> bins;
+    std::vector<Bin> bins;
+    bins.reserve(records.size() / 4);
     for (size_t r = 0; r < records.size(); r += 4) {
         const long i = std::lround((records[r] - g.x0) / g.dx) - 1;
         const long j = std::lround((records[r + 1] - g.y0) / g.dy) - 1;
         if (i < -mx || i > nx - 1 + mx || j < -my || j > ny - 1 + my)
             continue;
-        Bin& b = bins[j][i];
-        b.w += records[r + 3];
-        b.wv += records[r + 3] * (records[r + 2] - background);
+        bins.push_back({j, i, records[r + 3], records[r + 3] * (records[r + 2] - background)});
     }
+    std::sort(bins.begin(), bins.end(), [](const Bin& a, const Bin& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
     std::vector<double> s(size_t(nx * ny), 0.0), sv(size_t(nx * ny), 0.0);
     std::vector<double> rowS(static_cast<size_t>(nx)), rowSV(static_cast<size_t>(nx));
-    for (const auto& row : bins) {
+    for (size_t first = 0; first < bins.size();) {
+        const long r = bins[first].row;
+        size_t end = first;
         std::fill(rowS.begin(), rowS.end(), 0.0);
         std::fill(rowSV.begin(), rowSV.end(), 0.0);
-        for (const auto& cell : row.second) {
-            const long c = cell.first;
+        while (end < bins.size() && bins[end].row == r) {
+            // Records of one node act together.
+            const long c = bins[end].column;
+            double w = 0, wv = 0;
+            for (; end < bins.size() && bins[end].row == r && bins[end].column == c; ++end) {
+                w += bins[end].w;
+                wv += bins[end].wv;
+            }
             for (long i = std::max(0L, c - mx); i <= std::min(nx - 1, c + mx); ++i) {
                 const double k = kx(std::labs(i - c));
-                rowS[size_t(i)] += k * cell.second.w;
-                rowSV[size_t(i)] += k * cell.second.wv;
+                rowS[size_t(i)] += k * w;
+                rowSV[size_t(i)] += k * wv;
             }
         }
-        const long r = row.first;
+        first = end;
         for (long j = std::max(0L, r - my); j <= std::min(ny - 1, r + my); ++j) {
             const double k = ky(std::labs(j - r));
             double* sRow = s.data() + j * nx;
