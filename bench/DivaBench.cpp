@@ -3,6 +3,7 @@
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "maps/RGeographicMap.h"
+#include "tests/ElevationGridFile.h"
 #include "tests/ScriptedWindow.h"
 #include "util/RConfig.h"
 #include "util/System.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
-#include <netcdf.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,29 +37,9 @@ public:
 // A 0.1-degree grid over the map domain: sea of 2000 m west of a wavy coast near 25 E, land east.
 void writeElevationGrid(const QString& path)
 {
-    const size_t nLon = 601, nLat = 401;
-    int id = 0, lonDim = 0, latDim = 0, lonVar = 0, latVar = 0, heightVar = 0;
-    nc_create(QFile::encodeName(path).constData(), NC_CLOBBER, &id);
-    nc_def_dim(id, "lon", nLon, &lonDim);
-    nc_def_dim(id, "lat", nLat, &latDim);
-    nc_def_var(id, "lon", NC_DOUBLE, 1, &lonDim, &lonVar);
-    nc_def_var(id, "lat", NC_DOUBLE, 1, &latDim, &latVar);
-    const int dims[] = {latDim, lonDim};
-    nc_def_var(id, "Height", NC_FLOAT, 2, dims, &heightVar);
-    nc_enddef(id);
-    std::vector<double> lon(nLon), lat(nLat);
-    std::vector<float> height(nLon * nLat);
-    for (size_t i = 0; i < nLon; ++i)
-        lon[i] = west + 0.1 * double(i);
-    for (size_t j = 0; j < nLat; ++j)
-        lat[j] = south + 0.1 * double(j);
-    for (size_t j = 0; j < nLat; ++j)
-        for (size_t i = 0; i < nLon; ++i)
-            height[j * nLon + i] = lon[i] < 25 + 4 * std::sin(lat[j] / 3) ? -2000.0f : 300.0f;
-    nc_put_var_double(id, lonVar, lon.data());
-    nc_put_var_double(id, latVar, lat.data());
-    nc_put_var_float(id, heightVar, height.data());
-    nc_close(id);
+    writeElevationGridFile(path, gridAxis(west, 0.1, 601), gridAxis(south, 0.1, 401), [](double lon, double lat) {
+        return lon < 25 + 4 * std::sin(lat / 3) ? -2000.0 : 300.0;
+    });
 }
 
 // The main window's folders, the default grid that makes DIVA available, the coast grid, the map and
@@ -155,10 +135,9 @@ bool allEstimated(const Setup& s)
     return true;
 }
 
-// The whole run with our mesh generator and solver: 4 windows on MaxDivaThreadCount 2.
-void BM_DivaRun(benchmark::State& state)
+// Runs of all windows by a manager over the main window's programs, every window estimated afresh.
+void timeRuns(benchmark::State& state, Setup& s)
 {
-    Setup& s = setup();
     std::unique_ptr<RDivaManager> manager = s.manager();
     for (auto _ : state) {
         s.requestEstimation();
@@ -167,6 +146,13 @@ void BM_DivaRun(benchmark::State& state)
     if (!allEstimated(s))
         state.SkipWithError("a window was not estimated");
     state.counters["ms_per_window"] = perWindowMs();
+}
+
+// The whole run with our mesh generator and solver: 4 windows on MaxDivaThreadCount 2.
+void BM_DivaRun(benchmark::State& state)
+{
+    Setup& s = setup();
+    timeRuns(state, s);
 }
 
 // The programs alone, one window after another, in the work directories of a finished run.
@@ -227,15 +213,8 @@ void BM_DivaManagerOwnWork(benchmark::State& state)
     };
     script("generopt", "cp '" + saved + "'$tag/fort.23 .");
     script("diva", "cp '" + saved + "'$tag/fort.83 '" + saved + "'$tag/fort.86 .");
-    std::unique_ptr<RDivaManager> manager = s.manager();
-    for (auto _ : state) {
-        s.requestEstimation();
-        manager->runDiva(&s.windows);
-    }
-    if (!allEstimated(s))
-        state.SkipWithError("a window was not estimated");
+    timeRuns(state, s);
     w.programs = QStringLiteral(QUELARA_INSTALL_DIR "/");
-    state.counters["ms_per_window"] = perWindowMs();
 }
 
 } // namespace

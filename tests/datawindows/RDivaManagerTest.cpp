@@ -1,6 +1,7 @@
 #include "datawindows/RDivaManager.h"
 
 #include "DataWindowFixture.h"
+#include "ElevationGridFile.h"
 #include "ScriptedWindow.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
@@ -17,7 +18,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-#include <netcdf.h>
 
 #include <sys/time.h>
 
@@ -73,29 +73,8 @@ void placeScript(DivaMainWindow& w, const QString& part, const QString& body)
 // A grid over 30 W..50 E and 0..60 N by 1 degree: sea of 1000 m west of 10 E, land of 100 m east.
 void writeElevationGrid(const QString& path)
 {
-    const size_t nLon = 81, nLat = 61;
-    int id = 0, lonDim = 0, latDim = 0, lonVar = 0, latVar = 0, heightVar = 0;
-    ASSERT_EQ(nc_create(QFile::encodeName(path).constData(), NC_CLOBBER, &id), NC_NOERR);
-    nc_def_dim(id, "lon", nLon, &lonDim);
-    nc_def_dim(id, "lat", nLat, &latDim);
-    nc_def_var(id, "lon", NC_DOUBLE, 1, &lonDim, &lonVar);
-    nc_def_var(id, "lat", NC_DOUBLE, 1, &latDim, &latVar);
-    const int dims[] = {latDim, lonDim};
-    nc_def_var(id, "Height", NC_FLOAT, 2, dims, &heightVar);
-    nc_enddef(id);
-    std::vector<double> lon(nLon), lat(nLat);
-    std::vector<float> height(nLon * nLat);
-    for (size_t i = 0; i < nLon; ++i)
-        lon[i] = -30.0 + double(i);
-    for (size_t j = 0; j < nLat; ++j)
-        lat[j] = double(j);
-    for (size_t j = 0; j < nLat; ++j)
-        for (size_t i = 0; i < nLon; ++i)
-            height[j * nLon + i] = lon[i] < 10 ? -1000.0f : 100.0f;
-    nc_put_var_double(id, lonVar, lon.data());
-    nc_put_var_double(id, latVar, lat.data());
-    nc_put_var_float(id, heightVar, height.data());
-    ASSERT_EQ(nc_close(id), NC_NOERR);
+    ASSERT_TRUE(writeElevationGridFile(path, gridAxis(-30, 1, 81), gridAxis(0, 1, 61),
+                                       [](double lon, double) { return lon < 10 ? -1000.0 : 100.0; }));
 }
 
 // The settings file of the main window, with the DIVA group given (none when empty).
