@@ -1506,14 +1506,6 @@ RGObject* RDataWindow::createCopy(RWindow* window)
     return nullptr;
 }
 
-QEL::Status RDataWindow::draw(QPainter* painter, RPostscript* ps, RWindow* window)
-{
-    (void)painter;
-    (void)ps;
-    (void)window;
-    return QEL::NoErr;
-}
-
 void RDataWindow::erase()
 {
     RGObject::erase();
