@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 castbench::CastCollection& casts()
 {
+    // Windows measure their labels, which needs the GUI application.
+    headlessApplication();
     static castbench::CastCollection collection(
         {{"Depth", "m"}, {"Temperature", "degC"}, {"Salinity", ""}, {"Oxygen", "umol/kg"}}, castCount,
         samplesPerCast, [](int k, std::vector<std::vector<double>>& columns, double& lon, double& lat) {
@@ -84,7 +86,8 @@ void BM_ReadCasts(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["samples/s"] = benchmark::Counter(double(castCount) * samplesPerCast, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["samples/s"] =
+        benchmark::Counter(double(castCount) * samplesPerCast, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadCasts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -134,7 +137,6 @@ BENCHMARK(BM_LoadThreeScatterWindows)->Unit(benchmark::kMillisecond)->Iterations
 // A million points coloured by Z, with data marks off, drawn as the capture draws a window.
 void BM_DrawMillionColoredByZ(benchmark::State& state)
 {
-    headlessApplication();
     castbench::CastCollection& c = casts();
     if (!c.isOpen()) {
         state.SkipWithError("the casts could not be written");
@@ -164,7 +166,8 @@ void BM_DrawMillionColoredByZ(benchmark::State& state)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["points/s"] = benchmark::Counter(double(drawnCount), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["points/s"] =
+        benchmark::Counter(double(drawnCount), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawMillionColoredByZ)->Unit(benchmark::kMillisecond)->Iterations(5);
 

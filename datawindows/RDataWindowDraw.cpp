@@ -338,7 +338,8 @@ void RDataWindow::drawFinish(QPainter* painter, RPostscript* ps)
             auto* title = new RAnnotation(owner, text, cx, cy, titleSize, angle, align, axisColor, -1, -1, lwNone,
                                           lsSolid, type, true, false, false);
             gObjList.append(title);
-            if (painter) {
+            // Drawings that carry the graphics objects draw the title with them.
+            if (screen && !ps) {
                 title->draw(painter, nullptr, owner);
                 RWindow::setBoundingRect(title->boundingRect, 0, true);
             }

@@ -434,3 +434,30 @@ TEST(RDataWindowDraw, TheViewportPixmapCoversThePlotRectangle)
     EXPECT_EQ(plot.size(), d.w->plotRect.size());
     EXPECT_EQ(plot.toImage(), canvas.toImage().copy(d.w->plotRect));
 }
+
+TEST(RDataWindowDraw, PickedStationsDrawTheirCurvesAndSymbolsLastFirst)
+{
+    View v(profiles(), {0, 1, 2, 3, 4});
+    ASSERT_TRUE(v.map->pickedStations.append(3, stSquare, 4, lwThin, 0, 5, lsDashed, RTextAlign()));
+    ASSERT_TRUE(v.map->pickedStations.append(1, stDiamond, 6, lwThin, 0, 7, lsSolid, RTextAlign()));
+    RDataWindow* w = v.window(RDataWindow::STATION);
+    w->setGeometry(10, 4, 8, 4, true);
+    RDataWindow *a, *b;
+    w->prepare(&a, &b);
+    ASSERT_EQ(w->field.pointCount, 20);
+
+    PostscriptBody out;
+    w->draw(nullptr, &out.ps, nullptr);
+    const QByteArray body = out.body();
+    const QStringList names = objectNames(body);
+    EXPECT_EQ(names.count("Curve"), 2);
+    EXPECT_EQ(names.count("Symbols"), 2);
+    EXPECT_TRUE(inOrder(names, {"DataWindow", "Curve", "Symbols", "Curve", "Symbols", "X-Axis", "Y-Axis"}));
+    // The second pick is drawn first, so that the first pick ends on top: its dashes come last.
+    const QByteArray dashes(RWindow::LineStyleI[lsDashed].psName);
+    const int first = body.indexOf("%<Curve>");
+    const int second = body.indexOf("%<Curve>", first + 1);
+    EXPECT_FALSE(body.mid(first, second - first).contains(dashes));
+    EXPECT_TRUE(body.mid(second).contains(dashes));
+    EXPECT_EQ(firstObject(w, otAnnotation, atColorBarTitle), nullptr);
+}
