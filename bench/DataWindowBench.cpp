@@ -91,8 +91,9 @@ void BM_ReadCasts(benchmark::State& state)
 }
 BENCHMARK(BM_ReadCasts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One pass over the casts fills all three windows; "load points/s" counts the points the windows
-// stored over the time spent in the windows alone.
+// One pass over the casts fills all three windows. "load points/s" counts the points the windows
+// stored over the time spent in the windows alone (reads excluded); "store points/s" leaves out the
+// set-up of the arrays as well, whose first touch of fresh memory the system charges for.
 void BM_LoadThreeScatterWindows(benchmark::State& state)
 {
     castbench::CastCollection& c = casts();
@@ -101,36 +102,42 @@ void BM_LoadThreeScatterWindows(benchmark::State& state)
         return;
     }
     ScatterView v(c.coll.get());
-    double windowSeconds = 0;
-    double readSeconds = 0;
+    Clock::duration setup {}, reading {}, storing {}, finishing {};
     long long stored = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto mark = Clock::now();
+        auto lap = [&mark](Clock::duration& into) {
+            const auto now = Clock::now();
+            into += now - mark;
+            mark = now;
+        };
         for (RDataWindow* w : v.windows)
             w->initDataArrays(castCount * samplesPerCast, castCount, false, false, false, false);
+        lap(setup);
         std::vector<int> counts(v.windows.size(), 0);
         RStation station(c.coll.get(), samplesPerCast);
-        Clock::duration reading {};
         for (int s = 0; s < castCount; ++s) {
-            const auto before = Clock::now();
             station.readData(s);
-            reading += Clock::now() - before;
+            lap(reading);
             for (size_t k = 0; k < v.windows.size(); ++k)
                 v.windows[k]->loadStation(&station, station.sampleCount(), s, s, counts[k], v.vars[k][0],
                                           v.vars[k][1], v.vars[k][2], nullptr, nullptr);
+            lap(storing);
         }
         for (size_t k = 0; k < v.windows.size(); ++k) {
             v.windows[k]->finishLoadData(counts[k], castCount);
             stored += counts[k];
         }
-        const double total = std::chrono::duration<double>(Clock::now() - start).count();
-        const double read = std::chrono::duration<double>(reading).count();
-        readSeconds += read;
-        windowSeconds += total - read;
+        lap(finishing);
     }
-    state.counters["read s"] = readSeconds / double(state.iterations());
-    state.counters["windows s"] = windowSeconds / double(state.iterations());
-    state.counters["load points/s"] = double(stored) / windowSeconds;
+    auto seconds = [&state](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double runs = double(state.iterations());
+    state.counters["read s"] = seconds(reading) / runs;
+    state.counters["setup s"] = seconds(setup) / runs;
+    state.counters["store s"] = seconds(storing) / runs;
+    state.counters["finish s"] = seconds(finishing) / runs;
+    state.counters["load points/s"] = double(stored) / seconds(setup + storing + finishing);
+    state.counters["store points/s"] = double(stored) / seconds(storing);
 }
 BENCHMARK(BM_LoadThreeScatterWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
