@@ -1509,14 +1509,6 @@ RGObject* RDataWindow::createCopy(RWindow* window)
     return nullptr;
 }
 
-QEL::Status RDataWindow::draw(QPainter* painter, RPostscript* ps, RWindow* window)
-{
-    (void)painter;
-    (void)ps;
-    (void)window;
-    return QEL::NoErr;
-}
-
 void RDataWindow::erase()
 {
     RGObject::erase();

@@ -298,6 +298,21 @@ public:
     void paintDW(QPainter* painter, QPixmap* canvasPixmap);
     // ---- end of update cycle ----
 
+    // ---- Drawing (RDataWindowDraw.cpp) ----
+    // Background, the map layers under the data and the frame.
+    void drawPrepare(QPainter* painter, RPostscript* ps);
+    // The data layer; false when the user aborted through the progress reporter.
+    bool drawData(QPainter* painter, RPostscript* ps);
+    // Stamp, the map layers over the data or the axes with their titles, colour bar, legend and unit boxes.
+    void drawFinish(QPainter* painter, RPostscript* ps);
+    // The frame alone: the map frame on geographic windows, the clip path on others.
+    void drawFinalFrame(QPainter* painter, RPostscript* ps);
+    // The outline and the explanation of an empty window; screen only.
+    void drawNoDataWarning(QPainter* painter);
+    // The first kept piece cut to the plot rectangle; empty without pieces.
+    QPixmap viewportPixMap() const;
+    // ---- end of drawing ----
+
     void capture(QPixmap* pixmap, RWindow* window) override;
     RGObject* createClone(RWindow* window) override;
     RGObject* createCopy(RWindow* window) override;

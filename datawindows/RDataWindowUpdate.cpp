@@ -149,3 +149,10 @@ void RDataWindow::paintDW(QPainter* painter, QPixmap* canvasPixmap)
     RGObject::paint(painter, nullptr, nullptr);
     paintGObjects(painter, true, canvasPixmap, this);
 }
+
+QPixmap RDataWindow::viewportPixMap() const
+{
+    if (pieces.isEmpty())
+        return QPixmap();
+    return croppedRootPixmap(plotRect).pixmap;
+}
