@@ -310,6 +310,8 @@ public:
     // Density contours over a salinity (X) against potential or conservative temperature (Y)
     // domain, at most 50 levels, with the sigma label of the reference pressure.
     void drawIsopycnals(QPainter* painter, RPostscript* ps);
+    // The levels lo, lo + step, ... up to hi, at most 50, in the isopycnal colour, style and width.
+    QMap<double, RContourSpec> isopycnalLevels(double lo, double hi, double step) const;
     // Screen only: the pixmap (when not null) stretched into the plot rectangle, the frame, the
     // axis labels and, for a label colour of 0 or more (-2: automatic), the window number and scope.
     void drawOutline(QPainter* painter, const QPixmap& pixmap, int color, LineWidth width, int labelColor);
