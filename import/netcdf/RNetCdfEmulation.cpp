@@ -263,10 +263,10 @@ QELVariable* RNetCdfFileReader::newDataVarFromNcVar(const RNcVariable& variable,
     varPropertiesFor(variable, valueType, byteSize, decimals, scheme);
     if (dataIndex >= 0 && dataIndex < dataDigitsCounts.size())
         decimals = dataDigitsCounts.at(dataIndex);
-    // The text length of a TEXT variable is its byte size less the terminator.
+    // A TEXT value holds the characters and a terminator: the reader's texts lie at that stride.
     auto* v = new QELVariable(variable.nameLabel(), QString::fromUtf8(variable.units), variable.commentLabel(),
                               decimals, scheme, QELVariable::BASIC, valueType,
-                              valueType == QELVariable::TEXT ? byteSize - 1 : 21);
+                              valueType == QELVariable::TEXT ? byteSize : 21);
     return v;
 }
 
