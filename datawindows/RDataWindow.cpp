@@ -282,7 +282,7 @@ void RDataWindow::initFromParent(RDataWindow* p, bool overlay)
     divaBathymetryValue = p->divaBathymetryValue;
     divaUseSectionPolygon = p->divaUseSectionPolygon;
     setHideBadProperties(p->hideBadEstimates, p->maxNormDistance);
-    setIsopycnalProperties(p->drawIsopycnals, p->isopycnalRefPressure, p->isopycnalColor, p->isopycnalLineWidth,
+    setIsopycnalProperties(p->isopycnalsOn, p->isopycnalRefPressure, p->isopycnalColor, p->isopycnalLineWidth,
                            p->isopycnalLineStyle);
     setLineProperties(p->lineColor, p->lineWidth, p->lineStyle);
     setOutlierFilterProperties(p->outlierFilterOn, p->outlierParams[0], p->outlierParams[1], p->outlierParams[2]);
@@ -436,7 +436,7 @@ void RDataWindow::arrowVarIDs(int& xVarId, int& yVarId) const
 void RDataWindow::isopycnalProperties(bool& draw, double& refPressure, int& color, LineWidth& width,
                                       LineStyle& style) const
 {
-    draw = drawIsopycnals;
+    draw = isopycnalsOn;
     refPressure = isopycnalRefPressure;
     color = isopycnalColor;
     width = isopycnalLineWidth;
@@ -445,10 +445,10 @@ void RDataWindow::isopycnalProperties(bool& draw, double& refPressure, int& colo
 
 bool RDataWindow::setIsopycnalProperties(bool draw, double refPressure, int color, LineWidth width, LineStyle style)
 {
-    if (draw == drawIsopycnals && refPressure == isopycnalRefPressure && color == isopycnalColor
+    if (draw == isopycnalsOn && refPressure == isopycnalRefPressure && color == isopycnalColor
         && width == isopycnalLineWidth && style == isopycnalLineStyle)
         return false;
-    drawIsopycnals = draw;
+    isopycnalsOn = draw;
     isopycnalRefPressure = refPressure;
     isopycnalColor = color;
     isopycnalLineWidth = width;

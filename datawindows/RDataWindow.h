@@ -324,6 +324,20 @@ public:
     // Windows move by their geometry, never by dragging.
     bool translate(int dx, int dy, RWindow* window) override;
 
+    // ---- Overlays (RDataWindowOverlays.cpp) ----
+    // Fills, on a geographic surface window over a depth or pressure isosurface, the map's ocean
+    // bathymetry layer closest to the isosurface value; color is a palette position.
+    void drawBathyOverlay(QPainter* painter, RPostscript* ps, int color);
+    // Density contours over a salinity (X) against potential or conservative temperature (Y)
+    // domain, at most 50 levels, with the sigma label of the reference pressure.
+    void drawIsopycnals(QPainter* painter, RPostscript* ps);
+    // The levels lo, lo + step, ... up to hi, at most 50, in the isopycnal colour, style and width.
+    QMap<double, RContourSpec> isopycnalLevels(double lo, double hi, double step) const;
+    // Screen only: the pixmap (when not null) stretched into the plot rectangle, the frame, the
+    // axis labels and, for a label colour of 0 or more (-2: automatic), the window number and scope.
+    void drawOutline(QPainter* painter, const QPixmap& pixmap, int color, LineWidth width, int labelColor);
+    // ---- end of overlays ----
+
     // Class-wide highlight colour of the current station's data.
     static int hlColorD;
 
@@ -398,7 +412,8 @@ public:
     double arrowScale = 1.0;
     LineWidth arrowLineWidth = lwThin;
     LineStyle arrowLineStyle = lsSolid;
-    bool drawIsopycnals = false;
+    // The isopycnal flag ("draw_isopycnal"); named apart from the drawing it switches on.
+    bool isopycnalsOn = false;
     double isopycnalRefPressure = 0.0;
     int isopycnalColor = 8;
     LineWidth isopycnalLineWidth = lwThin;
