@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CruiseStore.h"
 #include "maps/QELMapDomain.h"
 #include "util/BulkAllocator.h"
 
@@ -81,7 +82,7 @@ public:
 
     int cruiseCount() const { return cruiseMap.size(); }
     QStringList cruiseNames() const { return cruiseMap.keys(); }
-    QELCruiseInfo* cruiseInfo(const QString& label) const { return cruiseMap.value(label, nullptr); }
+    QELCruiseInfo* cruiseInfo(QStringView label) const { return cruiseMap.value(label); }
     // Stations and data variables the arrays are sized for.
     int stationsHeld() const { return nHeld; }
     int variablesHeld() const { return vHeld; }
@@ -160,7 +161,7 @@ public:
     BulkVector<int32_t> gregorianDayData;
     BulkVector<int16_t> dayTimeData;
     BulkVector<int32_t> sampleCountData;
-    QMap<QString, QELCruiseInfo*> cruiseMap;
+    CruiseStore cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;
 
@@ -170,8 +171,8 @@ private:
     // The summary record and the labelled cruise records.
     bool readRecords(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
-    // A record of the station taken as the station at s.
-    QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
+    // A record under the label of the station taken as the station at s.
+    QELCruiseInfo* newCruiseInfo(const QString& label, QELStation* station, int cruiseId, int s);
     // The record of the cruise with this label, made with the next cruise id when there is none.
     QELCruiseInfo* cruiseFor(const QString& label);
 

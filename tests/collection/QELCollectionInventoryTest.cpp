@@ -460,8 +460,8 @@ QByteArray stationByStationInventory(QELCollection& coll, const QString& path)
     p->storageState = n > 0 ? static_cast<double>(coll.sizeOfDataFile()) / total : 1.0;
     PCruiseInfo* summary = p->summaryCruiseInfo->implementation();
     summary->clear();
-    for (const QELCruiseInfo* info : qAsConst(p->cruiseMap))
-        summary->addCruise(info->implementation());
+    for (const CruiseStore::Entry& cruise : p->cruiseMap)
+        summary->addCruise(cruise.info->implementation());
     p->updateSortingState();
     EXPECT_EQ(p->write(path), p->cruiseCount());
     return fileBytes(path);
