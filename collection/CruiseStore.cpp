@@ -146,18 +146,30 @@ int32_t CruiseStore::addSlot(QStringView label, uint32_t hash)
     return i;
 }
 
+bool CruiseStore::isBefore(int32_t a, int32_t b) const
+{
+    // As QString compares: code unit by code unit, then the shorter first. Labels are short and mostly differ
+    // early, so the units are compared here rather than through a call.
+    const Slot& x = entries[static_cast<size_t>(a)];
+    const Slot& y = entries[static_cast<size_t>(b)];
+    const char16_t* p = labels.data() + x.offset;
+    const char16_t* q = labels.data() + y.offset;
+    const uint32_t n = std::min(x.length, y.length);
+    for (uint32_t k = 0; k < n; ++k)
+        if (p[k] != q[k])
+            return p[k] < q[k];
+    return x.length < y.length;
+}
+
 void CruiseStore::placeInOrder(int32_t i)
 {
-    const QStringView label = labelOf(entries[static_cast<size_t>(i)]);
     // Records read from a file come in ascending order and go behind the last one.
-    if (unordered || order.empty() || labelOf(entries[static_cast<size_t>(order.back())]) < label) {
+    if (unordered || order.empty() || isBefore(order.back(), i)) {
         order.push_back(i);
         return;
     }
-    const auto at = std::lower_bound(order.begin(), order.end(), label, [this](int32_t j, QStringView l) {
-        return labelOf(entries[static_cast<size_t>(j)]) < l;
-    });
-    order.insert(at, i);
+    order.insert(std::lower_bound(order.begin(), order.end(), i, [this](int32_t a, int32_t b) { return isBefore(a, b); }),
+                 i);
 }
 
 void* CruiseStore::newRecordPlace()
@@ -295,7 +307,5 @@ void CruiseStore::endUnordered()
     if (!unordered)
         return;
     unordered = false;
-    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-        return labelOf(entries[static_cast<size_t>(a)]) < labelOf(entries[static_cast<size_t>(b)]);
-    });
+    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return isBefore(a, b); });
 }

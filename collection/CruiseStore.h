@@ -100,6 +100,8 @@ private:
     int32_t find(QStringView label, uint32_t hash) const;
     // Appends the slot for a label not held; its record is set by the caller.
     int32_t addSlot(QStringView label, uint32_t hash);
+    // Whether the label of entry a comes before that of entry b.
+    bool isBefore(int32_t a, int32_t b) const;
     void placeInOrder(int32_t i);
     void growTable(size_t wanted);
     void rebuildTable();

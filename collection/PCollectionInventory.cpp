@@ -659,8 +659,12 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     records.clear();
 
-    if (!readArray(file, cruiseIdData) || !readArray(file, longitudeData) || !readArray(file, latitudeData)
-        || !readArray(file, gregorianDayData) || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
+    // Every station's cruise is one of the records, checked while the ids are still in the cache.
+    if (!readArray(file, cruiseIdData)
+        || !(maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0))
+        return false;
+    if (!readArray(file, longitudeData) || !readArray(file, latitudeData) || !readArray(file, gregorianDayData)
+        || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
         return false;
     // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
     QByteArray bits(static_cast<int>(4 + bitBytes), Qt::Uninitialized);
@@ -678,9 +682,7 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     // Written for another station count, or something follows: not this collection's inventory.
     char more = 0;
-    if (file.read(&more, 1) != 0)
-        return false;
-    return maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0;
+    return file.read(&more, 1) == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 using namespace inventorytest;
@@ -546,5 +548,39 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         const QByteArray rebuilt = fileBytes(coll.inventoryPath());
         EXPECT_FALSE(rebuilt.isEmpty()) << c.what;
         EXPECT_TRUE(rebuilt == expected) << c.what << ": " << rebuilt.size() << " bytes against " << expected.size();
+    }
+}
+
+TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation)
+{
+    // More stations than the check takes side by side, and a rest behind them.
+    InventoryCollection c(manyStations(21));
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    int largest = -1;
+    {
+        RCollectionInventory built(c.handle.get());
+        ASSERT_GT(built.load(nullptr), 1);
+        for (const QString& label : built.cruiseNames())
+            largest = std::max(largest, built.cruiseInfo(label)->cruiseID());
+    }
+    const QByteArray good = fileBytes(path);
+    const int n = 21;
+    const int idsAt = good.size() - (22 * n + 3 * (4 + (n + 7) / 8) + 4 * n);
+    const struct
+    {
+        int32_t id;
+        bool accepted;
+    } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
+    for (int s = 0; s < n; ++s) {
+        for (const auto& k : cases) {
+            QByteArray bytes = good;
+            bytes.replace(idsAt + 4 * s, 4, le32(k.id));
+            writeFile(path, bytes);
+            RCollectionInventory inv(c.handle.get());
+            EXPECT_EQ(inv.read(path) > 0, k.accepted) << "station " << s << ", id " << k.id;
+            if (k.accepted)
+                EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+        }
     }
 }
