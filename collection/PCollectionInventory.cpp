@@ -52,6 +52,45 @@ bool within(double v, double limit)
     return v >= -limit && v <= limit;
 }
 
+bool hasDayNumber(double year, double month, double day)
+{
+    if (year == miss || month == miss || day == miss)
+        return false;
+    // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
+    return within(year, maxYear) && within(month, maxMonth) && within(day, maxDay);
+}
+
+// gregorianDayOf for the stations of a rebuild. A day number is that of its month's day 0 plus the day (for any
+// month, the ones past December too), and stations come in runs of few months: the day 0 of the last 64 months
+// met is kept, each in the place its year and month give.
+class DayNumbers
+{
+public:
+    int32_t operator()(double year, double month, double day)
+    {
+        if (!hasDayNumber(year, month, day))
+            return QEL::missINT32;
+        const int y = static_cast<int>(year);
+        const int m = static_cast<int>(month);
+        Month& known = months[(static_cast<uint32_t>(y) * 12 + static_cast<uint32_t>(m)) % monthCount];
+        if (!known.used || known.year != y || known.month != m)
+            known = {y, m, gregorianDay(y, m, 0), true};
+        // Within the limits above, no part of the sum leaves 32 bits.
+        return known.dayZero + static_cast<int32_t>(day);
+    }
+
+private:
+    static constexpr size_t monthCount = 64;
+    struct Month
+    {
+        int year;
+        int month;
+        int32_t dayZero;
+        bool used;
+    };
+    Month months[monthCount] = {};
+};
+
 // Meta values by mandatory position.
 enum MetaPos {
     LonPos = 3,
@@ -337,7 +376,7 @@ void PCollectionInventory::setPosition(int s, double lon, double lat)
     storeUsablePosition(s, lon, lat);
 }
 
-bool PCollectionInventory::isUsablePosition(double& lon, double& lat)
+bool PCollectionInventory::isUsableOutOfRange(double& lon, double& lat)
 {
     if (lon == miss || lat == miss)
         return false;
@@ -382,10 +421,7 @@ int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
 
 int32_t PCollectionInventory::gregorianDayOf(double year, double month, double day)
 {
-    if (year == miss || month == miss || day == miss)
-        return QEL::missINT32;
-    // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
-    if (!within(year, maxYear) || !within(month, maxMonth) || !within(day, maxDay))
+    if (!hasDayNumber(year, month, day))
         return QEL::missINT32;
     return gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
@@ -491,13 +527,14 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         std::fill(pending.begin(), pending.end(), 0);
         pendingWord = noWord;
     };
+    DayNumbers dayNumbers;
     // One station from its record image, laid out as the work station's meta data.
     const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
         total += bytes;
         countsOf(image);
         const PCruiseInfo::StationSummary summary {
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
-            gregorianDayOf(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
+            dayNumbers(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
             dayTimeOf(value(image, HourPos), value(image, MinutePos), value(image, SecondPos)),
             longitude(image),
             value(image, LatPos),

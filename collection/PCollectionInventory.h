@@ -113,7 +113,13 @@ public:
     double longitude(int s) const;
     // Whether a station position goes into the arrays and the cruise domains; a present one is
     // brought into range as the arrays take it (longitude -360 .. 360, latitude -90 .. 90).
-    static bool isUsablePosition(double& lon, double& lat);
+    static bool isUsablePosition(double& lon, double& lat)
+    {
+        // Nearly every position is in range already and stays as it is: no call for it while rebuilding.
+        if (lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360)
+            return true;
+        return isUsableOutOfRange(lon, lat);
+    }
     double latitude(int s) const;
 
     // The station's time of day, missDayTime without hour or minute.
@@ -166,6 +172,8 @@ public:
     int32_t maxCruiseId = -1;
 
 private:
+    // isUsablePosition of a position outside the ranges, missing or not a number.
+    static bool isUsableOutOfRange(double& lon, double& lat);
     // The file's content after the checks of read; false when it is not this collection's inventory.
     bool readFile(QFile& file);
     // The summary record and the labelled cruise records.

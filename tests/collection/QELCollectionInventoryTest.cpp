@@ -491,6 +491,29 @@ std::vector<StationSpec> manyStations(int n)
     }
     return stations;
 }
+
+// Dates at the edges of the calendar and of the day numbers, with months that come back after others of the same
+// place in a small table of months (2000-03 and 2016-03, 2001-00 and 2001-64), leap days that are and are not, and
+// parts past the ends.
+std::vector<StationSpec> edgeDates()
+{
+    const double dates[][3] = {{2000, 2, 29},     {1900, 2, 29},     {2016, 2, 29},  {2000, 3, 1},    {2016, 3, 1},
+                               {2000, 3, 31},     {0, 1, 1},         {-1, 12, 31},   {-4999999, 1, 1}, {4999999, 12, 31},
+                               {5000001, 1, 1},   {2001, 0, 5},      {2001, 64, 5},    {2001, -3, 5},  {2001, 13, 1},   {2001, 25, -4},
+                               {2001, 1000, 0},   {2001, 2, 30000},  {2001, 2, -30000}, {1600, 2, 29}, {2000, 2, 29},
+                               {2016, 2, 28}};
+    std::vector<StationSpec> stations;
+    int s = 0;
+    for (const auto& date : dates) {
+        StationSpec spec = dfltStations()[0];
+        spec.cruise = s++ % 3 == 0 ? "A" : "B";
+        spec.year = date[0];
+        spec.month = date[1];
+        spec.day = date[2];
+        stations.push_back(spec);
+    }
+    return stations;
+}
 } // namespace
 
 TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStationReadingGives)
@@ -516,6 +539,7 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         // A stored count below 0 is asked for as a station read alone asks for it.
         {"negative value counts", dfltStations(), Format::CF5, {{1, -1, -4}, {4, -3, -1}, {6, -2, -2000000000}}, -1},
         {"QELCF6 negative value counts", dfltStations(), Format::CF6, {{0, -3, -9}, {3, -1, -1}}, -1},
+        {"dates at the edges", edgeDates(), Format::CF5, {}, -1},
         {"several chunks", manyStations(14000), Format::CF5, {}, -1},
         {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
     };
