@@ -24,9 +24,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace {
 constexpr double miss = -1e10;
@@ -49,6 +51,45 @@ bool within(double v, double limit)
 {
     return v >= -limit && v <= limit;
 }
+
+bool hasDayNumber(double year, double month, double day)
+{
+    if (year == miss || month == miss || day == miss)
+        return false;
+    // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
+    return within(year, maxYear) && within(month, maxMonth) && within(day, maxDay);
+}
+
+// gregorianDayOf for the stations of a rebuild. A day number is that of its month's day 0 plus the day (for any
+// month, the ones past December too), and stations come in runs of few months: the day 0 of the last 64 months
+// met is kept, each in the place its year and month give.
+class DayNumbers
+{
+public:
+    int32_t operator()(double year, double month, double day)
+    {
+        if (!hasDayNumber(year, month, day))
+            return QEL::missINT32;
+        const int y = static_cast<int>(year);
+        const int m = static_cast<int>(month);
+        Month& known = months[(static_cast<uint32_t>(y) * 12 + static_cast<uint32_t>(m)) % monthCount];
+        if (!known.used || known.year != y || known.month != m)
+            known = {y, m, gregorianDay(y, m, 0), true};
+        // Within the limits above, no part of the sum leaves 32 bits.
+        return known.dayZero + static_cast<int32_t>(day);
+    }
+
+private:
+    static constexpr size_t monthCount = 64;
+    struct Month
+    {
+        int year;
+        int month;
+        int32_t dayZero;
+        bool used;
+    };
+    Month months[monthCount] = {};
+};
 
 // Meta values by mandatory position.
 enum MetaPos {
@@ -125,37 +166,44 @@ bool anyNegative(const int32_t* values, int n)
     return (signs >> 31) != 0;
 }
 
-// A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units.
-bool readString(ByteCursor& in, QString& text)
+// A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units, seen where they lie
+// (every field before them has an even size, so they lie on their alignment); in the other byte order they are
+// turned into the buffer given, which the view then shows.
+bool viewString(ByteCursor& in, QStringView& text, std::u16string& turned)
 {
     uint32_t bytes = 0;
     if (!in.read(bytes))
         return false;
     if (bytes == 0xFFFFFFFFu) {
-        text = QString();
+        text = QStringView();
         return true;
     }
     if (bytes % 2 != 0 || bytes > in.remaining())
         return false;
     const char* units = in.view(bytes);
-    // Copied whole: one label per cruise, and many cruises.
-    text = QString(static_cast<int>(bytes / 2), Qt::Uninitialized);
-    if (bytes > 0)
-        std::memcpy(text.data(), units, bytes);
+    const qsizetype n = static_cast<qsizetype>(bytes / 2);
+    if (!in.isSwapped() && reinterpret_cast<uintptr_t>(units) % alignof(char16_t) == 0) {
+        text = n > 0 ? QStringView(reinterpret_cast<const char16_t*>(units), n) : QStringView(u"", 0);
+        return true;
+    }
+    turned.resize(static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(&turned[0], units, bytes);
     if (in.isSwapped())
-        for (QChar& c : text)
-            c = QChar(qbswap(c.unicode()));
+        for (char16_t& c : turned)
+            c = static_cast<char16_t>(qbswap(static_cast<uint16_t>(c)));
+    text = QStringView(turned.data(), n);
     return true;
 }
 
 // As a little-endian stream writes a QString.
-void appendString(QByteArray& bytes, const QString& text)
+void appendString(QByteArray& bytes, QStringView text)
 {
     char length[4];
     qToLittleEndian(text.isNull() ? 0xFFFFFFFFu : 2 * static_cast<uint32_t>(text.size()), length);
     bytes.append(length, 4);
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        bytes.append(reinterpret_cast<const char*>(text.constData()), 2 * text.size());
+        bytes.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
         return;
     }
     std::vector<uint16_t> le(static_cast<size_t>(text.size()));
@@ -216,7 +264,6 @@ PCollectionInventory::~PCollectionInventory()
 
 void PCollectionInventory::clear()
 {
-    qDeleteAll(cruiseMap);
     cruiseMap.clear();
     summaryCruiseInfo.reset();
     decltype(accessionNumberData)().swap(accessionNumberData);
@@ -272,9 +319,9 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
     return true;
 }
 
-QELCruiseInfo* PCollectionInventory::newCruiseInfo(QELStation* station, int cruiseId, int s) const
+QELCruiseInfo* PCollectionInventory::newCruiseInfo(const QString& label, QELStation* station, int cruiseId, int s)
 {
-    QELCruiseInfo* info = new QELCruiseInfo(owner);
+    QELCruiseInfo* info = cruiseMap.emplace(label, owner);
     info->implementation()->cruiseID = cruiseId;
     info->implementation()->addStation(station, s);
     return info;
@@ -285,13 +332,11 @@ void PCollectionInventory::addStation(QELStation* station)
     if (!station)
         return;
     const QString label = cruiseLabelOf(station);
-    QELCruiseInfo* info = cruiseMap.value(label, nullptr);
-    if (info) {
+    QELCruiseInfo* info = cruiseMap.value(label);
+    if (info)
         info->implementation()->addStation(station);
-    } else {
-        info = newCruiseInfo(station, ++maxCruiseId, station->stationID());
-        cruiseMap.insert(label, info);
-    }
+    else
+        info = newCruiseInfo(label, station, ++maxCruiseId, station->stationID());
     if (holds(station->stationID()))
         cruiseIdData[static_cast<size_t>(station->stationID())] = info->cruiseID();
     modified = true;
@@ -299,13 +344,11 @@ void PCollectionInventory::addStation(QELStation* station)
 
 QELCruiseInfo* PCollectionInventory::cruiseFor(const QString& label)
 {
-    // One search: where the label is found is where a new one goes.
-    const auto at = cruiseMap.lowerBound(label);
-    if (at != cruiseMap.end() && !(label < at.key()))
-        return at.value();
-    QELCruiseInfo* info = new QELCruiseInfo(owner);
+    QELCruiseInfo* info = cruiseMap.value(label);
+    if (info)
+        return info;
+    info = cruiseMap.emplace(label, owner);
     info->implementation()->cruiseID = ++maxCruiseId;
-    cruiseMap.insert(at, label, info);
     return info;
 }
 
@@ -313,7 +356,6 @@ int PCollectionInventory::addCruise(const QString& label, QELCruiseInfo* info)
 {
     if (!info)
         return -1;
-    delete cruiseMap.value(label, nullptr);
     cruiseMap.insert(label, info);
     if (summaryCruiseInfo)
         summaryCruiseInfo->implementation()->addCruise(info->implementation());
@@ -334,7 +376,7 @@ void PCollectionInventory::setPosition(int s, double lon, double lat)
     storeUsablePosition(s, lon, lat);
 }
 
-bool PCollectionInventory::isUsablePosition(double& lon, double& lat)
+bool PCollectionInventory::isUsableOutOfRange(double& lon, double& lat)
 {
     if (lon == miss || lat == miss)
         return false;
@@ -379,10 +421,7 @@ int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
 
 int32_t PCollectionInventory::gregorianDayOf(double year, double month, double day)
 {
-    if (year == miss || month == miss || day == miss)
-        return QEL::missINT32;
-    // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
-    if (!within(year, maxYear) || !within(month, maxMonth) || !within(day, maxDay))
+    if (!hasDayNumber(year, month, day))
         return QEL::missINT32;
     return gregorianDay(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
@@ -488,13 +527,14 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         std::fill(pending.begin(), pending.end(), 0);
         pendingWord = noWord;
     };
+    DayNumbers dayNumbers;
     // One station from its record image, laid out as the work station's meta data.
     const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
         total += bytes;
         countsOf(image);
         const PCruiseInfo::StationSummary summary {
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
-            gregorianDayOf(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
+            dayNumbers(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
             dayTimeOf(value(image, HourPos), value(image, MinutePos), value(image, SecondPos)),
             longitude(image),
             value(image, LatPos),
@@ -536,6 +576,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     const int recordSize = storage && stored->metaDataPtr() ? storage->bulkRecordSize() : 0;
     const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
     std::vector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
+    // New cruises are put in label order once, after the last record.
+    cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
         const int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
         if (chunkRecords > 0 && storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr) {
@@ -559,6 +601,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         first += k;
     }
     flushPending();
+    cruiseMap.endUnordered();
     for (int i = 0; i < vHeld; ++i) {
         const std::vector<uint8_t>& row = available[static_cast<size_t>(i)];
         availabilityData[static_cast<size_t>(i)] = std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; })
@@ -571,8 +614,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
 
     PCruiseInfo* summary = summaryCruiseInfo->implementation();
     summary->clear();
-    for (const QELCruiseInfo* info : qAsConst(cruiseMap))
-        summary->addCruise(info->implementation());
+    for (const CruiseStore::Entry& cruise : cruiseMap)
+        summary->addCruise(cruise.info->implementation());
     updateSortingState();
 
     write(path);
@@ -583,8 +626,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
 void PCollectionInventory::updateSortingState()
 {
     double sum = 0;
-    for (const QELCruiseInfo* info : qAsConst(cruiseMap))
-        sum += span(info);
+    for (const CruiseStore::Entry& cruise : cruiseMap)
+        sum += span(cruise.info);
     sortingState = nHeld > 0 ? sum / nHeld : 1.0;
 }
 
@@ -653,8 +696,12 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     records.clear();
 
-    if (!readArray(file, cruiseIdData) || !readArray(file, longitudeData) || !readArray(file, latitudeData)
-        || !readArray(file, gregorianDayData) || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
+    // Every station's cruise is one of the records, checked while the ids are still in the cache.
+    if (!readArray(file, cruiseIdData)
+        || !(maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0))
+        return false;
+    if (!readArray(file, longitudeData) || !readArray(file, latitudeData) || !readArray(file, gregorianDayData)
+        || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
         return false;
     // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
     QByteArray bits(static_cast<int>(4 + bitBytes), Qt::Uninitialized);
@@ -672,9 +719,7 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     // Written for another station count, or something follows: not this collection's inventory.
     char more = 0;
-    if (file.read(&more, 1) != 0)
-        return false;
-    return maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0;
+    return file.read(&more, 1) == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
@@ -682,25 +727,21 @@ bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
     summaryCruiseInfo.reset(new QELCruiseInfo(owner));
     if (!summaryCruiseInfo->implementation()->read(in) || summaryCruiseInfo->variableCount() != vHeld)
         return false;
-    QString largestLabel;
+    // Each record is its label's length, the fixed part and a count per variable; what is left are the labels. No
+    // more cruises are made room for than fit in the bytes, however many the header claims.
+    const int64_t recordBytes = 4 + fixedRecordBytes + 4 * int64_t(vHeld);
+    const int64_t fitting = std::min<int64_t>(cruises, in.remaining() / recordBytes);
+    cruiseMap.reserve(static_cast<int>(fitting), (in.remaining() - fitting * recordBytes) / 2);
+    std::u16string turned;
     for (int32_t c = 0; c < cruises; ++c) {
-        QString label;
-        if (!readString(in, label))
+        QStringView label;
+        if (!viewString(in, label, turned))
             return false;
-        // Written in ascending order: each label then goes behind the largest without a search.
-        const bool inOrder = c > 0 && largestLabel < label;
-        if (!inOrder && cruiseMap.contains(label))
-            return false;
-        QELCruiseInfo* info = new QELCruiseInfo(owner);
-        if (inOrder)
-            cruiseMap.insert(cruiseMap.constEnd(), label, info);
-        else
-            cruiseMap.insert(label, info);
-        if (!info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
+        // A label met twice is a damaged file. Written in ascending order, each label goes behind the last.
+        QELCruiseInfo* info = cruiseMap.emplace(label, owner);
+        if (!info || !info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
             return false;
         maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
-        if (c == 0 || inOrder)
-            largestLabel = label;
     }
     return true;
 }
@@ -732,15 +773,15 @@ int PCollectionInventory::write(const QString& path)
         return fixedRecordBytes + 4 * int64_t(info->implementation()->dataCounts.size());
     };
     int64_t headBytes = head.size() + recordBytes(summaryCruiseInfo.get());
-    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it)
-        headBytes += 4 + 2 * int64_t(it.key().size()) + recordBytes(it.value());
+    for (const CruiseStore::Entry& cruise : cruiseMap)
+        headBytes += 4 + 2 * int64_t(cruise.label.size()) + recordBytes(cruise.info);
     if (headBytes > std::numeric_limits<int>::max())
         return -1;
     head.reserve(static_cast<int>(headBytes));
     summaryCruiseInfo->implementation()->appendTo(head);
-    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
-        appendString(head, it.key());
-        it.value()->implementation()->appendTo(head);
+    for (const CruiseStore::Entry& cruise : cruiseMap) {
+        appendString(head, cruise.label);
+        cruise.info->implementation()->appendTo(head);
     }
     out.writeRawData(head.constData(), head.size());
     writeArray(out, cruiseIdData);
@@ -841,14 +882,12 @@ bool PCollectionInventory::applyMetaDataChange(QELStation* current, int stationI
         if (info) {
             info->implementation()->addStation(current, stationId);
         } else {
-            info = newCruiseInfo(current, id, stationId);
-            cruiseMap.insert(label, info);
+            info = newCruiseInfo(label, current, id, stationId);
             ensureValidFlags();
         }
         // A data change applied first has brought the station's counts there up to date.
         if (previousInfo && previousInfo->implementation()->removeStation(current) <= 0) {
-            cruiseMap.remove(previousLabel);
-            delete previousInfo;
+            cruiseMap.erase(previousLabel);
             previousInfo = nullptr;
         }
     }
@@ -879,7 +918,8 @@ void PCollectionInventory::applyOrderChange(int stationId, const QString& cruise
     QELCruiseInfo* moved = cruiseInfo(cruiseLabel);
     const bool movedWasFirst = moved && moved->minStationID() == stationId;
     double sum = 0;
-    for (QELCruiseInfo* info : qAsConst(cruiseMap)) {
+    for (const CruiseStore::Entry& cruise : cruiseMap) {
+        QELCruiseInfo* info = cruise.info;
         if (info == moved)
             continue;
         info->implementation()->applyOrderChange(stationId);
@@ -918,10 +958,9 @@ bool PCollectionInventory::renameCruise(const QString& oldLabel, const QString& 
     QELCruiseInfo* info = cruiseInfo(oldLabel);
     if (!info || oldLabel == newLabel)
         return false;
-    cruiseMap.remove(oldLabel);
     QELCruiseInfo* target = cruiseInfo(newLabel);
     if (!target) {
-        cruiseMap.insert(newLabel, info);
+        cruiseMap.rename(oldLabel, newLabel);
     } else {
         // The new label is in use: its cruise takes the stations over.
         const int32_t from = info->cruiseID();
@@ -930,7 +969,7 @@ bool PCollectionInventory::renameCruise(const QString& oldLabel, const QString& 
             if (id == from)
                 id = to;
         target->implementation()->addCruise(info->implementation());
-        delete info;
+        cruiseMap.erase(oldLabel);
         // Region from the positions, as a rebuild finds it, rather than from two boxes.
         updateDatesAndRegion(target);
     }
@@ -941,9 +980,9 @@ bool PCollectionInventory::renameCruise(const QString& oldLabel, const QString& 
 
 QELCruiseInfo* PCollectionInventory::cruiseInfoOf(int cruiseId) const
 {
-    for (QELCruiseInfo* info : cruiseMap)
-        if (info->cruiseID() == cruiseId)
-            return info;
+    for (const CruiseStore::Entry& cruise : cruiseMap)
+        if (cruise.info->cruiseID() == cruiseId)
+            return cruise.info;
     return nullptr;
 }
 
@@ -972,9 +1011,9 @@ void PCollectionInventory::setCruiseValidity(const CruiseFilter& filter, bool us
     const char missing = scheme.missQfVal();
     const int required = filter.requiredVarIds.size();
 
-    for (auto it = cruiseMap.constBegin(); it != cruiseMap.constEnd(); ++it) {
-        const QELCruiseInfo* info = it.value();
-        bool valid = filter.isValidCruise ? filter.isValidCruise(it.key()) : true;
+    for (const CruiseStore::Entry& cruise : cruiseMap) {
+        const QELCruiseInfo* info = cruise.info;
+        bool valid = filter.isValidCruise ? filter.isValidCruise(cruise.label.toString()) : true;
         if (useDomain && valid)
             valid = filter.mapDomain.intersects(&info->nativeMapDomain());
         if (useRequiredVars && required > 0 && valid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CruiseStore.h"
 #include "maps/QELMapDomain.h"
 #include "util/BulkAllocator.h"
 
@@ -81,7 +82,7 @@ public:
 
     int cruiseCount() const { return cruiseMap.size(); }
     QStringList cruiseNames() const { return cruiseMap.keys(); }
-    QELCruiseInfo* cruiseInfo(const QString& label) const { return cruiseMap.value(label, nullptr); }
+    QELCruiseInfo* cruiseInfo(QStringView label) const { return cruiseMap.value(label); }
     // Stations and data variables the arrays are sized for.
     int stationsHeld() const { return nHeld; }
     int variablesHeld() const { return vHeld; }
@@ -112,7 +113,13 @@ public:
     double longitude(int s) const;
     // Whether a station position goes into the arrays and the cruise domains; a present one is
     // brought into range as the arrays take it (longitude -360 .. 360, latitude -90 .. 90).
-    static bool isUsablePosition(double& lon, double& lat);
+    static bool isUsablePosition(double& lon, double& lat)
+    {
+        // Nearly every position is in range already and stays as it is: no call for it while rebuilding.
+        if (lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360)
+            return true;
+        return isUsableOutOfRange(lon, lat);
+    }
     double latitude(int s) const;
 
     // The station's time of day, missDayTime without hour or minute.
@@ -160,18 +167,20 @@ public:
     BulkVector<int32_t> gregorianDayData;
     BulkVector<int16_t> dayTimeData;
     BulkVector<int32_t> sampleCountData;
-    QMap<QString, QELCruiseInfo*> cruiseMap;
+    CruiseStore cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;
 
 private:
+    // isUsablePosition of a position outside the ranges, missing or not a number.
+    static bool isUsableOutOfRange(double& lon, double& lat);
     // The file's content after the checks of read; false when it is not this collection's inventory.
     bool readFile(QFile& file);
     // The summary record and the labelled cruise records.
     bool readRecords(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
-    // A record of the station taken as the station at s.
-    QELCruiseInfo* newCruiseInfo(QELStation* station, int cruiseId, int s) const;
+    // A record under the label of the station taken as the station at s.
+    QELCruiseInfo* newCruiseInfo(const QString& label, QELStation* station, int cruiseId, int s);
     // The record of the cruise with this label, made with the next cruise id when there is none.
     QELCruiseInfo* cruiseFor(const QString& label);
 

@@ -34,7 +34,7 @@ QStringList QELCollectionInventory::cruiseNames() const
     return d->cruiseNames();
 }
 
-const QMap<QString, QELCruiseInfo*>& QELCollectionInventory::cruiseMap() const
+const CruiseStore& QELCollectionInventory::cruiseMap() const
 {
     return d->cruiseMap;
 }

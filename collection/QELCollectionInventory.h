@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CruiseStore.h"
 #include "maps/QELMapDomain.h"
 
 #include <QBitArray>
@@ -34,7 +35,7 @@ public:
     int cruiseCount() const;
     // Ascending.
     QStringList cruiseNames() const;
-    const QMap<QString, QELCruiseInfo*>& cruiseMap() const;
+    const CruiseStore& cruiseMap() const;
     // Null for an unknown label.
     QELCruiseInfo* cruiseInfo(const QString& label) const;
     // Cruise id -1: all cruises.

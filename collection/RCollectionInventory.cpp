@@ -234,10 +234,10 @@ bool RCollectionInventory::writeASCII(const QString& path) const
         d->summaryCruiseInfo->implementation()->writeASCII(out.handle());
     out.line(QString());
     out.line(eightTabs);
-    for (auto it = d->cruiseMap.constBegin(); it != d->cruiseMap.constEnd(); ++it) {
-        const QByteArray label = (it.key() + QLatin1Char('\t')).toLocal8Bit();
+    for (const CruiseStore::Entry& cruise : d->cruiseMap) {
+        const QByteArray label = (cruise.label.toString() + QLatin1Char('\t')).toLocal8Bit();
         std::fwrite(label.constData(), 1, static_cast<size_t>(label.size()), out.handle());
-        it.value()->implementation()->writeASCII(out.handle());
+        cruise.info->implementation()->writeASCII(out.handle());
         out.line(QString());
     }
     return out.commit();
@@ -251,15 +251,15 @@ bool RCollectionInventory::writeInventoryByCruiseAndVariable(const QString& path
     const PCollectionInventory* d = implementation();
     listingHead(out, applicationCollection);
     out.line(QStringLiteral("Cruise Label\tVariable Label\tSample Count\tTotal Sample Count"));
-    for (auto it = d->cruiseMap.constBegin(); it != d->cruiseMap.constEnd(); ++it) {
-        const QELCruiseInfo* info = it.value();
+    for (const CruiseStore::Entry& cruise : d->cruiseMap) {
+        const QELCruiseInfo* info = cruise.info;
         for (int i = 0; i < info->variableCount(); ++i) {
             const int count = info->dataCount(i);
             if (count <= 0)
                 continue;
             const QELVariable* v = applicationCollection ? applicationCollection->dataVar(i) : nullptr;
             out.line(QStringLiteral("%1\t%2: %3\t%4\t%5")
-                         .arg(it.key(), QString::number(i + 1), v ? v->nameLabel(false) : QString(),
+                         .arg(cruise.label.toString(), QString::number(i + 1), v ? v->nameLabel(false) : QString(),
                               QString::number(count), QString::number(info->sampleCount())));
         }
     }

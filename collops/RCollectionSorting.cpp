@@ -50,7 +50,7 @@ int writeSorted(RCollection& coll, const QELCollectionInventory& inventory, RCol
     const int n = coll.stationCount();
     RStation reader(&coll, RCollection::dfltStationCapacity);
     RStation target(&copy, RCollection::dfltStationCapacity);
-    const QMap<QString, QELCruiseInfo*>& cruises = inventory.cruiseMap();
+    const CruiseStore& cruises = inventory.cruiseMap();
 
     RProgress* progress = coll.progress();
     const int outer

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 using namespace inventorytest;
@@ -460,8 +462,8 @@ QByteArray stationByStationInventory(QELCollection& coll, const QString& path)
     p->storageState = n > 0 ? static_cast<double>(coll.sizeOfDataFile()) / total : 1.0;
     PCruiseInfo* summary = p->summaryCruiseInfo->implementation();
     summary->clear();
-    for (const QELCruiseInfo* info : qAsConst(p->cruiseMap))
-        summary->addCruise(info->implementation());
+    for (const CruiseStore::Entry& cruise : p->cruiseMap)
+        summary->addCruise(cruise.info->implementation());
     p->updateSortingState();
     EXPECT_EQ(p->write(path), p->cruiseCount());
     return fileBytes(path);
@@ -485,6 +487,29 @@ std::vector<StationSpec> manyStations(int n)
             spec.minute = miss;
         if (s % 5 == 0)
             spec.salt = {35};
+        stations.push_back(spec);
+    }
+    return stations;
+}
+
+// Dates at the edges of the calendar and of the day numbers, with months that come back after others of the same
+// place in a small table of months (2000-03 and 2016-03, 2001-00 and 2001-64), leap days that are and are not, and
+// parts past the ends.
+std::vector<StationSpec> edgeDates()
+{
+    const double dates[][3] = {{2000, 2, 29},     {1900, 2, 29},     {2016, 2, 29},  {2000, 3, 1},    {2016, 3, 1},
+                               {2000, 3, 31},     {0, 1, 1},         {-1, 12, 31},   {-4999999, 1, 1}, {4999999, 12, 31},
+                               {5000001, 1, 1},   {2001, 0, 5},      {2001, 64, 5},    {2001, -3, 5},  {2001, 13, 1},   {2001, 25, -4},
+                               {2001, 1000, 0},   {2001, 2, 30000},  {2001, 2, -30000}, {1600, 2, 29}, {2000, 2, 29},
+                               {2016, 2, 28}};
+    std::vector<StationSpec> stations;
+    int s = 0;
+    for (const auto& date : dates) {
+        StationSpec spec = dfltStations()[0];
+        spec.cruise = s++ % 3 == 0 ? "A" : "B";
+        spec.year = date[0];
+        spec.month = date[1];
+        spec.day = date[2];
         stations.push_back(spec);
     }
     return stations;
@@ -514,6 +539,7 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         // A stored count below 0 is asked for as a station read alone asks for it.
         {"negative value counts", dfltStations(), Format::CF5, {{1, -1, -4}, {4, -3, -1}, {6, -2, -2000000000}}, -1},
         {"QELCF6 negative value counts", dfltStations(), Format::CF6, {{0, -3, -9}, {3, -1, -1}}, -1},
+        {"dates at the edges", edgeDates(), Format::CF5, {}, -1},
         {"several chunks", manyStations(14000), Format::CF5, {}, -1},
         {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
     };
@@ -546,5 +572,39 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         const QByteArray rebuilt = fileBytes(coll.inventoryPath());
         EXPECT_FALSE(rebuilt.isEmpty()) << c.what;
         EXPECT_TRUE(rebuilt == expected) << c.what << ": " << rebuilt.size() << " bytes against " << expected.size();
+    }
+}
+
+TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation)
+{
+    // More stations than the check takes side by side, and a rest behind them.
+    InventoryCollection c(manyStations(21));
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    int largest = -1;
+    {
+        RCollectionInventory built(c.handle.get());
+        ASSERT_GT(built.load(nullptr), 1);
+        for (const QString& label : built.cruiseNames())
+            largest = std::max(largest, built.cruiseInfo(label)->cruiseID());
+    }
+    const QByteArray good = fileBytes(path);
+    const int n = 21;
+    const int idsAt = good.size() - (22 * n + 3 * (4 + (n + 7) / 8) + 4 * n);
+    const struct
+    {
+        int32_t id;
+        bool accepted;
+    } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
+    for (int s = 0; s < n; ++s) {
+        for (const auto& k : cases) {
+            QByteArray bytes = good;
+            bytes.replace(idsAt + 4 * s, 4, le32(k.id));
+            writeFile(path, bytes);
+            RCollectionInventory inv(c.handle.get());
+            EXPECT_EQ(inv.read(path) > 0, k.accepted) << "station " << s << ", id " << k.id;
+            if (k.accepted)
+                EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+        }
     }
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QELCollectionInventory;
+class QELCruiseInfo;
+
+// The cruise records of an inventory by label, iterated in ascending label order (as QString compares).
+// An inventory holds tens of thousands of cruises and reads them all at every open, so nothing here is made
+// per cruise: the records lie side by side in blocks, the labels in one pool of UTF-16 units, and a hash
+// table and a sorted index of entry numbers find them. Records keep their address while they are in the store.
+class CruiseStore
+{
+public:
+    struct Entry
+    {
+        // Valid until the store next changes.
+        QStringView label;
+        QELCruiseInfo* info;
+    };
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const CruiseStore* store, const int32_t* at) : store(store), at(at) { }
+        Entry operator*() const { return store->entryAt(*at); }
+        QStringView key() const { return store->entryAt(*at).label; }
+        QELCruiseInfo* value() const { return store->entryAt(*at).info; }
+        const_iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at == other.at; }
+        bool operator!=(const const_iterator& other) const { return at != other.at; }
+
+    private:
+        const CruiseStore* store;
+        const int32_t* at;
+    };
+
+    CruiseStore();
+    CruiseStore(const CruiseStore&) = delete;
+    CruiseStore& operator=(const CruiseStore&) = delete;
+    ~CruiseStore();
+
+    int size() const { return static_cast<int>(order.size()); }
+    bool isEmpty() const { return order.empty(); }
+    const_iterator begin() const { return const_iterator(this, order.data()); }
+    const_iterator end() const { return const_iterator(this, order.data() + order.size()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    // Ascending.
+    QStringList keys() const;
+    // Null for an unknown label.
+    QELCruiseInfo* value(QStringView label) const;
+    bool contains(QStringView label) const { return value(label) != nullptr; }
+
+    // Room for so many cruises and label units in all, so that reading a file grows nothing.
+    void reserve(int cruises, int64_t labelUnits);
+    // A new empty record of the inventory under the label, made in the store's blocks; null when the label is taken.
+    QELCruiseInfo* emplace(QStringView label, QELCollectionInventory* inventory);
+    // Takes over a record made elsewhere (a derived one); a record under the same label is destroyed first.
+    void insert(QStringView label, QELCruiseInfo* info);
+    // The record under the label is destroyed; false when there is none.
+    bool erase(QStringView label);
+    // The record moves to the new label; false when from is unknown or to is taken.
+    bool rename(QStringView from, QStringView to);
+    void clear();
+
+    // Between these, new labels are not yet placed in order and the store is not iterated: a rebuild that finds
+    // its cruises in any order then pays one sort instead of a shift of the index per cruise.
+    void beginUnordered();
+    void endUnordered();
+
+private:
+    struct Slot
+    {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t hash;
+        // Whether the record lies in the blocks or was handed over.
+        bool inBlock;
+        // A null label is stored apart from an empty one: the file tells them apart.
+        bool nullLabel;
+        QELCruiseInfo* info;
+    };
+    struct Block;
+
+    Entry entryAt(int32_t i) const;
+    QStringView labelOf(const Slot& slot) const;
+    static uint32_t hashOf(QStringView label);
+    // The slot of the label, or -1.
+    int32_t find(QStringView label, uint32_t hash) const;
+    // Appends the slot for a label not held; its record is set by the caller.
+    int32_t addSlot(QStringView label, uint32_t hash);
+    // Whether the label of entry a comes before that of entry b.
+    bool isBefore(int32_t a, int32_t b) const;
+    void placeInOrder(int32_t i);
+    void growTable(size_t wanted);
+    void rebuildTable();
+    void destroy(Slot& slot);
+    // Removes slot i from every index; its record is the caller's.
+    void removeSlot(int32_t i);
+    void* newRecordPlace();
+
+    std::vector<Slot> entries;
+    // Slot numbers in ascending label order.
+    std::vector<int32_t> order;
+    // Open addressing, slot number + 1, 0 empty; a power of two, at most half full.
+    std::vector<int32_t> table;
+    std::vector<char16_t> labels;
+    size_t unusedLabelUnits = 0;
+    std::vector<std::unique_ptr<Block>> blocks;
+    size_t blockUsed = 0;
+    std::vector<void*> freePlaces;
+    bool unordered = false;
+};
