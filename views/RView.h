@@ -121,6 +121,10 @@ public:
     void applyHistoryViewSnapshot();
     // The memos of the undo steps, oldest first; empty without history.
     QStringList undoMemos() const;
+    // Writes the view file (path gets ".xview" in place of another suffix), remembers it as the
+    // collection's last view when asked and starts a new history; false, nothing changed, when
+    // the write fails.
+    bool saveView(QString& path, bool remember);
 
     // Redraws the view (-1) or one window; with full, capturing first.
     void paint(int id, bool full);
