@@ -523,4 +523,284 @@ TEST_F(RViewDocElementsTest, PixelPositionsReadAtTheirUserPosition)
     EXPECT_EQ(x, -1e10);
 }
 
+// A derived variable for the view's set; the test fails when it cannot be made.
+RDrvdVariable* derived(RCollection* collection, DRVDVART::VarType kind, const QVector<int>& inputs,
+                       const QVector<int>& iParams = {}, const QVector<double>& fParams = {},
+                       const QVector<QString>& sParams = {}, void* object = nullptr)
+{
+    QEL::Status status = QEL::NoErr;
+    QString message;
+    auto* var = new RDrvdVariable(status, message, collection, "Made", "u", kind, 3, inputs, iParams, fParams, sParams,
+                                  object);
+    EXPECT_EQ(status, QEL::NoErr) << message.toStdString();
+    return var;
+}
+
+// An expression variable "Var <id>" with the inputs.
+QString expressionXml(int id, const QString& inputs)
+{
+    return QString("<Variable var_id='%1' type='45' label='E%1' unit='u'><Input>%2</Input>"
+                   "<Expression>#1 2 *</Expression></Variable>")
+        .arg(id)
+        .arg(inputs);
+}
+
+// The view's derived variables as "id:inputs" in id order.
+QStringList derivedIds(const RView& view)
+{
+    QStringList ids;
+    for (RDrvdVariable* var : view.drvdVarSet->varPtrList()) {
+        QStringList inputs;
+        for (int input : var->inputVarIDs())
+            inputs << QString::number(input);
+        ids << QString::number(var->varID()) + ":" + inputs.join(',');
+    }
+    return ids;
+}
+
+// Every variable element the view writes, under one "View".
+QDomElement variableElements(RView* view)
+{
+    return written("View", [&](QDomDocument& d, QDomElement& o) {
+        RViewDoc::storeBasicVariables(view, d, o);
+        RViewDoc::storeDerivedVariables(view, d, o);
+        RViewDoc::storeIsoVariables(view, d, o);
+        RViewDoc::storeVariablesOrder(view, d, o);
+        RViewDoc::storeCurrentSelection(view, d, o);
+    });
+}
+
+TEST_F(RViewDocElementsTest, VariableElementsSurviveARoundTrip)
+{
+    auto view = newView();
+    auto* m = new RMapWindow(view->window(-1, false));
+    view->setMapWin(m);
+    view->setIsoVarSet(new RIsoVarSet(view->collection, &m->validStations, nullptr));
+    c.collection.dataVar(2)->setRange(1.5, 1e10);
+    c.collection.dataVar(5)->setRange(-3, 12.25);
+    RDrvdVarSet* set = view->drvdVarSet;
+    RDrvdVariable* ratio = derived(&c.collection, DRVDVART::EXPRESSION, {0, 1}, {}, {}, {QString(), "#1 #2 /"});
+    ratio->setComment("checked -- twice");
+    ratio->setRange(0, 40);
+    ratio->setErrorVarID(3);
+    set->appendVar(ratio, 32000);
+    set->appendVar(derived(&c.collection, DRVDVART::EXPRESSION, {32000}, {}, {}, {QString(), "#1 2 *"}), 32001);
+    auto* patches = new QList<RPatch*>;
+    const double px[] = {0, 1, 1}, py[] = {0, 0, 1};
+    for (int k = 0; k < 2; ++k) {
+        auto* patch = new RPatch;
+        patch->setPolygon(3, px, py);
+        patch->setVarRef(0, 2 * k);
+        patch->setVarRef(1, 2 * k + 1);
+        patch->comment = k ? "second" : "";
+        patches->append(patch);
+    }
+    set->appendVar(derived(&c.collection, DRVDVART::PATCHES, {4, 5, 6, 7}, {}, {}, {}, patches), 32002);
+    set->appendVar(derived(&c.collection, DRVDVART::TIMEVAR, {8}, {2, 3, 4, 5, 6}, {0.5}), 32003);
+    view->isoVarSet->appendVar(new RIsoVariable(view->isoVarSet, 3, 0, RIsoVariable::surfaceMaximum), QEL::missINT32);
+    view->isoVarSet->appendVar(new RIsoVariable(view->isoVarSet, 4, 0, 125.5), QEL::missINT32);
+    view->dataVarShowList = {9, 32001, 0, 1, 2, 3, 4, 5, 6, 7, 8, 32000, 32002, 32003};
+    view->currentStation = 4;
+    view->currentSample = 0;
+
+    const QDomElement first = variableElements(view.get());
+    const QString text = rendered(first);
+    for (const char* part : {"#Var 2 [u]", "max_value=12.25", "error_id=3", "comment=checked -- twice", "surface_value=maximum", "surface_value=125.50",
+                             "=9,32001,0,1,2", "stationID=4", "Patch comment=second input_x=6 input_y=7"}) {
+        EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+    }
+    // Patches bring their own inputs: "Input" holds none of them.
+    EXPECT_FALSE(text.contains("=4,5,6,7")) << text.toStdString();
+
+    // The variables read into a fresh view of the same collection, in the reading order.
+    c.collection.dataVar(2)->setRange(7, 8);
+    auto fresh = newView();
+    const QDomElement root = first;
+    RViewDoc::extractBasicVariables(fresh.get(), &c.collection, root.firstChildElement("BasicVariables"));
+    EXPECT_EQ(RViewDoc::extractDerivedVariables(fresh.get(), root.firstChildElement("DerivedVariables"), false), 4);
+    auto* m2 = new RMapWindow(fresh->window(-1, false));
+    fresh->setMapWin(m2);
+    fresh->setIsoVarSet(new RIsoVarSet(fresh->collection, &m2->validStations, nullptr));
+    RViewDoc::extractIsoVariables(fresh.get(), RViewDoc::supportedVersionList.size() - 1, false,
+                                  root.firstChildElement("IsoSurfaceVariables"));
+    EXPECT_TRUE(RViewDoc::extractVariablesOrder(fresh.get(), root));
+    RViewDoc::extractCurrentSelection(fresh.get(), root);
+    fresh->currentStation = 4;
+    fresh->currentSample = 0;
+    EXPECT_EQ(derivedIds(*fresh), (QStringList {"32000:0,1", "32001:32000", "32002:4,5,6,7", "32003:8"}));
+    EXPECT_EQ(fresh->isoVarSet->var(fresh->isoVarSet->basicCount())->surfaceValue(), RIsoVariable::surfaceMaximum);
+    EXPECT_EQ(rendered(variableElements(fresh.get())).toStdString(), text.toStdString());
+}
+
+TEST_F(RViewDocElementsTest, DerivedVariablesAreMadeInPasses)
+{
+    struct
+    {
+        const char* what;
+        QString xml;
+        int created;
+        QStringList ids;
+    } cases[] = {
+        {"a variable using one further down comes in the second pass", expressionXml(32000, "32001") +
+             expressionXml(32001, "0"), 2, {"32000:32001", "32001:0"}},
+        {"two that need each other are both skipped", expressionXml(32000, "32001") + expressionXml(32001, "32000"),
+         0, {}},
+        {"an id already taken fails", expressionXml(32000, "0") + expressionXml(32000, "1"), 1, {"32000:0"}},
+        {"an input that does not exist fails", expressionXml(32000, "10") + expressionXml(32001, "200000"), 1,
+         {"32001:200000"}},
+    };
+    QString chain;
+    for (int i = 0; i < 11; ++i)
+        chain += expressionXml(32000 + i, i < 10 ? QString::number(32001 + i) : "0");
+    QStringList lastTen;
+    for (int i = 1; i < 11; ++i)
+        lastTen << QString("%1:%2").arg(32000 + i).arg(i < 10 ? QString::number(32001 + i) : "0");
+    for (const auto& k : cases) {
+        auto view = newView();
+        EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), parsed("<D>" + k.xml + "</D>"), false), k.created)
+            << k.what;
+        EXPECT_EQ(derivedIds(*view), k.ids) << k.what;
+    }
+    auto view = newView();
+    EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), parsed("<D>" + chain + "</D>"), false), 10);
+    EXPECT_EQ(derivedIds(*view), lastTen);
+    EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), QDomElement(), false), 0);
+    EXPECT_EQ(view->drvdVarSet->size(), 10);
+}
+
+TEST_F(RViewDocElementsTest, DerivedKindsGetTheirAdditions)
+{
+    auto view = newView();
+    const QString xml =
+        "<D><Variable var_id='32000' type='17'><Input>1</Input>"
+        "<Patch comment=' kept ' input_x='2' input_y='3'><xValues>0,1,1</xValues><yValues>0,0,1</yValues></Patch>"
+        "</Variable>"
+        "<Variable var_id='32001' type='13'><Input>0</Input></Variable>"
+        "<Variable var_id='32002' type='10'><Input>0,1</Input></Variable>"
+        "<Variable var_id='32003' type='45'><Input>0</Input><Expression> #1&amp;#xd; 2 * </Expression></Variable>"
+        "<Variable var_id='32004' type='18'><Input>0</Input></Variable>"
+        "<Variable var_id='32005' type='17'><Patch><xValues>0,1</xValues><yValues>0</yValues></Patch></Variable>"
+        "</D>";
+    EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), parsed(xml), false), 4);
+    const RDrvdVariable* patches = view->drvdVarSet->var(32000);
+    ASSERT_NE(patches, nullptr);
+    EXPECT_EQ(patches->inputVarIDs(), (QVector<int> {1, 2, 3}));
+    ASSERT_EQ(patches->patchesList()->size(), 1);
+    EXPECT_EQ(patches->patchesList()->at(0)->xVarId, 1);
+    EXPECT_EQ(patches->patchesList()->at(0)->yVarId, 2);
+    EXPECT_EQ(patches->patchesList()->at(0)->comment, "kept");
+    EXPECT_EQ(view->drvdVarSet->var(32001)->iParams(), (QVector<int> {0, 0, 0, 1, 1}));
+    EXPECT_EQ(view->drvdVarSet->var(32002)->iParams(), (QVector<int> {0}));
+    const RDrvdVariable* expression = view->drvdVarSet->var(32003);
+    ASSERT_NE(expression, nullptr);
+    EXPECT_EQ(expression->sParams().size(), 6);
+    EXPECT_EQ(expression->sParam(0, "x"), "");
+    EXPECT_EQ(expression->sParam(1, ""), "#1\n2 *");
+    EXPECT_EQ(expression->sParam(3, ""), mw.user + "bathymetry/GEBCO_2014_6x6min_Global.nc");
+    EXPECT_EQ(view->drvdVarSet->var(32004), nullptr);
+
+    // A macro without file name writes only its expression.
+    const QString text = rendered(written("View", [&](QDomDocument& d, QDomElement& o) {
+        RViewDoc::storeDerivedVariables(view.get(), d, o);
+    }));
+    EXPECT_FALSE(text.contains("MacroFile")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Expression\n        =#1\n2 *")) << text.toStdString();
+}
+
+TEST_F(RViewDocElementsTest, VariableIdListsFromOneIdOrAList)
+{
+    struct
+    {
+        const char* xml;
+        QList<int> ids;
+    } cases[] = {
+        {"<F var_ids='3,x,99'/>", {3}},
+        {"<F var_id='-1' var_ids='4,9'/>", {4, 9}},
+        {"<F var_id='12' var_ids='4,9'/>", {}},
+        {"<F var_id='7' var_ids='4,9'/>", {7}},
+        {"<F var_id='text' var_ids='4'/>", {0}},
+        {"<F var_ids=''/>", {}},
+        {"<F var_ids='2,,2, 5'/>", {2, 2, 5}},
+        {"<F/>", {}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(RViewDoc::extractVarIdList(parsed(k.xml), &c.collection), k.ids) << k.xml;
+}
+
+TEST_F(RViewDocElementsTest, DamagedVariableElementsReadWithoutHarm)
+{
+    struct
+    {
+        const char* what;
+        QString xml;
+        int created;
+    } cases[] = {
+        {"ids that are no numbers", "<Variable var_id='abc' type='45'/>", 0},
+        {"negative ids", "<Variable var_id='-40000' type='45'/>", 0},
+        {"huge ids", "<Variable var_id='1e12' type='45'/><Variable var_id='900000' type='45'/>", 0},
+        {"stored ids", "<Variable var_id='3' type='45'/>", 0},
+        {"unknown kinds", "<Variable var_id='32000' type='9999'/><Variable var_id='32001' type='-7'/>", 0},
+        {"the section coordinate", "<Variable var_id='32000' type='200'/>", 0},
+        {"empty lists", "<Variable var_id='32000' type='45'><Input/><iParameter/><fParameter/>"
+                         "<Expression>1</Expression></Variable>", 1},
+        {"uneven patch lists", "<Variable var_id='32000' type='17'><Patch><xValues>1,2</xValues></Patch></Variable>", 0},
+        {"empty patch", "<Variable var_id='32000' type='17'><Patch/></Variable>", 0},
+        {"patch input missing", "<Variable var_id='32000' type='17'><Patch input_x='77'><xValues>1</xValues>"
+                                "<yValues>2</yValues></Patch></Variable>", 0},
+        {"huge input ids", "<Variable var_id='32000' type='45'><Input>99999999999,1</Input>"
+                           "<Expression>#1</Expression></Variable>", 1},
+    };
+    for (const auto& k : cases) {
+        auto view = newView();
+        EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), parsed("<D>" + k.xml + "</D>"), false), k.created)
+            << k.what;
+    }
+
+    auto view = newView();
+    auto* m = new RMapWindow(view->window(-1, false));
+    view->setMapWin(m);
+    view->setIsoVarSet(new RIsoVarSet(view->collection, &m->validStations, nullptr));
+    const int basic = view->isoVarSet->size();
+    RViewDoc::extractIsoVariables(view.get(), 0, false,
+                                  parsed("<I><IsoVariable var_id='x' surface_var_id='-4'/><IsoVariable var_id='99' "
+                                         "surface_var_id='0'/><IsoVariable var_id='2' surface_var_id='1e20' "
+                                         "surface_value='deep'/><IsoVariable var_id='2' surface_value='last'/></I>"));
+    // An id beyond the int range reads as 0, the first stored variable; unknown surface texts as "first".
+    EXPECT_EQ(view->isoVarSet->size(), basic + 2);
+    EXPECT_EQ(view->isoVarSet->var(basic)->surfaceVarId(), 0);
+    EXPECT_EQ(view->isoVarSet->var(basic)->surfaceValue(), RIsoVariable::firstSample);
+    EXPECT_EQ(view->isoVarSet->var(basic + 1)->surfaceValue(), RIsoVariable::lastSample);
+
+    c.collection.dataVar(1)->setRange(2, 3);
+    RViewDoc::extractBasicVariables(view.get(), &c.collection,
+                                    parsed("<B><Variable var_id='-1' min_value='1'/><Variable var_id='10'/>"
+                                           "<Variable var_id='1e11'/><Variable var_id='4' min_value='x' "
+                                           "max_value='5'/></B>"));
+    double lo, hi;
+    c.collection.dataVar(1)->getRange(lo, hi);
+    EXPECT_EQ(lo, -1e10);
+    c.collection.dataVar(4)->getRange(lo, hi);
+    EXPECT_EQ(lo, -1e10);
+    EXPECT_EQ(hi, 5);
+
+    EXPECT_TRUE(RViewDoc::extractVariablesOrder(view.get(), parsed("<View><VariableDisplayOrder>3,x,,55,-2"
+                                                                   "</VariableDisplayOrder></View>")));
+    EXPECT_FALSE(view->dataVarShowList.contains(55));
+    EXPECT_FALSE(view->dataVarShowList.contains(-2));
+    EXPECT_EQ(view->dataVarShowList.value(0), 3);
+    EXPECT_FALSE(RViewDoc::extractVariablesOrder(view.get(), parsed("<View/>")));
+    RViewDoc::extractCurrentSelection(view.get(), parsed("<View><CurrentSelection stationID='x'/></View>"));
+}
+
+TEST_F(RViewDocElementsTest, NothingWrittenForDefaultVariables)
+{
+    auto view = newView();
+    view->currentStation = 0;
+    view->currentSample = 0;
+    view->drvdVarSet->appendVar(derived(&c.collection, DRVDVART::EXPRESSION, {0}, {}, {}, {QString(), "#1"}),
+                                RDrvdVarSet::sectionCoordinateId);
+    view->setDefaultDataVarShowList();
+    EXPECT_EQ(rendered(variableElements(view.get())).toStdString(), "View");
+}
+
 } // namespace
