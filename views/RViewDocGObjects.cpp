@@ -29,8 +29,7 @@ constexpr double maxPixel = 1e9;
 
 bool isGeographic(const RWindow* window)
 {
-    return window && window->projector
-        && window->projector->projectionType(RProjector::X) == RProjector::GeographicMap;
+    return window && window->projector && window->projector->projectionType(RProjector::X) == RProjector::GeographicMap;
 }
 
 bool isReadableType(int type)
@@ -49,8 +48,8 @@ void userFromPixel(const RWindow* window, double px, double py, double& x, doubl
 
 // "xValues" and "yValues" (or their pixel forms) of an object element, n points of which
 // at least minCount; false when they cannot make the object.
-bool readPoints(const QDomElement& element, RWindow* window, bool pixelsAllowed, int minCount,
-                std::vector<double>& x, std::vector<double>& y)
+bool readPoints(const QDomElement& element, RWindow* window, bool pixelsAllowed, int minCount, std::vector<double>& x,
+                std::vector<double>& y)
 {
     QDomElement xs = element.firstChildElement(QStringLiteral("xValues"));
     QDomElement ys = element.firstChildElement(QStringLiteral("yValues"));
@@ -94,7 +93,7 @@ void readPosition(const QDomElement& element, RWindow* window, double& x, double
 RTextAlign::TA alignmentCode(int code)
 {
     return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
-                                                                               : RTextAlign::CenterCenter;
+                                                                              : RTextAlign::CenterCenter;
 }
 
 struct Flags
@@ -111,16 +110,15 @@ RGObject* readAnnotation(const QDomElement& e, RView* view, RWindow* target, boo
     readPosition(e, target, x, y);
     if (adjustLon)
         adjustLongitudePositive(&x, 1);
-    const RAnnotationEx::TextFunctor evaluator =
-        view ? RAnnotationEx::TextFunctor(view, &RView::evaluateString) : RAnnotationEx::TextFunctor();
+    const RAnnotationEx::TextFunctor evaluator
+        = view ? RAnnotationEx::TextFunctor(view, &RView::evaluateString) : RAnnotationEx::TextFunctor();
     const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
-    return new RAnnotationEx(target, extractAttrStr(e, QStringLiteral("text"), QString()), x, y, evaluator,
-                             extractAttrDbl(e, QStringLiteral("font_size"), -1),
-                             extractAttrDbl(e, QStringLiteral("angle"), 0), alignmentCode(attrInt("text_alignment", 0)),
-                             attrInt("text_color", 0), attrInt("background_color", -1), attrInt("frame_color", -1),
-                             static_cast<LineWidth>(attrInt("frame_width", -1)),
-                             static_cast<LineStyle>(attrInt("frame_type", 0)), atUser, f.postData, f.clipping,
-                             f.dragging);
+    return new RAnnotationEx(
+        target, extractAttrStr(e, QStringLiteral("text"), QString()), x, y, evaluator,
+        extractAttrDbl(e, QStringLiteral("font_size"), -1), extractAttrDbl(e, QStringLiteral("angle"), 0),
+        alignmentCode(attrInt("text_alignment", 0)), attrInt("text_color", 0), attrInt("background_color", -1),
+        attrInt("frame_color", -1), static_cast<LineWidth>(attrInt("frame_width", -1)),
+        static_cast<LineStyle>(attrInt("frame_type", 0)), atUser, f.postData, f.clipping, f.dragging);
 }
 
 RGObject* readSymbol(const QDomElement& e, RWindow* target, bool adjustLon, const Flags& f)
@@ -144,7 +142,8 @@ RGObject* readPath(const QDomElement& gObject, int type, RWindow* target, const 
         return nullptr;
     const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
     return new RPath(target, static_cast<RObjectType>(type), ptDefault, x.data(), y.data(), int(x.size()), -1,
-                     extractAttrDbl(e, QStringLiteral("fill_color"), -1), extractAttrDbl(e, QStringLiteral("line_color"), 0),
+                     extractAttrDbl(e, QStringLiteral("fill_color"), -1),
+                     extractAttrDbl(e, QStringLiteral("line_color"), 0),
                      static_cast<LineWidth>(attrInt("line_width", 3)), static_cast<LineStyle>(attrInt("line_type", 0)),
                      extractAttrBool(e, QStringLiteral("smoothing"), false),
                      static_cast<RPathTerminalType>(attrInt("symbol_type_at_start", -1)),
@@ -162,15 +161,13 @@ RGObject* readGraphicsFile(const QDomElement& gObject, RView* view, RWindow* win
     if (RGraphicsFile::isLocalSource(path)) {
         const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
         const bool isCdt = QFileInfo(path).suffix().toLower() == QLatin1String("cdt");
-        file = new RGraphicsFile(window, view ? view->progress : nullptr, path, isCdt,
-                                 static_cast<SymbolType>(attrInt("symbol_type", -1)),
-                                 extractAttrDbl(e, QStringLiteral("symbol_size"), 0),
-                                 extractAttrDbl(e, QStringLiteral("fill_color"), -1), attrInt("border_color", 0),
-                                 static_cast<LineWidth>(attrInt("border_width", -1)),
-                                 static_cast<LineStyle>(attrInt("border_style", 0)),
-                                 extractAttrDbl(e, QStringLiteral("line_color"), 0),
-                                 static_cast<LineWidth>(attrInt("line_width", 1)),
-                                 static_cast<LineStyle>(attrInt("line_style", 0)), f.postData, f.clipping, f.dragging);
+        file = new RGraphicsFile(
+            window, view ? view->progress : nullptr, path, isCdt, static_cast<SymbolType>(attrInt("symbol_type", -1)),
+            extractAttrDbl(e, QStringLiteral("symbol_size"), 0), extractAttrDbl(e, QStringLiteral("fill_color"), -1),
+            attrInt("border_color", 0), static_cast<LineWidth>(attrInt("border_width", -1)),
+            static_cast<LineStyle>(attrInt("border_style", 0)), extractAttrDbl(e, QStringLiteral("line_color"), 0),
+            static_cast<LineWidth>(attrInt("line_width", 1)), static_cast<LineStyle>(attrInt("line_style", 0)),
+            f.postData, f.clipping, f.dragging);
         int count = 0;
         if (!isCdt && !(file->getRGFileInfo(nullptr, nullptr, &count) == 0 && count > 0)) {
             delete file;
@@ -193,16 +190,15 @@ RGObject* readSymbolSet(const QDomElement& gObject, RWindow* window, const Flags
         adjustLongitudePositive(x.data(), int(x.size()));
     const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
     // Documents of earlier releases name the line style "line_type".
-    const int lineStyle = e.hasAttribute(QStringLiteral("line_style")) ? attrInt("line_style", 0)
-                                                                       : attrInt("line_type", 0);
-    return new RSymbolSet(window, x.data(), y.data(), int(x.size()), static_cast<SymbolType>(attrInt("symbol_type", 0)),
-                          extractAttrDbl(e, QStringLiteral("symbol_size"), 2), attrInt("fill_color", -1),
-                          attrInt("border_color", 0), static_cast<LineWidth>(attrInt("border_width", 0)),
-                          static_cast<LineStyle>(attrInt("border_style", 0)), attrInt("line_color", -1),
-                          static_cast<LineWidth>(attrInt("line_width", -1)), static_cast<LineStyle>(lineStyle),
-                          extractAttrBool(e, QStringLiteral("add_to_legend"), false),
-                          extractAttrStr(e, QStringLiteral("legend_text"), QString()), f.postData, f.clipping,
-                          f.dragging);
+    const int lineStyle
+        = e.hasAttribute(QStringLiteral("line_style")) ? attrInt("line_style", 0) : attrInt("line_type", 0);
+    return new RSymbolSet(
+        window, x.data(), y.data(), int(x.size()), static_cast<SymbolType>(attrInt("symbol_type", 0)),
+        extractAttrDbl(e, QStringLiteral("symbol_size"), 2), attrInt("fill_color", -1), attrInt("border_color", 0),
+        static_cast<LineWidth>(attrInt("border_width", 0)), static_cast<LineStyle>(attrInt("border_style", 0)),
+        attrInt("line_color", -1), static_cast<LineWidth>(attrInt("line_width", -1)), static_cast<LineStyle>(lineStyle),
+        extractAttrBool(e, QStringLiteral("add_to_legend"), false),
+        extractAttrStr(e, QStringLiteral("legend_text"), QString()), f.postData, f.clipping, f.dragging);
 }
 
 void appendPoints(QDomDocument& document, QDomElement& gObject, const std::vector<double>& x,
@@ -343,8 +339,8 @@ void RViewDoc::extractGraphicsObjects(RView* view, RWindow* window, const QDomEl
         RWindow* target = f.own ? window : canvas;
         RGObject* made = nullptr;
         if (type == otAnnotation)
-            made = readAnnotation(e.firstChildElement(QStringLiteral("Annotation")), view, target,
-                                  geographic && f.own, f);
+            made = readAnnotation(e.firstChildElement(QStringLiteral("Annotation")), view, target, geographic && f.own,
+                                  f);
         else if (type == otSymbol)
             made = readSymbol(e.firstChildElement(QStringLiteral("Symbol")), target, geographic && f.own, f);
         else if (type == otGraphicsFile)

@@ -337,9 +337,8 @@ bool RViewDoc::extractDerivedVariable(RView* view, const QDomElement& element)
         }
         break;
     case DRVDVART::DIFFREF: {
-        const QString file =
-            extractAttrStr(element.firstChildElement(QStringLiteral("DiffReference")), QStringLiteral("file_name"),
-                           QString());
+        const QString file = extractAttrStr(element.firstChildElement(QStringLiteral("DiffReference")),
+                                            QStringLiteral("file_name"), QString());
         if (file.isEmpty())
             return false;
         sParams = {(mainWindow ? mainWindow->userDirectory() : QString()) + QStringLiteral("reference/"), file};
@@ -383,8 +382,8 @@ bool RViewDoc::extractDerivedVariable(RView* view, const QDomElement& element)
         object = patches.release();
     QEL::Status status = QEL::NoErr;
     QString message;
-    auto* var =
-        new RDrvdVariable(status, message, collection, label, unit, kind, digits, inputs, iParams, fParams, sParams, object);
+    auto* var = new RDrvdVariable(status, message, collection, label, unit, kind, digits, inputs, iParams, fParams,
+                                  sParams, object);
     if (status != QEL::NoErr) {
         delete var;
         return false;
@@ -411,8 +410,9 @@ void RViewDoc::storeIsoVariables(RView* view, QDomDocument& document, QDomElemen
         QDomElement e = document.createElement(QStringLiteral("IsoVariable"));
         e.setAttribute(QStringLiteral("var_id"), var->varId());
         e.setAttribute(QStringLiteral("surface_var_id"), var->surfaceVarId());
-        e.setAttribute(QStringLiteral("surface_value"),
-                       RIsoVariable::surfaceStringFromValue(var->surfaceValue(), surface ? surface->decimalCount() : 6));
+        e.setAttribute(
+            QStringLiteral("surface_value"),
+            RIsoVariable::surfaceStringFromValue(var->surfaceValue(), surface ? surface->decimalCount() : 6));
         list.appendChild(e);
     }
     parent.appendChild(list);
@@ -433,8 +433,8 @@ void RViewDoc::extractIsoVariables(RView* view, int versionRank, bool modify, co
         const int surfaceId = extractAttrInt(e, QStringLiteral("surface_var_id"), 0);
         if (!allowed.contains(varId) || !collection->dataVar(varId) || !collection->dataVar(surfaceId))
             continue;
-        const double value =
-            RIsoVariable::surfaceValueFromString(extractAttrStr(e, QStringLiteral("surface_value"), QStringLiteral("first")));
+        const double value = RIsoVariable::surfaceValueFromString(
+            extractAttrStr(e, QStringLiteral("surface_value"), QStringLiteral("first")));
         set->appendVar(new RIsoVariable(set, varId, surfaceId, value), QEL::missINT32);
     }
     // Only later documents hold the set's own sample filter, which the sample-filter reader takes.

@@ -126,10 +126,10 @@ void RViewDoc::storeWindow(RView* view, RWindow* window, QDomDocument& document,
     geometry.setAttribute(QStringLiteral("x_right"), number(xMax, digits[0]));
     geometry.setAttribute(QStringLiteral("y_bottom"), number(yMin, digits[1]));
     geometry.setAttribute(QStringLiteral("y_top"), number(yMax, digits[1]));
-    const RProjector::ProjectionType xType =
-        window->projector ? window->projector->projectionType(RProjector::X) : RProjector::dfltProjection;
-    const RProjector::ProjectionType yType =
-        window->projector ? window->projector->projectionType(RProjector::Y) : RProjector::dfltProjection;
+    const RProjector::ProjectionType xType
+        = window->projector ? window->projector->projectionType(RProjector::X) : RProjector::dfltProjection;
+    const RProjector::ProjectionType yType
+        = window->projector ? window->projector->projectionType(RProjector::Y) : RProjector::dfltProjection;
     if (xType != RProjector::dfltProjection)
         geometry.setAttribute(QStringLiteral("x_projection"), int(xType));
     if (yType != RProjector::dfltProjection)
@@ -158,8 +158,7 @@ void RViewDoc::storeWindow(RView* view, RWindow* window, QDomDocument& document,
     parent.appendChild(e);
 }
 
-void RViewDoc::storeWindowTemplates(RView* view, RWindow* window, QDomDocument& document,
-                                    QDomElement& windowElement)
+void RViewDoc::storeWindowTemplates(RView* view, RWindow* window, QDomDocument& document, QDomElement& windowElement)
 {
     if (!window)
         return;
@@ -208,8 +207,8 @@ void RViewDoc::storeCanvas(RView* view, QDomDocument& document, QDomElement& roo
 }
 
 void RViewDoc::extractWindow(double& fontSize, double& fontSizeFactor, double& xLength, double& xOffset,
-                             double& yLength, double& yOffset, double& xMin, double& xMax, double& yMin,
-                             double& yMax, RProjector::ProjectionType& xType, RProjector::ProjectionType& yType,
+                             double& yLength, double& yOffset, double& xMin, double& xMax, double& yMin, double& yMax,
+                             RProjector::ProjectionType& xType, RProjector::ProjectionType& yType,
                              RColorScale& colorScale, RDerivedVarServices* mainWindow, const QDomElement& element)
 {
     fontSize = extractAttrDbl(element, QStringLiteral("font_size"), RWindow::dfltFontSize);

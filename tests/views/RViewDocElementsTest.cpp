@@ -61,8 +61,8 @@ struct Collection
         collection.setCollection(storage);
         collection.allocMembers();
     }
-    static constexpr const char* names[10] = {"Var 0", "Var 1", "Var 2", "Var 3", "Var 4",
-                                              "Var 5", "Var 6", "Var 7", "Var 8", "Var 9"};
+    static constexpr const char* names[10]
+        = {"Var 0", "Var 1", "Var 2", "Var 3", "Var 4", "Var 5", "Var 6", "Var 7", "Var 8", "Var 9"};
     QTemporaryDir dir;
     RCollection collection;
 };
@@ -109,8 +109,7 @@ QDomElement parsed(const QString& xml)
 }
 
 // The element a writer appends to an owner of the tag.
-template<typename Write>
-QDomElement written(const QString& ownerTag, Write write)
+template<typename Write> QDomElement written(const QString& ownerTag, Write write)
 {
     QDomDocument document;
     QDomElement owner = document.createElement(ownerTag);
@@ -122,10 +121,7 @@ QDomElement written(const QString& ownerTag, Write write)
 class RViewDocElementsTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<RView> newView()
-    {
-        return std::make_unique<RView>(&c.collection, &mw, QString());
-    }
+    std::unique_ptr<RView> newView() { return std::make_unique<RView>(&c.collection, &mw, QString()); }
 
     // A data window rebuilt from a "Window" element as the data-window reader does.
     RDataWindow* rebuildDataWindow(RView& view, const QDomElement& win)
@@ -180,12 +176,12 @@ TEST_F(RViewDocElementsTest, DataWindowElementSurvivesARoundTrip)
                                          RTextAlign::LeftTop, 2, -1, 3, lwThin, lsDashed, atUser, true, false, true));
 
     const QDomElement first = written("DataWindow", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeWindow(view.get(), w, d, o);
-    }).firstChildElement("Window");
+                                  RViewDoc::storeWindow(view.get(), w, d, o);
+                              }).firstChildElement("Window");
     const QString text = rendered(first);
-    for (const char* part : {"palette_file_name=Rainbow", "x_tic=1.23456789e-05", "cb_align=0", "y_align=0",
-                             "x_align=2", "font_size_factor=1.5", "y_projection=1", "auto", "UnitArrow",
-                             "Legend", "UnitDot", "GraphicsObjects"}) {
+    for (const char* part :
+         {"palette_file_name=Rainbow", "x_tic=1.23456789e-05", "cb_align=0", "y_align=0", "x_align=2",
+          "font_size_factor=1.5", "y_projection=1", "auto", "UnitArrow", "Legend", "UnitDot", "GraphicsObjects"}) {
         if (QString(part) == "auto")
             EXPECT_FALSE(text.contains("auto_adjust")) << text.toStdString();
         else
@@ -198,8 +194,8 @@ TEST_F(RViewDocElementsTest, DataWindowElementSurvivesARoundTrip)
     EXPECT_EQ(w2->gObjList.size(), 1);
     showTemplates(w2);
     const QDomElement second = written("DataWindow", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeWindow(fresh.get(), w2, d, o);
-    }).firstChildElement("Window");
+                                   RViewDoc::storeWindow(fresh.get(), w2, d, o);
+                               }).firstChildElement("Window");
     EXPECT_EQ(rendered(second).toStdString(), text.toStdString());
 }
 
@@ -215,9 +211,8 @@ TEST_F(RViewDocElementsTest, MapWindowElementSurvivesARoundTrip)
     m->setAxisPropertiesEx(RProjector::Z, 1, 2, 4);
     m->gObjList.append(new RSymbol(m, 20, 5, stDiamond, 3, 4, 0, lwThin, lsSolid, true, true, true));
 
-    const QDomElement owner = written("MapWindow", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeWindow(view.get(), m, d, o);
-    });
+    const QDomElement owner
+        = written("MapWindow", [&](QDomDocument& d, QDomElement& o) { RViewDoc::storeWindow(view.get(), m, d, o); });
     const QDomElement first = owner.firstChildElement("Window");
     const QString text = rendered(first);
     EXPECT_TRUE(text.contains("x_projection=100") && text.contains("y_projection=100")) << text.toStdString();
@@ -240,8 +235,8 @@ TEST_F(RViewDocElementsTest, MapWindowElementSurvivesARoundTrip)
     RViewDoc::extractWindowTemplates(fresh.get(), m2, first);
     RViewDoc::extractGraphicsObjects(fresh.get(), m2, first);
     const QDomElement second = written("MapWindow", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeWindow(fresh.get(), m2, d, o);
-    }).firstChildElement("Window");
+                                   RViewDoc::storeWindow(fresh.get(), m2, d, o);
+                               }).firstChildElement("Window");
     EXPECT_EQ(rendered(second).toStdString(), text.toStdString());
 }
 
@@ -261,14 +256,14 @@ TEST_F(RViewDocElementsTest, CanvasObjectsOfEveryKindSurviveARoundTrip)
         list << new RPath(canvas, type, ptDefault, xs, ys, 3, -1, type == otPolygon ? 4.5 : -1, 2.25, lwThick,
                           lsDashDot, type == otPolyline, type == otLine ? tmArrowHead : tmNone, 2,
                           type == otPolyline ? tmBar : tmNone, 4, true, true, true);
-    list << new RGraphicsFile(canvas, nullptr, cdt, true, stSquare, 1, 3.5, 1, lwThin, lsSolid, 0.5, lwMedium,
-                              lsDashed, false, true, false);
+    list << new RGraphicsFile(canvas, nullptr, cdt, true, stSquare, 1, 3.5, 1, lwThin, lsSolid, 0.5, lwMedium, lsDashed,
+                              false, true, false);
     list << new RSymbolSet(canvas, xs, ys, 3, stTriangle, 2.5, 6, 1, lwVeryThin, lsSolid, 8, lwThin, lsDotted, true,
                            "Stations <b>A</b>", true, false, true);
 
     const QDomElement first = written("View", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeCanvas(view.get(), d, o);
-    }).firstChildElement("Canvas");
+                                  RViewDoc::storeCanvas(view.get(), d, o);
+                              }).firstChildElement("Canvas");
     const QString text = rendered(first);
     ASSERT_EQ(text.count("GObject "), 7) << text.toStdString();
     EXPECT_TRUE(text.contains("line_style=2") && text.contains("symbol_type_at_start=0")) << text.toStdString();
@@ -277,8 +272,8 @@ TEST_F(RViewDocElementsTest, CanvasObjectsOfEveryKindSurviveARoundTrip)
     RViewDoc::extractGraphicsObjects(fresh.get(), fresh->window(-1, false), first);
     ASSERT_EQ(fresh->window(-1, false)->gObjList.size(), 7);
     const QDomElement second = written("View", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeCanvas(fresh.get(), d, o);
-    }).firstChildElement("Canvas");
+                                   RViewDoc::storeCanvas(fresh.get(), d, o);
+                               }).firstChildElement("Canvas");
     EXPECT_EQ(rendered(second).toStdString(), text.toStdString());
     EXPECT_TRUE(mw.log().contains("SUCCESS\tLoading graphics file " + QDir::toNativeSeparators(cdt)))
         << mw.log().toStdString();
@@ -290,8 +285,8 @@ TEST_F(RViewDocElementsTest, DefaultsAreLeftOutAndReadBack)
     auto* w = new RDataWindow(view.get(), view->collection, RDataWindow::STATION);
     view->setDataWin(w, 0);
     const QDomElement win = written("DataWindow", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeWindow(view.get(), w, d, o);
-    }).firstChildElement("Window");
+                                RViewDoc::storeWindow(view.get(), w, d, o);
+                            }).firstChildElement("Window");
     EXPECT_EQ(win.attributes().count(), 0);
     QStringList children;
     for (QDomElement e = win.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -310,8 +305,8 @@ TEST_F(RViewDocElementsTest, DefaultsAreLeftOutAndReadBack)
         {"DEFAULT palette", "<Window><ColorScale palette_file_name='DEFAULT' z_range_start='1'/></Window>", "Qel", 1,
          1e10, -0.1, 0.1, false},
         {"automatic ignores the interval",
-         "<Window><ColorScale auto_adjust_non_linearity='T' non_linearity_start='-0.5'/></Window>", "Qel", -1e10,
-         1e10, -0.1, 0.1, true},
+         "<Window><ColorScale auto_adjust_non_linearity='T' non_linearity_start='-0.5'/></Window>", "Qel", -1e10, 1e10,
+         -0.1, 0.1, true},
         {"interval read otherwise", "<Window><ColorScale non_linearity_start='-0.5' non_linearity_end='x'/></Window>",
          "Qel", -1e10, 1e10, -0.5, 0.1, false},
         {"palette of the user folder", "<Window><ColorScale palette_file_name='Rainbow'/></Window>",
@@ -348,8 +343,8 @@ TEST_F(RViewDocElementsTest, AxisAttributesReadWithTheOwnersDefaults)
     } cases[] = {
         {"map window without cb_align", "<MapWindow><Window><Axis y_align='2'/></Window></MapWindow>", 1, 2, 0, 1e10,
          1e10},
-        {"data window without cb_align", "<DataWindow><Window><Axis y_align='2'/></Window></DataWindow>", 1, 2, 1,
-         1e10, 1e10},
+        {"data window without cb_align", "<DataWindow><Window><Axis y_align='2'/></Window></DataWindow>", 1, 2, 1, 1e10,
+         1e10},
         {"owner tag in any case", "<mapWINDOW><Window><Axis cb_tic_long='3'/></Window></mapWINDOW>", 1, 1, 0, 1e10, 3},
         {"texts that are no numbers", "<DataWindow><Window><Axis x_align='left' x_tic='fine'/></Window></DataWindow>",
          0, 1, 1, 1e10, 1e10},
@@ -380,9 +375,8 @@ TEST_F(RViewDocElementsTest, AxisAttributesReadWithTheOwnersDefaults)
     for (const char* owner : {"MapWindow", "DataWindow"}) {
         RWindow bar(nullptr, 0, 0);
         bar.setAxisPropertiesEx(RProjector::Z, 0, RWindow::dfltAxisTic, RWindow::dfltAxisTic);
-        const QString text = rendered(written(owner, [&](QDomDocument& d, QDomElement& o) {
-            RViewDoc::storeWindow(nullptr, &bar, d, o);
-        }));
+        const QString text = rendered(
+            written(owner, [&](QDomDocument& d, QDomElement& o) { RViewDoc::storeWindow(nullptr, &bar, d, o); }));
         EXPECT_EQ(text.contains("cb_align=0"), QString(owner) == "DataWindow") << text.toStdString();
     }
 }
@@ -435,50 +429,70 @@ TEST_F(RViewDocElementsTest, GraphicsObjectsReadAsTheirFlagsAndWindowsSay)
         QString objects;
         QStringList made; // "type window x y points"
     } cases[] = {
-        {"automatic objects are skipped", false,
-         "<GObject type='1' is_automatic='T'><Annotation x_coordinate='1' y_coordinate='150'/></GObject>", {}},
-        {"a one-point path is not made, a one-point symbol set is", false,
+        {"automatic objects are skipped",
+         false,
+         "<GObject type='1' is_automatic='T'><Annotation x_coordinate='1' y_coordinate='150'/></GObject>",
+         {}},
+        {"a one-point path is not made, a one-point symbol set is",
+         false,
          "<GObject type='11'><Path/><xValues>1</xValues><yValues>150</yValues></GObject>"
          "<GObject type='30'><SymbolSet/><xValues>1</xValues><yValues>150</yValues></GObject>",
          {"30 own 1 150 1"}},
-        {"canvas coordinates in the data window's list", false,
+        {"canvas coordinates in the data window's list",
+         false,
          "<GObject type='1' own_coordinates='F'><Annotation x_coordinate='2' y_coordinate='3'/></GObject>",
          {"1 canvas 2 3 0"}},
-        {"a map symbol west of 0 reads east of 180", true,
-         "<GObject type='5'><Symbol x_coordinate='-30' y_coordinate='10'/></GObject>", {"5 own 330 10 0"}},
-        {"a symbol set on the map likewise", true,
+        {"a map symbol west of 0 reads east of 180",
+         true,
+         "<GObject type='5'><Symbol x_coordinate='-30' y_coordinate='10'/></GObject>",
+         {"5 own 330 10 0"}},
+        {"a symbol set on the map likewise",
+         true,
          "<GObject type='30'><SymbolSet/><xValues>-30,10</xValues><yValues>1,2</yValues></GObject>",
          {"30 own 330 1 2"}},
-        {"a path value that is no number is 0", false,
+        {"a path value that is no number is 0",
+         false,
          "<GObject type='12'><Path/><xValues>1,x,3</xValues><yValues>110,120,130</yValues></GObject>",
          {"12 own 1 110 3 x1=0"}},
-        {"kind-10 paths are made again", false,
+        {"kind-10 paths are made again",
+         false,
          "<GObject type='10'><Path/><xValues>1,2</xValues><yValues>110,120</yValues></GObject>",
          {"10 own 1 110 2"}},
-        {"fewer Y than X values skip the object", false,
+        {"fewer Y than X values skip the object",
+         false,
          "<GObject type='11'><Path/><xValues>1,2,3</xValues><yValues>110,120</yValues></GObject>"
          "<GObject type='30'><SymbolSet/><xValues>1,2</xValues><yValues>110</yValues></GObject>",
          {}},
-        {"a symbol without position stands at the centre", false, "<GObject type='5'><Symbol/></GObject>",
+        {"a symbol without position stands at the centre",
+         false,
+         "<GObject type='5'><Symbol/></GObject>",
          {"5 own 5 150 0"}},
-        {"a missing graphics file makes nothing", false,
-         "<GObject type='15'><CdtFile file_name='" + missingCdt + "'/></GObject>", {}},
-        {"graphics files are read from plain local files only", false,
-         "<GObject type='15'><CdtFile file_name='/vsimem/x.cdt'/></GObject>", {}},
+        {"a missing graphics file makes nothing",
+         false,
+         "<GObject type='15'><CdtFile file_name='" + missingCdt + "'/></GObject>",
+         {}},
+        {"graphics files are read from plain local files only",
+         false,
+         "<GObject type='15'><CdtFile file_name='/vsimem/x.cdt'/></GObject>",
+         {}},
         {"unknown kinds are skipped", false, "<GObject type='40'/><GObject type='7'/><GObject/>", {}},
     };
     for (const auto& k : cases) {
         RWindow* target = k.onMap ? static_cast<RWindow*>(m) : static_cast<RWindow*>(w);
         target->gObjList.append(new RSymbol(target, 1, 1, stDot, 1, 1, 1, lwThin, lsSolid, true, true, true));
-        RViewDoc::extractGraphicsObjects(view.get(), target,
-                                         parsed("<Window><GraphicsObjects>" + k.objects + "</GraphicsObjects></Window>"));
+        RViewDoc::extractGraphicsObjects(
+            view.get(), target, parsed("<Window><GraphicsObjects>" + k.objects + "</GraphicsObjects></Window>"));
         QStringList made;
         for (const RGObject* o : target->gObjList) {
             QString line = QString::number(o->objType) + (o->window == target ? " own" : " canvas");
             if (o->objType == otAnnotation)
-                line += QString(" %1 %2 0").arg(static_cast<const RAnnotation*>(o)->x).arg(static_cast<const RAnnotation*>(o)->y);
+                line += QString(" %1 %2 0")
+                            .arg(static_cast<const RAnnotation*>(o)->x)
+                            .arg(static_cast<const RAnnotation*>(o)->y);
             else if (o->objType == otSymbol)
-                line += QString(" %1 %2 0").arg(static_cast<const RSymbol*>(o)->x).arg(static_cast<const RSymbol*>(o)->y);
+                line += QString(" %1 %2 0")
+                            .arg(static_cast<const RSymbol*>(o)->x)
+                            .arg(static_cast<const RSymbol*>(o)->y);
             else if (o->objType == otSymbolSet) {
                 const auto* s = static_cast<const RSymbolSet*>(o);
                 line += QString(" %1 %2 %3").arg(s->x[0]).arg(s->y[0]).arg(s->x.size());
@@ -605,8 +619,9 @@ TEST_F(RViewDocElementsTest, VariableElementsSurviveARoundTrip)
 
     const QDomElement first = variableElements(view.get());
     const QString text = rendered(first);
-    for (const char* part : {"#Var 2 [u]", "max_value=12.25", "error_id=3", "comment=checked -- twice", "surface_value=maximum", "surface_value=125.50",
-                             "=9,32001,0,1,2", "stationID=4", "Patch comment=second input_x=6 input_y=7"}) {
+    for (const char* part :
+         {"#Var 2 [u]", "max_value=12.25", "error_id=3", "comment=checked -- twice", "surface_value=maximum",
+          "surface_value=125.50", "=9,32001,0,1,2", "stationID=4", "Patch comment=second input_x=6 input_y=7"}) {
         EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
     }
     // Patches bring their own inputs: "Input" holds none of them.
@@ -641,12 +656,18 @@ TEST_F(RViewDocElementsTest, DerivedVariablesAreMadeInPasses)
         int created;
         QStringList ids;
     } cases[] = {
-        {"a variable using one further down comes in the second pass", expressionXml(32000, "32001") +
-             expressionXml(32001, "0"), 2, {"32000:32001", "32001:0"}},
-        {"two that need each other are both skipped", expressionXml(32000, "32001") + expressionXml(32001, "32000"),
-         0, {}},
+        {"a variable using one further down comes in the second pass",
+         expressionXml(32000, "32001") + expressionXml(32001, "0"),
+         2,
+         {"32000:32001", "32001:0"}},
+        {"two that need each other are both skipped",
+         expressionXml(32000, "32001") + expressionXml(32001, "32000"),
+         0,
+         {}},
         {"an id already taken fails", expressionXml(32000, "0") + expressionXml(32000, "1"), 1, {"32000:0"}},
-        {"an input that does not exist fails", expressionXml(32000, "10") + expressionXml(32001, "200000"), 1,
+        {"an input that does not exist fails",
+         expressionXml(32000, "10") + expressionXml(32001, "200000"),
+         1,
          {"32001:200000"}},
     };
     QString chain;
@@ -671,16 +692,16 @@ TEST_F(RViewDocElementsTest, DerivedVariablesAreMadeInPasses)
 TEST_F(RViewDocElementsTest, DerivedKindsGetTheirAdditions)
 {
     auto view = newView();
-    const QString xml =
-        "<D><Variable var_id='32000' type='17'><Input>1</Input>"
-        "<Patch comment=' kept ' input_x='2' input_y='3'><xValues>0,1,1</xValues><yValues>0,0,1</yValues></Patch>"
-        "</Variable>"
-        "<Variable var_id='32001' type='13'><Input>0</Input></Variable>"
-        "<Variable var_id='32002' type='10'><Input>0,1</Input></Variable>"
-        "<Variable var_id='32003' type='45'><Input>0</Input><Expression> #1&amp;#xd; 2 * </Expression></Variable>"
-        "<Variable var_id='32004' type='18'><Input>0</Input></Variable>"
-        "<Variable var_id='32005' type='17'><Patch><xValues>0,1</xValues><yValues>0</yValues></Patch></Variable>"
-        "</D>";
+    const QString xml
+        = "<D><Variable var_id='32000' type='17'><Input>1</Input>"
+          "<Patch comment=' kept ' input_x='2' input_y='3'><xValues>0,1,1</xValues><yValues>0,0,1</yValues></Patch>"
+          "</Variable>"
+          "<Variable var_id='32001' type='13'><Input>0</Input></Variable>"
+          "<Variable var_id='32002' type='10'><Input>0,1</Input></Variable>"
+          "<Variable var_id='32003' type='45'><Input>0</Input><Expression> #1&amp;#xd; 2 * </Expression></Variable>"
+          "<Variable var_id='32004' type='18'><Input>0</Input></Variable>"
+          "<Variable var_id='32005' type='17'><Patch><xValues>0,1</xValues><yValues>0</yValues></Patch></Variable>"
+          "</D>";
     EXPECT_EQ(RViewDoc::extractDerivedVariables(view.get(), parsed(xml), false), 4);
     const RDrvdVariable* patches = view->drvdVarSet->var(32000);
     ASSERT_NE(patches, nullptr);
@@ -700,9 +721,8 @@ TEST_F(RViewDocElementsTest, DerivedKindsGetTheirAdditions)
     EXPECT_EQ(view->drvdVarSet->var(32004), nullptr);
 
     // A macro without file name writes only its expression.
-    const QString text = rendered(written("View", [&](QDomDocument& d, QDomElement& o) {
-        RViewDoc::storeDerivedVariables(view.get(), d, o);
-    }));
+    const QString text = rendered(
+        written("View", [&](QDomDocument& d, QDomElement& o) { RViewDoc::storeDerivedVariables(view.get(), d, o); }));
     EXPECT_FALSE(text.contains("MacroFile")) << text.toStdString();
     EXPECT_TRUE(text.contains("Expression\n        =#1\n2 *")) << text.toStdString();
 }
@@ -714,14 +734,10 @@ TEST_F(RViewDocElementsTest, VariableIdListsFromOneIdOrAList)
         const char* xml;
         QList<int> ids;
     } cases[] = {
-        {"<F var_ids='3,x,99'/>", {3}},
-        {"<F var_id='-1' var_ids='4,9'/>", {4, 9}},
-        {"<F var_id='12' var_ids='4,9'/>", {}},
-        {"<F var_id='7' var_ids='4,9'/>", {7}},
-        {"<F var_id='text' var_ids='4'/>", {0}},
-        {"<F var_ids=''/>", {}},
-        {"<F var_ids='2,,2, 5'/>", {2, 2, 5}},
-        {"<F/>", {}},
+        {"<F var_ids='3,x,99'/>", {3}},          {"<F var_id='-1' var_ids='4,9'/>", {4, 9}},
+        {"<F var_id='12' var_ids='4,9'/>", {}},  {"<F var_id='7' var_ids='4,9'/>", {7}},
+        {"<F var_id='text' var_ids='4'/>", {0}}, {"<F var_ids=''/>", {}},
+        {"<F var_ids='2,,2, 5'/>", {2, 2, 5}},   {"<F/>", {}},
     };
     for (const auto& k : cases)
         EXPECT_EQ(RViewDoc::extractVarIdList(parsed(k.xml), &c.collection), k.ids) << k.xml;
@@ -741,14 +757,21 @@ TEST_F(RViewDocElementsTest, DamagedVariableElementsReadWithoutHarm)
         {"stored ids", "<Variable var_id='3' type='45'/>", 0},
         {"unknown kinds", "<Variable var_id='32000' type='9999'/><Variable var_id='32001' type='-7'/>", 0},
         {"the section coordinate", "<Variable var_id='32000' type='200'/>", 0},
-        {"empty lists", "<Variable var_id='32000' type='45'><Input/><iParameter/><fParameter/>"
-                         "<Expression>1</Expression></Variable>", 1},
-        {"uneven patch lists", "<Variable var_id='32000' type='17'><Patch><xValues>1,2</xValues></Patch></Variable>", 0},
+        {"empty lists",
+         "<Variable var_id='32000' type='45'><Input/><iParameter/><fParameter/>"
+         "<Expression>1</Expression></Variable>",
+         1},
+        {"uneven patch lists", "<Variable var_id='32000' type='17'><Patch><xValues>1,2</xValues></Patch></Variable>",
+         0},
         {"empty patch", "<Variable var_id='32000' type='17'><Patch/></Variable>", 0},
-        {"patch input missing", "<Variable var_id='32000' type='17'><Patch input_x='77'><xValues>1</xValues>"
-                                "<yValues>2</yValues></Patch></Variable>", 0},
-        {"huge input ids", "<Variable var_id='32000' type='45'><Input>99999999999,1</Input>"
-                           "<Expression>#1</Expression></Variable>", 1},
+        {"patch input missing",
+         "<Variable var_id='32000' type='17'><Patch input_x='77'><xValues>1</xValues>"
+         "<yValues>2</yValues></Patch></Variable>",
+         0},
+        {"huge input ids",
+         "<Variable var_id='32000' type='45'><Input>99999999999,1</Input>"
+         "<Expression>#1</Expression></Variable>",
+         1},
     };
     for (const auto& k : cases) {
         auto view = newView();
@@ -783,8 +806,9 @@ TEST_F(RViewDocElementsTest, DamagedVariableElementsReadWithoutHarm)
     EXPECT_EQ(lo, -1e10);
     EXPECT_EQ(hi, 5);
 
-    EXPECT_TRUE(RViewDoc::extractVariablesOrder(view.get(), parsed("<View><VariableDisplayOrder>3,x,,55,-2"
-                                                                   "</VariableDisplayOrder></View>")));
+    EXPECT_TRUE(RViewDoc::extractVariablesOrder(view.get(),
+                                                parsed("<View><VariableDisplayOrder>3,x,,55,-2"
+                                                       "</VariableDisplayOrder></View>")));
     EXPECT_FALSE(view->dataVarShowList.contains(55));
     EXPECT_FALSE(view->dataVarShowList.contains(-2));
     EXPECT_EQ(view->dataVarShowList.value(0), 3);
