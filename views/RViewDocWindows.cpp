@@ -78,6 +78,15 @@ void copyBoxFlags(const RBox* from, RBox* to)
     to->postData = from->postData;
 }
 
+// Codes that are no projection type read as linear.
+RProjector::ProjectionType projectionType(int code)
+{
+    const bool known = code == RProjector::Linear || code == RProjector::Logarithmic
+        || RProjector::isStretchedProjection(static_cast<RProjector::ProjectionType>(code))
+        || code == RProjector::GeographicMap;
+    return known ? static_cast<RProjector::ProjectionType>(code) : RProjector::Linear;
+}
+
 } // namespace
 
 void RViewDoc::storeWindow(RView* view, RWindow* window, QDomDocument& document, QDomElement& parent)
@@ -223,14 +232,14 @@ void RViewDoc::extractWindow(double& fontSize, double& fontSizeFactor, double& x
     xMax = extractAttrDbl(geometry, QStringLiteral("x_right"), 1e10);
     yMin = extractAttrDbl(geometry, QStringLiteral("y_bottom"), -1e10);
     yMax = extractAttrDbl(geometry, QStringLiteral("y_top"), 1e10);
-    xType = static_cast<RProjector::ProjectionType>(
-        extractAttrInt(geometry, QStringLiteral("x_projection"), RProjector::dfltProjection));
-    yType = static_cast<RProjector::ProjectionType>(
-        extractAttrInt(geometry, QStringLiteral("y_projection"), RProjector::dfltProjection));
+    xType = projectionType(extractAttrInt(geometry, QStringLiteral("x_projection"), RProjector::dfltProjection));
+    yType = projectionType(extractAttrInt(geometry, QStringLiteral("y_projection"), RProjector::dfltProjection));
 
     const QDomElement colors = element.firstChildElement(QStringLiteral("ColorScale"));
     QString palette = extractAttrStr(colors, QStringLiteral("palette_file_name"), RColorScale::dfltPaletteName);
-    if (palette == QLatin1String("DEFAULT"))
+    // A name, never a path: palettes are read from the palette folder only.
+    palette = QFileInfo(palette).fileName();
+    if (palette.isEmpty() || palette == QLatin1String("DEFAULT"))
         palette = RColorScale::dfltPaletteName;
     const double zMin = extractAttrDbl(colors, QStringLiteral("z_range_start"), RColorScale::dfltzRangeMin);
     const double zMax = extractAttrDbl(colors, QStringLiteral("z_range_end"), RColorScale::dfltZRangeMax);

@@ -332,6 +332,41 @@ TEST_F(RViewDocElementsTest, DefaultsAreLeftOutAndReadBack)
     }
 }
 
+TEST_F(RViewDocElementsTest, DamagedWindowElementsReadAsDefaults)
+{
+    struct
+    {
+        const char* what;
+        const char* xml;
+        RProjector::ProjectionType xType, yType;
+        double xLength, xMin;
+        QString palette;
+    } cases[] = {
+        {"unknown projection codes", "<Window><Geometry x_projection='-5' y_projection='1e20'/></Window>",
+         RProjector::Linear, RProjector::Linear, 3, -1e10, "Qel"},
+        {"known projection codes", "<Window><Geometry x_projection='13' y_projection='100'/></Window>",
+         RProjector::StretchedMiddleStrong, RProjector::GeographicMap, 3, -1e10, "Qel"},
+        {"texts and infinities", "<Window><Geometry x_length_bb='wide' x_left='1e400'/></Window>", RProjector::Linear,
+         RProjector::Linear, 3, -1e10, "Qel"},
+        {"a palette path is only its name",
+         "<Window><ColorScale palette_file_name='../../elsewhere/Rainbow'/></Window>", RProjector::Linear,
+         RProjector::Linear, 3, -1e10, QDir::toNativeSeparators(mw.user + "palettes/Rainbow.pal")},
+        {"an empty palette name", "<Window><ColorScale palette_file_name=''/></Window>", RProjector::Linear,
+         RProjector::Linear, 3, -1e10, "Qel"},
+    };
+    for (const auto& k : cases) {
+        double fs, fsf, xl = 3, xo = 4, yl = 5, yo = 6, x0, x1, y0, y1;
+        RProjector::ProjectionType xt, yt;
+        RColorScale scale;
+        RViewDoc::extractWindow(fs, fsf, xl, xo, yl, yo, x0, x1, y0, y1, xt, yt, scale, &mw, parsed(k.xml));
+        EXPECT_EQ(xt, k.xType) << k.what;
+        EXPECT_EQ(yt, k.yType) << k.what;
+        EXPECT_EQ(xl, k.xLength) << k.what;
+        EXPECT_EQ(x0, k.xMin) << k.what;
+        EXPECT_EQ(scale.paletteName, k.palette) << k.what;
+    }
+}
+
 TEST_F(RViewDocElementsTest, AxisAttributesReadWithTheOwnersDefaults)
 {
     struct
