@@ -14,6 +14,7 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
+#include "util/FilePaths.h"
 #include "util/RConfig.h"
 #include "util/System.h"
 #include "views/RViewHistory.h"
@@ -548,6 +549,23 @@ void RView::applyHistoryViewSnapshot()
 QStringList RView::undoMemos() const
 {
     return history ? RViewHistory::memosFrom(history->undoList()) : QStringList();
+}
+
+bool RView::saveView(QString& path, bool remember)
+{
+    if (!path.endsWith(QLatin1String(".xview"), Qt::CaseInsensitive)) {
+        QString dir, base, ext;
+        decomposePathEx(path, dir, base, ext);
+        path = dir + base + QStringLiteral(".xview");
+    }
+    if (!RViewDoc::writeView(this, path))
+        return false;
+    if (remember && collection)
+        collection->rememberViewFile(path);
+    resetHistory(false);
+    filePath = path;
+    setModified(false);
+    return true;
 }
 
 void RView::paint(int id, bool full)

@@ -1,9 +1,127 @@
 #include "views/RViewDoc.h"
 
+#include "app/RCanvas.h"
+#include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
+#include "collops/RStationFilter.h"
+#include "derived/RIsoVariable.h"
+#include "drawing/RWindow.h"
+#include "gobjects/RGObject.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RGeographicMap.h"
+#include "maps/RMapLayerSeriesFamily.h"
+#include "maps/RMapWindow.h"
+#include "ui/RStandardDialogs.h"
+#include "util/FilePaths.h"
 #include "util/XmlHelpers.h"
+#include "views/RView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString loadingTitle = QStringLiteral("Loading View") + QChar(0x2026);
+const QString fullScreenMapSpec = QStringLiteral("$FullScreenMap$");
+
+QString viewsDirOf(const RView* view)
+{
+    return view->collection ? view->collection->viewsDir() : QString();
+}
+
+void logRecord(const RView* view, int kind, const QString& text)
+{
+    if (view->mainWindow)
+        view->mainWindow->appendLogRecord(kind, text);
+}
+
+// View files come from other users: a document type declaration is refused before the document
+// is built, so that no entity it declares can expand; a text that does not parse is reported
+// with its place. Messages only through a main window.
+template <typename Source>
+bool parseViewDocument(const Source& source, QDomDocument& document, RDerivedVarServices* mainWindow)
+{
+    QXmlStreamReader scanner(source);
+    while (!scanner.atEnd()) {
+        const QXmlStreamReader::TokenType token = scanner.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            messageBox(mainWindow, loadingTitle, QStringLiteral("Unsupported file."), QString(),
+                       QMessageBox::Warning);
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            break;
+    }
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(source, false, &error, &line, &column)) {
+        messageBox(mainWindow, loadingTitle,
+                   QStringLiteral("The file is no readable view document: %1 (line %2, column %3).")
+                       .arg(error)
+                       .arg(line)
+                       .arg(column),
+                   QString(), QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+// "~<digits>~<name>": what toTildeFilePath makes.
+const QRegularExpression& tildeNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^~[0-9]+~(.+)$"));
+    return pattern;
+}
+
+struct TemplateGeometry
+{
+    double xLength, xOffset, yLength, yOffset;
+};
+
+// Map-window bounding boxes (cm) of templates 0..19.
+const TemplateGeometry templateMapGeometry[] = {
+    {24, 2, 17, 2.5},  {8.5, 1.5, 7.5, 1}, {8.5, 1.5, 7.5, 1}, {8, 1.5, 7, 1},     {8.5, 1.5, 7.5, 1},
+    {8.5, 1.5, 7.5, 1}, {8, 1.5, 7, 1},    {13.5, 8, 6.5, 1},  {10.5, 1, 6.6, 1},  {8.5, 1, 6.6, 1},
+    {11.5, 1.5, 6.6, 1}, {8.5, 1, 6.6, 1}, {7, 1, 7, 7},       {7, 1, 7, 7},       {11, 2, 7.5, 1},
+    {10, 2.5, 5.2, 1}, {7.5, 1, 5.1, 1},   {6.8, 1, 4, 0.8},   {8.5, 1, 6.6, 1},   {7, 1, 7, 1.5}};
+
+// A new map window over the whole globe, its station symbols sized for the station count.
+void buildMapWindow(RView* view, const TemplateGeometry& g)
+{
+    RCollection* collection = view->collection;
+    view->deleteDataWindows();
+    delete view->gazetteer;
+    view->gazetteer = nullptr;
+    const bool netCdf = collection && collection->ncFileReader();
+    RMapLayerSeriesFamily* family = view->mainWindow ? view->mainWindow->mapLayerSeriesFamily() : nullptr;
+    auto* map = new RGeographicMap(-180.0, 180.0, -90.0, 90.0,
+                                   family ? family->series(QStringLiteral("GlobHR")) : RMapLayerSeries(), !netCdf);
+    if (view->mainWindow)
+        view->mainWindow->validateLayerSeries(map);
+    view->setMapWin(nullptr);
+    delete view->geoMap;
+    view->geoMap = map;
+    QPaintDevice* device = view->canvas() ? static_cast<QPaintDevice*>(view->canvas()->displayPixmap()) : nullptr;
+    auto* mapWindow = new RMapWindow(view, collection, view->progress, map, g.xLength, g.xOffset, g.yLength,
+                                     g.yOffset, device);
+    const double n = std::min(std::max(double(collection ? collection->stationCount() : 0), 1000.0), 100000.0);
+    const double size = std::max(1.2 - 0.55 * (std::log10(n) - 3), 0.4);
+    mapWindow->setSymbolProperties(SymbolType(0), 1, size, size / 3);
+    view->setMapWin(mapWindow);
+    view->setDefaultDataVarShowList();
+}
+
+} // namespace
 
 QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* collection)
 {
@@ -26,3 +144,285 @@ QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* c
     return ids;
 }
 
+bool RViewDoc::loadView(RView* view, const QString& viewSpec, bool takeFileName)
+{
+    if (!view)
+        return false;
+    RCollection* collection = view->collection;
+    const QString viewsDir = viewsDirOf(view);
+    const QString oldPath = view->filePath;
+    const QString oldName = view->fileName();
+    // A view with windows is the user's: a file that fails leaves it alone.
+    const bool hadWindows = view->mapWin || !view->dataWins.isEmpty();
+
+    QString path = viewSpec;
+    bool loaded = false;
+    const ViewTemplateID templateID = viewTemplateID(viewSpec);
+    if (templateID != InvalidViewTemplate) {
+        path = viewsDir + viewTemplateName(templateID) + QStringLiteral(".xview");
+        loaded = loadTemplateView(view, templateID);
+    } else {
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            path = collection ? collection->lastViewFile() : QString();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (!path.isEmpty() && suffix == QLatin1String("cfg"))
+            loaded = loadCfgFile(view, path);
+        else if (!path.isEmpty() && suffix == QLatin1String("xview"))
+            loaded = loadXviewFile(view, path);
+    }
+
+    if (!loaded) {
+        logRecord(view, 0, QStringLiteral("Loading view ") + viewSpec);
+        if (hadWindows)
+            return false;
+        logRecord(view, 1, QStringLiteral("Loading view Default view"));
+        path = viewsDir + QStringLiteral("Default.xview");
+        if (!loadTemplateView(view, defaultTemplateID(collection)))
+            return false;
+    }
+    logRecord(view, 1, QStringLiteral("Loading view ") + path);
+
+    // The copy has been read: the view file it stands for is the view's again, with its changes.
+    bool modified = false;
+    if (isTildeFilePath(path, viewsDir)) {
+        QFile::remove(path);
+        path = fromTildeFilePath(path);
+        modified = true;
+    }
+    if (oldPath.isEmpty() || takeFileName)
+        view->filePath = oldName.startsWith(QLatin1Char('.')) ? viewsDir + oldName + QStringLiteral(".xview") : path;
+    if (collection)
+        collection->rememberViewFile(view->filePath);
+    view->resetHistory(modified);
+    view->setModified(modified);
+    for (RDataWindow* w : qAsConst(view->dataWins))
+        w->checkAxisVars();
+    if (!oldPath.isEmpty() && view->filePath != oldPath && view->mainWindow) {
+        if (RCollectionManager* manager = view->mainWindow->collectionManager())
+            manager->updateViewName(view, oldName);
+    }
+    return true;
+}
+
+bool RViewDoc::loadXviewFile(RView* view, const QString& path)
+{
+    if (!view)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QDomDocument document;
+    if (!parseViewDocument(bytes, document, view->mainWindow) || !isValidXViewDocument(document, view->mainWindow))
+        return false;
+    fromDomDocument(view, document, false);
+    return true;
+}
+
+bool RViewDoc::loadCfgFile(RView* view, const QString& path)
+{
+    (void)view;
+    (void)path;
+    return false;
+}
+
+bool RViewDoc::loadViewLiteral(RView* view, const QString& text)
+{
+    if (!view)
+        return false;
+    QDomDocument document;
+    if (!parseViewDocument(text, document, nullptr) || !isValidXViewDocument(document, nullptr))
+        return false;
+    fromDomDocument(view, document, false);
+    view->resetHistory(false);
+    view->setModified(false);
+    return true;
+}
+
+bool RViewDoc::loadRecentView(RView* view)
+{
+    if (!view)
+        return false;
+    view->clear();
+    const QString last = view->collection ? view->collection->lastViewFile() : QString();
+    if (!last.isEmpty() && loadView(view, last, true))
+        return true;
+    return loadDefaultTemplateView(view);
+}
+
+bool RViewDoc::loadDefaultTemplateView(RView* view)
+{
+    return view && loadTemplateView(view, defaultTemplateID(view->collection));
+}
+
+void RViewDoc::templateMapGeometryBB(ViewTemplateID id, double& xLength, double& xOffset, double& yLength,
+                                     double& yOffset)
+{
+    if (id < FullScreenMap || id >= FromFileWin)
+        return;
+    const TemplateGeometry& g = templateMapGeometry[id];
+    xLength = g.xLength;
+    xOffset = g.xOffset;
+    yLength = g.yLength;
+    yOffset = g.yOffset;
+}
+
+bool RViewDoc::loadTemplateView(RView* view, ViewTemplateID id)
+{
+    if (!view)
+        return false;
+    TemplateGeometry g {20, 5, 10, 4};
+    templateMapGeometryBB(id, g.xLength, g.xOffset, g.yLength, g.yOffset);
+    if (view->cnvsWin)
+        view->cnvsWin->deleteGObjects(-1);
+    // A view without collection has nothing to map; it only gets its history.
+    if (!view->collection) {
+        view->setModified(true);
+        view->resetHistory(false);
+        return true;
+    }
+    if (RMapWindow* mapWindow = view->mapWin) {
+        // The map keeps its projection, domain, layers, symbols and section; only its place changes.
+        mapWindow->deleteGObjects(-4);
+        view->deleteDataWindows();
+        delete view->gazetteer;
+        view->gazetteer = nullptr;
+        mapWindow->erase();
+        mapWindow->eraseGObjects();
+        mapWindow->setGeometryBB(g.xLength, g.xOffset, g.yLength, g.yOffset);
+        mapWindow->updateGeographicMap();
+        mapWindow->setTransformations();
+        mapWindow->setToDo(RMapWindow::SelectStations);
+    } else {
+        buildMapWindow(view, g);
+    }
+    RGeographicMap* map = view->mapWin->geographicMap();
+    if (!view->stationFilter)
+        view->setStationFilter(new RStationFilter(view->collection, map));
+    if (!view->isoVarSet) {
+        view->setIsoVarSet(new RIsoVarSet(view->collection, &view->mapWin->validStations, map));
+        view->isoVarSet->setDfltVars();
+    }
+    view->setModified(true);
+    view->resetHistory(false);
+    return true;
+}
+
+bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool remember, bool chooseFileName)
+{
+    if (!view)
+        return false;
+    RCollection* collection = view->collection;
+    QString path = view->filePath;
+    const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+    if (!view->modified) {
+        if (collection)
+            collection->rememberViewFile(remember ? path : QString());
+        return false;
+    }
+    const QString title = QStringLiteral("Save View") + (chooseFileName ? QStringLiteral(" As") : QString())
+        + QChar(0x2026);
+    bool answeredYes = false;
+    if (askFirst) {
+        const QMessageBox::StandardButton answer
+            = yesNoQuery(view->mainWindow, title, QStringLiteral("Current view has unsaved changes!  Save now?"),
+                         QMessageBox::Yes, true);
+        if (answer == QMessageBox::No)
+            return false;
+        if (answer != QMessageBox::Yes)
+            return true;
+        answeredYes = true;
+    }
+    // A legacy view is saved as a view document beside it; only the suffix is replaced.
+    if (path.endsWith(QLatin1String(".cfg")))
+        path = path.left(path.size() - 4) + QStringLiteral(".xview");
+    RDerivedVarServices* mainWindow = view->mainWindow;
+    if (answeredYes && chooseFileName && mainWindow && !mainWindow->isBatchMode()) {
+        if (!mainWindow->getFileNameDlg(title, 3, QStringLiteral("QEL Views (*.xview)"), QString(), path, true,
+                                        QString()))
+            return true;
+    }
+    if (exists && toTemporaryCopy && collection)
+        path = toTildeFilePath(path, collection->instanceID());
+    if (!view->saveView(path, remember)) {
+        // Reported as a cancel, so that a closing collection stops instead of losing the changes.
+        messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), QString(),
+                   QMessageBox::Warning);
+        if (mainWindow && mainWindow->isBatchMode())
+            mainWindow->appendLogRecord(0, QStringLiteral("Saving view ") + path);
+        return true;
+    }
+    return false;
+}
+
+bool RViewDoc::writeView(RView* view, const QString& path)
+{
+    if (!view || path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file);
+    toDomDocument(view).save(stream, 0, QDomNode::EncodingFromDocument);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    view->setModified(false);
+    return true;
+}
+
+QString RViewDoc::validatedViewSpec(const QString& viewSpec, const QString& baseDir, const QString& privateDir)
+{
+    if (viewSpec.isEmpty())
+        return fullScreenMapSpec;
+    if (viewSpec.size() >= 2 && viewSpec.startsWith(QLatin1Char('$')) && viewSpec.endsWith(QLatin1Char('$')))
+        return viewSpec;
+    QString path = viewSpec;
+    if (!path.endsWith(QLatin1String(".xview")))
+        path += QStringLiteral(".xview");
+    const QString privatePrefix = QStringLiteral("private:");
+    if (path.startsWith(privatePrefix)) {
+        if (privateDir.isEmpty())
+            return fullScreenMapSpec;
+        path = privateDir + path.mid(privatePrefix.size());
+    }
+    if (QFileInfo(path).isRelative() && !baseDir.isEmpty())
+        path = absolutePathFromRelative(path, baseDir);
+    return QFileInfo(path).isFile() ? path : fullScreenMapSpec;
+}
+
+QString RViewDoc::toTildeFilePath(const QString& path, int instanceID)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QLatin1Char('~') + QString::number(instanceID) + QLatin1Char('~')
+        + path.mid(slash + 1);
+}
+
+bool RViewDoc::isTildeFilePath(const QString& path, const QString& viewsDir)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (!tildeNamePattern().match(path.mid(slash + 1)).hasMatch())
+        return false;
+    return viewsDir.isEmpty() || QDir::cleanPath(path.left(slash + 1)) == QDir::cleanPath(viewsDir);
+}
+
+QString RViewDoc::fromTildeFilePath(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QRegularExpressionMatch m = tildeNamePattern().match(path.mid(slash + 1));
+    if (!m.hasMatch())
+        return path;
+    const QString restored = path.left(slash + 1) + m.captured(1);
+    const QString suffix = QStringLiteral(".xview");
+    if (!QFileInfo::exists(restored) && restored.endsWith(suffix, Qt::CaseInsensitive)) {
+        const QString legacy = restored.left(restored.size() - 5) + QStringLiteral("cfg");
+        if (QFileInfo::exists(legacy))
+            return legacy;
+    }
+    return restored;
+}

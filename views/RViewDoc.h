@@ -74,12 +74,14 @@ public:
     static bool fromDomDocument(RView* view, const QDomDocument& document, bool modify);
     // Root "View" with a supported "xview" version; the reasons are shown only with a main window.
     static bool isValidXViewDocument(const QDomDocument& document, RDerivedVarServices* mainWindow);
-    // Each "--" becomes "2-", from the left without overlaps, so that the text is a valid comment.
+    // Each "--" becomes "2-", from the left, until none is left ("---" gives "22-"), so that the
+    // text is a valid comment.
     static void validateXmlComment(QString& text);
     // Appends "StationSelectionCriteria" unless the view has no filter or it is relaxed.
     static void storeStationFilter(RView* view, QDomDocument& document, QDomElement& root);
 
-    // Loading. Each loader that succeeds leaves the view with a fresh history.
+    // Loading. loadView, loadViewLiteral, loadRecentView and the template loaders leave the view
+    // with a fresh history when they succeed.
     // The view of a specification: a template name, a ".xview" or ".cfg" path, or empty (or a
     // missing file) for the collection's last view. A view without windows falls back to the
     // default template; a view with windows stays as it was when the file cannot be loaded.

@@ -2,6 +2,10 @@
 
 #include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
+#include "collops/RStationFilter.h"
+#include "derived/RIsoVariable.h"
+#include "maps/RMapWindow.h"
+#include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 
 #include <QMetaEnum>
@@ -11,9 +15,43 @@ const QStringList RViewDoc::supportedVersionList {
     QStringLiteral("0.13"), QStringLiteral("0.14"), QStringLiteral("0.15"), QStringLiteral("0.16"),
     QStringLiteral("0.17"), QStringLiteral("0.18"), QStringLiteral("0.19"), QStringLiteral("0.20")};
 
+int RViewDoc::versionRank(const QString& version)
+{
+    return supportedVersionList.indexOf(version);
+}
+
+bool RViewDoc::isEarlyVersion(const QString& version)
+{
+    const int rank = versionRank(version);
+    return rank >= 0 && rank <= versionRank(QStringLiteral("0.16"));
+}
+
 QString RViewDoc::viewTemplateName(ViewTemplateID id)
 {
     return QString::fromLatin1(QMetaEnum::fromType<ViewTemplateID>().valueToKey(id));
+}
+
+RViewDoc::ViewTemplateID RViewDoc::viewTemplateID(const QString& name)
+{
+    QString key = name;
+    if (key.size() >= 2 && key.startsWith(QLatin1Char('$')) && key.endsWith(QLatin1Char('$')))
+        key = key.mid(1, key.size() - 2);
+    const int open = key.indexOf(QLatin1Char('('));
+    if (open >= 0 && key.endsWith(QLatin1Char(')')))
+        key.truncate(open);
+    // The meta-object lookup would also take a scoped "RViewDoc::Name".
+    if (key.isEmpty() || key.contains(QLatin1Char(':')))
+        return InvalidViewTemplate;
+    bool ok = false;
+    const int value = QMetaEnum::fromType<ViewTemplateID>().keyToValue(key.toLatin1().constData(), &ok);
+    return ok && value >= InvalidViewTemplate ? ViewTemplateID(value) : InvalidViewTemplate;
+}
+
+RViewDoc::ViewTemplateID RViewDoc::defaultTemplateID(const RCollection* collection)
+{
+    if (!collection || collection->stationCount() == 0)
+        return FullScreenMap;
+    return collection->totalDataVarCount() <= 7 ? TwoPickWin : SixPickWin;
 }
 
 QDomDocument RViewDoc::toDomDocument(RView* view)
@@ -26,14 +64,49 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
                       view && view->collection ? view->collection->name() : QString());
     root.setAttribute(QStringLiteral("xview"), supportedVersionList.last());
     document.appendChild(root);
+    if (!view)
+        return document;
+    storeNCEmulation(view, document, root);
+    storeStationFilter(view, document, root);
     return document;
+}
+
+void RViewDoc::storeStationFilter(RView* view, QDomDocument& document, QDomElement& root)
+{
+    if (view && view->stationFilter && !view->stationFilter->isRelaxed())
+        root.appendChild(view->stationFilter->toDomElement(document));
 }
 
 bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool modify)
 {
-    (void)view;
-    (void)document;
-    (void)modify;
+    if (!view)
+        return true;
+    RCollection* collection = view->collection;
+    // What the elements are read against: in modify mode the view's own map window and map.
+    RMapWindow* workMapWin = modify ? view->mapWin : nullptr;
+    RGeographicMap* workMap = workMapWin ? workMapWin->geographicMap() : nullptr;
+    if (!modify)
+        view->clear();
+
+    const QDomElement root = document.documentElement();
+    const bool sameCollection
+        = collection && root.attribute(QStringLiteral("collection")) == collection->name();
+
+    if (!sameCollection)
+        view->setStationFilter(new RStationFilter(collection, workMap));
+
+    if (workMapWin)
+        view->setIsoVarSet(new RIsoVarSet(collection, &workMapWin->validStations, workMap));
+    if (view->isoVarSet && !sameCollection)
+        view->isoVarSet->setDfltVars();
+
+    if (!sameCollection || root.firstChildElement(QStringLiteral("VariableDisplayOrder")).isNull())
+        view->setDefaultDataVarShowList();
+
+    if (RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr) {
+        int lead = -1;
+        extractNCDimPrms(reader, root, lead);
+    }
     return true;
 }
 
@@ -42,50 +115,22 @@ bool RViewDoc::isValidXViewDocument(const QDomDocument& document, RDerivedVarSer
     const QString title = QStringLiteral("Loading View") + QChar(0x2026);
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("View") || !root.hasAttribute(QStringLiteral("xview"))) {
-        if (mainWindow)
-            mainWindow->showMessageBox(title, QStringLiteral("Unsupported file."), QString(), QMessageBox::Warning);
+        messageBox(mainWindow, title, QStringLiteral("Unsupported file."), QString(), QMessageBox::Warning);
         return false;
     }
     if (!supportedVersionList.contains(root.attribute(QStringLiteral("xview")))) {
-        if (mainWindow)
-            mainWindow->showMessageBox(title,
-                                       QStringLiteral("Unsupported view version.\n\n"
-                                                      "Installing the latest QEL release may solve this problem."),
-                                       QString(), QMessageBox::Warning);
+        messageBox(mainWindow, title,
+                   QStringLiteral("Unsupported view version.\n\n"
+                                  "Installing the latest QEL release may solve this problem."),
+                   QString(), QMessageBox::Warning);
         return false;
     }
     return true;
 }
 
-bool RViewDoc::loadView(RView* view, const QString& viewSpec, bool interactive)
+void RViewDoc::validateXmlComment(QString& text)
 {
-    (void)viewSpec;
-    (void)interactive;
-    if (!view)
-        return false;
-    view->resetHistory(false);
-    view->setModified(false);
-    return true;
-}
-
-bool RViewDoc::loadViewLiteral(RView* view, const QString& text)
-{
-    if (!view)
-        return false;
-    QDomDocument document;
-    if (!document.setContent(text) || !isValidXViewDocument(document, nullptr))
-        return false;
-    fromDomDocument(view, document, false);
-    view->resetHistory(false);
-    view->setModified(false);
-    return true;
-}
-
-bool RViewDoc::loadTemplateView(RView* view, ViewTemplateID id)
-{
-    if (!view || id < FullScreenMap || viewTemplateName(id).isEmpty())
-        return false;
-    view->resetHistory(false);
-    view->setModified(true);
-    return true;
+    // "--" may not stand in a comment; one pass leaves "2--" of "---", which no reader parses.
+    while (text.contains(QLatin1String("--")))
+        text.replace(QStringLiteral("--"), QStringLiteral("2-"));
 }

@@ -4,6 +4,7 @@
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVarPtrList.h"
 #include "collops/RCollection.h"
+#include "collops/RStationFilter.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "views/RView.h"
@@ -372,4 +373,29 @@ TEST_F(RViewDocNcEmulationTest, WritingReadingAndWritingAgainGiveTheSameElement)
     EXPECT_EQ(rendered(root.firstChildElement("NetcdfEmulation")).join('\n').toStdString(),
               firstLines.join('\n').toStdString());
     EXPECT_EQ(firstLines.size(), 8);
+}
+
+TEST_F(RViewDocNcEmulationTest, ViewDocumentsCarryTheEmulationFirstAndApplyItsDimensions)
+{
+    auto* reader = new FakeNetCdfReader;
+    reader->buildProfileFile();
+    subsetEmulation(*reader);
+    auto coll = backed(reader);
+    RView view(nullptr, coll.get());
+    view.setStationFilter(new RStationFilter(coll.get(), nullptr));
+    view.stationFilter->firstStationId = 1;
+    const QDomDocument document = RViewDoc::toDomDocument(&view);
+    const QDomElement first = document.documentElement().firstChildElement();
+    EXPECT_EQ(first.tagName(), "NetcdfEmulation");
+    EXPECT_EQ(first.nextSiblingElement().tagName(), "StationSelectionCriteria");
+
+    // Reading the view applies the document's dimension records to the reader again.
+    RNcDimension& levels = reader->dimensions[1];
+    levels.subsetStart = 0;
+    levels.subsetStride = 1;
+    const int calls = reader->usedStatusCalls;
+    RViewDoc::fromDomDocument(&view, document, false);
+    EXPECT_EQ(reader->usedStatusCalls, calls + 1);
+    EXPECT_EQ(levels.subsetStart, 2);
+    EXPECT_EQ(levels.subsetStride, 3);
 }

@@ -758,7 +758,8 @@ TEST(RView, NewLayoutKeepsTheMapAndSelectionsOfTheOther)
     EXPECT_EQ(made.mapWin->geographicMap(), made.geoMap);
     double xLength, xOffset, yLength, yOffset;
     made.mapWin->geometryBB(xLength, xOffset, yLength, yOffset);
-    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({20, 1, 15, 2}));
+    // The copied map takes the template's place on the page.
+    EXPECT_EQ(QList<double>({xLength, xOffset, yLength, yOffset}), QList<double>({8.5, 1.5, 7.5, 1}));
     SymbolType type;
     int color;
     double size, smallSize;
