@@ -2,6 +2,7 @@
 
 #include "drawing/RWindow.h"
 #include "util/Formatting.h"
+#include "views/RViewDoc.h"
 
 #include <algorithm>
 
@@ -71,8 +72,7 @@ QVector<double> doubles(const QString& text)
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label)
 {
     QString text = toQString(label);
-    // XML comments may not hold "--".
-    text.replace(QStringLiteral("--"), QStringLiteral("2-"));
+    RViewDoc::validateXmlComment(text);
     parent.appendChild(document.createComment(text));
 }
 

@@ -37,7 +37,7 @@ QVector<int> plainInts(const QString& text);
 // Parts split at "," keeping empty ones; each read as a double, 0 when it is none.
 QVector<double> doubles(const QString& text);
 
-// Appends the comment that labels a variable element: the plain label, "--" made harmless.
+// Appends the comment that labels a variable element: the plain label, made a valid comment.
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label);
 
 } // namespace viewdoc

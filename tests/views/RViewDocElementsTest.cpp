@@ -862,4 +862,35 @@ TEST_F(RViewDocElementsTest, NothingWrittenForDefaultVariables)
     EXPECT_EQ(rendered(variableElements(view.get())).toStdString(), "View");
 }
 
+TEST_F(RViewDocElementsTest, WholeDocumentCarriesCanvasAndVariables)
+{
+    auto view = newView();
+    RWindow* canvas = view->window(-1, false);
+    canvas->gObjList << new RAnnotationEx(canvas, "=collection()", 3, 4, RAnnotationEx::TextFunctor(), 14, 0,
+                                          RTextAlign::LeftTop, 5, 7, -1, lwNone, lsSolid, atUser, true, true, true);
+    c.collection.dataVar(1)->setRange(0, 9);
+    view->drvdVarSet->appendVar(derived(&c.collection, DRVDVART::EXPRESSION, {0}, {}, {}, {QString(), "#1 2 *"}),
+                                32000);
+    view->setDefaultDataVarShowList();
+    std::swap(view->dataVarShowList[0], view->dataVarShowList[1]);
+    const QDomDocument document = RViewDoc::toDomDocument(view.get());
+    const QString text = document.toString();
+    for (const char* tag : {"<Canvas>", "<BasicVariables>", "<DerivedVariables>", "<VariableDisplayOrder>"})
+        EXPECT_TRUE(text.contains(tag)) << tag << "\n" << text.toStdString();
+
+    c.collection.dataVar(1)->setRange(-1e10, 1e10);
+    auto fresh = newView();
+    RViewDoc::fromDomDocument(fresh.get(), document, false);
+    EXPECT_EQ(RViewDoc::toDomDocument(fresh.get()).toString().toStdString(), text.toStdString());
+
+    // Another collection's document gives the layout only.
+    QDomDocument other = document.cloneNode(true).toDocument();
+    other.documentElement().setAttribute("collection", "Other");
+    auto foreign = newView();
+    RViewDoc::fromDomDocument(foreign.get(), other, false);
+    EXPECT_EQ(foreign->window(-1, false)->gObjList.size(), 1);
+    EXPECT_EQ(foreign->drvdVarSet->size(), 0);
+    EXPECT_EQ(foreign->dataVarShowList, foreign->defaultDataVarShowList());
+}
+
 } // namespace
