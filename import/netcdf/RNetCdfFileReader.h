@@ -261,23 +261,6 @@ public:
     int timeDimIndex = -1;
     ConversionType timeConversion = ConversionType(0);
 
-    // What the netCDF-backed storage reads, kept in step with the fields above.
-    bool isOpen = false;
-    int primaryVarSampleCount = 0;
-    bool samplesAlongOneDimension = false;
-    // Value of variables mapped to -1.
-    double constantPrimaryValue = -1e10;
-    // Collection data-variable id to netCDF variable index; -1 constant, -2 missing.
-    QVector<int> dataVarNcIndex;
-    // Per netCDF variable; -1 when none.
-    QVector<int> errorVarNcIndex;
-    QVector<int> qfVarNcIndex;
-    QVector<char> qfBaseChar;
-
-protected:
-    // Copies the emulation into the fields the storage reads.
-    void syncStorageFields();
-
 private:
     // The data variable of a netCDF variable; null when it gives none.
     QELVariable* newDataVarFromNcVar(const RNcVariable& variable, int dataIndex) const;
@@ -297,8 +280,9 @@ private:
     // The reads (RNetCdfFileReaderData.cpp, RNetCdfFileReaderStation.cpp).
     template <typename T> bool readValues(const RNcVariable& v, const RNcHyperSlab& slab, T* buffer);
     template <typename T>
+    // list entries index the request's values after subtracting listBase.
     int readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n, bool perValue,
-                      double* out);
+                      double* out, int64_t listBase = 0);
     uint64_t wholeSubsetRequest(const RNcVariable& v, RNcHyperSlab& slab) const;
     // Product of the request's counts over the dimensions that are not string dimensions.
     uint64_t requestValueCount(const RNcVariable& v, const RNcHyperSlab& slab) const;

@@ -17,19 +17,6 @@ namespace {
 const QByteArray viewDocument
     = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<View collection=\"views\" xview=\"0.20\"/>\n";
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 QStringList entriesOf(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -58,7 +45,7 @@ TEST(RViewDocFiles, TemplateSpecificationsNameTheirViewWithoutAFile)
 TEST(RViewDocFiles, EmptySpecificationTakesTheLastView)
 {
     viewdoctest::Collection data;
-    write(data.views("A.xview"), viewDocument);
+    ASSERT_TRUE(writeFile(data.views("A.xview"), viewDocument));
     ASSERT_TRUE(data.collection.rememberViewFile(data.views("A.xview")));
     viewdoctest::Window window;
     RView view(&window, &data.collection);
@@ -67,7 +54,7 @@ TEST(RViewDocFiles, EmptySpecificationTakesTheLastView)
     EXPECT_FALSE(view.modified);
 
     // A last view that is no view file falls back to the default template.
-    write(data.views("A.txt"), viewDocument);
+    ASSERT_TRUE(writeFile(data.views("A.txt"), viewDocument));
     ASSERT_TRUE(data.collection.rememberViewFile(data.views("A.txt")));
     viewdoctest::Window other;
     RView fallback(&other, &data.collection, "");
@@ -92,9 +79,10 @@ TEST(RViewDocFiles, TildeCopyIsReadThenDeletedAndTheViewStaysModified)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.copy);
         viewdoctest::Collection data;
-        if (c.viewFile)
-            write(data.views(c.viewFile), "the view file");
-        write(data.views(c.copy), viewDocument);
+        if (c.viewFile) {
+            ASSERT_TRUE(writeFile(data.views(c.viewFile), "the view file"));
+        }
+        ASSERT_TRUE(writeFile(data.views(c.copy), viewDocument));
         ASSERT_TRUE(data.collection.rememberViewFile(data.views(c.copy)));
         viewdoctest::Window window;
         RView view(&window, &data.collection);
@@ -105,7 +93,7 @@ TEST(RViewDocFiles, TildeCopyIsReadThenDeletedAndTheViewStaysModified)
         EXPECT_TRUE(view.history->isModified());
         EXPECT_EQ(data.recentEntry(), c.restored);
         if (c.viewFile) {
-            EXPECT_EQ(bytesOf(data.views(c.viewFile)), "the view file");
+            EXPECT_EQ(fileBytesOrMissing(data.views(c.viewFile)), "the view file");
         }
     }
     EXPECT_EQ(RViewDoc::toTildeFilePath("/c/views/Map.xview", 7), "/c/views/~7~Map.xview");
@@ -136,11 +124,11 @@ TEST(RViewDocFiles, OnlyCopiesInTheViewsFolderAreTildePaths)
     const QString folder = data.dir.filePath("a~b");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/c~d.xview";
-    write(path, viewDocument);
+    ASSERT_TRUE(writeFile(path, viewDocument));
     RView view(nullptr, &data.collection, path);
     EXPECT_EQ(view.filePath, path);
     EXPECT_FALSE(view.modified);
-    EXPECT_EQ(bytesOf(path), viewDocument);
+    EXPECT_EQ(fileBytesOrMissing(path), viewDocument);
 }
 
 TEST(RViewDocFiles, DamagedAndHostileFilesLeaveAnExistingViewAlone)
@@ -171,7 +159,7 @@ TEST(RViewDocFiles, DamagedAndHostileFilesLeaveAnExistingViewAlone)
         const QString before = view.filePath;
         // As a tilde copy: a copy that fails is not deleted either.
         const QString path = data.views("~7~Bad.xview");
-        write(path, c.bytes);
+        ASSERT_TRUE(writeFile(path, c.bytes));
 
         EXPECT_FALSE(RViewDoc::loadView(&view, path, true));
         EXPECT_EQ(view.mapWin, map);
@@ -179,7 +167,7 @@ TEST(RViewDocFiles, DamagedAndHostileFilesLeaveAnExistingViewAlone)
         EXPECT_EQ(view.filePath, before);
         EXPECT_TRUE(view.modified);
         EXPECT_EQ(view.undoMemos(), QStringList({"Edit Map Properties"}));
-        EXPECT_EQ(bytesOf(path), c.bytes);
+        EXPECT_EQ(fileBytesOrMissing(path), c.bytes);
         EXPECT_EQ(window.log().last(), "FAILURE\tLoading view " + path);
         ASSERT_EQ(window.boxes.size(), 1);
         EXPECT_TRUE(window.boxes[0].contains(c.box)) << window.boxes[0].toStdString();
@@ -190,7 +178,7 @@ TEST(RViewDocFiles, DamagedAndHostileFilesLeaveAnExistingViewAlone)
         RView fresh(nullptr, &data.collection);
         EXPECT_EQ(fresh.filePath, data.views("Default.xview"));
         EXPECT_NE(fresh.mapWin, nullptr);
-        EXPECT_EQ(bytesOf(path), c.bytes);
+        EXPECT_EQ(fileBytesOrMissing(path), c.bytes);
     }
 }
 
@@ -201,13 +189,13 @@ TEST(RViewDocFiles, AnotherCollectionsViewGivesOnlyItsLayout)
     view.stationFilter->firstStationId = 1;
     view.dataVarShowList = {1, 0};
     const QString path = data.views("Other.xview");
-    write(path, "<View collection=\"another\" xview=\"0.20\"><StationSelectionCriteria/></View>");
+    ASSERT_TRUE(writeFile(path, "<View collection=\"another\" xview=\"0.20\"><StationSelectionCriteria/></View>"));
     EXPECT_TRUE(RViewDoc::loadView(&view, path, true));
     EXPECT_EQ(view.filePath, path);
     ASSERT_NE(view.stationFilter, nullptr);
     EXPECT_TRUE(view.stationFilter->isRelaxed());
     EXPECT_EQ(view.dataVarShowList, view.defaultDataVarShowList());
-    EXPECT_EQ(bytesOf(path), "<View collection=\"another\" xview=\"0.20\"><StationSelectionCriteria/></View>");
+    EXPECT_EQ(fileBytesOrMissing(path), "<View collection=\"another\" xview=\"0.20\"><StationSelectionCriteria/></View>");
 }
 
 TEST(RViewDocFiles, SaveFollowsTheCallersFlagsAndAnswers)
@@ -239,7 +227,7 @@ TEST(RViewDocFiles, SaveFollowsTheCallersFlagsAndAnswers)
         viewdoctest::Collection data;
         viewdoctest::Window window;
         RView view(&window, &data.collection, "$TwoPickWin$");
-        write(data.views("Map.xview"), "old");
+        ASSERT_TRUE(writeFile(data.views("Map.xview"), "old"));
         view.filePath = data.views("Map.xview");
         view.addUndoStep("Zoom");
         ASSERT_TRUE(data.collection.rememberViewFile(data.views("Start.xview")));
@@ -261,14 +249,14 @@ TEST(RViewDocFiles, SaveFollowsTheCallersFlagsAndAnswers)
             EXPECT_EQ(view.filePath, data.views(c.written));
             EXPECT_FALSE(view.modified);
             EXPECT_TRUE(view.undoMemos().isEmpty());
-            EXPECT_TRUE(bytesOf(data.views(c.written)).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+            EXPECT_TRUE(fileBytesOrMissing(data.views(c.written)).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
         } else {
             EXPECT_EQ(view.filePath, data.views("Map.xview"));
             EXPECT_TRUE(view.modified);
             EXPECT_EQ(entriesOf(data.collection.viewsDir()), QStringList({"Map.xview"}));
         }
         if (QString(c.written) != "Map.xview") {
-            EXPECT_EQ(bytesOf(data.views("Map.xview")), "old");
+            EXPECT_EQ(fileBytesOrMissing(data.views("Map.xview")), "old");
         }
     }
 }
@@ -294,13 +282,13 @@ TEST(RViewDocFiles, SaveOfUnchangedAndOfNewAndLegacyViews)
     // A legacy view is saved as a view document beside it; a ".cfg" inside a folder name stays.
     const QString folder = data.views("old.cfg/");
     ASSERT_TRUE(QDir().mkpath(folder));
-    write(folder + "Old.cfg", "legacy");
+    ASSERT_TRUE(writeFile(folder + "Old.cfg", "legacy"));
     view.filePath = folder + "Old.cfg";
     view.addUndoStep("Zoom");
     EXPECT_FALSE(RViewDoc::saveView(&view, false, false, false, false));
     EXPECT_EQ(view.filePath, folder + "Old.xview");
     EXPECT_EQ(entriesOf(folder), QStringList({"Old.cfg", "Old.xview"}));
-    EXPECT_EQ(bytesOf(folder + "Old.cfg"), "legacy");
+    EXPECT_EQ(fileBytesOrMissing(folder + "Old.cfg"), "legacy");
 }
 
 TEST(RViewDocFiles, FailedSaveKeepsTheOldFileAndTheChanges)
@@ -313,14 +301,14 @@ TEST(RViewDocFiles, FailedSaveKeepsTheOldFileAndTheChanges)
         RView view(&window, &data.collection, "$TwoPickWin$");
         // A name whose temporary sibling is too long for the file system: the write cannot start.
         const QString path = data.views(QString(244, 'V') + ".xview");
-        write(path, "old view");
+        ASSERT_TRUE(writeFile(path, "old view"));
         view.filePath = path;
         view.addUndoStep("Zoom");
         const RViewHistory* history = view.history;
         window.boxes.clear();
 
         EXPECT_TRUE(RViewDoc::saveView(&view, false, false, true, false));
-        EXPECT_EQ(bytesOf(path), "old view");
+        EXPECT_EQ(fileBytesOrMissing(path), "old view");
         EXPECT_EQ(entriesOf(data.collection.viewsDir()), QStringList({QFileInfo(path).fileName()}));
         EXPECT_EQ(view.filePath, path);
         EXPECT_TRUE(view.modified);
@@ -340,7 +328,7 @@ TEST(RViewDocFiles, WrittenDocumentsReadBack)
     QString path = data.views("Mine.XVIEW");
     EXPECT_TRUE(view.saveView(path, true));
     EXPECT_EQ(path, data.views("Mine.XVIEW"));
-    const QByteArray bytes = bytesOf(path);
+    const QByteArray bytes = fileBytesOrMissing(path);
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<View "));
     EXPECT_TRUE(bytes.contains("<StationSelectionCriteria"));
     EXPECT_EQ(data.recentEntry(), "Mine.XVIEW");
@@ -363,8 +351,8 @@ TEST(RViewDocFiles, CommandFileSpecifications)
     const QString mine = dir.filePath("private/");
     for (const QString& folder : {base + "sub", mine})
         ASSERT_TRUE(QDir().mkpath(folder));
-    write(base + "sub/V.xview", viewDocument);
-    write(mine + "P.xview", viewDocument);
+    ASSERT_TRUE(writeFile(base + "sub/V.xview", viewDocument));
+    ASSERT_TRUE(writeFile(mine + "P.xview", viewDocument));
     struct
     {
         QString spec;
