@@ -201,6 +201,17 @@ RGObject* readSymbolSet(const QDomElement& gObject, RWindow* window, const Flags
         extractAttrStr(e, QStringLiteral("legend_text"), QString()), f.postData, f.clipping, f.dragging);
 }
 
+// The symbol and border attributes that symbols, graphics files and symbol sets share.
+void setSymbolAttributes(QDomElement& e, SymbolType type, double size, int borderColor, LineWidth borderWidth,
+                         LineStyle borderStyle)
+{
+    e.setAttribute(QStringLiteral("symbol_type"), int(type));
+    e.setAttribute(QStringLiteral("symbol_size"), number(size));
+    e.setAttribute(QStringLiteral("border_color"), borderColor);
+    e.setAttribute(QStringLiteral("border_width"), int(borderWidth));
+    e.setAttribute(QStringLiteral("border_style"), int(borderStyle));
+}
+
 void appendPoints(QDomDocument& document, QDomElement& gObject, const std::vector<double>& x,
                   const std::vector<double>& y, const RWindow* window)
 {
@@ -232,12 +243,8 @@ void storeKind(QDomDocument& document, QDomElement& gObject, const RGObject* obj
     } else if (type == otSymbol) {
         const auto* s = static_cast<const RSymbol*>(object);
         QDomElement e = document.createElement(QStringLiteral("Symbol"));
-        e.setAttribute(QStringLiteral("symbol_type"), int(s->symbolType));
-        e.setAttribute(QStringLiteral("symbol_size"), number(s->size));
+        setSymbolAttributes(e, s->symbolType, s->size, s->borderColor, s->borderWidth, s->borderStyle);
         e.setAttribute(QStringLiteral("fill_color"), s->fillColor);
-        e.setAttribute(QStringLiteral("border_color"), s->borderColor);
-        e.setAttribute(QStringLiteral("border_width"), int(s->borderWidth));
-        e.setAttribute(QStringLiteral("border_style"), int(s->borderStyle));
         e.setAttribute(QStringLiteral("x_coordinate"), number(s->x, viewdoc::xDigits(s->window)));
         e.setAttribute(QStringLiteral("y_coordinate"), number(s->y, viewdoc::yDigits(s->window)));
         gObject.appendChild(e);
@@ -267,11 +274,7 @@ void storeKind(QDomDocument& document, QDomElement& gObject, const RGObject* obj
         e.setAttribute(QStringLiteral("fill_color"), number(g->fillColor));
         e.setAttribute(QStringLiteral("line_width"), int(g->lineWidth));
         e.setAttribute(QStringLiteral("line_style"), int(g->lineStyle));
-        e.setAttribute(QStringLiteral("symbol_type"), int(g->symbolType));
-        e.setAttribute(QStringLiteral("symbol_size"), number(g->symbolSize));
-        e.setAttribute(QStringLiteral("border_color"), g->borderColor);
-        e.setAttribute(QStringLiteral("border_width"), int(g->borderWidth));
-        e.setAttribute(QStringLiteral("border_style"), int(g->borderStyle));
+        setSymbolAttributes(e, g->symbolType, g->symbolSize, g->borderColor, g->borderWidth, g->borderStyle);
         gObject.appendChild(e);
     } else if (type == otSymbolSet) {
         const auto* s = static_cast<const RSymbolSet*>(object);
@@ -280,12 +283,8 @@ void storeKind(QDomDocument& document, QDomElement& gObject, const RGObject* obj
         e.setAttribute(QStringLiteral("line_width"), int(s->lineWidth));
         e.setAttribute(QStringLiteral("line_style"), int(s->lineStyle));
         e.setAttribute(QStringLiteral("add_to_legend"), flag(s->addToLegends));
-        e.setAttribute(QStringLiteral("symbol_type"), int(s->symbolType));
-        e.setAttribute(QStringLiteral("symbol_size"), number(s->size));
+        setSymbolAttributes(e, s->symbolType, s->size, s->borderColor, s->borderWidth, s->borderStyle);
         e.setAttribute(QStringLiteral("fill_color"), s->fillColor);
-        e.setAttribute(QStringLiteral("border_color"), s->borderColor);
-        e.setAttribute(QStringLiteral("border_width"), int(s->borderWidth));
-        e.setAttribute(QStringLiteral("border_style"), int(s->borderStyle));
         e.setAttribute(QStringLiteral("legend_text"), s->legendText);
         gObject.appendChild(e);
         appendPoints(document, gObject, s->x, s->y, s->window);

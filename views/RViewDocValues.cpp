@@ -13,22 +13,13 @@ int rangeDigits(double lo, double hi)
     return std::max(dfltDigits, precisionFromRange(lo, hi));
 }
 
-int xDigits(const RWindow* window)
+int axisDigits(const RWindow* window, bool yAxis)
 {
     if (!window)
         return dfltDigits;
     double xMin, xMax, yMin, yMax;
     window->userDomain(xMin, xMax, yMin, yMax);
-    return rangeDigits(xMin, xMax);
-}
-
-int yDigits(const RWindow* window)
-{
-    if (!window)
-        return dfltDigits;
-    double xMin, xMax, yMin, yMax;
-    window->userDomain(xMin, xMax, yMin, yMax);
-    return rangeDigits(yMin, yMax);
+    return yAxis ? rangeDigits(yMin, yMax) : rangeDigits(xMin, xMax);
 }
 
 QString joined(const QVector<int>& values)

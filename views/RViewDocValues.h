@@ -27,8 +27,15 @@ inline QString flag(bool value)
 // max(6, the range precision of lo .. hi).
 int rangeDigits(double lo, double hi);
 // The range digits of the window's X or Y user range; 6 without a window.
-int xDigits(const RWindow* window);
-int yDigits(const RWindow* window);
+int axisDigits(const RWindow* window, bool yAxis);
+inline int xDigits(const RWindow* window)
+{
+    return axisDigits(window, false);
+}
+inline int yDigits(const RWindow* window)
+{
+    return axisDigits(window, true);
+}
 
 QString joined(const QVector<int>& values);
 QString joined(const double* values, int n, int digits);
