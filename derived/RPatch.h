@@ -35,6 +35,8 @@ public:
     QString path;
     QString xVarName;
     QString yVarName;
+    // A note kept with the patch by view documents.
+    QString comment;
     QVector<double> xs;
     QVector<double> ys;
     int xVarId = -1;

@@ -5,7 +5,7 @@
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RMetaVarInfoSet.h"
-#include "dialogs/DlgCollProperties.h"
+#include "dialogs/variables/DlgCollProperties.h"
 #include "dialogs/import/DlgImportVarEditor.h"
 #include "dialogs/import/DlgSpreadSheetProperties.h"
 #include "import/RImportVariable.h"

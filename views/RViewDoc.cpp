@@ -127,8 +127,9 @@ QList<int> RViewDoc::extractVarIdList(const QDomElement& element, RCollection* c
 {
     QList<int> ids;
     const auto known = [collection](int id) { return collection && collection->dataVar(id); };
-    if (element.hasAttribute(QStringLiteral("var_id"))) {
-        const int id = extractAttrInt(element, QStringLiteral("var_id"), -1);
+    // A "var_id" of -1 stands for none: the list follows in "var_ids".
+    const int id = extractAttrInt(element, QStringLiteral("var_id"), -1);
+    if (id != -1) {
         if (known(id))
             ids.append(id);
         return ids;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawing/RProjector.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QList>
@@ -9,9 +11,11 @@
 
 class QELCollectionInfo;
 class RCollection;
+class RColorScale;
 class RDerivedVarServices;
 class RNetCdfFileReader;
 class RView;
+class RWindow;
 
 // The XML view document of a view: its frame, the loaders and savers of view files and
 // templates, the reading helpers that elements share and the emulation element of netCDF-backed
@@ -119,7 +123,7 @@ public:
     // A file named "~<digits>~<name>", in viewsDir when that is given (ending in "/").
     static bool isTildeFilePath(const QString& path, const QString& viewsDir = QString());
 
-    // "var_id" when present (-1 when it is no number), else the parts of "var_ids" split at ","
+    // "var_id" when present and not -1 (0 when it is no number), else the parts of "var_ids" split at ","
     // that are decimal integers; only ids of variables the collection knows are kept, in order.
     static QList<int> extractVarIdList(const QDomElement& element, RCollection* collection);
 
@@ -137,4 +141,55 @@ public:
     // records; leadDimIndex gets the last dimension read as lead dimension, -1 when none.
     // False when root has no "NetcdfEmulation".
     static bool extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex);
+
+    // ---- window, graphics-object and variable elements ----
+    // Windows (RViewDocWindows.cpp). Values along an axis are written with that axis's range
+    // precision, at least 6 significant digits; values equal to the reader's default are left out.
+    // Appends the "Window" element of a map or data window to its owner's element.
+    static void storeWindow(RView* view, RWindow* window, QDomDocument& document, QDomElement& parent);
+    // Appends "UnitDot", "UnitArrow" and "Legend" for each such object the window's list holds.
+    static void storeWindowTemplates(RView* view, RWindow* window, QDomDocument& document, QDomElement& windowElement);
+    // Appends "Canvas" to the root when the canvas window holds graphics objects.
+    static void storeCanvas(RView* view, QDomDocument& document, QDomElement& root);
+    // Reads a "Window" element: fonts, the bounding box (the incoming values are its defaults),
+    // the user domain (-1e10, 1e10 when absent), the projection types and a new colour scale,
+    // whose palette path the main window (may be null) gives.
+    static void extractWindow(double& fontSize, double& fontSizeFactor, double& xLength, double& xOffset,
+                              double& yLength, double& yOffset, double& xMin, double& xMax, double& yMin,
+                              double& yMax, RProjector::ProjectionType& xType, RProjector::ProjectionType& yType,
+                              RColorScale& colorScale, RDerivedVarServices* mainWindow, const QDomElement& element);
+    // Applies the "Axis" child of a "Window" element; the colour bar's default follows the owner's tag.
+    static void extractWindowAxis(RWindow* window, const QDomElement& element);
+    // Applies the template children of a "Window" element to the window's templates and to the
+    // window's objects of those kinds.
+    static void extractWindowTemplates(RView* view, RWindow* window, const QDomElement& element);
+
+    // Graphics objects (RViewDocGObjects.cpp).
+    // Appends "GraphicsObjects" with the window's objects that are no templates, when there are any.
+    static void storeGraphicsObjects(RView* view, RWindow* window, QDomDocument& document, QDomElement& parent);
+    // Replaces the window's objects by those of element's "GraphicsObjects"; nothing without one.
+    static void extractGraphicsObjects(RView* view, RWindow* window, const QDomElement& element);
+    // The position of an object element in the window's user coordinates; pixel positions
+    // ("px_coordinate", "py_coordinate") are converted through the window. -1e10 when absent.
+    static void extractXyCoords(const QDomElement& element, RWindow* window, double& x, double& y);
+
+    // Variables (RViewDocVars.cpp).
+    static void storeBasicVariables(RView* view, QDomDocument& document, QDomElement& parent);
+    // Resets every stored variable's range, then applies the element's (which may be null).
+    static void extractBasicVariables(RView* view, RCollection* collection, const QDomElement& element);
+    static void storeDerivedVariables(RView* view, QDomDocument& document, QDomElement& parent);
+    // Creates the element's derived variables in up to ten passes, so that a variable may use one
+    // defined further down; the number created. Modify keeps the section coordinate.
+    static int extractDerivedVariables(RView* view, const QDomElement& element, bool modify);
+    // One "Variable"; false when it cannot be made (nothing is left behind then).
+    static bool extractDerivedVariable(RView* view, const QDomElement& element);
+    static void storeIsoVariables(RView* view, QDomDocument& document, QDomElement& parent);
+    // versionRank: the document version's index in supportedVersionList.
+    static void extractIsoVariables(RView* view, int versionRank, bool modify, const QDomElement& element);
+    static void storeVariablesOrder(RView* view, QDomDocument& document, QDomElement& parent);
+    // Given the root; false when it has no "VariableDisplayOrder".
+    static bool extractVariablesOrder(RView* view, const QDomElement& root);
+    static void storeCurrentSelection(RView* view, QDomDocument& document, QDomElement& parent);
+    // Given the root; read and not applied: the view sets its current station itself.
+    static void extractCurrentSelection(RView* view, const QDomElement& root);
 };

@@ -67,7 +67,13 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
     if (!view)
         return document;
     storeNCEmulation(view, document, root);
+    storeCanvas(view, document, root);
+    storeBasicVariables(view, document, root);
+    storeDerivedVariables(view, document, root);
+    storeIsoVariables(view, document, root);
     storeStationFilter(view, document, root);
+    storeVariablesOrder(view, document, root);
+    storeCurrentSelection(view, document, root);
     return document;
 }
 
@@ -85,23 +91,50 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
     // What the elements are read against: in modify mode the view's own map window and map.
     RMapWindow* workMapWin = modify ? view->mapWin : nullptr;
     RGeographicMap* workMap = workMapWin ? workMapWin->geographicMap() : nullptr;
+    // A snippet without isosurface variables keeps the view's own.
+    QDomElement fallbackIsoVars;
+    if (modify)
+        fallbackIsoVars
+            = toDomDocument(view).documentElement().firstChildElement(QStringLiteral("IsoSurfaceVariables"));
     if (!modify)
         view->clear();
 
     const QDomElement root = document.documentElement();
     const bool sameCollection
         = collection && root.attribute(QStringLiteral("collection")) == collection->name();
+    const int rank = versionRank(root.attribute(QStringLiteral("xview")));
+
+    const QDomElement canvas = root.firstChildElement(QStringLiteral("Canvas"));
+    if (!canvas.isNull())
+        extractGraphicsObjects(view, view->window(-1, false), canvas);
+    const QDomElement mapWindow = root.firstChildElement(QStringLiteral("MapWindow"));
+    if (workMapWin && !mapWindow.isNull())
+        extractGraphicsObjects(view, workMapWin, mapWindow.firstChildElement(QStringLiteral("Window")));
 
     if (!sameCollection)
         view->setStationFilter(new RStationFilter(collection, workMap));
+
+    const QDomElement basicVars = root.firstChildElement(QStringLiteral("BasicVariables"));
+    if (!modify || !basicVars.isNull())
+        extractBasicVariables(view, collection, basicVars);
+    if (sameCollection)
+        extractDerivedVariables(view, root.firstChildElement(QStringLiteral("DerivedVariables")), modify);
 
     if (workMapWin)
         view->setIsoVarSet(new RIsoVarSet(collection, &workMapWin->validStations, workMap));
     if (view->isoVarSet && !sameCollection)
         view->isoVarSet->setDfltVars();
+    if (view->isoVarSet && sameCollection) {
+        QDomElement isoVars = root.firstChildElement(QStringLiteral("IsoSurfaceVariables"));
+        if (isoVars.isNull() && modify)
+            isoVars = fallbackIsoVars;
+        extractIsoVariables(view, rank, modify, isoVars);
+    }
 
-    if (!sameCollection || root.firstChildElement(QStringLiteral("VariableDisplayOrder")).isNull())
+    if (!sameCollection || !extractVariablesOrder(view, root))
         view->setDefaultDataVarShowList();
+    if (sameCollection)
+        extractCurrentSelection(view, root);
 
     if (RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr) {
         int lead = -1;

@@ -160,8 +160,9 @@ TEST(RViewDocFrame, NewDocumentFrame)
     ASSERT_NE(view.stationFilter, nullptr);
     EXPECT_TRUE(root.firstChildElement("StationSelectionCriteria").isNull());
     view.stationFilter->firstStationId = 1;
-    const QDomElement filter = RViewDoc::toDomDocument(&view).documentElement().firstChildElement();
-    EXPECT_EQ(filter.tagName(), "StationSelectionCriteria");
+    const QDomElement filter
+        = RViewDoc::toDomDocument(&view).documentElement().firstChildElement("StationSelectionCriteria");
+    EXPECT_FALSE(filter.isNull());
 }
 
 TEST(RViewDocFrame, WholeViewDocumentsReplaceTheViewAndOthersGiveOnlyTheLayout)
