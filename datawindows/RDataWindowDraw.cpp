@@ -214,6 +214,8 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
     auto* xDerived = dynamic_cast<RDrvdVariable*>(x);
     const bool sectionBathymetry = scope == SECTION && map && map->section.implemented && xDerived
                                    && xDerived->drvdType() == DRVDVART::SECTION_COORDINATE;
+    const bool bathyOverlay = scope == SURFACE && hasZ && isGeographicWindow() && collection
+                              && collection->format() != NETCDF;
 
     RAaSwitcher aliased(painter, false);
     const int steps = gridding ? (drawDataMarks ? 1 : 0) : (hasZ && drawDataMarks && plotMode != ArrowsMode ? 2 : 1);
@@ -233,6 +235,8 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
     if (!gridding) {
         if (sectionBathymetry)
             map->section.drawBathymetry(painter, ps, this);
+        if (bathyOverlay)
+            drawBathyOverlay(painter, ps, 7);
         if (!hasZ) {
             if (plotMode == ArrowsMode)
                 arrows();
@@ -288,6 +292,8 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
     }
     if (sectionBathymetry)
         map->section.drawBathymetry(painter, ps, this);
+    if (bathyOverlay)
+        drawBathyOverlay(painter, ps, 7);
     if (drawDataMarks) {
         marks(dataMarkSize, dataMarkColor, true);
         return !progressed.stepAborted();
@@ -322,6 +328,8 @@ void RDataWindow::drawFinish(QPainter* painter, RPostscript* ps)
                                     RMapLayerSet::LandTopography, RMapLayerSet::PostTopography})
             drawMapLayerSet(painter, ps, id, false);
     } else if (projector) {
+        if (isopycnalsOn && allowsIsopycnals())
+            drawIsopycnals(painter, ps);
         double ux0, ux1, uy0, uy1;
         projector->domain(ux0, ux1, uy0, uy1);
         const double titleSize = titleFontFactor * defaultFontSize();
@@ -444,6 +452,7 @@ void RDataWindow::drawNoDataWarning(QPainter* painter)
 {
     if (!painter)
         return;
+    drawOutline(painter, QPixmap(), 7, lwThin, 7);
     const double xm = (xMin + xMax) / 2;
     const double ym = (yMin + yMax) / 2;
     const double d = 0.025 * defaultFontSize() * yUnitsPerCm;

@@ -348,7 +348,8 @@ TEST(RDataWindowDraw, EmptyWindowsExplainThemselves)
         blank.fill(Qt::white);
         EXPECT_NE(got, blank) << c.scope;
         EXPECT_EQ(w->RGObject::boundingRect.isValid(), true) << c.scope;
-        EXPECT_FALSE(w->drawn) << c.scope;
+        // The outline around the message shows the window.
+        EXPECT_TRUE(w->drawn) << c.scope;
     }
 }
 
