@@ -10,22 +10,6 @@ namespace {
 
 using namespace dwfixture;
 
-// Temperature falling with depth and salinity rising, over five stations.
-std::vector<Samples> profiles()
-{
-    std::vector<Samples> list;
-    for (int s = 0; s < 5; ++s) {
-        Samples p;
-        for (int k = 0; k < 10; ++k) {
-            p.depth.push_back(10.0 * k + s);
-            p.temp.push_back(20.0 - k + 0.3 * s);
-            p.salt.push_back(34.0 + 0.1 * k + 0.05 * s);
-        }
-        list.push_back(p);
-    }
-    return list;
-}
-
 struct Windowed
 {
     explicit Windowed(RDataWindow::WindowPlotMode mode) : v(profiles(), {0, 1, 2, 3, 4})
