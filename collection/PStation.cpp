@@ -530,10 +530,9 @@ QString PStation::decodedText(const char* bytes, int length) const
 {
     if (!bytes)
         return QString();
-    const int n = textFieldLength(bytes, length);
-    if (coll && coll->collectionFormat() == NETCDF)
-        return QString::fromLatin1(bytes, n);
-    return QString::fromLocal8Bit(bytes, n);
+    // Texts are stored as they were set, in the 8-bit encoding (UTF-8); those of netCDF files too,
+    // which the reader takes as UTF-8, so they decode alike.
+    return QString::fromLocal8Bit(bytes, textFieldLength(bytes, length));
 }
 
 QString PStation::metaStringValue(int id, char* flagOut, int decimals) const

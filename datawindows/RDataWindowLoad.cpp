@@ -172,7 +172,7 @@ int RDataWindow::loadData()
     if (scope == SCATTER)
         involved << arrowX << arrowY;
     RNetCdfFileReader* reader = collection->ncFileReader();
-    const bool bulk = collection->format() == NETCDF && reader && !reader->samplesAlongOneDimension
+    const bool bulk = collection->format() == NETCDF && reader && !reader->hasRaggedSamples()
         && !containsDerivedVars(&involved);
 
     bool aborted = false;
@@ -414,7 +414,7 @@ int RDataWindow::loadSurface(int count)
     if (isGeographicWindow())
         set->retrieveBasicValues(stations, ids.constData());
     RNetCdfFileReader* reader = collection->ncFileReader();
-    if (reader && !reader->samplesAlongOneDimension && !containsDerivedVars(set, &keys))
+    if (reader && !reader->hasRaggedSamples() && !containsDerivedVars(set, &keys))
         set->retrieveValuesFromNetCDF(stations, ids.constData(), &keys);
 
     auto pending = [](RIsoVariable* v, int i) {

@@ -37,7 +37,7 @@ int RIsoVariable::retrieveValuesFromNetCDF(int count, const int* stationIds)
 {
     RCollection* coll = set->collection();
     RNetCdfFileReader* reader = coll->ncFileReader();
-    if (!reader || isBasic() || reader->samplesAlongOneDimension || surfaceVarID != coll->primaryVarID())
+    if (!reader || isBasic() || reader->hasRaggedSamples() || surfaceVarID != coll->primaryVarID())
         return 0;
     if (surfValue == surfaceMinimum || surfValue == surfaceMaximum)
         return 0;
@@ -75,7 +75,10 @@ int RIsoVariable::retrieveValuesFromNetCDF(int count, const int* stationIds)
         return 0;
     }
 
-    const int varIndex = varID >= 0 && varID < reader->dataVarNcIndex.size() ? reader->dataVarNcIndex[varID] : -2;
+    // Dummy and time variables (negative indexes) and unmapped ones read as missing.
+    int varIndex = -1;
+    if (!reader->ncIndexOfDataVar(varID, varIndex))
+        varIndex = -1;
     const QELSampleFilter* filter = set->sampleFilter();
     reader->getFilteredSampleData(varIndex, varID, b, count, stationIds, vals, filter);
     if (w > 0.001) {

@@ -71,7 +71,6 @@ public:
     bool analyzeImportFile(RMessageList*, bool, bool, bool, bool&) override
     {
         ++analyzeCalls;
-        isOpen = analyzable;
         ncStatus = analyzable ? 0 : -1;
         return analyzable;
     }

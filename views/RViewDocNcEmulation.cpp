@@ -192,7 +192,15 @@ bool RViewDoc::extractNCEmulation(const QDomDocument& document, RNetCdfFileReade
     int levels = length;
     if (levels == -1)
         levels = lead >= 0 ? int(std::min<quint64>(reader->dimensions[lead].count, INT_MAX)) : 1;
+    // Setting the primary variable makes its first dimension the lead; the document's own lead
+    // flags hold, or profiles stored along a second dimension would reopen as one station per level.
+    QVector<int> leadFlags;
+    for (const RNcDimension& d : reader->dimensions)
+        leadFlags.append(d.isLeadDim);
     reader->setPrimaryVarInfo(primaryId, levels, dummy);
+    if (lead >= 0)
+        for (int i = 0; i < reader->dimensions.size(); ++i)
+            reader->dimensions[i].isLeadDim = leadFlags[i];
 
     if (RFileReader* base = dynamic_cast<RFileReader*>(reader)) {
         const QDomNodeList elements = emulation.elementsByTagName(QStringLiteral("MetaVariable"));

@@ -156,7 +156,6 @@ bool RNetCdfFileReader::setPrimaryVar(int varIndex)
         dim.isLeadDim = 1;
     }
     primaryVarLength = int(std::min<uint64_t>(n, INT_MAX));
-    syncStorageFields();
     return true;
 }
 
@@ -182,7 +181,6 @@ bool RNetCdfFileReader::setPrimaryVarInfo(int index, int levels, double value)
         primaryVarLength = levels >= 1 ? levels : int(std::min<uint64_t>(first.length, INT_MAX));
         first.isLeadDim = 1;
     }
-    syncStorageFields();
     return true;
 }
 
@@ -265,10 +263,10 @@ QELVariable* RNetCdfFileReader::newDataVarFromNcVar(const RNcVariable& variable,
     varPropertiesFor(variable, valueType, byteSize, decimals, scheme);
     if (dataIndex >= 0 && dataIndex < dataDigitsCounts.size())
         decimals = dataDigitsCounts.at(dataIndex);
-    // The text length of a TEXT variable is its byte size less the terminator.
+    // A TEXT value holds the characters and a terminator: the reader's texts lie at that stride.
     auto* v = new QELVariable(variable.nameLabel(), QString::fromUtf8(variable.units), variable.commentLabel(),
                               decimals, scheme, QELVariable::BASIC, valueType,
-                              valueType == QELVariable::TEXT ? byteSize - 1 : 21);
+                              valueType == QELVariable::TEXT ? byteSize : 21);
     return v;
 }
 
@@ -342,10 +340,8 @@ bool RNetCdfFileReader::setupEmulation(QELCollectionInfo* description)
     }
 
     dataVarMap = map;
-    syncStorageFields();
     if (setStationIndexingPrms() <= 0) {
         dataVarMap.clear();
-        syncStorageFields();
         return false;
     }
     description->setDataField(QELCollection::GeneralField);
@@ -483,7 +479,6 @@ int RNetCdfFileReader::setStation(int station)
         d.currentIndex = int((s / divisor) * d.subsetStride + d.subsetStart);
         s %= divisor;
     }
-    syncStorageFields();
     return currentSampleCount;
 }
 
@@ -720,7 +715,6 @@ bool RNetCdfFileReader::loadEmulation(const QString& viewDocPath, QELCollectionI
         emulationValid = false;
         lonVarID = latVarID = timeVarID = -1;
         lonDimIndex = latDimIndex = timeDimIndex = -1;
-        syncStorageFields();
         return false;
     }
     dataDigitsCounts = dataDigits;
@@ -734,24 +728,3 @@ bool RNetCdfFileReader::loadEmulation(const QString& viewDocPath, QELCollectionI
     return true;
 }
 
-void RNetCdfFileReader::syncStorageFields()
-{
-    isOpen = ncStatus == 0;
-    primaryVarSampleCount = currentSampleCount >= 0 ? currentSampleCount : std::max(primaryVarLength, 0);
-    samplesAlongOneDimension = raggedMode != 0;
-    constantPrimaryValue = dmyPrimaryVarVal;
-    const int ids = dataVarMap.isEmpty() ? 0 : dataVarMap.lastKey() + 1;
-    dataVarNcIndex.fill(-2, ids);
-    for (auto it = dataVarMap.cbegin(); it != dataVarMap.cend(); ++it)
-        dataVarNcIndex[it.key()] = it.value();
-    const int n = int(variables.size());
-    errorVarNcIndex.resize(n);
-    qfVarNcIndex.resize(n);
-    qfBaseChar.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const RNcVariable& v = *variables[size_t(i)];
-        errorVarNcIndex[i] = v.errVarIndex;
-        qfVarNcIndex[i] = v.qcVarIndex;
-        qfBaseChar[i] = v.qcVarIndex >= 0 ? variables[size_t(v.qcVarIndex)]->qfOffset : '0';
-    }
-}

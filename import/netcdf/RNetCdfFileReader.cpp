@@ -797,6 +797,5 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
     // Cached values count only for the header they were read under.
     if (cache)
         cache->checkHeader();
-    syncStorageFields();
     return true;
 }

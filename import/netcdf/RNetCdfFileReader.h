@@ -261,23 +261,6 @@ public:
     int timeDimIndex = -1;
     ConversionType timeConversion = ConversionType(0);
 
-    // What the netCDF-backed storage reads, kept in step with the fields above.
-    bool isOpen = false;
-    int primaryVarSampleCount = 0;
-    bool samplesAlongOneDimension = false;
-    // Value of variables mapped to -1.
-    double constantPrimaryValue = -1e10;
-    // Collection data-variable id to netCDF variable index; -1 constant, -2 missing.
-    QVector<int> dataVarNcIndex;
-    // Per netCDF variable; -1 when none.
-    QVector<int> errorVarNcIndex;
-    QVector<int> qfVarNcIndex;
-    QVector<char> qfBaseChar;
-
-protected:
-    // Copies the emulation into the fields the storage reads.
-    void syncStorageFields();
-
 private:
     // The data variable of a netCDF variable; null when it gives none.
     QELVariable* newDataVarFromNcVar(const RNcVariable& variable, int dataIndex) const;

@@ -60,13 +60,8 @@ class TwoStationReader : public RNetCdfFileReader
 public:
     TwoStationReader()
     {
-        isOpen = true;
         ncStatus = 0;
         dataVarMap = {{0, 0}, {1, 1}};
-        dataVarNcIndex = {0, 1};
-        errorVarNcIndex = {-1, -1};
-        qfVarNcIndex = {-1, -1};
-        qfBaseChar = {'0', '0'};
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
     int setStation(int) override { return 3; }

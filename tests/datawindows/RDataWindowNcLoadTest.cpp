@@ -31,7 +31,7 @@ public:
         dataVarMap = {{0, 1}, {1, 2}, {2, 3}};
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
-    int setStation(int) override { return primaryVarSampleCount; }
+    int setStation(int) override { return primaryVarLength; }
     bool extractMetaValues(QELStation*, int) override { return true; }
     int setHyperSlabCurrStatAllSmpls(int, RNcHyperSlab&) override { return 0; }
     int getData(int, RNcHyperSlab&, int, double*) override { return 0; }

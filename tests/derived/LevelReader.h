@@ -18,13 +18,8 @@ class LevelReader : public RNetCdfFileReader
 public:
     explicit LevelReader(int stations) : stations(stations)
     {
-        isOpen = true;
         ncStatus = 0;
         dataVarMap = {{0, 0}, {1, 1}};
-        dataVarNcIndex = {0, 1};
-        errorVarNcIndex = {-1, -1};
-        qfVarNcIndex = {-1, -1};
-        qfBaseChar = {'0', '0'};
     }
     bool setupEmulation(QELCollectionInfo* info) override { return info != nullptr; }
     int setStation(int) override { return int(levels.size()); }

@@ -322,6 +322,6 @@ TEST(RIsoVarSet, NetCdfLevelsAreReadAndBlendedInBulk)
     EXPECT_TRUE(reader->reads.isEmpty());
 
     // Ragged files are left to the per-station computation.
-    reader->samplesAlongOneDimension = true;
+    reader->raggedMode = 1;
     EXPECT_EQ(set.var(5)->retrieveValuesFromNetCDF(3, ids), 0);
 }

@@ -1,15 +1,20 @@
 #include "collection/PNetCdfCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
+#include "collops/RCollection.h"
+#include "import/RImporter.h"
 #include "import/netcdf/RNcHyperSlab.h"
 #include "import/netcdf/RNetCdfFileReader.h"
+#include "views/RViewDoc.h"
 
 #include "FileMutations.h"
 #include "NetCdfEmulation.h"
+#include "ScriptedWindow.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -98,6 +103,46 @@ bool openEmulated(QELCollection& handle, const QString& path, const QString& roo
     return true;
 }
 
+// Every station of handle against what python3-netcdf4 reads from path.
+void expectStationsOfPeer(QELCollection& handle, const QString& path, const RealFile& f)
+{
+    RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_GE(reader->lonVarID, 0);
+    ASSERT_GE(reader->latVarID, 0);
+    ASSERT_GE(reader->timeVarID, 0);
+    const auto nameOf = [reader](int var) { return QString::fromUtf8(reader->variables[size_t(var)]->name); };
+    const QList<QStringList> expected = peerStations(
+        path, QStringList{nameOf(reader->lonVarID), nameOf(reader->latVarID), nameOf(reader->timeVarID)}
+            + f.peerArguments);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(handle.stationCount(), expected.size());
+    const int values = dataVarNamed(handle, f.values);
+    ASSERT_GE(values, 0);
+    for (int s = 0; s < handle.stationCount(); ++s) {
+        const QStringList& peer = expected[s];
+        QELStation station(&handle, 1000);
+        ASSERT_EQ(station.readData(s), QEL::NoErr);
+        reader->setStation(s);
+        RNcHyperSlab slab;
+        double lon = 0, lat = 0;
+        reader->getCurrentPos(&lon, &lat, slab);
+        expectClose(lon, peerNumber(peer.value(0)), 1e-4, "longitude", s);
+        expectClose(lat, peerNumber(peer.value(1)), 1e-4, "latitude", s);
+        expectClose(reader->getCurrentTime(slab), peerNumber(peer.value(2)), 1e-5, "time", s);
+        const double* ours = station.data(handle.dataVar(values), false);
+        const int theirCount = peer.size() - 3;
+        if (theirCount == 0)
+            continue;
+        ASSERT_TRUE(ours) << "station " << s;
+        ASSERT_GE(station.sampleCount(), theirCount) << "station " << s;
+        for (int i = 0; i < theirCount; ++i)
+            expectClose(ours[i], peerNumber(peer[3 + i]), 1e-5, f.values, s);
+    }
+    // The cruise summary is the file's.
+    EXPECT_EQ(reader->userFileName(), QFileInfo(path).fileName());
+}
+
 } // namespace
 
 TEST(NetCdfCollectionRealFiles, StationsEqualWhatPythonNetCdf4Reads)
@@ -110,40 +155,51 @@ TEST(NetCdfCollectionRealFiles, StationsEqualWhatPythonNetCdf4Reads)
         QELCollection handle;
         std::unique_ptr<QELCollectionInfo> description;
         ASSERT_TRUE(openEmulated(handle, path, dir.path() + "/", f, description));
-        RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
-        ASSERT_GE(reader->lonVarID, 0);
-        ASSERT_GE(reader->latVarID, 0);
-        ASSERT_GE(reader->timeVarID, 0);
-        const auto nameOf = [reader](int var) { return QString::fromUtf8(reader->variables[size_t(var)]->name); };
-        const QList<QStringList> expected = peerStations(
-            path, QStringList{nameOf(reader->lonVarID), nameOf(reader->latVarID), nameOf(reader->timeVarID)}
-                + f.peerArguments);
-        ASSERT_FALSE(expected.isEmpty());
-        ASSERT_EQ(handle.stationCount(), expected.size());
-        const int values = dataVarNamed(handle, f.values);
-        ASSERT_GE(values, 0);
-        for (int s = 0; s < handle.stationCount(); ++s) {
-            const QStringList& peer = expected[s];
-            QELStation station(&handle, 1000);
-            ASSERT_EQ(station.readData(s), QEL::NoErr);
-            reader->setStation(s);
-            RNcHyperSlab slab;
-            double lon = 0, lat = 0;
-            reader->getCurrentPos(&lon, &lat, slab);
-            expectClose(lon, peerNumber(peer.value(0)), 1e-4, "longitude", s);
-            expectClose(lat, peerNumber(peer.value(1)), 1e-4, "latitude", s);
-            expectClose(reader->getCurrentTime(slab), peerNumber(peer.value(2)), 1e-5, "time", s);
-            const double* ours = station.data(handle.dataVar(values), false);
-            const int theirCount = peer.size() - 3;
-            if (theirCount == 0)
-                continue;
-            ASSERT_TRUE(ours) << "station " << s;
-            ASSERT_GE(station.sampleCount(), theirCount) << "station " << s;
-            for (int i = 0; i < theirCount; ++i)
-                expectClose(ours[i], peerNumber(peer[3 + i]), 1e-5, f.values, s);
+        expectStationsOfPeer(handle, path, f);
+    }
+}
+
+// The emulation made in code goes into a view document; the importer opens the file from it as
+// a user does with a saved view.
+TEST(NetCdfCollectionRealFiles, EmulationFromAViewDocumentReadsTheSameStations)
+{
+    for (const RealFile& f : realFiles) {
+        SCOPED_TRACE(f.file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(f.file).fileName());
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/" + f.file, path));
+        const QString viewFile = dir.filePath("emulation.xview");
+        {
+            RCollection made(path);
+            made.open(QEL::ReadOnly);
+            std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
+            std::unique_ptr<RNetCdfFileReader> reader
+                = emulatedNetCdfReader(path, f.primary, description.get(), f.sampleDim);
+            ASSERT_TRUE(reader);
+            ASSERT_TRUE(made.setFileReader(reader.get(), description.get()));
+            reader.release();
+            QDomDocument document;
+            QDomElement root = document.createElement("View");
+            root.setAttribute("xview", RViewDoc::supportedVersionList.last());
+            document.appendChild(root);
+            RViewDoc::storeNCEmulation(&made, document, root);
+            ASSERT_FALSE(root.firstChildElement("NetcdfEmulation").isNull());
+            ASSERT_TRUE(writeFile(viewFile, document.toByteArray()));
         }
-        // The cruise summary is the file's.
-        EXPECT_EQ(reader->userFileName(), QFileInfo(path).fileName());
+
+        ScriptedWindow window;
+        auto importer = std::make_unique<RImporter>(&window, 137, QString());
+        auto collection = std::make_unique<RCollection>(path);
+        collection->open(QEL::ReadOnly);
+        QString emulationFile = viewFile;
+        bool wizardUsed = true;
+        ASSERT_TRUE(importer->openNetCdfFile(path, collection.get(), emulationFile, false, wizardUsed));
+        EXPECT_FALSE(wizardUsed);
+        EXPECT_TRUE(window.asked.isEmpty());
+        expectStationsOfPeer(*collection, path, f);
+        // The storage owns the reader: the importer goes first.
+        importer.reset();
+        collection.reset();
     }
 }
 

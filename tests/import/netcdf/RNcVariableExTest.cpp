@@ -1,14 +1,17 @@
 #include "import/netcdf/RNcVariableEx.h"
 
+#include "collection/PNetCdfCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
 #include "import/netcdf/NcAccess.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "NcTestFiles.h"
+#include "NetCdfEmulation.h"
 #include "TestCollections.h"
 
 #include <netcdf.h>
@@ -235,4 +238,94 @@ TEST(NcExport, AFileWrittenThroughTheWritersReadsBackItsValuesFlagsAndTexts)
     EXPECT_EQ(noteRecord->writeData(ncid, 0, &c.station, false, 12, &failed), 5);
     EXPECT_EQ(failed, 1);
     nc_close(ncid);
+}
+
+// What the export writes opens again as a netCDF-backed collection with the same values, flags,
+// errors and UTF-8 texts.
+TEST(NcExport, AnExportedFileOpensAsACollectionWithItsValuesFlagsAndTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.nc");
+    Collection c;
+    ASSERT_EQ(c.station.readData(0), QEL::NoErr);
+    ASSERT_EQ(c.station.setMetaValue(V::METACRUISE, QString::fromUtf8("Überfahrt Ω"), '1'), QEL::NoErr);
+    {
+        int ncid = -1;
+        ASSERT_EQ(nc_create(QFile::encodeName(path).constData(), NC_NETCDF4 | NC_CLOBBER, &ncid), NC_NOERR);
+        int station = -1, samples = -1, s21 = -1, s12 = -1, s8 = -1;
+        ASSERT_EQ(nc_def_dim(ncid, "N_STATIONS", 1, &station), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(ncid, "N_SAMPLES", 5, &samples), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(ncid, "STRING21", 21, &s21), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(ncid, "STRING12", 12, &s12), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(ncid, "STRING8", 8, &s8), NC_NOERR);
+        int counter = 0;
+        Records records;
+        auto add = [&](V* v, int stringLength, QVector<int> dims, bool qc, bool err) {
+            records.list += ncVarsFromQelVar(ncVarNameForQelVar(v, counter), v, stringLength, dims, station, samples,
+                                             qc, err, false, 8, s8);
+        };
+        add(c.meta(V::METACRUISE), 21, {station, s21}, false, false);
+        add(c.meta(V::METALONGITUDE), 0, {station}, false, false);
+        add(c.meta(V::METALATITUDE), 0, {station}, false, false);
+        add(c.data(0), 0, {station, samples}, false, false);
+        add(c.data(1), 0, {station, samples}, true, true);
+        add(c.data(2), 12, {station, samples, s12}, false, false);
+        for (RNcVariableEx* r : records.list) {
+            ASSERT_EQ(nc_def_var(ncid, r->name, r->ncType, r->dimCount, r->dimIds, &r->varId), NC_NOERR) << r->name;
+            ASSERT_EQ(ncSetStandardAttributes(ncid, *r, r->qelVar), 0) << r->name;
+        }
+        ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
+        int failed = 0;
+        for (const RNcVariableEx* r : records.list)
+            r->writeData(ncid, 0, &c.station, false, 5, &failed);
+        ASSERT_EQ(failed, 0);
+        ASSERT_EQ(nc_close(ncid), NC_NOERR);
+    }
+
+    std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
+    std::unique_ptr<RNetCdfFileReader> reader = emulatedNetCdfReader(path, "var1", description.get(), "N_SAMPLES");
+    ASSERT_TRUE(reader);
+    QELCollection handle;
+    auto* storage = new PNetCdfCollection(path, dir.path() + "/");
+    handle.setCollection(storage);
+    ASSERT_EQ(handle.open(QEL::ReadOnly), QEL::CollReadOnly);
+    ASSERT_TRUE(storage->setFileReader(reader.get(), description.get()));
+    reader.release();
+    ASSERT_EQ(handle.stationCount(), 1);
+
+    QELStation back(&handle, 16);
+    ASSERT_EQ(back.readData(0), QEL::NoErr);
+    ASSERT_EQ(back.sampleCount(), 5);
+    EXPECT_EQ(back.metaLongitude(), 12.5);
+    EXPECT_EQ(back.metaLatitude(), -33.25);
+    EXPECT_EQ(back.metaStringValue(V::METACRUISE), QString::fromUtf8("Überfahrt Ω"));
+    const auto named = [&handle](const char* label) -> const V* {
+        for (int i = 0; i < handle.dataVarCount(); ++i)
+            if (handle.dataVar(i)->nameLabel() == QLatin1String(label))
+                return handle.dataVar(i);
+        return nullptr;
+    };
+    const V* depth = named("Depth");
+    const V* temperature = named("Temperature");
+    const V* note = named("Note");
+    ASSERT_TRUE(depth && temperature && note);
+    const double* depths = back.data(depth, false);
+    const double* temps = back.data(temperature, false);
+    ASSERT_TRUE(depths && temps);
+    const double expectedTemps[5] = {4.5, miss, 3.25, 3, 2.5};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(depths[i], 10.0 * i) << "sample " << i;
+        EXPECT_EQ(temps[i], double(float(expectedTemps[i]))) << "sample " << i;
+    }
+    const char* flags = back.qfData(temperature);
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(QByteArray(flags, 5), QByteArray("01234"));
+    // The file's error variable is found by its name.
+    EXPECT_TRUE(handle.collection()->varsWithErrorValues(nullptr, 0).testBit(temperature->varID()));
+    const double* errors = back.errorData(temperature);
+    ASSERT_TRUE(errors);
+    EXPECT_FLOAT_EQ(float(errors[4]), 0.5f);
+    const QStringList notes = {"a", QString::fromUtf8("béta"), "", "d", "e"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(back.stringValue(note, i), notes[i]) << "sample " << i;
 }

@@ -108,7 +108,7 @@ TEST(RNetCdfFileReaderAnalysis, GivesRolesIndexVariablesStringDimensionsAndFlagL
     const auto r = analysedReader(path, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(r->ncStatus, 0);
-    EXPECT_TRUE(r->isOpen);
+    EXPECT_TRUE(r->isFileOpen());
     EXPECT_EQ(r->conventions, "CF-1.6");
 
     // Roles from names (any case) and axis attributes; index variables where no coordinate is.
