@@ -100,12 +100,12 @@ int RDataWindow::autoContourLineSpecs(int labelCount, double color, double fontS
         fontSize = 0.8 * defaultFontSize();
 
     int written = 0;
-    auto writeLevels = [&](int from, int to, double first, double spacing, LineStyle style, LineWidth width) {
+    auto writeLevels = [&](qint64 from, qint64 to, double first, double spacing, LineStyle style, LineWidth width) {
         // Index ranges beyond any axis's marks come only from unusable spacings.
         if (to - from > maxAxisMarks || !std::isfinite(first) || !std::isfinite(spacing))
             return;
-        for (int i = from; i <= to; ++i) {
-            const double level = snappedLevel(first + i * spacing, spacing);
+        for (qint64 i = from; i <= to; ++i) {
+            const double level = snappedLevel(first + double(i) * spacing, spacing);
             target.insert(level, RContourSpec(level, color, style, width, labelCount, color, fontSize, fillColor));
             ++written;
         }
@@ -124,8 +124,8 @@ int RDataWindow::autoContourLineSpecs(int labelCount, double color, double fontS
     if (!isUsableRange(colorScale.zMin, colorScale.zMax))
         return written;
     autoTicMarkSpacings(colorScale.zMin, colorScale.zMax, levelLength, longitudeKind, first, minor, major, i0, i1);
-    if (i0 <= 2 * i1)
-        writeLevels(i0, 2 * i1, first, minor, lsSolid, lwVeryThin);
+    if (i0 <= 2 * qint64(i1))
+        writeLevels(i0, 2 * qint64(i1), first, minor, lsSolid, lwVeryThin);
     writeLevels(i0, i1, first, major, lsSolid, lwThinMedium);
     return written;
 }
