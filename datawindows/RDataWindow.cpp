@@ -1,6 +1,7 @@
 #include "datawindows/RDataWindow.h"
 
 #include "app/RDerivedVarServices.h"
+#include "datawindows/RDivaManager.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "derived/RDrvdVariable.h"
@@ -23,12 +24,6 @@
 int RDataWindow::hlColorD = 12;
 
 namespace {
-
-// The DIVA settings a window starts with while no DIVA manager is there to give its own.
-constexpr double dfltDivaSNR = 50;
-constexpr int dfltDivaNonNegativity = 0;
-constexpr int dfltDivaUseSecPoly = 1;
-constexpr double dfltDivaBathyDepth = QEL::missDOUBLE;
 
 constexpr double rangeTolerance = 1e-9;
 
@@ -231,7 +226,15 @@ void RDataWindow::initFresh(RCollection* coll, WindowScope newScope)
     setIsopycnalProperties(false, 0.0, 8, lwThin, lsSolid);
     setLineProperties(dfltLineColor, dfltLineWidth, dfltLineStyle);
     setOutlierFilterProperties(false, 3.0, 1.5, 1.5);
-    setDivaProperties(dfltDivaSNR, dfltDivaNonNegativity, QString(), dfltDivaBathyDepth, dfltDivaUseSecPoly);
+    // The program-wide DIVA settings; the manager's defaults while there is none.
+    double divaSnr = RDivaManager::dfltDivaSNR, poorman, lengthFactor;
+    int divaNonNegative = RDivaManager::dfltDivaNonNegativity, divaThreads;
+    int divaSecPoly = RDivaManager::dfltDivaUseSecPoly;
+    QString divaBathyFile = QString::fromLatin1(RDivaManager::dfltDivaBathyFn);
+    if (divaManager)
+        divaManager->divaAppProperties(divaSnr, poorman, lengthFactor, divaNonNegative, divaThreads, divaSecPoly,
+                                       divaBathyFile);
+    setDivaProperties(divaSnr, divaNonNegative, divaBathyFile, RDivaManager::dfltDivaBathyDepth, divaSecPoly);
     if (newScope == SCATTER)
         setSymbolProperties(dfltSymbolType, dfltSymbolColor, dfltScatterSymbolSize, dfltScatterSymbolSizeSmall);
     else
@@ -1504,14 +1507,6 @@ RGObject* RDataWindow::createCopy(RWindow* window)
 {
     (void)window;
     return nullptr;
-}
-
-QEL::Status RDataWindow::draw(QPainter* painter, RPostscript* ps, RWindow* window)
-{
-    (void)painter;
-    (void)ps;
-    (void)window;
-    return QEL::NoErr;
 }
 
 void RDataWindow::erase()

@@ -197,6 +197,12 @@ public:
     // A fitted curve through the points (user coordinates, projected on maps) as a new polyline.
     void appendPolylineAsGraphicsObject(int n, const double* x, const double* y);
 
+    // ---- Window data to the clipboard (RDataWindowClipboard.cpp) ----
+    // The drawn samples or the gridded field as a text table, after the options dialog; the number
+    // of characters copied, 0 when the dialog is cancelled.
+    int clipboardCopy();
+    // ---- end of window data to the clipboard ----
+
     // Axis variables. Axes other than X, Y and Z give neutral answers.
     RVarIdentifier axisVarIdentifier(RProjector::AxisID axis) const;
     int axisVarID(RProjector::AxisID axis) const;
@@ -315,6 +321,21 @@ public:
     // The window's kept pieces between its graphics objects behind and in front.
     void paintDW(QPainter* painter, QPixmap* canvasPixmap);
     // ---- end of update cycle ----
+
+    // ---- Drawing (RDataWindowDraw.cpp) ----
+    // Background, the map layers under the data and the frame.
+    void drawPrepare(QPainter* painter, RPostscript* ps);
+    // The data layer; false when the user aborted through the progress reporter.
+    bool drawData(QPainter* painter, RPostscript* ps);
+    // Stamp, the map layers over the data or the axes with their titles, colour bar, legend and unit boxes.
+    void drawFinish(QPainter* painter, RPostscript* ps);
+    // The frame alone: the map frame on geographic windows, the clip path on others.
+    void drawFinalFrame(QPainter* painter, RPostscript* ps);
+    // The outline and the explanation of an empty window; screen only.
+    void drawNoDataWarning(QPainter* painter);
+    // The first kept piece cut to the plot rectangle; empty without pieces.
+    QPixmap viewportPixMap() const;
+    // ---- end of drawing ----
 
     void capture(QPixmap* pixmap, RWindow* window) override;
     RGObject* createClone(RWindow* window) override;

@@ -2,6 +2,7 @@
 
 #include "datawindows/RDataWindow.h"
 
+#include "datawindows/RDivaManager.h"
 #include "util/RProgress.h"
 #include "util/Regression.h"
 
@@ -85,8 +86,9 @@ bool RDataWindow::prepare(RDataWindow** auxY, RDataWindow** auxZ)
             nx = std::min(maxGridNodes, int(0.75 * xLength * xPixelsPerCm));
             ny = xLength > 0 ? int(nx * yLength / xLength) : 2;
         }
-        // The DIVA manager's own factor is not available here: the reference keeps f at 1.
-        const double f = referenceLengthFactor / referenceLengthFactor;
+        const double f
+            = (gm == DivaGridding && divaManager ? divaManager->scaleLengthFactor : referenceLengthFactor)
+            / referenceLengthFactor;
         field.setupGrid(x0, x1, xScaleLength * f, y0, y1, yScaleLength * f, nx, ny, type);
         setDone(GridSetup);
     }
@@ -157,4 +159,11 @@ void RDataWindow::paintDW(QPainter* painter, QPixmap* canvasPixmap)
     paintGObjects(painter, false, canvasPixmap, this);
     RGObject::paint(painter, nullptr, nullptr);
     paintGObjects(painter, true, canvasPixmap, this);
+}
+
+QPixmap RDataWindow::viewportPixMap() const
+{
+    if (pieces.isEmpty())
+        return QPixmap();
+    return croppedRootPixmap(plotRect).pixmap;
 }

@@ -1,4 +1,5 @@
 #include "datawindows/RField.h"
+#include "datawindows/RFieldArrays.h"
 
 #include "collection/QEL.h"
 #include "util/NumericRanges.h"
@@ -12,6 +13,8 @@
 #include <new>
 #include <vector>
 
+using namespace fieldarrays;
+
 namespace {
 
 constexpr int maxGriddingThreads = 16;
@@ -21,22 +24,6 @@ constexpr double tileMargin = 2.5;
 constexpr int densityBins = 10;
 constexpr double densityFloor = 0.05;
 constexpr double densityContrast = 6.0;
-
-// Heap blocks may fail to allocate; the caller then frees its whole group.
-template<typename T> bool allocateArray(T*& p, long long n)
-{
-    p = nullptr;
-    if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<size_t>::max() / sizeof(T))
-        return false;
-    p = new (std::nothrow) T[static_cast<size_t>(n)];
-    return p != nullptr;
-}
-
-template<typename T> void freeArray(T*& p)
-{
-    delete[] p;
-    p = nullptr;
-}
 
 // A copy of n entries of source, or nothing when source has none; false when it cannot be allocated.
 template<typename T> bool copyArray(T*& p, const T* source, long long n)
@@ -74,27 +61,6 @@ double placeAxis(int type, const double* values, int n, double lo, double hi, do
     }
     nodes[count - 1] = hi;
     return scale;
-}
-
-double largestScale(const double* scales, int n)
-{
-    double largest = -std::numeric_limits<double>::infinity();
-    for (int i = 0; i < n; ++i) {
-        if (scales[i] != QEL::missDOUBLE)
-            largest = std::max(largest, scales[i]);
-    }
-    return std::isfinite(largest) ? largest : 1.0;
-}
-
-// Each node lies (node spacing) * ref / scale of the node before it beyond that one.
-void scaleNodes(const double* nodes, const double* scales, int n, double ref, float* nodesT)
-{
-    double t = 0;
-    nodesT[0] = 0;
-    for (int i = 1; i < n; ++i) {
-        t += (nodes[i] - nodes[i - 1]) * ref / scales[i - 1];
-        nodesT[i] = static_cast<float>(t);
-    }
 }
 
 void tileAxis(const float* nodesT, int n, double ref, int tiles, double& origin, double& width, double& inverse)
@@ -159,6 +125,26 @@ double cumulativeRoot(double* integral, double target, double lo)
 }
 
 } // namespace
+
+double fieldarrays::largestScale(const double* scales, int n)
+{
+    double largest = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < n; ++i) {
+        if (scales[i] != QEL::missDOUBLE)
+            largest = std::max(largest, scales[i]);
+    }
+    return std::isfinite(largest) ? largest : 1.0;
+}
+
+void fieldarrays::scaleNodes(const double* nodes, const double* scales, int n, double ref, float* nodesT)
+{
+    double t = 0;
+    nodesT[0] = 0;
+    for (int i = 1; i < n; ++i) {
+        t += (nodes[i] - nodes[i - 1]) * ref / scales[i - 1];
+        nodesT[i] = static_cast<float>(t);
+    }
+}
 
 double setupAxisGrid(const double* values, int n, double min, double max, double percent, double* nodes,
                      double* scales, int nodeCount)
@@ -810,19 +796,4 @@ double RField::valueAt(double x, double y, float* normDistOut, float* sdvOut) co
     if (sdvOut)
         *sdvOut = static_cast<float>((w0 * s0 + w1 * s1) / sum);
     return (w0 * v0 + w1 * v1) / sum;
-}
-
-bool RField::readData(const QString&)
-{
-    return false;
-}
-
-bool RField::readLayout(const QString&)
-{
-    return false;
-}
-
-bool RField::readGrid(const QString&)
-{
-    return false;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class RProgress;
+class RProjector;
 
 // How grid nodes are placed along each axis: equidistant with one scale length per axis, or
 // (any non-zero value) following the data density with one scale length per node.
@@ -111,10 +112,38 @@ public:
     int flagOutliersLoop(double fxMin, double fxMax, double fyMin, double fyMax, double sxFactor, double syFactor,
                          RProgress* progress);
 
-    // The ".oai", ".oal" and ".oag" gridding files of a base path; these readers read nothing yet.
-    bool readData(const QString& base);
-    bool readLayout(const QString& base);
-    bool readGrid(const QString& base);
+    // Gridding files of a base path (a path without extension): the points ".oai", the field ".oao"
+    // (text) or ".oaob" (binary, host byte order), the grid ".oag" and the layout ".oal". The
+    // writers return 0, or 1 when the file could not be written completely; a file they replace
+    // stays as it was until its successor is complete. The unprojecting ones pass every position
+    // through the projector first (a null projector converts nothing) and write -1 for the grid's
+    // scale lengths, which tells readGrid to rebuild them.
+    int writeData(const QString& base, int all);
+    int writeUnprojectedData(const QString& base, RProjector* projector, int all);
+    int writeField(const QString& base, int withNormDist, int binary);
+    int writeUnprojectedField(const QString& base, RProjector* projector, int withNormDist, int binary);
+    int writeGrid(const QString& base);
+    int writeUnprojectedGrid(const QString& base, RProjector* projector);
+    // A field never estimated writes, and keeps, scale-length ranges of 0.5 .. 1.
+    int writeLayout(const QString& base, double xMin, double xMax, double xLength, double xOffset, double yMin,
+                    double yMax, double yLength, double yOffset);
+    // Tab-separated dump of points and nodes at path, and of the tiles at path + "_tile_".
+    void exportToSpreadsheet(const QString& path) const;
+    // The points of ".oai" as a new set of points; the number read, 0 when none could be (the field
+    // then stays as it was).
+    int readData(const QString& base);
+    // The readers return 0, or 1 for a missing, short, damaged or oversized file. readField and
+    // readGrid leave no grid behind when they fail.
+    int readField(const QString& base, int withNormDist, int binary);
+    // Negative scale lengths rebuild both axes as equidistant nodes over xMin..xMax and yMin..yMax
+    // (from readLayout) with scale lengths of 7.5 % of the ranges.
+    int readGrid(const QString& base);
+    // Labels and the X and Y domain from the first ten lines; 1 when a line is missing or a
+    // number unreadable, the values read so far kept.
+    int readLayout(const QString& base);
+    // Points, layout and grid of a reference field, then its scaled coordinates and tiles: the
+    // number of points, 0 when the points or the grid could not be read.
+    int loadReferenceField(const QString& base);
 
     QString xLabel;
     QString yLabel;
@@ -195,6 +224,11 @@ private:
     struct PackedTiles;
     bool packUsablePoints(PackedTiles& tiles) const;
     const PackedTiles* packed = nullptr;
+
+    // The text or binary field file and the grid file, with the nodes unprojected and, when
+    // unprojected, the numbers in fixed notation (field) or the scale lengths -1 (grid).
+    int writeFieldFile(const QString& base, RProjector* projector, bool unprojected, int withNormDist, int binary);
+    int writeGridFile(const QString& base, RProjector* projector, bool unprojected);
 
     int threads = 0;
     int tileEntries = 0; // length of tilePoints

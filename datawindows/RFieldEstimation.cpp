@@ -2,6 +2,7 @@
 
 #include "datawindows/REstimatorThread.h"
 #include "datawindows/RField.h"
+#include "datawindows/RFieldArrays.h"
 
 #include "collection/QEL.h"
 #include "util/NumericRanges.h"
@@ -323,9 +324,7 @@ double RField::weightedAverage(const Points& points, float x, float y, double sx
         const double s = std::sqrt(ax * ax + ay * ay);
         if (s >= EXPMAXARG)
             return;
-        const double a = s * EXPARGIINC;
-        const int i = static_cast<int>(a);
-        const double w = table[i] + (a - i) * (table[i + 1] - table[i]);
+        const double w = fieldarrays::tableWeight(table, s * EXPARGIINC);
         ++n;
         w1 += w;
         w2 += w * w;

@@ -27,6 +27,11 @@ public:
     double getElevation(double lon, double lat) const;
     // Bilinear between the four surrounding nodes; 1e10 when closed, outside or a node is missing.
     double getElevationEx(double lon, double lat) const;
+    // Node counts and spans (last minus first node) of the open grid.
+    int lonNodeCount() const { return int(lonCount); }
+    int latNodeCount() const { return int(latCount); }
+    double lonSpan() const { return lonRange; }
+    double latSpan() const { return latRange; }
 
 private:
     // Fractional grid positions; false when outside the grid.

@@ -280,8 +280,9 @@ private:
     // The reads (RNetCdfFileReaderData.cpp, RNetCdfFileReaderStation.cpp).
     template <typename T> bool readValues(const RNcVariable& v, const RNcHyperSlab& slab, T* buffer);
     template <typename T>
+    // list entries index the request's values after subtracting listBase.
     int readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n, bool perValue,
-                      double* out);
+                      double* out, int64_t listBase = 0);
     uint64_t wholeSubsetRequest(const RNcVariable& v, RNcHyperSlab& slab) const;
     // Product of the request's counts over the dimensions that are not string dimensions.
     uint64_t requestValueCount(const RNcVariable& v, const RNcHyperSlab& slab) const;

@@ -288,7 +288,7 @@ template <typename T> bool RNetCdfFileReader::readValues(const RNcVariable& v, c
 
 template <typename T>
 int RNetCdfFileReader::readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n,
-                                     bool perValue, double* out)
+                                     bool perValue, double* out, int64_t listBase)
 {
     const uint64_t a = std::max<uint64_t>(selectedCount(v, slab), 1);
     std::vector<T> buffer;
@@ -305,7 +305,7 @@ int RNetCdfFileReader::readAsDoubles(const RNcVariable& v, const RNcHyperSlab& s
     }
     const MissingRule<T> rule = MissingRule<T>::forRequest(v);
     for (int i = 0; i < n; ++i) {
-        const int64_t at = list ? list[i] : (perValue ? i : 0);
+        const int64_t at = list ? list[i] - listBase : (perValue ? i : 0);
         out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(buffer[size_t(at)]) : miss;
     }
     return n;
@@ -487,10 +487,36 @@ int RNetCdfFileReader::getSampleData(int var, int sample, int count, const int* 
     }
     if (v.ncType == NC_CHAR && v.stringLength > 1)
         return 0;
+    // Only the rows of the outermost station dimension that hold listed stations are read: a
+    // window of one time step of a gridded file needs a twelfth of a year's values.
+    int64_t base = 0;
+    if (stations) {
+        int k0 = -1;
+        for (int k = 0; k < v.dimCount && k0 < 0; ++k)
+            if (stationDimIndexes.contains(v.dimIds[k]) && !dimensions[v.dimIds[k]].isLeadDim)
+                k0 = k;
+        if (k0 >= 0 && slab.count[k0] > 1) {
+            uint64_t inner = 1;
+            for (int k = k0 + 1; k < v.dimCount; ++k)
+                inner *= slab.count[k];
+            const auto [lowest, highest] = std::minmax_element(stations, stations + count);
+            if (*lowest >= 0 && inner > 0) {
+                const uint64_t lo = uint64_t(*lowest) / inner;
+                const uint64_t hi = std::min<uint64_t>(uint64_t(*highest) / inner, slab.count[k0] - 1);
+                if (lo <= hi && (lo > 0 || hi + 1 < slab.count[k0])) {
+                    slab.valueCount = slab.valueCount / slab.count[k0] * (hi - lo + 1);
+                    slab.start[k0] += size_t(lo) * size_t(slab.stride[k0]);
+                    slab.count[k0] = size_t(hi - lo + 1);
+                    base = int64_t(lo * inner);
+                }
+            }
+        }
+    }
     int read = -1;
     const bool known = withNcType(v.ncType, [&](auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
-        read = readAsDoubles<T>(v, slab, stations, stations ? count : std::min(count, std::max(a, 0)), false, out);
+        read = readAsDoubles<T>(v, slab, stations, stations ? count : std::min(count, std::max(a, 0)), false, out,
+                                base);
     });
     if (!known || read == 0)
         return 0;
@@ -535,6 +561,11 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
         getSampleData(qcVar, sample, count, stations, flags.data());
     }
     for (RangeTest& r : ranges) {
+        // A range on the variable itself tests the values just read.
+        if (r.ncVar == var) {
+            r.values.assign(out, out + count);
+            continue;
+        }
         r.values.assign(size_t(count), miss);
         getSampleData(r.ncVar, sample, count, stations, r.values.data());
     }

@@ -23,7 +23,7 @@ struct Samples
     std::vector<double> depth, temp, salt;
 };
 
-// Five profiles of ten samples: temperature falling with depth and salinity rising.
+// Temperature falling with depth and salinity rising, over five stations of ten samples.
 inline std::vector<Samples> profiles()
 {
     std::vector<Samples> list;

@@ -256,6 +256,8 @@ TEST(RNetCdfFileReaderData, SampleReadsAcrossStations)
     flags.setQualityFilter(1, one);
     QELSampleFilter dummyRange;
     dummyRange.setRangeFilter(3, 0, 1);
+    QELSampleFilter ownRange;
+    ownRange.setRangeFilter(1, 100, 300);
     struct Case
     {
         const char* what;
@@ -270,6 +272,10 @@ TEST(RNetCdfFileReaderData, SampleReadsAcrossStations)
         // Level 5 + 3 * 2 = 11 for every station.
         {"preloaded profile coordinate", e.var("seq"), 0, 3, {0, 1}, nullptr, {110, 110}, 2},
         {"station list 4, 0", temp, 1, 0, {picked[0], picked[1]}, nullptr, {405, 5}, 2},
+        // Only the rows of the listed stations are read.
+        {"stations 3, 2", temp, 1, 0, {3, 2}, nullptr, {305, 205}, 2},
+        {"last station alone", temp, 1, 2, {4}, nullptr, {409}, 1},
+        {"range on the variable itself", temp, 1, 0, {1, 2, 3}, &ownRange, {105, 205, miss}, 2},
         {"range filter drops 12 and missing", temp, 1, 1, {all, all + 5}, &range, {7, 107, miss, miss, 407}, 3},
         // Level 5 has flag 4, level 7 flag 1.
         {"flag 4 refused", temp, 1, 0, {0, 1}, &flags, {miss, miss}, 0},
@@ -287,6 +293,20 @@ TEST(RNetCdfFileReaderData, SampleReadsAcrossStations)
                                  : r.getSampleData(c.var, c.sample, n, c.stations.data(), out.data());
         EXPECT_EQ(got, c.result);
         EXPECT_EQ(out, c.expected);
+    }
+
+    // Stations numbered over two dimensions, the outer one read from the listed stations' rows.
+    r.stationDimIndexes = {r.dimIndexOf("x"), r.dimIndexOf("y")};
+    const struct
+    {
+        std::vector<int> stations;
+        std::vector<double> expected;
+    } grid[] = {{{7, 8}, {7, 8}}, {{14, 5}, {14, 5}}, {{0, 14}, {0, 14}}, {{9}, {9}}};
+    for (const auto& g : grid) {
+        std::vector<double> out(g.stations.size(), -7);
+        EXPECT_EQ(r.getSampleData(e.var("lon2"), 0, int(g.stations.size()), g.stations.data(), out.data()),
+                  int(g.stations.size()));
+        EXPECT_EQ(out, g.expected) << "first station " << g.stations[0];
     }
 }
 

@@ -1,0 +1,240 @@
+#include "datawindows/RDataWindow.h"
+
+#include "app/RDerivedVarServices.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "dialogs/settings/DlgWindowDataCopy.h"
+#include "import/RSpreadSheetFileReader.h"
+#include "maps/RMapWindow.h"
+#include "util/RProgress.h"
+#include "views/RView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double miss = -1e10;
+
+// Numbers in fixed notation as QString::arg(value, 0, 'f', decimals) writes them, gathered in a
+// buffer: a million samples make three million numbers. Values that are exactly halfway between
+// two results are rounded differently by the two formatters (to even against away from zero), so
+// they, and values too large for the buffer, go through the string function.
+class FixedRow
+{
+public:
+    explicit FixedRow(QString& text) : text(text) { }
+
+    void put(QChar c)
+    {
+        if (c.unicode() < 128) {
+            *end++ = char(c.unicode());
+        } else {
+            flush();
+            text += c;
+        }
+    }
+    void putFixed(double value, int decimals)
+    {
+        if (std::isfinite(value) && std::fabs(value) < 1e15 && decimals >= 0 && decimals <= 15
+            && !halfway(value, decimals)) {
+            end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+            return;
+        }
+        flush();
+        text += QString::number(value, 'f', decimals);
+    }
+    void putInteger(int value) { end = std::to_chars(end, buffer + sizeof buffer, value).ptr; }
+    void putString(const QString& s)
+    {
+        flush();
+        text += s;
+    }
+    void endRow()
+    {
+        *end++ = '\n';
+        if (buffer + sizeof buffer - end < 160)
+            flush();
+    }
+    void flush()
+    {
+        if (end != buffer)
+            text.append(QLatin1String(buffer, int(end - buffer)));
+        end = buffer;
+    }
+
+private:
+    static bool halfway(double value, int decimals)
+    {
+        static const double scales[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = std::fabs(value);
+        const double scaled = magnitude * scales[decimals];
+        // Only an exact product can be an exact half.
+        return std::fma(magnitude, scales[decimals], -scaled) == 0 && scaled - std::floor(scaled) == 0.5;
+    }
+
+    QString& text;
+    char buffer[1024];
+    char* end = buffer;
+};
+
+} // namespace
+
+int RDataWindow::clipboardCopy()
+{
+    const bool hasZ = isValid(RProjector::Z);
+    const int mode = griddingMode();
+    const bool gridding = mode >= 0 && hasZ;
+    const bool linear = !projector || projector->isLinearProjection();
+    int source = 0;
+    int coordinates = 0;
+    int separator = 0;
+    bool labels = true;
+    bool metadata = false;
+    bool missingZ = true;
+    DlgWindowDataCopy dialog(nullptr, &source, &coordinates, &separator, &labels, &metadata, &missingZ, gridding,
+                             linear);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+
+    if (!gridding)
+        source = 0;
+    if (linear)
+        coordinates = 0;
+    separator = std::min(4, std::max(0, separator));
+    const QChar sep = QChar::fromLatin1(RSpreadSheetFileReader::csciSS[separator].separator);
+    const int dX = decimalCount(RProjector::X) + 3;
+    const int dY = decimalCount(RProjector::Y) + 3;
+    const int dZ = decimalCount(RProjector::Z) + 3;
+    const bool fromGrid = source == 1 && field.estimate && field.xNodes && field.yNodes;
+    const bool misfits = source == 0 && hasZ && (mode == WeightedAverageGridding || mode == DivaGridding);
+    const bool unprojected = coordinates == 0 && !linear;
+    if (source == 1)
+        metadata = false;
+    if (!hasZ)
+        missingZ = true;
+    RMapWindow* map = view ? view->mapWin : nullptr;
+    RStation* station = collection ? collection->station() : nullptr;
+    if (!map || !station)
+        metadata = false;
+
+    const int n = fromGrid ? field.nx * field.ny : (source == 0 ? field.pointCount : 0);
+    QString text;
+    text.reserve((n + 1) * (metadata ? 90 : 30));
+    if (labels) {
+        text += field.xLabel + sep + field.yLabel;
+        if (hasZ)
+            text += sep + field.zLabel;
+        if (misfits)
+            text += sep + QStringLiteral("Estimated-Measured ") + field.zLabel;
+        if (metadata)
+            for (const char* label : {"Sample ID:SHORT", "Cruise", "Station", "Type", "yyyy-mm-ddThh:mm:ss.sss",
+                                      "Longitude [degrees East]", "Latitude [degrees North]"})
+                text += sep + QLatin1String(label);
+        text += QLatin1Char('\n');
+    }
+
+    FixedRow row(text);
+    const auto putXY = [&](double x, double y) {
+        if (unprojected && x != miss && y != miss)
+            projector->unproject(x, y);
+        row.putFixed(x, dX);
+        row.put(sep);
+        row.putFixed(y, dY);
+    };
+    if (fromGrid) {
+        int level = 0;
+        if (progress && n > 20000)
+            level = progress->pushLevel(RProgress::CopyingToClipboard, n / 10000, 1.0);
+        int rows = 0;
+        for (int j = 0; j < field.ny; ++j)
+            for (int i = 0; i < field.nx; ++i) {
+                if (level > 0 && ++rows % 10000 == 0)
+                    progress->increment(false);
+                const double z = field.estimate[i + field.nx * j];
+                if (z == miss && !missingZ)
+                    continue;
+                putXY(field.xNodes[i], field.yNodes[j]);
+                row.put(sep);
+                row.putFixed(z, dZ);
+                row.endRow();
+            }
+        if (level > 0)
+            progress->deleteLevel(level);
+    } else if (n > 0) {
+        std::vector<double> estimates;
+        if (misfits) {
+            const int level = progress ? progress->pushLevel(RProgress::CopyingToClipboard, 2, 1.0) : 0;
+            estimates.resize(size_t(n), miss);
+            for (int i = 0; i < n; ++i)
+                estimates[size_t(i)] = field.valueAt(field.xData[i], field.yData[i], nullptr, nullptr);
+            if (level > 0)
+                progress->deleteLevel(level);
+        }
+        int level = 0;
+        if (progress && n > 10000)
+            level = progress->pushLevel(RProgress::CopyingToClipboard, n / 10000, 1.0);
+        int lastStation = -1;
+        QString cruise, stationName, type, dateTime, lon, lat;
+        for (int i = 0; i < n; ++i) {
+            if (level > 0 && (i + 1) % 10000 == 0)
+                progress->increment(false);
+            const double z = hasZ && field.zData ? field.zData[i] : miss;
+            if (hasZ && z == miss && !missingZ)
+                continue;
+            putXY(field.xData[i], field.yData[i]);
+            if (hasZ) {
+                row.put(sep);
+                row.putFixed(z, dZ);
+            }
+            if (misfits) {
+                const double e = estimates[size_t(i)];
+                row.put(sep);
+                row.putFixed(e != miss && z != miss ? e - z : miss, dZ);
+            }
+            if (metadata) {
+                const int valID = dataPointSet.valID(i);
+                const int id = valID >= 0 && valID < map->validStations.size() ? map->validStations.stationId(valID)
+                                                                                 : -1;
+                // Samples of one station come in a run: its meta data are read once.
+                if (id != lastStation) {
+                    lastStation = id;
+                    if (id >= 0 && station->readMetaData(id) == QEL::NoErr) {
+                        cruise = station->metaStringValue(static_cast<int>(QELVariable::CRUISEID));
+                        stationName = station->metaStringValue(static_cast<int>(QELVariable::STATIONID));
+                        type = station->metaStringStationType();
+                        dateTime = station->metaStringIsoDateTime();
+                        lon = station->metaStringValue(static_cast<int>(QELVariable::LONGITUDEID));
+                        lat = station->metaStringValue(static_cast<int>(QELVariable::LATITUDEID));
+                    } else {
+                        cruise = stationName = type = dateTime = lon = lat = QString();
+                    }
+                }
+                row.put(sep);
+                row.putInteger(i < dataPointSet.sampleIndex.size() ? dataPointSet.sampleIndex[i] + 1 : 0);
+                for (const QString* t : {&cruise, &stationName, &type, &dateTime, &lon, &lat}) {
+                    row.put(sep);
+                    row.putString(*t);
+                }
+            }
+            row.endRow();
+        }
+        if (level > 0)
+            progress->deleteLevel(level);
+        // The shared work station was overwritten.
+        RDerivedVarServices* window = view && view->mainWindow ? view->mainWindow : RDerivedVarServices::installed();
+        if (metadata && window)
+            window->reloadCurrent();
+    }
+    row.flush();
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    return text.length();
+}
