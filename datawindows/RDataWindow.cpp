@@ -190,6 +190,7 @@ RDataWindow::RDataWindow(RDataWindow* parentWindow, RProgress* progress, bool ov
 
 RDataWindow::~RDataWindow()
 {
+    discardIsopycnicGridding();
     delete colorBar;
 }
 
@@ -542,8 +543,7 @@ void RDataWindow::griddingProperties(bool& shaded, bool& autoScale, bool& isopyc
 
 int RDataWindow::setGriddingProperties(bool shaded, bool autoScale, bool isopycnic, double xLength, double yLength)
 {
-    isoAuxY = nullptr;
-    isoAuxZ = nullptr;
+    discardIsopycnicGridding();
     int result = 0;
     if (shaded != drawShaded) {
         drawShaded = shaded;

@@ -31,6 +31,7 @@ class RIsoVariable;
 class RIsoVarSet;
 class RProgress;
 class RStation;
+class RValidStatSet;
 class RView;
 
 // A data window of a view: one plot of the samples of a set of stations, X against Y, coloured,
@@ -285,6 +286,29 @@ public:
     int distanceToNearestSample(const QPoint& pos) const;
     QString sampleFilterStatusString() const;
     // ---- end of data loading ----
+
+    // ---- Contour levels, isopycnic gridding, outlier scan (RDataWindowContours.cpp) ----
+    // Replaces the levels of specs (the window's own map when none is given) by levels from the
+    // Z histogram: dashed ones around a dominant peak, solid minor ones, major ones 2 wide. A
+    // negative font size is 0.8 x the default font size. Returns the number of levels written (a
+    // level written twice counts twice); 0, with the map emptied, without a Z histogram.
+    int autoContourLineSpecs(int labelCount, double color, double fontSize, double fillColor,
+                             QMap<double, RContourSpec>* specs = nullptr);
+    // Builds and loads the auxiliary windows of gridding along isopycnals: isoAuxY plots Z over
+    // the stretched density, isoAuxZ the stretched density over the window's axes, both on grids
+    // taken from the window's field. False, keeping none, unless the window is a section along
+    // its coordinate with a density variable and data.
+    bool prepareIsopycnicGridding();
+    // The window's estimates from the two gridded auxiliary windows, which are then deleted;
+    // nothing without them.
+    void finishIsopycnicGridding();
+    // Deletes the auxiliary windows, if any.
+    void discardIsopycnicGridding();
+    // Flags the samples that deviate from a smooth estimate and lists them in a report at path.
+    // NoErr, UserAbort or FileOpenErr; count receives the samples listed (the flagged ones when
+    // no report could be written).
+    QEL::Status findOutliers(RValidStatSet* stations, const QString& path, int& count);
+    // ---- end of contour levels, isopycnic gridding, outlier scan ----
 
     // ---- Update cycle (RDataWindowUpdate.cpp) ----
     // Whether loading, statistics, grid set-up and (unless DIVA grids it) estimation are done.

@@ -94,8 +94,21 @@ bool RDataWindow::prepare(RDataWindow** auxY, RDataWindow** auxZ)
     }
 
     // Only a pending estimation replaces the field; weighted-average windows run their own pass.
+    // The flag passes take fractions of the grid, which spans the user domain: 0..1 is all of it.
     if (outlierFilterOn && estimationPending && gm != WeightedAverageGridding)
-        field.flagOutliersLoop(x0, x1, y0, y1, 2.0, 2.0, progress);
+        field.flagOutliersLoop(0, 1, 0, 1, 2.0, 2.0, progress);
+
+    // Only a DIVA section with a density variable grids along isopycnals, and only when its
+    // estimation is due; other windows carrying the flag grid normally.
+    if (isopycnicGridding && estimationPending && grids && allowsIsopycnicGridding(gm, nullptr)
+        && prepareIsopycnicGridding()) {
+        if (auxY)
+            *auxY = isoAuxY;
+        if (auxZ)
+            *auxZ = isoAuxZ;
+    } else {
+        discardIsopycnicGridding();
+    }
 
     if (gm != DivaGridding && estimationPending && grids && estimateField(GriddingMode(gm), 1.0, 1.0))
         setDone(FieldEstimation);
@@ -113,10 +126,8 @@ bool RDataWindow::estimateField(GriddingMode mode, double xLen, double yLen)
     int level = 0;
     if (progress)
         level = progress->pushLevel(RProgress::Gridding, outlierPass ? 6 : 1, 1.0);
-    double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
     if (outlierPass)
-        field.flagOutliersLoop(x0, x1, y0, y1, 2 * xLen, 2 * yLen, progress);
+        field.flagOutliersLoop(0, 1, 0, 1, 2 * xLen, 2 * yLen, progress);
     if (progress && progress->isAborted()) {
         progress->deleteLevel(level);
         return false;
