@@ -283,6 +283,8 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
             drawShadedField(painter, ps, field.xNodes, field.nx, field.yNodes, field.ny, field.estimate,
                             field.normDist, hideBadEstimates ? hidingLimit : float(QEL::largeDOUBLE), polygon);
         if (drawContours) {
+            if (autoContours)
+                autoContourLineSpecs(1, 0, -1, -1, nullptr);
             drawContouredField(painter, ps, field.xNodes, field.nx, field.yNodes, field.ny, field.estimate,
                                contourSpecs, polygon, &field, hidingLimit);
             if (hideBadEstimates)
