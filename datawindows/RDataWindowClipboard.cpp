@@ -1,6 +1,7 @@
 #include "datawindows/RDataWindow.h"
 
 #include "app/RDerivedVarServices.h"
+#include "collection/RowText.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
@@ -12,76 +13,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <charconv>
-#include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr double miss = -1e10;
-
-// Numbers in fixed notation as QString::arg(value, 0, 'f', decimals) writes them, gathered in a
-// buffer: a million samples make three million numbers. Values that are exactly halfway between
-// two results are rounded differently by the two formatters (to even against away from zero), so
-// they, and values too large for the buffer, go through the string function.
-class FixedRow
-{
-public:
-    explicit FixedRow(QString& text) : text(text) { }
-
-    void put(QChar c)
-    {
-        if (c.unicode() < 128) {
-            *end++ = char(c.unicode());
-        } else {
-            flush();
-            text += c;
-        }
-    }
-    void putFixed(double value, int decimals)
-    {
-        if (std::isfinite(value) && std::fabs(value) < 1e15 && decimals >= 0 && decimals <= 15
-            && !halfway(value, decimals)) {
-            end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-            return;
-        }
-        flush();
-        text += QString::number(value, 'f', decimals);
-    }
-    void putInteger(int value) { end = std::to_chars(end, buffer + sizeof buffer, value).ptr; }
-    void putString(const QString& s)
-    {
-        flush();
-        text += s;
-    }
-    void endRow()
-    {
-        *end++ = '\n';
-        if (buffer + sizeof buffer - end < 160)
-            flush();
-    }
-    void flush()
-    {
-        if (end != buffer)
-            text.append(QLatin1String(buffer, int(end - buffer)));
-        end = buffer;
-    }
-
-private:
-    static bool halfway(double value, int decimals)
-    {
-        static const double scales[] = {1,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = std::fabs(value);
-        const double scaled = magnitude * scales[decimals];
-        // Only an exact product can be an exact half.
-        return std::fma(magnitude, scales[decimals], -scaled) == 0 && scaled - std::floor(scaled) == 0.5;
-    }
-
-    QString& text;
-    char buffer[1024];
-    char* end = buffer;
-};
 
 } // namespace
 
@@ -139,7 +75,7 @@ int RDataWindow::clipboardCopy()
         text += QLatin1Char('\n');
     }
 
-    FixedRow row(text);
+    RowText row(text);
     const auto putXY = [&](double x, double y) {
         if (unprojected && x != miss && y != miss)
             projector->unproject(x, y);

@@ -5,6 +5,7 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collection/PStation.h"
+#include "collection/RowText.h"
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
 #include "import/RSpreadSheetFileReader.h"
@@ -25,116 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The rows of a copy of a million stations: the numbers and the date are written into a character
-// buffer and appended once, instead of being made as strings one by one. Every text stays what the
-// string functions give; values outside the plain forms below are handed to them.
-class RowText
-{
-public:
-    explicit RowText(QString& text) : text(text) { }
-
-    void put(char c) { *end++ = c; }
-    // As QString::number(value, 'g', 6).
-    void putNumber(double value)
-    {
-        if (std::isfinite(value) && !halfway(value)) {
-            end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::general, 6).ptr;
-            return;
-        }
-        flush();
-        text += QString::number(value, 'g', 6);
-    }
-    void putInteger(int value) { end = std::to_chars(end, buffer + sizeof buffer, value).ptr; }
-    // The station's date and time as QELStation::metaStringIsoDateTime gives them.
-    void putIsoDateTime(const QELStation& station)
-    {
-        const PStation* meta = station.implementation();
-        const double year = meta->metaValue(QELVariable::YEARID);
-        if (year == QEL::missDOUBLE || !(year >= 0 && year < 10000)) {
-            // No year gives no date; other years are padded the string functions' way.
-            flush();
-            text += station.metaStringIsoDateTime();
-            return;
-        }
-        const double month = meta->metaValue(QELVariable::MONTHID);
-        const double day = meta->metaValue(QELVariable::DAYID);
-        const double hour = meta->metaValue(QELVariable::HOURID);
-        const double minute = meta->metaValue(QELVariable::MINUTEID);
-        const double seconds = meta->metaValue(QELVariable::SECONDID);
-        const int y = static_cast<int>(std::trunc(year));
-        putTwo(y / 100);
-        putTwo(y % 100);
-        if (month >= 1.0 && month <= 12.0) {
-            put('-');
-            putTwo(int(std::trunc(month)));
-            if (day >= 1.0 && day <= 31.0) {
-                put('-');
-                putTwo(int(std::trunc(day)));
-            }
-        }
-        if (hour >= 0.0 && hour < 24.0) {
-            put('T');
-            putTwo(int(std::trunc(hour)));
-            if (minute >= 0.0 && minute < 60.0) {
-                put(':');
-                putTwo(int(std::trunc(minute)));
-                if (seconds >= 0.0 && seconds < 60.0) {
-                    put(':');
-                    putTwo(int(std::trunc(seconds)));
-                }
-            }
-        }
-    }
-    void putString(const QString& s)
-    {
-        flush();
-        text += s;
-    }
-    // Rows of numbers alone gather in the buffer while a row's worth of room remains.
-    void endRow()
-    {
-        put('\n');
-        if (buffer + sizeof buffer - end < 96)
-            flush();
-    }
-    void flush()
-    {
-        if (end != buffer)
-            text.append(QLatin1String(buffer, int(end - buffer)));
-        end = buffer;
-    }
-
-private:
-    // Whether the value lies outside 1e-4 .. 1e6 or exactly halfway between two values of six
-    // significant digits: rounding such a half differs between the two formatters (to even against
-    // away from zero), and the plain forms are the bulk anyway.
-    static bool halfway(double value)
-    {
-        static const double powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-        static const double scales[] = {1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
-        const double magnitude = std::fabs(value);
-        if (!(magnitude >= powers[0] && magnitude < powers[10]))
-            return true;
-        int e = 0;
-        while (magnitude >= powers[e + 1])
-            ++e;
-        // Six digits before the point; the product is exact only when no bit was lost.
-        const double scaled = magnitude * scales[e];
-        return std::fma(magnitude, scales[e], -scaled) == 0 && scaled - std::floor(scaled) == 0.5;
-    }
-
-    void putTwo(int v)
-    {
-        put(char('0' + v / 10));
-        put(char('0' + v % 10));
-    }
-
-    QString& text;
-    // Above the room a row's numbers and date take.
-    char buffer[512];
-    char* end = buffer;
-};
 
 // The text of a station's cruise or type field, made again only when the field's stored bytes
 // change: consecutive stations mostly share them.
