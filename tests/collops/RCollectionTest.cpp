@@ -12,6 +12,7 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/RConfig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -88,7 +89,8 @@ public:
     int stationCount(int& pos, int* counts) override
     {
         pos = 0;
-        counts[0] = counts[1] = 2;
+        // One count per netCDF variable, as many as the storage passes room for.
+        std::fill(counts, counts + std::max<size_t>(variables.size(), 1), 2);
         return 2;
     }
     QString getNcString(const QELVariable*, int) override { return QString(); }

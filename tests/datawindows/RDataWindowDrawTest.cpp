@@ -357,6 +357,7 @@ TEST(RDataWindowDraw, GeographicWindowWithoutZDrawsMarksAndLeavesGridding)
 {
     Collection data(profiles());
     RView view(nullptr, &data.collection);
+    delete view.geoMap;
     view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
     auto* map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                                static_cast<QPaintDevice*>(nullptr));

@@ -6,6 +6,7 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "views/RView.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -41,7 +42,8 @@ public:
     int stationCount(int& pos, int* counts) override
     {
         pos = 0;
-        counts[0] = counts[1] = counts[2] = 2;
+        // One count per netCDF variable, as many as the storage passes room for.
+        std::fill(counts, counts + std::max<size_t>(variables.size(), 1), 2);
         return 2;
     }
     QString getNcString(const QELVariable*, int) override { return QString(); }

@@ -65,6 +65,7 @@ struct View
         collection.allocMembers();
         collection.keyVarInfo()->setVarID(KVSalinity, salinityId);
 
+        delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
         RMapLayerSeries& series = view.geoMap->series;
         series.baseDir = dir.path() + "/";

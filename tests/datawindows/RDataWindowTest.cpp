@@ -58,6 +58,7 @@ struct View
 {
     View() : view(nullptr, &data.collection)
     {
+        delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));

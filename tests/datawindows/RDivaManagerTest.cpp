@@ -94,6 +94,7 @@ struct DivaView
 {
     explicit DivaView(DivaMainWindow& w) : data(std::vector<Samples>()), view(&w, &data.collection)
     {
+        delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));

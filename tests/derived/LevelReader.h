@@ -45,7 +45,8 @@ public:
     int stationCount(int& pos, int* counts) override
     {
         pos = 0;
-        counts[0] = counts[1] = stations;
+        // One count per netCDF variable, as many as the storage passes room for.
+        std::fill(counts, counts + std::max<size_t>(variables.size(), 1), stations);
         return stations;
     }
     QString getNcString(const QELVariable*, int) override { return QString(); }

@@ -25,6 +25,7 @@ struct Scene
 {
     explicit Scene(double west = -20, double east = 40, double south = 0, double north = 60) : view(nullptr, nullptr)
     {
+        delete view.geoMap;
         view.geoMap = new RGeographicMap(west, east, south, north, RMapLayerSeries(), false);
         map = new RMapWindow(&view, nullptr, nullptr, view.geoMap, 20, 2, 16, 2, static_cast<QPaintDevice*>(nullptr));
         view.setMapWin(map);

@@ -50,6 +50,7 @@ struct LoaderView
 {
     LoaderView() : view(&window, &data.collection)
     {
+        delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
         view.canvasWidget = &window.canvasWidget;
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,

@@ -739,6 +739,7 @@ TEST(RView, NewLayoutKeepsTheMapAndSelectionsOfTheOther)
 {
     filtertest::Collection data({{"C1", "1", "B", 10, "", 0}, {"C1", "2", "B", 10, "", 0}});
     RView other(nullptr, &data.collection);
+    delete other.geoMap;
     other.geoMap = new RGeographicMap(-30.0, 10.0, 20.0, 60.0);
     other.setMapWin(new RMapWindow(&other, &data.collection, nullptr, other.geoMap, 20, 1, 15, 2,
                                    static_cast<QPaintDevice*>(nullptr)));
