@@ -1,4 +1,5 @@
 #include "datawindows/RDataWindow.h"
+#include "collops/RStationFilter.h"
 
 #include "DataWindowFixture.h"
 #include "drawing/PostscriptBody.h"
@@ -359,6 +360,8 @@ TEST(RDataWindowDraw, GeographicWindowWithoutZDrawsMarksAndLeavesGridding)
     RView view(nullptr, &data.collection);
     delete view.geoMap;
     view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
+    // The layout's station filter looked at the map that went.
+    view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
     auto* map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                                static_cast<QPaintDevice*>(nullptr));
     view.setMapWin(map);

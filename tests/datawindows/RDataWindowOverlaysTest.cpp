@@ -1,4 +1,5 @@
 #include "datawindows/RDataWindow.h"
+#include "collops/RStationFilter.h"
 
 #include "../drawing/LabelFonts.h"
 #include "../drawing/MapResourceFiles.h"
@@ -67,6 +68,8 @@ struct View
 
         delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
+        // The layout's station filter looked at the map that went.
+        view.setStationFilter(new RStationFilter(&collection, view.geoMap));
         RMapLayerSeries& series = view.geoMap->series;
         series.baseDir = dir.path() + "/";
         series.name = "Series";

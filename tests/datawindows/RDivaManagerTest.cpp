@@ -96,6 +96,8 @@ struct DivaView
     {
         delete view.geoMap;
         view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
+        // The layout's station filter looked at the map that went.
+        view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));
         view.setMapWin(map);

@@ -741,6 +741,8 @@ TEST(RView, NewLayoutKeepsTheMapAndSelectionsOfTheOther)
     RView other(nullptr, &data.collection);
     delete other.geoMap;
     other.geoMap = new RGeographicMap(-30.0, 10.0, 20.0, 60.0);
+    // The layout's station filter looked at the map that went.
+    other.setStationFilter(new RStationFilter(&data.collection, other.geoMap));
     other.setMapWin(new RMapWindow(&other, &data.collection, nullptr, other.geoMap, 20, 1, 15, 2,
                                    static_cast<QPaintDevice*>(nullptr)));
     other.mapWin->setSymbolProperties(SymbolType(3), 5, 1.5, 0.4);
