@@ -46,6 +46,23 @@ struct AnimView : maptest::MapView
         return w;
     }
 
+    // Salinity where the depth is 12 m over the map, window 1; isoKey receives its isosurface key.
+    RDataWindow* surfaceWindow(int& isoKey)
+    {
+        auto* set = new RIsoVarSet(&data.collection, &map->validStations, view.geoMap);
+        set->setBasicVars();
+        isoKey = set->appendVar(new RIsoVariable(set, 2, 0, 12.0), QEL::missINT32);
+        view.setIsoVarSet(set);
+        auto* w = new RDataWindow(&view, &data.collection, RDataWindow::SURFACE);
+        view.setDataWin(w, 0);
+        w->xVar = RVarIdentifier(0, RVarIdentifier::IsoVar);
+        w->yVar = RVarIdentifier(1, RVarIdentifier::IsoVar);
+        w->zVar = RVarIdentifier(isoKey, RVarIdentifier::IsoVar);
+        w->setGeometry(8, 3, 6, 3, true);
+        w->setToDo(RDataWindow::LoadData);
+        return w;
+    }
+
     RCanvas* canvas() { return &window.canvasWidget; }
 };
 
@@ -196,8 +213,9 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
         bool writable;
         int abortAt; // frame whose progress step aborts; -1 none
         int attempted;
-        int written;
+        int written; // -1: not looked at
     } cases[] = {
+        {RAnimation::IsoSurface, true, 2, 3, -1},
         {RAnimation::TimeOfYear, true, 2, 3, 2},
         {RAnimation::TimePeriod, true, 2, 3, 2},
         {RAnimation::VariableRange, true, 2, 3, 2},
@@ -212,7 +230,8 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
         f.setDayTime(1, 0, 22, 30);
         f.enableChecks();
         v.capture();
-        RDataWindow* w = v.scatterWindow();
+        int isoKey = -1;
+        RDataWindow* w = c.type == RAnimation::IsoSurface ? v.surfaceWindow(isoKey) : v.scatterWindow();
         QELSampleFilter samples;
         samples.setRangeFilter(1, 0.0, 100.0);
         w->setSampleFilter(samples);
@@ -224,6 +243,9 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
         if (c.type == RAnimation::TimePeriod) {
             start = gregorianDay(2005, 1, 1);
             step = 90;
+        } else if (c.type == RAnimation::IsoSurface) {
+            start = 20;
+            step = 1;
         } else if (c.type == RAnimation::VariableRange) {
             // Depths run from 10 m.
             start = 10;
@@ -244,10 +266,10 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
             path = v.data.dir.filePath("folder.gif");
         }
         EXPECT_EQ(a.save(path, &progress), c.attempted) << c.type;
-        if (c.writable)
-            EXPECT_EQ(gifInfo(path).frames, c.written) << c.type;
-        else
+        if (!c.writable)
             EXPECT_TRUE(QFileInfo(path).isDir());
+        else if (c.written >= 0)
+            EXPECT_EQ(gifInfo(path).frames, c.written) << c.type;
         EXPECT_TRUE(times(f) == saved) << c.type;
         EXPECT_EQ(f.periodStart, gregorianDay(2000, 3, 4) + decimalDay(5, 6, 0)) << c.type;
         EXPECT_TRUE(w->sampleFilter == savedSamples) << c.type;
@@ -256,6 +278,12 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
         EXPECT_EQ(w->colorScale.nlLow, -0.2) << c.type;
         EXPECT_EQ(w->colorScale.nlHigh, 0.3) << c.type;
         EXPECT_EQ(progress.levelCount(), 0) << c.type;
+        if (isoKey >= 0) {
+            RIsoVariable* iso = v.view.isoVarSet->var(isoKey);
+            EXPECT_EQ(iso->surfaceValue(), 12.0);
+            // Values of the frames' surfaces are gone.
+            EXPECT_EQ(iso->values(), nullptr);
+        }
         ASSERT_FALSE(v.view.paintRequests.isEmpty());
         EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, true)) << c.type;
     }
