@@ -338,5 +338,16 @@ TEST(RAnimation, WindowsPastTheCanvasEdgeAreCut)
                 if (first.pixel(x, y) == marker)
                     markerPixels += bar.contains(x + frame.left(), y + frame.top()) ? 1 : -1000;
         EXPECT_GT(markerPixels, 0) << c.bounds.x();
+        // The last frame is what the canvas still shows, reduced to the window's colour table.
+        QImage last = first;
+        for (QImage next = reader.read(); !next.isNull(); next = reader.read())
+            last = next;
+        const QImage shown = v.canvas()->displayPixmap()->copy(frame).toImage().convertToFormat(
+            QImage::Format_Indexed8, w->colorScale.colorTable());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += last.pixel(x, y) != shown.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << c.bounds.x();
     }
 }
