@@ -1,9 +1,9 @@
 #include "../tests/ScriptedWindow.h"
+#include "BenchCollections.h"
 #include "HeadlessApplication.h"
 #include "XorShift.h"
 #include "app/RCanvas.h"
 #include "collection/QELCollection.h"
-#include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -93,30 +92,14 @@ struct Casts
                     return;
             }
         }
-        collection = std::make_unique<RCollection>(path);
-        const QEL::Status opened = collection->open(QEL::ReadOnly);
-        if (opened != QEL::NoErr && opened != QEL::CollReadOnly)
-            return;
-        collection->loadCollectionInventory(false, false);
-        ready = collection->collectionInventory() && collection->collectionInventory()->isLoaded();
+        collection = benchcoll::openWithInventory(path);
+        ready = collection != nullptr;
     }
 
     QTemporaryDir dir;
     std::unique_ptr<RCollection> collection;
     bool ready = false;
 };
-
-Casts& casts()
-{
-    static Casts* made = nullptr;
-    if (!made) {
-        made = new Casts();
-        // Removed before Qt's statics go.
-        static const bool removedAtExit = std::atexit([] { delete made; }) == 0;
-        (void)removedAtExit;
-    }
-    return *made;
-}
 
 class BenchWindow : public ScriptedWindow
 {
@@ -157,7 +140,7 @@ struct AnimationScene
 void animate(benchmark::State& state, int windowIndex)
 {
     headlessApplicationOf<QApplication>();
-    Casts& c = casts();
+    Casts& c = benchcoll::madeOnce<Casts>();
     if (!c.ready) {
         state.SkipWithError("the collection cannot be made");
         return;
