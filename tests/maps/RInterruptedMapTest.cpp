@@ -351,6 +351,8 @@ TEST(RInterruptedMap, DotsLieOverTheMapLayersWhileGriddedFieldsCoverThem)
         {RDataWindow::ColoredDots, true, "DataMarks"},
         {RDataWindow::QuickGriddingMode, false, "ShadedField"},
         {RDataWindow::WeightedAverageMode, false, "ShadedField"},
+        // Without a DIVA manager the parts stay unestimated: no field, only coastlines and grid.
+        {RDataWindow::DivaMode, false, ""},
     };
     for (const auto& c : cases) {
         RDataWindow* dw = w.surfaceWindow(c.mode);
@@ -382,7 +384,7 @@ TEST(RInterruptedMap, DotsLieOverTheMapLayersWhileGriddedFieldsCoverThem)
                 EXPECT_EQ(part->field.gridType, int(EquidistantGrid)) << i;
                 EXPECT_NEAR(part->field.xNodes[1] - part->field.xNodes[0],
                             part->field.xNodes[part->field.nx - 1] - part->field.xNodes[part->field.nx - 2], 1e-9);
-                EXPECT_FALSE(part->isToDo(RDataWindow::FieldEstimation)) << i;
+                EXPECT_EQ(part->isToDo(RDataWindow::FieldEstimation), c.data.isEmpty()) << i;
             }
             // The view's isosurface set follows the view's map again.
             EXPECT_EQ(w.isoSet->map(), w.view.geoMap);
@@ -396,10 +398,16 @@ TEST(RInterruptedMap, DotsLieOverTheMapLayersWhileGriddedFieldsCoverThem)
         ASSERT_GT(end, begin);
         const QStringList part0 = names.mid(begin, end - begin);
         const int layers = part0.indexOf("MapLayers");
-        const int data = part0.indexOf(c.data);
         const int coast = part0.lastIndexOf("CDT=World");
-        ASSERT_GE(data, 0) << c.data.toStdString() << part0.join(' ').toStdString();
+        ASSERT_GE(coast, 0) << part0.join(' ').toStdString();
         EXPECT_EQ(layers >= 0, c.layers) << part0.join(' ').toStdString();
+        if (c.data.isEmpty()) {
+            EXPECT_FALSE(part0.contains("ShadedField")) << part0.join(' ').toStdString();
+            w.view.deleteDataWindows();
+            continue;
+        }
+        const int data = part0.indexOf(c.data);
+        ASSERT_GE(data, 0) << c.data.toStdString() << part0.join(' ').toStdString();
         if (c.layers) {
             EXPECT_LT(layers, data);
         }
