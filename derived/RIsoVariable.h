@@ -70,6 +70,8 @@ public:
     int varId() const { return varID; }
     int surfaceVarId() const { return surfaceVarID; }
     double surfaceValue() const { return surfValue; }
+    // A new surface value; clear() first drops the values of the old one.
+    void setSurfaceValue(double value) { surfValue = value; }
     double rangeMin() const { return rangeMinimum; }
     double rangeMax() const { return rangeMaximum; }
     bool isBasic() const { return isBasicId(varID); }
