@@ -483,3 +483,27 @@ TEST(RInterruptedMap, StationsAppearOnThePartsThatCoverThem)
         EXPECT_EQ(QColor(image.pixel(pixel)).name(), symbol.name()) << c.lon << " " << c.lat << " on " << c.index;
     }
 }
+
+TEST(RInterruptedMap, GifPagesTakeTheColourScaleAsTheirColourTable)
+{
+    World w;
+    RDataWindow* dw = w.surfaceWindow(RDataWindow::ColoredDots);
+    const QString path = w.path("data.gif");
+    RInterruptedMap page(path, &w.series, "Quelara 5.2.1", false, true, lowDpi, true);
+    page.draw(w.map, dw, &w.collection, nullptr);
+    ASSERT_TRUE(page.writeImage(page.boundingRect()));
+    ASSERT_TRUE(page.finish());
+
+    QImageReader reader(path, "gif");
+    const QImage back = reader.read();
+    ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
+    // The description is the file's comment, in one short block.
+    EXPECT_TRUE(fileBytes(path).contains("Created by Quelara 5.2.1 on "));
+    // Antialiased edges would bring colours of their own; the page keeps to the scale's.
+    const QVector<QRgb> table = dw->colorScale.colorTable();
+    int foreign = 0;
+    for (int y = 0; y < back.height(); y += 3)
+        for (int x = 0; x < back.width(); x += 3)
+            foreign += table.contains(back.pixel(x, y) | 0xff000000u) ? 0 : 1;
+    EXPECT_EQ(foreign, 0);
+}
