@@ -119,6 +119,8 @@ public:
     RCollection* collection() const { return coll; }
     RStation* workStation() const { return station; }
     RGeographicMap* map() const { return geoMap; }
+    // The map whose longitude convention the basic values take; the set does not own it.
+    void setMap(RGeographicMap* map) { geoMap = map; }
     RValidStatSet* validStations() const { return valid; }
     int validStationCount() const;
     int basicCount() const { return basicVarCount; }
