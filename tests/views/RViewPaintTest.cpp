@@ -10,6 +10,7 @@
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
 #include "util/RDownloader.h"
+#include "util/RProgress.h"
 #include "util/ZipDevice.h"
 
 #include <QCoreApplication>
@@ -238,6 +239,44 @@ TEST(RViewPaint, CaptureRendersTheWindowsOfItsIdThatHoldNoPieces)
     EXPECT_TRUE(v.map->pieces.isEmpty());
     EXPECT_TRUE(v.view.dataWins.at(0)->pieces.isEmpty());
     EXPECT_FALSE(v.view.dataWins.at(2)->pieces.isEmpty());
+}
+
+TEST(RViewPaint, CaptureReportsOnlyWithoutAnOpenLevelAndCapturesAfterAnAbort)
+{
+    const struct
+    {
+        const char* name;
+        bool outerLevel;
+        bool abortAtMap;
+        QList<double> reports;
+    } cases[] = {
+        // Task 32 over 2 x 2 window steps and one map step.
+        {"alone", false, false, {0, 20, 40, 60, 100, 101}},
+        {"aborted at the map", false, true, {0, 20, 100, 101}},
+        // Another operation reports: nothing below it does.
+        {"inside another operation", true, false, {0}},
+    };
+    for (const auto& c : cases) {
+        RecordingView v;
+        v.addWindow("1", 5, 2, 5, 2);
+        v.addWindow("2", 5, 10, 5, 2);
+        QList<double> reports;
+        QList<RProgress::Task> tasks;
+        RProgress progress(RProgress::Callback([&](double percentage, RProgress::Task task, int, bool) {
+            reports << percentage;
+            tasks << task;
+            return c.abortAtMap && percentage == 20;
+        }));
+        v.view.progress = &progress;
+        if (c.outerLevel)
+            progress.pushLevel(RProgress::ExecutingBatch, 1, 1.0);
+        v.view.capture(-1);
+        EXPECT_EQ(reports, c.reports) << c.name;
+        if (!c.outerLevel)
+            EXPECT_EQ(tasks.value(0), RProgress::UpdateWindow) << c.name;
+        // What holds no pieces is captured also after an abort.
+        EXPECT_EQ(v.log, QStringList({"M", "1", "2"})) << c.name;
+    }
 }
 
 TEST(RViewPaint, ClipRegionsLeaveOutWhatLaterWindowsAndTheMapCover)
