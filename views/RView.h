@@ -182,6 +182,7 @@ private:
 
 public:
     // ---- end of painting and capture ----
+
     // Makes a station and sample current (-1 for the station keeps the current one). The station
     // stays current only among the map window's valid stations; a sample out of range is replaced
     // by the current one limited to the station's samples.
