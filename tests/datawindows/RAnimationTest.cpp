@@ -194,6 +194,7 @@ TEST(RAnimation, FramesWithoutSamplesAreLeftOutAndTheYearWraps)
                  "Day of Year", 1, -1, 4, RDateTime(0, 1, 1, 0, 0, 0.0), 12, 300, 30, 40, 2, true, false);
     ASSERT_EQ(a.frameCount(), 3);
     const QString path = v.data.dir.filePath("year.gif");
+    v.view.lastPaintRequest = {QEL::missINT32, false};
     EXPECT_EQ(a.save(path, nullptr), 3);
     const GifInfo info = gifInfo(path);
     EXPECT_EQ(info.frames, 2);
@@ -201,8 +202,7 @@ TEST(RAnimation, FramesWithoutSamplesAreLeftOutAndTheYearWraps)
     EXPECT_EQ(info.loops, 0);
     EXPECT_TRUE(info.comment.startsWith("Created by ")) << info.comment.constData();
     EXPECT_TRUE(info.comment.endsWith(" on 1. Jun 2026 12:00")) << info.comment.constData();
-    ASSERT_FALSE(v.view.paintRequests.isEmpty());
-    EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, true));
+    EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, true));
 }
 
 TEST(RAnimation, AbortAndFailureRestoreTheState)
@@ -265,11 +265,13 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
             QDir(v.data.dir.path()).mkdir("folder.gif");
             path = v.data.dir.filePath("folder.gif");
         }
+        v.view.lastPaintRequest = {QEL::missINT32, false};
         EXPECT_EQ(a.save(path, &progress), c.attempted) << c.type;
-        if (!c.writable)
+        if (!c.writable) {
             EXPECT_TRUE(QFileInfo(path).isDir());
-        else if (c.written >= 0)
+        } else if (c.written >= 0) {
             EXPECT_EQ(gifInfo(path).frames, c.written) << c.type;
+        }
         EXPECT_TRUE(times(f) == saved) << c.type;
         EXPECT_EQ(f.periodStart, gregorianDay(2000, 3, 4) + decimalDay(5, 6, 0)) << c.type;
         EXPECT_TRUE(w->sampleFilter == savedSamples) << c.type;
@@ -280,12 +282,10 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
         EXPECT_EQ(progress.levelCount(), 0) << c.type;
         if (isoKey >= 0) {
             RIsoVariable* iso = v.view.isoVarSet->var(isoKey);
+            // The repaint after the run works on the surface the user had.
             EXPECT_EQ(iso->surfaceValue(), 12.0);
-            // Values of the frames' surfaces are gone.
-            EXPECT_EQ(iso->values(), nullptr);
         }
-        ASSERT_FALSE(v.view.paintRequests.isEmpty());
-        EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, true)) << c.type;
+        EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, true)) << c.type;
     }
 }
 
@@ -322,6 +322,7 @@ TEST(RAnimation, WindowsPastTheCanvasEdgeAreCut)
             EXPECT_EQ(frame.height(), c.bounds.height() + int(w->xPixelsPerCm * 0.1) + bar.height());
         }
         const QString path = v.data.dir.filePath("edge.gif");
+        const QImage before = v.canvas()->displayPixmap()->copy(frame).toImage();
         ASSERT_EQ(a.save(path, nullptr), 3);
         QImageReader reader(path);
         const QImage first = reader.read();
@@ -338,16 +339,21 @@ TEST(RAnimation, WindowsPastTheCanvasEdgeAreCut)
                 if (first.pixel(x, y) == marker)
                     markerPixels += bar.contains(x + frame.left(), y + frame.top()) ? 1 : -1000;
         EXPECT_GT(markerPixels, 0) << c.bounds.x();
-        // The last frame is what the canvas still shows, reduced to the window's colour table.
-        QImage last = first;
-        for (QImage next = reader.read(); !next.isNull(); next = reader.read())
-            last = next;
-        const QImage shown = v.canvas()->displayPixmap()->copy(frame).toImage().convertToFormat(
-            QImage::Format_Indexed8, w->colorScale.colorTable());
+        // Every frame is reduced to the window's colour table.
+        const QVector<QRgb> table = w->colorScale.colorTable();
+        int outside = 0;
+        for (QImage next = first; !next.isNull(); next = reader.read())
+            for (int y = 0; y < next.height(); ++y)
+                for (int x = 0; x < next.width(); ++x)
+                    outside += table.contains(next.pixel(x, y)) ? 0 : 1;
+        EXPECT_EQ(outside, 0) << c.bounds.x();
+        // The view repainted afterwards shows what it showed before the run.
+        const QImage after = v.canvas()->displayPixmap()->copy(frame).toImage();
+        ASSERT_EQ(after.size(), before.size());
         int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differing += last.pixel(x, y) != shown.pixel(x, y) ? 1 : 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                differing += after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
         EXPECT_EQ(differing, 0) << c.bounds.x();
     }
 }

@@ -86,8 +86,9 @@ TEST(ImageFiles, FormatSettings)
         const QString text = reader.text(QStringLiteral("Description"));
         const QImage back = reader.read();
         EXPECT_EQ(back.size(), image.size()) << c.format;
-        if (strcmp(c.format, "tif") != 0)
+        if (strcmp(c.format, "tif") != 0) {
             EXPECT_EQ(text, QStringLiteral("Section 1")) << c.format;
+        }
     }
     const QImage png(dir.filePath("image.png"));
     EXPECT_EQ(png, image.convertToFormat(png.format()));

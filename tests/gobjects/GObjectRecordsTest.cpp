@@ -106,8 +106,9 @@ TEST(GObjectRecords, RecordsOfEveryKind)
         std::unique_ptr<RGObject> object(c.make(w));
         EXPECT_EQ(recordOf(*object, c.toOther ? w.plain.get() : nullptr).toStdString(), c.expected.toStdString())
             << c.name;
-        if (!c.toOther)
+        if (!c.toOther) {
             EXPECT_EQ(recordOf(*object, object->window), recordOf(*object, nullptr)) << c.name;
+        }
     }
 }
 

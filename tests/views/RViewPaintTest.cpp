@@ -147,11 +147,6 @@ struct RecordingView
     QStringList log;
 };
 
-QRgb pixelAt(const RCanvas& canvas, const QPoint& p)
-{
-    return const_cast<RCanvas&>(canvas).displayPixmap()->toImage().pixel(p);
-}
-
 } // namespace
 
 TEST(RViewPaint, ComposesInDrawingOrderBeforeTheSignal)
@@ -272,8 +267,9 @@ TEST(RViewPaint, CaptureReportsOnlyWithoutAnOpenLevelAndCapturesAfterAnAbort)
             progress.pushLevel(RProgress::ExecutingBatch, 1, 1.0);
         v.view.capture(-1);
         EXPECT_EQ(reports, c.reports) << c.name;
-        if (!c.outerLevel)
+        if (!c.outerLevel) {
             EXPECT_EQ(tasks.value(0), RProgress::UpdateWindow) << c.name;
+        }
         // What holds no pieces is captured also after an abort.
         EXPECT_EQ(v.log, QStringList({"M", "1", "2"})) << c.name;
     }
