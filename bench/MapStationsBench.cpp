@@ -1,7 +1,7 @@
 #include "BenchCollections.h"
 #include "PythonPeer.h"
 #include "XorShift.h"
-#include "../tests/ScriptedWindow.h"
+#include "CopyOptionsWindow.h"
 #include "HeadlessApplication.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
@@ -9,7 +9,6 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
-#include "dialogs/settings/DlgWindowDataCopy.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
@@ -40,21 +39,6 @@ constexpr int stationCount = 1000000;
 constexpr int cruiseCount = 500;
 constexpr int canvasWidth = 2000;
 constexpr int canvasHeight = 1500;
-
-// Answers the copy options: labels and metadata, tab separator.
-class BenchWindow : public ScriptedWindow
-{
-public:
-    bool answerDialog(RScriptedDialog& dialog) override
-    {
-        auto* copy = dynamic_cast<DlgWindowDataCopy*>(&dialog);
-        if (!copy)
-            return false;
-        *copy->labels = true;
-        *copy->metadata = true;
-        return true;
-    }
-};
 
 struct Stations
 {
@@ -184,7 +168,7 @@ struct MapScene
     }
 
     QPixmap pixmap;
-    BenchWindow window;
+    CopyOptionsWindow window;
     RView view;
     RMapWindow* map = nullptr;
 };

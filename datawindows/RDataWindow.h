@@ -201,6 +201,14 @@ public:
     // The drawn samples or the gridded field as a text table, after the options dialog; the number
     // of characters copied, 0 when the dialog is cancelled.
     int clipboardCopy();
+    // Highlighting (RDataWindowHighlight.cpp). The current sample of the view in projected
+    // coordinates (-1e10 each when there is none), whether the current station is a bottle station
+    // and, outside SURFACE scope, its profile as two new projected arrays of n points that the caller
+    // deletes (n = 0 and none without a profile). Nothing before the window was drawn and painted.
+    void getHighlightCurrentData(double& x, double& y, bool& bottle, double** xs, double** ys, int& n);
+    // The current station's profile by the highlight style and the current sample's mark, drawn for a
+    // target of size pixels (the canvas overlay).
+    void highlightCurrent(QPainter* painter, QSize size);
     // ---- end of window data to the clipboard ----
 
     // Axis variables. Axes other than X, Y and Z give neutral answers.

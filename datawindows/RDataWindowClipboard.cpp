@@ -116,7 +116,8 @@ int RDataWindow::clipboardCopy()
         if (progress && n > 10000)
             level = progress->pushLevel(RProgress::CopyingToClipboard, n / 10000, 1.0);
         int lastStation = -1;
-        QString cruise, stationName, type, dateTime, lon, lat;
+        // The station's metadata columns, made once per station: a row appends them in one piece.
+        QString stationColumns;
         for (int i = 0; i < n; ++i) {
             if (level > 0 && (i + 1) % 10000 == 0)
                 progress->increment(false);
@@ -140,23 +141,21 @@ int RDataWindow::clipboardCopy()
                 // Samples of one station come in a run: its meta data are read once.
                 if (id != lastStation) {
                     lastStation = id;
-                    if (id >= 0 && station->readMetaData(id) == QEL::NoErr) {
-                        cruise = station->metaStringValue(static_cast<int>(QELVariable::CRUISEID));
-                        stationName = station->metaStringValue(static_cast<int>(QELVariable::STATIONID));
-                        type = station->metaStringStationType();
-                        dateTime = station->metaStringIsoDateTime();
-                        lon = station->metaStringValue(static_cast<int>(QELVariable::LONGITUDEID));
-                        lat = station->metaStringValue(static_cast<int>(QELVariable::LATITUDEID));
-                    } else {
-                        cruise = stationName = type = dateTime = lon = lat = QString();
-                    }
+                    const bool read = id >= 0 && station->readMetaData(id) == QEL::NoErr;
+                    const QString texts[] = {
+                        read ? station->metaStringValue(static_cast<int>(QELVariable::CRUISEID)) : QString(),
+                        read ? station->metaStringValue(static_cast<int>(QELVariable::STATIONID)) : QString(),
+                        read ? station->metaStringStationType() : QString(),
+                        read ? station->metaStringIsoDateTime() : QString(),
+                        read ? station->metaStringValue(static_cast<int>(QELVariable::LONGITUDEID)) : QString(),
+                        read ? station->metaStringValue(static_cast<int>(QELVariable::LATITUDEID)) : QString()};
+                    stationColumns.clear();
+                    for (const QString& t : texts)
+                        stationColumns += sep + t;
                 }
                 row.put(sep);
                 row.putInteger(i < dataPointSet.sampleIndex.size() ? dataPointSet.sampleIndex[i] + 1 : 0);
-                for (const QString* t : {&cruise, &stationName, &type, &dateTime, &lon, &lat}) {
-                    row.put(sep);
-                    row.putString(*t);
-                }
+                row.putString(stationColumns);
             }
             row.endRow();
         }

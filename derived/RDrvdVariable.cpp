@@ -374,13 +374,9 @@ bool RDrvdVariable::isSampleBySampleDerived() const
 QEL::Status RDrvdVariable::loadReferenceData(const QString& path)
 {
     auto* field = kind == DRVDVART::DIFFREF ? static_cast<RField*>(vPointer(0)) : nullptr;
-    if (!field || !field->readData(path))
+    // Points, layout and grid; a field without a grid cannot be looked up and fails as well.
+    if (!field || field->loadReferenceField(path) <= 0)
         return QEL::FileReadErr;
-    field->readLayout(path);
-    field->readGrid(path);
-    field->transform();
-    field->initTiles(40, 40);
-    field->sortDataPoints();
 
     setIParam(0, 0);
     setFParam(0, 0.0);

@@ -2,6 +2,7 @@
 
 #include "DerivedFixture.h"
 #include "TestPaths.h"
+#include "datawindows/RField.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RMacro.h"
 #include "derived/RPatch.h"
@@ -9,6 +10,9 @@
 #include "science/RNSHistory.h"
 #include "util/FilePaths.h"
 #include "util/RDateTime.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +57,7 @@ TEST(RDrvdVariable, ConstructionStatusesAndMessages)
         {DRVDVART::CH4SATUR, {missingCh4}, QEL::VarNotFound, traceGasMessage + shortened(missingCh4)},
         {DRVDVART::CFC12PPRESS, {}, QEL::VarNotFound, traceGasMessage},
         {DRVDVART::GAMMA_N, {dir}, QEL::VarNotFound, neutralDensityMessage + shortened(dir)},
-        // The readers of reference fields read nothing yet; a path out of the folder is refused first.
+        // A folder without gridding files fails; a path out of the folder is refused first.
         {DRVDVART::DIFFREF,
          {dir + "ref/", "grid/field"},
          QEL::FileReadErr,
@@ -425,4 +429,54 @@ TEST(RDrvdVariable, ValidateInputVarsByRoleOrLabel)
     EXPECT_EQ(inputs, QVector<int>({Oxygen}));
     inputs = {31999};
     EXPECT_FALSE(RDrvdVariable::validateInputVars(c.coll.get(), DRVDVART::RATIO, {}, inputs, true, bare.coll.get()));
+}
+
+TEST(RDrvdVariable, ReferenceDataFromGriddingFiles)
+{
+    DerivedCollection c;
+    const QString folder = c.dir.path() + "/ref.oa/";
+    QDir().mkpath(folder);
+    const QString base = folder + "field";
+    {
+        RField field(2, "Longitude", "Latitude", "Temperature", false, false, false, false);
+        const double points[2][3] = {{1, 2, 10}, {3, 4, 12}};
+        for (int i = 0; i < 2; ++i) {
+            field.xData[i] = points[i][0];
+            field.yData[i] = points[i][1];
+            field.zData[i] = points[i][2];
+        }
+        field.pointCount = 2;
+        ASSERT_TRUE(field.allocateGrid(2, 2));
+        for (int i = 0; i < 2; ++i) {
+            field.xNodes[i] = 4.0 * i;
+            field.yNodes[i] = 5.0 * i;
+            field.xScale[i] = field.yScale[i] = 2;
+        }
+        ASSERT_EQ(field.writeData(base, 1), 0);
+        ASSERT_EQ(field.writeGrid(base), 0);
+        ASSERT_EQ(field.writeLayout(base, 0, 4, 10, 2, 0, 5, 10, 2), 0);
+    }
+    writeFile(folder + "map.prj", "2 45.5\n");
+
+    QEL::Status status = QEL::FileErr;
+    QString message;
+    RDrvdVariable var(status, message, c.coll.get(), "V", "", DRVDVART::DIFFREF, 2, {Depth, Depth, Temperature}, {},
+                      {}, {folder, "field"}, nullptr);
+    EXPECT_EQ(status, QEL::NoErr) << message.toStdString();
+    auto* field = static_cast<RField*>(var.vPointer(0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->pointCount, 2);
+    EXPECT_EQ(field->nx, 2);
+    EXPECT_EQ(field->tiledPointCount, 2) << "the points are sorted into tiles";
+    EXPECT_EQ(field->xLabel, QStringLiteral("Longitude"));
+    EXPECT_EQ(var.iParam(0, -1), 2);
+    EXPECT_DOUBLE_EQ(var.fParam(0, -1), 45.5);
+    EXPECT_EQ(var.nameLabel(false), QStringLiteral("Temperature - (Ref=ref)"));
+
+    // Points without their grid cannot be looked up.
+    QFile::remove(base + ".oag");
+    RDrvdVariable gridless(status, message, c.coll.get(), "V", "", DRVDVART::DIFFREF, 2, {Depth, Depth, Temperature},
+                           {}, {}, {folder, "field"}, nullptr);
+    EXPECT_EQ(status, QEL::FileReadErr);
+    EXPECT_EQ(message, referenceMessage + shortened(base));
 }
