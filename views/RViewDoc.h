@@ -13,6 +13,8 @@ class QELCollectionInfo;
 class RCollection;
 class RColorScale;
 class RDerivedVarServices;
+class RGeographicMap;
+class RMapWindow;
 class RNetCdfFileReader;
 class RView;
 class RWindow;
@@ -141,6 +143,20 @@ public:
     // records; leadDimIndex gets the last dimension read as lead dimension, -1 when none.
     // False when root has no "NetcdfEmulation".
     static bool extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex);
+
+    // ---- map elements (RViewDocMaps.cpp) ----
+    // Appends "GeographicMap" when the view's map window draws a geographic map.
+    static void storeGeographicMap(RView* view, QDomDocument& document, QDomElement& parent);
+    // The map of the element (null for a null element); seriesName (empty: "(automatic)") becomes
+    // the layer series to request. Modify mode updates the current map window's map in place.
+    // Domain and pole values that are no finite numbers or lie off the globe count as missing.
+    static RGeographicMap* extractGeographicMap(RView* view, QString& seriesName, const QDomElement& element,
+                                                bool modify);
+    // Appends "MapWindow" when the view has a map window.
+    static void storeMapWindow(RView* view, QDomDocument& document, QDomElement& parent);
+    // A new map window on the map, installed in the view (null for a null element); in modify mode
+    // it takes over the current window's settings, objects, picks and section.
+    static RMapWindow* extractMapWindow(RView* view, RGeographicMap* map, const QDomElement& element, bool modify);
 
     // ---- window, graphics-object and variable elements ----
     // Windows (RViewDocWindows.cpp). Values along an axis are written with that axis's range

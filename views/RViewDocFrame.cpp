@@ -4,6 +4,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "ui/RStandardDialogs.h"
 #include "views/RView.h"
@@ -67,6 +68,8 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
     if (!view)
         return document;
     storeNCEmulation(view, document, root);
+    storeGeographicMap(view, document, root);
+    storeMapWindow(view, document, root);
     storeCanvas(view, document, root);
     storeBasicVariables(view, document, root);
     storeDerivedVariables(view, document, root);
@@ -82,6 +85,28 @@ void RViewDoc::storeStationFilter(RView* view, QDomDocument& document, QDomEleme
     if (view && view->stationFilter && !view->stationFilter->isRelaxed())
         root.appendChild(view->stationFilter->toDomElement(document));
 }
+
+namespace {
+
+// The view owns the map its windows draw; a new one replaces the old one in every window.
+void adoptMap(RView* view, RGeographicMap* map)
+{
+    RGeographicMap* old = view->geoMap;
+    if (map == old)
+        return;
+    if (old) {
+        if (view->mapWin && view->mapWin->geographicMap() == old)
+            view->mapWin->RWindow::setGeographicMap(map);
+        for (RDataWindow* w : qAsConst(view->dataWins)) {
+            if (w->geographicMap() == old)
+                w->setGeographicMap(map);
+        }
+    }
+    view->geoMap = map;
+    delete old;
+}
+
+} // namespace
 
 bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool modify)
 {
@@ -104,10 +129,24 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
         = collection && root.attribute(QStringLiteral("collection")) == collection->name();
     const int rank = versionRank(root.attribute(QStringLiteral("xview")));
 
+    QString seriesName;
+    const QDomElement geoMap = root.firstChildElement(QStringLiteral("GeographicMap"));
+    if (!geoMap.isNull()) {
+        if (RGeographicMap* map = extractGeographicMap(view, seriesName, geoMap, modify)) {
+            adoptMap(view, map);
+            workMap = map;
+        }
+    }
     const QDomElement canvas = root.firstChildElement(QStringLiteral("Canvas"));
     if (!canvas.isNull())
         extractGraphicsObjects(view, view->window(-1, false), canvas);
     const QDomElement mapWindow = root.firstChildElement(QStringLiteral("MapWindow"));
+    if (!mapWindow.isNull() && workMap) {
+        if (RMapWindow* made = extractMapWindow(view, workMap, mapWindow, modify)) {
+            made->setSeriesName(seriesName);
+            workMapWin = made;
+        }
+    }
     if (workMapWin && !mapWindow.isNull())
         extractGraphicsObjects(view, workMapWin, mapWindow.firstChildElement(QStringLiteral("Window")));
 
