@@ -10,8 +10,10 @@
 #include <QStringList>
 
 class QELCollectionInfo;
+class QELSampleFilter;
 class RCollection;
 class RColorScale;
+class RDataWindow;
 class RDerivedVarServices;
 class RNetCdfFileReader;
 class RView;
@@ -192,4 +194,20 @@ public:
     static void storeCurrentSelection(RView* view, QDomDocument& document, QDomElement& parent);
     // Given the root; read and not applied: the view sets its current station itself.
     static void extractCurrentSelection(RView* view, const QDomElement& root);
+
+    // ---- data-window and sample-filter elements ----
+    // Data windows (RViewDocDataWindows.cpp). Appends the window's "DataWindow" element to root.
+    static void storeDataWindow(RView* view, RDataWindow* window, QDomDocument& document, QDomElement& root);
+    // A new window of the view (not yet appended to it) from a "DataWindow" element; null for a
+    // null element, a missing X or Y variable or a "Window" without its full bounding box.
+    // versionRank: the document version's index in supportedVersionList; later documents carry
+    // the window's sample filter.
+    static RDataWindow* extractDataWindow(RView* view, int versionRank, const QDomElement& element);
+    // Sample filters (RViewDocSampleFilter.cpp). Appends "SampleSelectionCriteria" to parent unless
+    // the filter is empty.
+    static void storeSampleFilter(RView* view, const QELSampleFilter& filter, QDomDocument& document,
+                                  QDomElement& parent);
+    // The filter of element's "SampleSelectionCriteria" (or its older name); found tells whether
+    // the element has one. Ids the collection does not know are skipped.
+    static QELSampleFilter extractSampleFilter(RView* view, int versionRank, const QDomElement& element, bool& found);
 };
