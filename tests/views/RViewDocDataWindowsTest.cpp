@@ -2,6 +2,8 @@
 
 #include "ViewDocTestCollection.h"
 #include "datawindows/RDataWindow.h"
+#include "maps/RGeographicMap.h"
+#include "maps/RMapWindow.h"
 #include "views/RView.h"
 
 #include <QRegularExpression>
@@ -501,5 +503,38 @@ TEST_F(RViewDocDataWindowsTest, EarlyDocumentsGiveTheViewFilterToEveryWindow)
         ASSERT_EQ(view->dataWins.size(), 2) << k.version;
         for (W* w : view->dataWins)
             EXPECT_EQ(w->sampleFilter.rangeFilterVarIDs(), k.ranged) << k.version << " " << k.collection;
+    }
+}
+
+TEST_F(RViewDocDataWindowsTest, WindowsOfMapAxesDrawOnTheViewsMap)
+{
+    const QString axes = "<AxisVariables><xAxis var_id='%1' var_list='%2'/><yAxis var_id='%3' var_list='%2'/>"
+                         "</AxisVariables><Modes window_mode='%4'/>";
+    struct
+    {
+        const char* name;
+        QString children;
+        bool onMap;
+    } cases[] = {
+        {"station positions", axes.arg(W::longitudeVarId).arg(1).arg(W::latitudeVarId).arg(0), true},
+        {"a surface", axes.arg(0).arg(2).arg(1).arg(3), true},
+        {"a surface of other isosurface variables", axes.arg(4).arg(2).arg(1).arg(3), false},
+        {"data variables", axes.arg(1).arg(1).arg(0).arg(1), false},
+    };
+    // Without a map, windows of map axes draw linearly.
+    W* linear = read(cases[0].children);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->geographicMap(), nullptr);
+
+    auto* map = new RGeographicMap(-30.0, 30.0, -10.0, 10.0);
+    auto* mapWindow = new RMapWindow(view->window(-1, false));
+    mapWindow->setGeometryBB(20, 1, 15, 2);
+    mapWindow->setGeographicMap(map);
+    view->geoMap = map;
+    view->setMapWin(mapWindow);
+    for (const auto& k : cases) {
+        W* w = read(k.children);
+        ASSERT_NE(w, nullptr) << k.name;
+        EXPECT_EQ(w->geographicMap(), k.onMap ? map : nullptr) << k.name;
     }
 }
