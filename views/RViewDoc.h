@@ -10,8 +10,10 @@
 #include <QStringList>
 
 class QELCollectionInfo;
+class QELSampleFilter;
 class RCollection;
 class RColorScale;
+class RDataWindow;
 class RDerivedVarServices;
 class RGeographicMap;
 class RMapWindow;
@@ -76,6 +78,9 @@ public:
     static bool fromDomDocument(RView* view, const QDomDocument& document, bool modify);
     // Root "View" with a supported "xview" version; the reasons are shown only with a main window.
     static bool isValidXViewDocument(const QDomDocument& document, RDerivedVarServices* mainWindow);
+    // The document in bytes from a view file; one with a document type declaration is refused
+    // before it is built. The reasons are shown only with a main window.
+    static bool parseDocument(const QByteArray& bytes, QDomDocument& document, RDerivedVarServices* mainWindow);
     // Each "--" becomes "2-", from the left, until none is left ("---" gives "22-"), so that the
     // text is a valid comment.
     static void validateXmlComment(QString& text);
@@ -208,4 +213,20 @@ public:
     static void storeCurrentSelection(RView* view, QDomDocument& document, QDomElement& parent);
     // Given the root; read and not applied: the view sets its current station itself.
     static void extractCurrentSelection(RView* view, const QDomElement& root);
+
+    // ---- data-window and sample-filter elements ----
+    // Data windows (RViewDocDataWindows.cpp). Appends the window's "DataWindow" element to root.
+    static void storeDataWindow(RView* view, RDataWindow* window, QDomDocument& document, QDomElement& root);
+    // A new window of the view (not yet appended to it) from a "DataWindow" element; null for a
+    // null element, a missing X or Y variable or a "Window" without its full bounding box.
+    // versionRank: the document version's index in supportedVersionList; later documents carry
+    // the window's sample filter.
+    static RDataWindow* extractDataWindow(RView* view, int versionRank, const QDomElement& element);
+    // Sample filters (RViewDocSampleFilter.cpp). Appends "SampleSelectionCriteria" to parent unless
+    // the filter is empty.
+    static void storeSampleFilter(RView* view, const QELSampleFilter& filter, QDomDocument& document,
+                                  QDomElement& parent);
+    // The filter of element's "SampleSelectionCriteria" (or its older name); found tells whether
+    // the element has one. Ids the collection does not know are skipped.
+    static QELSampleFilter extractSampleFilter(RView* view, int versionRank, const QDomElement& element, bool& found);
 };

@@ -70,6 +70,9 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
     storeNCEmulation(view, document, root);
     storeGeographicMap(view, document, root);
     storeMapWindow(view, document, root);
+    const QList<RDataWindow*> dataWindows = view->dataWins;
+    for (RDataWindow* window : dataWindows)
+        storeDataWindow(view, window, document, root);
     storeCanvas(view, document, root);
     storeBasicVariables(view, document, root);
     storeDerivedVariables(view, document, root);
@@ -168,6 +171,25 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
         if (isoVars.isNull() && modify)
             isoVars = fallbackIsoVars;
         extractIsoVariables(view, rank, modify, isoVars);
+    }
+
+    if (!modify) {
+        const QString tag = QStringLiteral("DataWindow");
+        for (QDomElement e = root.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
+            if (RDataWindow* window = extractDataWindow(view, rank, e)) {
+                view->setDataWin(window, 0);
+                extractGraphicsObjects(view, window, e.firstChildElement(QStringLiteral("Window")));
+            }
+        }
+    }
+    // Early documents hold one sample filter for the whole view.
+    if (sameCollection && isEarlyVersion(root.attribute(QStringLiteral("xview")))) {
+        bool found = false;
+        const QELSampleFilter filter = extractSampleFilter(view, rank, root, found);
+        if (view->isoVarSet)
+            view->isoVarSet->setSampleFilter(filter);
+        for (RDataWindow* window : qAsConst(view->dataWins))
+            window->setSampleFilter(filter);
     }
 
     if (!sameCollection || !extractVariablesOrder(view, root))
