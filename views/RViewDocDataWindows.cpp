@@ -266,12 +266,7 @@ void RViewDoc::storeDataWindow(RView* view, RDataWindow* window, QDomDocument& d
         int color;
         double size, smallSize;
         window->symbolProperties(type, color, size, smallSize);
-        QDomElement symbol = document.createElement(QStringLiteral("Symbol"));
-        symbol.setAttribute(QStringLiteral("type"), int(type));
-        symbol.setAttribute(QStringLiteral("color"), color);
-        symbol.setAttribute(QStringLiteral("size"), number(size));
-        symbol.setAttribute(QStringLiteral("small_size"), number(smallSize));
-        e.appendChild(symbol);
+        e.appendChild(viewdoc::symbolElement(document, int(type), color, size, smallSize));
     }
 
     if (!window->contourSpecs.isEmpty()) {

@@ -290,12 +290,7 @@ void RViewDoc::storeMapWindow(RView* view, QDomDocument& document, QDomElement& 
         int color;
         double size, smallSize;
         mapWindow->symbolProperties(type, color, size, smallSize);
-        QDomElement symbol = document.createElement(QStringLiteral("Symbol"));
-        symbol.setAttribute(QStringLiteral("type"), int(type));
-        symbol.setAttribute(QStringLiteral("color"), color);
-        symbol.setAttribute(QStringLiteral("size"), number(size));
-        symbol.setAttribute(QStringLiteral("small_size"), number(smallSize));
-        e.appendChild(symbol);
+        e.appendChild(viewdoc::symbolElement(document, int(type), color, size, smallSize));
     }
     if (!mapWindow->hasDefaultAnnotationProperties()) {
         RMapWindow::AnnotationStyle style;

@@ -13,6 +13,7 @@
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
+#include "views/MapViewSetup.h"
 #include "views/ViewDocTestCollection.h"
 
 #include <QFile>
@@ -69,13 +70,7 @@ struct AxesView
     explicit AxesView(const std::vector<StoredStation>& stations = {})
         : data(stations), view(&window, &data.collection)
     {
-        view.deleteDataWindows();
-        view.setMapWin(nullptr);
-        delete view.geoMap;
-        view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0, RMapLayerSeries(), false);
-        view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
-        view.setMapWin(new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
-                                      static_cast<QPaintDevice*>(view.canvas()->displayPixmap())));
+        installTestMap(view, data.collection);
         RDerivedVarServices::install(&window);
         view.resetHistory(false);
         view.paintRequests.clear();
@@ -307,8 +302,6 @@ TEST(RViewAxes, AxisVariablesAreChosenFromTheList)
 TEST(RViewAxes, SurfaceWindowsChooseIsosurfaceVariables)
 {
     AxesView v;
-    v.view.setIsoVarSet(new RIsoVarSet(&v.data.collection, &v.view.mapWin->validStations, v.view.geoMap));
-    v.view.isoVarSet->setBasicVars();
     const int key = v.view.isoVarSet->appendVar(new RIsoVariable(v.view.isoVarSet, 1, 0, 100.0), QEL::missINT32);
     RDataWindow* w = v.add(RDataWindow::SURFACE, 0, 1, QEL::missINT32, 10, 2, v.view.geoMap);
     v.window.row = 1 + v.view.isoVarSet->varIDList(true, true).indexOf(key);

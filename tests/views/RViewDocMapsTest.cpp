@@ -3,11 +3,13 @@
 #include "TestFiles.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RStationFilter.h"
+#include "derived/RIsoVariable.h"
 #include "gobjects/RAnnotation.h"
 #include "maps/MapWindowFixture.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
+#include "views/MapViewSetup.h"
 #include "views/RView.h"
 
 #include <QDir>
@@ -48,14 +50,9 @@ struct MapsView
         : data({maptest::station("C", "1", 0, 20), maptest::station("C", "2", 10, 30)}),
           view(&window, &data.collection)
     {
-        view.deleteDataWindows();
-        view.setMapWin(nullptr);
-        delete view.geoMap;
-        view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0, RMapLayerSeries(), false);
-        view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
-        view.setMapWin(new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
-                                      static_cast<QPaintDevice*>(view.canvas()->displayPixmap())));
+        installTestMap(view, data.collection);
         view.mapWin->setSeriesName("(automatic)");
+        view.isoVarSet->setDfltVars();
         RDerivedVarServices::install(&window);
         data.collection.loadCollectionInventory(false, false);
     }
@@ -347,8 +344,17 @@ TEST(RViewDocMaps, WholeViewRoundTripOfTheMap)
     v.view.mapWin->gObjList.append(
         annotation(v.view.mapWin, "Label"));
 
+    // Surface windows draw on the map: one gridded over a user isosurface variable, one of dots.
+    const int iso = v.view.isoVarSet->appendVar(new RIsoVariable(v.view.isoVarSet, 1, 0, 100.0), QEL::missINT32);
+    RDataWindow* gridded
+        = v.view.appendDataWindow(map, RDataWindow::SURFACE, 9, 1, 7, 10, 0, false, 1, false, iso, false);
+    gridded->setPlotMode(RDataWindow::QuickGriddingMode);
+    gridded->setGriddingProperties(true, false, false, 3, 4);
+    v.view.appendDataWindow(map, RDataWindow::SURFACE, 9, 11, 7, 10, 0, false, 1, false, 2, false);
+
     const QString first = RViewDoc::toDomDocument(&v.view).toString();
     ASSERT_TRUE(first.contains("<GeographicMap projection_type=\"4\"")) << first.toStdString();
+    ASSERT_EQ(first.count("<DataWindow"), 2) << first.toStdString();
     ASSERT_TRUE(first.contains("<MapLayerSeries name=\"Regional\"")) << first.toStdString();
     ASSERT_TRUE(first.contains("<MapWindow")) << first.toStdString();
 
@@ -360,5 +366,12 @@ TEST(RViewDocMaps, WholeViewRoundTripOfTheMap)
     EXPECT_EQ(fresh.view.mapWin->geographicMap(), fresh.view.geoMap);
     EXPECT_EQ(fresh.view.mapWin->seriesName, "Regional");
     EXPECT_EQ(fresh.view.mapWin->gObjList.size(), 1);
+    ASSERT_EQ(fresh.view.dataWins.size(), 2);
+    for (const RDataWindow* w : fresh.view.dataWins) {
+        EXPECT_EQ(w->scope, RDataWindow::SURFACE);
+        EXPECT_EQ(w->geographicMap(), fresh.view.geoMap);
+    }
+    EXPECT_EQ(fresh.view.dataWins.at(0)->axisVarIdentifier(RProjector::Z), RVarIdentifier(iso, RVarIdentifier::IsoVar));
+    EXPECT_EQ(fresh.view.dataWins.at(0)->plotMode, RDataWindow::QuickGriddingMode);
     EXPECT_EQ(RViewDoc::toDomDocument(&fresh.view).toString().toStdString(), first.toStdString());
 }
