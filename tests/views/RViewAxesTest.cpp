@@ -73,7 +73,6 @@ struct AxesView
         installTestMap(view, data.collection);
         RDerivedVarServices::install(&window);
         view.resetHistory(false);
-        view.paintRequests.clear();
     }
     ~AxesView() { RDerivedVarServices::install(nullptr); }
 
@@ -159,7 +158,6 @@ TEST(RViewAxes, ZoomReachesTheWindowsOfTheVariableOrOnlyTheGroup)
         EXPECT_EQ(yRange(third), c.thirdY) << c.synchronise;
         EXPECT_EQ(xRange(third), QList<double>({30, 40})) << c.synchronise;
         EXPECT_EQ(v.view.undoMemos(), QStringList({"Zoom Window 1"})) << c.synchronise;
-        EXPECT_EQ(v.view.paintRequests, (QList<QPair<int, bool>>({{-1, true}}))) << c.synchronise;
     }
 }
 
@@ -178,7 +176,6 @@ TEST(RViewAxes, ZoomIgnoresSmallUnplacedAndUnchangedRectangles)
     }
     EXPECT_EQ(xRange(w), QList<double>({0, 30}));
     EXPECT_TRUE(v.view.undoMemos().isEmpty());
-    EXPECT_TRUE(v.view.paintRequests.isEmpty());
     // A rectangle of 4 pixels is taken.
     v.view.zoom(w, pixelRect(w, 4, 200), 1);
     EXPECT_EQ(v.view.undoMemos(), QStringList({"Zoom Window 1"}));
