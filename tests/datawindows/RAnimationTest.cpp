@@ -201,8 +201,7 @@ TEST(RAnimation, FramesWithoutSamplesAreLeftOutAndTheYearWraps)
     EXPECT_EQ(info.loops, 0);
     EXPECT_TRUE(info.comment.startsWith("Created by ")) << info.comment.constData();
     EXPECT_TRUE(info.comment.endsWith(" on 1. Jun 2026 12:00")) << info.comment.constData();
-    ASSERT_FALSE(v.view.paintRequests.isEmpty());
-    EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, true));
+    EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, true));
 }
 
 TEST(RAnimation, AbortAndFailureRestoreTheState)
@@ -284,8 +283,7 @@ TEST(RAnimation, AbortAndFailureRestoreTheState)
             // Values of the frames' surfaces are gone.
             EXPECT_EQ(iso->values(), nullptr);
         }
-        ASSERT_FALSE(v.view.paintRequests.isEmpty());
-        EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, true)) << c.type;
+        EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, true)) << c.type;
     }
 }
 
