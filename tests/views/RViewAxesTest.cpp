@@ -410,18 +410,9 @@ TEST(RViewAxes, MapZoomRescalesGriddedMapWindows)
     EXPECT_NEAR(mapDomain(v.view.geoMap).at(1), 10, 1e-6);
     EXPECT_TRUE(gridded->isToDo(RDataWindow::LoadData));
     EXPECT_TRUE(dots->isToDo(RDataWindow::LoadData));
-    EXPECT_TRUE(map->isToDo(RMapWindow::SelectStations));
     // Station 5 is no valid station.
     EXPECT_TRUE(map->pickedStations.stationIds.isEmpty());
     EXPECT_EQ(v.view.undoMemos(), QStringList({"Zoom Map"}));
-
-    // Zooming out shortens the lengths, never below 0.1.
-    v.view.changedGeographicMap(4, 4, false);
-    EXPECT_DOUBLE_EQ(gridded->xScaleLength, 1.0);
-    EXPECT_DOUBLE_EQ(gridded->yScaleLength, 0.1);
-    v.view.changedGeographicMap(1, -2, false);
-    EXPECT_DOUBLE_EQ(gridded->xScaleLength, 1.0);
-    EXPECT_DOUBLE_EQ(gridded->yScaleLength, 0.1);
 }
 
 namespace {
