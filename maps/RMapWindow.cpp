@@ -558,13 +558,22 @@ bool RMapWindow::setDomain(double west, double east, double south, double north,
     RGeographicMap* map = geographicMap();
     if (!map)
         return false;
-    bool poleChanged = false;
+    double poleLon0, poleLat0;
+    map->pole(poleLon0, poleLat0);
     if (movePole)
-        poleChanged = map->setProjectionPole(map->mapType(), (west + east) / 2,
-                                             map->mapType() == RGeographicMap::OrthographicOblique
-                                                 ? (south + north) / 2
-                                                 : 0.0);
+        map->setProjectionPole(map->mapType(), (west + east) / 2,
+                               map->mapType() == RGeographicMap::OrthographicOblique ? (south + north) / 2 : 0.0);
     const bool domainChanged = map->setDomain(west, east, south, north);
+    // An unchanged domain does not place the pole: a latitude off the domain goes to its middle,
+    // as a changed domain would put it, so that a repeated request reports no change.
+    double poleLon, poleLat;
+    map->pole(poleLon, poleLat);
+    double x0, x1, y0, y1;
+    map->domain(x0, x1, y0, y1);
+    if (poleLat < y0 || poleLat > y1)
+        map->setProjectionPole(map->mapType(), poleLon, (y0 + y1) / 2);
+    map->pole(poleLon, poleLat);
+    const bool poleChanged = poleLon != poleLon0 || poleLat != poleLat0;
     if (domainChanged)
         eraseGazetteer();
     RDerivedVarServices* window = mainWindow();

@@ -612,24 +612,6 @@ void RView::setCurrentAlign(const QPoint& clickPos)
         currentAlign = mapWin->validStations.textAlignFromStatID(currentStation, clickPos);
 }
 
-int RView::dwInvalidateRanges(const RVarIdentifier& identifier)
-{
-    int count = 0;
-    for (RDataWindow* w : qAsConst(dataWins)) {
-        bool shown = false;
-        for (RProjector::AxisID axis : {RProjector::X, RProjector::Y, RProjector::Z}) {
-            if (w->axisVarIdentifier(axis) == identifier) {
-                w->invalidateAxisRange(axis);
-                shown = true;
-                ++count;
-            }
-        }
-        if (shown)
-            w->erase();
-    }
-    return count;
-}
-
 void RView::finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap)
 {
     if (reloadSectionWindows)

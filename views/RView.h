@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -111,6 +112,45 @@ public:
     // Records "Change Window Layout" when asked.
     void finishLayoutChange(bool record);
 
+    // ---- Axis variables, ranges, zoom and domains (RViewAxes.cpp) ----
+    // Commands 330, 331 and 332 choose the X, Y or Z variable of data window id and record the
+    // step; false for other commands and ids.
+    bool modifyAxisVar(int command, int id);
+    // Lets the user choose the axis variable of data window id ("(none)" first for Z, which also
+    // clears the contour levels); whether it changed. False for an id that names no data window.
+    bool setAxisVar(int id, RProjector::AxisID axis, const QString& title);
+    // The "Identify Variable" dialog for the label; id gets the chosen variable when accepted.
+    bool identifyVariable(const QString& label, int& id);
+    // Decimals of coordinates along a window axis (-1 the canvas in cm, 0 the map); 3 when none.
+    int decimalCount(int id, RProjector::AxisID axis) const;
+    // Replaces vanished axis variables in the windows of the scope; the windows changed.
+    int dwCheckAxisVars(RDataWindow::WindowScope scope);
+    // Invalidates every axis range showing the identifier and erases the windows concerned;
+    // returns the number of axes invalidated.
+    int dwInvalidateRanges(const RVarIdentifier& identifier);
+    // The range on every window of dataWinIdList(id); the number of windows changed.
+    int setRanges(const RVarIdentifier& identifier, double lo, double hi, int id, bool adjust);
+    // Full data ranges for data window id or all (-1), united per variable; the windows changed.
+    // 0 for an id that names no data window.
+    int setFullRanges(int id);
+    // The map domain fitted to the stations (mode 1: the inventory's; netCDF: the reader's, all
+    // of them unless mode is 0); whether it changed.
+    bool setFullDomain(int mode, bool record);
+    // The globe about the pole longitude; the Ex form also erases the map and records the step.
+    bool setGlobalDomain();
+    bool setGlobalDomainEx();
+    // Brings windows, netCDF subset, picks, section and filter in line with a changed map; the
+    // ratios are the new projected extents over the old ones.
+    void changedGeographicMap(double xRatio, double yRatio, bool clearPicks);
+    // Zooms a window to a rectangle in its projected coordinates; the Z form the colour range.
+    void zoom(RWindow* window, const QRectF& rect, int synchronise);
+    void zZoom(RWindow* window, const QRectF& rect, int synchronise);
+    // The collection's "Window Settings"/"SynchronizeAxisRanges", on when not set.
+    bool synchronizedRanges() const;
+    // Data window id, none for an id that names none.
+    RDataWindow* dataWindow(int id) const;
+    // ---- end of axis variables, ranges, zoom and domains ----
+
     // History.
     // The view as a view document.
     QDomDocument toDomDocument();
@@ -196,9 +236,6 @@ public:
     // QEL::missINT32 addresses every window, another only the windows showing it on an axis.
     void dwRequest(RDataWindow::WindowAction action, RDataWindow::WindowScope scope, const RVarIdentifier& identifier);
     void dwErase(RDataWindow::WindowScope scope);
-    // Invalidates every axis range showing the identifier and erases the windows concerned;
-    // returns the number of axes invalidated.
-    int dwInvalidateRanges(const RVarIdentifier& identifier);
     // Requests reloading of the SECTION windows and a new station selection of the map as asked,
     // re-announces the current station, repaints, and records "Manage Section" when changed.
     void finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap);

@@ -10,9 +10,13 @@
 #include <QStringList>
 
 class QELCollectionInfo;
+class QELSampleFilter;
 class RCollection;
 class RColorScale;
+class RDataWindow;
 class RDerivedVarServices;
+class RGeographicMap;
+class RMapWindow;
 class RNetCdfFileReader;
 class RView;
 class RWindow;
@@ -145,6 +149,20 @@ public:
     // False when root has no "NetcdfEmulation".
     static bool extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex);
 
+    // ---- map elements (RViewDocMaps.cpp) ----
+    // Appends "GeographicMap" when the view's map window draws a geographic map.
+    static void storeGeographicMap(RView* view, QDomDocument& document, QDomElement& parent);
+    // The map of the element (null for a null element); seriesName (empty: "(automatic)") becomes
+    // the layer series to request. Modify mode updates the current map window's map in place.
+    // Domain and pole values that are no finite numbers or lie off the globe count as missing.
+    static RGeographicMap* extractGeographicMap(RView* view, QString& seriesName, const QDomElement& element,
+                                                bool modify);
+    // Appends "MapWindow" when the view has a map window.
+    static void storeMapWindow(RView* view, QDomDocument& document, QDomElement& parent);
+    // A new map window on the map, installed in the view (null for a null element); in modify mode
+    // it takes over the current window's settings, objects, picks and section.
+    static RMapWindow* extractMapWindow(RView* view, RGeographicMap* map, const QDomElement& element, bool modify);
+
     // ---- window, graphics-object and variable elements ----
     // Windows (RViewDocWindows.cpp). Values along an axis are written with that axis's range
     // precision, at least 6 significant digits; values equal to the reader's default are left out.
@@ -195,4 +213,20 @@ public:
     static void storeCurrentSelection(RView* view, QDomDocument& document, QDomElement& parent);
     // Given the root; read and not applied: the view sets its current station itself.
     static void extractCurrentSelection(RView* view, const QDomElement& root);
+
+    // ---- data-window and sample-filter elements ----
+    // Data windows (RViewDocDataWindows.cpp). Appends the window's "DataWindow" element to root.
+    static void storeDataWindow(RView* view, RDataWindow* window, QDomDocument& document, QDomElement& root);
+    // A new window of the view (not yet appended to it) from a "DataWindow" element; null for a
+    // null element, a missing X or Y variable or a "Window" without its full bounding box.
+    // versionRank: the document version's index in supportedVersionList; later documents carry
+    // the window's sample filter.
+    static RDataWindow* extractDataWindow(RView* view, int versionRank, const QDomElement& element);
+    // Sample filters (RViewDocSampleFilter.cpp). Appends "SampleSelectionCriteria" to parent unless
+    // the filter is empty.
+    static void storeSampleFilter(RView* view, const QELSampleFilter& filter, QDomDocument& document,
+                                  QDomElement& parent);
+    // The filter of element's "SampleSelectionCriteria" (or its older name); found tells whether
+    // the element has one. Ids the collection does not know are skipped.
+    static QELSampleFilter extractSampleFilter(RView* view, int versionRank, const QDomElement& element, bool& found);
 };

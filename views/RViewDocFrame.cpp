@@ -4,6 +4,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "ui/RStandardDialogs.h"
 #include "views/RView.h"
@@ -67,6 +68,11 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
     if (!view)
         return document;
     storeNCEmulation(view, document, root);
+    storeGeographicMap(view, document, root);
+    storeMapWindow(view, document, root);
+    const QList<RDataWindow*> dataWindows = view->dataWins;
+    for (RDataWindow* window : dataWindows)
+        storeDataWindow(view, window, document, root);
     storeCanvas(view, document, root);
     storeBasicVariables(view, document, root);
     storeDerivedVariables(view, document, root);
@@ -82,6 +88,28 @@ void RViewDoc::storeStationFilter(RView* view, QDomDocument& document, QDomEleme
     if (view && view->stationFilter && !view->stationFilter->isRelaxed())
         root.appendChild(view->stationFilter->toDomElement(document));
 }
+
+namespace {
+
+// The view owns the map its windows draw; a new one replaces the old one in every window.
+void adoptMap(RView* view, RGeographicMap* map)
+{
+    RGeographicMap* old = view->geoMap;
+    if (map == old)
+        return;
+    if (old) {
+        if (view->mapWin && view->mapWin->geographicMap() == old)
+            view->mapWin->RWindow::setGeographicMap(map);
+        for (RDataWindow* w : qAsConst(view->dataWins)) {
+            if (w->geographicMap() == old)
+                w->setGeographicMap(map);
+        }
+    }
+    view->geoMap = map;
+    delete old;
+}
+
+} // namespace
 
 bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool modify)
 {
@@ -104,10 +132,24 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
         = collection && root.attribute(QStringLiteral("collection")) == collection->name();
     const int rank = versionRank(root.attribute(QStringLiteral("xview")));
 
+    QString seriesName;
+    const QDomElement geoMap = root.firstChildElement(QStringLiteral("GeographicMap"));
+    if (!geoMap.isNull()) {
+        if (RGeographicMap* map = extractGeographicMap(view, seriesName, geoMap, modify)) {
+            adoptMap(view, map);
+            workMap = map;
+        }
+    }
     const QDomElement canvas = root.firstChildElement(QStringLiteral("Canvas"));
     if (!canvas.isNull())
         extractGraphicsObjects(view, view->window(-1, false), canvas);
     const QDomElement mapWindow = root.firstChildElement(QStringLiteral("MapWindow"));
+    if (!mapWindow.isNull() && workMap) {
+        if (RMapWindow* made = extractMapWindow(view, workMap, mapWindow, modify)) {
+            made->setSeriesName(seriesName);
+            workMapWin = made;
+        }
+    }
     if (workMapWin && !mapWindow.isNull())
         extractGraphicsObjects(view, workMapWin, mapWindow.firstChildElement(QStringLiteral("Window")));
 
@@ -129,6 +171,25 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
         if (isoVars.isNull() && modify)
             isoVars = fallbackIsoVars;
         extractIsoVariables(view, rank, modify, isoVars);
+    }
+
+    if (!modify) {
+        const QString tag = QStringLiteral("DataWindow");
+        for (QDomElement e = root.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
+            if (RDataWindow* window = extractDataWindow(view, rank, e)) {
+                view->setDataWin(window, 0);
+                extractGraphicsObjects(view, window, e.firstChildElement(QStringLiteral("Window")));
+            }
+        }
+    }
+    // Early documents hold one sample filter for the whole view.
+    if (sameCollection && isEarlyVersion(root.attribute(QStringLiteral("xview")))) {
+        bool found = false;
+        const QELSampleFilter filter = extractSampleFilter(view, rank, root, found);
+        if (view->isoVarSet)
+            view->isoVarSet->setSampleFilter(filter);
+        for (RDataWindow* window : qAsConst(view->dataWins))
+            window->setSampleFilter(filter);
     }
 
     if (!sameCollection || !extractVariablesOrder(view, root))

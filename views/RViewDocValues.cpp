@@ -8,6 +8,16 @@
 
 namespace viewdoc {
 
+QDomElement symbolElement(QDomDocument& document, int type, int color, double size, double smallSize)
+{
+    QDomElement symbol = document.createElement(QStringLiteral("Symbol"));
+    symbol.setAttribute(QStringLiteral("type"), type);
+    symbol.setAttribute(QStringLiteral("color"), color);
+    symbol.setAttribute(QStringLiteral("size"), number(size));
+    symbol.setAttribute(QStringLiteral("small_size"), number(smallSize));
+    return symbol;
+}
+
 int rangeDigits(double lo, double hi)
 {
     return std::max(dfltDigits, precisionFromRange(lo, hi));

@@ -44,6 +44,9 @@ QVector<int> plainInts(const QString& text);
 // Parts split at "," keeping empty ones; each read as a double, 0 when it is none.
 QVector<double> doubles(const QString& text);
 
+// A "Symbol" element of a window's station or sample symbols.
+QDomElement symbolElement(QDomDocument& document, int type, int color, double size, double smallSize);
+
 // Appends the comment that labels a variable element: the plain label, made a valid comment.
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label);
 

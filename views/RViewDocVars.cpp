@@ -415,6 +415,7 @@ void RViewDoc::storeIsoVariables(RView* view, QDomDocument& document, QDomElemen
             RIsoVariable::surfaceStringFromValue(var->surfaceValue(), surface ? surface->decimalCount() : 6));
         list.appendChild(e);
     }
+    storeSampleFilter(view, *set->sampleFilter(), document, list);
     parent.appendChild(list);
 }
 
@@ -437,8 +438,11 @@ void RViewDoc::extractIsoVariables(RView* view, int versionRank, bool modify, co
             extractAttrStr(e, QStringLiteral("surface_value"), QStringLiteral("first")));
         set->appendVar(new RIsoVariable(set, varId, surfaceId, value), QEL::missINT32);
     }
-    // Only later documents hold the set's own sample filter, which the sample-filter reader takes.
-    (void)versionRank;
+    // Early documents hold one filter for the whole view, which the document reader hands out.
+    if (versionRank > RViewDoc::versionRank(QStringLiteral("0.16"))) {
+        bool found = false;
+        set->setSampleFilter(extractSampleFilter(view, versionRank, element, found));
+    }
 }
 
 void RViewDoc::storeVariablesOrder(RView* view, QDomDocument& document, QDomElement& parent)

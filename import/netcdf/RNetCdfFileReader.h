@@ -139,9 +139,10 @@ public:
     int setLonLatIncrements(int maximum);
     int setFullDomain();
     int setDomain(double west, double east, double south, double north, int maximum);
-    int setDomain(const RGeographicMap* map, int maximum);
+    // The map's longitude/latitude domain; the station map calls it after every domain change.
+    virtual int setDomain(const RGeographicMap* map, int maximum);
     // Positions sampled along the edges of the full range or the subset; empty without positions.
-    QELMapDomain mapDomain(bool full);
+    virtual QELMapDomain mapDomain(bool full);
     // Loads a saved emulation from a view document into the reader and the description; false
     // (the reader as analysed) when the document cannot be read, holds none or does not fit.
     virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description);

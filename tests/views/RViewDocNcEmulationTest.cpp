@@ -387,7 +387,9 @@ TEST_F(RViewDocNcEmulationTest, ViewDocumentsCarryTheEmulationFirstAndApplyItsDi
     const QDomDocument document = RViewDoc::toDomDocument(&view);
     const QDomElement first = document.documentElement().firstChildElement();
     EXPECT_EQ(first.tagName(), "NetcdfEmulation");
-    EXPECT_EQ(first.nextSiblingElement().tagName(), "StationSelectionCriteria");
+    // The layout's map follows the emulation.
+    EXPECT_EQ(first.nextSiblingElement().tagName(), "GeographicMap");
+    EXPECT_FALSE(document.documentElement().firstChildElement("StationSelectionCriteria").isNull());
 
     // Reading the view applies the document's dimension records to the reader again.
     RNcDimension& levels = reader->dimensions[1];
