@@ -9,6 +9,7 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
+#include "util/TextDecoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -922,7 +923,8 @@ void PStation::dropInfoRefs(int varID, bool justMade)
 
 void PStation::storeText(char* value, int byteSize, const QString& text) const
 {
-    const QByteArray bytes = text.toLocal8Bit().left(std::max(byteSize - 1, 0));
+    // A character that does not fit whole is left out rather than cut in two.
+    const QByteArray bytes = utf8Cut(text, byteSize - 1);
     std::memset(value, 0, static_cast<size_t>(byteSize));
     std::memcpy(value, bytes.constData(), static_cast<size_t>(bytes.size()));
 }

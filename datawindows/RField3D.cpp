@@ -5,6 +5,7 @@
 #include "datawindows/RFieldArrays.h"
 #include "datawindows/RFieldText.h"
 #include "util/NumericRanges.h"
+#include "util/TextDecoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,14 +30,7 @@ constexpr double leastWeightSum = 0.1;
 
 void copyLabel(char* target, const QString& label)
 {
-    QByteArray bytes = label.toLocal8Bit();
-    if (bytes.size() > RField3D::labelLength) {
-        int n = RField3D::labelLength;
-        // A UTF-8 sequence is not split.
-        while (n > 0 && (static_cast<unsigned char>(bytes.at(n)) & 0xC0) == 0x80)
-            --n;
-        bytes.truncate(n);
-    }
+    const QByteArray bytes = utf8Cut(label, RField3D::labelLength);
     std::memcpy(target, bytes.constData(), static_cast<size_t>(bytes.size()));
     target[bytes.size()] = '\0';
 }

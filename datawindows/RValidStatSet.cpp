@@ -3,6 +3,7 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "maps/RMapWindow.h"
+#include "util/OrderChange.h"
 
 RValidStatSet::RValidStatSet(int n)
 {
@@ -51,18 +52,7 @@ int RValidStatSet::stationId(int index) const
 
 void RValidStatSet::applyOrderChange(int from, int to)
 {
-    if (from == to)
-        return;
-    // A move towards the start shifts the ids it passes up; without that two entries would
-    // name the same station.
-    for (int& id : stationIds) {
-        if (id == from)
-            id = to;
-        else if (from < to && id > from && id <= to)
-            --id;
-        else if (from > to && id >= to && id < from)
-            ++id;
-    }
+    renumberAfterMove(stationIds, from, to);
 }
 
 int RValidStatSet::sampleCount(int validIndex) const

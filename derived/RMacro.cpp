@@ -106,19 +106,6 @@ long long leadingInteger(const QString& text, bool* found = nullptr)
     return negative ? -value : value;
 }
 
-// UTF-8 bytes of text cut to at most maxBytes without splitting a character.
-QByteArray utf8Cut(const QString& text, int maxBytes)
-{
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= maxBytes)
-        return bytes;
-    int end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
-        --end;
-    bytes.truncate(end);
-    return bytes;
-}
-
 QByteArray leftAligned(QByteArray bytes, int width)
 {
     if (bytes.size() < width)

@@ -173,7 +173,8 @@ void RPath::validateLongitudes()
     size_t start = 0;
     bool pending = false;
     for (size_t i = 1; i < n; ++i) {
-        if (!crossing(i) || (x[i - 1] < 0) != (x[i] < 0))
+        // Same sign as isCrossingGM counts it: a step from or to 0 is no wrap.
+        if (!crossing(i) || x[i - 1] * x[i] <= 0)
             continue;
         if (x[i] < x[i - 1]) {
             shift(start, i, -360);

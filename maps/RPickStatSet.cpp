@@ -6,6 +6,7 @@
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "util/OrderChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,14 +155,7 @@ void RPickStatSet::nextDfltProperties(SymbolType& symbol, int& fillColor, LineWi
 
 void RPickStatSet::applyOrderChange(int oldId, int newId)
 {
-    if (oldId == newId)
-        return;
-    for (int& id : stationIds) {
-        if (id == oldId)
-            id = newId;
-        else if (id > oldId && id <= newId)
-            --id;
-    }
+    renumberAfterMove(stationIds, oldId, newId);
 }
 
 int RPickStatSet::validID(int i) const

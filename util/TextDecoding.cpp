@@ -1,5 +1,7 @@
 #include "util/TextDecoding.h"
 
+#include <algorithm>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at i and its code point; 0 when there is none.
@@ -63,4 +65,16 @@ QString decodedUtf8OrLatin1(const QByteArray& bytes)
         i += length;
     }
     return text;
+}
+
+QByteArray utf8Cut(const QString& text, int maxBytes)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    int end = std::max(maxBytes, 0);
+    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return bytes;
 }

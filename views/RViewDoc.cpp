@@ -204,6 +204,11 @@ bool RViewDoc::loadView(RView* view, const QString& viewSpec, bool takeFileName)
     return true;
 }
 
+bool RViewDoc::parseDocument(const QByteArray& bytes, QDomDocument& document, RDerivedVarServices* mainWindow)
+{
+    return parseViewDocument(bytes, document, mainWindow);
+}
+
 bool RViewDoc::loadXviewFile(RView* view, const QString& path)
 {
     if (!view)

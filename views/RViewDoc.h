@@ -74,6 +74,9 @@ public:
     static bool fromDomDocument(RView* view, const QDomDocument& document, bool modify);
     // Root "View" with a supported "xview" version; the reasons are shown only with a main window.
     static bool isValidXViewDocument(const QDomDocument& document, RDerivedVarServices* mainWindow);
+    // The document in bytes from a view file; one with a document type declaration is refused
+    // before it is built. The reasons are shown only with a main window.
+    static bool parseDocument(const QByteArray& bytes, QDomDocument& document, RDerivedVarServices* mainWindow);
     // Each "--" becomes "2-", from the left, until none is left ("---" gives "22-"), so that the
     // text is a valid comment.
     static void validateXmlComment(QString& text);

@@ -666,10 +666,11 @@ bool RNetCdfFileReader::loadEmulation(const QString& viewDocPath, QELCollectionI
     QFile file(viewDocPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QDomDocument document;
-    if (!document.setContent(&file) || !RViewDoc::isValidXViewDocument(document, nullptr))
-        return false;
+    const QByteArray bytes = file.readAll();
     file.close();
+    QDomDocument document;
+    if (!RViewDoc::parseDocument(bytes, document, nullptr) || !RViewDoc::isValidXViewDocument(document, nullptr))
+        return false;
 
     // What a refused document must not leave behind.
     const QVector<RNcDimension> savedDims = dimensions;

@@ -442,6 +442,9 @@ TEST(PStationEditing, TextsAreCutAndCounted)
     EXPECT_EQ(f.station.setStringValue(label, 1, "abcdefghijklmnopqrst", QEL::missINT8, false), QEL::NoErr);
     EXPECT_EQ(QByteArray(f.station.textData(label) + 8, 8), QByteArray("abcdefg\0", 8));
     EXPECT_EQ(f.station.dataCount(label), 4);
+    // Seven bytes would hold "abcdef" and half of "é": the character is left out whole.
+    EXPECT_EQ(f.station.setStringValue(label, 1, QString::fromUtf8("abcdef\xC3\xA9"), QEL::missINT8, false), QEL::NoErr);
+    EXPECT_EQ(QByteArray(f.station.textData(label) + 8, 8), QByteArray("abcdef\0\0", 8));
     EXPECT_EQ(f.station.setStringValue(label, 0, "", '3', false), QEL::NoErr);
     EXPECT_EQ(f.station.dataCount(label), 3);
     EXPECT_EQ(f.station.qfData(label)[0], '3');

@@ -101,8 +101,9 @@ TEST(RPath, SmoothingFromFourPoints)
         EXPECT_NEAR(p->drawX.front(), x.front(), 1e-12);
         EXPECT_NEAR(p->drawX.back(), x.back(), 1e-9);
         EXPECT_NEAR(p->drawY.back(), y.back(), 1e-9);
-        if (c.drawn == size_t(c.n))
+        if (c.drawn == size_t(c.n)) {
             EXPECT_EQ(p->drawY, y);
+        }
     }
 }
 
@@ -123,6 +124,9 @@ TEST(RPath, LongitudesRunAcrossTheSeam)
         {"below -360", {-400, -390}, {320, 330}},
         {"negative without crossings", {-30, -20}, {330, 340}},
         {"opposite signs", {-10, 10}, {-10, 10}},
+        {"starting on Greenwich", {0, 10, 30}, {0, 10, 30}},
+        {"ending on Greenwich", {-30, -10, 0}, {-30, -10, 0}},
+        {"wrap after Greenwich", {0, 10, 350}, {0, 10, -10}},
     };
     for (const auto& c : cases) {
         auto p = path(&mapWindow, c.lons, std::vector<double>(c.lons.size(), 0));

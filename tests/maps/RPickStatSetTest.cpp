@@ -105,6 +105,9 @@ TEST(RPickStatSet, OrderChangesAndCopies)
     EXPECT_EQ(set.stationIds, QList<int>({3, 9, 6, 8, 12}));
     set.applyOrderChange(6, 6);
     EXPECT_EQ(set.stationIds, QList<int>({3, 9, 6, 8, 12}));
+    // Towards the start: the stations passed move up by one.
+    set.applyOrderChange(12, 6);
+    EXPECT_EQ(set.stationIds, QList<int>({3, 10, 7, 9, 6}));
 
     RPickStatSet copy;
     appendNext(copy, 50);

@@ -22,3 +22,15 @@ TEST(TextDecoding, Utf8WithLatin1ForStrayBytes)
     for (const auto& c : cases)
         EXPECT_EQ(decodedUtf8OrLatin1(c.bytes), c.expected) << c.bytes.toHex().constData();
 }
+
+TEST(TextDecoding, Utf8CutKeepsWholeCharacters)
+{
+    const QString text = QString::fromUtf8("a\xC3\xA9\xE2\x82\xAC"); // a, é (2 bytes), € (3 bytes)
+    struct
+    {
+        int maxBytes;
+        QByteArray expected;
+    } cases[] = {{-1, ""}, {0, ""}, {1, "a"}, {2, "a"}, {3, "a\xC3\xA9"}, {5, "a\xC3\xA9"}, {6, text.toUtf8()}, {9, text.toUtf8()}};
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8Cut(text, c.maxBytes), c.expected) << c.maxBytes;
+}

@@ -344,6 +344,8 @@ TEST(RNetCdfEmulation, BrokenSavedEmulationsAreRefusedOrLoseOnlyTheirBadSubset)
         {"not a view", viewDocument(dummyPrimary, goodLat, "view"), false},
         {"no emulation", noElement, false},
         {"not xml", "<View", false},
+        {"document type declared",
+         viewDocument(dummyPrimary, goodLat).replace("<View ", "<!DOCTYPE View [<!ENTITY a \"aaaa\">]>\n<View "), false},
         {"primary out of range", viewDocument("primaryVarID=\"99\"", goodLat), false},
         {"stride 0", viewDocument(dummyPrimary, "  <Dimension index=\"1\" varID=\"1\" incIDX=\"0\"/>\n"), true},
         {"end past length", viewDocument(dummyPrimary, "  <Dimension index=\"1\" varID=\"1\" endIDX=\"3\"/>\n"), true},
