@@ -1,6 +1,7 @@
 // Loading a data window's points from the stations of its scope, and the queries on them.
 
 #include "datawindows/RDataWindow.h"
+#include "datawindows/RFieldArrays.h"
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -49,11 +50,18 @@ bool advanceLoadProgress(RProgress* progress, int level, int i)
 // a copy of the whole set.
 void sizePointSet(RDataPointSet& set, int points, int stations)
 {
-    set.px.reserve(points);
-    set.py.reserve(points);
-    set.sampleIndex.reserve(points);
-    set.validIndex.reserve(stations);
-    set.firstPoint.reserve(stations);
+    auto reserve = [](auto& values, int n) {
+        const bool grows = n > values.capacity();
+        values.reserve(n);
+        // Fresh memory, as the field's arrays: large pages before the first touch.
+        if (grows)
+            fieldarrays::adviseLargePages(values.data(), size_t(values.capacity()) * sizeof(*values.constData()));
+    };
+    reserve(set.px, points);
+    reserve(set.py, points);
+    reserve(set.sampleIndex, points);
+    reserve(set.validIndex, stations);
+    reserve(set.firstPoint, stations);
     set.resize(points, stations);
 }
 

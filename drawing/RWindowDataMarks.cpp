@@ -78,6 +78,7 @@ bool isSelected(const unsigned char* flags, int i, int mode)
 
 // Fewer dots are drawn one by one.
 constexpr int stampedDotsMinimum = 64;
+constexpr qint64 maxOwnedPixels = qint64(1) << 25;
 
 // Dots coloured by value, drawn one after another, each in its own opaque colour without outline and
 // without antialiasing: every pixel ends in the colour of the last dot that covers it. That pixel colour
@@ -98,7 +99,8 @@ public:
             return false;
         width = painter->device()->width();
         height = painter->device()->height();
-        if (width < 1 || height < 1)
+        // An owner per pixel: beyond this a device is drawn on dot by dot rather than doubled in memory.
+        if (width < 1 || height < 1 || qint64(width) * height > maxOwnedPixels)
             return false;
         // The pen and brush of a dot in its colour: one opaque colour is what a stamp needs.
         window.drawDots(painter, &dummy, &dummy, 0, size, -1, lwVeryThin, lsSolid, firstColor);
