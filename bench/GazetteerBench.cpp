@@ -1,4 +1,5 @@
 #include "../tests/ScriptedWindow.h"
+#include "BenchCollections.h"
 #include "HeadlessApplication.h"
 #include "gobjects/RGazetteer.h"
 #include "maps/RGeographicMap.h"
@@ -84,14 +85,7 @@ struct GazetteerFile
 
 GazetteerFile& gazetteerFile()
 {
-    static GazetteerFile* made = nullptr;
-    if (!made) {
-        made = new GazetteerFile();
-        // Removed before Qt's statics go.
-        static const bool removedAtExit = std::atexit([] { delete made; }) == 0;
-        (void)removedAtExit;
-    }
-    return *made;
+    return benchcoll::madeOnce<GazetteerFile>();
 }
 
 // A view whose station map shows the domain on a 2,000 x 1,500 pixel canvas, with the gazetteer.

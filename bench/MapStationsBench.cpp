@@ -1,3 +1,4 @@
+#include "BenchCollections.h"
 #include "PythonPeer.h"
 #include "XorShift.h"
 #include "../tests/ScriptedWindow.h"
@@ -130,12 +131,8 @@ struct MapCollection
                     return;
             }
         }
-        collection = std::make_unique<RCollection>(path);
-        const QEL::Status opened = collection->open(QEL::ReadOnly);
-        if (opened != QEL::NoErr && opened != QEL::CollReadOnly)
-            return;
-        collection->loadCollectionInventory(false, false);
-        ready = collection->collectionInventory() && collection->collectionInventory()->isLoaded();
+        collection = benchcoll::openWithInventory(path);
+        ready = collection != nullptr;
     }
 
     QTemporaryDir dir;
@@ -145,14 +142,7 @@ struct MapCollection
 
 MapCollection& mapCollection()
 {
-    static MapCollection* made = nullptr;
-    if (!made) {
-        made = new MapCollection();
-        // Removed before Qt's statics go.
-        static const bool removedAtExit = std::atexit([] { delete made; }) == 0;
-        (void)removedAtExit;
-    }
-    return *made;
+    return benchcoll::madeOnce<MapCollection>();
 }
 
 QByteArray peerInput()

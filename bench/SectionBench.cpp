@@ -1,3 +1,4 @@
+#include "BenchCollections.h"
 #include "HeadlessApplication.h"
 #include "XorShift.h"
 #include "../tests/ScriptedWindow.h"
@@ -88,12 +89,8 @@ struct SectionCollection
                     return;
             }
         }
-        collection = std::make_unique<RCollection>(path);
-        const QEL::Status opened = collection->open(QEL::ReadOnly);
-        if (opened != QEL::NoErr && opened != QEL::CollReadOnly)
-            return;
-        collection->loadCollectionInventory(false, false);
-        ready = collection->collectionInventory() && collection->collectionInventory()->isLoaded();
+        collection = benchcoll::openWithInventory(path);
+        ready = collection != nullptr;
     }
 
     QTemporaryDir dir;

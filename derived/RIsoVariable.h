@@ -70,6 +70,8 @@ public:
     int varId() const { return varID; }
     int surfaceVarId() const { return surfaceVarID; }
     double surfaceValue() const { return surfValue; }
+    // A new surface value; clear() first drops the values of the old one.
+    void setSurfaceValue(double value) { surfValue = value; }
     double rangeMin() const { return rangeMinimum; }
     double rangeMax() const { return rangeMaximum; }
     bool isBasic() const { return isBasicId(varID); }
@@ -117,6 +119,8 @@ public:
     RCollection* collection() const { return coll; }
     RStation* workStation() const { return station; }
     RGeographicMap* map() const { return geoMap; }
+    // The map whose longitude convention the basic values take; the set does not own it.
+    void setMap(RGeographicMap* map) { geoMap = map; }
     RValidStatSet* validStations() const { return valid; }
     int validStationCount() const;
     int basicCount() const { return basicVarCount; }

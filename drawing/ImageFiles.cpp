@@ -11,47 +11,142 @@
 namespace {
 int writeToDevice(GifFileType* gif, const GifByteType* bytes, int length)
 {
+    // A device that went away or was closed takes nothing, quietly: giflib then reports the error.
     auto* device = static_cast<QIODevice*>(gif->UserData);
+    if (!device)
+        return 0;
     return static_cast<int>(device->write(reinterpret_cast<const char*>(bytes), length));
 }
 
-// Qt writes no GIF: the image is reduced to at most 256 colours by Qt's own conversion and
-// written through giflib, the description as a comment.
-bool writeGif(const QImage& image, QIODevice* device, const QString& description)
+using ColorMap = std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)>;
+
+// A GIF colour map has a power of two entries, enough for every index the pixels use.
+ColorMap colorMap(const QImage& indexed, int& bits)
 {
-    if (image.isNull() || image.width() > 65535 || image.height() > 65535)
-        return false;
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
     const QVector<QRgb> table = indexed.colorTable();
-    if (table.isEmpty())
-        return false;
-    // The colour map of a GIF has a power of two entries.
-    const int bits = std::max(1, GifBitSize(table.size()));
-    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(1 << bits, nullptr),
-                                                                  GifFreeMapObject);
+    int highest = 0;
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* line = indexed.constScanLine(y);
+        highest = std::max(highest, int(*std::max_element(line, line + indexed.width())));
+    }
+    bits = std::max(1, GifBitSize(std::max(int(table.size()), highest + 1)));
+    ColorMap map(GifMakeMapObject(1 << bits, nullptr), GifFreeMapObject);
+    if (map) {
+        for (int i = 0; i < map->ColorCount; ++i) {
+            const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+            map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+        }
+    }
+    return map;
+}
+
+bool putLoopBlock(GifFileType* gif, int loops)
+{
+    static const char application[] = "NETSCAPE2.0";
+    const GifByteType count[3] = {1, GifByteType(loops & 0xff), GifByteType((loops >> 8) & 0xff)};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK
+        && EGifPutExtensionBlock(gif, 11, application) == GIF_OK
+        && EGifPutExtensionBlock(gif, 3, count) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+} // namespace
+
+GifEncoder::GifEncoder(QIODevice* device)
+    : device(device)
+{
+}
+
+GifEncoder::~GifEncoder()
+{
+    if (!gif)
+        return;
+    // giflib writes the trailer when it closes: over the one written after the last frame.
+    if (!device || !device->isWritable() || (trailerWritten && !device->seek(device->pos() - 1)))
+        gif->UserData = nullptr;
+    int error = 0;
+    EGifCloseFile(gif, &error);
+}
+
+bool GifEncoder::open(const QImage& indexed, const QString& comment, int loops)
+{
+    int bits = 0;
+    ColorMap map = colorMap(indexed, bits);
     if (!map)
         return false;
-    for (int i = 0; i < map->ColorCount; ++i) {
-        const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
-        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
-    }
     int error = 0;
-    GifFileType* gif = EGifOpen(device, writeToDevice, &error);
+    gif = EGifOpen(device.data(), writeToDevice, &error);
     if (!gif)
         return false;
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), bits, 0, map.get()) == GIF_OK;
-    if (ok && !description.isEmpty())
-        ok = EGifPutComment(gif, description.toUtf8().constData()) == GIF_OK;
-    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    screenWidth = indexed.width();
+    screenHeight = indexed.height();
+    globalTable = indexed.colorTable();
+    bool ok = EGifPutScreenDesc(gif, screenWidth, screenHeight, bits, 0, map.get()) == GIF_OK;
+    if (ok && loops >= 0)
+        ok = putLoopBlock(gif, std::min(loops, 0xffff));
+    if (ok && !comment.isEmpty())
+        ok = EGifPutComment(gif, comment.toUtf8().constData()) == GIF_OK;
+    return ok;
+}
+
+bool GifEncoder::writeFrame(const QImage& image, const QString& comment, int loops, int delay)
+{
+    if (failed || !device || image.isNull() || image.width() > 65535 || image.height() > 65535)
+        return false;
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
+    if (indexed.colorTable().isEmpty())
+        return false;
+    if (!gif) {
+        if (!open(indexed, comment, loops)) {
+            failed = true;
+            return false;
+        }
+    } else if (indexed.width() > screenWidth || indexed.height() > screenHeight) {
+        return false;
+    } else if (trailerWritten) {
+        if (!device->seek(device->pos() - 1)) {
+            failed = true;
+            return false;
+        }
+        trailerWritten = false;
+    }
+    ColorMap local(nullptr, GifFreeMapObject);
+    if (frames > 0 && indexed.colorTable() != globalTable) {
+        int bits = 0;
+        local = colorMap(indexed, bits);
+        if (!local) {
+            failed = true;
+            return false;
+        }
+    }
+    bool ok = true;
+    if (delay >= 0) {
+        GraphicsControlBlock control{DISPOSE_DO_NOT, false, std::min(delay, 0xffff), NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, local.get()) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y) {
         // giflib takes a writable line but does not change it.
         auto* line = const_cast<GifPixelType*>(indexed.constScanLine(y));
         ok = EGifPutLine(gif, line, indexed.width()) == GIF_OK;
     }
-    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+    if (!ok) {
+        // giflib's state is undefined after a failed frame.
+        failed = true;
+        return false;
+    }
+    ++frames;
+    if (!device->isSequential()) {
+        const char trailer = ';';
+        if (device->write(&trailer, 1) != 1) {
+            failed = true;
+            return false;
+        }
+        trailerWritten = true;
+    }
+    return true;
 }
-} // namespace
 
 bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description)
 {
@@ -59,9 +154,8 @@ bool writeImage(const QImage& image, const QString& path, const QString& format,
     if (!file.open(QIODevice::WriteOnly))
         return false;
     bool written;
-    if (format.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
-        written = writeGif(image, &file, description);
-    } else {
+    {
+        // Ended before the commit: a writer may finish its file when it goes.
         QImageWriter writer(&file, format.toLatin1());
         writer.setText(QStringLiteral("Description"), description);
         if (format == QLatin1String("png")) {

@@ -568,12 +568,6 @@ bool RView::saveView(QString& path, bool remember)
     return true;
 }
 
-void RView::paint(int id, bool full)
-{
-    paintRequests.append(qMakePair(id, full));
-    emit paintToCanvasFinished(this);
-}
-
 void RView::currentChanged(int stationId, int sample, bool force)
 {
     RStation* work = collection ? collection->station() : nullptr;
@@ -616,25 +610,6 @@ void RView::setCurrentAlign(const QPoint& clickPos)
 {
     if (mapWin && currentStation >= 0)
         currentAlign = mapWin->validStations.textAlignFromStatID(currentStation, clickPos);
-}
-
-void RView::dwRequest(RDataWindow::WindowAction action, RDataWindow::WindowScope scope,
-                      const RVarIdentifier& identifier)
-{
-    for (RDataWindow* w : qAsConst(dataWins)) {
-        if (scope != RDataWindow::AnyScope && w->scope != scope)
-            continue;
-        if (identifier.id == QEL::missINT32 || w->axisID(identifier) != -1)
-            w->setToDo(action);
-    }
-}
-
-void RView::dwErase(RDataWindow::WindowScope scope)
-{
-    for (RDataWindow* w : qAsConst(dataWins)) {
-        if (scope == RDataWindow::AnyScope || w->scope == scope)
-            w->erase();
-    }
 }
 
 int RView::dwInvalidateRanges(const RVarIdentifier& identifier)

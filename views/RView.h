@@ -10,12 +10,15 @@
 #include <QObject>
 #include <QPair>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class RCanvas;
 class RCollection;
 class RDerivedVarServices;
+class RDownloader;
 class RDrvdVarSet;
 class RGeographicMap;
 class RGObject;
@@ -126,8 +129,60 @@ public:
     // the write fails.
     bool saveView(QString& path, bool remember);
 
-    // Redraws the view (-1) or one window; with full, capturing first.
+    // ---- Painting and capture (RViewPaint.cpp) ----
+    // Composes the kept pieces of the canvas (-1), the map (0) or a data window group (1..n) onto the
+    // canvas picture; with full, renders what needs it first, fetching missing map tiles in the
+    // background for the canvas and the map (the capture then follows in the download's slot).
     void paint(int id, bool full);
+    // Renders what holds no pieces of the canvas (-1), the map (0) or a data window group, with the
+    // pending data work (one-pass scatter loading, preparation, DIVA runs), then composes.
+    void capture(int id);
+    // Composes kept pieces in drawing order and emits paintToCanvasFinished.
+    void paintToCanvas(int id);
+    // Every data window's clip region: its clip path less the later windows and the map holding pieces.
+    void setWindowClipRegions();
+    // Loads the SCATTER data windows of the ids reading every valid station once for all of them.
+    void doScatterLoadData(const QList<int>& ids);
+    // Drops the captured pieces of every window and graphics object; requests no update step.
+    void erase();
+    // With a painter, drops the gazetteer's drawn items; then updates the canvas over the map window.
+    void clearGazetteer(QPainter* painter);
+    // As clearGazetteer, then the view has no gazetteer.
+    void deleteGazetteer(QPainter* painter);
+    // Canvas pixels: the union of the windows of the id (-1 adds the canvas's graphics objects).
+    QRect boundingRect(int id) const;
+    // The last paint request (window id, full); (QEL::missINT32, false) before the first.
+    QPair<int, bool> lastPaintRequest {QEL::missINT32, false};
+
+public slots:
+    // Every window takes the new canvas size and is erased; the next paint renders everything.
+    void onCanvasSizeChanged(int newWidth, int newHeight);
+    // A tile download of this view ended: the archives are unpacked, then the capture follows.
+    void onDownloadTileFinished(RDownloader* downloader, QList<QPair<QString, QString>> completed,
+                                QVariant userData);
+    // A tile download of this view failed: the map takes the automatic layer series and is captured.
+    void onDownloadTileError(RDownloader* downloader, QList<QPair<QString, QString>> completed, QVariant userData,
+                             QString currUrl, QString currFilePath, QString errMsg);
+
+private:
+    // Starts the download of the map's missing tiles, or widens the pending one to the id; false when
+    // no tile is missing.
+    bool downloadMissingTiles(int id);
+    // Whether the signal carries the tag of this view's pending tile download.
+    bool isOwnTileDownload(const QVariant& userData) const;
+    // Disconnects this view's slots from the downloader; the download is no longer pending.
+    void endTileDownload(RDownloader* downloader);
+    // The map falls back to the automatic layer series, as after a failed download.
+    void useAutomaticLayerSeries();
+
+    // Empty while no tile download of this view runs.
+    QString tileDownloadTag;
+    // The window id the pending tile download captures.
+    int tileCaptureId = -1;
+
+public:
+    // ---- end of painting and capture ----
+
     // Makes a station and sample current (-1 for the station keeps the current one). The station
     // stays current only among the map window's valid stations; a sample out of range is replaced
     // by the current one limited to the station's samples.
@@ -185,9 +240,6 @@ public:
     RCanvas* canvasWidget = nullptr;
     // Owned, may be none; deleted after the map window, which draws with it.
     RGeographicMap* geoMap = nullptr;
-
-    // The paint requests (window id, full) in order.
-    QList<QPair<int, bool>> paintRequests;
 
 signals:
     void paintToCanvasFinished(RView* view);

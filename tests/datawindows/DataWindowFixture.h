@@ -42,13 +42,13 @@ inline std::vector<Samples> profiles()
 // An open in-memory collection of the stations, whose inventory knows their sample counts.
 struct Collection
 {
-    explicit Collection(const std::vector<Samples>& stations)
+    explicit Collection(const std::vector<Samples>& stations, CollectionFormat format = QELCF6)
         : collection(dir.filePath(QStringLiteral("load.qel")))
     {
         const std::vector<testcoll::Var> datas = {{"Depth", "m", V::BASIC, 1, V::FLOAT},
                                                   {"Temperature", "degC", V::BASIC, 3, V::FLOAT},
                                                   {"Salinity", "", V::BASIC, 3, V::FLOAT}};
-        storage = new testcoll::FakeStorage(testcoll::stationMetaVars(), datas);
+        storage = new testcoll::FakeStorage(testcoll::stationMetaVars(), datas, format);
         storage->markOpen();
         for (const Samples& s : stations) {
             testcoll::StoredStation stored;
@@ -73,7 +73,8 @@ struct Collection
 // A view with a plain map window whose valid stations are given.
 struct View
 {
-    View(const std::vector<Samples>& stations, const QVector<int>& valid) : data(stations), view(nullptr, &data.collection)
+    View(const std::vector<Samples>& stations, const QVector<int>& valid, CollectionFormat format = QELCF6)
+        : data(stations, format), view(nullptr, &data.collection)
     {
         map = new RMapWindow(view.window(-1, false));
         map->collection = &data.collection;

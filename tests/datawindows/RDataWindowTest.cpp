@@ -926,8 +926,7 @@ TEST(RDataWindow, FittedCurvesBecomePolylinesWithAnUndoStep)
     EXPECT_TRUE(path->RGObject::clipping);
     EXPECT_FALSE(path->dragging);
     EXPECT_EQ(v.view.undoMemos(), QStringList({"Draw Fitted Curve"}));
-    ASSERT_FALSE(v.view.paintRequests.isEmpty());
-    EXPECT_EQ(v.view.paintRequests.last().first, v.view.windowID(w));
+    EXPECT_EQ(v.view.lastPaintRequest.first, v.view.windowID(w));
 }
 
 TEST(RDataWindow, IsopycnicGriddingAndIsopycnalsNeedTheirDensityAndTemperatureVariables)

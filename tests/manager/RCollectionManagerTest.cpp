@@ -48,7 +48,7 @@ TEST(RCollectionManager, ViewTabsLendTheCurrentViewsVariables)
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first->collection, coll);
     EXPECT_EQ(coll->derivedVarSet(), first->drvdVarSet);
-    EXPECT_EQ(first->paintRequests.last(), qMakePair(-1, true));
+    EXPECT_EQ(first->lastPaintRequest, qMakePair(-1, true));
 
     QPointer<RView> second = new RView(&window, coll);
     second->filePath = dir.filePath("Sections.xview");

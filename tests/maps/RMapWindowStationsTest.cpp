@@ -273,6 +273,5 @@ TEST(RMapWindowStations, CruiseHighlightSamplesLongCruises)
     EXPECT_EQ(v.data.storage->metaReads - before, 8334);
     // Without cruise information the view repaints.
     v.map->highlightCruise("LONG", nullptr);
-    ASSERT_FALSE(v.view.paintRequests.isEmpty());
-    EXPECT_EQ(v.view.paintRequests.last(), qMakePair(-1, false));
+    EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, false));
 }

@@ -267,7 +267,7 @@ TEST(RView, FinishSectionActionRequestsAsAsked)
         EXPECT_EQ(map->isToDo(RMapWindow::SelectStations), c.mapStep0) << n;
         EXPECT_EQ(view.undoMemos().size(), c.memos) << n;
         EXPECT_EQ(main.reloads, n);
-        EXPECT_EQ(view.paintRequests.last(), qMakePair(-1, true));
+        EXPECT_EQ(view.lastPaintRequest, qMakePair(-1, true));
     }
     AppStatus::instance()->setAppStatus(before);
     EXPECT_EQ(view.undoMemos(), QStringList {"Manage Section"});
