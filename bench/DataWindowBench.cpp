@@ -93,7 +93,9 @@ BENCHMARK(BM_ReadCasts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One pass over the casts fills all three windows. "load points/s" counts the points the windows
 // stored over the time spent in the windows alone (reads excluded); "store points/s" leaves out the
-// set-up of the arrays as well, whose first touch of fresh memory the system charges for.
+// set-up of the arrays as well, whose first touch of fresh memory the system charges for. The first
+// run loads into windows without arrays ("first load points/s"); the later ones reload, as a changed
+// filter or axis does, into the arrays the windows keep ("reload points/s").
 void BM_LoadThreeScatterWindows(benchmark::State& state)
 {
     castbench::CastCollection& c = casts();
@@ -104,6 +106,9 @@ void BM_LoadThreeScatterWindows(benchmark::State& state)
     ScatterView v(c.coll.get());
     Clock::duration setup {}, reading {}, storing {}, finishing {};
     long long stored = 0;
+    double firstLoad = 0;
+    long long firstStored = 0;
+    Clock::duration firstTime {};
     for (auto _ : state) {
         auto mark = Clock::now();
         auto lap = [&mark](Clock::duration& into) {
@@ -129,6 +134,11 @@ void BM_LoadThreeScatterWindows(benchmark::State& state)
             stored += counts[k];
         }
         lap(finishing);
+        if (firstStored == 0) {
+            firstStored = stored;
+            firstTime = setup + storing + finishing;
+            firstLoad = double(stored) / std::chrono::duration<double>(firstTime).count();
+        }
     }
     auto seconds = [&state](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double runs = double(state.iterations());
@@ -138,6 +148,9 @@ void BM_LoadThreeScatterWindows(benchmark::State& state)
     state.counters["finish s"] = seconds(finishing) / runs;
     state.counters["load points/s"] = double(stored) / seconds(setup + storing + finishing);
     state.counters["store points/s"] = double(stored) / seconds(storing);
+    state.counters["first load points/s"] = firstLoad;
+    if (stored > firstStored)
+        state.counters["reload points/s"] = double(stored - firstStored) / seconds(setup + storing + finishing - firstTime);
 }
 BENCHMARK(BM_LoadThreeScatterWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

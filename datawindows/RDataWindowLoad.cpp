@@ -1,6 +1,7 @@
 // Loading a data window's points from the stations of its scope, and the queries on them.
 
 #include "datawindows/RDataWindow.h"
+#include "datawindows/RFieldArrays.h"
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -14,6 +15,7 @@
 #include "util/RProgress.h"
 #include "views/RView.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -42,6 +44,25 @@ int pushLoadProgress(RProgress* progress, int stations)
 bool advanceLoadProgress(RProgress* progress, int level, int i)
 {
     return level > 0 && i % stationsPerProgressStep == 0 && progress->increment(false);
+}
+
+// Sized exactly: a capacity grown beyond the count would be squeezed out again when loading ends,
+// a copy of the whole set.
+void sizePointSet(RDataPointSet& set, int points, int stations)
+{
+    auto reserve = [](auto& values, int n) {
+        const bool grows = n > values.capacity();
+        values.reserve(n);
+        // Fresh memory, as the field's arrays: large pages before the first touch.
+        if (grows)
+            fieldarrays::adviseLargePages(values.data(), size_t(values.capacity()) * sizeof(*values.constData()));
+    };
+    reserve(set.px, points);
+    reserve(set.py, points);
+    reserve(set.sampleIndex, points);
+    reserve(set.validIndex, stations);
+    reserve(set.firstPoint, stations);
+    set.resize(points, stations);
 }
 
 void warnOutOfMemory(RView* view, int count)
@@ -129,10 +150,12 @@ int RDataWindow::loadData()
     QELVariable* y = axisVar(RProjector::Y);
     QELVariable* z = axisVar(RProjector::Z);
 
-    field.clear();
+    // The field is set up anew below, keeping its point arrays when they fit.
     dataPointSet.resize(0, 0);
-    if (count < 1 || !collection)
+    if (count < 1 || !collection) {
+        field.clear();
         return 0;
+    }
 
     if (scope == SURFACE)
         return loadSurface(count);
@@ -141,8 +164,8 @@ int RDataWindow::loadData()
     const bool xErr = carriesErrors(x, ids);
     const bool yErr = carriesErrors(y, ids);
     const bool zErr = carriesErrors(z, ids);
-    if (!field.setup(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
-                     axisFullLabel(RProjector::Z), xErr, yErr, zErr, plotMode == ArrowsMode)) {
+    if (!field.setupForLoading(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
+                               axisFullLabel(RProjector::Z), xErr, yErr, zErr, plotMode == ArrowsMode)) {
         warnOutOfMemory(view, count);
         return 0;
     }
@@ -151,7 +174,7 @@ int RDataWindow::loadData()
 
     RMapWindow* map = mapOf(view);
     const int stations = ids.size();
-    dataPointSet.resize(count, stations);
+    sizePointSet(dataPointSet, count, stations);
     int result = 0;
     RStation station(collection, workStationCapacity);
     station.setSampleFilter(sampleFilter);
@@ -276,12 +299,12 @@ int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* 
         return 0;
     if (field.capacity < slotCount) {
         const bool withArrows = field.arrowU != nullptr;
-        if (!field.setup(int(slotCount), field.xLabel, field.yLabel, field.zLabel, field.xErr != nullptr,
-                         field.yErr != nullptr, field.zErr != nullptr, withArrows))
+        if (!field.setupForLoading(int(slotCount), field.xLabel, field.yLabel, field.zLabel, field.xErr != nullptr,
+                                   field.yErr != nullptr, field.zErr != nullptr, withArrows))
             return 0;
     }
     if (dataPointSet.sampleIndex.size() < slotCount || dataPointSet.firstPoint.size() < stationCount)
-        dataPointSet.resize(int(slotCount), stationCount);
+        sizePointSet(dataPointSet, int(slotCount), stationCount);
 
     auto ncIndexOf = [&](const QELVariable* var) {
         int ncIndex = QEL::missINT32;
@@ -311,6 +334,15 @@ int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* 
     readInto(arrowY, field.arrowV);
     readInto(errorVar(x), field.xErr);
     readInto(errorVar(y), field.yErr);
+    // Arrays that no variable fills hold missing values.
+    auto fillMissing = [total](const QELVariable* var, float* out) {
+        if (!var && out)
+            std::fill(out, out + total, QEL::missFLOAT);
+    };
+    fillMissing(arrowX, field.arrowU);
+    fillMissing(arrowY, field.arrowV);
+    fillMissing(errorVar(x), field.xErr);
+    fillMissing(errorVar(y), field.yErr);
     if (!x)
         std::fill(field.xData, field.xData + total, QEL::missDOUBLE);
     if (!y)
@@ -350,18 +382,21 @@ int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* 
 
 bool RDataWindow::initDataArrays(int pointCount, int stationCount, bool xErr, bool yErr, bool zErr, bool arrows)
 {
-    field.clear();
     dataPointSet.resize(0, 0);
     dataXMin = dataYMin = QEL::largeDOUBLE;
     dataXMax = dataYMax = QEL::missDOUBLE;
-    dataPointSet.resize(pointCount, stationCount);
-    return field.setup(pointCount, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
-                       axisFullLabel(RProjector::Z), xErr, yErr, zErr, arrows);
+    sizePointSet(dataPointSet, pointCount, stationCount);
+    return field.setupForLoading(pointCount, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
+                                 axisFullLabel(RProjector::Z), xErr, yErr, zErr, arrows);
 }
 
 void RDataWindow::finishLoadData(int pointCount, int stationCount)
 {
     field.pointCount = pointCount;
+    // The loaders write no Z errors. The scaled coordinates stay untouched until a grid computes
+    // them: fresh memory costs its first touch.
+    if (field.zErr)
+        std::fill(field.zErr, field.zErr + std::clamp(pointCount, 0, field.capacity), QEL::missFLOAT);
     dataPointSet.resize(pointCount, stationCount);
     dataPointSet.squeeze();
     double lo = 0, hi = 0;
@@ -379,8 +414,10 @@ int RDataWindow::loadSurface(int count)
 {
     RIsoVarSet* set = view ? view->isoVarSet : nullptr;
     RMapWindow* map = mapOf(view);
-    if (!set || !map)
+    if (!set || !map) {
+        field.clear();
         return 0;
+    }
     RIsoVariable* xi = axisIsoVar(RProjector::X);
     RIsoVariable* yi = axisIsoVar(RProjector::Y);
     RIsoVariable* zi = axisIsoVar(RProjector::Z);
@@ -390,8 +427,10 @@ int RDataWindow::loadSurface(int count)
     for (RIsoVariable* v : {xi, yi, zi, ui, vi})
         if (v && !v->values())
             v->init();
-    if (!xi || !yi || !xi->values() || !yi->values())
+    if (!xi || !yi || !xi->values() || !yi->values()) {
+        field.clear();
         return 0;
+    }
     QList<int> keys {xVar.id, yVar.id};
     if (zi)
         keys << zVar.id;
@@ -399,8 +438,8 @@ int RDataWindow::loadSurface(int count)
         if (key >= 0 && !keys.contains(key))
             keys << key;
 
-    if (!field.setup(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
-                     axisFullLabel(RProjector::Z), false, false, false, withArrows)) {
+    if (!field.setupForLoading(count, axisFullLabel(RProjector::X), axisFullLabel(RProjector::Y),
+                               axisFullLabel(RProjector::Z), false, false, false, withArrows)) {
         warnOutOfMemory(view, count);
         return 0;
     }
@@ -409,7 +448,7 @@ int RDataWindow::loadSurface(int count)
 
     const QVector<int>& ids = map->validStations.stationIds;
     const int stations = ids.size();
-    dataPointSet.resize(count, stations);
+    sizePointSet(dataPointSet, count, stations);
     const int level = pushLoadProgress(progress, stations);
     if (isGeographicWindow())
         set->retrieveBasicValues(stations, ids.constData());

@@ -7,11 +7,17 @@
 #include "util/System.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using namespace fieldarrays;
 
@@ -125,6 +131,24 @@ double cumulativeRoot(double* integral, double target, double lo)
 }
 
 } // namespace
+
+void fieldarrays::adviseLargePages(void* block, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t largePage = size_t(2) << 20;
+    if (bytes < 4 * largePage)
+        return;
+    // Whole small pages inside the block; the system backs the aligned large pages among them.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) / page * page;
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 double fieldarrays::largestScale(const double* scales, int n)
 {
@@ -290,7 +314,7 @@ RField::RField(const RField& other)
             && copyArray(xt, other.xt, n) && copyArray(yt, other.yt, n)
             && copyArray(weightTable, other.weightTable, weightTableSize);
         if (copied) {
-            capacity = other.capacity;
+            capacity = allocated = other.capacity;
             pointCount = other.pointCount;
             tiledPointCount = other.tiledPointCount;
         } else {
@@ -354,12 +378,19 @@ RField::~RField()
 
 void RField::resetMembers()
 {
-    xDecimals = yDecimals = zDecimals = 2;
-    capacity = pointCount = tiledPointCount = 0;
     xData = yData = zData = nullptr;
     xErr = yErr = zErr = arrowU = arrowV = nullptr;
     valid = nullptr;
     xt = yt = nullptr;
+    weightTable = nullptr;
+    allocated = 0;
+    resetCountsAndGrid();
+}
+
+void RField::resetCountsAndGrid()
+{
+    xDecimals = yDecimals = zDecimals = 2;
+    capacity = pointCount = tiledPointCount = 0;
     gridType = EquidistantGrid;
     xMin = yMin = 0;
     xMax = yMax = 1;
@@ -369,7 +400,6 @@ void RField::resetMembers()
     estimated = false;
     estimate = nullptr;
     sdv = normDist = nullptr;
-    weightTable = nullptr;
     xScale = yScale = nullptr;
     xScaleRef = xScaleRefInv = yScaleRef = yScaleRefInv = 1;
     xScaleMin = yScaleMin = 0;
@@ -402,7 +432,49 @@ bool RField::setup(int n, QString xLabel, QString yLabel, QString zLabel, bool w
     return n > 0 && allocateData(n, withXErr, withYErr, withZErr, withArrows);
 }
 
+bool RField::setupForLoading(int n, QString xLabel, QString yLabel, QString zLabel, bool withXErr, bool withYErr,
+                             bool withZErr, bool withArrows)
+{
+    // A block far larger than the load would hold memory nobody uses.
+    const bool keep = n > 0 && xData && n <= allocated && n >= allocated / 2;
+    if (!keep) {
+        clear();
+        this->xLabel = xLabel;
+        this->yLabel = yLabel;
+        this->zLabel = zLabel;
+        return n > 0 && allocatePoints(n, withXErr, withYErr, withZErr, withArrows, false);
+    }
+    clearGrid();
+    resetCountsAndGrid();
+    this->xLabel = xLabel;
+    this->yLabel = yLabel;
+    this->zLabel = zLabel;
+    auto optional = [this](float*& p, bool wanted) {
+        if (!wanted)
+            freeArray(p);
+        return !wanted || p || allocateArray(p, allocated);
+    };
+    const bool arrowsKept = withArrows && arrowU && arrowV;
+    if (!arrowsKept) {
+        freeArray(arrowU);
+        freeArray(arrowV);
+    }
+    const bool ok = optional(xErr, withXErr) && optional(yErr, withYErr) && optional(zErr, withZErr)
+        && optional(arrowU, withArrows) && optional(arrowV, withArrows);
+    if (!ok) {
+        clear();
+        return false;
+    }
+    capacity = n;
+    return true;
+}
+
 bool RField::allocateData(int n, bool withXErr, bool withYErr, bool withZErr, bool withArrows)
+{
+    return allocatePoints(n, withXErr, withYErr, withZErr, withArrows, true);
+}
+
+bool RField::allocatePoints(int n, bool withXErr, bool withYErr, bool withZErr, bool withArrows, bool preset)
 {
     clearData();
     if (n <= 0)
@@ -415,7 +487,11 @@ bool RField::allocateData(int n, bool withXErr, bool withYErr, bool withZErr, bo
         clearData();
         return false;
     }
-    capacity = n;
+    capacity = allocated = n;
+    for (int k = 0; k < weightTableSize; ++k)
+        weightTable[k] = std::exp(-k * EXPARGINC);
+    if (!preset)
+        return true;
     std::fill(xData, xData + n, QEL::missDOUBLE);
     std::fill(yData, yData + n, QEL::missDOUBLE);
     std::fill(zData, zData + n, QEL::missDOUBLE);
@@ -426,8 +502,6 @@ bool RField::allocateData(int n, bool withXErr, bool withYErr, bool withZErr, bo
         if (optional)
             std::fill(optional, optional + n, QEL::missFLOAT);
     }
-    for (int k = 0; k < weightTableSize; ++k)
-        weightTable[k] = std::exp(-k * EXPARGINC);
     return true;
 }
 
@@ -486,7 +560,7 @@ void RField::clearData()
         freeArray(*p);
     freeArray(valid);
     clearTiles();
-    capacity = pointCount = 0;
+    capacity = pointCount = allocated = 0;
 }
 
 void RField::clearGrid()

@@ -45,6 +45,11 @@ public:
                bool withArrows);
     // Point arrays for n points (pointCount 0, values missing, every point valid) and the weight table.
     bool allocateData(int n, bool withXErr, bool withYErr, bool withZErr, bool withArrows);
+    // As setup, for loaders that write every point they count (coordinates, value, valid flag and
+    // each optional array they asked for): point arrays with room for n points, and not more than
+    // twice that, are kept from the last load, and no value is preset.
+    bool setupForLoading(int n, QString xLabel, QString yLabel, QString zLabel, bool withXErr, bool withYErr,
+                         bool withZErr, bool withArrows);
     // Node, scale-length and estimate arrays; estimates start as "no data".
     bool allocateGrid(int nx, int ny);
     // Tile arrays for tx * ty tiles and pointCount entries.
@@ -209,6 +214,9 @@ private:
     // Points the loops may visit: pointCount within the allocated capacity.
     int usedPoints() const;
     void resetMembers();
+    // Every default except the labels and the point arrays with their allocated length.
+    void resetCountsAndGrid();
+    bool allocatePoints(int n, bool withXErr, bool withYErr, bool withZErr, bool withArrows, bool preset);
     // Places both axes and ends the set-up: scaled coordinates, tiles, grid type.
     int finishGrid(int type);
     int estimateQuick(RProgress* progress);
@@ -232,4 +240,5 @@ private:
 
     int threads = 0;
     int tileEntries = 0; // length of tilePoints
+    int allocated = 0; // length of the point arrays, at least capacity
 };

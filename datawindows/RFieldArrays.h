@@ -8,6 +8,10 @@
 
 namespace fieldarrays {
 
+// Asks for large pages under a block of many megabytes: a window of millions of points otherwise
+// spends most of its first load in faulting in its fresh memory a small page at a time.
+void adviseLargePages(void* block, size_t bytes);
+
 // Heap blocks may fail to allocate; the caller then frees its whole group.
 template<typename T> bool allocateArray(T*& p, long long n)
 {
@@ -15,6 +19,8 @@ template<typename T> bool allocateArray(T*& p, long long n)
     if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<size_t>::max() / sizeof(T))
         return false;
     p = new (std::nothrow) T[static_cast<size_t>(n)];
+    if (p)
+        adviseLargePages(p, static_cast<size_t>(n) * sizeof(T));
     return p != nullptr;
 }
 

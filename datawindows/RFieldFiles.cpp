@@ -398,10 +398,13 @@ void RField::exportToSpreadsheet(const QString& path) const
     {
         ReplacingFile out(path);
         out.add("Cruise\tStation\tX\tXt\tY\tYt\tZ\tsdvZ/nErr\tnDist\tfZ\n");
+        // Scaled coordinates exist only with a grid.
+        const bool scaled = nx > 0 && ny > 0 && xNodes && yNodes;
         for (int i = 0, n = xData && xt && valid ? usedPoints() : 0; i < n; ++i) {
             QByteArray line = "Data\t" + QByteArray::number(i + 1);
-            for (double v :
-                 {xData[i], double(xt[i]), yData[i], double(yt[i]), zData[i], zErr ? double(zErr[i]) : QEL::missDOUBLE})
+            const double sx = scaled ? double(xt[i]) : 0.0;
+            const double sy = scaled ? double(yt[i]) : 0.0;
+            for (double v : {xData[i], sx, yData[i], sy, zData[i], zErr ? double(zErr[i]) : QEL::missDOUBLE})
                 line += '\t' + general(v);
             out.add(line + "\t\t" + QByteArray::number(valid[i]) + '\n');
         }

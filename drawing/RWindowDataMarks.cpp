@@ -3,6 +3,7 @@
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
+#include "drawing/SymbolStamps.h"
 #include "maps/RGeographicMap.h"
 #include "util/RProgress.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 const int RWindow::stdColor[16] = {4, 1, 3, 6, 8, 0, 12, 2, 9, 14, 5, 13, 10, 11, 7, 4};
@@ -73,6 +75,117 @@ bool isSelected(const unsigned char* flags, int i, int mode)
     const unsigned char flag = flags ? flags[i] : 0;
     return mode == 0 ? flag == 0 : flag != 0;
 }
+
+// Fewer dots are drawn one by one.
+constexpr int stampedDotsMinimum = 64;
+constexpr qint64 maxOwnedPixels = qint64(1) << 25;
+
+// Dots coloured by value, drawn one after another, each in its own opaque colour without outline and
+// without antialiasing: every pixel ends in the colour of the last dot that covers it. That pixel colour
+// is found first, and the pixels are then painted once, colour by colour, which spares a pen, a brush
+// and a rasterised dot per point. Clipping decides per pixel for points as for the dots.
+class DotsByValue
+{
+public:
+    DotsByValue(QPainter* painter, const RWindow& window, double size) : painter(painter), window(window), size(size)
+    {
+    }
+
+    // The stamp of the dot and the owner of every device pixel; false when the dots are to be drawn one
+    // by one.
+    bool prepare(int n, double firstColor)
+    {
+        if (n < stampedDotsMinimum || !painter->device() || !symbolstamps::paintsStamps(painter))
+            return false;
+        width = painter->device()->width();
+        height = painter->device()->height();
+        // An owner per pixel: beyond this a device is drawn on dot by dot rather than doubled in memory.
+        if (width < 1 || height < 1 || qint64(width) * height > maxOwnedPixels)
+            return false;
+        // The pen and brush of a dot in its colour: one opaque colour is what a stamp needs.
+        window.drawDots(painter, &dummy, &dummy, 0, size, -1, lwVeryThin, lsSolid, firstColor);
+        if (painter->pen().color() != painter->brush().color() || !opaque(painter->brush().color()))
+            return false;
+        auto shape = [this, firstColor](QPainter* p, const double* x, const double* y, int count) {
+            window.drawDots(p, x, y, count, size, -1, lwVeryThin, lsSolid, firstColor);
+        };
+        if (!symbolstamps::takeStamp(window, painter->renderHints(), shape, offsets))
+            return false;
+        owner.assign(size_t(width) * size_t(height), -1);
+        return true;
+    }
+
+    // One dot more; false, with nothing done, when its colour is not opaque.
+    bool add(double x, double y, double colorIndex)
+    {
+        if (isMissing(x) || isMissing(y))
+            return true;
+        const QRgb rgb = window.colorScale.colorf(colorIndex).rgba();
+        if (qAlpha(rgb) != 255)
+            return false;
+        auto found = ids.find(rgb);
+        if (found == ids.end()) {
+            found = ids.emplace(rgb, int(colors.size())).first;
+            colors.push_back(rgb);
+        }
+        const QPoint c = window.pixelPoint(x, y);
+        for (const QPoint& offset : offsets) {
+            const int px = c.x() + offset.x();
+            const int py = c.y() + offset.y();
+            if (px >= 0 && py >= 0 && px < width && py < height)
+                owner[size_t(py) * size_t(width) + size_t(px)] = found->second;
+        }
+        lastColor = colorIndex;
+        return true;
+    }
+
+    void paint()
+    {
+        // The owned pixels ordered by colour.
+        std::vector<int> start(colors.size() + 1, 0);
+        for (int id : owner)
+            if (id >= 0)
+                ++start[size_t(id) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        std::vector<QPoint> points(size_t(start.back()));
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int row = 0; row < height; ++row) {
+            const int* line = owner.data() + size_t(row) * size_t(width);
+            for (int column = 0; column < width; ++column)
+                if (line[column] >= 0)
+                    points[size_t(next[size_t(line[column])]++)] = QPoint(column, row);
+        }
+        {
+            RAaSwitcher antialiasing(painter, false);
+            for (size_t k = 0; k < colors.size(); ++k) {
+                const int count = start[k + 1] - start[k];
+                if (count == 0)
+                    continue;
+                painter->setPen(QPen(QBrush(QColor::fromRgba(colors[k])), 0));
+                painter->drawPoints(points.data() + start[k], count);
+            }
+        }
+        // The painter as the last dot left it.
+        if (lastColor != QEL::missDOUBLE)
+            window.drawDots(painter, &dummy, &dummy, 0, size, -1, lwVeryThin, lsSolid, lastColor);
+    }
+
+private:
+    static bool opaque(const QColor& color) { return color.isValid() && color.alpha() == 255; }
+
+    QPainter* painter;
+    const RWindow& window;
+    double size;
+    double dummy = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<QPoint> offsets;
+    std::vector<int> owner;
+    std::vector<QRgb> colors;
+    std::unordered_map<QRgb, int> ids;
+    double lastColor = QEL::missDOUBLE;
+};
 } // namespace
 
 void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const double* x, const double* y,
@@ -91,6 +204,12 @@ void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const dou
     if (painter && n > 0) {
         RClipSwitcher clipped(this, painter, clip, nullptr);
         PointProgress steps(progress, n);
+        DotsByValue stamped(painter, *this, size);
+        bool stamping = false;
+        if (byValue && outlineColor <= -1 && values) {
+            const double* first = std::find_if(values, values + n, [](double v) { return !isMissing(v); });
+            stamping = first != values + n && stamped.prepare(n, colorScale.colorfIndex(*first));
+        }
         // Only a fixed colour draws from the batch, so only then is it filled.
         const int capacity = fixed ? std::min(n, markBatch) : 0;
         // Left uninitialised: only the filled part is ever read.
@@ -103,8 +222,16 @@ void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const dou
             if (!isSelected(flags, i, selectionMode) || !isInside(i))
                 continue;
             const double value = valueAt(values, i);
-            if (byValue && !isMissing(value))
-                drawDots(painter, &x[i], &y[i], 1, size, outlineColor, lwVeryThin, lsSolid, colorScale.colorfIndex(value));
+            if (byValue && !isMissing(value)) {
+                const double position = colorScale.colorfIndex(value);
+                if (!stamping || !stamped.add(x[i], y[i], position)) {
+                    // A colour that cannot be stamped: the dots so far are painted, the rest one by one.
+                    if (stamping)
+                        stamped.paint();
+                    stamping = false;
+                    drawDots(painter, &x[i], &y[i], 1, size, outlineColor, lwVeryThin, lsSolid, position);
+                }
+            }
             if (!fixed || (valuesOnly && isMissing(value)))
                 continue;
             bx[batched] = x[i];
@@ -116,6 +243,8 @@ void RWindow::drawDataMarks(QPainter* painter, RPostscript* ps, int n, const dou
         }
         if (batched > 0)
             drawDots(painter, bx.get(), by.get(), batched, size, outlineColor, lwVeryThin, lsSolid, color);
+        if (stamping)
+            stamped.paint();
     }
     if (!ps)
         return;

@@ -1,6 +1,7 @@
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
+#include "drawing/SymbolStamps.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -162,9 +163,7 @@ template<typename Shape>
 bool drawStamped(QPainter* painter, const RWindow& window, const double* x, const double* y, int n, StampKey key,
                  bool filled, Shape shape)
 {
-    if (n < stampMinimum || !painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster
-        || painter->opacity() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
-        || !painter->deviceTransform().isIdentity() || !painter->combinedTransform().isIdentity())
+    if (n < stampMinimum || !symbolstamps::paintsStamps(painter))
         return false;
     shape(painter, x, y, 0);
     key.pen = painter->pen();
@@ -213,6 +212,24 @@ bool drawStamped(QPainter* painter, const RWindow& window, const double* x, cons
     return true;
 }
 } // namespace
+
+bool symbolstamps::paintsStamps(QPainter* painter)
+{
+    return painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster
+           && painter->opacity() == 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+           && painter->deviceTransform().isIdentity() && painter->combinedTransform().isIdentity();
+}
+
+bool symbolstamps::takeStamp(const RWindow& window, QPainter::RenderHints hints,
+                             const std::function<void(QPainter*, const double*, const double*, int)>& shape,
+                             std::vector<QPoint>& offsets)
+{
+    Stamp stamp{StampKey(-1, 0, -1, -1, 0, 0), false, {}};
+    stamp.key.hints = hints;
+    ::takeStamp(stamp, window, shape);
+    offsets = std::move(stamp.offsets);
+    return stamp.usable;
+}
 
 void RWindow::drawSymbols(QPainter* painter, RPostscript* ps, const double* x, const double* y, int n,
                           SymbolType type, double size, double line, LineWidth width, LineStyle style, double fill)

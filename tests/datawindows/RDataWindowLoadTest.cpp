@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -75,6 +76,36 @@ TEST(RDataWindowLoad, ScatterLoadsTheValidStationsAndSkipsSamplesWithoutXOrY)
     // Each point knows its station and sample.
     EXPECT_EQ(w->dataPointSet.valID(3), 1);
     EXPECT_EQ(w->dataPointSet.sampleCount(0), 2);
+}
+
+TEST(RDataWindowLoad, ReloadingIntoTheKeptArraysLoadsAsAFreshWindow)
+{
+    View v(threeStations, {0, 1, 2});
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    ASSERT_EQ(w->loadData(), 4);
+    const double* arrays = w->field.xData;
+    // What a window's life leaves in its arrays: flagged points, other values beyond the points, a grid.
+    std::fill(w->field.valid, w->field.valid + w->field.capacity, static_cast<unsigned char>(0));
+    std::fill(w->field.zData, w->field.zData + w->field.capacity, 99.0);
+    ASSERT_GT(w->field.setupGrid(0, 10, 10, 0, 50, 10, 5, 5, EquidistantGrid), 0);
+
+    EXPECT_EQ(w->loadData(), 4);
+    EXPECT_EQ(w->field.xData, arrays);
+    View fresh(threeStations, {0, 1, 2});
+    RDataWindow* f = fresh.window(RDataWindow::SCATTER);
+    ASSERT_EQ(f->loadData(), 4);
+    const Loaded l = loaded(w);
+    const Loaded expected = loaded(f);
+    EXPECT_EQ(l.x, expected.x);
+    EXPECT_EQ(l.y, expected.y);
+    EXPECT_EQ(l.z, expected.z);
+    EXPECT_EQ(l.samples, expected.samples);
+    EXPECT_EQ(l.first, expected.first);
+    EXPECT_EQ(std::vector<unsigned char>(w->field.valid, w->field.valid + 4), std::vector<unsigned char>(4, 1));
+    EXPECT_EQ(w->field.nx, 0);
+    EXPECT_EQ(w->field.estimate, nullptr);
+    EXPECT_EQ(w->dataZMin, f->dataZMin);
+    EXPECT_EQ(w->dataZMax, f->dataZMax);
 }
 
 TEST(RDataWindowLoad, StationScopeLoadsThePicksInPickingOrder)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -521,4 +522,55 @@ TEST(RField, ClosePointStaysInItsOwnTileBeforeLookingAround)
     auto edge = fieldOf({{-2.4, -2.4, 1}});
     ASSERT_EQ(edge->setupGrid(0, 30, 10 / 3.0, 0, 30, 10 / 3.0, 31, 31, EquidistantGrid), 1);
     EXPECT_EQ(edge->findClosePoint(-3, -3, 5, 5), 0);
+}
+
+TEST(RField, SetupForLoadingKeepsPointArraysThatFit)
+{
+    struct
+    {
+        const char* name;
+        int first, second;
+        bool kept;
+    } cases[] = {
+        {"same size", 100, 100, true},
+        {"smaller", 100, 50, true},
+        // More than twice what the load needs would hold memory nobody uses.
+        {"far smaller", 100, 49, false},
+        {"larger", 100, 101, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RField field;
+        ASSERT_TRUE(field.setupForLoading(c.first, "A", "B", "C", true, false, false, false));
+        // A loader writes every point it counts.
+        std::fill(field.xData, field.xData + c.first, 0.5);
+        std::fill(field.yData, field.yData + c.first, 0.5);
+        std::fill(field.zData, field.zData + c.first, 1.0);
+        std::fill(field.valid, field.valid + c.first, static_cast<unsigned char>(1));
+        std::fill(field.xErr, field.xErr + c.first, 0.0f);
+        field.pointCount = c.first;
+        ASSERT_GT(field.setupGrid(0, 1, 10, 0, 1, 10, 5, 5, EquidistantGrid), 0);
+        const double* before = field.xData;
+        ASSERT_TRUE(field.setupForLoading(c.second, "D", "E", "F", false, true, true, true));
+        EXPECT_EQ(field.xData == before, c.kept);
+        // A new field in all else: labels, counts, no grid, the optional arrays asked for.
+        EXPECT_EQ(field.xLabel, "D");
+        EXPECT_EQ(field.capacity, c.second);
+        EXPECT_EQ(field.pointCount, 0);
+        EXPECT_EQ(field.nx, 0);
+        EXPECT_EQ(field.estimate, nullptr);
+        EXPECT_EQ(field.tilePoints, nullptr);
+        const std::pair<float*, bool> optional[] = {
+            {field.xErr, false}, {field.yErr, true}, {field.zErr, true}, {field.arrowU, true}, {field.arrowV, true}};
+        for (const auto& [array, wanted] : optional)
+            EXPECT_EQ(array != nullptr, wanted);
+        ASSERT_NE(field.weightTable, nullptr);
+        EXPECT_DOUBLE_EQ(field.weightTable[10], std::exp(-1.0));
+        // Every array holds the capacity.
+        for (float* a : {field.yErr, field.zErr, field.arrowU, field.arrowV, field.xt, field.yt})
+            a[c.second - 1] = 1;
+    }
+    RField field;
+    EXPECT_FALSE(field.setupForLoading(0, "A", "B", "C", false, false, false, false));
+    EXPECT_EQ(field.xData, nullptr);
 }

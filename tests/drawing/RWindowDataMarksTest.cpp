@@ -3,6 +3,7 @@
 #include "PostscriptBody.h"
 #include "RecordingDevice.h"
 #include "maps/RGeographicMap.h"
+#include "drawing/RClipSwitcher.h"
 #include "util/RProgress.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -122,6 +124,70 @@ TEST(WindowDataMarks, MarksOnScreen)
             EXPECT_EQ(dots[i].brush.color(), c.dotColours[i]) << i;
             EXPECT_EQ(dots[i].pen.color(), QColor(Qt::black)) << i;
         }
+    }
+}
+
+TEST(WindowDataMarks, ManyDotsByValueAsDrawnOneByOne)
+{
+    // Overlapping dots of many colours, some without a value, some outside the domain or the image.
+    // Two progress steps, so that the second can abort.
+    const int n = 200001;
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> across(-1, 11), up(-1, 6), value(-1, 11);
+    std::vector<double> x(n), y(n), values(n);
+    std::vector<unsigned char> flags(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = across(random);
+        y[i] = up(random);
+        values[i] = i % 50 == 0 ? miss : value(random);
+        flags[i] = i % 7 == 0;
+    }
+    struct
+    {
+        const char* name;
+        int pixels; // the dot's extent: points, squares, ellipses
+        bool clip;
+        bool translucent; // one palette colour lets the dots from there on be drawn one by one
+        bool aborted; // before point 100000: the dots before it stay
+    } cases[] = {
+        {"points", 1, true, false, false}, {"squares", 3, true, false, false}, {"ellipses", 7, true, false, false},
+        {"unclipped", 7, false, false, false}, {"translucent colour", 7, true, true, false},
+        {"aborted", 3, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = valueWindow();
+        if (c.translucent)
+            window->colorScale.colors[90] = QColor(0, 128, 0, 100);
+        const double size = (c.pixels + 0.5) / (0.08 * window->xPixelsPerCm);
+        int reports = 0;
+        RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int, bool) {
+            // The level's push, its first increment, then the one before point 100000.
+            return task == RProgress::DrawingData && ++reports == 3;
+        }));
+        const int drawn = c.aborted ? 100000 : n;
+        QImage stamped = fortyImage();
+        {
+            QPainter painter(&stamped);
+            window->drawDataMarks(&painter, nullptr, n, x.data(), y.data(), values.data(), flags.data(), size, -2, -1,
+                                  0, false, c.aborted ? &progress : nullptr, c.clip);
+        }
+        QImage single = fortyImage();
+        {
+            QPainter painter(&single);
+            RClipSwitcher clipped(window.get(), &painter, c.clip, nullptr);
+            for (int i = 0; i < drawn; ++i) {
+                double ux = x[i], uy = y[i];
+                if (flags[i] != 0 || values[i] == miss || !window->projector->unproject(ux, uy)
+                    || !window->projector->isInsideDomain(ux, uy, 0.0, 0.0))
+                    continue;
+                window->drawDots(&painter, &x[i], &y[i], 1, size, -1, lwVeryThin, lsSolid,
+                                 window->colorScale.colorfIndex(values[i]));
+            }
+        }
+        EXPECT_TRUE(stamped == single);
+        EXPECT_GT(countPixels(single, single.rect(), qRgb(255, 255, 255)), 0);
+        EXPECT_LT(countPixels(single, single.rect(), qRgb(255, 255, 255)), fortyWidth * fortyHeight);
     }
 }
 
