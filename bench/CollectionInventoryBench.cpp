@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -162,8 +161,8 @@ void BM_InventoryRebuildVsFread(benchmark::State& state)
     againstFread(state, false, [](QELCollection& coll) {
         QFile::remove(coll.inventoryFilePath());
         RCollectionInventory inv(&coll);
-        const auto start = std::chrono::steady_clock::now();
-        return inv.load(nullptr) > 0 ? benchpeer::secondsSince(start) : -1.0;
+        const benchpeer::Stopwatch watch;
+        return inv.load(nullptr) > 0 ? watch.stop() : -1.0;
     });
 }
 
@@ -172,13 +171,13 @@ void BM_InventoryReloadVsFread(benchmark::State& state)
 {
     againstFread(state, true, [](QELCollection& coll) {
         RCollectionInventory inv(&coll);
-        const auto start = std::chrono::steady_clock::now();
-        return inv.read(coll.inventoryFilePath()) > 0 ? benchpeer::secondsSince(start) : -1.0;
+        const benchpeer::Stopwatch watch;
+        return inv.read(coll.inventoryFilePath()) > 0 ? watch.stop() : -1.0;
     });
 }
 } // namespace
 
 BENCHMARK(BM_InventoryRebuild)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryReload)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventoryRebuildVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventoryReloadVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryRebuildVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryReloadVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);

@@ -23,7 +23,7 @@ constexpr size_t chunkBytes = 1 << 20;
 inline double freadFiles(const QStringList& paths, uint64_t& checksum)
 {
     static std::vector<char> buffer(chunkBytes);
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     for (const QString& path : paths) {
         FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
         if (!file)
@@ -33,7 +33,7 @@ inline double freadFiles(const QStringList& paths, uint64_t& checksum)
             checksum += static_cast<unsigned char>(buffer[got - 1]);
         std::fclose(file);
     }
-    return secondsSince(start);
+    return watch.stop();
 }
 
 // Writes a header and then, for each of count stations, its block to one file and its record to the other, through

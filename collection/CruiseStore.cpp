@@ -13,12 +13,11 @@ constexpr char16_t emptyLabel[1] = {0};
 constexpr size_t smallestTable = 16;
 } // namespace
 
+namespace {
 // Records of one block are made in place as cruises come; the block is never zeroed first.
-struct CruiseStore::Block
-{
-    static constexpr size_t records = 128;
-    alignas(QELCruiseInfo) unsigned char bytes[records * sizeof(QELCruiseInfo)];
-};
+constexpr size_t smallBlockRecords = 128;
+static_assert(alignof(QELCruiseInfo) <= alignof(std::max_align_t), "records lie on the heap's alignment");
+} // namespace
 
 CruiseStore::CruiseStore() = default;
 
@@ -114,6 +113,10 @@ void CruiseStore::reserve(int cruises, int64_t labelUnits)
     if (cruises <= 0)
         return;
     const size_t n = static_cast<size_t>(cruises);
+    const size_t room = blocks.empty() ? 0 : blocks.back().size() / sizeof(QELCruiseInfo) - blockUsed;
+    const size_t wanted = n > entries.size() ? n - entries.size() : 0;
+    if (wanted > room + freePlaces.size())
+        nextBlockRecords = std::max(nextBlockRecords, wanted - room - freePlaces.size());
     entries.reserve(n);
     order.reserve(n);
     if (labelUnits > 0)
@@ -179,11 +182,13 @@ void* CruiseStore::newRecordPlace()
         freePlaces.pop_back();
         return place;
     }
-    if (blocks.empty() || blockUsed == Block::records) {
-        blocks.emplace_back(new Block);
+    if (blocks.empty() || blockUsed == blocks.back().size() / sizeof(QELCruiseInfo)) {
+        const size_t records = std::max(smallBlockRecords, nextBlockRecords);
+        blocks.emplace_back(records * sizeof(QELCruiseInfo));
         blockUsed = 0;
+        nextBlockRecords = 0;
     }
-    return blocks.back()->bytes + sizeof(QELCruiseInfo) * blockUsed++;
+    return blocks.back().data() + sizeof(QELCruiseInfo) * blockUsed++;
 }
 
 QELCruiseInfo* CruiseStore::emplace(QStringView label, QELCollectionInventory* inventory)
@@ -242,7 +247,7 @@ void CruiseStore::removeSlot(int32_t i)
     entries.erase(entries.begin() + i);
     // Labels of removed cruises are dropped once they are the larger part of the pool.
     if (2 * unusedLabelUnits > labels.size()) {
-        std::vector<char16_t> kept;
+        BulkVector<char16_t> kept;
         kept.reserve(labels.size() - unusedLabelUnits);
         for (Slot& slot : entries) {
             const size_t offset = kept.size();
@@ -286,14 +291,15 @@ void CruiseStore::clear()
 {
     for (Slot& slot : entries)
         destroy(slot);
-    std::vector<Slot>().swap(entries);
-    std::vector<int32_t>().swap(order);
-    std::vector<int32_t>().swap(table);
-    std::vector<char16_t>().swap(labels);
+    decltype(entries)().swap(entries);
+    decltype(order)().swap(order);
+    decltype(table)().swap(table);
+    decltype(labels)().swap(labels);
     unusedLabelUnits = 0;
     std::vector<void*>().swap(freePlaces);
-    std::vector<std::unique_ptr<Block>>().swap(blocks);
+    std::vector<BulkVector<unsigned char>>().swap(blocks);
     blockUsed = 0;
+    nextBlockRecords = 0;
     unordered = false;
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "util/BulkAllocator.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +17,7 @@ class QELCruiseInfo;
 // An inventory holds tens of thousands of cruises and reads them all at every open, so nothing here is made
 // per cruise: the records lie side by side in blocks, the labels in one pool of UTF-16 units, and a hash
 // table and a sorted index of entry numbers find them. Records keep their address while they are in the store.
+// The large parts are bulk arrays, so that an inventory read again reuses the memory of the last one.
 class CruiseStore
 {
 public:
@@ -91,7 +94,6 @@ private:
         bool nullLabel;
         QELCruiseInfo* info;
     };
-    struct Block;
 
     Entry entryAt(int32_t i) const;
     QStringView labelOf(const Slot& slot) const;
@@ -110,15 +112,18 @@ private:
     void removeSlot(int32_t i);
     void* newRecordPlace();
 
-    std::vector<Slot> entries;
+    BulkVector<Slot> entries;
     // Slot numbers in ascending label order.
-    std::vector<int32_t> order;
+    BulkVector<int32_t> order;
     // Open addressing, slot number + 1, 0 empty; a power of two, at most half full.
-    std::vector<int32_t> table;
-    std::vector<char16_t> labels;
+    BulkVector<int32_t> table;
+    BulkVector<char16_t> labels;
     size_t unusedLabelUnits = 0;
-    std::vector<std::unique_ptr<Block>> blocks;
+    // Room for records, each block made whole at once and never grown; records of the last one in use.
+    std::vector<BulkVector<unsigned char>> blocks;
     size_t blockUsed = 0;
+    // Records the next block makes room for: what a reserve asked beyond the room there is, else a small block.
+    size_t nextBlockRecords = 0;
     std::vector<void*> freePlaces;
     bool unordered = false;
 };

@@ -1,5 +1,6 @@
 #include "collection/PCollectionInventory.h"
 
+#include "collection/AvailabilityRows.h"
 #include "collection/PCollection.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
@@ -267,7 +268,7 @@ void PCollectionInventory::clear()
     cruiseMap.clear();
     summaryCruiseInfo.reset();
     decltype(accessionNumberData)().swap(accessionNumberData);
-    std::vector<QBitArray>().swap(availabilityData);
+    availabilityrows::keep(availabilityData);
     decltype(cruiseIdData)().swap(cruiseIdData);
     decltype(latitudeData)().swap(latitudeData);
     decltype(longitudeData)().swap(longitudeData);
@@ -486,8 +487,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     };
     QByteArray lastLabelBytes;
     QELCruiseInfo* lastInfo = nullptr;
-    // The meta fields are looked up once; the availability bits are gathered in plain bytes and
-    // handed to the bit arrays at the end (every station comes once, so a bit is only ever set).
+    // The meta fields are looked up once.
     PStation::MetaField fields[PStation::mandatoryCount];
     for (int id = 0; id < PStation::mandatoryCount; ++id)
         fields[id] = stored->mandatoryMetaField(id);
@@ -506,11 +506,17 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         const double lon = value(image, LonPos);
         return lon < 0 && lon != miss ? lon + 360 : lon;
     };
+    // Gathered straight into the rows: every station comes once, so a bit is only ever set.
     const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
-    std::vector<std::vector<uint8_t>> available(static_cast<size_t>(vHeld), std::vector<uint8_t>(bitBytes, 0));
     std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
-    for (size_t i = 0; i < available.size(); ++i)
-        availableRows[i] = available[i].data();
+    for (size_t i = 0; i < availableRows.size(); ++i) {
+        QBitArray& row = availabilityData[i];
+        row = availabilityrows::take(n);
+        // Cleared in place: QBitArray::fill would make a new array.
+        availableRows[i] = n > 0 ? reinterpret_cast<uint8_t*>(availabilityrows::bytesOf(row)) : nullptr;
+        if (n > 0)
+            std::memset(availableRows[i], 0, bitBytes);
+    }
     // The bits of 64 stations in a row are gathered per variable in one word before they go to the rows, byte by
     // byte in the rows' order (station 8 j + k is bit k of byte j).
     constexpr size_t noWord = std::numeric_limits<size_t>::max();
@@ -575,7 +581,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     // whole goes station by station, so that every readable record still counts.
     const int recordSize = storage && stored->metaDataPtr() ? storage->bulkRecordSize() : 0;
     const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
-    std::vector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
+    BulkVector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
@@ -602,13 +608,6 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     }
     flushPending();
     cruiseMap.endUnordered();
-    for (int i = 0; i < vHeld; ++i) {
-        const std::vector<uint8_t>& row = available[static_cast<size_t>(i)];
-        availabilityData[static_cast<size_t>(i)] = std::any_of(row.begin(), row.end(), [](uint8_t b) { return b != 0; })
-            ? QBitArray::fromBits(reinterpret_cast<const char*>(row.data()), n)
-            : QBitArray(n);
-        std::vector<uint8_t>().swap(available[static_cast<size_t>(i)]);
-    }
     storageState = n > 0 ? fileSize / total : 1.0;
     dataFileSize = fileSize;
 
@@ -688,30 +687,43 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     storageState = storage;
     sortingState = sorting;
-    QByteArray records(static_cast<int>(recordBytes), Qt::Uninitialized);
+    BulkVector<char> records(static_cast<size_t>(recordBytes));
     if (!readExactly(file, records.data(), recordBytes))
         return false;
-    ByteCursor recordCursor(records, swapped);
+    ByteCursor recordCursor(records.data(), recordBytes, swapped);
     if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
         return false;
-    records.clear();
+    BulkVector<char>().swap(records);
 
-    // Every station's cruise is one of the records, checked while the ids are still in the cache.
-    if (!readArray(file, cruiseIdData)
-        || !(maxCruiseId >= 0 ? allWithin(cruiseIdData.data(), cruiseIdData.size(), maxCruiseId) : n == 0))
+    // Every station's cruise is one of the records, checked a chunk at a time while the ids are still in the cache.
+    if (maxCruiseId < 0 && n > 0)
         return false;
+    constexpr size_t idChunk = bulkChunkBytes / sizeof(int32_t);
+    for (size_t first = 0; first < cruiseIdData.size(); first += idChunk) {
+        const size_t k = std::min(idChunk, cruiseIdData.size() - first);
+        int32_t* ids = cruiseIdData.data() + first;
+        if (!readExactly(file, ids, static_cast<int64_t>(k * sizeof(int32_t))))
+            return false;
+        qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
+        if (!allWithin(ids, k, maxCruiseId))
+            return false;
+    }
     if (!readArray(file, longitudeData) || !readArray(file, latitudeData) || !readArray(file, gregorianDayData)
         || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
         return false;
-    // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first.
-    QByteArray bits(static_cast<int>(4 + bitBytes), Qt::Uninitialized);
+    // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first, read
+    // straight into the row.
     for (QBitArray& available : availabilityData) {
-        if (!readExactly(file, bits.data(), bits.size()))
+        char count[4];
+        if (!readExactly(file, count, 4))
             return false;
-        ByteCursor bitCursor(bits, swapped);
+        ByteCursor bitCursor(count, 4, swapped);
         if (bitCursor.take<uint32_t>() != static_cast<uint32_t>(n))
             return false;
-        available = QBitArray::fromBits(bits.constData() + 4, n);
+        available = availabilityrows::take(n);
+        if (n > 0 && !readExactly(file, availabilityrows::bytesOf(available), bitBytes))
+            return false;
+        availabilityrows::clearPadding(available);
     }
     if (!hasAccessionNumbers)
         std::fill(accessionNumberData.begin(), accessionNumberData.end(), noAccessionNumber);

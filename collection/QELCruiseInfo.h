@@ -54,5 +54,5 @@ public:
 private:
     PCruiseInfo* d;
     // The record lies inside its handle: an inventory holds one per cruise, and each allocation counts.
-    alignas(8) unsigned char storage[224];
+    alignas(8) unsigned char storage[256];
 };

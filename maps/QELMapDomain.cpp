@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -128,14 +129,14 @@ public:
     }
 };
 
-QELMapDomain::QELMapDomain() : d(new PMapDomain) { }
+QELMapDomain::QELMapDomain() : d(new (storage) PMapDomain) { }
 
-QELMapDomain::QELMapDomain(double west, double east, double south, double north) : d(new PMapDomain)
+QELMapDomain::QELMapDomain(double west, double east, double south, double north) : d(new (storage) PMapDomain)
 {
     setDomain(west, east, south, north);
 }
 
-QELMapDomain::QELMapDomain(const QELMapDomain& other) : d(new PMapDomain(*other.d)) { }
+QELMapDomain::QELMapDomain(const QELMapDomain& other) : d(new (storage) PMapDomain(*other.d)) { }
 
 QELMapDomain& QELMapDomain::operator=(const QELMapDomain& other)
 {
@@ -145,7 +146,8 @@ QELMapDomain& QELMapDomain::operator=(const QELMapDomain& other)
 
 QELMapDomain::~QELMapDomain()
 {
-    delete d;
+    static_assert(sizeof(PMapDomain) <= sizeof storage && alignof(PMapDomain) <= 8, "the domain fits its handle");
+    d->~PMapDomain();
 }
 
 void QELMapDomain::setDomain(double west, double east, double south, double north)

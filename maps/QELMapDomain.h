@@ -6,7 +6,9 @@ class PMapDomain;
 
 // Longitude/latitude extent of a set of positions. West and east are kept in both the 0..360 and the
 // -180..180 convention, and the convention with the smaller span describes the domain, so that sets on
-// either side of the date line or of Greenwich stay narrow. Owns its PMapDomain; copies are deep.
+// either side of the date line or of Greenwich stay narrow. Owns its PMapDomain; copies are deep. The PMapDomain
+// lies in the handle itself: every cruise record of an inventory holds a domain, and tens of thousands of them are
+// made at each open.
 class QELMapDomain
 {
 public:
@@ -58,5 +60,6 @@ public:
     QString latitudeRangeString(int decimals) const;
 
 private:
+    alignas(8) unsigned char storage[48];
     PMapDomain* d;
 };
