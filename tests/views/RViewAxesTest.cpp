@@ -415,6 +415,19 @@ TEST(RViewAxes, MapZoomRescalesGriddedMapWindows)
     EXPECT_EQ(v.view.undoMemos(), QStringList({"Zoom Map"}));
 }
 
+TEST(RViewAxes, MapDomainChangesKeepScaleLengthsAboveTheFloor)
+{
+    AxesView v;
+    RDataWindow* gridded = v.add(RDataWindow::SCATTER, RDataWindow::longitudeVarId, RDataWindow::latitudeVarId, 2,
+                                 10, 2, v.view.geoMap);
+    gridded->setPlotMode(RDataWindow::QuickGriddingMode);
+    gridded->setGriddingProperties(true, false, false, 2.0, 0.3);
+    // A domain grown 40 times over would make them 0.05 and 0.0075.
+    v.view.changedGeographicMap(40, 40, false);
+    EXPECT_DOUBLE_EQ(gridded->xScaleLength, 0.1);
+    EXPECT_DOUBLE_EQ(gridded->yScaleLength, 0.1);
+}
+
 namespace {
 
 // Records the domain restrictions and serves a fixed station domain.
