@@ -1,6 +1,7 @@
 #include "datawindows/RDataWindow.h"
 
 #include "TestCollections.h"
+#include "datawindows/FakeLoaded.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -118,17 +119,6 @@ void markCaptured(RDataWindow* w)
 bool isErased(const RDataWindow* w)
 {
     return w->pieces.isEmpty() && !w->painted && !w->drawn;
-}
-
-// Loaded data of the given ranges, as the loading leaves them.
-void fakeLoaded(RDataWindow* w, double x0, double x1, double y0, double y1)
-{
-    ASSERT_TRUE(w->field.allocateData(2, false, false, false, false));
-    w->field.pointCount = 2;
-    w->dataXMin = x0;
-    w->dataXMax = x1;
-    w->dataYMin = y0;
-    w->dataYMax = y1;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
 #include "dialogs/variables/DlgIdentifyVar.h"
+#include "datawindows/FakeLoaded.h"
 #include "dialogs/views/DlgSelectAxisVar.h"
 #include "maps/MapWindowFixture.h"
 #include "maps/RGeographicMap.h"
@@ -89,18 +90,6 @@ struct AxesView
     filtertest::Collection data;
     RView view;
 };
-
-void fakeLoaded(RDataWindow* w, double x0, double x1, double y0, double y1, double z0 = 0, double z1 = 1)
-{
-    ASSERT_TRUE(w->field.allocateData(2, false, false, false, false));
-    w->field.pointCount = 2;
-    w->dataXMin = x0;
-    w->dataXMax = x1;
-    w->dataYMin = y0;
-    w->dataYMax = y1;
-    w->dataZMin = z0;
-    w->dataZMax = z1;
-}
 
 QList<double> xRange(const RWindow* w)
 {
@@ -208,8 +197,8 @@ TEST(RViewAxes, FullRangesUniteTheWindowsOfAVariable)
 
     RDataWindow* first = v.add(RDataWindow::SCATTER, 1, 0, QEL::missINT32);
     RDataWindow* second = v.add(RDataWindow::SCATTER, 1, 2, QEL::missINT32, 6, 13);
-    fakeLoaded(first, 2, 10, 0, 50);
-    fakeLoaded(second, 5, 20, 30, 40);
+    fakeLoaded(first, 2, 10, 0, 50, 0, 1);
+    fakeLoaded(second, 5, 20, 30, 40, 0, 1);
     for (int id : {0, 3, -2})
         EXPECT_EQ(v.view.setFullRanges(id), 0) << id;
     EXPECT_TRUE(v.view.undoMemos().isEmpty());
