@@ -12,6 +12,7 @@
 #include "ui/RStandardDialogs.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
+#include "views/RViewDocValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,25 +233,6 @@ struct Targets
     RWindow* owner(const CommonKeys& keys) const { return keys.coordinates == 0 ? canvas : window; }
 };
 
-// A position the record does not give is the centre of the owner's user domain.
-void completePosition(const RWindow* owner, double& x, double& y)
-{
-    if (x != missingPosition && y != missingPosition)
-        return;
-    double xMin, xMax, yMin, yMax;
-    owner->userDomain(xMin, xMax, yMin, yMax);
-    if (x == missingPosition)
-        x = (xMin + xMax) / 2;
-    if (y == missingPosition)
-        y = (yMin + yMax) / 2;
-}
-
-RTextAlign::TA alignmentCode(int code)
-{
-    return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
-                                                                              : RTextAlign::CenterCenter;
-}
-
 RGObject* readAnnotation(RecordScan& scan, const Targets& to)
 {
     QString text;
@@ -270,10 +252,10 @@ RGObject* readAnnotation(RecordScan& scan, const Targets& to)
     scan.number("frameColor", frameColor);
     scan.width("frameWidth", frameWidth);
     RWindow* owner = to.owner(keys);
-    completePosition(owner, x, y);
+    viewdoc::completePosition(owner, missingPosition, x, y);
     return new RAnnotationEx(owner, text, x, y, RAnnotationEx::TextFunctor(to.view, &RView::evaluateString), ptSize,
-                             orientation, alignmentCode(align), textColor, background, frameColor, frameWidth, lsSolid,
-                             atUser, keys.postData(), keys.clipping(), keys.dragging());
+                             orientation, viewdoc::alignmentCode(align), textColor, background, frameColor, frameWidth,
+                             lsSolid, atUser, keys.postData(), keys.clipping(), keys.dragging());
 }
 
 RGObject* readGraphicsFile(RecordScan& scan, const Targets& to)
@@ -349,7 +331,7 @@ RGObject* readSymbol(RecordScan& scan, const Targets& to)
     scan.number("BorderColor", borderColor);
     scan.width("BorderWidth", borderWidth);
     RWindow* owner = to.owner(keys);
-    completePosition(owner, x, y);
+    viewdoc::completePosition(owner, missingPosition, x, y);
     return new RSymbol(owner, x, y, static_cast<SymbolType>(symbolNo - 1), size, fillColor, borderColor, borderWidth,
                        lsSolid, keys.postData(), keys.clipping(), keys.dragging());
 }
