@@ -292,7 +292,6 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
     const size_t count = static_cast<size_t>(n);
     try {
         if (filled) {
-            accessionNumberData.assign(count, noAccessionNumber);
             cruiseIdData.assign(count, 0);
             longitudeData.assign(count, missLongitude);
             latitudeData.assign(count, QEL::missINT32);
@@ -300,7 +299,6 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.assign(count, missDayTime);
             sampleCountData.assign(count, 0);
         } else {
-            accessionNumberData.resize(count);
             cruiseIdData.resize(count);
             longitudeData.resize(count);
             latitudeData.resize(count);
@@ -449,7 +447,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         return 0;
     const auto setMissing = [this](int s) {
         const size_t i = static_cast<size_t>(s);
-        accessionNumberData[i] = noAccessionNumber;
+        if (!accessionNumberData.empty())
+            accessionNumberData[i] = noAccessionNumber;
         cruiseIdData[i] = 0;
         longitudeData[i] = missLongitude;
         latitudeData[i] = QEL::missINT32;
@@ -725,10 +724,11 @@ bool PCollectionInventory::readFile(QFile& file)
             return false;
         availabilityrows::clearPadding(available);
     }
-    if (!hasAccessionNumbers)
-        std::fill(accessionNumberData.begin(), accessionNumberData.end(), noAccessionNumber);
-    else if (!readArray(file, accessionNumberData))
-        return false;
+    if (hasAccessionNumbers) {
+        accessionNumberData.resize(static_cast<size_t>(n));
+        if (!readArray(file, accessionNumberData))
+            return false;
+    }
     // Written for another station count, or something follows: not this collection's inventory.
     char more = 0;
     return file.read(&more, 1) == 0;

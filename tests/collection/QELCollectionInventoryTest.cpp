@@ -275,7 +275,7 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             if (numbered)
                 expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
             else
-                EXPECT_EQ(p->accessionNumberData, BulkVector<uint32_t>(static_cast<size_t>(n), 0xFFFFFFFFu)) << k.what;
+                EXPECT_TRUE(p->accessionNumberData.empty()) << k.what;
         };
 
         {
