@@ -27,6 +27,16 @@ int differing(const double (&a)[N], const double (&b)[N])
     return n;
 }
 
+// Writes the components through set when any differs; the number that differ.
+template <size_t N, typename Set>
+int writeDiffering(const double (&from)[N], const double (&to)[N], Set set)
+{
+    const int n = differing(from, to);
+    if (n > 0)
+        set();
+    return n;
+}
+
 } // namespace
 
 DlgStationFilter::DlgStationFilter(RDerivedVarServices*, RView* target, bool interaction, int page)
@@ -124,26 +134,17 @@ int DlgStationFilter::writeChanges(RStationFilter* filter) const
     double p0[10], p1[10];
     opening->period(p0[0], p0[1], p0[2], p0[3], p0[4], p0[5], p0[6], p0[7], p0[8], p0[9]);
     criteria->period(p1[0], p1[1], p1[2], p1[3], p1[4], p1[5], p1[6], p1[7], p1[8], p1[9]);
-    if (const int n = differing(p0, p1)) {
+    count += writeDiffering(p0, p1, [&]() {
         filter->setPeriod(p1[0], p1[1], p1[2], p1[3], p1[4], p1[5], p1[6], p1[7], p1[8], p1[9]);
-        count += n;
-    }
-
+    });
     double s0[4], s1[4];
     opening->season(s0[0], s0[1], s0[2], s0[3]);
     criteria->season(s1[0], s1[1], s1[2], s1[3]);
-    if (const int n = differing(s0, s1)) {
-        filter->setSeason(s1[0], s1[1], s1[2], s1[3]);
-        count += n;
-    }
-
+    count += writeDiffering(s0, s1, [&]() { filter->setSeason(s1[0], s1[1], s1[2], s1[3]); });
     double t0[4], t1[4];
     opening->dayTime(t0[0], t0[1], t0[2], t0[3]);
     criteria->dayTime(t1[0], t1[1], t1[2], t1[3]);
-    if (const int n = differing(t0, t1)) {
-        filter->setDayTime(t1[0], t1[1], t1[2], t1[3]);
-        count += n;
-    }
+    count += writeDiffering(t0, t1, [&]() { filter->setDayTime(t1[0], t1[1], t1[2], t1[3]); });
 
     double d0[4], d1[4];
     opening->domain(d0[0], d0[1], d0[2], d0[3]);

@@ -85,6 +85,18 @@ TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
              f.season(m0, d0, m1, d1);
              return cruisesOf(f) == QStringList {"C1"} && m0 == 3 && d1 == 31;
          }},
+        {"a period and a season", nullptr,
+         [](RStationFilter& c) {
+             c.setPeriod(2000, 1, 1, 0, 0, 2001, 12, 31, 23, 59);
+             c.setSeason(3, 1, 5, 31);
+         },
+         nullptr, 4,
+         [](RStationFilter& f) {
+             double p[10], s[4];
+             f.period(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
+             f.season(s[0], s[1], s[2], s[3]);
+             return p[0] == 2000 && p[5] == 2001 && s[0] == 3 && s[2] == 5;
+         }},
         {"a box", nullptr, [](RStationFilter& c) { c.setDomain(0, 10, 20, 30); }, nullptr, 4,
          [](RStationFilter& f) {
              double w = 0, e = 0, s = 0, n = 0;

@@ -133,6 +133,13 @@ struct SelectionView
         return w;
     }
 
+    // Window 1 alone, window 2 with its overlay 3.
+    void addWindowGroups()
+    {
+        addWindow(10, 2, 8, 2);
+        view.setDataWin(new RDataWindow(addWindow(10, 14, 8, 2), nullptr, true, 0, 0), 0);
+    }
+
     SelectionWindow window;
     filtertest::Collection data;
     RView view;
@@ -480,10 +487,8 @@ TEST(RViewSelection, SampleFilterCounts)
 TEST(RViewSelection, PointerTextByWindowAndStatus)
 {
     SelectionView v(threeStations());
-    RDataWindow* w1 = v.addWindow(10, 2, 8, 2);
-    RDataWindow* w2 = v.addWindow(10, 14, 8, 2);
-    auto* w3 = new RDataWindow(w2, nullptr, true, 0, 0);
-    v.view.setDataWin(w3, 0);
+    v.addWindowGroups();
+    RDataWindow *w1 = v.view.dataWindow(1), *w2 = v.view.dataWindow(2), *w3 = v.view.dataWindow(3);
     auto* w4 = new RDataWindow(&v.view, &v.data.collection, nullptr, v.view.geoMap, 10, 2, 8, 12,
                                static_cast<QPaintDevice*>(nullptr));
     v.view.setDataWin(w4, 0);
@@ -546,10 +551,8 @@ TEST(RViewSelection, PointerTextByWindowAndStatus)
 TEST(RViewSelection, NearestSampleAmongTheGroup)
 {
     SelectionView v(threeStations());
-    RDataWindow* w1 = v.addWindow(10, 2, 8, 2);
-    RDataWindow* w2 = v.addWindow(10, 14, 8, 2);
-    auto* w3 = new RDataWindow(w2, nullptr, true, 0, 0);
-    v.view.setDataWin(w3, 0);
+    v.addWindowGroups();
+    RDataWindow *w1 = v.view.dataWindow(1), *w2 = v.view.dataWindow(2), *w3 = v.view.dataWindow(3);
     const auto place = [](RDataWindow* w, QVector<QPoint> points) {
         w->dataPointSet.px.clear();
         w->dataPointSet.py.clear();
