@@ -568,63 +568,6 @@ bool RView::saveView(QString& path, bool remember)
     return true;
 }
 
-void RView::currentChanged(int stationId, int sample, bool force)
-{
-    RStation* work = collection ? collection->station() : nullptr;
-    if (force && work)
-        work->clear();
-    if (mapWin && (mapWin->validStations.size() == 0 || currentValID() < 0))
-        currentStation = -1;
-    const int s = stationId == -1 ? currentStation : stationId;
-    bool stationChanged = false;
-    const auto makeCurrent = [&](int id) {
-        currentStation = id;
-        if (work)
-            work->readData(id);
-        stationChanged = true;
-    };
-    if (s < 0 || force) {
-        if (s == -1)
-            stationChanged = true;
-        else if (s >= 0)
-            makeCurrent(s);
-    } else if (s != currentStation || !work || work->stationID() != s) {
-        makeCurrent(s);
-    }
-    const int last = currentStation >= 0 && work ? work->sampleCount() - 1 : -1;
-    int k = sample;
-    if (k < 0 || k > last)
-        k = last < 0 ? -1 : qBound(0, currentSample, last);
-    if (stationChanged || k != currentSample)
-        currentSample = currentStation >= 0 ? k : -1;
-}
-
-int RView::currentValID() const
-{
-    if (!mapWin || currentStation < 0)
-        return -1;
-    return mapWin->validStations.stationIds.indexOf(currentStation);
-}
-
-void RView::setCurrentAlign(const QPoint& clickPos)
-{
-    if (mapWin && currentStation >= 0)
-        currentAlign = mapWin->validStations.textAlignFromStatID(currentStation, clickPos);
-}
-
-void RView::finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap)
-{
-    if (reloadSectionWindows)
-        dwRequest(RDataWindow::LoadData, RDataWindow::SECTION, RVarIdentifier(QEL::missINT32, RVarIdentifier::DataVar));
-    if (redrawMap && mapWin)
-        mapWin->setToDo(RMapWindow::SelectStations);
-    if (mainWindow)
-        mainWindow->reloadCurrent();
-    paint(-1, true);
-    if (changed)
-        addUndoStep(QStringLiteral("Manage Section"));
-}
-
 namespace {
 
 // Paths go into annotations with forward slashes only.

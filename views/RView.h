@@ -235,22 +235,57 @@ private:
 public:
     // ---- end of painting and capture ----
 
-    // Makes a station and sample current (-1 for the station keeps the current one). The station
-    // stays current only among the map window's valid stations; a sample out of range is replaced
-    // by the current one limited to the station's samples.
+    // ---- Section, station filter, picked stations and pointer information (RViewSelection.cpp) ----
+    // Makes a station and sample current (-1 for the station keeps the current one) and keeps the
+    // dock windows in step. The station stays current only among the map window's valid stations;
+    // a sample out of range is replaced by the current one limited to the station's samples.
     void currentChanged(int stationId, int sample, bool force);
     // Position of the current station among the valid stations, -1 when absent.
     int currentValID() const;
+    // Picks the current station, its label placed after the click; false when it is picked already
+    // or none is current.
+    bool addCurrentStationToPickList(const QPoint& clickPos);
+    // 221 picks the current station, 222 drops it, 223 drops all; true, with the undo step, only
+    // when the pick list changed.
+    bool editPickList(int command);
     // The current label alignment from a click position relative to the current station's symbol.
     void setCurrentAlign(const QPoint& clickPos);
+    // The section commands: 291 remove, 292 define on the map, 293 load, 294 properties, 295 save.
+    void setSection(int command);
+    // The section's properties (width in 1/2500 units) and, with both pixel lists, a new spine
+    // through those canvas pixels; false without a map window.
+    bool setSection(const QString& name, int coordinateKind, const QString& bathymetryName, int bathymetryColor,
+                    int widthCode, const QList<int>* xPixels, const QList<int>* yPixels);
+    // Requests reloading of the SECTION windows and a new station selection of the map as asked,
+    // re-announces the current station, repaints, and records "Manage Section" when changed.
+    void finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap);
+    // Opens the modeless station filter dialog on the page last shown; returns at once.
+    void setStationFilterSettings();
+    // Replaces the map's gazetteer by the file's; none for an empty name or a file without items.
+    void setGazetteer(const QString& file);
+    // Data windows whose sample filter filters by quality flags, and by ranges or wildcards.
+    int qfFilterCount() const;
+    int rangeFilterCount() const;
+    // The status-bar text for the mouse at a canvas pixel over window id with the graphics objects
+    // under it; empty unless the program is ready or in window-layout mode.
+    QString msePosInfo(const QPoint& pos, int id, const QList<GOIdentifier>& objects) const;
+    // Chooses the sample under the mouse in the window of id's group nearest to it.
+    void selectSample(const QPoint& pos, bool chooseAmongEqual, int id);
+    // Of id's group, the window whose nearest plotted sample lies closest; the first on ties, -1
+    // for an id that names no data window.
+    int dataWinIdWithNearestSample(int id, const QPoint& pos) const;
+
+public slots:
+    // The station filter dialog ended with page * 10, plus 1 when it changed the filter.
+    void finishSetStationFilterSettings(int result);
+
+public:
+    // ---- end of section, station filter, picked stations and pointer information ----
 
     // Requests a step of the data windows of a scope (AnyScope: all); an identifier with id
     // QEL::missINT32 addresses every window, another only the windows showing it on an axis.
     void dwRequest(RDataWindow::WindowAction action, RDataWindow::WindowScope scope, const RVarIdentifier& identifier);
     void dwErase(RDataWindow::WindowScope scope);
-    // Requests reloading of the SECTION windows and a new station selection of the map as asked,
-    // re-announces the current station, repaints, and records "Manage Section" when changed.
-    void finishSectionAction(bool changed, bool reloadSectionWindows, bool redrawMap);
     // The text with every text function ("=date()", "=collection()", ...) replaced by its value;
     // the text callback of the view's annotations.
     QString evaluateString(const QString& text) const;

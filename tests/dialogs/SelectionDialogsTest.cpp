@@ -1,0 +1,245 @@
+#include "ScriptedWindow.h"
+#include "collops/FilterTestCollection.h"
+#include "collops/RStationFilter.h"
+#include "dialogs/selection/DlgStationFilter.h"
+#include "dialogs/selection/DlgSymbolSetSelect.h"
+#include "gobjects/RSymbolSet.h"
+#include "views/MapViewSetup.h"
+#include "views/RView.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A view of three stations with a plain map and its station filter.
+struct FilterView
+{
+    FilterView() : data({{"C1", "1", "B", 10, "", 0}, {"C1", "2", "B", 10, "", 0}, {"C2", "3", "C", 10, "", 0}})
+    {
+        view = std::make_unique<RView>(nullptr, &data.collection);
+        installTestMap(*view, data.collection);
+    }
+    RStationFilter& filter() { return *view->stationFilter; }
+    // The result the dialog finishes with, -1 before it finished.
+    int finish(DlgStationFilter& dialog, bool accept)
+    {
+        int result = -1;
+        QObject::connect(&dialog, &QDialog::finished, [&result](int r) { result = r; });
+        if (accept)
+            dialog.accept();
+        else
+            dialog.reject();
+        return result;
+    }
+
+    filtertest::Collection data;
+    std::unique_ptr<RView> view;
+};
+
+QStringList cruisesOf(const RStationFilter& f)
+{
+    QStringList cruises;
+    QString type, first, last;
+    int firstId = 0, lastId = 0;
+    f.names(cruises, type, first, last, firstId, lastId);
+    return cruises;
+}
+
+} // namespace
+
+TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
+{
+    using Edit = std::function<void(RStationFilter&)>;
+    const struct
+    {
+        const char* what;
+        Edit before;        // on the view's filter before the dialog opens
+        Edit edit;          // on the dialog's criteria
+        Edit meanwhile;     // on the view's filter while the dialog is open
+        int changes;
+        std::function<bool(RStationFilter&)> check;
+    } cases[] = {
+        {"nothing", nullptr, nullptr, nullptr, 0, [](RStationFilter& f) { return !f.isInverting; }},
+        {"inverted twice", nullptr,
+         [](RStationFilter& c) {
+             c.isInverting = true;
+             c.isInverting = false;
+         },
+         nullptr, 0, [](RStationFilter& f) { return !f.isInverting; }},
+        {"one cruise, keeping a season set meanwhile", nullptr,
+         [](RStationFilter& c) {
+             QStringList cruises;
+             QString type, first, last;
+             int firstId = 0, lastId = 0;
+             c.names(cruises, type, first, last, firstId, lastId);
+             c.setNames({"C1"}, type, first, last, firstId, lastId);
+         },
+         [](RStationFilter& f) { f.setSeason(3, 1, 5, 31); }, 1,
+         [](RStationFilter& f) {
+             double m0 = 0, d0 = 0, m1 = 0, d1 = 0;
+             f.season(m0, d0, m1, d1);
+             return cruisesOf(f) == QStringList {"C1"} && m0 == 3 && d1 == 31;
+         }},
+        {"a period and a season", nullptr,
+         [](RStationFilter& c) {
+             c.setPeriod(2000, 1, 1, 0, 0, 2001, 12, 31, 23, 59);
+             c.setSeason(3, 1, 5, 31);
+         },
+         nullptr, 4,
+         [](RStationFilter& f) {
+             double p[10], s[4];
+             f.period(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]);
+             f.season(s[0], s[1], s[2], s[3]);
+             return p[0] == 2000 && p[5] == 2001 && s[0] == 3 && s[2] == 5;
+         }},
+        {"a box", nullptr, [](RStationFilter& c) { c.setDomain(0, 10, 20, 30); }, nullptr, 4,
+         [](RStationFilter& f) {
+             double w = 0, e = 0, s = 0, n = 0;
+             f.domain(w, e, s, n);
+             return w == 0 && e == 10 && s == 20 && n == 30;
+         }},
+        {"a polygon", nullptr,
+         [](RStationFilter& c) {
+             const double x[] = {0, 10, 10}, y[] = {20, 20, 30};
+             c.setPolygon(x, y, 3);
+         },
+         nullptr, 1, [](RStationFilter& f) { return f.polygon.size() == 4; }},
+        {"the polygon dropped", [](RStationFilter& f) {
+             const double x[] = {0, 10, 10}, y[] = {20, 20, 30};
+             f.setPolygon(x, y, 3);
+         },
+         [](RStationFilter& c) { c.polygon.clear(); }, nullptr, 1,
+         [](RStationFilter& f) { return f.polygon.isEmpty(); }},
+        {"a range filter", nullptr, [](RStationFilter& c) { c.appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50); },
+         nullptr, 1,
+         [](RStationFilter& f) {
+             return f.metaVarRangeFilters == QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)};
+         }},
+        {"required variables", nullptr, [](RStationFilter& c) { c.setRequiredVarIDs({1, 2}, true); }, nullptr, 2,
+         [](RStationFilter& f) { return f.requiredVarIds == QList<int> {1, 2} && f.useOrLogic; }},
+        {"an expression is never replaced", [](RStationFilter& f) { f.setRequiredVarExpression("0 .and. 1"); },
+         [](RStationFilter& c) { c.requiredVarIds = {2}; }, nullptr, 0,
+         [](RStationFilter& f) { return f.requiredVarExpression == "0 .and. 1" && f.requiredVarIds == QList<int> {0, 1}; }},
+    };
+    for (const auto& c : cases) {
+        FilterView v;
+        if (c.before)
+            c.before(v.filter());
+        DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::DatePage);
+        EXPECT_EQ(dialog.currentPage(), 1) << c.what;
+        if (c.edit)
+            c.edit(*dialog.criteria);
+        if (c.meanwhile)
+            c.meanwhile(v.filter());
+        EXPECT_EQ(v.finish(dialog, true), 10 + (c.changes > 0 ? 1 : 0)) << c.what;
+        EXPECT_EQ(dialog.changes, c.changes) << c.what;
+        EXPECT_TRUE(c.check(v.filter())) << c.what;
+    }
+}
+
+TEST(SelectionDialogs, StationFilterCancelAndLostViews)
+{
+    {
+        FilterView v;
+        DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::MetaDataPage);
+        dialog.criteria->isInverting = true;
+        EXPECT_EQ(v.finish(dialog, false), 30);
+        EXPECT_FALSE(v.filter().isInverting);
+    }
+    {
+        // Undo rebuilt the filter while the dialog was open: the new one takes the change.
+        FilterView v;
+        DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::InvertPage);
+        dialog.criteria->isInverting = true;
+        v.view->setStationFilter(new RStationFilter(&v.data.collection, v.view->geoMap));
+        EXPECT_EQ(v.finish(dialog, true), 51);
+        EXPECT_TRUE(v.filter().isInverting);
+    }
+    {
+        FilterView v;
+        DlgStationFilter dialog(nullptr, v.view.get(), true, 9);
+        EXPECT_EQ(dialog.currentPage(), 0);
+        dialog.criteria->isInverting = true;
+        v.view.reset();
+        EXPECT_EQ(v.finish(dialog, true), 0);
+    }
+}
+
+namespace {
+
+// Builds sets for the current view as the user would, then accepts or cancels.
+class SetBuildingWindow : public ScriptedWindow
+{
+public:
+    RView* currentView() override { return view; }
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        asked << dialog.dialogName();
+        if (auto* select = dynamic_cast<DlgSymbolSetSelect*>(&dialog)) {
+            select->addSet({1, 2}, {3, 4}, "C1 1 (B)");
+            select->addSet({}, {}, "nothing");
+            select->addSet({5}, {6, 7}, "unequal");
+            select->addSet({5, 6, 7}, {8, 9, 10}, "Multiple Cruises");
+            select->addSet({0}, {0}, "dropped");
+            select->removeSet(2);
+            select->removeSet(7);
+            select->names[1] = "Renamed";
+            built = select->sets.size();
+        }
+        return accept;
+    }
+    RView* view = nullptr;
+    bool accept = true;
+    int built = 0;
+};
+
+} // namespace
+
+TEST(SelectionDialogs, SymbolSetsGoToTheCallerOnlyWhenAccepted)
+{
+    FilterView v;
+    for (bool accept : {true, false}) {
+        SetBuildingWindow window;
+        window.view = v.view.get();
+        window.accept = accept;
+        RDerivedVarServices::install(&window);
+        DlgSymbolSetSelect dialog(&window, 0);
+        const QList<RSymbolSet*> sets = dialog.extendedExec();
+        RDerivedVarServices::install(nullptr);
+        EXPECT_EQ(window.asked, QStringList {"DlgSymbolSetSelect"});
+        EXPECT_EQ(window.built, 2);
+        EXPECT_TRUE(dialog.sets.isEmpty());
+        if (!accept) {
+            EXPECT_TRUE(sets.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(sets.size(), 2);
+        EXPECT_EQ(sets[0]->legendText, "C1 1 (B)");
+        EXPECT_EQ(sets[1]->legendText, "Renamed");
+        EXPECT_EQ(sets[1]->x, std::vector<double>({5, 6, 7}));
+        EXPECT_EQ(sets[1]->y, std::vector<double>({8, 9, 10}));
+        for (RSymbolSet* set : sets) {
+            EXPECT_EQ(set->window, static_cast<RWindow*>(v.view->mapWin));
+            EXPECT_TRUE(set->addToLegends);
+            EXPECT_EQ(set->symbolType, stDot);
+            EXPECT_DOUBLE_EQ(set->size, 2.5);
+            EXPECT_EQ(set->fillColor, 12);
+            EXPECT_EQ(set->borderColor, 0);
+            EXPECT_EQ(set->borderWidth, lwVeryThin);
+            EXPECT_EQ(set->lineColor, 0);
+            EXPECT_EQ(set->lineWidth, lwThinMedium);
+            EXPECT_TRUE(set->postData);
+            EXPECT_TRUE(set->clipping);
+            EXPECT_FALSE(set->dragging);
+        }
+        qDeleteAll(sets);
+    }
+    // Without a window nothing is built and nothing asked.
+    DlgSymbolSetSelect lonely(nullptr, 0);
+    EXPECT_EQ(lonely.view, nullptr);
+}
