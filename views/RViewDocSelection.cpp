@@ -100,6 +100,22 @@ void installGazetteer(RView* view, const QString& path)
         view->gazetteer = gazetteer;
 }
 
+// The drawing properties of one pick.
+struct PickLook
+{
+    PickLook(const RPickStatSet& picks, int i)
+    {
+        picks.properties(i, symbol, fill, frameWidth, frame, line, style, align);
+    }
+    SymbolType symbol;
+    int fill;
+    LineWidth frameWidth;
+    int frame;
+    int line;
+    LineStyle style;
+    RTextAlign align;
+};
+
 RTextAlign::TA alignmentOrDefault(int code)
 {
     return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
@@ -236,21 +252,16 @@ void RViewDoc::storePickedStationSet(RView* view, QDomDocument& document, QDomEl
     const RPickStatSet& picks = mapWindow->pickedStations;
     QDomElement e = document.createElement(QStringLiteral("PickedStations"));
     for (int i = 0; i < picks.count(); ++i) {
-        SymbolType symbol;
-        int fill, frame, line;
-        LineWidth frameWidth;
-        LineStyle style;
-        RTextAlign align;
-        picks.properties(i, symbol, fill, frameWidth, frame, line, style, align);
+        const PickLook look(picks, i);
         QDomElement s = document.createElement(QStringLiteral("Station"));
         s.setAttribute(QStringLiteral("sequence_id"), picks.stationIds.at(i) + 1);
-        s.setAttribute(QStringLiteral("fill_color"), fill);
-        s.setAttribute(QStringLiteral("frame_color"), frame);
-        s.setAttribute(QStringLiteral("line_color"), line);
-        s.setAttribute(QStringLiteral("symbol_type"), int(symbol));
-        s.setAttribute(QStringLiteral("frame_width"), int(frameWidth));
-        s.setAttribute(QStringLiteral("line_style"), int(style));
-        s.setAttribute(QStringLiteral("text_alignment"), int(align.alignment()));
+        s.setAttribute(QStringLiteral("fill_color"), look.fill);
+        s.setAttribute(QStringLiteral("frame_color"), look.frame);
+        s.setAttribute(QStringLiteral("line_color"), look.line);
+        s.setAttribute(QStringLiteral("symbol_type"), int(look.symbol));
+        s.setAttribute(QStringLiteral("frame_width"), int(look.frameWidth));
+        s.setAttribute(QStringLiteral("line_style"), int(look.style));
+        s.setAttribute(QStringLiteral("text_alignment"), int(look.align.alignment()));
         e.appendChild(s);
     }
     parent.appendChild(e);
@@ -276,18 +287,14 @@ void RViewDoc::extractPickedStationSet(RView* view, const QDomElement& element)
         const int pos = picks.append(stationId, align) ? picks.count() - 1 : picks.stationIds.indexOf(stationId);
         if (pos < 0)
             continue;
-        SymbolType symbol;
-        int fill, frame, line;
-        LineWidth frameWidth;
-        LineStyle style;
-        RTextAlign unused;
-        picks.properties(pos, symbol, fill, frameWidth, frame, line, style, unused);
+        const PickLook dflt(picks, pos);
         picks.setProperties(
-            pos, static_cast<SymbolType>(extractAttrInt(s, QStringLiteral("symbol_type"), symbol)),
-            extractAttrInt(s, QStringLiteral("fill_color"), fill),
-            static_cast<LineWidth>(extractAttrInt(s, QStringLiteral("frame_width"), frameWidth)),
-            extractAttrInt(s, QStringLiteral("frame_color"), frame), extractAttrInt(s, QStringLiteral("line_color"), line),
-            static_cast<LineStyle>(extractAttrInt(s, QStringLiteral("line_style"), style)), align);
+            pos, static_cast<SymbolType>(extractAttrInt(s, QStringLiteral("symbol_type"), dflt.symbol)),
+            extractAttrInt(s, QStringLiteral("fill_color"), dflt.fill),
+            static_cast<LineWidth>(extractAttrInt(s, QStringLiteral("frame_width"), dflt.frameWidth)),
+            extractAttrInt(s, QStringLiteral("frame_color"), dflt.frame),
+            extractAttrInt(s, QStringLiteral("line_color"), dflt.line),
+            static_cast<LineStyle>(extractAttrInt(s, QStringLiteral("line_style"), dflt.style)), align);
     }
     // A window whose stations are still to be selected validates its picks when it selects them.
     if (!mapWindow->isToDo(RMapWindow::SelectStations))
