@@ -32,22 +32,29 @@ int axisDigits(const RWindow* window, bool yAxis)
     return yAxis ? rangeDigits(yMin, yMax) : rangeDigits(xMin, xMax);
 }
 
+// Lists of many thousand values (symbol sets) go straight into one text, without a list of parts.
 QString joined(const QVector<int>& values)
 {
-    QStringList parts;
-    parts.reserve(values.size());
-    for (int v : values)
-        parts.append(QString::number(v));
-    return parts.join(QLatin1Char(','));
+    QString text;
+    text.reserve(values.size() * 4);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(values.at(i));
+    }
+    return text;
 }
 
 QString joined(const double* values, int n, int digits)
 {
-    QStringList parts;
-    parts.reserve(std::max(n, 0));
-    for (int i = 0; i < n; ++i)
-        parts.append(number(values[i], digits));
-    return parts.join(QLatin1Char(','));
+    QString text;
+    text.reserve(std::max(n, 0) * (digits + 3));
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += number(values[i], digits);
+    }
+    return text;
 }
 
 QVector<int> plainInts(const QString& text)
