@@ -691,3 +691,114 @@ TEST(RViewCfg, VariableRuleOfWindowRecords)
     for (const auto& c : cases)
         EXPECT_EQ(RViewDoc::cfgVarIdentifier(c.number, c.scope, c.axis), c.expected) << c.number << " " << c.scope;
 }
+
+TEST(RViewCfg, MapSwapTurnsTheRegionsOfEachForm)
+{
+    const auto swapped32 = [](int32_t v) {
+        swapBytes4(reinterpret_cast<unsigned char*>(&v), 1);
+        return v;
+    };
+    const auto swapped16 = [](int16_t v) {
+        swapBytes2(reinterpret_cast<unsigned char*>(&v), 1);
+        return v;
+    };
+    Q3_MAPWIN current;
+    current.setI32(228, 5);
+    current.setI32(368, 6);
+    current.setI16(414, 7);
+    current.setText(232, 81, "GlobHR");
+    current.setI32(372, 8);
+    RViewDoc::cfgMapSwap(current, false);
+    EXPECT_EQ(current.i32(228), 5);
+    RViewDoc::cfgMapSwap(current, true);
+    EXPECT_EQ(current.i32(228), swapped32(5));
+    EXPECT_EQ(current.i32(368), swapped32(6));
+    EXPECT_EQ(current.i16(414), swapped16(7));
+    EXPECT_EQ(current.text(232, 81), QByteArray("GlobHR"));
+    EXPECT_EQ(current.i32(372), 8);
+
+    Q3_MAPWIN125 older;
+    older.setI32(276, 5);
+    older.setI32(427, 6);
+    older.setI32(466, 7);
+    older.setI32(431, 8);
+    older.setText(745, 31, "coast");
+    RViewDoc::cfgMapSwap(older, true);
+    EXPECT_EQ(older.i32(276), swapped32(5));
+    EXPECT_EQ(older.i32(427), swapped32(6));
+    EXPECT_EQ(older.i32(466), swapped32(7));
+    EXPECT_EQ(older.i32(431), 8);
+    EXPECT_EQ(older.text(745, 31), QByteArray("coast"));
+
+    Q3_MAPWIN128 longer;
+    longer.setI32(240, 5);
+    longer.setI32(1220, 6);
+    longer.setI32(244, 7);
+    longer.setI32(1132, 8);
+    RViewDoc::cfgMapSwap(longer, true);
+    EXPECT_EQ(longer.i32(240), swapped32(5));
+    EXPECT_EQ(longer.i32(1220), swapped32(6));
+    EXPECT_EQ(longer.i32(244), 7);
+    EXPECT_EQ(longer.i32(1132), 8);
+}
+
+TEST(RViewCfg, OlderCriteriaFormsMoveIntoTheCurrentOne)
+{
+    struct
+    {
+        int version;
+        int size;
+        float west;
+        int32_t domainMode;
+    } cases[] = {{23, 400, 1, 0}, {24, 416, 5, 0}, {28, 416, 5, 0}, {29, 460, 5, 1}, {34, 460, 5, 1}};
+    for (const auto& c : cases) {
+        for (bool bigEndian : {false, true}) {
+            Fixture f;
+            f.version = c.version;
+            f.bigEndian = bigEndian;
+            f.stationNumbers[0] = 3;
+            f.days[0] = 7;
+            f.years[0] = -32000;
+            f.years[1] = 12000;
+            f.critDomain[0] = 5;
+            f.domainMode = 1;
+            f.qualityMask = 4;
+            f.required = {4, 2};
+            f.bottomRange[0] = -50;
+            QByteArray bytes = f.criteria460().left(c.size);
+            // An int32 year beyond the int16 range.
+            std::memcpy(bytes.data() + 84, cfgfixture::Record(4, bigEndian).i32(0, -40000).bytes.constData(), 4);
+
+            Q3_MAPWIN map;
+            map.setF32(172, 1);
+            map.setF32(176, 2);
+            map.setF32(180, 3);
+            map.setF32(184, 4);
+            Q3_SELECTIONCRITERIA criteria;
+            RViewDoc::cfgDfltSelCrit(nullptr, map, criteria);
+            CfgHeader header;
+            header.version = c.version;
+            header.swap = bigEndian;
+            RViewCfgReader reader(bytes, header);
+            ASSERT_EQ(reader.readSelCrit(criteria), 0) << c.version;
+            const QString what = QStringLiteral("version %1%2").arg(c.version).arg(bigEndian ? " swapped" : "");
+            EXPECT_EQ(criteria.i32(148), 3) << what.toStdString();
+            EXPECT_EQ(criteria.i16(120), 7);
+            EXPECT_EQ(criteria.i16(124), -9999);
+            EXPECT_EQ(criteria.i16(126), 9999);
+            EXPECT_EQ(criteria.i32(156), -50);
+            EXPECT_EQ(criteria.i32(172), 4);
+            EXPECT_EQ(criteria.i32(176), 2);
+            EXPECT_EQ(criteria.i32(372), 2);
+            EXPECT_FLOAT_EQ(criteria.f32(412), c.west) << what.toStdString();
+            EXPECT_FLOAT_EQ(criteria.f32(416), c.size == 400 ? 2 : 40);
+            EXPECT_EQ(criteria.i32(376), c.domainMode) << what.toStdString();
+            EXPECT_EQ(criteria.i32(428), 135);
+            EXPECT_EQ(criteria.text(23, 21), QByteArray("0"));
+            EXPECT_EQ(criteria.i32(380), 0);
+            EXPECT_EQ(criteria.i32(384), -1);
+            const int16_t season[4] = {criteria.i16(128), criteria.i16(130), criteria.i16(132), criteria.i16(134)};
+            EXPECT_EQ(QList<int>({season[0], season[1], season[2], season[3]}), QList<int>({1, 12, 1, 31}));
+        }
+    }
+}
