@@ -225,13 +225,6 @@ bool RViewDoc::loadXviewFile(RView* view, const QString& path)
     return true;
 }
 
-bool RViewDoc::loadCfgFile(RView* view, const QString& path)
-{
-    (void)view;
-    (void)path;
-    return false;
-}
-
 bool RViewDoc::loadViewLiteral(RView* view, const QString& text)
 {
     if (!view)

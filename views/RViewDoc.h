@@ -100,6 +100,25 @@ public:
     static bool loadXviewFile(RView* view, const QString& path);
     // A legacy view configuration file.
     static bool loadCfgFile(RView* view, const QString& path);
+    // ---- legacy view files (RViewCfg.cpp) ----
+    // Reads the file again into records up to its variable part; only when all of it could be
+    // read is the view emptied and rebuilt. A refused file leaves the view as it was, with the
+    // reason shown through a main window. sameCollection starts as the header's name comparison.
+    static bool readCfgFile(const QString& path, RView* view, int version, bool swap, bool& sameCollection);
+    // Older window records (version 23 and less): plot mode 0, scale lengths 2 and symbol size
+    // 0.9 for scatter windows, and for section and surface windows that show the coordinates.
+    static void cfgCheckWin(struct Q3_QELWIN& record, int scope);
+    // The window records' rule for a stored variable number (from 1, 0 none) of a scope and axis;
+    // the sign, the axis reversal, is not part of it. Missing for none.
+    static struct RVarIdentifier cfgVarIdentifier(int number, int scope, RProjector::AxisID axis);
+    // The criteria a stored block is read over; the domain is the map block's.
+    static void cfgDfltSelCrit(RCollection* collection, const struct Q3_MAPWIN& map,
+                               struct Q3_SELECTIONCRITERIA& criteria);
+    // Turns the swap regions of a map block of each form when swap is set.
+    static void cfgMapSwap(struct Q3_MAPWIN& map, bool swap);
+    static void cfgMapSwap(struct Q3_MAPWIN125& map, bool swap);
+    static void cfgMapSwap(struct Q3_MAPWIN128& map, bool swap);
+    // ---- end of legacy view files ----
     // A view-document text; false, leaving the view as it was, when it is none.
     static bool loadViewLiteral(RView* view, const QString& text);
     // The collection's last view, else the default template.
