@@ -459,6 +459,7 @@ TEST(RViewAxes, NetCdfCollectionsFollowTheMapDomain)
     EXPECT_TRUE(collection.collectionInventory()->isLoaded());
 
     reader->domains.clear();
+    reader->fullAsked.clear();
     EXPECT_TRUE(view.setFullDomain(0, false));
     EXPECT_FALSE(view.setFullDomain(1, false));
     EXPECT_EQ(reader->fullAsked, QList<bool>({false, true}));
