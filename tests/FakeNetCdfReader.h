@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/QELCollectionInfo.h"
+#include "collops/RCollection.h"
 #include "import/RFileReader.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/XmlHelpers.h"
@@ -142,3 +144,20 @@ public:
     int indexingCalls = 0;
     QList<QPair<int, int>> dimTypeCalls;
 };
+
+// Opens the collection read-only as a netCDF-backed one of three meta and two data variables run
+// by the reader over its profile file; the collection takes the reader. False when it refuses it.
+inline bool openProfileCollection(RCollection& collection, FakeNetCdfReader* reader)
+{
+    collection.open(QEL::ReadOnly);
+    reader->buildProfileFile();
+    reader->ncStatus = 0;
+    QELVarPtrList metas, datas;
+    for (const char* name : {"M0", "M1", "M2"})
+        metas.append(new QELVariable(name, "", QELVariable::BASIC, 2, QELVariable::FLOAT));
+    for (const char* name : {"D0", "D1"})
+        datas.append(new QELVariable(name, "", QELVariable::BASIC, 2, QELVariable::FLOAT));
+    QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
+                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    return collection.setFileReader(reader, &definition);
+}

@@ -1,16 +1,8 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
-#include "collops/RStationFilter.h"
-#include "derived/RIsoVariable.h"
-#include "drawing/RWindow.h"
-#include "gobjects/RGObject.h"
 #include "manager/RCollectionManager.h"
-#include "maps/RGeographicMap.h"
-#include "maps/RMapLayerSeriesFamily.h"
-#include "maps/RMapWindow.h"
 #include "ui/RStandardDialogs.h"
 #include "util/FilePaths.h"
 #include "util/XmlHelpers.h"
@@ -24,9 +16,6 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -81,44 +70,6 @@ const QRegularExpression& tildeNamePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^~[0-9]+~(.+)$"));
     return pattern;
-}
-
-struct TemplateGeometry
-{
-    double xLength, xOffset, yLength, yOffset;
-};
-
-// Map-window bounding boxes (cm) of templates 0..19.
-const TemplateGeometry templateMapGeometry[] = {
-    {24, 2, 17, 2.5},  {8.5, 1.5, 7.5, 1}, {8.5, 1.5, 7.5, 1}, {8, 1.5, 7, 1},     {8.5, 1.5, 7.5, 1},
-    {8.5, 1.5, 7.5, 1}, {8, 1.5, 7, 1},    {13.5, 8, 6.5, 1},  {10.5, 1, 6.6, 1},  {8.5, 1, 6.6, 1},
-    {11.5, 1.5, 6.6, 1}, {8.5, 1, 6.6, 1}, {7, 1, 7, 7},       {7, 1, 7, 7},       {11, 2, 7.5, 1},
-    {10, 2.5, 5.2, 1}, {7.5, 1, 5.1, 1},   {6.8, 1, 4, 0.8},   {8.5, 1, 6.6, 1},   {7, 1, 7, 1.5}};
-
-// A new map window over the whole globe, its station symbols sized for the station count.
-void buildMapWindow(RView* view, const TemplateGeometry& g)
-{
-    RCollection* collection = view->collection;
-    view->deleteDataWindows();
-    delete view->gazetteer;
-    view->gazetteer = nullptr;
-    const bool netCdf = collection && collection->ncFileReader();
-    RMapLayerSeriesFamily* family = view->mainWindow ? view->mainWindow->mapLayerSeriesFamily() : nullptr;
-    auto* map = new RGeographicMap(-180.0, 180.0, -90.0, 90.0,
-                                   family ? family->series(QStringLiteral("GlobHR")) : RMapLayerSeries(), !netCdf);
-    if (view->mainWindow)
-        view->mainWindow->validateLayerSeries(map);
-    view->setMapWin(nullptr);
-    delete view->geoMap;
-    view->geoMap = map;
-    QPaintDevice* device = view->canvas() ? static_cast<QPaintDevice*>(view->canvas()->displayPixmap()) : nullptr;
-    auto* mapWindow = new RMapWindow(view, collection, view->progress, map, g.xLength, g.xOffset, g.yLength,
-                                     g.yOffset, device);
-    const double n = std::min(std::max(double(collection ? collection->stationCount() : 0), 1000.0), 100000.0);
-    const double size = std::max(1.2 - 0.55 * (std::log10(n) - 3), 0.4);
-    mapWindow->setSymbolProperties(SymbolType(0), 1, size, size / 3);
-    view->setMapWin(mapWindow);
-    view->setDefaultDataVarShowList();
 }
 
 } // namespace
@@ -252,59 +203,6 @@ bool RViewDoc::loadRecentView(RView* view)
 bool RViewDoc::loadDefaultTemplateView(RView* view)
 {
     return view && loadTemplateView(view, defaultTemplateID(view->collection));
-}
-
-void RViewDoc::templateMapGeometryBB(ViewTemplateID id, double& xLength, double& xOffset, double& yLength,
-                                     double& yOffset)
-{
-    if (id < FullScreenMap || id >= FromFileWin)
-        return;
-    const TemplateGeometry& g = templateMapGeometry[id];
-    xLength = g.xLength;
-    xOffset = g.xOffset;
-    yLength = g.yLength;
-    yOffset = g.yOffset;
-}
-
-bool RViewDoc::loadTemplateView(RView* view, ViewTemplateID id)
-{
-    if (!view)
-        return false;
-    TemplateGeometry g {20, 5, 10, 4};
-    templateMapGeometryBB(id, g.xLength, g.xOffset, g.yLength, g.yOffset);
-    if (view->cnvsWin)
-        view->cnvsWin->deleteGObjects(-1);
-    // A view without collection has nothing to map; it only gets its history.
-    if (!view->collection) {
-        view->setModified(true);
-        view->resetHistory(false);
-        return true;
-    }
-    if (RMapWindow* mapWindow = view->mapWin) {
-        // The map keeps its projection, domain, layers, symbols and section; only its place changes.
-        mapWindow->deleteGObjects(-4);
-        view->deleteDataWindows();
-        delete view->gazetteer;
-        view->gazetteer = nullptr;
-        mapWindow->erase();
-        mapWindow->eraseGObjects();
-        mapWindow->setGeometryBB(g.xLength, g.xOffset, g.yLength, g.yOffset);
-        mapWindow->updateGeographicMap();
-        mapWindow->setTransformations();
-        mapWindow->setToDo(RMapWindow::SelectStations);
-    } else {
-        buildMapWindow(view, g);
-    }
-    RGeographicMap* map = view->mapWin->geographicMap();
-    if (!view->stationFilter)
-        view->setStationFilter(new RStationFilter(view->collection, map));
-    if (!view->isoVarSet) {
-        view->setIsoVarSet(new RIsoVarSet(view->collection, &view->mapWin->validStations, map));
-        view->isoVarSet->setDfltVars();
-    }
-    view->setModified(true);
-    view->resetHistory(false);
-    return true;
 }
 
 bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool remember, bool chooseFileName)

@@ -124,7 +124,8 @@ public:
     // The collection's last view, else the default template.
     static bool loadRecentView(RView* view);
     static bool loadDefaultTemplateView(RView* view);
-    // A built-in layout; the view is modified, with no steps lost.
+    // A built-in layout; the view is modified, with no steps lost. False, the view unchanged, only
+    // for FromFileWin when the user cancels or the chosen file cannot be read (reported).
     static bool loadTemplateView(RView* view, ViewTemplateID id);
     // The map-window bounding box (cm) of templates 0..19; other ids leave the values alone.
     static void templateMapGeometryBB(ViewTemplateID id, double& xLength, double& xOffset, double& yLength,

@@ -70,12 +70,13 @@ struct Collection
     testcoll::FakeStorage* storage = nullptr;
 };
 
-// A view with a plain map window whose valid stations are given.
+// A view with a plain map window whose valid stations are given, and no data windows.
 struct View
 {
     View(const std::vector<Samples>& stations, const QVector<int>& valid, CollectionFormat format = QELCF6)
         : data(stations, format), view(nullptr, &data.collection)
     {
+        view.deleteDataWindows();
         map = new RMapWindow(view.window(-1, false));
         map->collection = &data.collection;
         for (int id : valid)

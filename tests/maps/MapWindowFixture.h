@@ -88,6 +88,7 @@ struct MapView
                      RGeographicMap::MapType type = RGeographicMap::DefaultProjection)
         : data(stations), view(&window, &data.collection)
     {
+        view.deleteDataWindows();
         delete view.geoMap;
         view.geoMap = new RGeographicMap(west, east, south, north, RMapLayerSeries(), false, type);
         view.canvasWidget = &window.canvasWidget;

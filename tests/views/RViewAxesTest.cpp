@@ -443,18 +443,8 @@ TEST(RViewAxes, NetCdfCollectionsFollowTheMapDomain)
 {
     QTemporaryDir dir;
     RCollection collection(dir.filePath("profiles.nc"));
-    collection.open(QEL::ReadOnly);
     auto* reader = new DomainReader;
-    reader->buildProfileFile();
-    reader->ncStatus = 0;
-    QELVarPtrList metas, datas;
-    for (const char* name : {"M0", "M1", "M2"})
-        metas.append(new QELVariable(name, "", QELVariable::BASIC, 2, QELVariable::FLOAT));
-    for (const char* name : {"D0", "D1"})
-        datas.append(new QELVariable(name, "", QELVariable::BASIC, 2, QELVariable::FLOAT));
-    QELCollectionInfo definition(metas, datas, 0, {}, QELCollection::Ocean, QELCollection::Profiles,
-                                 QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
-    ASSERT_TRUE(collection.setFileReader(reader, &definition));
+    ASSERT_TRUE(openProfileCollection(collection, reader));
 
     maptest::MapTestWindow window;
     RView view(&window, &collection);
@@ -469,6 +459,7 @@ TEST(RViewAxes, NetCdfCollectionsFollowTheMapDomain)
     EXPECT_TRUE(collection.collectionInventory()->isLoaded());
 
     reader->domains.clear();
+    reader->fullAsked.clear();
     EXPECT_TRUE(view.setFullDomain(0, false));
     EXPECT_FALSE(view.setFullDomain(1, false));
     EXPECT_EQ(reader->fullAsked, QList<bool>({false, true}));
