@@ -85,21 +85,6 @@ RGazetteer* gazetteerOf(const RView* view)
         : nullptr;
 }
 
-// The view's gazetteer becomes the file's, kept only when the file holds a feature: square marks of
-// colour 6 and size 0.9 with the automatic font size. It draws on the map window, so none without one.
-void installGazetteer(RView* view, const QString& path)
-{
-    delete view->gazetteer;
-    view->gazetteer = nullptr;
-    if (path.isEmpty() || !view->mapWin)
-        return;
-    auto* gazetteer = new RGazetteer(view->mapWin, path, stSquare, 6, 0.9, -1);
-    if (gazetteer->isEmpty())
-        delete gazetteer;
-    else
-        view->gazetteer = gazetteer;
-}
-
 // The drawing properties of one pick.
 struct PickLook
 {
@@ -230,8 +215,8 @@ void RViewDoc::extractGazetteer(RView* view, const QDomElement& element)
     fileName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     fileName = fileName.section(QLatin1Char('/'), -1);
     const QString user = userDirOf(view);
-    installGazetteer(view, (user.isEmpty() ? QString() : withFinalSeparator(user)) + QStringLiteral("gazetteers/")
-                               + fileName);
+    view->setGazetteer((user.isEmpty() ? QString() : withFinalSeparator(user)) + QStringLiteral("gazetteers/")
+                       + fileName);
     RGazetteer* gazetteer = gazetteerOf(view);
     if (!gazetteer)
         return;
