@@ -206,6 +206,15 @@ struct FileLooks
         file->properties(symbolType, symbolSize, fillColor, borderColor, borderWidth, borderStyle, lineColor, lineWidth,
                          lineStyle);
     }
+    void takeSymbol(SymbolType type, double size, int fill, int border, LineWidth width, LineStyle style)
+    {
+        symbolType = type;
+        symbolSize = size;
+        fillColor = fill;
+        borderColor = border;
+        borderWidth = width;
+        borderStyle = style;
+    }
     void writeTo(RGraphicsFile* file) const
     {
         file->setProperties(symbolType, symbolSize, fillColor, borderColor, borderWidth, borderStyle, lineColor,
@@ -501,12 +510,8 @@ bool RView::setGFileSymbolProps(const GOIdentifier& id, bool justCreated)
     const auto run
         = [&] { return accepted(DlgGOSymbol(mainWindow, this, GOIdentifier(wid, 0, -1), justCreated, true, true)); };
     return editThroughProxy(w, file, proxy, run, [proxy](FileLooks& l) {
-        l.symbolType = proxy->symbolType;
-        l.symbolSize = proxy->size;
-        l.fillColor = proxy->fillColor;
-        l.borderColor = proxy->borderColor;
-        l.borderWidth = proxy->borderWidth;
-        l.borderStyle = proxy->borderStyle;
+        l.takeSymbol(proxy->symbolType, proxy->size, proxy->fillColor, proxy->borderColor, proxy->borderWidth,
+                     proxy->borderStyle);
     });
 }
 
@@ -525,12 +530,8 @@ bool RView::setGFileSymbolSetProps(const GOIdentifier& id)
     const int wid = windowID(w);
     const auto run = [&] { return accepted(DlgGOSymbolSet(mainWindow, this, GOIdentifier(wid, 0, -1), false)); };
     return editThroughProxy(w, file, proxy, run, [proxy](FileLooks& l) {
-        l.symbolType = proxy->symbolType;
-        l.symbolSize = proxy->size;
-        l.fillColor = proxy->fillColor;
-        l.borderColor = proxy->borderColor;
-        l.borderWidth = proxy->borderWidth;
-        l.borderStyle = proxy->borderStyle;
+        l.takeSymbol(proxy->symbolType, proxy->size, proxy->fillColor, proxy->borderColor, proxy->borderWidth,
+                     proxy->borderStyle);
         l.lineColor = proxy->lineColor;
         l.lineWidth = proxy->lineWidth;
         l.lineStyle = proxy->lineStyle;
