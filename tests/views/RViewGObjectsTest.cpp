@@ -555,6 +555,7 @@ TEST(RViewGObjects, ObjectCommandsAndTheirSteps)
         {"an index beyond the list", 1, 6, 264, false, nullptr, {0, 1, 2, 3, 4, 5}},
         {"a window beyond the view", 7, 0, 264, false, nullptr, {0, 1, 2, 3, 4, 5}},
         {"an unknown command", 1, 1, 270, false, nullptr, {0, 1, 2, 3, 4, 5}},
+        {"exporting an object changes nothing", 1, 0, 262, false, nullptr, {0, 1, 2, 3, 4, 5}},
     };
     for (const auto& c : cases) {
         GObjectView v;
