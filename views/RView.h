@@ -219,6 +219,18 @@ public:
     // the write fails.
     bool saveView(QString& path, bool remember);
 
+    // ---- Graphics objects from files (RViewGObjectFiles.cpp) ----
+    // Prepends every record of a graphics-object file (versions up to 4) to window windowID's list,
+    // with a legend when symbol sets came, and records the step; the number of objects added. An
+    // unsupported file shows "Unsupported GOB version!" and adds nothing. The caller repaints.
+    int importGObjectsFromGobFile(const QString& path, int windowID);
+    // Adds a contour file or a vector source as one graphics file after its property dialog and
+    // records the step; false, nothing changed, when the dialog is rejected or the path names no
+    // local file. The caller repaints.
+    bool importGObjectsFromCdtFile(const QString& path, int windowID);
+    bool importGObjectsFromShapeFile(const QString& path, int windowID);
+    // ---- end of graphics objects from files ----
+
     // ---- Painting and capture (RViewPaint.cpp) ----
     // Composes the kept pieces of the canvas (-1), the map (0) or a data window group (1..n) onto the
     // canvas picture; with full, renders what needs it first, fetching missing map tiles in the
