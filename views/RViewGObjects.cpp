@@ -6,6 +6,7 @@
 #include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "dialogs/views/DlgGOAnnotation.h"
+#include "dialogs/views/DlgGOCdtfile.h"
 #include "dialogs/views/DlgGOLegend.h"
 #include "dialogs/views/DlgGOPath.h"
 #include "dialogs/views/DlgGOSymbol.h"
@@ -71,8 +72,8 @@ const PointKind pointKinds[] = {
     {247, 1, 1, true, &RView::addSymbol},
 };
 
-// Stand-ins of the symbol-set selection and the contour-file properties until their dialogs
-// join: they are asked through the installed window and build or change nothing.
+// Stand-in of the symbol-set selection until its dialog joins: asked through the installed window,
+// it builds no sets.
 class SymbolSetSelection : public RScriptedDialog
 {
 public:
@@ -83,13 +84,6 @@ public:
         exec();
         return {};
     }
-};
-
-class CdtFileProperties : public RScriptedDialog
-{
-public:
-    using RScriptedDialog::RScriptedDialog;
-    QString dialogName() const override { return QStringLiteral("DlgGOCdtfile"); }
 };
 
 bool accepted(RDialog&& dialog)
@@ -470,7 +464,7 @@ bool RView::editGObject(const GOIdentifier& id)
     case otGraphicsFile: {
         auto* file = static_cast<RGraphicsFile*>(object);
         if (file->isCdt) {
-            ok = CdtFileProperties(mainWindow).exec() == 1;
+            ok = accepted(DlgGOCdtfile(mainWindow, this, id, false));
             break;
         }
         RObjectType kind = RObjectType(0);
