@@ -947,8 +947,8 @@ TEST(RViewGObjects, EditingAGraphicsFileGoesByItsFeatures)
     }
     // Contour files have a dialog of their own.
     GObjectView v;
-    v.plot()->gObjList << new RGraphicsFile(v.plot(), nullptr, dir.filePath("coast.cdt"), true, stDot, 0, -1, 0,
-                                            lwNone, lsSolid, 0, lwThin, lsSolid, true, true, false);
+    v.plot()->gObjList << new RGraphicsFile(v.plot(), nullptr, dir.filePath("coast.cdt"), true, stDot, 0, -1, 0, lwNone,
+                                            lsSolid, 0, lwThin, lsSolid, true, true, false);
     v.window.acceptedDialogs << "DlgGOCdtfile";
     EXPECT_TRUE(v.view.editGObject(GOIdentifier(1, 0, -1)));
     EXPECT_EQ(v.window.asked, QStringList {"DlgGOCdtfile"});
