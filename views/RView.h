@@ -22,13 +22,18 @@ class RDerivedVarServices;
 class RDownloader;
 class RDrvdVarSet;
 class RGeographicMap;
+class GOIdentifier;
 class RGObject;
+class RGraphicsFile;
 class RIsoVarSet;
 class RMapWindow;
+class RPointGetter;
 class RProgress;
 class RStationFilter;
+class RSymbolSet;
 class RViewHistory;
 class RWindow;
+enum RObjectType : int;
 
 // One view of the open collection: the canvas window (id -1), the station map window (id 0) and
 // the data windows (ids 1..n in drawing order, background first), with the station filter, the
@@ -150,6 +155,51 @@ public:
     // Data window id, none for an id that names none.
     RDataWindow* dataWindow(int id) const;
     // ---- end of axis variables, ranges, zoom and domains ----
+
+    // ---- Graphics-object input and editing (RViewGObjects.cpp) ----
+    // Starts the input of a new object of the command in window id (241 annotation, 242 line, 243
+    // rectangle, 244 ellipse, 245 polyline, 246 polygon, 247 symbol, 249 symbol sets); the object is
+    // made by the add slot the input tool calls. The result of addSymbolSet for 249, else 0.
+    int addGObject(int windowID, int commandID);
+    // Puts the sets on top of the window after the dialog of the first, which gives the others its
+    // looks; true when accepted. Rejected, every set is deleted and the list emptied.
+    bool addSymbolSet(int windowID, QList<RSymbolSet*>& sets);
+    // The property dialog of the object by its kind; true when accepted (the caller records the step).
+    bool editGObject(const GOIdentifier& id);
+    // The object commands 261 to 269 (edit, export, copy, delete, delete all, restack); true when
+    // the view changed.
+    bool setGObject(const GOIdentifier& id, int commandID);
+    // None when the window id lies outside -1..n or names no object.
+    RGObject* gObject(const GOIdentifier& id) const;
+    // Moves the object by canvas pixels and records the step, except for automatic titles.
+    void moveGraphicsObject(const GOIdentifier& id, const QPoint& delta);
+    // The drawing properties of the graphics file at the identifier through a temporary object of
+    // the kind its features need; true when the dialog was accepted.
+    bool setGFileSymbolProps(const GOIdentifier& id, bool justCreated);
+    bool setGFileSymbolSetProps(const GOIdentifier& id);
+    bool setGFilePathProps(const GOIdentifier& id, RObjectType type);
+    // Replaces the graphics file, the window's first object, by one symbol set per feature; the
+    // features converted, 0 when the user cancelled, -1 when the file cannot be read.
+    int convertToSymbolSet(int windowID, RGraphicsFile* file, int attributeIndex, const QString& legendText);
+    // "Legend text": the own text (index -1) or an attribute of the file; true when confirmed, both
+    // left untouched otherwise.
+    bool askForGOText(const QString& what, const QStringList& attributes, int& attributeIndex, QString& text);
+
+public slots:
+    // The input tools end here. The arrays hold n points in the window's user coordinates and belong
+    // to the caller.
+    void addAnnotation(RPointGetter* getter, double* x, double* y, int n);
+    void addLine(RPointGetter* getter, double* x, double* y, int n);
+    void addPolyline(RPointGetter* getter, double* x, double* y, int n);
+    // The arrays have room for n + 1 points: the first is repeated after the last.
+    void addPolygon(RPointGetter* getter, double* x, double* y, int n);
+    void addSymbol(RPointGetter* getter, double* x, double* y, int n);
+    // The rectangle in the window's projected coordinates; x -1e10 when the input was cancelled.
+    void addRectangle(RWindow* window, QRectF rect);
+    void addEllipse(RWindow* window, QRectF rect);
+
+public:
+    // ---- end of graphics-object input and editing ----
 
     // History.
     // The view as a view document.
