@@ -18,6 +18,7 @@ class RDerivedVarServices;
 class RGeographicMap;
 class RMapWindow;
 class RNetCdfFileReader;
+class RSection;
 class RView;
 class RWindow;
 
@@ -148,6 +149,30 @@ public:
     // records; leadDimIndex gets the last dimension read as lead dimension, -1 when none.
     // False when root has no "NetcdfEmulation".
     static bool extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex);
+
+    // ---- section, gazetteer, picked-station and selection elements (RViewDocSelection.cpp) ----
+    // Appends "Section" when the map window's section is defined. Bathymetry files are stored relative
+    // to the user's "bathymetry/" folder (".nc" names) or the collection's root, the section file
+    // relative to the views folder.
+    static void storeSection(RView* view, QDomDocument& document, QDomElement& parent);
+    // Reads into the section (the map window's); nothing changes for a null element or without two
+    // finite nodes of each coordinate. Paths with a ".." component are not followed.
+    static void extractSection(RView* view, RSection* section, const QDomElement& element);
+    // Appends "Gazetteer" when the view shows one.
+    static void storeGazetteer(RView* view, QDomDocument& document, QDomElement& parent);
+    // The gazetteer of the element's file name in the user's "gazetteers/" folder; none when that
+    // holds no feature.
+    static void extractGazetteer(RView* view, const QDomElement& element);
+    // Appends "PickedStations" when a station is picked: "sequence_id" is the station id + 1.
+    static void storePickedStationSet(RView* view, QDomDocument& document, QDomElement& parent);
+    // Replaces the map window's picks (null element: nothing); ids outside the collection are skipped,
+    // a repeated station takes the later entry's properties.
+    static void extractPickedStationSet(RView* view, const QDomElement& element);
+    // Outside modify mode, or without a filter, the view gets a new one on the map window's map. A
+    // present element is applied; in modify mode its polygon, domain and meta-variable criteria
+    // replace the filter's own.
+    static void extractStationFilter(RView* view, RCollection* collection, RMapWindow* mapWindow, bool modify,
+                                     const QDomElement& element);
 
     // ---- map elements (RViewDocMaps.cpp) ----
     // Appends "GeographicMap" when the view's map window draws a geographic map.

@@ -70,6 +70,9 @@ QDomDocument RViewDoc::toDomDocument(RView* view)
     storeNCEmulation(view, document, root);
     storeGeographicMap(view, document, root);
     storeMapWindow(view, document, root);
+    storeSection(view, document, root);
+    storeGazetteer(view, document, root);
+    storePickedStationSet(view, document, root);
     const QList<RDataWindow*> dataWindows = view->dataWins;
     for (RDataWindow* window : dataWindows)
         storeDataWindow(view, window, document, root);
@@ -153,7 +156,15 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
     if (workMapWin && !mapWindow.isNull())
         extractGraphicsObjects(view, workMapWin, mapWindow.firstChildElement(QStringLiteral("Window")));
 
-    if (!sameCollection)
+    if (workMapWin)
+        extractSection(view, &workMapWin->section, root.firstChildElement(QStringLiteral("Section")));
+    extractGazetteer(view, root.firstChildElement(QStringLiteral("Gazetteer")));
+    if (sameCollection && workMapWin)
+        extractPickedStationSet(view, root.firstChildElement(QStringLiteral("PickedStations")));
+    if (sameCollection)
+        extractStationFilter(view, collection, workMapWin,
+                             modify, root.firstChildElement(QStringLiteral("StationSelectionCriteria")));
+    else
         view->setStationFilter(new RStationFilter(collection, workMap));
 
     const QDomElement basicVars = root.firstChildElement(QStringLiteral("BasicVariables"));
