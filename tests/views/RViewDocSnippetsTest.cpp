@@ -492,3 +492,25 @@ TEST_F(RViewDocSnippetsTest, GraphicsObjectsOfTheWindowAreReadIntoIt)
     EXPECT_EQ(win(2)->gObjList.size(), 1);
     EXPECT_TRUE(win(1)->gObjList.isEmpty());
 }
+
+TEST_F(RViewDocSnippetsTest, StationCriteriaReplaceTheSpatialCriteriaOfTheSameFilter)
+{
+    RStationFilter* filter = view->stationFilter;
+    ASSERT_NE(filter, nullptr);
+    ASSERT_TRUE(filter->setDomain(0, 10, 20, 30));
+
+    // A snippet without criteria leaves the filter alone.
+    ASSERT_TRUE(apply("<DataWindow window_id='1'><Symbol type='2'/></DataWindow>"));
+    EXPECT_EQ(view->stationFilter, filter);
+    EXPECT_TRUE(filter->checkDomain);
+
+    RStationFilter other(&data.collection, view->mapWin->geographicMap());
+    other.firstStationId = 1;
+    QDomDocument document;
+    document.appendChild(other.toDomElement(document));
+    ASSERT_TRUE(apply(document.toString()));
+    EXPECT_EQ(view->stationFilter, filter);
+    EXPECT_FALSE(filter->checkDomain);
+    EXPECT_FALSE(filter->checkPolygon);
+    EXPECT_EQ(filter->firstStationId, 1);
+}
