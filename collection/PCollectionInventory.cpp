@@ -23,7 +23,12 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -118,13 +123,35 @@ bool readExactly(QFile& file, void* dest, int64_t n)
     return true;
 }
 
-// The arrays are raw little-endian integers, read straight into their storage and turned there on a
-// big-endian machine.
-template<typename T> bool readArray(QFile& file, BulkVector<T>& v)
+// Reads the pieces in their order from where the file stands; false when it ends first or fails.
+bool readPieces(int fd, std::vector<iovec>& pieces)
 {
-    if (!readExactly(file, v.data(), static_cast<int64_t>(v.size() * sizeof(T))))
-        return false;
-    qFromLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), v.data());
+    size_t first = 0;
+    const auto skipEmpty = [&] {
+        while (first < pieces.size() && pieces[first].iov_len == 0)
+            ++first;
+    };
+    skipEmpty();
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t got = ::readv(fd, pieces.data() + first, count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        // A short read leaves the rest of a piece for the next call.
+        size_t left = static_cast<size_t>(got);
+        while (left > 0) {
+            iovec& piece = pieces[first];
+            const size_t taken = std::min(left, piece.iov_len);
+            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            left -= taken;
+            if (piece.iov_len == 0)
+                ++first;
+        }
+        skipEmpty();
+    }
     return true;
 }
 
@@ -292,7 +319,6 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
     const size_t count = static_cast<size_t>(n);
     try {
         if (filled) {
-            accessionNumberData.assign(count, noAccessionNumber);
             cruiseIdData.assign(count, 0);
             longitudeData.assign(count, missLongitude);
             latitudeData.assign(count, QEL::missINT32);
@@ -300,7 +326,6 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.assign(count, missDayTime);
             sampleCountData.assign(count, 0);
         } else {
-            accessionNumberData.resize(count);
             cruiseIdData.resize(count);
             longitudeData.resize(count);
             latitudeData.resize(count);
@@ -449,7 +474,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         return 0;
     const auto setMissing = [this](int s) {
         const size_t i = static_cast<size_t>(s);
-        accessionNumberData[i] = noAccessionNumber;
+        if (!accessionNumberData.empty())
+            accessionNumberData[i] = noAccessionNumber;
         cruiseIdData[i] = 0;
         longitudeData[i] = missLongitude;
         latitudeData[i] = QEL::missINT32;
@@ -708,30 +734,51 @@ bool PCollectionInventory::readFile(QFile& file)
         if (!allWithin(ids, k, maxCruiseId))
             return false;
     }
-    if (!readArray(file, longitudeData) || !readArray(file, latitudeData) || !readArray(file, gregorianDayData)
-        || !readArray(file, dayTimeData) || !readArray(file, sampleCountData))
-        return false;
+    // The rest goes straight into the arrays in as few system calls as their count allows: with many variables, one
+    // read per row and its bit count cost more than the copying. Unbuffered, the file is where the reads above left it.
+    std::vector<iovec> pieces;
+    pieces.reserve(6 + 2 * availabilityData.size());
+    const auto add = [&pieces](void* data, size_t bytes) { pieces.push_back(iovec {data, bytes}); };
+    add(longitudeData.data(), longitudeData.size() * sizeof(int32_t));
+    add(latitudeData.data(), latitudeData.size() * sizeof(int32_t));
+    add(gregorianDayData.data(), gregorianDayData.size() * sizeof(int32_t));
+    add(dayTimeData.data(), dayTimeData.size() * sizeof(int16_t));
+    add(sampleCountData.data(), sampleCountData.size() * sizeof(int32_t));
     // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first, read
     // straight into the row.
-    for (QBitArray& available : availabilityData) {
-        char count[4];
-        if (!readExactly(file, count, 4))
-            return false;
-        ByteCursor bitCursor(count, 4, swapped);
-        if (bitCursor.take<uint32_t>() != static_cast<uint32_t>(n))
-            return false;
+    std::vector<uint32_t> bitCounts(availabilityData.size());
+    for (size_t i = 0; i < availabilityData.size(); ++i) {
+        QBitArray& available = availabilityData[i];
         available = availabilityrows::take(n);
-        if (n > 0 && !readExactly(file, availabilityrows::bytesOf(available), bitBytes))
-            return false;
-        availabilityrows::clearPadding(available);
+        add(&bitCounts[i], 4);
+        if (n > 0)
+            add(availabilityrows::bytesOf(available), static_cast<size_t>(bitBytes));
     }
-    if (!hasAccessionNumbers)
-        std::fill(accessionNumberData.begin(), accessionNumberData.end(), noAccessionNumber);
-    else if (!readArray(file, accessionNumberData))
+    if (hasAccessionNumbers) {
+        accessionNumberData.resize(static_cast<size_t>(n));
+        add(accessionNumberData.data(), accessionNumberData.size() * sizeof(uint32_t));
+    }
+    if (!readPieces(file.handle(), pieces))
         return false;
+    qFromLittleEndian<int32_t>(longitudeData.data(), static_cast<qsizetype>(n), longitudeData.data());
+    qFromLittleEndian<int32_t>(latitudeData.data(), static_cast<qsizetype>(n), latitudeData.data());
+    qFromLittleEndian<int32_t>(gregorianDayData.data(), static_cast<qsizetype>(n), gregorianDayData.data());
+    qFromLittleEndian<int16_t>(dayTimeData.data(), static_cast<qsizetype>(n), dayTimeData.data());
+    qFromLittleEndian<int32_t>(sampleCountData.data(), static_cast<qsizetype>(n), sampleCountData.data());
+    qFromLittleEndian<uint32_t>(accessionNumberData.data(), static_cast<qsizetype>(accessionNumberData.size()),
+                                accessionNumberData.data());
+    for (size_t i = 0; i < availabilityData.size(); ++i) {
+        if (qFromLittleEndian(bitCounts[i]) != static_cast<uint32_t>(n))
+            return false;
+        availabilityrows::clearPadding(availabilityData[i]);
+    }
     // Written for another station count, or something follows: not this collection's inventory.
     char more = 0;
-    return file.read(&more, 1) == 0;
+    ssize_t got;
+    do
+        got = ::read(file.handle(), &more, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)

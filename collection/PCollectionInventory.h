@@ -102,7 +102,19 @@ public:
     void setGregorianDay(int s, int32_t day) { gregorianDayData[static_cast<size_t>(s)] = day; }
     void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }
     void setSampleCount(int s, int32_t n) { sampleCountData[static_cast<size_t>(s)] = n; }
-    void setAccessionNumber(int s, uint32_t a) { accessionNumberData[static_cast<size_t>(s)] = a; }
+    void setAccessionNumber(int s, uint32_t a)
+    {
+        if (accessionNumberData.empty()) {
+            if (a == noAccessionNumber)
+                return;
+            accessionNumberData.assign(static_cast<size_t>(nHeld), noAccessionNumber);
+        }
+        accessionNumberData[static_cast<size_t>(s)] = a;
+    }
+    uint32_t accessionNumberOf(int s) const
+    {
+        return accessionNumberData.empty() ? noAccessionNumber : accessionNumberData[static_cast<size_t>(s)];
+    }
     void setAvailability(int varID, int s, bool on)
     {
         // Looking costs less than a write, which first makes sure the bits are not shared.
@@ -157,6 +169,7 @@ public:
     bool cruiseValidityComputed = false;
     double storageState = 1.0;
     double sortingState = 1.0;
+    // Empty while no station has a number, as in most collections: a reload or rebuild then writes no array for them.
     BulkVector<uint32_t> accessionNumberData;
     std::vector<QBitArray> availabilityData;
     std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;

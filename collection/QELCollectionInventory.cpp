@@ -136,8 +136,7 @@ int QELCollectionInventory::dataCount(int variable) const
 
 uint32_t QELCollectionInventory::accessionNumber(int station) const
 {
-    return d->holds(station) ? d->accessionNumberData[static_cast<size_t>(station)]
-                             : PCollectionInventory::noAccessionNumber;
+    return d->holds(station) ? d->accessionNumberOf(station) : PCollectionInventory::noAccessionNumber;
 }
 
 int QELCollectionInventory::stationIDFromAccessionNumber(uint32_t accessionNumber) const

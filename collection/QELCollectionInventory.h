@@ -70,6 +70,7 @@ public:
     // Units of 1/14400 day, -32768 missing.
     const int16_t* dayTimeData() const;
     const int32_t* sampleCountData() const;
+    // None while no station has an accession number.
     const uint32_t* accessionNumberData() const;
     // One bit array per data variable.
     const std::vector<QBitArray>& availabilityData() const;

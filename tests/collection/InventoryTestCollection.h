@@ -166,7 +166,7 @@ inline void expectSameInventory(const QELCollectionInventory& a, const QELCollec
         EXPECT_EQ(pa->gregorianDayData[i], pb->gregorianDayData[i]) << "station " << s;
         EXPECT_EQ(pa->dayTimeData[i], pb->dayTimeData[i]) << "station " << s;
         EXPECT_EQ(pa->sampleCountData[i], pb->sampleCountData[i]) << "station " << s;
-        EXPECT_EQ(pa->accessionNumberData[i], pb->accessionNumberData[i]) << "station " << s;
+        EXPECT_EQ(pa->accessionNumberOf(s), pb->accessionNumberOf(s)) << "station " << s;
     }
     EXPECT_EQ(pa->availabilityData, pb->availabilityData);
     EXPECT_NEAR(pa->sortingState, pb->sortingState, 1e-12);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 using namespace inventorytest;
 
@@ -275,7 +276,7 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             if (numbered)
                 expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
             else
-                EXPECT_EQ(p->accessionNumberData, BulkVector<uint32_t>(static_cast<size_t>(n), 0xFFFFFFFFu)) << k.what;
+                EXPECT_TRUE(p->accessionNumberData.empty()) << k.what;
         };
 
         {
@@ -562,8 +563,9 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
             writeFile(metadata, bytes);
             ASSERT_EQ(coll.handle->open(QEL::ReadWrite), QEL::NoErr) << c.what;
         }
-        if (c.cutRecord >= 0)
+        if (c.cutRecord >= 0) {
             ASSERT_TRUE(QFile::resize(metadata, header + int64_t(c.cutRecord) * recordSize + recordSize / 2)) << c.what;
+        }
 
         const QByteArray expected = stationByStationInventory(*coll.handle, coll.dir.path() + "/reference");
         QFile::remove(coll.inventoryPath());
@@ -603,8 +605,52 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
             writeFile(path, bytes);
             RCollectionInventory inv(c.handle.get());
             EXPECT_EQ(inv.read(path) > 0, k.accepted) << "station " << s << ", id " << k.id;
-            if (k.accepted)
+            if (k.accepted) {
                 EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+            }
         }
     }
+}
+
+TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
+{
+    // A row and its bit count per variable: 700 variables are more pieces than one system call reads.
+    constexpr int vars = 700;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/Wide.qel";
+    std::vector<std::string> names(vars);
+    std::vector<testcoll::Var> datas;
+    for (int i = 0; i < vars; ++i) {
+        names[static_cast<size_t>(i)] = "V" + std::to_string(i);
+        datas.push_back({names[static_cast<size_t>(i)].c_str(), "", V::BASIC, 3, V::FLOAT});
+    }
+    ASSERT_EQ(testcoll::createCollection(path, QELCF5, testcoll::makeVars(testcoll::stationMetaVars()),
+                                         testcoll::makeVars(datas)),
+              QEL::NoErr);
+    QELCollection handle(path, QString());
+    handle.collection()->createInventoryOnOpen = false;
+    ASSERT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+    // Station s has values in the variables i with i % 3 == s only.
+    for (int s = 0; s < 3; ++s) {
+        QELStation st(&handle, 4);
+        st.initializeMetaVars();
+        st.setMetaValue(V::METACRUISE, QStringLiteral("W"), '0');
+        testcoll::setPositionAndTime(st, 10 + s, 20, 2000, 1, 1 + s, 0, 0, 0, miss);
+        const double some[] = {1, 2};
+        const double none[] = {miss, miss};
+        for (int i = 0; i < vars; ++i)
+            st.setRawValues(handle.dataVar(i), 2, i % 3 == s ? some : none, nullptr);
+        ASSERT_EQ(st.writeData(-1, false, false), QEL::NoErr);
+    }
+    RCollectionInventory built(&handle);
+    ASSERT_EQ(built.load(nullptr), 1);
+    RCollectionInventory reloaded(&handle);
+    ASSERT_EQ(reloaded.read(handle.inventoryFilePath()), 1);
+    const std::vector<QBitArray>& rows = reloaded.implementation()->availabilityData;
+    ASSERT_EQ(rows.size(), static_cast<size_t>(vars));
+    for (int i = 0; i < vars; ++i)
+        for (int s = 0; s < 3; ++s)
+            ASSERT_EQ(rows[static_cast<size_t>(i)].testBit(s), i % 3 == s) << "variable " << i << ", station " << s;
+    expectSameInventory(built, reloaded);
 }
