@@ -169,6 +169,18 @@ public:
     // the write fails.
     bool saveView(QString& path, bool remember);
 
+    // ---- Graphics objects from files (RViewGObjectFiles.cpp) ----
+    // Prepends every record of a graphics-object file (versions up to 4) to window windowID's list,
+    // with a legend when symbol sets came, and records the step; the number of objects added. An
+    // unsupported file shows "Unsupported GOB version!" and adds nothing. The caller repaints.
+    int importGObjectsFromGobFile(const QString& path, int windowID);
+    // Adds a contour file or a vector source as one graphics file after its property dialog and
+    // records the step; false, nothing changed, when the dialog is rejected or the path names no
+    // local file. The caller repaints.
+    bool importGObjectsFromCdtFile(const QString& path, int windowID);
+    bool importGObjectsFromShapeFile(const QString& path, int windowID);
+    // ---- end of graphics objects from files ----
+
     // ---- Painting and capture (RViewPaint.cpp) ----
     // Composes the kept pieces of the canvas (-1), the map (0) or a data window group (1..n) onto the
     // canvas picture; with full, renders what needs it first, fetching missing map tiles in the
@@ -277,6 +289,53 @@ public:
     RCanvas* canvasWidget = nullptr;
     // Owned, may be none; deleted after the map window, which draws with it.
     RGeographicMap* geoMap = nullptr;
+
+    // ---- Graphics and window-data export (RViewExport.cpp) ----
+    // The canvas (-1), the map (0) or data window windowID with its group as an image in the format
+    // of the path's lower-case suffix, or as EPS for "eps". dpi is asked for (and written back) when
+    // below 1 or when askResolution; in batch mode nothing is asked. A QEL::Status: 1 cancelled or no
+    // picture to be had, 10 the image not written, or the status of saveAsPostScript.
+    int exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent);
+    // The picture an image export draws on: the canvas size times dpi over the screen's, cut to whole
+    // pixels; empty when there is none to be had.
+    static QSize exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi);
+    // The windows of the id as an EPS file of their area widened by 0.35 cm; a data window with the
+    // map's area too when includeMap. The writer's status (25 without the prolog), no file on failure.
+    int saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
+                         bool showCollectionInfo);
+    // The map (0) or a data window drawn on the geographic map as an interrupted world map. False when
+    // the data window is missing or not on the map, or when the page's file was not written; a
+    // negative id writes nothing and gives true.
+    bool exportAsInterruptedMap(int windowID, const QString& path, const QString& title, const QString& label,
+                                const QString& credit, double fontFactor, bool southCap, bool northCap,
+                                bool transparent, int dpi);
+    // The stamp of an interrupted map of the window: the application name, with " / DIVA" for a
+    // data window gridded by DIVA.
+    QString interruptedMapStamp(int windowID) const;
+    // Program, user, date and time and the collection, view and section paths around (x, y) in
+    // the canvas window's cm; nothing unless both are positive. Painter and writer may be none.
+    void drawPageStamp(QPainter* painter, RPostscript* ps, double x, double y);
+    // The window's group composed alone and cut from the canvas picture (its bounding or plot
+    // rectangles); left and top receive the cut's position. The canvas is composed again in full.
+    QPixmap windowPixmap(int windowID, bool withBoundingBox, int& left, int& top);
+    // Commands 160 (export), 161 (reference) and 162 (3-D view) for every data window (-1) or one:
+    // the gridding files in the user folder's export folder of an identifier. The identifier file's
+    // path, for 162 the last scene file's; empty when cancelled or the folder cannot be had.
+    QString exportWindowData(int command, int windowID, bool batch);
+    // The isosurface values of the valid stations as one spreadsheet file; the station lines written.
+    int exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations);
+
+private:
+    // "Created by <application> on <date>" of image files.
+    QString exportDescription() const;
+    // No dialog may run: the main window runs a command file.
+    bool isUnattended() const;
+    // A section window of the section coordinate against depth or pressure.
+    bool isDepthSectionWindow(RDataWindow* w);
+    bool writeSceneFile(RDataWindow* w, int k, const QString& path);
+    bool writeSectionTrack(const QString& path);
+    bool writeSectionLabels(const QString& path);
+    // ---- end of graphics and window-data export ----
 
 signals:
     void paintToCanvasFinished(RView* view);

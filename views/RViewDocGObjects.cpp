@@ -80,20 +80,7 @@ bool readPoints(const QDomElement& element, RWindow* window, bool pixelsAllowed,
 void readPosition(const QDomElement& element, RWindow* window, double& x, double& y)
 {
     RViewDoc::extractXyCoords(element, window, x, y);
-    if (x != missing && y != missing)
-        return;
-    double xMin, xMax, yMin, yMax;
-    window->userDomain(xMin, xMax, yMin, yMax);
-    if (x == missing)
-        x = (xMin + xMax) / 2;
-    if (y == missing)
-        y = (yMin + yMax) / 2;
-}
-
-RTextAlign::TA alignmentCode(int code)
-{
-    return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
-                                                                              : RTextAlign::CenterCenter;
+    viewdoc::completePosition(window, missing, x, y);
 }
 
 struct Flags
@@ -116,7 +103,7 @@ RGObject* readAnnotation(const QDomElement& e, RView* view, RWindow* target, boo
     return new RAnnotationEx(
         target, extractAttrStr(e, QStringLiteral("text"), QString()), x, y, evaluator,
         extractAttrDbl(e, QStringLiteral("font_size"), -1), extractAttrDbl(e, QStringLiteral("angle"), 0),
-        alignmentCode(attrInt("text_alignment", 0)), attrInt("text_color", 0), attrInt("background_color", -1),
+        viewdoc::alignmentCode(attrInt("text_alignment", 0)), attrInt("text_color", 0), attrInt("background_color", -1),
         attrInt("frame_color", -1), static_cast<LineWidth>(attrInt("frame_width", -1)),
         static_cast<LineStyle>(attrInt("frame_type", 0)), atUser, f.postData, f.clipping, f.dragging);
 }

@@ -133,4 +133,22 @@ void appendLabelComment(QDomDocument& document, QDomElement& parent, const QStri
     parent.appendChild(document.createComment(text));
 }
 
+void completePosition(const RWindow* window, double missing, double& x, double& y)
+{
+    if (x != missing && y != missing)
+        return;
+    double xMin, xMax, yMin, yMax;
+    window->userDomain(xMin, xMax, yMin, yMax);
+    if (x == missing)
+        x = (xMin + xMax) / 2;
+    if (y == missing)
+        y = (yMin + yMax) / 2;
+}
+
+RTextAlign::TA alignmentCode(int code)
+{
+    return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
+                                                                              : RTextAlign::CenterCenter;
+}
+
 } // namespace viewdoc

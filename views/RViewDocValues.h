@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/RProjector.h"
+#include "drawing/RTextAlign.h"
 #include "gobjects/RContour.h"
 
 #include <QDomDocument>
@@ -67,5 +68,11 @@ QString palettePath(const QString& name, RDerivedVarServices* mainWindow);
 
 // Appends the comment that labels a variable element: the plain label, made a valid comment.
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label);
+
+// Graphics-object values that a document or a graphics-object file may leave out or give wrongly.
+// A coordinate equal to missing becomes the centre of the window's user domain on its axis.
+void completePosition(const RWindow* window, double missing, double& x, double& y);
+// A text alignment code outside the codes is centred.
+RTextAlign::TA alignmentCode(int code);
 
 } // namespace viewdoc

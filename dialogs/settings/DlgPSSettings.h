@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/RDialog.h"
+
+class QCheckBox;
+class QRadioButton;
+
+// Page orientation, fitting to the page and the collection stamp of an EPS file. The caller's
+// flags hold the presets and receive the choices when accepted; Cancel writes nothing.
+class DlgPSSettings : public RDialog
+{
+public:
+    DlgPSSettings(QWidget* parent, bool* portrait, bool* fitToPage, bool* showCollectionInfo);
+    QString dialogName() const override { return QStringLiteral("DlgPSSettings"); }
+    void accept() override;
+
+    bool* portrait;
+    bool* fitToPage;
+    bool* showCollectionInfo;
+
+private:
+    QRadioButton* portraitButton = nullptr;
+    QRadioButton* landscapeButton = nullptr;
+    QCheckBox* fitBox = nullptr;
+    QCheckBox* infoBox = nullptr;
+};

@@ -1,0 +1,83 @@
+#include "dialogs/settings/DlgPSSettings.h"
+#include "dialogs/settings/DlgResolution.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+TEST(SettingsDialogs, ResolutionIsPresetAndReturnedWithinItsRange)
+{
+    const struct
+    {
+        int given;
+        int shown;
+    } cases[] = {{0, 300}, {-5, 300}, {1200, 499}, {7, 10}, {150, 150}};
+    for (const auto& c : cases) {
+        int resolution = c.given;
+        bool transparent = true;
+        DlgResolution dialog(nullptr, 72, &resolution, &transparent);
+        auto* spin = dialog.findChild<QSpinBox*>("SpinBox1");
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(spin->value(), c.shown) << c.given;
+        EXPECT_EQ(resolution, c.given) << "nothing written before OK";
+        dialog.accept();
+        EXPECT_EQ(resolution, c.shown) << c.given;
+        EXPECT_TRUE(transparent);
+    }
+}
+
+TEST(SettingsDialogs, ScreenResolutionStepsAndTransparency)
+{
+    const struct
+    {
+        int screen;
+        int set;
+    } cases[] = {{72, 72}, {600, 499}, {3, 10}};
+    for (const auto& c : cases) {
+        int resolution = 300;
+        DlgResolution dialog(nullptr, c.screen, &resolution, nullptr);
+        dialog.useScreenRes();
+        dialog.accept();
+        EXPECT_EQ(resolution, c.set) << c.screen;
+    }
+    int resolution = 300;
+    bool transparent = false;
+    DlgResolution withFlag(nullptr, 72, &resolution, &transparent);
+    auto* spin = withFlag.findChild<QSpinBox*>("SpinBox1");
+    spin->stepUp();
+    EXPECT_EQ(spin->value(), 305);
+    auto* box = withFlag.findChild<QCheckBox*>("cbTransparency");
+    ASSERT_TRUE(box->isEnabled());
+    box->setChecked(true);
+    withFlag.accept();
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(resolution, 305);
+
+    DlgResolution withoutFlag(nullptr, 72, &resolution, nullptr);
+    auto* disabled = withoutFlag.findChild<QCheckBox*>("cbTransparency");
+    EXPECT_FALSE(disabled->isEnabled());
+    EXPECT_FALSE(disabled->isChecked());
+}
+
+TEST(SettingsDialogs, PostScriptSettingsComeBackOnOkOnly)
+{
+    for (bool portrait : {false, true}) {
+        bool p = portrait, fit = false, info = true;
+        DlgPSSettings dialog(nullptr, &p, &fit, &info);
+        auto* landscape = dialog.findChild<QRadioButton*>("RadioButton2");
+        EXPECT_EQ(landscape->isChecked(), !portrait);
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>("CheckBox1")->isChecked());
+        dialog.findChild<QRadioButton*>(portrait ? "RadioButton2" : "RadioButton1")->setChecked(true);
+        dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+        dialog.findChild<QCheckBox*>("CheckBox3")->setChecked(false);
+        dialog.reject();
+        EXPECT_EQ(p, portrait) << "Cancel writes nothing";
+        dialog.accept();
+        EXPECT_EQ(p, !portrait);
+        EXPECT_TRUE(fit);
+        EXPECT_FALSE(info);
+    }
+}
