@@ -274,4 +274,20 @@ public:
     // The filter of element's "SampleSelectionCriteria" (or its older name); found tells whether
     // the element has one. Ids the collection does not know are skipped.
     static QELSampleFilter extractSampleFilter(RView* view, int versionRank, const QDomElement& element, bool& found);
+
+    // ---- view-document snippets (RViewDocSnippets.cpp) ----
+    // Applies top-level elements of a view document on top of the view, which keeps its windows,
+    // every setting the snippet does not name, its modified flag and its history. False, with the
+    // view unchanged and the reason in the session log, when the text does not parse.
+    static bool modifyView(RView* view, const QString& snippet);
+    // The snippet as a whole document of the newest version for the collection.
+    static QString snippetDocumentText(const QString& collectionName, const QString& snippet);
+    // Applies a "DataWindow" element to data window "window_id" (1..n); the window changed, none
+    // for a null element or an id that names no data window.
+    static RDataWindow* extractDataWindowSnippet(RView* view, const QDomElement& element);
+    // Applies an "xAxis", "yAxis" or "zAxis" element; whether the axis variable or its direction changed.
+    static bool extractAxisVariableSnippet(RProjector::AxisID axis, RDataWindow* window, const QDomElement& element);
+    // Applies a "Window" element to the window's fonts, geometry, domain and colour scale; the main
+    // window (may be null) gives the palette folder.
+    static void extractWindowSnippet(RDataWindow* window, RDerivedVarServices* mainWindow, const QDomElement& element);
 };

@@ -89,30 +89,6 @@ QDomElement contourElement(QDomDocument& document, const RContourSpec& spec)
     return e;
 }
 
-// Every "Contour" child by its level, a later one replacing an earlier of the same level; levels
-// that are no finite number are skipped.
-QMap<double, RContourSpec> readContours(const QDomElement& contours)
-{
-    QMap<double, RContourSpec> specs;
-    for (QDomElement e = contours.firstChildElement(tagContour); !e.isNull(); e = e.nextSiblingElement(tagContour)) {
-        const double level = extractAttrDbl(e, QStringLiteral("z_value"), std::numeric_limits<double>::quiet_NaN());
-        if (e.hasAttribute(QStringLiteral("z_value")) && !std::isfinite(level))
-            continue;
-        const auto attr = [&e](const char* name, double dflt) { return extractAttrDbl(e, QLatin1String(name), dflt); };
-        const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
-        const double z = std::isfinite(level) ? level : 0;
-        specs.insert(z,
-                     RContourSpec(z, attr("line_color", RContourSpec::dfltLineColor),
-                                  static_cast<LineStyle>(attrInt("line_style", RContourSpec::dfltLineStyle)),
-                                  static_cast<LineWidth>(attrInt("line_width", RContourSpec::dfltLineWidth)),
-                                  attrInt("label_count", RContourSpec::dfltLabelCount),
-                                  attr("label_color", RContourSpec::dfltLabelColor),
-                                  attr("font_size", RContourSpec::dfltFontSize),
-                                  attr("fill_color", RContourSpec::dfltFillColor)));
-    }
-    return specs;
-}
-
 // Whether the window grids, asked without the side effect of isGridding, which may change the
 // plot mode of a window without Z.
 bool grids(const RDataWindow* window)
@@ -336,7 +312,7 @@ RDataWindow* RViewDoc::extractDataWindow(RView* view, int rank, const QDomElemen
     const QDomElement line = child("Line");
     const QDomElement symbol = child("Symbol");
     const QDomElement contours = child("Contours");
-    const QMap<double, RContourSpec> levels = readContours(contours);
+    const QMap<double, RContourSpec> levels = viewdoc::contourLevels(contours);
     const bool drawContours = extractAttrBool(contours, QStringLiteral("draw"), false);
     const bool autoContours = extractAttrBool(contours, QStringLiteral("auto_create"), false);
     const QDomElement gridding = child("Gridding");

@@ -184,13 +184,16 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
         extractIsoVariables(view, rank, modify, isoVars);
     }
 
-    if (!modify) {
+    {
         const QString tag = QStringLiteral("DataWindow");
         for (QDomElement e = root.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
-            if (RDataWindow* window = extractDataWindow(view, rank, e)) {
+            // A snippet changes an existing window; a whole document makes a new one.
+            RDataWindow* window = modify ? extractDataWindowSnippet(view, e) : extractDataWindow(view, rank, e);
+            if (!window)
+                continue;
+            if (!modify)
                 view->setDataWin(window, 0);
-                extractGraphicsObjects(view, window, e.firstChildElement(QStringLiteral("Window")));
-            }
+            extractGraphicsObjects(view, window, e.firstChildElement(QStringLiteral("Window")));
         }
     }
     // Early documents hold one sample filter for the whole view.

@@ -1,10 +1,17 @@
 #include "views/RViewDocValues.h"
 
+#include "app/RDerivedVarServices.h"
+#include "drawing/RColorScale.h"
 #include "drawing/RWindow.h"
 #include "util/Formatting.h"
+#include "util/XmlHelpers.h"
 #include "views/RViewDoc.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace viewdoc {
 
@@ -75,6 +82,55 @@ QVector<double> doubles(const QString& text)
     for (const QString& part : parts)
         values.append(toDouble(part.trimmed(), 0));
     return values;
+}
+
+QMap<double, RContourSpec> contourLevels(const QDomElement& contours)
+{
+    const QString tag = QStringLiteral("Contour");
+    QMap<double, RContourSpec> specs;
+    for (QDomElement e = contours.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
+        const double level = extractAttrDbl(e, QStringLiteral("z_value"), std::numeric_limits<double>::quiet_NaN());
+        if (e.hasAttribute(QStringLiteral("z_value")) && !std::isfinite(level))
+            continue;
+        const auto attr = [&e](const char* name, double dflt) { return extractAttrDbl(e, QLatin1String(name), dflt); };
+        const auto attrInt = [&e](const char* name, int dflt) { return extractAttrInt(e, QLatin1String(name), dflt); };
+        const double z = std::isfinite(level) ? level : 0;
+        specs.insert(z,
+                     RContourSpec(z, attr("line_color", RContourSpec::dfltLineColor),
+                                  static_cast<LineStyle>(attrInt("line_style", RContourSpec::dfltLineStyle)),
+                                  static_cast<LineWidth>(attrInt("line_width", RContourSpec::dfltLineWidth)),
+                                  attrInt("label_count", RContourSpec::dfltLabelCount),
+                                  attr("label_color", RContourSpec::dfltLabelColor),
+                                  attr("font_size", RContourSpec::dfltFontSize),
+                                  attr("fill_color", RContourSpec::dfltFillColor)));
+    }
+    return specs;
+}
+
+RProjector::ProjectionType projectionType(int code)
+{
+    const bool known = code == RProjector::Linear || code == RProjector::Logarithmic
+        || RProjector::isStretchedProjection(static_cast<RProjector::ProjectionType>(code))
+        || code == RProjector::GeographicMap;
+    return known ? static_cast<RProjector::ProjectionType>(code) : RProjector::Linear;
+}
+
+QString paletteBaseName(const QString& palette)
+{
+    const QString name = QFileInfo(palette).fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString palettePath(const QString& name, RDerivedVarServices* mainWindow)
+{
+    // A name, never a path: palettes are read from the palette folder only.
+    QString palette = QFileInfo(name).fileName();
+    if (palette.isEmpty() || palette == QLatin1String("DEFAULT"))
+        palette = RColorScale::dfltPaletteName;
+    if (mainWindow)
+        return mainWindow->palettePathFromName(palette);
+    return palette == RColorScale::dfltPaletteName ? QString() : palette;
 }
 
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "drawing/RProjector.h"
 #include "drawing/RTextAlign.h"
+#include "gobjects/RContour.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+class RDerivedVarServices;
 class RWindow;
 
 // Value texts shared by the element writers and readers of view documents: doubles in 'g' with
@@ -48,6 +52,19 @@ QVector<double> doubles(const QString& text);
 
 // A "Symbol" element of a window's station or sample symbols.
 QDomElement symbolElement(QDomDocument& document, int type, int color, double size, double smallSize);
+
+// Every "Contour" child of the element by its level, a later one replacing an earlier of the same
+// level; levels that are no finite number are skipped.
+QMap<double, RContourSpec> contourLevels(const QDomElement& contours);
+
+// Codes that are no projection type read as linear.
+RProjector::ProjectionType projectionType(int code);
+
+// The palette file's name without folder and without anything from its first dot on.
+QString paletteBaseName(const QString& palette);
+// The file of a stored palette name ("DEFAULT" and empty: the default name), always in the palette
+// folder of the main window; without one the default is the built-in palette (empty path).
+QString palettePath(const QString& name, RDerivedVarServices* mainWindow);
 
 // Appends the comment that labels a variable element: the plain label, made a valid comment.
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label);

@@ -10,8 +10,6 @@
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
 
-#include <QFileInfo>
-
 using viewdoc::flag;
 using viewdoc::number;
 
@@ -28,14 +26,6 @@ bool ownedByMapWindow(const QDomElement& windowElement)
 int dfltColorBarAlignment(bool mapWindow)
 {
     return mapWindow ? RWindow::dfltMapColorBarAlignment : RWindow::dfltAxisAlignment;
-}
-
-// The palette file's name without folder and without anything from its first dot on.
-QString paletteBaseName(const QString& palette)
-{
-    const QString name = QFileInfo(palette).fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
 }
 
 // "F" when the object's coordinates are the canvas's.
@@ -76,15 +66,6 @@ void copyBoxFlags(const RBox* from, RBox* to)
     to->clipping = from->clipping;
     to->dragging = from->dragging;
     to->postData = from->postData;
-}
-
-// Codes that are no projection type read as linear.
-RProjector::ProjectionType projectionType(int code)
-{
-    const bool known = code == RProjector::Linear || code == RProjector::Logarithmic
-        || RProjector::isStretchedProjection(static_cast<RProjector::ProjectionType>(code))
-        || code == RProjector::GeographicMap;
-    return known ? static_cast<RProjector::ProjectionType>(code) : RProjector::Linear;
 }
 
 } // namespace
@@ -146,7 +127,7 @@ void RViewDoc::storeWindow(RView* view, RWindow* window, QDomDocument& document,
     e.appendChild(geometry);
 
     QDomElement colors = document.createElement(QStringLiteral("ColorScale"));
-    const QString palette = paletteBaseName(scale.paletteName);
+    const QString palette = viewdoc::paletteBaseName(scale.paletteName);
     if (!palette.isEmpty() && palette != RColorScale::dfltPaletteName && palette != QLatin1String("DEFAULT"))
         colors.setAttribute(QStringLiteral("palette_file_name"), palette);
     if (scale.zMin != RColorScale::dfltzRangeMin)
@@ -232,15 +213,12 @@ void RViewDoc::extractWindow(double& fontSize, double& fontSizeFactor, double& x
     xMax = extractAttrDbl(geometry, QStringLiteral("x_right"), 1e10);
     yMin = extractAttrDbl(geometry, QStringLiteral("y_bottom"), -1e10);
     yMax = extractAttrDbl(geometry, QStringLiteral("y_top"), 1e10);
-    xType = projectionType(extractAttrInt(geometry, QStringLiteral("x_projection"), RProjector::dfltProjection));
-    yType = projectionType(extractAttrInt(geometry, QStringLiteral("y_projection"), RProjector::dfltProjection));
+    xType = viewdoc::projectionType(extractAttrInt(geometry, QStringLiteral("x_projection"), RProjector::dfltProjection));
+    yType = viewdoc::projectionType(extractAttrInt(geometry, QStringLiteral("y_projection"), RProjector::dfltProjection));
 
     const QDomElement colors = element.firstChildElement(QStringLiteral("ColorScale"));
-    QString palette = extractAttrStr(colors, QStringLiteral("palette_file_name"), RColorScale::dfltPaletteName);
-    // A name, never a path: palettes are read from the palette folder only.
-    palette = QFileInfo(palette).fileName();
-    if (palette.isEmpty() || palette == QLatin1String("DEFAULT"))
-        palette = RColorScale::dfltPaletteName;
+    const QString palette
+        = extractAttrStr(colors, QStringLiteral("palette_file_name"), RColorScale::dfltPaletteName);
     const double zMin = extractAttrDbl(colors, QStringLiteral("z_range_start"), RColorScale::dfltzRangeMin);
     const double zMax = extractAttrDbl(colors, QStringLiteral("z_range_end"), RColorScale::dfltZRangeMax);
     const bool automatic = extractAttrBool(colors, QStringLiteral("auto_adjust_non_linearity"), false);
@@ -250,13 +228,7 @@ void RViewDoc::extractWindow(double& fontSize, double& fontSizeFactor, double& x
         nlLow = extractAttrDbl(colors, QStringLiteral("non_linearity_start"), nlLow);
         nlHigh = extractAttrDbl(colors, QStringLiteral("non_linearity_end"), nlHigh);
     }
-    // Without a main window there is no palette folder: the default stays the built-in palette.
-    QString path;
-    if (mainWindow)
-        path = mainWindow->palettePathFromName(palette);
-    else if (palette != RColorScale::dfltPaletteName)
-        path = palette;
-    colorScale = RColorScale(zMin, zMax, nlLow, nlHigh, path);
+    colorScale = RColorScale(zMin, zMax, nlLow, nlHigh, viewdoc::palettePath(palette, mainWindow));
     colorScale.setAutoAdjustingNonLinearity(automatic);
 }
 
