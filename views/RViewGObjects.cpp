@@ -5,6 +5,7 @@
 
 #include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
+#include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
 #include "dialogs/views/DlgGOCdtfile.h"
 #include "dialogs/views/DlgGOLegend.h"
@@ -21,7 +22,6 @@
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
 #include "ui/RPointGetter.h"
-#include "ui/RScriptedDialog.h"
 #include "ui/RZoomerNormal.h"
 
 #include <QLabel>
@@ -70,20 +70,6 @@ const PointKind pointKinds[] = {
     {245, pathInputCapacity, pathInputCapacity, false, &RView::addPolyline},
     {246, pathInputCapacity, pathInputCapacity - 1, true, &RView::addPolygon},
     {247, 1, 1, true, &RView::addSymbol},
-};
-
-// Stand-in of the symbol-set selection until its dialog joins: asked through the installed window,
-// it builds no sets.
-class SymbolSetSelection : public RScriptedDialog
-{
-public:
-    using RScriptedDialog::RScriptedDialog;
-    QString dialogName() const override { return QStringLiteral("DlgSymbolSetSelect"); }
-    QList<RSymbolSet*> extendedExec()
-    {
-        exec();
-        return {};
-    }
 };
 
 bool accepted(RDialog&& dialog)
@@ -241,7 +227,9 @@ bool editThroughProxy(RWindow* window, RGraphicsFile* file, RGObject* proxy, con
 int RView::addGObject(int id, int commandID)
 {
     if (commandID == 249) {
-        SymbolSetSelection selection(mainWindow);
+        DlgSymbolSetSelect selection(mainWindow, id);
+        // The sets belong to this view, whichever view the main window shows.
+        selection.view = this;
         QList<RSymbolSet*> sets = selection.extendedExec();
         return addSymbolSet(id, sets) ? 1 : 0;
     }

@@ -2,6 +2,7 @@
 
 #include "ScriptedWindow.h"
 #include "collops/FilterTestCollection.h"
+#include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
 #include "dialogs/views/DlgGOPath.h"
 #include "dialogs/views/DlgGOSymbol.h"
@@ -61,6 +62,10 @@ public:
         }
         if (auto* annotation = dynamic_cast<DlgGOAnnotation*>(&dialog))
             annotation->text = typedText;
+        if (auto* select = dynamic_cast<DlgSymbolSetSelect*>(&dialog)) {
+            select->addSet({1, 2}, {3, 4}, "first");
+            select->addSet({5}, {6}, "second");
+        }
         if (auto* path = dynamic_cast<DlgGOPath*>(&dialog)) {
             pathModes << path->mode;
             if (changePath)
@@ -483,11 +488,15 @@ TEST(RViewGObjects, SymbolSetsTakeTheLooksOfTheFirst)
     EXPECT_FALSE(v.view.addSymbolSet(0, onMap));
     EXPECT_EQ(v.window.seenLine, QList<int>({0, -1, 0}));
 
-    // The symbol-set command asks for the selection; no set comes back from it yet.
+    // The symbol-set command asks for the selection and adds the sets built in it, rejected or accepted.
+    const int before = w->gObjList.size();
     v.window.asked.clear();
-    v.window.acceptedDialogs << "DlgSymbolSetSelect";
     EXPECT_EQ(v.view.addGObject(1, 249), 0);
     EXPECT_EQ(v.window.asked, QStringList {"DlgSymbolSetSelect"});
+    EXPECT_EQ(w->gObjList.size(), before);
+    v.window.acceptedDialogs << "DlgSymbolSetSelect" << "DlgGOSymbolSet";
+    EXPECT_EQ(v.view.addGObject(1, 249), 1);
+    EXPECT_GE(w->gObjList.size(), before + 2);
 }
 
 namespace {
