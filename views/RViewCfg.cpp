@@ -36,6 +36,10 @@ namespace {
 // variableOffset in the byte order of its swap flag.
 struct CfgVariables
 {
+    // Where the last block (annotations or graphics objects) begins and the byte order it is
+    // read in; -1 while none was found.
+    int64_t objectsOffset = -1;
+    bool swap = false;
 };
 
 // The variable part is not read yet: the view keeps the collection's own variables and gets the
@@ -398,6 +402,17 @@ bool RViewDoc::readCfgFile(const QString& path, RView* view, int version, bool s
         view->isoVarSet->setSampleFilter(sampleFilter);
     for (RDataWindow* w : qAsConst(view->dataWins))
         w->setSampleFilter(sampleFilter);
+
+    // A short record here ends only this block: what was made so far stays.
+    if (variables.objectsOffset >= 0 && version >= 21) {
+        ByteCursor cursor(bytes, variables.swap);
+        cursor.seek(variables.objectsOffset);
+        bool objectSwap = variables.swap;
+        if (version <= 25)
+            cfgReadAnnotations(view, cursor, objectSwap);
+        else
+            cfgReadGObjects(view, cursor, version, objectSwap);
+    }
     return true;
 }
 

@@ -107,6 +107,15 @@ struct Q3_CONTOUR : CfgRecord<32>
 struct Q3_SELECTIONCRITERIA : CfgRecord<444>
 {
 };
+// A derived-variable record.
+struct Q3_COLLECTIONVAR : CfgRecord<356>
+{
+};
+// An isosurface-variable record, current form (488 bytes); the 216-byte form of older files is
+// moved into it.
+struct Q3_ISOSURVAR : CfgRecord<488>
+{
+};
 struct Q3_SELECTIONPOLYGON
 {
     QVector<float> lon;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QELCollectionInfo;
 class QELSampleFilter;
@@ -118,6 +119,24 @@ public:
     static void cfgMapSwap(struct Q3_MAPWIN& map, bool swap);
     static void cfgMapSwap(struct Q3_MAPWIN125& map, bool swap);
     static void cfgMapSwap(struct Q3_MAPWIN128& map, bool swap);
+    // One derived-variable record as a derived variable appended to the view's collection under
+    // index; null when it cannot be made (RViewCfgDerived.cpp).
+    static class RDrvdVariable* cfgAppendDerivedVar(RView* view, const struct Q3_COLLECTIONVAR& record, int index);
+    // One isosurface record of the current form as an isosurface variable of the view's set
+    // under id; null when a variable does not exist.
+    static class RIsoVariable* cfgAppendIsoVar(RView* view, const struct Q3_ISOSURVAR& record, int id);
+    // The last block from the cursor's position: the annotations of versions 21 to 25 and the
+    // graphics objects of versions 26 to 35. A short record ends only the block; what was made
+    // stays (RViewCfgObjects.cpp).
+    static int cfgReadAnnotations(RView* view, class ByteCursor& file, bool& swap);
+    static int cfgReadGObjects(RView* view, class ByteCursor& file, int version, bool& swap);
+    // The default extras of scatter windows of files that store none (RViewCfgMaps.cpp).
+    static void cfgDfltVGP(RCollection* collection, struct Q3_VGPROPERTIES& extras);
+    // The older map blocks: the 868-, 900- and 908-byte form to the 1224-byte one, and that (or
+    // the 1136-byte one) to the current form with its layer records.
+    static void cfgMapCnv(struct Q3_MAPWIN128& target, const struct Q3_MAPWIN125& source, int scope);
+    static void cfgMapCnv(struct Q3_MAPWIN& target, const struct Q3_MAPWIN128& source,
+                          QVector<struct Q3_MAPLAYER>& layers, struct Q3_MAPLAYER& coastline);
     // ---- end of legacy view files ----
     // A view-document text; false, leaving the view as it was, when it is none.
     static bool loadViewLiteral(RView* view, const QString& text);

@@ -131,6 +131,8 @@ struct Fixture
     float rangeMin = 0, rangeMax = 0;
     QVector<float> polygonLon, polygonLat;
     int32_t polygonCount = INT32_MIN;
+    // The variable part and the last block, written as they stand after the criteria.
+    QByteArray tail;
 
     Record record(int size) const { return Record(size, bigEndian); }
     void add(QByteArray& out, int32_t v) const { out += record(4).i32(0, v).bytes; }
@@ -281,6 +283,7 @@ struct Fixture
                     out += record(4).f32(0, v).bytes;
             }
         }
+        out += tail;
         return out;
     }
 };
