@@ -131,6 +131,9 @@ struct Fixture
     float rangeMin = 0, rangeMax = 0;
     QVector<float> polygonLon, polygonLat;
     int32_t polygonCount = INT32_MIN;
+    // The number of stored data variables of the collection the file is read with; files of
+    // version 24 and less store that many variable records.
+    int collectionVarCount = 0;
     // The variable part and the last block, written as they stand after the criteria.
     QByteArray tail;
 
