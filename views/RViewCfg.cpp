@@ -17,6 +17,7 @@
 #include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"
+#include "views/RViewCfgVariables.h"
 
 #include <QBitArray>
 #include <QFile>
@@ -30,44 +31,6 @@
 #include <cstring>
 
 namespace {
-
-// What the records after the layout part (stored and derived variables, isosurface variables,
-// patches, annotations or graphics objects) hold once read. They begin at the layout's
-// variableOffset in the byte order of its swap flag.
-struct CfgVariables
-{
-    // Where the last block (annotations or graphics objects) begins and the byte order it is
-    // read in; -1 while none was found.
-    int64_t objectsOffset = -1;
-    bool swap = false;
-};
-
-// The variable part is not read yet: the view keeps the collection's own variables and gets the
-// basic isosurface variables.
-bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollection* collection,
-                      bool& sameCollection, CfgVariables& variables)
-{
-    (void)bytes;
-    (void)layout;
-    (void)collection;
-    (void)sameCollection;
-    (void)variables;
-    return true;
-}
-
-// Applies the variable part; the range filter of the criteria's range-filter variable joins
-// the sample filter there.
-void applyCfgVariables(RView* view, const CfgVariables& variables, QELSampleFilter& sampleFilter)
-{
-    (void)variables;
-    (void)sampleFilter;
-    if (view->mapWin) {
-        view->setIsoVarSet(
-            new RIsoVarSet(view->collection, &view->mapWin->validStations, view->mapWin->geographicMap()));
-        view->isoVarSet->setDfltVars();
-    }
-    view->setDefaultDataVarShowList();
-}
 
 const QString loadingTitle = QStringLiteral("Loading View") + QChar(0x2026);
 
@@ -391,13 +354,15 @@ bool RViewDoc::readCfgFile(const QString& path, RView* view, int version, bool s
     CfgLayout layout;
     if (!reader.readLayout(view->collection, layout))
         return refuse(view, path, reader.errorString());
+    // Everything before the last block is read and checked before the view is touched.
     CfgVariables variables;
-    if (!readCfgVariables(bytes, layout, view->collection, sameCollection, variables))
-        return refuse(view, path, reader.errorString());
+    QString reason;
+    if (!readCfgVariables(bytes, layout, view->collection, sameCollection, variables, reason))
+        return refuse(view, path, reason);
 
     QELSampleFilter sampleFilter;
     applyLayout(view, path, layout, sampleFilter);
-    applyCfgVariables(view, variables, sampleFilter);
+    applyCfgVariables(view, variables, sameCollection, sampleFilter);
     if (view->isoVarSet)
         view->isoVarSet->setSampleFilter(sampleFilter);
     for (RDataWindow* w : qAsConst(view->dataWins))

@@ -286,7 +286,24 @@ struct Fixture
                     out += record(4).f32(0, v).bytes;
             }
         }
-        out += tail;
+        out += tail.isNull() ? defaultTail() : tail;
+        return out;
+    }
+
+    // The least a file holds after the criteria: the data variables (each at its own position,
+    // no range) and empty derived, macro and isosurface blocks, then an empty last block.
+    QByteArray defaultTail() const
+    {
+        QByteArray out;
+        if (version >= 25)
+            add(out, collectionVarCount);
+        const int recordSize = version <= 24 ? 24 : 12;
+        for (int k = 0; k <= collectionVarCount; ++k)
+            out += record(recordSize).i32(0, std::max(k - 1, 0)).f32(4, -1e10f).f32(8, 1e10f).bytes;
+        for (int count = 0; count < 3; ++count)
+            add(out, 0);
+        if (version >= 21)
+            add(out, 0);
         return out;
     }
 };
