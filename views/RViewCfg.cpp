@@ -169,7 +169,8 @@ RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
     w->setPlotMode(mode);
     w->setProjector(r.f32(32), r.f32(36), r.f32(56), r.f32(60), RProjector::dfltProjection,
                     RProjector::dfltProjection);
-    w->setColorScale(r.f32(96), r.f32(100), r.f32(104), r.f32(108), palettePath(view, r.text(148, 32)));
+    w->setColorScale(r.f32(96), r.f32(100), cfgvariables::decimal(r.f32(104)), cfgvariables::decimal(r.f32(108)),
+                     palettePath(view, r.text(148, 32)));
     if (RDataWindow::isLogicalMap(w->scope, x.id, y.id, view->collection))
         w->setGeographicMap(view->geoMap);
     return w;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <cmath>
 #include <cstring>
 
 using namespace cfgvariables;
@@ -159,6 +160,18 @@ void attachPatches(RDrvdVariable* var, const QVector<Q3_PATCH>& records, const V
 
 } // namespace
 
+double cfgvariables::decimal(float value)
+{
+    if (!std::isfinite(value))
+        return double(value);
+    for (int digits = 6; digits < 9; ++digits) {
+        const double d = QString::number(double(value), 'g', digits).toDouble();
+        if (float(d) == value)
+            return d;
+    }
+    return double(value);
+}
+
 int cfgvariables::isoRecordSize(int version)
 {
     return version <= 27 ? olderIsoRecordSize : Q3_ISOSURVAR::size;
@@ -291,11 +304,11 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameColl
         const CfgDataVar& stored = variables.dataVars[k - 1];
         if (sameCollection) {
             if (QELVariable* var = collection->dataVar(k - 1))
-                var->setRange(double(stored.minimum), double(stored.maximum));
+                var->setRange(decimal(stored.minimum), decimal(stored.maximum));
             positions.insert(k - 1, stored.position);
         }
         if (k == variables.rangeVar)
-            sampleFilter.setRangeFilter(k - 1, double(variables.rangeMin), double(variables.rangeMax));
+            sampleFilter.setRangeFilter(k - 1, decimal(variables.rangeMin), decimal(variables.rangeMax));
     }
 
     QVector<RDrvdVariable*> made(variables.derived.size(), nullptr);
@@ -309,7 +322,7 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameColl
         if (!var)
             continue;
         if (int64_t(n) + j + 1 == variables.rangeVar)
-            sampleFilter.setRangeFilter(var->varID(), double(variables.rangeMin), double(variables.rangeMax));
+            sampleFilter.setRangeFilter(var->varID(), decimal(variables.rangeMin), decimal(variables.rangeMax));
         const int32_t kind = r.i32(derivedKindOffset);
         if (kind == macroKind || kind == expressionKind)
             macros.append({r.i32(derivedParamOffset), var});
@@ -371,7 +384,7 @@ RIsoVariable* RViewDoc::cfgAppendIsoVar(RView* view, const Q3_ISOSURVAR& record,
         || !collection->dataVar(surfaceId))
         return nullptr;
     const float stored = record.f32(20);
-    const double value = stored == 9999.0f ? 1e10 : stored == -9999.0f ? -1e10 : double(stored);
+    const double value = stored == 9999.0f ? 1e10 : stored == -9999.0f ? -1e10 : cfgvariables::decimal(stored);
     auto* var = new RIsoVariable(set, varId, surfaceId, value);
     set->appendVar(var, id);
     return var;

@@ -77,6 +77,10 @@ constexpr int patchesKind = 17;
 
 int isoRecordSize(int version);
 
+// A stored float as the decimal it was entered as (the shortest that reads back to it), so that
+// -0.1 stays -0.1 and is not written out as a value of its own.
+double decimal(float value);
+
 } // namespace cfgvariables
 
 // Reads everything from the layout's variable offset up to the last block into variables;

@@ -1,0 +1,459 @@
+#include "views/RViewCfgVariables.h"
+
+#include "CfgVariableFixture.h"
+#include "TestFiles.h"
+#include "ViewDocTestCollection.h"
+#include "collection/QELSampleFilter.h"
+#include "collops/RStationFilter.h"
+#include "derived/RDrvdVarSet.h"
+#include "derived/RIsoVariable.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
+#include "views/RViewDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using cfgfixture::Fixture;
+using cfgvarfixture::DataVar;
+using cfgvarfixture::Derived;
+using cfgvarfixture::Iso;
+using cfgvarfixture::Patch;
+using cfgvarfixture::Variables;
+
+namespace {
+
+// A view of the test collection "views" (3 data variables, 2 stations) laid out by a template
+// first, so that a refused file has something to leave alone.
+struct LegacyView
+{
+    LegacyView() : view(new RView(&window, &data.collection, "$TwoPickWin$")) { }
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("Vars.cfg"))
+    {
+        const QString path = data.views(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+    bool load(const QByteArray& bytes) { return RViewDoc::loadCfgFile(view.get(), write(bytes)); }
+    QString snapshot() const { return view->toDomDocument().toString(); }
+    QELVariable* var(int id) const { return data.collection.dataVar(id); }
+
+    viewdoctest::Collection data;
+    viewdoctest::Window window;
+    std::unique_ptr<RView> view;
+};
+
+// The layout the variable parts are read after: one scatter window of the collection's
+// variables, in the variable part's version and byte order.
+Fixture layoutFor(const Variables& v)
+{
+    Fixture f;
+    f.version = v.version;
+    f.bigEndian = v.bigEndian;
+    f.scope = 1;
+    f.collectionVarCount = 3;
+    cfgfixture::Window w;
+    w.x = 1;
+    w.y = 2;
+    f.windows[1] = {w};
+    f.tail = v.bytes();
+    return f;
+}
+
+// Three stored variables of the test collection, two isosurface records after the basic ones.
+Variables variablesOf(int version, bool bigEndian)
+{
+    Variables v;
+    v.version = version;
+    v.bigEndian = bigEndian;
+    v.dataVars = {{2, -5, 40}, {0, 0.5f, 1.5f}, {1, -1e10f, 1e10f}};
+    v.isos = cfgvarfixture::basicIsos();
+    v.isos += {{2, 1, 9999}, {3, 1, 25.5f}};
+    return v;
+}
+
+struct Form
+{
+    int version;
+    bool bigEndian;
+};
+// The forms whose layout the test fixture writes.
+const Form loadForms[] = {{29, true}, {33, false}, {35, false}, {35, true}};
+
+std::string formName(const Form& form)
+{
+    return QStringLiteral("version %1%2").arg(form.version).arg(form.bigEndian ? " big-endian" : "").toStdString();
+}
+
+// Reads a variable part on its own, from offset 0, as the reader of the file would after the
+// criteria with the range-filter variable given.
+bool readPart(const Variables& v, RCollection* collection, CfgVariables& out, bool& same, QString& reason,
+              int32_t rangeVar = 0)
+{
+    CfgLayout layout;
+    layout.header.version = v.version;
+    layout.swap = v.bigEndian;
+    layout.variableOffset = 0;
+    layout.criteria.setI32(432, rangeVar);
+    return readCfgVariables(v.bytes(), layout, collection, same, out, reason);
+}
+
+} // namespace
+
+TEST(RViewCfgVariables, EveryVersionReadsInBothByteOrders)
+{
+    for (int version : {19, 20, 21, 24, 25, 27, 28, 29, 35}) {
+        for (bool bigEndian : {false, true}) {
+            Variables v = variablesOf(version, bigEndian);
+            Derived patches;
+            patches.kind = 17;
+            patches.kindParam = 1;
+            patches.minimum = 3;
+            patches.inputCount = 2;
+            patches.inputs = {1, -2};
+            patches.position = 4;
+            v.derived = {patches};
+            v.macros = {"2 3 +", ""};
+            Patch p;
+            p.file = "Box.ptc";
+            p.xs = {1, 2, 3};
+            p.ys = {4, 5, 6};
+            v.patches = {p};
+            const std::string what = formName({version, bigEndian});
+
+            LegacyView lv;
+            CfgVariables read;
+            bool same = true;
+            QString reason;
+            ASSERT_TRUE(readPart(v, &lv.data.collection, read, same, reason)) << what << reason.toStdString();
+            EXPECT_TRUE(same) << what;
+            EXPECT_EQ(read.storedCount, 3) << what;
+            ASSERT_EQ(read.dataVars.size(), 3) << what;
+            EXPECT_EQ(read.dataVars[0].position, 2) << what;
+            EXPECT_FLOAT_EQ(read.dataVars[0].minimum, -5) << what;
+            EXPECT_FLOAT_EQ(read.dataVars[1].maximum, 1.5f) << what;
+            ASSERT_EQ(read.derived.size(), 1) << what;
+            EXPECT_EQ(read.derived[0].i32(276), 17) << what;
+            EXPECT_FLOAT_EQ(read.derived[0].f32(268), 3) << what;
+            EXPECT_EQ(read.derived[0].i32(304), 1) << what;
+            EXPECT_EQ(read.derived[0].i32(308), -2) << what;
+            EXPECT_EQ(read.derived[0].text(0, 183), QByteArray("Derived [u]")) << what;
+            EXPECT_EQ(read.macroTexts, QVector<QByteArray>({"2 3 +", ""})) << what;
+            ASSERT_EQ(read.isoVars.size(), 6) << what;
+            EXPECT_EQ(read.isoVars[4].i32(12), 2) << what;
+            EXPECT_EQ(read.isoVars[4].i32(16), 1) << what;
+            EXPECT_FLOAT_EQ(read.isoVars[5].f32(20), 25.5f) << what;
+            EXPECT_EQ(read.patchOwner, 0) << what;
+            ASSERT_EQ(read.patches.size(), 1) << what;
+            EXPECT_EQ(read.patches[0].text(0, 61), QByteArray("Box.ptc")) << what;
+            EXPECT_EQ(read.patches[0].i32(196), 3) << what;
+            EXPECT_FLOAT_EQ(read.patches[0].f32(208), 3) << what;
+            EXPECT_FLOAT_EQ(read.patches[0].f32(284), 5) << what;
+            EXPECT_EQ(read.swap, bigEndian) << what;
+            // The last block begins with its count; versions 19 and 20 have none.
+            EXPECT_EQ(read.objectsOffset, version >= 21 ? v.bytes().size() - 4 : -1) << what;
+        }
+    }
+}
+
+TEST(RViewCfgVariables, StoredCountOfTheFileDecides)
+{
+    struct
+    {
+        const char* what;
+        int32_t storedCount;
+        int records;
+        bool same;
+    } cases[] = {
+        {"the collection's count", INT32_MIN, 3, true},
+        // One more data variable: its own N is used for reading, and it is another collection.
+        {"one more", INT32_MIN, 4, false},
+        {"fewer", INT32_MIN, 2, false},
+        // Neither stored nor derived records follow.
+        {"negative", -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        Variables v = variablesOf(35, true);
+        v.dataVars.resize(c.records);
+        v.storedCount = c.storedCount;
+        v.derived = {Derived()};
+        LegacyView lv;
+        CfgVariables read;
+        bool same = true;
+        QString reason;
+        ASSERT_TRUE(readPart(v, &lv.data.collection, read, same, reason)) << c.what << reason.toStdString();
+        EXPECT_EQ(same, c.same) << c.what;
+        EXPECT_EQ(read.dataVars.size(), c.records) << c.what;
+        EXPECT_EQ(read.derived.size(), c.storedCount == -1 ? 0 : 1) << c.what;
+        EXPECT_EQ(read.isoVars.size(), 6) << c.what;
+        EXPECT_FLOAT_EQ(read.isoVars[5].f32(20), 25.5f) << c.what;
+    }
+    // Up to version 24 the collection's count is taken: the file was made for it.
+    Variables older = variablesOf(24, false);
+    LegacyView lv;
+    CfgVariables read;
+    bool same = true;
+    QString reason;
+    ASSERT_TRUE(readPart(older, &lv.data.collection, read, same, reason)) << reason.toStdString();
+    EXPECT_TRUE(same);
+    EXPECT_EQ(read.dataVars.size(), 3);
+}
+
+TEST(RViewCfgVariables, StoredRangesPositionsAndRangeFilter)
+{
+    for (const Form& form : loadForms) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        Fixture f = layoutFor(v);
+        f.rangeVar = 2;
+        f.rangeMin = 0.25f;
+        f.rangeMax = 0.75f;
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(f.bytes())) << formName(form);
+        EXPECT_DOUBLE_EQ(lv.var(0)->minVal(), -5) << formName(form);
+        EXPECT_DOUBLE_EQ(lv.var(0)->maxVal(), 40);
+        EXPECT_DOUBLE_EQ(lv.var(1)->minVal(), 0.5);
+        EXPECT_DOUBLE_EQ(lv.var(2)->minVal(), -1e10);
+        EXPECT_DOUBLE_EQ(lv.var(2)->maxVal(), 1e10);
+        // Positions 2, 0, 1.
+        EXPECT_EQ(lv.view->dataVarShowList, QList<int>({1, 2, 0})) << formName(form);
+        const QELSampleFilter& filter = lv.view->dataWins[0]->sampleFilter;
+        ASSERT_TRUE(filter.isRangeFiltering(1)) << formName(form);
+        EXPECT_EQ(filter.rangeFilterVarIDs(), QList<int>({1}));
+        EXPECT_DOUBLE_EQ(filter.rangeFilter(1).first, 0.25);
+        EXPECT_DOUBLE_EQ(filter.rangeFilter(1).second, 0.75);
+        EXPECT_EQ(*lv.view->isoVarSet->sampleFilter(), filter);
+    }
+}
+
+TEST(RViewCfgVariables, FileOfAnotherCollectionAppliesNoRanges)
+{
+    // Written for one data variable more: no ranges, no positions, and the records after the
+    // stored ones are read with the file's own count.
+    Variables v = variablesOf(35, false);
+    v.dataVars.append(DataVar {3, 7, 8});
+    LegacyView lv;
+    lv.var(1)->setRange(1, 2);
+    ASSERT_TRUE(lv.load(layoutFor(v).bytes()));
+    for (int id = 0; id < 3; ++id) {
+        EXPECT_DOUBLE_EQ(lv.var(id)->minVal(), -1e10) << id;
+        EXPECT_DOUBLE_EQ(lv.var(id)->maxVal(), 1e10) << id;
+    }
+    EXPECT_EQ(lv.view->dataVarShowList, QList<int>({0, 1, 2}));
+    ASSERT_EQ(lv.view->isoVarSet->size(), 6);
+    EXPECT_DOUBLE_EQ(lv.view->isoVarSet->var(5)->surfaceValue(), 25.5);
+}
+
+TEST(RViewCfgVariables, SamePositionKeepsTheLaterVariable)
+{
+    struct
+    {
+        QVector<int32_t> positions;
+        QList<int> shown;
+    } cases[] = {
+        {{0, 1, 1}, {0, 2}},
+        {{5, 5, 5}, {2}},
+        {{2, 1, 0}, {2, 1, 0}},
+        {{0, 1, 2}, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        Variables v = variablesOf(35, false);
+        for (int k = 0; k < 3; ++k)
+            v.dataVars[k].position = c.positions[k];
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(layoutFor(v).bytes()));
+        EXPECT_EQ(lv.view->dataVarShowList, c.shown) << c.positions[0] << c.positions[1] << c.positions[2];
+    }
+}
+
+TEST(RViewCfgVariables, IsosurfaceRecordsAfterTheBasicOnes)
+{
+    for (const Form& form : loadForms) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        // The first four records are never read as variables, whatever they name.
+        v.isos = {{2, 1, 1}, {3, 1, 2}, {1, 2, 3}, {2, 3, 4}};
+        v.isos += {{2, 1, 9999}, {3, 1, -9999}, {9, 1, 4}, {2, 0, 4}, {1, 2, 25.5f}};
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(layoutFor(v).bytes())) << formName(form);
+        RIsoVarSet* set = lv.view->isoVarSet;
+        ASSERT_NE(set, nullptr);
+        // Records naming no variable are skipped; the others take the next free ids.
+        ASSERT_EQ(set->size(), 7) << formName(form);
+        for (int key = 0; key < 4; ++key)
+            EXPECT_TRUE(set->var(key)->isBasic()) << key;
+        const struct
+        {
+            int varId, surfaceId;
+            double value;
+        } expected[] = {{1, 0, 1e10}, {2, 0, -1e10}, {0, 1, 25.5}};
+        for (int i = 0; i < 3; ++i) {
+            const RIsoVariable* var = set->var(4 + i);
+            ASSERT_NE(var, nullptr) << i;
+            EXPECT_EQ(var->varId(), expected[i].varId) << formName(form) << " " << i;
+            EXPECT_EQ(var->surfaceVarId(), expected[i].surfaceId) << i;
+            EXPECT_DOUBLE_EQ(var->surfaceValue(), expected[i].value) << i;
+        }
+    }
+}
+
+TEST(RViewCfgVariables, MacroTextWithoutVariableIsIgnored)
+{
+    Variables v = variablesOf(35, true);
+    v.macros = {"1 2 +", "x"};
+    LegacyView lv;
+    ASSERT_TRUE(lv.load(layoutFor(v).bytes()));
+    // The records after the texts are read in their place.
+    ASSERT_EQ(lv.view->isoVarSet->size(), 6);
+    EXPECT_DOUBLE_EQ(lv.view->isoVarSet->var(5)->surfaceValue(), 25.5);
+    EXPECT_TRUE(lv.view->drvdVarSet->varIdList().isEmpty());
+}
+
+TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
+{
+    struct
+    {
+        const char* what;
+        std::function<void(Variables&)> damage;
+    } cases[] = {
+        {"14 inputs",
+         [](Variables& v) {
+             Derived d;
+             d.inputCount = 14;
+             d.inputs = QVector<int32_t>(14, 1);
+             v.derived = {d};
+         }},
+        {"21 patch points",
+         [](Variables& v) {
+             Derived d;
+             d.kind = 17;
+             d.kindParam = 1;
+             v.derived = {d};
+             Patch p;
+             p.xs = QVector<float>(20, 1.0f);
+             p.ys = p.xs;
+             p.pointCount = 21;
+             v.patches = {p};
+         }},
+        {"negative patch points",
+         [](Variables& v) {
+             Derived d;
+             d.kind = 17;
+             d.kindParam = 1;
+             v.derived = {d};
+             Patch p;
+             p.pointCount = -1;
+             v.patches = {p};
+         }},
+        {"negative patch count",
+         [](Variables& v) {
+             Derived d;
+             d.kind = 17;
+             d.kindParam = -1;
+             v.derived = {d};
+         }},
+        {"patch count past the end",
+         [](Variables& v) {
+             Derived d;
+             d.kind = 17;
+             d.kindParam = 2;
+             v.derived = {d};
+             v.patches = {Patch()};
+         }},
+        {"huge stored count", [](Variables& v) { v.storedCount = INT32_MAX; }},
+        {"negative derived count", [](Variables& v) { v.derivedCount = -1; }},
+        {"huge derived count", [](Variables& v) { v.derivedCount = INT32_MAX; }},
+        {"negative macro count", [](Variables& v) { v.macroCount = -2; }},
+        {"macro count past the end", [](Variables& v) { v.macroCount = 1000000; }},
+        {"negative isosurface count", [](Variables& v) { v.isoCount = INT32_MIN + 1; }},
+        {"isosurface count past the end", [](Variables& v) { v.isoCount = 7; }},
+        {"no last block", [](Variables& v) { v.lastBlock = QByteArray(""); }},
+    };
+    for (const Form& form : {Form {35, false}, Form {29, true}}) {
+        for (const auto& c : cases) {
+            Variables v = variablesOf(form.version, form.bigEndian);
+            c.damage(v);
+            LegacyView lv;
+            lv.var(0)->setRange(1, 2);
+            const QString before = lv.snapshot();
+            const RMapWindow* map = lv.view->mapWin;
+            EXPECT_FALSE(lv.load(layoutFor(v).bytes())) << c.what << " " << formName(form);
+            EXPECT_EQ(lv.view->mapWin, map) << c.what;
+            EXPECT_EQ(lv.snapshot(), before) << c.what;
+            EXPECT_DOUBLE_EQ(lv.var(0)->minVal(), 1) << c.what;
+            EXPECT_EQ(lv.window.boxes.size(), 1) << c.what;
+        }
+    }
+    // At capacity the records are read.
+    Variables v = variablesOf(35, false);
+    Derived inputs;
+    inputs.inputCount = 13;
+    inputs.inputs = QVector<int32_t>(13, 1);
+    Derived patches;
+    patches.kind = 17;
+    patches.kindParam = 1;
+    v.derived = {inputs, patches};
+    Patch p;
+    p.xs = QVector<float>(20, 1.0f);
+    p.ys = p.xs;
+    v.patches = {p};
+    LegacyView lv;
+    EXPECT_TRUE(lv.load(layoutFor(v).bytes()));
+}
+
+// Also run under valgrind: no cut may read past the data.
+TEST(RViewCfgVariables, EveryCutInsideTheVariablePartLeavesTheViewAlone)
+{
+    for (const Form& form : {Form {35, false}, Form {29, true}}) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        Derived d;
+        d.kind = 17;
+        d.kindParam = 1;
+        v.derived = {d};
+        v.macros = {"1"};
+        Patch p;
+        p.xs = {1, 2, 3};
+        p.ys = {1, 3, 2};
+        v.patches = {p};
+        const Fixture f = layoutFor(v);
+        const QByteArray bytes = f.bytes();
+        const int start = bytes.size() - f.tail.size();
+        LegacyView lv;
+        const QString before = lv.snapshot();
+        const RMapWindow* map = lv.view->mapWin;
+        const QString path = lv.data.views("Cut.cfg");
+        for (int n = start; n < bytes.size(); ++n) {
+            ASSERT_TRUE(writeFile(path, bytes.left(n)));
+            ASSERT_FALSE(RViewDoc::loadCfgFile(lv.view.get(), path)) << formName(form) << " " << n;
+            ASSERT_EQ(lv.view->mapWin, map) << n;
+        }
+        EXPECT_EQ(lv.snapshot(), before);
+        ASSERT_TRUE(writeFile(path, bytes));
+        EXPECT_TRUE(RViewDoc::loadCfgFile(lv.view.get(), path)) << formName(form);
+    }
+}
+
+TEST(RViewCfgVariables, SavedAsViewDocumentReadsBackTheSame)
+{
+    for (const Form& form : loadForms) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        v.isos += {{1, 2, -9999}};
+        Fixture f = layoutFor(v);
+        f.rangeVar = 3;
+        f.rangeMin = -1;
+        f.rangeMax = 1;
+        f.qualityMask = 4;
+        // A series the installation lacks would read back as the automatic one.
+        f.seriesName = "";
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(f.bytes())) << formName(form);
+        const QString path = lv.data.views(QStringLiteral("Saved.xview"));
+        ASSERT_TRUE(RViewDoc::writeView(lv.view.get(), path)) << formName(form);
+        const QString legacy = lv.snapshot();
+
+        RView again(&lv.window, &lv.data.collection, path);
+        EXPECT_EQ(again.toDomDocument().toString().toStdString(), legacy.toStdString()) << formName(form);
+        EXPECT_EQ(again.dataVarShowList, QList<int>({1, 2, 0}));
+        EXPECT_EQ(again.isoVarSet->size(), 7);
+    }
+}
