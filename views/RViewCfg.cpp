@@ -140,10 +140,18 @@ void buildMapWindow(RView* view, const CfgLayout& layout)
     }
 }
 
-RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
+RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r, const CfgVarNumbers& numbers)
 {
-    const auto axis = [scope, &r](int offset, RProjector::AxisID a) {
-        return RViewDoc::cfgVarIdentifier(r.i32(offset), scope, a);
+    // Numbers past the file's data variables name its derived ones, which have ids of their own.
+    const auto axis = [scope, &r, &numbers](int offset, RProjector::AxisID a) {
+        RVarIdentifier v = RViewDoc::cfgVarIdentifier(r.i32(offset), scope, a);
+        if (!v.isMissing() && v.kind == RVarIdentifier::DataVar && v.id != RDataWindow::sectionCoordinateVarId)
+            v.id = numbers.id(int64_t(v.id) + 1);
+        return v;
+    };
+    const auto arrowVar = [&numbers](int number) {
+        const int id = numbers.id(number);
+        return id == QEL::missINT32 ? -1 : id;
     };
     const RVarIdentifier x = axis(28, RProjector::X);
     const RVarIdentifier y = axis(52, RProjector::Y);
@@ -155,7 +163,7 @@ RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
     const RDataWindow::WindowPlotMode mode = plotModeOf(r.i32(124));
     // Arrow components are numbered from 1 like every stored variable.
     if (mode == RDataWindow::ArrowsMode)
-        w->setArrowProperties(int(r.u8(200)) - 1, int(r.u8(201)) - 1, double(r.f32(204)), r.u8(202),
+        w->setArrowProperties(arrowVar(r.u8(200)), arrowVar(r.u8(201)), double(r.f32(204)), r.u8(202),
                               lineWidthFromQEL3(r.u8(203)), lsSolid);
     else
         w->setArrowProperties(-1, -1, 1, 0, LineWidth(1), LineStyle(0));
@@ -290,10 +298,13 @@ QELSampleFilter buildSampleFilter(RCollection* collection, const Q3_SELECTIONCRI
     return filter;
 }
 
-void applyLayout(RView* view, const QString& path, const CfgLayout& layout, QELSampleFilter& sampleFilter)
+void applyLayout(RView* view, const QString& path, const CfgLayout& layout, const CfgVariables& variables,
+                 CfgVarNumbers& numbers, QELSampleFilter& sampleFilter)
 {
     view->clear();
     buildMapWindow(view, layout);
+    // Before the windows that may show them.
+    numbers = appendCfgDerivedVars(view, variables);
     const int scope = layout.header.scope;
     const int version = layout.header.version;
     QList<const CfgWindow*> made;
@@ -302,7 +313,7 @@ void applyLayout(RView* view, const QString& path, const CfgLayout& layout, QELS
             Q3_QELWIN record = stored.record;
             if (version <= 23)
                 RViewDoc::cfgCheckWin(record, scope);
-            RDataWindow* w = buildDataWindow(view, scope, record);
+            RDataWindow* w = buildDataWindow(view, scope, record, numbers);
             if (stored.hasExtras)
                 applyExtras(w, record, stored);
             view->setDataWin(w, 0);
@@ -362,8 +373,9 @@ bool RViewDoc::readCfgFile(const QString& path, RView* view, int version, bool s
         return refuse(view, path, reason);
 
     QELSampleFilter sampleFilter;
-    applyLayout(view, path, layout, sampleFilter);
-    applyCfgVariables(view, variables, sameCollection, sampleFilter);
+    CfgVarNumbers numbers;
+    applyLayout(view, path, layout, variables, numbers, sampleFilter);
+    applyCfgVariables(view, variables, numbers, sameCollection, sampleFilter);
     if (view->isoVarSet)
         view->isoVarSet->setSampleFilter(sampleFilter);
     for (RDataWindow* w : qAsConst(view->dataWins))

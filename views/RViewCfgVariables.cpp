@@ -2,6 +2,7 @@
 
 #include "collection/QELSampleFilter.h"
 #include "collops/RCollection.h"
+#include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
 #include "derived/RMacro.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -79,28 +81,6 @@ Q3_ISOSURVAR isoRecordFrom(const CfgRecord<olderIsoRecordSize>& older)
     return record;
 }
 
-// Stored variable numbers count the file's data variables from 1, then its derived ones.
-class VarNumbers
-{
-public:
-    VarNumbers(int32_t storedCount, const QVector<RDrvdVariable*>& derived) : stored(storedCount), made(derived) { }
-    // The view's id of the variable a number stands for; QEL::missINT32 for none.
-    int id(int32_t number) const
-    {
-        if (number < 1)
-            return QEL::missINT32;
-        const int64_t index = int64_t(number) - 1;
-        if (stored < 0 || index < stored)
-            return int(index);
-        const int64_t j = index - stored;
-        return j < made.size() && made[int(j)] ? made[int(j)]->varID() : QEL::missINT32;
-    }
-
-private:
-    int32_t stored;
-    const QVector<RDrvdVariable*>& made;
-};
-
 void attachMacroTexts(const QVector<QByteArray>& texts, const QVector<QPair<int32_t, RDrvdVariable*>>& macros)
 {
     for (int m = 0; m < texts.size(); ++m) {
@@ -121,7 +101,7 @@ void attachMacroTexts(const QVector<QByteArray>& texts, const QVector<QPair<int3
     }
 }
 
-void attachPatches(RDrvdVariable* var, const QVector<Q3_PATCH>& records, const VarNumbers& numbers,
+void attachPatches(RDrvdVariable* var, const QVector<Q3_PATCH>& records, const CfgVarNumbers& numbers,
                    RCollection* collection)
 {
     while (var->removeInputVar(var->inputVarIDs().size() - 1)) {
@@ -289,7 +269,27 @@ bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollect
     return true;
 }
 
-void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameCollection, QELSampleFilter& sampleFilter)
+int CfgVarNumbers::id(int64_t number) const
+{
+    if (number < 1)
+        return QEL::missINT32;
+    const int64_t index = number - 1;
+    if (stored < 0 || index < stored)
+        return index <= INT_MAX ? int(index) : QEL::missINT32;
+    const int64_t j = index - stored;
+    return j < made.size() && made[int(j)] ? made[int(j)]->varID() : QEL::missINT32;
+}
+
+CfgVarNumbers appendCfgDerivedVars(RView* view, const CfgVariables& variables)
+{
+    QVector<RDrvdVariable*> made(variables.derived.size(), nullptr);
+    for (int j = 0; j < variables.derived.size() && view->collection; ++j)
+        made[j] = RViewDoc::cfgAppendDerivedVar(view, variables.derived[j], RDrvdVarSet::firstDerivedId + j);
+    return CfgVarNumbers(variables.storedCount, made);
+}
+
+void applyCfgVariables(RView* view, const CfgVariables& variables, const CfgVarNumbers& numbers, bool sameCollection,
+                       QELSampleFilter& sampleFilter)
 {
     RCollection* collection = view->collection;
     const int count = collection ? collection->dataVarCount() : 0;
@@ -311,17 +311,16 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameColl
             sampleFilter.setRangeFilter(k - 1, decimal(variables.rangeMin), decimal(variables.rangeMax));
     }
 
-    QVector<RDrvdVariable*> made(variables.derived.size(), nullptr);
+    const QVector<RDrvdVariable*>& made = numbers.derived();
     QVector<QPair<int32_t, RDrvdVariable*>> macros;
     QList<int> derivedOrder;
-    const int32_t n = std::max(variables.storedCount, 0);
-    for (int j = 0; j < variables.derived.size(); ++j) {
-        const Q3_COLLECTIONVAR& r = variables.derived[j];
-        RDrvdVariable* var = collection ? RViewDoc::cfgAppendDerivedVar(view, r, n + j) : nullptr;
-        made[j] = var;
+    const int64_t n = std::max(variables.storedCount, 0);
+    for (int j = 0; j < made.size(); ++j) {
+        RDrvdVariable* var = made[j];
         if (!var)
             continue;
-        if (int64_t(n) + j + 1 == variables.rangeVar)
+        const Q3_COLLECTIONVAR& r = variables.derived[j];
+        if (n + j + 1 == variables.rangeVar)
             sampleFilter.setRangeFilter(var->varID(), decimal(variables.rangeMin), decimal(variables.rangeMax));
         const int32_t kind = r.i32(derivedKindOffset);
         if (kind == macroKind || kind == expressionKind)
@@ -347,7 +346,6 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameColl
     }
     view->dataVarShowList = shown;
 
-    const VarNumbers numbers(variables.storedCount, made);
     if (view->mapWin && collection) {
         auto* set = new RIsoVarSet(collection, &view->mapWin->validStations, view->mapWin->geographicMap());
         view->setIsoVarSet(set);
@@ -357,13 +355,14 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameColl
             const int surfaceId = numbers.id(r.i32(16));
             if (varId == QEL::missINT32 || surfaceId == QEL::missINT32)
                 continue;
+            // The record in the view's numbering.
             r.setI32(12, varId + 1);
             r.setI32(16, surfaceId + 1);
             RViewDoc::cfgAppendIsoVar(view, r, set->nextVarID());
         }
     }
 
-    if (variables.patchOwner >= 0 && made[variables.patchOwner])
+    if (variables.patchOwner >= 0 && made.value(variables.patchOwner))
         attachPatches(made[variables.patchOwner], variables.patches, numbers, collection);
 }
 
@@ -377,8 +376,8 @@ RIsoVariable* RViewDoc::cfgAppendIsoVar(RView* view, const Q3_ISOSURVAR& record,
     const int32_t surfaceNumber = record.i32(16);
     if (varNumber < 1 || surfaceNumber < 1)
         return nullptr;
-    const int varId = varNumber - 1;
-    const int surfaceId = surfaceNumber - 1;
+    const int varId = int(varNumber - 1);
+    const int surfaceId = int(surfaceNumber - 1);
     // Only variables an isosurface can show, as for view documents.
     if (!collection->isovarDisplayVarIDList().contains(varId) || !collection->dataVar(varId)
         || !collection->dataVar(surfaceId))

@@ -10,6 +10,7 @@
 
 class QELSampleFilter;
 class RCollection;
+class RDrvdVariable;
 class RView;
 
 // A patch record of a legacy view file: a polygon in the plane of two variables.
@@ -90,7 +91,32 @@ double decimal(float value);
 bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollection* collection, bool& sameCollection,
                       CfgVariables& variables, QString& reason);
 
-// Applies what read gave to a view whose layout is already built: stored ranges, derived
-// variables, macro texts, display order, isosurface variables, patches; the criteria's range
-// filter joins sampleFilter.
-void applyCfgVariables(RView* view, const CfgVariables& variables, bool sameCollection, QELSampleFilter& sampleFilter);
+// The view's ids of the variables a file names by number: its N data variables from 1, then
+// its derived ones in stored order.
+class CfgVarNumbers
+{
+public:
+    CfgVarNumbers() = default;
+    CfgVarNumbers(int32_t storedCount, const QVector<RDrvdVariable*>& derived)
+        : stored(storedCount), made(derived) { }
+    // QEL::missINT32 for a number below 1, beyond the file's variables or of a derived record
+    // that could not be made.
+    int id(int64_t number) const;
+    // By record; null where a record could not be made.
+    const QVector<RDrvdVariable*>& derived() const { return made; }
+
+private:
+    int32_t stored = -1;
+    QVector<RDrvdVariable*> made;
+};
+
+// Appends the file's derived variables to the view's collection, record j under the first
+// derived id + j, so that they keep the ids of view documents and skipped records leave gaps.
+// Called once the file is known to be readable, before the windows that may show them.
+CfgVarNumbers appendCfgDerivedVars(RView* view, const CfgVariables& variables);
+
+// Applies the rest to a view whose layout and derived variables are made: stored ranges, macro
+// texts, display order, isosurface variables, patches; the criteria's range filter joins
+// sampleFilter.
+void applyCfgVariables(RView* view, const CfgVariables& variables, const CfgVarNumbers& numbers, bool sameCollection,
+                       QELSampleFilter& sampleFilter);
