@@ -7,6 +7,9 @@
 #include "collops/RStationFilter.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RIsoVariable.h"
+#include "derived/RMacro.h"
+#include "derived/RPatch.h"
+#include "datawindows/RDataWindow.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
 #include "views/RViewDoc.h"
@@ -85,6 +88,18 @@ const Form loadForms[] = {{29, true}, {33, false}, {35, false}, {35, true}};
 std::string formName(const Form& form)
 {
     return QStringLiteral("version %1%2").arg(form.version).arg(form.bigEndian ? " big-endian" : "").toStdString();
+}
+
+Derived ratioOf(int32_t x, int32_t y, int32_t position)
+{
+    Derived d;
+    d.label = "Ratio [ ]";
+    d.kind = DRVDVART::RATIO;
+    d.param = 1;
+    d.inputCount = 2;
+    d.inputs = {x, y};
+    d.position = position;
+    return d;
 }
 
 // Reads a variable part on its own, from offset 0, as the reader of the file would after the
@@ -437,8 +452,24 @@ TEST(RViewCfgVariables, SavedAsViewDocumentReadsBackTheSame)
 {
     for (const Form& form : loadForms) {
         Variables v = variablesOf(form.version, form.bigEndian);
-        v.isos += {{1, 2, -9999}};
+        v.isos += {{1, 2, -9999}, {4, 1, 5}};
+        Derived expression = ratioOf(1, 2, 4);
+        expression.kind = 45;
+        expression.label = "Sum [u]";
+        expression.kindParam = 1;
+        Derived patches;
+        patches.label = "Areas [ ]";
+        patches.kind = 17;
+        patches.kindParam = 1;
+        patches.position = 5;
+        v.derived = {ratioOf(2, 3, 3), expression, patches};
+        v.macros = {"", "1 2 +"};
+        Patch box;
+        box.xs = {0, 1, 1};
+        box.ys = {0, 0, 1};
+        v.patches = {box};
         Fixture f = layoutFor(v);
+        f.windows[1][0].y = 4;
         f.rangeVar = 3;
         f.rangeMin = -1;
         f.rangeMax = 1;
@@ -453,7 +484,112 @@ TEST(RViewCfgVariables, SavedAsViewDocumentReadsBackTheSame)
 
         RView again(&lv.window, &lv.data.collection, path);
         EXPECT_EQ(again.toDomDocument().toString().toStdString(), legacy.toStdString()) << formName(form);
-        EXPECT_EQ(again.dataVarShowList, QList<int>({1, 2, 0}));
-        EXPECT_EQ(again.isoVarSet->size(), 7);
+        const int first = RDrvdVarSet::firstDerivedId;
+        EXPECT_EQ(again.dataVarShowList, QList<int>({1, 2, 0, first, first + 1, first + 2}));
+        EXPECT_EQ(again.isoVarSet->size(), 8);
+        EXPECT_EQ(again.drvdVarSet->varIdList(), QList<int>({first, first + 1, first + 2}));
+    }
+}
+
+TEST(RViewCfgVariables, DerivedVariablesTakeIdsOfTheirOwn)
+{
+    for (const Form& form : loadForms) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        // A record that cannot be made keeps its place: the next is the file's variable 5.
+        v.derived = {Derived(), ratioOf(1, 2, 3)};
+        v.isos += {{5, 1, 10}, {4, 1, 10}};
+        Fixture f = layoutFor(v);
+        f.windows[1][0].x = 5;
+        f.windows[1][0].y = -4;
+        f.rangeVar = 5;
+        f.rangeMin = 0.5f;
+        f.rangeMax = 2;
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(f.bytes())) << formName(form);
+        const int id = RDrvdVarSet::firstDerivedId + 1;
+        EXPECT_EQ(lv.view->drvdVarSet->varIdList(), QList<int>({id})) << formName(form);
+        RDataWindow* w = lv.view->dataWins[0];
+        EXPECT_EQ(w->axisVarIdentifier(RProjector::X), RVarIdentifier(id, RVarIdentifier::DataVar));
+        EXPECT_TRUE(w->axisVarIdentifier(RProjector::Y).isMissing());
+        EXPECT_EQ(w->sampleFilter.rangeFilterVarIDs(), QList<int>({id}));
+        EXPECT_DOUBLE_EQ(w->sampleFilter.rangeFilter(id).first, 0.5);
+        EXPECT_EQ(lv.view->dataVarShowList, QList<int>({1, 2, 0, id}));
+        ASSERT_EQ(lv.view->isoVarSet->size(), 7);
+        EXPECT_EQ(lv.view->isoVarSet->var(6)->varId(), id);
+    }
+}
+
+TEST(RViewCfgVariables, MacroTextsGoToTheFirstVariableOfTheirNumber)
+{
+    Variables v = variablesOf(35, true);
+    Derived expression;
+    expression.kind = 45;
+    expression.kindParam = 1;
+    expression.inputCount = 2;
+    expression.inputs = {1, 2};
+    expression.position = 3;
+    Derived macro = expression;
+    macro.kind = 12;
+    macro.kindParam = 0;
+    macro.position = 4;
+    Derived again = expression;
+    again.position = 5;
+    v.derived = {expression, macro, again};
+    v.macros = {"2 3 *", "1 2 +", "7"};
+    LegacyView lv;
+    ASSERT_TRUE(lv.load(layoutFor(v).bytes()));
+    const QList<int> ids = lv.view->drvdVarSet->varIdList();
+    ASSERT_EQ(ids.size(), 3);
+    const QString expected[] = {"1 2 +", "2 3 *", "1"};
+    for (int j = 0; j < 3; ++j) {
+        RDrvdVariable* var = lv.view->drvdVarSet->var(ids[j]);
+        EXPECT_EQ(var->sParam(1, QString()), expected[j]) << j;
+        ASSERT_NE(var->macro(), nullptr) << j;
+        EXPECT_EQ(var->macro()->expression, expected[j]) << j;
+        EXPECT_TRUE(var->macro()->compiled) << j;
+    }
+    EXPECT_EQ(lv.view->drvdVarSet->var(ids[0])->macro()->inputLabels.size(), 2);
+}
+
+TEST(RViewCfgVariables, PatchRecordsBelongToThePatchVariable)
+{
+    for (const Form& form : loadForms) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        Derived patches;
+        patches.label = "Areas [ ]";
+        patches.kind = 17;
+        patches.kindParam = 3;
+        patches.inputCount = 1;
+        patches.inputs = {3};
+        v.derived = {patches};
+        Patch north;
+        north.file = "North.ptc";
+        north.xs = {0, 1, 1};
+        north.ys = {0, 0, 1};
+        Patch beyond = north;
+        beyond.x = 5;
+        Patch south = north;
+        south.file = "South.old.ptc";
+        south.x = 2;
+        south.y = 3;
+        south.xLabel = "D1";
+        v.patches = {north, beyond, south};
+        LegacyView lv;
+        ASSERT_TRUE(lv.load(layoutFor(v).bytes())) << formName(form);
+        ASSERT_EQ(lv.view->drvdVarSet->size(), 1);
+        RDrvdVariable* var = lv.view->drvdVarSet->var(RDrvdVarSet::firstDerivedId);
+        ASSERT_NE(var, nullptr);
+        // The stored inputs are replaced by those of the patches.
+        EXPECT_EQ(var->inputVarIDs(), QVector<int>({0, 1, 2})) << formName(form);
+        ASSERT_NE(var->patchesList(), nullptr);
+        ASSERT_EQ(var->patchesList()->size(), 2);
+        const RPatch* first = var->patchesList()->at(0);
+        const RPatch* second = var->patchesList()->at(1);
+        EXPECT_EQ(QList<int>({first->xVarId, first->yVarId, second->xVarId, second->yVarId}),
+                  QList<int>({0, 1, 1, 2}));
+        EXPECT_EQ(second->xVarName, QStringLiteral("D1"));
+        // Closed by the first vertex.
+        EXPECT_EQ(first->xs, QVector<double>({0, 1, 1, 0}));
+        EXPECT_TRUE(var->nameLabel().endsWith(QStringLiteral("(1=North,2=South.old)"))) << var->nameLabel().toStdString();
     }
 }
