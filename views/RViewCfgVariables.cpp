@@ -89,12 +89,11 @@ void attachMacroTexts(const QVector<QByteArray>& texts, const QVector<QPair<int3
                 continue;
             RDrvdVariable* var = macro.second;
             const QString text = QString::fromLatin1(texts[m]);
-            if (RMacro* program = var->macro()) {
-                program->expression = text;
-                program->setInputVarLabels(var);
-                QString message;
-                program->compile(message);
-            }
+            RMacro* program = var->macro();
+            program->expression = text;
+            program->setInputVarLabels(var);
+            QString message;
+            program->compile(message);
             var->setSParam(1, text);
             break;
         }
@@ -283,7 +282,9 @@ int CfgVarNumbers::id(int64_t number) const
 CfgVarNumbers appendCfgDerivedVars(RView* view, const CfgVariables& variables)
 {
     QVector<RDrvdVariable*> made(variables.derived.size(), nullptr);
-    for (int j = 0; j < variables.derived.size() && view->collection; ++j)
+    // Ids from the longitude's on are fixed ones.
+    const int room = RDrvdVarSet::longitudeId - RDrvdVarSet::firstDerivedId;
+    for (int j = 0; j < variables.derived.size() && j < room && view->collection; ++j)
         made[j] = RViewDoc::cfgAppendDerivedVar(view, variables.derived[j], RDrvdVarSet::firstDerivedId + j);
     return CfgVarNumbers(variables.storedCount, made);
 }
@@ -323,7 +324,7 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, const CfgVarN
         if (n + j + 1 == variables.rangeVar)
             sampleFilter.setRangeFilter(var->varID(), decimal(variables.rangeMin), decimal(variables.rangeMax));
         const int32_t kind = r.i32(derivedKindOffset);
-        if (kind == macroKind || kind == expressionKind)
+        if ((kind == macroKind || kind == expressionKind) && var->macro())
             macros.append({r.i32(derivedParamOffset), var});
         positions.insert(var->varID(), r.i32(296));
         derivedOrder.append(var->varID());
@@ -362,8 +363,9 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, const CfgVarN
         }
     }
 
-    if (variables.patchOwner >= 0 && made.value(variables.patchOwner))
-        attachPatches(made[variables.patchOwner], variables.patches, numbers, collection);
+    RDrvdVariable* patchOwner = made.value(variables.patchOwner);
+    if (patchOwner && patchOwner->drvdType() == DRVDVART::PATCHES)
+        attachPatches(patchOwner, variables.patches, numbers, collection);
 }
 
 RIsoVariable* RViewDoc::cfgAppendIsoVar(RView* view, const Q3_ISOSURVAR& record, int id)
