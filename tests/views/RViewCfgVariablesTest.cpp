@@ -102,6 +102,29 @@ Derived ratioOf(int32_t x, int32_t y, int32_t position)
     return d;
 }
 
+// A patch-collection record naming count patch records, and the records.
+void setPatches(Variables& v, int32_t count, const QVector<Patch>& patches)
+{
+    Derived d;
+    d.label = "Areas [ ]";
+    d.kind = 17;
+    d.kindParam = count;
+    v.derived.append(d);
+    v.patches = patches;
+}
+
+// A patch of D0 and D1 with points on a zigzag; the stored count may differ from the points.
+Patch patchOf(int points, int32_t storedCount = INT32_MIN)
+{
+    Patch p;
+    for (int i = 0; i < points; ++i) {
+        p.xs.append(float(i));
+        p.ys.append(float(i % 2));
+    }
+    p.pointCount = storedCount;
+    return p;
+}
+
 // Reads a variable part on its own, from offset 0, as the reader of the file would after the
 // criteria with the range-filter variable given.
 bool readPart(const Variables& v, RCollection* collection, CfgVariables& out, bool& same, QString& reason,
@@ -338,43 +361,10 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
              d.inputs = QVector<int32_t>(14, 1);
              v.derived = {d};
          }},
-        {"21 patch points",
-         [](Variables& v) {
-             Derived d;
-             d.kind = 17;
-             d.kindParam = 1;
-             v.derived = {d};
-             Patch p;
-             p.xs = QVector<float>(20, 1.0f);
-             p.ys = p.xs;
-             p.pointCount = 21;
-             v.patches = {p};
-         }},
-        {"negative patch points",
-         [](Variables& v) {
-             Derived d;
-             d.kind = 17;
-             d.kindParam = 1;
-             v.derived = {d};
-             Patch p;
-             p.pointCount = -1;
-             v.patches = {p};
-         }},
-        {"negative patch count",
-         [](Variables& v) {
-             Derived d;
-             d.kind = 17;
-             d.kindParam = -1;
-             v.derived = {d};
-         }},
-        {"patch count past the end",
-         [](Variables& v) {
-             Derived d;
-             d.kind = 17;
-             d.kindParam = 2;
-             v.derived = {d};
-             v.patches = {Patch()};
-         }},
+        {"21 patch points", [](Variables& v) { setPatches(v, 1, {patchOf(20, 21)}); }},
+        {"negative patch points", [](Variables& v) { setPatches(v, 1, {patchOf(0, -1)}); }},
+        {"negative patch count", [](Variables& v) { setPatches(v, -1, {}); }},
+        {"patch count past the end", [](Variables& v) { setPatches(v, 2, {patchOf(3)}); }},
         {"huge stored count", [](Variables& v) { v.storedCount = INT32_MAX; }},
         {"negative derived count", [](Variables& v) { v.derivedCount = -1; }},
         {"huge derived count", [](Variables& v) { v.derivedCount = INT32_MAX; }},
@@ -404,14 +394,8 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
     Derived inputs;
     inputs.inputCount = 13;
     inputs.inputs = QVector<int32_t>(13, 1);
-    Derived patches;
-    patches.kind = 17;
-    patches.kindParam = 1;
-    v.derived = {inputs, patches};
-    Patch p;
-    p.xs = QVector<float>(20, 1.0f);
-    p.ys = p.xs;
-    v.patches = {p};
+    v.derived = {inputs};
+    setPatches(v, 1, {patchOf(20)});
     LegacyView lv;
     EXPECT_TRUE(lv.load(layoutFor(v).bytes()));
 }
@@ -421,15 +405,8 @@ TEST(RViewCfgVariables, EveryCutInsideTheVariablePartLeavesTheViewAlone)
 {
     for (const Form& form : {Form {35, false}, Form {29, true}}) {
         Variables v = variablesOf(form.version, form.bigEndian);
-        Derived d;
-        d.kind = 17;
-        d.kindParam = 1;
-        v.derived = {d};
+        setPatches(v, 1, {patchOf(3)});
         v.macros = {"1"};
-        Patch p;
-        p.xs = {1, 2, 3};
-        p.ys = {1, 3, 2};
-        v.patches = {p};
         const Fixture f = layoutFor(v);
         const QByteArray bytes = f.bytes();
         const int start = bytes.size() - f.tail.size();
@@ -457,17 +434,10 @@ TEST(RViewCfgVariables, SavedAsViewDocumentReadsBackTheSame)
         expression.kind = 45;
         expression.label = "Sum [u]";
         expression.kindParam = 1;
-        Derived patches;
-        patches.label = "Areas [ ]";
-        patches.kind = 17;
-        patches.kindParam = 1;
-        patches.position = 5;
-        v.derived = {ratioOf(2, 3, 3), expression, patches};
+        v.derived = {ratioOf(2, 3, 3), expression};
+        setPatches(v, 1, {patchOf(3)});
+        v.derived.last().position = 5;
         v.macros = {"", "1 2 +"};
-        Patch box;
-        box.xs = {0, 1, 1};
-        box.ys = {0, 0, 1};
-        v.patches = {box};
         Fixture f = layoutFor(v);
         f.windows[1][0].y = 4;
         f.rangeVar = 3;
@@ -555,17 +525,8 @@ TEST(RViewCfgVariables, PatchRecordsBelongToThePatchVariable)
 {
     for (const Form& form : loadForms) {
         Variables v = variablesOf(form.version, form.bigEndian);
-        Derived patches;
-        patches.label = "Areas [ ]";
-        patches.kind = 17;
-        patches.kindParam = 3;
-        patches.inputCount = 1;
-        patches.inputs = {3};
-        v.derived = {patches};
-        Patch north;
+        Patch north = patchOf(3);
         north.file = "North.ptc";
-        north.xs = {0, 1, 1};
-        north.ys = {0, 0, 1};
         Patch beyond = north;
         beyond.x = 5;
         Patch south = north;
@@ -573,7 +534,9 @@ TEST(RViewCfgVariables, PatchRecordsBelongToThePatchVariable)
         south.x = 2;
         south.y = 3;
         south.xLabel = "D1";
-        v.patches = {north, beyond, south};
+        setPatches(v, 3, {north, beyond, south});
+        v.derived[0].inputCount = 1;
+        v.derived[0].inputs = {3};
         LegacyView lv;
         ASSERT_TRUE(lv.load(layoutFor(v).bytes())) << formName(form);
         ASSERT_EQ(lv.view->drvdVarSet->size(), 1);
@@ -589,7 +552,7 @@ TEST(RViewCfgVariables, PatchRecordsBelongToThePatchVariable)
                   QList<int>({0, 1, 1, 2}));
         EXPECT_EQ(second->xVarName, QStringLiteral("D1"));
         // Closed by the first vertex.
-        EXPECT_EQ(first->xs, QVector<double>({0, 1, 1, 0}));
+        EXPECT_EQ(first->xs, QVector<double>({0, 1, 2, 0}));
         EXPECT_TRUE(var->nameLabel().endsWith(QStringLiteral("(1=North,2=South.old)"))) << var->nameLabel().toStdString();
     }
 }
