@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using cfgfixture::Fixture;
@@ -126,16 +128,19 @@ Patch patchOf(int points, int32_t storedCount = INT32_MIN)
 }
 
 // Reads a variable part on its own, from offset 0, as the reader of the file would after the
-// criteria with the range-filter variable given.
-bool readPart(const Variables& v, RCollection* collection, CfgVariables& out, bool& same, QString& reason,
-              int32_t rangeVar = 0)
+// criteria.
+bool readPart(int version, bool bigEndian, const QByteArray& bytes, RCollection* collection, CfgVariables& out,
+              bool& same, QString& reason)
 {
     CfgLayout layout;
-    layout.header.version = v.version;
-    layout.swap = v.bigEndian;
+    layout.header.version = version;
+    layout.swap = bigEndian;
     layout.variableOffset = 0;
-    layout.criteria.setI32(432, rangeVar);
-    return readCfgVariables(v.bytes(), layout, collection, same, out, reason);
+    return readCfgVariables(bytes, layout, collection, same, out, reason);
+}
+bool readPart(const Variables& v, RCollection* collection, CfgVariables& out, bool& same, QString& reason)
+{
+    return readPart(v.version, v.bigEndian, v.bytes(), collection, out, same, reason);
 }
 
 } // namespace
@@ -373,6 +378,12 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
         {"negative isosurface count", [](Variables& v) { v.isoCount = INT32_MIN + 1; }},
         {"isosurface count past the end", [](Variables& v) { v.isoCount = 7; }},
         {"no last block", [](Variables& v) { v.lastBlock = QByteArray(""); }},
+        // Nothing of a file that is refused later joins the collection.
+        {"derived variable before a refused count",
+         [](Variables& v) {
+             v.derived = {ratioOf(1, 2, 3)};
+             v.isoCount = 7;
+         }},
     };
     for (const Form& form : {Form {35, false}, Form {29, true}}) {
         for (const auto& c : cases) {
@@ -555,4 +566,46 @@ TEST(RViewCfgVariables, PatchRecordsBelongToThePatchVariable)
         EXPECT_EQ(first->xs, QVector<double>({0, 1, 2, 0}));
         EXPECT_TRUE(var->nameLabel().endsWith(QStringLiteral("(1=North,2=South.old)"))) << var->nameLabel().toStdString();
     }
+}
+
+TEST(RViewCfgVariables, LayoutFixturesEndInAValidVariablePart)
+{
+    for (int version = 19; version <= 35; ++version) {
+        for (bool bigEndian : {false, true}) {
+            Fixture f;
+            f.version = version;
+            f.bigEndian = bigEndian;
+            f.collectionVarCount = 3;
+            const QByteArray tail = f.defaultTail();
+            LegacyView lv;
+            CfgVariables read;
+            bool same = true;
+            QString reason;
+            ASSERT_TRUE(readPart(version, bigEndian, tail, &lv.data.collection, read, same, reason))
+                << version << reason.toStdString();
+            EXPECT_EQ(read.dataVars.size(), version <= 24 ? 3 : 0) << version;
+            EXPECT_EQ(same, version <= 24) << version;
+            EXPECT_TRUE(read.derived.isEmpty() && read.macroTexts.isEmpty() && read.isoVars.isEmpty());
+            EXPECT_EQ(read.objectsOffset, version >= 21 ? tail.size() - 4 : -1) << version;
+        }
+    }
+}
+
+TEST(RViewCfgVariables, StoredFloatsReadAsTheirDecimals)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct
+    {
+        float stored;
+        double expected;
+    } cases[] = {
+        {-0.1f, -0.1}, {0.1f, 0.1}, {25.5f, 25.5}, {1e10f, 1e10}, {-9999.0f, -9999}, {1.2345678f, 1.2345678},
+        {16777215.0f, 16777215}, {3.4028235e38f, 3.4028235e38}, {1.17549435e-38f, 1.1754944e-38},
+        // Beyond what eight digits tell apart: the float itself.
+        {1000578560.0f, 1000578560},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cfgvariables::decimal(c.stored), c.expected) << c.stored;
+    EXPECT_TRUE(std::isnan(cfgvariables::decimal(nan)));
+    EXPECT_EQ(cfgvariables::decimal(std::numeric_limits<float>::infinity()), std::numeric_limits<double>::infinity());
 }
