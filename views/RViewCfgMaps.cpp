@@ -56,7 +56,7 @@ Q3_MAPLAYER layerRecord(const QByteArray& name, int32_t code, bool coastline)
 void RViewDoc::cfgDfltVGP(RCollection* collection, Q3_VGPROPERTIES& extras)
 {
     extras = Q3_VGPROPERTIES();
-    // Data of a netCDF-backed collection are often dense: no marks over them.
+    // No data marks over the windows of a netCDF-backed collection.
     extras.setI32(0, collection && collection->ncFileReader() ? 0 : 1);
     extras.setF32(4, 0.2f);
     extras.setI32(8, 0);

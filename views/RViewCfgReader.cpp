@@ -346,6 +346,7 @@ int RViewCfgReader::readPolygon(Q3_SELECTIONPOLYGON& polygon)
 bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
 {
     layout = CfgLayout();
+    reason.clear();
     CfgHeader& header = layout.header;
     cursor.seek(0);
     const char* head = cursor.view(headerSize);
