@@ -6,9 +6,9 @@
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "maps/RMapWindow.h"
-#include "util/RConfig.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"
+#include "views/RViewDocValues.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -85,28 +85,6 @@ bool readInputs(const Q3_COLLECTIONVAR& record, int kind, int minInputCount, int
     return true;
 }
 
-// What a macro variable's text parameters start with: no file, a placeholder expression until
-// the record's macro text is read, and the elevation grids macros may look values up in.
-QVector<QString> macroParams(RDerivedVarServices* mainWindow)
-{
-    QString gebco, etopo, user;
-    if (mainWindow) {
-        if (RConfig* settings = mainWindow->programSettings()) {
-            settings->setGroup(QStringLiteral("Utility Files"));
-            gebco = settings->getEntry(QStringLiteral("Gebco1File"));
-            etopo = settings->getEntry(QStringLiteral("Etopo2File"));
-        }
-        user = mainWindow->userDirectory();
-    }
-    const QString bathymetry = user + QStringLiteral("bathymetry/");
-    return {QString(),
-            QStringLiteral("1"),
-            gebco,
-            bathymetry + QStringLiteral("GEBCO_2014_6x6min_Global.nc"),
-            etopo,
-            bathymetry + QStringLiteral("ETOPO1_6x6min_Global.nc")};
-}
-
 struct KindParams
 {
     QVector<int> iParams;
@@ -134,7 +112,8 @@ bool addKindParams(RView* view, const Q3_COLLECTIONVAR& record, int kind, KindPa
     case DRVDVART::MACRO:
     case DRVDVART::EXPRESSION:
         p.iParams.append(stored);
-        p.sParams = macroParams(mainWindow);
+        // No file, and a placeholder expression until the file's macro text is read.
+        p.sParams = viewdoc::macroTextParams(mainWindow, QString(), QStringLiteral("1"));
         break;
     case DRVDVART::TIME:
         p.iParams << 0 << 0 << 0 << 1 << 1;

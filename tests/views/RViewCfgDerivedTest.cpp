@@ -3,7 +3,6 @@
 #include "MapViewSetup.h"
 #include "ScriptedWindow.h"
 #include "TestFiles.h"
-#include "datawindows/RField.h"
 #include "derived/DerivedFixture.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -70,29 +69,6 @@ protected:
     {
         return std::unique_ptr<RDrvdVariable>(RViewDoc::cfgMakeDerivedVar(view.get(), r));
     }
-    // Reference data of the difference kind in the user folder's "reference/" folder.
-    void writeReferenceField(const QString& name)
-    {
-        const QString folder = window.user + "reference/";
-        QDir().mkpath(folder);
-        RField field(2, "Longitude", "Latitude", "Temperature", false, false, false, false);
-        for (int i = 0; i < 2; ++i) {
-            field.xData[i] = 1 + 2 * i;
-            field.yData[i] = 2 + 2 * i;
-            field.zData[i] = 10 + 2 * i;
-        }
-        field.pointCount = 2;
-        ASSERT_TRUE(field.allocateGrid(2, 2));
-        for (int i = 0; i < 2; ++i) {
-            field.xNodes[i] = 4.0 * i;
-            field.yNodes[i] = 5.0 * i;
-            field.xScale[i] = field.yScale[i] = 2;
-        }
-        ASSERT_EQ(field.writeData(folder + name, 1), 0);
-        ASSERT_EQ(field.writeGrid(folder + name), 0);
-        ASSERT_EQ(field.writeLayout(folder + name, 0, 4, 10, 2, 0, 5, 10, 2), 0);
-        writeFile(folder + "map.prj", "2 45.5\n");
-    }
 
     DerivedCollection c;
     SettingsWindow window;
@@ -108,7 +84,7 @@ TEST_F(RViewCfgDerivedTest, KindsGetTheirParameters)
                           DRVDVART::CFC12PPRESS,  DRVDVART::CFC10PPRESS,  DRVDVART::CFC113PPRESS,
                           DRVDVART::CH4PPRESS,    DRVDVART::SF6SATUR,     DRVDVART::SF6PPRESS};
     const int gasOf[] = {Cfc11, Spare, Silicate, Phosphate, Ch4, Cfc11, Spare, Silicate, Phosphate, Ch4, Sf6, Sf6};
-    writeReferenceField("field");
+    writeReferenceField(window.user + "reference/", "field");
     const QStringList macroTexts = {"",
                                     "1",
                                     "/grids/gebco1.nc",
