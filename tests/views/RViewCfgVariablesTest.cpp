@@ -84,8 +84,8 @@ struct Form
     int version;
     bool bigEndian;
 };
-// The forms whose layout the test fixture writes.
-const Form loadForms[] = {{29, true}, {33, false}, {35, false}, {35, true}};
+const Form loadForms[] = {{19, false}, {20, true},  {21, false}, {23, true},  {24, false}, {25, true},  {26, false},
+                          {27, true},  {28, false}, {29, true},  {33, false}, {35, false}, {35, true}};
 
 std::string formName(const Form& form)
 {
@@ -358,6 +358,8 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
     {
         const char* what;
         std::function<void(Variables&)> damage;
+        // Earlier files store no count of data variables.
+        int fromVersion = 19;
     } cases[] = {
         {"14 inputs",
          [](Variables& v) {
@@ -370,7 +372,7 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
         {"negative patch points", [](Variables& v) { setPatches(v, 1, {patchOf(0, -1)}); }},
         {"negative patch count", [](Variables& v) { setPatches(v, -1, {}); }},
         {"patch count past the end", [](Variables& v) { setPatches(v, 2, {patchOf(3)}); }},
-        {"huge stored count", [](Variables& v) { v.storedCount = INT32_MAX; }},
+        {"huge stored count", [](Variables& v) { v.storedCount = INT32_MAX; }, 25},
         {"negative derived count", [](Variables& v) { v.derivedCount = -1; }},
         {"huge derived count", [](Variables& v) { v.derivedCount = INT32_MAX; }},
         {"negative macro count", [](Variables& v) { v.macroCount = -2; }},
@@ -385,8 +387,10 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
              v.isoCount = 7;
          }},
     };
-    for (const Form& form : {Form {35, false}, Form {29, true}}) {
+    for (const Form& form : {Form {35, false}, Form {29, true}, Form {23, true}, Form {26, false}}) {
         for (const auto& c : cases) {
+            if (form.version < c.fromVersion)
+                continue;
             Variables v = variablesOf(form.version, form.bigEndian);
             c.damage(v);
             LegacyView lv;
@@ -414,7 +418,7 @@ TEST(RViewCfgVariables, CountsBeyondRecordsOrFileLeaveTheViewAlone)
 // Also run under valgrind: no cut may read past the data.
 TEST(RViewCfgVariables, EveryCutInsideTheVariablePartLeavesTheViewAlone)
 {
-    for (const Form& form : {Form {35, false}, Form {29, true}}) {
+    for (const Form& form : {Form {35, false}, Form {29, true}, Form {23, true}, Form {26, false}}) {
         Variables v = variablesOf(form.version, form.bigEndian);
         setPatches(v, 1, {patchOf(3)});
         v.macros = {"1"};
