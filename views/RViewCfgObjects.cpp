@@ -32,8 +32,8 @@ struct SwapRegion
 };
 
 // One stored block; its swap regions are turned when the file is in the other byte order.
-template <int N> bool readBlock(ByteCursor& file, bool swap, CfgRecord<N>& block,
-                                std::initializer_list<SwapRegion> regions)
+template<int N>
+bool readBlock(ByteCursor& file, bool swap, CfgRecord<N>& block, std::initializer_list<SwapRegion> regions)
 {
     if (!file.readBytes(block.bytes.data(), N))
         return false;
@@ -85,7 +85,7 @@ SymbolType symbolTypeOf(int32_t number)
     return SymbolType(number > INT32_MIN ? number - 1 : -1);
 }
 
-// A palette position scaled and truncated; values beyond any palette stay beyond it.
+// A palette position scaled and truncated towards zero, kept within int.
 int scaledColor(int32_t value, double factor)
 {
     return int(std::max(double(INT_MIN), std::min(double(INT_MAX), factor * value)));
@@ -96,18 +96,17 @@ QString latin1(const QByteArray& text)
     return QString::fromLatin1(text);
 }
 
-// The flags every object record stores: drawn after the data and fixed as int16, clipped as int32.
-struct RecordFlags
+// Where a record's object goes and its flags. The holding window takes it into its list, the
+// coordinate window places it; without both the record makes nothing.
+struct Placement
 {
+    RWindow* holder;
+    RWindow* coords;
     bool postData;
     bool clipping;
     bool dragging;
+    bool exists() const { return holder && coords; }
 };
-
-template <int N> RecordFlags flagsAt(const CfgRecord<N>& r, int postData, int fixed, int clipped)
-{
-    return {r.i16(postData) != 0, r.i32(clipped) != 0, r.i16(fixed) == 0};
-}
 
 class ObjectReader
 {
@@ -146,25 +145,28 @@ public:
 private:
     RWindow* window(int32_t id) const { return view->window(id, true); }
 
-    // The object joins the holding window's list; both windows must exist.
-    static void append(RWindow* holder, RGObject* object) { holder->gObjList.append(object); }
+    // The two window ids stand one after the other, as do the flags: drawn after the data and
+    // fixed (int16 each), clipped (int32).
+    template<int N> Placement placement(const CfgRecord<N>& r, int windowsAt, int flagsAt) const
+    {
+        return {window(r.i32(windowsAt)), window(r.i32(windowsAt + 4)), r.i16(flagsAt) != 0, r.i32(flagsAt + 4) != 0,
+                r.i16(flagsAt + 2) == 0};
+    }
 
     bool annotation()
     {
         CfgRecord<312> r;
         if (!readBlock(file, swap, r, {{0, 35, 4}, {36, 39, 2}, {40, 55, 4}}))
             return false;
-        RWindow* holder = window(r.i32(24));
-        RWindow* coords = window(r.i32(28));
+        const Placement at = placement(r, 24, 36);
         // Only the user's own annotations are kept; titles are made by the windows.
-        if (!holder || !coords || r.i32(32) != atUser)
+        if (!at.exists() || r.i32(32) != atUser)
             return true;
-        const RecordFlags f = flagsAt(r, 36, 38, 40);
-        append(holder, new RAnnotationEx(coords, latin1(r.text(56, 256)), mapX(coords, r.f32(44)), r.f32(48),
-                                         RAnnotationEx::TextFunctor(view, &RView::evaluateString), r.i32(0),
-                                         r.f32(52), viewdoc::alignmentCode(r.i32(4)), r.i32(8), r.i32(12), r.i32(16),
-                                         lineWidthFromQEL3(r.i32(20)), lsSolid, atUser, f.postData, f.clipping,
-                                         f.dragging));
+        at.holder->gObjList.append(
+            new RAnnotationEx(at.coords, latin1(r.text(56, 256)), mapX(at.coords, r.f32(44)), r.f32(48),
+                              RAnnotationEx::TextFunctor(view, &RView::evaluateString), r.i32(0), r.f32(52),
+                              viewdoc::alignmentCode(r.i32(4)), r.i32(8), r.i32(12), r.i32(16),
+                              lineWidthFromQEL3(r.i32(20)), lsSolid, atUser, at.postData, at.clipping, at.dragging));
         return true;
     }
 
@@ -173,14 +175,12 @@ private:
         CfgRecord<48> r;
         if (!readBlock(file, swap, r, {{0, 27, 4}, {28, 31, 2}, {32, 47, 4}}))
             return false;
-        RWindow* holder = window(r.i32(16));
-        RWindow* coords = window(r.i32(20));
-        if (!holder || !coords)
+        const Placement at = placement(r, 16, 28);
+        if (!at.exists())
             return true;
-        const RecordFlags f = flagsAt(r, 28, 30, 32);
-        append(holder, new RSymbol(coords, mapX(coords, r.f32(36)), r.f32(40), symbolTypeOf(r.i32(0)), r.f32(44),
-                                   r.i32(4), r.i32(8), lineWidthFromQEL3(r.i32(12)), lsSolid, f.postData, f.clipping,
-                                   f.dragging));
+        at.holder->gObjList.append(new RSymbol(at.coords, mapX(at.coords, r.f32(36)), r.f32(40), symbolTypeOf(r.i32(0)),
+                                               r.f32(44), r.i32(4), r.i32(8), lineWidthFromQEL3(r.i32(12)), lsSolid,
+                                               at.postData, at.clipping, at.dragging));
         return true;
     }
 
@@ -194,15 +194,14 @@ private:
         // The coordinates are consumed even when the record is skipped.
         if (!readCoordinates(file, n, x, y))
             return false;
-        RWindow* holder = window(r.i32(20));
-        RWindow* coords = window(r.i32(24));
-        if (!holder || !coords)
+        const Placement at = placement(r, 20, 32);
+        if (!at.exists())
             return true;
         const int strokeCount = version <= 27 ? n : r.i16(18);
-        const RecordFlags f = flagsAt(r, 32, 34, 36);
-        append(holder, new RPath(coords, RObjectType(kind), ptDefault, x.data(), y.data(), n, strokeCount, r.i32(12),
-                                 r.i32(0), lineWidthFromQEL3(r.i32(8)), LineStyle(r.i32(4)), r.i32(40) != 0, tmNone,
-                                 3, tmNone, 3, f.postData, f.clipping, f.dragging));
+        at.holder->gObjList.append(new RPath(at.coords, RObjectType(kind), ptDefault, x.data(), y.data(), n,
+                                             strokeCount, r.i32(12), r.i32(0), lineWidthFromQEL3(r.i32(8)),
+                                             LineStyle(r.i32(4)), r.i32(40) != 0, tmNone, 3, tmNone, 3, at.postData,
+                                             at.clipping, at.dragging));
         return true;
     }
 
@@ -211,15 +210,13 @@ private:
         CfgRecord<292> r;
         if (!readBlock(file, swap, r, {{0, 27, 4}, {28, 31, 2}, {32, 35, 4}}))
             return false;
-        RWindow* holder = window(r.i32(16));
-        RWindow* coords = window(r.i32(20));
-        if (!holder || !coords)
+        const Placement at = placement(r, 16, 28);
+        if (!at.exists())
             return true;
-        const RecordFlags f = flagsAt(r, 28, 30, 32);
         // Made whether or not the file is there; the object reads nothing but a plain local file.
-        append(holder, new RGraphicsFile(coords, view->progress, latin1(r.text(36, 256)), true, SymbolType(-1), 0,
-                                         r.i32(12), 0, lwNone, lsSolid, r.i32(0), lineWidthFromQEL3(r.i32(8)),
-                                         LineStyle(r.i32(4)), f.postData, f.clipping, f.dragging));
+        at.holder->gObjList.append(new RGraphicsFile(
+            at.coords, view->progress, latin1(r.text(36, 256)), true, SymbolType(-1), 0, r.i32(12), 0, lwNone, lsSolid,
+            r.i32(0), lineWidthFromQEL3(r.i32(8)), LineStyle(r.i32(4)), at.postData, at.clipping, at.dragging));
         return true;
     }
 
@@ -235,39 +232,37 @@ private:
         std::vector<float> x, y;
         if (!readCoordinates(file, n, x, y))
             return false;
-        RWindow* holder = window(r.i32(36));
-        RWindow* coords = window(r.i32(40));
-        if (!holder || !coords)
+        const Placement at = placement(r, 36, 48);
+        if (!at.exists())
             return true;
-        if (isGeographic(coords))
+        if (isGeographic(at.coords))
             adjustLongitudePositive(x.data(), n);
-        RecordFlags f = flagsAt(r, 48, 50, 52);
         // Files up to version 27 kept their symbol sets in place.
-        if (version <= 27)
-            f.dragging = false;
-        append(holder, new RSymbolSet(coords, x.data(), y.data(), n, symbolTypeOf(r.i32(0)), r.f32(72), r.i32(16),
-                                      r.i32(20), lineWidthFromQEL3(r.i32(24)), lsSolid, r.i32(4),
-                                      lineWidthFromQEL3(r.i32(12)), LineStyle(r.i32(8)), r.i32(32) != 0,
-                                      latin1(r.text(76, 260)), f.postData, f.clipping, f.dragging));
+        const bool dragging = version > 27 && at.dragging;
+        at.holder->gObjList.append(new RSymbolSet(at.coords, x.data(), y.data(), n, symbolTypeOf(r.i32(0)), r.f32(72),
+                                                  r.i32(16), r.i32(20), lineWidthFromQEL3(r.i32(24)), lsSolid, r.i32(4),
+                                                  lineWidthFromQEL3(r.i32(12)), LineStyle(r.i32(8)), r.i32(32) != 0,
+                                                  latin1(r.text(76, 260)), at.postData, at.clipping, dragging));
         return true;
     }
 
-    // The user coordinates of the window's plot origin.
-    static void userOrigin(const RWindow* w, double& x, double& y)
-    {
-        x = w->xMin;
-        y = w->yMin;
-        if (w->projector)
-            w->projector->unproject(x, y);
-    }
-
     // The owner of a template record, or none when the record changes nothing.
-    template <int N> RWindow* templateOwner(const CfgRecord<N>& r) const
+    template<int N> RWindow* templateOwner(const CfgRecord<N>& r) const
     {
         RWindow* owner = window(r.i32(24));
         if (!owner || !window(r.i32(28)) || r.i32(32) != 0)
             return nullptr;
         return owner;
+    }
+
+    // The stored position is an offset from the user coordinates of the owner's plot origin.
+    template<int N> static void placeTemplate(RBox* box, const RWindow* owner, const CfgRecord<N>& r, int xAt)
+    {
+        double x = owner->xMin, y = owner->yMin;
+        if (owner->projector)
+            owner->projector->unproject(x, y);
+        box->x = x + r.f32(xAt);
+        box->y = y + r.f32(xAt + 4);
     }
 
     bool legend()
@@ -280,9 +275,7 @@ private:
             return true;
         RLegend* t = owner->legendTemplate.get();
         t->setProperties(1.1 * r.i32(4), r.i32(8), r.i32(12), r.i32(16), lineWidthFromQEL3(r.i32(20)));
-        userOrigin(owner, t->x, t->y);
-        t->x += r.f32(204);
-        t->y += r.f32(208);
+        placeTemplate(t, owner, r, 204);
         return true;
     }
 
@@ -297,9 +290,7 @@ private:
         RUnitArrow* t = owner->unitArrowTemplate.get();
         t->setProperties(1, scaledColor(r.i32(0), 1.1), r.i32(4), r.i32(4), r.i32(12), r.i32(16),
                          lineWidthFromQEL3(r.i32(20)));
-        userOrigin(owner, t->x, t->y);
-        t->x += r.f32(128);
-        t->y += r.f32(132);
+        placeTemplate(t, owner, r, 128);
         return true;
     }
 

@@ -87,7 +87,7 @@ struct ObjectView
     std::unique_ptr<RView> view;
 };
 
-template <typename T> T* objectAt(ObjectView& v, int id, int index)
+template<typename T> T* objectAt(ObjectView& v, int id, int index)
 {
     const QList<RGObject*>& list = v.objects(id);
     return index < list.size() ? dynamic_cast<T*>(list.at(index)) : nullptr;
@@ -98,6 +98,21 @@ void expectFlags(const RGObject* o, bool postData, bool clipping, bool dragging)
     EXPECT_EQ(o->postData, postData);
     EXPECT_EQ(o->clipping, clipping);
     EXPECT_EQ(o->dragging, dragging);
+}
+
+// A record of the fixture's defaults with one change, named for the trace.
+struct ChangedRecord
+{
+    const char* what;
+    std::function<void(Writer&)> add;
+};
+template<typename R> std::function<void(Writer&)> changed(void (*change)(R&))
+{
+    return [change](Writer& w) {
+        R r;
+        change(r);
+        w.add(r);
+    };
 }
 
 // A block with a record of every kind that makes something, all windows present.
@@ -317,23 +332,18 @@ TEST(RViewCfgObjects, KindWithoutBlockConsumesOnlyItsKindAndCounts)
 
 TEST(RViewCfgObjects, RecordWithAMissingWindowIsSkippedWhole)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void(Writer&)> add;
+    const ChangedRecord cases[] = {
+        {"annotation holder", changed<Annotation>([](Annotation& a) { a.holder = 3; })},
+        {"annotation coordinates", changed<Annotation>([](Annotation& a) { a.coords = -2; })},
+        {"annotation of another kind", changed<Annotation>([](Annotation& a) { a.kind = 0; })},
+        {"symbol holder", changed<Symbol>([](Symbol& s) { s.holder = 5; })},
+        {"path holder", changed<Path>([](Path& p) { p.holder = 9; })},
+        {"path coordinates", changed<Path>([](Path& p) { p.coords = 3; })},
+        {"graphics file coordinates", changed<GraphicsFile>([](GraphicsFile& g) { g.coords = 7; })},
+        {"symbol set holder", changed<SymbolSet>([](SymbolSet& s) { s.holder = -5; })},
+        {"symbol set coordinates", changed<SymbolSet>([](SymbolSet& s) { s.coords = 3; })},
     };
-    const Case cases[] = {
-        {"annotation holder", [](Writer& w) { Annotation a; a.holder = 3; w.add(a); }},
-        {"annotation coordinates", [](Writer& w) { Annotation a; a.coords = -2; w.add(a); }},
-        {"annotation of another kind", [](Writer& w) { Annotation a; a.kind = 0; w.add(a); }},
-        {"symbol holder", [](Writer& w) { Symbol s; s.holder = 5; w.add(s); }},
-        {"path holder", [](Writer& w) { Path p; p.holder = 9; w.add(p); }},
-        {"path coordinates", [](Writer& w) { Path p; p.coords = 3; w.add(p); }},
-        {"graphics file coordinates", [](Writer& w) { GraphicsFile g; g.coords = 7; w.add(g); }},
-        {"symbol set holder", [](Writer& w) { SymbolSet s; s.holder = -5; w.add(s); }},
-        {"symbol set coordinates", [](Writer& w) { SymbolSet s; s.coords = 3; w.add(s); }},
-    };
-    for (const Case& c : cases) {
+    for (const ChangedRecord& c : cases) {
         SCOPED_TRACE(c.what);
         for (bool bigEndian : {false, true}) {
             ObjectView v;
@@ -352,32 +362,37 @@ TEST(RViewCfgObjects, RecordWithAMissingWindowIsSkippedWhole)
 
 TEST(RViewCfgObjects, TemplateRecordThatNamesNoWindowOrIsMarkedChangesNothing)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void(Writer&)> add;
+    const ChangedRecord cases[] = {
+        {"legend marked", changed<Legend>([](Legend& l) { l.mustBeZero = 1; })},
+        {"legend owner missing", changed<Legend>([](Legend& l) { l.owner = 4; })},
+        {"legend second window missing", changed<Legend>([](Legend& l) { l.second = 3; })},
+        {"unit arrow marked", changed<UnitArrow>([](UnitArrow& u) { u.mustBeZero = -1; })},
+        {"unit arrow second window missing", changed<UnitArrow>([](UnitArrow& u) { u.second = 6; })},
     };
-    const Case cases[] = {
-        {"legend marked", [](Writer& w) { Legend l; l.mustBeZero = 1; w.add(l); }},
-        {"legend owner missing", [](Writer& w) { Legend l; l.owner = 4; w.add(l); }},
-        {"legend second window missing", [](Writer& w) { Legend l; l.second = 3; w.add(l); }},
-        {"unit arrow marked", [](Writer& w) { UnitArrow u; u.mustBeZero = -1; w.add(u); }},
-        {"unit arrow second window missing", [](Writer& w) { UnitArrow u; u.second = 6; w.add(u); }},
-    };
-    for (const Case& c : cases) {
+    for (const ChangedRecord& c : cases) {
         SCOPED_TRACE(c.what);
         ObjectView v;
         const RLegend* legend = v.win(1)->legendTemplate.get();
         const RUnitArrow* arrow = v.win(1)->unitArrowTemplate.get();
         const auto legendState = [legend] {
-            return std::vector<double> {legend->fontSize,         double(legend->textColor),
-                                        double(legend->backgroundColor), double(legend->frameColor),
-                                        double(legend->frameWidth), legend->x, legend->y};
+            return std::vector<double> {legend->fontSize,
+                                        double(legend->textColor),
+                                        double(legend->backgroundColor),
+                                        double(legend->frameColor),
+                                        double(legend->frameWidth),
+                                        legend->x,
+                                        legend->y};
         };
         const auto arrowState = [arrow] {
-            return std::vector<double> {arrow->arrowLength,       double(arrow->arrowColor), double(arrow->textColor),
-                                        arrow->fontSize,          double(arrow->backgroundColor),
-                                        double(arrow->frameColor), double(arrow->frameWidth), arrow->x, arrow->y};
+            return std::vector<double> {arrow->arrowLength,
+                                        double(arrow->arrowColor),
+                                        double(arrow->textColor),
+                                        arrow->fontSize,
+                                        double(arrow->backgroundColor),
+                                        double(arrow->frameColor),
+                                        double(arrow->frameWidth),
+                                        arrow->x,
+                                        arrow->y};
         };
         const std::vector<double> legendBefore = legendState();
         const std::vector<double> arrowBefore = arrowState();
@@ -500,21 +515,16 @@ TEST(RViewCfgObjects, EveryCutOfTheBlockKeepsTheObjectsBeforeIt)
 
 TEST(RViewCfgObjects, NegativeOrOversizedPointCountEndsTheBlock)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void(Writer&)> add;
+    const ChangedRecord cases[] = {
+        {"path -1", changed<Path>([](Path& p) { p.count = -1; })},
+        {"path -32767", changed<Path>([](Path& p) { p.count = -32767; })},
+        {"path 32767", changed<Path>([](Path& p) { p.count = 32767; })},
+        {"symbol set -5", changed<SymbolSet>([](SymbolSet& s) { s.count = -5; })},
+        {"symbol set INT_MIN", changed<SymbolSet>([](SymbolSet& s) { s.count = INT32_MIN + 1; })},
+        {"symbol set 2^29", changed<SymbolSet>([](SymbolSet& s) { s.count = 1 << 29; })},
+        {"symbol set INT_MAX", changed<SymbolSet>([](SymbolSet& s) { s.count = INT32_MAX; })},
     };
-    const Case cases[] = {
-        {"path -1", [](Writer& w) { Path p; p.count = -1; w.add(p); }},
-        {"path -32767", [](Writer& w) { Path p; p.count = -32767; w.add(p); }},
-        {"path 32767", [](Writer& w) { Path p; p.count = 32767; w.add(p); }},
-        {"symbol set -5", [](Writer& w) { SymbolSet s; s.count = -5; w.add(s); }},
-        {"symbol set INT_MIN", [](Writer& w) { SymbolSet s; s.count = INT32_MIN + 1; w.add(s); }},
-        {"symbol set 2^29", [](Writer& w) { SymbolSet s; s.count = 1 << 29; w.add(s); }},
-        {"symbol set INT_MAX", [](Writer& w) { SymbolSet s; s.count = INT32_MAX; w.add(s); }},
-    };
-    for (const Case& c : cases) {
+    for (const ChangedRecord& c : cases) {
         SCOPED_TRACE(c.what);
         for (bool bigEndian : {false, true}) {
             ObjectView v;
