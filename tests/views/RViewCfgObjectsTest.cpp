@@ -17,6 +17,8 @@
 #include "util/ByteCursor.h"
 #include "views/RView.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -569,4 +571,47 @@ TEST(RViewCfgObjects, OlderPolylineSurvivesAViewDocumentAndBack)
     EXPECT_EQ(p->y, (std::vector<double> {6, 50, 90}));
     EXPECT_DOUBLE_EQ(p->lineColor, 7);
     EXPECT_DOUBLE_EQ(p->fillColor, 9);
+}
+
+TEST(RViewCfgObjects, OddStoredValuesMakeObjectsThatDrawWithoutHarm)
+{
+    ObjectView v;
+    Writer w(false);
+    for (int32_t number : {0, 100, INT32_MIN}) {
+        Symbol s;
+        s.number = number;
+        s.borderWidth = -9;
+        w.add(s);
+        SymbolSet set;
+        set.number = number;
+        set.lineStyle = 99;
+        set.lineWidth = 1000;
+        w.add(set);
+    }
+    Path empty;
+    empty.x.clear();
+    empty.y.clear();
+    empty.lineStyle = -3;
+    w.add(empty);
+    SymbolSet none;
+    none.x.clear();
+    none.y.clear();
+    w.add(none);
+    // A folder where the file should be: the object is made and reads nothing.
+    GraphicsFile folder;
+    folder.path = v.data.collection.viewsDir().toLatin1();
+    w.add(folder);
+    Annotation huge;
+    huge.fontSize = INT32_MAX;
+    huge.alignment = -1;
+    w.add(huge);
+    ASSERT_EQ(v.read(w.block(), false), 0);
+    ASSERT_EQ(v.objectCount(), w.ends.size());
+    QPixmap pixmap(1000, 800);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (int id = -1; id <= 2; ++id) {
+        for (RGObject* o : v.objects(id))
+            EXPECT_EQ(o->draw(&painter, nullptr, nullptr), QEL::NoErr);
+    }
 }
