@@ -134,7 +134,7 @@ public:
     static class RIsoVariable* cfgAppendIsoVar(RView* view, const struct Q3_ISOSURVAR& record, int id);
     // The last block from the cursor's position: the annotations of versions 21 to 25 and the
     // graphics objects of versions 26 to 35. A short record ends only the block; what was made
-    // stays (RViewCfgObjects.cpp).
+    // stays (RViewCfgObjects.cpp). The annotations made; 1 when the object block ended early.
     static int cfgReadAnnotations(RView* view, class ByteCursor& file, bool& swap);
     static int cfgReadGObjects(RView* view, class ByteCursor& file, int version, bool& swap);
     // The default extras of scatter windows of files that store none (RViewCfgMaps.cpp).
