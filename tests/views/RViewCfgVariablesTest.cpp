@@ -1,5 +1,6 @@
 #include "views/RViewCfgVariables.h"
 
+#include "CfgObjectFixture.h"
 #include "CfgVariableFixture.h"
 #include "TestFiles.h"
 #include "ViewDocTestCollection.h"
@@ -612,4 +613,33 @@ TEST(RViewCfgVariables, StoredFloatsReadAsTheirDecimals)
         EXPECT_EQ(cfgvariables::decimal(c.stored), c.expected) << c.stored;
     EXPECT_TRUE(std::isnan(cfgvariables::decimal(nan)));
     EXPECT_EQ(cfgvariables::decimal(std::numeric_limits<float>::infinity()), std::numeric_limits<double>::infinity());
+}
+
+// The last block begins where every block of the variable part has been read: annotations of
+// the canvas up to version 25, graphics objects of their windows later; a cut inside it keeps
+// what was read before.
+TEST(RViewCfgVariables, LastBlockFollowsAWholeVariablePart)
+{
+    for (const Form& form : {Form {21, false}, Form {25, true}, Form {28, false}, Form {35, true}}) {
+        Variables v = variablesOf(form.version, form.bigEndian);
+        v.derived = {ratioOf(1, 2, 3)};
+        v.macros = {"1 2 +"};
+        setPatches(v, 1, {patchOf(3)});
+        cfgobjects::Writer objects(form.bigEndian);
+        const bool annotations = form.version <= 25;
+        if (annotations)
+            objects.add(cfgobjects::OldAnnotation()).add(cfgobjects::OldAnnotation());
+        else
+            objects.add(cfgobjects::Symbol()).add(cfgobjects::Annotation());
+        v.lastBlock = objects.block();
+        const QByteArray bytes = layoutFor(v).bytes();
+        const int holder = annotations ? -1 : 1;
+        for (int cut : {0, 1}) {
+            LegacyView lv;
+            const int drop = cut ? objects.ends[1] - objects.ends[0] : 0;
+            ASSERT_TRUE(lv.load(bytes.left(bytes.size() - drop))) << formName(form) << " " << cut;
+            EXPECT_EQ(lv.view->window(holder, true)->gObjList.size(), 2 - cut) << formName(form) << " " << cut;
+            EXPECT_EQ(lv.view->drvdVarSet->size(), 2) << formName(form);
+        }
+    }
 }
