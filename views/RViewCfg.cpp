@@ -17,6 +17,7 @@
 #include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"
+#include "views/RViewCfgVariables.h"
 
 #include <QBitArray>
 #include <QFile>
@@ -30,44 +31,6 @@
 #include <cstring>
 
 namespace {
-
-// What the records after the layout part (stored and derived variables, isosurface variables,
-// patches, annotations or graphics objects) hold once read. They begin at the layout's
-// variableOffset in the byte order of its swap flag.
-struct CfgVariables
-{
-    // Where the last block (annotations or graphics objects) begins and the byte order it is
-    // read in; -1 while none was found.
-    int64_t objectsOffset = -1;
-    bool swap = false;
-};
-
-// The variable part is not read yet: the view keeps the collection's own variables and gets the
-// basic isosurface variables.
-bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollection* collection,
-                      bool& sameCollection, CfgVariables& variables)
-{
-    (void)bytes;
-    (void)layout;
-    (void)collection;
-    (void)sameCollection;
-    (void)variables;
-    return true;
-}
-
-// Applies the variable part; the range filter of the criteria's range-filter variable joins
-// the sample filter there.
-void applyCfgVariables(RView* view, const CfgVariables& variables, QELSampleFilter& sampleFilter)
-{
-    (void)variables;
-    (void)sampleFilter;
-    if (view->mapWin) {
-        view->setIsoVarSet(
-            new RIsoVarSet(view->collection, &view->mapWin->validStations, view->mapWin->geographicMap()));
-        view->isoVarSet->setDfltVars();
-    }
-    view->setDefaultDataVarShowList();
-}
 
 const QString loadingTitle = QStringLiteral("Loading View") + QChar(0x2026);
 
@@ -177,10 +140,18 @@ void buildMapWindow(RView* view, const CfgLayout& layout)
     }
 }
 
-RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
+RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r, const CfgVarNumbers& numbers)
 {
-    const auto axis = [scope, &r](int offset, RProjector::AxisID a) {
-        return RViewDoc::cfgVarIdentifier(r.i32(offset), scope, a);
+    // Numbers past the file's data variables name its derived ones, which have ids of their own.
+    const auto axis = [scope, &r, &numbers](int offset, RProjector::AxisID a) {
+        RVarIdentifier v = RViewDoc::cfgVarIdentifier(r.i32(offset), scope, a);
+        if (!v.isMissing() && v.kind == RVarIdentifier::DataVar && v.id != RDataWindow::sectionCoordinateVarId)
+            v.id = numbers.id(int64_t(v.id) + 1);
+        return v;
+    };
+    const auto arrowVar = [&numbers](int number) {
+        const int id = numbers.id(number);
+        return id == QEL::missINT32 ? -1 : id;
     };
     const RVarIdentifier x = axis(28, RProjector::X);
     const RVarIdentifier y = axis(52, RProjector::Y);
@@ -192,7 +163,7 @@ RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
     const RDataWindow::WindowPlotMode mode = plotModeOf(r.i32(124));
     // Arrow components are numbered from 1 like every stored variable.
     if (mode == RDataWindow::ArrowsMode)
-        w->setArrowProperties(int(r.u8(200)) - 1, int(r.u8(201)) - 1, double(r.f32(204)), r.u8(202),
+        w->setArrowProperties(arrowVar(r.u8(200)), arrowVar(r.u8(201)), double(r.f32(204)), r.u8(202),
                               lineWidthFromQEL3(r.u8(203)), lsSolid);
     else
         w->setArrowProperties(-1, -1, 1, 0, LineWidth(1), LineStyle(0));
@@ -206,7 +177,8 @@ RDataWindow* buildDataWindow(RView* view, int scope, const Q3_QELWIN& r)
     w->setPlotMode(mode);
     w->setProjector(r.f32(32), r.f32(36), r.f32(56), r.f32(60), RProjector::dfltProjection,
                     RProjector::dfltProjection);
-    w->setColorScale(r.f32(96), r.f32(100), r.f32(104), r.f32(108), palettePath(view, r.text(148, 32)));
+    w->setColorScale(r.f32(96), r.f32(100), cfgvariables::decimal(r.f32(104)), cfgvariables::decimal(r.f32(108)),
+                     palettePath(view, r.text(148, 32)));
     if (RDataWindow::isLogicalMap(w->scope, x.id, y.id, view->collection))
         w->setGeographicMap(view->geoMap);
     return w;
@@ -326,10 +298,13 @@ QELSampleFilter buildSampleFilter(RCollection* collection, const Q3_SELECTIONCRI
     return filter;
 }
 
-void applyLayout(RView* view, const QString& path, const CfgLayout& layout, QELSampleFilter& sampleFilter)
+void applyLayout(RView* view, const QString& path, const CfgLayout& layout, const CfgVariables& variables,
+                 CfgVarNumbers& numbers, QELSampleFilter& sampleFilter)
 {
     view->clear();
     buildMapWindow(view, layout);
+    // Before the windows that may show them.
+    numbers = appendCfgDerivedVars(view, variables);
     const int scope = layout.header.scope;
     const int version = layout.header.version;
     QList<const CfgWindow*> made;
@@ -338,7 +313,7 @@ void applyLayout(RView* view, const QString& path, const CfgLayout& layout, QELS
             Q3_QELWIN record = stored.record;
             if (version <= 23)
                 RViewDoc::cfgCheckWin(record, scope);
-            RDataWindow* w = buildDataWindow(view, scope, record);
+            RDataWindow* w = buildDataWindow(view, scope, record, numbers);
             if (stored.hasExtras)
                 applyExtras(w, record, stored);
             view->setDataWin(w, 0);
@@ -391,13 +366,16 @@ bool RViewDoc::readCfgFile(const QString& path, RView* view, int version, bool s
     CfgLayout layout;
     if (!reader.readLayout(view->collection, layout))
         return refuse(view, path, reader.errorString());
+    // Everything before the last block is read and checked before the view is touched.
     CfgVariables variables;
-    if (!readCfgVariables(bytes, layout, view->collection, sameCollection, variables))
-        return refuse(view, path, reader.errorString());
+    QString reason;
+    if (!readCfgVariables(bytes, layout, view->collection, sameCollection, variables, reason))
+        return refuse(view, path, reason);
 
     QELSampleFilter sampleFilter;
-    applyLayout(view, path, layout, sampleFilter);
-    applyCfgVariables(view, variables, sampleFilter);
+    CfgVarNumbers numbers;
+    applyLayout(view, path, layout, variables, numbers, sampleFilter);
+    applyCfgVariables(view, variables, numbers, sameCollection, sampleFilter);
     if (view->isoVarSet)
         view->isoVarSet->setSampleFilter(sampleFilter);
     for (RDataWindow* w : qAsConst(view->dataWins))

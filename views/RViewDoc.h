@@ -130,7 +130,7 @@ public:
     // (RDrvdVarSet::deleteVars): inputs are stored variables only, so no record depends on another.
     static class RDrvdVariable* cfgAppendDerivedVar(RView* view, const struct Q3_COLLECTIONVAR& record, int index);
     // One isosurface record of the current form as an isosurface variable of the view's set
-    // under id; null when a variable does not exist.
+    // under id; null when a variable does not exist or is none an isosurface can show.
     static class RIsoVariable* cfgAppendIsoVar(RView* view, const struct Q3_ISOSURVAR& record, int id);
     // The last block from the cursor's position: the annotations of versions 21 to 25 and the
     // graphics objects of versions 26 to 35. A short record ends only the block; what was made

@@ -360,7 +360,28 @@ struct Fixture
                     out += record(4).f32(0, v).bytes;
             }
         }
-        out += tail;
+        out += tail.isNull() ? defaultTail() : tail;
+        return out;
+    }
+
+    // The least a file holds after the criteria: from version 25 on no data-variable records
+    // (a negative count, which also leaves out the derived ones, so that window variables keep
+    // their numbers), up to 24 one per data variable of the collection at its own position with
+    // no range; empty macro and isosurface blocks, then an empty last block.
+    QByteArray defaultTail() const
+    {
+        QByteArray out;
+        if (version >= 25) {
+            add(out, -1);
+        } else {
+            for (int k = 0; k <= collectionVarCount; ++k)
+                out += record(24).i32(0, std::max(k - 1, 0)).f32(4, -1e10f).f32(8, 1e10f).bytes;
+            add(out, 0);
+        }
+        for (int count = 0; count < 2; ++count)
+            add(out, 0);
+        if (version >= 21)
+            add(out, 0);
         return out;
     }
 };
