@@ -25,13 +25,7 @@ constexpr int referenceOffset = 183;
 constexpr int referenceSize = 81;
 constexpr int floatParamOffset = 264;
 constexpr int rangeOffset = 268;
-constexpr int kindOffset = 276;
-constexpr int kindParamOffset = 280;
 constexpr int decimalsOffset = 292;
-constexpr int inputCountOffset = 300;
-constexpr int inputsOffset = 304;
-// The input numbers the record has room for.
-constexpr int inputCapacity = (Q3_COLLECTIONVAR::size - inputsOffset) / 4;
 // A stored count below 1 stands for this one.
 constexpr int defaultInputCount = 10;
 constexpr double missing = -1e10;
@@ -66,13 +60,13 @@ bool isCarbonateSettingsKind(int kind)
 // held by the record or fewer inputs than the kind needs are named.
 bool readInputs(const Q3_COLLECTIONVAR& record, int kind, int minInputCount, int storedVarCount, QVector<int>& inputs)
 {
-    int count = record.i32(inputCountOffset);
+    int count = record.i32(Q3_COLLECTIONVAR::inputCountOffset);
     if (count < 1)
         count = defaultInputCount;
-    if (count > inputCapacity)
+    if (count > Q3_COLLECTIONVAR::inputCapacity)
         return false;
     for (int i = 0; i < count; ++i) {
-        const int64_t number = std::llabs(int64_t(record.i32(inputsOffset + 4 * i)));
+        const int64_t number = std::llabs(int64_t(record.i32(Q3_COLLECTIONVAR::inputsOffset + 4 * i)));
         if (number < 1 || number > storedVarCount)
             break;
         inputs.append(int(number - 1));
@@ -97,7 +91,7 @@ struct KindParams
 bool addKindParams(RView* view, const Q3_COLLECTIONVAR& record, int kind, KindParams& p)
 {
     RDerivedVarServices* mainWindow = view->mainWindow;
-    const int32_t stored = record.i32(kindParamOffset);
+    const int32_t stored = record.i32(Q3_COLLECTIONVAR::kindParamOffset);
     switch (kind) {
     case DRVDVART::POTTEMP:
     case DRVDVART::POTDENSITY:
@@ -162,7 +156,7 @@ RDrvdVariable* RViewDoc::cfgMakeDerivedVar(RView* view, const Q3_COLLECTIONVAR& 
     RCollection* collection = view ? view->collection : nullptr;
     if (!collection)
         return nullptr;
-    const int kind = record.i32(kindOffset);
+    const int kind = record.i32(Q3_COLLECTIONVAR::kindOffset);
     const RDrvdVarInfo info = RDrvdVariable::drvdVarInfo(static_cast<D>(kind));
     if (kind == DRVDVART::NONE || info.type != kind)
         return nullptr;
@@ -176,7 +170,7 @@ RDrvdVariable* RViewDoc::cfgMakeDerivedVar(RView* view, const Q3_COLLECTIONVAR& 
     KindParams p;
     // The sign of the first stored input tells a pressure (negative) from a depth.
     if (info.needsPressure > 0)
-        p.iParams.append(record.i32(inputsOffset) < 0 ? 1 : 0);
+        p.iParams.append(record.i32(Q3_COLLECTIONVAR::inputsOffset) < 0 ? 1 : 0);
     if (!addKindParams(view, record, kind, p))
         return nullptr;
 

@@ -110,6 +110,13 @@ struct Q3_SELECTIONCRITERIA : CfgRecord<444>
 // A derived-variable record.
 struct Q3_COLLECTIONVAR : CfgRecord<356>
 {
+    static constexpr int kindOffset = 276;
+    // Macro number, patch-record count or a numeric parameter, by kind.
+    static constexpr int kindParamOffset = 280;
+    static constexpr int inputCountOffset = 300;
+    static constexpr int inputsOffset = 304;
+    // The input numbers the record has room for.
+    static constexpr int inputCapacity = (356 - inputsOffset) / 4;
 };
 // An isosurface-variable record, current form (488 bytes); the 216-byte form of older files is
 // moved into it.

@@ -201,11 +201,11 @@ bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollect
             reader.readRecord(r, Q3_COLLECTIONVAR::size);
             if (reader.swapped)
                 cfgSwap32(r, 264, Q3_COLLECTIONVAR::size - 1);
-            const int32_t inputs = r.i32(derivedInputCountOffset);
-            if (inputs > maxDerivedInputs)
+            const int32_t inputs = r.i32(Q3_COLLECTIONVAR::inputCountOffset);
+            if (inputs > Q3_COLLECTIONVAR::inputCapacity)
                 return reader.fail(
                     QStringLiteral("A derived variable names %1 inputs, more than its record holds.").arg(inputs));
-            if (r.i32(derivedKindOffset) == patchesKind)
+            if (r.i32(Q3_COLLECTIONVAR::kindOffset) == patchesKind)
                 variables.patchOwner = j;
         }
     }
@@ -241,7 +241,7 @@ bool readCfgVariables(const QByteArray& bytes, const CfgLayout& layout, RCollect
     }
 
     if (variables.patchOwner >= 0) {
-        const int32_t p = variables.derived[variables.patchOwner].i32(derivedParamOffset);
+        const int32_t p = variables.derived[variables.patchOwner].i32(Q3_COLLECTIONVAR::kindParamOffset);
         if (!reader.checkCount(p, patchRecordSize, QStringLiteral("patches")))
             return false;
         variables.patches.resize(p);
@@ -323,9 +323,9 @@ void applyCfgVariables(RView* view, const CfgVariables& variables, const CfgVarN
         const Q3_COLLECTIONVAR& r = variables.derived[j];
         if (n + j + 1 == variables.rangeVar)
             sampleFilter.setRangeFilter(var->varID(), decimal(variables.rangeMin), decimal(variables.rangeMax));
-        const int32_t kind = r.i32(derivedKindOffset);
+        const int32_t kind = r.i32(Q3_COLLECTIONVAR::kindOffset);
         if ((kind == macroKind || kind == expressionKind) && var->macro())
-            macros.append({r.i32(derivedParamOffset), var});
+            macros.append({r.i32(Q3_COLLECTIONVAR::kindParamOffset), var});
         positions.insert(var->varID(), r.i32(296));
         derivedOrder.append(var->varID());
     }

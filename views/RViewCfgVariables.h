@@ -61,12 +61,6 @@ constexpr int dataVarRecordSize = 12;
 constexpr int olderDataVarExtra = 12;
 constexpr int macroTextSize = 501;
 constexpr int olderIsoRecordSize = 216;
-constexpr int derivedKindOffset = 276;
-constexpr int derivedParamOffset = 280;
-constexpr int derivedInputCountOffset = 300;
-constexpr int derivedFirstInputOffset = 304;
-// What the record holds from its first input on.
-constexpr int maxDerivedInputs = (Q3_COLLECTIONVAR::size - derivedFirstInputOffset) / 4;
 constexpr int patchPointCountOffset = 196;
 constexpr int patchXOffset = 200;
 constexpr int patchYOffset = 280;
