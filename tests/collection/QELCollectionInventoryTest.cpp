@@ -599,46 +599,20 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
         int32_t id;
         bool accepted;
     } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
-    for (int s = 0; s < n; ++s) {
-        for (const auto& k : cases) {
-            QByteArray bytes = good;
-            bytes.replace(idsAt + 4 * s, 4, le32(k.id));
-            writeFile(path, bytes);
-            RCollectionInventory inv(c.handle.get());
-            EXPECT_EQ(inv.read(path) > 0, k.accepted) << "station " << s << ", id " << k.id;
-            if (k.accepted) {
-                EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
-            }
-        }
-    }
-}
-
-TEST(QELCollectionInventory, ReloadChecksTheCruiseIdsAlikeInEitherVectorBuild)
-{
-    // The wide build takes eight ids per step: a bad id first, inside a step, or in the rest behind the steps.
-    InventoryCollection c(manyStations(21));
-    ASSERT_TRUE(c.opened);
-    const QString path = c.inventoryPath();
-    int largest = -1;
-    {
-        RCollectionInventory built(c.handle.get());
-        ASSERT_GT(built.load(nullptr), 1);
-        for (const QString& label : built.cruiseNames())
-            largest = std::max(largest, built.cruiseInfo(label)->cruiseID());
-    }
-    const QByteArray good = fileBytes(path);
-    const int n = 21;
-    const int idsAt = good.size() - (22 * n + 3 * (4 + (n + 7) / 8) + 4 * n);
+    // The same in the baseline build and in the AVX2 build, which takes eight ids per step.
     const bool before = vectorBuilds::avx2();
     for (const bool avx2 : {false, true}) {
         vectorBuilds::useAvx2(avx2);
-        for (const int s : {0, 7, 12, 20}) {
-            for (const int32_t id : {largest, largest + 1, -1}) {
+        for (int s = 0; s < n; ++s) {
+            for (const auto& k : cases) {
                 QByteArray bytes = good;
-                bytes.replace(idsAt + 4 * s, 4, le32(id));
+                bytes.replace(idsAt + 4 * s, 4, le32(k.id));
                 writeFile(path, bytes);
                 RCollectionInventory inv(c.handle.get());
-                EXPECT_EQ(inv.read(path) > 0, id == largest) << "avx2 " << avx2 << ", station " << s << ", id " << id;
+                EXPECT_EQ(inv.read(path) > 0, k.accepted) << "avx2 " << avx2 << ", station " << s << ", id " << k.id;
+                if (k.accepted) {
+                    EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+                }
             }
         }
     }
