@@ -489,15 +489,17 @@ void RViewDoc::cfgMapSwap(Q3_MAPWIN125& map, bool swap)
     if (!swap)
         return;
     cfgSwap32(map, 0, 279);
-    cfgSwap32(map, 423, 430);
-    cfgSwap32(map, 462, 469);
+    // The int32 pairs after the texts; the layer names from 280 to 744 are texts.
+    cfgSwap32(map, 860, 867);
+    cfgSwap32(map, 900, 907);
 }
 
 void RViewDoc::cfgMapSwap(Q3_MAPWIN128& map, bool swap)
 {
     if (!swap)
         return;
-    cfgSwap32(map, 0, 243);
+    // The byte at 240 and the layer names from 241 are not numbers.
+    cfgSwap32(map, 0, 239);
     // The trailing region of the longer form, ending with the block.
     cfgSwap32(map, 1136, 1223);
 }

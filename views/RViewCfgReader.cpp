@@ -117,24 +117,6 @@ void finishCriteria(Q3_SELECTIONCRITERIA& c)
     c.setI32(384, labelNumber(c.text(44, 21)));
 }
 
-// The extras of scatter windows of files that do not store them.
-void defaultScatterExtras(RCollection* collection, Q3_VGPROPERTIES& extras)
-{
-    extras = Q3_VGPROPERTIES();
-    extras.setI32(0, collection && collection->ncFileReader() ? 0 : 1);
-    extras.setF32(4, 0.2f);
-    extras.setI32(8, 0);
-    extras.setI32(12, 0);
-    extras.setF32(16, 1.5f);
-    extras.setF32(20, 1.5f);
-    extras.setF32(24, 3.0f);
-    extras.setI32(28, 1);
-    extras.setF32(32, 2.5f);
-    extras.setI32(36, 1);
-    extras.setI32(40, 0);
-    extras.setI32(44, 0);
-}
-
 } // namespace
 
 bool RViewCfgReader::readHeader(const QByteArray& bytes, CfgHeader& header)
@@ -258,6 +240,49 @@ int RViewCfgReader::readMap(Q3_MAPWIN& map)
     return 0;
 }
 
+int RViewCfgReader::readOlderMap(int scope, Q3_MAPWIN& map, QVector<Q3_MAPLAYER>& layers, Q3_MAPLAYER& coastline)
+{
+    const int size = mapBlockSize(version);
+    Q3_MAPWIN128 longer;
+    if (size <= Q3_MAPWIN125::size) {
+        Q3_MAPWIN125 older;
+        if (!readRecord(older, size))
+            return 1;
+        // The first field is the one of the current form: files of scope -1 or 0 without picks
+        // tell their byte order only here.
+        if (older.i32(0) > 10)
+            setSwapped(true);
+        RViewDoc::cfgMapSwap(older, swapped);
+        // What the shorter forms do not store.
+        if (size < 900)
+            older.setText(868, 32, "Qel.pal");
+        if (size < Q3_MAPWIN125::size) {
+            older.setI32(900, 1);
+            older.setI32(904, 1);
+        }
+        if (!checkLayerCount(older.i32(276), olderLayerNames))
+            return 1;
+        RViewDoc::cfgMapCnv(longer, older, scope);
+    } else {
+        if (!readRecord(longer, size))
+            return 1;
+        if (longer.i32(0) > 10)
+            setSwapped(true);
+        RViewDoc::cfgMapSwap(longer, swapped);
+        if (!checkLayerCount(longer.i32(212), longerLayerNames))
+            return 1;
+    }
+    RViewDoc::cfgMapCnv(map, longer, layers, coastline);
+    return 0;
+}
+
+bool RViewCfgReader::checkLayerCount(int32_t count, int room)
+{
+    if (count < 0 || count > room)
+        return fail(QStringLiteral("The map block names %1 layers, more than it has room for.").arg(count));
+    return true;
+}
+
 int RViewCfgReader::readWin(Q3_QELWIN& record)
 {
     if (!readRecord(record, windowRecordSize(version)))
@@ -321,6 +346,7 @@ int RViewCfgReader::readPolygon(Q3_SELECTIONPOLYGON& polygon)
 bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
 {
     layout = CfgLayout();
+    reason.clear();
     CfgHeader& header = layout.header;
     cursor.seek(0);
     const char* head = cursor.view(headerSize);
@@ -352,21 +378,24 @@ bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
         }
     }
 
-    const int mapSize = mapBlockSize(version);
-    if (mapSize != Q3_MAPWIN::size) {
-        if (!cursor.skip(mapSize))
+    // Older blocks carry no layer records of their own: their names and codes become sets 1 and 3.
+    const bool currentMap = mapBlockSize(version) == Q3_MAPWIN::size;
+    if (currentMap) {
+        if (readMap(layout.map) != 0)
             return fail(QStringLiteral("The file ends inside its map block."));
-        return fail(QStringLiteral("The map block of a version-%1 file cannot be read yet.").arg(version));
+    } else {
+        Q3_MAPLAYER coastline;
+        if (readOlderMap(scope, layout.map, layout.layers[1], coastline) != 0)
+            return reason.isEmpty() ? fail(QStringLiteral("The file ends inside its map block.")) : false;
+        layout.layers[3] = {coastline};
     }
-    if (readMap(layout.map) != 0)
-        return fail(QStringLiteral("The file ends inside its map block."));
     const int32_t mapType = layout.map.i32(20);
     if (mapType < 0 || mapType >= RGeographicMap::mapTypeCount)
         return fail(QStringLiteral("The map block names the unknown map type %1.").arg(mapType));
     const int k = scope + 1;
     if (!allFinite(layout.map, {24, 28, 172, 176, 180, 184, 204, 64 + 4 * k, 84 + 4 * k, 116 + 4 * k, 136 + 4 * k}))
         return fail(QStringLiteral("The map block holds no usable domain or geometry."));
-    for (int set = 0; set < layerSetCount; ++set) {
+    for (int set = 0; set < layerSetCount && currentMap; ++set) {
         const int32_t n = layout.map.i32(344 + 4 * set);
         if (!checkCount(n, INT_MAX, Q3_MAPLAYER::size, QStringLiteral("map layers")))
             return false;
@@ -400,7 +429,7 @@ bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
     for (int s = 1; s < 4; ++s) {
         for (CfgWindow& w : layout.windows[s]) {
             if (s == 1 && version <= 23) {
-                defaultScatterExtras(collection, w.extras);
+                RViewDoc::cfgDfltVGP(collection, w.extras);
                 w.hasExtras = true;
                 continue;
             }

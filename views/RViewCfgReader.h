@@ -182,6 +182,9 @@ public:
     static constexpr int maxPolygonPoints = 1500;
     static constexpr int maxRequiredVars = 50;
     static constexpr int layerSetCount = 7;
+    // Layer names the older map blocks have room for: 868 to 908 bytes, 1136 and 1224 bytes.
+    static constexpr int olderLayerNames = 15;
+    static constexpr int longerLayerNames = 50;
     // Pick counts from this on (as unsigned) are in the other byte order.
     static constexpr uint32_t swappedPickCount = 501;
 
@@ -196,13 +199,17 @@ public:
     RViewCfgReader(const QByteArray& bytes, const CfgHeader& header);
 
     // Everything before the variable part; false with errorString on a record that ends early, a
-    // count beyond capacity, a value no view can take, or an older map block (not converted yet).
+    // count beyond capacity or a value no view can take.
     bool readLayout(RCollection* collection, CfgLayout& layout);
     QString errorString() const { return reason; }
 
     // One record each, in the current byte order; 0 on success, 1 when the file ended early.
     // The map block's first field may switch swapping on.
     int readMap(Q3_MAPWIN& map);
+    // A map block of versions 19 to 28 in the current form, with the records of layer sets 1 and
+    // 3 that its names and codes stand for; the header's scope decides the colour-bar mode of
+    // the shortest forms. 1 also for a layer count beyond the form's room.
+    int readOlderMap(int scope, Q3_MAPWIN& map, QVector<Q3_MAPLAYER>& layers, Q3_MAPLAYER& coastline);
     int readWin(Q3_QELWIN& record);
     // Moves any older form into the current one over the defaults already in criteria (whose
     // domain is the map block's).
@@ -222,6 +229,8 @@ private:
     // A count from 0 to capacity whose records of recordSize bytes all lie in the file.
     bool checkCount(int32_t count, int capacity, int64_t recordSize, const QString& what);
     void setSwapped(bool on);
+    // A layer count of an older map block within the names the form has room for.
+    bool checkLayerCount(int32_t count, int room);
 
     ByteCursor cursor;
     int version;

@@ -119,15 +119,22 @@ public:
     static void cfgMapSwap(struct Q3_MAPWIN& map, bool swap);
     static void cfgMapSwap(struct Q3_MAPWIN125& map, bool swap);
     static void cfgMapSwap(struct Q3_MAPWIN128& map, bool swap);
-    // One derived-variable record as a derived variable appended to the view's collection under
-    // index; null when it cannot be made (RViewCfgDerived.cpp).
+    // One derived-variable record (already in machine order) as a derived variable of the view's
+    // collection, with its range, made but appended nowhere: the caller owns it and appends it
+    // (RCollection::appendDerivedVar) once the whole file is known to be readable, so that a
+    // refused file leaves the view unchanged. Null when it cannot be made (RViewCfgDerived.cpp).
+    static class RDrvdVariable* cfgMakeDerivedVar(RView* view, const struct Q3_COLLECTIONVAR& record);
+    // The same, appended to the collection's derived set under index; the longitude and latitude
+    // kinds go under their fixed ids (the variable's varID()). Null, nothing appended, also when
+    // the id is already a variable's: nothing is replaced. Undone by deleting the ids appended
+    // (RDrvdVarSet::deleteVars): inputs are stored variables only, so no record depends on another.
     static class RDrvdVariable* cfgAppendDerivedVar(RView* view, const struct Q3_COLLECTIONVAR& record, int index);
     // One isosurface record of the current form as an isosurface variable of the view's set
     // under id; null when a variable does not exist.
     static class RIsoVariable* cfgAppendIsoVar(RView* view, const struct Q3_ISOSURVAR& record, int id);
     // The last block from the cursor's position: the annotations of versions 21 to 25 and the
     // graphics objects of versions 26 to 35. A short record ends only the block; what was made
-    // stays (RViewCfgObjects.cpp).
+    // stays (RViewCfgObjects.cpp). The annotations made; 1 when the object block ended early.
     static int cfgReadAnnotations(RView* view, class ByteCursor& file, bool& swap);
     static int cfgReadGObjects(RView* view, class ByteCursor& file, int version, bool& swap);
     // The default extras of scatter windows of files that store none (RViewCfgMaps.cpp).

@@ -4,6 +4,7 @@
 #include "drawing/RColorScale.h"
 #include "drawing/RWindow.h"
 #include "util/Formatting.h"
+#include "util/RConfig.h"
 #include "util/XmlHelpers.h"
 #include "views/RViewDoc.h"
 
@@ -156,6 +157,26 @@ RTextAlign::TA alignmentCode(int code)
 {
     return code >= RTextAlign::CenterCenter && code <= RTextAlign::LeftCenter ? static_cast<RTextAlign::TA>(code)
                                                                               : RTextAlign::CenterCenter;
+}
+
+QVector<QString> macroTextParams(RDerivedVarServices* mainWindow, const QString& file, const QString& expression)
+{
+    QString gebco, etopo, user;
+    if (mainWindow) {
+        if (RConfig* settings = mainWindow->programSettings()) {
+            settings->setGroup(QStringLiteral("Utility Files"));
+            gebco = settings->getEntry(QStringLiteral("Gebco1File"));
+            etopo = settings->getEntry(QStringLiteral("Etopo2File"));
+        }
+        user = mainWindow->userDirectory();
+    }
+    const QString bathymetry = user + QStringLiteral("bathymetry/");
+    return {file,
+            expression,
+            gebco,
+            bathymetry + QStringLiteral("GEBCO_2014_6x6min_Global.nc"),
+            etopo,
+            bathymetry + QStringLiteral("ETOPO1_6x6min_Global.nc")};
 }
 
 } // namespace viewdoc

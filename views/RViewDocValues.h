@@ -75,4 +75,9 @@ void completePosition(const RWindow* window, double missing, double& x, double& 
 // A text alignment code outside the codes is centred.
 RTextAlign::TA alignmentCode(int code);
 
+// The text parameters of a macro variable: its file and expression, then the elevation grids a
+// macro may look values up in (the program settings' "Gebco1File" and "Etopo2File" and the
+// global grids of the user folder's "bathymetry/").
+QVector<QString> macroTextParams(RDerivedVarServices* mainWindow, const QString& file, const QString& expression);
+
 } // namespace viewdoc

@@ -8,7 +8,6 @@
 #include "derived/RPatch.h"
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
-#include "util/RConfig.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
@@ -151,25 +150,11 @@ bool readPatches(const QDomElement& e, RCollection* collection, QVector<int>& in
 
 QVector<QString> macroParams(RDerivedVarServices* mainWindow, const QDomElement& e)
 {
-    QString gebco, etopo, user;
-    if (mainWindow) {
-        if (RConfig* settings = mainWindow->programSettings()) {
-            settings->setGroup(QStringLiteral("Utility Files"));
-            gebco = settings->getEntry(QStringLiteral("Gebco1File"));
-            etopo = settings->getEntry(QStringLiteral("Etopo2File"));
-        }
-        user = mainWindow->userDirectory();
-    }
-    const QString bathymetry = user + QStringLiteral("bathymetry/");
     QString expression = e.firstChildElement(QStringLiteral("Expression")).text().trimmed();
     // Earlier releases wrote line breaks of expressions as character references followed by a blank.
     expression.replace(QStringLiteral("&#xd; "), QStringLiteral("\n"));
-    return {e.firstChildElement(QStringLiteral("MacroFile")).text().trimmed(),
-            expression,
-            gebco,
-            bathymetry + QStringLiteral("GEBCO_2014_6x6min_Global.nc"),
-            etopo,
-            bathymetry + QStringLiteral("ETOPO1_6x6min_Global.nc")};
+    return viewdoc::macroTextParams(mainWindow, e.firstChildElement(QStringLiteral("MacroFile")).text().trimmed(),
+                                    expression);
 }
 
 } // namespace

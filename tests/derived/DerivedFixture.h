@@ -7,9 +7,11 @@
 #include "collops/RCoverageChecker.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
+#include "datawindows/RField.h"
 #include "derived/RDrvdVarSet.h"
 #include "science/TEOS10.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -257,6 +259,33 @@ inline QString writeHistory(const QString& path, double value, double fromYear =
             + '\n';
     writeFile(path, text);
     return path;
+}
+
+// The gridding files of a two-point temperature field over longitude and latitude at
+// folder + name, with "map.prj" (reference parameters 2 and 45.5) beside them: the reference
+// data of the difference kind.
+inline void writeReferenceField(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    const QString base = folder + name;
+    RField field(2, "Longitude", "Latitude", "Temperature", false, false, false, false);
+    const double points[2][3] = {{1, 2, 10}, {3, 4, 12}};
+    for (int i = 0; i < 2; ++i) {
+        field.xData[i] = points[i][0];
+        field.yData[i] = points[i][1];
+        field.zData[i] = points[i][2];
+    }
+    field.pointCount = 2;
+    ASSERT_TRUE(field.allocateGrid(2, 2));
+    for (int i = 0; i < 2; ++i) {
+        field.xNodes[i] = 4.0 * i;
+        field.yNodes[i] = 5.0 * i;
+        field.xScale[i] = field.yScale[i] = 2;
+    }
+    ASSERT_EQ(field.writeData(base, 1), 0);
+    ASSERT_EQ(field.writeGrid(base), 0);
+    ASSERT_EQ(field.writeLayout(base, 0, 4, 10, 2, 0, 5, 10, 2), 0);
+    writeFile(folder + "map.prj", "2 45.5\n");
 }
 
 } // namespace derived

@@ -435,28 +435,8 @@ TEST(RDrvdVariable, ReferenceDataFromGriddingFiles)
 {
     DerivedCollection c;
     const QString folder = c.dir.path() + "/ref.oa/";
-    QDir().mkpath(folder);
+    writeReferenceField(folder, "field");
     const QString base = folder + "field";
-    {
-        RField field(2, "Longitude", "Latitude", "Temperature", false, false, false, false);
-        const double points[2][3] = {{1, 2, 10}, {3, 4, 12}};
-        for (int i = 0; i < 2; ++i) {
-            field.xData[i] = points[i][0];
-            field.yData[i] = points[i][1];
-            field.zData[i] = points[i][2];
-        }
-        field.pointCount = 2;
-        ASSERT_TRUE(field.allocateGrid(2, 2));
-        for (int i = 0; i < 2; ++i) {
-            field.xNodes[i] = 4.0 * i;
-            field.yNodes[i] = 5.0 * i;
-            field.xScale[i] = field.yScale[i] = 2;
-        }
-        ASSERT_EQ(field.writeData(base, 1), 0);
-        ASSERT_EQ(field.writeGrid(base), 0);
-        ASSERT_EQ(field.writeLayout(base, 0, 4, 10, 2, 0, 5, 10, 2), 0);
-    }
-    writeFile(folder + "map.prj", "2 45.5\n");
 
     QEL::Status status = QEL::FileErr;
     QString message;

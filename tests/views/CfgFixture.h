@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-// Writes legacy view files (versions 29 to 35) field by field from the format's byte tables, in
+// Writes legacy view files (versions 19 to 35) field by field from the format's byte tables, in
 // either byte order; every multi-byte field is written in the chosen order, so the reader's swap
 // regions are tested against the field types, not against themselves.
 namespace cfgfixture {
@@ -109,6 +109,11 @@ struct Fixture
     QByteArray mapPalette = "Qel.pal";
     int16_t fontCode = 100;
     QVector<Layer> layers[7];
+    // Map blocks of versions 19 to 28 store only the names of layer set 1 and the coastline (the
+    // first name of set 3); these codes stand for their settings.
+    int32_t layerCode = 3, coastCode = 2;
+    // A stored layer count of those blocks other than the names written, when set.
+    int32_t olderLayerCount = INT32_MIN;
 
     QVector<Window> windows[4];
     // Stored counts other than the records written, when set.
@@ -149,8 +154,73 @@ struct Fixture
         return r.bytes;
     }
 
+    // Stored sizes by version, from the format's tables.
+    int mapBlockSize() const
+    {
+        const int sizes[] = {868, 868, 868, 900, 900, 900, 908, 1136, 1224, 1224};
+        return version <= 28 ? sizes[version - 19] : 452;
+    }
+    int windowRecordSize() const
+    {
+        return version == 19 ? 148 : version <= 22 ? 180 : version <= 25 ? 188 : version == 26 ? 196 : 236;
+    }
+    int criteriaSize() const { return version <= 23 ? 400 : version <= 28 ? 416 : version <= 34 ? 460 : 444; }
+    int sectionNameSize() const { return version >= 25 ? 256 : 31; }
+
+    int32_t storedOlderLayerCount() const
+    {
+        return olderLayerCount != INT32_MIN ? olderLayerCount : layers[1].size();
+    }
+    QByteArray coastlineName() const { return layers[3].isEmpty() ? QByteArray() : layers[3][0].name; }
+
+    // The fields the 868-, 900- and 908-byte forms share with the 1136- and 1224-byte forms.
+    void putOlderMapStart(Record& r) const
+    {
+        r.i32(0, mapField0).i32(28, mapType).f32(32, poleLon);
+        for (int k = 0; k < 5; ++k) {
+            r.f32(48 + 4 * k, mapGeometry[k][0]).f32(68 + 4 * k, mapGeometry[k][1]);
+            r.f32(100 + 4 * k, mapGeometry[k][2]).f32(120 + 4 * k, mapGeometry[k][3]);
+        }
+        for (int k = 0; k < 4; ++k)
+            r.f32(156 + 4 * k, domain[k]);
+        r.f32(188, stationSize).i32(200, stationColor);
+    }
+
+    // Versions 19 to 25; the shorter forms are the first bytes of the 908-byte one.
+    QByteArray mapBlock908() const
+    {
+        Record r = record(908);
+        putOlderMapStart(r);
+        // The draw-grid flag fills an int32 of the numbers before the names.
+        r.i32(264, mapGrid).i32(268, annotation[0]).i32(272, annotation[1]).i32(276, storedOlderLayerCount());
+        for (int k = 0; k < layers[1].size() && k < 15; ++k)
+            r.text(280 + 31 * k, 31, layers[1][k].name);
+        r.text(745, 31, coastlineName()).text(776, 81, seriesName).i32(860, 77).i32(864, 78);
+        r.text(868, 32, mapPalette).i32(900, coastCode).i32(904, layerCode);
+        return r.bytes.left(mapBlockSize());
+    }
+
+    // Versions 26 to 28; the 1136-byte form is the first bytes of the 1224-byte one.
+    QByteArray mapBlock1224() const
+    {
+        Record r = record(1224);
+        putOlderMapStart(r);
+        r.i32(204, annotation[0]).i32(208, annotation[1]).i32(212, storedOlderLayerCount());
+        r.i32(216, coastCode).i32(220, layerCode).i32(224, mapBackground).i32(232, 77).i32(236, 78);
+        r.u8(240, mapGrid);
+        for (int k = 0; k < layers[1].size() && k < 50; ++k)
+            r.text(241 + 15 * k, 15, layers[1][k].name);
+        r.text(991, 31, coastlineName()).text(1022, 81, seriesName).text(1103, 33, mapPalette);
+        r.f32(1136, poleLat).i32(1180, colorBarMode);
+        return r.bytes.left(mapBlockSize());
+    }
+
     QByteArray mapBlock() const
     {
+        if (version <= 25)
+            return mapBlock908();
+        if (version <= 28)
+            return mapBlock1224();
         Record r = record(452);
         r.i32(0, mapField0).i32(20, mapType).f32(24, poleLon).f32(28, poleLat).i32(32, mapGrid);
         for (int k = 0; k < 5; ++k) {
@@ -191,7 +261,8 @@ struct Fixture
         r.i32(180, w.symbolColor).i32(184, w.isopycnalColor).i32(188, w.background).i32(192, w.axisColor);
         r.i32(196, w.xAxisMode).u8(200, w.arrowX).u8(201, w.arrowY).u8(202, w.arrowColor).u8(203, w.arrowWidth);
         r.f32(204, w.arrowScale).u8(208, w.manualLabels).i16(212, 5);
-        return r.bytes;
+        // Older forms store only the first bytes.
+        return r.bytes.left(windowRecordSize());
     }
 
     QByteArray extras(const Window& w) const
@@ -235,7 +306,8 @@ struct Fixture
         return r.bytes;
     }
 
-    // The form of versions 29 to 34; the season is not stored.
+    // The form of versions 29 to 34; the season is not stored. The 400- and 416-byte forms of
+    // versions 19 to 28 are its first bytes.
     QByteArray criteria460() const
     {
         Record r = record(460);
@@ -261,7 +333,7 @@ struct Fixture
     QByteArray bytes() const
     {
         QByteArray out = header();
-        if (scope <= 0) {
+        if (version >= 20 && scope <= 0) {
             add(out, picks.size());
             for (const auto& pick : picks)
                 out += record(16).i32(0, 77).i32(4, pick.first).f32(8, pick.second).i32(12, 77).bytes;
@@ -273,13 +345,15 @@ struct Fixture
             for (const Window& w : scopeWindows)
                 out += windowRecord(w);
         }
-        for (int s = 1; s < 4; ++s) {
+        // Files up to version 23 store no extras of scatter windows.
+        for (int s = version >= 24 ? 1 : 2; s < 4; ++s) {
             for (const Window& w : windows[s])
                 out += extras(w);
         }
-        out += record(256).text(0, 256, sectionName).bytes;
-        out += version >= 35 ? criteria444() : criteria460();
-        if (domainMode == 1) {
+        out += record(sectionNameSize()).text(0, sectionNameSize(), sectionName).bytes;
+        out += version >= 35 ? criteria444() : criteria460().left(criteriaSize());
+        // Up to version 28 the domain mode is not stored: no polygon follows.
+        if (domainMode == 1 && version >= 29) {
             add(out, polygonCount != INT32_MIN ? polygonCount : polygonLon.size());
             for (const QVector<float>* values : {&polygonLon, &polygonLat}) {
                 for (float v : *values)

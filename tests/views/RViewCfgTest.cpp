@@ -1,6 +1,6 @@
 #include "views/RViewDoc.h"
 
-#include "CfgFixture.h"
+#include "CfgViewSetup.h"
 #include "TestFiles.h"
 #include "ViewDocTestCollection.h"
 #include "collection/QELSampleFilter.h"
@@ -23,85 +23,7 @@
 #include <limits>
 #include <memory>
 
-using cfgfixture::Fixture;
-using cfgfixture::Window;
-
 namespace {
-
-// A view of the test collection "views" (3 data variables, 2 stations) laid out by a template
-// first, so that a refused file has something to leave alone.
-struct CfgView
-{
-    explicit CfgView(const char* spec = "$TwoPickWin$") : view(new RView(&window, &data.collection, spec)) { }
-    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("Old.cfg"))
-    {
-        const QString path = data.views(name);
-        EXPECT_TRUE(writeFile(path, bytes));
-        return path;
-    }
-    bool load(const Fixture& f) { return RViewDoc::loadCfgFile(view.get(), write(f.bytes())); }
-    QString snapshot() const { return view->toDomDocument().toString(); }
-
-    viewdoctest::Collection data;
-    viewdoctest::Window window;
-    std::unique_ptr<RView> view;
-};
-
-// A file of every layout record: picks only for scopes -1 and 0, windows of all four scopes,
-// contours, layers, non-default criteria.
-Fixture layoutFixture(int version, bool bigEndian, int scope)
-{
-    Fixture f;
-    f.version = version;
-    f.bigEndian = bigEndian;
-    f.scope = scope;
-    f.picks = {{2, 3.7f}, {1, 8.0f}};
-    f.layers[1] = {{"bathy1000m.cdt", {3, 1, 2, 5}}};
-    f.layers[3] = {{"coast.cdt", {0, 0, 1, -1}}};
-
-    Window station;
-    station.x = 2;
-    station.y = -1;
-    f.windows[0] = {station};
-    Window a;
-    a.x = 1;
-    a.y = -2;
-    a.z = 3;
-    a.contours = {{5, 1, 1, 2, 2, 3, 9}, {7, 2, 0, 1, 1, 0, 10}, {5, 6, 2, 3, 4, 5, 11}};
-    Window b;
-    b.x = 3;
-    b.y = 1;
-    b.bbXLength = 5;
-    b.bbXOffset = 12;
-    b.plotMode = 6;
-    b.arrowX = 2;
-    b.arrowY = 3;
-    b.arrowColor = 9;
-    b.arrowWidth = 3;
-    b.arrowScale = 0.5f;
-    b.manualLabels = 1;
-    b.drawGrid = 0;
-    f.windows[1] = {a, b};
-    Window section;
-    section.x = 0;
-    section.y = 2;
-    section.z = 0;
-    f.windows[2] = {section};
-    Window surface;
-    surface.x = 0;
-    surface.y = 1;
-    surface.z = 2;
-    f.windows[3] = {surface};
-
-    f.cruise = "M*";
-    f.dayTime[0] = 1;
-    f.dayTime[1] = 2;
-    f.dayTime[2] = 3;
-    f.dayTime[3] = 4;
-    f.qualityMask = 4;
-    f.required = {2, 3};
-    return f;
-}
 
 struct Form
 {
@@ -114,16 +36,6 @@ const Form forms[] = {{29, false}, {29, true}, {32, false}, {32, true},
 QString formName(const Form& form)
 {
     return QStringLiteral("version %1 %2").arg(form.version).arg(form.bigEndian ? "big-endian" : "little-endian");
-}
-
-void expectBB(const RWindow* w, double xLength, double xOffset, double yLength, double yOffset, const QString& what)
-{
-    double a, b, c, d;
-    w->geometryBB(a, b, c, d);
-    EXPECT_DOUBLE_EQ(a, xLength) << what.toStdString();
-    EXPECT_DOUBLE_EQ(b, xOffset) << what.toStdString();
-    EXPECT_DOUBLE_EQ(c, yLength) << what.toStdString();
-    EXPECT_DOUBLE_EQ(d, yOffset) << what.toStdString();
 }
 
 } // namespace
@@ -413,31 +325,6 @@ TEST(RViewCfg, HeaderRulesRefuseBeforeReading)
     EXPECT_EQ(v.view->dataWins.size(), 2);
 }
 
-TEST(RViewCfg, OlderMapBlocksAreRefused)
-{
-    for (int version : {21, 25, 26, 28}) {
-        const int sizes[] = {868, 868, 868, 900, 900, 900, 908, 1136, 1224, 1224};
-        const int mapSize = sizes[version - 19];
-        Fixture f;
-        f.version = version;
-        f.scope = -1;
-        QByteArray bytes = f.header() + QByteArray(4, '\0') + QByteArray(mapSize, '\0');
-        CfgView v;
-        const QString before = v.snapshot();
-        EXPECT_FALSE(RViewDoc::loadCfgFile(v.view.get(), v.write(bytes))) << version;
-        ASSERT_EQ(v.window.boxes.size(), 1);
-        EXPECT_TRUE(v.window.boxes[0].contains(QStringLiteral("version-%1 file cannot be read yet").arg(version)))
-            << v.window.boxes[0].toStdString();
-        EXPECT_EQ(v.snapshot(), before);
-        // One byte short of the block ends early instead.
-        bytes.chop(1);
-        CfgView w;
-        EXPECT_FALSE(RViewDoc::loadCfgFile(w.view.get(), w.write(bytes)));
-        ASSERT_EQ(w.window.boxes.size(), 1);
-        EXPECT_TRUE(w.window.boxes[0].contains(QLatin1String("ends inside its map block")));
-    }
-}
-
 TEST(RViewCfg, QualityMaskAcceptsFlags)
 {
     struct
@@ -596,7 +483,7 @@ TEST(RViewCfg, DamagedFilesLeaveTheViewAlone)
 // Also run under valgrind: no cut may read past the data.
 TEST(RViewCfg, EveryCutEndsInFalseWithTheViewAlone)
 {
-    for (const Form& form : {Form {29, true}, Form {35, false}}) {
+    for (const Form& form : {Form {19, false}, Form {20, true}, Form {29, true}, Form {35, false}}) {
         Fixture f = layoutFixture(form.version, form.bigEndian, 0);
         f.domainMode = 1;
         f.polygonLon = {-10, 20, 20};
@@ -717,28 +604,33 @@ TEST(RViewCfg, MapSwapTurnsTheRegionsOfEachForm)
     EXPECT_EQ(current.text(232, 81), QByteArray("GlobHR"));
     EXPECT_EQ(current.i32(372), 8);
 
+    // Numbers are turned, the texts between them never.
     Q3_MAPWIN125 older;
     older.setI32(276, 5);
-    older.setI32(427, 6);
-    older.setI32(466, 7);
-    older.setI32(431, 8);
+    older.setI32(860, 6);
+    older.setI32(904, 7);
+    older.setText(404, 31, "abcdefghijklmnopqrstuvwxyz");
+    older.setText(466, 31, "bathy");
     older.setText(745, 31, "coast");
     RViewDoc::cfgMapSwap(older, true);
     EXPECT_EQ(older.i32(276), swapped32(5));
-    EXPECT_EQ(older.i32(427), swapped32(6));
-    EXPECT_EQ(older.i32(466), swapped32(7));
-    EXPECT_EQ(older.i32(431), 8);
+    EXPECT_EQ(older.i32(860), swapped32(6));
+    EXPECT_EQ(older.i32(904), swapped32(7));
+    EXPECT_EQ(older.text(404, 31), QByteArray("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(older.text(466, 31), QByteArray("bathy"));
     EXPECT_EQ(older.text(745, 31), QByteArray("coast"));
 
     Q3_MAPWIN128 longer;
-    longer.setI32(240, 5);
+    longer.setI32(236, 5);
     longer.setI32(1220, 6);
-    longer.setI32(244, 7);
+    longer.setU8(240, 1);
+    longer.setText(241, 15, "bathy");
     longer.setI32(1132, 8);
     RViewDoc::cfgMapSwap(longer, true);
-    EXPECT_EQ(longer.i32(240), swapped32(5));
+    EXPECT_EQ(longer.i32(236), swapped32(5));
     EXPECT_EQ(longer.i32(1220), swapped32(6));
-    EXPECT_EQ(longer.i32(244), 7);
+    EXPECT_EQ(longer.u8(240), 1);
+    EXPECT_EQ(longer.text(241, 15), QByteArray("bathy"));
     EXPECT_EQ(longer.i32(1132), 8);
 }
 
