@@ -11,6 +11,28 @@ namespace {
 // An empty label that is not null needs a place to point at.
 constexpr char16_t emptyLabel[1] = {0};
 constexpr size_t smallestTable = 16;
+constexpr size_t smallestPool = 256;
+
+// As QString compares: code unit by code unit, then the shorter first. Labels are short and mostly differ early,
+// so the units are compared here rather than through a call.
+bool unitsBefore(const char16_t* p, size_t np, const char16_t* q, size_t nq)
+{
+    const size_t n = std::min(np, nq);
+    size_t k = 0;
+    // Labels read in order share long prefixes with the one before: those go four units at a time.
+    for (; k + 4 <= n; k += 4) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, p + k, sizeof a);
+        std::memcpy(&b, q + k, sizeof b);
+        if (a != b)
+            break;
+    }
+    for (; k < n; ++k)
+        if (p[k] != q[k])
+            return p[k] < q[k];
+    return np < nq;
+}
 } // namespace
 
 namespace {
@@ -62,10 +84,13 @@ uint32_t CruiseStore::hashOf(QStringView label)
     return h;
 }
 
-int32_t CruiseStore::find(QStringView label, uint32_t hash) const
+int32_t CruiseStore::find(QStringView label) const
 {
-    if (table.empty())
+    if (entries.empty())
         return -1;
+    if (table.empty())
+        makeTable();
+    const uint32_t hash = hashOf(label);
     const size_t mask = table.size() - 1;
     const size_t length = static_cast<size_t>(label.size());
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -79,33 +104,51 @@ int32_t CruiseStore::find(QStringView label, uint32_t hash) const
     }
 }
 
+bool CruiseStore::isPastLast(QStringView label) const
+{
+    if (unordered)
+        return false;
+    if (order.empty())
+        return true;
+    const Slot& last = entries[static_cast<size_t>(order.back())];
+    return unitsBefore(labels.data() + last.offset, last.length, reinterpret_cast<const char16_t*>(label.data()),
+                       static_cast<size_t>(label.size()));
+}
+
 QELCruiseInfo* CruiseStore::value(QStringView label) const
 {
-    const int32_t i = find(label, hashOf(label));
+    const int32_t i = find(label);
     return i < 0 ? nullptr : entries[static_cast<size_t>(i)].info;
 }
 
-void CruiseStore::growTable(size_t wanted)
+void CruiseStore::makeTable() const
 {
+    // A table made before holds every slot's hash already.
+    const bool hashed = !table.empty();
     size_t size = smallestTable;
-    while (size < 2 * wanted)
+    while (size < 2 * std::max(entries.size(), tableRoom))
         size *= 2;
-    if (size <= table.size())
-        return;
     table.assign(size, 0);
-    rebuildTable();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!hashed)
+            entries[i].hash = hashOf(labelOf(entries[i]));
+        putInTable(static_cast<int32_t>(i));
+    }
 }
 
-void CruiseStore::rebuildTable()
+void CruiseStore::putInTable(int32_t i) const
 {
-    std::fill(table.begin(), table.end(), 0);
     const size_t mask = table.size() - 1;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        size_t at = entries[i].hash & mask;
-        while (table[at] != 0)
-            at = (at + 1) & mask;
-        table[at] = static_cast<int32_t>(i + 1);
-    }
+    size_t at = entries[static_cast<size_t>(i)].hash & mask;
+    while (table[at] != 0)
+        at = (at + 1) & mask;
+    table[at] = i + 1;
+}
+
+void CruiseStore::dropTable()
+{
+    // The capacity stays for the next one.
+    table.clear();
 }
 
 void CruiseStore::reserve(int cruises, int64_t labelUnits)
@@ -119,55 +162,60 @@ void CruiseStore::reserve(int cruises, int64_t labelUnits)
         nextBlockRecords = std::max(nextBlockRecords, wanted - room - freePlaces.size());
     entries.reserve(n);
     order.reserve(n);
-    if (labelUnits > 0)
-        labels.reserve(static_cast<size_t>(labelUnits));
-    growTable(n);
+    if (labelUnits > 0 && labels.size() < static_cast<size_t>(labelUnits))
+        labels.resize(static_cast<size_t>(labelUnits));
+    tableRoom = std::max(tableRoom, n);
+    if (!table.empty() && 2 * n > table.size())
+        makeTable();
 }
 
-int32_t CruiseStore::addSlot(QStringView label, uint32_t hash)
+int32_t CruiseStore::addSlot(QStringView label)
 {
-    if (2 * (entries.size() + 1) > table.size())
-        growTable(entries.size() + 1);
     const size_t length = static_cast<size_t>(label.size());
     const char16_t* units = reinterpret_cast<const char16_t*>(label.data());
     // A label taken from this store would move with the pool as it grows.
     std::u16string copy;
-    if (length > 0 && units >= labels.data() && units < labels.data() + labels.size()) {
+    if (length > 0 && units >= labels.data() && units < labels.data() + labelsUsed) {
         copy.assign(units, length);
         units = copy.data();
     }
-    const size_t offset = labels.size();
-    labels.insert(labels.end(), units, units + length);
-    entries.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(length), hash, false, label.isNull(),
-                     nullptr});
+    const size_t offset = labelsUsed;
+    if (offset + length > labels.size())
+        labels.resize(std::max({offset + length, 2 * labels.size(), smallestPool}));
+    if (length > 0)
+        std::memcpy(labels.data() + offset, units, 2 * length);
+    labelsUsed += length;
+    // Set field by field where it lies: a slot put together aside and copied in whole would wait for its parts.
+    entries.emplace_back();
+    Slot& slot = entries.back();
+    slot.offset = static_cast<uint32_t>(offset);
+    slot.length = static_cast<uint32_t>(length);
+    slot.hash = 0;
+    slot.inBlock = false;
+    slot.nullLabel = label.isNull();
+    slot.info = nullptr;
     const int32_t i = static_cast<int32_t>(entries.size() - 1);
-    const size_t mask = table.size() - 1;
-    size_t at = hash & mask;
-    while (table[at] != 0)
-        at = (at + 1) & mask;
-    table[at] = i + 1;
+    if (!table.empty()) {
+        slot.hash = hashOf(labelOf(slot));
+        if (2 * entries.size() > table.size())
+            makeTable();
+        else
+            putInTable(i);
+    }
     return i;
 }
 
 bool CruiseStore::isBefore(int32_t a, int32_t b) const
 {
-    // As QString compares: code unit by code unit, then the shorter first. Labels are short and mostly differ
-    // early, so the units are compared here rather than through a call.
     const Slot& x = entries[static_cast<size_t>(a)];
     const Slot& y = entries[static_cast<size_t>(b)];
-    const char16_t* p = labels.data() + x.offset;
-    const char16_t* q = labels.data() + y.offset;
-    const uint32_t n = std::min(x.length, y.length);
-    for (uint32_t k = 0; k < n; ++k)
-        if (p[k] != q[k])
-            return p[k] < q[k];
-    return x.length < y.length;
+    return unitsBefore(labels.data() + x.offset, x.length, labels.data() + y.offset, y.length);
 }
 
-void CruiseStore::placeInOrder(int32_t i)
+void CruiseStore::placeInOrder(int32_t i, bool pastLast)
 {
     // Records read from a file come in ascending order and go behind the last one.
-    if (unordered || order.empty() || isBefore(order.back(), i)) {
+    if (pastLast || unordered || order.empty() || isBefore(order.back(), i)) {
         order.push_back(i);
         return;
     }
@@ -193,16 +241,16 @@ void* CruiseStore::newRecordPlace()
 
 QELCruiseInfo* CruiseStore::emplace(QStringView label, QELCollectionInventory* inventory)
 {
-    const uint32_t hash = hashOf(label);
-    if (find(label, hash) >= 0)
+    const bool pastLast = isPastLast(label);
+    if (!pastLast && find(label) >= 0)
         return nullptr;
     void* place = newRecordPlace();
     QELCruiseInfo* info = new (place) QELCruiseInfo(inventory);
-    const int32_t i = addSlot(label, hash);
+    const int32_t i = addSlot(label);
     Slot& slot = entries[static_cast<size_t>(i)];
     slot.info = info;
     slot.inBlock = true;
-    placeInOrder(i);
+    placeInOrder(i, pastLast);
     return info;
 }
 
@@ -210,30 +258,35 @@ void CruiseStore::insert(QStringView label, QELCruiseInfo* info)
 {
     if (!info)
         return;
-    const uint32_t hash = hashOf(label);
-    int32_t i = find(label, hash);
+    const bool pastLast = isPastLast(label);
+    int32_t i = pastLast ? -1 : find(label);
     if (i >= 0) {
         // The label stays as first given, the record is replaced.
         destroy(entries[static_cast<size_t>(i)]);
     } else {
-        i = addSlot(label, hash);
-        placeInOrder(i);
+        i = addSlot(label);
+        placeInOrder(i, pastLast);
     }
     Slot& slot = entries[static_cast<size_t>(i)];
     slot.info = info;
     slot.inBlock = false;
 }
 
-void CruiseStore::destroy(Slot& slot)
+void CruiseStore::dispose(Slot& slot)
 {
     if (!slot.info)
         return;
-    if (slot.inBlock) {
+    if (slot.inBlock)
         slot.info->~QELCruiseInfo();
-        freePlaces.push_back(slot.info);
-    } else {
+    else
         delete slot.info;
-    }
+}
+
+void CruiseStore::destroy(Slot& slot)
+{
+    dispose(slot);
+    if (slot.info && slot.inBlock)
+        freePlaces.push_back(slot.info);
     slot.info = nullptr;
 }
 
@@ -246,23 +299,25 @@ void CruiseStore::removeSlot(int32_t i)
     unusedLabelUnits += entries[static_cast<size_t>(i)].length;
     entries.erase(entries.begin() + i);
     // Labels of removed cruises are dropped once they are the larger part of the pool.
-    if (2 * unusedLabelUnits > labels.size()) {
-        BulkVector<char16_t> kept;
-        kept.reserve(labels.size() - unusedLabelUnits);
+    if (2 * unusedLabelUnits > labelsUsed) {
+        BulkVector<char16_t> kept(labelsUsed - unusedLabelUnits);
+        size_t offset = 0;
         for (Slot& slot : entries) {
-            const size_t offset = kept.size();
-            kept.insert(kept.end(), labels.begin() + slot.offset, labels.begin() + slot.offset + slot.length);
+            std::copy_n(labels.data() + slot.offset, slot.length, kept.data() + offset);
             slot.offset = static_cast<uint32_t>(offset);
+            offset += slot.length;
         }
         labels.swap(kept);
+        labelsUsed = offset;
         unusedLabelUnits = 0;
     }
-    rebuildTable();
+    // Every later slot moved down by one.
+    dropTable();
 }
 
 bool CruiseStore::erase(QStringView label)
 {
-    const int32_t i = find(label, hashOf(label));
+    const int32_t i = find(label);
     if (i < 0)
         return false;
     destroy(entries[static_cast<size_t>(i)]);
@@ -272,29 +327,31 @@ bool CruiseStore::erase(QStringView label)
 
 bool CruiseStore::rename(QStringView from, QStringView to)
 {
-    const int32_t i = find(from, hashOf(from));
-    const uint32_t toHash = hashOf(to);
-    if (i < 0 || find(to, toHash) >= 0)
+    const int32_t i = find(from);
+    if (i < 0 || find(to) >= 0)
         return false;
     const Slot moved = entries[static_cast<size_t>(i)];
     // The new label may be a view of the old one in the pool, which the removal can compact.
     const QString target = to.toString();
     removeSlot(i);
-    const int32_t j = addSlot(QStringView(target), toHash);
+    const int32_t j = addSlot(QStringView(target));
     entries[static_cast<size_t>(j)].info = moved.info;
     entries[static_cast<size_t>(j)].inBlock = moved.inBlock;
-    placeInOrder(j);
+    placeInOrder(j, false);
     return true;
 }
 
 void CruiseStore::clear()
 {
+    // Nothing is kept for reuse: every place goes with its block.
     for (Slot& slot : entries)
-        destroy(slot);
+        dispose(slot);
     decltype(entries)().swap(entries);
     decltype(order)().swap(order);
     decltype(table)().swap(table);
+    tableRoom = 0;
     decltype(labels)().swap(labels);
+    labelsUsed = 0;
     unusedLabelUnits = 0;
     std::vector<void*>().swap(freePlaces);
     std::vector<BulkVector<unsigned char>>().swap(blocks);

@@ -18,6 +18,9 @@ class QELCruiseInfo;
 // per cruise: the records lie side by side in blocks, the labels in one pool of UTF-16 units, and a hash
 // table and a sorted index of entry numbers find them. Records keep their address while they are in the store.
 // The large parts are bulk arrays, so that an inventory read again reuses the memory of the last one.
+// A label past every label held cannot be held already: such labels (a file read in order) are appended without
+// hashing, and the table is made at the first look-up that needs it. Look-ups therefore change hidden state and,
+// like any other use, must not run on several threads at once.
 class CruiseStore
 {
 public:
@@ -65,7 +68,7 @@ public:
     QELCruiseInfo* value(QStringView label) const;
     bool contains(QStringView label) const { return value(label) != nullptr; }
 
-    // Room for so many cruises and label units in all, so that reading a file grows nothing.
+    // Room for so many cruises and label units in all, so that reading a file grows nothing (the table included).
     void reserve(int cruises, int64_t labelUnits);
     // A new empty record of the inventory under the label, made in the store's blocks; null when the label is taken.
     QELCruiseInfo* emplace(QStringView label, QELCollectionInventory* inventory);
@@ -87,7 +90,8 @@ private:
     {
         uint32_t offset;
         uint32_t length;
-        uint32_t hash;
+        // Set while the table is made.
+        mutable uint32_t hash;
         // Whether the record lies in the blocks or was handed over.
         bool inBlock;
         // A null label is stored apart from an empty one: the file tells them apart.
@@ -98,15 +102,22 @@ private:
     Entry entryAt(int32_t i) const;
     QStringView labelOf(const Slot& slot) const;
     static uint32_t hashOf(QStringView label);
-    // The slot of the label, or -1.
-    int32_t find(QStringView label, uint32_t hash) const;
+    // The slot of the label, or -1; makes the table first when there is none.
+    int32_t find(QStringView label) const;
+    // Whether the label cannot be held because it sorts after every label held.
+    bool isPastLast(QStringView label) const;
     // Appends the slot for a label not held; its record is set by the caller.
-    int32_t addSlot(QStringView label, uint32_t hash);
+    int32_t addSlot(QStringView label);
     // Whether the label of entry a comes before that of entry b.
     bool isBefore(int32_t a, int32_t b) const;
-    void placeInOrder(int32_t i);
-    void growTable(size_t wanted);
-    void rebuildTable();
+    // pastLast: the label is known to sort after every other.
+    void placeInOrder(int32_t i, bool pastLast);
+    // The table of every slot, sized for the entries or the room reserved, whichever is more.
+    void makeTable() const;
+    void putInTable(int32_t i) const;
+    void dropTable();
+    // The record goes; destroy also keeps its place for the next one and empties the slot.
+    static void dispose(Slot& slot);
     void destroy(Slot& slot);
     // Removes slot i from every index; its record is the caller's.
     void removeSlot(int32_t i);
@@ -115,9 +126,13 @@ private:
     BulkVector<Slot> entries;
     // Slot numbers in ascending label order.
     BulkVector<int32_t> order;
-    // Open addressing, slot number + 1, 0 empty; a power of two, at most half full.
-    BulkVector<int32_t> table;
+    // Open addressing, slot number + 1, 0 empty; a power of two, at most half full. Empty until a look-up needs it.
+    mutable BulkVector<int32_t> table;
+    // Cruises the table is made for at least, as reserved.
+    size_t tableRoom = 0;
+    // Sized as the room there is, so that a label is only copied in; the first labelsUsed units are taken.
     BulkVector<char16_t> labels;
+    size_t labelsUsed = 0;
     size_t unusedLabelUnits = 0;
     // Room for records, each block made whole at once and never grown; records of the last one in use.
     std::vector<BulkVector<unsigned char>> blocks;

@@ -15,6 +15,7 @@
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
+#include "util/VectorBuilds.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -42,6 +43,7 @@ constexpr double miss = -1e10;
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding.
 constexpr int bulkChunkBytes = 1 << 20;
+constexpr int idCheckBytes = 256 << 10;
 // Bytes of the fixed-width station arrays of the inventory file for one station.
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
 // Tag, version, cruise count, storage and sorting state and the accession-number flag.
@@ -157,13 +159,30 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
 
 // Whether every id lies in 0 .. largest, in one pass of plain integer steps without an early exit: an id below 0
 // or above the largest sets the sign bit of itself or of the largest less it.
-bool allWithin(const int32_t* ids, size_t n, int32_t largest)
+inline bool allWithinLoop(const int32_t* ids, size_t n, int32_t largest)
 {
     const uint32_t limit = static_cast<uint32_t>(largest);
     uint32_t signs = 0;
     for (size_t i = 0; i < n; ++i)
         signs |= static_cast<uint32_t>(ids[i]) | (limit - static_cast<uint32_t>(ids[i]));
     return (signs >> 31) == 0;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool allWithinAvx2(const int32_t* ids, size_t n, int32_t largest)
+{
+    return allWithinLoop(ids, n, largest);
+}
+#endif
+
+// A reload checks a million ids or more: the wider build takes half the steps.
+bool allWithin(const int32_t* ids, size_t n, int32_t largest)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return allWithinAvx2(ids, n, largest);
+#endif
+    return allWithinLoop(ids, n, largest);
 }
 
 // Words and counts are of different types, so that the compiler knows the stores leave the counts alone and runs
@@ -721,10 +740,11 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     BulkVector<char>().swap(records);
 
-    // Every station's cruise is one of the records, checked a chunk at a time while the ids are still in the cache.
+    // Every station's cruise is one of the records, checked a chunk at a time while the ids are still in the cache:
+    // a chunk small enough to stay in the core's own cache while the file streams through the shared one.
     if (maxCruiseId < 0 && n > 0)
         return false;
-    constexpr size_t idChunk = bulkChunkBytes / sizeof(int32_t);
+    constexpr size_t idChunk = idCheckBytes / sizeof(int32_t);
     for (size_t first = 0; first < cruiseIdData.size(); first += idChunk) {
         const size_t k = std::min(idChunk, cruiseIdData.size() - first);
         int32_t* ids = cruiseIdData.data() + first;

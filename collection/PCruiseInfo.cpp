@@ -252,21 +252,19 @@ bool PCruiseInfo::readFixedPart(ByteCursor& in, uint32_t& countCount)
     if (!p)
         return false;
     const bool swapped = in.isSwapped();
-    int32_t fields[7];
-    for (int i = 0; i < 7; ++i)
-        fields[i] = fieldAt<int32_t>(p + 4 * i, swapped);
-    double v[6];
-    for (int i = 0; i < 6; ++i)
-        v[i] = fieldAt<double>(p + 28 + 8 * i, swapped);
-    countCount = fieldAt<uint32_t>(p + 28 + 48, swapped);
-    cruiseID = fields[0];
-    stationCount = fields[1];
-    sampleCount = fields[2];
-    minStationID = fields[3];
-    maxStationID = fields[4];
-    minGregorianDay = fields[5];
-    maxGregorianDay = fields[6];
-    nativeMapDomain.setDomainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
+    // Each field goes straight to its member: gathered in a local array first, they were read back before they
+    // had been stored.
+    cruiseID = fieldAt<int32_t>(p, swapped);
+    stationCount = fieldAt<int32_t>(p + 4, swapped);
+    sampleCount = fieldAt<int32_t>(p + 8, swapped);
+    minStationID = fieldAt<int32_t>(p + 12, swapped);
+    maxStationID = fieldAt<int32_t>(p + 16, swapped);
+    minGregorianDay = fieldAt<int32_t>(p + 20, swapped);
+    maxGregorianDay = fieldAt<int32_t>(p + 24, swapped);
+    nativeMapDomain.setDomainValues(fieldAt<double>(p + 28, swapped), fieldAt<double>(p + 36, swapped),
+                                    fieldAt<double>(p + 44, swapped), fieldAt<double>(p + 52, swapped),
+                                    fieldAt<double>(p + 60, swapped), fieldAt<double>(p + 68, swapped));
+    countCount = fieldAt<uint32_t>(p + 76, swapped);
     return true;
 }
 

@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace {
-// Each block starts with its usable size, so that a block handed out for a smaller request is still known whole
-// when it comes back.
-constexpr size_t headerBytes = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+// Each block starts with its usable size and how it was had, so that a block handed out for a smaller request is
+// still known whole when it comes back.
+constexpr size_t headerBytes = alignof(std::max_align_t) > 2 * sizeof(size_t) ? alignof(std::max_align_t)
+                                                                               : 2 * sizeof(size_t);
 constexpr size_t keptBlocks = 64;
+// Blocks of this size and more are mapped on their own, aligned to large pages and asked to be backed by them:
+// a file read into them then costs a fraction of the translation misses and page faults.
+constexpr size_t largePage = size_t(2) << 20;
+constexpr size_t pageBytes = size_t(4) << 10;
+enum Source : size_t { fromHeap, fromMapping };
 
 struct Kept
 {
@@ -35,6 +43,54 @@ KeptBlocks& kept()
 size_t& sizeOf(char* block)
 {
     return *reinterpret_cast<size_t*>(block);
+}
+
+size_t& sourceOf(char* block)
+{
+    return reinterpret_cast<size_t*>(block)[1];
+}
+
+size_t mappedBytes(size_t bytes)
+{
+    const size_t whole = bytes + headerBytes;
+    // A last large page that would hold little beyond the block covers it too; else its tail takes small pages.
+    const size_t large = (whole + largePage - 1) / largePage * largePage;
+    if (large - whole <= whole / 8)
+        return large;
+    return (whole + pageBytes - 1) / pageBytes * pageBytes;
+}
+
+// A block of the bytes and its header starting on a large page, or null.
+char* mapBlock(size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const size_t length = mappedBytes(bytes);
+    void* p = ::mmap(nullptr, length + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    char* start = static_cast<char*>(p);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + largePage - 1) & ~(largePage - 1));
+    // What lies outside the aligned block goes back at once.
+    if (aligned > start)
+        ::munmap(start, static_cast<size_t>(aligned - start));
+    const size_t after = static_cast<size_t>(start + length + largePage - (aligned + length));
+    if (after > 0)
+        ::munmap(aligned + length, after);
+    // Only a wish: without large pages the block works as well.
+    ::madvise(aligned, length, MADV_HUGEPAGE);
+    return aligned;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+void freeBlock(char* block)
+{
+    if (sourceOf(block) == fromMapping)
+        ::munmap(block, mappedBytes(sizeOf(block)));
+    else
+        ::operator delete(block);
 }
 
 void removeAt(KeptBlocks& k, size_t i)
@@ -64,9 +120,15 @@ void* allocate(size_t bytes)
             return block + headerBytes;
         }
     }
-    if (bytes > std::numeric_limits<size_t>::max() - headerBytes)
+    if (bytes > std::numeric_limits<size_t>::max() - headerBytes - 2 * largePage)
         throw std::bad_alloc();
-    char* block = static_cast<char*>(::operator new(bytes + headerBytes));
+    char* block = bytes >= largePage ? mapBlock(bytes) : nullptr;
+    if (block) {
+        sourceOf(block) = fromMapping;
+    } else {
+        block = static_cast<char*>(::operator new(bytes + headerBytes));
+        sourceOf(block) = fromHeap;
+    }
     sizeOf(block) = bytes;
     return block + headerBytes;
 }
@@ -93,7 +155,7 @@ void deallocate(void* p) noexcept
         k.bytes += bytes;
     }
     for (size_t i = 0; i < droppedCount; ++i)
-        ::operator delete(dropped[i]);
+        freeBlock(dropped[i]);
 }
 
 size_t keptBytes()
@@ -116,7 +178,7 @@ void releaseKept()
         k.bytes = 0;
     }
     for (size_t i = 0; i < count; ++i)
-        ::operator delete(blocks[i].block);
+        freeBlock(blocks[i].block);
 }
 
 } // namespace bulkmemory

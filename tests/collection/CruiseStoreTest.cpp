@@ -242,3 +242,74 @@ TEST(CruiseStore, RecordsHandedOverAreOwnedAndReplacedUnderTheirLabel)
     ASSERT_NE(made(store, QStringLiteral("A"), 5), nullptr);
     EXPECT_EQ(store.value(QStringLiteral("A"))->cruiseID(), 5);
 }
+
+TEST(CruiseStore, LabelsPastTheLastAreTakenInOrderAndStillRefusedWhenHeld)
+{
+    // Pairs in QString order that part inside or after a word of four units, or where one starts the other.
+    const std::pair<QString, QString> pairs[] = {
+        {"ABCD", "ABCE"},           {"ABCDEFGH", "ABCDEFGI"}, {"ABCDEFGH", "ABCDEFGHI"},  {"ABCDEFG", "ABCDEFGH"},
+        {"ABCD", "ABCDE"},          {"AB", "ABC"},            {"", "A"},                  {"WOD-0009", "WOD-0010"},
+        {"XYZWABCD1", "XYZWABCE0"}, {"abcdf", QString::fromUtf8("abcd\xC3\xA9")},
+        {"abcd", QString::fromUtf8("abcd\xEF\xBD\x81")},
+        // The first unit that differs decides, whatever the units after it within the word.
+        {"AZZZ", "BAAA"},           {"ABCDAZZZ", "ABCDBAAA"},
+    };
+    for (const auto& [low, high] : pairs) {
+        for (const bool lowFirst : {true, false}) {
+            SCOPED_TRACE(low.toStdString() + (lowFirst ? " then " : " after ") + high.toStdString());
+            CruiseStore store;
+            ASSERT_NE(made(store, lowFirst ? low : high, 1), nullptr);
+            ASSERT_NE(made(store, lowFirst ? high : low, 2), nullptr);
+            EXPECT_EQ(made(store, low, 3), nullptr);
+            EXPECT_EQ(made(store, high, 3), nullptr);
+            EXPECT_EQ(store.keys(), QStringList({low, high}));
+            EXPECT_EQ(store.value(low)->cruiseID(), lowFirst ? 1 : 2);
+        }
+    }
+}
+
+TEST(CruiseStore, CruisesReadInOrderAreFoundBeforeAndAfterTheStoreChanges)
+{
+    // As an inventory file gives them: room reserved, then ascending labels with a long common start.
+    constexpr int n = 1000;
+    const auto label = [](int i) { return QStringLiteral("WOD-%1").arg(i * 10, 6, 10, QChar('0')); };
+    CruiseStore store;
+    store.reserve(n, 10 * n);
+    std::map<QString, QELCruiseInfo*> records;
+    for (int i = 0; i < n; ++i) {
+        QELCruiseInfo* info = made(store, label(i), i);
+        ASSERT_NE(info, nullptr) << i;
+        records[label(i)] = info;
+    }
+    // Held already: the last one, then one far inside, which needs the look-up.
+    EXPECT_EQ(made(store, label(n - 1), -1), nullptr);
+    EXPECT_EQ(made(store, label(n / 2), -1), nullptr);
+    EXPECT_EQ(store.size(), n);
+    const auto expectAllFound = [&] {
+        for (const auto& [text, info] : records)
+            ASSERT_EQ(store.value(text), info) << text.toStdString();
+        EXPECT_EQ(store.value(QStringLiteral("WOD-000005")), nullptr);
+        QStringList keys;
+        for (const auto& entry : records)
+            keys.append(entry.first);
+        EXPECT_EQ(store.keys(), keys);
+    };
+    expectAllFound();
+
+    // Added once the table is there: past the last, inside, and before the first.
+    for (const QString& more : {QStringLiteral("WOD-999999"), QStringLiteral("WOD-004445"), QStringLiteral("A")}) {
+        records[more] = made(store, more, 7);
+        ASSERT_NE(records[more], nullptr) << more.toStdString();
+        expectAllFound();
+    }
+    // A removal drops the table; the next look-ups and additions make it again.
+    ASSERT_TRUE(store.erase(label(3)));
+    records.erase(label(3));
+    EXPECT_EQ(store.value(label(3)), nullptr);
+    ASSERT_TRUE(store.rename(label(4), QStringLiteral("ZZ")));
+    records[QStringLiteral("ZZ")] = records[label(4)];
+    records.erase(label(4));
+    records[QStringLiteral("ZZZ")] = made(store, QStringLiteral("ZZZ"), 8);
+    EXPECT_EQ(made(store, QStringLiteral("ZZ"), 9), nullptr);
+    expectAllFound();
+}

@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collection/RCollectionInventory.h"
 #include "util/Calendar.h"
+#include "util/VectorBuilds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -598,18 +599,24 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
         int32_t id;
         bool accepted;
     } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
-    for (int s = 0; s < n; ++s) {
-        for (const auto& k : cases) {
-            QByteArray bytes = good;
-            bytes.replace(idsAt + 4 * s, 4, le32(k.id));
-            writeFile(path, bytes);
-            RCollectionInventory inv(c.handle.get());
-            EXPECT_EQ(inv.read(path) > 0, k.accepted) << "station " << s << ", id " << k.id;
-            if (k.accepted) {
-                EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+    // The same in the baseline build and in the AVX2 build, which takes eight ids per step.
+    const bool before = vectorBuilds::avx2();
+    for (const bool avx2 : {false, true}) {
+        vectorBuilds::useAvx2(avx2);
+        for (int s = 0; s < n; ++s) {
+            for (const auto& k : cases) {
+                QByteArray bytes = good;
+                bytes.replace(idsAt + 4 * s, 4, le32(k.id));
+                writeFile(path, bytes);
+                RCollectionInventory inv(c.handle.get());
+                EXPECT_EQ(inv.read(path) > 0, k.accepted) << "avx2 " << avx2 << ", station " << s << ", id " << k.id;
+                if (k.accepted) {
+                    EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+                }
             }
         }
     }
+    vectorBuilds::useAvx2(before);
 }
 
 TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)

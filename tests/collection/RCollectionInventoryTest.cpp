@@ -230,6 +230,50 @@ TEST(RCollectionInventory, RenamedCruiseMovesOrMergesAsARebuildFindsIt)
     }
 }
 
+TEST(RCollectionInventory, ReloadedInventoryTakesNewAndRelabelledCruisesAsARebuildFindsIt)
+{
+    // A reload places the cruises without looking any up; the first edits after it must find them all the same.
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    rebuilt(c);
+    QELCollection* h = c.handle.get();
+    RCollectionInventory inv(h);
+    ASSERT_EQ(inv.read(c.inventoryPath()), 3);
+    const struct
+    {
+        const char* what;
+        int station;
+        const char* label;
+    } edits[] = {
+        {"label before every other", 1, "A0"},
+        {"label after every other", 3, "ZZ"},
+        {"label between two", 4, "B5"},
+        {"into a cruise read from the file", 6, "AR07"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        QELStation before(h, 16), after(h, 16);
+        ASSERT_EQ(before.readData(e.station), QEL::NoErr);
+        ASSERT_EQ(after.readData(e.station), QEL::NoErr);
+        after.setMetaValue(V::METACRUISE, QString(e.label), '0');
+        ASSERT_EQ(after.writeData(e.station, false, false), QEL::NoErr);
+        EXPECT_TRUE(inv.applyMetaDataChange(&after, e.station, &before));
+        expectSameInventory(inv, *rebuilt(c));
+    }
+    // A cruise read from the file merged into one made since.
+    QELStation st(h, 16);
+    for (int s = 0; s < h->stationCount(); ++s) {
+        ASSERT_EQ(st.readData(s), QEL::NoErr);
+        if (PCollectionInventory::cruiseLabelOf(&st) != "AR07")
+            continue;
+        st.setMetaValue(V::METACRUISE, QStringLiteral("B5"), '0');
+        ASSERT_EQ(st.writeData(s, false, false), QEL::NoErr);
+    }
+    EXPECT_TRUE(inv.implementation()->renameCruise("AR07", "B5"));
+    EXPECT_EQ(inv.cruiseInfo(QStringLiteral("AR07")), nullptr);
+    expectSameInventory(inv, *rebuilt(c));
+}
+
 TEST(RCollectionInventory, CruiseValidityUnderLabelDomainPeriodAndRequiredVariables)
 {
     InventoryCollection c(dfltStations());

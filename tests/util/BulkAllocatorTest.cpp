@@ -83,3 +83,30 @@ TEST_F(BulkAllocatorTest, ArraysInRecycledBlocksKeepWhatIsWrittenAndGrowWhole)
     BulkVector<uint16_t> filled(large, 0xABCD);
     EXPECT_EQ(std::count(filled.begin(), filled.end(), 0xABCD), static_cast<std::ptrdiff_t>(large));
 }
+
+TEST_F(BulkAllocatorTest, BlocksOfLargePagesHoldEveryByteAndAreKeptAsOthers)
+{
+    // Around the size where blocks are mapped on their own, and where their last large page is or is not taken whole.
+    constexpr size_t mb = size_t(1) << 20;
+    const size_t sizes[] = {2 * mb - 64, 2 * mb, 2 * mb + 1, 2 * mb + 700 * 1024, 4000000, 4 * mb, 6 * mb + 3};
+    for (const size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        bulkmemory::releaseKept();
+        const unsigned char* first = nullptr;
+        {
+            BulkVector<unsigned char> v(bytes);
+            first = v.data();
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(std::max_align_t), 0u);
+            for (size_t i = 0; i < bytes; ++i)
+                v[i] = static_cast<unsigned char>(i * 7);
+            size_t wrong = 0;
+            for (size_t i = 0; i < bytes; ++i)
+                wrong += v[i] != static_cast<unsigned char>(i * 7);
+            EXPECT_EQ(wrong, 0u);
+        }
+        EXPECT_EQ(bulkmemory::keptBytes(), bytes);
+        BulkVector<unsigned char> again(bytes);
+        EXPECT_EQ(again.data(), first);
+        again.back() = 1;
+    }
+}
