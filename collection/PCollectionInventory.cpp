@@ -15,6 +15,7 @@
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
+#include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
 #include <QDataStream>
@@ -24,6 +25,7 @@
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -205,11 +207,16 @@ bool sameBytes(const char* a, const char* b, int n)
     return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
 }
 
-bool anyNegative(const int32_t* values, int n)
+// Copies n counts as they lie and tells whether one is negative, in one pass: a second loop over a copy made by
+// memcpy would wait on the copy's stores.
+bool copyCounts(int32_t* __restrict dest, const char* __restrict src, int n)
 {
     uint32_t signs = 0;
-    for (int i = 0; i < n; ++i)
-        signs |= static_cast<uint32_t>(values[i]);
+    for (int i = 0; i < n; ++i) {
+        const int32_t c = loadUnaligned<int32_t>(src + 4 * static_cast<size_t>(i));
+        dest[i] = c;
+        signs |= static_cast<uint32_t>(c);
+    }
     return (signs >> 31) != 0;
 }
 
@@ -526,8 +533,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             stored->dataCountsIn(image, ids.data(), vHeld, c);
             return;
         }
-        std::memcpy(c, image + countsOffset, 4 * static_cast<size_t>(vHeld));
-        if (anyNegative(c, vHeld))
+        if (copyCounts(c, image + countsOffset, vHeld))
             stored->dataCountsIn(image, ids.data(), vHeld, c);
     };
     QByteArray lastLabelBytes;
@@ -572,9 +578,17 @@ int PCollectionInventory::load(const std::function<void()>& callback)
             return;
         const size_t first = pendingWord * 8;
         const size_t bytes = std::min<size_t>(8, bitBytes - first);
-        for (size_t i = 0; i < pending.size(); ++i)
+        for (size_t i = 0; i < pending.size(); ++i) {
+            uint8_t* row = availableRows[i] + first;
+            if (bytes == 8) {
+                // Byte b of the row is bits 8 b .. 8 b + 7 of the word: its little-endian bytes.
+                char* word = reinterpret_cast<char*>(row);
+                storeUnaligned<uint64_t>(word, loadUnaligned<uint64_t>(word) | qToLittleEndian(pending[i]));
+                continue;
+            }
             for (size_t b = 0; b < bytes; ++b)
-                availableRows[i][first + b] |= static_cast<uint8_t>(pending[i] >> (8 * b));
+                row[b] |= static_cast<uint8_t>(pending[i] >> (8 * b));
+        }
         std::fill(pending.begin(), pending.end(), 0);
         pendingWord = noWord;
     };
@@ -863,12 +877,25 @@ int PCollectionInventory::write(const QString& path)
         cruise.info->implementation()->appendTo(head);
     }
     out.writeRawData(head.constData(), head.size());
+    // The disk starts on each array while the next is copied, so that the flush of the commit waits for little
+    // more than the last; the flush still comes before the file takes the inventory's name.
+    const auto startWriteback = [&file] {
+#ifdef __linux__
+        if (file.flush())
+            ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    };
     writeArray(out, cruiseIdData);
+    startWriteback();
     writeArray(out, longitudeData);
+    startWriteback();
     writeArray(out, latitudeData);
+    startWriteback();
     writeArray(out, gregorianDayData);
+    startWriteback();
     writeArray(out, dayTimeData);
     writeArray(out, sampleCountData);
+    startWriteback();
     for (const QBitArray& bits : availabilityData)
         out << bits;
     if (hasAccessionNumbers)
