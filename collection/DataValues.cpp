@@ -88,10 +88,10 @@ template<typename T> double toDouble(const char* p)
         return v == marker<T>() ? QEL::missDOUBLE : static_cast<double>(v);
 }
 
-template<typename T> void toDoubles(double* doubles, const char* values, int count)
+template<typename T> void toDoubles(double* doubles, const char* values, int count, size_t stride = sizeof(T))
 {
     for (int i = 0; i < count; ++i)
-        doubles[i] = toDouble<T>(values + i * sizeof(T));
+        doubles[i] = toDouble<T>(values + static_cast<size_t>(i) * stride);
 }
 
 template<typename T> void fromDoubles(char* values, const double* doubles, int count)
@@ -324,6 +324,50 @@ bool DataValues::doubleDataFromRaw(double* doubles, const char* values, QELVaria
         return doublesFromRawLoopsAvx2(doubles, values, type, count);
 #endif
     return doublesFromRawLoops(doubles, values, type, count);
+}
+
+void DataValues::doublesFromRecords(double* doubles, const char* first, size_t stride, QELVariable::ValueType type,
+                                    int textLength, int count)
+{
+    if (!doubles || count <= 0)
+        return;
+    if (!first) {
+        std::fill(doubles, doubles + count, QEL::missDOUBLE);
+        return;
+    }
+    switch (type) {
+    case VT::FLOAT:
+        toDoubles<float>(doubles, first, count, stride);
+        break;
+    case VT::DOUBLE:
+        toDoubles<double>(doubles, first, count, stride);
+        break;
+    case VT::BYTE:
+        toDoubles<uint8_t>(doubles, first, count, stride);
+        break;
+    case VT::SHORT:
+        toDoubles<int16_t>(doubles, first, count, stride);
+        break;
+    case VT::INTEGER:
+        toDoubles<int32_t>(doubles, first, count, stride);
+        break;
+    case VT::UNSIGNED_SHORT:
+        toDoubles<uint16_t>(doubles, first, count, stride);
+        break;
+    case VT::UNSIGNED_INTEGER:
+        toDoubles<uint32_t>(doubles, first, count, stride);
+        break;
+    case VT::SIGNED_BYTE:
+        toDoubles<int8_t>(doubles, first, count, stride);
+        break;
+    case VT::TEXT:
+        for (int i = 0; i < count; ++i)
+            doubles[i] = textToDouble(first + static_cast<size_t>(i) * stride, textLength);
+        break;
+    default:
+        std::fill(doubles, doubles + count, QEL::missDOUBLE);
+        break;
+    }
 }
 
 namespace {

@@ -38,6 +38,10 @@ public:
     // The same for one type, chosen once for scans over many records; never null.
     using ToDouble = double (*)(const char* value, int textLength);
     static ToDouble toDoubleFunction(QELVariable::ValueType type);
+    // The value of one field in each of count records stride bytes apart, as toDoubleValue reads it; every value
+    // is missing when first is null or the type has no number.
+    static void doublesFromRecords(double* doubles, const char* first, size_t stride, QELVariable::ValueType type,
+                                   int textLength, int count);
     // Text form of a double of a type; empty for -1e10. Negative decimals give six.
     static QString stringValue(double value, QELVariable::ValueType type, int decimals);
     // Enumerator name, "TEXT:<length>" for TEXT.

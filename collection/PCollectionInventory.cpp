@@ -546,16 +546,22 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     // pooled text) decodes as missing without a test per station.
     DataValues::ToDouble decoders[PStation::mandatoryCount];
     int offsets[PStation::mandatoryCount];
+    bool numeric[PStation::mandatoryCount];
     for (int id = 0; id < PStation::mandatoryCount; ++id) {
         const PStation::MetaField& f = fields[id];
-        const bool numeric = f.offset >= 0 && f.type != QELVariable::INDEXED_TEXT && f.toDouble;
-        decoders[id] = numeric ? f.toDouble : DataValues::toDoubleFunction(QELVariable::UNKNOWN);
-        offsets[id] = numeric ? f.offset : 0;
+        numeric[id] = f.offset >= 0 && f.type != QELVariable::INDEXED_TEXT && f.toDouble;
+        decoders[id] = numeric[id] ? f.toDouble : DataValues::toDoubleFunction(QELVariable::UNKNOWN);
+        offsets[id] = numeric[id] ? f.offset : 0;
     }
     const auto value = [&](const char* image, int id) { return decoders[id](image + offsets[id], fields[id].size); };
-    const auto longitude = [&](const char* image) {
-        const double lon = value(image, LonPos);
-        return lon < 0 && lon != miss ? lon + 360 : lon;
+    // The position, date and time of a record, as value gives them.
+    struct MetaRow
+    {
+        double longitude, latitude, year, month, day, hour, minute, second;
+    };
+    const auto rowOf = [&](const char* image) {
+        return MetaRow {value(image, LonPos),  value(image, LatPos),  value(image, YearPos),   value(image, MonthPos),
+                        value(image, DayPos),  value(image, HourPos), value(image, MinutePos), value(image, SecondPos)};
     };
     // Gathered straight into the rows: every station comes once, so a bit is only ever set.
     const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
@@ -580,29 +586,31 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         const size_t bytes = std::min<size_t>(8, bitBytes - first);
         for (size_t i = 0; i < pending.size(); ++i) {
             uint8_t* row = availableRows[i] + first;
+            const uint64_t bits = pending[i];
             if (bytes == 8) {
                 // Byte b of the row is bits 8 b .. 8 b + 7 of the word: its little-endian bytes.
                 char* word = reinterpret_cast<char*>(row);
-                storeUnaligned<uint64_t>(word, loadUnaligned<uint64_t>(word) | qToLittleEndian(pending[i]));
+                storeUnaligned<uint64_t>(word, loadUnaligned<uint64_t>(word) | qToLittleEndian(bits));
                 continue;
             }
             for (size_t b = 0; b < bytes; ++b)
-                row[b] |= static_cast<uint8_t>(pending[i] >> (8 * b));
+                row[b] |= static_cast<uint8_t>(bits >> (8 * b));
         }
         std::fill(pending.begin(), pending.end(), 0);
         pendingWord = noWord;
     };
     DayNumbers dayNumbers;
     // One station from its record image, laid out as the work station's meta data.
-    const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes) {
+    const auto addRecord = [&](int s, const char* image, int32_t samples, uint32_t bytes, const MetaRow& meta) {
         total += bytes;
         countsOf(image);
+        const double lon = meta.longitude;
         const PCruiseInfo::StationSummary summary {
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
-            dayNumbers(value(image, YearPos), value(image, MonthPos), value(image, DayPos)),
-            dayTimeOf(value(image, HourPos), value(image, MinutePos), value(image, SecondPos)),
-            longitude(image),
-            value(image, LatPos),
+            dayNumbers(meta.year, meta.month, meta.day),
+            dayTimeOf(meta.hour, meta.minute, meta.second),
+            lon < 0 && lon != miss ? lon + 360 : lon,
+            meta.latitude,
             samples,
             counts.data()};
         const PStation::MetaField& labelField = fields[0];
@@ -633,7 +641,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     // A station read on its own, as the records that cannot be read in bulk are.
     const auto addStationRead = [&](int s) {
         if (station.readMetaData(s) == QEL::NoErr)
-            addRecord(s, stored->metaDataPtr(), station.sampleCount(), station.dataTotalByteSize());
+            addRecord(s, stored->metaDataPtr(), station.sampleCount(), station.dataTotalByteSize(),
+                      rowOf(stored->metaDataPtr()));
     };
 
     // Records read in chunks of about a MiB and decoded where they lie; a chunk that cannot be read
@@ -641,17 +650,33 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     const int recordSize = storage && stored->metaDataPtr() ? storage->bulkRecordSize() : 0;
     const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
     BulkVector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
+    // A chunk's positions, dates and times are decoded a field at a time, each in one loop of its type.
+    constexpr int rowFields = SecondPos - LonPos + 1;
+    std::vector<double> columns[rowFields];
+    for (std::vector<double>& column : columns)
+        column.resize(static_cast<size_t>(chunkRecords));
+    const auto decodeColumns = [&](int k) {
+        for (int id = LonPos; id <= SecondPos; ++id) {
+            const PStation::MetaField& f = fields[id];
+            DataValues::doublesFromRecords(columns[id - LonPos].data(), numeric[id] ? chunk.data() + f.offset : nullptr,
+                                           static_cast<size_t>(recordSize), f.type, f.size, k);
+        }
+    };
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
         const int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
         if (chunkRecords > 0 && storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr) {
+            decodeColumns(k);
             for (int r = 0; r < k; ++r) {
                 const char* record = chunk.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
                 StationRecordHeader header;
                 setMissing(first + r);
+                const size_t i = static_cast<size_t>(r);
                 if (storage->bulkRecordHeader(record, header))
-                    addRecord(first + r, record, header.sampleCount, header.storedBytes());
+                    addRecord(first + r, record, header.sampleCount, header.storedBytes(),
+                              {columns[0][i], columns[1][i], columns[2][i], columns[3][i], columns[4][i], columns[5][i],
+                               columns[6][i], columns[7][i]});
                 if ((first + r) % progressStep == 0 && callback)
                     callback();
             }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -189,6 +191,40 @@ TEST(DataValues, TextFieldsReadAsNumbersWithinTheirSize)
     EXPECT_EQ(DataValues::toDoubleValue(nullptr, VT::TEXT, 4), miss);
     const uint32_t index = 7;
     EXPECT_EQ(DataValues::toDoubleValue(reinterpret_cast<const char*>(&index), VT::INDEXED_TEXT, 4), miss);
+}
+
+TEST(DataValues, AFieldOfManyRecordsReadsAsEachRecordAlone)
+{
+    // Five 13-byte records with the field at offset 3, so that most values lie unaligned; the values include
+    // each type's missing marker and its extremes.
+    constexpr int recordSize = 13, offset = 3, count = 5;
+    const double values[count] = {0, 1, -1e10, 1e300, -7.5};
+    const VT types[] = {VT::FLOAT,          VT::DOUBLE,           VT::BYTE,        VT::SHORT, VT::INTEGER,
+                        VT::UNSIGNED_SHORT, VT::UNSIGNED_INTEGER, VT::SIGNED_BYTE, VT::TEXT,  VT::INDEXED_TEXT,
+                        VT::UNKNOWN};
+    for (const VT type : types) {
+        SCOPED_TRACE(QEL::enumName(type).toStdString());
+        const int textLength = type == VT::TEXT ? 8 : 0;
+        std::vector<char> records(recordSize * count, 'x');
+        for (int r = 0; r < count; ++r) {
+            char* field = records.data() + r * recordSize + offset;
+            if (type == VT::TEXT) {
+                char text[32];
+                const int n = std::snprintf(text, sizeof text, "%g", values[r]);
+                std::memcpy(field, text, std::min(n, textLength));
+            } else {
+                DataValues::rawDataFromDouble(field, values + r, type, 1);
+            }
+        }
+        double got[count];
+        DataValues::doublesFromRecords(got, records.data() + offset, recordSize, type, textLength, count);
+        for (int r = 0; r < count; ++r)
+            EXPECT_EQ(got[r], DataValues::toDoubleValue(records.data() + r * recordSize + offset, type, textLength))
+                << r;
+        DataValues::doublesFromRecords(got, nullptr, recordSize, type, textLength, count);
+        for (const double v : got)
+            EXPECT_EQ(v, miss);
+    }
 }
 
 TEST(DataValues, TextForms)
