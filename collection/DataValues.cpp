@@ -24,6 +24,39 @@ bool isNumeric(VT type)
     return type >= VT::FLOAT && type <= VT::SIGNED_BYTE;
 }
 
+// Calls f with a value of the C++ type that holds values of a numeric type; false for any other type.
+template<typename F> bool withNumericType(VT type, F&& f)
+{
+    switch (type) {
+    case VT::FLOAT:
+        f(float());
+        return true;
+    case VT::DOUBLE:
+        f(double());
+        return true;
+    case VT::BYTE:
+        f(uint8_t());
+        return true;
+    case VT::SHORT:
+        f(int16_t());
+        return true;
+    case VT::INTEGER:
+        f(int32_t());
+        return true;
+    case VT::UNSIGNED_SHORT:
+        f(uint16_t());
+        return true;
+    case VT::UNSIGNED_INTEGER:
+        f(uint32_t());
+        return true;
+    case VT::SIGNED_BYTE:
+        f(int8_t());
+        return true;
+    default:
+        return false;
+    }
+}
+
 template<typename T> T marker();
 template<> float marker<float>()
 {
@@ -278,34 +311,7 @@ bool doublesFromRawLoops(double* doubles, const char* values, QELVariable::Value
         return false;
     if (count <= 0 || !doubles || !values)
         return true;
-    switch (type) {
-    case VT::FLOAT:
-        toDoubles<float>(doubles, values, count);
-        break;
-    case VT::DOUBLE:
-        toDoubles<double>(doubles, values, count);
-        break;
-    case VT::BYTE:
-        toDoubles<uint8_t>(doubles, values, count);
-        break;
-    case VT::SHORT:
-        toDoubles<int16_t>(doubles, values, count);
-        break;
-    case VT::INTEGER:
-        toDoubles<int32_t>(doubles, values, count);
-        break;
-    case VT::UNSIGNED_SHORT:
-        toDoubles<uint16_t>(doubles, values, count);
-        break;
-    case VT::UNSIGNED_INTEGER:
-        toDoubles<uint32_t>(doubles, values, count);
-        break;
-    case VT::SIGNED_BYTE:
-        toDoubles<int8_t>(doubles, values, count);
-        break;
-    default:
-        break;
-    }
+    withNumericType(type, [&](auto value) { toDoubles<decltype(value)>(doubles, values, count); });
     return true;
 }
 
@@ -335,39 +341,14 @@ void DataValues::doublesFromRecords(double* doubles, const char* first, size_t s
         std::fill(doubles, doubles + count, QEL::missDOUBLE);
         return;
     }
-    switch (type) {
-    case VT::FLOAT:
-        toDoubles<float>(doubles, first, count, stride);
-        break;
-    case VT::DOUBLE:
-        toDoubles<double>(doubles, first, count, stride);
-        break;
-    case VT::BYTE:
-        toDoubles<uint8_t>(doubles, first, count, stride);
-        break;
-    case VT::SHORT:
-        toDoubles<int16_t>(doubles, first, count, stride);
-        break;
-    case VT::INTEGER:
-        toDoubles<int32_t>(doubles, first, count, stride);
-        break;
-    case VT::UNSIGNED_SHORT:
-        toDoubles<uint16_t>(doubles, first, count, stride);
-        break;
-    case VT::UNSIGNED_INTEGER:
-        toDoubles<uint32_t>(doubles, first, count, stride);
-        break;
-    case VT::SIGNED_BYTE:
-        toDoubles<int8_t>(doubles, first, count, stride);
-        break;
-    case VT::TEXT:
-        for (int i = 0; i < count; ++i)
-            doubles[i] = textToDouble(first + static_cast<size_t>(i) * stride, textLength);
-        break;
-    default:
+    if (withNumericType(type, [&](auto value) { toDoubles<decltype(value)>(doubles, first, count, stride); }))
+        return;
+    if (type != VT::TEXT) {
         std::fill(doubles, doubles + count, QEL::missDOUBLE);
-        break;
+        return;
     }
+    for (int i = 0; i < count; ++i)
+        doubles[i] = textToDouble(first + static_cast<size_t>(i) * stride, textLength);
 }
 
 namespace {
@@ -377,34 +358,7 @@ bool rawFromDoublesLoops(char* values, const double* doubles, QELVariable::Value
         return false;
     if (count <= 0 || !doubles || !values)
         return true;
-    switch (type) {
-    case VT::FLOAT:
-        fromDoubles<float>(values, doubles, count);
-        break;
-    case VT::DOUBLE:
-        fromDoubles<double>(values, doubles, count);
-        break;
-    case VT::BYTE:
-        fromDoubles<uint8_t>(values, doubles, count);
-        break;
-    case VT::SHORT:
-        fromDoubles<int16_t>(values, doubles, count);
-        break;
-    case VT::INTEGER:
-        fromDoubles<int32_t>(values, doubles, count);
-        break;
-    case VT::UNSIGNED_SHORT:
-        fromDoubles<uint16_t>(values, doubles, count);
-        break;
-    case VT::UNSIGNED_INTEGER:
-        fromDoubles<uint32_t>(values, doubles, count);
-        break;
-    case VT::SIGNED_BYTE:
-        fromDoubles<int8_t>(values, doubles, count);
-        break;
-    default:
-        break;
-    }
+    withNumericType(type, [&](auto value) { fromDoubles<decltype(value)>(values, doubles, count); });
     return true;
 }
 
