@@ -337,18 +337,11 @@ void DataValues::doublesFromRecords(double* doubles, const char* first, size_t s
 {
     if (!doubles || count <= 0)
         return;
-    if (!first) {
-        std::fill(doubles, doubles + count, QEL::missDOUBLE);
+    if (first && withNumericType(type, [&](auto value) { toDoubles<decltype(value)>(doubles, first, count, stride); }))
         return;
-    }
-    if (withNumericType(type, [&](auto value) { toDoubles<decltype(value)>(doubles, first, count, stride); }))
-        return;
-    if (type != VT::TEXT) {
-        std::fill(doubles, doubles + count, QEL::missDOUBLE);
-        return;
-    }
     for (int i = 0; i < count; ++i)
-        doubles[i] = textToDouble(first + static_cast<size_t>(i) * stride, textLength);
+        doubles[i] = first && type == VT::TEXT ? textToDouble(first + static_cast<size_t>(i) * stride, textLength)
+                                               : QEL::missDOUBLE;
 }
 
 namespace {

@@ -919,6 +919,7 @@ int PCollectionInventory::write(const QString& path)
     writeArray(out, gregorianDayData);
     startWriteback();
     writeArray(out, dayTimeData);
+    startWriteback();
     writeArray(out, sampleCountData);
     startWriteback();
     for (const QBitArray& bits : availabilityData)
