@@ -346,6 +346,8 @@ QEL::Status PCollectionFileSet::package(const QString& zipPath, RProgress* progr
     struct Entry
     {
         QString name, dir;
+        // Found in the data folder, where files of other runs come and go.
+        bool listed = false;
     };
     QList<Entry> entries {{QFileInfo(descPath).fileName(), root}};
     if (!dataDirPath.isEmpty()) {
@@ -353,7 +355,7 @@ QEL::Status PCollectionFileSet::package(const QString& zipPath, RProgress* progr
         generateFileList(dataDirPath, QStringLiteral("*"), true, listed);
         for (const QString& path : listed)
             if (isPackaged(path))
-                entries.append({relativePathFromAbsolute(path, root), root});
+                entries.append({relativePathFromAbsolute(path, root), root, true});
     } else {
         for (const File& f : fileList)
             if (f.packaged && exists(f.path))
@@ -379,7 +381,9 @@ QEL::Status PCollectionFileSet::package(const QString& zipPath, RProgress* progr
             = progress ? progress->pushLevel(RProgress::CopyingCollection, std::max(1, int(entries.size())), 1) : 0;
         ok = true;
         for (const Entry& e : entries) {
-            if (!zip.addFile(e.name, e.dir))
+            // A listed file gone since is no longer the collection's, as the temporary file of a rewrite of the
+            // access file by the collection's own lock thread.
+            if (!zip.addFile(e.name, e.dir) && !(e.listed && !QFileInfo::exists(e.dir + e.name)))
                 ok = false;
             if (progress)
                 progress->increment(false);

@@ -654,6 +654,24 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
         else
             EXPECT_FALSE(QFileInfo::exists(dir + "coll.zip"));
     }
+    {
+        // A file of the data folder that goes away while the package is written, as the temporary file of a
+        // rewrite of the access file does, is left out.
+        tmp.remove();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        auto coll = makeFixture();
+        for (const char* name : lookalikes)
+            writeFile(coll->baseDir() + name, "x");
+        const QString passing = coll->baseDir() + ".access.Ab12Cd";
+        writeFile(passing, "a");
+        const FileFaultInjection goneWhenRead([&passing](FileStep step, const QString& path) {
+            if (step == FileStep::Read && path == passing)
+                QFile::remove(passing);
+            return false;
+        });
+        EXPECT_EQ(coll->package(dir + "coll.zip", nullptr), QEL::NoErr);
+        EXPECT_EQ(unzipEntries(dir + "coll.zip"), sorted(packaged));
+    }
     tmp.remove();
     ASSERT_TRUE(QDir().mkpath(dir));
     EXPECT_EQ(makeFixture()->package(dir + "nowhere/coll.zip", nullptr), QEL::CollCopyErr);
