@@ -14,6 +14,7 @@
 #include "maps/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
+#include "util/MappedFileRange.h"
 #include "util/NumericRanges.h"
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
@@ -43,8 +44,10 @@ namespace {
 constexpr double miss = -1e10;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
-// Station records are read in chunks of about this size while rebuilding.
+// Station records are read in chunks of about this size while rebuilding, and seen in place in windows of
+// this many chunks.
 constexpr int bulkChunkBytes = 1 << 20;
+constexpr int windowChunks = 32;
 constexpr int idCheckBytes = 256 << 10;
 // Bytes of the fixed-width station arrays of the inventory file for one station.
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
@@ -193,6 +196,14 @@ void gatherBits(uint64_t* words, const int32_t* counts, int n, int shift)
 {
     for (int i = 0; i < n; ++i)
         words[i] |= static_cast<uint64_t>(counts[i] >= 1) << shift;
+}
+
+// Asks for the cache lines of bytes that are read soon.
+void fetchIntoCache(const char* bytes, int n)
+{
+    for (int b = 0; b < n; b += 64)
+        __builtin_prefetch(bytes + b);
+    __builtin_prefetch(bytes + n - 1);
 }
 
 // A pooled label is a 4-byte index, compared without a call.
@@ -492,12 +503,26 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     const QString path = collection->inventoryFilePath();
     if (read(path) > 0)
         return cruiseCount();
+    // Records cut short by another program while they were seen in place are all read again.
+    Rebuilt rebuilt = rebuild(callback, true);
+    if (rebuilt == Rebuilt::RecordsLost)
+        rebuilt = rebuild(callback, false);
+    if (rebuilt != Rebuilt::Done) {
+        clear();
+        return 0;
+    }
+    write(path);
+    loaded = true;
+    return cruiseCount();
+}
 
+PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<void()>& callback, bool inPlace)
+{
     const int n = collection->stationCount();
     // Not filled first: each station's entries are written once below, the missing ones for a station whose
     // record cannot be read.
     if (!allocateArrays(n, collection->dataVarCount(), false))
-        return 0;
+        return Rebuilt::Failed;
     const auto setMissing = [this](int s) {
         const size_t i = static_cast<size_t>(s);
         if (!accessionNumberData.empty())
@@ -645,31 +670,59 @@ int PCollectionInventory::load(const std::function<void()>& callback)
                       rowOf(stored->metaDataPtr()));
     };
 
-    // Records read in chunks of about a MiB and decoded where they lie; a chunk that cannot be read
+    // Records taken in chunks of about a MiB and decoded where they lie; a chunk that cannot be read
     // whole goes station by station, so that every readable record still counts.
     const int recordSize = storage && stored->metaDataPtr() ? storage->bulkRecordSize() : 0;
     const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
-    BulkVector<char> chunk(static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize));
+    const size_t chunkBytes = static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize);
+    BulkVector<char> chunk;
+    // A window of records seen in place costs less than copying them out of the file, when each chunk's
+    // successor is brought into the cache while the chunk is decoded.
+    MappedFileRange window;
+    int windowFirst = 0;
+    int windowEnd = 0;
+    bool mapped = inPlace && chunkRecords > 0;
     // A chunk's positions, dates and times are decoded a field at a time, each in one loop of its type.
     constexpr int rowFields = SecondPos - LonPos + 1;
     std::vector<double> columns[rowFields];
     for (std::vector<double>& column : columns)
         column.resize(static_cast<size_t>(chunkRecords));
-    const auto decodeColumns = [&](int k) {
+    const auto decodeColumns = [&](const char* records, int k) {
         for (int id = LonPos; id <= SecondPos; ++id) {
             const PStation::MetaField& f = fields[id];
-            DataValues::doublesFromRecords(columns[id - LonPos].data(), numeric[id] ? chunk.data() + f.offset : nullptr,
+            DataValues::doublesFromRecords(columns[id - LonPos].data(), numeric[id] ? records + f.offset : nullptr,
                                            static_cast<size_t>(recordSize), f.type, f.size, k);
         }
     };
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
-        const int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
-        if (chunkRecords > 0 && storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr) {
-            decodeColumns(k);
+        int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
+        if (mapped && first >= windowEnd) {
+            const int count = std::min(n - first, chunkRecords * windowChunks);
+            mapped = storage->mapBulkRecords(first, count, window);
+            windowFirst = first;
+            windowEnd = first + count;
+        }
+        const char* records = nullptr;
+        if (mapped) {
+            k = std::min(k, windowEnd - first);
+            records = window.data() + static_cast<size_t>(first - windowFirst) * static_cast<size_t>(recordSize);
+        } else if (chunkRecords > 0) {
+            if (chunk.empty())
+                chunk.resize(chunkBytes);
+            if (storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr)
+                records = chunk.data();
+        }
+        if (records) {
+            decodeColumns(records, k);
+            const size_t kBytes = static_cast<size_t>(k) * static_cast<size_t>(recordSize);
+            const char* next = mapped && first + k < windowEnd ? records + kBytes : nullptr;
+            const int nextRecords = next ? std::min(k, windowEnd - first - k) : 0;
             for (int r = 0; r < k; ++r) {
-                const char* record = chunk.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+                const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+                if (r < nextRecords)
+                    fetchIntoCache(next + static_cast<size_t>(r) * static_cast<size_t>(recordSize), recordSize);
                 StationRecordHeader header;
                 setMissing(first + r);
                 const size_t i = static_cast<size_t>(r);
@@ -679,6 +732,11 @@ int PCollectionInventory::load(const std::function<void()>& callback)
                                columns[6][i], columns[7][i]});
                 if ((first + r) % progressStep == 0 && callback)
                     callback();
+            }
+            // What was read from a window whose file was cut short meanwhile may be zeros instead of records.
+            if (mapped && window.lost()) {
+                cruiseMap.endUnordered();
+                return Rebuilt::RecordsLost;
             }
         } else {
             for (int s = first; s < first + k; ++s) {
@@ -700,10 +758,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     for (const CruiseStore::Entry& cruise : cruiseMap)
         summary->addCruise(cruise.info->implementation());
     updateSortingState();
-
-    write(path);
-    loaded = true;
-    return cruiseCount();
+    return Rebuilt::Done;
 }
 
 void PCollectionInventory::updateSortingState()

@@ -578,6 +578,33 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
     }
 }
 
+// Another program cuts "metadata" short while its records are seen in place: they are all read again, and the
+// file is what reading the cut file station by station gives.
+TEST(QELCollectionInventory, RebuildOfRecordsCutShortMeanwhileGivesTheFileOfTheCutRecords)
+{
+    InventoryCollection coll(manyStations(14000), false, Format::CF6);
+    ASSERT_TRUE(coll.opened);
+    const QString metadata = coll.handle->baseDir() + "metadata";
+    const int header = 34;
+    const int recordSize = static_cast<int>(QFileInfo(metadata).size() - header) / 14000;
+    const int64_t cutSize = header + int64_t(13000) * recordSize + recordSize / 2;
+    QFile::remove(coll.inventoryPath());
+    QELCollectionInventory inv(coll.handle.get());
+    int calls = 0;
+    EXPECT_GT(inv.implementation()->load([&] {
+        if (calls++ == 0)
+            EXPECT_TRUE(QFile::resize(metadata, cutSize));
+    }),
+              0);
+    // The records were gone through twice: in place, and read again after the cut.
+    EXPECT_EQ(calls, 2 * 3);
+    const QByteArray rebuilt = fileBytes(coll.inventoryPath());
+
+    const QByteArray expected = stationByStationInventory(*coll.handle, coll.dir.path() + "/reference");
+    EXPECT_FALSE(rebuilt.isEmpty());
+    EXPECT_TRUE(rebuilt == expected) << rebuilt.size() << " bytes against " << expected.size();
+}
+
 TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation)
 {
     // More stations than the check takes side by side, and a rest behind them.
