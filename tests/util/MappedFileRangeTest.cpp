@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,7 +117,11 @@ TEST(MappedFileRangeDeathTest, BusErrorsOutsideEveryViewStillEndTheProgram)
             _exit(3);
         fault();
     };
-    EXPECT_EXIT(withView([] { ::raise(SIGBUS); }), ::testing::KilledBySignal(SIGBUS), "");
+    // Ended by the signal, or by the handler that was there before ours (a sanitizer's exits with 1).
+    const auto endedByBusError = [](int status) {
+        return WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS : WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    };
+    EXPECT_EXIT(withView([] { ::raise(SIGBUS); }), endedByBusError, "");
     EXPECT_EXIT(withView([&path] {
                     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
                     void* p = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
@@ -126,5 +131,5 @@ TEST(MappedFileRangeDeathTest, BusErrorsOutsideEveryViewStillEndTheProgram)
                     (void)bytes[2 * 4096];
                     _exit(0);
                 }),
-                ::testing::KilledBySignal(SIGBUS), "");
+                endedByBusError, "");
 }
