@@ -16,6 +16,7 @@
 #include "util/Calendar.h"
 #include "util/MappedFileRange.h"
 #include "util/NumericRanges.h"
+#include "util/StreamingCopy.h"
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
@@ -162,26 +163,95 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
     return true;
 }
 
-// Whether every id lies in 0 .. largest, in one pass of plain integer steps without an early exit: an id below 0
-// or above the largest sets the sign bit of itself or of the largest less it.
-inline bool allWithinLoop(const int32_t* ids, size_t n, int32_t largest)
+// The inventory file from where it stands: seen in place when it can be mapped, else read. From a view the arrays
+// are copied past the cache: the kernel's copy would first read every line of them into the cache, only to
+// overwrite it.
+class InventorySource
+{
+public:
+    explicit InventorySource(QFile& file) : file(file)
+    {
+        const int64_t size = file.size();
+        if (size > 0)
+            view.map(file.handle(), 0, static_cast<size_t>(size));
+    }
+
+    // The file's size when it was opened or mapped.
+    int64_t size() const { return view.isMapped() ? static_cast<int64_t>(view.size()) : file.size(); }
+    // The next n bytes where they lie, while the source lives; null when they are not mapped or pass the end.
+    const char* see(int64_t n)
+    {
+        if (!view.isMapped() || n < 0 || static_cast<uint64_t>(n) > view.size() - at)
+            return nullptr;
+        const char* p = view.data() + at;
+        at += static_cast<size_t>(n);
+        return p;
+    }
+    // The next n bytes into dest; false when the file ends first or fails.
+    bool take(void* dest, int64_t n, bool pastCache = false)
+    {
+        if (!view.isMapped())
+            return readExactly(file, dest, n);
+        const char* p = see(n);
+        if (!p)
+            return false;
+        if (pastCache)
+            copyPastCache(dest, p, static_cast<size_t>(n));
+        else if (n > 0)
+            std::memcpy(dest, p, static_cast<size_t>(n));
+        return true;
+    }
+    bool takePieces(std::vector<iovec>& pieces)
+    {
+        if (!view.isMapped())
+            return readPieces(file.handle(), pieces);
+        for (const iovec& piece : pieces)
+            if (!take(piece.iov_base, static_cast<int64_t>(piece.iov_len), true))
+                return false;
+        return true;
+    }
+    // Whether the file ends here, and was not cut short by another program while it was seen.
+    bool endsWhole()
+    {
+        if (view.isMapped())
+            return at == view.size() && !view.lost();
+        char more = 0;
+        ssize_t got;
+        do
+            got = ::read(file.handle(), &more, 1);
+        while (got < 0 && errno == EINTR);
+        return got == 0;
+    }
+
+private:
+    QFile& file;
+    MappedFileRange view;
+    size_t at = 0;
+};
+
+// Whether every id of n stored as in the file (little-endian, at any address) lies in 0 .. largest, in one pass of
+// plain integer steps without an early exit: an id below 0 or above the largest sets the sign bit of itself or of
+// the largest less it.
+inline bool allWithinLoop(const char* ids, size_t n, int32_t largest)
 {
     const uint32_t limit = static_cast<uint32_t>(largest);
     uint32_t signs = 0;
-    for (size_t i = 0; i < n; ++i)
-        signs |= static_cast<uint32_t>(ids[i]) | (limit - static_cast<uint32_t>(ids[i]));
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t id = qFromLittleEndian(loadUnaligned<uint32_t>(ids + 4 * i));
+        signs |= id | (limit - id);
+    }
     return (signs >> 31) == 0;
 }
 
 #ifdef QUELARA_AVX2_BUILD
-QUELARA_AVX2_BUILD bool allWithinAvx2(const int32_t* ids, size_t n, int32_t largest)
+QUELARA_AVX2_BUILD bool allWithinAvx2(const char* ids, size_t n, int32_t largest)
 {
     return allWithinLoop(ids, n, largest);
 }
 #endif
 
 // A reload checks a million ids or more: the wider build takes half the steps.
-bool allWithin(const int32_t* ids, size_t n, int32_t largest)
+bool allWithin(const char* ids, size_t n, int32_t largest)
 {
 #ifdef QUELARA_AVX2_BUILD
     if (vectorBuilds::avx2())
@@ -801,8 +871,9 @@ int PCollectionInventory::read(const QString& path)
 bool PCollectionInventory::readFile(QFile& file)
 {
     const bool swapped = QSysInfo::ByteOrder == QSysInfo::BigEndian;
+    InventorySource source(file);
     char header[fileHeaderBytes];
-    if (!readExactly(file, header, fileHeaderBytes))
+    if (!source.take(header, fileHeaderBytes))
         return false;
     ByteCursor in(header, fileHeaderBytes, swapped);
     const int32_t tag = in.take<int32_t>();
@@ -821,15 +892,21 @@ bool PCollectionInventory::readFile(QFile& file)
     const int64_t bitBytes = (static_cast<int64_t>(n) + 7) / 8;
     const int64_t arrayBytes = (arrayBytesPerStation + (hasAccessionNumbers ? 4 : 0)) * static_cast<int64_t>(n)
         + static_cast<int64_t>(v) * (4 + bitBytes);
-    const int64_t recordBytes = file.size() - fileHeaderBytes - arrayBytes;
+    const int64_t recordBytes = source.size() - fileHeaderBytes - arrayBytes;
     if (recordBytes <= 0 || recordBytes > std::numeric_limits<int>::max() || !allocateArrays(n, v, false))
         return false;
     storageState = storage;
     sortingState = sorting;
-    BulkVector<char> records(static_cast<size_t>(recordBytes));
-    if (!readExactly(file, records.data(), recordBytes))
-        return false;
-    ByteCursor recordCursor(records.data(), recordBytes, swapped);
+    // Parsed where they lie in a view; the labels are copied out of them.
+    BulkVector<char> records;
+    const char* recordsAt = source.see(recordBytes);
+    if (!recordsAt) {
+        records.resize(static_cast<size_t>(recordBytes));
+        if (!source.take(records.data(), recordBytes))
+            return false;
+        recordsAt = records.data();
+    }
+    ByteCursor recordCursor(recordsAt, recordBytes, swapped);
     if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
         return false;
     BulkVector<char>().swap(records);
@@ -842,11 +919,16 @@ bool PCollectionInventory::readFile(QFile& file)
     for (size_t first = 0; first < cruiseIdData.size(); first += idChunk) {
         const size_t k = std::min(idChunk, cruiseIdData.size() - first);
         int32_t* ids = cruiseIdData.data() + first;
-        if (!readExactly(file, ids, static_cast<int64_t>(k * sizeof(int32_t))))
+        const int64_t bytes = static_cast<int64_t>(k * sizeof(int32_t));
+        // In a view they are checked where they lie, then copied past the cache from the lines just read.
+        if (const char* stored = source.see(bytes)) {
+            if (!allWithin(stored, k, maxCruiseId))
+                return false;
+            copyPastCache(ids, stored, static_cast<size_t>(bytes));
+        } else if (!source.take(ids, bytes) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId)) {
             return false;
+        }
         qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
-        if (!allWithin(ids, k, maxCruiseId))
-            return false;
     }
     // The rest goes straight into the arrays in as few system calls as their count allows: with many variables, one
     // read per row and its bit count cost more than the copying. Unbuffered, the file is where the reads above left it.
@@ -872,7 +954,7 @@ bool PCollectionInventory::readFile(QFile& file)
         accessionNumberData.resize(static_cast<size_t>(n));
         add(accessionNumberData.data(), accessionNumberData.size() * sizeof(uint32_t));
     }
-    if (!readPieces(file.handle(), pieces))
+    if (!source.takePieces(pieces))
         return false;
     qFromLittleEndian<int32_t>(longitudeData.data(), static_cast<qsizetype>(n), longitudeData.data());
     qFromLittleEndian<int32_t>(latitudeData.data(), static_cast<qsizetype>(n), latitudeData.data());
@@ -887,12 +969,7 @@ bool PCollectionInventory::readFile(QFile& file)
         availabilityrows::clearPadding(availabilityData[i]);
     }
     // Written for another station count, or something follows: not this collection's inventory.
-    char more = 0;
-    ssize_t got;
-    do
-        got = ::read(file.handle(), &more, 1);
-    while (got < 0 && errno == EINTR);
-    return got == 0;
+    return source.endsWhole();
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
