@@ -1,5 +1,7 @@
 #include "collection/CollectionPassword.h"
 
+#include "util/Sha1.h"
+
 #include <QCryptographicHash>
 
 #include <charconv>
@@ -19,9 +21,9 @@ QByteArray passwordHashFor(uint nextAccessionNumber)
     char* end = std::to_chars(text, text + 11, static_cast<int32_t>(n)).ptr;
     *end++ = '-';
     end = std::to_chars(end, text + sizeof text, static_cast<int32_t>(static_cast<uint32_t>(n + 1u))).ptr;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(text, static_cast<int>(end - text));
-    return hash.result();
+    unsigned char digest[sha1::digestSize];
+    sha1::digest(text, static_cast<size_t>(end - text), digest);
+    return QByteArray(reinterpret_cast<const char*>(digest), sha1::digestSize);
 }
 
 bool digestsEqual(const QByteArray& a, const QByteArray& b)

@@ -133,6 +133,39 @@ template<typename T> void fromDoubles(char* values, const double* doubles, int c
         storeUnaligned<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
 }
 
+// Whether the double at index i of bytes is -1e10, the only bit pattern equal to it. Compared as two 32-bit
+// halves, loops over it run in vector steps, which a comparison of doubles does not give on every machine.
+struct MissBits
+{
+    uint32_t low, high;
+    MissBits()
+    {
+        const double miss = QEL::missDOUBLE;
+        std::memcpy(&low, &miss, 4);
+        std::memcpy(&high, reinterpret_cast<const char*>(&miss) + 4, 4);
+    }
+    bool at(const char* bytes, int i) const
+    {
+        uint32_t a, b;
+        std::memcpy(&a, bytes + 8 * static_cast<size_t>(i), 4);
+        std::memcpy(&b, bytes + 8 * static_cast<size_t>(i) + 4, 4);
+        return ((a ^ low) | (b ^ high)) == 0;
+    }
+};
+
+// fromDoubles and the count of doubles that are not -1e10, in one pass.
+template<typename T> int fromDoublesCounted(char* values, const double* doubles, int count)
+{
+    const MissBits miss;
+    const char* bytes = reinterpret_cast<const char*>(doubles);
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        missing += miss.at(bytes, i);
+        storeUnaligned<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
+    }
+    return count - missing;
+}
+
 template<typename T> void fill(char* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -372,6 +405,38 @@ bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVaria
     return rawFromDoublesLoops(values, doubles, type, count);
 }
 
+namespace {
+bool rawFromDoublesCountedLoops(char* values, const double* doubles, QELVariable::ValueType type, int count,
+                                int& present)
+{
+    present = 0;
+    if (!isNumeric(type))
+        return false;
+    if (count <= 0 || !doubles || !values)
+        return true;
+    withNumericType(type, [&](auto value) { present = fromDoublesCounted<decltype(value)>(values, doubles, count); });
+    return true;
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD bool rawFromDoublesCountedLoopsAvx2(char* values, const double* doubles,
+                                                       QELVariable::ValueType type, int count, int& present)
+{
+    return rawFromDoublesCountedLoops(values, doubles, type, count, present);
+}
+#endif
+} // namespace
+
+bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
+                                   int& present)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return rawFromDoublesCountedLoopsAvx2(values, doubles, type, count, present);
+#endif
+    return rawFromDoublesCountedLoops(values, doubles, type, count, present);
+}
+
 double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
 {
     return toDoubleFunction(type)(value, textLength);
@@ -441,20 +506,11 @@ int presentDoublesLoops(const double* doubles, int count)
 {
     if (!doubles)
         return 0;
-    // Only one bit pattern equals -1e10. Compared as two 32-bit halves, the loop runs in vector steps, which a
-    // comparison of doubles does not give on every machine.
-    const double miss = QEL::missDOUBLE;
-    uint32_t low, high;
-    std::memcpy(&low, &miss, 4);
-    std::memcpy(&high, reinterpret_cast<const char*>(&miss) + 4, 4);
+    const MissBits miss;
     const char* bytes = reinterpret_cast<const char*>(doubles);
     int missing = 0;
-    for (int i = 0; i < count; ++i) {
-        uint32_t a, b;
-        std::memcpy(&a, bytes + 8 * static_cast<size_t>(i), 4);
-        std::memcpy(&b, bytes + 8 * static_cast<size_t>(i) + 4, 4);
-        missing += ((a ^ low) | (b ^ high)) == 0;
-    }
+    for (int i = 0; i < count; ++i)
+        missing += miss.at(bytes, i);
     return std::max(count, 0) - missing;
 }
 

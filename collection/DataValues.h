@@ -31,6 +31,9 @@ public:
     // Integer types truncate toward zero; NaN, infinities and values outside the
     // type's range become the missing marker, as does -1e10.
     static bool rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count);
+    // The same, in the same pass giving in present what nonMissCount(doubles, count) gives.
+    static bool rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
+                                  int& present);
 
     // One packed value as a double, -1e10 when missing. A TEXT value is read as the
     // number at its start; textLength bounds the scan, so unterminated fields are safe.

@@ -878,14 +878,18 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
             return QEL::OutOfMemory;
         std::memset(sampleFlags, sampleQfs.defaultQfVal(false), s);
     }
-    for (const QELVariable* v : dataVars)
-        if (const char* values = raw->regionAddress(v->varID()))
-            if (station->dataCount(v) != 0)
-                pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
-    for (const QELVariable* v : dataVars)
-        if (const char* flags = qf->regionAddress(v->varID()))
-            if (station->dataCount(v) != 0)
-                pieces.push_back({flags, s});
+    // One pass over the variables: the values go in as found, the flags after them.
+    blockFlagParts.clear();
+    for (const QELVariable* v : dataVars) {
+        if (station->dataCount(v) == 0)
+            continue;
+        const int id = v->varID();
+        if (const char* values = raw->regionAddress(id))
+            pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
+        if (const char* flags = qf->regionAddress(id))
+            blockFlagParts.push_back({flags, s});
+    }
+    pieces.insert(pieces.end(), blockFlagParts.begin(), blockFlagParts.end());
     pieces.push_back({qf->regionAddress(-2), s});
     return QEL::NoErr;
 }

@@ -188,6 +188,7 @@ protected:
     int endOffsetStations = -1;
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
+    std::vector<PositionedFile::Piece> blockFlagParts;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;

@@ -362,25 +362,29 @@ uint32_t PStation::countValues(bool validating)
         const QELVariable* v = coll->dataVar(i);
         if (!v)
             continue;
-        const char* values = rawData.regionAddress(v->varID());
-        char* flags = validating && values ? qfDataMem.regionAddress(v->varID()) : nullptr;
+        // Asked once: this runs for every variable of every station written.
+        const int id = v->varID();
+        const QELVariable::ValueType type = v->valueType();
+        const uint32_t byteSize = static_cast<uint32_t>(v->valueByteSize());
+        const char* values = rawData.regionAddress(id);
+        char* flags = validating && values ? qfDataMem.regionAddress(id) : nullptr;
         // Validating the flags looks at every value anyway and counts them on the way.
-        const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, v->valueType(),
-                                                               v->valueByteSize(), nSamples)
-                                : rawDataCount(values, v->valueType(), v->valueByteSize());
-        setDataCount(v, count);
+        const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, type,
+                                                               static_cast<int>(byteSize), nSamples)
+                                : rawDataCount(values, type, static_cast<int>(byteSize));
+        setDataCountByID(id, count);
         if (count == 0)
             continue;
-        const bool errors = rawErrors.regionAddress(v->varID()) != nullptr;
+        const bool errors = rawErrors.regionAddress(id) != nullptr;
         if (errors)
-            errorTotal += n * static_cast<uint32_t>(v->valueByteSize());
-        setDataErrorIndicator(v, errors);
-        const bool infos = infoRefs.regionAddress(v->varID()) != nullptr;
+            errorTotal += n * byteSize;
+        coll->setDataErrorIndicator(id, errors, dataIndicators);
+        const bool infos = infoRefs.regionAddress(id) != nullptr;
         if (infos)
             infoTotal += 4 * n;
-        setDataInfoRefIndicator(v, infos);
+        coll->setDataInfoRefIndicator(id, infos, dataIndicators);
         qfTotal += n;
-        valueTotal += n * static_cast<uint32_t>(v->valueByteSize());
+        valueTotal += n * byteSize;
         ++withData;
     }
     uncutSamples = 0;
@@ -1199,12 +1203,13 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
     char* qf = qfDataMem.regionAddress(varID);
     if (flags && qf)
         std::memcpy(qf, flags, static_cast<size_t>(nSamples));
-    if (!DataValues::rawDataFromDouble(raw, values, type, nSamples)) {
+    int present = 0;
+    if (!DataValues::rawDataFromDouble(raw, values, type, nSamples, present)) {
         releaseNewArrays(newValues, newFlags);
         nSamples = oldCount;
         return QEL::BadParameter;
     }
-    setDataCountByID(varID, DataValues::nonMissCount(values, nSamples));
+    setDataCountByID(varID, present);
     clearDoubleMemAreas();
     return QEL::NoErr;
 }
@@ -1265,12 +1270,13 @@ QEL::Status PStation::setRawErrorValues(int varID, QELVariable::ValueType type, 
     char* raw = rawErrors.regionAddress(varID);
     if (!raw)
         return QEL::VarNotFound;
-    if (!DataValues::rawDataFromDouble(raw, errors, type, nSamples)) {
+    int present = 0;
+    if (!DataValues::rawDataFromDouble(raw, errors, type, nSamples, present)) {
         if (created)
             dropErrorArray(varID, byteSize, true);
         return QEL::BadParameter;
     }
-    if (DataValues::nonMissCount(errors, nSamples) > 0)
+    if (present > 0)
         coll->setDataErrorIndicator(varID, true, dataIndicators);
     else
         dropErrorArray(varID, byteSize, created);

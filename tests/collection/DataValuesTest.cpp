@@ -379,7 +379,8 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
     std::vector<double> doubles;
     for (int i = 0; i < 103; ++i)
         doubles.push_back(i % 9 == 0 ? miss : (i - 50) * 1234.567);
-    for (double d : {notANumber, inf, -inf, 1e300, -1e300, 4294967295.0, -0.5, 0.0})
+    // The last one is not the missing value, yet as a FLOAT it is stored as one.
+    for (double d : {notANumber, inf, -inf, 1e300, -1e300, 4294967295.0, -0.5, 0.0, -1.0000000001e10})
         doubles.push_back(d);
     const int n = static_cast<int>(doubles.size());
     for (const VT type : {VT::FLOAT, VT::DOUBLE, VT::BYTE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT,
@@ -395,6 +396,12 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
             ASSERT_TRUE(DataValues::doubleDataFromRaw(back.back().data(), raw.back().data(), type, n));
             present.push_back(DataValues::nonMissCount(raw.back().data(), type, 0, n));
             presentDoubles.push_back(DataValues::nonMissCount(back.back().data(), n));
+            // Counted while stored: the same bytes, and the count the doubles give.
+            std::vector<char> counted(size * static_cast<size_t>(n));
+            int given = -1;
+            ASSERT_TRUE(DataValues::rawDataFromDouble(counted.data(), doubles.data(), type, n, given));
+            EXPECT_EQ(counted, raw.back()) << static_cast<int>(type);
+            EXPECT_EQ(given, DataValues::nonMissCount(doubles.data(), n)) << static_cast<int>(type);
         });
         ASSERT_EQ(raw.size(), 2u);
         EXPECT_EQ(raw[0], raw[1]) << static_cast<int>(type);
