@@ -379,8 +379,7 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
     std::vector<double> doubles;
     for (int i = 0; i < 103; ++i)
         doubles.push_back(i % 9 == 0 ? miss : (i - 50) * 1234.567);
-    // The last one is not the missing value, yet as a FLOAT it is stored as one.
-    for (double d : {notANumber, inf, -inf, 1e300, -1e300, 4294967295.0, -0.5, 0.0, -1.0000000001e10})
+    for (double d : {notANumber, inf, -inf, 1e300, -1e300, 4294967295.0, -0.5, 0.0})
         doubles.push_back(d);
     const int n = static_cast<int>(doubles.size());
     for (const VT type : {VT::FLOAT, VT::DOUBLE, VT::BYTE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT,
@@ -396,12 +395,6 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
             ASSERT_TRUE(DataValues::doubleDataFromRaw(back.back().data(), raw.back().data(), type, n));
             present.push_back(DataValues::nonMissCount(raw.back().data(), type, 0, n));
             presentDoubles.push_back(DataValues::nonMissCount(back.back().data(), n));
-            // Counted while stored: the same bytes, and the count the doubles give.
-            std::vector<char> counted(size * static_cast<size_t>(n));
-            int given = -1;
-            ASSERT_TRUE(DataValues::rawDataFromDouble(counted.data(), doubles.data(), type, n, given));
-            EXPECT_EQ(counted, raw.back()) << static_cast<int>(type);
-            EXPECT_EQ(given, DataValues::nonMissCount(doubles.data(), n)) << static_cast<int>(type);
         });
         ASSERT_EQ(raw.size(), 2u);
         EXPECT_EQ(raw[0], raw[1]) << static_cast<int>(type);
@@ -411,6 +404,35 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
         EXPECT_EQ(presentDoubles[0], presentDoubles[1]) << static_cast<int>(type);
         EXPECT_EQ(present[0], presentDoubles[0]) << static_cast<int>(type);
     }
+}
+
+// Values stored and counted in one pass give the bytes and the count of the two separate calls, in both builds.
+// The last double is not the missing value, yet as a FLOAT it is stored as one: the count is of the doubles.
+TEST(DataValues, ValuesStoredAndCountedInOnePass)
+{
+    std::vector<double> doubles;
+    for (int i = 0; i < 101; ++i)
+        doubles.push_back(i % 7 == 0 ? miss : (i - 50) * 98.765);
+    for (double d : {notANumber, inf, -1e300, -0.5, -1.0000000001e10})
+        doubles.push_back(d);
+    const int n = static_cast<int>(doubles.size());
+    for (const VT type : {VT::FLOAT, VT::DOUBLE, VT::BYTE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT,
+                          VT::UNSIGNED_INTEGER, VT::SIGNED_BYTE}) {
+        const size_t size = static_cast<size_t>(DataValues::valueByteSize(type, 0)) * static_cast<size_t>(n);
+        inBothBuilds([&] {
+            std::vector<char> apart(size), counted(size);
+            ASSERT_TRUE(DataValues::rawDataFromDouble(apart.data(), doubles.data(), type, n));
+            int present = -1;
+            ASSERT_TRUE(DataValues::rawDataFromDouble(counted.data(), doubles.data(), type, n, present));
+            EXPECT_EQ(counted, apart) << static_cast<int>(type);
+            EXPECT_EQ(present, DataValues::nonMissCount(doubles.data(), n)) << static_cast<int>(type);
+        });
+    }
+    int present = -1;
+    char untouched[8] = {};
+    EXPECT_FALSE(DataValues::rawDataFromDouble(untouched, doubles.data(), VT::TEXT, 1, present));
+    EXPECT_EQ(present, 0);
+    EXPECT_EQ(untouched[0], 0);
 }
 
 TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
