@@ -1,5 +1,5 @@
 #include "HeadlessApplication.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/AxisMarks.h"
 #include "drawing/RWindow.h"
 #include "util/RDateTime.h"

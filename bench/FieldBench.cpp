@@ -4,7 +4,7 @@
 #include "datawindows/RField.h"
 #include "datawindows/RField3D.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "datawindows/RField.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/System.h"
 
 #include <benchmark/benchmark.h>

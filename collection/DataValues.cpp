@@ -1,6 +1,6 @@
 #include "collection/DataValues.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"

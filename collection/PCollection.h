@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collection/PCollectionFileSet.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVarPtrList.h"

@@ -6,7 +6,7 @@
 #include "collection/QELCollectionInventory.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collection/DataValues.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/QELVariable.h"
 #include "util/RMemArea.h"

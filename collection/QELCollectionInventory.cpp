@@ -1,7 +1,7 @@
 #include "collection/QELCollectionInventory.h"
 
 #include "collection/PCollectionInventory.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCruiseInfo.h"
 #include "util/Calendar.h"
 

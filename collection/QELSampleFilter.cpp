@@ -1,6 +1,6 @@
 #include "collection/QELSampleFilter.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 namespace {
 

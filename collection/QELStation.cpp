@@ -5,7 +5,7 @@
 #include "collection/PStation.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCollectionInventory.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Formatting.h"
 
 #include <QtGlobal>

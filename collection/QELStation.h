@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/QELVariable.h"
 #include "util/Calendar.h"

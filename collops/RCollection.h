@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVarPtrList.h"

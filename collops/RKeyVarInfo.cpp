@@ -1,6 +1,6 @@
 #include "collops/RKeyVarInfo.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/RConfig.h"
 
 namespace {

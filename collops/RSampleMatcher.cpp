@@ -1,6 +1,6 @@
 #include "collops/RSampleMatcher.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/RConfig.h"
 
 #include <algorithm>

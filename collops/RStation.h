@@ -1,10 +1,10 @@
 #pragma once
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/QELStation.h"
 #include "collection/QELVariable.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 
 #include <QByteArray>

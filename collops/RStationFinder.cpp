@@ -1,7 +1,7 @@
 #include "collops/RStationFinder.h"
 
 #include "collection/PCollectionInventory.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"

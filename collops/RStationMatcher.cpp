@@ -1,6 +1,6 @@
 #include "collops/RStationMatcher.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELVariable.h"
 #include "collection/RCollectionInventory.h"

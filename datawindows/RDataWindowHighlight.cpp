@@ -4,7 +4,7 @@
 #include "collops/RStation.h"
 #include "derived/RIsoVariable.h"
 #include "drawing/RWindowRedirector.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "views/RView.h"
 
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiSmplSelect.h"
 #include "import/netcdf/RNetCdfFileReader.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RMapWindow.h"
 #include "ui/RStandardDialogs.h"
 #include "util/NumericRanges.h"

@@ -1,7 +1,7 @@
 #include "datawindows/RField.h"
 #include "datawindows/RFieldArrays.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/NumericRanges.h"
 #include "util/Regression.h"
 #include "util/System.h"

@@ -1,6 +1,6 @@
 #include "datawindows/RField3D.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "datawindows/RField.h"
 #include "datawindows/RFieldArrays.h"
 #include "datawindows/RFieldText.h"

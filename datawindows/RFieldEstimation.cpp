@@ -4,7 +4,7 @@
 #include "datawindows/RField.h"
 #include "datawindows/RFieldArrays.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
 

@@ -3,7 +3,7 @@
 #include "datawindows/RField.h"
 #include "datawindows/RFieldText.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RProjector.h"
 #include "util/ByteCursor.h"
 #include "util/FileFaults.h"

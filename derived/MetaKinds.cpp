@@ -3,7 +3,7 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RSection.h"
 #include "util/Calendar.h"

@@ -1,7 +1,7 @@
 #include "derived/RDrvdVarCompleter.h"
 
 #include "app/RDerivedVarServices.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "datawindows/RField.h"

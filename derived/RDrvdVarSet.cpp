@@ -1,6 +1,6 @@
 #include "derived/RDrvdVarSet.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/Formatting.h"
 
 #include <QSet>

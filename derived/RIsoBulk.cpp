@@ -1,7 +1,7 @@
 // Filling whole isosurface value arrays at once: basic variables from the inventory, primary-level
 // surfaces of netCDF-backed collections from one or two level reads across all stations.
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "derived/RIsoVariable.h"

@@ -1,7 +1,7 @@
 #include "derived/RIsoVariable.h"
 
 #include "collection/DataValues.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RCoverageChecker.h"

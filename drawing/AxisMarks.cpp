@@ -1,7 +1,7 @@
 #include "drawing/AxisMarks.h"
 
-#include "collection/QEL.h"
-#include "maps/GeoHelpers.h"
+#include "util/QEL.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 #include "util/Formatting.h"
 #include "util/NumericRanges.h"

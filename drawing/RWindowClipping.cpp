@@ -1,6 +1,6 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 
 #include <QPainter>

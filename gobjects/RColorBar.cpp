@@ -1,6 +1,6 @@
 #include "gobjects/RColorBar.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/AxisMarks.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RClipSwitcher.h"

@@ -1,6 +1,6 @@
 #include "gobjects/RContour.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "datawindows/RField.h"
 #include "gobjects/ContourFileValues.h"
 #include "gobjects/RSegmentedPolygon.h"

@@ -1,6 +1,6 @@
 #include "gobjects/RContourLabelSet.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "datawindows/RField.h"
 #include "drawing/DrawingGeometry.h"
 #include "gobjects/RSegmentedPolygon.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RPixmap.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 
 #include <QList>
 #include <QPolygon>

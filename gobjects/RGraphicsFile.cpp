@@ -5,7 +5,7 @@
 #include "drawing/RWindow.h"
 #include "gobjects/DataForOGR.h"
 #include "gobjects/RGobFile.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapPath.h"
 #include "util/NumericRanges.h"

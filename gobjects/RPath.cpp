@@ -4,7 +4,7 @@
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapPath.h"
 #include "util/NURBS.h"

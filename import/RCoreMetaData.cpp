@@ -1,9 +1,9 @@
 #include "import/RCoreMetaData.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "import/ValueExtraction.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 #include "util/RMessageList.h"
 

@@ -4,7 +4,7 @@
 
 #include "import/RFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RKeyVarInfo.h"
 #include "import/RCoreMetaData.h"

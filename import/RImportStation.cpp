@@ -1,6 +1,6 @@
 #include "import/RImportStation.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELQualityFlagSet.h"
 

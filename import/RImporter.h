@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RFileReader.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"

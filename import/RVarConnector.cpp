@@ -1,6 +1,6 @@
 #include "import/RVarConnector.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RImportVariable.h"
 #include "util/Formatting.h"
 

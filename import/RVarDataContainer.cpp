@@ -1,7 +1,7 @@
 #include "import/RVarDataContainer.h"
 
 #include "collection/DataValues.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <algorithm>
 

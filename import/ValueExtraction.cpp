@@ -1,8 +1,8 @@
 #include "import/ValueExtraction.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RVarConnector.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 #include "util/Formatting.h"
 

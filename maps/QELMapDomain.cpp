@@ -1,7 +1,7 @@
 #include "maps/QELMapDomain.h"
 
-#include "collection/QEL.h"
-#include "maps/GeoHelpers.h"
+#include "util/QEL.h"
+#include "util/GeoHelpers.h"
 #include "util/NumericRanges.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "drawing/RProjector.h"
 #include "drawing/RTextAlign.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/QELMapDomain.h"
 #include "maps/RMapLayer.h"
 

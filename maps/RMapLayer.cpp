@@ -1,8 +1,8 @@
 #include "maps/RMapLayer.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "gobjects/RSegmentedPolygon.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "util/RConfig.h"
 

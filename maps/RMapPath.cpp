@@ -1,9 +1,9 @@
 #include "maps/RMapPath.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RSegmentedPolygon.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "util/NumericRanges.h"
 

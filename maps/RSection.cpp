@@ -1,7 +1,7 @@
 #include "maps/RSection.h"
 
 #include "app/RDerivedVarServices.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
@@ -9,7 +9,7 @@
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "drawing/DrawingGeometry.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"

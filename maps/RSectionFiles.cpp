@@ -1,7 +1,7 @@
 #include "maps/RSection.h"
 
 #include "app/RDerivedVarServices.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"

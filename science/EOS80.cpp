@@ -1,6 +1,6 @@
 #include "science/EOS80.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "science/TEOS10.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "science/GeostrophicVelocity.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "science/EOS80.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"

@@ -1,6 +1,6 @@
 #include "science/R3VarStatistics.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "datawindows/RField.h"
 #include "drawing/RWindow.h"
 #include "science/RHistogram.h"

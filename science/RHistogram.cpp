@@ -1,6 +1,6 @@
 #include "science/RHistogram.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"

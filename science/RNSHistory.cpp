@@ -2,7 +2,7 @@
 
 #include "util/Regression.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <algorithm>
 #include <charconv>

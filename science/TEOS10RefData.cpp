@@ -2,7 +2,7 @@
 
 #include "util/System.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "science/TEOS10Coefficients.h"
 
 #include <zlib.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collection/PCollection.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELVariable.h"
 

@@ -1,7 +1,7 @@
 #include "ui/RZoomerNormal.h"
 
 #include "app/RDerivedVarServices.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
 #include "util/Formatting.h"

@@ -1,6 +1,6 @@
 #include "util/Formatting.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <QTime>
 

@@ -1,6 +1,6 @@
 #include "util/RChangeLog.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/ByteCursor.h"
 #include "util/FilePaths.h"
 

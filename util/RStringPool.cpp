@@ -1,6 +1,6 @@
 #include "util/RStringPool.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/ByteCursor.h"
 #include "util/Formatting.h"
 

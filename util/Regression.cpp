@@ -1,6 +1,6 @@
 #include "util/Regression.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/LinearAlgebra.h"
 #include "util/NumericRanges.h"
 #include "util/RandomSequence.h"

@@ -9,7 +9,7 @@
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
 #include "gobjects/RUnitArrow.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"

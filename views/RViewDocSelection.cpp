@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
 #include "app/RDerivedVarServices.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "gobjects/RGazetteer.h"

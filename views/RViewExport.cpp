@@ -18,7 +18,7 @@
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RInterruptedMap.h"
 #include "maps/RMapWindow.h"

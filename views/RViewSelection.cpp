@@ -9,7 +9,7 @@
 #include "dialogs/views/DlgSectionProp.h"
 #include "drawing/GOIdentifier.h"
 #include "gobjects/RGazetteer.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSectionLoader.h"

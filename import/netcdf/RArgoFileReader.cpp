@@ -9,7 +9,7 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
 #include "import/netcdf/RNcVariable.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/Calendar.h"
 #include "util/RMessageList.h"
 

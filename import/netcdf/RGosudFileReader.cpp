@@ -1,6 +1,6 @@
 #include "import/netcdf/RGosudFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collops/RCollection.h"
@@ -9,7 +9,7 @@
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/RMessageList.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "import/netcdf/RGtsppFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELQualityFlagSet.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/netcdf/NcAccess.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "science/EOS80.h"
 #include "util/RMessageList.h"
 

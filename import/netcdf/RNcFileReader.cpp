@@ -1,6 +1,6 @@
 #include "import/netcdf/RNcFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollectionTemplates.h"
 #include "collops/RMetaVarInfoSet.h"

@@ -6,7 +6,7 @@
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "util/CNVINFO.h"
 #include "util/TextRecords.h"

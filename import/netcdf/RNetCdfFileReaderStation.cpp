@@ -7,7 +7,7 @@
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/ValueExtraction.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 
 #include <netcdf.h>

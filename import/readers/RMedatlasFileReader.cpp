@@ -1,6 +1,6 @@
 #include "import/readers/RMedatlasFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RCollectionTemplates.h"
@@ -11,7 +11,7 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/RNcFileReader.h"
 #include "import/readers/ImportComments.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
 #include "util/RDateTime.h"
 #include "util/RMessageList.h"

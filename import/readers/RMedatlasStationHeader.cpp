@@ -1,6 +1,6 @@
 #include "import/readers/RMedatlasStationHeader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/Formatting.h"
 #include "util/RTextFile.h"
 

@@ -1,6 +1,6 @@
 #include "import/readers/RSdnNcFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportStation.h"

@@ -1,6 +1,6 @@
 #include "import/readers/RSeabirdFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -10,7 +10,7 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/RNcFileReader.h"
 #include "import/readers/ImportComments.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "science/EOS80.h"
 #include "util/Calendar.h"
 #include "util/RMessageList.h"

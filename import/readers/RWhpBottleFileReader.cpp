@@ -4,7 +4,7 @@
 #include "import/RImportStation.h"
 #include "import/RImporter.h"
 #include "import/readers/RWhpCtdFileReader.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "util/Formatting.h"
 #include "util/RMessageList.h"
 

@@ -1,6 +1,6 @@
 #include "import/readers/RWhpCtdFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "import/RCoreMetaData.h"
 #include "import/RImportStation.h"

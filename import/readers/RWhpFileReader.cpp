@@ -1,6 +1,6 @@
 #include "import/readers/RWhpFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RCollection.h"

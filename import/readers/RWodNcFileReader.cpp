@@ -1,6 +1,6 @@
 #include "import/readers/RWodNcFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELQualityFlagSet.h"
 #include "import/RCoreMetaData.h"

@@ -1,5 +1,5 @@
 #include "collection/DataValues.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "util/VectorBuilds.h"
 

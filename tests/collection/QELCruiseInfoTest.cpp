@@ -1,7 +1,7 @@
 #include "collection/QELCruiseInfo.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
 #include "util/ByteCursor.h"

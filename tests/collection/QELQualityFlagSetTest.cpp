@@ -1,5 +1,5 @@
 #include "collection/QELQualityFlagSet.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <QSet>
 #include <QThread>

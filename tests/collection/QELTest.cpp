@@ -1,5 +1,5 @@
 #include "collection/PCollection.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollection.h"
 
 #include <gtest/gtest.h>

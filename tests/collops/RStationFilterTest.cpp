@@ -3,7 +3,7 @@
 #include "FilterTestCollection.h"
 
 #include "collection/PCollectionInventory.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "derived/RMacro.h"
 #include "maps/RGeographicMap.h"

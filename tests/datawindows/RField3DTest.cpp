@@ -1,7 +1,7 @@
 #include "datawindows/RField3D.h"
 
 #include "TestFiles.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <QTemporaryDir>
 

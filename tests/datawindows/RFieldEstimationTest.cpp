@@ -1,7 +1,7 @@
 #include "datawindows/REstimatorThread.h"
 #include "datawindows/RField.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/RProgress.h"
 
 #include <gtest/gtest.h>

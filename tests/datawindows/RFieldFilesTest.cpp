@@ -1,7 +1,7 @@
 #include "datawindows/RField.h"
 
 #include "TestFiles.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RProjector.h"
 #include "util/FileFaults.h"
 

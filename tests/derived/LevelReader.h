@@ -3,7 +3,7 @@
 // A netCDF file of levels x stations for isosurface values in bulk, shared by the tests and the
 // benchmark: the value at level b of station k is 100 * b + k; the levels read are recorded.
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "import/netcdf/RNetCdfFileReader.h"

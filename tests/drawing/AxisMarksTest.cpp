@@ -1,4 +1,4 @@
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/AxisMarks.h"
 #include "util/Formatting.h"
 #include "util/RDateTime.h"

@@ -1,6 +1,6 @@
 #include "DrawingFixtures.h"
 #include "PostscriptBody.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"

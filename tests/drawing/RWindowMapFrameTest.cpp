@@ -2,7 +2,7 @@
 #include "LabelFonts.h"
 #include "PostscriptBody.h"
 #include "RecordingDevice.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 
 #include <QPainter>

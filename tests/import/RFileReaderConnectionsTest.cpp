@@ -1,6 +1,6 @@
 #include "import/RFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"

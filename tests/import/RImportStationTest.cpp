@@ -1,7 +1,7 @@
 #include "import/RImportStation.h"
 
 #include "ImportDescription.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RVarConnector.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "maps/QELMapDomain.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 

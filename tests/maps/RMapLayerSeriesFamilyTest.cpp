@@ -1,7 +1,7 @@
 #include "maps/RMapLayerSeriesFamily.h"
 
 #include "TestFiles.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 
 #include <QDir>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "MapWindowFixture.h"
 #include "TestFiles.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELVariable.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RecordingDevice.h"

@@ -2,11 +2,11 @@
 
 #include "MapWindowFixture.h"
 #include "TestFiles.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 
 #include <QDir>
 

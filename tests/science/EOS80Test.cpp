@@ -1,6 +1,6 @@
 #include "science/EOS80.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "science/NeutralDensity.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>

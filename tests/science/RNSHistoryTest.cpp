@@ -1,7 +1,7 @@
 #include "science/RNSHistory.h"
 
 #include "TestPaths.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <QTemporaryDir>
 

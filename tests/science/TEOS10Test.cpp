@@ -1,7 +1,7 @@
 #include "science/TEOS10.h"
 
 #include "TestPaths.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>

@@ -1,7 +1,7 @@
 #include "ui/RZoomerNormal.h"
 
 #include "ScriptedWindow.h"
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "drawing/RWindow.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "util/RHistoryPool.h"
 #include "util/RStringPool.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 

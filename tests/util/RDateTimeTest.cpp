@@ -1,6 +1,6 @@
 #include "util/RDateTime.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/Calendar.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "util/RHistoryPool.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 

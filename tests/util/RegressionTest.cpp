@@ -1,6 +1,6 @@
 #include "util/Regression.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/RandomSequence.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "import/readers/RMedatlasFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"

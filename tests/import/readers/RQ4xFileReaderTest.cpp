@@ -1,6 +1,6 @@
 #include "import/readers/RQ4xFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "import/RImportVariable.h"

@@ -1,6 +1,6 @@
 #include "import/readers/RSeabirdFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "science/EOS80.h"

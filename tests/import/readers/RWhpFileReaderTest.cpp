@@ -1,7 +1,7 @@
 #include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "util/ZipDevice.h"

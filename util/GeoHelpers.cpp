@@ -1,6 +1,6 @@
-#include "maps/GeoHelpers.h"
+#include "util/GeoHelpers.h"
 
-#include "collection/QEL.h"
+#include "util/QEL.h"
 #include "util/Formatting.h"
 #include "util/NumericRanges.h"
 
