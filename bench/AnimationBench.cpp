@@ -128,9 +128,9 @@ struct AnimationScene
         // Fixed ranges over all the casts, so that every frame draws on the same axes.
         w->setUserDomain(0, 30, 500, 0);
         w->setToDo(RDataWindow::LoadData);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
     }
-    ~AnimationScene() { RDerivedVarServices::install(nullptr); }
+    ~AnimationScene() { RMainWindowServices::install(nullptr); }
 
     BenchWindow window;
     RView view;

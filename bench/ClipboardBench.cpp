@@ -42,7 +42,7 @@ struct CopyScene
 {
     explicit CopyScene(RCollection* collection) : view(nullptr, collection)
     {
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         map = new RMapWindow(view.window(-1, false));
         map->collection = collection;
         for (int id = 0; id < castCount; ++id)
@@ -56,7 +56,7 @@ struct CopyScene
         w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
         loaded = w->loadData();
     }
-    ~CopyScene() { RDerivedVarServices::install(nullptr); }
+    ~CopyScene() { RMainWindowServices::install(nullptr); }
 
     CopyOptionsWindow window;
     RView view;

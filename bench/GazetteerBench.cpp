@@ -63,7 +63,7 @@ struct GazetteerFile
 {
     GazetteerFile()
     {
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         path = window.userDirectory() + "gazetteers/GSHHG.gzt";
         QDir().mkpath(window.userDirectory() + "gazetteers");
         QFile file(path);
@@ -76,7 +76,7 @@ struct GazetteerFile
         ready = appendFeatures(out, coast + "gshhs_l.dat", coast + "gshhsmeta_l.dat", "Shore", true)
                 && appendFeatures(out, coast + "rivers_l.dat", coast + "riversmeta_l.dat", "River", false);
     }
-    ~GazetteerFile() { RDerivedVarServices::install(nullptr); }
+    ~GazetteerFile() { RMainWindowServices::install(nullptr); }
 
     ScriptedWindow window;
     QString path;

@@ -152,9 +152,9 @@ struct MapScene
         map = new RMapWindow(&view, collection, nullptr, view.geoMap, 28, 0.5, 20, 0.5, &pixmap);
         map->setSymbolProperties(symbol, -2, 0.3, 0.2);
         view.setMapWin(map);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
     }
-    ~MapScene() { RDerivedVarServices::install(nullptr); }
+    ~MapScene() { RMainWindowServices::install(nullptr); }
 
     void fullRedraw()
     {

@@ -1,7 +1,7 @@
 #include "datawindows/RAnimation.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
@@ -395,7 +395,7 @@ int RAnimation::save(const QString& path, RProgress* progress)
     int attempted = 0;
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        RDerivedVarServices* main = view->mainWindow;
+        RMainWindowServices* main = view->mainWindow;
         const QString identifier = main ? main->appIdentifierString(true, true, true, true)
                                         : QCoreApplication::applicationName();
         const QDateTime now = main ? main->currentDateTime() : QDateTime::currentDateTime();

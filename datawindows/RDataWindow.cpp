@@ -1,6 +1,6 @@
 #include "datawindows/RDataWindow.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "datawindows/RDivaManager.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"

@@ -1,6 +1,6 @@
 #include "datawindows/RDataWindow.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/RowText.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -162,7 +162,7 @@ int RDataWindow::clipboardCopy()
         if (level > 0)
             progress->deleteLevel(level);
         // The shared work station was overwritten.
-        RDerivedVarServices* window = view && view->mainWindow ? view->mainWindow : RDerivedVarServices::installed();
+        RMainWindowServices* window = view && view->mainWindow ? view->mainWindow : RMainWindowServices::installed();
         if (metadata && window)
             window->reloadCurrent();
     }

@@ -10,9 +10,9 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/GeoHelpers.h"
 #include "maps/RMapWindow.h"
-#include "ui/RStandardDialogs.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ void warnOutOfMemory(RView* view, int count)
 {
     messageBox(view ? view->mainWindow : nullptr, QStringLiteral("Data Window"),
                QStringLiteral("Out of memory!\n\nFailed to load %1 data values. Window will remain blank.").arg(count),
-               QString(), QMessageBox::Warning);
+               QString(), RMainWindowServices::Warning);
 }
 
 } // namespace
@@ -580,7 +580,7 @@ bool RDataWindow::selectSample(const QPoint& pos, bool chooseAmongEqual)
                 chosen = pick;
         } else if (n >= chooserLimit) {
             int number = 0;
-            if (getIntegerDlg(nullptr, QStringLiteral("%1 Matching Samples").arg(n),
+            if (getIntegerDlg(RMainWindowServices::installed(), QStringLiteral("%1 Matching Samples").arg(n),
                               QStringLiteral("Selection [1 - %1]").arg(n), 1, 1, n, 1, &number)
                 && number >= 1 && number <= n)
                 chosen = candidates[number - 1];

@@ -1,6 +1,6 @@
 #include "datawindows/RDivaManager.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaRunThread.h"
@@ -11,7 +11,6 @@
 #include "import/netcdf/RNcElevationFile.h"
 #include "maps/RMapWindow.h"
 #include "science/EOS80.h"
-#include "ui/RStandardDialogs.h"
 #include "util/FileOperations.h"
 #include "util/PlaneGeometry.h"
 #include "util/RConfig.h"
@@ -248,7 +247,7 @@ bool elevationMask(RDataWindow* window, const QString& path, double depth, Domai
 
 } // namespace
 
-RDivaManager::RDivaManager(RDerivedVarServices* window, const QString& divaProgramPart,
+RDivaManager::RDivaManager(RMainWindowServices* window, const QString& divaProgramPart,
                            const QString& meshProgramPart, RConfig* settings)
     : mainWindow(window)
 {
@@ -426,7 +425,7 @@ void RDivaManager::showMeshFailures(const std::vector<QString>& failedKinds)
                    QStringLiteral("Try choosing '(none)' under Domain Selection > %1 on the\nDIVA Settings page of "
                                   "the data window's Properties dialog.")
                        .arg(kind),
-                   QMessageBox::Warning);
+                   RMainWindowServices::Warning);
     }
 }
 

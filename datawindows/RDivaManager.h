@@ -11,7 +11,7 @@
 
 class RConfig;
 class RDataWindow;
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // Runs the DIVA gridding of data windows through the two outside programs of the installation, a
 // mesh generator and a solver: writes a window's points, grid and domain outline as their input files
@@ -36,7 +36,7 @@ public:
 
     // The program parts are relative to the main window's program directory ("diva/diva" and
     // "diva/generopt"). Reads the settings group "DIVA" and writes it when the file has none.
-    RDivaManager(RDerivedVarServices* mainWindow, const QString& divaProgramPart, const QString& meshProgramPart,
+    RDivaManager(RMainWindowServices* mainWindow, const QString& divaProgramPart, const QString& meshProgramPart,
                  RConfig* settings);
     RDivaManager(const RDivaManager&) = delete;
     RDivaManager& operator=(const RDivaManager&) = delete;
@@ -66,7 +66,7 @@ public:
     // order, the calling thread's block last (count 0 when the workers take every window).
     static QVector<QPair<int, int>> divaBlocks(int windowCount, int threadCount);
 
-    RDerivedVarServices* mainWindow = nullptr;
+    RMainWindowServices* mainWindow = nullptr;
     QString includeDir;
     QString userDir;
     QString divaDir;

@@ -1,6 +1,7 @@
 #include "derived/RDrvdVarCompleter.h"
 
-#include "app/RDerivedVarServices.h"
+#include "derived/RDrvdVarQuestions.h"
+#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
@@ -32,7 +33,10 @@ bool isCarbonatePairKind(D kind)
 }
 } // namespace
 
-RDrvdVarCompleter::RDrvdVarCompleter(RDerivedVarServices& services) : services(services) { }
+RDrvdVarCompleter::RDrvdVarCompleter(RMainWindowServices& services, RDrvdVarQuestions& questions)
+    : services(services), questions(questions)
+{
+}
 
 bool RDrvdVarCompleter::fail(const QString& reason)
 {
@@ -73,7 +77,7 @@ RDrvdVariable* RDrvdVarCompleter::complete(const RDrvdVarInfo& info)
     }
     batch = services.isBatchMode();
     services.setCurrentDerivedVarName(toQString(info.name));
-    identify = services.varIdentificationCallback();
+    identify = Callback([this](const QString label, int* id) { return questions.identifyVariable(label, id); });
 
     if (!standardInputs(info) || !kindSteps(info)) {
         if (patches) {
@@ -163,7 +167,7 @@ bool RDrvdVarCompleter::referenceValue(RefVar which, double preset, double& valu
     // No question is shown in batch runs: the preset stands.
     if (batch)
         return true;
-    if (!services.getReferenceValue(which, toQString(name), &value))
+    if (!questions.getReferenceValue(which, toQString(name), &value))
         return cancelled();
     return true;
 }
@@ -173,7 +177,7 @@ bool RDrvdVarCompleter::kindSteps(const RDrvdVarInfo& info)
     const D kind = info.type;
     double value = 0;
     if (isTraceGasKind(kind)) {
-        sParams.append(services.traceGasHistoryFilePath(kind));
+        sParams.append(questions.traceGasHistoryFilePath(kind));
         return true;
     }
     if (isCarbonatePairKind(kind))
@@ -271,7 +275,7 @@ bool RDrvdVarCompleter::kindSteps(const RDrvdVarInfo& info)
 bool RDrvdVarCompleter::timeSettings()
 {
     int unit = 0, year = 0, month = 1, day = 1;
-    if (!batch && !services.editTimeSettings(&unit, &year, &month, &day))
+    if (!batch && !questions.editTimeSettings(&unit, &year, &month, &day))
         return cancelled();
     iParams << unit << year << month << day;
     return true;
@@ -287,7 +291,7 @@ bool RDrvdVarCompleter::timeConversion(DRVDVART::VarType kind)
     int index = identifyTimeConversion(label, list);
     if (index < 0) {
         const QString target = units.isEmpty() ? name : name + QStringLiteral(" [") + units + QLatin1Char(']');
-        index = services.selectConversion(label, target, list, -1);
+        index = questions.selectConversion(label, target, list, -1);
     }
     if (index < 0 || index >= list->size())
         return fail(QStringLiteral("No time conversion selected."));
@@ -335,7 +339,7 @@ bool RDrvdVarCompleter::expression()
 {
     QString text = QStringLiteral("1");
     bool saveAs = false;
-    if (!services.editExpression(coll, name, units, decimals, text, &inputs, &saveAs))
+    if (!questions.editExpression(coll, name, units, decimals, text, &inputs, &saveAs))
         return cancelled();
     macroParams(QString(), text);
     if (!saveAs)
@@ -369,7 +373,7 @@ bool RDrvdVarCompleter::patchFiles()
     QStringList files = QDir(dir).entryList({QStringLiteral("*.ptc")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         return fail(QStringLiteral("No *.ptc file(s) found!"));
-    if (!services.composePatches(coll, files) || files.isEmpty())
+    if (!questions.composePatches(coll, files) || files.isEmpty())
         return fail(QStringLiteral("No *.ptc file(s) selected!"));
     patches = new QList<RPatch*>;
     for (const QString& file : files) {
@@ -401,7 +405,7 @@ bool RDrvdVarCompleter::referenceData()
         return cancelled();
     RField field;
     QString out1, dataPath;
-    if (!services.selectReferenceData(path, &field, &out1, &dataPath))
+    if (!questions.selectReferenceData(path, &field, &out1, &dataPath))
         return cancelled();
     sParams = {base, relativePathFromAbsolute(dataPath, base)};
     return labelled({field.xLabel, field.yLabel, field.zLabel});
@@ -478,7 +482,7 @@ bool RDrvdVarCompleter::sourceVariables(DRVDVART::VarType kind)
     }
     fParams = QVector<double>(chosen.size(), 1.0) + QVector<double>(chosen.size(), 0.0);
     iParams.append(0);
-    if (!services.editAggregatedVar(title, coll, &name, &units, &decimals, &inputs, &iParams, &fParams,
+    if (!questions.editAggregatedVar(title, coll, &name, &units, &decimals, &inputs, &iParams, &fParams,
                                     aggregated ? 0 : 1))
         return cancelled();
     return true;
@@ -500,7 +504,7 @@ bool RDrvdVarCompleter::carbonatePair(DRVDVART::VarType kind)
     double inT = settings->getFloatEntry(keyInTemperature, -1e10);
     double outT = settings->getFloatEntry(QStringLiteral("Temperature [deg C]"), -1e10);
     if (!batch
-        && !services.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,
+        && !questions.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,
                                         &pair, &inP, &inT, &outP, &outT, &inScale, &outScale))
         return cancelled();
     // A stored pair outside the table, or a single input, gives no pair of this kind.
@@ -565,7 +569,7 @@ bool RDrvdVarCompleter::carbonateSingle(DRVDVART::VarType kind)
     double outP = -1e10, outT = -1e10;
     auto inScale = QEL::pHTotal, outScale = QEL::pHTotal;
     if (!batch
-        && !services.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,
+        && !questions.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,
                                         &input, &inP, &inT, &outP, &outT, &inScale, &outScale))
         return cancelled();
     inputs << missInt << missInt;

@@ -9,16 +9,17 @@
 #include <vector>
 
 class RCollection;
-class RDerivedVarServices;
+class RDrvdVarQuestions;
+class RMainWindowServices;
 class RKeyVarInfo;
 
 // Completes a new derived variable of a catalogued kind: finds its inputs through the
-// collection's key-variable associations, asks what the kind needs through the services and
+// collection's key-variable associations, reads the window and asks what the kind needs through the questions and
 // builds the variable. Synchronous; nothing is left behind on failure but the reason text.
 class RDrvdVarCompleter
 {
 public:
-    explicit RDrvdVarCompleter(RDerivedVarServices& services);
+    RDrvdVarCompleter(RMainWindowServices& services, RDrvdVarQuestions& questions);
 
     // The new variable, owned by the caller; null when the kind is NONE, the user cancels, an
     // input cannot be identified, a file or setting is missing or construction fails.
@@ -55,7 +56,8 @@ private:
     bool fail(const QString& reason);
     bool cancelled();
 
-    RDerivedVarServices& services;
+    RMainWindowServices& services;
+    RDrvdVarQuestions& questions;
     RCollection* coll = nullptr;
     RKeyVarInfo* keys = nullptr;
     Callback identify;

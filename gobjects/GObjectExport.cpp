@@ -6,9 +6,9 @@
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
-#include "ui/RStandardDialogs.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <ogrsf_frmts.h>
 
@@ -42,7 +42,7 @@ void prepareLayers(DataForOGR& output, const QList<RGObject*>& objects, const RG
 }
 
 // The warning of a failed object; codes 1 and 2 stop the export silently.
-void showFailure(int code, const QString& path, QWidget* parent)
+void showFailure(int code, const QString& path)
 {
     QString text;
     if (code == 3)
@@ -52,7 +52,8 @@ void showFailure(int code, const QString& path, QWidget* parent)
     else if (code == 6)
         text = QStringLiteral("This feature has not been implemented yet.");
     if (!text.isEmpty())
-        messageBox(parent, QStringLiteral("Export failed"), text, QString(), QMessageBox::Warning);
+        messageBox(RMainWindowServices::installed(), QStringLiteral("Export failed"), text, QString(),
+                   RMainWindowServices::Warning);
 }
 } // namespace
 
@@ -115,7 +116,7 @@ int RSymbolSet::saveInFile(const QString&, DataForOGR* output)
 }
 
 void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, QString& fileName, RWindow* window,
-                            QWidget* parent)
+                            QWidget*)
 {
     RConfig settings(collection ? collection->settingsFilePath() : QString(), nullptr, QStringLiteral("Recent"));
     QString startDir = settings.getFileEntry(QStringLiteral("GObjectDir"),
@@ -124,9 +125,10 @@ void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, 
     fileName = startDir + fileName;
     validateFilePath(fileName);
     QString path = fileName;
-    if (!getFileNameDlg(QStringLiteral("Export GObjects") + QChar(0x2026), 3,
-                        QStringLiteral("Graphics Object Files (*.gob);;Shapefiles (*.shp)"), parent, QString(), path,
-                        true, QString(), nullptr)
+    RMainWindowServices* host = RMainWindowServices::installed();
+    if (!getFileNameDlg(host, QStringLiteral("Export GObjects") + QChar(0x2026), 3,
+                        QStringLiteral("Graphics Object Files (*.gob);;Shapefiles (*.shp)"), QString(), path, true,
+                        QString())
         || path.isEmpty())
         return;
     fileName = path;
@@ -163,7 +165,7 @@ void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, 
     if (failure == 0 && !closed)
         failure = 5;
     if (failure != 0) {
-        showFailure(failure, path, parent);
+        showFailure(failure, path);
         return;
     }
     if (collection) {
@@ -171,9 +173,9 @@ void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, 
         settings.setEntry(QStringLiteral("GObjectDir"), dir);
         settings.write();
     }
-    messageBox(parent, QStringLiteral("Graphics Export"),
+    messageBox(host, QStringLiteral("Graphics Export"),
                QStringLiteral("%1 graphics object(s) written to file:\n\n%2")
                    .arg(list.size())
                    .arg(shortPath(path, shownPathLength, true)),
-               QString(), QMessageBox::Information);
+               QString(), RMainWindowServices::Information);
 }

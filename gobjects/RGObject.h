@@ -114,7 +114,8 @@ public:
 
     // Exports the objects into a ".gob", ".shp" or ".kml" file the user chooses, starting in the
     // collection's last export folder; fileName brings a proposed name and takes the chosen path. The
-    // window is the one whose coordinates ".gob" records are written for.
+    // window is the one whose coordinates ".gob" records are written for. The file dialog and the
+    // boxes are the installed window's.
     static void saveInFormat(QList<RGObject*>* objects, RCollection* collection, QString& fileName, RWindow* window,
                              QWidget* parent);
 

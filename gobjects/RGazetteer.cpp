@@ -1,6 +1,6 @@
 #include "gobjects/RGazetteer.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "drawing/RAaSwitcher.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapPath.h"
@@ -8,6 +8,7 @@
 #include "gobjects/RSegmentedPolygon.h"
 #include "util/Utf8OrLatin1Codec.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ QPointF exitPoint(const QPointF& a, const QPointF& b, double xmin, double xmax, 
 // The folder of the user's gazetteers, canonical and ending in "/"; empty when unknown.
 QString userGazetteerFolder()
 {
-    RDerivedVarServices* main = RDerivedVarServices::installed();
+    RMainWindowServices* main = RMainWindowServices::installed();
     if (!main)
         return QString();
     const QString folder = QFileInfo(main->userDirectory() + QStringLiteral("gazetteers")).canonicalFilePath();

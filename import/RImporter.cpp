@@ -1,7 +1,7 @@
 #include "import/RImporter.h"
 
-#include "app/RDerivedVarServices.h"
-#include "app/RWaitMessage.h"
+#include "util/host/RMainWindowServices.h"
+#include "util/host/RWindowServices.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
 #include "import/RCollectionFileReader.h"
@@ -31,7 +31,6 @@
 #include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodResources.h"
 #include "import/readers/RWodTxtFileReader.h"
-#include "ui/RStandardDialogs.h"
 #include "util/ArchiveExtraction.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -110,7 +109,7 @@ QString makePrivateDir()
 
 const QStringList RImporter::importActions = {QStringLiteral("ADD"), QStringLiteral("MERGE"), QStringLiteral("UPDATE")};
 
-RImporter::RImporter(RDerivedVarServices* mainWindow, int importActionID, const QString& userName)
+RImporter::RImporter(RMainWindowServices* mainWindow, int importActionID, const QString& userName)
     : mainWindow(mainWindow), user(userName), actionID(importActionID), stamp(currentDateTimeAsFileNamePart()),
       memory(arenaBytes, arenaDirectSlots)
 {
@@ -416,12 +415,13 @@ QStringList RImporter::inquireUserImportFileList(QString& dir)
 
     QString firstFile = files.value(0);
     if (files.size() == 1 && RFileType(firstFile).isListFile()) {
-        RWaitMessage wait(mainWindow ? mainWindow->windowServices() : nullptr,
-                          QStringLiteral("Extracting file names from list."), false);
+        RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr,
+                             QStringLiteral("Extracting file names from list."), false);
         files = extractedListFileContent(firstFile, importTmpDir);
     }
     if (files.isEmpty()) {
-        messageBox(mainWindow, captionText, QStringLiteral("No import file found!"), QString(), QMessageBox::Warning);
+        messageBox(mainWindow, captionText, QStringLiteral("No import file found!"), QString(),
+                   RMainWindowServices::Warning);
         return files;
     }
     dir = QFileInfo(firstFile).absolutePath();

@@ -22,7 +22,7 @@ class RCollectionManager;
 class RCollection;
 class RCoreMetaData;
 class QELVariable;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RFileReader;
 class RImportStation;
 class RImportVariable;
@@ -68,7 +68,7 @@ public:
 
     // mainWindow (not owned) may be null: no settings, no progress, every question cancelled.
     // An empty userName means the login name in logs and histories.
-    explicit RImporter(RDerivedVarServices* mainWindow = nullptr, int importActionID = 0,
+    explicit RImporter(RMainWindowServices* mainWindow = nullptr, int importActionID = 0,
                        const QString& userName = QString());
     // Frees the action's resources, the readers and descriptions, then the temporary folder.
     ~RImporter() override;
@@ -122,7 +122,7 @@ public:
     // Null when the run reports no progress.
     RProgress* progressHandler() const { return progress; }
     // The window that answers the readers' dialogs; may be null.
-    RDerivedVarServices* window() const { return mainWindow; }
+    RMainWindowServices* window() const { return mainWindow; }
     // Null until the run opens a target.
     RCollection* collection() const { return target; }
     RCollection* currentTargetCollection() const { return target; }
@@ -215,7 +215,7 @@ private:
     // False without a temporary folder, so that nothing is unpacked outside it.
     bool makeUnzipDir(const QString& dir) const;
 
-    RDerivedVarServices* mainWindow;
+    RMainWindowServices* mainWindow;
     RProgress* progress = nullptr;
     QString user;
     int actionID;

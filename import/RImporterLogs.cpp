@@ -2,9 +2,9 @@
 
 #include "collops/RCollection.h"
 #include "import/RFileReader.h"
-#include "ui/DlgMsgBoxWithDetails.h"
 #include "util/FilePaths.h"
 #include "util/TextRecords.h"
+#include "util/host/RMainWindowServices.h"
 
 void RImporter::appendUserImportFileLogMessage()
 {
@@ -81,9 +81,9 @@ bool RImporter::showImportResultDialog(bool problems, const QString& importLogPa
     if (!mainWindow)
         return false;
     const bool offerUndo = mode == ADD;
-    DlgMsgBoxWithDetails box(mainWindow, QStringLiteral("Import"), importResultText(problems, importLogWritten),
-                             importLogPath, offerUndo);
-    return box.exec() == 0 && offerUndo;
+    return !messageBoxWithDetails(mainWindow, QStringLiteral("Import"), importResultText(problems, importLogWritten),
+                                  importLogPath, offerUndo)
+        && offerUndo;
 }
 
 bool RImporter::undoImport()
@@ -109,6 +109,5 @@ QString RImporter::importSummaryText() const
 
 void RImporter::showImportSummaryDialog()
 {
-    DlgMsgBoxWithDetails box(mainWindow, QStringLiteral("Import Summary"), importSummaryText(), QString(), false);
-    box.exec();
+    messageBoxWithDetails(mainWindow, QStringLiteral("Import Summary"), importSummaryText(), QString(), false);
 }

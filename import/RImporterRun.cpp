@@ -1,7 +1,7 @@
 #include "import/RImporter.h"
 
-#include "app/RDerivedVarServices.h"
-#include "app/RWaitMessage.h"
+#include "util/host/RMainWindowServices.h"
+#include "util/host/RWindowServices.h"
 #include "collection/AccessLock.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
@@ -19,7 +19,6 @@
 #include "import/RVarConnector.h"
 #include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
-#include "ui/DlgMsgBoxWithDetails.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
@@ -123,14 +122,13 @@ void RImporter::importData(const QStringList& userFiles)
     if (!batch && (messages.errorCount() > 0 || messages.warningCount() > 0)
         && start.secsTo(QDateTime::currentDateTime()) <= problemBoxSeconds) {
         const int count = newCollections ? sourceInfos.size() : 1;
-        DlgMsgBoxWithDetails box(mainWindow, QStringLiteral("Import"),
-                                 QStringLiteral("Analysis of import files finished. QEL is about to import the data "
-                                                "into %1 newly created collection(s) in:\n\t%2\n\nProblems were "
-                                                "encountered during analysis.")
-                                     .arg(count)
-                                     .arg(outputDir),
-                                 analysisLogPath, false);
-        box.exec();
+        messageBoxWithDetails(mainWindow, QStringLiteral("Import"),
+                              QStringLiteral("Analysis of import files finished. QEL is about to import the data "
+                                             "into %1 newly created collection(s) in:\n\t%2\n\nProblems were "
+                                             "encountered during analysis.")
+                                  .arg(count)
+                                  .arg(outputDir),
+                              analysisLogPath, false);
     }
 
     if (categoryMap.isEmpty() || sourceInfos.isEmpty())
@@ -334,9 +332,9 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
 
     if (categoryMap.isEmpty()) {
         if (!batch)
-            DlgMsgBoxWithDetails(mainWindow, QStringLiteral("Import"),
-                                 QStringLiteral("None of the selected files can be imported."), analysisLogPath, false)
-                .exec();
+            messageBoxWithDetails(mainWindow, QStringLiteral("Import"),
+                                  QStringLiteral("None of the selected files can be imported."), analysisLogPath,
+                                  false);
         return false;
     }
     return true;
@@ -366,8 +364,8 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
     currentUserFile.clear();
     messages.setPrefixStartIndex(-1);
     categoryReaderCount = readerList.size();
-    const RDerivedVarServices::IdentifyCallback identify
-        = mainWindow ? mainWindow->varIdentificationCallback() : RDerivedVarServices::IdentifyCallback();
+    const RMainWindowServices::IdentifyCallback identify
+        = mainWindow ? mainWindow->varIdentificationCallback() : RMainWindowServices::IdentifyCallback();
     int index = 0;
     bool goesOn = true;
     while (!readerList.isEmpty()) {
@@ -493,8 +491,8 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
         }
         currentUserFile = userFile;
         if (phase == 3) {
-            RWaitMessage wait(mainWindow ? mainWindow->windowServices() : nullptr,
-                              QStringLiteral("Calculating MD5 file hash."), false);
+            RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr,
+                                 QStringLiteral("Calculating MD5 file hash."), false);
             currentFileSignature = reader->fileSignature();
             userFileWritten = 0;
             userFileFailed = 0;

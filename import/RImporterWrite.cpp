@@ -12,9 +12,8 @@
 #include "collops/RStationFinder.h"
 #include "import/RImportStation.h"
 #include "import/RImportView.h"
-#include "ui/DlgConfirmation.h"
-#include "ui/RStandardDialogs.h"
 #include "util/Formatting.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
 
@@ -165,18 +164,17 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
         } else {
             bool replace = false;
             if (warn) {
-                int answer = DlgConfirmation::Closed;
-                DlgConfirmation question(
+                using Host = RMainWindowServices;
+                const int answer = confirmation(
                     mainWindow, QStringLiteral("Confirm Station Replace"),
-                    QStringLiteral("Station: %1 already in collection!\nReplace it?").arg(station->metaFullName()),
-                    &answer);
-                if (question.exec() == 0 || answer == DlgConfirmation::Closed)
+                    QStringLiteral("Station: %1 already in collection!\nReplace it?").arg(station->metaFullName()));
+                if (answer == Host::ConfirmClosed)
                     return QEL::UserAbort;
-                if (answer == DlgConfirmation::YesToAll || answer == DlgConfirmation::NoToAll) {
+                if (answer == Host::ConfirmYesToAll || answer == Host::ConfirmNoToAll) {
                     warn = false;
-                    replaceAnswer = answer == DlgConfirmation::YesToAll ? ReplaceAll : KeepAll;
+                    replaceAnswer = answer == Host::ConfirmYesToAll ? ReplaceAll : KeepAll;
                 }
-                replace = answer == DlgConfirmation::Yes || answer == DlgConfirmation::YesToAll;
+                replace = answer == Host::ConfirmYes || answer == Host::ConfirmYesToAll;
             } else {
                 replace = replaceAnswer == ReplaceAll;
             }
@@ -191,11 +189,11 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
                                                 "station!\n\nContinue showing warnings?")
                                      .arg(station->metaFullName(), station->metaStringDate(QEL::DateFormat(0)),
                                           sixDigits(station->metaLongitude()), sixDigits(station->metaLatitude()));
-            const QMessageBox::StandardButton answer
-                = yesNoQuery(mainWindow, QStringLiteral("Station not found!"), text, QMessageBox::Yes, true);
-            if (answer == QMessageBox::Cancel)
+            const int answer = yesNoQuery(mainWindow, QStringLiteral("Station not found!"), text,
+                                          RMainWindowServices::Yes, true);
+            if (answer == RMainWindowServices::Cancel)
                 return QEL::UserAbort;
-            if (answer == QMessageBox::No)
+            if (answer == RMainWindowServices::No)
                 warn = false;
         }
         return QEL::FileWriteErr;

@@ -314,7 +314,7 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
     checkForGenericSpreadSheet();
 
     bool dialogShown = false;
-    RDerivedVarServices* window = importer ? importer->window() : nullptr;
+    RMainWindowServices* window = importer ? importer->window() : nullptr;
     if (singleFile && !batchMode && !genericSpreadSheet) {
         DlgSpreadSheetProperties properties(window, this, messages);
         if (properties.exec() == 0)

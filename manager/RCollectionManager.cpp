@@ -6,7 +6,7 @@
 #include "views/RView.h"
 #include "views/RViewHistory.h"
 
-RCollectionManager::RCollectionManager(RProgress* progress, RDerivedVarServices* mainWindow)
+RCollectionManager::RCollectionManager(RProgress* progress, RMainWindowServices* mainWindow)
     : progress(progress), mainWindow(mainWindow)
 {
 }

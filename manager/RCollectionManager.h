@@ -10,7 +10,7 @@
 
 class QELCollectionInfo;
 class RCollection;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RProgress;
 class RView;
 
@@ -21,7 +21,7 @@ class RCollectionManager
 {
 public:
     // Views are made for opened collections only with a main window.
-    explicit RCollectionManager(RProgress* progress = nullptr, RDerivedVarServices* mainWindow = nullptr);
+    explicit RCollectionManager(RProgress* progress = nullptr, RMainWindowServices* mainWindow = nullptr);
     ~RCollectionManager();
     RCollectionManager(const RCollectionManager&) = delete;
     RCollectionManager& operator=(const RCollectionManager&) = delete;
@@ -65,7 +65,7 @@ public:
 
 private:
     RProgress* progress;
-    RDerivedVarServices* mainWindow;
+    RMainWindowServices* mainWindow;
     RCollection* current = nullptr;
     QString viewSpec;
     QStringList names;

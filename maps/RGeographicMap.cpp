@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -1355,6 +1356,13 @@ bool RGeographicMap::updateMapLayerSeries(const QString& name, RMapLayerSeriesFa
 bool RGeographicMap::setBestMapLayerSeries(const QString& name, RMapLayerSeriesFamily* family, bool allowDownloads)
 {
     return family && setMapLayerSeries(family->bestSeries(name, mapDomain(), allowDownloads));
+}
+
+bool RGeographicMap::validateLayerSeries(RMapLayerSeriesFamily* family)
+{
+    if (QFileInfo(seriesDirPath()).isDir())
+        return false;
+    return updateMapLayerSeries(QStringLiteral("GlobHR"), family, false);
 }
 
 QString RGeographicMap::seriesDirPath() const

@@ -166,6 +166,9 @@ public:
     bool updateMapLayerSeries(const QString& name, RMapLayerSeriesFamily* family, bool allowDownloads);
     // The family's best series for the name and the domain; whether the series name changed.
     bool setBestMapLayerSeries(const QString& name, RMapLayerSeriesFamily* family, bool allowDownloads);
+    // Switches to the family's series "GlobHR" when the folder of the series does not exist;
+    // whether it switched.
+    bool validateLayerSeries(RMapLayerSeriesFamily* family);
     // The series base directory, the series name and "/".
     QString seriesDirPath() const;
     // The series directory + dir + "/" + name + ".cdt".

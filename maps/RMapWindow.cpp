@@ -1,7 +1,7 @@
 #include "maps/RMapWindow.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -17,7 +17,6 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
 #include "maps/RGeographicMap.h"
-#include "ui/RStandardDialogs.h"
 #include "util/Formatting.h"
 #include "util/RProgress.h"
 #include "views/RView.h"
@@ -396,7 +395,7 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
     if (n > 0 && validStations.size() == 0)
         showNoValidStationMessage();
     pickedStations.validateSet();
-    if (RDerivedVarServices* window = mainWindow())
+    if (RMainWindowServices* window = mainWindow())
         window->updateStatusBarModePane(view);
     setDone(SelectStations);
 }
@@ -423,13 +422,13 @@ void RMapWindow::quickStationRedraw(QPainter* painter, RPostscript* ps)
 
 void RMapWindow::showNoValidStationMessage()
 {
-    RDerivedVarServices* window = mainWindow();
+    RMainWindowServices* window = mainWindow();
     if (!window || window->isBatchMode() || !window->shouldShowDlg(msgNoValidStationKey, 1440))
         return;
     messageBox(window, QStringLiteral("No valid station found."),
                QStringLiteral("Relax the station filter settings using <b>View>Station Filter Settings</b> or \n "
                               "choose a larger map domain using options from the <b>map popup menu</b>."),
-               QString(), QMessageBox::Information);
+               QString(), RMainWindowServices::Information);
     window->rememberDlgShow(msgNoValidStationKey);
 }
 
@@ -539,7 +538,7 @@ void RMapWindow::selectStation(const QPoint& pixel, bool all)
             dialog.exec();
         } else if (n >= 500) {
             int ordinal = 1;
-            getIntegerDlg(canvas(), QStringLiteral("%1 Matching Stations").arg(n),
+            getIntegerDlg(RMainWindowServices::installed(), QStringLiteral("%1 Matching Stations").arg(n),
                           QStringLiteral("Selection [1 - %1]").arg(n), 1, 1, n, 1, &ordinal);
             if (ordinal >= 1 && ordinal <= n)
                 chosen = candidates.at(ordinal - 1);
@@ -576,7 +575,7 @@ bool RMapWindow::setDomain(double west, double east, double south, double north,
     const bool poleChanged = poleLon != poleLon0 || poleLat != poleLat0;
     if (domainChanged)
         eraseGazetteer();
-    RDerivedVarServices* window = mainWindow();
+    RMainWindowServices* window = mainWindow();
     const bool seriesChanged
         = map->updateMapLayerSeries(seriesName, window ? window->mapLayerSeriesFamily() : nullptr, true);
     if (!poleChanged && !domainChanged && !seriesChanged)
@@ -714,18 +713,18 @@ RWindow* RMapWindow::canvasWindowOf(RView* view)
     return view ? view->window(-1, false) : nullptr;
 }
 
-RDerivedVarServices* RMapWindow::mainWindow() const
+RMainWindowServices* RMapWindow::mainWindow() const
 {
     if (view && view->mainWindow)
         return view->mainWindow;
-    return RDerivedVarServices::installed();
+    return RMainWindowServices::installed();
 }
 
 RCanvas* RMapWindow::canvas() const
 {
     if (view && view->canvas())
         return view->canvas();
-    RDerivedVarServices* window = mainWindow();
+    RMainWindowServices* window = mainWindow();
     return window ? window->canvas() : nullptr;
 }
 

@@ -19,7 +19,7 @@ class QPainter;
 class R3VarStatistics;
 class RCanvas;
 class RCollection;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RHistogram;
 class RProgress;
 class RStationFilter;
@@ -148,7 +148,7 @@ public:
     void requestStationWindows(bool erase, bool reload);
     int stationWindowCount() const;
     // The view's main window, or the installed one.
-    RDerivedVarServices* mainWindow() const;
+    RMainWindowServices* mainWindow() const;
     RCanvas* canvas() const;
 
     RView* view = nullptr;

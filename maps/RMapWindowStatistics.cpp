@@ -1,7 +1,7 @@
 #include "maps/RMapWindow.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collection/PStation.h"
@@ -232,7 +232,7 @@ int RMapWindow::clipboardCopy()
         progress->deleteLevel(level);
 
     // The shared work station was overwritten.
-    if (RDerivedVarServices* window = mainWindow())
+    if (RMainWindowServices* window = mainWindow())
         window->reloadCurrent();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();

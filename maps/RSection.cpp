@@ -1,6 +1,6 @@
 #include "maps/RSection.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -110,7 +110,7 @@ RMapWindow* RSection::owner() const
     return validStations ? validStations->mapWindow : nullptr;
 }
 
-RDerivedVarServices* RSection::appWin() const
+RMainWindowServices* RSection::appWin() const
 {
     RMapWindow* mw = owner();
     return mw && mw->view ? mw->view->mainWindow : nullptr;
@@ -547,7 +547,7 @@ bool RSection::implement()
     setStations(indexes, values);
     createSectionCoordinateVar(lowest, highest, false);
     implemented = true;
-    if (RDerivedVarServices* window = appWin())
+    if (RMainWindowServices* window = appWin())
         window->updateStatusBarModePane(mw->view);
     if (coordinateKind == Time)
         constructBathymetry(0, nullptr, nullptr, nullptr, nullptr);
@@ -569,7 +569,7 @@ bool RSection::unImplement()
     }
     implemented = false;
     setStations({}, {});
-    if (RDerivedVarServices* window = appWin()) {
+    if (RMainWindowServices* window = appWin()) {
         if (deleted)
             window->updateDockWidgetList(2);
         window->updateStatusBarModePane(view);
@@ -625,7 +625,7 @@ bool RSection::createSectionCoordinateVar(double min, double max, bool reversed)
     else
         var->setRange(min, max);
     view->drvdVarSet->appendVar(var, RDrvdVarSet::sectionCoordinateId);
-    if (RDerivedVarServices* window = appWin())
+    if (RMainWindowServices* window = appWin())
         window->updateDockWidgetList(2);
     return true;
 }

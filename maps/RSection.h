@@ -12,7 +12,7 @@
 class QPainter;
 class QWidget;
 class RDataWindow;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RMapWindow;
 class RNcElevationFile;
 class RPostscript;
@@ -59,7 +59,7 @@ public:
     QString filePath() const;
     void inheritFrom(RSection* other, RMapWindow* mapWindow);
     // The owner's main window; null without owner.
-    RDerivedVarServices* appWin() const;
+    RMainWindowServices* appWin() const;
     // The owning map window: the one given, else the one of the valid stations.
     RMapWindow* owner() const;
 
@@ -103,6 +103,8 @@ public:
     bool read(const QString& path);
     // Through a temporary file renamed over the target; false when not defined or not written.
     bool write(const QString& path) const;
+    // With askName the installed window's save dialog asks for the name first; the parent and the
+    // places are the window's own.
     void save(const QString& path, QWidget* parent, QList<QUrl>* places, bool askName);
 
     RMapWindow* mapWindow = nullptr;

@@ -1,6 +1,6 @@
 #include "maps/RSection.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -14,7 +14,6 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "science/EOS80.h"
-#include "ui/RStandardDialogs.h"
 #include "util/Regression.h"
 #include "views/RView.h"
 
@@ -392,7 +391,7 @@ bool RSection::read(const QString& path)
         if (!text.isEmpty())
             bathymetryName = text;
     }
-    RDerivedVarServices* window = appWin();
+    RMainWindowServices* window = appWin();
     validateBathymetryName(bathymetryName, window ? window->includeDirectory() : QString());
 
     // The new spine is kept only when part of it lies on the map.
@@ -441,14 +440,14 @@ bool RSection::write(const QString& path) const
     return file.commit();
 }
 
-void RSection::save(const QString& path, QWidget* parent, QList<QUrl>* places, bool askName)
+void RSection::save(const QString& path, QWidget*, QList<QUrl>*, bool askName)
 {
     if (!defined)
         return;
     QString target = path.isEmpty() ? filePath() : path;
     if (askName
-        && !getFileNameDlg(QStringLiteral("Save Section..."), 3, QStringLiteral("QEL Sections (*.sec)"), parent, target,
-                           target, true, QString(), places))
+        && !getFileNameDlg(RMainWindowServices::installed(), QStringLiteral("Save Section..."), 3,
+                           QStringLiteral("QEL Sections (*.sec)"), target, target, true, QString()))
         return;
     if (!write(target))
         return;
@@ -456,7 +455,7 @@ void RSection::save(const QString& path, QWidget* parent, QList<QUrl>* places, b
     if (target != storedFilePath) {
         storedFilePath = target;
         RMapWindow* mw = owner();
-        if (RDerivedVarServices* window = appWin())
+        if (RMainWindowServices* window = appWin())
             window->updateStatusBarModePane(mw ? mw->view : nullptr);
     }
 }

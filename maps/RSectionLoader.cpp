@@ -1,7 +1,7 @@
 #include "maps/RSectionLoader.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "dialogs/views/DlgSectionProp.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
@@ -21,7 +21,7 @@ constexpr int maxClickedPoints = 100;
 
 } // namespace
 
-RSectionLoader::RSectionLoader(RDerivedVarServices* window, RSection* target) : mainWindow(window), section(target) { }
+RSectionLoader::RSectionLoader(RMainWindowServices* window, RSection* target) : mainWindow(window), section(target) { }
 
 RSectionLoader::~RSectionLoader()
 {
@@ -31,7 +31,7 @@ RSectionLoader::~RSectionLoader()
         secLoader = nullptr;
 }
 
-int RSectionLoader::load(RDerivedVarServices* mainWindow, RSection* section, const QString& path, bool interactive)
+int RSectionLoader::load(RMainWindowServices* mainWindow, RSection* section, const QString& path, bool interactive)
 {
     // A second load would overwrite the first one's copy of the previous section.
     if (!mainWindow || !section || secLoader)

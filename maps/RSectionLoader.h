@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class RDerivedVarServices;
+class RMainWindowServices;
 class RPointGetter;
 class RSection;
 
@@ -19,14 +19,14 @@ public:
     // 0 interactive definition started, 1 read from the file, 2 not read but the previous section
     // restored, 3 not read and nothing restored. 2 without main window or section, or while another
     // loader is at work (nothing changes then).
-    static int load(RDerivedVarServices* mainWindow, RSection* section, const QString& path, bool interactive);
+    static int load(RMainWindowServices* mainWindow, RSection* section, const QString& path, bool interactive);
     int doLoad(const QString& path, bool interactive);
     ~RSectionLoader() override;
 
     // The loader at work; null when none.
     static RSectionLoader* secLoader;
 
-    RDerivedVarServices* mainWindow = nullptr;
+    RMainWindowServices* mainWindow = nullptr;
     RSection* section = nullptr;
     QString tmpFile;
     double savedXLength = 0;
@@ -39,7 +39,7 @@ public slots:
     void setSection(RPointGetter* getter, double* lon, double* lat, int n);
 
 private:
-    RSectionLoader(RDerivedVarServices* mainWindow, RSection* section);
+    RSectionLoader(RMainWindowServices* mainWindow, RSection* section);
     // The previous section from the temporary copy, with its own file path and modified flag.
     bool restorePrevious();
     void finished();

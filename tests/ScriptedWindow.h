@@ -1,15 +1,20 @@
 #pragma once
 
-#include "app/RDerivedVarServices.h"
+#include "ui/DlgConfirmation.h"
+#include "ui/DlgMsgBoxWithDetails.h"
 #include "ui/RScriptedDialog.h"
+#include "ui/TextQuery.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrl>
 
 // A main window for import runs: folders of its own, answers from a script, a record of what
-// was asked. Questions of the derived-variable completion are all cancelled.
-class ScriptedWindow : public RDerivedVarServices
+// was asked. Its boxes and questions are the program's dialog forms, answered through
+// answerDialog as the main window runs them.
+class ScriptedWindow : public RMainWindowServices
 {
 public:
     ScriptedWindow()
@@ -34,9 +39,28 @@ public:
         asked << QStringLiteral("files: %1 | %2 | %3").arg(caption, startDir, filters);
         return chosenFiles;
     }
-    void showMessageBox(const QString& title, const QString& text, const QString&, QMessageBox::Icon icon) override
+    void showMessageBox(const QString& title, const QString& text, const QString&, int icon) override
     {
-        boxes << QStringLiteral("%1: %2 (%3)").arg(title, text).arg(int(icon));
+        boxes << QStringLiteral("%1: %2 (%3)").arg(title, text).arg(icon);
+    }
+    int confirmation(const QString& title, const QString& text) override
+    {
+        int answer = DlgConfirmation::Closed;
+        DlgConfirmation question(this, title, text, &answer);
+        return question.exec() == 0 ? int(DlgConfirmation::Closed) : answer;
+    }
+    bool messageBoxWithDetails(const QString& title, const QString& text, const QString& detailsFilePath,
+                               bool withUndo) override
+    {
+        return DlgMsgBoxWithDetails(this, title, text, detailsFilePath, withUndo).exec() != 0;
+    }
+    bool getText(const QString& title, const QString& label, QString* text) override
+    {
+        TextQuery query(title, label, *text);
+        if (!answerDialog(query))
+            return false;
+        *text = query.text();
+        return true;
     }
     bool answerDialog(RScriptedDialog& dialog) override
     {
@@ -44,38 +68,7 @@ public:
         return acceptedDialogs.contains(dialog.dialogName());
     }
 
-    RCollection* currentCollection() override { return nullptr; }
-    RProjector* currentMapProjector() override { return nullptr; }
-    RConfig* programSettings() override { return nullptr; }
-    QString currentDerivedVarName() override { return QString(); }
-    void setCurrentDerivedVarName(const QString&) override { }
     void errorMessage(const QString& text) override { boxes << text; }
-    bool identifyVariable(QString, int*) override { return false; }
-    bool getReferenceValue(RefVar, const QString&, double*) override { return false; }
-    bool getFileNameDlg(const QString&, int, const QString&, const QString&, QString&, bool, const QString&) override
-    {
-        return false;
-    }
-    bool selectItem(const QString&, const QString&, const QList<QString>&, int*, int, int) override { return false; }
-    bool selectItems(const QString&, const QStringList&, const QList<int>&, QList<int>*, int) override { return false; }
-    int selectConversion(const QString&, const QString&, const QList<CNVINFO>*, int) override { return -1; }
-    bool editCarbonSettings(const QString&, RCollection*, DRVDVART::VarType, QEL::CO2EquConstants*, OCSInputType*,
-                            double*, double*, double*, double*, QEL::pH_Scale*, QEL::pH_Scale*) override
-    {
-        return false;
-    }
-    bool editTimeSettings(int*, int*, int*, int*) override { return false; }
-    bool editExpression(RCollection*, QString&, QString&, int&, QString&, QVector<int>*, bool*) override
-    {
-        return false;
-    }
-    bool editAggregatedVar(const QString&, RCollection*, QString*, QString*, int*, QVector<int>*, QVector<int>*,
-                           QVector<double>*, int) override
-    {
-        return false;
-    }
-    bool composePatches(RCollection*, QStringList&) override { return false; }
-    bool selectReferenceData(const QString&, RField*, QString*, QString*) override { return false; }
 
     QTemporaryDir dir;
     QString settingsFile;

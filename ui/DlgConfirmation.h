@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/RScriptedDialog.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QString>
 
@@ -8,9 +9,15 @@
 class DlgConfirmation : public RScriptedDialog
 {
 public:
-    enum Answer { Closed = -1, No = 0, Yes = 1, YesToAll = 2, NoToAll = 3 };
+    enum Answer {
+        Closed = RMainWindowServices::ConfirmClosed,
+        No = RMainWindowServices::ConfirmNo,
+        Yes = RMainWindowServices::ConfirmYes,
+        YesToAll = RMainWindowServices::ConfirmYesToAll,
+        NoToAll = RMainWindowServices::ConfirmNoToAll
+    };
 
-    DlgConfirmation(RDerivedVarServices* parent, const QString& title, const QString& text, int* answer)
+    DlgConfirmation(RMainWindowServices* parent, const QString& title, const QString& text, int* answer)
         : RScriptedDialog(parent), title(title), text(text), answer(answer)
     {
         if (answer)

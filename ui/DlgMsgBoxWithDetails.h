@@ -8,7 +8,7 @@
 class DlgMsgBoxWithDetails : public RScriptedDialog
 {
 public:
-    DlgMsgBoxWithDetails(RDerivedVarServices* parent, const QString& title, const QString& text,
+    DlgMsgBoxWithDetails(RMainWindowServices* parent, const QString& title, const QString& text,
                          const QString& detailsFilePath, bool withUndo)
         : RScriptedDialog(parent), title(title), text(text), detailsFilePath(detailsFilePath), withUndo(withUndo)
     {

@@ -1,12 +1,12 @@
 #include "ui/RDialog.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QVBoxLayout>
 
-RDialog::RDialog(QWidget* parent) : QDialog(parent), RScriptedDialog(RDerivedVarServices::installed()) { }
+RDialog::RDialog(QWidget* parent) : QDialog(parent), RScriptedDialog(RMainWindowServices::installed()) { }
 
 int RDialog::exec()
 {

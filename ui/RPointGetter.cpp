@@ -1,6 +1,6 @@
 #include "ui/RPointGetter.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
 
@@ -15,7 +15,7 @@ RPointGetter* RPointGetter::instance(QWidget* widget, RWindow* window, double* x
                                      bool closed, int, int)
 {
     auto* getter = new RPointGetter(widget, window, x, y, maxPoints, area, status, closed);
-    if (RDerivedVarServices* answering = RDerivedVarServices::installed()) {
+    if (RMainWindowServices* answering = RMainWindowServices::installed()) {
         // The caller connects to the signal after this returns.
         QTimer::singleShot(0, getter, [getter, answering] {
             int n = 0;

@@ -1,6 +1,6 @@
 #include "ui/RScriptedDialog.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 
 int RScriptedDialog::exec()
 {

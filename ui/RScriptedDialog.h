@@ -2,14 +2,14 @@
 
 #include <QString>
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The least form of a modal dialog: the window's question interface answers it and sets its
 // results. Nothing is accepted without a window or in batch mode.
 class RScriptedDialog
 {
 public:
-    explicit RScriptedDialog(RDerivedVarServices* parent) : parentWindow(parent) { }
+    explicit RScriptedDialog(RMainWindowServices* parent) : parentWindow(parent) { }
     virtual ~RScriptedDialog() = default;
     RScriptedDialog(const RScriptedDialog&) = delete;
     RScriptedDialog& operator=(const RScriptedDialog&) = delete;
@@ -20,5 +20,5 @@ public:
     int exec();
 
 protected:
-    RDerivedVarServices* parentWindow;
+    RMainWindowServices* parentWindow;
 };

@@ -1,40 +1,27 @@
 #include "ui/RStandardDialogs.h"
 
-#include "app/RDerivedVarServices.h"
-
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QRegularExpression>
 
-void messageBox(RDerivedVarServices* parent, const QString& title, const QString& text, const QString& informativeText,
+void messageBox(RMainWindowServices* parent, const QString& title, const QString& text, const QString& informativeText,
                 QMessageBox::Icon icon)
 {
-    if (parent && !parent->isBatchMode())
-        parent->showMessageBox(title, text, informativeText, icon);
+    messageBox(parent, title, text, informativeText, int(icon));
 }
 
-QStringList getOpenFileNamesDlg(RDerivedVarServices* parent, const QString& caption, const QString& startDir,
-                                const QString& filters, const QString& presetFilter, const QList<QUrl>& places)
-{
-    if (!parent || parent->isBatchMode())
-        return QStringList();
-    return parent->getOpenFileNames(caption, startDir, filters, presetFilter, places);
-}
-
-QMessageBox::StandardButton yesNoQuery(RDerivedVarServices* parent, const QString& title, const QString& text,
+QMessageBox::StandardButton yesNoQuery(RMainWindowServices* parent, const QString& title, const QString& text,
                                        QMessageBox::StandardButton defaultAnswer, bool withCancel)
 {
-    if (!parent || parent->isBatchMode())
-        return defaultAnswer;
-    return parent->yesNoQuery(title, text, defaultAnswer, withCancel);
+    return QMessageBox::StandardButton(yesNoQuery(parent, title, text, int(defaultAnswer), withCancel));
 }
 
 void messageBox(QWidget* parent, const QString& title, const QString& text, const QString& informativeText,
                 QMessageBox::Icon icon)
 {
-    if (RDerivedVarServices* window = RDerivedVarServices::installed()) {
-        messageBox(window, title, text, informativeText, icon);
+    if (RMainWindowServices* window = RMainWindowServices::installed()) {
+        messageBox(window, title, text, informativeText, int(icon));
         return;
     }
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
@@ -46,11 +33,8 @@ bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QW
                     const QString& startDir, QString& path, bool confirmOverwrite, const QString& presetFilter,
                     QList<QUrl>* places)
 {
-    if (RDerivedVarServices* window = RDerivedVarServices::installed()) {
-        if (window->isBatchMode())
-            return false;
-        return window->getFileNameDlg(caption, mode, filters, startDir, path, confirmOverwrite, presetFilter);
-    }
+    if (RMainWindowServices* window = RMainWindowServices::installed())
+        return getFileNameDlg(window, caption, mode, filters, startDir, path, confirmOverwrite, presetFilter);
     QFileDialog dialog(parent, caption, startDir.isEmpty() ? path : startDir, filters);
     if (places)
         dialog.setSidebarUrls(*places);
@@ -82,14 +66,20 @@ bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QW
 bool getIntegerDlg(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,
                    int step, int* result)
 {
-    if (RDerivedVarServices* window = RDerivedVarServices::installed()) {
-        if (window->isBatchMode())
-            return false;
-        return window->getInteger(title, label, value, min, max, step, result);
-    }
+    if (RMainWindowServices* window = RMainWindowServices::installed())
+        return getIntegerDlg(window, title, label, value, min, max, step, result);
     bool ok = false;
     const int chosen = QInputDialog::getInt(parent, title, label, value, min, max, step, &ok);
     if (ok && result)
         *result = chosen;
     return ok;
 }
+
+static_assert(int(QMessageBox::Yes) == RMainWindowServices::Yes && int(QMessageBox::No) == RMainWindowServices::No
+                  && int(QMessageBox::Cancel) == RMainWindowServices::Cancel,
+              "the window's answers are the standard button codes");
+static_assert(int(QMessageBox::Information) == RMainWindowServices::Information
+                  && int(QMessageBox::Warning) == RMainWindowServices::Warning
+                  && int(QMessageBox::Critical) == RMainWindowServices::Critical
+                  && int(QMessageBox::Question) == RMainWindowServices::Question,
+              "the window's icons are those of QMessageBox");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/host/RMainWindowServices.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -7,16 +9,14 @@
 #include <QUrl>
 
 class QWidget;
-class RDerivedVarServices;
 
+// The window's boxes and questions in the button and icon types of QMessageBox; the forms
+// with plain codes and the file dialogs asked of a window are the window's own.
 // A modal box with an OK button; nothing is shown without a window or in batch mode.
-void messageBox(RDerivedVarServices* parent, const QString& title, const QString& text, const QString& informativeText,
+void messageBox(RMainWindowServices* parent, const QString& title, const QString& text, const QString& informativeText,
                 QMessageBox::Icon icon);
-// Several existing files; empty when cancelled, without a window or in batch mode.
-QStringList getOpenFileNamesDlg(RDerivedVarServices* parent, const QString& caption, const QString& startDir,
-                                const QString& filters, const QString& presetFilter, const QList<QUrl>& places);
 // The window's question; the default answer without a window or in batch mode.
-QMessageBox::StandardButton yesNoQuery(RDerivedVarServices* parent, const QString& title, const QString& text,
+QMessageBox::StandardButton yesNoQuery(RMainWindowServices* parent, const QString& title, const QString& text,
                                        QMessageBox::StandardButton defaultAnswer, bool withCancel);
 
 // The forms shown over a widget: answered through the installed window when there is one

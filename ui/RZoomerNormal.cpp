@@ -1,6 +1,6 @@
 #include "ui/RZoomerNormal.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
@@ -16,7 +16,7 @@ RZoomerNormal* RZoomerNormal::instance(QWidget* widget, RWindow* window, double 
                                        QPixmap*, QPainter*, QFlags<AppStatus::StatusID> status)
 {
     auto* zoomer = new RZoomerNormal(widget, window, x1, y1, x2, y2, status);
-    if (RDerivedVarServices* answering = RDerivedVarServices::installed()) {
+    if (RMainWindowServices* answering = RMainWindowServices::installed()) {
         // The caller connects to the signal after this returns.
         QTimer::singleShot(0, zoomer, [zoomer, answering] {
             double x[2] = {0, 0};

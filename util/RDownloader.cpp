@@ -1,7 +1,6 @@
 #include "util/RDownloader.h"
 
-#include "app/RWaitMessage.h"
-#include "app/RWindowServices.h"
+#include "util/host/RWindowServices.h"
 #include "util/FilePaths.h"
 
 #include <QDir>
@@ -132,7 +131,8 @@ void RDownloader::startNextDownload()
         timer.start();
     }
     if (showWaitMessage)
-        waitMessage = std::make_unique<RWaitMessage>(mainWindow, QStringLiteral("Downloading  %1").arg(currUrl), false);
+        waitMessage
+            = std::make_unique<RBusyIndication>(mainWindow, QStringLiteral("Downloading  %1").arg(currUrl), false);
 }
 
 void RDownloader::onReplyReadyRead()

@@ -14,7 +14,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSaveFile;
-class RWaitMessage;
+class RBusyIndication;
 class RWindowServices;
 
 // (URL, local file path) pairs.
@@ -69,7 +69,7 @@ private:
 
     QPointer<QNetworkAccessManager> manager;
     RWindowServices* mainWindow = nullptr;
-    std::unique_ptr<RWaitMessage> waitMessage;
+    std::unique_ptr<RBusyIndication> waitMessage;
     bool showWaitMessage = false;
     QTimer timer;
     bool timedOut = false;

@@ -1,7 +1,7 @@
 #include "views/RView.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -36,7 +36,7 @@ bool isOverlay(const RDataWindow* w)
 
 } // namespace
 
-void RView::initMembers(RDerivedVarServices* window, RCollection* coll)
+void RView::initMembers(RMainWindowServices* window, RCollection* coll)
 {
     collection = coll;
     mainWindow = window;
@@ -60,7 +60,7 @@ void RView::takeBackDerivedVarSet()
         collection->setDerivedVarSet(nullptr);
 }
 
-RView::RView(RDerivedVarServices* window, RCollection* coll, const QString& viewSpec) : QObject(nullptr)
+RView::RView(RMainWindowServices* window, RCollection* coll, const QString& viewSpec) : QObject(nullptr)
 {
     initMembers(window, coll);
     drvdVarSet = new RDrvdVarSet();
@@ -68,7 +68,7 @@ RView::RView(RDerivedVarServices* window, RCollection* coll, const QString& view
     RViewDoc::loadView(this, viewSpec, true);
 }
 
-RView::RView(RCollection* coll, RDerivedVarServices* window, const QString& documentText) : QObject(nullptr)
+RView::RView(RCollection* coll, RMainWindowServices* window, const QString& documentText) : QObject(nullptr)
 {
     initMembers(window, coll);
     drvdVarSet = new RDrvdVarSet();
@@ -505,7 +505,7 @@ void RView::resetHistory(bool stepsLost)
 {
     auto* fresh = new RViewHistory(RViewHistory::SnapshotCallback(this, &RView::toDomDocument), stepsLost);
     if (mainWindow)
-        fresh->setMenuSetupCb(RViewHistory::MenuSetupCallback(mainWindow, &RDerivedVarServices::setupUndoRedoMenus));
+        fresh->setMenuSetupCb(RViewHistory::MenuSetupCallback(mainWindow, &RMainWindowServices::setupUndoRedoMenus));
     delete history;
     history = fresh;
 }
@@ -588,7 +588,7 @@ QString RView::evaluateString(const QString& text) const
     if (!text.contains(QLatin1Char('=')))
         return text;
     // One instant for the whole text, so that "=date()T=time()" is one date-time.
-    RDerivedVarServices* clock = mainWindow ? mainWindow : RDerivedVarServices::installed();
+    RMainWindowServices* clock = mainWindow ? mainWindow : RMainWindowServices::installed();
     const QDateTime now = clock ? clock->currentDateTime() : QDateTime::currentDateTime();
     const auto value = [&](int index) -> QString {
         switch (index) {

@@ -18,7 +18,7 @@
 
 class RCanvas;
 class RCollection;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RDownloader;
 class RDrvdVarSet;
 class RGeographicMap;
@@ -47,13 +47,13 @@ public:
     // The main window (not owned) may be none, as in batch runs and tests; its progress reporter
     // becomes the view's. Loads the view of the specification (a template name in dollar signs,
     // a view file, or empty for the collection's last view) and gives it a fresh history.
-    RView(RDerivedVarServices* mainWindow, RCollection* collection, const QString& viewSpec = QString());
+    RView(RMainWindowServices* mainWindow, RCollection* collection, const QString& viewSpec = QString());
     // A new layout of the template for other's collection, keeping other's map, section,
     // variables, station filter and current station. Other must have a map window on a
     // geographic map.
     RView(RView* other, RViewDoc::ViewTemplateID templateID);
     // The view of a view-document text; without history when the text is no view document.
-    RView(RCollection* collection, RDerivedVarServices* mainWindow, const QString& documentText);
+    RView(RCollection* collection, RMainWindowServices* mainWindow, const QString& documentText);
     ~RView() override;
 
     // Empties the view: no file, windows, filter or isosurface set; the derived set is emptied.
@@ -369,7 +369,7 @@ public:
     // Owned; none until the first resetHistory.
     RViewHistory* history = nullptr;
     // Not owned, may be none.
-    RDerivedVarServices* mainWindow = nullptr;
+    RMainWindowServices* mainWindow = nullptr;
     RProgress* progress = nullptr;
     RCanvas* canvasWidget = nullptr;
     // Owned, may be none; deleted after the map window, which draws with it.
@@ -427,7 +427,7 @@ signals:
 
 private:
     // What every constructor does first.
-    void initMembers(RDerivedVarServices* window, RCollection* coll);
+    void initMembers(RMainWindowServices* window, RCollection* coll);
     void lendDerivedVarSet();
     void takeBackDerivedVarSet();
     // The group of a data window, parent first.

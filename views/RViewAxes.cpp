@@ -1,6 +1,6 @@
 #include "views/RView.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"

@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/QELSampleFilter.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
@@ -14,7 +14,6 @@
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSectionLoader.h"
-#include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"
 #include "views/RViewCfgVariables.h"
@@ -38,7 +37,7 @@ bool refuse(RView* view, const QString& path, const QString& reason)
 {
     messageBox(view->mainWindow, loadingTitle,
                QStringLiteral("The legacy view file %1 cannot be loaded. %2").arg(QFileInfo(path).fileName(), reason),
-               QString(), QMessageBox::Warning);
+               QString(), RMainWindowServices::Warning);
     return false;
 }
 
@@ -84,7 +83,7 @@ RTextAlign alignOf(float code)
 void buildMapWindow(RView* view, const CfgLayout& layout)
 {
     const Q3_MAPWIN& m = layout.map;
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     RMapLayerSeriesFamily* family = mainWindow ? mainWindow->mapLayerSeriesFamily() : nullptr;
     const QString seriesName = latin1(m.text(232, 81));
     auto* map = new RGeographicMap(double(m.f32(172)), double(m.f32(176)), double(m.f32(180)), double(m.f32(184)),

@@ -1,8 +1,9 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RCollection.h"
+#include "derived/RDrvdVarQuestions.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "maps/RMapWindow.h"
@@ -90,7 +91,7 @@ struct KindParams
 // Adds what the kind takes beyond its inputs; false when the record cannot give it.
 bool addKindParams(RView* view, const Q3_COLLECTIONVAR& record, int kind, KindParams& p)
 {
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     const int32_t stored = record.i32(Q3_COLLECTIONVAR::kindParamOffset);
     switch (kind) {
     case DRVDVART::POTTEMP:
@@ -138,8 +139,8 @@ bool addKindParams(RView* view, const Q3_COLLECTIONVAR& record, int kind, KindPa
     default:
         if (isTraceGasHistoryKind(kind)) {
             const D type = static_cast<D>(kind);
-            p.sParams.append(mainWindow ? mainWindow->traceGasHistoryFilePath(type)
-                                        : RDerivedVarServices::traceGasHistoryFilePath(QString(), type));
+            p.sParams.append(RDrvdVarQuestions::traceGasHistoryFilePath(
+                mainWindow ? mainWindow->includeDirectory() : QString(), type));
         } else if (isCarbonateSettingsKind(kind)) {
             p.iParams = {stored, 0};
             p.fParams = {missing, missing};

@@ -1,9 +1,8 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
-#include "ui/RStandardDialogs.h"
 #include "util/FilePaths.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
@@ -37,14 +36,14 @@ void logRecord(const RView* view, int kind, const QString& text)
 // is built, so that no entity it declares can expand; a text that does not parse is reported
 // with its place. Messages only through a main window.
 template <typename Source>
-bool parseViewDocument(const Source& source, QDomDocument& document, RDerivedVarServices* mainWindow)
+bool parseViewDocument(const Source& source, QDomDocument& document, RMainWindowServices* mainWindow)
 {
     QXmlStreamReader scanner(source);
     while (!scanner.atEnd()) {
         const QXmlStreamReader::TokenType token = scanner.readNext();
         if (token == QXmlStreamReader::DTD) {
             messageBox(mainWindow, loadingTitle, QStringLiteral("Unsupported file."), QString(),
-                       QMessageBox::Warning);
+                       RMainWindowServices::Warning);
             return false;
         }
         if (token == QXmlStreamReader::StartElement)
@@ -59,7 +58,7 @@ bool parseViewDocument(const Source& source, QDomDocument& document, RDerivedVar
                        .arg(error)
                        .arg(line)
                        .arg(column),
-                   QString(), QMessageBox::Warning);
+                   QString(), RMainWindowServices::Warning);
         return false;
     }
     return true;
@@ -155,7 +154,7 @@ bool RViewDoc::loadView(RView* view, const QString& viewSpec, bool takeFileName)
     return true;
 }
 
-bool RViewDoc::parseDocument(const QByteArray& bytes, QDomDocument& document, RDerivedVarServices* mainWindow)
+bool RViewDoc::parseDocument(const QByteArray& bytes, QDomDocument& document, RMainWindowServices* mainWindow)
 {
     return parseViewDocument(bytes, document, mainWindow);
 }
@@ -221,19 +220,19 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
         + QChar(0x2026);
     bool answeredYes = false;
     if (askFirst) {
-        const QMessageBox::StandardButton answer
+        const int answer
             = yesNoQuery(view->mainWindow, title, QStringLiteral("Current view has unsaved changes!  Save now?"),
-                         QMessageBox::Yes, true);
-        if (answer == QMessageBox::No)
+                         RMainWindowServices::Yes, true);
+        if (answer == RMainWindowServices::No)
             return false;
-        if (answer != QMessageBox::Yes)
+        if (answer != RMainWindowServices::Yes)
             return true;
         answeredYes = true;
     }
     // A legacy view is saved as a view document beside it; only the suffix is replaced.
     if (path.endsWith(QLatin1String(".cfg")))
         path = path.left(path.size() - 4) + QStringLiteral(".xview");
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     if (answeredYes && chooseFileName && mainWindow && !mainWindow->isBatchMode()) {
         if (!mainWindow->getFileNameDlg(title, 3, QStringLiteral("QEL Views (*.xview)"), QString(), path, true,
                                         QString()))
@@ -244,7 +243,7 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     if (!view->saveView(path, remember)) {
         // Reported as a cancel, so that a closing collection stops instead of losing the changes.
         messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), QString(),
-                   QMessageBox::Warning);
+                   RMainWindowServices::Warning);
         if (mainWindow && mainWindow->isBatchMode())
             mainWindow->appendLogRecord(0, QStringLiteral("Saving view ") + path);
         return true;

@@ -15,7 +15,7 @@ class QELSampleFilter;
 class RCollection;
 class RColorScale;
 class RDataWindow;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RGeographicMap;
 class RMapWindow;
 class RNetCdfFileReader;
@@ -79,10 +79,10 @@ public:
     // only the layout.
     static bool fromDomDocument(RView* view, const QDomDocument& document, bool modify);
     // Root "View" with a supported "xview" version; the reasons are shown only with a main window.
-    static bool isValidXViewDocument(const QDomDocument& document, RDerivedVarServices* mainWindow);
+    static bool isValidXViewDocument(const QDomDocument& document, RMainWindowServices* mainWindow);
     // The document in bytes from a view file; one with a document type declaration is refused
     // before it is built. The reasons are shown only with a main window.
-    static bool parseDocument(const QByteArray& bytes, QDomDocument& document, RDerivedVarServices* mainWindow);
+    static bool parseDocument(const QByteArray& bytes, QDomDocument& document, RMainWindowServices* mainWindow);
     // Each "--" becomes "2-", from the left, until none is left ("---" gives "22-"), so that the
     // text is a valid comment.
     static void validateXmlComment(QString& text);
@@ -249,7 +249,7 @@ public:
     static void extractWindow(double& fontSize, double& fontSizeFactor, double& xLength, double& xOffset,
                               double& yLength, double& yOffset, double& xMin, double& xMax, double& yMin,
                               double& yMax, RProjector::ProjectionType& xType, RProjector::ProjectionType& yType,
-                              RColorScale& colorScale, RDerivedVarServices* mainWindow, const QDomElement& element);
+                              RColorScale& colorScale, RMainWindowServices* mainWindow, const QDomElement& element);
     // Applies the "Axis" child of a "Window" element; the colour bar's default follows the owner's tag.
     static void extractWindowAxis(RWindow* window, const QDomElement& element);
     // Applies the template children of a "Window" element to the window's templates and to the
@@ -315,5 +315,5 @@ public:
     static bool extractAxisVariableSnippet(RProjector::AxisID axis, RDataWindow* window, const QDomElement& element);
     // Applies a "Window" element to the window's fonts, geometry, domain and colour scale; the main
     // window (may be null) gives the palette folder.
-    static void extractWindowSnippet(RDataWindow* window, RDerivedVarServices* mainWindow, const QDomElement& element);
+    static void extractWindowSnippet(RDataWindow* window, RMainWindowServices* mainWindow, const QDomElement& element);
 };

@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "drawing/RColorScale.h"

@@ -1,12 +1,11 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
-#include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 
 #include <QMetaEnum>
@@ -218,19 +217,19 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
     return true;
 }
 
-bool RViewDoc::isValidXViewDocument(const QDomDocument& document, RDerivedVarServices* mainWindow)
+bool RViewDoc::isValidXViewDocument(const QDomDocument& document, RMainWindowServices* mainWindow)
 {
     const QString title = QStringLiteral("Loading View") + QChar(0x2026);
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("View") || !root.hasAttribute(QStringLiteral("xview"))) {
-        messageBox(mainWindow, title, QStringLiteral("Unsupported file."), QString(), QMessageBox::Warning);
+        messageBox(mainWindow, title, QStringLiteral("Unsupported file."), QString(), RMainWindowServices::Warning);
         return false;
     }
     if (!supportedVersionList.contains(root.attribute(QStringLiteral("xview")))) {
         messageBox(mainWindow, title,
                    QStringLiteral("Unsupported view version.\n\n"
                                   "Installing the latest QEL release may solve this problem."),
-                   QString(), QMessageBox::Warning);
+                   QString(), RMainWindowServices::Warning);
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RGraphicsFile.h"

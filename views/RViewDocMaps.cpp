@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "maps/RGeographicMap.h"

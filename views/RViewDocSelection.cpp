@@ -1,6 +1,6 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"

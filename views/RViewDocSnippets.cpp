@@ -1,6 +1,6 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
@@ -302,7 +302,7 @@ bool RViewDoc::extractAxisVariableSnippet(RProjector::AxisID axis, RDataWindow* 
     return window->setAxisVariable(axis, identifier, reversed) != 0;
 }
 
-void RViewDoc::extractWindowSnippet(RDataWindow* window, RDerivedVarServices* mainWindow, const QDomElement& element)
+void RViewDoc::extractWindowSnippet(RDataWindow* window, RMainWindowServices* mainWindow, const QDomElement& element)
 {
     if (!window || element.isNull())
         return;

@@ -1,6 +1,6 @@
 #include "views/RViewDocValues.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "drawing/RColorScale.h"
 #include "drawing/RWindow.h"
 #include "util/Formatting.h"
@@ -123,7 +123,7 @@ QString paletteBaseName(const QString& palette)
     return dot < 0 ? name : name.left(dot);
 }
 
-QString palettePath(const QString& name, RDerivedVarServices* mainWindow)
+QString palettePath(const QString& name, RMainWindowServices* mainWindow)
 {
     // A name, never a path: palettes are read from the palette folder only.
     QString palette = QFileInfo(name).fileName();
@@ -159,7 +159,7 @@ RTextAlign::TA alignmentCode(int code)
                                                                               : RTextAlign::CenterCenter;
 }
 
-QVector<QString> macroTextParams(RDerivedVarServices* mainWindow, const QString& file, const QString& expression)
+QVector<QString> macroTextParams(RMainWindowServices* mainWindow, const QString& file, const QString& expression)
 {
     QString gebco, etopo, user;
     if (mainWindow) {

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
-class RDerivedVarServices;
+class RMainWindowServices;
 class RWindow;
 
 // Value texts shared by the element writers and readers of view documents: doubles in 'g' with
@@ -64,7 +64,7 @@ RProjector::ProjectionType projectionType(int code);
 QString paletteBaseName(const QString& palette);
 // The file of a stored palette name ("DEFAULT" and empty: the default name), always in the palette
 // folder of the main window; without one the default is the built-in palette (empty path).
-QString palettePath(const QString& name, RDerivedVarServices* mainWindow);
+QString palettePath(const QString& name, RMainWindowServices* mainWindow);
 
 // Appends the comment that labels a variable element: the plain label, made a valid comment.
 void appendLabelComment(QDomDocument& document, QDomElement& parent, const QString& label);
@@ -78,6 +78,6 @@ RTextAlign::TA alignmentCode(int code);
 // The text parameters of a macro variable: its file and expression, then the elevation grids a
 // macro may look values up in (the program settings' "Gebco1File" and "Etopo2File" and the
 // global grids of the user folder's "bathymetry/").
-QVector<QString> macroTextParams(RDerivedVarServices* mainWindow, const QString& file, const QString& expression);
+QVector<QString> macroTextParams(RMainWindowServices* mainWindow, const QString& file, const QString& expression);
 
 } // namespace viewdoc

@@ -1,7 +1,8 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
+#include "derived/RDrvdVarQuestions.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
@@ -148,7 +149,7 @@ bool readPatches(const QDomElement& e, RCollection* collection, QVector<int>& in
     return true;
 }
 
-QVector<QString> macroParams(RDerivedVarServices* mainWindow, const QDomElement& e)
+QVector<QString> macroParams(RMainWindowServices* mainWindow, const QDomElement& e)
 {
     QString expression = e.firstChildElement(QStringLiteral("Expression")).text().trimmed();
     // Earlier releases wrote line breaks of expressions as character references followed by a blank.
@@ -305,7 +306,7 @@ bool RViewDoc::extractDerivedVariable(RView* view, const QDomElement& element)
     if (!fText.trimmed().isEmpty())
         fParams = viewdoc::doubles(fText);
 
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     QVector<QString> sParams;
     void* object = nullptr;
     std::unique_ptr<QList<RPatch*>> patches;
@@ -350,8 +351,8 @@ bool RViewDoc::extractDerivedVariable(RView* view, const QDomElement& element)
         break;
     default:
         if (isTraceGasKind(kind))
-            sParams = {mainWindow ? mainWindow->traceGasHistoryFilePath(kind)
-                                  : RDerivedVarServices::traceGasHistoryFilePath(QString(), kind)};
+            sParams = {RDrvdVarQuestions::traceGasHistoryFilePath(
+                mainWindow ? mainWindow->includeDirectory() : QString(), kind)};
         break;
     }
 

@@ -1,6 +1,6 @@
 #include "views/RViewDoc.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "drawing/RColorScale.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RLegend.h"
@@ -199,7 +199,7 @@ void RViewDoc::storeCanvas(RView* view, QDomDocument& document, QDomElement& roo
 void RViewDoc::extractWindow(double& fontSize, double& fontSizeFactor, double& xLength, double& xOffset,
                              double& yLength, double& yOffset, double& xMin, double& xMax, double& yMin, double& yMax,
                              RProjector::ProjectionType& xType, RProjector::ProjectionType& yType,
-                             RColorScale& colorScale, RDerivedVarServices* mainWindow, const QDomElement& element)
+                             RColorScale& colorScale, RMainWindowServices* mainWindow, const QDomElement& element)
 {
     fontSize = extractAttrDbl(element, QStringLiteral("font_size"), RWindow::dfltFontSize);
     fontSizeFactor = extractAttrDbl(element, QStringLiteral("font_size_factor"), RWindow::dfltFontSizeFactor);

@@ -5,7 +5,7 @@
 #include "views/RView.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
@@ -22,8 +22,6 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RInterruptedMap.h"
 #include "maps/RMapWindow.h"
-#include "ui/RDialog.h"
-#include "ui/RStandardDialogs.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
@@ -31,18 +29,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <memory>
@@ -50,28 +44,6 @@
 namespace {
 
 const QString exportTitle = QStringLiteral("Exporting Window Data") + QChar(0x2026);
-
-// The least text question: a label, a line of text, OK and Cancel; answered through the installed
-// window like every dialog of the program.
-class TextQuery : public RDialog
-{
-public:
-    TextQuery(const QString& title, const QString& label, const QString& text) : RDialog(nullptr)
-    {
-        setWindowTitle(title);
-        edit = new QLineEdit(text, this);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(label, this));
-        layout->addWidget(edit);
-        layout->addWidget(buttons);
-    }
-    QString dialogName() const override { return QStringLiteral("TextQuery"); }
-
-    QLineEdit* edit = nullptr;
-};
 
 // Highlighting of the current station off while an export draws, on again on every way out, with
 // the canvas composed again in full.
@@ -190,7 +162,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 
 QString RView::exportDescription() const
 {
-    RDerivedVarServices* main = mainWindow ? mainWindow : RDerivedVarServices::installed();
+    RMainWindowServices* main = mainWindow ? mainWindow : RMainWindowServices::installed();
     const QString identifier
         = main ? main->appIdentifierString(true, true, true, true) : QCoreApplication::applicationName();
     const QDateTime now = main ? main->currentDateTime() : QDateTime::currentDateTime();
@@ -366,7 +338,7 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
 
     QEL::Status status = QEL::NoErr;
     if (showCollectionInfo) {
-        RDerivedVarServices* main = mainWindow;
+        RMainWindowServices* main = mainWindow;
         RView* current = main ? main->currentView() : nullptr;
         const QString viewPath = current ? current->filePath : filePath;
         const QString sectionPath = mapWin && mapWin->section.defined ? mapWin->section.filePath() : QString();
@@ -391,7 +363,7 @@ bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QStr
     if (windowID < 0 || !mapWin)
         return windowID < 0;
     RGeographicMap* map = mapWin->geographicMap();
-    RDerivedVarServices* main = mainWindow;
+    RMainWindowServices* main = mainWindow;
     const QString creator = main ? main->appIdentifierString(true, true, true, true) : QCoreApplication::applicationName();
     RInterruptedMap page(path, map ? &map->series : nullptr, creator, northCap, southCap, dpi, transparent);
     page.fontFactor *= fontFactor;
@@ -426,7 +398,7 @@ void RView::drawPageStamp(QPainter* painter, RPostscript* ps, double x, double y
     if (!cnvsWin || x <= 0 || y <= 0)
         return;
     RClipSwitcher noClip(cnvsWin, painter, false, nullptr);
-    RDerivedVarServices* main = mainWindow;
+    RMainWindowServices* main = mainWindow;
     const QDateTime now = main ? main->currentDateTime() : QDateTime::currentDateTime();
     RView* current = main ? main->currentView() : nullptr;
     const struct
@@ -485,10 +457,9 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
     } else if (batch) {
         id = fileName();
     } else {
-        TextQuery query(exportTitle, QStringLiteral("Enter string ID:"), fileName());
-        if (query.exec() != QDialog::Accepted)
+        id = fileName();
+        if (!getTextDlg(RMainWindowServices::installed(), exportTitle, QStringLiteral("Enter string ID:"), &id))
             return QString();
-        id = query.edit->text();
     }
     // One folder name of its own: no separators, never the export folder or its parent.
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
@@ -510,7 +481,7 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
         if (!batch) {
             const QString text = QStringLiteral("About to delete all files in:\n\n  %1\n\nProceed?")
                                      .arg(shortPath(folder, 90, true));
-            if (yesNoQuery(mainWindow, exportTitle, text, QMessageBox::No, false) != QMessageBox::Yes)
+            if (yesNoQuery(mainWindow, exportTitle, text, RMainWindowServices::No, false) != RMainWindowServices::Yes)
                 return QString();
         }
         for (const QString& name : present)
@@ -552,7 +523,7 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
     if (command != 162 && !batch)
         messageBox(mainWindow, exportTitle,
                    QStringLiteral("X,Y,Z data of windows written to:\n\n%1").arg(shortPath(folder, 90, true)),
-                   QString(), QMessageBox::Information);
+                   QString(), RMainWindowServices::Information);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "views/RView.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "dialogs/views/DlgGOCdtfile.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/RWindow.h"
@@ -9,7 +9,6 @@
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
-#include "ui/RStandardDialogs.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "views/RViewDocValues.h"
@@ -413,7 +412,7 @@ int RView::importGObjectsFromGobFile(const QString& path, int windowID)
     std::unique_ptr<FILE, int (*)(FILE*)> file(RGObject::openGobForRead(source, &version), &std::fclose);
     if (!file) {
         messageBox(mainWindow, QStringLiteral("Importing from GOB file..."), QStringLiteral("Unsupported GOB version!"),
-                   QString(), QMessageBox::Warning);
+                   QString(), RMainWindowServices::Warning);
         return 0;
     }
 

@@ -4,7 +4,7 @@
 #include "views/RView.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
 #include "dialogs/views/DlgGOCdtfile.h"

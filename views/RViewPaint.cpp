@@ -4,8 +4,8 @@
 #include "views/RView.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
-#include "app/RWaitMessage.h"
+#include "util/host/RMainWindowServices.h"
+#include "util/host/RWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "datawindows/RDivaManager.h"
@@ -134,7 +134,8 @@ void RView::onDownloadTileFinished(RDownloader* downloader, QList<QPair<QString,
     endTileDownload(downloader);
     bool unpacked = true;
     {
-        RWaitMessage wait(mainWindow ? mainWindow->windowServices() : nullptr, QStringLiteral("Unpacking."), false);
+        RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr, QStringLiteral("Unpacking."),
+                             false);
         for (const QPair<QString, QString>& pair : qAsConst(completed)) {
             // An archive listed twice (a tile drawn on both sides of the map) is gone the second time.
             if (!pair.second.isEmpty() && QFileInfo::exists(pair.second))

@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
@@ -12,7 +12,6 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
-#include "ui/RStandardDialogs.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 
@@ -212,16 +211,16 @@ bool readLayoutFile(RView* view, Geometry& mapGeometry, QVector<FileWindow>& win
     const QString caption = QStringLiteral("Load View ...");
     const QString filter = QStringLiteral("QEL Views (*.xview)");
     QString path = view->filePath;
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     const bool chosen = mainWindow
         ? mainWindow->getFileNameDlg(caption, 1, filter, QString(), path, false, QString())
-        : getFileNameDlg(caption, 1, filter, nullptr, QString(), path, false, QString(), nullptr);
+        : getFileNameDlg(RMainWindowServices::installed(), caption, 1, filter, QString(), path, false, QString());
     if (!chosen)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         messageBox(mainWindow, caption, QStringLiteral("The file %1 could not be opened.").arg(path), QString(),
-                   QMessageBox::Warning);
+                   RMainWindowServices::Warning);
         return false;
     }
     QDomDocument document;
@@ -275,13 +274,13 @@ void buildMapWindow(RView* view, const Geometry& g)
     if (!domain.domain(west, east, south, north, true))
         QELMapDomain(-180, 180, -90, 90).domain(west, east, south, north, true);
 
-    RDerivedVarServices* mainWindow = view->mainWindow;
+    RMainWindowServices* mainWindow = view->mainWindow;
     RMapLayerSeriesFamily* family = mainWindow ? mainWindow->mapLayerSeriesFamily() : nullptr;
     auto* map = new RGeographicMap(west, east, south, north,
                                    family ? family->series(QStringLiteral("GlobHR")) : RMapLayerSeries(), !reader,
                                    RGeographicMap::DefaultProjection, -1000, -1000);
     if (mainWindow)
-        mainWindow->validateLayerSeries(map);
+        map->validateLayerSeries(family);
 
     if (reader) {
         if (collection->stationCount() > netCdfStationLimit)

@@ -14,7 +14,7 @@ class RImporter;
 class DlgAssociateMetaVars : public RScriptedDialog
 {
 public:
-    DlgAssociateMetaVars(RDerivedVarServices* mainWindow, RImporter* importer, RFileReader* reader,
+    DlgAssociateMetaVars(RMainWindowServices* mainWindow, RImporter* importer, RFileReader* reader,
                          QList<RImportVariable*>* importVars, QELCollectionInfo* target,
                          QList<RImportVariable*>* templateMetaVars,
                          RFileReader::ChosenConnections* templateMetaConnections)

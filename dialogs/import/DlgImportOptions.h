@@ -13,7 +13,7 @@ class RImporter;
 class DlgImportOptions : public RScriptedDialog
 {
 public:
-    DlgImportOptions(RDerivedVarServices* parent, RImporter* importer, QList<RImportVariable*>* importVars,
+    DlgImportOptions(RMainWindowServices* parent, RImporter* importer, QList<RImportVariable*>* importVars,
                      QELCollectionInfo* target, RFileReader::ChosenConnections* templateMetaConnections,
                      QList<RImportVariable*>* templateDataVars, RFileReader::ChosenConnections* templateDataConnections,
                      bool* stationMatching, bool sdn)

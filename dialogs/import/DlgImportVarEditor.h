@@ -9,7 +9,7 @@ class RFileReader;
 class DlgImportVarEditor : public RScriptedDialog
 {
 public:
-    DlgImportVarEditor(RDerivedVarServices* parent, RFileReader* reader, QELVarPtrList* metaVars,
+    DlgImportVarEditor(RMainWindowServices* parent, RFileReader* reader, QELVarPtrList* metaVars,
                        QELVarPtrList* dataVars, int* out)
         : RScriptedDialog(parent), reader(reader), metaVars(metaVars), dataVars(dataVars), out(out)
     {

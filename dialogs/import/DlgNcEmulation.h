@@ -9,7 +9,7 @@ class RImporter;
 class DlgNcEmulation : public RScriptedDialog
 {
 public:
-    DlgNcEmulation(RDerivedVarServices* parent, RCollection* collection, RImporter* importer)
+    DlgNcEmulation(RMainWindowServices* parent, RCollection* collection, RImporter* importer)
         : RScriptedDialog(parent), collection(collection), importer(importer)
     {
     }

@@ -9,7 +9,7 @@
 class DlgSelectNcEmulation : public RScriptedDialog
 {
 public:
-    DlgSelectNcEmulation(RDerivedVarServices* parent, const QStringList& viewFiles, const QString& viewsDir,
+    DlgSelectNcEmulation(RMainWindowServices* parent, const QStringList& viewFiles, const QString& viewsDir,
                          QString* chosenFile)
         : RScriptedDialog(parent), viewFiles(viewFiles), viewsDir(viewsDir), chosenFile(chosenFile)
     {

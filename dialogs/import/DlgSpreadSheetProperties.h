@@ -10,7 +10,7 @@ class RSpreadSheetFileReader;
 class DlgSpreadSheetProperties : public RScriptedDialog
 {
 public:
-    DlgSpreadSheetProperties(RDerivedVarServices* parent, RSpreadSheetFileReader* reader, RMessageList* messages)
+    DlgSpreadSheetProperties(RMainWindowServices* parent, RSpreadSheetFileReader* reader, RMessageList* messages)
         : RScriptedDialog(parent), reader(reader), messages(messages)
     {
     }

@@ -39,7 +39,7 @@ int writeDiffering(const double (&from)[N], const double (&to)[N], Set set)
 
 } // namespace
 
-DlgStationFilter::DlgStationFilter(RDerivedVarServices*, RView* target, bool interaction, int page)
+DlgStationFilter::DlgStationFilter(RMainWindowServices*, RView* target, bool interaction, int page)
     : RDialog(nullptr), mapInteraction(interaction), view(target)
 {
     setWindowTitle(QStringLiteral("Station Filter"));

@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QTabWidget;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RStationFilter;
 class RView;
 
@@ -23,7 +23,7 @@ public:
     static constexpr int pageCount = 6;
 
     // mapInteraction lets the dialog work on the view's map (cruise highlighting).
-    DlgStationFilter(RDerivedVarServices* mainWindow, RView* view, bool mapInteraction, int page);
+    DlgStationFilter(RMainWindowServices* mainWindow, RView* view, bool mapInteraction, int page);
     ~DlgStationFilter() override;
     QString dialogName() const override { return QStringLiteral("DlgStationFilter"); }
 

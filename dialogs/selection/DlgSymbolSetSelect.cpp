@@ -1,6 +1,6 @@
 #include "dialogs/selection/DlgSymbolSetSelect.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "gobjects/RSymbolSet.h"
 #include "views/RView.h"
 
@@ -16,7 +16,7 @@ constexpr int setFillColor = 12;
 
 } // namespace
 
-DlgSymbolSetSelect::DlgSymbolSetSelect(RDerivedVarServices* mainWindow, int window)
+DlgSymbolSetSelect::DlgSymbolSetSelect(RMainWindowServices* mainWindow, int window)
     : RDialog(nullptr), view(mainWindow ? mainWindow->currentView() : nullptr), windowId(window)
 {
     setObjectName(QStringLiteral("DlgSymbolSetSelect"));

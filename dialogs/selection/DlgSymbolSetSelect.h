@@ -7,7 +7,7 @@
 #include <QVector>
 
 class QListWidget;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RSymbolSet;
 class RView;
 
@@ -18,7 +18,7 @@ class DlgSymbolSetSelect : public RDialog
 {
 public:
     // windowId: the window the sets belong to (-1 the canvas, 0 the map, 1..n data windows).
-    explicit DlgSymbolSetSelect(RDerivedVarServices* mainWindow, int windowId = -1);
+    explicit DlgSymbolSetSelect(RMainWindowServices* mainWindow, int windowId = -1);
     ~DlgSymbolSetSelect() override;
     QString dialogName() const override { return QStringLiteral("DlgSymbolSetSelect"); }
 

@@ -9,7 +9,7 @@ class QELCollectionInfo;
 class DlgCollProperties : public RScriptedDialog
 {
 public:
-    DlgCollProperties(RDerivedVarServices* parent, QELCollectionInfo* info, bool creating = false)
+    DlgCollProperties(RMainWindowServices* parent, QELCollectionInfo* info, bool creating = false)
         : RScriptedDialog(parent), info(info), creating(creating)
     {
     }

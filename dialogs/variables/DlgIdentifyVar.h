@@ -12,7 +12,7 @@ class RCollection;
 class DlgIdentifyVar : public RScriptedDialog
 {
 public:
-    DlgIdentifyVar(RDerivedVarServices* parent, RCollection* collection, const QString& title, const QString& label,
+    DlgIdentifyVar(RMainWindowServices* parent, RCollection* collection, const QString& title, const QString& label,
                    int* id)
         : RScriptedDialog(parent), collection(collection), title(title), label(label), id(id)
     {

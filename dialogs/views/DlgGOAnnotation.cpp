@@ -2,7 +2,7 @@
 
 #include "gobjects/RAnnotation.h"
 
-DlgGOAnnotation::DlgGOAnnotation(RDerivedVarServices*, RView* view, const GOIdentifier& id, bool justCreated, bool lock)
+DlgGOAnnotation::DlgGOAnnotation(RMainWindowServices*, RView* view, const GOIdentifier& id, bool justCreated, bool lock)
     : DlgGObject(view, id, justCreated, QStringLiteral("Annotation - Properties")), lockPosition(lock)
 {
     if (takeObject(otAnnotation)) {

@@ -2,14 +2,14 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The text, position, alignment code, colours, font size, orientation and frame of an annotation
 // and its three flags; with the position locked the position is not offered.
 class DlgGOAnnotation : public DlgGObject
 {
 public:
-    DlgGOAnnotation(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated,
+    DlgGOAnnotation(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated,
                     bool lockPosition);
     QString dialogName() const override { return QStringLiteral("DlgGOAnnotation"); }
 

@@ -31,7 +31,7 @@ QDoubleSpinBox* realBox(QWidget* parent, double min, double max, double value)
 
 } // namespace
 
-DlgGOCdtfile::DlgGOCdtfile(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& identifier, bool created)
+DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& identifier, bool created)
     : RDialog(nullptr), id(identifier), justCreated(created)
 {
     // The window the dialog belongs to answers it.

@@ -6,7 +6,7 @@
 
 class QDoubleSpinBox;
 class QSpinBox;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RGraphicsFile;
 class RView;
 
@@ -16,7 +16,7 @@ class RView;
 class DlgGOCdtfile : public RDialog
 {
 public:
-    DlgGOCdtfile(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated);
+    DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated);
     QString dialogName() const override { return QStringLiteral("DlgGOCdtfile"); }
     // QDialog::Accepted when accepted; the object then holds the values.
     int exec() override;

@@ -15,7 +15,7 @@ RLegend* legendOf(RWindow* window)
 }
 } // namespace
 
-DlgGOLegend::DlgGOLegend(RDerivedVarServices*, RView* view, const GOIdentifier& id)
+DlgGOLegend::DlgGOLegend(RMainWindowServices*, RView* view, const GOIdentifier& id)
     : DlgGObject(view, id, false, QStringLiteral("Legends - Properties"))
 {
     if (RLegend* legend = legendOf(window)) {

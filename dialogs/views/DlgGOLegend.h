@@ -2,7 +2,7 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 class RLegend;
 
 // The position, colours, font size, frame width and flags of a window's legend: accepting writes
@@ -10,7 +10,7 @@ class RLegend;
 class DlgGOLegend : public DlgGObject
 {
 public:
-    DlgGOLegend(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id);
+    DlgGOLegend(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id);
     QString dialogName() const override { return QStringLiteral("DlgGOLegend"); }
 
     double x = 0;

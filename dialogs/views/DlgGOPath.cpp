@@ -2,7 +2,7 @@
 
 #include "gobjects/RPath.h"
 
-DlgGOPath::DlgGOPath(RDerivedVarServices*, RView* view, const GOIdentifier& id, bool justCreated, int fileMode)
+DlgGOPath::DlgGOPath(RMainWindowServices*, RView* view, const GOIdentifier& id, bool justCreated, int fileMode)
     : DlgGObject(view, id, justCreated, QStringLiteral("Path Object - Properties")), mode(fileMode)
 {
     if (takeObject(otLine, 14)) {

@@ -2,14 +2,14 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The line and fill of a path (kinds 10 to 14), its smoothing and terminal symbols, and its three
 // flags. Graphics-file modes 1 (polygons) and 2 (polylines) edit only the line and the fill.
 class DlgGOPath : public DlgGObject
 {
 public:
-    DlgGOPath(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated, int mode);
+    DlgGOPath(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated, int mode);
     QString dialogName() const override { return QStringLiteral("DlgGOPath"); }
 
     int mode;

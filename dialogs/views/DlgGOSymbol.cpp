@@ -2,7 +2,7 @@
 
 #include "gobjects/RSymbol.h"
 
-DlgGOSymbol::DlgGOSymbol(RDerivedVarServices*, RView* view, const GOIdentifier& id, bool justCreated, bool position,
+DlgGOSymbol::DlgGOSymbol(RMainWindowServices*, RView* view, const GOIdentifier& id, bool justCreated, bool position,
                          bool fixDragging)
     : DlgGObject(view, id, justCreated, QStringLiteral("Symbol - Properties")), fixedPosition(position),
       fixedDragging(fixDragging)

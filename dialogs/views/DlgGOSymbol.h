@@ -2,14 +2,14 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The symbol type, size, fill and border of a single symbol, its position (unless fixed) and its
 // flags (the dragging choice only when not fixed).
 class DlgGOSymbol : public DlgGObject
 {
 public:
-    DlgGOSymbol(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated,
+    DlgGOSymbol(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated,
                 bool fixedPosition, bool fixedDragging);
     QString dialogName() const override { return QStringLiteral("DlgGOSymbol"); }
 

@@ -2,7 +2,7 @@
 
 #include "gobjects/RSymbolSet.h"
 
-DlgGOSymbolSet::DlgGOSymbolSet(RDerivedVarServices*, RView* view, const GOIdentifier& id, bool justCreated)
+DlgGOSymbolSet::DlgGOSymbolSet(RMainWindowServices*, RView* view, const GOIdentifier& id, bool justCreated)
     : DlgGObject(view, id, justCreated, QStringLiteral("Symbol Set - Properties"))
 {
     // Kind 6 is an older symbol set.

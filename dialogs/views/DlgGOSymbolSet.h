@@ -2,13 +2,13 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The legend text and listing, the symbol, the connecting line and the flags of a symbol set.
 class DlgGOSymbolSet : public DlgGObject
 {
 public:
-    DlgGOSymbolSet(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated);
+    DlgGOSymbolSet(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated);
     QString dialogName() const override { return QStringLiteral("DlgGOSymbolSet"); }
 
     QString legendText;

@@ -3,7 +3,7 @@
 #include "drawing/RWindow.h"
 #include "gobjects/RUnitArrow.h"
 
-DlgGOUArrow::DlgGOUArrow(RDerivedVarServices*, RView* view, const GOIdentifier& id)
+DlgGOUArrow::DlgGOUArrow(RMainWindowServices*, RView* view, const GOIdentifier& id)
     : DlgGObject(view, id, false, QStringLiteral("Unit Arrow - Properties"))
 {
     if (takeObject(otUnitArrow)) {

@@ -2,14 +2,14 @@
 
 #include "dialogs/views/DlgGObject.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 
 // The arrow length, colours, font size, frame width and flags of a unit arrow: accepting writes
 // them into the arrow at the identifier and into the window's unit-arrow template.
 class DlgGOUArrow : public DlgGObject
 {
 public:
-    DlgGOUArrow(RDerivedVarServices* mainWindow, RView* view, const GOIdentifier& id);
+    DlgGOUArrow(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id);
     QString dialogName() const override { return QStringLiteral("DlgGOUArrow"); }
 
     // cm on the page.

@@ -2,7 +2,7 @@
 
 #include "dialogs/views/PropertyPages.h"
 
-DlgMapProperties::DlgMapProperties(RDerivedVarServices* mainWindow, RMapWindow* map, RStationFilter* stationFilter,
+DlgMapProperties::DlgMapProperties(RMainWindowServices* mainWindow, RMapWindow* map, RStationFilter* stationFilter,
                                    bool* changedOut, int* pageInOut)
     : RDialog(nullptr), mapWindow(map), filter(stationFilter), changed(changedOut), page(pageInOut)
 {

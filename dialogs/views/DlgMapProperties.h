@@ -2,7 +2,7 @@
 
 #include "ui/RDialog.h"
 
-class RDerivedVarServices;
+class RMainWindowServices;
 class RMapWindow;
 class RStationFilter;
 class QTabWidget;
@@ -12,7 +12,7 @@ class QTabWidget;
 class DlgMapProperties : public RDialog
 {
 public:
-    DlgMapProperties(RDerivedVarServices* mainWindow, RMapWindow* mapWindow, RStationFilter* filter, bool* changed,
+    DlgMapProperties(RMainWindowServices* mainWindow, RMapWindow* mapWindow, RStationFilter* filter, bool* changed,
                      int* page);
     QString dialogName() const override { return QStringLiteral("DlgMapProperties"); }
     int exec() override;

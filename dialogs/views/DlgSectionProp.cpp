@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-DlgSectionProp::DlgSectionProp(RDerivedVarServices*, RSection* target, bool* acceptedOut)
+DlgSectionProp::DlgSectionProp(RMainWindowServices*, RSection* target, bool* acceptedOut)
     : RDialog(nullptr), section(target), accepted(acceptedOut)
 {
     setWindowTitle(QStringLiteral("Section Properties"));

@@ -6,7 +6,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
-class RDerivedVarServices;
+class RMainWindowServices;
 class RSection;
 
 // The section's name, coordinate kind, bathymetry source, band width in km and bathymetry colour.
@@ -14,7 +14,7 @@ class RSection;
 class DlgSectionProp : public RDialog
 {
 public:
-    DlgSectionProp(RDerivedVarServices* mainWindow, RSection* section, bool* accepted);
+    DlgSectionProp(RMainWindowServices* mainWindow, RSection* section, bool* accepted);
     QString dialogName() const override { return QStringLiteral("DlgSectionProp"); }
     int exec() override;
     void accept() override;

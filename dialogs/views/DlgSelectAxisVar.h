@@ -12,7 +12,7 @@
 class DlgSelectAxisVar : public RScriptedDialog
 {
 public:
-    DlgSelectAxisVar(RDerivedVarServices* parent, const QString& title, const QStringList& labels, int* row,
+    DlgSelectAxisVar(RMainWindowServices* parent, const QString& title, const QStringList& labels, int* row,
                      bool* reversed)
         : RScriptedDialog(parent), title(title), labels(labels), row(row), reversed(reversed)
     {

@@ -2,8 +2,8 @@
 
 #include "dialogs/views/PropertyPages.h"
 
-DlgWinProperties::DlgWinProperties(RDerivedVarServices* mainWindow, RCollection* coll, QList<RDataWindow*>* list, int pos,
-                                   int* pageInOut)
+DlgWinProperties::DlgWinProperties(RMainWindowServices* mainWindow, RCollection* coll, QList<RDataWindow*>* list,
+                                   int pos, int* pageInOut)
     : RDialog(nullptr), collection(coll), windows(list), position(pos), page(pageInOut)
 {
     // The window the dialog belongs to answers it.

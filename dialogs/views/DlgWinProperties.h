@@ -6,7 +6,7 @@
 
 class RCollection;
 class RDataWindow;
-class RDerivedVarServices;
+class RMainWindowServices;
 class QTabWidget;
 
 // The properties of one data window of a list, on pages; the page shown comes in and goes out
@@ -14,7 +14,7 @@ class QTabWidget;
 class DlgWinProperties : public RDialog
 {
 public:
-    DlgWinProperties(RDerivedVarServices* mainWindow, RCollection* collection, QList<RDataWindow*>* windows,
+    DlgWinProperties(RMainWindowServices* mainWindow, RCollection* collection, QList<RDataWindow*>* windows,
                      int position, int* page);
     QString dialogName() const override { return QStringLiteral("DlgWinProperties"); }
     int exec() override;

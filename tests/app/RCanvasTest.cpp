@@ -47,7 +47,7 @@ public:
 
 } // namespace
 
-TEST(RDerivedVarServices, NotesAreDatedInTheProgramSettings)
+TEST(RMainWindowServices, NotesAreDatedInTheProgramSettings)
 {
     ClockWindow window;
     EXPECT_TRUE(window.shouldShowDlg("MsgNoValidStation", 1440));

@@ -1,5 +1,5 @@
 #include "app/RCanvas.h"
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 
 #include "ScriptedWindow.h"
 #include "util/AppStatus.h"

@@ -1,5 +1,5 @@
 #include "app/RWaitMessage.h"
-#include "app/RWindowServices.h"
+#include "util/host/RWindowServices.h"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@ using namespace dwfixture;
 // Answers the copy dialog with its options.
 struct CopyWindow : ScriptedWindow
 {
-    CopyWindow() { RDerivedVarServices::install(this); }
-    ~CopyWindow() override { RDerivedVarServices::install(nullptr); }
+    CopyWindow() { RMainWindowServices::install(this); }
+    ~CopyWindow() override { RMainWindowServices::install(nullptr); }
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();

@@ -200,7 +200,7 @@ TEST(RDataWindowLoad, ManyCandidatesGoThroughTheChooserOrTheNumberInput)
             return true;
         }
     } main;
-    RDerivedVarServices::install(&main);
+    RMainWindowServices::install(&main);
     struct
     {
         int candidates;
@@ -224,7 +224,7 @@ TEST(RDataWindowLoad, ManyCandidatesGoThroughTheChooserOrTheNumberInput)
         EXPECT_EQ(main.asked, c.asked) << c.candidates;
         EXPECT_EQ(v.view.currentSample, c.chosenSample) << c.candidates;
     }
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
 }
 
 TEST(RDataWindowLoad, ProgressOnlyAboveTwoThousandStations)

@@ -38,7 +38,7 @@ class DivaMainWindow : public ScriptedWindow
 public:
     QString programDirectory() override { return programs; }
     RDivaManager* divaManager() override { return manager; }
-    void showMessageBox(const QString&, const QString& text, const QString& informative, QMessageBox::Icon) override
+    void showMessageBox(const QString&, const QString& text, const QString& informative, int) override
     {
         shown << text + '|' + informative;
         threads << QThread::currentThread();

@@ -1,7 +1,8 @@
 #include "derived/RDrvdVarCompleter.h"
 
 #include "DerivedFixture.h"
-#include "app/RDerivedVarServices.h"
+#include "derived/RDrvdVarQuestions.h"
+#include "util/host/RMainWindowServices.h"
 #include "datawindows/RField.h"
 #include "derived/RMacro.h"
 #include "derived/RPatch.h"
@@ -20,10 +21,11 @@ using namespace derived;
 namespace {
 
 // Answers every question from a script and records what was asked.
-class ScriptedServices : public RDerivedVarServices
+class ScriptedServices : public RMainWindowServices, public RDrvdVarQuestions
 {
 public:
-    explicit ScriptedServices(DerivedCollection& c) : c(c), settings(c.dir.filePath("program.cfg"))
+    explicit ScriptedServices(DerivedCollection& c)
+        : RDrvdVarQuestions(static_cast<RMainWindowServices&>(*this)), c(c), settings(c.dir.filePath("program.cfg"))
     {
         userDir = c.dir.path() + "/user/";
         QDir().mkpath(userDir);
@@ -332,8 +334,8 @@ TEST(RDrvdVarCompleter, PatchesAndMapObject)
     auto lon = complete(s, DRVDVART::LONGITUDE);
     ASSERT_NE(lon, nullptr);
     EXPECT_EQ(lon->vPointer(0), nullptr);
-    EXPECT_EQ(RDerivedVarServices::traceGasHistoryFilePath("/inc/", DRVDVART::SF6PPRESS), "/inc/atmhist/atmsf6.his");
-    EXPECT_EQ(RDerivedVarServices::traceGasHistoryFilePath("/inc/", DRVDVART::POTTEMP), "/inc/atmhist/");
+    EXPECT_EQ(RDrvdVarQuestions::traceGasHistoryFilePath("/inc/", DRVDVART::SF6PPRESS), "/inc/atmhist/atmsf6.his");
+    EXPECT_EQ(RDrvdVarQuestions::traceGasHistoryFilePath("/inc/", DRVDVART::POTTEMP), "/inc/atmhist/");
 }
 
 namespace {

@@ -125,7 +125,7 @@ TEST(GObjectDialogs, AcceptedChangesReachTheObject)
             window.change = c.change;
             if (m.accept)
                 window.acceptedDialogs << c.name;
-            RDerivedVarServices::install(&window);
+            RMainWindowServices::install(&window);
             RView view(nullptr, nullptr);
             RWindow* canvas = view.window(-1, true);
             RGObject* object = c.make(canvas);
@@ -137,7 +137,7 @@ TEST(GObjectDialogs, AcceptedChangesReachTheObject)
                 << c.name << " " << m.what;
             EXPECT_EQ(c.changed(object), expectChange ? c.after : c.before) << c.name << " " << m.what;
             EXPECT_EQ(window.asked, m.asked ? QStringList {c.name} : QStringList()) << c.name << " " << m.what;
-            RDerivedVarServices::install(nullptr);
+            RMainWindowServices::install(nullptr);
         }
     }
 }
@@ -147,7 +147,7 @@ TEST(GObjectDialogs, NoObjectOfTheKindRejectsWithoutAsking)
     ChangingWindow window;
     for (const Case& c : cases)
         window.acceptedDialogs << c.name;
-    RDerivedVarServices::install(&window);
+    RMainWindowServices::install(&window);
     RView view(nullptr, nullptr);
     RWindow* canvas = view.window(-1, true);
     // A symbol set stands where every dialog but its own looks.
@@ -160,7 +160,7 @@ TEST(GObjectDialogs, NoObjectOfTheKindRejectsWithoutAsking)
         EXPECT_EQ(c.dialog(&view, GOIdentifier(5, 0, -1))->exec(), QDialog::Rejected) << c.name;
     }
     EXPECT_TRUE(window.asked.isEmpty());
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
 }
 
 TEST(GObjectDialogs, LegendAndUnitArrowChangesReachTheirTemplates)
@@ -172,7 +172,7 @@ TEST(GObjectDialogs, LegendAndUnitArrowChangesReachTheirTemplates)
         on<DlgGOLegend>(d, [](DlgGOLegend& l) { l.textColor = 4; });
         on<DlgGOUArrow>(d, [](DlgGOUArrow& a) { a.fontSize = 14; });
     };
-    RDerivedVarServices::install(&window);
+    RMainWindowServices::install(&window);
     RView view(nullptr, nullptr);
     RWindow* canvas = view.window(-1, true);
     // Without a legend shown the template alone takes the change.
@@ -183,7 +183,7 @@ TEST(GObjectDialogs, LegendAndUnitArrowChangesReachTheirTemplates)
     EXPECT_EQ(DlgGOUArrow(nullptr, &view, GOIdentifier(-1, 0, -1)).exec(), QDialog::Accepted);
     EXPECT_EQ(arrow->fontSize, 14);
     EXPECT_EQ(canvas->unitArrowTemplate->fontSize, 14);
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
 }
 
 TEST(GObjectDialogs, TheFormWritesWhatWasEntered)

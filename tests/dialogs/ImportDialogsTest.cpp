@@ -18,31 +18,31 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
     bool matching = false;
     QString chosen;
     int out = 0;
-    using Make = std::function<std::unique_ptr<RScriptedDialog>(RDerivedVarServices*)>;
+    using Make = std::function<std::unique_ptr<RScriptedDialog>(RMainWindowServices*)>;
     const struct
     {
         QString name;
         Make make;
     } cases[] = {
         {"DlgAssociateMetaVars",
-         [&](RDerivedVarServices* w) {
+         [&](RMainWindowServices* w) {
              return std::make_unique<DlgAssociateMetaVars>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr);
          }},
         {"DlgImportOptions",
-         [&](RDerivedVarServices* w) {
+         [&](RMainWindowServices* w) {
              return std::make_unique<DlgImportOptions>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        &matching, false);
          }},
         {"DlgSelectNcEmulation",
-         [&](RDerivedVarServices* w) {
+         [&](RMainWindowServices* w) {
              return std::make_unique<DlgSelectNcEmulation>(w, QStringList {"a.xview"}, "/views/", &chosen);
          }},
         {"DlgNcEmulation",
-         [&](RDerivedVarServices* w) { return std::make_unique<DlgNcEmulation>(w, nullptr, &importer); }},
+         [&](RMainWindowServices* w) { return std::make_unique<DlgNcEmulation>(w, nullptr, &importer); }},
         {"DlgSpreadSheetProperties",
-         [&](RDerivedVarServices* w) { return std::make_unique<DlgSpreadSheetProperties>(w, nullptr, nullptr); }},
+         [&](RMainWindowServices* w) { return std::make_unique<DlgSpreadSheetProperties>(w, nullptr, nullptr); }},
         {"DlgImportVarEditor",
-         [&](RDerivedVarServices* w) {
+         [&](RMainWindowServices* w) {
              return std::make_unique<DlgImportVarEditor>(w, nullptr, nullptr, nullptr, &out);
          }},
     };

@@ -207,10 +207,10 @@ TEST(SelectionDialogs, SymbolSetsGoToTheCallerOnlyWhenAccepted)
         SetBuildingWindow window;
         window.view = v.view.get();
         window.accept = accept;
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         DlgSymbolSetSelect dialog(&window, 0);
         const QList<RSymbolSet*> sets = dialog.extendedExec();
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         EXPECT_EQ(window.asked, QStringList {"DlgSymbolSetSelect"});
         EXPECT_EQ(window.built, 2);
         EXPECT_TRUE(dialog.sets.isEmpty());

@@ -29,8 +29,8 @@ using ogrfiles::LayerContent;
 class ExportWindow : public ScriptedWindow
 {
 public:
-    ExportWindow() { RDerivedVarServices::install(this); }
-    ~ExportWindow() override { RDerivedVarServices::install(nullptr); }
+    ExportWindow() { RMainWindowServices::install(this); }
+    ~ExportWindow() override { RMainWindowServices::install(nullptr); }
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString&, QString& path,
                         bool overwrite, const QString&) override
     {

@@ -480,7 +480,7 @@ TEST(RGazetteer, TheMapWindowPaintsTheViewsGazetteerAndNamesTheFeatureUnderThePo
 TEST(RGazetteer, TypesAreCachedOnlyForTheUsersGazetteers)
 {
     ScriptedWindow window;
-    RDerivedVarServices::install(&window);
+    RMainWindowServices::install(&window);
     QTemporaryDir elsewhere;
     const QByteArray content = "Feature;\nskipped;t\nA;cape;1;1;1\nB;Bay;1;1;1\nC;cape;1;1;1\nD;;1;1;1\nE\nF;bay\n";
     const QString inside = window.userDirectory() + "gazetteers/world.gzt";
@@ -521,7 +521,7 @@ TEST(RGazetteer, TypesAreCachedOnlyForTheUsersGazetteers)
     ASSERT_TRUE(QDir().mkpath(blocked + ".types"));
     EXPECT_EQ(RGazetteer::typeList(blocked), types);
     EXPECT_TRUE(QFileInfo(blocked + ".types").isDir());
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
     // Without a main window there is no user folder and nothing is cached.
     QFile::remove(inside + ".types");
     EXPECT_EQ(RGazetteer::typeList(inside), types);

@@ -170,11 +170,10 @@ public:
     }
     RCollectionManager* collectionManager() override { return &manager; }
     RProgress* progressReporter() override { return &progress; }
-    QMessageBox::StandardButton yesNoQuery(const QString& title, const QString&, QMessageBox::StandardButton dflt,
-                                           bool) override
+    int yesNoQuery(const QString& title, const QString&, int dflt, bool) override
     {
         asked << title;
-        return yesNoAnswers.isEmpty() ? dflt : yesNoAnswers.takeFirst();
+        return yesNoAnswers.isEmpty() ? dflt : int(yesNoAnswers.takeFirst());
     }
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
                         QString& path, bool, const QString&) override

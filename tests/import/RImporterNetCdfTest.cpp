@@ -20,7 +20,7 @@ namespace {
 class FakeNetCdfImporter : public RImporter
 {
 public:
-    FakeNetCdfImporter(RDerivedVarServices* window, std::function<void(FakeNetCdfReader&)> setup)
+    FakeNetCdfImporter(RMainWindowServices* window, std::function<void(FakeNetCdfReader&)> setup)
         : RImporter(window, 137, QString()), setup(std::move(setup))
     {
     }

@@ -96,9 +96,9 @@ struct MapView
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));
         view.setMapWin(map);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
     }
-    ~MapView() { RDerivedVarServices::install(nullptr); }
+    ~MapView() { RMainWindowServices::install(nullptr); }
 
     // A full capture as the view makes it on screen.
     void capture()

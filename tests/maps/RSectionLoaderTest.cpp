@@ -58,11 +58,11 @@ struct LoaderView
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));
         view.setMapWin(map);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
     }
     ~LoaderView()
     {
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QString write(const char* name, const QByteArray& text)

@@ -49,7 +49,7 @@ void collect(RPointGetter* getter, Received& received)
 TEST(RPointGetter, TheInstalledWindowGivesThePoints)
 {
     PointWindow window;
-    RDerivedVarServices::install(&window);
+    RMainWindowServices::install(&window);
     double x[5] = {};
     double y[5] = {};
     RWindow plot(nullptr, 0.0, 10.0, 20, 2, 0.0, 10.0, 15, 2, static_cast<QPaintDevice*>(nullptr));
@@ -59,7 +59,7 @@ TEST(RPointGetter, TheInstalledWindowGivesThePoints)
     collect(getter, received);
     EXPECT_EQ(*AppStatus::instance(), AppStatus::ID(AppStatus::PickingPoints));
     QCoreApplication::processEvents();
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
     EXPECT_EQ(received.calls, 1);
     EXPECT_EQ(received.n, 2);
     EXPECT_EQ(received.x0, 1);

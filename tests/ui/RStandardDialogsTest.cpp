@@ -16,7 +16,7 @@ TEST(RStandardDialogs, AskTheWindowOutsideBatchMode)
         ScriptedWindow window;
         window.batch = c.batch;
         window.chosenFiles = QStringList({"/d/a.txt", "/d/b.txt"});
-        RDerivedVarServices* parent = c.window ? &window : nullptr;
+        RMainWindowServices* parent = c.window ? &window : nullptr;
         const QStringList files = getOpenFileNamesDlg(parent, "Select X File(s)", "/d", "X (*.x)", QString(), {});
         messageBox(parent, "Title", "Text", QString(), QMessageBox::Warning);
         if (c.asked) {
@@ -62,7 +62,7 @@ TEST(RStandardDialogs, WidgetFormsAnswerThroughTheInstalledWindow)
         AnsweringWindow window;
         window.batch = batch;
         window.acceptedDialogs = QStringList({"DlgConfirmation"});
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         QWidget* parent = nullptr;
         QString path = "old";
         const bool chosen = getFileNameDlg("Save Image", 3, "PNG (*.png)", parent, "/d", path, true, "PNG (*.png)",
@@ -70,7 +70,7 @@ TEST(RStandardDialogs, WidgetFormsAnswerThroughTheInstalledWindow)
         int value = -1;
         const bool entered = getIntegerDlg(parent, "T", "L", 1, 1, 9, 1, &value);
         messageBox(parent, "Title", "Text", QString(), QMessageBox::Information);
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         if (batch) {
             EXPECT_FALSE(chosen);
             EXPECT_FALSE(entered);

@@ -80,7 +80,7 @@ TEST(RZoomerNormal, TheInstalledWindowGivesTheCorners)
         CornerWindow window;
         window.corners = c.corners;
         window.batch = c.batch;
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         QLabel status("former text");
         QLabel live;
         Finished finished;
@@ -93,7 +93,7 @@ TEST(RZoomerNormal, TheInstalledWindowGivesTheCorners)
         EXPECT_EQ(live.text(), "LL: 4 / 4   UR: 6 / 6") << c.what;
         EXPECT_EQ(*AppStatus::instance(), AppStatus::ID(AppStatus::Zooming)) << c.what;
         settle();
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         EXPECT_EQ(finished.calls, 1) << c.what;
         EXPECT_EQ(finished.window, &plot) << c.what;
         EXPECT_NEAR(finished.rect.x(), c.expected.x(), xPixel) << c.what;

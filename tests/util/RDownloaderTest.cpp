@@ -1,6 +1,6 @@
 #include "util/RDownloader.h"
 
-#include "app/RWindowServices.h"
+#include "util/host/RWindowServices.h"
 #include "LoopbackServer.h"
 #include "TestFiles.h"
 

@@ -72,10 +72,10 @@ struct AxesView
         : data(stations), view(&window, &data.collection)
     {
         installTestMap(view, data.collection);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         view.resetHistory(false);
     }
-    ~AxesView() { RDerivedVarServices::install(nullptr); }
+    ~AxesView() { RMainWindowServices::install(nullptr); }
 
     // A data window with nothing pending over the box, showing the variables (missing Z: none).
     RDataWindow* add(Scope scope, int x, int y, int z, double xLength = 10, double xOffset = 2,

@@ -4,6 +4,7 @@
 #include "ScriptedWindow.h"
 #include "TestFiles.h"
 #include "derived/DerivedFixture.h"
+#include "derived/RDrvdVarQuestions.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "maps/RMapWindow.h"
@@ -126,7 +127,7 @@ TEST_F(RViewCfgDerivedTest, KindsGetTheirParameters)
     };
     for (size_t g = 0; g < std::size(gasKinds); ++g) {
         const QString history
-            = writeHistory(RDerivedVarServices::traceGasHistoryFilePath(window.include, gasKinds[g]), 230.0);
+            = writeHistory(RDrvdVarQuestions::traceGasHistoryFilePath(window.include, gasKinds[g]), 230.0);
         cases.push_back({gasKinds[g], {-2, 3, 4, gasOf[g] + 1}, {Pressure, Temperature, Salinity, gasOf[g]}, {1}, {},
                          {history}});
     }

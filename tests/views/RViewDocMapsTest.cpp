@@ -53,10 +53,10 @@ struct MapsView
         installTestMap(view, data.collection);
         view.mapWin->setSeriesName("(automatic)");
         view.isoVarSet->setDfltVars();
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         data.collection.loadCollectionInventory(false, false);
     }
-    ~MapsView() { RDerivedVarServices::install(nullptr); }
+    ~MapsView() { RMainWindowServices::install(nullptr); }
 
     // The inventory's domain as the reader takes it.
     QList<double> inventoryDomain() const

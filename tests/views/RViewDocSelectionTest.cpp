@@ -24,13 +24,13 @@ struct SelectionView
     SelectionView() : data(3, 5), view(&window, &data.collection, QStringLiteral("$FullScreenMap$"))
     {
         installTestMap(view, data.collection);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         QDir().mkpath(user("gazetteers"));
         QDir().mkpath(user("bathymetry/Deep"));
         writeFile(user("gazetteers/Isles.gzt"), "Isles\nName;Type;Feature;\n(units)\n"
                                                 "North Isle;island;1;10;20\nSouth Cape;cape;2;11;21;12;22\n");
     }
-    ~SelectionView() { RDerivedVarServices::install(nullptr); }
+    ~SelectionView() { RMainWindowServices::install(nullptr); }
 
     QString user(const QString& path) { return window.userDirectory() + path; }
     QString root(const QString& path) const { return data.collection.rootDir() + path; }

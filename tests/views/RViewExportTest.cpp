@@ -43,10 +43,10 @@ class ExportWindow : public ScriptedWindow
 public:
     ExportWindow()
     {
-        RDerivedVarServices::install(this);
+        RMainWindowServices::install(this);
         logFile = dir.filePath("session.log");
     }
-    ~ExportWindow() override { RDerivedVarServices::install(nullptr); }
+    ~ExportWindow() override { RMainWindowServices::install(nullptr); }
     RCanvas* canvas() override { return &canvasWidget; }
     QString sessionLogPath() override { return logFile; }
     QString appIdentifierString(bool withVersion, bool, bool, bool) override
@@ -61,8 +61,7 @@ public:
             return answer(dialog);
         return acceptedDialogs.contains(dialog.dialogName());
     }
-    QMessageBox::StandardButton yesNoQuery(const QString& title, const QString& text, QMessageBox::StandardButton,
-                                           bool) override
+    int yesNoQuery(const QString& title, const QString& text, int, bool) override
     {
         asked << QStringLiteral("%1: %2").arg(title, text);
         return yes ? QMessageBox::Yes : QMessageBox::No;

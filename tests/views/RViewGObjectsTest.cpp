@@ -104,13 +104,13 @@ struct GObjectView
                                                QEL::missINT32, false);
         w->setDone(RDataWindow::EndOfSteps);
         w->setUserDomain(0, 20, 0, 10);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         view.resetHistory(false);
         statusBefore = AppStatus::instance()->setAppStatus(AppStatus::Ready);
     }
     ~GObjectView()
     {
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         *AppStatus::instance() = statusBefore;
     }
     RWindow* plot() const { return view.window(1, true); }

@@ -87,7 +87,7 @@ struct SelectionView
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));
         view.setMapWin(map);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
         data.storage->*(&StorageDirs::baseDirPath) = data.dir.filePath("filter.Data") + '/';
         QDir().mkpath(QFileInfo(data.collection.settingsFilePath()).absolutePath());
         before = AppStatus::instance()->setAppStatus(AppStatus::Ready);
@@ -95,7 +95,7 @@ struct SelectionView
     ~SelectionView()
     {
         AppStatus::instance()->setAppStatus(before);
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void setValid(const QVector<int>& ids)

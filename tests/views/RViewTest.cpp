@@ -808,7 +808,7 @@ TEST(RView, FromDocumentTextOnlyWhenItIsAViewDocument)
         {"not xml", false},
     };
     for (const auto& c : cases) {
-        RView view(&data.collection, static_cast<RDerivedVarServices*>(nullptr), c.text);
+        RView view(&data.collection, static_cast<RMainWindowServices*>(nullptr), c.text);
         EXPECT_EQ(view.history != nullptr, c.history) << c.text.toStdString();
         EXPECT_FALSE(view.modified);
     }

@@ -28,3 +28,22 @@ public:
     // The callback for an RProgress reporting to this window.
     RProgress::Callback progressCallback() { return RProgress::Callback(this, &RWindowServices::updateProgressBar); }
 };
+
+// Scoped busy indication: the message followed by "  Please wait ..." stays in the window's
+// status bar, with the wait cursor, until the object is destroyed. A null window shows nothing.
+class RBusyIndication
+{
+public:
+    RBusyIndication(RWindowServices* window, const QString& message, bool paneMode);
+    ~RBusyIndication();
+    RBusyIndication(const RBusyIndication&) = delete;
+    RBusyIndication& operator=(const RBusyIndication&) = delete;
+
+    void setMessage(const QString& message);
+
+    static QString waitText(const QString& message) { return message + QStringLiteral("  Please wait ..."); }
+
+private:
+    RWindowServices* window;
+    bool paneMode;
+};

@@ -1,0 +1,225 @@
+#include "util/host/RMainWindowServices.h"
+
+#include "util/AppStatus.h"
+#include "util/RConfig.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+RMainWindowServices* installedWindow = nullptr;
+const QString recentDlgShows = QStringLiteral("Recent DlgShows");
+
+} // namespace
+
+RMainWindowServices* RMainWindowServices::installed()
+{
+    return installedWindow;
+}
+
+void RMainWindowServices::install(RMainWindowServices* window)
+{
+    installedWindow = window;
+}
+
+QString RMainWindowServices::appIdentifierString(bool withVersion, bool, bool, bool)
+{
+    QString text = QCoreApplication::applicationName();
+    if (withVersion && !QCoreApplication::applicationVersion().isEmpty())
+        text += QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    return text;
+}
+
+bool RMainWindowServices::getInteger(const QString&, const QString&, int, int, int, int, int*)
+{
+    return false;
+}
+
+bool RMainWindowServices::getPoints(RWindow*, double*, double*, int, int* n)
+{
+    if (n)
+        *n = 0;
+    return false;
+}
+
+QDateTime RMainWindowServices::currentDateTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+bool RMainWindowServices::shouldShowDlg(const QString& key, int minutes)
+{
+    RConfig* settings = programSettings();
+    if (!settings)
+        return true;
+    settings->refresh(recentDlgShows);
+    const QDateTime shown = QDateTime::fromString(
+        settings->getEntry(key, QStringLiteral("1970-01-01T00:00:00")), Qt::ISODate);
+    // An unreadable date counts as long ago.
+    if (!shown.isValid())
+        return true;
+    const qint64 passed = (currentDateTime().toSecsSinceEpoch() - shown.toSecsSinceEpoch()) / 60;
+    return minutes < passed;
+}
+
+void RMainWindowServices::rememberDlgShow(const QString& key)
+{
+    RConfig* settings = programSettings();
+    if (!settings)
+        return;
+    settings->refresh(recentDlgShows);
+    settings->setEntry(key, currentDateTime().toString(Qt::ISODate));
+    settings->write();
+}
+
+QList<QUrl> RMainWindowServices::sideBarUrlList()
+{
+    return QList<QUrl>();
+}
+
+QStringList RMainWindowServices::getOpenFileNames(const QString&, const QString&, const QString&, const QString&,
+                                                  const QList<QUrl>&)
+{
+    return QStringList();
+}
+
+void RMainWindowServices::showMessageBox(const QString&, const QString&, const QString&, int) { }
+
+int RMainWindowServices::confirmation(const QString&, const QString&)
+{
+    return -1;
+}
+
+bool RMainWindowServices::messageBoxWithDetails(const QString&, const QString&, const QString&, bool)
+{
+    return false;
+}
+
+bool RMainWindowServices::getText(const QString&, const QString&, QString*)
+{
+    return false;
+}
+
+bool RMainWindowServices::selectItem(const QString&, const QString&, const QList<QString>&, int*, int, int)
+{
+    return false;
+}
+
+bool RMainWindowServices::selectItems(const QString&, const QStringList&, const QList<int>&, QList<int>*, int)
+{
+    return false;
+}
+
+bool RMainWindowServices::getFileNameDlg(const QString&, int, const QString&, const QString&, QString&, bool,
+                                         const QString&)
+{
+    return false;
+}
+
+bool RMainWindowServices::confirmFileOverWrite(const QString& path)
+{
+    return !QFileInfo::exists(path);
+}
+
+bool RMainWindowServices::answerDialog(RScriptedDialog&)
+{
+    return false;
+}
+
+RMainWindowServices::IdentifyCallback RMainWindowServices::varIdentificationCallback()
+{
+    return IdentifyCallback([](const QString, int*) { return false; });
+}
+
+void RMainWindowServices::setAppStatus(int status, const QString& text)
+{
+    (void)text;
+    AppStatus::instance()->setAppStatus(AppStatus::ID(AppStatus::StatusID(status)));
+}
+
+bool RMainWindowServices::appendLogRecord(int kind, const QString& text)
+{
+    static const char* const kinds[] = {"FAILURE", "SUCCESS", "INFO"};
+    const QString path = sessionLogPath();
+    if (path.isEmpty() || kind < 0 || kind > 2)
+        return false;
+    QFile log(path);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    const QByteArray line = QByteArray(kinds[kind]) + '\t' + text.toUtf8() + '\n';
+    return log.write(line) == line.size();
+}
+
+QString RMainWindowServices::palettePathFromName(const QString& name)
+{
+    QString path = userDirectory() + QStringLiteral("palettes/") + name;
+    if (!path.endsWith(QStringLiteral(".pal"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pal");
+    return QDir::toNativeSeparators(path);
+}
+
+void messageBox(RMainWindowServices* window, const QString& title, const QString& text, const QString& informativeText,
+                int icon)
+{
+    if (window && !window->isBatchMode())
+        window->showMessageBox(title, text, informativeText, icon);
+}
+
+int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, int defaultAnswer,
+               bool withCancel)
+{
+    if (!window || window->isBatchMode())
+        return defaultAnswer;
+    return window->yesNoQuery(title, text, defaultAnswer, withCancel);
+}
+
+int confirmation(RMainWindowServices* window, const QString& title, const QString& text)
+{
+    if (!window || window->isBatchMode())
+        return -1;
+    return window->confirmation(title, text);
+}
+
+bool messageBoxWithDetails(RMainWindowServices* window, const QString& title, const QString& text,
+                           const QString& detailsFilePath, bool withUndo)
+{
+    if (!window || window->isBatchMode())
+        return false;
+    return window->messageBoxWithDetails(title, text, detailsFilePath, withUndo);
+}
+
+bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text)
+{
+    if (!window || window->isBatchMode())
+        return false;
+    return window->getText(title, label, text);
+}
+
+bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,
+                   int max, int step, int* result)
+{
+    if (!window || window->isBatchMode())
+        return false;
+    return window->getInteger(title, label, value, min, max, step, result);
+}
+
+bool getFileNameDlg(RMainWindowServices* window, const QString& caption, int mode, const QString& filters,
+                    const QString& startDir, QString& path, bool confirmOverwrite, const QString& presetFilter)
+{
+    if (!window || window->isBatchMode())
+        return false;
+    return window->getFileNameDlg(caption, mode, filters, startDir, path, confirmOverwrite, presetFilter);
+}
+
+QStringList getOpenFileNamesDlg(RMainWindowServices* window, const QString& caption, const QString& startDir,
+                                const QString& filters, const QString& presetFilter, const QList<QUrl>& places)
+{
+    if (!window || window->isBatchMode())
+        return QStringList();
+    return window->getOpenFileNames(caption, startDir, filters, presetFilter, places);
+}

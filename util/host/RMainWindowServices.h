@@ -1,0 +1,211 @@
+#pragma once
+
+#include "util/CBFunctor.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QDateTime;
+class QLabel;
+class RCanvas;
+class RCollection;
+class RCollectionManager;
+class RConfig;
+class RDivaManager;
+class RMapLayerSeriesFamily;
+class RProgress;
+class RProjector;
+class RScriptedDialog;
+class RView;
+class RWindow;
+class RWindowServices;
+
+// What code below the main window asks of it: its folders and settings, its state, the busy
+// indication, the status bar, and every box, question and file dialog. The main window
+// implements it; tests and batch runs install their own. Each default stands for a run without
+// a window: nothing is there, nothing is shown and every question is cancelled.
+class RMainWindowServices
+{
+public:
+    using IdentifyCallback = CBFunctor2wRet<const QString, int*, bool>;
+
+    // The standard button codes of the questions.
+    enum Answer { Yes = 0x00004000, No = 0x00010000, Cancel = 0x00400000 };
+    // The icons of message boxes.
+    enum Icon { NoIcon = 0, Information = 1, Warning = 2, Critical = 3, Question = 4 };
+    // The answers of the question for one of a series of items.
+    enum Confirmation { ConfirmClosed = -1, ConfirmNo = 0, ConfirmYes = 1, ConfirmYesToAll = 2, ConfirmNoToAll = 3 };
+
+    virtual ~RMainWindowServices() = default;
+
+    // The window the dialogs and message boxes answer through instead of showing widgets; null
+    // when none is installed. The main window installs itself; so do tests and batch runs.
+    static RMainWindowServices* installed();
+    // Null uninstalls.
+    static void install(RMainWindowServices* window);
+
+    // The run.
+    // True while a command file or another batch run executes; questions are then not shown.
+    virtual bool isBatchMode() { return false; }
+    // The program settings, one object for the whole run; null without them.
+    virtual RConfig* programSettings() { return nullptr; }
+    // The program settings file; empty when there is none.
+    virtual QString settingsFilePath() { return QString(); }
+    // The run's temporary folder; empty when the run has none.
+    virtual QString tmpDirPath() { return QString(); }
+    // The folders; each ends with "/". The installation's program directory is where the
+    // outside programs lie.
+    virtual QString userDirectory() { return QString(); }
+    virtual QString includeDirectory() { return QString(); }
+    virtual QString programDirectory() { return QString(); }
+    // The run's session log; empty when the run keeps none.
+    virtual QString sessionLogPath() { return QString(); }
+    virtual QString appIdentifierString(bool withVersion, bool withPlatform, bool withDate, bool withUser);
+    // The local time: the notes below are dated with it and the annotation text functions show it.
+    virtual QDateTime currentDateTime();
+    // Null without a progress display.
+    virtual RProgress* progressReporter() { return nullptr; }
+    // Busy indication; null without a window.
+    virtual RWindowServices* windowServices() { return nullptr; }
+
+    // The window's state; null without it.
+    virtual RCollection* currentCollection() { return nullptr; }
+    virtual RCollectionManager* collectionManager() { return nullptr; }
+    virtual RView* currentView() { return nullptr; }
+    // The current view's map projector.
+    virtual RProjector* currentMapProjector() { return nullptr; }
+    virtual RCanvas* canvas() { return nullptr; }
+    // Owned by the main window.
+    virtual RMapLayerSeriesFamily* mapLayerSeriesFamily() { return nullptr; }
+    virtual RDivaManager* divaManager() { return nullptr; }
+    virtual bool isMaximized() { return false; }
+    // The name the variable identification dialog shows.
+    virtual QString currentDerivedVarName() { return QString(); }
+    virtual void setCurrentDerivedVarName(const QString& name) { (void)name; }
+    // Captions the variable identification dialog.
+    virtual void setVarIdentificationTitle(const QString& title) { (void)title; }
+    // Asks the user to identify the collection variable of a key-variable label; the default
+    // asks nothing and identifies nothing.
+    virtual IdentifyCallback varIdentificationCallback();
+
+    // The status bar, the menus and the dock windows.
+    // The status-bar labels; the first two serve the point tool.
+    virtual QList<QLabel*> statusLabels() { return QList<QLabel*>(); }
+    // A status-bar text of the pane.
+    virtual void setSBMessage(int pane, const QString& text, const QString& toolTip)
+    {
+        (void)pane;
+        (void)text;
+        (void)toolTip;
+    }
+    // Sets the application status (1 no collection, 2 ready, ...) with a status-bar text.
+    virtual void setAppStatus(int status, const QString& text);
+    // Shown stations, view name, section and filter state.
+    virtual void updateStatusBarModePane(RView* view) { (void)view; }
+    // The view buttons: save marked when modified, undo and redo active as the history allows.
+    virtual void updateCurrentViewControls(RView* view) { (void)view; }
+    // Rebuilds the undo and redo menus; the last memo of each list is the next step.
+    virtual void setupUndoRedoMenus(const QStringList& redoMemos, const QStringList& undoMemos)
+    {
+        (void)redoMemos;
+        (void)undoMemos;
+    }
+    // The graphics-object actions follow the current object.
+    virtual void enableActionCurrGOChanged() { }
+    // The z-variable action is enabled only for an existing data window with a z axis.
+    virtual void enableActionScopeChanged(int windowId) { (void)windowId; }
+    // The pick-list commands follow the pick list and the current station.
+    virtual void enableMenuPickList() { }
+    // Re-announces the current station and sample of the current view.
+    virtual void reloadCurrent() { }
+    // The dock windows: 0 current station, 1 isosurface values, 2 current sample.
+    virtual void showDockWindows() { }
+    virtual void hideDockWindows() { }
+    virtual void clearDockWidget(int dockWindowId) { (void)dockWindowId; }
+    // Rebuilds the list of the dock window of an id.
+    virtual void updateDockWidgetList(int dockWindowId) { (void)dockWindowId; }
+    // The dock refills itself at its next update.
+    virtual void setDockWidgetStale(int dockWindowId) { (void)dockWindowId; }
+
+    // Boxes and questions. The callers below go through the free functions further down, which
+    // show nothing in batch mode.
+    // Reports a failure the user must know of.
+    virtual void errorMessage(const QString& text) { (void)text; }
+    // A box with an OK button; icon one of Icon.
+    virtual void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon);
+    // A yes-or-no question (with a Cancel button when asked): Yes, No or Cancel; the default
+    // answer when not shown.
+    virtual int yesNoQuery(const QString& title, const QString& text, int defaultAnswer, bool withCancel)
+    {
+        (void)title;
+        (void)text;
+        (void)withCancel;
+        return defaultAnswer;
+    }
+    // Yes, Yes to All, No and No to All for one of a series of items (a Confirmation); closed
+    // when the question was closed or not shown.
+    virtual int confirmation(const QString& title, const QString& text);
+    // A message whose Details button shows the text file, with an Undo button when asked; true
+    // for OK, false for Undo, Escape or when not shown.
+    virtual bool messageBoxWithDetails(const QString& title, const QString& text, const QString& detailsFilePath,
+                                       bool withUndo);
+    // A line of text, preset with text; false when cancelled.
+    virtual bool getText(const QString& title, const QString& label, QString* text);
+    // An integer in min..max; false when cancelled.
+    virtual bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
+                            int* result);
+    virtual bool selectItem(const QString& title, const QString& label, const QList<QString>& items, int* index,
+                            int width, int height);
+    // mode -1: one or more, else exactly one.
+    virtual bool selectItems(const QString& title, const QStringList& items, const QList<int>& ids,
+                             QList<int>* chosenIds, int mode);
+    // Points in the window's user coordinates into x and y (room for maxPoints); n receives
+    // their number. False when cancelled.
+    virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
+
+    // File dialogs.
+    // mode 0 open, 3 save; true with the chosen path.
+    virtual bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                                QString& path, bool overwriteQuestion, const QString& presetFilter);
+    // Several existing files; empty when cancelled.
+    virtual QStringList getOpenFileNames(const QString& caption, const QString& startDir, const QString& filters,
+                                         const QString& presetFilter, const QList<QUrl>& places);
+    virtual QList<QUrl> sideBarUrlList();
+    // True when the file may be written: nothing is there, or the user agrees to replace it.
+    virtual bool confirmFileOverWrite(const QString& path);
+
+    // Runs a dialog through the window; true when accepted. The dialog's results are set by then.
+    virtual bool answerDialog(RScriptedDialog& dialog);
+
+    // Services built on the above.
+    // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
+    // session log; false when there is none or it cannot be written.
+    bool appendLogRecord(int kind, const QString& text);
+    // The user folder's "palettes/" folder, the name and ".pal" when missing, native separators.
+    QString palettePathFromName(const QString& name);
+    // Notes shown at most once in a while, dated in the program settings' group "Recent DlgShows":
+    // true when more whole minutes than given have passed since the key was last remembered.
+    bool shouldShowDlg(const QString& key, int minutes);
+    void rememberDlgShow(const QString& key);
+};
+
+// The boxes and questions of code below the main window, asked of a window that may be null.
+// Nothing is shown, and nothing accepted, without a window or in batch mode.
+void messageBox(RMainWindowServices* window, const QString& title, const QString& text,
+                const QString& informativeText, int icon);
+// The default answer without a window or in batch mode.
+int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, int defaultAnswer,
+               bool withCancel);
+// -1 without a window or in batch mode.
+int confirmation(RMainWindowServices* window, const QString& title, const QString& text);
+bool messageBoxWithDetails(RMainWindowServices* window, const QString& title, const QString& text,
+                           const QString& detailsFilePath, bool withUndo);
+bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text);
+bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,
+                   int max, int step, int* result);
+bool getFileNameDlg(RMainWindowServices* window, const QString& caption, int mode, const QString& filters,
+                    const QString& startDir, QString& path, bool confirmOverwrite, const QString& presetFilter);
+QStringList getOpenFileNamesDlg(RMainWindowServices* window, const QString& caption, const QString& startDir,
+                                const QString& filters, const QString& presetFilter, const QList<QUrl>& places);
