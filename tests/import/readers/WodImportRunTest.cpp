@@ -75,6 +75,10 @@ TEST_F(WodImportRun, TheNativeSampleBecomesACollectionOfItsCasts)
     RStation st(c, 100);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     EXPECT_EQ(st.sampleCount(), 4);
+    // The cast of the format manual's example: 10.37 h.
+    EXPECT_EQ(st.metaValue(QELVariable::METAHOUR), 10);
+    EXPECT_EQ(st.metaValue(QELVariable::METAMINUTE), 22);
+    EXPECT_NEAR(st.metaValue(QELVariable::METASECOND), 12, 1e-3);
     const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
     const double depths[] = {0, 10, 25, 50};
     const double temperatures[] = {8.96, 8.95, 0.9, -1.23};
