@@ -390,6 +390,13 @@ TEST(RArgoProfFileReader, CoraFilesWithoutDepthVariableTakeDepthsFromPressures)
     EXPECT_EQ(t.values[0], 20.0);
     EXPECT_EQ(t.values[1], miss);
     EXPECT_EQ(t.flags.at(2), '4');
+
+    // Without adjusted pressures there is no second depth either: the file says why it is refused.
+    QByteArray cdl = profileCdl(profiles, true, true, false);
+    cdl.replace("PRES_ADJUSTED", "PRES_CORRECTED");
+    ArgoReaderRun refused(126, ncgenFile(dir.path(), "r", cdl, "classic"));
+    EXPECT_FALSE(refused.analyzed);
+    EXPECT_EQ(refused.messages.count(RFileReader::msgNOPRIMV, Qt::CaseSensitive), 1);
 }
 
 TEST(RArgoProfFileReader, WithoutPrimaryConnectionTheFileEndsWithAnError)

@@ -123,3 +123,35 @@ TEST_F(WodImportRun, MutatedFilesAreImportedOrRefusedWritingOnlyWhatWasRead)
             return;
     }
 }
+
+TEST_F(WodImportRun, RefusedFilesSayWhyInTheLogTheSummaryAndOnStandardError)
+{
+    // The netCDF sample names another database; a native file of records of another flavour.
+    const QString nc = files.filePath("iquod.nc");
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/wod/ocldb1570984477.6279_OSD.nc", nc));
+    const QString native = files.filePath("other.dat");
+    ASSERT_TRUE(writeFile(native, QByteArray(fileBytes(sharedDataDir() + "samples/wod/classic.dat")).replace(0, 1, "A")));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {{nc, RWodNcFileReader::msgNWODNC}, {native, RWodTxtFileReader::msgWODVERSION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString logPath;
+        testing::internal::CaptureStderr();
+        {
+            RImporter importer(&win, 132);
+            importer.importData(c.path);
+            logPath = importer.analysisLogFilePath();
+        }
+        const QString err = QString::fromUtf8(testing::internal::GetCapturedStderr().c_str());
+        EXPECT_FALSE(win.manager.isCollectionOpen());
+        const QString log = QString::fromUtf8(fileBytes(logPath));
+        EXPECT_TRUE(log.contains(c.reason)) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("Errors=0"))) << log.toStdString();
+        const QString refusal = QStringLiteral("%1: %2").arg(c.path, c.reason);
+        EXPECT_TRUE(log.contains("REFUSED FILE: " + refusal)) << log.toStdString();
+        EXPECT_TRUE(err.contains(refusal)) << err.toStdString();
+    }
+}
