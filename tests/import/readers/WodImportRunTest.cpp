@@ -155,3 +155,25 @@ TEST_F(WodImportRun, RefusedFilesSayWhyInTheLogTheSummaryAndOnStandardError)
         EXPECT_TRUE(err.contains(refusal)) << err.toStdString();
     }
 }
+
+TEST_F(WodImportRun, InstalledCodeListsGiveCountryAndPlatformNames)
+{
+    for (const char* name : {"WOD_country_list.txt", "WOD_platform_list.txt", "WOD_primary_investigator_list.txt"})
+        ASSERT_TRUE(writeFile(win.include + "import/" + name, fileBytes(installDir() + "include/import/" + name)))
+            << name;
+    const QString path = files.filePath("classic.dat");
+    ASSERT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")));
+    {
+        RImporter importer(&win, 132);
+        importer.importData(path);
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* c = win.manager.collection();
+    RStation st(c, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.metaStringValue(QELVariable::METACRUISE), "WOD_UNITED STATES");
+    const QELVariable* platform = c->QELCollection::metaVar(c->collectionInfo().metaVarIndexOf(QELVariable::METAPLATFORM));
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(st.metaStringValue(platform), "CHELAN");
+    win.manager.closeCollection();
+}
