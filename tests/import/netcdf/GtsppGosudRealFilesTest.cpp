@@ -1,13 +1,17 @@
 #include "collection/QELQualityFlagSet.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../ImportRunSupport.h"
 #include "GosudTestFiles.h"
 #include "GtsppTestFiles.h"
 #include "TestFiles.h"
@@ -192,4 +196,41 @@ TEST(GtsppGosudRealFiles, GosudSamplesReadAsTheNetCdfModuleForPythonReadsThem)
     ASSERT_FALSE(gosud.isEmpty()) << "no GOSUD sample files in " << sharedDataDir().toStdString();
     for (const QString& path : gosud)
         checkGosudFile(path);
+}
+
+TEST(GtsppGosudRealFiles, GosudSamplesImportEveryPositionedTimeStepAtTheDummyDepth)
+{
+    const char* script = R"(
+import sys, netCDF4, numpy
+ds = netCDF4.Dataset(sys.argv[1])
+lon, lat = ds['LONX'][:], ds['LATX'][:]
+print(int((~numpy.ma.getmaskarray(lon) & ~numpy.ma.getmaskarray(lat)).sum()))
+)";
+    const QStringList gosud = ncSampleFiles("gosud");
+    ASSERT_FALSE(gosud.isEmpty());
+    for (const QString& sample : gosud) {
+        SCOPED_TRACE(sample.toStdString());
+        const int positioned = pythonLines(script, sample).value(0).toInt();
+        ASSERT_GT(positioned, 0);
+        runtest::RunWindow win;
+        win.batch = true;
+        const QString path = win.dir.filePath(QFileInfo(sample).fileName());
+        ASSERT_TRUE(QFile::copy(sample, path));
+        {
+            RImporter importer(&win, 133);
+            importer.importData(path);
+        }
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        RCollection* coll = win.manager.collection();
+        EXPECT_EQ(coll->stationCount(), positioned);
+        const QELVariable* depth = coll->dataVar(coll->primaryVarID());
+        ASSERT_TRUE(depth);
+        RStation st(coll, 10);
+        for (int id = 0; id < coll->stationCount(); ++id) {
+            ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+            ASSERT_EQ(st.sampleCount(), 1) << id;
+            ASSERT_EQ(st.value(depth, 0), 5.0) << id;
+        }
+        win.manager.closeCollection();
+    }
 }
