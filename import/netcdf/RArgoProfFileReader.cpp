@@ -56,8 +56,7 @@ bool RArgoProfFileReader::analyzeImportFile(RMessageList* messages, bool, bool, 
                            QStringLiteral("N_PROF"));
 }
 
-bool RArgoProfFileReader::createImportVarsFromImportFile(RMessageList* messages,
-                                                         const QMap<QString, QString>* nameMap)
+bool RArgoProfFileReader::createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* nameMap)
 {
     depthsOnlyFromPressures = false;
     if (RNcFileReader::createImportVarsFromImportFile(messages, nameMap) || collTemplate != coraTemplate || !ociNc

@@ -246,8 +246,7 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
     // The primary variable: the depth or pressure column by its short name, else the first one
     // labelled depth or pressure, else one labelled with the word time ("Altimeter" is no time)
     // or Julian days, which makes the file a time series.
-    static const QRegularExpression timeWord(QStringLiteral("\\btime\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression timeWord(QStringLiteral("\\btime\\b"), QRegularExpression::CaseInsensitiveOption);
     RImportVariable* depthLabelled = nullptr;
     RImportVariable* timeLabelled = nullptr;
     for (int k = 0; k < vars.size(); ++k) {

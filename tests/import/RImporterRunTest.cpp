@@ -256,9 +256,11 @@ TEST_F(ImportRun, FilesRefusedWithoutAReasonOfTheReadersOwnAreNamedWithOne)
     const std::string err = testing::internal::GetCapturedStderr();
     const QString refusal = "REFUSED FILE: " + path + ": Not readable as a file of this import format.";
     const QStringList& lines = run->messageList()->lines;
-    EXPECT_TRUE(lines.contains("ERROR:\tNot readable as a file of this import format.")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("ERROR:\tNot readable as a file of this import format."))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("\t" + refusal)) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.contains("\tANALYSIS FILE SUMMARY:   Total=1\tAnalyzed=1\tAccepted=0\tRejected=1\tErrors=1\tWarnings=0"));
+    EXPECT_TRUE(
+        lines.contains("\tANALYSIS FILE SUMMARY:   Total=1\tAnalyzed=1\tAccepted=0\tRejected=1\tErrors=1\tWarnings=0"));
     EXPECT_EQ(QString::fromStdString(err), refusal + "\n");
     EXPECT_EQ(analysisLogs(files.path()).size(), 1);
 }

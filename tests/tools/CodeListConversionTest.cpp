@@ -20,7 +20,10 @@ using namespace CodeLists;
 
 namespace {
 
-QString importDir() { return installDir() + "include/import/"; }
+QString importDir()
+{
+    return installDir() + "include/import/";
+}
 
 // The lines "key TAB name" of a file, by key.
 QHash<QString, QString> keyTabNameLines(const QString& path)
@@ -185,8 +188,9 @@ TEST(CodeListConversion, BottleColumnsUnderAnOldAliasImportUnderTheCurrentName)
     RWhpFileReader::createWhpResources(importDir() + "whp_import_settings.xml");
     QTemporaryDir dir;
     const QString path = dir.filePath("a_hy1.csv");
-    ASSERT_TRUE(writeFile(path, "BOTTLE,20120101WHOI\n# comment\nEXPOCODE,STNNBR,LATITUDE,LONGITUDE,CTDPRS,\n"
-                                ",,,,DBARS\nX,1,10,20,5.5\nEND_DATA\n"));
+    ASSERT_TRUE(writeFile(path,
+                          "BOTTLE,20120101WHOI\n# comment\nEXPOCODE,STNNBR,LATITUDE,LONGITUDE,CTDPRS,\n"
+                          ",,,,DBARS\nX,1,10,20,5.5\nEND_DATA\n"));
     RWhpBottleFileReader reader(nullptr, path, QString());
     RMessageList messages;
     bool confirmed = false;

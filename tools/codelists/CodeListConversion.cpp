@@ -25,8 +25,7 @@ QString xmlEscaped(const QString& text)
 
 QString labelOf(const QString& name, const QString& unit)
 {
-    return unit.trimmed().isEmpty() ? name.trimmed()
-                                    : QStringLiteral("%1 [%2]").arg(name.trimmed(), unit.trimmed());
+    return unit.trimmed().isEmpty() ? name.trimmed() : QStringLiteral("%1 [%2]").arg(name.trimmed(), unit.trimmed());
 }
 
 bool isCode(const QString& text)
@@ -108,8 +107,8 @@ QByteArray keyTabNameText(const Entries& entries)
 {
     QByteArray out;
     for (const auto& e : entries)
-        out += e.first.toUtf8() + '\t' + QString(e.second).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed().toUtf8()
-            + '\n';
+        out += e.first.toUtf8() + '\t'
+            + QString(e.second).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed().toUtf8() + '\n';
     return out;
 }
 
@@ -204,8 +203,9 @@ QByteArray whpSettings(const QByteArray& sqlDump)
         else if (row[5] == QLatin1String("sample") && row[6] != QLatin1String("decimal"))
             descriptors += QStringLiteral("    <Entry nameLabel=\"%1\"/>\n").arg(xmlEscaped(row[0]));
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const QPair<double, QString>& a, const QPair<double, QString>& b) { return a.first < b.first; });
+    std::stable_sort(
+        ranked.begin(), ranked.end(),
+        [](const QPair<double, QString>& a, const QPair<double, QString>& b) { return a.first < b.first; });
     for (const auto& r : ranked)
         metas += QStringLiteral("    <Entry nameLabel=\"%1\"/>\n").arg(xmlEscaped(r.second));
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WhpImportSettings>\n"

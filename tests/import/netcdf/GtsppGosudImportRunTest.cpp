@@ -103,8 +103,8 @@ TEST(GtsppGosudImportRun, EveryTimeStepIsStoredAtTheDummyDepthEvenWithoutMeasure
     const QELVariable* depth = coll->dataVar(coll->primaryVarID());
     ASSERT_TRUE(depth);
     EXPECT_EQ(depth->nameLabel(), QStringLiteral("Dummy Depth"));
-    const QELVariable* temperature
-        = coll->dataVar(coll->dataVarPtrList().indexOfName(QStringLiteral("Sea surface temperature"), Qt::CaseSensitive));
+    const QELVariable* temperature = coll->dataVar(
+        coll->dataVarPtrList().indexOfName(QStringLiteral("Sea surface temperature"), Qt::CaseSensitive));
     ASSERT_TRUE(temperature);
     const int steps[5] = {0, 1, 3, 4, 5};
     RStation st(coll, 100);

@@ -120,10 +120,9 @@ void checkGosudFile(const QString& path)
     GosudRun run;
     ASSERT_TRUE(run.analyze(path)) << run.messages.lines.join('\n').toStdString();
     ASSERT_TRUE(run.prepare());
-    const int measured[2] = {run.info.dataVars().indexOfName(QStringLiteral("Sea surface temperature"),
-                                                                   Qt::CaseSensitive),
-                             run.info.dataVars().indexOfName(QStringLiteral("Sea surface salinity"),
-                                                                   Qt::CaseSensitive)};
+    const int measured[2]
+        = {run.info.dataVars().indexOfName(QStringLiteral("Sea surface temperature"), Qt::CaseSensitive),
+           run.info.dataVars().indexOfName(QStringLiteral("Sea surface salinity"), Qt::CaseSensitive)};
     ASSERT_GE(measured[0], 0);
     ASSERT_GE(measured[1], 0);
     const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);

@@ -363,14 +363,14 @@ TEST(RArgoProfFileReader, CoraDepthsComeFromPressuresWhenDepthsAreMissing)
 TEST(RArgoProfFileReader, CoraFilesWithoutDepthVariableTakeDepthsFromPressures)
 {
     QTemporaryDir dir;
-    const QList<Profile> profiles = {{3, 25000, 10, -60.5, 4, "IF"}, {4, 25000, 10, 30.25, 0, "IF"},
-                                     {5, 25001, 11, 45.0, 2, "IF"}};
+    const QList<Profile> profiles
+        = {{3, 25000, 10, -60.5, 4, "IF"}, {4, 25000, 10, 30.25, 0, "IF"}, {5, 25001, 11, 45.0, 2, "IF"}};
     ArgoReaderRun run(126, ncgenFile(dir.path(), "d", profileCdl(profiles, true, true, false), "classic"));
     ASSERT_TRUE(run.analyzed) << run.messages.lines.join('\n').toStdString();
     ASSERT_TRUE(run.prepared);
-    EXPECT_EQ(run.reader->dataVarConnections().keys().mid(0, 2), (QList<int>{0, 1}));
+    EXPECT_EQ(run.reader->dataVarConnections().keys().mid(0, 2), (QList<int> {0, 1}));
     const std::vector<ArgoStation> stations = run.readAll();
-    EXPECT_EQ(run.results, (std::vector<int>{4, 0, 2, 0}));
+    EXPECT_EQ(run.results, (std::vector<int> {4, 0, 2, 0}));
     ASSERT_EQ(stations.size(), 2u);
     const double latitudes[2] = {-60.5, 45.0};
     for (size_t k = 0; k < stations.size(); ++k) {

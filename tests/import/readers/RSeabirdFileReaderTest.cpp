@@ -1,12 +1,12 @@
 #include "import/readers/RSeabirdFileReader.h"
 
-#include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
-#include "util/RMessageList.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "science/EOS80.h"
+#include "util/QEL.h"
+#include "util/RMessageList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,8 +148,7 @@ TEST(RSeabirdFileReader, DepthAndPressureColumnsWinOverTimeAndTimeIsAWord)
         bool timeSeries;
     } cases[] = {
         {"# name 0 = altM: Altimeter [m]\n# name 1 = prDM: Pressure, Digiquartz [db]\n", "Pressure", false},
-        {"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = prDM: Pressure, Digiquartz [db]\n", "Pressure",
-         false},
+        {"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = prDM: Pressure, Digiquartz [db]\n", "Pressure", false},
         {"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = dz: Depth below surface [m]\n", "Depth", false},
         {"# name 0 = sal00: Salinity [PSU]\n# name 1 = depFM: Depth [fresh water, m]\n", "Depth", false},
         {"# name 0 = altM: Altimeter [m]\n# name 1 = timeS: Time, Elapsed [seconds]\n", "Time", true},
@@ -346,7 +345,6 @@ TEST(RSeabirdFileReader, WritesTheHeaderToTheCommentsFileOnlyWithACommentsDirect
     CommentedReader none(path, QString());
     EXPECT_EQ(runReader(none).stations.size(), 1u);
 }
-
 
 TEST(RSeabirdFileReader, RealSamplesMatchAnIndependentReading)
 {

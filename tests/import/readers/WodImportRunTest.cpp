@@ -55,6 +55,19 @@ protected:
         return {int(stations.size()), written};
     }
 
+    // The native sample imported into a new collection, which stays open; null when none is.
+    RCollection* importedNativeSample()
+    {
+        const QString path = files.filePath("classic.dat");
+        if (!writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")))
+            return nullptr;
+        {
+            RImporter importer(&win, 132);
+            importer.importData(path);
+        }
+        return win.manager.isCollectionOpen() ? win.manager.collection() : nullptr;
+    }
+
     QTemporaryDir files;
     runtest::RunWindow win;
 };
@@ -63,14 +76,8 @@ protected:
 
 TEST_F(WodImportRun, TheNativeSampleBecomesACollectionOfItsCasts)
 {
-    const QString path = files.filePath("classic.dat");
-    ASSERT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")));
-    {
-        RImporter importer(&win, 132);
-        importer.importData(path);
-    }
-    ASSERT_TRUE(win.manager.isCollectionOpen());
-    RCollection* c = win.manager.collection();
+    RCollection* c = importedNativeSample();
+    ASSERT_TRUE(c);
     ASSERT_EQ(c->stationCount(), 2);
     RStation st(c, 100);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
@@ -130,7 +137,8 @@ TEST_F(WodImportRun, RefusedFilesSayWhyInTheLogTheSummaryAndOnStandardError)
     const QString nc = files.filePath("iquod.nc");
     ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/wod/ocldb1570984477.6279_OSD.nc", nc));
     const QString native = files.filePath("other.dat");
-    ASSERT_TRUE(writeFile(native, QByteArray(fileBytes(sharedDataDir() + "samples/wod/classic.dat")).replace(0, 1, "A")));
+    ASSERT_TRUE(
+        writeFile(native, QByteArray(fileBytes(sharedDataDir() + "samples/wod/classic.dat")).replace(0, 1, "A")));
     const struct
     {
         QString path;
@@ -161,18 +169,13 @@ TEST_F(WodImportRun, InstalledCodeListsGiveCountryAndPlatformNames)
     for (const char* name : {"WOD_country_list.txt", "WOD_platform_list.txt", "WOD_primary_investigator_list.txt"})
         ASSERT_TRUE(writeFile(win.include + "import/" + name, fileBytes(installDir() + "include/import/" + name)))
             << name;
-    const QString path = files.filePath("classic.dat");
-    ASSERT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")));
-    {
-        RImporter importer(&win, 132);
-        importer.importData(path);
-    }
-    ASSERT_TRUE(win.manager.isCollectionOpen());
-    RCollection* c = win.manager.collection();
+    RCollection* c = importedNativeSample();
+    ASSERT_TRUE(c);
     RStation st(c, 100);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     EXPECT_EQ(st.metaStringValue(QELVariable::METACRUISE), "WOD_UNITED STATES");
-    const QELVariable* platform = c->QELCollection::metaVar(c->collectionInfo().metaVarIndexOf(QELVariable::METAPLATFORM));
+    const QELVariable* platform
+        = c->QELCollection::metaVar(c->collectionInfo().metaVarIndexOf(QELVariable::METAPLATFORM));
     ASSERT_TRUE(platform);
     EXPECT_EQ(st.metaStringValue(platform), "CHELAN");
     win.manager.closeCollection();
