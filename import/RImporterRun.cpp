@@ -28,6 +28,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -69,6 +70,22 @@ private:
     RProgress* progress;
     int level = 0;
 };
+
+// The reason of a refused file: the reader's last error since firstLine, or, when it gave none,
+// the error appended here, so that no refusal passes without a word.
+QString refusalReason(RMessageList& messages, int firstLine, int errorsBefore)
+{
+    const QString errorPrefix = QStringLiteral("ERROR:\t");
+    if (messages.errorCount() > errorsBefore)
+        for (int i = messages.lines.size() - 1; i >= firstLine; --i) {
+            const int at = messages.lines.at(i).indexOf(errorPrefix);
+            if (at >= 0)
+                return messages.lines.at(i).mid(at + errorPrefix.size());
+        }
+    const QString reason = QStringLiteral("Not readable as a file of this import format.");
+    messages.appendErrorMsg(reason);
+    return reason;
+}
 
 } // namespace
 
@@ -258,19 +275,25 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     currentUserFile.clear();
     const int total = readerList.size();
     int analyzed = 0, accepted = 0, rejected = 0;
+    QStringList refusals;
     {
         RunProgress analysing(progress, RProgress::AnalyzingImportFiles, std::max(1, total), 1.0);
         for (auto it = readerList.begin(); it != readerList.end();) {
             RFileReader* reader = *it;
             currentReader = reader;
             registerImportFile(reader, 1);
+            const int firstLine = messages.lines.size();
+            const int errorsBefore = messages.errorCount();
             const bool ok = reader->analyzeImportFile(&messages, total == 1, newCollections, batch, interactive);
-            reader->prefixLastMessages(&messages);
             ++analyzed;
             if (ok) {
+                reader->prefixLastMessages(&messages);
                 ++accepted;
                 ++it;
             } else {
+                const QString reason = refusalReason(messages, firstLine, errorsBefore);
+                reader->prefixLastMessages(&messages);
+                refusals << QStringLiteral("REFUSED FILE: %1: %2").arg(reader->userFilePath(), reason);
                 ++rejected;
                 currentReader = nullptr;
                 delete reader;
@@ -291,6 +314,12 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
                            .arg(rejected)
                            .arg(messages.errorCount())
                            .arg(messages.warningCount()));
+    for (const QString& refusal : qAsConst(refusals)) {
+        appendLine(refusal);
+        // A batch run has no one to show the log to.
+        if (batch)
+            std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
+    }
 
     currentUserFile.clear();
     const int toCategorize = readerList.size();

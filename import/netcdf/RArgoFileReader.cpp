@@ -150,7 +150,11 @@ bool RArgoFileReader::analyzeArgoFile(RMessageList* messages, bool (*acceptable)
     stationCount = int(std::min<uint64_t>(dimLengthByName.value(stationDim, 0), uint64_t(INT_MAX)));
     stationIndex = -1;
     close();
-    return createImportVarsFromImportFile(messages, nullptr);
+    if (createImportVarsFromImportFile(messages, nullptr))
+        return true;
+    if (messages)
+        messages->appendErrorMsg(msgNOPRIMV);
+    return false;
 }
 
 bool RArgoFileReader::reopenForReading()

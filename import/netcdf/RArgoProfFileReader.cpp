@@ -33,6 +33,9 @@ void RArgoProfFileReader::createArgoProfResources(int collectionTemplate)
     createArgoResources();
     *ncMetaVarNames << QStringLiteral("JULD_LOCATION") << QStringLiteral("DIRECTION");
     setCollectionInfoAndVarNameLists(collectionTemplate);
+    // CORA profiles may hold pressures only; their depths are computed from them.
+    if (collectionTemplate == coraTemplate)
+        *ncDataVarNames << QStringLiteral("PRES") << QStringLiteral("PRES_ADJUSTED");
     collTemplate = collectionTemplate;
 }
 
@@ -51,6 +54,29 @@ bool RArgoProfFileReader::analyzeImportFile(RMessageList* messages, bool, bool, 
     cycleRepeatCount = -1;
     return analyzeArgoFile(messages, &RArgoProfFileReader::isAcceptableFileType, msgNARGOPROF,
                            QStringLiteral("N_PROF"));
+}
+
+bool RArgoProfFileReader::createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* nameMap)
+{
+    depthsOnlyFromPressures = false;
+    if (RNcFileReader::createImportVarsFromImportFile(messages, nameMap) || collTemplate != coraTemplate || !ociNc
+        || ociNc->dataVarCount() < 2 || ociNc->primaryVarID() != 0)
+        return primaryImportVar != nullptr;
+    // A CORA file without a depth variable: the two depths come from PRES and PRES_ADJUSTED.
+    const int pres = varIdByName.value(QStringLiteral("PRES"), -1);
+    const int adjusted = varIdByName.value(QStringLiteral("PRES_ADJUSTED"), -1);
+    if (pres < 0 || adjusted < 0)
+        return false;
+    const int ids[2] = {pres, adjusted};
+    for (int i = 0; i < 2; ++i) {
+        auto* v = new RImportVariable(*ociNc->dataVar(i));
+        v->setOrigin(ids[i], qcVarIds.value(ids[i], -1), -1, -1);
+        importVars.append(v);
+        if (i == 0)
+            primaryImportVar = v;
+    }
+    depthsOnlyFromPressures = true;
+    return true;
 }
 
 bool RArgoProfFileReader::prepareReadyRead()
@@ -212,7 +238,7 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     float adjFill = 0;
     int presQc = -1;
     int adjQc = -1;
-    if (count == 0 && importer && importer->importActionID() == 126) {
+    if ((count == 0 || depthsOnlyFromPressures) && importer && importer->importActionID() == 126) {
         count = depthsFromPressures(p, station->coreMetaData().latitude, presFill, adjFill, presQc, adjQc);
         fromPressure = count > 0;
     }

@@ -25,6 +25,8 @@ public:
 
     bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
                            bool& confirmed) override;
+    // CORA files without a depth variable take both depths from their pressures.
+    bool createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* nameMap) override;
     bool prepareReadyRead() override;
     int readStation(RImportStation* station, RMessageList* messages) override;
     // False when the profile has no position.
@@ -43,11 +45,13 @@ private:
     // converted pressures, 0 when a needed variable or fill value is missing.
     int depthsFromPressures(int p, double latitude, float& presFill, float& adjFill, int& presQc, int& adjQc);
 
+    static constexpr int coraTemplate = 5;
     static int collTemplate;
 
     QString lastPlatformNumber;
     int lastCycleNumber = -1;
     int cycleRepeatCount = -1;
+    bool depthsOnlyFromPressures = false;
     int levelCount = 0;
     std::vector<float> primary;
     std::vector<float> values;

@@ -208,7 +208,10 @@ bool RGosudFileReader::createImportVarsFromImportFile(RMessageList* messages, co
 bool RGosudFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target)
 {
     RFileReader::autoConnectTargetDataVars(target);
-    RVarConnector* depth = dataVarConnector(0);
+    // The dummy depth is the target's primary variable; a collection made by the import need not
+    // hold it first.
+    const int primary = target ? target->primaryVarID() : -1;
+    RVarConnector* depth = dataVarConnector(primary >= 0 ? primary : 0);
     if (depth)
         depth->setDefault(QStringLiteral("5"));
     return depth != nullptr;

@@ -258,6 +258,11 @@ bool RSdnTxtFileReader::createImportVarsFromImportFile(RMessageList* messages,
         v->setName(settings.label(entry.object(), v->nameLabel()));
         v->setUnits(settings.label(entry.units(), v->unitLabel()));
         v->setCodesInCommentLabel(semanticHeader.codesStringFor(i));
+        // Days since 4713 BC: a float keeps them to a quarter of a day only.
+        if (!v->isMetaVar() && v->codeListFromCommentLabel().value(0) == QLatin1String("SDN:P01::CJDY1101")) {
+            v->setValueType(QELVariable::DOUBLE);
+            v->setDecimalCount(6);
+        }
     }
     // A data column without a header entry carries nothing the collection could be typed by.
     for (int i = importVars.size() - 1; i >= 0; --i) {

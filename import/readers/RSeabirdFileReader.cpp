@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -154,6 +155,7 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
     castLines.clear();
     metaData.clear();
     badFlag.clear();
+    startTime.clear();
     depthVar = RSeabirdVar();
     depthPosition = -1;
     QFile file(importPath);
@@ -178,6 +180,9 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
             }
         } else if (line.startsWith(QLatin1String("# bad_flag ="))) {
             badFlag = without(line, QStringLiteral("# bad_flag =")).trimmed();
+        } else if (line.startsWith(QLatin1String("# start_time ="))) {
+            // The instrument's clock, followed by a note of its source in brackets.
+            startTime = without(line, QStringLiteral("# start_time =")).section(QLatin1Char('['), 0, 0).simplified();
         } else if (line.startsWith(QLatin1String("* cast"))) {
             castLines.append(without(line, QStringLiteral("* cast")).trimmed());
         } else if (line.startsWith(QLatin1String("* NMEA"))) {
@@ -238,6 +243,12 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
         createImportVar(-1, QString::fromLatin1(m.name), QString(), 0, m.type, QELVariable::INDEXED_TEXT, 4,
                         QELQualityFlagSet::QEL, QString::fromLatin1(m.keys));
 
+    // The primary variable: the depth or pressure column by its short name, else the first one
+    // labelled depth or pressure, else one labelled with the word time ("Altimeter" is no time)
+    // or Julian days, which makes the file a time series.
+    static const QRegularExpression timeWord(QStringLiteral("\\btime\\b"), QRegularExpression::CaseInsensitiveOption);
+    RImportVariable* depthLabelled = nullptr;
+    RImportVariable* timeLabelled = nullptr;
     for (int k = 0; k < vars.size(); ++k) {
         const RSeabirdVar& column = vars[k];
         if (column.name == QLatin1String("flag"))
@@ -245,15 +256,19 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
         // The in-file id is the column's position in the "# name" list, where its values are kept.
         RImportVariable* v = createImportVar(k, column.description, 2, QELVariable::BASIC, QELVariable::FLOAT, 4,
                                              QELQualityFlagSet::QEL, QString());
-        if (primaryImportVar)
-            continue;
+        if (k == depthPosition)
+            primaryImportVar = v;
         const QString label = column.description.toLower();
-        if (label.contains(QLatin1String("depth")) || label.contains(QLatin1String("pressure"))) {
-            primaryImportVar = v;
-        } else if (label.contains(QLatin1String("time")) || label.contains(QLatin1String("julian days"))) {
-            primaryImportVar = v;
-            dataType = QELCollection::TimeSeries;
-        }
+        if (!depthLabelled && (label.contains(QLatin1String("depth")) || label.contains(QLatin1String("pressure"))))
+            depthLabelled = v;
+        if (!timeLabelled && (timeWord.match(label).hasMatch() || label.contains(QLatin1String("julian days"))))
+            timeLabelled = v;
+    }
+    if (!primaryImportVar)
+        primaryImportVar = depthLabelled;
+    if (!primaryImportVar && timeLabelled) {
+        primaryImportVar = timeLabelled;
+        dataType = QELCollection::TimeSeries;
     }
     return primaryImportVar != nullptr;
 }
@@ -440,8 +455,11 @@ double RSeabirdFileReader::bottomDepth(int castIndex) const
 
 QDateTime RSeabirdFileReader::dateTime(int castIndex) const
 {
+    const QString format = QStringLiteral("MMM dd yyyy hh:mm:ss");
     const QString entry = listEntry(QStringLiteral("UTC (Time)"), castIndex);
-    return entry.isEmpty() ? QDateTime() : dateTimeFromString(entry, QStringLiteral("MMM dd yyyy hh:mm:ss"));
+    const QDateTime utc = entry.isEmpty() ? QDateTime() : dateTimeFromString(entry, format);
+    // Without an NMEA time (absent, or written "none") the cast started at the instrument's time.
+    return utc.isValid() || startTime.isEmpty() ? utc : dateTimeFromString(startTime, format);
 }
 
 QList<RSeabirdCastInfo> RSeabirdFileReader::parseCastLine(const QString& line, int castIndex, int castLineCount,

@@ -110,6 +110,8 @@ private:
     int headerEndLine = -1;
     int sampleCount = 0;
     QString badFlag;
+    // The "# start_time" header value without its note; empty when there is none.
+    QString startTime;
     RSeabirdVar depthVar;
     // Position of depthVar in vars, -1 without one.
     int depthPosition = -1;

@@ -334,12 +334,16 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
         const double scale = tenp[p];
         const double v = std::fabs(double(timeDigits));
         const double h = std::trunc(v / scale);
-        const double minute = (v - scale * h) * 60 / scale;
-        // 24:00 is midnight of the same day; later times are no time of day.
+        // The hour's fraction in whole seconds, from the digits: minutes are whole numbers, so the
+        // minute's fraction goes into the seconds (10.37 h is 10:22:12).
+        const double seconds = (v - scale * h) * 3600 / scale;
+        const double minute = std::trunc(seconds / 60);
         if (h < 24) {
             core.hour = h;
             core.minute = minute;
-        } else if (h == 24 && minute == 0) {
+            if (seconds > minute * 60)
+                core.second = seconds - minute * 60;
+        } else if (h == 24 && seconds == 0) {
             core.hour = 0;
             core.minute = 0;
         }

@@ -43,6 +43,8 @@ struct Script
     QString primaryName = QStringLiteral("Depth");
     QString primaryUnits = QStringLiteral("m");
     bool analyzable = true;
+    // A refusal without a message of the reader's own.
+    bool silent = false;
     bool warning = false;
     // Sizes of 250000 and more get per-station progress.
     qint64 byteSize = 100;
@@ -72,7 +74,8 @@ public:
     bool analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&) override
     {
         if (!script.analyzable) {
-            messages->appendErrorMsg(QStringLiteral("not a scripted file"));
+            if (!script.silent)
+                messages->appendErrorMsg(QStringLiteral("not a scripted file"));
             return false;
         }
         if (script.warning)

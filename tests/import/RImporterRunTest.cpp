@@ -238,9 +238,31 @@ TEST_F(ImportRun, SummaryLinesAndAnalysisLogOnlyWithProblems)
         "\t-----File Analysis End",
         "\t",
         "\tANALYSIS FILE SUMMARY:   Total=2\tAnalyzed=2\tAccepted=1\tRejected=1\tErrors=1\tWarnings=1",
+        "\tREFUSED FILE: " + rejected + ": not a scripted file",
         "\tCATEGORIZE FILE SUMMARY: Total=1\tCategorized=1\tAccepted=1\tRejected=0",
     };
     EXPECT_EQ(logLines.mid(0, expected.size()), expected);
+}
+
+TEST_F(ImportRun, FilesRefusedWithoutAReasonOfTheReadersOwnAreNamedWithOne)
+{
+    Script silent;
+    silent.analyzable = false;
+    silent.silent = true;
+    const QString path = userFile("silent.txt", silent);
+    testing::internal::CaptureStderr();
+    auto run = importer();
+    run->importData(path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const QString refusal = "REFUSED FILE: " + path + ": Not readable as a file of this import format.";
+    const QStringList& lines = run->messageList()->lines;
+    EXPECT_TRUE(lines.contains("ERROR:\tNot readable as a file of this import format."))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("\t" + refusal)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        lines.contains("\tANALYSIS FILE SUMMARY:   Total=1\tAnalyzed=1\tAccepted=0\tRejected=1\tErrors=1\tWarnings=0"));
+    EXPECT_EQ(QString::fromStdString(err), refusal + "\n");
+    EXPECT_EQ(analysisLogs(files.path()).size(), 1);
 }
 
 TEST_F(ImportRun, AnalysisProblemsAreShownBeforeTheImport)

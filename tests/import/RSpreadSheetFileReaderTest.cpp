@@ -307,7 +307,8 @@ TEST_F(SpreadsheetImport, MalformedFilesAreDiscardedWithoutACollection)
     for (const Case& c : cases) {
         const QString path = write(c.name, c.bytes);
         EXPECT_TRUE(import(path).isEmpty()) << c.name;
-        EXPECT_EQ(messages.filter(c.error).size(), 1) << c.name << "\n" << messages.join('\n').toStdString();
+        EXPECT_EQ(messages.filter("ERROR:\t" + c.error).size(), 1) << c.name << "\n"
+                                                                   << messages.join('\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(collectionPath(QFileInfo(path).completeBaseName()))) << c.name;
     }
 }

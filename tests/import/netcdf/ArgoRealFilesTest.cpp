@@ -222,7 +222,7 @@ TEST(ArgoRealFiles, WholeImportsIntoNewCollectionsHoldTheTable)
         EXPECT_TRUE(run.collectionPath.isEmpty());
         EXPECT_EQ(run.written, 0);
         const QString refusal = action == 122 ? RArgoTrajFileReader::msgNARGOTRAJ : RArgoProfFileReader::msgNARGOPROF;
-        EXPECT_EQ(run.messages.filter(refusal).size(), 1) << run.messages.join('\n').toStdString();
+        EXPECT_EQ(run.messages.filter("ERROR:\t" + refusal).size(), 1) << run.messages.join('\n').toStdString();
     }
 }
 

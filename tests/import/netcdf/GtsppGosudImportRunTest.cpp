@@ -87,6 +87,38 @@ TEST(GtsppGosudImportRun, GosudStationsWithoutPositionAreRefusedAndThePageLiesBe
     win.manager.closeCollection();
 }
 
+TEST(GtsppGosudImportRun, EveryTimeStepIsStoredAtTheDummyDepthEvenWithoutMeasuredValues)
+{
+    QTemporaryDir dir;
+    GosudFile f;
+    f.steps = 6;
+    // Step 3 holds neither a salinity nor a temperature.
+    QByteArray cdl = gosudCdl(f);
+    ASSERT_TRUE(cdl.contains("SSTP = 15, 16, 17, 18,"));
+    cdl.replace("SSTP = 15, 16, 17, 18,", "SSTP = 15, 16, 17, 99999,");
+    runtest::RunWindow win;
+    // Step 2 has no latitude; every other step is a station, in file order.
+    ASSERT_EQ(importInto(win, 133, ncgenFile(dir.path(), "leg2", cdl, "classic")), 5);
+    RCollection* coll = win.manager.collection();
+    const QELVariable* depth = coll->dataVar(coll->primaryVarID());
+    ASSERT_TRUE(depth);
+    EXPECT_EQ(depth->nameLabel(), QStringLiteral("Dummy Depth"));
+    const QELVariable* temperature = coll->dataVar(
+        coll->dataVarPtrList().indexOfName(QStringLiteral("Sea surface temperature"), Qt::CaseSensitive));
+    ASSERT_TRUE(temperature);
+    const int steps[5] = {0, 1, 3, 4, 5};
+    RStation st(coll, 100);
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(st.readData(id), QEL::NoErr);
+        EXPECT_EQ(st.metaStringValue(QELVariable::METASTATION), QString::number(steps[id] + 1));
+        ASSERT_EQ(st.sampleCount(), 1);
+        EXPECT_EQ(st.value(depth, 0), 5.0);
+        EXPECT_EQ(st.value(temperature, 0), steps[id] == 3 ? -1e10 : 15.0 + steps[id]);
+    }
+    win.manager.closeCollection();
+}
+
 TEST(GtsppGosudImportRun, DamagedFilesImportOnlyCompleteStations)
 {
     QTemporaryDir dir;

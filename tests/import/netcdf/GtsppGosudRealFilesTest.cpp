@@ -1,12 +1,17 @@
+#include "collection/QELQualityFlagSet.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/netcdf/RGosudFileReader.h"
 #include "import/netcdf/RGtsppFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../ImportRunSupport.h"
 #include "GosudTestFiles.h"
 #include "GtsppTestFiles.h"
 #include "TestFiles.h"
@@ -50,8 +55,13 @@ print(n)
 for k in sorted({0, n // 2, n - 1}):
     lon, lat = ds['LONX'][k], ds['LATX'][k]
     date = b''.join(c for c in ds['DATE'][k] if c).decode('latin-1').strip()
+    values = []
+    for name in ('SSTP', 'SSPS'):
+        v = ds[name][k]
+        flag = int(numpy.ma.getdata(ds[name + '_QC'][k]))
+        values += ['nan' if numpy.ma.is_masked(v) else repr(float(v)), str(flag)]
     print(k, 'nan' if numpy.ma.is_masked(lon) else float(lon), 'nan' if numpy.ma.is_masked(lat) else float(lat),
-          date or '-')
+          date or '-', *values)
 for name in ds.ncattrs():
     value = ds.getncattr(name)
     if isinstance(value, str):
@@ -110,15 +120,35 @@ void checkGosudFile(const QString& path)
     GosudRun run;
     ASSERT_TRUE(run.analyze(path)) << run.messages.lines.join('\n').toStdString();
     ASSERT_TRUE(run.prepare());
+    const int measured[2]
+        = {run.info.dataVars().indexOfName(QStringLiteral("Sea surface temperature"), Qt::CaseSensitive),
+           run.info.dataVars().indexOfName(QStringLiteral("Sea surface salinity"), Qt::CaseSensitive)};
+    ASSERT_GE(measured[0], 0);
+    ASSERT_GE(measured[1], 0);
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    const QELQualityFlagSet target = run.info.dataVar(measured[0])->qfSet();
     int k = 0;
     while (!run.reader->isAtEnd()) {
         const int samples = run.reader->readStation(&run.station, &run.messages);
         if (samples == 0 && run.reader->isAtEnd())
             break;
         ASSERT_EQ(samples, 1) << k;
+        // Every time step lies at the dummy depth.
+        ASSERT_EQ(run.station.varDataContainerAt(0).values.at(0), 5.0) << k;
         if (checked.contains(k)) {
             SCOPED_TRACE(k);
             const QStringList& e = checked[k];
+            for (int v = 0; v < 2; ++v) {
+                const RVarDataContainer& c = run.station.varDataContainerAt(measured[v]);
+                if (e[4 + 2 * v] == QLatin1String("nan")) {
+                    EXPECT_EQ(c.values.at(0), miss) << v;
+                } else {
+                    EXPECT_NEAR(c.values.at(0), e[4 + 2 * v].toDouble(), 1e-6) << v;
+                    // Flag bytes count from "0"; 6 stands for 0.
+                    const int byte = e[5 + 2 * v].toInt();
+                    EXPECT_EQ(c.flags.at(0), argo.mapTo(char('0' + (byte == 6 ? 0 : byte)), target)) << v;
+                }
+            }
             const RCoreMetaData& core = run.station.coreMetaData();
             if (e[1] == QLatin1String("nan") || e[2] == QLatin1String("nan")) {
                 EXPECT_EQ(core.longitude, miss);
@@ -150,14 +180,56 @@ void checkGosudFile(const QString& path)
 
 } // namespace
 
-TEST(GtsppGosudRealFiles, SamplesReadAsTheNetCdfModuleForPythonReadsThem)
+TEST(GtsppGosudRealFiles, GtsppSamplesReadAsTheNetCdfModuleForPythonReadsThem)
 {
     const QStringList gtspp = ncSampleFiles("gtspp");
-    const QStringList gosud = ncSampleFiles("gosud");
-    if (gtspp.isEmpty() && gosud.isEmpty())
-        GTEST_SKIP() << "no GTSPP or GOSUD sample files";
+    if (gtspp.isEmpty())
+        GTEST_SKIP() << "no GTSPP sample files";
     for (const QString& path : gtspp)
         checkGtsppFile(path);
+}
+
+TEST(GtsppGosudRealFiles, GosudSamplesReadAsTheNetCdfModuleForPythonReadsThem)
+{
+    const QStringList gosud = ncSampleFiles("gosud");
+    ASSERT_FALSE(gosud.isEmpty()) << "no GOSUD sample files in " << sharedDataDir().toStdString();
     for (const QString& path : gosud)
         checkGosudFile(path);
+}
+
+TEST(GtsppGosudRealFiles, GosudSamplesImportEveryPositionedTimeStepAtTheDummyDepth)
+{
+    const char* script = R"(
+import sys, netCDF4, numpy
+ds = netCDF4.Dataset(sys.argv[1])
+lon, lat = ds['LONX'][:], ds['LATX'][:]
+print(int((~numpy.ma.getmaskarray(lon) & ~numpy.ma.getmaskarray(lat)).sum()))
+)";
+    const QStringList gosud = ncSampleFiles("gosud");
+    ASSERT_FALSE(gosud.isEmpty());
+    for (const QString& sample : gosud) {
+        SCOPED_TRACE(sample.toStdString());
+        const int positioned = pythonLines(script, sample).value(0).toInt();
+        ASSERT_GT(positioned, 0);
+        runtest::RunWindow win;
+        win.batch = true;
+        const QString path = win.dir.filePath(QFileInfo(sample).fileName());
+        ASSERT_TRUE(QFile::copy(sample, path));
+        {
+            RImporter importer(&win, 133);
+            importer.importData(path);
+        }
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        RCollection* coll = win.manager.collection();
+        EXPECT_EQ(coll->stationCount(), positioned);
+        const QELVariable* depth = coll->dataVar(coll->primaryVarID());
+        ASSERT_TRUE(depth);
+        RStation st(coll, 10);
+        for (int id = 0; id < coll->stationCount(); ++id) {
+            ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+            ASSERT_EQ(st.sampleCount(), 1) << id;
+            ASSERT_EQ(st.value(depth, 0), 5.0) << id;
+        }
+        win.manager.closeCollection();
+    }
 }

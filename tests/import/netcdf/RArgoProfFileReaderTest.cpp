@@ -53,8 +53,10 @@ struct Profile
 };
 
 // Profiles of one float over 70 levels: PRES (primary, fill after validLevels), TEMP with flags
-// and errors, meta values of the template; with cora, the CORA layout whose DEPH holds no values.
-QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool withAdjustedQc = true)
+// and errors, meta values of the template; with cora, the CORA layout whose DEPH holds no values,
+// or, without depths, has no DEPH at all.
+QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool withAdjustedQc = true,
+                      bool withDepths = true)
 {
     const QByteArray n = QByteArray::number(profiles.size());
     QByteArray cdl = "netcdf p {\ndimensions:\n    N_PROF = " + n + " ;\n    N_LEVELS = "
@@ -77,7 +79,7 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
           "    float TEMP_ERROR(N_PROF, N_LEVELS) ;\n        TEMP_ERROR:_FillValue = 99999.f ;\n";
     if (withAdjustedQc)
         cdl += "    char PRES_ADJUSTED_QC(N_PROF, N_LEVELS) ;\n";
-    if (cora)
+    if (cora && withDepths)
         cdl += "    float DEPH(N_PROF, N_LEVELS) ;\n        DEPH:_FillValue = 99999.f ;\n"
                "    char DEPH_QC(N_PROF, N_LEVELS) ;\n"
                "    float DEPH_ADJUSTED(N_PROF, N_LEVELS) ;\n        DEPH_ADJUSTED:_FillValue = 99999.f ;\n";
@@ -140,7 +142,7 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
     });
     flagRows("TEMP_QC", [](const Profile&, int l) { return l == 2 ? '4' : '1'; });
     rows("TEMP_ERROR", [](const Profile&, int l) { return l == 3 ? QByteArray("99999.f") : QByteArray("0.002"); });
-    if (cora) {
+    if (cora && withDepths) {
         rows("DEPH", [](const Profile&, int) { return QByteArray("99999.f"); });
         flagRows("DEPH_QC", [](const Profile&, int) { return ' '; });
         rows("DEPH_ADJUSTED", [](const Profile&, int) { return QByteArray("99999.f"); });
@@ -356,6 +358,45 @@ TEST(RArgoProfFileReader, CoraDepthsComeFromPressuresWhenDepthsAreMissing)
     ASSERT_TRUE(without.prepared);
     EXPECT_TRUE(without.readAll().empty());
     EXPECT_EQ(without.results, (std::vector<int>{0, 0, 0}));
+}
+
+TEST(RArgoProfFileReader, CoraFilesWithoutDepthVariableTakeDepthsFromPressures)
+{
+    QTemporaryDir dir;
+    const QList<Profile> profiles
+        = {{3, 25000, 10, -60.5, 4, "IF"}, {4, 25000, 10, 30.25, 0, "IF"}, {5, 25001, 11, 45.0, 2, "IF"}};
+    ArgoReaderRun run(126, ncgenFile(dir.path(), "d", profileCdl(profiles, true, true, false), "classic"));
+    ASSERT_TRUE(run.analyzed) << run.messages.lines.join('\n').toStdString();
+    ASSERT_TRUE(run.prepared);
+    EXPECT_EQ(run.reader->dataVarConnections().keys().mid(0, 2), (QList<int> {0, 1}));
+    const std::vector<ArgoStation> stations = run.readAll();
+    EXPECT_EQ(run.results, (std::vector<int> {4, 0, 2, 0}));
+    ASSERT_EQ(stations.size(), 2u);
+    const double latitudes[2] = {-60.5, 45.0};
+    for (size_t k = 0; k < stations.size(); ++k) {
+        SCOPED_TRACE(k);
+        const RVarDataContainer& original = stations[k].containers[0];
+        const RVarDataContainer& adjusted = stations[k].containers[1];
+        ASSERT_EQ(original.values.size(), size_t(stations[k].samples));
+        for (int l = 0; l < stations[k].samples; ++l) {
+            EXPECT_FLOAT_EQ(float(original.values[size_t(l)]), float(calDepthEOS80(10.0 * l + 5.5, latitudes[k])));
+            EXPECT_FLOAT_EQ(float(adjusted.values[size_t(l)]), float(calDepthEOS80(10.0 * l + 6.5, latitudes[k])));
+        }
+        EXPECT_EQ(original.flags, QByteArray(stations[k].samples, '1'));
+        EXPECT_EQ(adjusted.flags, QByteArray(stations[k].samples, '2'));
+    }
+    // The temperatures keep their levels: level 1 missing, level 2 flagged bad.
+    const RVarDataContainer& t = stations[0].containers[size_t(run.dataIndex("Temperature (original)"))];
+    EXPECT_EQ(t.values[0], 20.0);
+    EXPECT_EQ(t.values[1], miss);
+    EXPECT_EQ(t.flags.at(2), '4');
+
+    // Without adjusted pressures there is no second depth either: the file says why it is refused.
+    QByteArray cdl = profileCdl(profiles, true, true, false);
+    cdl.replace("PRES_ADJUSTED", "PRES_CORRECTED");
+    ArgoReaderRun refused(126, ncgenFile(dir.path(), "r", cdl, "classic"));
+    EXPECT_FALSE(refused.analyzed);
+    EXPECT_EQ(refused.messages.count(RFileReader::msgNOPRIMV, Qt::CaseSensitive), 1);
 }
 
 TEST(RArgoProfFileReader, WithoutPrimaryConnectionTheFileEndsWithAnError)

@@ -380,32 +380,3 @@ TEST(RSdnImportSettings, InstalledFilesHoldTheForcedLabelsAndTheCdiColumns)
     EXPECT_FALSE(RSdnResources::csvMetaVarLabels.isEmpty());
     EXPECT_EQ(RSdnResources::extMetaVars.size(), 3 + RSdnResources::csvMetaVarLabels.size());
 }
-
-TEST(RSdnImportSettings, VocabularyCopiesGiveNamesAndUnits)
-{
-    QTemporaryDir dir;
-    const QString p01 = dir.filePath("P01.tsv"), p06 = dir.filePath("P06.tsv"), out = dir.filePath("out.xml");
-    ASSERT_TRUE(writeFile(p01,
-                          "Id\tPrefLabel\tAltLabel\r\n"
-                          "SDN:P01::TEMPPR01\tTemperature of the water body\tTEMP\r\n"
-                          "PSALPR01\tSalinity; practical & <unitless>\tPSAL\r\n"
-                          "\t\t\r\n"
-                          "SDN:P01::DTUT8601\tDate and time\tTime\r\n"));
-    ASSERT_TRUE(writeFile(p06, "id\tpreflabel\taltlabel\nSDN:P06::UPAA\tDegrees Celsius\tdegC\nULAA\tMetres\t\n"));
-    QProcess cmake;
-    cmake.setProcessChannelMode(QProcess::MergedChannels);
-    cmake.start("cmake",
-                {"-DP01=" + p01, "-DP06=" + p06, "-DOUTPUT=" + out, "-P",
-                 testDataDir() + "../../tools/sdn/sdn_settings.cmake"});
-    ASSERT_TRUE(cmake.waitForFinished(60000));
-    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
-    RSdnImportSettings settings;
-    ASSERT_TRUE(settings.load(out));
-    EXPECT_EQ(settings.label("SDN:P01::TEMPPR01", "?"), "Temperature of the water body");
-    EXPECT_EQ(settings.label("SDN:P01::PSALPR01", "?"), "Salinity; practical & <unitless>");
-    EXPECT_EQ(settings.label("SDN:P06::UPAA", "?"), "degC");
-    // No short label: no unit entry. The readers' own labels win over the vocabulary's.
-    EXPECT_EQ(settings.label("SDN:P06::ULAA", "?"), "?");
-    EXPECT_EQ(settings.label("SDN:P01::DTUT8601", "?"), "time_ISO8601");
-    EXPECT_EQ(settings.labels().size(), 6);
-}

@@ -1,13 +1,20 @@
 #include "import/readers/RSeabirdFileReader.h"
 
-#include "util/QEL.h"
+#include "collection/QELCollectionInfo.h"
+#include "collops/RCollection.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "science/EOS80.h"
+#include "util/QEL.h"
+#include "util/RMessageList.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +76,40 @@ const std::vector<double>& column(const ReaderRun& run, int station, const QStri
 const QString pressure = QStringLiteral("Pressure, Digiquartz [db]");
 const QString temperature = QStringLiteral("Temperature [ITS-90, deg C]");
 
+// A CNV file read apart from the reader: the "# name" columns and the data rows with a value
+// for every column, bad values missing.
+struct IndependentCnv
+{
+    explicit IndependentCnv(const QByteArray& bytes)
+    {
+        const int end = bytes.indexOf("*END*");
+        QByteArray badFlag;
+        for (const QByteArray& raw : bytes.left(end).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith("# name ")) {
+                const int equals = line.indexOf('=');
+                const int colon = line.indexOf(':', equals);
+                shortNames << QString::fromLatin1(line.mid(equals + 1, colon - equals - 1).trimmed());
+                descriptions << QString::fromLatin1(line.mid(colon + 1).trimmed());
+            } else if (line.startsWith("# bad_flag =")) {
+                badFlag = line.mid(12).trimmed();
+            }
+        }
+        for (const QByteArray& raw : bytes.mid(end).split('\n').mid(1)) {
+            const QList<QByteArray> fields = raw.simplified().split(' ');
+            if (fields.size() < shortNames.size())
+                continue;
+            std::vector<double> row;
+            for (int k = 0; k < shortNames.size(); ++k)
+                row.push_back(fields[k] == badFlag ? miss : fields[k].toDouble());
+            rows.push_back(row);
+        }
+    }
+    QStringList shortNames;
+    QStringList descriptions;
+    std::vector<std::vector<double>> rows;
+};
+
 } // namespace
 
 TEST(RSeabirdVar, ParsesNameLinesAndRecognisesPressure)
@@ -95,6 +136,41 @@ TEST(RSeabirdVar, ParsesNameLinesAndRecognisesPressure)
         EXPECT_EQ(v.name, QString::fromUtf8(c.name)) << c.line;
         EXPECT_EQ(v.description, QString::fromUtf8(c.description)) << c.line;
         EXPECT_EQ(v.isDepthOrPressureVar(), c.depth) << c.line;
+    }
+}
+
+TEST(RSeabirdFileReader, DepthAndPressureColumnsWinOverTimeAndTimeIsAWord)
+{
+    const struct
+    {
+        QByteArray names;
+        const char* primary; // the start of its name; empty when the file is refused
+        bool timeSeries;
+    } cases[] = {
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = prDM: Pressure, Digiquartz [db]\n", "Pressure", false},
+        {"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = prDM: Pressure, Digiquartz [db]\n", "Pressure", false},
+        {"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = dz: Depth below surface [m]\n", "Depth", false},
+        {"# name 0 = sal00: Salinity [PSU]\n# name 1 = depFM: Depth [fresh water, m]\n", "Depth", false},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = timeS: Time, Elapsed [seconds]\n", "Time", true},
+        {"# name 0 = t090C: Temperature [ITS-90, deg C]\n# name 1 = timeJ: Julian Days\n", "Julian", true},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.constData());
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(cnv({}, {}, c.names) + "1.0 2.0\n"), QString(), 0, false);
+        RMessageList messages;
+        bool confirmed = false;
+        const bool accepted = reader.analyzeImportFile(&messages, true, true, true, confirmed);
+        ASSERT_EQ(accepted, *c.primary != '\0');
+        if (!accepted)
+            continue;
+        const QELCollectionInfo* info = reader.collectionInfoFromImportFile();
+        ASSERT_TRUE(info);
+        const QELVariable* primary = info->dataVar(info->primaryVarID());
+        ASSERT_TRUE(primary);
+        EXPECT_TRUE(primary->nameLabel().startsWith(QLatin1String(c.primary))) << primary->nameLabel().toStdString();
+        EXPECT_EQ(info->dataType() == QELCollection::TimeSeries, c.timeSeries);
     }
 }
 
@@ -270,47 +346,83 @@ TEST(RSeabirdFileReader, WritesTheHeaderToTheCommentsFileOnlyWithACommentsDirect
     EXPECT_EQ(runReader(none).stations.size(), 1u);
 }
 
-TEST(RSeabirdFileReader, ReadsTheRealSamplesThroughTheUnpacking)
+TEST(RSeabirdFileReader, RealSamplesMatchAnIndependentReading)
 {
     const QString dir = sharedDataDir() + "samples/cnv/";
     const struct
     {
         const char* file;
-        double latitude;
+        double latitude; // NaN: no position, the file gives no station
         double longitude;
         const char* station;
         const char* ship;
+        const char* time;
+        const char* primary; // short name
     } cases[] = {
-        {"ctd.cnv.gz", 44 + 41.056 / 60, -(63 + 38.633 / 60), "Stn 2", "Divcom3"},
-        {"d201211_0011.cnv.gz", 71 + 20.70 / 60, -(151 + 47.26 / 60), "BL1", "CCGS Louis St-Laurent"},
-        {"g01mcan05c.cnv.gz", 28 + 45.02 / 60, -(90 + 17.98 / 60), "g01mcan05c", ""},
+        {"ctd.cnv.gz", 44 + 41.056 / 60, -(63 + 38.633 / 60), "Stn 2", "Divcom3", "1903-10-15T11:38:38", "pr"},
+        {"d201211_0011.cnv.gz", 71 + 20.70 / 60, -(151 + 47.26 / 60), "BL1", "CCGS Louis St-Laurent",
+         "2012-08-09T06:34:34", "prDM"},
+        {"g01mcan05c.cnv.gz", 28 + 45.02 / 60, -(90 + 17.98 / 60), "g01mcan05c", "", "2012-07-11T12:49:08", "prDM"},
+        {"PIRA001.cnv", -(2 + 0.07 / 60), -(38 + 0.39 / 60), "PIRA001", "", "2011-08-24T07:55:20", "prDM"},
+        {"sta0860.cnv", -(25 + 27.85 / 60), 44 + 15.34 / 60, "0860", "14 R/V \"Dr. Fridtjof Nansen\"",
+         "2008-08-28T12:33:46", "prDM"},
+        {"press-fails.cnv", NAN, NAN, "", "", "", "prFAILS"},
     };
+    const QStringList present = QDir(dir).entryList(QDir::Files);
+    for (const QString& name : present)
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                [&](const auto& c) { return name == QLatin1String(c.file); }))
+            << name.toStdString() << " is not compared";
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         RImporter importer(nullptr, 128);
         QList<RFileReader*> readers;
-        ASSERT_EQ(importer.prepareUserImportFile(dir + c.file, readers), 1) << c.file;
+        ASSERT_EQ(importer.prepareUserImportFile(dir + c.file, readers), 1);
+        std::unique_ptr<RFileReader> owner(readers[0]);
         auto* reader = dynamic_cast<RSeabirdFileReader*>(readers[0]);
-        ASSERT_TRUE(reader) << c.file;
-        const QByteArray bytes = fileBytes(reader->importFilePath());
+        ASSERT_TRUE(reader);
+        const IndependentCnv expected(fileBytes(reader->importFilePath()));
         const ReaderRun run = runReader(*reader);
-        // Lines whose fixed-width fields run together have too few fields and are left out.
-        int dataLines = 0;
-        const QList<QByteArray> lines = bytes.mid(bytes.indexOf("*END*")).split('\n');
-        for (const QByteArray& line : lines.mid(1))
-            dataLines += line.simplified().split(' ').size() >= reader->columns().size() ? 1 : 0;
-        ASSERT_FALSE(run.stations.empty()) << c.file;
-        EXPECT_EQ(reader->keptSampleCount(), dataLines) << c.file;
+        ASSERT_TRUE(run.prepared);
+        EXPECT_EQ(reader->keptSampleCount(), int(expected.rows.size()));
+        const int primaryColumn = expected.shortNames.indexOf(QString::fromLatin1(c.primary));
+        ASSERT_GE(primaryColumn, 0);
+        EXPECT_EQ(run.info->primaryVarID(), run.dataIndex(expected.descriptions[primaryColumn]));
+        EXPECT_NE(run.info->dataType(), int(QELCollection::TimeSeries));
+        if (std::isnan(c.latitude)) {
+            EXPECT_TRUE(run.stations.empty());
+            EXPECT_GT(run.messages.count(QStringLiteral("invalid position"), Qt::CaseSensitive), 0);
+            continue;
+        }
+        ASSERT_EQ(run.stations.size(), size_t(reader->castList().size()));
         // The stations cover every scan; split halves share their deepest one.
         const RSeabirdCastInfo& last = reader->castList().back();
-        EXPECT_EQ(reader->castList().front().firstSample, 0) << c.file;
-        EXPECT_EQ(last.firstSample + last.sampleCount, dataLines) << c.file;
-        EXPECT_NEAR(run.stations[0].core.latitude, c.latitude, 1e-9) << c.file;
-        EXPECT_NEAR(run.stations[0].core.longitude, c.longitude, 1e-9) << c.file;
-        EXPECT_EQ(run.stations[0].core.station, QString::fromUtf8(c.station)) << c.file;
+        EXPECT_EQ(reader->castList().front().firstSample, 0);
+        EXPECT_EQ(last.firstSample + last.sampleCount, int(expected.rows.size()));
+        const RCoreMetaData& core = run.stations[0].core;
+        EXPECT_NEAR(core.latitude, c.latitude, 1e-9);
+        EXPECT_NEAR(core.longitude, c.longitude, 1e-9);
+        EXPECT_EQ(core.station, QString::fromUtf8(c.station));
+        EXPECT_EQ(QDateTime(QDate(int(core.year), int(core.month), int(core.day)),
+                            QTime(int(core.hour), int(core.minute), int(core.second)), Qt::UTC)
+                      .toString(Qt::ISODate)
+                      .left(19),
+                  QString::fromLatin1(c.time));
         const int ship = run.info->metaVarIndexOf(QStringLiteral("Ship"));
-        EXPECT_EQ(run.stations[0].meta.value(ship), QString::fromUtf8(c.ship)) << c.file;
-        for (RFileReader* r : readers)
-            delete r;
+        EXPECT_EQ(run.stations[0].meta.value(ship), QString::fromUtf8(c.ship));
+        for (size_t i = 0; i < run.stations.size(); ++i) {
+            const RSeabirdCastInfo& cast = reader->castList()[int(i)];
+            for (int k = 0; k < expected.shortNames.size(); ++k) {
+                if (expected.shortNames[k] == QLatin1String("flag"))
+                    continue;
+                std::vector<double> column;
+                for (int r = cast.firstSample; r < cast.firstSample + cast.sampleCount; ++r)
+                    column.push_back(expected.rows[size_t(r)][size_t(k)]);
+                const int index = run.dataIndex(expected.descriptions[k]);
+                ASSERT_GE(index, 0) << expected.descriptions[k].toStdString();
+                EXPECT_EQ(run.stations[i].values[size_t(index)], column) << i << " " << k;
+            }
+        }
     }
 }
 

@@ -193,12 +193,14 @@ TEST_F(NativeFile, HeaderFieldsGiveTheCoreValues)
         QByteArray latitude;
         QByteArray longitude;
         QByteArray date;
-        double hour, minute, latitudeValue, longitudeValue, day;
+        double hour, minute, second, latitudeValue, longitudeValue, day;
     } cases[] = {
-        {"12:30", F(1250, 4, 2), F(6193, 4, 2), F(-17227, 5, 2), "19990607", 12, 30, 61.93, -172.27, 7},
-        {"midnight", F(2400, 4, 2), F(-4512, 4, 2), F(1, 1, 0), "19990607", 0, 0, -45.12, 1, 7},
-        {"no time", F(9950, 4, 2), "-", "-", "19990600", miss, miss, miss, miss, miss},
-        {"missing time", "-", F(0, 1, 0), F(0, 1, 0), "1999 6 7", miss, miss, 0, 0, 7},
+        {"12:30", F(1250, 4, 2), F(6193, 4, 2), F(-17227, 5, 2), "19990607", 12, 30, miss, 61.93, -172.27, 7},
+        {"10:22:12", F(1037, 4, 2), F(6193, 4, 2), F(-17227, 5, 2), "19990607", 10, 22, 12, 61.93, -172.27, 7},
+        {"23:59:59.64", F(239999, 6, 4), F(6193, 4, 2), F(-17227, 5, 2), "19990607", 23, 59, 59.64, 61.93, -172.27, 7},
+        {"midnight", F(2400, 4, 2), F(-4512, 4, 2), F(1, 1, 0), "19990607", 0, 0, miss, -45.12, 1, 7},
+        {"no time", F(9950, 4, 2), "-", "-", "19990600", miss, miss, miss, miss, miss, miss},
+        {"missing time", "-", F(0, 1, 0), F(0, 1, 0), "1999 6 7", miss, miss, miss, 0, 0, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,9 +217,9 @@ TEST_F(NativeFile, HeaderFieldsGiveTheCoreValues)
         EXPECT_EQ(core.day, c.day);
         EXPECT_NEAR(core.hour, c.hour, 1e-9);
         EXPECT_NEAR(core.minute, c.minute, 1e-9);
+        EXPECT_NEAR(core.second, c.second, 1e-9);
         EXPECT_NEAR(core.latitude, c.latitudeValue, 1e-9);
         EXPECT_NEAR(core.longitude, c.longitudeValue, 1e-9);
-        EXPECT_TRUE(std::isnan(core.second) || core.second == miss);
         EXPECT_EQ(core.station, "101");
         EXPECT_EQ(core.type, "B");
     }
@@ -398,7 +400,8 @@ TEST_F(NativeFile, TheSampleFileGivesOneStationPerCastWithLevels)
     EXPECT_EQ(s.core.month, 8);
     EXPECT_EQ(s.core.day, 7);
     EXPECT_EQ(s.core.hour, 10);
-    EXPECT_NEAR(s.core.minute, 22.2, 1e-9);
+    EXPECT_EQ(s.core.minute, 22);
+    EXPECT_NEAR(s.core.second, 12, 1e-9);
     EXPECT_NEAR(s.core.latitude, 61.93, 1e-12);
     EXPECT_NEAR(s.core.longitude, -172.27, 1e-12);
     EXPECT_EQ(s.meta[wodMetaIndex(QELVariable::METAINVESTIGATOR)], "var1 = SMITH | var1 = 216");

@@ -70,3 +70,41 @@ TEST(SdnImportRun, FilesAndCdiTablesBecomeCollectionsInsideTheOutputFolder)
         win.manager.closeCollection();
     }
 }
+
+TEST(SdnImportRun, JulianDateTimeSeriesKeepTheirTimesToTheSecond)
+{
+    runtest::RunWindow win;
+    win.batch = true;
+    const QString data = win.dir.filePath("in/ts.txt");
+    ASSERT_TRUE(writeFile(
+        data,
+        "//SDN_parameter_mapping\n//<subject>SDN:LOCAL:Chronological Julian Date</subject>"
+        "<object>SDN:P01::CJDY1101</object><units>SDN:P06::UTAA</units>\n"
+        "//<subject>SDN:LOCAL:TEMP</subject><object>SDN:P01::TEMPPR01</object><units>SDN:P06::UPAA</units>\n//\n"
+        "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude [degrees_north]\t"
+        "LOCAL_CDI_ID\tEDMO_code\tBot. Depth [m]\tChronological Julian Date [days]\tQV:SEADATANET\tTEMP [degC]\t"
+        "QV:SEADATANET\n"
+        "C1\tM1\t*\t1997-03-01T23:01:03.000\t5,5\t43,25\tCDI1\t486\t100\t2450516,459062\t1\t13,5\t1\n"
+        "\t\t\t\t\t\t\t\t\t2450516,542396\t1\t13,25\t1\n"
+        "\t\t\t\t\t\t\t\t\t2450516,625729\t1\t13\t1\n"));
+    {
+        RImporter importer(&win, 127);
+        importer.importData(QStringList {data});
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* made = win.manager.collection();
+    ASSERT_EQ(made->stationCount(), 1);
+    const QELVariable* time = made->dataVar(made->primaryVarID());
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->valueType(), QELVariable::DOUBLE);
+    RStation st(made, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    ASSERT_EQ(st.sampleCount(), 3);
+    const double days[3] = {2450516.459062, 2450516.542396, 2450516.625729};
+    const QELVariable* temperature = made->dataVar(1);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_NEAR(st.value(time, s), days[s], 1e-6) << s;
+        EXPECT_EQ(st.value(temperature, s), 13.5 - 0.25 * s) << s;
+    }
+    win.manager.closeCollection();
+}

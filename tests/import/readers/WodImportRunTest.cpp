@@ -55,6 +55,19 @@ protected:
         return {int(stations.size()), written};
     }
 
+    // The native sample imported into a new collection, which stays open; null when none is.
+    RCollection* importedNativeSample()
+    {
+        const QString path = files.filePath("classic.dat");
+        if (!writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")))
+            return nullptr;
+        {
+            RImporter importer(&win, 132);
+            importer.importData(path);
+        }
+        return win.manager.isCollectionOpen() ? win.manager.collection() : nullptr;
+    }
+
     QTemporaryDir files;
     runtest::RunWindow win;
 };
@@ -63,18 +76,16 @@ protected:
 
 TEST_F(WodImportRun, TheNativeSampleBecomesACollectionOfItsCasts)
 {
-    const QString path = files.filePath("classic.dat");
-    ASSERT_TRUE(writeFile(path, fileBytes(sharedDataDir() + "samples/wod/classic.dat")));
-    {
-        RImporter importer(&win, 132);
-        importer.importData(path);
-    }
-    ASSERT_TRUE(win.manager.isCollectionOpen());
-    RCollection* c = win.manager.collection();
+    RCollection* c = importedNativeSample();
+    ASSERT_TRUE(c);
     ASSERT_EQ(c->stationCount(), 2);
     RStation st(c, 100);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     EXPECT_EQ(st.sampleCount(), 4);
+    // The cast of the format manual's example: 10.37 h.
+    EXPECT_EQ(st.metaValue(QELVariable::METAHOUR), 10);
+    EXPECT_EQ(st.metaValue(QELVariable::METAMINUTE), 22);
+    EXPECT_NEAR(st.metaValue(QELVariable::METASECOND), 12, 1e-3);
     const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
     const double depths[] = {0, 10, 25, 50};
     const double temperatures[] = {8.96, 8.95, 0.9, -1.23};
@@ -118,4 +129,54 @@ TEST_F(WodImportRun, MutatedFilesAreImportedOrRefusedWritingOnlyWhatWasRead)
         if (HasFailure())
             return;
     }
+}
+
+TEST_F(WodImportRun, RefusedFilesSayWhyInTheLogTheSummaryAndOnStandardError)
+{
+    // The netCDF sample names another database; a native file of records of another flavour.
+    const QString nc = files.filePath("iquod.nc");
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/wod/ocldb1570984477.6279_OSD.nc", nc));
+    const QString native = files.filePath("other.dat");
+    ASSERT_TRUE(
+        writeFile(native, QByteArray(fileBytes(sharedDataDir() + "samples/wod/classic.dat")).replace(0, 1, "A")));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {{nc, RWodNcFileReader::msgNWODNC}, {native, RWodTxtFileReader::msgWODVERSION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString logPath;
+        testing::internal::CaptureStderr();
+        {
+            RImporter importer(&win, 132);
+            importer.importData(c.path);
+            logPath = importer.analysisLogFilePath();
+        }
+        const QString err = QString::fromUtf8(testing::internal::GetCapturedStderr().c_str());
+        EXPECT_FALSE(win.manager.isCollectionOpen());
+        const QString log = QString::fromUtf8(fileBytes(logPath));
+        EXPECT_TRUE(log.contains(c.reason)) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("Errors=0"))) << log.toStdString();
+        const QString refusal = QStringLiteral("%1: %2").arg(c.path, c.reason);
+        EXPECT_TRUE(log.contains("REFUSED FILE: " + refusal)) << log.toStdString();
+        EXPECT_TRUE(err.contains(refusal)) << err.toStdString();
+    }
+}
+
+TEST_F(WodImportRun, InstalledCodeListsGiveCountryAndPlatformNames)
+{
+    for (const char* name : {"WOD_country_list.txt", "WOD_platform_list.txt", "WOD_primary_investigator_list.txt"})
+        ASSERT_TRUE(writeFile(win.include + "import/" + name, fileBytes(installDir() + "include/import/" + name)))
+            << name;
+    RCollection* c = importedNativeSample();
+    ASSERT_TRUE(c);
+    RStation st(c, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.metaStringValue(QELVariable::METACRUISE), "WOD_UNITED STATES");
+    const QELVariable* platform
+        = c->QELCollection::metaVar(c->collectionInfo().metaVarIndexOf(QELVariable::METAPLATFORM));
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(st.metaStringValue(platform), "CHELAN");
+    win.manager.closeCollection();
 }
