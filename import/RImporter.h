@@ -1,7 +1,8 @@
 #pragma once
 
-#include "util/QEL.h"
+#include "collection/NetCdfEngine.h"
 #include "import/RFileReader.h"
+#include "util/QEL.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
@@ -37,7 +38,7 @@ class RVarConnector;
 // import settings, creates the format's static reader resources for its lifetime, prepares the
 // user's files and makes one reader per import file. Readers get the run's memory arena,
 // target collection, private temporary folder, message list and progress reporter.
-class RImporter : public QObject
+class RImporter : public QObject, public NetCdfEngineSource
 {
     Q_OBJECT
 public:
@@ -178,6 +179,10 @@ public:
                         bool& wizardUsed);
     // The reader leaves the importer's list; its new owner deletes it.
     void releaseFileReader(RFileReader* reader) { readerList.removeAll(reader); }
+    // The current reader as a netCDF engine; null for any other reader.
+    NetCdfEngine* currentNetCdfEngine() const override;
+    QELCollectionInfo* currentEngineDefinition() const override { return currentSourceInfo; }
+    void releaseNetCdfEngine() override { releaseFileReader(currentReader); }
 
     // Logs and summaries.
     void appendUserImportFileLogMessage();
