@@ -43,6 +43,25 @@ class RImporter : public QObject, public NetCdfEngineSource
     Q_OBJECT
 public:
     enum ImportMode { ADD = 0, MERGE = 1, UPDATE = 2 };
+    // The outside format an importer is made for; 135 and ids outside the list have no format.
+    enum ImportActionID {
+        ArgoProfileAction = 121,
+        ArgoTrajectoryAction = 122,
+        GtsppAction = 123,
+        MedatlasAction = 124,
+        CollectionAction = 125,
+        CoraAction = 126,
+        SeaDataNetAction = 127,
+        SeabirdAction = 128,
+        SpreadsheetAction = 129,
+        WhpBottleAction = 130,
+        WhpCtdAction = 131,
+        WodAction = 132,
+        GosudAction = 133,
+        GocdAction = 134,
+        ListingAction = 136,
+        NetCdfAction = 137
+    };
     // What the factory makes for an action and an import file; the kinds not built yet get no reader.
     enum ReaderKind {
         NoReader,
@@ -213,6 +232,10 @@ public:
     int markedStationCount() const { return markedCount; }
 
 private:
+    // The row of the import-driver table (RImportDrivers.cpp); null for an id without one.
+    struct ImportDriver;
+    static const ImportDriver* importDriver(int importActionID);
+
     void readSettings();
     void createResources();
     void freeResources();

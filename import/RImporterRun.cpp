@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int sdnActionID = 127;
 constexpr qint64 fileProgressBytes = 250000;
 constexpr int stationsPerReport = 500;
 // Past this the analysis problems box would only hold up a long run.
@@ -104,7 +103,7 @@ void RImporter::importData(const QStringList& userFiles)
         }
     }
 
-    if (actionID == sdnActionID) {
+    if (actionID == SeaDataNetAction) {
         for (auto it = readerList.begin(); it != readerList.end();) {
             if ((*it)->preprocessImportFile()) {
                 delete *it;
@@ -300,7 +299,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     accepted = rejected = 0;
     {
         RunProgress categorizing(progress, RProgress::CategorizingImportFiles, std::max(1, toCategorize), 1.0);
-        if (actionID == sdnActionID)
+        if (actionID == SeaDataNetAction)
             messages.setPrefixStartIndex(-1);
         while (!readerList.isEmpty()) {
             RFileReader* reader = readerList.takeFirst();
@@ -326,10 +325,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
                            .arg(categorized)
                            .arg(accepted)
                            .arg(rejected));
-    if (actionID == sdnActionID)
+    if (actionID == SeaDataNetAction)
         messages.prefixLastMessages(QStringLiteral("\t\t\t"));
 
-    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == sdnActionID)
+    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == SeaDataNetAction)
         messages.appendMessagesToFile(analysisLogPath);
 
     if (categoryMap.isEmpty()) {
@@ -476,11 +475,11 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
     const QString userFile = reader->userFilePath();
     const bool changed = userFile != currentUserFile;
     if (phase == 1 && changed) {
-        if (actionID == sdnActionID)
+        if (actionID == SeaDataNetAction)
             messages.setPrefixStartIndex(-1);
         appendLine();
         appendLine(QStringLiteral(">>User File: %1").arg(userFile));
-        if (actionID == sdnActionID)
+        if (actionID == SeaDataNetAction)
             messages.prefixLastMessages(QStringLiteral("\t\t\t"));
     }
     if (mainWindow)
@@ -511,9 +510,9 @@ QString RImporter::targetCollectionFilePath(int i, int n, QList<RFileReader*>* r
     if (n > 1)
         name += QStringLiteral("_(%1)").arg(i + 1);
     QString path = outputDir + name;
-    if ((actionID == 129 || actionID == 130 || actionID == 136) && n == 1 && readerCount == 1)
+    if ((actionID == SpreadsheetAction || actionID == WhpBottleAction || actionID == ListingAction) && n == 1 && readerCount == 1)
         path = outputDir + readers->first()->userFileNameNoExtension();
-    if (actionID == sdnActionID) {
+    if (actionID == SeaDataNetAction) {
         const QELCollectionInfo* info = targetInfos.value(i);
         path = outputDir + RSdnResources::targetCollectionName(info ? info->primaryVar() : nullptr, name);
         ask = false;
@@ -650,9 +649,9 @@ void RImporter::closeImportEnvironment(bool skipFinishing, bool keepOpen)
 
 void RImporter::beautifySourceCollectionInfos()
 {
-    if (actionID != 130 && actionID != 131)
+    if (actionID != WhpBottleAction && actionID != WhpCtdAction)
         return;
-    const CollectionTemplate id = actionID == 130 ? 18 : 19;
+    const CollectionTemplate id = actionID == WhpBottleAction ? 18 : 19;
     QELVarPtrList vars = RCollectionTemplates::dataVariablesFor(id);
     QStringList labels;
     for (int i = 0; i < vars.size(); ++i)
