@@ -118,6 +118,8 @@ public:
     int autoCompleteCoreMetaData(RCoreMetaData* core) const;
 
     static QHash<QString, QString>* tbl_ArgoRefTbl4();
+    // The data centres of GOSUD files: those of Argo reference table 4 and one more.
+    static QHash<QString, QString>* gosudDataCentreTable();
     static QHash<QString, QString>* tbl_WMO1770();
 
     const QString& formatName() const { return format; }
