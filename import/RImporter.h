@@ -160,7 +160,8 @@ public:
     // into new collections in the output folder.
     void importData(const QStringList& userFiles);
     void importData(const QString& userFile);
-    // phase 1 analysis, 2 categorisation, 3 import; whether the reader's user file is a new one.
+    enum RegistrationPhase { AnalysisPhase = 1, CategorisationPhase = 2, ImportPhase = 3 };
+    // Whether the reader's user file is a new one.
     bool registerImportFile(RFileReader* reader, int phase);
     // The path of the new collection of category i of n; empty when the user cancels.
     QString targetCollectionFilePath(int i, int n, QList<RFileReader*>* readers);
@@ -237,6 +238,8 @@ private:
     // The row of the import-driver table (RImportDrivers.cpp); null for an id without one.
     struct ImportDriver;
     static const ImportDriver* importDriver(int importActionID);
+    // The main window's status-bar pane that names the file being worked on.
+    static constexpr int fileStatusPane = 5;
 
     void readSettings();
     void createResources();

@@ -96,7 +96,7 @@ void RImporter::importData(const QStringList& userFiles)
         RunProgress preparing(progress, RProgress::PreparingImportFiles, userFiles.size(), 1.0);
         for (const QString& userFile : userFiles) {
             if (mainWindow)
-                mainWindow->setSBMessage(5, QFileInfo(userFile).fileName(), userFile);
+                mainWindow->setSBMessage(fileStatusPane, QFileInfo(userFile).fileName(), userFile);
             prepareUserImportFile(userFile, readerList);
             if (preparing.increment())
                 return;
@@ -264,7 +264,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
         for (auto it = readerList.begin(); it != readerList.end();) {
             RFileReader* reader = *it;
             currentReader = reader;
-            registerImportFile(reader, 1);
+            registerImportFile(reader, AnalysisPhase);
             const bool ok = reader->analyzeImportFile(&messages, total == 1, newCollections, batch, interactive);
             reader->prefixLastMessages(&messages);
             ++analyzed;
@@ -304,7 +304,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
         while (!readerList.isEmpty()) {
             RFileReader* reader = readerList.takeFirst();
             currentReader = reader;
-            registerImportFile(reader, 2);
+            registerImportFile(reader, CategorisationPhase);
             const int category = reader->categorizeImportFile(sourceInfos, newCollections);
             ++categorized;
             if (category < 0) {
@@ -378,7 +378,7 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
         // Out of the list before it is read, so that it is deleted once whatever happens.
         RFileReader* reader = readerList.takeFirst();
         currentReader = reader;
-        registerImportFile(reader, 3);
+        registerImportFile(reader, ImportPhase);
         messages.setPrefixStartIndex(-1);
 
         bool connected;
@@ -474,7 +474,7 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
         return false;
     const QString userFile = reader->userFilePath();
     const bool changed = userFile != currentUserFile;
-    if (phase == 1 && changed) {
+    if (phase == AnalysisPhase && changed) {
         if (actionID == SeaDataNetAction)
             messages.setPrefixStartIndex(-1);
         appendLine();
@@ -483,15 +483,15 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
             messages.prefixLastMessages(QStringLiteral("\t\t\t"));
     }
     if (mainWindow)
-        mainWindow->setSBMessage(5, reader->fileNameDescriptor(), userFile);
+        mainWindow->setSBMessage(fileStatusPane, reader->fileNameDescriptor(), userFile);
     if (changed) {
-        if (phase == 3 && !currentUserFile.isEmpty()) {
+        if (phase == ImportPhase && !currentUserFile.isEmpty()) {
             appendUserImportFileLogMessage();
             appendLine(currUserFileSummaryLogMessage());
             appendLine();
         }
         currentUserFile = userFile;
-        if (phase == 3) {
+        if (phase == ImportPhase) {
             RWaitMessage wait(mainWindow ? mainWindow->windowServices() : nullptr,
                               QStringLiteral("Calculating MD5 file hash."), false);
             currentFileSignature = reader->fileSignature();
