@@ -14,7 +14,7 @@
 #include "collection/QELVarPtrList.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/netcdf/RNcCache.h"
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 
 #include <QFile>

@@ -42,6 +42,7 @@ public:
     QString viewsDir() const override { return baseDirPath + "views/"; }
 
     CollectionFormat collectionFormat() const override { return QELCF5; }
+    bool redefinesInPlace() const override { return true; }
 
     // Creates the data directory and the description of a new collection (state must be Closed).
     // Fewer than two data variables are completed with "Dummy" variables in front.

@@ -29,6 +29,7 @@ public:
     ~PCF6Collection() override;
 
     CollectionFormat collectionFormat() const override { return QELCF6; }
+    bool keepsAccessionNumbers() const override { return true; }
     // Saves both pools, then closes the files.
     void close() override;
     // Opens again with the mode and the password digest of the last opening.

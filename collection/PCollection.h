@@ -21,11 +21,11 @@
 #include <map>
 
 class MappedFileRange;
+class NetCdfEngine;
 class PStation;
 class QELCollectionInfo;
 class QELCollectionInventory;
 class RProgress;
-class RNetCdfFileReader;
 struct StationRecordHeader;
 
 // Storage base behind a collection handle; each format derives from it. The
@@ -85,6 +85,25 @@ public:
 
     // The collection definition as the stations see it.
     virtual CollectionFormat collectionFormat() const { return QELCF6; }
+
+    // What the storage can do; callers ask these rather than the format.
+    // Whether data windows load the values of many stations at once through the engine.
+    virtual bool loadsInBulk() const { return false; }
+    // Whether stations can be written, deleted and sorted.
+    virtual bool canWriteStations() const { return true; }
+    // The most samples, and the most values over all variables, one station keeps; -1 for no limit.
+    virtual int maxSampleCount() const { return -1; }
+    virtual int maxValueCount() const { return -1; }
+    // Whether stations and inventory are read through a netCDF engine.
+    virtual bool hasNetCdfInventory() const { return netCdfFileReader() != nullptr; }
+    // Whether a station's data block ends with one flag byte per sample.
+    virtual bool keepsSampleFlags() const { return true; }
+    // Whether every station has an accession number and a history of changes under it.
+    virtual bool keepsAccessionNumbers() const { return false; }
+    // Whether the variable definitions can be rewritten without rewriting the stations.
+    virtual bool redefinesInPlace() const { return false; }
+    // Whether the coverage tolerances that gap tests rely on are known.
+    virtual bool knowsCoverageTolerances() const { return true; }
     virtual int metaVarCount() const { return metaVars.size(); }
     virtual QELVariable* metaVar(int index) const { return metaVars.value(index); }
     // Index of the meta variable of that type; QEL::missINT32 when there is none.
@@ -226,8 +245,8 @@ public:
     virtual uint32_t insertStringPoolString(const QString& text);
     // Replaces the text for every station that refers to the index.
     virtual void updateStringPoolString(uint32_t index, const QString& text);
-    // The reader behind a netCDF-backed collection; null for every other storage.
-    virtual RNetCdfFileReader* netCdfFileReader() const { return nullptr; }
+    // The engine behind a netCDF-backed collection; null for every other storage.
+    virtual NetCdfEngine* netCdfFileReader() const { return nullptr; }
 
     // Import completion, accession numbers and pools; formats without them keep these answers.
     // Stores the station count and logs one "IMPORT" line per file; nothing for an empty list.

@@ -51,6 +51,12 @@ public:
     // and the flag scheme QEL for samples and stations. The description file holds neither data
     // field nor data type.
     CollectionFormat collectionFormat() const override { return QELGENERIC; }
+    // The station header keeps sample and value totals in five-digit fields.
+    static constexpr int maxSamples = 19999;
+    static constexpr int maxValues = 99999;
+    int maxSampleCount() const override { return maxSamples; }
+    int maxValueCount() const override { return maxValues; }
+    bool keepsSampleFlags() const override { return false; }
 
     // A new collection always has the generic meta variables, whatever metas holds; its data
     // variables become floats with the generic flag scheme.

@@ -2,7 +2,7 @@
 
 #include "collection/PStation.h"
 #include "collection/QELCollectionInfo.h"
-#include "import/netcdf/RNetCdfFileReader.h"
+#include "collection/NetCdfEngine.h"
 #include "util/FilePaths.h"
 #include "util/RFileType.h"
 
@@ -57,7 +57,7 @@ QEL::AccessMode PNetCdfCollection::open(QEL::AccessMode mode, const QByteArray&)
     return grantedMode;
 }
 
-bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollectionInfo* definition)
+bool PNetCdfCollection::setFileReader(NetCdfEngine* fileReader, QELCollectionInfo* definition)
 {
     if (!(stateBits & WaitingForReader) || !fileReader || !fileReader->isFileOpen() || !definition
         || !fileReader->setupEmulation(definition))
@@ -74,7 +74,7 @@ bool PNetCdfCollection::setFileReader(RNetCdfFileReader* fileReader, QELCollecti
     kind = definition->dataType();
     sampleQfs = definition->sampleQFSetID();
     stationQfs = definition->stationQFSetID();
-    QVector<int> counts(std::max(int(reader->variables.size()), 1));
+    QVector<int> counts(std::max(reader->ncVariableCount(), 1));
     int pos = 0;
     nStations = std::max(reader->stationCount(pos, counts.data()), 0);
     currentStation = -1;
@@ -272,7 +272,7 @@ QList<int> PNetCdfCollection::isovarDisplayVarIDList() const
     QList<int> ids;
     if (!reader)
         return ids;
-    QVector<int> counts(std::max(int(reader->variables.size()), 1), 0);
+    QVector<int> counts(std::max(reader->ncVariableCount(), 1), 0);
     int pos = 0;
     const int stations = reader->stationCount(pos, counts.data());
     for (int i = 1; i < dataVars.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QELCollectionInfo;
-class RNetCdfFileReader;
+class NetCdfEngine;
 class RProgress;
 
 // A netCDF file, local or remote, seen as a read-only collection: stations and values
@@ -30,8 +30,8 @@ public:
     // Takes over the reader of the opened file and sets up its emulation of the definition.
     // False (the reader stays with the caller) before opening, without an open reader or
     // when the emulation cannot be set up.
-    bool setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition);
-    RNetCdfFileReader* netCdfFileReader() const override { return reader.get(); }
+    bool setFileReader(NetCdfEngine* reader, QELCollectionInfo* definition);
+    NetCdfEngine* netCdfFileReader() const override { return reader.get(); }
 
     QString gObjectsDir() const { return baseDirPath + "gobjects/"; }
     QString miscDir() const { return baseDirPath + "misc/"; }
@@ -41,6 +41,10 @@ public:
     // The definition is the reader's emulation: the first data variable is primary, and
     // appended variables are refused.
     CollectionFormat collectionFormat() const override { return NETCDF; }
+    bool loadsInBulk() const override { return true; }
+    bool canWriteStations() const override { return false; }
+    bool hasNetCdfInventory() const override { return true; }
+    bool knowsCoverageTolerances() const override { return false; }
     QEL::AccessMode currentAccessMode() const override { return grantedMode; }
 
     // Read-only at most; creates the data directory when it is missing.
@@ -86,6 +90,6 @@ private:
     // Makes the station current in the reader when another one is.
     void selectStation(const PStation* station);
 
-    std::unique_ptr<RNetCdfFileReader> reader;
+    std::unique_ptr<NetCdfEngine> reader;
     int currentStation = -1;
 };

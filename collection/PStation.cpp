@@ -1,12 +1,12 @@
 #include "collection/PStation.h"
 
 #include "collection/DataValues.h"
+#include "collection/ImportedStation.h"
+#include "collection/NetCdfEngine.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
 #include "collops/RMetaVarInfoSet.h"
-#include "import/RImportStation.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
 #include "util/TextDecoding.h"
@@ -244,7 +244,7 @@ QStringList PStation::historyStrings() const
 uint32_t PStation::dataTotalByteSize() const
 {
     uint32_t total = qfBytes + valueBytes + errorBytes + infoRefBytes;
-    if (!coll || coll->collectionFormat() != QELGENERIC)
+    if (!coll || coll->keepsSampleFlags())
         total += static_cast<uint32_t>(std::max(nSamples, 0));
     return total;
 }
@@ -343,8 +343,8 @@ uint32_t PStation::countRawData()
 
 void PStation::countAndValidate()
 {
-    // A generic collection may cut the samples while counting; only the samples kept are validated.
-    const bool together = coll && coll->collectionFormat() != QELGENERIC;
+    // A storage with station limits may cut the samples while counting; only the samples kept are validated.
+    const bool together = coll && coll->maxSampleCount() < 0;
     countValues(together);
     if (!together)
         validateQfValues();
@@ -388,10 +388,11 @@ uint32_t PStation::countValues(bool validating)
         ++withData;
     }
     uncutSamples = 0;
-    // Generic files keep their sample and value totals in five-digit fields.
-    if (coll->collectionFormat() == QELGENERIC && (qfTotal > 99999 || nSamples > 19999)) {
+    const int maxSamples = coll->maxSampleCount();
+    const int maxValues = coll->maxValueCount();
+    if (maxSamples >= 0 && (qfTotal > static_cast<uint32_t>(maxValues) || nSamples > maxSamples)) {
         uncutSamples = nSamples;
-        nSamples = withData > 0 ? std::min(99999 / withData, 19999) : 19999;
+        nSamples = withData > 0 ? std::min(maxValues / withData, maxSamples) : maxSamples;
         qfTotal = valueTotal = 0;
         for (const QELVariable* v : coll->dataVarPtrList()) {
             const int count = rawDataCount(rawData.regionAddress(v->varID()), v->valueType(), v->valueByteSize());
@@ -623,7 +624,7 @@ QString PStation::stringPoolString(uint32_t index) const
 
 QString PStation::ncString(const QELVariable* var, int sample) const
 {
-    RNetCdfFileReader* reader = coll ? coll->netCdfFileReader() : nullptr;
+    NetCdfEngine* reader = coll ? coll->netCdfFileReader() : nullptr;
     return reader && var ? reader->getNcString(var, sample) : QString();
 }
 
@@ -1333,29 +1334,29 @@ QEL::Status PStation::setRawData(int varID, const QELVariable* variable, int cou
     return status;
 }
 
-int PStation::setRawData(const RImportStation& importStation, bool& cut)
+int PStation::setRawData(const ImportedStation& importStation, bool& cut)
 {
     int m = importStation.sampleCount();
-    int64_t limit = 2147483646;
+    // Without a storage limit the total still has to fit the int it is returned in.
+    int64_t limit = 2147483645;
     cut = false;
-    if (coll && coll->collectionFormat() == QELGENERIC) {
-        // Generic files hold at most 19999 samples and 100000 values per station.
-        if (m > 19999) {
+    if (coll && coll->maxSampleCount() >= 0) {
+        if (m > coll->maxSampleCount()) {
             cut = true;
-            m = 19999;
+            m = coll->maxSampleCount();
         }
-        limit = 100000;
+        limit = coll->maxValueCount();
     }
     if (!coll || m <= 0)
         return 0;
     int64_t total = 0;
-    const int held = std::min(coll->dataVarCount(), static_cast<int>(importStation.varDataContainers().size()));
+    const int held = std::min(coll->dataVarCount(), importStation.varDataContainerCount());
     for (int id = 0; id < held; ++id) {
         const RVarDataContainer* c = &importStation.varDataContainerAt(id);
         const QELVariable* v = coll->dataVar(id);
         if (!importStation.contains(id) || !v || c->nonMissDataCount <= 0)
             continue;
-        if (total + m >= limit) {
+        if (total + m > limit) {
             cut = true;
             continue;
         }
@@ -1372,11 +1373,11 @@ int PStation::setRawData(const RImportStation& importStation, bool& cut)
     return static_cast<int>(total);
 }
 
-QEL::Status PStation::setRawMetaData(RImportStation& importStation)
+QEL::Status PStation::setRawMetaData(ImportedStation& importStation)
 {
     if (!coll)
         return QEL::NoErr;
-    RCoreMetaData& core = importStation.coreMetaData();
+    CoreMetaValues& core = importStation.coreMetaValues();
     validateDate(core.year, core.month, core.day, core.hour, core.minute, core.second);
     const struct
     {

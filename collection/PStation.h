@@ -15,7 +15,7 @@
 
 class PCollection;
 class QELStation;
-class RImportStation;
+class ImportedStation;
 
 // The memory of one station in the layout of the collection files: the metadata
 // record image with its flags, packed values with one flag each per data variable,
@@ -119,9 +119,9 @@ public:
 
     // Takes over the samples of an import station's active variables; gives the number of values taken, cut tells
     // whether some were left out.
-    int setRawData(const RImportStation& importStation, bool& cut);
+    int setRawData(const ImportedStation& importStation, bool& cut);
     // Normalises the import station's date and time parts in place.
-    QEL::Status setRawMetaData(RImportStation& importStation);
+    QEL::Status setRawMetaData(ImportedStation& importStation);
 
     // The new sample's index, after samples of an equal primary value; -1 on failure.
     int insertSample(double primaryValue, char flag, bool write);

@@ -347,6 +347,51 @@ bool QELCollection::isPasswordProtected() const
     return storage && storage->isPasswordProtected();
 }
 
+bool QELCollection::loadsInBulk() const
+{
+    return storage && storage->loadsInBulk();
+}
+
+bool QELCollection::canWriteStations() const
+{
+    return storage && storage->canWriteStations();
+}
+
+int QELCollection::maxSampleCount() const
+{
+    return storage ? storage->maxSampleCount() : -1;
+}
+
+int QELCollection::maxValueCount() const
+{
+    return storage ? storage->maxValueCount() : -1;
+}
+
+bool QELCollection::hasNetCdfInventory() const
+{
+    return storage && storage->hasNetCdfInventory();
+}
+
+bool QELCollection::keepsSampleFlags() const
+{
+    return !storage || storage->keepsSampleFlags();
+}
+
+bool QELCollection::keepsAccessionNumbers() const
+{
+    return storage && storage->keepsAccessionNumbers();
+}
+
+bool QELCollection::redefinesInPlace() const
+{
+    return storage && storage->redefinesInPlace();
+}
+
+bool QELCollection::knowsCoverageTolerances() const
+{
+    return storage && storage->knowsCoverageTolerances();
+}
+
 bool QELCollection::setAccessLock(bool on)
 {
     return storage && storage->setAccessLock(on);

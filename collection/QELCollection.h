@@ -124,6 +124,16 @@ public:
     // False for formats without passwords.
     bool changePassword(const QString& oldPassword, const QString& newPassword);
     bool isPasswordProtected() const;
+    // What the storage can do (PCollection gives the meaning); without storage nothing is possible.
+    bool loadsInBulk() const;
+    bool canWriteStations() const;
+    int maxSampleCount() const;
+    int maxValueCount() const;
+    bool hasNetCdfInventory() const;
+    bool keepsSampleFlags() const;
+    bool keepsAccessionNumbers() const;
+    bool redefinesInPlace() const;
+    bool knowsCoverageTolerances() const;
     // Exclusive access for this run while on; false when it cannot be set.
     bool setAccessLock(bool on);
     // Runs using the collection, this one included.

@@ -84,8 +84,7 @@ RCollectionInventory::~RCollectionInventory()
 
 bool RCollectionInventory::isNetCdf() const
 {
-    return applicationCollection && applicationCollection->collection()
-        && applicationCollection->collection()->collectionFormat() == NETCDF;
+    return applicationCollection && applicationCollection->hasNetCdfInventory();
 }
 
 int RCollectionInventory::load(RProgress* progress)

@@ -1,10 +1,10 @@
 #include "collection/RCruiseInfo.h"
 
+#include "collection/NetCdfEngine.h"
 #include "collection/PCollection.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/QELCollection.h"
 #include "collection/RCollectionInventory.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 
 #include <QFileInfo>
 
@@ -28,7 +28,7 @@ QString RCruiseInfo::availabilityString() const
 QString RCruiseInfo::addNetcdf()
 {
     QELCollection* collection = appInventory ? appInventory->appCollection() : nullptr;
-    RNetCdfFileReader* reader
+    NetCdfEngine* reader
         = collection && collection->collection() ? collection->collection()->netCdfFileReader() : nullptr;
     if (!reader)
         return QString();
@@ -44,5 +44,5 @@ QString RCruiseInfo::addNetcdf()
         const double time = reader->getCurrentTime(slab);
         d->addNetcdfStation(s, samples, lon, lat, time);
     }
-    return reader->userFileName();
+    return reader->engineFileName();
 }

@@ -1,5 +1,6 @@
 #include "collops/RCollection.h"
 
+#include "collection/NetCdfEngine.h"
 #include "collection/PCollection.h"
 #include "collection/PNetCdfCollection.h"
 #include "collection/RCollectionInventory.h"
@@ -9,8 +10,6 @@
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
-#include "import/RImporter.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/RFileType.h"
@@ -199,20 +198,19 @@ void RCollection::allocMembers()
         keyVars = new RKeyVarInfo(settingsFilePath(), dataVarCount());
 }
 
-bool RCollection::setImporter(RImporter* importer)
+bool RCollection::setImporter(NetCdfEngineSource* importer)
 {
     if (!importer)
         return false;
-    RFileReader* reader = importer->currentFileReader();
-    auto* ncReader = dynamic_cast<RNetCdfFileReader*>(reader);
-    if (!ncReader || !setFileReader(ncReader, importer->currentSourceCollectionInfo()))
+    NetCdfEngine* engine = importer->currentNetCdfEngine();
+    if (!engine || !setFileReader(engine, importer->currentEngineDefinition()))
         return false;
-    // The storage owns the reader from now on; the importer lives on beside the collection.
-    importer->releaseFileReader(reader);
+    // The storage owns the engine from now on; the importer lives on beside the collection.
+    importer->releaseNetCdfEngine();
     return true;
 }
 
-bool RCollection::setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition)
+bool RCollection::setFileReader(NetCdfEngine* reader, QELCollectionInfo* definition)
 {
     PNetCdfCollection* storage = netCdfStorage();
     if (!storage || !storage->setFileReader(reader, definition))
@@ -249,7 +247,7 @@ void RCollection::setDerivedVarSet(RDrvdVarSet* set)
     drvdVarSet = set;
 }
 
-RNetCdfFileReader* RCollection::ncFileReader() const
+NetCdfEngine* RCollection::ncFileReader() const
 {
     return collection() ? collection()->netCdfFileReader() : nullptr;
 }

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+class NetCdfEngine;
+class NetCdfEngineSource;
 class PNetCdfCollection;
 struct BoxRetrievalInfo;
 class QELSampleFilter;
@@ -26,10 +28,8 @@ class RCollectionInventory;
 class RCoverageChecker;
 class RDrvdVarSet;
 class RGeographicMap;
-class RImporter;
 class RKeyVarInfo;
 class RMessageList;
-class RNetCdfFileReader;
 class RProgress;
 class RStation;
 class RValidStatSet;
@@ -79,14 +79,14 @@ public:
     void close();
     // Creates inventory, coverage checker, work station and key-variable information.
     void allocMembers();
-    // netCDF-backed collections only: the storage takes the importer's current reader (a netCDF
-    // reader, released by the importer) and sets up its emulation of the importer's source
-    // description; false, nothing taken, when that fails.
-    bool setImporter(RImporter* importer);
+    // netCDF-backed collections only: the storage takes the importer's current engine (released
+    // by the importer) and sets up its emulation of the importer's source description; false,
+    // nothing taken, when that fails.
+    bool setImporter(NetCdfEngineSource* importer);
     // netCDF-backed collections only: the storage takes the opened reader and sets up its
     // emulation of the definition; the members are created then. False (the reader stays with
     // the caller) for other storages or when the set-up fails.
-    bool setFileReader(RNetCdfFileReader* reader, QELCollectionInfo* definition);
+    bool setFileReader(NetCdfEngine* reader, QELCollectionInfo* definition);
     // Lends the current view's set (null detaches it); the collection never deletes it.
     void setDerivedVarSet(RDrvdVarSet* set);
     RDrvdVarSet* derivedVarSet() const { return drvdVarSet; }
@@ -96,7 +96,7 @@ public:
     RKeyVarInfo* keyVarInfo() const { return keyVars; }
     RProgress* progress() const { return progressReporter; }
     // Null for every storage but the netCDF-backed one.
-    RNetCdfFileReader* ncFileReader() const;
+    NetCdfEngine* ncFileReader() const;
 
     // NETCDF, QELGENERIC, QELCF5 or QELCF6; 0 for a path that is no collection.
     CollectionFormat format() const;

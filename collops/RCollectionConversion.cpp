@@ -325,8 +325,7 @@ QEL::Status RCollection::convertCollection(QList<QELVariable*>* metaVars, QList<
 {
     if (!takeExclusiveAccess(*this))
         return QEL::CollReadOnly;
-    // Only the binary formats keep a description that is rewritten apart from the files.
-    const bool binary = format() == QELCF5 || format() == QELCF6;
+    const bool binary = redefinesInPlace();
     QEL::Status status = QEL::NoErr;
     if (!rewrite) {
         if (!binary) {

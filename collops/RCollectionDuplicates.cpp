@@ -249,7 +249,7 @@ int RCollection::processDuplicates(const QString& path, int groupCount, const Du
     RProgress* progress = groupCount >= 1 ? progressReporter : nullptr;
     const int level = progress ? progress->pushLevel(RProgress::InspectingDuplicates, groupCount, 1.0) : 0;
 
-    const bool numbered = format() == QELCF6;
+    const bool numbered = keepsAccessionNumbers();
     std::vector<const QELVariable*> partnerVars;
     for (int k = 0; k < dataVarCount(); ++k)
         if (k != primary->varID())

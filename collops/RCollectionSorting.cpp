@@ -108,7 +108,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
 {
     // The order comes from the inventory's cruises.
     const RCollectionInventory* inventory = collectionInventory();
-    if (format() == NETCDF || !isOpen() || !inventory || !inventory->isLoaded())
+    if (!canWriteStations() || !isOpen() || !inventory || !inventory->isLoaded())
         return QEL::CollNotSorted;
     const int n = stationCount();
     if (n < 2)
@@ -140,7 +140,7 @@ QEL::Status RCollection::sortCondense(const CBFunctor1wRet<QString, bool>& askRe
         if (f.group > 0)
             QFile::remove(f.path);
     if (written == n && !aborted && collection()->useFilesFromColl(collectionPathName(copyPath), askRetry)) {
-        writeLogRecord(QLatin1String(sortAction), format() == QELCF6 ? QString() : QLatin1String(sortWarning));
+        writeLogRecord(QLatin1String(sortAction), keepsAccessionNumbers() ? QString() : QLatin1String(sortWarning));
         loadCollectionInventory(true, true);
         if (workStation)
             workStation->clear();
@@ -168,7 +168,7 @@ int RCollection::deleteStations(const int* stationIds, int count, bool reloadInv
     if (writeLog && count <= listedDeletionMaximum)
         for (int i = 0; i < count; ++i) {
             workStation->readMetaData(stationIds[i]);
-            identifiers.append(workStation->identifierString(format() == QELCF6, true));
+            identifiers.append(workStation->identifierString(keepsAccessionNumbers(), true));
         }
     const int deleted = collection()->deleteStations(stationIds, count);
     if (deleted > 0 && writeLog) {

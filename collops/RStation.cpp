@@ -1,11 +1,11 @@
 #include "collops/RStation.h"
 
+#include "collection/ImportedStation.h"
 #include "collection/PStation.h"
 #include "collection/QELCompositeLabel.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVariable.h"
-#include "import/RImportStation.h"
 #include "maps/RGeographicMap.h"
 #include "util/Formatting.h"
 
@@ -368,7 +368,7 @@ void RStation::setRawData(int varIndex, const QELVariable* var, int count, const
     implementation()->setRawData(varIndex, var, count, flags, values, texts, hasErrors, errors, hasInfos, infos);
 }
 
-void RStation::setRawDataFromImportStation(RImportStation* station, bool& cut)
+void RStation::setRawDataFromImportStation(ImportedStation* station, bool& cut)
 {
     cut = false;
     if (!station)
@@ -380,7 +380,7 @@ void RStation::setRawDataFromImportStation(RImportStation* station, bool& cut)
     implementation()->setRawData(*station, cut);
 }
 
-void RStation::setRawMetaDataFromImportStation(RImportStation* station)
+void RStation::setRawMetaDataFromImportStation(ImportedStation* station)
 {
     if (station)
         implementation()->setRawMetaData(*station);

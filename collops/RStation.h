@@ -15,7 +15,7 @@
 
 class RCollection;
 class RGeographicMap;
-class RImportStation;
+class ImportedStation;
 class RMemArea;
 
 // How exports write station longitudes.
@@ -80,8 +80,8 @@ public:
                     const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
                     const QStringList& infos);
     // cut tells that samples were dropped.
-    void setRawDataFromImportStation(RImportStation* station, bool& cut);
-    void setRawMetaDataFromImportStation(RImportStation* station);
+    void setRawDataFromImportStation(ImportedStation* station, bool& cut);
+    void setRawMetaDataFromImportStation(ImportedStation* station);
     // The storage station's state word (MetaLoaded, DataLoaded bits).
     void setState(int state);
     // False when the filter equals the current one; a new filter drops the cached values.

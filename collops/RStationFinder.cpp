@@ -1,5 +1,6 @@
 #include "collops/RStationFinder.h"
 
+#include "collection/ImportedStation.h"
 #include "collection/PCollectionInventory.h"
 #include "util/QEL.h"
 #include "collection/QELCollectionInfo.h"
@@ -8,7 +9,6 @@
 #include "collection/QELVariable.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
-#include "import/RImportStation.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 
@@ -65,7 +65,7 @@ int64_t positionKey(double degrees)
 }
 
 // The import station's text of a meta variable of its collection description; false without one.
-bool importMetaText(const RImportStation* station, QELVariable::VarType type, QString& text)
+bool importMetaText(const ImportedStation* station, QELVariable::VarType type, QString& text)
 {
     const QELCollectionInfo* info = station->collectionInfo();
     const int index = info ? info->metaVarIndexOf(type) : -1;
@@ -202,18 +202,18 @@ void RStationFinder::buildCaches()
     }
 }
 
-int RStationFinder::findMatchingStationIDs(RImportStation* station, int* ids, QBitArray* skip, bool all)
+int RStationFinder::findMatchingStationIDs(ImportedStation* station, int* ids, QBitArray* skip, bool all)
 {
     const int held = usableStationCount();
     if (!station || !ids || held == 0)
         return 0;
-    const RCoreMetaData& core = station->coreMetaData();
+    const CoreMetaValues& core = station->coreMetaValues();
     const QString cruise = criteria.aliases.value(core.cruise, core.cruise);
     const QELCruiseInfo* cruiseInfo = inventory->cruiseInfo(cruise);
     const int cruiseId = cruiseInfo ? cruiseInfo->cruiseID() : -1;
     if (criteria.checkCruise && !cruiseInfo)
         return 0;
-    const double day = core.gregorianDay();
+    const double day = station->coreGregorianDay();
     if (criteria.checkTime && (day == QEL::missDOUBLE || !decimalDays))
         return 0;
     QString cdiText, edmoText;
@@ -266,7 +266,7 @@ int RStationFinder::findMatchingStationIDs(RImportStation* station, int* ids, QB
     return found;
 }
 
-int RStationFinder::firstMatchingStationID(RImportStation* station, unsigned int* accessionNumber, QBitArray* skip)
+int RStationFinder::firstMatchingStationID(ImportedStation* station, unsigned int* accessionNumber, QBitArray* skip)
 {
     int id = -1;
     if (findMatchingStationIDs(station, &id, skip, false) != 1)

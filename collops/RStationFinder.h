@@ -10,7 +10,7 @@ class QBitArray;
 class RCollection;
 class RCollectionInventory;
 class RConfig;
-class RImportStation;
+class ImportedStation;
 
 // Finds the stations of a collection that describe the same cast as an import station, by
 // cruise (through aliases), station label, type, position, time, EDMO code and LOCAL_CDI_ID, or
@@ -57,9 +57,9 @@ public:
     // Writes the matching ids in ascending order into ids (room for the station count) and returns
     // their number; with all false at most one. Stations whose bit is set in skip (may be null)
     // are never returned.
-    int findMatchingStationIDs(RImportStation* station, int* ids, QBitArray* skip, bool all);
+    int findMatchingStationIDs(ImportedStation* station, int* ids, QBitArray* skip, bool all);
     // -1 when none matches; the accession number (may be null) is set only for a match.
-    int firstMatchingStationID(RImportStation* station, unsigned int* accessionNumber, QBitArray* skip);
+    int firstMatchingStationID(ImportedStation* station, unsigned int* accessionNumber, QBitArray* skip);
     // Identifier mode: the stations with this LOCAL_CDI_ID hash (hashFor) and EDMO code.
     int findMatchingCdiStationIDs(unsigned long long cdiHash, int edmoCode, int* ids, QBitArray* skip);
 

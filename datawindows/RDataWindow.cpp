@@ -219,7 +219,7 @@ void RDataWindow::initFresh(RCollection* coll, WindowScope newScope)
     setArrowProperties(-1, -1, 1.0, 0, lwThin, lsSolid);
     setAxisProperties(dfltAutoLabel, dfltDrawAxisGrid, dfltAxisColor);
     setContourProperties(nullptr, false, false);
-    setDataMarkProperties(!coll || coll->format() != NETCDF, dfltMarkColor, dfltMarkSize);
+    setDataMarkProperties(!coll || !coll->hasNetCdfInventory(), dfltMarkColor, dfltMarkSize);
     setGeneralProperties(dfltBackgroundColor, dfltHighlightStyle);
     setGriddingProperties(true, dfltAutoScales, dfltIsopycnicGridding, dfltScaleLen, dfltScaleLen);
     setHideBadProperties(true, dfltMaxNormDist);

@@ -215,7 +215,7 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
     const bool sectionBathymetry = scope == SECTION && map && map->section.implemented && xDerived
                                    && xDerived->drvdType() == DRVDVART::SECTION_COORDINATE;
     const bool bathyOverlay = scope == SURFACE && hasZ && isGeographicWindow() && collection
-                              && collection->format() != NETCDF;
+                              && !collection->hasNetCdfInventory();
 
     RAaSwitcher aliased(painter, false);
     const int steps = gridding ? (drawDataMarks ? 1 : 0) : (hasZ && drawDataMarks && plotMode != ArrowsMode ? 2 : 1);
@@ -271,7 +271,7 @@ bool RDataWindow::drawData(QPainter* painter, RPostscript* ps)
     QPolygonF clipPolygon;
     RStationFilter* filter = view ? view->stationFilter : nullptr;
     const bool clipsToFilter = scope == SURFACE && isGeographicWindow() && filter && filter->checkPolygon
-                               && collection && collection->format() != NETCDF;
+                               && collection && !collection->hasNetCdfInventory();
     if (clipsToFilter) {
         clipPolygon = filter->polygon;
         projector->project(clipPolygon);

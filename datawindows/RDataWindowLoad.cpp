@@ -1,13 +1,13 @@
 // Loading a data window's points from the stations of its scope, and the queries on them.
 
 #include "datawindows/RDataWindow.h"
+#include "collection/NetCdfEngine.h"
 #include "datawindows/RFieldArrays.h"
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiSmplSelect.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/GeoHelpers.h"
 #include "maps/RMapWindow.h"
 #include "util/NumericRanges.h"
@@ -194,8 +194,8 @@ int RDataWindow::loadData()
     QList<QELVariable*> involved {x, y, z};
     if (scope == SCATTER)
         involved << arrowX << arrowY;
-    RNetCdfFileReader* reader = collection->ncFileReader();
-    const bool bulk = collection->format() == NETCDF && reader && !reader->hasRaggedSamples()
+    NetCdfEngine* reader = collection->ncFileReader();
+    const bool bulk = collection->loadsInBulk() && reader && !reader->hasRaggedSamples()
         && !containsDerivedVars(&involved);
 
     bool aborted = false;
@@ -287,8 +287,8 @@ int RDataWindow::loadStation(RStation* station, int sampleCount, int stationPos,
 int RDataWindow::ncLoadStations(int stationCount, int* stationIds, QELVariable* x, QELVariable* y, QELVariable* z,
                                 QELVariable* arrowX, QELVariable* arrowY)
 {
-    RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr;
-    if (stationCount < 1 || !reader || collection->format() != NETCDF || reader->hasRaggedSamples())
+    NetCdfEngine* reader = collection ? collection->ncFileReader() : nullptr;
+    if (stationCount < 1 || !reader || !collection->loadsInBulk() || reader->hasRaggedSamples())
         return 0;
     const int n = reader->samplesPerStation();
     if (n < 1)
@@ -452,7 +452,7 @@ int RDataWindow::loadSurface(int count)
     const int level = pushLoadProgress(progress, stations);
     if (isGeographicWindow())
         set->retrieveBasicValues(stations, ids.constData());
-    RNetCdfFileReader* reader = collection->ncFileReader();
+    NetCdfEngine* reader = collection->ncFileReader();
     if (reader && !reader->hasRaggedSamples() && !containsDerivedVars(set, &keys))
         set->retrieveValuesFromNetCDF(stations, ids.constData(), &keys);
 

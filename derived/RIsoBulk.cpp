@@ -2,10 +2,10 @@
 // surfaces of netCDF-backed collections from one or two level reads across all stations.
 
 #include "util/QEL.h"
+#include "collection/NetCdfEngine.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "derived/RIsoVariable.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
 
@@ -36,7 +36,7 @@ int RIsoVariable::retrieveValuesIfBasic(int count, const int* stationIds)
 int RIsoVariable::retrieveValuesFromNetCDF(int count, const int* stationIds)
 {
     RCollection* coll = set->collection();
-    RNetCdfFileReader* reader = coll->ncFileReader();
+    NetCdfEngine* reader = coll->ncFileReader();
     if (!reader || isBasic() || reader->hasRaggedSamples() || surfaceVarID != coll->primaryVarID())
         return 0;
     if (surfValue == surfaceMinimum || surfValue == surfaceMaximum)

@@ -40,12 +40,6 @@ const BasicVar* basicVar(int id)
     return nullptr;
 }
 
-// Only the own formats know the coverage tolerances the gap test relies on.
-bool hasOwnFormat(const RCollection* collection)
-{
-    const CollectionFormat f = collection->format();
-    return f == QELGENERIC || f == QELCF5 || f == QELCF6;
-}
 } // namespace
 
 RIsoVariable::RIsoVariable(RIsoVarSet* set, int varId, int surfaceVarId, double surfaceValue)
@@ -304,7 +298,7 @@ double* RIsoVariable::standardData(const QELVariable* var, int count, const doub
         return nullptr;
     if (checkGaps && count >= 2) {
         const RCoverageChecker* checker = coll->coverageChecker();
-        const bool spreadTest = checker && hasOwnFormat(coll);
+        const bool spreadTest = checker && coll->knowsCoverageTolerances();
         for (int k = 0; k + 1 < count; ++k) {
             bool drop = first > last || k < first - 1 || k > last + 1;
             if (!drop && spreadTest) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CoreMetaValues.h"
 #include "collection/QELVariable.h"
 
 #include <QString>
@@ -10,11 +11,10 @@ class QELCollectionInfo;
 class RMessageList;
 class RVarConnector;
 
-// The core meta values of an imported station in directly usable form, each with its own quality
-// flag: identifier, cruise, station and type as texts; date, time and position as numbers, -1e10
-// when missing. Longitudes are held from -90 to below 270, so that the longitudes of one station
+// The core meta values of an imported station in directly usable form, with their default
+// flags and conversions. Longitudes are held from -90 to below 270, so that the longitudes of one station
 // on either side of 0 or 180 degrees stay numerically close.
-class RCoreMetaData
+class RCoreMetaData : public CoreMetaValues
 {
 public:
     // Without a description every default flag is '1'.
@@ -43,34 +43,9 @@ public:
     // the calendar's day numbers. hasTime (may be null) tells whether the fraction was added.
     double gregorianDay(bool* hasTime = nullptr) const;
 
-    QString localCdiId;
-    QString cruise;
-    QString station;
-    QString type;
-    double year = -1e10;
-    double month = -1e10;
-    double day = -1e10;
-    double hour = -1e10;
-    double minute = -1e10;
-    double second = -1e10;
-    double longitude = -1e10;
-    double latitude = -1e10;
-    char localCdiIdFlag = '1';
-    char cruiseFlag = '1';
-    char stationFlag = '1';
-    char typeFlag = '1';
-    char longitudeFlag = '1';
-    char latitudeFlag = '1';
-    char yearFlag = '1';
-    char monthFlag = '1';
-    char dayFlag = '1';
-    char hourFlag = '1';
-    char minuteFlag = '1';
-    char secondFlag = '1';
-
 private:
     const QELCollectionInfo* layout = nullptr;
-    // In the order of the flag fields above.
+    // In the order of the flag fields.
     char defaults[12] = {'1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1'};
 };
 

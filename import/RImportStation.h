@@ -1,7 +1,8 @@
 #pragma once
 
+#include "collection/ImportedStation.h"
+#include "collection/RVarDataContainer.h"
 #include "import/RCoreMetaData.h"
-#include "import/RVarDataContainer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,45 +20,49 @@ class RVarConnector;
 // variable, one flag per sample and the core meta data. The station storage takes meta variables
 // 0 to 10 from the core meta data, the others from the meta values, and the samples of the
 // active data variables. An import reuses one station for all the stations it reads.
-class RImportStation
+class RImportStation : public ImportedStation
 {
 public:
     // The description is not owned and may be null (no variables).
     explicit RImportStation(const QELCollectionInfo* info);
 
-    const QELCollectionInfo* collectionInfo() const { return layout; }
+    const QELCollectionInfo* collectionInfo() const override { return layout; }
     RCoreMetaData& coreMetaData() { return core; }
     const RCoreMetaData& coreMetaData() const { return core; }
+    CoreMetaValues& coreMetaValues() override { return core; }
+    const CoreMetaValues& coreMetaValues() const override { return core; }
+    double coreGregorianDay() const override { return core.gregorianDay(); }
     const std::vector<RVarDataContainer>& varDataContainers() const { return containers; }
     // i must be a data-variable index of the description.
     RVarDataContainer& varDataContainerAt(int i) { return containers[static_cast<size_t>(i)]; }
-    const RVarDataContainer& varDataContainerAt(int i) const { return containers[static_cast<size_t>(i)]; }
+    const RVarDataContainer& varDataContainerAt(int i) const override { return containers[static_cast<size_t>(i)]; }
+    int varDataContainerCount() const override { return static_cast<int>(containers.size()); }
 
     // The data variables the import fills; setting them clears the station.
     void setActiveTargetVarIDs(const QList<int>& ids);
     const QList<int>& activeTargetVarIDs() const { return activeIDs; }
-    bool contains(int id) const { return activeIDs.contains(id); }
+    bool contains(int id) const override { return activeIDs.contains(id); }
 
     // Gives every active container n missing samples with its scheme's missing flag, and the
     // station n default sample flags; a negative n resets the entries at their current lengths.
     void setSampleCount(int n);
     // The sample count of the first active container; 0 without active variables.
-    int sampleCount() const;
+    int sampleCount() const override;
     // Whether an active container, or container i, holds a value that is not missing.
     bool hasData() const;
     bool hasDataFor(int i) const;
 
     QByteArray& sampleQualityFlags() { return sampleFlags; }
-    const QByteArray& sampleQualityFlags() const { return sampleFlags; }
+    const QByteArray& sampleQualityFlags() const override { return sampleFlags; }
     void appendSampleQualityFlag(char flag) { sampleFlags.append(flag); }
 
     // With a connector, meta variables 0 to 10 go through the core meta data's conversion;
     // otherwise the text is kept as meta value i. Either way flag i is set.
     void setMetaValue(int i, const QString& text, char flag, const RVarConnector* connector);
-    QString metaValue(int i) const { return metaValues.value(i); }
-    char metaQualityFlag(int i) const;
+    QString metaValue(int i) const override { return metaValues.value(i); }
+    char metaQualityFlag(int i) const override;
     // QEL::largeUINT32 when the meta value has no string-pool id and its text is used.
-    uint32_t metaStringID(int i) const;
+    uint32_t metaStringID(int i) const override;
     void setMetaStringID(int i, uint32_t id, char flag);
 
     // Undefined until a reader sets it.

@@ -4,33 +4,15 @@
 #include "util/host/RWindowServices.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
-#include "import/RCollectionFileReader.h"
 #include "import/RCoreMetaData.h"
 #include "import/RFileReader.h"
+#include "import/RImportDrivers.h"
 #include "import/RImportStation.h"
 #include "import/RImportView.h"
-#include "import/RSpreadSheetFileReader.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
 #include "collops/RStationFinder.h"
-#include "import/netcdf/RArgoProfFileReader.h"
-#include "import/netcdf/RArgoTrajFileReader.h"
-#include "import/netcdf/RGosudFileReader.h"
-#include "import/netcdf/RGtsppFileReader.h"
-#include "import/netcdf/RNetCdfFileReader.h"
-#include "import/readers/RMedatlasFileReader.h"
-#include "import/readers/RQ4xFileReader.h"
-#include "import/readers/RSdnNcFileReader.h"
-#include "import/readers/RSdnResources.h"
-#include "import/readers/RSdnTxtFileReader.h"
-#include "import/readers/RSeabirdFileReader.h"
-#include "import/readers/RWhpBottleFileReader.h"
-#include "import/readers/RWhpCtdFileReader.h"
-#include "import/readers/RWhpFileReader.h"
-#include "import/readers/RWodNcFileReader.h"
-#include "import/readers/RWodResources.h"
-#include "import/readers/RWodTxtFileReader.h"
 #include "util/ArchiveExtraction.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -50,43 +32,6 @@ namespace {
 
 constexpr int arenaBytes = 100000;
 constexpr int arenaDirectSlots = 100;
-
-struct ImportAction
-{
-    int id;
-    const char* formatName;
-    const char* filter;
-};
-
-const ImportAction importActionTable[] = {
-    {121, "Argo_Profile",
-     "Argo Profile Files v3.1/v1.0 (*.nc *.NC);;Zipped Argo Profile Files v3.1/v1.0 (*.gz *.GZ *.tgz *.TGZ *.zip "
-     "*.ZIP)"},
-    {122, "Argo_Trajectory",
-     "Argo Trajectory Files v3.1 (*.nc *.NC);;Zipped Argo Trajectory Files v3.1 (*.gz *.GZ *.tgz *.TGZ *.zip *.ZIP)"},
-    {123, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP);;GTSPP 4.0 Files (*.nc *.NC)"},
-    {124, "MedAtlas", "MedAtlas Profile or Time Series Files (*)"},
-    {125, "QEL", "Collection Files (*.qel *.var)"},
-    {126, "CORA", "CORA Files v3.0 (*.nc *.NC *.tgz *.TGZ)"},
-    {127, "SeaDataNet", "SeaDataNet Files (*.zip *.txt *.csv *.nc)"},
-    {128, "Seabird", "Seabird CNV Files (*.cnv *.CNV)"},
-    {129, "Spreadsheet", "Spreadsheet Files (*.txt *.csv)"},
-    {130, "WHP_Bottle", "WHPX Bottle Files (*_hy1.csv *_HY1.CSV *.csv *.CSV)"},
-    {131, "WHP_CTD", "WHPX CTD Files (*_ct1.zip *_CT1.ZIP *.zip *.ZIP *_ct1.csv *_CT1.CSV *.csv *.CSV)"},
-    {132, "WOD", "WOD Data Files (*.nc *.NC *.gz *.GZ)"},
-    {133, "GOSUD", "GOSUD Files v3 (*.nc *.NC *.gz *.GZ *.zip *.ZIP)"},
-    {134, "GOCD", "GOCD Files v2.0 (*.nc *.NC *.gz *.GZ)"},
-    {136, "Q4X", "Q4X Files (*.o4x *.O4X)"},
-    {137, "", ""},
-};
-
-const ImportAction* findAction(int id)
-{
-    for (const ImportAction& action : importActionTable)
-        if (action.id == id)
-            return &action;
-    return nullptr;
-}
 
 // One number for the whole program run, so that no two prepared files share an unzip folder.
 int unzipCounter = 1;
@@ -119,9 +64,9 @@ RImporter::RImporter(RMainWindowServices* mainWindow, int importActionID, const 
         includeDir = mainWindow->includeDirectory();
     }
     readSettings();
-    if (const ImportAction* action = findAction(actionID)) {
-        format = QString::fromLatin1(action->formatName);
-        filter = QString::fromLatin1(action->filter);
+    if (const ImportDriver* driver = importDriver(actionID)) {
+        format = QString::fromLatin1(driver->formatName);
+        filter = QString::fromLatin1(driver->filter);
     }
     createResources();
     titleText = QStringLiteral("%1 Data Import").arg(format);
@@ -158,94 +103,29 @@ void RImporter::readSettings()
     RConfig settings(settingsPath, nullptr, QStringLiteral("Import"));
     positionTolerance = settings.getFloatEntry(QStringLiteral("StationBreakPositionTolerance"), 0.1);
     timeTolerance = settings.getFloatEntry(QStringLiteral("StationBreakTimeTolerance"), 1.0);
-    switch (actionID) {
-    case 127: {
-        settings.setGroup(QStringLiteral("Recent"));
-        const QString base
-            = settings.getFileEntry(QStringLiteral("SdnExportDir"), userDir + QStringLiteral("data/sdn"));
-        outputDir = QDir::cleanPath(base) + QStringLiteral("/%1/").arg(stamp);
-        QDir().mkpath(outputDir);
-        break;
-    }
-    case 128:
-        splitCasts = settings.getIntEntry(QStringLiteral("CNVDoSplitUpDownCasts"), 1) != 0;
-        binSize = settings.getIntEntry(QStringLiteral("CNVDoBinAveraging"), 0) < 1
-            ? 0.0
-            : settings.getFloatEntry(QStringLiteral("CNVBinAveragingBinSize"), 1.0);
-        break;
-    case 132:
-        shortCruiseLabels = settings.getIntEntry(QStringLiteral("WODShortCruiseLabels"), 1) != 0;
-        break;
-    default:
-        break;
-    }
+    if (const ImportDriver* driver = importDriver(actionID))
+        if (driver->readSettings)
+            driver->readSettings(*this, settings);
 }
 
 void RImporter::createResources()
 {
-    switch (actionID) {
-    case 121:
-        RArgoProfFileReader::createArgoProfResources(3);
-        break;
-    case 126:
-        RArgoProfFileReader::createArgoProfResources(5);
-        break;
-    case 122:
-        RArgoTrajFileReader::createArgoTrajResources();
-        break;
-    case 123:
-        RGtsppFileReader::createGtsppResources();
-        break;
-    case 127:
-        RSdnResources::createSdnResources(includeDir, userDir);
-        break;
-    case 130:
-    case 131: {
-        const QString name = QStringLiteral("import/whp_import_settings.xml");
-        const QString userFile = userDir + name;
-        RWhpFileReader::createWhpResources(QFileInfo(userFile).isFile() ? userFile : includeDir + name);
-        break;
+    const ImportDriver* driver = importDriver(actionID);
+    if (!driver || !driver->createResources)
+        return;
+    QString settingsFile;
+    if (driver->settingsFile) {
+        const QString name = QLatin1String(driver->settingsFile);
+        settingsFile = QFileInfo(userDir + name).isFile() ? userDir + name : includeDir + name;
     }
-    case 132:
-        RWodResources::createWodResources(includeDir, shortCruiseLabels);
-        break;
-    case 133:
-        RGosudFileReader::createGosudResources();
-        break;
-    default:
-        break;
-    }
+    driver->createResources(*this, settingsFile);
 }
 
 void RImporter::freeResources()
 {
-    switch (actionID) {
-    case 121:
-    case 126:
-        RArgoProfFileReader::deleteArgoProfResources();
-        break;
-    case 122:
-        RArgoTrajFileReader::deleteArgoTrajResources();
-        break;
-    case 123:
-        RGtsppFileReader::deleteGtsppResources();
-        break;
-    case 127:
-        RSdnResources::deleteSdnResources();
-        break;
-    case 130:
-    case 131:
-        RWhpFileReader::deleteWhpResources();
-        break;
-    case 132:
-        RWodResources::deleteWodResources();
-        break;
-    case 133:
-        RGosudFileReader::deleteGosudResources();
-        break;
-    default:
-        break;
-    }
+    if (const ImportDriver* driver = importDriver(actionID))
+        if (driver->freeResources)
+            driver->freeResources();
 }
 
 void RImporter::makeImportTmpDir()
@@ -268,80 +148,20 @@ void RImporter::makeImportTmpDir()
 
 RImporter::ReaderKind RImporter::readerKind(int importActionID, const QString& pathRead)
 {
-    switch (importActionID) {
-    case 121:
-    case 126:
-        return ArgoProfReader;
-    case 122:
-        return ArgoTrajReader;
-    case 123:
-        return GtsppReader;
-    case 124:
-        return MedatlasReader;
-    case 125:
-        return CollectionReader;
-    case 127:
-        return endsWithNc(pathRead) ? SdnNcReader : SdnTxtReader;
-    case 128:
-        return SeabirdReader;
-    case 129:
-        return SpreadSheetReader;
-    case 130:
-        return WhpBottleReader;
-    case 131:
-        return WhpCtdReader;
-    case 132:
-        return endsWithNc(pathRead) ? WodNcReader : WodTxtReader;
-    case 133:
-        return GosudReader;
-    case 136:
-        return Q4xReader;
-    case 137:
-        return NetCdfReader;
-    default:
+    const ImportDriver* driver = importDriver(importActionID);
+    if (!driver)
         return NoReader;
-    }
+    return driver->ncMake && endsWithNc(pathRead) ? driver->ncKind : driver->kind;
 }
 
 RFileReader* RImporter::createFileReader(const QString& userFilePath, const QString& importFilePath)
 {
     const QString pathRead = importFilePath.isEmpty() ? userFilePath : importFilePath;
-    // The readers of the kinds join here as their formats are built.
-    switch (readerKind(actionID, pathRead)) {
-    case ArgoProfReader:
-        return new RArgoProfFileReader(this, userFilePath, importFilePath);
-    case ArgoTrajReader:
-        return new RArgoTrajFileReader(this, userFilePath, importFilePath);
-    case GtsppReader:
-        return new RGtsppFileReader(this, userFilePath, importFilePath);
-    case GosudReader:
-        return new RGosudFileReader(this, userFilePath, importFilePath);
-    case CollectionReader: return new RCollectionFileReader(this, userFilePath, importFilePath);
-    case SpreadSheetReader:
-        return new RSpreadSheetFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
-    case WodNcReader:
-        return new RWodNcFileReader(this, userFilePath, importFilePath);
-    case WodTxtReader:
-        return new RWodTxtFileReader(this, userFilePath, importFilePath);
-    case SdnNcReader:
-        return new RSdnNcFileReader(this, userFilePath, importFilePath);
-    case SdnTxtReader:
-        return new RSdnTxtFileReader(this, userFilePath, importFilePath, positionTolerance, timeTolerance);
-    case SeabirdReader:
-        return new RSeabirdFileReader(this, userFilePath, importFilePath, binSize, splitCasts);
-    case WhpBottleReader:
-        return new RWhpBottleFileReader(this, userFilePath, importFilePath);
-    case WhpCtdReader:
-        return new RWhpCtdFileReader(this, userFilePath, importFilePath);
-    case MedatlasReader:
-        return new RMedatlasFileReader(this, userFilePath, importFilePath);
-    case Q4xReader:
-        return new RQ4xFileReader(this, userFilePath, importFilePath);
-    case NetCdfReader:
-        return new RNetCdfFileReader(this, userFilePath, settingsPath, userDir);
-    default:
+    const ImportDriver* driver = importDriver(actionID);
+    if (!driver)
         return nullptr;
-    }
+    const ImportDriver::ReaderFactory make = driver->ncMake && endsWithNc(pathRead) ? driver->ncMake : driver->make;
+    return make ? make(*this, userFilePath, importFilePath) : nullptr;
 }
 
 QString RImporter::importActionVerb() const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "util/QEL.h"
+#include "collection/NetCdfEngine.h"
 #include "import/RFileReader.h"
+#include "util/QEL.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
@@ -37,11 +38,30 @@ class RVarConnector;
 // import settings, creates the format's static reader resources for its lifetime, prepares the
 // user's files and makes one reader per import file. Readers get the run's memory arena,
 // target collection, private temporary folder, message list and progress reporter.
-class RImporter : public QObject
+class RImporter : public QObject, public NetCdfEngineSource
 {
     Q_OBJECT
 public:
     enum ImportMode { ADD = 0, MERGE = 1, UPDATE = 2 };
+    // The outside format an importer is made for; 135 and ids outside the list have no format.
+    enum ImportActionID {
+        ArgoProfileAction = 121,
+        ArgoTrajectoryAction = 122,
+        GtsppAction = 123,
+        MedatlasAction = 124,
+        CollectionAction = 125,
+        CoraAction = 126,
+        SeaDataNetAction = 127,
+        SeabirdAction = 128,
+        SpreadsheetAction = 129,
+        WhpBottleAction = 130,
+        WhpCtdAction = 131,
+        WodAction = 132,
+        GosudAction = 133,
+        GocdAction = 134,
+        ListingAction = 136,
+        NetCdfAction = 137
+    };
     // What the factory makes for an action and an import file; the kinds not built yet get no reader.
     enum ReaderKind {
         NoReader,
@@ -98,6 +118,8 @@ public:
     int autoCompleteCoreMetaData(RCoreMetaData* core) const;
 
     static QHash<QString, QString>* tbl_ArgoRefTbl4();
+    // The data centres of GOSUD files: those of Argo reference table 4 and one more.
+    static QHash<QString, QString>* gosudDataCentreTable();
     static QHash<QString, QString>* tbl_WMO1770();
 
     const QString& formatName() const { return format; }
@@ -138,7 +160,8 @@ public:
     // into new collections in the output folder.
     void importData(const QStringList& userFiles);
     void importData(const QString& userFile);
-    // phase 1 analysis, 2 categorisation, 3 import; whether the reader's user file is a new one.
+    enum RegistrationPhase { AnalysisPhase = 1, CategorisationPhase = 2, ImportPhase = 3 };
+    // Whether the reader's user file is a new one.
     bool registerImportFile(RFileReader* reader, int phase);
     // The path of the new collection of category i of n; empty when the user cancels.
     QString targetCollectionFilePath(int i, int n, QList<RFileReader*>* readers);
@@ -178,6 +201,10 @@ public:
                         bool& wizardUsed);
     // The reader leaves the importer's list; its new owner deletes it.
     void releaseFileReader(RFileReader* reader) { readerList.removeAll(reader); }
+    // The current reader as a netCDF engine; null for any other reader.
+    NetCdfEngine* currentNetCdfEngine() const override;
+    QELCollectionInfo* currentEngineDefinition() const override { return currentSourceInfo; }
+    void releaseNetCdfEngine() override { releaseFileReader(currentReader); }
 
     // Logs and summaries.
     void appendUserImportFileLogMessage();
@@ -208,6 +235,12 @@ public:
     int markedStationCount() const { return markedCount; }
 
 private:
+    // The row of the import-driver table (RImportDrivers.cpp); null for an id without one.
+    struct ImportDriver;
+    static const ImportDriver* importDriver(int importActionID);
+    // The main window's status-bar pane that names the file being worked on.
+    static constexpr int fileStatusPane = 5;
+
     void readSettings();
     void createResources();
     void freeResources();

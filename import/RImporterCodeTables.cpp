@@ -40,6 +40,50 @@ QString publishedInstrumentName(int code)
     return QString();
 }
 
+struct DataCentre
+{
+    const char* code;
+    const char* name;
+    // GOSUD files also name a centre that Argo reference table 4 does not list.
+    bool gosudOnly;
+};
+
+const DataCentre dataCentres[] = {
+    {"AO", "AOML, USA", false},
+    {"BO", "BODC, United Kingdom", false},
+    {"CI", "Institute of Ocean Sciences, Canada", false},
+    {"CS", "CSIRO, Australia", false},
+    {"GE", "BSH, Germany", false},
+    {"GT", "GTS : used for data coming from WMO GTS network", false},
+    {"HZ", "CSIO, China Second Institute of Oceanography", false},
+    {"IF", "Ifremer, France", false},
+    {"IN", "INCOIS, India", false},
+    {"IR", "IRD, France", true},
+    {"JA", "JMA, Japan", false},
+    {"JM", "Jamstec, Japan", false},
+    {"KM", "KMA, Korea", false},
+    {"KO", "KORDI, Korea", false},
+    {"ME", "MEDS, Canada", false},
+    {"NA", "NAVO, USA", false},
+    {"NM", "NMDIS, China", false},
+    {"PM", "PMEL, USA", false},
+    {"RU", "Russia", false},
+    {"SI", "SIO, Scripps, USA", false},
+    {"SP", "Spain", false},
+    {"UW", "University of Washington, USA", false},
+    {"VL", "Far Eastern Regional Hydrometeorological Research Institute of Vladivostock, Russia", false},
+    {"WH", "Woods Hole Oceanographic Institution, USA", false},
+};
+
+QHash<QString, QString>* dataCentreTable(bool gosud)
+{
+    auto* table = new QHash<QString, QString>;
+    for (const DataCentre& centre : dataCentres)
+        if (gosud || !centre.gosudOnly)
+            table->insert(QString::fromLatin1(centre.code), QString::fromLatin1(centre.name));
+    return table;
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> wmo1770Entries()
@@ -68,33 +112,10 @@ QHash<QString, QString>* RImporter::tbl_WMO1770()
 
 QHash<QString, QString>* RImporter::tbl_ArgoRefTbl4()
 {
-    static const char* const rows[][2] = {
-        {"AO", "AOML, USA"},
-        {"BO", "BODC, United Kingdom"},
-        {"CI", "Institute of Ocean Sciences, Canada"},
-        {"CS", "CSIRO, Australia"},
-        {"GE", "BSH, Germany"},
-        {"GT", "GTS : used for data coming from WMO GTS network"},
-        {"HZ", "CSIO, China Second Institute of Oceanography"},
-        {"IF", "Ifremer, France"},
-        {"IN", "INCOIS, India"},
-        {"JA", "JMA, Japan"},
-        {"JM", "Jamstec, Japan"},
-        {"KM", "KMA, Korea"},
-        {"KO", "KORDI, Korea"},
-        {"ME", "MEDS, Canada"},
-        {"NA", "NAVO, USA"},
-        {"NM", "NMDIS, China"},
-        {"PM", "PMEL, USA"},
-        {"RU", "Russia"},
-        {"SI", "SIO, Scripps, USA"},
-        {"SP", "Spain"},
-        {"UW", "University of Washington, USA"},
-        {"VL", "Far Eastern Regional Hydrometeorological Research Institute of Vladivostock, Russia"},
-        {"WH", "Woods Hole Oceanographic Institution, USA"},
-    };
-    auto* table = new QHash<QString, QString>;
-    for (const auto& row : rows)
-        table->insert(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
-    return table;
+    return dataCentreTable(false);
+}
+
+QHash<QString, QString>* RImporter::gosudDataCentreTable()
+{
+    return dataCentreTable(true);
 }

@@ -11,6 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+NetCdfEngine* RImporter::currentNetCdfEngine() const
+{
+    return dynamic_cast<RNetCdfFileReader*>(currentReader);
+}
+
 bool RImporter::openNetCdfFile(const QString& filePath, RCollection* collection, QString& emulationFile,
                                bool useLastView, bool& wizardUsed)
 {

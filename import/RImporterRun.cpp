@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int sdnActionID = 127;
 constexpr qint64 fileProgressBytes = 250000;
 constexpr int stationsPerReport = 500;
 // Past this the analysis problems box would only hold up a long run.
@@ -113,14 +112,14 @@ void RImporter::importData(const QStringList& userFiles)
         RunProgress preparing(progress, RProgress::PreparingImportFiles, userFiles.size(), 1.0);
         for (const QString& userFile : userFiles) {
             if (mainWindow)
-                mainWindow->setSBMessage(5, QFileInfo(userFile).fileName(), userFile);
+                mainWindow->setSBMessage(fileStatusPane, QFileInfo(userFile).fileName(), userFile);
             prepareUserImportFile(userFile, readerList);
             if (preparing.increment())
                 return;
         }
     }
 
-    if (actionID == sdnActionID) {
+    if (actionID == SeaDataNetAction) {
         for (auto it = readerList.begin(); it != readerList.end();) {
             if ((*it)->preprocessImportFile()) {
                 delete *it;
@@ -281,7 +280,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
         for (auto it = readerList.begin(); it != readerList.end();) {
             RFileReader* reader = *it;
             currentReader = reader;
-            registerImportFile(reader, 1);
+            registerImportFile(reader, AnalysisPhase);
             const int firstLine = messages.lines.size();
             const int errorsBefore = messages.errorCount();
             const bool ok = reader->analyzeImportFile(&messages, total == 1, newCollections, batch, interactive);
@@ -327,12 +326,12 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     accepted = rejected = 0;
     {
         RunProgress categorizing(progress, RProgress::CategorizingImportFiles, std::max(1, toCategorize), 1.0);
-        if (actionID == sdnActionID)
+        if (actionID == SeaDataNetAction)
             messages.setPrefixStartIndex(-1);
         while (!readerList.isEmpty()) {
             RFileReader* reader = readerList.takeFirst();
             currentReader = reader;
-            registerImportFile(reader, 2);
+            registerImportFile(reader, CategorisationPhase);
             const int category = reader->categorizeImportFile(sourceInfos, newCollections);
             ++categorized;
             if (category < 0) {
@@ -353,10 +352,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
                            .arg(categorized)
                            .arg(accepted)
                            .arg(rejected));
-    if (actionID == sdnActionID)
+    if (actionID == SeaDataNetAction)
         messages.prefixLastMessages(QStringLiteral("\t\t\t"));
 
-    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == sdnActionID)
+    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == SeaDataNetAction)
         messages.appendMessagesToFile(analysisLogPath);
 
     if (categoryMap.isEmpty()) {
@@ -406,7 +405,7 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
         // Out of the list before it is read, so that it is deleted once whatever happens.
         RFileReader* reader = readerList.takeFirst();
         currentReader = reader;
-        registerImportFile(reader, 3);
+        registerImportFile(reader, ImportPhase);
         messages.setPrefixStartIndex(-1);
 
         bool connected;
@@ -502,24 +501,24 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
         return false;
     const QString userFile = reader->userFilePath();
     const bool changed = userFile != currentUserFile;
-    if (phase == 1 && changed) {
-        if (actionID == sdnActionID)
+    if (phase == AnalysisPhase && changed) {
+        if (actionID == SeaDataNetAction)
             messages.setPrefixStartIndex(-1);
         appendLine();
         appendLine(QStringLiteral(">>User File: %1").arg(userFile));
-        if (actionID == sdnActionID)
+        if (actionID == SeaDataNetAction)
             messages.prefixLastMessages(QStringLiteral("\t\t\t"));
     }
     if (mainWindow)
-        mainWindow->setSBMessage(5, reader->fileNameDescriptor(), userFile);
+        mainWindow->setSBMessage(fileStatusPane, reader->fileNameDescriptor(), userFile);
     if (changed) {
-        if (phase == 3 && !currentUserFile.isEmpty()) {
+        if (phase == ImportPhase && !currentUserFile.isEmpty()) {
             appendUserImportFileLogMessage();
             appendLine(currUserFileSummaryLogMessage());
             appendLine();
         }
         currentUserFile = userFile;
-        if (phase == 3) {
+        if (phase == ImportPhase) {
             RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr,
                                  QStringLiteral("Calculating MD5 file hash."), false);
             currentFileSignature = reader->fileSignature();
@@ -538,9 +537,9 @@ QString RImporter::targetCollectionFilePath(int i, int n, QList<RFileReader*>* r
     if (n > 1)
         name += QStringLiteral("_(%1)").arg(i + 1);
     QString path = outputDir + name;
-    if ((actionID == 129 || actionID == 130 || actionID == 136) && n == 1 && readerCount == 1)
+    if ((actionID == SpreadsheetAction || actionID == WhpBottleAction || actionID == ListingAction) && n == 1 && readerCount == 1)
         path = outputDir + readers->first()->userFileNameNoExtension();
-    if (actionID == sdnActionID) {
+    if (actionID == SeaDataNetAction) {
         const QELCollectionInfo* info = targetInfos.value(i);
         path = outputDir + RSdnResources::targetCollectionName(info ? info->primaryVar() : nullptr, name);
         ask = false;
@@ -677,9 +676,9 @@ void RImporter::closeImportEnvironment(bool skipFinishing, bool keepOpen)
 
 void RImporter::beautifySourceCollectionInfos()
 {
-    if (actionID != 130 && actionID != 131)
+    if (actionID != WhpBottleAction && actionID != WhpCtdAction)
         return;
-    const CollectionTemplate id = actionID == 130 ? 18 : 19;
+    const CollectionTemplate id = actionID == WhpBottleAction ? 18 : 19;
     QELVarPtrList vars = RCollectionTemplates::dataVariablesFor(id);
     QStringList labels;
     for (int i = 0; i < vars.size(); ++i)

@@ -1,6 +1,7 @@
 #include "import/RImporter.h"
 
 #include "collection/DataValues.h"
+#include "collection/PStation.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCollectionInventory.h"
 #include "collection/QELVarPtrList.h"
@@ -101,7 +102,7 @@ bool RImporter::transferImportStationToStation(RStation* station)
     if (cut)
         messages.appendInfoMsg(
             QStringLiteral("Data of station %1 were truncated.").arg(station->identifierString(true, true)));
-    station->setState(5);
+    station->setState(PStation::MetaLoaded | PStation::DataLoaded);
     return true;
 }
 

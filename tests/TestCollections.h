@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
 #include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELVariable.h"
@@ -75,6 +76,16 @@ public:
     V* meta(V::VarType type) const;
 
     CollectionFormat collectionFormat() const override { return format; }
+    // Answers what a storage of its format would.
+    bool loadsInBulk() const override { return format == NETCDF; }
+    bool canWriteStations() const override { return format != NETCDF; }
+    int maxSampleCount() const override { return format == QELGENERIC ? PGenCollection::maxSamples : -1; }
+    int maxValueCount() const override { return format == QELGENERIC ? PGenCollection::maxValues : -1; }
+    bool hasNetCdfInventory() const override { return format == NETCDF; }
+    bool keepsSampleFlags() const override { return format != QELGENERIC; }
+    bool keepsAccessionNumbers() const override { return format == QELCF6; }
+    bool redefinesInPlace() const override { return format == QELCF5 || format == QELCF6; }
+    bool knowsCoverageTolerances() const override { return format != NETCDF; }
     QEL::AccessMode currentAccessMode() const override { return mode; }
     int stationCount() const override { return static_cast<int>(stored.size()); }
     QString stringPoolString(uint32_t index) const override;

@@ -1,6 +1,7 @@
 #include "views/RView.h"
 
 #include "util/host/RMainWindowServices.h"
+#include "collection/NetCdfEngine.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
@@ -8,7 +9,7 @@
 #include "dialogs/variables/DlgIdentifyVar.h"
 #include "dialogs/views/DlgSelectAxisVar.h"
 #include "drawing/RWindow.h"
-#include "import/netcdf/RNetCdfFileReader.h"
+#include "maps/QELMapDomain.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
@@ -220,7 +221,7 @@ bool RView::setFullDomain(int mode, bool record)
     mapWin->geometryBB(xLength, xOffset, yLength, yOffset);
 
     QELMapDomain target;
-    if (RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr) {
+    if (NetCdfEngine* reader = collection ? collection->ncFileReader() : nullptr) {
         target = reader->mapDomain(mode != 0);
     } else if (mode == 1 && collection) {
         const RCollectionInventory* inventory = collection->collectionInventory();
@@ -283,7 +284,7 @@ void RView::changedGeographicMap(double xRatio, double yRatio, bool clearPicks)
     }
     dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier(QEL::missINT32, RVarIdentifier::DataVar));
     RGeographicMap* map = mapWin ? mapWin->geographicMap() : nullptr;
-    if (RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr) {
+    if (NetCdfEngine* reader = collection ? collection->ncFileReader() : nullptr) {
         reader->setDomain(map, netCdfStationLimit);
         collection->loadCollectionInventory(false, true);
     }

@@ -18,6 +18,7 @@ class RDataWindow;
 class RMainWindowServices;
 class RGeographicMap;
 class RMapWindow;
+class NetCdfEngine;
 class RNetCdfFileReader;
 class RSection;
 class RView;
@@ -194,7 +195,7 @@ public:
     // Applies the "Dimension" elements of root's "NetcdfEmulation" to the reader's dimension
     // records; leadDimIndex gets the last dimension read as lead dimension, -1 when none.
     // False when root has no "NetcdfEmulation".
-    static bool extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex);
+    static bool extractNCDimPrms(NetCdfEngine* engine, const QDomElement& root, int& leadDimIndex);
 
     // ---- section, gazetteer, picked-station and selection elements (RViewDocSelection.cpp) ----
     // Appends "Section" when the map window's section is defined. Bathymetry files are stored relative

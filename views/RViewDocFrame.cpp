@@ -210,7 +210,7 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
     if (sameCollection)
         extractCurrentSelection(view, root);
 
-    if (RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr) {
+    if (NetCdfEngine* reader = collection ? collection->ncFileReader() : nullptr) {
         int lead = -1;
         extractNCDimPrms(reader, root, lead);
     }

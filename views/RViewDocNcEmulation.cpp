@@ -61,7 +61,7 @@ void RViewDoc::storeNCEmulation(RView* view, QDomDocument& document, QDomElement
 
 void RViewDoc::storeNCEmulation(RCollection* collection, QDomDocument& document, QDomElement& parent)
 {
-    RNetCdfFileReader* reader = collection ? collection->ncFileReader() : nullptr;
+    auto* reader = dynamic_cast<RNetCdfFileReader*>(collection ? collection->ncFileReader() : nullptr);
     if (!reader)
         return;
     QDomElement emulation = document.createElement(emulationTag);
@@ -140,8 +140,9 @@ void RViewDoc::storeNCEmulation(RCollection* collection, QDomDocument& document,
     parent.appendChild(emulation);
 }
 
-bool RViewDoc::extractNCDimPrms(RNetCdfFileReader* reader, const QDomElement& root, int& leadDimIndex)
+bool RViewDoc::extractNCDimPrms(NetCdfEngine* engine, const QDomElement& root, int& leadDimIndex)
 {
+    auto* reader = dynamic_cast<RNetCdfFileReader*>(engine);
     const QDomElement emulation = root.firstChildElement(emulationTag);
     if (emulation.isNull() || !reader)
         return false;

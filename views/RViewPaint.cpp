@@ -189,7 +189,7 @@ void RView::capture(int id)
     }
 
     // netCDF-backed collections load in bulk, window by window, in their own preparation.
-    if (collection && collection->format() != NETCDF) {
+    if (collection && !collection->loadsInBulk()) {
         QList<int> scatter;
         for (int k : group) {
             RDataWindow* w = dataWins.at(k - 1);

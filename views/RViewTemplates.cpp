@@ -2,12 +2,12 @@
 
 #include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "collection/NetCdfEngine.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
-#include "import/netcdf/RNetCdfFileReader.h"
 #include "maps/QELMapDomain.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
@@ -268,7 +268,7 @@ void buildMapWindow(RView* view, const Geometry& g)
     delete view->gazetteer;
     view->gazetteer = nullptr;
 
-    RNetCdfFileReader* reader = collection->format() == NETCDF ? collection->ncFileReader() : nullptr;
+    NetCdfEngine* reader = collection->hasNetCdfInventory() ? collection->ncFileReader() : nullptr;
     double west = -180, east = 180, south = -90, north = 90;
     QELMapDomain domain = reader ? reader->mapDomain(false) : QELMapDomain(west, east, south, north);
     if (!domain.domain(west, east, south, north, true))
@@ -415,7 +415,7 @@ bool RViewDoc::loadTemplateView(RView* view, ViewTemplateID id)
     }
 
     view->setModified(true);
-    RNetCdfFileReader* reader = collection->format() == NETCDF ? collection->ncFileReader() : nullptr;
+    NetCdfEngine* reader = collection->hasNetCdfInventory() ? collection->ncFileReader() : nullptr;
     // A netCDF map of a collection within the limit covers the file's domain already.
     if (built && !(reader && collection->stationCount() <= netCdfStationLimit))
         view->setFullDomain(1, false);

@@ -238,7 +238,7 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     float adjFill = 0;
     int presQc = -1;
     int adjQc = -1;
-    if ((count == 0 || depthsOnlyFromPressures) && importer && importer->importActionID() == 126) {
+    if ((count == 0 || depthsOnlyFromPressures) && importer && importer->importActionID() == RImporter::CoraAction) {
         count = depthsFromPressures(p, station->coreMetaData().latitude, presFill, adjFill, presQc, adjQc);
         fromPressure = count > 0;
     }

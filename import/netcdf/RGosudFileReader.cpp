@@ -6,6 +6,7 @@
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportStation.h"
+#include "import/RImporter.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
@@ -46,33 +47,6 @@ const char* const processingStates[][2] = {
     {"3A", "not recommended"},
     {"3B", "calibrated reduced data"},
     {"3C", "gridded reduced data"},
-};
-
-const char* const dataCentres[][2] = {
-    {"AO", "AOML, USA"},
-    {"BO", "BODC, United Kingdom"},
-    {"CI", "Institute of Ocean Sciences, Canada"},
-    {"CS", "CSIRO, Australia"},
-    {"GE", "BSH, Germany"},
-    {"GT", "GTS : used for data coming from WMO GTS network"},
-    {"HZ", "CSIO, China Second Institute of Oceanography"},
-    {"IF", "Ifremer, France"},
-    {"IN", "INCOIS, India"},
-    {"IR", "IRD, France"},
-    {"JA", "JMA, Japan"},
-    {"JM", "Jamstec, Japan"},
-    {"KM", "KMA, Korea"},
-    {"KO", "KORDI, Korea"},
-    {"ME", "MEDS, Canada"},
-    {"NA", "NAVO, USA"},
-    {"NM", "NMDIS, China"},
-    {"PM", "PMEL, USA"},
-    {"RU", "Russia"},
-    {"SI", "SIO, Scripps, USA"},
-    {"SP", "Spain"},
-    {"UW", "University of Washington, USA"},
-    {"VL", "Far Eastern Regional Hydrometeorological Research Institute of Vladivostock, Russia"},
-    {"WH", "Woods Hole Oceanographic Institution, USA"},
 };
 
 template<size_t N> QHash<QString, QString>* codeTable(const char* const (&rows)[N][2])
@@ -150,7 +124,7 @@ void RGosudFileReader::createGosudResources()
                     << "LONX";
     argoQfSet = new QELQualityFlagSet(QELQualityFlagSet::ARGO);
     refTable3 = codeTable(processingStates);
-    refTable7 = codeTable(dataCentres);
+    refTable7 = RImporter::gosudDataCentreTable();
     // Also lists the template's data variables by their names in the file.
     RNcFileReader::setCollectionInfoAndVarNameLists(8);
 }

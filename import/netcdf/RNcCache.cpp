@@ -1,6 +1,6 @@
 #include "import/netcdf/RNcCache.h"
 
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 #include "util/TextFiles.h"
 
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/RNcHyperSlab.h"
 #include "util/RDateTime.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 
 // Texts of the records hold at most this many bytes; longer ones are cut.
 constexpr int ncRecordTextLength = 255;
-constexpr int ncMaxDims = 50;
 
 // Copies text into a record field of ncRecordTextLength + 1 bytes, cut to fit and terminated.
 void ncCopyRecordText(char* field, const char* text);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "collection/NetCdfEngine.h"
 #include "import/RFileReader.h"
-#include "import/netcdf/RNcHyperSlab.h"
 #include "import/netcdf/RNcVariable.h"
 #include "maps/QELMapDomain.h"
 #include "util/RDateTime.h"
@@ -29,7 +29,7 @@ class RNcCache;
 // Opens any netCDF file, local or remote, describes its dimensions and variables, writes a header
 // listing beside it and, through an emulation, serves it as a read-only collection: the data
 // engine of a netCDF-backed collection. The import pipeline never reads stations through it.
-class RNetCdfFileReader : public RFileReader
+class RNetCdfFileReader : public RFileReader, public NetCdfEngine
 {
 public:
     // localDirectory is the user directory below whose "remote/" a URL gets its companion
@@ -115,7 +115,7 @@ public:
     // station (the first dimension's length when below 1). False (nothing changed) for an index
     // outside the variable list.
     virtual bool setPrimaryVarInfo(int index, int levels, double value);
-    virtual void primaryVarInfo(int& index, int& levels, double& value);
+    void primaryVarInfo(int& index, int& levels, double& value) override;
     // Marks the variables that take part: none of their dimensions out of use, string dimensions
     // aside. The number of usable variables.
     virtual int setVariablesUsedStatus();
@@ -125,24 +125,24 @@ public:
     virtual bool setDimType(int metaVarId, int role);
     // Builds the emulated definition into description (meta copies, primary variable, data
     // variables) and indexes the stations; false when no station can be indexed.
-    virtual bool setupEmulation(QELCollectionInfo* description);
+    bool setupEmulation(QELCollectionInfo* description) override;
     // The number of stations; definingVar gets the variable that numbers them, counts (may be
     // null, one entry per variable) each variable's figure.
-    virtual int stationCount(int& definingVar, int* counts);
+    int stationCount(int& definingVar, int* counts) override;
     int64_t stationCount64(int& definingVar, int64_t* counts) const;
     // Recomputes how station numbers map to dimension indexes; the number of stations.
     virtual int setStationIndexingPrms();
     // Makes a station current; gives its sample count.
-    virtual int setStation(int station);
+    int setStation(int station) override;
     // Thin the longitude and latitude dimensions to at most about maximum stations; each gives
     // the number of stations (0 when longitude or latitude has no dimension).
     int setLonLatIncrements(int maximum);
     int setFullDomain();
     int setDomain(double west, double east, double south, double north, int maximum);
     // The map's longitude/latitude domain; the station map calls it after every domain change.
-    virtual int setDomain(const RGeographicMap* map, int maximum);
+    int setDomain(const RGeographicMap* map, int maximum) override;
     // Positions sampled along the edges of the full range or the subset; empty without positions.
-    virtual QELMapDomain mapDomain(bool full);
+    QELMapDomain mapDomain(bool full) override;
     // Loads a saved emulation from a view document into the reader and the description; false
     // (the reader as analysed) when the document cannot be read, holds none or does not fit.
     virtual bool loadEmulation(const QString& viewDocPath, QELCollectionInfo* description);
@@ -152,40 +152,40 @@ public:
     // are -1e10.
 
     // Fills every meta value of station for the current station (made current by setStation).
-    virtual bool extractMetaValues(QELStation* station, int stationIndex);
+    bool extractMetaValues(QELStation* station, int stationIndex) override;
     // Requests for all samples of the current station, one sample of it, and one sample of every
     // station of the subset; each gives its value count (0 for a variable out of range).
-    virtual int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab);
+    int setHyperSlabCurrStatAllSmpls(int ncVar, RNcHyperSlab& slab) override;
     int setHyperSlabCurrStatOneSmpl(int ncVar, int sample, RNcHyperSlab& slab);
     int setHyperSlabAllStatsOneSmpl(int ncVar, int sample, RNcHyperSlab& slab);
     // n values as doubles into out; a request of one value fills all n. The number not missing.
-    virtual int getData(int ncVar, RNcHyperSlab& slab, int n, double* out);
+    int getData(int ncVar, RNcHyperSlab& slab, int n, double* out) override;
     // The whole subset into a new array the caller deletes; null for a multi-character text.
     double* getData(int ncVar, int& count);
     // n strings of the variable's string length at out + i * (length + 1); n, or 0 when out is
     // null or the variable holds no characters.
-    virtual int getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out);
+    int getTextData(int ncVar, RNcHyperSlab& slab, int n, char* out) override;
     double getFirstValue(int ncVar);
     // Smallest and largest value over the subset, 1e38 and -1e38 when none; false for texts.
     bool getMinMax(int ncVar, double& min, double& max);
     // The current station's position, longitude 0 to 360; -1e10 where missing.
-    virtual void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab);
+    void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab) override;
     // Fractional Gregorian day number, -1e10 when missing.
-    virtual double getCurrentTime(RNcHyperSlab& slab);
+    double getCurrentTime(RNcHyperSlab& slab) override;
     // The times of the current station's n samples as decimal years, for time as primary
     // variable; -1e10 where missing. The number not missing.
-    int getCurrentTimesAsYears(int n, double* out);
-    virtual QString getNcString(const QELVariable* variable, int sample);
+    int getCurrentTimesAsYears(int n, double* out) override;
+    QString getNcString(const QELVariable* variable, int sample) override;
     // One sample of the listed stations (positions within the subset), or of all when stations
     // is null. The number not missing.
     int getSampleData(int ncVar, int sample, int count, const int* stations, double* out);
     // The primary variable's coordinate value of each level.
-    virtual QVector<double> primaryVarLevels() const;
+    QVector<double> primaryVarLevels() const override;
     // out[0 .. count-1]: the variable at one level for the listed stations, -1e10 where missing
     // or rejected by the filter's conditions on collection variable varId; only missing values
     // for a negative ncVarIndex. The number of values that are not missing.
-    virtual int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds,
-                                      double* out, const QELSampleFilter* filter);
+    int getFilteredSampleData(int ncVarIndex, int varId, int level, int count, const int* stationIds, double* out,
+                              const QELSampleFilter* filter) override;
     // Loads all values of a coordinate variable or a numeric variable of at most one dimension
     // once into its data; the value count, 0 when not loaded now.
     int preloadDataOf(RNcVariable* variable);
@@ -196,18 +196,20 @@ public:
     RNcCache* readCache() const;
 
     // What the netCDF-backed storage reads, over the reader's own model.
-    bool isFileOpen() const { return ncStatus == 0; }
-    int samplesPerStation() const { return primaryVarLength; }
+    bool isFileOpen() const override { return ncStatus == 0; }
+    QString engineFileName() const override { return userFileName(); }
+    int ncVariableCount() const override { return int(variables.size()); }
+    int samplesPerStation() const override { return primaryVarLength; }
     // All stations' samples lie along one ragged sample dimension.
-    bool hasRaggedSamples() const { return raggedMode != 0; }
-    double dummyPrimaryValue() const { return dmyPrimaryVarVal; }
+    bool hasRaggedSamples() const override { return raggedMode != 0; }
+    double dummyPrimaryValue() const override { return dmyPrimaryVarVal; }
     // The netCDF index of a data variable: -1 dummy, -2 time; false when it has none.
-    bool ncIndexOfDataVar(int dataVarId, int& ncIndex) const;
+    bool ncIndexOfDataVar(int dataVarId, int& ncIndex) const override;
     // Error and quality-flag variable of a netCDF variable; -1 when none.
-    int errorVarOf(int ncVar) const;
-    int qcVarOf(int ncVar) const;
+    int errorVarOf(int ncVar) const override;
+    int qcVarOf(int ncVar) const override;
     // The character added to the quality-flag values of ncVar's flag variable.
-    char qfBaseCharOf(int ncVar) const;
+    char qfBaseCharOf(int ncVar) const override;
 
     // For a remote file, "settings" in baseDir with the URL stripped of its user information;
     // false for a local file or when it cannot be written.

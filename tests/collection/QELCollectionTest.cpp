@@ -2,7 +2,10 @@
 
 #include "collection/CollectionPassword.h"
 #include "collection/PCF5Collection.h"
+#include "collection/PCF6Collection.h"
 #include "collection/PCollection.h"
+#include "collection/PGenCollection.h"
+#include "collection/PNetCdfCollection.h"
 #include "collection/PStation.h"
 #include "collection/QELStation.h"
 #include "util/RConfig.h"
@@ -715,4 +718,36 @@ TEST_F(QELCollectionTest, SecondRunOpensReadOnlyWhileTheFirstHoldsReadWrite)
 
     QELCollection handle(path, QString());
     EXPECT_EQ(handle.open(QEL::ReadWrite), QEL::NoErr);
+}
+
+TEST_F(QELCollectionTest, EachStorageSaysWhatItCanDo)
+{
+    struct Case
+    {
+        const char* name;
+        PCollection* storage; // null: a handle without storage
+        bool bulk, writes, netCdf, sampleFlags, accession, redefines, tolerances;
+        int maxSamples, maxValues;
+    } cases[] = {
+        {"none", nullptr, false, false, false, true, false, false, false, -1, -1},
+        {"plain", new PCollection, false, true, false, true, false, false, true, -1, -1},
+        {"QELCF5", new PCF5Collection(root + "a.qel"), false, true, false, true, false, true, true, -1, -1},
+        {"QELCF6", new PCF6Collection(root + "b.qel"), false, true, false, true, true, true, true, -1, -1},
+        {"QELGENERIC", new PGenCollection(root + "c.var"), false, true, false, false, false, false, true, 19999, 99999},
+        {"NETCDF", new PNetCdfCollection(root + "d.nc", root), true, false, true, true, false, false, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        QELCollection handle;
+        if (c.storage)
+            handle.setCollection(c.storage);
+        EXPECT_EQ(handle.loadsInBulk(), c.bulk) << c.name;
+        EXPECT_EQ(handle.canWriteStations(), c.writes) << c.name;
+        EXPECT_EQ(handle.hasNetCdfInventory(), c.netCdf) << c.name;
+        EXPECT_EQ(handle.keepsSampleFlags(), c.sampleFlags) << c.name;
+        EXPECT_EQ(handle.keepsAccessionNumbers(), c.accession) << c.name;
+        EXPECT_EQ(handle.redefinesInPlace(), c.redefines) << c.name;
+        EXPECT_EQ(handle.knowsCoverageTolerances(), c.tolerances) << c.name;
+        EXPECT_EQ(handle.maxSampleCount(), c.maxSamples) << c.name;
+        EXPECT_EQ(handle.maxValueCount(), c.maxValues) << c.name;
+    }
 }

@@ -36,7 +36,7 @@ const QStringList sortedLabels = {"A/2 5", "A/5 3", "B/A 4", "B/9 2", "B/10 0", 
 
 QByteArray collectionBytes(const RCollection& coll)
 {
-    if (coll.format() == QELGENERIC)
+    if (coll.extension() == ".var")
         return fileBytes(coll.filePath()) + fileBytes(coll.pathName() + ".hob") + fileBytes(coll.pathName() + ".dob");
     return fileBytes(coll.filePath()) + fileBytes(coll.baseDir() + "metadata") + fileBytes(coll.baseDir() + "data");
 }

@@ -515,7 +515,7 @@ TEST_F(RStationTest, PooledMetaTextsOfImportedStationsOutliveReopening)
             st.setRawMetaDataFromImportStation(&import);
             bool cut = false;
             st.setRawDataFromImportStation(&import, cut);
-            st.setState(5);
+            st.setState(PStation::MetaLoaded | PStation::DataLoaded);
             ASSERT_EQ(st.writeData(-1, true, true), QEL::NoErr);
         }
         coll.close();

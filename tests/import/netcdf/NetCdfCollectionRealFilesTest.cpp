@@ -3,7 +3,7 @@
 #include "collection/QELStation.h"
 #include "collops/RCollection.h"
 #include "import/RImporter.h"
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "views/RViewDoc.h"
 
@@ -106,7 +106,7 @@ bool openEmulated(QELCollection& handle, const QString& path, const QString& roo
 // Every station of handle against what python3-netcdf4 reads from path.
 void expectStationsOfPeer(QELCollection& handle, const QString& path, const RealFile& f)
 {
-    RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
+    auto* reader = dynamic_cast<RNetCdfFileReader*>(handle.collection()->netCdfFileReader());
     ASSERT_NE(reader, nullptr);
     ASSERT_GE(reader->lonVarID, 0);
     ASSERT_GE(reader->latVarID, 0);
@@ -220,7 +220,7 @@ TEST(NetCdfCollectionRealFiles, MutatedSamplesOpenOrFailCleanly)
             std::unique_ptr<QELCollectionInfo> description;
             if (!openEmulated(handle, path, dir.path() + "/", f, description))
                 continue;
-            RNetCdfFileReader* reader = handle.collection()->netCdfFileReader();
+            auto* reader = dynamic_cast<RNetCdfFileReader*>(handle.collection()->netCdfFileReader());
             for (int s = 0; s < std::min(handle.stationCount(), 200); ++s) {
                 QELStation station(&handle, 1000);
                 station.readData(s);

@@ -1,5 +1,5 @@
 #include "import/netcdf/RNcCache.h"
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 
 #include "TestFiles.h"
 

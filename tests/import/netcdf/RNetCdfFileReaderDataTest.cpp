@@ -2,7 +2,7 @@
 
 #include "collection/QELSampleFilter.h"
 #include "import/netcdf/RNcCache.h"
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 
 #include "NcTestFiles.h"
 

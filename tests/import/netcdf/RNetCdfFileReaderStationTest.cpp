@@ -3,7 +3,7 @@
 #include "collection/PNetCdfCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
-#include "import/netcdf/RNcHyperSlab.h"
+#include "collection/RNcHyperSlab.h"
 #include "util/Calendar.h"
 
 #include "NcTestFiles.h"

@@ -1,4 +1,4 @@
-#include "import/RVarDataContainer.h"
+#include "collection/RVarDataContainer.h"
 
 #include "collection/DataValues.h"
 #include "util/QEL.h"

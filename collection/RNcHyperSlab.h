@@ -1,9 +1,10 @@
 #pragma once
 
-#include "import/netcdf/RNcVariable.h"
-
 #include <cstddef>
 #include <cstdint>
+
+// Dimensions of one netCDF variable at most.
+constexpr int ncMaxDims = 50;
 
 // A netCDF read request: start, count and stride per dimension of the variable, in its own
 // dimension order, and the number of values it stands for (dimensions without a role, such as
