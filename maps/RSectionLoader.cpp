@@ -5,7 +5,6 @@
 #include "dialogs/views/DlgSectionProp.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
-#include "ui/RPointGetter.h"
 #include "views/RView.h"
 
 #include <QDir>
@@ -89,17 +88,26 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
     QPainter* painter = canvas ? canvas->painter() : nullptr;
     if (map && painter)
         map->paintMW(painter, canvas->displayPixmap());
-    RPointGetter* getter = RPointGetter::instance(canvas, map, xs.data(), ys.data(), maxClickedPoints, 0,
-                                                  canvas ? canvas->displayPixmap() : nullptr, painter,
-                                                  map ? map->plotRect : QRect(), AppStatus::PickingPoints, false, 12, 90);
-    connect(getter, &RPointGetter::gotPoints, this, &RSectionLoader::setSection);
+    RMainWindowServices::CanvasTool tool;
+    tool.widget = canvas;
+    tool.window = map;
+    tool.picture = canvas ? canvas->displayPixmap() : nullptr;
+    tool.painter = painter;
     const QList<QLabel*> labels = mainWindow->statusLabels();
-    if (labels.size() >= 2)
-        getter->setNotifier(labels.at(0), labels.at(1), 3, 3);
+    if (labels.size() >= 2) {
+        tool.instructions = labels.at(0);
+        tool.coordinates = labels.at(1);
+        tool.xDecimals = tool.yDecimals = 3;
+    }
+    tool.receiver = this;
+    mainWindow->startPointGetter(tool, xs.data(), ys.data(), maxClickedPoints, map ? map->plotRect : QRect(), false,
+                                 12, 90, [this](QObject* from, double* x, double* y, int n) {
+                                     setSection(from, x, y, n);
+                                 });
     return 0;
 }
 
-void RSectionLoader::setSection(RPointGetter*, double* lon, double* lat, int n)
+void RSectionLoader::setSection(QObject*, double* lon, double* lat, int n)
 {
     bool accepted = false;
     if (n > 1) {

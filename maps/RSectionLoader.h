@@ -6,7 +6,6 @@
 #include <vector>
 
 class RMainWindowServices;
-class RPointGetter;
 class RSection;
 
 // Gives a map window's section a new definition from a ".sec" file or from points clicked on the
@@ -36,7 +35,7 @@ public:
 
 public slots:
     // Completes an interactive definition and deletes the loader.
-    void setSection(RPointGetter* getter, double* lon, double* lat, int n);
+    void setSection(QObject* tool, double* lon, double* lat, int n);
 
 private:
     RSectionLoader(RMainWindowServices* mainWindow, RSection* section);

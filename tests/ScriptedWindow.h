@@ -2,7 +2,9 @@
 
 #include "ui/DlgConfirmation.h"
 #include "ui/DlgMsgBoxWithDetails.h"
+#include "ui/RPointGetter.h"
 #include "ui/RScriptedDialog.h"
+#include "ui/RZoomerNormal.h"
 #include "ui/TextQuery.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -61,6 +63,16 @@ public:
             return false;
         *text = query.text();
         return true;
+    }
+    QObject* startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,
+                              bool closed, int color, int alpha, const PointsDone& done) override
+    {
+        return RPointGetter::start(tool, x, y, maxPoints, area, closed, color, alpha, done);
+    }
+    QObject* startZoomer(const CanvasTool& tool, double x1, double y1, double x2, double y2,
+                         const RectDone& done) override
+    {
+        return RZoomerNormal::start(tool, x1, y1, x2, y2, done);
     }
     bool answerDialog(RScriptedDialog& dialog) override
     {

@@ -30,6 +30,18 @@ RPointGetter* RPointGetter::instance(QWidget* widget, RWindow* window, double* x
     return getter;
 }
 
+RPointGetter* RPointGetter::start(const RMainWindowServices::CanvasTool& tool, double* x, double* y, int maxPoints,
+                                  const QRect& area, bool closed, int color, int alpha,
+                                  const RMainWindowServices::PointsDone& done)
+{
+    RPointGetter* getter = instance(tool.widget, tool.window, x, y, maxPoints, 0, tool.picture, tool.painter, area,
+                                    AppStatus::PickingPoints, closed, color, alpha);
+    connect(getter, &RPointGetter::gotPoints, tool.receiver ? tool.receiver : getter,
+            [done](RPointGetter* from, double* xs, double* ys, int n) { done(from, xs, ys, n); });
+    getter->setNotifier(tool.instructions, tool.coordinates, tool.xDecimals, tool.yDecimals);
+    return getter;
+}
+
 RPointGetter::RPointGetter(QWidget* widget, RWindow* window, double* x, double* y, int maxPoints, const QRect& area,
                            QFlags<AppStatus::StatusID> status, bool closed)
     : QObject(nullptr), widget(widget), window(window), xs(x), ys(y), maxPoints(std::max(0, maxPoints)), area(area),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/AppStatus.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QObject>
 #include <QRect>
@@ -24,6 +25,11 @@ public:
     static RPointGetter* instance(QWidget* widget, RWindow* window, double* x, double* y, int maxPoints, int mode,
                                   QPixmap* pixmap, QPainter* painter, const QRect& area,
                                   QFlags<AppStatus::StatusID> status, bool closed, int color, int alpha);
+    // The tool a window starts for code below it: picking points, mode 0, its labels and
+    // decimals set and its result going to done.
+    static RPointGetter* start(const RMainWindowServices::CanvasTool& tool, double* x, double* y, int maxPoints,
+                               const QRect& area, bool closed, int color, int alpha,
+                               const RMainWindowServices::PointsDone& done);
     // The instruction label, and the label of the point count with the last coordinates given
     // with the decimals.
     void setNotifier(QLabel* instructions, QLabel* coordinates, int xDecimals, int yDecimals);

@@ -41,6 +41,18 @@ RZoomerNormal* RZoomerNormal::instance(QWidget* widget, RWindow* window, double 
     return zoomer;
 }
 
+RZoomerNormal* RZoomerNormal::start(const RMainWindowServices::CanvasTool& tool, double x1, double y1, double x2,
+                                    double y2, const RMainWindowServices::RectDone& done)
+{
+    RZoomerNormal* zoomer
+        = instance(tool.widget, tool.window, x1, y1, x2, y2, tool.picture, tool.painter, AppStatus::Zooming);
+    zoomer->setNotifyer(tool.instructions, tool.coordinates);
+    zoomer->setDecimalCounts(tool.xDecimals, tool.yDecimals);
+    connect(zoomer, &RZoomerNormal::zoomFinished, tool.receiver ? tool.receiver : zoomer,
+            [done](RWindow* window, QRectF rect) { done(window, rect); });
+    return zoomer;
+}
+
 RZoomerNormal::RZoomerNormal(QWidget* widget, RWindow* window, double x1, double y1, double x2, double y2,
                              QFlags<AppStatus::StatusID> status)
     : QObject(nullptr), widget(widget), window(window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/AppStatus.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QObject>
 #include <QPoint>
@@ -27,6 +28,10 @@ public:
     // application status is status until the tool ends.
     static RZoomerNormal* instance(QWidget* widget, RWindow* window, double x1, double y1, double x2, double y2,
                                    QPixmap* pixmap, QPainter* painter, QFlags<AppStatus::StatusID> status);
+    // The tool a window starts for code below it: zooming, its labels and decimals set and its
+    // result going to done.
+    static RZoomerNormal* start(const RMainWindowServices::CanvasTool& tool, double x1, double y1, double x2,
+                                double y2, const RMainWindowServices::RectDone& done);
     // The instruction label (its text comes back at the end) and the label of the live corners.
     void setNotifyer(QLabel* status, QLabel* live);
     void setDecimalCounts(int xDecimals, int yDecimals);

@@ -27,7 +27,6 @@ class RGObject;
 class RGraphicsFile;
 class RIsoVarSet;
 class RMapWindow;
-class RPointGetter;
 class RProgress;
 class RStationFilter;
 class RSymbolSet;
@@ -188,12 +187,12 @@ public:
 public slots:
     // The input tools end here. The arrays hold n points in the window's user coordinates and belong
     // to the caller.
-    void addAnnotation(RPointGetter* getter, double* x, double* y, int n);
-    void addLine(RPointGetter* getter, double* x, double* y, int n);
-    void addPolyline(RPointGetter* getter, double* x, double* y, int n);
+    void addAnnotation(QObject* tool, double* x, double* y, int n);
+    void addLine(QObject* tool, double* x, double* y, int n);
+    void addPolyline(QObject* tool, double* x, double* y, int n);
     // The arrays have room for n + 1 points: the first is repeated after the last.
-    void addPolygon(RPointGetter* getter, double* x, double* y, int n);
-    void addSymbol(RPointGetter* getter, double* x, double* y, int n);
+    void addPolygon(QObject* tool, double* x, double* y, int n);
+    void addSymbol(QObject* tool, double* x, double* y, int n);
     // The rectangle in the window's projected coordinates; x -1e10 when the input was cancelled.
     void addRectangle(RWindow* window, QRectF rect);
     void addEllipse(RWindow* window, QRectF rect);

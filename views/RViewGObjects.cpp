@@ -21,8 +21,6 @@
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
-#include "ui/RPointGetter.h"
-#include "ui/RZoomerNormal.h"
 
 #include <QLabel>
 
@@ -53,7 +51,7 @@ public:
     std::vector<double> y;
 };
 
-using PointSlot = void (RView::*)(RPointGetter*, double*, double*, int);
+using PointSlot = void (RView::*)(QObject*, double*, double*, int);
 
 struct PointKind
 {
@@ -78,9 +76,9 @@ bool accepted(RDialog&& dialog)
 }
 
 // The window the tool ran on while it is still one of the view's; none otherwise.
-RWindow* inputWindow(const RView& view, RPointGetter* getter)
+RWindow* inputWindow(const RView& view, QObject* tool)
 {
-    auto* input = getter ? getter->findChild<PointInput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    auto* input = tool ? tool->findChild<PointInput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!input || view.windowID(input->window) == QEL::missINT32)
         return nullptr;
     return input->window;
@@ -237,13 +235,20 @@ int RView::addGObject(int id, int commandID)
     if (!w)
         return 0;
     const int wid = windowID(w);
+    RMainWindowServices* host = mainWindow ? mainWindow : RMainWindowServices::installed();
+    if (!host)
+        return 0;
     const QList<QLabel*> labels = mainWindow ? mainWindow->statusLabels() : QList<QLabel*>();
-    QLabel* firstLabel = labels.value(0, nullptr);
-    QLabel* secondLabel = labels.value(1, nullptr);
-    const int xDecimals = decimalCount(wid, RProjector::X);
-    const int yDecimals = decimalCount(wid, RProjector::Y);
-    QPixmap* picture = canvasWidget ? canvasWidget->displayPixmap() : nullptr;
-    QPainter* painter = canvasWidget ? canvasWidget->painter() : nullptr;
+    RMainWindowServices::CanvasTool tool;
+    tool.widget = canvasWidget;
+    tool.window = w;
+    tool.picture = canvasWidget ? canvasWidget->displayPixmap() : nullptr;
+    tool.painter = canvasWidget ? canvasWidget->painter() : nullptr;
+    tool.instructions = labels.value(0, nullptr);
+    tool.coordinates = labels.value(1, nullptr);
+    tool.xDecimals = decimalCount(wid, RProjector::X);
+    tool.yDecimals = decimalCount(wid, RProjector::Y);
+    tool.receiver = this;
 
     for (const PointKind& kind : pointKinds) {
         if (kind.command != commandID)
@@ -252,12 +257,14 @@ int RView::addGObject(int id, int commandID)
         const bool onMap = w->projector && w->projector->projectionType(RProjector::X) == RProjector::GeographicMap;
         const QRect area = onMap ? w->plotRect : QRect();
         auto* input = new PointInput(nullptr, w, kind.capacity);
-        RPointGetter* getter
-            = RPointGetter::instance(canvasWidget, w, input->x.data(), input->y.data(), kind.maxPoints, 0, picture,
-                                     painter, area, AppStatus::PickingPoints, kind.closed, 12, 90);
-        input->setParent(getter);
-        connect(getter, &RPointGetter::gotPoints, this, kind.slot);
-        getter->setNotifier(firstLabel, secondLabel, xDecimals, yDecimals);
+        const PointSlot slot = kind.slot;
+        QObject* getter = host->startPointGetter(
+            tool, input->x.data(), input->y.data(), kind.maxPoints, area, kind.closed, 12, 90,
+            [this, slot](QObject* from, double* x, double* y, int n) { (this->*slot)(from, x, y, n); });
+        if (getter)
+            input->setParent(getter);
+        else
+            delete input;
         return 0;
     }
     if (commandID == 243 || commandID == 244) {
@@ -267,20 +274,21 @@ int RView::addGObject(int id, int commandID)
         const double halfHeight = 0.8 * w->yUnitsPerCm;
         const double cx = 0.5 * (xMin + xMax);
         const double cy = 0.5 * (yMin + yMax);
-        RZoomerNormal* zoomer
-            = RZoomerNormal::instance(canvasWidget, w, cx - halfWidth, cy + halfHeight, cx + halfWidth, cy - halfHeight,
-                                      picture, painter, AppStatus::Zooming);
-        zoomer->setNotifyer(firstLabel, secondLabel);
-        zoomer->setDecimalCounts(xDecimals, yDecimals);
-        connect(zoomer, &RZoomerNormal::zoomFinished, this,
-                commandID == 243 ? &RView::addRectangle : &RView::addEllipse);
+        const bool rectangle = commandID == 243;
+        host->startZoomer(tool, cx - halfWidth, cy + halfHeight, cx + halfWidth, cy - halfHeight,
+                          [this, rectangle](RWindow* target, const QRectF& rect) {
+                              if (rectangle)
+                                  addRectangle(target, rect);
+                              else
+                                  addEllipse(target, rect);
+                          });
     }
     return 0;
 }
 
-void RView::addAnnotation(RPointGetter* getter, double* x, double* y, int n)
+void RView::addAnnotation(QObject* tool, double* x, double* y, int n)
 {
-    RWindow* w = inputWindow(*this, getter);
+    RWindow* w = inputWindow(*this, tool);
     RGObject* made = nullptr;
     if (w && n == 1)
         made = new RAnnotationEx(w, QString(), x[0], y[0], RAnnotationEx::TextFunctor(this, &RView::evaluateString), -1,
@@ -289,9 +297,9 @@ void RView::addAnnotation(RPointGetter* getter, double* x, double* y, int n)
     completeInput(*this, w, made, true);
 }
 
-void RView::addLine(RPointGetter* getter, double* x, double* y, int n)
+void RView::addLine(QObject* tool, double* x, double* y, int n)
 {
-    RWindow* w = inputWindow(*this, getter);
+    RWindow* w = inputWindow(*this, tool);
     RGObject* made = nullptr;
     if (w && n == 2)
         made = new RPath(w, otPolyline, ptDefault, x, y, 2, -1, -1, 12, lwMedium, lsSolid, false, tmNone, 3, tmNone, 3,
@@ -299,18 +307,18 @@ void RView::addLine(RPointGetter* getter, double* x, double* y, int n)
     completeInput(*this, w, made, true);
 }
 
-void RView::addPolyline(RPointGetter* getter, double* x, double* y, int n)
+void RView::addPolyline(QObject* tool, double* x, double* y, int n)
 {
-    RWindow* w = inputWindow(*this, getter);
+    RWindow* w = inputWindow(*this, tool);
     RGObject* made = nullptr;
     if (w && n >= 2)
         made = new RPath(w, otPolyline, ptDefault, x, y, n, -1, &w->gObjList);
     completeInput(*this, w, made, true);
 }
 
-void RView::addPolygon(RPointGetter* getter, double* x, double* y, int n)
+void RView::addPolygon(QObject* tool, double* x, double* y, int n)
 {
-    RWindow* w = inputWindow(*this, getter);
+    RWindow* w = inputWindow(*this, tool);
     RGObject* made = nullptr;
     if (w && n >= 2) {
         // Closed by the first point repeated after the last.
@@ -323,9 +331,9 @@ void RView::addPolygon(RPointGetter* getter, double* x, double* y, int n)
     completeInput(*this, w, made, true);
 }
 
-void RView::addSymbol(RPointGetter* getter, double* x, double* y, int n)
+void RView::addSymbol(QObject* tool, double* x, double* y, int n)
 {
-    RWindow* w = inputWindow(*this, getter);
+    RWindow* w = inputWindow(*this, tool);
     RGObject* made = nullptr;
     if (w && n == 1)
         made = new RSymbol(w, x[0], y[0], stSquare, 4, 0, 0, lwVeryThin, lsSolid, true, true, true);

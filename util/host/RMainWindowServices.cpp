@@ -126,6 +126,17 @@ bool RMainWindowServices::confirmFileOverWrite(const QString& path)
     return !QFileInfo::exists(path);
 }
 
+QObject* RMainWindowServices::startPointGetter(const CanvasTool&, double*, double*, int, const QRect&, bool, int, int,
+                                              const PointsDone&)
+{
+    return nullptr;
+}
+
+QObject* RMainWindowServices::startZoomer(const CanvasTool&, double, double, double, double, const RectDone&)
+{
+    return nullptr;
+}
+
 bool RMainWindowServices::answerDialog(RScriptedDialog&)
 {
     return false;

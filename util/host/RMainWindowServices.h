@@ -7,8 +7,16 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QDateTime;
 class QLabel;
+class QObject;
+class QPainter;
+class QPixmap;
+class QRect;
+class QRectF;
+class QWidget;
 class RCanvas;
 class RCollection;
 class RCollectionManager;
@@ -164,6 +172,37 @@ public:
     // Points in the window's user coordinates into x and y (room for maxPoints); n receives
     // their number. False when cancelled.
     virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
+
+    // The mouse tools on the canvas widget over a window: they draw their rubber shape into the
+    // picture with the painter, show their instructions and coordinates in the two labels (with
+    // the decimals), report once through their callback after the start has returned (only while
+    // the receiver lives) and then delete themselves. The start gives the tool, or null when none
+    // could start (the default).
+    struct CanvasTool
+    {
+        QWidget* widget = nullptr;
+        RWindow* window = nullptr;
+        QPixmap* picture = nullptr;
+        QPainter* painter = nullptr;
+        QLabel* instructions = nullptr;
+        QLabel* coordinates = nullptr;
+        int xDecimals = 2;
+        int yDecimals = 2;
+        QObject* receiver = nullptr;
+    };
+    // The tool, the points in the window's user coordinates and their number.
+    using PointsDone = std::function<void(QObject* tool, double* x, double* y, int n)>;
+    // The window and the rectangle in its projected coordinates (see startZoomer).
+    using RectDone = std::function<void(RWindow* window, const QRectF& rect)>;
+    // Up to maxPoints clicked points into x and y, inside area unless it is empty; a closed tool
+    // collects the corners of a polygon. The application status is picking points meanwhile.
+    virtual QObject* startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,
+                                      bool closed, int color, int alpha, const PointsDone& done);
+    // The rubber rectangle from (x1, y1) upper left to (x2, y2) lower right in projected
+    // coordinates; done receives it (x and width along the left-to-right axis, y the upper edge),
+    // or QRectF(-1e10, -1e10, 0, 0) when aborted. The application status is zooming meanwhile.
+    virtual QObject* startZoomer(const CanvasTool& tool, double x1, double y1, double x2, double y2,
+                                 const RectDone& done);
 
     // File dialogs.
     // mode 0 open, 3 save; true with the chosen path.
