@@ -7,7 +7,7 @@ RViewHistory::RViewHistory(const SnapshotCallback& snapshot, bool lost) : snapsh
 
 void RViewHistory::addUndoStep(const QString& memo)
 {
-    if (current.isNull())
+    if (current.isEmpty())
         return;
     if (undoSteps.size() >= maxUndoSteps) {
         undoSteps.removeFirst();
@@ -38,9 +38,9 @@ void RViewHistory::move(int n, StepList& source, StepList& target)
         return;
     // A step moved across holds the state on the other side of its change: the document of the
     // step taken before it, or the current one for the first.
-    QList<QDomDocument> documents {current};
+    QList<QByteArray> documents {current};
     QStringList memos;
-    QDomDocument last;
+    QByteArray last;
     for (int i = 0; i < n; ++i) {
         const Step step = source.takeLast();
         memos.append(step.first);
@@ -76,10 +76,26 @@ QStringList RViewHistory::memosFrom(const StepList& steps)
 
 QDomDocument RViewHistory::getViewSnapshot() const
 {
-    return current.cloneNode(true).toDocument();
+    return unpacked(current);
+}
+
+QByteArray RViewHistory::packed(const QDomDocument& document)
+{
+    if (document.isNull())
+        return QByteArray();
+    // No indentation: the parser drops whitespace between elements anyway.
+    return qCompress(document.toByteArray(-1));
+}
+
+QDomDocument RViewHistory::unpacked(const QByteArray& bytes)
+{
+    QDomDocument document;
+    if (!bytes.isEmpty())
+        document.setContent(qUncompress(bytes));
+    return document;
 }
 
 void RViewHistory::retrieveViewSnapshot()
 {
-    current = snapshotCb ? snapshotCb() : QDomDocument();
+    current = snapshotCb ? packed(snapshotCb()) : QByteArray();
 }

@@ -34,7 +34,7 @@ QStringList steps(const RViewHistory::StepList& list)
 {
     QStringList out;
     for (const auto& step : list)
-        out << step.first + ':' + tag(step.second);
+        out << step.first + ':' + tag(RViewHistory::unpacked(step.second));
     return out;
 }
 
@@ -164,6 +164,42 @@ TEST(RViewHistory, SnapshotIsACopy)
     QDomDocument copy = history.getViewSnapshot();
     copy.documentElement().setAttribute("n", "changed");
     EXPECT_EQ(tag(history.getViewSnapshot()), "S0");
+}
+
+TEST(RViewHistory, StepsKeepCompressedTextThatParsesToTheSameDocument)
+{
+    // A document of many alike elements, as a view's picks and symbol points are.
+    struct Large
+    {
+        QDomDocument take()
+        {
+            QDomDocument document;
+            QDomElement root = document.createElement("View");
+            root.setAttribute("n", QString("S%1").arg(next++));
+            for (int i = 0; i < 5000; ++i) {
+                QDomElement pick = document.createElement("Pick");
+                pick.setAttribute("id", i);
+                pick.setAttribute("label", QString::fromUtf8("Station \u00b0%1 <a & b>").arg(i));
+                pick.appendChild(document.createTextNode(QStringLiteral("x y\nz")));
+                root.appendChild(pick);
+            }
+            document.appendChild(root);
+            return document;
+        }
+        int next = 0;
+    } large;
+    RViewHistory history(RViewHistory::SnapshotCallback(&large, &Large::take), false);
+    // S0 again, as the history took it.
+    large.next = 0;
+    const QByteArray text = large.take().toByteArray(-1);
+    history.addUndoStep("a");
+    const QByteArray kept = history.undoList().first().second;
+    EXPECT_LT(kept.size(), text.size() / 10);
+    EXPECT_EQ(RViewHistory::unpacked(kept).toByteArray(-1), text);
+    history.undo(1);
+    EXPECT_EQ(history.getViewSnapshot().toByteArray(-1), text);
+    EXPECT_TRUE(RViewHistory::unpacked(QByteArray()).isNull());
+    EXPECT_TRUE(RViewHistory::packed(QDomDocument()).isEmpty());
 }
 
 TEST(RViewHistory, ViewRecordsUndoesAndRedoesWithItsWindow)
