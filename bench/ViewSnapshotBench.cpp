@@ -214,10 +214,40 @@ void BM_UndoRedoStep(benchmark::State& state)
     }
     if (!v.restored())
         state.SkipWithError("the view did not come back whole");
-    state.counters["per step ms"] = benchmark::Counter(2.0 * double(state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["per step ms"] = state.counters["per step ms"] * 1000.0;
 }
 BENCHMARK(BM_UndoRedoStep)->Unit(benchmark::kMillisecond);
+
+// What a step costs before the view reads it: the kept bytes back to a document.
+void BM_UnpackSnapshot(benchmark::State& state)
+{
+    SnapshotView& v = bigView();
+    if (!v.problem.empty()) {
+        state.SkipWithError(v.problem.c_str());
+        return;
+    }
+    const QByteArray kept = RViewHistory::packed(RViewDoc::toDomDocument(v.view.get()));
+    for (auto _ : state) {
+        QDomDocument document = RViewHistory::unpacked(kept);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["kept MB"] = double(kept.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_UnpackSnapshot)->Unit(benchmark::kMillisecond);
+
+// And the other way: a document to the kept bytes.
+void BM_PackSnapshot(benchmark::State& state)
+{
+    SnapshotView& v = bigView();
+    if (!v.problem.empty()) {
+        state.SkipWithError(v.problem.c_str());
+        return;
+    }
+    const QDomDocument document = RViewDoc::toDomDocument(v.view.get());
+    for (auto _ : state) {
+        QByteArray kept = RViewHistory::packed(document);
+        benchmark::DoNotOptimize(kept);
+    }
+}
+BENCHMARK(BM_PackSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace

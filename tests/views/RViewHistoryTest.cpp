@@ -180,9 +180,13 @@ TEST(RViewHistory, StepsKeepCompressedTextThatParsesToTheSameDocument)
                 QDomElement pick = document.createElement("Pick");
                 pick.setAttribute("id", i);
                 pick.setAttribute("label", QString::fromUtf8("Station \u00b0%1 <a & b>").arg(i));
-                pick.appendChild(document.createTextNode(QStringLiteral("x y\nz")));
+                pick.appendChild(document.createTextNode(QStringLiteral("x \"y\"\nz\t&")));
+                pick.setAttribute("lines", QStringLiteral("a\nb\tc \"d\" 'e'"));
                 root.appendChild(pick);
             }
+            root.appendChild(document.createComment("T -- x-"));
+            root.appendChild(document.createElement("Empty"));
+            document.appendChild(document.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
             document.appendChild(root);
             return document;
         }
@@ -195,9 +199,35 @@ TEST(RViewHistory, StepsKeepCompressedTextThatParsesToTheSameDocument)
     history.addUndoStep("a");
     const QByteArray kept = history.undoList().first().second;
     EXPECT_LT(kept.size(), text.size() / 10);
-    EXPECT_EQ(RViewHistory::unpacked(kept).toByteArray(-1), text);
+    // The same document comes back, element by element, the comment's hyphens parted.
+    const QDomDocument original = [&] {
+        large.next = 0;
+        return large.take();
+    }();
+    auto same = [&](const QDomDocument& back) {
+        const QDomNodeList a = original.documentElement().childNodes();
+        const QDomNodeList b = back.documentElement().childNodes();
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            const QDomElement x = a.at(i).toElement(), y = b.at(i).toElement();
+            if (x.tagName() != y.tagName() || x.text() != y.text())
+                return false;
+            for (const char* name : {"id", "label", "lines"})
+                if (x.attribute(name) != y.attribute(name))
+                    return false;
+        }
+        return back.documentElement().attribute("n") == "S0";
+    };
+    EXPECT_TRUE(same(RViewHistory::unpacked(kept)));
+    EXPECT_EQ(RViewHistory::unpacked(kept).documentElement().lastChild().previousSibling().toComment().data(),
+              "T - - x- ");
     history.undo(1);
-    EXPECT_EQ(history.getViewSnapshot().toByteArray(-1), text);
+    EXPECT_TRUE(same(history.getViewSnapshot()));
+    const QDomElement first = history.getViewSnapshot().documentElement().firstChildElement("Pick");
+    EXPECT_EQ(first.attribute("lines"), QStringLiteral("a\nb\tc \"d\" 'e'"));
+    EXPECT_EQ(first.text(), QStringLiteral("x \"y\"\nz\t&"));
+    EXPECT_EQ(first.attribute("label"), QString::fromUtf8("Station \u00b0%1 <a & b>").arg(0));
     EXPECT_TRUE(RViewHistory::unpacked(QByteArray()).isNull());
     EXPECT_TRUE(RViewHistory::packed(QDomDocument()).isEmpty());
 }
