@@ -329,8 +329,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     if (actionID == sdnActionID)
         messages.prefixLastMessages(QStringLiteral("\t\t\t"));
 
-    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == sdnActionID)
-        messages.appendMessagesToFile(analysisLogPath);
+    if ((messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == sdnActionID)
+        && !messages.appendMessagesToFile(analysisLogPath) && mainWindow)
+        mainWindow->errorMessage(
+            QStringLiteral("Error when writing to file:\n\n%1").arg(shortPath(analysisLogPath, 90, true)));
 
     if (categoryMap.isEmpty()) {
         if (!batch)
