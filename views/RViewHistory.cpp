@@ -174,7 +174,10 @@ QByteArray RViewHistory::packed(const QDomDocument& document)
     appendNode(text, document);
     // The fastest level: a view's text, long runs of alike elements, still shrinks about fivefold,
     // and higher levels cost more time per step than they save in memory.
-    return qCompress(text, 1);
+    QByteArray kept = qCompress(text, 1);
+    // qCompress leaves the capacity of its worst case, about the text's size, behind the data.
+    kept.squeeze();
+    return kept;
 }
 
 QDomDocument RViewHistory::unpacked(const QByteArray& bytes)
