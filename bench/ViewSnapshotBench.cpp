@@ -25,7 +25,7 @@
 // The snapshot every undo step takes of a large view, and the way back: toDomDocument and
 // fromDomDocument (which loads no data; the windows load when they are drawn) of a view with eleven
 // data windows, 5,000 picked stations, a symbol set of 50,000 points on the map, 40 contour levels and
-// 30 derived variables; and what the 20 undo steps of the history hold in memory.
+// 30 derived variables; what the 20 undo steps of the history hold in memory, and one undo and redo.
 namespace {
 
 constexpr int castCount = 6000;
@@ -196,5 +196,58 @@ void BM_TwentyUndoSteps(benchmark::State& state)
     state.counters["MB per step"] = heldBytes / (1024.0 * 1024.0) / (RViewHistory::maxUndoSteps + 1);
 }
 BENCHMARK(BM_TwentyUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One undo and one redo of the view at the history's limit, each applying its document to the view.
+void BM_UndoRedoStep(benchmark::State& state)
+{
+    SnapshotView& v = bigView();
+    if (!v.problem.empty()) {
+        state.SkipWithError(v.problem.c_str());
+        return;
+    }
+    v.view->resetHistory(false);
+    for (int k = 0; k < RViewHistory::maxUndoSteps; ++k)
+        v.view->addUndoStep(QStringLiteral("Step %1").arg(k));
+    for (auto _ : state) {
+        v.view->undo(1);
+        v.view->redo(1);
+    }
+    if (!v.restored())
+        state.SkipWithError("the view did not come back whole");
+}
+BENCHMARK(BM_UndoRedoStep)->Unit(benchmark::kMillisecond);
+
+// What a step costs before the view reads it: the kept bytes back to a document.
+void BM_UnpackSnapshot(benchmark::State& state)
+{
+    SnapshotView& v = bigView();
+    if (!v.problem.empty()) {
+        state.SkipWithError(v.problem.c_str());
+        return;
+    }
+    const QByteArray kept = RViewHistory::packed(RViewDoc::toDomDocument(v.view.get()));
+    for (auto _ : state) {
+        QDomDocument document = RViewHistory::unpacked(kept);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["kept MB"] = double(kept.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_UnpackSnapshot)->Unit(benchmark::kMillisecond);
+
+// And the other way: a document to the kept bytes.
+void BM_PackSnapshot(benchmark::State& state)
+{
+    SnapshotView& v = bigView();
+    if (!v.problem.empty()) {
+        state.SkipWithError(v.problem.c_str());
+        return;
+    }
+    const QDomDocument document = RViewDoc::toDomDocument(v.view.get());
+    for (auto _ : state) {
+        QByteArray kept = RViewHistory::packed(document);
+        benchmark::DoNotOptimize(kept);
+    }
+}
+BENCHMARK(BM_PackSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -450,8 +450,11 @@ int RDataWindow::loadSurface(int count)
     const int stations = ids.size();
     sizePointSet(dataPointSet, count, stations);
     const int level = pushLoadProgress(progress, stations);
-    if (isGeographicWindow())
+    // The longitudes must fall into this window's map range, whichever map the set looked at before.
+    if (isGeographicWindow()) {
+        set->setMap(geographicMap());
         set->retrieveBasicValues(stations, ids.constData());
+    }
     NetCdfEngine* reader = collection->ncFileReader();
     if (reader && !reader->hasRaggedSamples() && !containsDerivedVars(set, &keys))
         set->retrieveValuesFromNetCDF(stations, ids.constData(), &keys);

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include <gif_lib.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <memory>
@@ -148,11 +149,100 @@ bool GifEncoder::writeFrame(const QImage& image, const QString& comment, int loo
     return true;
 }
 
+namespace {
+
+// libtiff's client procedures on a Qt device.
+tmsize_t tiffRead(thandle_t handle, void* data, tmsize_t size)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    return device->isReadable() ? tmsize_t(device->read(static_cast<char*>(data), qint64(size))) : 0;
+}
+tmsize_t tiffWrite(thandle_t handle, void* data, tmsize_t size)
+{
+    return tmsize_t(static_cast<QIODevice*>(handle)->write(static_cast<const char*>(data), qint64(size)));
+}
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* device = static_cast<QIODevice*>(handle);
+    qint64 target = qint64(offset);
+    if (whence == SEEK_CUR)
+        target += device->pos();
+    else if (whence == SEEK_END)
+        target += device->size();
+    return device->seek(target) ? toff_t(device->pos()) : toff_t(-1);
+}
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+toff_t tiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<QIODevice*>(handle)->size());
+}
+int tiffMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void tiffUnmap(thandle_t, void*, toff_t)
+{
+}
+
+// Qt's TIFF writer writes no text tags; libtiff writes the description as ImageDescription.
+bool writeTiff(const QImage& image, QIODevice* device, const QString& description)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (pixels.isNull())
+        return false;
+    TIFF* tiff = TIFFClientOpen("image", "w", device, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                tiffUnmap);
+    if (!tiff)
+        return false;
+    const int channels = alpha ? 4 : 3;
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(pixels.width()))
+        && TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(pixels.height()))
+        && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels)
+        && TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
+        && TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
+        && TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
+        && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    if (ok && alpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        ok = TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (ok && pixels.dotsPerMeterX() > 0 && pixels.dotsPerMeterY() > 0) {
+        ok = TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH)
+            && TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(pixels.dotsPerMeterX() * 0.0254))
+            && TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(pixels.dotsPerMeterY() * 0.0254));
+    }
+    const QByteArray text = description.toUtf8();
+    if (ok && !text.isEmpty())
+        ok = TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, text.constData());
+    for (int y = 0; ok && y < pixels.height(); ++y) {
+        // libtiff takes a writable line but does not change it when writing.
+        auto* line = const_cast<uchar*>(pixels.constScanLine(y));
+        ok = TIFFWriteScanline(tiff, line, uint32_t(y), 0) == 1;
+    }
+    ok = ok && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    return ok;
+}
+
+} // namespace
+
 bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    const QString lower = format.toLower();
+    if (lower == QLatin1String("tif") || lower == QLatin1String("tiff")) {
+        if (!writeTiff(image, &file, description)) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
     bool written;
     {
         // Ended before the commit: a writer may finish its file when it goes.

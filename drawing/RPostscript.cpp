@@ -9,7 +9,10 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -425,6 +428,43 @@ void RPostscript::scale(QRect& bb, const QRect& screen, int canvasWidth, int can
         }
     }
     bbFromScrBb(bb, screen, canvasHeight, xPixelsPerCm, yPixelsPerCm, portrait);
+}
+
+void RPostscript::collectionStampBox(QRect& boundingBox, bool portrait, const QStringList& lines,
+                                     const QString& datePrefix, double fontFactor)
+{
+    // The stamp is drawn at the base scale from the paper's corner (as collectionStamp places
+    // it); widths are bounded by one em per character and a label box of two ems around a text.
+    const int o = portrait ? 0 : 1;
+    const double m = adPSscfac[o];
+    const double f = ptPerCm * m;
+    const double x = portrait ? 18 : 25;
+    const double y = portrait ? 1.75 : 1.4;
+    const double small = 6.2 * fontFactor * m;
+    const double large = 11.6 * fontFactor * m;
+    int longest = 0;
+    for (const QString& line : lines)
+        longest = std::max(longest, int(line.size()));
+    const int dateLength = int(datePrefix.size()) + 2 + 20;
+    const double left = std::min(3.4 * f - 5 * large, x * ptPerCm - (dateLength + 2) * small);
+    const double right = std::max(x * ptPerCm + 2 * small, 3.5 * f + (longest + 2) * small);
+    const double low = (y + 0.08 - 0.23 * std::max<int>(int(lines.size()) - 1, 0)) * f - 3 * small;
+    const double high = std::max((y + 0.08) * f + 3 * small, y * f + 3 * large);
+    // Page points; landscape pages are turned as the prolog turns them.
+    double px1 = left, px2 = right, py1 = low, py2 = high;
+    if (!portrait) {
+        px1 = kiyMax - high;
+        px2 = kiyMax - low;
+        py1 = left;
+        py2 = right;
+    }
+    int x1, y1, x2, y2;
+    boundingBox.getCoords(&x1, &y1, &x2, &y2);
+    x1 = std::max(std::min(x1, int(std::floor(px1))), 0);
+    x2 = std::min(std::max(x2, int(std::ceil(px2))), 590);
+    y2 = std::max(std::min(y2, int(std::floor(py1))), 0);
+    y1 = std::min(std::max(y1, int(std::ceil(py2))), 835);
+    boundingBox.setCoords(x1, y1, x2, y2);
 }
 
 QEL::Status RPostscript::collectionStamp(bool portrait, const QString& firstLine, const QString& secondLine,

@@ -95,6 +95,10 @@ public:
                      double yPixelsPerCm, bool portrait) const;
 
     // The stamp of the collection, view and section below the drawing, with the date.
+    // collectionStampBox widens boundingBox (as scale gives it) by a box that holds the stamp of
+    // these lines at a text factor of fontFactor, whatever the current scale.
+    static void collectionStampBox(QRect& boundingBox, bool portrait, const QStringList& lines,
+                                   const QString& datePrefix, double fontFactor);
     QEL::Status collectionStamp(bool portrait, const QString& firstLine, const QString& secondLine,
                                 const QString& thirdLine, const QString& datePrefix, const QColor& colour);
 

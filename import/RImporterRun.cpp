@@ -355,8 +355,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     if (actionID == SeaDataNetAction)
         messages.prefixLastMessages(QStringLiteral("\t\t\t"));
 
-    if (messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == SeaDataNetAction)
-        messages.appendMessagesToFile(analysisLogPath);
+    if ((messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == SeaDataNetAction)
+        && !messages.appendMessagesToFile(analysisLogPath) && mainWindow)
+        mainWindow->errorMessage(
+            QStringLiteral("Error when writing to file:\n\n%1").arg(shortPath(analysisLogPath, 90, true)));
 
     if (categoryMap.isEmpty()) {
         if (!batch)

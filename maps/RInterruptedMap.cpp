@@ -175,7 +175,9 @@ QRect RInterruptedMap::boundingRect() const
     const double p = pixelsPerCm();
     const int pageHeight = pagePixmap ? pagePixmap->height() : 0;
     const double topCm = northCap ? 20.8 : 18.75;
-    const double bottomCm = southCap ? 0.75 : 4.75;
+    // Title, credit line and colour bar stand below the lobes, their labels down to a quarter of
+    // a cm above the page's edge, with the south cap or without.
+    const double bottomCm = 0.25;
     const int y = pageHeight - int(topCm * p);
     return QRect(QPoint(0, y), QPoint(int(29.5 * p) - 1, y + int((topCm - bottomCm) * p) - 1));
 }

@@ -623,8 +623,9 @@ int RMapWindow::decimalCount(RProjector::AxisID axis) const
     double south = 0;
     double north = 0;
     mapDomain().domain(west, east, south, north, false);
+    // A map around the whole globe labels whole degrees.
     if (axis == RProjector::X)
-        return defaultDecimalCount(east - west, 0.5, 2.5, 30, 400);
+        return east - west >= 360 ? 0 : defaultDecimalCount(east - west, 0.5, 2.5, 30, 400);
     if (axis == RProjector::Y)
         return defaultDecimalCount(north - south, 0.5, 2.5, 30, 400);
     return 0;

@@ -125,11 +125,20 @@ bool findRectIntersect(double x1, double y1, double x2, double y2, double xa, do
     };
     const double left = std::min(x1, x2), right = std::max(x1, x2);
     const double low = std::min(y1, y2), high = std::max(y1, y2);
+    // A crossing of a side's line beyond the side lies outside the rectangle: only the boundary counts.
+    const double rLeft = std::min(xa, xb), rRight = std::max(xa, xb);
+    const double rLow = std::min(ya, yb), rHigh = std::max(ya, yb);
     for (const Side& s : sides) {
         double cx, cy;
         if (!s.usable || !findLineIntersect(x1, y1, x2, y2, s.xs, s.ys, s.xe, s.ye, cx, cy))
             continue;
-        if (cx >= left && cx <= right && cy >= low && cy <= high) {
+        // The side's own coordinate is exact; the computed one may stray by rounding.
+        if (s.ys == s.ye)
+            cy = s.ys;
+        else
+            cx = s.xs;
+        if (cx >= left && cx <= right && cy >= low && cy <= high && cx >= rLeft && cx <= rRight && cy >= rLow
+            && cy <= rHigh) {
             xi = cx;
             yi = cy;
             return true;

@@ -22,10 +22,14 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Bounding boxes of a group agree to this many cm.
 constexpr double groupTolerance = 0.01;
+constexpr int cmdStepForeground = 271;
+constexpr int cmdStepBackground = 272;
 constexpr int cmdToForeground = 273;
 constexpr int cmdToBackground = 274;
 
@@ -364,20 +368,50 @@ int RView::deleteDataWindows()
 
 bool RView::changeWindowOrder(int id, int command)
 {
-    if (command != cmdToForeground && command != cmdToBackground)
+    if (command != cmdToForeground && command != cmdToBackground && command != cmdStepForeground
+        && command != cmdStepBackground)
         return false;
     const QList<int> group = dataWinIdList(id);
     if (group.isEmpty() || id < 1)
         return false;
     const QList<RDataWindow*> before = dataWins;
+    // The groups of the other windows, taken before anything moves.
+    QList<QList<RDataWindow*>> groupOfWindow;
+    for (int i = 1; i <= dataWins.size(); ++i) {
+        QList<RDataWindow*> members;
+        for (int k : dataWinIdList(i))
+            members << dataWins.at(k - 1);
+        groupOfWindow << members;
+    }
+    const int first = group.first() - 1;
     QList<RDataWindow*> block;
     // From the last member on, so that the positions of the others stay valid.
     for (int k = group.size() - 1; k >= 0; --k)
         block.prepend(dataWins.takeAt(group.at(k) - 1));
-    if (command == cmdToForeground)
-        dataWins.append(block);
-    else
-        dataWins = block + dataWins;
+    // Where the block's first window stood among the others.
+    int at = 0;
+    for (int i = 0; i < first; ++i)
+        at += block.contains(before.at(i)) ? 0 : 1;
+    // One step passes the whole neighbouring group, so that groups stay together.
+    auto groupIndexes = [&](RDataWindow* neighbour) {
+        QList<int> indexes;
+        for (RDataWindow* member : groupOfWindow.at(before.indexOf(neighbour)))
+            indexes << dataWins.indexOf(member);
+        std::sort(indexes.begin(), indexes.end());
+        return indexes;
+    };
+    if (command == cmdToForeground) {
+        at = dataWins.size();
+    } else if (command == cmdToBackground) {
+        at = 0;
+    } else if (command == cmdStepForeground) {
+        if (at < dataWins.size())
+            at = groupIndexes(dataWins.at(at)).last() + 1;
+    } else if (at > 0) {
+        at = groupIndexes(dataWins.at(at - 1)).first();
+    }
+    for (int k = 0; k < block.size(); ++k)
+        dataWins.insert(at + k, block.at(k));
     return dataWins != before;
 }
 

@@ -134,7 +134,7 @@ bool RViewDoc::loadView(RView* view, const QString& viewSpec, bool takeFileName)
 
     // The copy has been read: the view file it stands for is the view's again, with its changes.
     bool modified = false;
-    if (isTildeFilePath(path, viewsDir)) {
+    if (isTildeFilePath(path)) {
         QFile::remove(path);
         path = fromTildeFilePath(path);
         modified = true;
@@ -298,12 +298,12 @@ QString RViewDoc::toTildeFilePath(const QString& path, int instanceID)
         + path.mid(slash + 1);
 }
 
-bool RViewDoc::isTildeFilePath(const QString& path, const QString& viewsDir)
+bool RViewDoc::isTildeFilePath(const QString& path)
 {
+    // The file name decides, in the views folder and beside a view file anywhere else; tildes in
+    // folder names make no copy.
     const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (!tildeNamePattern().match(path.mid(slash + 1)).hasMatch())
-        return false;
-    return viewsDir.isEmpty() || QDir::cleanPath(path.left(slash + 1)) == QDir::cleanPath(viewsDir);
+    return tildeNamePattern().match(path.mid(slash + 1)).hasMatch();
 }
 
 QString RViewDoc::fromTildeFilePath(const QString& path)

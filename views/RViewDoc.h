@@ -175,8 +175,8 @@ public:
     // A tilde copy's view file (".cfg" when only the legacy file of an ".xview" exists); any other
     // path is its own.
     static QString fromTildeFilePath(const QString& path);
-    // A file named "~<digits>~<name>", in viewsDir when that is given (ending in "/").
-    static bool isTildeFilePath(const QString& path, const QString& viewsDir = QString());
+    // A file named "~<digits>~<name>", in whatever folder.
+    static bool isTildeFilePath(const QString& path);
 
     // "var_id" when present and not -1 (0 when it is no number), else the parts of "var_ids" split at ","
     // that are decimal integers; only ids of variables the collection knows are kept, in order.

@@ -237,7 +237,7 @@ bool RViewDoc::isValidXViewDocument(const QDomDocument& document, RMainWindowSer
 
 void RViewDoc::validateXmlComment(QString& text)
 {
-    // "--" may not stand in a comment; one pass leaves "2--" of "---", which no reader parses.
-    while (text.contains(QLatin1String("--")))
-        text.replace(QStringLiteral("--"), QStringLiteral("2-"));
+    // One pass from the left, without overlaps: "---" becomes "2--". appendLabelComment breaks
+    // what is left, so that the comment still parses.
+    text.replace(QStringLiteral("--"), QStringLiteral("2-"));
 }

@@ -138,6 +138,9 @@ void appendLabelComment(QDomDocument& document, QDomElement& parent, const QStri
 {
     QString text = toQString(label);
     RViewDoc::validateXmlComment(text);
+    // "--" may not stand in a comment at all; comments are never read, so a blank may part it.
+    while (text.contains(QLatin1String("--")))
+        text.replace(QStringLiteral("--"), QStringLiteral("- -"));
     parent.appendChild(document.createComment(text));
 }
 

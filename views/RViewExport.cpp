@@ -307,11 +307,21 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
     const int margin = int(0.35 * cnvsWin->xPixelsPerCm);
     area.adjust(-margin, -margin, margin, margin);
 
+    constexpr double fontFactor = 0.725;
     RPostscript ps;
     QRect page;
     ps.scale(page, area, cnvsWin->effCanvasWidth, cnvsWin->effCanvasHeight, cnvsWin->xPixelsPerCm,
              cnvsWin->yPixelsPerCm, portrait, fitToPage);
-    const QEL::Status opened = ps.openFile(path, portrait, page, 0.725, true);
+    // The stamp stands at the paper's foot, outside a fitted drawing: the box holds it as well.
+    QStringList stamp;
+    if (showCollectionInfo) {
+        RMainWindowServices* main = mainWindow;
+        RView* current = main ? main->currentView() : nullptr;
+        stamp << (collection ? collection->filePath() : QString()) << (current ? current->filePath : filePath)
+              << (mapWin && mapWin->section.defined ? mapWin->section.filePath() : QString());
+        RPostscript::collectionStampBox(page, portrait, stamp, userAtHost(), fontFactor);
+    }
+    const QEL::Status opened = ps.openFile(path, portrait, page, fontFactor, true);
     if (opened != QEL::NoErr)
         return opened;
 
@@ -337,14 +347,8 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
         cnvsWin->drawGObjects(painter, &ps, true);
 
     QEL::Status status = QEL::NoErr;
-    if (showCollectionInfo) {
-        RMainWindowServices* main = mainWindow;
-        RView* current = main ? main->currentView() : nullptr;
-        const QString viewPath = current ? current->filePath : filePath;
-        const QString sectionPath = mapWin && mapWin->section.defined ? mapWin->section.filePath() : QString();
-        status = ps.collectionStamp(portrait, collection ? collection->filePath() : QString(), viewPath, sectionPath,
-                                    userAtHost(), cnvsWin->colorScale.colorf(7));
-    }
+    if (showCollectionInfo)
+        status = ps.collectionStamp(portrait, stamp[0], stamp[1], stamp[2], userAtHost(), cnvsWin->colorScale.colorf(7));
     // A document that could not be written completely is no success, whatever was drawn.
     const QEL::Status closed = ps.close();
     return status != QEL::NoErr ? status : closed;

@@ -6,6 +6,7 @@
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RGraphicsFile.h"
+#include "gobjects/RLegend.h"
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
@@ -440,8 +441,14 @@ int RView::importGObjectsFromGobFile(const QString& path, int windowID)
             ++added;
         }
     }
-    if (symbolSets > 0)
-        target->autoCreateLegend();
+    if (symbolSets > 0) {
+        // A legend made now goes behind the objects read, so that the last record stays on top.
+        const bool hadLegend = target->firstGObjPtr(otLegend) != nullptr;
+        RGObject* legend = target->autoCreateLegend();
+        const int at = target->gObjList.indexOf(legend);
+        if (!hadLegend && at >= 0 && at < added)
+            target->gObjList.move(at, added);
+    }
     if (added > 0)
         addUndoStep(QStringLiteral("Add Graphics Objects from GOB File"));
     return added;

@@ -2,6 +2,7 @@
 
 #include "util/CBFunctor.h"
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QList>
 #include <QPair>
@@ -10,11 +11,12 @@
 
 // The undo and redo history of a view: whole view documents, each with the memo of the change.
 // An undo step holds the document from before its change, a redo step the one from after it;
-// the last entry of each list is the next step.
+// the last entry of each list is the next step. Documents are kept as their compressed XML text,
+// a small part of what a parsed document takes, and parsed only when a step is applied.
 class RViewHistory
 {
 public:
-    using Step = QPair<QString, QDomDocument>;
+    using Step = QPair<QString, QByteArray>;
     using StepList = QList<Step>;
     // Called with the redo memos and the undo memos, each in list order.
     using MenuSetupCallback = CBFunctor2<const QStringList&, const QStringList&>;
@@ -42,8 +44,11 @@ public:
     void setupUndoRedoMenus() const;
     static QStringList memosFrom(const StepList& steps);
 
-    // A deep copy, so that reading it back cannot change the history.
+    // The current snapshot parsed afresh, so that changing it cannot change the history.
     QDomDocument getViewSnapshot() const;
+    // A document as the history keeps it, and back; a null document is kept as empty bytes.
+    static QByteArray packed(const QDomDocument& document);
+    static QDomDocument unpacked(const QByteArray& bytes);
     void retrieveViewSnapshot();
     // Steps were lost or undo steps exist.
     bool isModified() const { return stepsLost || !undoSteps.isEmpty(); }
@@ -52,7 +57,7 @@ public:
     const StepList& redoList() const { return redoSteps; }
 
 private:
-    QDomDocument current;
+    QByteArray current;
     MenuSetupCallback menuSetupCb;
     SnapshotCallback snapshotCb;
     StepList redoSteps;

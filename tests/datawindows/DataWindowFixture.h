@@ -3,7 +3,10 @@
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
+#include "derived/RIsoVariable.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "collops/RStationFilter.h"
 #include "views/RView.h"
 
 #include <QTemporaryDir>
@@ -21,6 +24,8 @@ constexpr double miss = testcoll::miss;
 struct Samples
 {
     std::vector<double> depth, temp, salt;
+    double lon = 10;
+    double lat = 40;
 };
 
 // Temperature falling with depth and salinity rising, over five stations of ten samples.
@@ -52,7 +57,7 @@ struct Collection
         storage->markOpen();
         for (const Samples& s : stations) {
             testcoll::StoredStation stored;
-            stored.meta = {{V::METALONGITUDE, 10}, {V::METALATITUDE, 40}, {V::METAYEAR, 2000},
+            stored.meta = {{V::METALONGITUDE, s.lon}, {V::METALATITUDE, s.lat}, {V::METAYEAR, 2000},
                            {V::METAMONTH, 1},      {V::METADAY, 1}};
             stored.metaTexts = {{V::METACRUISE, "C"}, {V::METASTATION, "S"}, {V::METATYPE, "B"}};
             stored.sampleCount = int(s.depth.size());
@@ -94,6 +99,39 @@ struct View
         w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
         w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
         w->setToDo(RDataWindow::LoadData);
+        return w;
+    }
+
+    Collection data;
+    RView view;
+    RMapWindow* map = nullptr;
+};
+
+// The same over a station map on a geographic map of 20 W to 40 E and 10 N to 50 N, with the
+// isosurface set's basic variables; the set looks at the given map (the view's when null).
+struct MapView
+{
+    MapView(const std::vector<Samples>& stations, const QVector<int>& valid, RGeographicMap* isoMap = nullptr)
+        : data(stations), view(nullptr, &data.collection)
+    {
+        view.deleteDataWindows();
+        delete view.geoMap;
+        view.geoMap = new RGeographicMap(-20.0, 40.0, 10.0, 50.0);
+        view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
+        map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
+                             static_cast<QPaintDevice*>(nullptr));
+        view.setMapWin(map);
+        for (int id : valid)
+            map->validStations.append(id);
+        auto* set = new RIsoVarSet(&data.collection, &map->validStations, isoMap ? isoMap : view.geoMap);
+        set->setBasicVars();
+        view.setIsoVarSet(set);
+    }
+
+    RDataWindow* window(RDataWindow::WindowScope scope)
+    {
+        auto* w = new RDataWindow(&view, &data.collection, scope);
+        view.setDataWin(w, 0);
         return w;
     }
 

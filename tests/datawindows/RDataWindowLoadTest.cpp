@@ -5,6 +5,10 @@
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "derived/RDrvdVarSet.h"
+#include "derived/RDrvdVariable.h"
+#include "derived/RIsoVariable.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/RProgress.h"
 #include "views/RView.h"
@@ -246,4 +250,199 @@ TEST(RDataWindowLoad, ProgressOnlyAboveTwoThousandStations)
         EXPECT_EQ(reports > 0, stations > 2000) << stations;
         EXPECT_EQ(progress.levelCount(), 0) << stations;
     }
+}
+
+namespace {
+
+// Profiles 0 to 90 m deep at the given positions; the third station ends at 30 m.
+std::vector<Samples> placedProfiles(const std::vector<std::pair<double, double>>& positions)
+{
+    std::vector<Samples> list = profiles();
+    list.resize(positions.size(), list.back());
+    for (size_t s = 0; s < positions.size(); ++s) {
+        list[s].lon = positions[s].first;
+        list[s].lat = positions[s].second;
+    }
+    if (list.size() > 2) {
+        list[2].depth.resize(4);
+        list[2].temp.resize(4);
+        list[2].salt.resize(4);
+    }
+    return list;
+}
+
+QEL::Status buildStatus = QEL::NoErr;
+QString buildMessage;
+
+// Temperature plus one, computed from the stored values.
+class WarmerTemperature : public RDrvdVariable
+{
+public:
+    WarmerTemperature()
+        : RDrvdVariable(buildStatus, buildMessage, nullptr, "Warmer", "degC", DRVDVART::POTTEMP, 3, {1},
+                        {}, {}, {}, nullptr)
+    {
+    }
+    int calcValues(RStation* station, bool filtered) override
+    {
+        const int n = station->sampleCount();
+        const double* temp = station->data(station->collection()->dataVar(1), filtered);
+        double* out = station->data(this, filtered);
+        for (int i = 0; i < n; ++i)
+            out[i] = temp[i] == miss ? miss : temp[i] + 1;
+        station->setDataCountDrvdVar(varID(), n);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(RDataWindowLoad, SurfaceWindowsTakeOneProjectedPointPerStationInTheMapsLongitudes)
+{
+    // The set first looks at a Pacific map, where 10 W reads as 350 E; the window's map wins.
+    RGeographicMap pacific(150.0, 210.0, 10.0, 50.0);
+    const std::vector<Samples> stations = placedProfiles({{-10, 20}, {5, 30}, {12, 35}, {30, 45}});
+    MapView v(stations, {3, 0, 2, 1}, &pacific);
+    RIsoVarSet* set = v.view.isoVarSet;
+    const int tempAt50 = set->appendVar(new RIsoVariable(set, 1, 0, 50.0), QEL::missINT32);
+    RDataWindow* w = v.window(RDataWindow::SURFACE);
+    w->setAxisVariable(RProjector::X, RVarIdentifier(0, RVarIdentifier::IsoVar), false);
+    w->setAxisVariable(RProjector::Y, RVarIdentifier(1, RVarIdentifier::IsoVar), false);
+    w->setAxisVariable(RProjector::Z, RVarIdentifier(tempAt50, RVarIdentifier::IsoVar), false);
+    ASSERT_EQ(w->geographicMap(), v.view.geoMap);
+    ASSERT_EQ(w->maxDataCount(), 4);
+
+    // Station 2 ends above 50 m: no point, first point -1.
+    ASSERT_EQ(w->loadData(), 3);
+    EXPECT_EQ(set->map(), v.view.geoMap);
+    EXPECT_FALSE(w->isToDo(RDataWindow::LoadData));
+    const Loaded l = loaded(w);
+    EXPECT_EQ(l.first, (std::vector<int> {0, 1, -1, 2}));
+    EXPECT_EQ(l.validIndex, (std::vector<int> {0, 1, 2, 3}));
+    EXPECT_EQ(l.samples, (std::vector<int> {0, 0, 0}));
+    const int order[] = {3, 0, 1};
+    for (int p = 0; p < 3; ++p) {
+        const Samples& s = stations[size_t(order[p])];
+        double x = s.lon, y = s.lat;
+        ASSERT_TRUE(v.view.geoMap->project(x, y));
+        EXPECT_NEAR(l.x[size_t(p)], x, 1e-9) << p;
+        EXPECT_NEAR(l.y[size_t(p)], y, 1e-9) << p;
+        // Temperature falls by one per ten metres from 20 + 0.3 s at s metres.
+        EXPECT_NEAR(l.z[size_t(p)], 15 + 0.4 * order[p], 1e-6) << p;
+    }
+    // The ranges are of the positions before projection.
+    EXPECT_NEAR(w->dataXMin, -10, 1e-6);
+    EXPECT_NEAR(w->dataXMax, 30, 1e-6);
+    EXPECT_NEAR(w->dataYMin, 20, 1e-6);
+    EXPECT_NEAR(w->dataYMax, 45, 1e-6);
+    EXPECT_NEAR(w->dataZMin, 15, 1e-6);
+    EXPECT_NEAR(w->dataZMax, 16.2, 1e-6);
+}
+
+TEST(RDataWindowLoad, SectionWindowsReadTheStationsInsideTheBandInSectionOrder)
+{
+    // A section along 30 N from 0 to 20 E; the station at 45 N lies outside its band.
+    const std::vector<Samples> stations = placedProfiles({{15, 30}, {2, 30.2}, {8, 29.9}, {10, 45}, {5, 30}});
+    MapView v(stations, {0, 1, 2, 3, 4});
+    // 200 km wide.
+    v.map->section.width = RSection::dfltWidth;
+    const double lon[] = {0, 20};
+    const double lat[] = {30, 30};
+    v.map->section.defineSection(lon, lat, 2);
+    ASSERT_TRUE(v.map->section.implement());
+    RDataWindow* w = v.window(RDataWindow::SECTION);
+    w->setAxisVariable(RProjector::X, RVarIdentifier(RDataWindow::sectionCoordinateVarId, RVarIdentifier::DataVar),
+                       false);
+    w->setAxisVariable(RProjector::Y, RVarIdentifier(0, RVarIdentifier::DataVar), false);
+    w->setAxisVariable(RProjector::Z, RVarIdentifier(1, RVarIdentifier::DataVar), false);
+
+    EXPECT_EQ(w->stationIDs(), (QVector<int> {1, 4, 2, 0}));
+    // Ten samples each, station 2 four.
+    EXPECT_EQ(w->maxDataCount(), 34);
+    ASSERT_EQ(w->loadData(), 34);
+    const Loaded l = loaded(w);
+    EXPECT_EQ(l.first, (std::vector<int> {0, 10, 20, 24}));
+    EXPECT_EQ(l.validIndex, (std::vector<int> {1, 4, 2, 0}));
+    // Every sample of a station sits at the station's distance along the section, the stations
+    // in increasing distance.
+    double previous = -1;
+    for (int s = 0; s < 4; ++s) {
+        const int first = l.first[size_t(s)];
+        const int end = s < 3 ? l.first[size_t(s + 1)] : 34;
+        const double distance = v.map->section.coordinateValue(w->stationIDs()[s]);
+        EXPECT_GT(distance, previous) << s;
+        previous = distance;
+        for (int p = first; p < end; ++p) {
+            EXPECT_NEAR(l.x[size_t(p)], distance, 1e-6) << p;
+            EXPECT_EQ(l.samples[size_t(p)], p - first) << p;
+        }
+    }
+    // Station 1 at about 2 E along 30 N is roughly 190 km from the start.
+    EXPECT_NEAR(l.x[0], 193, 5);
+    EXPECT_EQ(l.y[10], 4); // station 4's first depth
+    EXPECT_NEAR(l.z[10], 20 + 0.3 * 4, 1e-6);
+}
+
+TEST(RDataWindowLoad, GriddedValuesAtPositionsCountOnlyThoseInsideTheGrid)
+{
+    View v(profiles(), {0, 1, 2, 3, 4});
+    RDataWindow* w = v.window(RDataWindow::SCATTER);
+    w->setPlotMode(RDataWindow::WeightedAverageMode);
+    w->setGeometry(10, 2, 8, 2, true);
+    w->xPixelsPerCm = 4;
+    w->invalidateAxisRange(RProjector::X);
+    w->invalidateAxisRange(RProjector::Y);
+    RDataWindow *a, *b;
+    w->prepare(&a, &b);
+    ASSERT_TRUE(w->field.estimated);
+    double x0, x1, y0, y1;
+    w->userDomain(x0, x1, y0, y1);
+    double x[] = {0.5 * (x0 + x1), x0, 1000, 0.5 * (x0 + x1), -1000};
+    double y[] = {0.5 * (y0 + y1), y1, 0.5 * (y0 + y1), 1e6, -1e6};
+    double z[5] = {0, 0, 0, 0, 0};
+    EXPECT_EQ(w->retrieveValues(5, x, y, z), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(z[i], w->field.valueAt(x[i], y[i], nullptr, nullptr)) << i;
+    // Salinity at the middle of the profiles lies between the data's extremes.
+    EXPECT_GT(z[0], 34.0);
+    EXPECT_LT(z[0], 35.2);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(z[i], QEL::missDOUBLE) << i;
+    EXPECT_EQ(w->retrieveValues(0, x, y, z), 0);
+}
+
+TEST(RDataWindowLoad, DerivedVariablesAmongTheWindowsOrItsIsosurfaceVariables)
+{
+    MapView v(placedProfiles({{0, 30}, {5, 30}}), {0, 1});
+    const int derived = v.view.drvdVarSet->appendVar(new WarmerTemperature, QEL::missINT32);
+    RCollection& c = v.data.collection;
+    ASSERT_NE(c.dataVar(derived), nullptr);
+    ASSERT_TRUE(c.dataVar(derived)->isDerived());
+
+    QList<QELVariable*> stored {nullptr, c.dataVar(0), c.dataVar(1), nullptr};
+    QList<QELVariable*> withDerived {c.dataVar(0), nullptr, c.dataVar(derived)};
+    QList<QELVariable*> none;
+    EXPECT_FALSE(RDataWindow::containsDerivedVars(&stored));
+    EXPECT_TRUE(RDataWindow::containsDerivedVars(&withDerived));
+    EXPECT_FALSE(RDataWindow::containsDerivedVars(&none));
+    EXPECT_FALSE(RDataWindow::containsDerivedVars(nullptr));
+
+    RIsoVarSet* set = v.view.isoVarSet;
+    const int storedKey = set->appendVar(new RIsoVariable(set, 1, 0, 50.0), QEL::missINT32);
+    const int derivedValue = set->appendVar(new RIsoVariable(set, derived, 0, 50.0), QEL::missINT32);
+    const int derivedSurface = set->appendVar(new RIsoVariable(set, 2, derived, 18.0), QEL::missINT32);
+    const int unknown = set->appendVar(new RIsoVariable(set, 77, 0, 50.0), QEL::missINT32);
+    RDataWindow* w = v.window(RDataWindow::SURFACE);
+    struct
+    {
+        QList<int> keys;
+        bool derived;
+    } cases[] = {
+        {{0, 1, 2, 3}, false},   {{0, storedKey}, false},   {{storedKey, derivedValue}, true},
+        {{derivedSurface}, true}, {{unknown, 99}, false},    {{}, false},
+    };
+    for (auto& k : cases)
+        EXPECT_EQ(w->containsDerivedVars(set, &k.keys), k.derived) << k.keys.size();
+    EXPECT_FALSE(w->containsDerivedVars(set, nullptr));
+    EXPECT_FALSE(w->containsDerivedVars(nullptr, &cases[2].keys));
 }

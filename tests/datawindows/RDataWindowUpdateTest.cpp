@@ -1,6 +1,7 @@
 #include "datawindows/RDataWindow.h"
 
 #include "DataWindowFixture.h"
+#include "util/RProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,47 @@ TEST(RDataWindowUpdate, ARepaintWithTheOutlierFilterKeepsTheEstimates)
     const std::vector<double> before(d.w->field.estimate, d.w->field.estimate + n);
     d.w->prepare(&a, &b);
     EXPECT_EQ(std::vector<double>(d.w->field.estimate, d.w->field.estimate + n), before);
+}
+
+TEST(RDataWindowUpdate, AnAbortThroughTheReporterLeavesTheEstimationPending)
+{
+    struct
+    {
+        RDataWindow::WindowPlotMode mode;
+        bool outlierFilter;
+        bool abort;
+        bool estimated;
+    } cases[] = {
+        {RDataWindow::QuickGriddingMode, false, false, true},
+        {RDataWindow::QuickGriddingMode, false, true, false},
+        {RDataWindow::WeightedAverageMode, false, true, false},
+        // The outlier pass sees the abort before any estimation.
+        {RDataWindow::WeightedAverageMode, true, true, false},
+        {RDataWindow::WeightedAverageMode, true, false, true},
+    };
+    for (const auto& c : cases) {
+        Windowed d(c.mode);
+        d.w->setOutlierFilterProperties(c.outlierFilter, 3.0, 1.5, 1.5);
+        int griddingReports = 0;
+        RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int, bool) {
+            griddingReports += task == RProgress::Gridding;
+            return c.abort;
+        }));
+        d.w->progress = &progress;
+        RDataWindow *a, *b;
+        d.w->prepare(&a, &b);
+        const std::string name = std::to_string(c.mode) + (c.outlierFilter ? " filtered" : "")
+            + (c.abort ? " aborted" : "");
+        EXPECT_GT(griddingReports, 0) << name;
+        EXPECT_EQ(d.w->isToDo(RDataWindow::FieldEstimation), !c.estimated) << name;
+        EXPECT_EQ(progress.levelCount(), 0) << name;
+        // Called directly, the estimation answers the same.
+        EXPECT_EQ(d.w->estimateField(c.mode == RDataWindow::QuickGriddingMode ? QuickGridding : WeightedAverageGridding, 1.0, 1.0),
+                  c.estimated)
+            << name;
+        EXPECT_EQ(progress.levelCount(), 0) << name;
+        d.w->progress = nullptr;
+        EXPECT_TRUE(d.w->estimateField(WeightedAverageGridding, 1.0, 1.0)) << name;
+        EXPECT_FALSE(d.w->estimateField(DivaGridding, 1.0, 1.0)) << name;
+    }
 }

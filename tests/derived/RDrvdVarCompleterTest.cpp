@@ -137,10 +137,15 @@ public:
         files = patchChoice;
         return true;
     }
-    // Sets the field's labels and the data file; no labels cancels.
+    // Sets the field's labels and the data file; no labels cancels. With referenceFromLayout the
+    // labels come from the layout of the data file, as the dialog reads them.
     bool selectReferenceData(const QString& path, RField* field, QString*, QString* dataPath) override
     {
         dialogs.append(QStringLiteral("reference ") + path);
+        if (referenceFromLayout) {
+            *dataPath = referenceFile;
+            return field->readLayout(referenceFile) == 0 && !field->zLabel.isEmpty();
+        }
         if (referenceLabels.size() != 3)
             return false;
         field->xLabel = referenceLabels[0];
@@ -187,6 +192,7 @@ public:
     QVector<double> aggregatedFactors;
     QStringList referenceLabels;
     QString referenceFile;
+    bool referenceFromLayout = false;
 };
 
 std::unique_ptr<RDrvdVariable> complete(ScriptedServices& s, DRVDVART::VarType kind)
@@ -620,8 +626,8 @@ TEST(RDrvdVarCompleter, AggregatedAndConvertedVariablesStartFromTheFirstChoice)
 
 TEST(RDrvdVarCompleter, ReferenceDataNamesItsInputs)
 {
-    // Field files cannot be read yet: a completion that passes every step fails at the construction,
-    // whose reason names the data file found from the stored folder and relative path.
+    // No gridding files at the data path: a completion that passes every step fails at the
+    // construction, whose reason names the data file found from the stored folder and relative path.
     DerivedCollection c;
     const QString base = c.dir.path() + "/user/reference/";
     const QStringList axes = {"Salinity [psu]", "Depth [m]", "Temperature [degC]"};
@@ -653,4 +659,58 @@ TEST(RDrvdVarCompleter, ReferenceDataNamesItsInputs)
                                                                    << s.lastCompletionReason().toStdString();
         EXPECT_EQ(s.lastCompletionReason().contains("woa/data.txt"), k.reason.endsWith("\n\n")) << k.what;
     }
+}
+
+TEST(RDrvdVarCompleter, ReferenceDataFromWrittenGriddingFilesGiveDifferences)
+{
+    // A temperature field over depth and salinity, gridded and written as the window export
+    // writes it, completed through the dialogs and computed at a station.
+    DerivedCollection c;
+    const QString base = c.dir.path() + "/user/reference/";
+    QDir().mkpath(base + "woa");
+    const QString fieldBase = base + "woa/tempDS";
+    {
+        RField field(3, "Depth [m]", "Salinity [psu]", "Temperature [degC]", false, false, false, false);
+        const double points[3][3] = {{10, 35, 12}, {100, 35, 8}, {50, 34.5, 10}};
+        for (int i = 0; i < 3; ++i) {
+            field.xData[i] = points[i][0];
+            field.yData[i] = points[i][1];
+            field.zData[i] = points[i][2];
+            field.valid[i] = 1;
+        }
+        field.pointCount = 3;
+        ASSERT_EQ(field.setupGrid(0, 200, 30, 34, 36, 50, 21, 11, EquidistantGrid), 3);
+        ASSERT_GT(field.estimateField(WeightedAverageGridding, 1.0, 1.0, nullptr), 0);
+        ASSERT_EQ(field.writeData(fieldBase, 0), 0);
+        ASSERT_EQ(field.writeGrid(fieldBase), 0);
+        ASSERT_EQ(field.writeLayout(fieldBase, 0, 200, 10, 2, 34, 36, 8, 2), 0);
+    }
+    writeFile(base + "woa/ExportID.txt", "World ocean temperatures\n");
+    const int station = c.appendStation(
+        {{{10, 100, 150}}, {}, {{15, 9, 7}}, {{35, 35, 35}}}, 3);
+
+    ScriptedServices s(c);
+    s.files = QStringList {base + "woa/ExportID.txt"};
+    s.referenceFromLayout = true;
+    s.referenceFile = fieldBase;
+    s.answers.insert("Depth [m]", Depth);
+    s.answers.insert("Salinity [psu]", Salinity);
+    s.answers.insert("Temperature [degC]", Temperature);
+    std::unique_ptr<RDrvdVariable> var = complete(s, DRVDVART::DIFFREF);
+    ASSERT_NE(var, nullptr) << s.lastCompletionReason().toStdString();
+    EXPECT_EQ(var->inputVarIDs(), (QVector<int> {Depth, Salinity, Temperature}));
+    EXPECT_EQ(var->sParams(), (QVector<QString> {base, "woa/tempDS"}));
+    auto* field = static_cast<RField*>(var->vPointer(0));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->pointCount, 3);
+    EXPECT_EQ(field->nx, 21);
+    EXPECT_EQ(field->ny, 11);
+
+    RDrvdVariable* added = var.release();
+    c.set.appendVar(added, QEL::missINT32);
+    const Computed r = computeAt(added, station);
+    ASSERT_EQ(r.values.size(), 3u);
+    // At the data points their own values: 15 - 12 and 9 - 8.
+    EXPECT_NEAR(r.values[0], 3, 1e-3);
+    EXPECT_NEAR(r.values[1], 1, 1e-3);
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
+#include <tiffio.h>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,6 @@ TEST(ImageFiles, FormatSettings)
         {"png", reference(image, "png", 100, -1, false), reference(image, "png", 1, 80, false)},
         {"PNG", reference(image, "png", 1, 80, false), reference(image, "png", 100, -1, false)},
         {"jpg", reference(image, "jpg", 1, 80, true), reference(image, "jpg", 1, 80, false)},
-        {"tif", reference(image, "tif", 1, 80, false), reference(image, "tif", 0, 80, false)},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("image.") + c.format);
@@ -86,13 +86,50 @@ TEST(ImageFiles, FormatSettings)
         const QString text = reader.text(QStringLiteral("Description"));
         const QImage back = reader.read();
         EXPECT_EQ(back.size(), image.size()) << c.format;
-        if (strcmp(c.format, "tif") != 0) {
-            EXPECT_EQ(text, QStringLiteral("Section 1")) << c.format;
-        }
+        EXPECT_EQ(text, QStringLiteral("Section 1")) << c.format;
     }
     const QImage png(dir.filePath("image.png"));
     EXPECT_EQ(png, image.convertToFormat(png.format()));
     EXPECT_EQ(png.dotsPerMeterX(), 5906);
+}
+
+TEST(ImageFiles, TiffFilesCarryTheirDescription)
+{
+    QTemporaryDir dir;
+    QImage opaque = testImage();
+    QImage seeThrough = opaque.convertToFormat(QImage::Format_ARGB32);
+    seeThrough.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    for (const char* format : {"tif", "TIFF"}) {
+        for (const QImage& image : {opaque, seeThrough}) {
+            const QString path = dir.filePath(QStringLiteral("image.tif"));
+            writeFile(path, "earlier image");
+            ASSERT_TRUE(writeImage(image, path, format, QString::fromUtf8("Created by Quelara on 5. Mar 2024 \u00b0")))
+                << format;
+            // libtiff reads the tag back.
+            TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+            ASSERT_NE(tiff, nullptr) << format;
+            char* text = nullptr;
+            ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text), 1) << format;
+            EXPECT_EQ(QString::fromUtf8(text), QString::fromUtf8("Created by Quelara on 5. Mar 2024 \u00b0"));
+            uint32_t width = 0, height = 0;
+            uint16_t samples = 0;
+            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+            TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            EXPECT_EQ(int(width), image.width());
+            EXPECT_EQ(int(height), image.height());
+            EXPECT_EQ(samples, image.hasAlphaChannel() ? 4 : 3);
+            TIFFClose(tiff);
+            // Qt reads the pixels back as written.
+            const QImage back(path);
+            ASSERT_FALSE(back.isNull()) << format;
+            EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32))
+                << format;
+        }
+    }
+    // A folder in the way: nothing is written.
+    QDir(dir.path()).mkdir("taken.tif");
+    EXPECT_FALSE(writeImage(opaque, dir.filePath("taken.tif"), "tif", "x"));
 }
 
 TEST(ImageFiles, GifFiles)

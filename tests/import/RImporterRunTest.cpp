@@ -265,6 +265,23 @@ TEST_F(ImportRun, FilesRefusedWithoutAReasonOfTheReadersOwnAreNamedWithOne)
     EXPECT_EQ(analysisLogs(files.path()).size(), 1);
 }
 
+TEST_F(ImportRun, AnAnalysisLogThatCannotBeWrittenIsReported)
+{
+    Script odd = scriptOf(stationsOf("M45", 2));
+    odd.warning = true;
+    const QString warned = userFile("odd.txt", odd);
+    auto run = importer();
+    // A folder stands where the log goes.
+    const QString log = files.filePath("analysis_log_" + run->timeStamp() + ".txt");
+    ASSERT_TRUE(QDir().mkpath(log));
+    run->importData(warned);
+    ASSERT_FALSE(win.boxes.isEmpty());
+    EXPECT_EQ(win.boxes.first(), "Error when writing to file:\n\n" + shortPath(log, 90, true));
+    // The import itself goes on.
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(coll()->stationCount(), 2);
+}
+
 TEST_F(ImportRun, AnalysisProblemsAreShownBeforeTheImport)
 {
     win.batch = false;

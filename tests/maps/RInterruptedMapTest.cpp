@@ -153,10 +153,11 @@ TEST(RInterruptedMap, PartTableAndPageGeometryFollowTheCaps)
         std::vector<RInterruptedMap::PartID> ids;
         double topCm, bottomCm;
     } cases[] = {
-        {false, false, {}, 18.75, 4.75},
-        {true, false, {RInterruptedMap::NorthCap}, 20.8, 4.75},
-        {false, true, {RInterruptedMap::SouthCap}, 18.75, 0.75},
-        {true, true, {RInterruptedMap::NorthCap, RInterruptedMap::SouthCap}, 20.8, 0.75},
+        // The page texts below the lobes keep the bottom low without the south cap too.
+        {false, false, {}, 18.75, 0.25},
+        {true, false, {RInterruptedMap::NorthCap}, 20.8, 0.25},
+        {false, true, {RInterruptedMap::SouthCap}, 18.75, 0.25},
+        {true, true, {RInterruptedMap::NorthCap, RInterruptedMap::SouthCap}, 20.8, 0.25},
     };
     for (const auto& c : cases) {
         for (int dpi : {lowDpi, 300}) {
@@ -506,4 +507,54 @@ TEST(RInterruptedMap, GifPagesTakeTheColourScaleAsTheirColourTable)
         for (int x = 0; x < back.width(); x += 3)
             foreign += table.contains(back.pixel(x, y) | 0xff000000u) ? 0 : 1;
     EXPECT_EQ(foreign, 0);
+}
+
+TEST(RInterruptedMap, ThePageBoxHoldsTitleCreditAndColourBarWithOrWithoutTheSouthCap)
+{
+    World w;
+    EpsPrologue prologue;
+    RDataWindow* dw = w.surfaceWindow(RDataWindow::ColoredDots);
+    for (bool south : {false, true}) {
+        // The image: every inked pixel of a transparent page lies inside the box.
+        QRect inked;
+        QRect box;
+        {
+            RInterruptedMap page(w.path("texts.png"), &w.series, "Test", false, south, lowDpi, true);
+            page.draw(w.map, dw, &w.collection, nullptr);
+            page.drawTitle("Title", 22, 0);
+            page.drawCopyright("ACME", 7.25, 0);
+            page.drawStamp("Quelara", 7, 0);
+            const QImage image = page.page()->toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        inked |= QRect(x, y, 1, 1);
+            box = page.boundingRect();
+        }
+        ASSERT_TRUE(inked.isValid()) << south;
+        EXPECT_TRUE(box.contains(inked)) << south << ": ink from row " << inked.top() << " to " << inked.bottom()
+                                         << ", box from " << box.top() << " to " << box.bottom();
+
+        // The EPS: Ghostscript's inked box lies inside the declared one.
+        const QString path = w.path("texts.eps");
+        QFile::remove(path);
+        {
+            RInterruptedMap page(path, &w.series, "Test", false, south, lowDpi, false);
+            page.draw(w.map, dw, &w.collection, nullptr);
+            page.drawTitle("Title", 22, 0);
+            page.drawCopyright("ACME", 7.25, 0);
+            page.drawStamp("Quelara", 7, 0);
+        }
+        QProcess gs;
+        gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path});
+        ASSERT_TRUE(gs.waitForFinished(60000));
+        const QRegularExpression re(QStringLiteral("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)"));
+        const QRegularExpressionMatch ink = re.match(QString::fromLatin1(gs.readAllStandardError()));
+        const QRegularExpressionMatch declared = re.match(QString::fromLatin1(fileBytes(path)));
+        ASSERT_TRUE(ink.hasMatch() && declared.hasMatch()) << south;
+        for (int i : {1, 2})
+            EXPECT_GE(ink.captured(i).toInt(), declared.captured(i).toInt() - 1) << south << " " << i;
+        for (int i : {3, 4})
+            EXPECT_LE(ink.captured(i).toInt(), declared.captured(i).toInt() + 1) << south << " " << i;
+    }
 }

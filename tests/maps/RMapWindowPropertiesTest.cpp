@@ -30,8 +30,9 @@ TEST(RMapWindowProperties, DecimalsFollowTheMapExtent)
         double west, east, south, north;
         int x, y;
     } cases[] = {
-        // One decimal below 400 degrees: the whole globe too.
-        {10, 10.4, 50, 50.3, 4, 4}, {-180, 180, -90, 90, 1, 1}, {0, 2, 0, 20, 3, 2}, {0, 29, 0, 31, 2, 1},
+        // One decimal below 400 degrees, but none around the whole globe.
+        {10, 10.4, 50, 50.3, 4, 4}, {-180, 180, -90, 90, 0, 1}, {0, 2, 0, 20, 3, 2}, {0, 29, 0, 31, 2, 1},
+        {0, 300, 0, 31, 1, 1},
     };
     for (const auto& c : cases) {
         MapView v({}, c.west, c.east, c.south, c.north);

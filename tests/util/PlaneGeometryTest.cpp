@@ -111,13 +111,31 @@ TEST(PlaneGeometry, RectIntersections)
         {0.5, 0.5, -2, 0.5, true, 0, 0.5}, // out on the left
         {0.5, 0.5, 3, 0.5, true, 1, 0.5}, // out on the right
         {0.2, 0.2, 0.8, 0.6, false, 0, 0}, // wholly inside
-        {0.5, 0.5, 2, 1.25, true, 1.5, 1}, // the top side's line comes first, beyond the side's own extent
+        // The top and bottom lines are crossed beyond their sides: the crossing is on the side that is left.
+        {0.5, 0.5, 2, 1.25, true, 1, 0.75}, // right
+        {0.5, 0.5, -1, 1.25, true, 0, 0.75}, // left
+        {0.5, 0.5, 2, -0.25, true, 1, 0.25}, // right, downwards
+        {0.5, 0.5, -1, -0.25, true, 0, 0.25}, // left, downwards
+        {0.5, 0.5, 0.75, 2, true, 0.5 + 0.25 / 3, 1}, // steep through the top
+        {0.5, 0.5, 0.25, -1, true, 0.5 - 0.25 / 3, 0}, // steep through the bottom
+        // Through the corners.
+        {0.5, 0.5, 2, 2, true, 1, 1},
+        {0.5, 0.5, -1, -1, true, 0, 0},
+        {0.5, 0.5, 2, -1, true, 1, 0},
+        {0.5, 0.5, -1, 2, true, 0, 1},
+        // Entering from outside.
+        {-1, 0.5, 0.5, 0.5, true, 0, 0.5},
         {2, 2, 3, 5, false, 0, 0}, // the lines cross, but not within the segment
+        {2, -1, 3, 0.5, false, 0, 0}, // the bottom line's crossing lies beside the rectangle
     };
     for (const auto& c : cases) {
         double xi = -99, yi = -99;
         EXPECT_EQ(findRectIntersect(c.x1, c.y1, c.x2, c.y2, 0, 0, 1, 1, xi, yi), c.found) << c.x2 << " " << c.y2;
+        // The same rectangle given by its other corners.
+        double xr = -99, yr = -99;
+        EXPECT_EQ(findRectIntersect(c.x1, c.y1, c.x2, c.y2, 1, 1, 0, 0, xr, yr), c.found) << c.x2 << " " << c.y2;
         if (c.found) {
+            EXPECT_TRUE(xi == 0 || xi == 1 || yi == 0 || yi == 1) << c.x2 << " " << c.y2;
             EXPECT_NEAR(xi, c.xi, 1e-12) << c.x2 << " " << c.y2;
             EXPECT_NEAR(yi, c.yi, 1e-12) << c.x2 << " " << c.y2;
         }

@@ -99,23 +99,19 @@ TEST(RViewDocFiles, TildeCopyIsReadThenDeletedAndTheViewStaysModified)
     EXPECT_EQ(RViewDoc::toTildeFilePath("/c/views/Map.xview", 7), "/c/views/~7~Map.xview");
 }
 
-TEST(RViewDocFiles, OnlyCopiesInTheViewsFolderAreTildePaths)
+TEST(RViewDocFiles, TildePathsAreNamedAsCopiesInAnyFolder)
 {
-    const QString views = "/c/views/";
     struct
     {
         const char* path;
         bool tilde;
-        bool tildeAnywhere;
-    } cases[] = {{"/c/views/~7~Map.xview", true, true},   {"/c/views/~7~a~b.xview", true, true},
-                 {"/c/views//~7~Map.xview", true, true},  {"/a~b/c~d.xview", false, false},
-                 {"/c/views/~x~Map.xview", false, false}, {"/c/views/~7~", false, false},
-                 {"/c/views/a~7~Map.xview", false, false}, {"/c/other/~7~Map.xview", false, true},
-                 {"~7~Map.xview", false, true}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(RViewDoc::isTildeFilePath(c.path, views), c.tilde) << c.path;
-        EXPECT_EQ(RViewDoc::isTildeFilePath(c.path), c.tildeAnywhere) << c.path;
-    }
+    } cases[] = {{"/c/views/~7~Map.xview", true},   {"/c/views/~7~a~b.xview", true},
+                 {"/c/views//~7~Map.xview", true},  {"/a~b/c~d.xview", false},
+                 {"/c/views/~x~Map.xview", false},  {"/c/views/~7~", false},
+                 {"/c/views/a~7~Map.xview", false}, {"/c/other/~7~Map.xview", true},
+                 {"~7~Map.xview", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RViewDoc::isTildeFilePath(c.path), c.tilde) << c.path;
     EXPECT_EQ(RViewDoc::fromTildeFilePath("/a~b/c~d.xview"), "/a~b/c~d.xview");
     EXPECT_EQ(RViewDoc::fromTildeFilePath("/c/views/~7~a~b.xview"), "/c/views/a~b.xview");
 
@@ -129,6 +125,19 @@ TEST(RViewDocFiles, OnlyCopiesInTheViewsFolderAreTildePaths)
     EXPECT_EQ(view.filePath, path);
     EXPECT_FALSE(view.modified);
     EXPECT_EQ(fileBytesOrMissing(path), viewDocument);
+
+    // A tilde copy beside a view file outside the views folder is read, removed and stands for
+    // that file, as in the views folder.
+    const QString outside = data.dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + "/Map.xview", "the view file"));
+    const QString copy = outside + "/~7~Map.xview";
+    ASSERT_TRUE(writeFile(copy, viewDocument));
+    RView restored(nullptr, &data.collection, copy);
+    EXPECT_EQ(restored.filePath, outside + "/Map.xview");
+    EXPECT_TRUE(restored.modified);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(fileBytesOrMissing(outside + "/Map.xview"), "the view file");
 }
 
 TEST(RViewDocFiles, DamagedAndHostileFilesLeaveAnExistingViewAlone)

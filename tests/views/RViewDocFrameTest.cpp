@@ -6,6 +6,7 @@
 #include "derived/RIsoVariable.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
+#include "views/RViewDocValues.h"
 
 #include <QMetaEnum>
 
@@ -51,8 +52,14 @@ TEST(RViewDocFrame, CommentsKeepNoDoubleHyphen)
     {
         QString text;
         QString comment;
-    } cases[] = {{"a--b", "a2-b"},   {"---", "22-"}, {"----", "2-2-"},
-                 {"T [°C] -- x", "T [°C] 2- x"}, {"-", "-"}, {"", ""}};
+        QString written; // as the label comment of a view document
+    } cases[] = {{"a--b", "a2-b", "a2-b"},
+                 {"---", "2--", "2- -"},
+                 {"----", "2-2-", "2-2-"},
+                 {"-----", "2-2--", "2-2- -"},
+                 {"T [°C] -- x", "T [°C] 2- x", "T [°C] 2- x"},
+                 {"-", "-", "-"},
+                 {"", "", ""}};
     for (const auto& c : cases) {
         QString text = c.text;
         RViewDoc::validateXmlComment(text);
@@ -61,8 +68,9 @@ TEST(RViewDocFrame, CommentsKeepNoDoubleHyphen)
         QDomDocument document;
         QDomElement root = document.createElement("View");
         document.appendChild(root);
-        root.appendChild(document.createComment(text));
+        viewdoc::appendLabelComment(document, root, c.text);
         root.appendChild(document.createElement("After"));
+        EXPECT_EQ(root.firstChild().toComment().data(), c.written) << c.text.toStdString();
         QDomDocument back;
         ASSERT_TRUE(back.setContent(document.toString(0))) << text.toStdString();
         EXPECT_FALSE(back.documentElement().firstChildElement("After").isNull());

@@ -377,7 +377,6 @@ TEST(RViewExport, EpsOfADataWindowLeavesTheMapOutAndRunsThroughGhostscript)
     };
     RWindow* c = v.view.cnvsWin;
     const int m = int(0.35 * c->xPixelsPerCm);
-    const QRect area = w->RWindow::boundingRect.adjusted(-m, -m, m, m);
     int dpi = 0;
     const QString exported = v.dir.filePath("w1.EPS");
     ASSERT_EQ(v.view.exportGraphics(1, exported, dpi, false, false), QEL::NoErr);
@@ -392,32 +391,43 @@ TEST(RViewExport, EpsOfADataWindowLeavesTheMapOutAndRunsThroughGhostscript)
     ASSERT_EQ(v.view.saveAsPostScript(withMap, 1, false, true, true, true), QEL::NoErr);
     EXPECT_NE(declaredBoundingBox(withMap), declaredBoundingBox(exported));
 
-    // The box is the window's rectangle widened by 0.35 cm, placed as the writer places it.
+    // Without the stamp the box is the window's rectangle widened by 0.35 cm, placed as the writer
+    // places it.
+    const QRect area = w->RWindow::boundingRect.adjusted(-m, -m, m, m);
     RPostscript placement;
     QRect bb;
     placement.scale(bb, area, c->effCanvasWidth, c->effCanvasHeight, c->xPixelsPerCm, c->yPixelsPerCm, false, true);
     int x1, y1, x2, y2;
     bb.getCoords(&x1, &y1, &x2, &y2);
-    EXPECT_EQ(declaredBoundingBox(exported), QList<int>({x1, y2, x2, y1}));
-
-    // Ghostscript runs the document; without the stamp, which stands at the page's foot, what it
-    // inks lies inside the declared box.
-    EXPECT_TRUE(runGhostscript({"-sDEVICE=nullpage", exported}));
     const QString plain = v.dir.filePath("plain.eps");
     ASSERT_EQ(v.view.saveAsPostScript(plain, 1, false, true, false, false), QEL::NoErr);
-    QProcess gs;
-    gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", plain});
-    ASSERT_TRUE(gs.waitForFinished(60000));
-    EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardOutput().toStdString();
-    const QString inked = QString::fromLatin1(gs.readAllStandardError());
-    const QRegularExpressionMatch box
-        = QRegularExpression("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)").match(inked);
-    ASSERT_TRUE(box.hasMatch()) << inked.toStdString();
-    const QList<int> declared = declaredBoundingBox(plain);
-    EXPECT_GE(box.captured(1).toInt(), declared[0] - 1);
-    EXPECT_GE(box.captured(2).toInt(), declared[1] - 1);
-    EXPECT_LE(box.captured(3).toInt(), declared[2] + 1);
-    EXPECT_LE(box.captured(4).toInt(), declared[3] + 1);
+    EXPECT_EQ(declaredBoundingBox(plain), QList<int>({x1, y2, x2, y1}));
+    // The stamp at the page's foot widens it.
+    const QList<int> stamped = declaredBoundingBox(exported);
+    ASSERT_EQ(stamped.size(), 4);
+    // On a landscape page the foot lies at the right.
+    EXPECT_GT(stamped[2], x2 + 10);
+
+    // Ghostscript runs the documents; what it inks lies inside the declared box, in both
+    // orientations and with the stamp.
+    EXPECT_TRUE(runGhostscript({"-sDEVICE=nullpage", exported}));
+    const QString portraitPath = v.dir.filePath("portrait.eps");
+    ASSERT_EQ(v.view.saveAsPostScript(portraitPath, 1, true, true, false, true), QEL::NoErr);
+    for (const QString& path : {plain, exported, withMap, portraitPath}) {
+        QProcess gs;
+        gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path});
+        ASSERT_TRUE(gs.waitForFinished(60000));
+        EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardOutput().toStdString();
+        const QString inked = QString::fromLatin1(gs.readAllStandardError());
+        const QRegularExpressionMatch box
+            = QRegularExpression("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)").match(inked);
+        ASSERT_TRUE(box.hasMatch()) << inked.toStdString();
+        const QList<int> declared = declaredBoundingBox(path);
+        EXPECT_GE(box.captured(1).toInt(), declared[0] - 1) << path.toStdString();
+        EXPECT_GE(box.captured(2).toInt(), declared[1] - 1) << path.toStdString();
+        EXPECT_LE(box.captured(3).toInt(), declared[2] + 1) << path.toStdString();
+        EXPECT_LE(box.captured(4).toInt(), declared[3] + 1) << path.toStdString();
+    }
     RPostscript::setPreamble(QString());
 }
 

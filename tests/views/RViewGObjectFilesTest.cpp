@@ -122,13 +122,16 @@ const QByteArray symbolSet = ":SYMBOLSET\nText=Cast 1\ncoordinates=1\nclip=1\niO
 TEST_F(RViewGObjectFilesTest, ThreeRecordsAddThreeObjectsAndALegend)
 {
     EXPECT_EQ(view->importGObjectsFromGobFile(gob("three.gob", 4, annotation + polygon + symbolSet), 1), 3);
-    // The new legend goes in front of everything; the objects read follow, the last record first.
-    EXPECT_EQ(kinds(data), "L 30 12 1");
-    EXPECT_EQ(static_cast<const RPath*>(data->gObjList.at(2))->x.size(), 5u);
+    // The objects read lie on top, the last record first; the new legend behind them.
+    EXPECT_EQ(kinds(data), "30 12 1 L");
+    EXPECT_EQ(static_cast<const RPath*>(data->gObjList.at(1))->x.size(), 5u);
     EXPECT_EQ(view->undoMemos(), QStringList {"Add Graphics Objects from GOB File"});
     // A second file keeps the legend and adds in front of what is there.
     EXPECT_EQ(view->importGObjectsFromGobFile(gob("one.gob", 4, annotation), 1), 1);
-    EXPECT_EQ(kinds(data), "1 L 30 12 1");
+    EXPECT_EQ(kinds(data), "1 30 12 1 L");
+    // A legend already there stays where it is.
+    EXPECT_EQ(view->importGObjectsFromGobFile(gob("set.gob", 4, symbolSet), 1), 1);
+    EXPECT_EQ(kinds(data), "30 1 30 12 1 L");
 }
 
 TEST_F(RViewGObjectFilesTest, RecordsBecomeObjectsThatWriteThemAgain)
@@ -153,28 +156,28 @@ TEST_F(RViewGObjectFilesTest, RecordsBecomeObjectsThatWriteThemAgain)
     const QByteArray body = annotation + polygon + symbolSet + others;
 
     EXPECT_EQ(view->importGObjectsFromGobFile(gob("all.gob", 4, body), 1), 7);
-    // The last record on top, with a legend in front of all for the symbol set.
-    EXPECT_EQ(kinds(data), "L 15 15 5 11 30 12 1");
+    // The last record on top, with a legend behind all for the symbol set.
+    EXPECT_EQ(kinds(data), "15 15 5 11 30 12 1 L");
     EXPECT_EQ(records(data), body);
     EXPECT_EQ(view->undoMemos(), QStringList {"Add Graphics Objects from GOB File"});
     EXPECT_TRUE(view->modified);
 
-    const auto* legend = static_cast<const RLegend*>(data->gObjList.at(0));
+    const auto* legend = static_cast<const RLegend*>(data->gObjList.at(7));
     ASSERT_EQ(legend->symbolSets.size(), 1);
-    EXPECT_EQ(legend->symbolSets.first(), data->gObjList.at(5));
+    EXPECT_EQ(legend->symbolSets.first(), data->gObjList.at(4));
     // Page coordinates belong to the canvas, in the data window's list.
-    EXPECT_EQ(data->gObjList.at(4)->window, view->window(-1, false));
-    EXPECT_EQ(data->gObjList.at(3)->window, data);
-    EXPECT_EQ(static_cast<const RSymbol*>(data->gObjList.at(3))->symbolType, stSquare);
-    const auto* text = static_cast<const RAnnotationEx*>(data->gObjList.at(7));
+    EXPECT_EQ(data->gObjList.at(3)->window, view->window(-1, false));
+    EXPECT_EQ(data->gObjList.at(2)->window, data);
+    EXPECT_EQ(static_cast<const RSymbol*>(data->gObjList.at(2))->symbolType, stSquare);
+    const auto* text = static_cast<const RAnnotationEx*>(data->gObjList.at(6));
     EXPECT_EQ(text->text, QString::fromUtf8("Station \xc3\x9c\xce\xa9"));
     EXPECT_EQ(text->annotationType, atUser);
     EXPECT_FALSE(text->clipping);
     EXPECT_TRUE(text->dragging);
-    const auto* file = static_cast<const RGraphicsFile*>(data->gObjList.at(2));
+    const auto* file = static_cast<const RGraphicsFile*>(data->gObjList.at(1));
     EXPECT_FALSE(file->isCdt);
     EXPECT_EQ(file->symbolType, stTriangle);
-    EXPECT_TRUE(static_cast<const RGraphicsFile*>(data->gObjList.at(1))->isCdt);
+    EXPECT_TRUE(static_cast<const RGraphicsFile*>(data->gObjList.at(0))->isCdt);
 }
 
 TEST_F(RViewGObjectFilesTest, OlderVersionsReadTheirOwnForm)

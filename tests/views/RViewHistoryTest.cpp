@@ -34,7 +34,7 @@ QStringList steps(const RViewHistory::StepList& list)
 {
     QStringList out;
     for (const auto& step : list)
-        out << step.first + ':' + tag(step.second);
+        out << step.first + ':' + tag(RViewHistory::unpacked(step.second));
     return out;
 }
 
@@ -164,6 +164,72 @@ TEST(RViewHistory, SnapshotIsACopy)
     QDomDocument copy = history.getViewSnapshot();
     copy.documentElement().setAttribute("n", "changed");
     EXPECT_EQ(tag(history.getViewSnapshot()), "S0");
+}
+
+TEST(RViewHistory, StepsKeepCompressedTextThatParsesToTheSameDocument)
+{
+    // A document of many alike elements, as a view's picks and symbol points are.
+    struct Large
+    {
+        QDomDocument take()
+        {
+            QDomDocument document;
+            QDomElement root = document.createElement("View");
+            root.setAttribute("n", QString("S%1").arg(next++));
+            for (int i = 0; i < 5000; ++i) {
+                QDomElement pick = document.createElement("Pick");
+                pick.setAttribute("id", i);
+                pick.setAttribute("label", QString::fromUtf8("Station \u00b0%1 <a & b>").arg(i));
+                pick.appendChild(document.createTextNode(QStringLiteral("x \"y\"\nz\t&")));
+                pick.setAttribute("lines", QStringLiteral("a\nb\tc \"d\" 'e'"));
+                root.appendChild(pick);
+            }
+            root.appendChild(document.createComment("T -- x-"));
+            root.appendChild(document.createElement("Empty"));
+            document.appendChild(document.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
+            document.appendChild(root);
+            return document;
+        }
+        int next = 0;
+    } large;
+    RViewHistory history(RViewHistory::SnapshotCallback(&large, &Large::take), false);
+    // S0 again, as the history took it.
+    large.next = 0;
+    const QByteArray text = large.take().toByteArray(-1);
+    history.addUndoStep("a");
+    const QByteArray kept = history.undoList().first().second;
+    EXPECT_LT(kept.size(), text.size() / 10);
+    // The same document comes back, element by element, the comment's hyphens parted.
+    const QDomDocument original = [&] {
+        large.next = 0;
+        return large.take();
+    }();
+    auto same = [&](const QDomDocument& back) {
+        const QDomNodeList a = original.documentElement().childNodes();
+        const QDomNodeList b = back.documentElement().childNodes();
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            const QDomElement x = a.at(i).toElement(), y = b.at(i).toElement();
+            if (x.tagName() != y.tagName() || x.text() != y.text())
+                return false;
+            for (const char* name : {"id", "label", "lines"})
+                if (x.attribute(name) != y.attribute(name))
+                    return false;
+        }
+        return back.documentElement().attribute("n") == "S0";
+    };
+    EXPECT_TRUE(same(RViewHistory::unpacked(kept)));
+    EXPECT_EQ(RViewHistory::unpacked(kept).documentElement().lastChild().previousSibling().toComment().data(),
+              "T - - x- ");
+    history.undo(1);
+    EXPECT_TRUE(same(history.getViewSnapshot()));
+    const QDomElement first = history.getViewSnapshot().documentElement().firstChildElement("Pick");
+    EXPECT_EQ(first.attribute("lines"), QStringLiteral("a\nb\tc \"d\" 'e'"));
+    EXPECT_EQ(first.text(), QStringLiteral("x \"y\"\nz\t&"));
+    EXPECT_EQ(first.attribute("label"), QString::fromUtf8("Station \u00b0%1 <a & b>").arg(0));
+    EXPECT_TRUE(RViewHistory::unpacked(QByteArray()).isNull());
+    EXPECT_TRUE(RViewHistory::packed(QDomDocument()).isEmpty());
 }
 
 TEST(RViewHistory, ViewRecordsUndoesAndRedoesWithItsWindow)

@@ -415,7 +415,12 @@ TEST(RView, OverlayGroupsMoveAsOneBlock)
         int command;
         QList<int> order;
         bool moved;
-    } cases[] = {{274, {3, 5, 1, 2, 4}, true}, {273, {1, 2, 4, 3, 5}, true}, {271, {1, 2, 3, 4, 5}, false}};
+    } cases[] = {{274, {3, 5, 1, 2, 4}, true},
+                 {273, {1, 2, 4, 3, 5}, true},
+                 // One step: past the neighbouring window, the overlay coming along.
+                 {271, {1, 2, 4, 3, 5}, true},
+                 {272, {1, 3, 5, 2, 4}, true},
+                 {270, {1, 2, 3, 4, 5}, false}};
     for (const auto& c : cases) {
         RView view(nullptr, nullptr);
         for (int i = 0; i < 5; ++i)
@@ -426,13 +431,31 @@ TEST(RView, OverlayGroupsMoveAsOneBlock)
         EXPECT_EQ(order(view), c.order) << c.command;
     }
 
-    // Already in front: nothing moves.
+    // A step passes a whole group: window 2 of 1, 2, 3 with 3 the overlay of 1 goes behind both.
+    {
+        const double grouped[] = {5, 16, 5.02};
+        RView view(nullptr, nullptr);
+        for (int i = 0; i < 3; ++i)
+            addGeometryWindow(view, grouped[i], i == 2, i + 1);
+        ASSERT_EQ(view.dataWinIdList(1), QList<int>({1, 3}));
+        EXPECT_TRUE(view.changeWindowOrder(2, 272));
+        EXPECT_EQ(order(view), QList<int>({2, 1, 3}));
+        EXPECT_TRUE(view.changeWindowOrder(1, 271));
+        EXPECT_EQ(order(view), QList<int>({1, 3, 2}));
+        // Group {1, 3} one step to the front, past window 2.
+        EXPECT_TRUE(view.changeWindowOrder(1, 271));
+        EXPECT_EQ(order(view), QList<int>({2, 1, 3}));
+    }
+
+    // Already in front or behind all: nothing moves.
     RView view(nullptr, nullptr);
     addGeometryWindow(view, 0, false, 1);
     addGeometryWindow(view, 11, false, 2);
     EXPECT_FALSE(view.changeWindowOrder(2, 273));
+    EXPECT_FALSE(view.changeWindowOrder(2, 271));
     EXPECT_TRUE(view.changeWindowOrder(2, 274));
     EXPECT_EQ(order(view), QList<int>({2, 1}));
+    EXPECT_FALSE(view.changeWindowOrder(1, 272));
 }
 
 TEST(RView, RegistryOfWindowsAndGroups)
