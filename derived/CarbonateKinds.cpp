@@ -1,7 +1,7 @@
 #include "derived/DerivedKinds.h"
 
 #include "science/EOS80.h"
-#include "science/OceanCarbonate.h"
+#include "science/OceanCarbonateSystem.h"
 #include "util/XChoice.h"
 
 namespace {
@@ -9,15 +9,6 @@ namespace {
 constexpr double miss = QEL::missDOUBLE;
 // The fCO2/pCO2 conversions take partial pressures below this, in uatm.
 constexpr double largestPartialPressure = 10000.0;
-// DIC grows by this factor for the Revelle factor.
-constexpr double revelleStep = 1.0001;
-
-// One solution of the carbonate system; every entry starts missing.
-struct Carbonate
-{
-    double pH = miss, fCO2 = miss, pCO2 = miss, CO2 = miss, HCO3 = miss, CO3 = miss;
-    double omegaC = miss, omegaA = miss, TA = miss, DIC = miss;
-};
 
 // The parameters of a solution that are not samples.
 struct Settings
@@ -27,39 +18,9 @@ struct Settings
     QEL::pH_Scale outScale;
 };
 
-// Parameter values outside the lists would reach the solvers as no constant set or scale at all.
-bool constantSet(int value, QEL::CO2EquConstants& set)
+double revelleFactor(const OCSSolution& r, double po4, double si, double p, double t, double s, const Settings& with)
 {
-    if (value < QEL::co2DOE1994 || value > QEL::co2BestPractices2007)
-        return false;
-    set = static_cast<QEL::CO2EquConstants>(value);
-    return true;
-}
-
-bool pHScale(int value, QEL::pH_Scale& scale)
-{
-    if (value < QEL::pHTotal || value > QEL::pHNBS)
-        return false;
-    scale = static_cast<QEL::pH_Scale>(value);
-    return true;
-}
-
-bool fromAlkalinityAndDic(double ta, double dic, double po4, double si, double p, double t, double s,
-                          const Settings& with, Carbonate& r)
-{
-    return ocsPrmsFromTADIC(ta, dic, po4, si, p, t, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3, r.CO3, r.omegaC,
-                            r.omegaA, with.constants, with.outScale);
-}
-
-// The relative change of fCO2 over that of DIC at the solution's TA and DIC; missing when the
-// second solution fails or the first has no fCO2.
-double revelleFactor(const Carbonate& r, double po4, double si, double p, double t, double s, const Settings& with)
-{
-    Carbonate shifted;
-    if (r.fCO2 == miss || r.fCO2 == 0.0
-        || !fromAlkalinityAndDic(r.TA, r.DIC * revelleStep, po4, si, p, t, s, with, shifted))
-        return miss;
-    return (shifted.fCO2 - r.fCO2) * 10000.0 / r.fCO2;
+    return ocsRevelleFactor(r, po4, si, p, t, s, with.constants, with.outScale);
 }
 
 // The sample's value of an input slot; fallback when the variable has no such slot or it is empty.
@@ -79,7 +40,7 @@ double seaPressure(const DerivedFrame& f, double z)
 }
 
 // The kind's quantity of a solution.
-double resultOf(DRVDVART::VarType kind, const Carbonate& r)
+double resultOf(DRVDVART::VarType kind, const OCSSolution& r)
 {
     switch (kind) {
     case DRVDVART::PH_TCO2TALK:
@@ -120,60 +81,6 @@ bool isRevelleKind(DRVDVART::VarType kind)
     return kind == DRVDVART::REVELLEFAC_TCO2TALK || kind == DRVDVART::REVELLEFAC_ANYP;
 }
 
-// The solution of one input pair: a and b are inputs 3 and 4, conditions in and out as chosen.
-bool solvePair(int code, double a, double b, double pIn, double tIn, double po4, double si, double pOut, double tOut,
-               double s, const Settings& with, Carbonate& r)
-{
-    const QEL::CO2EquConstants ec = with.constants;
-    const QEL::pH_Scale in = with.inScale, out = with.outScale;
-    // The partial pressure of a pair is taken as a fugacity at the input temperature.
-    switch (code) {
-    case OCSAlkPco2:
-    case OCSDicPco2:
-        b /= ocsFugacity2pCO2Factor(tIn);
-        code = code == OCSAlkPco2 ? OCSAlkFco2 : OCSDicFco2;
-        break;
-    case OCSPco2Ph:
-        a /= ocsFugacity2pCO2Factor(tIn);
-        code = OCSFco2Ph;
-        break;
-    default:
-        break;
-    }
-    switch (code) {
-    case OCSAlkDic:
-        r.TA = a;
-        r.DIC = b;
-        return fromAlkalinityAndDic(a, b, po4, si, pOut, tOut, s, with, r);
-    case OCSAlkPh:
-        r.TA = a;
-        return ocsPrmsFromTApH(a, b, pIn, tIn, in, po4, si, pOut, tOut, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3,
-                               r.CO3, r.DIC, r.omegaC, r.omegaA, ec, out);
-    case OCSAlkFco2:
-        r.TA = a;
-        return ocsPrmsFromTAfCO2(a, b, pIn, tIn, po4, si, pOut, tOut, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3,
-                                 r.CO3, r.DIC, r.omegaC, r.omegaA, ec, out);
-    case OCSDicPh:
-        r.DIC = a;
-        return ocsPrmsFromDICpH(a, b, pIn, tIn, in, po4, si, pOut, tOut, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3,
-                                r.CO3, r.TA, r.omegaC, r.omegaA, ec, out);
-    case OCSDicFco2:
-        r.DIC = a;
-        return ocsPrmsFromDICfCO2(a, b, pIn, tIn, po4, si, pOut, tOut, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3,
-                                  r.CO3, r.TA, r.omegaC, r.omegaA, ec, out);
-    case OCSFco2Ph:
-        return ocsPrmsFromfCO2pH(a, b, pIn, tIn, in, po4, si, pOut, tOut, s, miss, r.pH, r.fCO2, r.pCO2, r.CO2, r.HCO3,
-                                 r.CO3, r.DIC, r.TA, r.omegaC, r.omegaA, ec, out);
-    default:
-        return false;
-    }
-}
-
-bool pairHasPH(int code)
-{
-    return code == OCSAlkPh || code == OCSDicPh || code == OCSFco2Ph || code == OCSPco2Ph;
-}
-
 } // namespace
 
 int calcOlderCarbonateKind(DerivedFrame& f)
@@ -181,8 +88,8 @@ int calcOlderCarbonateKind(DerivedFrame& f)
     const DRVDVART::VarType kind = f.variable.drvdType();
     Settings with {QEL::co2BestPractices2007, QEL::pHTotal, QEL::pHTotal};
     // Integer parameter 0 is both the constant set and the pressure flag.
-    if (!f.inputs.hasValues(5) || !constantSet(f.variable.iParam(0, QEL::missINT32), with.constants)
-        || !pHScale(f.variable.iParam(1, QEL::missINT32), with.outScale))
+    if (!f.inputs.hasValues(5) || !ocsConstantSet(f.variable.iParam(0, QEL::missINT32), with.constants)
+        || !ocsPHScale(f.variable.iParam(1, QEL::missINT32), with.outScale))
         return 0;
     const double* z = f.inputs.values.at(0);
     const double* t = f.inputs.values.at(1);
@@ -200,10 +107,9 @@ int calcOlderCarbonateKind(DerivedFrame& f)
             : temperatureChoice == XCHOICE1                      ? theta(ps, t[i], s[i], 0.0)
                                                                  : temperatureChoice;
         const double phosphate = valueAt(po4, i, 0.0), silicate = valueAt(si, i, 0.0);
-        Carbonate r;
-        r.TA = ta[i];
-        r.DIC = dic[i];
-        if (!fromAlkalinityAndDic(ta[i], dic[i], phosphate, silicate, p, temperature, s[i], with, r))
+        OCSSolution r;
+        if (!ocsSolvePair(OCSAlkDic, ta[i], dic[i], p, temperature, phosphate, silicate, p, temperature, s[i],
+                          with.constants, with.inScale, with.outScale, r))
             return false;
         v = isRevelleKind(kind) ? revelleFactor(r, phosphate, silicate, p, temperature, s[i], with) : resultOf(kind, r);
         return v != miss;
@@ -217,9 +123,9 @@ int calcAnyPairCarbonateKind(DerivedFrame& f)
     const int code = var.iParam(1, QEL::missINT32);
     Settings with {QEL::co2BestPractices2007, QEL::pHTotal, QEL::pHTotal};
     if (code < OCSAlkDic || code > OCSPco2Ph || !f.inputs.hasValues(5)
-        || !constantSet(var.iParam(2, QEL::missINT32), with.constants)
-        || !pHScale(var.iParam(4, QEL::missINT32), with.outScale)
-        || (pairHasPH(code) && !pHScale(var.iParam(3, QEL::missINT32), with.inScale)))
+        || !ocsConstantSet(var.iParam(2, QEL::missINT32), with.constants)
+        || !ocsPHScale(var.iParam(4, QEL::missINT32), with.outScale)
+        || (ocsPairHasPH(code) && !ocsPHScale(var.iParam(3, QEL::missINT32), with.inScale)))
         return 0;
     const double* z = f.inputs.values.at(0);
     const double* t = f.inputs.values.at(1);
@@ -241,8 +147,9 @@ int calcAnyPairCarbonateKind(DerivedFrame& f)
         const double pOut = RDrvdVariable::ocsPressure(pOutChoice, pOutValues, i, p);
         const double tOut = RDrvdVariable::ocsTemperature(tOutChoice, tOutValues, i, p, t[i], s[i]);
         const double phosphate = valueAt(po4, i, 0.0), silicate = valueAt(si, i, 0.0);
-        Carbonate r;
-        if (!solvePair(code, first[i], second[i], pIn, tIn, phosphate, silicate, pOut, tOut, s[i], with, r))
+        OCSSolution r;
+        if (!ocsSolvePair(code, first[i], second[i], pIn, tIn, phosphate, silicate, pOut, tOut, s[i], with.constants,
+                          with.inScale, with.outScale, r))
             return false;
         v = isRevelleKind(kind) ? revelleFactor(r, phosphate, silicate, pOut, tOut, s[i], with) : resultOf(kind, r);
         return v != miss;

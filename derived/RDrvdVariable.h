@@ -4,6 +4,7 @@
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
 #include "collops/RKeyVarInfo.h"
+#include "science/OceanCarbonateSystem.h"
 #include "util/RMemArea.h"
 
 #include <QList>
@@ -153,22 +154,6 @@ enum VarType : int {
 };
 Q_ENUM_NS(VarType)
 } // namespace DRVDVART
-
-// The input pair of a carbonate-system kind: an index into RDrvdVariable::ocsInputInfo.
-enum OCSInputType : int {
-    OCSAlkDic = 0,
-    OCSAlkPh = 1,
-    OCSAlkFco2 = 2,
-    OCSDicPh = 3,
-    OCSDicFco2 = 4,
-    OCSFco2Ph = 5,
-    OCSAlkPco2 = 6,
-    OCSDicPco2 = 7,
-    OCSPco2Ph = 8,
-    OCSFco2 = 9,
-    OCSPco2 = 10
-};
-constexpr int ocsInputTypeCount = 11;
 
 // The reference value that a new derived variable asks the user for.
 enum RefVar : int {
