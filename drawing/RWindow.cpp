@@ -72,6 +72,18 @@ int clampedPSPosition(double v)
         return static_cast<int>(v);
     return -int(limit);
 }
+
+// Window edges in pixels, far beyond any canvas: safe to truncate, to subtract from another and
+// to widen by a margin.
+int clampedEdge(double v)
+{
+    constexpr double limit = 1e8;
+    if (v > limit)
+        return int(limit);
+    if (v >= -limit)
+        return static_cast<int>(v);
+    return -int(limit);
+}
 } // namespace
 
 RWindow::RWindow(RWindow* parent, QPaintDevice* device)
@@ -439,10 +451,10 @@ void RWindow::setTransformations()
 {
     setupPageMetrics(canvasWidth, canvasHeight);
     const double p = xPixelsPerCm;
-    left = static_cast<int>(p * xOffset);
-    right = static_cast<int>((xOffset + xLength) * p);
-    bottom = static_cast<int>(effCanvasHeight - yOffset * p);
-    top = static_cast<int>(bottom - p * yLength);
+    left = clampedEdge(p * xOffset);
+    right = clampedEdge((xOffset + xLength) * p);
+    bottom = clampedEdge(effCanvasHeight - yOffset * p);
+    top = clampedEdge(bottom - p * yLength);
     plotRect = QRect(QPoint(left, top), QPoint(right, bottom));
 
     // No scale may become infinite.
