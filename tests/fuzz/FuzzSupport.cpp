@@ -20,6 +20,15 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#ifdef QUELARA_LSAN
+// Fontconfig keeps its caches for the life of the process, which every input's leak check would
+// count against the reader.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+#endif
+
 namespace fuzz {
 
 std::map<std::string, Body>& targets()

@@ -1,4 +1,5 @@
-// SeaDataNet ODV text files, with the installed SeaDataNet settings.
+// SeaDataNet ODV text files, with the installed SeaDataNet settings made for each file as an
+// import makes them.
 #include "FuzzTarget.h"
 #include "ReaderRun.h"
 #include "TestPaths.h"
@@ -6,17 +7,13 @@
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RSdnTxtFileReader.h"
 
-#include <QTemporaryDir>
-
 QUELARA_FUZZ_TARGET(sdn_text)
 {
-    static QTemporaryDir userDir;
-    static const bool made = [] {
-        RSdnResources::createSdnResources(installDir() + QStringLiteral("include/"), userDir.path() + '/');
-        return true;
-    }();
-    (void)made;
     fuzz::Scratch scratch;
-    RSdnTxtFileReader reader(nullptr, scratch.write(QStringLiteral("in.txt"), input), QString(), 0.1, 1.0);
-    runReader(reader);
+    RSdnResources::createSdnResources(installDir() + QStringLiteral("include/"), scratch.path(QStringLiteral("user/")));
+    {
+        RSdnTxtFileReader reader(nullptr, scratch.write(QStringLiteral("in.txt"), input), QString(), 0.1, 1.0);
+        runReader(reader);
+    }
+    RSdnResources::deleteSdnResources();
 }

@@ -6,15 +6,15 @@
 
 #include "import/readers/RWhpFileReader.h"
 
-// The importer's WHP settings, made once from the installed file.
-inline void whpResources()
+// The importer's WHP settings from the installed file, for the length of one import.
+struct WhpResources
 {
-    static const bool made = [] {
+    WhpResources()
+    {
         RWhpFileReader::createWhpResources(installDir() + QStringLiteral("include/import/whp_import_settings.xml"));
-        return true;
-    }();
-    (void)made;
-}
+    }
+    ~WhpResources() { RWhpFileReader::deleteWhpResources(); }
+};
 
 // A reader that writes no comments or cruise reports anywhere.
 template <typename Reader> class FolderlessReader : public Reader

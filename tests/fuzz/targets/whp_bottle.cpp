@@ -5,7 +5,7 @@
 
 QUELARA_FUZZ_TARGET(whp_bottle)
 {
-    whpResources();
+    WhpResources resources;
     fuzz::Scratch scratch;
     FolderlessReader<RWhpBottleFileReader> reader(scratch.write(QStringLiteral("in_hy1.csv"), input));
     runReader(reader);

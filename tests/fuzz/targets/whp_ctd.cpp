@@ -5,7 +5,7 @@
 
 QUELARA_FUZZ_TARGET(whp_ctd)
 {
-    whpResources();
+    WhpResources resources;
     fuzz::Scratch scratch;
     FolderlessReader<RWhpCtdFileReader> reader(scratch.write(QStringLiteral("in_ct1.csv"), input));
     runReader(reader);

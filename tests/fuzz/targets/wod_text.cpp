@@ -6,8 +6,8 @@
 
 QUELARA_FUZZ_TARGET(wod_text)
 {
-    static WodResourcesScope resources;
-    static RImporter importer;
+    WodResourcesScope resources;
+    RImporter importer;
     fuzz::Scratch scratch;
     RWodTxtFileReader reader(&importer, scratch.write(QStringLiteral("casts.dat"), input), QString());
     std::vector<WodReadStation> stations;
