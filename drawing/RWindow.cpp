@@ -52,25 +52,33 @@ bool anyDifferent(const double (&a)[4], const double (&b)[4], double tolerance)
     return false;
 }
 
-// Truncation of values far outside the canvas is undefined, so they are clamped first.
-int clampedPixel(double v)
+// v within -limit..limit before it is truncated, NaN to -limit: truncation of values beyond int is undefined.
+int clampedTo(double v, double limit)
 {
-    if (v > pixelLimit)
-        return pixelLimit;
-    if (v >= -pixelLimit)
-        return static_cast<int>(v);
-    return -pixelLimit;
-}
-
-// Far beyond any page, and safe to truncate and to subtract from another.
-int clampedPSPosition(double v)
-{
-    constexpr double limit = 1e9;
     if (v > limit)
         return int(limit);
     if (v >= -limit)
         return static_cast<int>(v);
     return -int(limit);
+}
+
+// Values far outside the canvas are clamped first.
+int clampedPixel(double v)
+{
+    return clampedTo(v, pixelLimit);
+}
+
+// Far beyond any page, and safe to truncate and to subtract from another.
+int clampedPSPosition(double v)
+{
+    return clampedTo(v, 1e9);
+}
+
+// Window edges in pixels, far beyond any canvas: safe to truncate, to subtract from another and
+// to widen by a margin.
+int clampedEdge(double v)
+{
+    return clampedTo(v, 1e8);
 }
 } // namespace
 
@@ -439,10 +447,10 @@ void RWindow::setTransformations()
 {
     setupPageMetrics(canvasWidth, canvasHeight);
     const double p = xPixelsPerCm;
-    left = static_cast<int>(p * xOffset);
-    right = static_cast<int>((xOffset + xLength) * p);
-    bottom = static_cast<int>(effCanvasHeight - yOffset * p);
-    top = static_cast<int>(bottom - p * yLength);
+    left = clampedEdge(p * xOffset);
+    right = clampedEdge((xOffset + xLength) * p);
+    bottom = clampedEdge(effCanvasHeight - yOffset * p);
+    top = clampedEdge(bottom - p * yLength);
     plotRect = QRect(QPoint(left, top), QPoint(right, bottom));
 
     // No scale may become infinite.

@@ -30,6 +30,8 @@ namespace {
 
 const QString msgBinary = QStringLiteral("Binary content found (line=%1). File discarded.");
 const QString msgEncoding = QStringLiteral("Unknown encoding '%1' (line=%2). The current encoding is kept.");
+const QString msgOtherEncoding
+    = QStringLiteral("Encoding '%1' (line=%2) differs from the one declared before. The first declaration is kept.");
 const QString msgTextLength = QStringLiteral("Text length %1 outside 1 to 65535 (line=%2). Declaration ignored.");
 
 // The value of key in a header line: up to the next "<" after the key, or the line's end.
@@ -229,6 +231,10 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
     QTextCodec* codec = utf8OrLatin1Codec();
     QString headerText;
     int headerNumber = -1;
+    // The first declaration that names a known codec holds; switching at every later one could
+    // reopen the file for ever.
+    int declaredLine = -1;
+    QTextCodec* declared = nullptr;
     bool restart = true;
     while (restart) {
         restart = false;
@@ -257,15 +263,25 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
             }
             QString value;
             if (headerValue(line, QStringLiteral("<Encoding>"), value)) {
-                encoding = value.trimmed();
-                QTextCodec* named = QTextCodec::codecForName(encoding.toLatin1());
+                const QString name = value.trimmed();
+                const int number = textFile->currentLineNumber();
+                QTextCodec* named = QTextCodec::codecForName(name.toLatin1());
                 if (!named) {
-                    messages->appendWarningMsg(msgEncoding.arg(encoding).arg(textFile->currentLineNumber()));
-                } else if (named != codec && !fixedByMark) {
-                    // The lines read so far are plain ASCII keys; read the file again with the codec.
-                    codec = named;
-                    restart = true;
-                    break;
+                    if (!declared)
+                        encoding = name;
+                    messages->appendWarningMsg(msgEncoding.arg(name).arg(number));
+                } else if (!declared || number == declaredLine) {
+                    encoding = name;
+                    declared = named;
+                    declaredLine = number;
+                    if (named != codec && !fixedByMark) {
+                        // The lines read so far are plain ASCII keys; read the file again with the codec.
+                        codec = named;
+                        restart = true;
+                        break;
+                    }
+                } else if (named != declared) {
+                    messages->appendWarningMsg(msgOtherEncoding.arg(name).arg(number));
                 }
             }
             if (headerValue(line, QStringLiteral("<MetaVariable>"), value)

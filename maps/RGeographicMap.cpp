@@ -1008,13 +1008,30 @@ bool RGeographicMap::isDomainFullyVisible() const
 }
 
 namespace {
+// More samples than this are never needed: a box that many domain widths long overlaps plainly.
+constexpr double maxSampleWidths = 1e4;
+
 // Whether any of the samples lo + k (hi - lo) / (m + 1), k = 0 .. m + 1, with m the number of whole
-// domain widths in the box, falls within from..to; never a step wider than the domain.
+// domain widths in the box, falls within from..to; never a step wider than the domain. Longitude
+// boxes far outside the map's turns are folded into one first, and one of a whole turn or more
+// covers every longitude.
 bool sampleHits(double lo, double hi, double from, double to, bool fold)
 {
-    const int m = int((hi - lo) / (to - from));
-    if (m < -1)
+    if (fold) {
+        if (hi - lo >= 360)
+            return true;
+        if (lo > 720 || lo < -720) {
+            const double turns = 360 * std::floor(lo / 360);
+            lo -= turns;
+            hi -= turns;
+        }
+    }
+    const double widths = to > from ? (hi - lo) / (to - from) : 0;
+    if (widths < -1)
         return false;
+    if (widths > maxSampleWidths)
+        return lo <= to && hi >= from;
+    const int m = int(widths);
     for (int k = 0; k <= m + 1; ++k) {
         double v = k == 0 ? lo : lo + k * (hi - lo) / (m + 1);
         if (fold && v > 360)
@@ -1033,6 +1050,9 @@ bool within(double v, double from, double to)
 
 bool RGeographicMap::isBBInMap(double lonMin, double latMin, double lonMax, double latMax, bool align) const
 {
+    // Index boxes of damaged files may hold anything.
+    if (!std::isfinite(lonMin) || !std::isfinite(latMin) || !std::isfinite(lonMax) || !std::isfinite(latMax))
+        return false;
     const double west = xMin, east = xMax, south = yMin, north = yMax;
     if (align) {
         if (west < 0 && lonMin > east) {

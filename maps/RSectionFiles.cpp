@@ -360,7 +360,8 @@ bool RSection::read(const QString& path)
     double readWidth = 0;
     char widthText[64] = {};
     const int fields = std::sscanf(line.constData(), "%d %63s %d %d %d", &kind, widthText, &n, &legacyType, &color);
-    if (fields < 3 || n <= 0)
+    // Only the four kinds have coordinates to draw against; implement() knows no other.
+    if (fields < 3 || n <= 0 || kind < Distance || kind > Time)
         return defined;
     readWidth = std::atof(widthText);
     coordinateKind = kind;

@@ -88,6 +88,19 @@ template <int N> bool allFinite(const CfgRecord<N>& record, std::initializer_lis
     return true;
 }
 
+// Lengths and offsets of windows in cm: no page holds more, and larger ones overflow the pixel
+// positions computed from them.
+constexpr float maxPageCm = 1000;
+
+template <int N> bool allOnPage(const CfgRecord<N>& record, std::initializer_list<int> offsets)
+{
+    for (int offset : offsets) {
+        if (!(std::fabs(record.f32(offset)) <= maxPageCm))
+            return false;
+    }
+    return true;
+}
+
 int32_t labelNumber(const QByteArray& label)
 {
     bool ok = false;
@@ -393,7 +406,8 @@ bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
     if (mapType < 0 || mapType >= RGeographicMap::mapTypeCount)
         return fail(QStringLiteral("The map block names the unknown map type %1.").arg(mapType));
     const int k = scope + 1;
-    if (!allFinite(layout.map, {24, 28, 172, 176, 180, 184, 204, 64 + 4 * k, 84 + 4 * k, 116 + 4 * k, 136 + 4 * k}))
+    if (!allFinite(layout.map, {24, 28, 172, 176, 180, 184, 204})
+        || !allOnPage(layout.map, {64 + 4 * k, 84 + 4 * k, 116 + 4 * k, 136 + 4 * k}))
         return fail(QStringLiteral("The map block holds no usable domain or geometry."));
     for (int set = 0; set < layerSetCount && currentMap; ++set) {
         const int32_t n = layout.map.i32(344 + 4 * set);
@@ -420,7 +434,9 @@ bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
         for (CfgWindow& w : layout.windows[s]) {
             if (readWin(w.record) != 0)
                 return fail(QStringLiteral("The file ends inside its window records."));
-            if (s == scope && !allFinite(w.record, {32, 36, 56, 60, 76, 80, 84, 88, 96, 100, 104, 108, 112, 116, 132, 136}))
+            if (s == scope
+                && (!allFinite(w.record, {32, 36, 56, 60, 96, 100, 104, 108, 112, 116, 132, 136})
+                    || !allOnPage(w.record, {76, 80, 84, 88})))
                 return fail(QStringLiteral("A window record holds no usable geometry or ranges."));
         }
     }
@@ -462,6 +478,12 @@ bool RViewCfgReader::readLayout(RCollection* collection, CfgLayout& layout)
         return fail(QStringLiteral("The file ends inside its station selection criteria."));
     if (!checkCount(layout.criteria.i32(372), maxRequiredVars, 0, QStringLiteral("required variables")))
         return false;
+    // Station numbers count from 1; the filter takes them less one.
+    for (int offset : {148, 152}) {
+        const int32_t number = layout.criteria.i32(offset);
+        if (number < 0)
+            return fail(QStringLiteral("The station selection criteria hold the station number %1.").arg(number));
+    }
     if (layout.criteria.i32(376) == 1 && readPolygon(layout.polygon) != 0)
         return reason.isEmpty() ? fail(QStringLiteral("The file ends inside its selection polygon.")) : false;
 

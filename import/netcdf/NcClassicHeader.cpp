@@ -140,8 +140,13 @@ private:
             const int64_t values = count();
             if (!ok())
                 return false;
+            // A type the version cannot hold is damage like any other: the counts after it are unread.
+            if (!knownType(type)) {
+                damaged = true;
+                return false;
+            }
             static const int64_t sizes[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
-            if (!knownType(type) || !fits(values, sizes[type]))
+            if (!fits(values, sizes[type]))
                 return false;
             cursor.skip((values * sizes[type] + 3) / 4 * 4);
         }

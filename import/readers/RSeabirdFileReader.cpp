@@ -51,6 +51,11 @@ double fieldValue(const char* begin, const char* end)
     return result.ec == std::errc() && result.ptr == end && std::isfinite(v) ? v : miss;
 }
 
+bool isFieldSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
 // Blank-separated fields of a byte line; begins and ends point into it.
 int splitFields(const char* line, int length, std::vector<const char*>& begins, std::vector<const char*>& ends)
 {
@@ -59,17 +64,43 @@ int splitFields(const char* line, int length, std::vector<const char*>& begins, 
     const char* p = line;
     const char* const stop = line + length;
     while (p < stop) {
-        while (p < stop && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v'))
+        while (p < stop && isFieldSpace(*p))
             ++p;
         if (p >= stop)
             break;
         const char* start = p;
-        while (p < stop && !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v'))
+        while (p < stop && !isFieldSpace(*p))
             ++p;
         begins.push_back(start);
         ends.push_back(p);
     }
     return int(begins.size());
+}
+
+// The lines after the header's last line that hold at least columns fields (one at least).
+int dataLineCount(const char* p, const char* const stop, int headerEnd, int columns)
+{
+    const int needed = std::max(columns, 1);
+    int number = 1, count = 0, fields = 0;
+    bool inField = false;
+    for (; p < stop; ++p) {
+        const char c = *p;
+        if (c == '\n') {
+            if (number > headerEnd && fields >= needed)
+                ++count;
+            ++number;
+            fields = 0;
+            inField = false;
+        } else if (isFieldSpace(c)) {
+            inField = false;
+        } else if (!inField) {
+            inField = true;
+            ++fields;
+        }
+    }
+    if (number > headerEnd && fields >= needed)
+        ++count;
+    return count;
 }
 
 QString headerLine(const QByteArray& bytes)
@@ -149,7 +180,6 @@ RSeabirdFileReader::RSeabirdFileReader(RImporter* importer, const QString& userF
 
 bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bool, bool&)
 {
-    lineCount = 0;
     headerEndLine = -1;
     vars.clear();
     castLines.clear();
@@ -190,17 +220,8 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
         } else if (line.startsWith(QLatin1String("**"))) {
             insertPair(metaData, without(line, QStringLiteral("**")), QLatin1Char(':'));
         } else if (line.startsWith(QLatin1String("*END*"))) {
+            // The data lines are counted when they are read.
             headerEndLine = number;
-            // The data lines are only counted here, in large blocks.
-            std::vector<char> buffer(size_t(1) << 20);
-            char last = '\n';
-            for (qint64 n; (n = file.read(buffer.data(), qint64(buffer.size()))) > 0;) {
-                number += int(std::count(buffer.data(), buffer.data() + n, '\n'));
-                last = buffer[size_t(n - 1)];
-            }
-            if (last != '\n')
-                ++number;
-            lineCount = number;
             break;
         }
     }
@@ -306,7 +327,21 @@ bool RSeabirdFileReader::prepareReadyRead()
         metaData.insert(QStringLiteral("comments"), QFileInfo(commentsPath).fileName());
 
     const int n = vars.size();
-    const int rows = headerEndLine > 0 ? std::max(0, lineCount - headerEndLine) : 0;
+    QFile file(importPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The file is mapped where it can be, else read whole: lines are parsed where they lie.
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray whole;
+    if (!mapped && size > 0)
+        whole = file.readAll();
+    const char* p = mapped ? reinterpret_cast<const char*>(mapped) : whole.constData();
+    const char* const stop = p + (mapped ? size : whole.size());
+
+    // Only lines with a field for every column can become samples, so the block never outgrows
+    // what the file's bytes can hold.
+    const int rows = headerEndLine > 0 ? dataLineCount(p, stop, headerEndLine, n) : 0;
     // 64-bit sizes: the arena takes blocks of at most INT_MAX bytes.
     const int64_t rowBytes = int64_t(std::max(rows, 1)) * 8;
     const int64_t blockBytes = int64_t(n + workArrays) * rowBytes;
@@ -321,9 +356,6 @@ bool RSeabirdFileReader::prepareReadyRead()
         if (!area->place(index, int((index + workArrays) * rowBytes), int(rowBytes)))
             return false;
 
-    QFile file(importPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     std::vector<double*> arrays(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         arrays[size_t(k)] = region(k);
@@ -331,14 +363,6 @@ bool RSeabirdFileReader::prepareReadyRead()
     std::vector<const char*> ends;
     const QByteArray bad = badFlag.toUtf8();
     sampleCount = 0;
-    // The file is mapped where it can be, else read whole: lines are parsed where they lie.
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray whole;
-    if (!mapped && size > 0)
-        whole = file.readAll();
-    const char* p = mapped ? reinterpret_cast<const char*>(mapped) : whole.constData();
-    const char* const stop = p + (mapped ? size : whole.size());
     int number = 0;
     while (p < stop) {
         const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));

@@ -106,7 +106,6 @@ private:
     QString listEntry(const QString& key, int castIndex) const;
     double* region(int index) const;
 
-    int lineCount = 0;
     int headerEndLine = -1;
     int sampleCount = 0;
     QString badFlag;

@@ -370,6 +370,37 @@ TEST(SpreadsheetAnalysis, SeparatorDeclarationsAndMissingValues)
     EXPECT_EQ(many.lines.filter(RFileReader::msgNGSPR).size(), 1);
 }
 
+TEST(SpreadsheetAnalysis, FirstEncodingDeclarationHolds)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* name;
+        QByteArray header;
+        QString encoding;
+        QStringList warnings;
+    } cases[] = {
+        {"two codecs", "//<Encoding>UTF-8</Encoding>\n//<Encoding>ISO-8859-1</Encoding>\n", "UTF-8",
+         {"Encoding 'ISO-8859-1' (line=2) differs from the one declared before. The first declaration is kept."}},
+        {"latin first", "//<Encoding>ISO-8859-1</Encoding>\n//\n//<Encoding>UTF-8</Encoding>\n", "ISO-8859-1",
+         {"Encoding 'UTF-8' (line=3) differs from the one declared before. The first declaration is kept."}},
+        {"same twice", "//<Encoding>ISO-8859-1</Encoding>\n//<Encoding>ISO-8859-1</Encoding>\n", "ISO-8859-1", {}},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("enc.txt");
+        writeFile(path, c.header + "A\tB\n1\t2\n");
+        RSpreadSheetFileReader reader(nullptr, path, QString());
+        RMessageList m;
+        bool confirmed = false;
+        EXPECT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed)) << c.name;
+        EXPECT_EQ(reader.encodingName(), c.encoding) << c.name;
+        EXPECT_EQ(m.lines.filter("ncoding").size(), c.warnings.size()) << c.name;
+        for (const QString& w : c.warnings)
+            EXPECT_EQ(m.lines.filter(w).size(), 1) << c.name;
+        EXPECT_EQ(reader.columnCount(), 2) << c.name;
+    }
+}
+
 TEST(SpreadsheetAnalysis, AttributesAndVersionSuffixes)
 {
     const struct

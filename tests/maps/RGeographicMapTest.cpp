@@ -480,6 +480,13 @@ TEST(RGeographicMap, BoxesAndPolygonsInTheMap)
         {"other convention unaligned", &centred, 330, 0, 340, 10, false, false},
         {"other convention aligned", &centred, 330, 0, 340, 10, true, true},
         {"far west aligned", &small, -355, 2, -352, 3, true, true},
+        {"many turns wide", &small, 1000, 2, 1.2e11, 3, false, true},
+        {"wider than any count of map widths", &small, -3e38, 2, 3e38, 3, false, true},
+        {"many turns wide elsewhere", &small, 1000, 20, 1.2e11, 30, false, false},
+        {"no number", &small, std::nan(""), 2, 5, 3, false, false},
+        {"no number for latitude", &small, 2, 2, 5, std::nan(""), false, false},
+        {"infinite", &small, -INFINITY, 2, INFINITY, 3, false, false},
+        {"latitudes far beyond", &small, 2, -1e30, 5, 1e30, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.map->isBBInMap(c.lonMin, c.latMin, c.lonMax, c.latMax, c.align), c.expected) << c.name;
@@ -487,6 +494,10 @@ TEST(RGeographicMap, BoxesAndPolygonsInTheMap)
                   c.expected)
             << c.name;
     }
+    // Far east of every turn: folded into one first.
+    EXPECT_TRUE(small.isBBInMap(360.0 * 1e8 + 5, 2.0, 360.0 * 1e8 + 6, 3.0, false));
+    EXPECT_FALSE(small.isBBInMap(360.0 * 1e8 + 50, 2.0, 360.0 * 1e8 + 60, 3.0, false));
+    EXPECT_TRUE(small.isBBInMap(-360.0 * 1e8 + 5, 2.0, -360.0 * 1e8 + 6, 3.0, false));
     const FPoint points[] = {{340, 0}, {350, 1}};
     EXPECT_FALSE(centred.isPolygonInMap(points, 2, 0.0f, false));
     EXPECT_TRUE(centred.isPolygonInMap(points, 2, 360.0f, false));

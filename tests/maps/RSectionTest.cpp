@@ -146,6 +146,8 @@ TEST(RSection, ReadingFileVariants)
         {"short file", "0 0.1 3\n0 20\n10 25\n", false, "", 0, 0.1, 0, 8, "Station Depths"},
         {"one field node", "0 0.1 2\n0 20\n10\n", false, "", 0, 0.1, 0, 8, "Station Depths"},
         {"outside the map", "0 0.1 2\n100 -80\n110 -85\n", false, "", 0, 0.1, 0, 8, "Station Depths"},
+        {"unknown coordinate kind", "5 100 2\n0 30\n20 30\n", false, "", 0, 100, 0, 8, "Station Depths"},
+        {"negative coordinate kind", "-1 100 2\n0 30\n20 30\n", false, "", 0, 100, 0, 8, "Station Depths"},
     };
     for (const auto& c : cases) {
         MapView v({});

@@ -461,6 +461,11 @@ TEST(RViewCfg, DamagedFilesLeaveTheViewAlone)
         {"no geometry", [](Fixture& f) { f.mapGeometry[1][0] = std::numeric_limits<float>::quiet_NaN(); }},
         {"no bounding box",
          [](Fixture& f) { f.windows[0][0].bbXOffset = std::numeric_limits<float>::infinity(); }},
+        {"map length beyond any page", [](Fixture& f) { f.mapGeometry[1][0] = 1e23f; }},
+        {"map offset beyond any page", [](Fixture& f) { f.mapGeometry[1][3] = -1e30f; }},
+        {"window length beyond any page", [](Fixture& f) { f.windows[0][0].bbYLength = 3e25f; }},
+        {"last station number of no station", [](Fixture& f) { f.stationNumbers[1] = INT32_MIN; }},
+        {"negative first station number", [](Fixture& f) { f.stationNumbers[0] = -5; }},
     };
     for (const auto& c : cases) {
         Fixture f = base();

@@ -31,6 +31,19 @@ QByteArray withWord(QByteArray bytes, int offset, uint32_t word)
     return bytes;
 }
 
+// A CDF-1 header of no dimensions and variables whose one global attribute "a" has the given
+// type and value count, and no values.
+QByteArray oneAttribute(uint32_t type, uint32_t values)
+{
+    QByteArray b = withWord(QByteArray(48, '\0'), 0, 0x43444601u);
+    b = withWord(b, 16, 0x0C);
+    b = withWord(b, 20, 1);
+    b = withWord(b, 24, 1);
+    b[28] = 'a';
+    b = withWord(b, 32, type);
+    return withWord(b, 36, values);
+}
+
 } // namespace
 
 TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
@@ -76,6 +89,11 @@ TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
          }(),
          false},
         {"wrong list tag", withWord(sound, 8, 0x0B), false},
+        {"64-bit integers in a classic file", oneAttribute(10, 200000000), false},
+        {"a type of no version", oneAttribute(12, 0), false},
+        {"an unsigned type in a classic file, no values", oneAttribute(9, 0), false},
+        {"integers beyond the file", oneAttribute(4, 200000000), false},
+        {"a text attribute without its values", oneAttribute(2, 0), true},
         {"not netCDF at all", QByteArray("plain text, not a header"), true},
         {"no bytes", QByteArray(), true},
     };

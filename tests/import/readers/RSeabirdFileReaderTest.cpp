@@ -464,3 +464,39 @@ TEST(RSeabirdFileReader, MutatedSamplesAreReadOrRefused)
             }
         }
 }
+
+TEST(RSeabirdFileReader, ValueBlockIsSizedByTheDataLines)
+{
+    // The arena the importer would lend, to see what the reader asks of it.
+    class LentArea : public RSeabirdFileReader
+    {
+    public:
+        explicit LentArea(const QString& path) : RSeabirdFileReader(nullptr, path, QString(), 0, false)
+        {
+            memArea = &area;
+        }
+        RMemArea area;
+    };
+    Fixture f;
+    QByteArray names;
+    for (int k = 0; k < 2600; ++k)
+        names += "# name " + QByteArray::number(k) + " = c" + QByteArray::number(k) + ": x\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        int samples;
+    } cases[] = {
+        // 100 KB asked for 1.35 GB when every line after the header counted.
+        {"many columns, empty lines only", cnv({}, {}, names) + QByteArray(52000, '\n'), 0},
+        {"many columns, short lines", cnv({}, {}, names) + QByteArray("1 2 3\n").repeated(8000), 0},
+        {"samples among empty lines", cnv({}, {{1, 10}, {2, 11}}) + QByteArray(52000, '\n') + "3.000 12.0 0\n", 3},
+    };
+    for (const auto& c : cases) {
+        LentArea reader(f.write(c.bytes));
+        const ReaderRun run = runReader(reader);
+        EXPECT_LT(reader.area.allocatedBytes(), 2 << 20) << c.what;
+        EXPECT_EQ(reader.keptSampleCount(), c.samples) << c.what;
+        EXPECT_EQ(run.stations.size(), c.samples > 0 ? 1u : 0u) << c.what;
+    }
+}

@@ -1,0 +1,10 @@
+// Legacy view configuration files, loaded into a view as the view menu does.
+#include "ViewTarget.h"
+
+#include "views/RViewDoc.h"
+
+QUELARA_FUZZ_TARGET(legacy_view)
+{
+    FuzzView v;
+    RViewDoc::loadCfgFile(v.view.get(), v.write(QStringLiteral("Old.cfg"), input));
+}

@@ -1,0 +1,12 @@
+// Medatlas files.
+#include "FuzzTarget.h"
+#include "ReaderRun.h"
+
+#include "import/readers/RMedatlasFileReader.h"
+
+QUELARA_FUZZ_TARGET(medatlas)
+{
+    fuzz::Scratch scratch;
+    RMedatlasFileReader reader(nullptr, scratch.write(QStringLiteral("in.med"), input), QString());
+    runReader(reader);
+}

@@ -1,0 +1,10 @@
+// View documents, loaded into a view as the view menu does.
+#include "ViewTarget.h"
+
+#include "views/RViewDoc.h"
+
+QUELARA_FUZZ_TARGET(view_document)
+{
+    FuzzView v;
+    RViewDoc::loadXviewFile(v.view.get(), v.write(QStringLiteral("In.xview"), input));
+}

@@ -1,0 +1,12 @@
+// WHP exchange bottle files.
+#include "whp.h"
+
+#include "import/readers/RWhpBottleFileReader.h"
+
+QUELARA_FUZZ_TARGET(whp_bottle)
+{
+    WhpResources resources;
+    fuzz::Scratch scratch;
+    FolderlessReader<RWhpBottleFileReader> reader(scratch.write(QStringLiteral("in_hy1.csv"), input));
+    runReader(reader);
+}
