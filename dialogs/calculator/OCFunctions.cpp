@@ -1,6 +1,6 @@
 #include "dialogs/calculator/OCFunctions.h"
 
-#include "app/RDerivedVarServices.h"
+#include "util/host/RMainWindowServices.h"
 #include "science/EOS80.h"
 #include "science/NeutralDensity.h"
 #include "science/OceanCarbonateSystem.h"
@@ -18,7 +18,7 @@ constexpr double miss = QEL::missDOUBLE;
 // The main window's folder of the neutral-density reference data; empty without a window.
 QString neutralDensityDirectory()
 {
-    RDerivedVarServices* window = RDerivedVarServices::installed();
+    RMainWindowServices* window = RMainWindowServices::installed();
     return window ? window->includeDirectory() + QStringLiteral("gamma_n/") : QString();
 }
 

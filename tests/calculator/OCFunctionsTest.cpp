@@ -79,11 +79,11 @@ public:
         directory = window.includeDirectory() + "gamma_n/";
         ASSERT_TRUE(QDir().mkpath(directory));
         ndfield::writeField(directory, false);
-        RDerivedVarServices::install(&window);
+        RMainWindowServices::install(&window);
     }
     void TearDown() override
     {
-        RDerivedVarServices::install(nullptr);
+        RMainWindowServices::install(nullptr);
         useInstalledTables();
     }
     // NDgamma_n of one sample on a handle of the same files.
@@ -476,7 +476,7 @@ TEST_F(CalculatorFunctions, neutralDensityWithoutItsDataGivesNoResult)
     EXPECT_EQ(call(ocNeutralDensity, x, pressureSettings), miss);
     ndfield::writeField(window.includeDirectory(), false); // beside, not in "gamma_n/"
     EXPECT_EQ(call(ocNeutralDensity, x, pressureSettings), miss);
-    RDerivedVarServices::install(nullptr);
+    RMainWindowServices::install(nullptr);
     EXPECT_EQ(call(ocNeutralDensity, x, pressureSettings), miss);
 }
 
