@@ -140,7 +140,6 @@ private:
     double interpolateLevel(const double* table, int k0, int i0, int j0, double r, double s, bool panama, double lon,
                             double lat);
     bool inBaltic(double lon, double lat);
-    double enthalpyOf(double SA, double sqrtSA, double CT, double p);
 
     static std::string szDataPath;
 };
