@@ -580,14 +580,6 @@ QEL::Status PCF5Collection::readBulkRecords(int first, int count, char* dest)
     return QEL::NoErr;
 }
 
-bool PCF5Collection::mapBulkRecords(int first, int count, MappedFileRange& view)
-{
-    if (!metaFile.isOpen() || metaRecordSize <= 0 || first < 0 || count <= 0)
-        return false;
-    return metaFile.map(metaHeaderSize + static_cast<int64_t>(first) * metaRecordSize,
-                        static_cast<size_t>(count) * static_cast<size_t>(metaRecordSize), view);
-}
-
 bool PCF5Collection::bulkRecordHeader(const char* record, StationRecordHeader& header) const
 {
     // The record holds its whole header, in this machine's byte order: the fields are taken as they lie.

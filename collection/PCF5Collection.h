@@ -74,7 +74,6 @@ public:
     QEL::Status readMetaData(int id, PStation* station) override;
     int bulkRecordSize() const override;
     QEL::Status readBulkRecords(int first, int count, char* dest) override;
-    bool mapBulkRecords(int first, int count, MappedFileRange& view) override;
     bool bulkRecordHeader(const char* record, StationRecordHeader& header) const override;
     QEL::Status readData(PStation* station) override;
     // A grown station moves to the last id; a new one is appended and counted in the header at once.

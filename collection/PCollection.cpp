@@ -371,11 +371,6 @@ QEL::Status PCollection::readBulkRecords(int, int, char*)
     return QEL::NotImplemented;
 }
 
-bool PCollection::mapBulkRecords(int, int, MappedFileRange&)
-{
-    return false;
-}
-
 bool PCollection::bulkRecordHeader(const char*, StationRecordHeader&) const
 {
     return false;

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <map>
 
-class MappedFileRange;
 class NetCdfEngine;
 class PStation;
 class QELCollectionInfo;
@@ -208,9 +207,6 @@ public:
     // count records from station first into dest, bulkRecordSize() bytes each; CollReadErr when
     // any of them cannot be read whole.
     virtual QEL::Status readBulkRecords(int first, int count, char* dest);
-    // The same records seen in place through view, as long as it lives; false when the storage cannot show
-    // them so (they are read instead).
-    virtual bool mapBulkRecords(int first, int count, MappedFileRange& view);
     // The sample count and the byte counts of the data block of one such record; false when the
     // storage reads none in bulk.
     virtual bool bulkRecordHeader(const char* record, StationRecordHeader& header) const;

@@ -14,9 +14,7 @@
 #include "util/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
-#include "util/MappedFileRange.h"
 #include "util/NumericRanges.h"
-#include "util/StreamingCopy.h"
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
@@ -45,10 +43,8 @@ namespace {
 constexpr double miss = -1e10;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
-// Station records are read in chunks of about this size while rebuilding, and seen in place in windows of
-// this many chunks.
+// Station records are read in chunks of about this size while rebuilding, into one buffer.
 constexpr int bulkChunkBytes = 1 << 20;
-constexpr int windowChunks = 32;
 constexpr int idCheckBytes = 256 << 10;
 // Bytes of the fixed-width station arrays of the inventory file for one station.
 constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
@@ -163,58 +159,20 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
     return true;
 }
 
-// The inventory file from where it stands: seen in place when it can be mapped, else read. From a view the arrays
-// are copied past the cache: the kernel's copy would first read every line of them into the cache, only to
-// overwrite it.
+// The inventory file from where it stands, read into the process's own memory: a fresh mapping would cost a page
+// fault at the first touch of every page.
 class InventorySource
 {
 public:
-    explicit InventorySource(QFile& file) : file(file)
-    {
-        const int64_t size = file.size();
-        if (size > 0)
-            view.map(file.handle(), 0, static_cast<size_t>(size));
-    }
+    explicit InventorySource(QFile& file) : file(file) { }
 
-    // The file's size when it was opened or mapped.
-    int64_t size() const { return view.isMapped() ? static_cast<int64_t>(view.size()) : file.size(); }
-    // The next n bytes where they lie, while the source lives; null when they are not mapped or pass the end.
-    const char* see(int64_t n)
-    {
-        if (!view.isMapped() || n < 0 || static_cast<uint64_t>(n) > view.size() - at)
-            return nullptr;
-        const char* p = view.data() + at;
-        at += static_cast<size_t>(n);
-        return p;
-    }
+    int64_t size() const { return file.size(); }
     // The next n bytes into dest; false when the file ends first or fails.
-    bool take(void* dest, int64_t n, bool pastCache = false)
-    {
-        if (!view.isMapped())
-            return readExactly(file, dest, n);
-        const char* p = see(n);
-        if (!p)
-            return false;
-        if (pastCache)
-            copyPastCache(dest, p, static_cast<size_t>(n));
-        else if (n > 0)
-            std::memcpy(dest, p, static_cast<size_t>(n));
-        return true;
-    }
-    bool takePieces(std::vector<iovec>& pieces)
-    {
-        if (!view.isMapped())
-            return readPieces(file.handle(), pieces);
-        for (const iovec& piece : pieces)
-            if (!take(piece.iov_base, static_cast<int64_t>(piece.iov_len), true))
-                return false;
-        return true;
-    }
-    // Whether the file ends here, and was not cut short by another program while it was seen.
+    bool take(void* dest, int64_t n) { return readExactly(file, dest, n); }
+    bool takePieces(std::vector<iovec>& pieces) { return readPieces(file.handle(), pieces); }
+    // Whether the file ends here.
     bool endsWhole()
     {
-        if (view.isMapped())
-            return at == view.size() && !view.lost();
         char more = 0;
         ssize_t got;
         do
@@ -225,8 +183,6 @@ public:
 
 private:
     QFile& file;
-    MappedFileRange view;
-    size_t at = 0;
 };
 
 // Whether every id of n stored as in the file (little-endian, at any address) lies in 0 .. largest, in one pass of
@@ -266,14 +222,6 @@ void gatherBits(uint64_t* words, const int32_t* counts, int n, int shift)
 {
     for (int i = 0; i < n; ++i)
         words[i] |= static_cast<uint64_t>(counts[i] >= 1) << shift;
-}
-
-// Asks for the cache lines of bytes that are read soon.
-void fetchIntoCache(const char* bytes, int n)
-{
-    for (int b = 0; b < n; b += 64)
-        __builtin_prefetch(bytes + b);
-    __builtin_prefetch(bytes + n - 1);
 }
 
 // A pooled label is a 4-byte index, compared without a call.
@@ -573,11 +521,7 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     const QString path = collection->inventoryFilePath();
     if (read(path) > 0)
         return cruiseCount();
-    // Records cut short by another program while they were seen in place are all read again.
-    Rebuilt rebuilt = rebuild(callback, true);
-    if (rebuilt == Rebuilt::RecordsLost)
-        rebuilt = rebuild(callback, false);
-    if (rebuilt != Rebuilt::Done) {
+    if (!rebuild(callback)) {
         clear();
         return 0;
     }
@@ -586,13 +530,13 @@ int PCollectionInventory::load(const std::function<void()>& callback)
     return cruiseCount();
 }
 
-PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<void()>& callback, bool inPlace)
+bool PCollectionInventory::rebuild(const std::function<void()>& callback)
 {
     const int n = collection->stationCount();
     // Not filled first: each station's entries are written once below, the missing ones for a station whose
     // record cannot be read.
     if (!allocateArrays(n, collection->dataVarCount(), false))
-        return Rebuilt::Failed;
+        return false;
     const auto setMissing = [this](int s) {
         const size_t i = static_cast<size_t>(s);
         if (!accessionNumberData.empty())
@@ -746,12 +690,6 @@ PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<
     const int chunkRecords = recordSize > 0 ? std::max(1, bulkChunkBytes / recordSize) : 0;
     const size_t chunkBytes = static_cast<size_t>(chunkRecords) * static_cast<size_t>(recordSize);
     BulkVector<char> chunk;
-    // A window of records seen in place costs less than copying them out of the file, when each chunk's
-    // successor is brought into the cache while the chunk is decoded.
-    MappedFileRange window;
-    int windowFirst = 0;
-    int windowEnd = 0;
-    bool mapped = inPlace && chunkRecords > 0;
     // A chunk's positions, dates and times are decoded a field at a time, each in one loop of its type.
     constexpr int rowFields = SecondPos - LonPos + 1;
     std::vector<double> columns[rowFields];
@@ -767,18 +705,9 @@ PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
-        int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
-        if (mapped && first >= windowEnd) {
-            const int count = std::min(n - first, chunkRecords * windowChunks);
-            mapped = storage->mapBulkRecords(first, count, window);
-            windowFirst = first;
-            windowEnd = first + count;
-        }
+        const int k = chunkRecords > 0 ? std::min(chunkRecords, n - first) : 1;
         const char* records = nullptr;
-        if (mapped) {
-            k = std::min(k, windowEnd - first);
-            records = window.data() + static_cast<size_t>(first - windowFirst) * static_cast<size_t>(recordSize);
-        } else if (chunkRecords > 0) {
+        if (chunkRecords > 0) {
             if (chunk.empty())
                 chunk.resize(chunkBytes);
             if (storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr)
@@ -786,13 +715,8 @@ PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<
         }
         if (records) {
             decodeColumns(records, k);
-            const size_t kBytes = static_cast<size_t>(k) * static_cast<size_t>(recordSize);
-            const char* next = mapped && first + k < windowEnd ? records + kBytes : nullptr;
-            const int nextRecords = next ? std::min(k, windowEnd - first - k) : 0;
             for (int r = 0; r < k; ++r) {
                 const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
-                if (r < nextRecords)
-                    fetchIntoCache(next + static_cast<size_t>(r) * static_cast<size_t>(recordSize), recordSize);
                 StationRecordHeader header;
                 setMissing(first + r);
                 const size_t i = static_cast<size_t>(r);
@@ -802,11 +726,6 @@ PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<
                                columns[6][i], columns[7][i]});
                 if ((first + r) % progressStep == 0 && callback)
                     callback();
-            }
-            // What was read from a window whose file was cut short meanwhile may be zeros instead of records.
-            if (mapped && window.lost()) {
-                cruiseMap.endUnordered();
-                return Rebuilt::RecordsLost;
             }
         } else {
             for (int s = first; s < first + k; ++s) {
@@ -828,7 +747,7 @@ PCollectionInventory::Rebuilt PCollectionInventory::rebuild(const std::function<
     for (const CruiseStore::Entry& cruise : cruiseMap)
         summary->addCruise(cruise.info->implementation());
     updateSortingState();
-    return Rebuilt::Done;
+    return true;
 }
 
 void PCollectionInventory::updateSortingState()
@@ -897,16 +816,11 @@ bool PCollectionInventory::readFile(QFile& file)
         return false;
     storageState = storage;
     sortingState = sorting;
-    // Parsed where they lie in a view; the labels are copied out of them.
     BulkVector<char> records;
-    const char* recordsAt = source.see(recordBytes);
-    if (!recordsAt) {
-        records.resize(static_cast<size_t>(recordBytes));
-        if (!source.take(records.data(), recordBytes))
-            return false;
-        recordsAt = records.data();
-    }
-    ByteCursor recordCursor(recordsAt, recordBytes, swapped);
+    records.resize(static_cast<size_t>(recordBytes));
+    if (!source.take(records.data(), recordBytes))
+        return false;
+    ByteCursor recordCursor(records.data(), recordBytes, swapped);
     if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
         return false;
     BulkVector<char>().swap(records);
@@ -920,14 +834,8 @@ bool PCollectionInventory::readFile(QFile& file)
         const size_t k = std::min(idChunk, cruiseIdData.size() - first);
         int32_t* ids = cruiseIdData.data() + first;
         const int64_t bytes = static_cast<int64_t>(k * sizeof(int32_t));
-        // In a view they are checked where they lie, then copied past the cache from the lines just read.
-        if (const char* stored = source.see(bytes)) {
-            if (!allWithin(stored, k, maxCruiseId))
-                return false;
-            copyPastCache(ids, stored, static_cast<size_t>(bytes));
-        } else if (!source.take(ids, bytes) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId)) {
+        if (!source.take(ids, bytes) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId))
             return false;
-        }
         qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
     }
     // The rest goes straight into the arrays in as few system calls as their count allows: with many variables, one

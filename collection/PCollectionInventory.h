@@ -185,10 +185,8 @@ public:
     int32_t maxCruiseId = -1;
 
 private:
-    enum class Rebuilt { Done, Failed, RecordsLost };
-    // The arrays and cruises from the station records; with inPlace, records that can be seen in place are
-    // read so, and RecordsLost tells that the file was cut short under them.
-    Rebuilt rebuild(const std::function<void()>& callback, bool inPlace);
+    // The arrays and cruises from the station records; false when they cannot be held.
+    bool rebuild(const std::function<void()>& callback);
     // isUsablePosition of a position outside the ranges, missing or not a number.
     static bool isUsableOutOfRange(double& lon, double& lat);
     // The file's content after the checks of read; false when it is not this collection's inventory.

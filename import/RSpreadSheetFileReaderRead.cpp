@@ -117,31 +117,35 @@ void RSpreadSheetFileReader::splitRow(const QString& line)
         rowText = line;
     const bool quoted = rowText.contains(QLatin1Char('"'));
     if (quoted) {
-        // Quotes go, a doubled quote inside them is one quote, separators inside do not split.
-        QString unquoted;
-        unquoted.reserve(rowText.size());
+        // Quotes go, a doubled quote inside them is one quote, separators inside do not split. The unquoted text
+        // is never longer than the row: it is written into place, not appended a character at a time.
+        const int n = rowText.size();
+        QString unquoted(n, Qt::Uninitialized);
+        const QChar* in = rowText.constData();
+        QChar* out = unquoted.data();
+        int written = 0;
         bool inQuotes = false;
         int start = 0;
-        const int n = rowText.size();
         for (int i = 0; i < n; ++i) {
-            const QChar c = rowText.at(i);
+            const QChar c = in[i];
             if (c == QLatin1Char('"')) {
-                if (inQuotes && i + 1 < n && rowText.at(i + 1) == QLatin1Char('"')) {
-                    unquoted.append(c);
+                if (inQuotes && i + 1 < n && in[i + 1] == QLatin1Char('"')) {
+                    out[written++] = c;
                     ++i;
                 } else {
                     inQuotes = !inQuotes;
                 }
             } else if (c == sep && !inQuotes) {
                 fieldStarts.push_back(start);
-                fieldLengths.push_back(unquoted.size() - start);
-                start = unquoted.size();
+                fieldLengths.push_back(written - start);
+                start = written;
             } else {
-                unquoted.append(c);
+                out[written++] = c;
             }
         }
         fieldStarts.push_back(start);
-        fieldLengths.push_back(unquoted.size() - start);
+        fieldLengths.push_back(written - start);
+        unquoted.truncate(written);
         rowText = unquoted;
     } else {
         const QChar* d = rowText.constData();

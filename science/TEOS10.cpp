@@ -12,22 +12,6 @@ namespace {
 constexpr double miss = QEL::missDOUBLE;
 constexpr double deg2rad = 3.14159265358979323846 / 180.0;
 
-// Sum of c * x^i * y^j * z^k over a term table; powers up to 7 in each variable.
-template<size_t N> double sumTerms(const Term (&terms)[N], double x, double y, double z = 0.0)
-{
-    double xp[8], yp[8], zp[8];
-    xp[0] = yp[0] = zp[0] = 1.0;
-    for (int n = 1; n < 8; ++n) {
-        xp[n] = xp[n - 1] * x;
-        yp[n] = yp[n - 1] * y;
-        zp[n] = zp[n - 1] * z;
-    }
-    double sum = 0.0;
-    for (const Term& t : terms)
-        sum += t.c * xp[t.i] * yp[t.j] * zp[t.k];
-    return sum;
-}
-
 // A term table regrouped by powers for nested (Horner) evaluation: c[i][j][k] multiplies x^i y^j z^k. The
 // evaluators below unroll over it at compile time, so each of the table's terms costs one multiply and one add
 // and no power is formed twice.
@@ -198,6 +182,65 @@ constexpr PowerGrid entropyPartGrid = gridOf(entropy_part_w, entropy_part_s);
 constexpr PowerGrid entropyPartZeropGrid = gridOf(entropy_part_zerop_w, entropy_part_zerop_s);
 constexpr PowerGrid gibbsPt0Pt0Grid = gridOf(gibbs_pt0_pt0_w, gibbs_pt0_pt0_s);
 constexpr PowerGrid potEnthalpyGrid = gridOf(potEnthalpy);
+constexpr PowerGrid gibbs000Grid = gridOf(gibbs000_w, gibbs000_s);
+constexpr PowerGrid gibbs000LogGrid = gridOf(gibbs000_slog);
+constexpr PowerGrid gibbs100Grid = gridOf(gibbs100_s);
+constexpr PowerGrid gibbs100LogGrid = gridOf(gibbs100_slog);
+constexpr PowerGrid gibbs010Grid = gridOf(gibbs010_w, gibbs010_s);
+constexpr PowerGrid gibbs010LogGrid = gridOf(gibbs010_slog);
+constexpr PowerGrid gibbs001Grid = gridOf(gibbs001_w, gibbs001_s);
+constexpr PowerGrid gibbs020Grid = gridOf(gibbs020_w, gibbs020_s);
+constexpr PowerGrid gibbs101Grid = gridOf(gibbs101_s);
+constexpr PowerGrid gibbs011Grid = gridOf(gibbs011_w, gibbs011_s);
+constexpr PowerGrid gibbs002Grid = gridOf(gibbs002_w, gibbs002_s);
+constexpr PowerGrid ctFreezingGrid = gridOf(ctFreezing);
+constexpr PowerGrid brineEstimateGrid = gridOf(brineEstimate);
+constexpr PowerGrid condStartPGrid = gridOf(cond_start_p);
+constexpr PowerGrid condStartQGrid = gridOf(cond_start_q);
+constexpr PowerGrid condStartSGrid = gridOf(cond_start_s);
+constexpr PowerGrid condStartUGrid = gridOf(cond_start_u);
+constexpr PowerGrid latentEvapGrid = gridOf(latentEvap);
+constexpr PowerGrid latentMeltingGrid = gridOf(latentMelting);
+constexpr PowerGrid spiciness0Grid = gridOf(spiciness0);
+constexpr PowerGrid spiciness1Grid = gridOf(spiciness1);
+constexpr PowerGrid spiciness2Grid = gridOf(spiciness2);
+
+// The Gibbs function's derivatives at one (SA, t, p), sharing the reduced variables; g<salinity><temperature>
+// <pressure> is the derivative of those orders, pressure derivatives per Pa.
+class GibbsPoint
+{
+public:
+    GibbsPoint(double SA, double t, double p)
+        : salty(SA > 0), x(std::sqrt(TEOS10Coef::gsw_sfac * SA)), y(t * 0.025), z(p * 1e-4),
+          lnx(salty ? std::log(x) : 0.0)
+    {
+    }
+    double g000() const
+    {
+        const double g = nested<gibbs000Grid>(x, y, z);
+        return salty ? g + nested<gibbs000LogGrid>(x, y, z) * lnx : g;
+    }
+    double g100() const
+    {
+        if (!salty)
+            return 0.0;
+        return 0.5 * TEOS10Coef::gsw_sfac * (nested<gibbs100Grid>(x, y, z) + nested<gibbs100LogGrid>(x, y, z) * lnx);
+    }
+    double g010() const
+    {
+        const double g = nested<gibbs010Grid>(x, y, z);
+        return 0.025 * (salty ? g + nested<gibbs010LogGrid>(x, y, z) * lnx : g);
+    }
+    double g001() const { return 1e-8 * nested<gibbs001Grid>(x, y, z); }
+    double g020() const { return 0.000625 * nested<gibbs020Grid>(x, y, z); }
+    double g101() const { return TEOS10Coef::gsw_sfac * 0.5e-8 * nested<gibbs101Grid>(x, y, z); }
+    double g011() const { return 2.5e-10 * nested<gibbs011Grid>(x, y, z); }
+    double g002() const { return 1e-16 * nested<gibbs002Grid>(x, y, z); }
+
+private:
+    bool salty;
+    double x, y, z, lnx;
+};
 
 // Freezing-polynomial derivative with respect to SA (x = sqrt(SA / 100)).
 template<size_t N> double dPolyDSA(const Term (&terms)[N], double x, double p_r)
@@ -428,13 +471,13 @@ double TEOS10::gsw_C_from_SP(double SP, double t, double p)
     const double x = std::sqrt(SP);
     double rtx;
     if (SP >= 9)
-        rtx = sumTerms(cond_start_p, x, t68);
+        rtx = nested<condStartPGrid>(x, t68, 0.0);
     else if (SP >= 0.25)
-        rtx = sumTerms(cond_start_q, x, t68);
+        rtx = nested<condStartQGrid>(x, t68, 0.0);
     else if (SP >= 0.003)
-        rtx = sumTerms(cond_start_s, x, t68);
+        rtx = nested<condStartSGrid>(x, t68, 0.0);
     else
-        rtx = sumTerms(cond_start_u, x, t68);
+        rtx = nested<condStartUGrid>(x, t68, 0.0);
 
     const bool hill = SP < 2;
     const double hillRatio = hill ? gsw_Hill_ratio_at_SP2(t) : 1.0;
@@ -488,39 +531,24 @@ double TEOS10::gsw_C_from_SP(double SP, double t, double p)
 
 double TEOS10::gsw_gibbs(int ns, int nt, int np, double SA, double t, double p)
 {
-    const double x2 = gsw_sfac * SA;
-    const double x = std::sqrt(x2);
-    const double y = t * 0.025;
-    const double z = p * 1e-4;
-    const int order = ns * 100 + nt * 10 + np;
-    const double lnx = SA > 0 ? std::log(x) : 0.0;
-    switch (order) {
-    case 0: {
-        double g = sumTerms(gibbs000_w, x, y, z) + sumTerms(gibbs000_s, x, y, z);
-        if (SA > 0)
-            g += sumTerms(gibbs000_slog, x, y, z) * lnx;
-        return g;
-    }
+    const GibbsPoint at(SA, t, p);
+    switch (ns * 100 + nt * 10 + np) {
+    case 0:
+        return at.g000();
     case 100:
-        if (SA <= 0)
-            return 0.0;
-        return 0.5 * gsw_sfac * (sumTerms(gibbs100_s, x, y, z) + sumTerms(gibbs100_slog, x, y, z) * lnx);
-    case 10: {
-        double g = sumTerms(gibbs010_w, x, y, z) + sumTerms(gibbs010_s, x, y, z);
-        if (SA > 0)
-            g += sumTerms(gibbs010_slog, x, y, z) * lnx;
-        return 0.025 * g;
-    }
+        return at.g100();
+    case 10:
+        return at.g010();
     case 1:
-        return 1e-8 * (sumTerms(gibbs001_w, x, y, z) + sumTerms(gibbs001_s, x, y, z));
+        return at.g001();
     case 20:
-        return 0.000625 * (sumTerms(gibbs020_w, x, y, z) + sumTerms(gibbs020_s, x, y, z));
+        return at.g020();
     case 101:
-        return gsw_sfac * 0.5e-8 * sumTerms(gibbs101_s, x, y, z);
+        return at.g101();
     case 11:
-        return 2.5e-10 * (sumTerms(gibbs011_w, x, y, z) + sumTerms(gibbs011_s, x, y, z));
+        return at.g011();
     case 2:
-        return 1e-16 * (sumTerms(gibbs002_w, x, y, z) + sumTerms(gibbs002_s, x, y, z));
+        return at.g002();
     default:
         return miss;
     }
@@ -533,17 +561,17 @@ double TEOS10::gsw_entropy_part(double SA, double t, double p)
 
 double TEOS10::gsw_entropy_part_zerop(double SA, double pt0)
 {
-    return -0.025 * PolynomialInY<entropyPartZeropGrid>(std::sqrt(gsw_sfac * SA))(pt0 * 0.025);
+    return -0.025 * nested<entropyPartZeropGrid>(std::sqrt(gsw_sfac * SA), pt0 * 0.025, 0.0);
 }
 
 double TEOS10::gsw_gibbs_pt0_pt0(double SA, double pt0)
 {
-    return 0.000625 * PolynomialInY<gibbsPt0Pt0Grid>(std::sqrt(gsw_sfac * SA))(pt0 * 0.025);
+    return 0.000625 * nested<gibbsPt0Pt0Grid>(std::sqrt(gsw_sfac * SA), pt0 * 0.025, 0.0);
 }
 
 double TEOS10::gsw_CT_from_pt(double SA, double pt)
 {
-    return PolynomialInY<potEnthalpyGrid>(std::sqrt(gsw_sfac * SA))(pt * 0.025) / gsw_cp0;
+    return nested<potEnthalpyGrid>(std::sqrt(gsw_sfac * SA), pt * 0.025, 0.0) * (1.0 / gsw_cp0);
 }
 
 namespace {
@@ -587,7 +615,7 @@ double TEOS10::gsw_pt_from_t(double SA, double t, double p, double p_ref)
         const double pt_old = pt;
         const double dentropy = gsw_entropy_part(SA, pt_old, p_ref) - true_entropy_part;
         pt = pt_old - dentropy / dentropy_dt;
-        dentropy_dt = -gsw_gibbs(0, 2, 0, SA, 0.5 * (pt + pt_old), p_ref);
+        dentropy_dt = -GibbsPoint(SA, 0.5 * (pt + pt_old), p_ref).g020();
         pt = pt_old - dentropy / dentropy_dt;
     }
     return pt;
@@ -636,7 +664,7 @@ double TEOS10::gsw_CT_freezing(double SA, double p, double saturation_fraction)
     const double SA_r = SA * 1e-2;
     const double x = std::sqrt(SA_r);
     const double p_r = p * 1e-4;
-    return sumTerms(ctFreezing, x, p_r)
+    return nested<ctFreezingGrid>(x, p_r, 0.0)
         - saturation_fraction * 1e-3 * (2.4 - freezing_air_a * SA) * (1 + freezing_air_b * (1 - SA / gsw_SSO));
 }
 
@@ -663,7 +691,7 @@ double TEOS10::gsw_brineSA_t(double t, double p, double saturation_fraction)
     const double CT = gsw_CT_from_t(SA, t, p);
     const double CTsat = CT
         - (1 - saturation_fraction) * 1e-3 * (2.4 - freezing_air_a * SA) * (1 + freezing_air_b * (1 - SA / gsw_SSO));
-    SA = sumTerms(brineEstimate, CTsat, p);
+    SA = nested<brineEstimateGrid>(CTsat, p, 0.0);
     if (SA < -brine_SA_cut_off)
         return miss;
     if (SA < 0)
@@ -691,9 +719,11 @@ double TEOS10::gsw_brineSA_t(double t, double p, double saturation_fraction)
 
 // ---- 48-term expressions
 
-double TEOS10::rho_base(double SA, double CT, double p, double& num, double& den)
+namespace {
+
+// The numerator and denominator of the 48-term density.
+inline double densityParts(double SA, double sqrtSA, double CT, double p, double& num, double& den)
 {
-    const double sqrtSA = std::sqrt(SA);
     den = v01 + CT * (v02 + CT * (v03 + v04 * CT))
         + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))))
         + p * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT) + p * (v17 + CT * (v18 + v19 * CT) + v20 * SA));
@@ -705,6 +735,50 @@ double TEOS10::rho_base(double SA, double CT, double p, double& num, double& den
             * (v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT)
                + p * (v43 + CT * (v44 + v45 * CT + v46 * SA) + p * (v47 + v48 * CT)));
     return den / num;
+}
+
+inline double alphaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
+{
+    const double dden_dCT = a01 + CT * (a02 + a03 * CT) + SA * (a04 + a05 * CT + sqrtSA * (a06 + CT * (a07 + a08 * CT)))
+        + p * (a09 + a10 * CT + a11 * SA + p * (a12 + a13 * CT));
+    const double dnum_dCT = a14 + CT * (a15 + CT * (a16 + a17 * CT))
+        + SA * (a18 + CT * (a19 + CT * (a20 + a21 * CT)) + sqrtSA * (a22 + CT * (a23 + CT * (a24 + a25 * CT))))
+        + p * (a26 + CT * (a27 + a28 * CT) + a29 * SA + p * (a30 + a31 * CT + a32 * SA + a33 * p));
+    return (dnum_dCT - dden_dCT * v) / num;
+}
+
+inline double betaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
+{
+    const double dden_dSA = b01 + CT * (b02 + b03 * CT) + sqrtSA * (b04 + CT * (b05 + CT * (b06 + b07 * CT)))
+        + p * (b08 + b09 * CT + b10 * p);
+    const double dnum_dSA = b11 + CT * (b12 + CT * (b13 + CT * (b14 + b15 * CT)))
+        + sqrtSA * (b16 + CT * (b17 + CT * (b18 + CT * (b19 + b20 * CT)))) + b21 * SA
+        + p * (b22 + CT * (b23 + b24 * p));
+    return (dden_dSA * v - dnum_dSA) / num;
+}
+
+inline double rhoAlphaBeta(double SA, double sqrtSA, double CT, double p, double& alpha, double& beta)
+{
+    double num, den;
+    const double rho = densityParts(SA, sqrtSA, CT, p, num, den);
+    const double v = num / den;
+    alpha = alphaOf(SA, sqrtSA, CT, p, num, v);
+    beta = betaOf(SA, sqrtSA, CT, p, num, v);
+    return rho;
+}
+
+inline double alphaAt(double SA, double sqrtSA, double CT, double p)
+{
+    double num, den;
+    densityParts(SA, sqrtSA, CT, p, num, den);
+    return alphaOf(SA, sqrtSA, CT, p, num, num / den);
+}
+
+} // namespace
+
+double TEOS10::rho_base(double SA, double CT, double p, double& num, double& den)
+{
+    return densityParts(SA, std::sqrt(SA), CT, p, num, den);
 }
 
 double TEOS10::gsw_rho(double SA, double CT, double p)
@@ -722,23 +796,7 @@ double TEOS10::gsw_specvol(double SA, double CT, double p)
 
 double TEOS10::gsw_rho_alpha_beta(double SA, double CT, double p, double& alpha, double& beta)
 {
-    double num, den;
-    const double rho = rho_base(SA, CT, p, num, den);
-    const double sqrtSA = std::sqrt(SA);
-    const double v = num / den;
-    const double dden_dCT = a01 + CT * (a02 + a03 * CT) + SA * (a04 + a05 * CT + sqrtSA * (a06 + CT * (a07 + a08 * CT)))
-        + p * (a09 + a10 * CT + a11 * SA + p * (a12 + a13 * CT));
-    const double dnum_dCT = a14 + CT * (a15 + CT * (a16 + a17 * CT))
-        + SA * (a18 + CT * (a19 + CT * (a20 + a21 * CT)) + sqrtSA * (a22 + CT * (a23 + CT * (a24 + a25 * CT))))
-        + p * (a26 + CT * (a27 + a28 * CT) + a29 * SA + p * (a30 + a31 * CT + a32 * SA + a33 * p));
-    const double dden_dSA = b01 + CT * (b02 + b03 * CT) + sqrtSA * (b04 + CT * (b05 + CT * (b06 + b07 * CT)))
-        + p * (b08 + b09 * CT + b10 * p);
-    const double dnum_dSA = b11 + CT * (b12 + CT * (b13 + CT * (b14 + b15 * CT)))
-        + sqrtSA * (b16 + CT * (b17 + CT * (b18 + CT * (b19 + b20 * CT)))) + b21 * SA
-        + p * (b22 + CT * (b23 + b24 * p));
-    alpha = (dnum_dCT - dden_dCT * v) / num;
-    beta = (dden_dSA * v - dnum_dSA) / num;
-    return rho;
+    return rhoAlphaBeta(SA, std::sqrt(SA), CT, p, alpha, beta);
 }
 
 double TEOS10::gsw_alpha(double SA, double CT, double p)
@@ -767,40 +825,138 @@ double TEOS10::gsw_specvol_anom(double SA, double CT, double p)
     return gsw_specvol(SA, CT, p) - gsw_specvol_SSO_0_p(p);
 }
 
-double TEOS10::enthalpyOf(double SA, double sqrtSA, double CT, double p)
+namespace {
+
+// Enthalpy as the exact integral over pressure of the rational specific volume num/den, with what depends on SA and
+// CT alone formed once.
+class EnthalpyIntegral
 {
-    // Exact integral over pressure of the rational specific volume num/den.
-    const double b0 = v01 + CT * (v02 + CT * (v03 + v04 * CT))
-        + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))));
-    const double b1 = 0.5 * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT));
-    const double b2 = v17 + CT * (v18 + v19 * CT) + v20 * SA;
-    const double a0 = v21 + CT * (v22 + CT * (v23 + CT * (v24 + v25 * CT)))
-        + SA
-            * (v26 + CT * (v27 + CT * (v28 + CT * (v29 + v30 * CT))) + v36 * SA
-               + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))));
-    const double a1 = v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT);
-    const double a2 = v43 + CT * (v44 + v45 * CT + v46 * SA);
-    const double a3 = v47 + v48 * CT;
-    const double D = std::sqrt(b1 * b1 - b0 * b2);
-    const double A = b1 - D;
-    const double B = b1 + D;
-    const double N = a0 + (2 * a3 * b0 * b1 / b2 - a2 * b0) / b2;
-    const double M = a1 + (4 * a3 * b1 * b1 / b2 - a3 * b0 - 2 * a2 * b1) / b2;
-    const double part = (N * b2 - M * b1) / (b2 * (B - A));
-    return gsw_cp0 * CT
-        + 1e4
-        * (p * (a2 - 2 * a3 * b1 / b2 + 0.5 * a3 * p) / b2 + (M / (2 * b2)) * std::log(1 + p * (2 * b1 + b2 * p) / b0)
-           + part * std::log(1 + b2 * p * (B - A) / (A * (B + b2 * p))));
-}
+public:
+    EnthalpyIntegral(double SA, double sqrtSA, double CT) : CT(CT)
+    {
+        b0 = v01 + CT * (v02 + CT * (v03 + v04 * CT))
+            + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))));
+        b1 = 0.5 * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT));
+        b2 = v17 + CT * (v18 + v19 * CT) + v20 * SA;
+        const double a0 = v21 + CT * (v22 + CT * (v23 + CT * (v24 + v25 * CT)))
+            + SA
+                * (v26 + CT * (v27 + CT * (v28 + CT * (v29 + v30 * CT))) + v36 * SA
+                   + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))));
+        const double a1 = v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT);
+        const double a2 = v43 + CT * (v44 + v45 * CT + v46 * SA);
+        a3 = v47 + v48 * CT;
+        const double D = std::sqrt(b1 * b1 - b0 * b2);
+        A = b1 - D;
+        B = b1 + D;
+        const double N = a0 + (2 * a3 * b0 * b1 / b2 - a2 * b0) / b2;
+        const double M = a1 + (4 * a3 * b1 * b1 / b2 - a3 * b0 - 2 * a2 * b1) / b2;
+        part = (N * b2 - M * b1) / (b2 * (B - A));
+        linear = a2 - 2 * a3 * b1 / b2;
+        logFactor = M / (2 * b2);
+        BminusA = B - A;
+    }
+    double operator()(double p) const
+    {
+        return TEOS10::gsw_cp0 * CT
+            + 1e4
+            * (p * (linear + 0.5 * a3 * p) / b2 + logFactor * std::log(1 + p * (2 * b1 + b2 * p) / b0)
+               + part * std::log(1 + b2 * p * BminusA / (A * (B + b2 * p))));
+    }
+    // The same with the logarithms of 1 + x for small x taken whole, to the last digits also near the surface.
+    double accurate(double p) const
+    {
+        return TEOS10::gsw_cp0 * CT
+            + 1e4
+            * (p * (linear + 0.5 * a3 * p) / b2 + logFactor * std::log1p(p * (2 * b1 + b2 * p) / b0)
+               + part * std::log1p(b2 * p * BminusA / (A * (B + b2 * p))));
+    }
+
+private:
+    double CT, b0, b1, b2, a3, A, B, part, linear, logFactor, BminusA;
+};
+
+const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO), 0.0);
+
+// The enthalpy at SSO and 0 degC over the ocean's pressures as p times a polynomial in p on each of a few
+// pressure ranges, fitted once to the exact integral at Chebyshev nodes: a handful of multiplies instead of two
+// logarithms. The nearest singularity of the integral lies beyond 20000 dbar, so on ranges this narrow the
+// polynomials meet the integral to the last digits.
+class EnthalpySSO0Pieces
+{
+public:
+    static constexpr int pieces = 32;
+    static constexpr int degree = 6;
+    static constexpr double width = 320.0; // dbar
+    static constexpr double top = pieces * width;
+
+    EnthalpySSO0Pieces()
+    {
+        constexpr int nodes = degree + 1;
+        constexpr double pi = 3.14159265358979323846;
+        for (int k = 0; k < pieces; ++k) {
+            // Chebyshev coefficients of h(p)/p in u = (p - centre) / half width, from its values at the nodes.
+            const double centre = (k + 0.5) * width;
+            double values[nodes];
+            for (int j = 0; j < nodes; ++j) {
+                const double u = std::cos(pi * (j + 0.5) / nodes);
+                const double p = centre + 0.5 * width * u;
+                values[j] = enthalpySSO0.accurate(p) / p;
+            }
+            double cheb[nodes];
+            for (int m = 0; m < nodes; ++m) {
+                double sum = 0;
+                for (int j = 0; j < nodes; ++j)
+                    sum += values[j] * std::cos(pi * m * (j + 0.5) / nodes);
+                cheb[m] = (m == 0 ? 1.0 : 2.0) * sum / nodes;
+            }
+            // The same polynomial in powers of u: T(m+1) = 2u T(m) - T(m-1).
+            double tPrev[nodes] = {1.0};
+            double tNow[nodes] = {0.0, 1.0};
+            double* out = coefficients[k];
+            for (int i = 0; i < nodes; ++i)
+                out[i] = cheb[0] * tPrev[i] + cheb[1] * tNow[i];
+            for (int m = 2; m < nodes; ++m) {
+                double tNext[nodes];
+                for (int i = 0; i < nodes; ++i)
+                    tNext[i] = (i > 0 ? 2.0 * tNow[i - 1] : 0.0) - tPrev[i];
+                for (int i = 0; i < nodes; ++i) {
+                    out[i] += cheb[m] * tNext[i];
+                    tPrev[i] = tNow[i];
+                    tNow[i] = tNext[i];
+                }
+            }
+        }
+    }
+    double operator()(double p) const
+    {
+        if (!(p > 0.0 && p < top))
+            return p == 0.0 ? 0.0 : enthalpySSO0(p);
+        const double scaled = p * (2.0 / width);
+        const int k = static_cast<int>(0.5 * scaled);
+        const double u = scaled - (2 * k + 1);
+        const double* a = coefficients[k];
+        const double u2 = u * u;
+        const double low = (a[0] + a[1] * u) + u2 * (a[2] + a[3] * u);
+        const double high = (a[4] + a[5] * u) + u2 * a[6];
+        return p * (low + (u2 * u2) * high);
+    }
+
+private:
+    double coefficients[pieces][degree + 1];
+};
+
+const EnthalpySSO0Pieces enthalpySSO0Pieces;
+
+} // namespace
 
 double TEOS10::gsw_enthalpy(double SA, double CT, double p)
 {
-    return enthalpyOf(SA, std::sqrt(SA), CT, p);
+    return EnthalpyIntegral(SA, std::sqrt(SA), CT)(p);
 }
 
 double TEOS10::gsw_enthalpy_SSO_0_p(double p)
 {
-    return enthalpyOf(gsw_SSO, std::sqrt(gsw_SSO), 0.0, p);
+    return enthalpySSO0Pieces(p);
 }
 
 double TEOS10::gsw_sound_speed(double SA, double CT, double p)
@@ -818,14 +974,15 @@ double TEOS10::gsw_cabbeling(double SA, double CT, double p)
 {
     const double dCT = 1e-3;
     const double dSA = 1e-3;
+    const double sqrtSA = std::sqrt(SA);
     double alpha, beta;
-    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
-    const double alpha_CT = (gsw_alpha(SA, CT + dCT, p) - gsw_alpha(SA, CT - dCT, p)) / (2 * dCT);
+    rhoAlphaBeta(SA, sqrtSA, CT, p, alpha, beta);
+    const double alpha_CT = (alphaAt(SA, sqrtSA, CT + dCT, p) - alphaAt(SA, sqrtSA, CT - dCT, p)) / (2 * dCT);
     const double SA_l = SA >= dSA ? SA - dSA : 0.0;
     const double SA_u = SA + dSA;
     double alpha_u, beta_u, alpha_l, beta_l;
-    gsw_rho_alpha_beta(SA_u, CT, p, alpha_u, beta_u);
-    gsw_rho_alpha_beta(SA_l, CT, p, alpha_l, beta_l);
+    rhoAlphaBeta(SA_u, std::sqrt(SA_u), CT, p, alpha_u, beta_u);
+    rhoAlphaBeta(SA_l, std::sqrt(SA_l), CT, p, alpha_l, beta_l);
     const double alpha_SA = (alpha_u - alpha_l) / (SA_u - SA_l);
     const double beta_SA = (beta_u - beta_l) / (SA_u - SA_l);
     const double ratio = alpha / beta;
@@ -837,10 +994,11 @@ double TEOS10::gsw_thermobaric(double SA, double CT, double p)
     const double dp = 0.1;
     if (p == 0)
         p = 0.1;
+    const double sqrtSA = std::sqrt(SA);
     double alpha, beta, alpha_u, beta_u, alpha_l, beta_l;
-    gsw_rho_alpha_beta(SA, CT, p, alpha, beta);
-    gsw_rho_alpha_beta(SA, CT, p + dp, alpha_u, beta_u);
-    gsw_rho_alpha_beta(SA, CT, p - dp, alpha_l, beta_l);
+    rhoAlphaBeta(SA, sqrtSA, CT, p, alpha, beta);
+    rhoAlphaBeta(SA, sqrtSA, CT, p + dp, alpha_u, beta_u);
+    rhoAlphaBeta(SA, sqrtSA, CT, p - dp, alpha_l, beta_l);
     const double alpha_p = (alpha_u - alpha_l) / (2 * dp);
     const double beta_p = (beta_u - beta_l) / (2 * dp);
     return (alpha_p - (alpha / beta) * beta_p) / 1e4;
@@ -850,37 +1008,39 @@ double TEOS10::gsw_thermobaric(double SA, double CT, double p)
 
 double TEOS10::gsw_rho_t_exact(double SA, double t, double p)
 {
-    return 1.0 / gsw_gibbs(0, 0, 1, SA, t, p);
+    return 1.0 / GibbsPoint(SA, t, p).g001();
 }
 
 double TEOS10::gsw_specvol_t_exact(double SA, double t, double p)
 {
-    return gsw_gibbs(0, 0, 1, SA, t, p);
+    return GibbsPoint(SA, t, p).g001();
 }
 
 double TEOS10::gsw_pot_rho_t_exact(double SA, double t, double p, double p_ref)
 {
-    return 1.0 / gsw_gibbs(0, 0, 1, SA, gsw_pt_from_t(SA, t, p, p_ref), p_ref);
+    return 1.0 / GibbsPoint(SA, gsw_pt_from_t(SA, t, p, p_ref), p_ref).g001();
 }
 
 double TEOS10::gsw_cp_t_exact(double SA, double t, double p)
 {
-    return -(t + gsw_T0) * gsw_gibbs(0, 2, 0, SA, t, p);
+    return -(t + gsw_T0) * GibbsPoint(SA, t, p).g020();
 }
 
 double TEOS10::gsw_entropy_t_exact(double SA, double t, double p)
 {
-    return -gsw_gibbs(0, 1, 0, SA, t, p);
+    return -GibbsPoint(SA, t, p).g010();
 }
 
 double TEOS10::gsw_enthalpy_t_exact(double SA, double t, double p)
 {
-    return gsw_gibbs(0, 0, 0, SA, t, p) - (t + gsw_T0) * gsw_gibbs(0, 1, 0, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return at.g000() - (t + gsw_T0) * at.g010();
 }
 
 double TEOS10::gsw_internal_energy_t_exact(double SA, double t, double p)
 {
-    return gsw_enthalpy_t_exact(SA, t, p) - (gsw_P0 + 1e4 * p) * gsw_gibbs(0, 0, 1, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return at.g000() - (t + gsw_T0) * at.g010() - (gsw_P0 + 1e4 * p) * at.g001();
 }
 
 double TEOS10::gsw_dynamic_enthalpy_t_exact(double SA, double t, double p)
@@ -890,43 +1050,49 @@ double TEOS10::gsw_dynamic_enthalpy_t_exact(double SA, double t, double p)
 
 double TEOS10::gsw_adiabatic_lapse_rate_t_exact(double SA, double t, double p)
 {
-    return -gsw_gibbs(0, 1, 1, SA, t, p) / gsw_gibbs(0, 2, 0, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return -at.g011() / at.g020();
 }
 
 double TEOS10::gsw_alpha_wrt_t_exact(double SA, double t, double p)
 {
-    return gsw_gibbs(0, 1, 1, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return at.g011() / at.g001();
 }
 
 double TEOS10::gsw_beta_const_t_exact(double SA, double t, double p)
 {
-    return -gsw_gibbs(1, 0, 1, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return -at.g101() / at.g001();
 }
 
 double TEOS10::gsw_kappa_t_exact(double SA, double t, double p)
 {
-    const double g_tt = gsw_gibbs(0, 2, 0, SA, t, p);
-    const double g_tp = gsw_gibbs(0, 1, 1, SA, t, p);
-    return (g_tp * g_tp - g_tt * gsw_gibbs(0, 0, 2, SA, t, p)) / (gsw_gibbs(0, 0, 1, SA, t, p) * g_tt);
+    const GibbsPoint at(SA, t, p);
+    const double g_tt = at.g020();
+    const double g_tp = at.g011();
+    return (g_tp * g_tp - g_tt * at.g002()) / (at.g001() * g_tt);
 }
 
 double TEOS10::gsw_kappa_const_t_exact(double SA, double t, double p)
 {
-    return -gsw_gibbs(0, 0, 2, SA, t, p) / gsw_gibbs(0, 0, 1, SA, t, p);
+    const GibbsPoint at(SA, t, p);
+    return -at.g002() / at.g001();
 }
 
 double TEOS10::gsw_sound_speed_t_exact(double SA, double t, double p)
 {
-    const double g_tt = gsw_gibbs(0, 2, 0, SA, t, p);
-    const double g_tp = gsw_gibbs(0, 1, 1, SA, t, p);
-    return gsw_gibbs(0, 0, 1, SA, t, p) * std::sqrt(g_tt / (g_tp * g_tp - g_tt * gsw_gibbs(0, 0, 2, SA, t, p)));
+    const GibbsPoint at(SA, t, p);
+    const double g_tt = at.g020();
+    const double g_tp = at.g011();
+    return at.g001() * std::sqrt(g_tt / (g_tp * g_tp - g_tt * at.g002()));
 }
 
 // ---- Latent heats and spiciness
 
 double TEOS10::gsw_latentheat_evap_CT(double SA, double CT)
 {
-    return sumTerms(latentEvap, std::sqrt(SA / (40.0 * gsw_uPS)), CT / 40.0);
+    return nested<latentEvapGrid>(std::sqrt(SA * (1.0 / (40.0 * gsw_uPS))), CT * 0.025, 0.0);
 }
 
 double TEOS10::gsw_latentheat_evap_t(double SA, double t)
@@ -936,32 +1102,41 @@ double TEOS10::gsw_latentheat_evap_t(double SA, double t)
 
 double TEOS10::gsw_latentheat_melting(double SA, double p)
 {
-    return sumTerms(latentMelting, std::sqrt(SA / (40.0 * gsw_uPS)), p * 1e-4);
+    return nested<latentMeltingGrid>(std::sqrt(SA / (40.0 * gsw_uPS)), p * 1e-4, 0.0);
 }
 
 double TEOS10::gsw_spiciness0(double SA, double CT)
 {
-    return sumTerms(spiciness0, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+    return nested<spiciness0Grid>(std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025, 0.0);
 }
 
 double TEOS10::gsw_spiciness1(double SA, double CT)
 {
-    return sumTerms(spiciness1, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+    return nested<spiciness1Grid>(std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025, 0.0);
 }
 
 double TEOS10::gsw_spiciness2(double SA, double CT)
 {
-    return sumTerms(spiciness2, std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025);
+    return nested<spiciness2Grid>(std::sqrt(gsw_sfac * SA + gsw_offset), CT * 0.025, 0.0);
 }
 
 // ---- Position and gravity
 
+namespace {
+
+// Height of pressure p where the surface gravity is gs.
+double zAt(double p, double gs, double geo_strf_dyn_height)
+{
+    const double a = -0.5 * grav_gamma * gs;
+    const double h = enthalpySSO0Pieces(p) - geo_strf_dyn_height;
+    return -2 * h / (gs + std::sqrt(gs * gs - 4 * a * h));
+}
+
+} // namespace
+
 double TEOS10::gsw_z_from_p(double p, double lat, double geo_strf_dyn_height)
 {
-    const double gs = surfaceGravity(lat);
-    const double a = -0.5 * grav_gamma * gs;
-    const double h = gsw_enthalpy_SSO_0_p(p) - geo_strf_dyn_height;
-    return -2 * h / (gs + std::sqrt(gs * gs - 4 * a * h));
+    return zAt(p, surfaceGravity(lat), geo_strf_dyn_height);
 }
 
 double TEOS10::gsw_p_from_z(double z, double lat, double geo_strf_dyn_height)
@@ -980,7 +1155,8 @@ double TEOS10::gsw_p_from_z(double z, double lat, double geo_strf_dyn_height)
 
 double TEOS10::gsw_grav(double lat, double p)
 {
-    return surfaceGravity(lat) * (1 - grav_gamma * gsw_z_from_p(p, lat, 0));
+    const double gs = surfaceGravity(lat);
+    return gs * (1 - grav_gamma * zAt(p, gs, 0));
 }
 
 double TEOS10::gsw_f(double lat)

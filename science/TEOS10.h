@@ -117,127 +117,13 @@ public:
     double gsw_f(double lat);
     bool gsw_infunnel(double SA, double CT, double p);
 
+    // Reference values of the standard: 0 degC in K, standard atmosphere in Pa, the Standard Ocean
+    // Reference Salinity in g/kg and its ratio to Practical Salinity, the heat capacity of potential enthalpy
     static constexpr double gsw_T0 = 273.15;
     static constexpr double gsw_P0 = 101325.0;
     static constexpr double gsw_SSO = 35.16504;
     static constexpr double gsw_uPS = 35.16504 / 35.0;
     static constexpr double gsw_cp0 = 3991.86795711963;
-    static constexpr double gsw_C3515 = 42.914;
-    static constexpr double gsw_SonCl = 1.80655;
-    static constexpr double gsw_valence_factor = 1.2452898;
-    static constexpr double gsw_atomic_weight = 31.4038218;
-    static constexpr double gsw_deltaS = 24.0;
-    static constexpr double gsw_sfac = 0.024882667558461472;
-    static constexpr double gsw_offset = 0.5971840214030754;
-
-    // 48-term specific volume, GSW 3.0 (teos10_v3_specvol48.txt)
-    static constexpr double v01 = 9.998420897506056e+2;
-    static constexpr double v02 = 2.839940833161907e0;
-    static constexpr double v03 = -3.147759265588511e-2;
-    static constexpr double v04 = 1.181805545074306e-3;
-    static constexpr double v05 = -6.698001071123802e0;
-    static constexpr double v06 = -2.986498947203215e-2;
-    static constexpr double v07 = 2.327859407479162e-4;
-    static constexpr double v08 = -3.988822378968490e-2;
-    static constexpr double v09 = 5.095422573880500e-4;
-    static constexpr double v10 = -1.426984671633621e-5;
-    static constexpr double v11 = 1.645039373682922e-7;
-    static constexpr double v12 = -2.233269627352527e-2;
-    static constexpr double v13 = -3.436090079851880e-4;
-    static constexpr double v14 = 3.726050720345733e-6;
-    static constexpr double v15 = -1.806789763745328e-4;
-    static constexpr double v16 = 6.876837219536232e-7;
-    static constexpr double v17 = -3.087032500374211e-7;
-    static constexpr double v18 = -1.988366587925593e-8;
-    static constexpr double v19 = -1.061519070296458e-11;
-    static constexpr double v20 = 1.550932729220080e-10;
-    static constexpr double v21 = 1.0e0;
-    static constexpr double v22 = 2.775927747785646e-3;
-    static constexpr double v23 = -2.349607444135925e-5;
-    static constexpr double v24 = 1.119513357486743e-6;
-    static constexpr double v25 = 6.743689325042773e-10;
-    static constexpr double v26 = -7.521448093615448e-3;
-    static constexpr double v27 = -2.764306979894411e-5;
-    static constexpr double v28 = 1.262937315098546e-7;
-    static constexpr double v29 = 9.527875081696435e-10;
-    static constexpr double v30 = -1.811147201949891e-11;
-    static constexpr double v31 = -3.303308871386421e-5;
-    static constexpr double v32 = 3.801564588876298e-7;
-    static constexpr double v33 = -7.672876869259043e-9;
-    static constexpr double v34 = -4.634182341116144e-11;
-    static constexpr double v35 = 2.681097235569143e-12;
-    static constexpr double v36 = 5.419326551148740e-6;
-    static constexpr double v37 = -2.742185394906099e-5;
-    static constexpr double v38 = -3.212746477974189e-7;
-    static constexpr double v39 = 3.191413910561627e-9;
-    static constexpr double v40 = -1.931012931541776e-12;
-    static constexpr double v41 = -1.105097577149576e-7;
-    static constexpr double v42 = 6.211426728363857e-10;
-    static constexpr double v43 = -1.119011592875110e-10;
-    static constexpr double v44 = -1.941660213148725e-11;
-    static constexpr double v45 = -1.864826425365600e-14;
-    static constexpr double v46 = 1.119522344879478e-14;
-    static constexpr double v47 = -1.200507748551599e-15;
-    static constexpr double v48 = 6.057902487546866e-17;
-    // CT derivatives of its polynomials (teos10_v3_alpha48.txt)
-    static constexpr double a01 = 2.839940833161907e0;
-    static constexpr double a02 = -6.295518531177023e-2;
-    static constexpr double a03 = 3.545416635222918e-3;
-    static constexpr double a04 = -2.986498947203215e-2;
-    static constexpr double a05 = 4.655718814958324e-4;
-    static constexpr double a06 = 5.095422573880500e-4;
-    static constexpr double a07 = -2.853969343267241e-5;
-    static constexpr double a08 = 4.935118121048767e-7;
-    static constexpr double a09 = -3.436090079851880e-4;
-    static constexpr double a10 = 7.452101440691467e-6;
-    static constexpr double a11 = 6.876837219536232e-7;
-    static constexpr double a12 = -1.988366587925593e-8;
-    static constexpr double a13 = -2.123038140592916e-11;
-    static constexpr double a14 = 2.775927747785646e-3;
-    static constexpr double a15 = -4.699214888271850e-5;
-    static constexpr double a16 = 3.358540072460230e-6;
-    static constexpr double a17 = 2.697475730017109e-9;
-    static constexpr double a18 = -2.764306979894411e-5;
-    static constexpr double a19 = 2.525874630197091e-7;
-    static constexpr double a20 = 2.858362524508931e-9;
-    static constexpr double a21 = -7.244588807799565e-11;
-    static constexpr double a22 = 3.801564588876298e-7;
-    static constexpr double a23 = -1.534575373851809e-8;
-    static constexpr double a24 = -1.390254702334843e-10;
-    static constexpr double a25 = 1.072438894227657e-11;
-    static constexpr double a26 = -3.212746477974189e-7;
-    static constexpr double a27 = 6.382827821123254e-9;
-    static constexpr double a28 = -5.793038794625329e-12;
-    static constexpr double a29 = 6.211426728363857e-10;
-    static constexpr double a30 = -1.941660213148725e-11;
-    static constexpr double a31 = -3.729652850731201e-14;
-    static constexpr double a32 = 1.119522344879478e-14;
-    static constexpr double a33 = 6.057902487546866e-17;
-    // SA derivatives of its polynomials (teos10_v3_beta48.txt)
-    static constexpr double b01 = -6.698001071123802e0;
-    static constexpr double b02 = -2.986498947203215e-2;
-    static constexpr double b03 = 2.327859407479162e-4;
-    static constexpr double b04 = -5.983233568452735e-2;
-    static constexpr double b05 = 7.643133860820750e-4;
-    static constexpr double b06 = -2.140477007450431e-5;
-    static constexpr double b07 = 2.467559060524383e-7;
-    static constexpr double b08 = -1.806789763745328e-4;
-    static constexpr double b09 = 6.876837219536232e-7;
-    static constexpr double b10 = 1.550932729220080e-10;
-    static constexpr double b11 = -7.521448093615448e-3;
-    static constexpr double b12 = -2.764306979894411e-5;
-    static constexpr double b13 = 1.262937315098546e-7;
-    static constexpr double b14 = 9.527875081696435e-10;
-    static constexpr double b15 = -1.811147201949891e-11;
-    static constexpr double b16 = -4.954963307079632e-5;
-    static constexpr double b17 = 5.702346883314446e-7;
-    static constexpr double b18 = -1.150931530388857e-8;
-    static constexpr double b19 = -6.951273511674217e-11;
-    static constexpr double b20 = 4.021645853353715e-12;
-    static constexpr double b21 = 1.083865310229748e-5;
-    static constexpr double b22 = -1.105097577149576e-7;
-    static constexpr double b23 = 6.211426728363857e-10;
-    static constexpr double b24 = 1.119522344879478e-14;
 
     // Reference tables: longitude fastest, then latitude, then pressure; -1e10 marks missing values
     static int nx;
@@ -254,7 +140,6 @@ private:
     double interpolateLevel(const double* table, int k0, int i0, int j0, double r, double s, bool panama, double lon,
                             double lat);
     bool inBaltic(double lon, double lat);
-    double enthalpyOf(double SA, double sqrtSA, double CT, double p);
 
     static std::string szDataPath;
 };

@@ -1,6 +1,5 @@
 #include "util/PositionedFile.h"
 
-#include "util/MappedFileRange.h"
 
 #include <QFile>
 
@@ -195,9 +194,4 @@ bool PositionedFile::moveBlock(int64_t from, int64_t length, int64_t shift, char
         moved += static_cast<int64_t>(piece);
     }
     return true;
-}
-
-bool PositionedFile::map(int64_t offset, size_t n, MappedFileRange& view) const
-{
-    return fd >= 0 && view.map(fd, offset, n);
 }

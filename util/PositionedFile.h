@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class MappedFileRange;
 
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +46,6 @@ public:
     // lands before the bytes not yet read); false on a bad argument or a failure, which may leave the
     // block partly moved.
     bool moveBlock(int64_t from, int64_t length, int64_t shift, char* buffer, int64_t bufferSize);
-    // n bytes from offset seen in place through view; false when they cannot be (read them instead).
-    bool map(int64_t offset, size_t n, MappedFileRange& view) const;
 
 private:
     bool readFully(int64_t offset, char* dest, size_t n, size_t& got);

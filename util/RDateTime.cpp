@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -105,24 +106,38 @@ double referenceDecimalYear(const RDateTime& r)
     return decimalYear(r.year, r.month, r.day, r.hour, r.minute, r.seconds);
 }
 
-bool readNumber(const std::string& text, double& value)
+// As sscanf's %lg and %d read, which convert as strtod and strtol do, without parsing a format per call; the
+// value is left as it was when nothing converts.
+bool readNumber(const char* text, double& value)
 {
-    return std::sscanf(text.c_str(), "%lg", &value) == 1;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text)
+        return false;
+    value = v;
+    return true;
 }
 
-bool readInt(const char* text, int& value)
+bool readInt(const char* text, int& value, const char** end = nullptr)
 {
-    return std::sscanf(text, "%d", &value) == 1;
+    char* stop = nullptr;
+    const long v = std::strtol(text, &stop, 10);
+    if (end)
+        *end = stop;
+    if (stop == text)
+        return false;
+    value = static_cast<int>(v);
+    return true;
 }
 
 // yyyy[-mm[-dd[(T| )hh[:mm[:ss.sss]]]]]; true as soon as the year was read.
 bool readIso(const char* text, bool withTime, int& year, int& month, int& day, int& hour, int& minute, double& seconds)
 {
-    int consumed = 0;
-    if (std::sscanf(text, "%d%n", &year, &consumed) != 1)
+    const char* afterYear = text;
+    if (!readInt(text, year, &afterYear))
         return false;
     // Searched after the year, so that the sign of a year before 1 is no separator.
-    const char* first = std::strchr(text + consumed, '-');
+    const char* first = std::strchr(afterYear, '-');
     if (!first)
         return true;
     readInt(first + 1, month);
@@ -154,7 +169,7 @@ bool readIso(const char* text, bool withTime, int& year, int& month, int& day, i
     colon = std::strchr(colon + 1, ':');
     if (!colon)
         return true;
-    std::sscanf(colon + 1, "%lg", &seconds);
+    readNumber(colon + 1, seconds);
     return true;
 }
 
@@ -341,7 +356,7 @@ bool convertDate(const char* text, ConversionType code, RDateTime* reference, in
         if (isRelative(code) && !reference)
             return false;
         double value;
-        if (!readNumber(lower, value))
+        if (!readNumber(lower.c_str(), value))
             return false;
         return convertDate(value, code, isRelative(code) ? reference : nullptr, year, month, day, hour, minute,
                            seconds);

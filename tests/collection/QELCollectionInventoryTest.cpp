@@ -4,7 +4,6 @@
 #include "collection/PStation.h"
 #include "collection/RCollectionInventory.h"
 #include "util/Calendar.h"
-#include "util/MappedFileRange.h"
 #include "util/PositionedFile.h"
 #include "util/VectorBuilds.h"
 
@@ -228,31 +227,6 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
 
 // The station arrays are read straight into their storage: each array holds exactly the file's bytes, and a
 // cut, a stray byte or a repeated label anywhere refuses the file as a whole.
-namespace {
-// While it lives, no file can be seen in place: every view the program can have is taken, so that files are read.
-class AllViewsTaken
-{
-public:
-    explicit AllViewsTaken(const QString& dir)
-    {
-        const QString path = dir + "/viewed";
-        if (!writeFile(path, "x") || !file.open(path, false))
-            return;
-        for (;;) {
-            auto view = std::make_unique<MappedFileRange>();
-            if (views.size() >= 100000 || !file.map(0, 1, *view))
-                break;
-            views.push_back(std::move(view));
-        }
-    }
-    bool ok() const { return !views.empty(); }
-
-private:
-    PositionedFile file;
-    std::vector<std::unique_ptr<MappedFileRange>> views;
-};
-} // namespace
-
 TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeatedParts)
 {
     std::vector<StationSpec> unnumbered = dfltStations();
@@ -263,22 +237,13 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
         const char* what;
         std::vector<StationSpec> stations;
         Format format;
-        // Read from the file instead of seen in place.
-        bool read;
     } collections[] = {
-        {"QELCF5", dfltStations(), Format::CF5, false},
-        {"QELCF5 without accession numbers", unnumbered, Format::CF5, false},
-        {"QELCF6", dfltStations(), Format::CF6, false},
-        {"QELCF5, read", dfltStations(), Format::CF5, true},
-        {"QELCF6 without accession numbers, read", unnumbered, Format::CF6, true},
+        {"QELCF5", dfltStations(), Format::CF5},
+        {"QELCF5 without accession numbers", unnumbered, Format::CF5},
+        {"QELCF6", dfltStations(), Format::CF6},
+        {"QELCF6 without accession numbers", unnumbered, Format::CF6},
     };
     for (const auto& k : collections) {
-        QTemporaryDir viewed;
-        std::unique_ptr<AllViewsTaken> taken;
-        if (k.read) {
-            taken = std::make_unique<AllViewsTaken>(viewed.path());
-            ASSERT_TRUE(taken->ok()) << k.what;
-        }
         InventoryCollection c(k.stations, false, k.format);
         ASSERT_TRUE(c.opened) << k.what;
         const QString path = c.inventoryPath();
@@ -617,8 +582,8 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
     }
 }
 
-// Another program cuts "metadata" short while its records are seen in place: they are all read again, and the
-// file is what reading the cut file station by station gives.
+// Another program cuts "metadata" short while its records are read: the file is what reading the cut file station
+// by station gives.
 TEST(QELCollectionInventory, RebuildOfRecordsCutShortMeanwhileGivesTheFileOfTheCutRecords)
 {
     InventoryCollection coll(manyStations(14000), false, Format::CF6);
@@ -637,8 +602,7 @@ TEST(QELCollectionInventory, RebuildOfRecordsCutShortMeanwhileGivesTheFileOfTheC
     };
     EXPECT_GT(inv.implementation()->load(cutOnce), 0);
     EXPECT_TRUE(cut);
-    // The records were gone through twice: in place, and read again after the cut.
-    EXPECT_EQ(calls, 2 * 3);
+    EXPECT_EQ(calls, 3);
     const QByteArray rebuilt = fileBytes(coll.inventoryPath());
 
     const QByteArray expected = stationByStationInventory(*coll.handle, coll.dir.path() + "/reference");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -535,4 +536,21 @@ TEST_F(TEOS10Test, RangesAndSpecialCases)
     for (const auto& f : funnel)
         EXPECT_EQ(teos.gsw_infunnel(f.SA, f.CT, f.p), f.inside) << f.SA << " " << f.CT << " " << f.p;
     EXPECT_EQ(std::string(TEOS10::gsw_version()).rfind("3.1 - Oct/2018.", 0), 0u);
+}
+
+// The surface enthalpy at SSO and 0 degC is taken from polynomials on ranges of pressure: at and around each
+// range's ends, at the surface and beyond the ranges it is still the exact integral that gsw_enthalpy forms (whose
+// logarithms lose digits within a few dbar of the surface, hence the absolute bound there).
+TEST_F(TEOS10Test, EnthalpyAtSSOAnd0MatchesTheIntegralAtEveryPressure)
+{
+    std::vector<double> pressures = {0.0, 1e-3, 0.5, 5.0, 10.0, 5000.0, 10239.99, 10240.0, 10240.01, 12000.0, -5.0};
+    for (int k = 1; k <= 32; ++k)
+        for (double d : {-1e-6, 0.0, 1e-6})
+            pressures.push_back(320.0 * k + d);
+    for (double p : pressures) {
+        const double exact = teos.gsw_enthalpy(TEOS10::gsw_SSO, 0.0, p);
+        const double tolerance = std::fabs(p) < 10 ? 1e-9 : 1e-12 * std::fabs(exact);
+        EXPECT_NEAR(teos.gsw_enthalpy_SSO_0_p(p), exact, tolerance) << "p " << p;
+    }
+    EXPECT_EQ(teos.gsw_enthalpy_SSO_0_p(0.0), 0.0);
 }
