@@ -14,7 +14,7 @@
 class QDateTime;
 class QLabel;
 class QUrl;
-class RCanvas;
+class RDrawingSurface;
 class RCollection;
 class RDivaManager;
 class RGeographicMap;
@@ -136,7 +136,7 @@ public:
     // The installation's program directory, where the outside programs lie; ends with "/".
     virtual QString programDirectory() { return QString(); }
     virtual RView* currentView() { return nullptr; }
-    virtual RCanvas* canvas() { return nullptr; }
+    virtual RDrawingSurface* canvas() { return nullptr; }
     // Owned by the main window; null without one.
     virtual RMapLayerSeriesFamily* mapLayerSeriesFamily() { return nullptr; }
     virtual RDivaManager* divaManager() { return nullptr; }

@@ -1,13 +1,13 @@
 #include "maps/RMapWindow.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
-#include "collection/RCollectionInventory.h"
-#include "collops/RCollection.h"
 #include "collection/PStation.h"
+#include "collection/RCollectionInventory.h"
 #include "collection/RowText.h"
+#include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
+#include "drawing/RDrawingSurface.h"
 #include "import/RSpreadSheetFileReader.h"
 #include "maps/RGeographicMap.h"
 #include "science/R3VarStatistics.h"
@@ -169,7 +169,7 @@ int RMapWindow::clipboardCopy()
     bool labels = true;
     bool metadata = false;
     bool missingZ = true;
-    DlgWindowDataCopy dialog(canvas(), &source, &coordinates, &separator, &labels, &metadata, &missingZ, false,
+    DlgWindowDataCopy dialog(dialogParent(), &source, &coordinates, &separator, &labels, &metadata, &missingZ, false,
                              linear);
     if (dialog.exec() != QDialog::Accepted)
         return 0;

@@ -1,8 +1,8 @@
 #include "maps/RSectionLoader.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "dialogs/views/DlgSectionProp.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
 #include "ui/RPointGetter.h"
@@ -71,7 +71,7 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
     xs.assign(maxClickedPoints, 0.0);
     ys.assign(maxClickedPoints, 0.0);
     RMapWindow* map = section->owner();
-    RCanvas* canvas = mainWindow->canvas();
+    RDrawingSurface* canvas = mainWindow->canvas();
     if (map && mainWindow->isMaximized()) {
         // A larger map to click on.
         map->geometryBB(savedXLength, savedXOffset, savedYLength, savedYOffset);
@@ -83,15 +83,16 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
             map->erase();
             map->capture(canvas->displayPixmap(), nullptr);
             canvas->highlightCurrent = false;
-            canvas->update();
+            canvas->refresh();
         }
     }
     QPainter* painter = canvas ? canvas->painter() : nullptr;
     if (map && painter)
         map->paintMW(painter, canvas->displayPixmap());
-    RPointGetter* getter = RPointGetter::instance(canvas, map, xs.data(), ys.data(), maxClickedPoints, 0,
-                                                  canvas ? canvas->displayPixmap() : nullptr, painter,
-                                                  map ? map->plotRect : QRect(), AppStatus::PickingPoints, false, 12, 90);
+    RPointGetter* getter
+        = RPointGetter::instance(canvas ? canvas->widget() : nullptr, map, xs.data(), ys.data(), maxClickedPoints, 0,
+                                 canvas ? canvas->displayPixmap() : nullptr, painter, map ? map->plotRect : QRect(),
+                                 AppStatus::PickingPoints, false, 12, 90);
     connect(getter, &RPointGetter::gotPoints, this, &RSectionLoader::setSection);
     const QList<QLabel*> labels = mainWindow->statusLabels();
     if (labels.size() >= 2)
@@ -113,9 +114,9 @@ void RSectionLoader::setSection(RPointGetter*, double* lon, double* lat, int n)
         map->setGeometryBB(savedXLength, savedXOffset, savedYLength, savedYOffset);
         map->updateGeographicMap();
         map->erase();
-        if (RCanvas* canvas = mainWindow->canvas()) {
+        if (RDrawingSurface* canvas = mainWindow->canvas()) {
             canvas->highlightCurrent = true;
-            canvas->update();
+            canvas->refresh();
         }
         savedXLength = savedXOffset = savedYLength = savedYOffset = 0;
     }

@@ -1,6 +1,5 @@
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -10,6 +9,7 @@
 #include "derived/RIsoVariable.h"
 #include "dialogs/views/DlgMapProperties.h"
 #include "dialogs/views/DlgWinProperties.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"

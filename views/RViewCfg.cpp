@@ -1,6 +1,5 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collection/QELSampleFilter.h"
 #include "collops/RCollection.h"
@@ -9,6 +8,7 @@
 #include "derived/RIsoVariable.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/RColorScale.h"
+#include "drawing/RDrawingSurface.h"
 #include "gobjects/RContour.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"

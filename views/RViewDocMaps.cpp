@@ -1,9 +1,9 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"

@@ -4,7 +4,6 @@
 
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
@@ -16,9 +15,9 @@
 #include "drawing/DrawingGeometry.h"
 #include "drawing/ImageFiles.h"
 #include "drawing/RClipSwitcher.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RInterruptedMap.h"
 #include "maps/RMapWindow.h"
@@ -26,6 +25,7 @@
 #include "ui/RStandardDialogs.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
+#include "util/GeoHelpers.h"
 #include "util/RProgress.h"
 #include "util/System.h"
 
@@ -80,7 +80,7 @@ class HighlightPause
 public:
     explicit HighlightPause(RView* view) : view(view)
     {
-        if (RCanvas* canvas = view->canvas()) {
+        if (RDrawingSurface* canvas = view->canvas()) {
             canvas->highlightCurrent = false;
             canvas->refresh();
         }
@@ -89,7 +89,7 @@ public:
     HighlightPause& operator=(const HighlightPause&) = delete;
     ~HighlightPause()
     {
-        if (RCanvas* canvas = view->canvas()) {
+        if (RDrawingSurface* canvas = view->canvas()) {
             canvas->highlightCurrent = true;
             canvas->refresh();
         }

@@ -3,7 +3,6 @@
 
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
@@ -15,6 +14,7 @@
 #include "dialogs/views/DlgGOUArrow.h"
 #include "dialogs/views/DlgLegendText.h"
 #include "drawing/GOIdentifier.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RGraphicsFile.h"
@@ -121,10 +121,10 @@ void completeInput(RView& view, RWindow* window, RGObject* object, bool updateCa
         window->gObjList.removeOne(object);
         delete object;
     }
-    if (RCanvas* canvas = view.canvas()) {
-        canvas->window()->setFocus();
+    if (RDrawingSurface* canvas = view.canvas()) {
+        canvas->widget()->window()->setFocus();
         if (updateCanvas)
-            canvas->update();
+            canvas->refresh();
     }
 }
 
@@ -144,7 +144,7 @@ RPath* newFramePath(RWindow* window, const std::vector<double>& x, const std::ve
 // The canvas picture an edited or moved object captures itself into; none without a canvas.
 void recapture(RView& view, RGObject* object, RWindow* window)
 {
-    if (RCanvas* canvas = view.canvas())
+    if (RDrawingSurface* canvas = view.canvas())
         object->capture(canvas->capturePixmap(), window);
     else
         object->erase();
@@ -244,6 +244,7 @@ int RView::addGObject(int id, int commandID)
     const int yDecimals = decimalCount(wid, RProjector::Y);
     QPixmap* picture = canvasWidget ? canvasWidget->displayPixmap() : nullptr;
     QPainter* painter = canvasWidget ? canvasWidget->painter() : nullptr;
+    QWidget* widget = canvasWidget ? canvasWidget->widget() : nullptr;
 
     for (const PointKind& kind : pointKinds) {
         if (kind.command != commandID)
@@ -253,8 +254,8 @@ int RView::addGObject(int id, int commandID)
         const QRect area = onMap ? w->plotRect : QRect();
         auto* input = new PointInput(nullptr, w, kind.capacity);
         RPointGetter* getter
-            = RPointGetter::instance(canvasWidget, w, input->x.data(), input->y.data(), kind.maxPoints, 0, picture,
-                                     painter, area, AppStatus::PickingPoints, kind.closed, 12, 90);
+            = RPointGetter::instance(widget, w, input->x.data(), input->y.data(), kind.maxPoints, 0, picture, painter,
+                                     area, AppStatus::PickingPoints, kind.closed, 12, 90);
         input->setParent(getter);
         connect(getter, &RPointGetter::gotPoints, this, kind.slot);
         getter->setNotifier(firstLabel, secondLabel, xDecimals, yDecimals);
@@ -267,9 +268,8 @@ int RView::addGObject(int id, int commandID)
         const double halfHeight = 0.8 * w->yUnitsPerCm;
         const double cx = 0.5 * (xMin + xMax);
         const double cy = 0.5 * (yMin + yMax);
-        RZoomerNormal* zoomer
-            = RZoomerNormal::instance(canvasWidget, w, cx - halfWidth, cy + halfHeight, cx + halfWidth, cy - halfHeight,
-                                      picture, painter, AppStatus::Zooming);
+        RZoomerNormal* zoomer = RZoomerNormal::instance(widget, w, cx - halfWidth, cy + halfHeight, cx + halfWidth,
+                                                        cy - halfHeight, picture, painter, AppStatus::Zooming);
         zoomer->setNotifyer(firstLabel, secondLabel);
         zoomer->setDecimalCounts(xDecimals, yDecimals);
         connect(zoomer, &RZoomerNormal::zoomFinished, this,
@@ -563,7 +563,7 @@ bool RView::setGObject(const GOIdentifier& id, int commandID)
     case 262: {
         QList<RGObject*> single {object};
         QString name = fileName() + QLatin1Char('_') + windowName(id.windowNumber, false) + QStringLiteral(".gob");
-        RGObject::saveInFormat(&single, collection, name, w, canvasWidget ? canvasWidget->window() : nullptr);
+        RGObject::saveInFormat(&single, collection, name, w, canvasWidget ? canvasWidget->widget()->window() : nullptr);
         return false;
     }
     case 263:
@@ -678,7 +678,7 @@ bool RView::askForGOText(const QString& what, const QStringList& attributes, int
 {
     if (mainWindow && mainWindow->isBatchMode())
         return false;
-    DlgLegendText dialog(canvasWidget ? canvasWidget->window() : nullptr, what, attributes);
+    DlgLegendText dialog(canvasWidget ? canvasWidget->widget()->window() : nullptr, what, attributes);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     attributeIndex = dialog.attributeIndex;

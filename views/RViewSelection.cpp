@@ -1,6 +1,5 @@
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -8,13 +7,14 @@
 #include "dialogs/selection/DlgStationFilter.h"
 #include "dialogs/views/DlgSectionProp.h"
 #include "drawing/GOIdentifier.h"
+#include "drawing/RDrawingSurface.h"
 #include "gobjects/RGazetteer.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSectionLoader.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
+#include "util/GeoHelpers.h"
 #include "util/RConfig.h"
 
 #include <QFileInfo>
@@ -109,7 +109,7 @@ void RView::currentChanged(int stationId, int sample, bool force)
     if (mainWindow)
         mainWindow->enableMenuPickList();
     if (canvasWidget)
-        canvasWidget->update();
+        canvasWidget->refresh();
 }
 
 int RView::currentValID() const

@@ -1,10 +1,10 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "app/RDerivedVarServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
 #include "import/netcdf/RNetCdfFileReader.h"
