@@ -8,11 +8,11 @@
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
 #include "drawing/RDrawingSurface.h"
-#include "import/RSpreadSheetFileReader.h"
 #include "maps/RGeographicMap.h"
 #include "science/R3VarStatistics.h"
 #include "science/RHistogram.h"
 #include "util/Calendar.h"
+#include "util/ColumnSeparators.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
 
@@ -175,7 +175,7 @@ int RMapWindow::clipboardCopy()
         return 0;
 
     separator = std::min(4, std::max(0, separator));
-    const QString sep(QChar(RSpreadSheetFileReader::csciSS[separator].separator));
+    const QString sep(QChar(csciSS[separator].separator));
     const QChar end(QLatin1Char('\n'));
     const bool projected = coordinates == 1 && !linear;
     RStation* station = collection ? collection->station() : nullptr;
@@ -195,7 +195,7 @@ int RMapWindow::clipboardCopy()
     int level = 0;
     if (n > 20000 && progress)
         level = progress->pushLevel(RProgress::CopyingToClipboard, n / 20000, 1);
-    const char sepChar = RSpreadSheetFileReader::csciSS[separator].separator;
+    const char sepChar = csciSS[separator].separator;
     RowText row(text);
     FieldText cruise(QELVariable::CRUISEID);
     FieldText type(QELVariable::TYPEID);

@@ -7,6 +7,7 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
@@ -19,8 +20,8 @@ using viewdoc::number;
 namespace {
 
 const QString automaticSeries = QStringLiteral("(automatic)");
-constexpr double missLow = -1e10;
-constexpr double missHigh = 1e10;
+constexpr double missLow = QEL::missDOUBLE;
+constexpr double missHigh = QEL::largeDOUBLE;
 
 // The six automatic-layer flags in the order of the map's setter.
 struct AutoLayers
