@@ -74,6 +74,8 @@ void RCanvas::endPainting()
 void RCanvas::paintEvent(QPaintEvent* event)
 {
     endPainting();
+    if (!paintingEnabled)
+        return;
     QPainter p(this);
     p.drawPixmap(event->rect(), display, event->rect());
 }

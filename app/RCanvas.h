@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "drawing/RDrawingSurface.h"
+
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -8,13 +9,10 @@
 #include <functional>
 #include <memory>
 
-class QPainter;
-class RWindow;
-
 // The drawing canvas of the main window: the display picture the views' windows are painted
 // into, a work picture of the same size for drawing off screen, and the widget that shows the
 // display picture. It usually lies in a scroll area.
-class RCanvas : public QWidget
+class RCanvas : public QWidget, public RDrawingSurface
 {
 public:
     explicit RCanvas(QWidget* parent = nullptr, int width = 1000, int height = 800);
@@ -22,29 +20,23 @@ public:
 
     // Both pictures get the size, filled with the background colour.
     void resizeCanvas(int width, int height);
-    // Fills the whole display picture with the background colour.
-    void erase();
-    // Shows the display picture, or the part of it in the rectangle.
-    void refresh();
-    void refresh(const QRect& rect);
+    void erase() override;
+    void refresh() override;
+    void refresh(const QRect& rect) override;
     // Scrolls the surrounding scroll area so that the window's centre is visible.
-    void autoScroll(RWindow* window);
+    void autoScroll(RWindow* window) override;
 
-    QPixmap* displayPixmap() { return &display; }
-    QPixmap* workPixmap() { return &work; }
-    // The picture windows and graphics objects capture themselves into: the work picture.
-    QPixmap* capturePixmap() { return &work; }
-    // Finds the window and graphics object under the pointer through the hook the main window
-    // installs; nothing without one.
-    void locateMouse();
-    // A painter on the display picture, opened on first use and kept until the canvas repaints.
-    QPainter* painter();
-    // Closes the display painter, so that the picture can be shown or copied.
-    void endPainting();
+    QWidget* widget() override { return this; }
+    QPixmap* displayPixmap() override { return &display; }
+    QPixmap* workPixmap() override { return &work; }
+    // The work picture.
+    QPixmap* capturePixmap() override { return &work; }
+    // Through the hook the main window installs; nothing without one.
+    void locateMouse() override;
+    // Kept until the canvas repaints.
+    QPainter* painter() override;
+    void endPainting() override;
 
-    QColor backgroundColor = Qt::white;
-    // The current station is highlighted when the canvas repaints.
-    bool highlightCurrent = true;
     std::function<void()> locateMouseHook;
     // The window the canvas last scrolled to; null before.
     RWindow* scrolledTo = nullptr;

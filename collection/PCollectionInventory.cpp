@@ -7,10 +7,8 @@
 #include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELCruiseInfo.h"
-#include "collection/QELQualityFlagSet.h"
 #include "collection/QELStation.h"
 #include "collection/StationRecords.h"
-#include "derived/RMacro.h"
 #include "util/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
@@ -40,7 +38,6 @@
 #include <string>
 
 namespace {
-constexpr double miss = -1e10;
 // The data file starts with its 6-byte format name.
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding, into one buffer.
@@ -64,7 +61,7 @@ bool within(double v, double limit)
 
 bool hasDayNumber(double year, double month, double day)
 {
-    if (year == miss || month == miss || day == miss)
+    if (year == QEL::missDOUBLE || month == QEL::missDOUBLE || day == QEL::missDOUBLE)
         return false;
     // Parts beyond these give a day number no 32-bit field holds (NaN fails the tests too).
     return within(year, maxYear) && within(month, maxMonth) && within(day, maxDay);
@@ -459,7 +456,7 @@ void PCollectionInventory::setPosition(int s, double lon, double lat)
 
 bool PCollectionInventory::isUsableOutOfRange(double& lon, double& lat)
 {
-    if (lon == miss || lat == miss)
+    if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
         return false;
     validateCoordinates(lon, lat);
     return isValidLonLatPosition(lon, lat);
@@ -468,13 +465,13 @@ bool PCollectionInventory::isUsableOutOfRange(double& lon, double& lat)
 double PCollectionInventory::longitude(int s) const
 {
     const uint32_t v = longitudeData[static_cast<size_t>(s)];
-    return v == missLongitude ? miss : v / positionUnits;
+    return v == missLongitude ? QEL::missDOUBLE : v / positionUnits;
 }
 
 double PCollectionInventory::latitude(int s) const
 {
     const int32_t v = latitudeData[static_cast<size_t>(s)];
-    return v == QEL::missINT32 ? miss : v / positionUnits;
+    return v == QEL::missINT32 ? QEL::missDOUBLE : v / positionUnits;
 }
 
 int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
@@ -484,10 +481,10 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
 
 int16_t PCollectionInventory::dayTimeOf(double hour, double minute, double second)
 {
-    if (hour == miss || minute == miss)
+    if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
         return missDayTime;
     double t = std::trunc(minute * 10 + hour * 600);
-    if (second != miss)
+    if (second != QEL::missDOUBLE)
         t += std::trunc(second * 0.166667);
     // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
     if (!(t > missDayTime && t <= std::numeric_limits<int16_t>::max()))
@@ -648,7 +645,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             PStation::accessionNumberFrom(image, fields[QELVariable::ACCESSIONNUMBERID]),
             dayNumbers(meta.year, meta.month, meta.day),
             dayTimeOf(meta.hour, meta.minute, meta.second),
-            lon < 0 && lon != miss ? lon + 360 : lon,
+            lon < 0 && lon != QEL::missDOUBLE ? lon + 360 : lon,
             meta.latitude,
             samples,
             counts.data()};
@@ -1178,10 +1175,8 @@ void PCollectionInventory::setCruiseValidity(const CruiseFilter& filter, bool us
     validFlagCount = cruiseValidFlagData ? count : 0;
     if (!cruiseValidFlagData)
         return;
-    const QELQualityFlagSet scheme(QELQualityFlagSet::QEL);
-    const char good = scheme.goodQfVal();
-    const char missing = scheme.missQfVal();
     const int required = filter.requiredVarIds.size();
+    std::vector<bool> present(static_cast<size_t>(required));
 
     for (const CruiseStore::Entry& cruise : cruiseMap) {
         const QELCruiseInfo* info = cruise.info;
@@ -1190,11 +1185,9 @@ void PCollectionInventory::setCruiseValidity(const CruiseFilter& filter, bool us
             valid = filter.mapDomain.intersects(&info->nativeMapDomain());
         if (useRequiredVars && required > 0 && valid) {
             if (filter.requiredVarExpression) {
-                RMacro* expression = filter.requiredVarExpression;
-                for (int i = 1; i <= required; ++i)
-                    expression->setInputValue(i, info->dataCount(filter.requiredVarIds[i - 1]) > 0 ? 1.0 : 0.0, '1');
-                char flag = missing;
-                valid = expression->evaluate(flag, 0.0, good, missing) != 0;
+                for (int i = 0; i < required; ++i)
+                    present[static_cast<size_t>(i)] = info->dataCount(filter.requiredVarIds[i]) > 0;
+                valid = filter.requiredVarExpression(present);
             } else if (filter.useOrLogic) {
                 valid = std::any_of(filter.requiredVarIds.begin(), filter.requiredVarIds.end(),
                                     [info](int id) { return info->dataCount(id) >= 1; });

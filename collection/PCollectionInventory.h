@@ -22,7 +22,6 @@ class QELCollection;
 class QELCollectionInventory;
 class QELCruiseInfo;
 class QELStation;
-class RMacro;
 
 // Per-station and per-cruise summary of an open collection held in flat arrays: cruise id,
 // position, date, time of day, sample count and accession number per station, one availability
@@ -54,8 +53,9 @@ public:
         QList<int> requiredVarIds;
         // Any one required variable suffices instead of all.
         bool useOrLogic = false;
-        // Required-variable expression over inputs 1 .. R; null: none.
-        RMacro* requiredVarExpression = nullptr;
+        // The required-variable expression: given whether each required variable has data in the
+        // cruise, in list order, whether the cruise passes; empty: none.
+        std::function<bool(const std::vector<bool>& present)> requiredVarExpression;
     };
 
     PCollectionInventory(QELCollection* collection, QELCollectionInventory* owner);

@@ -6,9 +6,10 @@
 #include "collection/QELCollectionInventory.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
-#include "util/GeoHelpers.h"
 #include "util/ByteCursor.h"
 #include "util/Calendar.h"
+#include "util/GeoHelpers.h"
+#include "util/QEL.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,6 @@
 #include <limits>
 
 namespace {
-constexpr double miss = -1e10;
 
 // Meta values by mandatory position.
 enum MetaPos { LonPos = 3, LatPos = 4 };
@@ -239,7 +239,7 @@ void PCruiseInfo::addNetcdfStation(int s, int samples, double lon, double lat, d
         inv->setPosition(s, lon, lat);
     }
     // The day range stays unset: the dates of a netCDF cruise read "unavailable".
-    if (time != miss) {
+    if (time != QEL::missDOUBLE) {
         inv->setGregorianDay(s, static_cast<int32_t>(time));
         inv->setDayTime(s, static_cast<int16_t>((time - std::floor(time)) * PCollectionInventory::dayTimeUnits));
     }

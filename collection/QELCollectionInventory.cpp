@@ -6,7 +6,6 @@
 #include "util/Calendar.h"
 
 namespace {
-constexpr double miss = -1e10;
 }
 
 QELCollectionInventory::QELCollectionInventory(QELCollection* collection)
@@ -65,12 +64,12 @@ bool QELCollectionInventory::cruiseIDs(int* out, int n, const int* stationIds) c
 
 double QELCollectionInventory::longitude(int station) const
 {
-    return d->holds(station) ? d->longitude(station) : miss;
+    return d->holds(station) ? d->longitude(station) : QEL::missDOUBLE;
 }
 
 double QELCollectionInventory::latitude(int station) const
 {
-    return d->holds(station) ? d->latitude(station) : miss;
+    return d->holds(station) ? d->latitude(station) : QEL::missDOUBLE;
 }
 
 bool QELCollectionInventory::longitudes(double* out, int n, const int* stationIds) const
@@ -94,11 +93,11 @@ bool QELCollectionInventory::latitudes(double* out, int n, const int* stationIds
 double QELCollectionInventory::decimalYear(int station) const
 {
     if (!d->holds(station))
-        return miss;
+        return QEL::missDOUBLE;
     const size_t s = static_cast<size_t>(station);
     const int32_t day = d->gregorianDayData[s];
     if (day == QEL::missINT32)
-        return miss;
+        return QEL::missDOUBLE;
     const int16_t t = d->dayTimeData[s];
     if (t == PCollectionInventory::missDayTime)
         return decimalYearFromGregorianDay(static_cast<int>(day));

@@ -1,19 +1,19 @@
 #include "collops/RStationFilter.h"
 
-#include "util/QEL.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/CollectionXml.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RMacro.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/Calendar.h"
+#include "util/GeoHelpers.h"
 #include "util/PlaneGeometry.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
-#include "views/RViewDoc.h"
 
 #include <QRectF>
 
@@ -24,12 +24,12 @@ const QStringList RStationFilter::dfltCruises = {QStringLiteral("*")};
 const QString RStationFilter::dfltStatNameMin = QStringLiteral("0");
 const QString RStationFilter::dfltStatNameMax = QStringLiteral("99999999");
 const QString RStationFilter::dfltType = QStringLiteral("*");
-const double RStationFilter::dfltRangeMin = -1e10;
-const double RStationFilter::dfltRangeMax = 1e10;
-const double RStationFilter::dfltWestLon = -1e10;
-const double RStationFilter::dfltEastLon = 1e10;
-const double RStationFilter::dfltSouthLat = -1e10;
-const double RStationFilter::dfltNorthLat = 1e10;
+const double RStationFilter::dfltRangeMin = QEL::missDOUBLE;
+const double RStationFilter::dfltRangeMax = QEL::largeDOUBLE;
+const double RStationFilter::dfltWestLon = QEL::missDOUBLE;
+const double RStationFilter::dfltEastLon = QEL::largeDOUBLE;
+const double RStationFilter::dfltSouthLat = QEL::missDOUBLE;
+const double RStationFilter::dfltNorthLat = QEL::largeDOUBLE;
 
 namespace {
 
@@ -505,8 +505,23 @@ PCollectionInventory::CruiseFilter RStationFilter::cruiseFilter() const
     handOver.mapDomain = map ? map->mapDomain() : QELMapDomain(-180, 180, -90, 90);
     handOver.requiredVarIds = requiredVarIds;
     handOver.useOrLogic = useOrLogic;
-    handOver.requiredVarExpression = requiredVarMacro.get();
+    handOver.requiredVarExpression = requiredVarPredicate(requiredVarMacro.get());
     return handOver;
+}
+
+std::function<bool(const std::vector<bool>&)> RStationFilter::requiredVarPredicate(RMacro* macro)
+{
+    if (!macro)
+        return {};
+    const QELQualityFlagSet scheme(QELQualityFlagSet::QEL);
+    const char good = scheme.goodQfVal();
+    const char missing = scheme.missQfVal();
+    return [macro, good, missing](const std::vector<bool>& present) {
+        for (size_t i = 0; i < present.size(); ++i)
+            macro->setInputValue(static_cast<int>(i) + 1, present[i] ? 1.0 : 0.0, '1');
+        char flag = missing;
+        return macro->evaluate(flag, 0.0, good, missing) != 0;
+    };
 }
 
 bool RStationFilter::isValidCruise(const QString& label) const
@@ -1266,7 +1281,7 @@ void RStationFilter::fromDomElement(const QDomElement& element, RCollection* col
     const QDomElement requiredExpression = firstChild(element, QStringLiteral("RequiredVarExpression"));
     if (!requiredVars.isNull()) {
         clearRequiredVarsFilter();
-        setRequiredVarIDs(RViewDoc::extractVarIdList(requiredVars, collection),
+        setRequiredVarIDs(extractVarIdList(requiredVars, collection),
                           extractAttrBool(requiredVars, QStringLiteral("use_or_logic"), false));
     } else if (!requiredIds.isNull()) {
         clearRequiredVarsFilter();

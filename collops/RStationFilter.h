@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,10 @@ public:
     // must outlive it, and its cruise test wants current check flags. Without a map the domain is
     // the whole globe.
     PCollectionInventory::CruiseFilter cruiseFilter() const;
+    // The required-variable expression as the cruise validity asks for it: the macro's inputs
+    // 1 .. R are 1 for a variable with data and 0 without. Empty without a macro, which must
+    // outlive it.
+    static std::function<bool(const std::vector<bool>&)> requiredVarPredicate(RMacro* macro);
 
     bool setNames(const QStringList& cruises, const QString& stationType, const QString& firstStation,
                   const QString& lastStation, int firstStationId, int lastStationId);

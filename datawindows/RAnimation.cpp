@@ -1,13 +1,14 @@
 #include "datawindows/RAnimation.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "derived/RIsoVariable.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
 #include "science/RHistogram.h"
 #include "util/Calendar.h"
@@ -89,8 +90,8 @@ QString RAnimation::subTypeName(AnimSubType subType)
     return QString();
 }
 
-RAnimation::RAnimation(AnimType type, AnimSubType subType, RView* view, RCanvas* canvas, RCollection* collection,
-                       const QString& label, int windowIndex, int variableId, int barAxisType,
+RAnimation::RAnimation(AnimType type, AnimSubType subType, RView* view, RDrawingSurface* canvas,
+                       RCollection* collection, const QString& label, int windowIndex, int variableId, int barAxisType,
                        const RDateTime& reference, int frameCount, double start, double step, double width,
                        int decimals, bool adjustRange, bool adjustColors)
     : view(view)

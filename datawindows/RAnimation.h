@@ -6,7 +6,7 @@
 #include <QString>
 
 class QPainter;
-class RCanvas;
+class RDrawingSurface;
 class RCollection;
 class RDataWindow;
 class RProgress;
@@ -29,7 +29,7 @@ public:
     // windowIndex 0 animates the station map, k > 0 the view's data window k. The time kinds count
     // in Gregorian days (time period) or days of the year (time of year). The width counts only for
     // FixedWidth, otherwise the step replaces it; the time of year always runs to the year's end.
-    RAnimation(AnimType type, AnimSubType subType, RView* view, RCanvas* canvas, RCollection* collection,
+    RAnimation(AnimType type, AnimSubType subType, RView* view, RDrawingSurface* canvas, RCollection* collection,
                const QString& label, int windowIndex, int variableId, int barAxisType, const RDateTime& reference,
                int frameCount, double start, double step, double width, int decimals, bool adjustRange,
                bool adjustColors);
@@ -65,7 +65,7 @@ private:
     void drawBarTexts(QPainter* painter, RWindow& area, int i, double fontSize) const;
 
     RView* view;
-    RCanvas* canvas;
+    RDrawingSurface* canvas;
     RCollection* collection;
     int windowIndex;
     int variableId;

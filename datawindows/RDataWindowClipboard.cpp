@@ -5,8 +5,9 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
-#include "import/RSpreadSheetFileReader.h"
 #include "maps/RMapWindow.h"
+#include "util/ColumnSeparators.h"
+#include "util/QEL.h"
 #include "util/RProgress.h"
 #include "views/RView.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 
 } // namespace
 
@@ -43,7 +43,7 @@ int RDataWindow::clipboardCopy()
     if (linear)
         coordinates = 0;
     separator = std::min(4, std::max(0, separator));
-    const QChar sep = QChar::fromLatin1(RSpreadSheetFileReader::csciSS[separator].separator);
+    const QChar sep = QChar::fromLatin1(csciSS[separator].separator);
     const int dX = decimalCount(RProjector::X) + 3;
     const int dY = decimalCount(RProjector::Y) + 3;
     const int dZ = decimalCount(RProjector::Z) + 3;
@@ -77,7 +77,7 @@ int RDataWindow::clipboardCopy()
 
     RowText row(text);
     const auto putXY = [&](double x, double y) {
-        if (unprojected && x != miss && y != miss)
+        if (unprojected && x != QEL::missDOUBLE && y != QEL::missDOUBLE)
             projector->unproject(x, y);
         row.putFixed(x, dX);
         row.put(sep);
@@ -93,7 +93,7 @@ int RDataWindow::clipboardCopy()
                 if (level > 0 && ++rows % 10000 == 0)
                     progress->increment(false);
                 const double z = field.estimate[i + field.nx * j];
-                if (z == miss && !missingZ)
+                if (z == QEL::missDOUBLE && !missingZ)
                     continue;
                 putXY(field.xNodes[i], field.yNodes[j]);
                 row.put(sep);
@@ -106,7 +106,7 @@ int RDataWindow::clipboardCopy()
         std::vector<double> estimates;
         if (misfits) {
             const int level = progress ? progress->pushLevel(RProgress::CopyingToClipboard, 2, 1.0) : 0;
-            estimates.resize(size_t(n), miss);
+            estimates.resize(size_t(n), QEL::missDOUBLE);
             for (int i = 0; i < n; ++i)
                 estimates[size_t(i)] = field.valueAt(field.xData[i], field.yData[i], nullptr, nullptr);
             if (level > 0)
@@ -121,8 +121,8 @@ int RDataWindow::clipboardCopy()
         for (int i = 0; i < n; ++i) {
             if (level > 0 && (i + 1) % 10000 == 0)
                 progress->increment(false);
-            const double z = hasZ && field.zData ? field.zData[i] : miss;
-            if (hasZ && z == miss && !missingZ)
+            const double z = hasZ && field.zData ? field.zData[i] : QEL::missDOUBLE;
+            if (hasZ && z == QEL::missDOUBLE && !missingZ)
                 continue;
             putXY(field.xData[i], field.yData[i]);
             if (hasZ) {
@@ -132,7 +132,7 @@ int RDataWindow::clipboardCopy()
             if (misfits) {
                 const double e = estimates[size_t(i)];
                 row.put(sep);
-                row.putFixed(e != miss && z != miss ? e - z : miss, dZ);
+                row.putFixed(e != QEL::missDOUBLE && z != QEL::missDOUBLE ? e - z : QEL::missDOUBLE, dZ);
             }
             if (metadata) {
                 const int valID = dataPointSet.valID(i);

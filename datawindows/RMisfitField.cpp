@@ -10,6 +10,7 @@
 #include "util/AppStatus.h"
 #include "util/NumericRanges.h"
 #include "util/PlaneGeometry.h"
+#include "util/QEL.h"
 #include "util/RootSearch.h"
 
 #include <QPainter>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 // Scale position of zero misfit: the middle colour of the palette.
 constexpr double zeroPosition = 0.51;
 
@@ -35,9 +35,9 @@ RMisfitField::RMisfitField(RWindow* owner, RColorScale colorScale, RField* field
     int counted = 0;
     for (int i = 0; i < n; ++i) {
         const double z = field->zData[i];
-        const double e = estimates ? estimates[i] : miss;
-        if (z == miss || e == miss) {
-            misfits[i] = miss;
+        const double e = estimates ? estimates[i] : QEL::missDOUBLE;
+        if (z == QEL::missDOUBLE || e == QEL::missDOUBLE) {
+            misfits[i] = QEL::missDOUBLE;
             continue;
         }
         const double m = e - z;
@@ -50,7 +50,7 @@ RMisfitField::RMisfitField(RWindow* owner, RColorScale colorScale, RField* field
         meanMisfit = sum / counted;
         rmsMisfit = std::sqrt(squares / counted);
     }
-    mimaex(n, misfits.get(), miss, minMisfit, maxMisfit);
+    mimaex(n, misfits.get(), QEL::missDOUBLE, minMisfit, maxMisfit);
     hist.reset(new RHistogram(10, minMisfit, maxMisfit, n, misfits.get(), QString()));
 }
 
@@ -60,8 +60,8 @@ void RMisfitField::centreOnZero(RColorScale& scale, double mn, double mx, double
 {
     // Without misfits, or with one value only, the range has no width: a symmetric one keeps zero
     // in the middle.
-    if (mn == miss || !(mx > mn)) {
-        const double half = mn != miss && std::fabs(mn) > 0 ? std::fabs(mn) : 1;
+    if (mn == QEL::missDOUBLE || !(mx > mn)) {
+        const double half = mn != QEL::missDOUBLE && std::fabs(mn) > 0 ? std::fabs(mn) : 1;
         mn = -half;
         mx = half;
     }

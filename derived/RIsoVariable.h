@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/QEL.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -20,12 +22,12 @@ class RIsoVariable
 {
 public:
     // Surface values with a meaning of their own; as values, -1e10 is missing and 1e10 not computed.
-    static constexpr double firstSample = -1e10;
-    static constexpr double lastSample = 1e10;
+    static constexpr double firstSample = QEL::missDOUBLE;
+    static constexpr double lastSample = QEL::largeDOUBLE;
     static constexpr double surfaceMinimum = 2e10;
     static constexpr double surfaceMaximum = 3e10;
-    static constexpr double notComputed = 1e10;
-    static constexpr double unset = -1e10;
+    static constexpr double notComputed = QEL::largeDOUBLE;
+    static constexpr double unset = QEL::missDOUBLE;
     // Variable ids of the four basic variables; the ids between them are never used.
     static constexpr int longitudeId = 100000;
     static constexpr int latitudeId = 100001;

@@ -1,6 +1,7 @@
 #include "drawing/DrawingGeometry.h"
 
 #include "drawing/RTextRenderer.h"
+#include "util/QEL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace {
 // A slope steeper than this is taken as vertical, stored as the marker.
 constexpr double verticalSlope = 50;
-constexpr double verticalMarker = -1e10;
+constexpr double verticalMarker = QEL::missDOUBLE;
 // Corners between two steep segments, or between nearly parallel ones, are not mitred.
 constexpr double steepSlope = 25;
 constexpr double parallelSlopes = 0.1;

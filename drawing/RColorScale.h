@@ -20,8 +20,8 @@ class RPostscript;
 class RColorScale
 {
 public:
-    static constexpr double dfltzRangeMin = -1e10;
-    static constexpr double dfltZRangeMax = 1e10;
+    static constexpr double dfltzRangeMin = QEL::missDOUBLE;
+    static constexpr double dfltZRangeMax = QEL::largeDOUBLE;
     static constexpr double dfltNonLinearityMin = -0.1;
     static constexpr double dfltNonLinearityMax = 0.1;
     static const QString dfltPaletteName;

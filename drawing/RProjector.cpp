@@ -1,11 +1,11 @@
 #include "drawing/RProjector.h"
 
 #include "util/NumericRanges.h"
+#include "util/QEL.h"
 
 #include <cmath>
 
 namespace {
-constexpr double missing = -1e10;
 
 // The tanh interval of each stretched type 10..15.
 constexpr double stretchIntervals[6][2] = {{0, 1}, {0, 2}, {-1, 1}, {-2, 2}, {-1, 0}, {-2, 0}};
@@ -15,7 +15,7 @@ constexpr double stretchIntervals[6][2] = {{0, 1}, {0, 2}, {-1, 1}, {-2, 2}, {-1
 bool RProjector::projectAxis(ProjectionType type, double lo, double hi, const Stretch& stretch, double& v)
 {
     if (isStretchedProjection(type)) {
-        if (v == missing)
+        if (v == QEL::missDOUBLE)
             return false;
         const double s = (v - lo) / (hi - lo) * stretch.width + stretch.lo;
         double t = (std::tanh(s) - stretch.tanhLo) * stretch.tanhScale;
@@ -32,7 +32,7 @@ bool RProjector::projectAxis(ProjectionType type, double lo, double hi, const St
         v = std::log10(v);
         return true;
     }
-    v = missing;
+    v = QEL::missDOUBLE;
     return false;
 }
 
@@ -49,7 +49,7 @@ bool RProjector::unprojectAxis(ProjectionType type, double lo, double hi, const 
     }
     if (type != Logarithmic)
         return true;
-    if (v == missing)
+    if (v == QEL::missDOUBLE)
         return false;
     v = std::pow(10.0, v);
     return true;
@@ -213,8 +213,8 @@ bool convertPoint(T& x, T& y, Convert convert)
         y = static_cast<T>(dy);
         return true;
     }
-    x = static_cast<T>(missing);
-    y = static_cast<T>(missing);
+    x = static_cast<T>(QEL::missDOUBLE);
+    y = static_cast<T>(QEL::missDOUBLE);
     return false;
 }
 

@@ -9,13 +9,13 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "import/ValueExtraction.h"
+#include "util/QEL.h"
 #include "util/RMessageList.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double miss = -1e10;
 
 bool isSkippedMetaType(QELVariable::VarType type)
 {
@@ -213,7 +213,7 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
         RVarDataContainer& c = station->varDataContainerAt(link.target);
         if (!link.source) {
             // A default connection: every sample gets the default.
-            const double value = link.connector ? link.connector->defaultValue() : miss;
+            const double value = link.connector ? link.connector->defaultValue() : QEL::missDOUBLE;
             const QString text = link.connector ? link.connector->defaultText() : QString();
             const int m = std::min(n, int(c.values.size()));
             for (int i = 0; i < m; ++i) {
@@ -265,16 +265,16 @@ int RCollectionFileReader::readStation(RImportStation* station, RMessageList* me
         const char* flags = work->qfData(link.source);
         c.hasErrors = errors != nullptr;
         if (c.hasErrors && c.errors.size() < c.values.size())
-            c.errors.resize(c.values.size(), miss);
+            c.errors.resize(c.values.size(), QEL::missDOUBLE);
         for (int i = 0; i < n && i < int(c.values.size()); ++i) {
-            if (values[i] == miss)
+            if (values[i] == QEL::missDOUBLE)
                 continue;
             ++c.nonMissDataCount;
-            c.values[size_t(i)] = extractDataValue(values[i], link.connector, false, miss);
+            c.values[size_t(i)] = extractDataValue(values[i], link.connector, false, QEL::missDOUBLE);
             if (flags)
                 c.flags[i] = link.flagMap[uchar(flags[i])];
-            if (errors && errors[i] != miss)
-                c.errors[size_t(i)] = extractDataValue(errors[i], link.connector, false, miss);
+            if (errors && errors[i] != QEL::missDOUBLE)
+                c.errors[size_t(i)] = extractDataValue(errors[i], link.connector, false, QEL::missDOUBLE);
         }
         if (c.hasInfos)
             c.infoTexts = infos;

@@ -6,8 +6,8 @@
 #include "collection/QELCollectionInventory.h"
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
-#include "collops/RCollection.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
 #include "collops/RStationFinder.h"
@@ -15,6 +15,7 @@
 #include "import/RImportView.h"
 #include "util/Formatting.h"
 #include "util/host/RMainWindowServices.h"
+#include "util/QEL.h"
 
 #include <QByteArray>
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr double missing = -1e10;
 
 int metaIndexOfType(const QELCollectionInfo* info, QELVariable::VarType type)
 {
@@ -76,9 +76,9 @@ int nearestSample(double p, const double* q, int n, bool ascending, double& dist
 bool isAscending(const double* q, int n)
 {
     for (int k = 1; k < n; ++k)
-        if (!(q[k - 1] <= q[k]) || q[k] == missing)
+        if (!(q[k - 1] <= q[k]) || q[k] == QEL::missDOUBLE)
             return false;
-    return n < 1 || q[0] != missing;
+    return n < 1 || q[0] != QEL::missDOUBLE;
 }
 
 QString sixDigits(double v)
@@ -243,8 +243,8 @@ RStation* RImporter::modifyStation(RStation* station, int id)
         const char* newFlags = station->qfData(v);
         const bool newInfos = station->containsDataInfos(v);
 
-        std::vector<double> values(size_t(existingCount), missing);
-        std::vector<double> errors(size_t(existingCount), missing);
+        std::vector<double> values(size_t(existingCount), QEL::missDOUBLE);
+        std::vector<double> errors(size_t(existingCount), QEL::missDOUBLE);
         QByteArray flags(existingCount, scheme.missQfVal());
         if (numeric) {
             if (const double* old = mergeStation->data(v, false))
@@ -273,8 +273,8 @@ RStation* RImporter::modifyStation(RStation* station, int id)
             const QString newInfo = newInfos ? station->infoStringValue(v, j) : QString();
             if (mode == UPDATE) {
                 if (numeric) {
-                    values[size_t(k)] = newValues ? newValues[j] : missing;
-                    errors[size_t(k)] = newErrors ? newErrors[j] : missing;
+                    values[size_t(k)] = newValues ? newValues[j] : QEL::missDOUBLE;
+                    errors[size_t(k)] = newErrors ? newErrors[j] : QEL::missDOUBLE;
                 } else {
                     texts[k] = station->stringValue(v, j, nullptr, v->decimalCount());
                 }
@@ -283,7 +283,7 @@ RStation* RImporter::modifyStation(RStation* station, int id)
             } else {
                 if (numeric) {
                     char flag = flags[k];
-                    DataValues::mergeDataValues(newValues ? newValues[j] : missing, values[size_t(k)],
+                    DataValues::mergeDataValues(newValues ? newValues[j] : QEL::missDOUBLE, values[size_t(k)],
                                                 newErrors ? newErrors + j : nullptr, errors[size_t(k)], newFlag, flag,
                                                 scheme);
                     flags[k] = flag;
@@ -296,7 +296,7 @@ RStation* RImporter::modifyStation(RStation* station, int id)
                     infos[k] = newInfo;
             }
         }
-        const bool hasErrors = std::any_of(errors.begin(), errors.end(), [](double e) { return e != missing; });
+        const bool hasErrors = std::any_of(errors.begin(), errors.end(), [](double e) { return e != QEL::missDOUBLE; });
         const bool hasInfos = std::any_of(infos.begin(), infos.end(), [](const QString& s) { return !s.isEmpty(); });
         mergeStation->setRawData(vi, v, existingCount, flags.constData(), values.data(), texts, hasErrors,
                                  errors.data(), hasInfos, infos);
@@ -323,7 +323,7 @@ int* RImporter::doSampleMatching(RStation* imported, RStation* existing, QELVari
     int count = existing->sampleCount();
     bool ascending = isAscending(q, count);
     for (int i = 0; i < n; ++i) {
-        if (p[size_t(i)] == missing)
+        if (p[size_t(i)] == QEL::missDOUBLE)
             continue;
         double distance = 1e10;
         const int nearest = nearestSample(p[size_t(i)], q, count, ascending, distance);

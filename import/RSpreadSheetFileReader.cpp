@@ -5,13 +5,14 @@
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RMetaVarInfoSet.h"
-#include "dialogs/variables/DlgCollProperties.h"
 #include "dialogs/import/DlgImportVarEditor.h"
 #include "dialogs/import/DlgSpreadSheetProperties.h"
+#include "dialogs/variables/DlgCollProperties.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "util/CNVINFO.h"
+#include "util/ColumnSeparators.h"
 #include "util/Formatting.h"
 #include "util/NumericRanges.h"
 #include "util/RMessageList.h"
@@ -21,10 +22,6 @@
 #include <QFile>
 #include <QMetaEnum>
 #include <QTextCodec>
-
-const RSpreadSheetFileReader::SeparatorInfo RSpreadSheetFileReader::csciSS[6] = {
-    {0, u'\t', "TAB"}, {1, u';', ";"}, {2, u',', ","}, {3, u' ', "SPACE"}, {4, u'/', "/"}, {5, 0, "Invalid"},
-};
 
 namespace {
 

@@ -23,15 +23,6 @@ class QTextCodec;
 class RSpreadSheetFileReader : public RFileReader
 {
 public:
-    struct SeparatorInfo
-    {
-        int32_t index;
-        char16_t separator;
-        char name[10];
-    };
-    // TAB, ";", ",", SPACE, "/" and Invalid; the analysis tries the first two, "," too for ".csv".
-    static const SeparatorInfo csciSS[6];
-
     RSpreadSheetFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath,
                            double positionTolerance = 0.1, double timeTolerance = 1.0);
     ~RSpreadSheetFileReader() override;

@@ -9,6 +9,7 @@
 #include "import/ValueExtraction.h"
 #include "util/FilePaths.h"
 #include "util/NumericRanges.h"
+#include "util/QEL.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
 #include "util/Utf8OrLatin1Codec.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 // Rows of one station between progress reports from inside it.
 constexpr int rowsPerReport = 100000;
 
@@ -416,7 +416,7 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
         if (!container)
             continue;
         const char missFlag = qfSet.missQfVal();
-        double error = miss;
+        double error = QEL::missDOUBLE;
         QString info;
         if (iv && inRow(infileID, size)) {
             if (inRow(qfColumn, size) && fieldLengths[size_t(qfColumn)] > 0)
@@ -432,19 +432,19 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
                 addLocalFileRefs(info, QELVariable::BASIC);
             }
             if (numeric) {
-                value = extractDataValue(infileID, it.value(), miss);
+                value = extractDataValue(infileID, it.value(), QEL::missDOUBLE);
                 if (flag == '9' && missFlag == '9')
-                    value = miss;
-                if (value == miss)
+                    value = QEL::missDOUBLE;
+                if (value == QEL::missDOUBLE)
                     flag = missFlag;
                 if (inRow(errColumn, size)) {
                     if (!container->hasErrors) {
                         container->hasErrors = true;
-                        container->errors.resize(container->values.size(), miss);
+                        container->errors.resize(container->values.size(), QEL::missDOUBLE);
                     }
-                    error = extractDataValue(errColumn, it.value(), miss);
+                    error = extractDataValue(errColumn, it.value(), QEL::missDOUBLE);
                     if (error <= 0)
-                        error = miss;
+                        error = QEL::missDOUBLE;
                 }
             } else {
                 text = cell(infileID).toString();
@@ -461,7 +461,7 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
             more.push_back(entry);
         if (numeric) {
             container->appendSampleValues(value, flag, error, info);
-            if (value != miss)
+            if (value != QEL::missDOUBLE)
                 ++count;
         } else {
             container->flags.append(flag);

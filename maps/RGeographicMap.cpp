@@ -5,6 +5,7 @@
 #include "drawing/AxisMarks.h"
 #include "util/FilePaths.h"
 #include "util/PlaneGeometry.h"
+#include "util/QEL.h"
 #include "util/System.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@ constexpr double RAD2DEG = 57.29577951308232;
 constexpr double FORTHPI = 0.7853981633974483;
 // Half a degree in radians, to six significant digits: cos of the mean latitude.
 constexpr double halfDegree = 0.00872665;
-constexpr double none = -1e10;
 constexpr int bandCount = 181;
 
 // Mollweide factors per half degree of |latitude|, from 2θ + sin 2θ = π sin φ, rounded to 10 decimals;
@@ -184,8 +184,8 @@ void RGeographicMap::init()
     type = DefaultProjection;
     poleLon = 0;
     poleLat = 0;
-    lastX = none;
-    lastY = none;
+    lastX = QEL::missDOUBLE;
+    lastY = QEL::missDOUBLE;
     visibility.reset(new double[bandCount]());
     layerSets.reset(new RMapLayerSet[RMapLayerSet::maxLayerSetCount]);
     for (int i = 0; i < RMapLayerSet::maxLayerSetCount; ++i)
@@ -550,7 +550,7 @@ void RGeographicMap::projectOblique(double& x, double& y)
         // Beyond the horizon: onto the circle in the direction of the projection; a point at the
         // centre keeps the direction of the one before it.
         if (std::sqrt(x * x + y * y) < 0.01) {
-            if (lastX != none && lastY != none) {
+            if (lastX != QEL::missDOUBLE && lastY != QEL::missDOUBLE) {
                 x = lastX;
                 y = lastY;
             } else {
@@ -641,7 +641,7 @@ template<typename At> int RGeographicMap::projectSequence(int n, At at)
 {
     // A sequence starts without a predecessor for points beyond the oblique horizon.
     if (type != DefaultProjection)
-        lastX = lastY = none;
+        lastX = lastY = QEL::missDOUBLE;
     projectEach(n, at);
     return std::max(n, 0);
 }

@@ -1,7 +1,7 @@
 #include "maps/RMapWindow.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -11,11 +11,12 @@
 #include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiStatSelect.h"
 #include "drawing/RAaSwitcher.h"
-#include "gobjects/RColorBar.h"
-#include "gobjects/RGazetteer.h"
 #include "drawing/RClipSwitcher.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
+#include "gobjects/RColorBar.h"
+#include "gobjects/RGazetteer.h"
 #include "maps/RGeographicMap.h"
 #include "util/Formatting.h"
 #include "util/RProgress.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -191,7 +193,7 @@ void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
             // The band's stations are chosen again from the new valid stations.
             section.unImplement();
             requestAllDataWindows();
-            if (RCanvas* c = canvas())
+            if (RDrawingSurface* c = canvas())
                 c->autoScroll(this);
         }
         drawStations(painter, ps);
@@ -247,7 +249,7 @@ void RMapWindow::showProgressively(QPainter* painter, bool eraseCanvas)
 {
     if (!onScreen(painter))
         return;
-    RCanvas* c = canvas();
+    RDrawingSurface* c = canvas();
     auto* pixmap = dynamic_cast<QPixmap*>(painter->device());
     if (eraseCanvas && c)
         c->erase();
@@ -258,7 +260,7 @@ void RMapWindow::showProgressively(QPainter* painter, bool eraseCanvas)
     QPainter* canvasPainter = c->painter();
     for (const RPixmap& piece : qAsConst(pieces))
         piece.paint(canvasPainter);
-    c->refresh(eraseCanvas ? c->rect() : plotRect);
+    c->refresh(eraseCanvas ? c->widget()->rect() : plotRect);
 }
 
 void RMapWindow::flushStations(QPainter* painter, RPostscript* ps, double* x, double* y, int& n, int cruise)
@@ -280,23 +282,25 @@ void RMapWindow::drawStations(QPainter* painter, RPostscript* ps)
     const RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
     if (!inventory || !inventory->isLoaded() || !geographicMap())
         return;
-    if (isToDo(SelectStations))
-        fullStationRedraw(painter, ps);
-    else
+    if (isToDo(SelectStations)) {
+        // The map without stations is shown while they are chosen.
+        showProgressively(painter, true);
+        selectStations();
+        drawSelectedStations(painter, ps);
+    } else {
         quickStationRedraw(painter, ps);
+    }
 }
 
-void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
+void RMapWindow::selectStations()
 {
-    RCollectionInventory* inventory = collection->collectionInventory();
+    RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
     RGeographicMap* map = geographicMap();
-    const bool output = painter || ps;
+    if (!inventory || !inventory->isLoaded() || !map)
+        return;
     const int n = collection->stationCount();
     const int b = std::min(99000, std::max(1000, n / 10));
-    std::vector<double> bx(static_cast<size_t>(b));
-    std::vector<double> by(static_cast<size_t>(b));
 
-    showProgressively(painter, true);
     emit infoMsg(QString::number(n));
     clearStatistics();
     clearIsoValues();
@@ -328,23 +332,30 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
     rememberCurrent(currentId, currentSample);
     validStations.clear();
     validStations.reserve(n);
+    selectedMarks = SelectedMarks();
+    selectedMarks.x.reserve(static_cast<size_t>(n));
+    selectedMarks.y.reserve(static_cast<size_t>(n));
+    std::vector<int>& runEnds = selectedMarks.runEnds;
+    std::vector<bool>& batchEnds = selectedMarks.batchEnds;
 
     int level = 0;
     if (n > 2 * b && progress)
         level = progress->pushLevel(RProgress::DrawingStationMap, n / b, 1);
 
-    // Positions are read a batch at a time, in the map's longitude convention.
+    // Positions are read a batch at a time, in the map's longitude convention. The runs end where
+    // a batch ends and, coloured by cruise, where the cruise changes.
     std::vector<int> batchIds(static_cast<size_t>(b));
     std::vector<double> batchLon(static_cast<size_t>(b));
     std::vector<double> batchLat(static_cast<size_t>(b));
-    int buffered = 0;
-    int bufferedCruise = 0;
+    int runStart = 0;
+    int lastCruise = 0;
     for (int j = 0; j < n; ++j) {
         const int c = cruises ? cruises[j] : 0;
+        const int chosen = validStations.stationIds.size();
         if (j % b == 0) {
-            if (output)
-                flushStations(painter, ps, bx.data(), by.data(), buffered, bufferedCruise);
-            showProgressively(painter, false);
+            runEnds.push_back(chosen);
+            batchEnds.push_back(true);
+            runStart = chosen;
             if (level > 0 && progress->increment(false))
                 break;
             const int count = std::min(b, n - j);
@@ -352,8 +363,10 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
                 batchIds[static_cast<size_t>(k)] = j + k;
             inventory->longitudes(batchLon.data(), count, batchIds.data(), map);
             inventory->latitudes(batchLat.data(), count, batchIds.data());
-        } else if (symbolColor == -2 && buffered > 0 && c != bufferedCruise && output) {
-            flushStations(painter, ps, bx.data(), by.data(), buffered, bufferedCruise);
+        } else if (symbolColor == -2 && chosen > runStart && c != lastCruise) {
+            runEnds.push_back(chosen);
+            batchEnds.push_back(false);
+            runStart = chosen;
         }
         double lon = batchLon[static_cast<size_t>(j % b)];
         double lat = batchLat[static_cast<size_t>(j % b)];
@@ -369,20 +382,17 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
         if (valid == inverting || !map->isInsideDomain(lon, lat, 0.0, 0.0))
             continue;
         map->project(lon, lat);
-        bx[static_cast<size_t>(buffered)] = lon;
-        by[static_cast<size_t>(buffered)] = lat;
-        ++buffered;
-        bufferedCruise = c;
+        selectedMarks.x.push_back(lon);
+        selectedMarks.y.push_back(lat);
+        lastCruise = c;
         validStations.px.append(static_cast<qint16>(pixelX(lon)));
         validStations.py.append(static_cast<qint16>(pixelY(lat)));
         validStations.stationIds.append(j);
     }
-    if (output)
-        flushStations(painter, ps, bx.data(), by.data(), buffered, bufferedCruise);
-    drawCoastlines(painter, ps, false, true);
+    runEnds.push_back(validStations.stationIds.size());
+    batchEnds.push_back(false);
     if (level > 0)
         progress->deleteLevel(level);
-    showProgressively(painter, false);
 
     if (RStation* station = collection->station())
         station->clear();
@@ -398,6 +408,32 @@ void RMapWindow::fullStationRedraw(QPainter* painter, RPostscript* ps)
     if (RMainWindowServices* window = mainWindow())
         window->updateStatusBarModePane(view);
     setDone(SelectStations);
+}
+
+void RMapWindow::drawSelectedStations(QPainter* painter, RPostscript* ps)
+{
+    SelectedMarks marks;
+    std::swap(marks, selectedMarks);
+    const int count = static_cast<int>(marks.x.size());
+    if (count != validStations.size())
+        return;
+    if (painter || ps) {
+        const int32_t* cruises = collection->collectionInventory()->cruiseIdData();
+        const int* ids = validStations.stationIds.constData();
+        int start = 0;
+        for (size_t r = 0; r < marks.runEnds.size(); ++r) {
+            const int end = marks.runEnds[r];
+            int length = end - start;
+            if (length > 0)
+                flushStations(painter, ps, marks.x.data() + start, marks.y.data() + start, length,
+                              cruises ? cruises[ids[end - 1]] : 0);
+            start = end;
+            if (marks.batchEnds[r])
+                showProgressively(painter, false);
+        }
+    }
+    drawCoastlines(painter, ps, false, true);
+    showProgressively(painter, false);
 }
 
 void RMapWindow::quickStationRedraw(QPainter* painter, RPostscript* ps)
@@ -461,7 +497,7 @@ void RMapWindow::highlightCurrent(QPainter* painter, QSize size)
 
 void RMapWindow::highlightStation(int stationId)
 {
-    RCanvas* c = canvas();
+    RDrawingSurface* c = canvas();
     if (!c)
         return;
     QPainter* painter = c->painter();
@@ -487,7 +523,7 @@ void RMapWindow::highlightCruise(const QString& name, const QELCruiseInfo* cruis
         repaintView();
         return;
     }
-    RCanvas* c = canvas();
+    RDrawingSurface* c = canvas();
     if (!c)
         return;
     QPainter* painter = c->painter();
@@ -534,7 +570,7 @@ void RMapWindow::selectStation(const QPoint& pixel, bool all)
         if (n == 1) {
             chosen = candidates.first();
         } else if (n >= 2 && n < 500) {
-            DlgMultiStatSelect dialog(canvas(), this, &candidates, &chosen);
+            DlgMultiStatSelect dialog(dialogParent(), this, &candidates, &chosen);
             dialog.exec();
         } else if (n >= 500) {
             int ordinal = 1;
@@ -721,12 +757,18 @@ RMainWindowServices* RMapWindow::mainWindow() const
     return RMainWindowServices::installed();
 }
 
-RCanvas* RMapWindow::canvas() const
+RDrawingSurface* RMapWindow::canvas() const
 {
     if (view && view->canvas())
         return view->canvas();
     RMainWindowServices* window = mainWindow();
     return window ? window->canvas() : nullptr;
+}
+
+QWidget* RMapWindow::dialogParent() const
+{
+    RDrawingSurface* c = canvas();
+    return c ? c->widget() : nullptr;
 }
 
 RStationFilter* RMapWindow::stationFilter() const

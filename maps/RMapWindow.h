@@ -13,11 +13,14 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 class QELCruiseInfo;
 class QPaintDevice;
 class QPainter;
+class QWidget;
 class R3VarStatistics;
-class RCanvas;
+class RDrawingSurface;
 class RCollection;
 class RMainWindowServices;
 class RHistogram;
@@ -83,8 +86,12 @@ public:
 
     // Background, layers, stations, frame, stamp and legend.
     void drawMap(QPainter* painter, RPostscript* ps);
-    // With step 0 pending the valid stations are selected anew; otherwise they are drawn again.
+    // With step 0 pending the valid stations are selected anew first; then they are drawn.
     void drawStations(QPainter* painter, RPostscript* ps);
+    // Step 0 without drawing: the valid stations anew from the inventory, the station filter and the
+    // map domain. Drops the statistics, asks every data window to reload, keeps the current station
+    // while it stays valid and updates the status bar's mode pane.
+    void selectStations();
     // The section band and the picked stations, clipped to the plot area.
     void drawExtras(QPainter* painter, RPostscript* ps);
     // Paints the window from its pieces.
@@ -149,7 +156,9 @@ public:
     int stationWindowCount() const;
     // The view's main window, or the installed one.
     RMainWindowServices* mainWindow() const;
-    RCanvas* canvas() const;
+    RDrawingSurface* canvas() const;
+    // The widget of the canvas, the parent of the window's dialogs; null without a canvas.
+    QWidget* dialogParent() const;
 
     RView* view = nullptr;
     RCollection* collection = nullptr;
@@ -188,7 +197,8 @@ private:
     void implementSection();
     // The symbols of one run of stations in one colour; empties the buffer.
     void flushStations(QPainter* painter, RPostscript* ps, double* x, double* y, int& n, int cruise);
-    void fullStationRedraw(QPainter* painter, RPostscript* ps);
+    // Draws the stations the last selection chose, in its runs, and lets go of their positions.
+    void drawSelectedStations(QPainter* painter, RPostscript* ps);
     void quickStationRedraw(QPainter* painter, RPostscript* ps);
     // On screen the drawn area becomes the pieces and is shown on the canvas at once.
     void showProgressively(QPainter* painter, bool eraseCanvas);
@@ -204,6 +214,18 @@ private:
     void clearIsoValues();
     void repaintView();
     void eraseGazetteer();
+
+    // The projected positions of the stations the last selection chose, kept for the drawing that
+    // follows it, and the runs the drawing comes in: each ends at a count of valid stations, and a
+    // run that ends a batch of the inventory is shown at once.
+    struct SelectedMarks
+    {
+        std::vector<double> x;
+        std::vector<double> y;
+        std::vector<int> runEnds;
+        std::vector<bool> batchEnds;
+    };
+    SelectedMarks selectedMarks;
 
     static int hlColorM;
 };

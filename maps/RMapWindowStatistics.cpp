@@ -1,18 +1,21 @@
 #include "maps/RMapWindow.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
+#include "app/RMainWindowServices.h"
 #include "collection/PStation.h"
+#include "collection/RCollectionInventory.h"
 #include "collection/RowText.h"
+#include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
-#include "import/RSpreadSheetFileReader.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RGeographicMap.h"
 #include "science/R3VarStatistics.h"
 #include "science/RHistogram.h"
 #include "util/Calendar.h"
+#include "util/ColumnSeparators.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
 
@@ -169,13 +172,13 @@ int RMapWindow::clipboardCopy()
     bool labels = true;
     bool metadata = false;
     bool missingZ = true;
-    DlgWindowDataCopy dialog(canvas(), &source, &coordinates, &separator, &labels, &metadata, &missingZ, false,
+    DlgWindowDataCopy dialog(dialogParent(), &source, &coordinates, &separator, &labels, &metadata, &missingZ, false,
                              linear);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
 
     separator = std::min(4, std::max(0, separator));
-    const QString sep(QChar(RSpreadSheetFileReader::csciSS[separator].separator));
+    const QString sep(QChar(csciSS[separator].separator));
     const QChar end(QLatin1Char('\n'));
     const bool projected = coordinates == 1 && !linear;
     RStation* station = collection ? collection->station() : nullptr;
@@ -195,7 +198,7 @@ int RMapWindow::clipboardCopy()
     int level = 0;
     if (n > 20000 && progress)
         level = progress->pushLevel(RProgress::CopyingToClipboard, n / 20000, 1);
-    const char sepChar = RSpreadSheetFileReader::csciSS[separator].separator;
+    const char sepChar = csciSS[separator].separator;
     RowText row(text);
     FieldText cruise(QELVariable::CRUISEID);
     FieldText type(QELVariable::TYPEID);

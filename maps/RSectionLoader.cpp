@@ -1,8 +1,9 @@
 #include "maps/RSectionLoader.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "dialogs/views/DlgSectionProp.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
 #include "views/RView.h"
@@ -70,7 +71,7 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
     xs.assign(maxClickedPoints, 0.0);
     ys.assign(maxClickedPoints, 0.0);
     RMapWindow* map = section->owner();
-    RCanvas* canvas = mainWindow->canvas();
+    RDrawingSurface* canvas = mainWindow->canvas();
     if (map && mainWindow->isMaximized()) {
         // A larger map to click on.
         map->geometryBB(savedXLength, savedXOffset, savedYLength, savedYOffset);
@@ -82,14 +83,14 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
             map->erase();
             map->capture(canvas->displayPixmap(), nullptr);
             canvas->highlightCurrent = false;
-            canvas->update();
+            canvas->refresh();
         }
     }
     QPainter* painter = canvas ? canvas->painter() : nullptr;
     if (map && painter)
         map->paintMW(painter, canvas->displayPixmap());
     RMainWindowServices::CanvasTool tool;
-    tool.widget = canvas;
+    tool.widget = canvas ? canvas->widget() : nullptr;
     tool.window = map;
     tool.picture = canvas ? canvas->displayPixmap() : nullptr;
     tool.painter = painter;
@@ -121,9 +122,9 @@ void RSectionLoader::setSection(QObject*, double* lon, double* lat, int n)
         map->setGeometryBB(savedXLength, savedXOffset, savedYLength, savedYOffset);
         map->updateGeographicMap();
         map->erase();
-        if (RCanvas* canvas = mainWindow->canvas()) {
+        if (RDrawingSurface* canvas = mainWindow->canvas()) {
             canvas->highlightCurrent = true;
-            canvas->update();
+            canvas->refresh();
         }
         savedXLength = savedXOffset = savedYLength = savedYOffset = 0;
     }

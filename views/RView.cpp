@@ -1,7 +1,7 @@
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -10,6 +10,7 @@
 #include "derived/RIsoVariable.h"
 #include "dialogs/views/DlgMapProperties.h"
 #include "dialogs/views/DlgWinProperties.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"

@@ -16,16 +16,17 @@
 #include <QStringList>
 #include <QVariant>
 
-class RCanvas;
 class RCollection;
 class RMainWindowServices;
 class RDownloader;
+class RDrawingSurface;
 class RDrvdVarSet;
 class RGeographicMap;
 class GOIdentifier;
 class RGObject;
 class RGraphicsFile;
 class RIsoVarSet;
+class RMapTileDownload;
 class RMapWindow;
 class RProgress;
 class RStationFilter;
@@ -75,7 +76,7 @@ public:
     int parentWinID(int id) const;
     int overlayWinID(int id) const;
     // The main window's canvas widget; none without one.
-    RCanvas* canvas() const { return canvasWidget; }
+    RDrawingSurface* canvas() const { return canvasWidget; }
     int isoVarCount() const;
     int validStatCount() const;
     // Also updates the main window's view controls.
@@ -258,26 +259,19 @@ public:
 public slots:
     // Every window takes the new canvas size and is erased; the next paint renders everything.
     void onCanvasSizeChanged(int newWidth, int newHeight);
-    // A tile download of this view ended: the archives are unpacked, then the capture follows.
-    void onDownloadTileFinished(RDownloader* downloader, QList<QPair<QString, QString>> completed,
-                                QVariant userData);
-    // A tile download of this view failed: the map takes the automatic layer series and is captured.
-    void onDownloadTileError(RDownloader* downloader, QList<QPair<QString, QString>> completed, QVariant userData,
-                             QString currUrl, QString currFilePath, QString errMsg);
+    // The map's tile download ended; when it failed the map takes the automatic layer series. The
+    // capture follows either way.
+    void onTilesDownloaded(bool ok);
 
 private:
     // Starts the download of the map's missing tiles, or widens the pending one to the id; false when
     // no tile is missing.
     bool downloadMissingTiles(int id);
-    // Whether the signal carries the tag of this view's pending tile download.
-    bool isOwnTileDownload(const QVariant& userData) const;
-    // Disconnects this view's slots from the downloader; the download is no longer pending.
-    void endTileDownload(RDownloader* downloader);
     // The map falls back to the automatic layer series, as after a failed download.
     void useAutomaticLayerSeries();
 
-    // Empty while no tile download of this view runs.
-    QString tileDownloadTag;
+    // Made on the first paint that misses tiles; owned by the view.
+    RMapTileDownload* tileDownload = nullptr;
     // The window id the pending tile download captures.
     int tileCaptureId = -1;
 
@@ -370,7 +364,7 @@ public:
     // Not owned, may be none.
     RMainWindowServices* mainWindow = nullptr;
     RProgress* progress = nullptr;
-    RCanvas* canvasWidget = nullptr;
+    RDrawingSurface* canvasWidget = nullptr;
     // Owned, may be none; deleted after the map window, which draws with it.
     RGeographicMap* geoMap = nullptr;
 

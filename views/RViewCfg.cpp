@@ -1,7 +1,7 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collection/QELSampleFilter.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
@@ -9,6 +9,7 @@
 #include "derived/RIsoVariable.h"
 #include "drawing/DrawingGeometry.h"
 #include "drawing/RColorScale.h"
+#include "drawing/RDrawingSurface.h"
 #include "gobjects/RContour.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"

@@ -7,6 +7,7 @@
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "maps/RMapWindow.h"
+#include "util/QEL.h"
 #include "views/RView.h"
 #include "views/RViewCfgReader.h"
 #include "views/RViewDocValues.h"
@@ -29,7 +30,6 @@ constexpr int rangeOffset = 268;
 constexpr int decimalsOffset = 292;
 // A stored count below 1 stands for this one.
 constexpr int defaultInputCount = 10;
-constexpr double missing = -1e10;
 
 double rangeFactor(int kind)
 {
@@ -143,7 +143,7 @@ bool addKindParams(RView* view, const Q3_COLLECTIONVAR& record, int kind, KindPa
                 mainWindow ? mainWindow->includeDirectory() : QString(), type));
         } else if (isCarbonateSettingsKind(kind)) {
             p.iParams = {stored, 0};
-            p.fParams = {missing, missing};
+            p.fParams = {QEL::missDOUBLE, QEL::missDOUBLE};
         }
         break;
     }

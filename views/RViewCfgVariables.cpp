@@ -9,6 +9,7 @@
 #include "derived/RPatch.h"
 #include "maps/RMapWindow.h"
 #include "util/ByteCursor.h"
+#include "util/QEL.h"
 #include "views/RView.h"
 #include "views/RViewDoc.h"
 
@@ -23,8 +24,8 @@ using namespace cfgvariables;
 
 namespace {
 
-constexpr double noRangeMin = -1e10;
-constexpr double noRangeMax = 1e10;
+constexpr double noRangeMin = QEL::missDOUBLE;
+constexpr double noRangeMax = QEL::largeDOUBLE;
 constexpr int patchRecordSize = Q3_PATCH::size;
 
 // Reads the variable part over a cursor; every count is checked against its record and the

@@ -178,10 +178,6 @@ public:
     // A file named "~<digits>~<name>", in whatever folder.
     static bool isTildeFilePath(const QString& path);
 
-    // "var_id" when present and not -1 (0 when it is no number), else the parts of "var_ids" split at ","
-    // that are decimal integers; only ids of variables the collection knows are kept, in order.
-    static QList<int> extractVarIdList(const QDomElement& element, RCollection* collection);
-
     // Appends "NetcdfEmulation" to parent when the view's collection has a netCDF reader.
     static void storeNCEmulation(RView* view, QDomDocument& document, QDomElement& parent);
     static void storeNCEmulation(RCollection* collection, QDomDocument& document, QDomElement& parent);

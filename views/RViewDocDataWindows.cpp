@@ -1,10 +1,11 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "drawing/RColorScale.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"

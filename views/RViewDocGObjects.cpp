@@ -8,6 +8,7 @@
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
 #include "util/GeoHelpers.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
@@ -23,7 +24,6 @@ using viewdoc::number;
 
 namespace {
 
-constexpr double missing = -1e10;
 // Pixel positions are truncated to integers; beyond this none is meant.
 constexpr double maxPixel = 1e9;
 
@@ -80,7 +80,7 @@ bool readPoints(const QDomElement& element, RWindow* window, bool pixelsAllowed,
 void readPosition(const QDomElement& element, RWindow* window, double& x, double& y)
 {
     RViewDoc::extractXyCoords(element, window, x, y);
-    viewdoc::completePosition(window, missing, x, y);
+    viewdoc::completePosition(window, QEL::missDOUBLE, x, y);
 }
 
 struct Flags
@@ -342,14 +342,14 @@ void RViewDoc::extractGraphicsObjects(RView* view, RWindow* window, const QDomEl
 
 void RViewDoc::extractXyCoords(const QDomElement& element, RWindow* window, double& x, double& y)
 {
-    x = extractAttrDbl(element, QStringLiteral("x_coordinate"), missing);
-    y = extractAttrDbl(element, QStringLiteral("y_coordinate"), missing);
-    if (x != missing || !window)
+    x = extractAttrDbl(element, QStringLiteral("x_coordinate"), QEL::missDOUBLE);
+    y = extractAttrDbl(element, QStringLiteral("y_coordinate"), QEL::missDOUBLE);
+    if (x != QEL::missDOUBLE || !window)
         return;
-    const double px = extractAttrDbl(element, QStringLiteral("px_coordinate"), missing);
-    const double py = extractAttrDbl(element, QStringLiteral("py_coordinate"), missing);
+    const double px = extractAttrDbl(element, QStringLiteral("px_coordinate"), QEL::missDOUBLE);
+    const double py = extractAttrDbl(element, QStringLiteral("py_coordinate"), QEL::missDOUBLE);
     // Without a pixel position the point stays missing rather than landing at a pixel far away.
-    if (px == missing || py == missing || std::fabs(px) > maxPixel || std::fabs(py) > maxPixel)
+    if (px == QEL::missDOUBLE || py == QEL::missDOUBLE || std::fabs(px) > maxPixel || std::fabs(py) > maxPixel)
         return;
     userFromPixel(window, static_cast<int>(px), static_cast<int>(py), x, y);
 }

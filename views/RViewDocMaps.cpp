@@ -1,12 +1,14 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
+#include "drawing/RDrawingSurface.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapWindow.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
@@ -19,8 +21,8 @@ using viewdoc::number;
 namespace {
 
 const QString automaticSeries = QStringLiteral("(automatic)");
-constexpr double missLow = -1e10;
-constexpr double missHigh = 1e10;
+constexpr double missLow = QEL::missDOUBLE;
+constexpr double missHigh = QEL::largeDOUBLE;
 
 // The six automatic-layer flags in the order of the map's setter.
 struct AutoLayers

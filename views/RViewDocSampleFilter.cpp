@@ -2,8 +2,10 @@
 
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELSampleFilter.h"
+#include "collops/CollectionXml.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 
@@ -17,8 +19,8 @@ const QString tagQuality = QStringLiteral("QualityFilter");
 const QString tagRange = QStringLiteral("RangeFilter");
 const QString patternSeparator = QStringLiteral(" || ");
 
-constexpr double fullMin = -1e10;
-constexpr double fullMax = 1e10;
+constexpr double fullMin = QEL::missDOUBLE;
+constexpr double fullMax = QEL::largeDOUBLE;
 
 // Range bounds decide which samples show: written so that they read back as the same number.
 QString exactNumber(double value)

@@ -9,6 +9,7 @@
 #include "derived/RPatch.h"
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
+#include "util/QEL.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 #include "views/RViewDocValues.h"
@@ -22,8 +23,8 @@ using viewdoc::number;
 
 namespace {
 
-constexpr double dfltMin = -1e10;
-constexpr double dfltMax = 1e10;
+constexpr double dfltMin = QEL::missDOUBLE;
+constexpr double dfltMax = QEL::largeDOUBLE;
 // A variable whose inputs are defined further down is made in a later pass.
 constexpr int maxPasses = 10;
 

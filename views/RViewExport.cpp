@@ -4,8 +4,8 @@
 
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
@@ -16,14 +16,15 @@
 #include "drawing/DrawingGeometry.h"
 #include "drawing/ImageFiles.h"
 #include "drawing/RClipSwitcher.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindowRedirector.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RInterruptedMap.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
+#include "util/GeoHelpers.h"
 #include "util/RProgress.h"
 #include "util/System.h"
 
@@ -52,7 +53,7 @@ class HighlightPause
 public:
     explicit HighlightPause(RView* view) : view(view)
     {
-        if (RCanvas* canvas = view->canvas()) {
+        if (RDrawingSurface* canvas = view->canvas()) {
             canvas->highlightCurrent = false;
             canvas->refresh();
         }
@@ -61,7 +62,7 @@ public:
     HighlightPause& operator=(const HighlightPause&) = delete;
     ~HighlightPause()
     {
-        if (RCanvas* canvas = view->canvas()) {
+        if (RDrawingSurface* canvas = view->canvas()) {
             canvas->highlightCurrent = true;
             canvas->refresh();
         }

@@ -10,6 +10,8 @@
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
+#include "ui/RStandardDialogs.h"
+#include "util/QEL.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "views/RViewDocValues.h"
@@ -30,7 +32,6 @@
 
 namespace {
 
-constexpr double missingPosition = -1e10;
 // Longer lines are cut: a byte array cannot hold them.
 constexpr ssize_t maxLineLength = ssize_t(1) << 30;
 // Point arrays grow with the lines read; a count alone reserves no more than this.
@@ -237,7 +238,7 @@ RGObject* readAnnotation(RecordScan& scan, const Targets& to)
 {
     QString text;
     CommonKeys keys;
-    double x = missingPosition, y = missingPosition, orientation = 0;
+    double x = QEL::missDOUBLE, y = QEL::missDOUBLE, orientation = 0;
     int ptSize = -1, align = 0, textColor = 0, background = -1, frameColor = -1;
     LineWidth frameWidth = lwNone;
     scan.text("Text", text);
@@ -252,7 +253,7 @@ RGObject* readAnnotation(RecordScan& scan, const Targets& to)
     scan.number("frameColor", frameColor);
     scan.width("frameWidth", frameWidth);
     RWindow* owner = to.owner(keys);
-    viewdoc::completePosition(owner, missingPosition, x, y);
+    viewdoc::completePosition(owner, QEL::missDOUBLE, x, y);
     return new RAnnotationEx(owner, text, x, y, RAnnotationEx::TextFunctor(to.view, &RView::evaluateString), ptSize,
                              orientation, viewdoc::alignmentCode(align), textColor, background, frameColor, frameWidth,
                              lsSolid, atUser, keys.postData(), keys.clipping(), keys.dragging());
@@ -319,7 +320,7 @@ RGObject* readPath(RecordScan& scan, const Targets& to, RObjectType type)
 RGObject* readSymbol(RecordScan& scan, const Targets& to)
 {
     CommonKeys keys;
-    double x = missingPosition, y = missingPosition, size = 2;
+    double x = QEL::missDOUBLE, y = QEL::missDOUBLE, size = 2;
     int symbolNo = stDot + 1, fillColor = -1, borderColor = 0;
     LineWidth borderWidth = lwVeryThin;
     keys.read(scan);
@@ -331,7 +332,7 @@ RGObject* readSymbol(RecordScan& scan, const Targets& to)
     scan.number("BorderColor", borderColor);
     scan.width("BorderWidth", borderWidth);
     RWindow* owner = to.owner(keys);
-    viewdoc::completePosition(owner, missingPosition, x, y);
+    viewdoc::completePosition(owner, QEL::missDOUBLE, x, y);
     return new RSymbol(owner, x, y, static_cast<SymbolType>(symbolNo - 1), size, fillColor, borderColor, borderWidth,
                        lsSolid, keys.postData(), keys.clipping(), keys.dragging());
 }

@@ -3,8 +3,8 @@
 
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
 #include "dialogs/views/DlgGOCdtfile.h"
@@ -15,6 +15,7 @@
 #include "dialogs/views/DlgGOUArrow.h"
 #include "dialogs/views/DlgLegendText.h"
 #include "drawing/GOIdentifier.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RGraphicsFile.h"
@@ -119,10 +120,10 @@ void completeInput(RView& view, RWindow* window, RGObject* object, bool updateCa
         window->gObjList.removeOne(object);
         delete object;
     }
-    if (RCanvas* canvas = view.canvas()) {
-        canvas->window()->setFocus();
+    if (RDrawingSurface* canvas = view.canvas()) {
+        canvas->widget()->window()->setFocus();
         if (updateCanvas)
-            canvas->update();
+            canvas->refresh();
     }
 }
 
@@ -142,7 +143,7 @@ RPath* newFramePath(RWindow* window, const std::vector<double>& x, const std::ve
 // The canvas picture an edited or moved object captures itself into; none without a canvas.
 void recapture(RView& view, RGObject* object, RWindow* window)
 {
-    if (RCanvas* canvas = view.canvas())
+    if (RDrawingSurface* canvas = view.canvas())
         object->capture(canvas->capturePixmap(), window);
     else
         object->erase();
@@ -240,7 +241,7 @@ int RView::addGObject(int id, int commandID)
         return 0;
     const QList<QLabel*> labels = mainWindow ? mainWindow->statusLabels() : QList<QLabel*>();
     RMainWindowServices::CanvasTool tool;
-    tool.widget = canvasWidget;
+    tool.widget = canvasWidget ? canvasWidget->widget() : nullptr;
     tool.window = w;
     tool.picture = canvasWidget ? canvasWidget->displayPixmap() : nullptr;
     tool.painter = canvasWidget ? canvasWidget->painter() : nullptr;
@@ -571,7 +572,7 @@ bool RView::setGObject(const GOIdentifier& id, int commandID)
     case 262: {
         QList<RGObject*> single {object};
         QString name = fileName() + QLatin1Char('_') + windowName(id.windowNumber, false) + QStringLiteral(".gob");
-        RGObject::saveInFormat(&single, collection, name, w, canvasWidget ? canvasWidget->window() : nullptr);
+        RGObject::saveInFormat(&single, collection, name, w, canvasWidget ? canvasWidget->widget()->window() : nullptr);
         return false;
     }
     case 263:
@@ -686,7 +687,7 @@ bool RView::askForGOText(const QString& what, const QStringList& attributes, int
 {
     if (mainWindow && mainWindow->isBatchMode())
         return false;
-    DlgLegendText dialog(canvasWidget ? canvasWidget->window() : nullptr, what, attributes);
+    DlgLegendText dialog(canvasWidget ? canvasWidget->widget()->window() : nullptr, what, attributes);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     attributeIndex = dialog.attributeIndex;

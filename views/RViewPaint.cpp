@@ -3,19 +3,19 @@
 
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "datawindows/RDivaManager.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindowRedirector.h"
 #include "gobjects/RGazetteer.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
+#include "maps/RMapTileDownload.h"
 #include "maps/RMapWindow.h"
-#include "util/ArchiveExtraction.h"
-#include "util/RDownloader.h"
 #include "util/RProgress.h"
 
 #include <QCoreApplication>
@@ -24,43 +24,16 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegion>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Seconds of silence after which a tile download gives up.
-constexpr double tileTimeout = 15;
 // The work station of the one-pass scatter loading.
 constexpr int workStationCapacity = 10000;
 const char* const automaticSeries = "(automatic)";
-
-// A tile archive "N.zip" is unpacked beside its tile folder "N" and renamed to it only when
-// complete, so that a half-unpacked folder never counts as present. False on any failure; the
-// archive is deleted either way.
-bool unpackTileArchive(const QString& archivePath)
-{
-    const QFileInfo archive(archivePath);
-    const QString tileName = archive.completeBaseName();
-    const QString tileDir = archive.absolutePath() + QLatin1Char('/');
-    const QString staging = tileDir + tileName + QStringLiteral(".unpacking/");
-    QDir(staging).removeRecursively();
-    bool ok = QDir().mkpath(staging);
-    if (ok) {
-        char message[256] = {0};
-        ok = unzip_file(QFile::encodeName(archivePath).constData(), QFile::encodeName(staging).constData(), nullptr,
-                        0, 1, message)
-            == 0;
-    }
-    const QString unpacked = staging + tileName;
-    const QString target = tileDir + tileName;
-    if (ok)
-        ok = QFileInfo(unpacked).isDir() && !QFileInfo::exists(target) && QDir().rename(unpacked, target);
-    QDir(staging).removeRecursively();
-    QFile::remove(archivePath);
-    return ok;
-}
 
 } // namespace
 
@@ -81,40 +54,22 @@ bool RView::downloadMissingTiles(int id)
     RGeographicMap* map = mapWin ? mapWin->geographicMap() : nullptr;
     if (!map)
         return false;
-    if (!tileDownloadTag.isEmpty()) {
+    if (tileDownload && tileDownload->isRunning()) {
         // One download per view: the pending one captures the canvas when either asks for it.
         tileCaptureId = (tileCaptureId == -1 || id == -1) ? -1 : 0;
         return true;
     }
-    const QString base = qApp->property("FileRootURL").toString() + QStringLiteral("coast/");
-    const RStringPairList pairs = map->series.getDownloadTilePairList(map->series.tileList(map), base);
-    if (pairs.isEmpty())
-        return false;
-
-    static quint64 serial = 0;
-    tileDownloadTag = QStringLiteral("view-tiles-%1").arg(++serial);
-    tileCaptureId = id;
-    RDownloader* downloader = RDownloader::instance(mainWindow ? mainWindow->windowServices() : nullptr);
-    connect(downloader, &RDownloader::downloadFinished, this, &RView::onDownloadTileFinished, Qt::UniqueConnection);
-    connect(downloader, &RDownloader::downloadError, this, &RView::onDownloadTileError, Qt::UniqueConnection);
-    // May report at once (a file that cannot be opened); the slots find the tag set by then.
-    downloader->download(pairs, tileTimeout, QVariantList {tileDownloadTag, id}, true);
-    return true;
-}
-
-bool RView::isOwnTileDownload(const QVariant& userData) const
-{
-    return !tileDownloadTag.isEmpty() && userData.toList().value(0).toString() == tileDownloadTag;
-}
-
-void RView::endTileDownload(RDownloader* downloader)
-{
-    // The downloader is shared: only this view's own connections go.
-    if (downloader) {
-        disconnect(downloader, &RDownloader::downloadFinished, this, &RView::onDownloadTileFinished);
-        disconnect(downloader, &RDownloader::downloadError, this, &RView::onDownloadTileError);
+    if (!tileDownload) {
+        tileDownload = new RMapTileDownload(mainWindow ? mainWindow->windowServices() : nullptr, this);
+        connect(tileDownload, &RMapTileDownload::finished, this, &RView::onTilesDownloaded);
     }
-    tileDownloadTag.clear();
+    // The capture id is set first: the download may end before start returns.
+    const int previousId = tileCaptureId;
+    tileCaptureId = id;
+    if (tileDownload->start(map))
+        return true;
+    tileCaptureId = previousId;
+    return false;
 }
 
 void RView::useAutomaticLayerSeries()
@@ -126,38 +81,10 @@ void RView::useAutomaticLayerSeries()
         mapWin->erase();
 }
 
-void RView::onDownloadTileFinished(RDownloader* downloader, QList<QPair<QString, QString>> completed,
-                                   QVariant userData)
+void RView::onTilesDownloaded(bool ok)
 {
-    if (!isOwnTileDownload(userData))
-        return;
-    endTileDownload(downloader);
-    bool unpacked = true;
-    {
-        RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr, QStringLiteral("Unpacking."),
-                             false);
-        for (const QPair<QString, QString>& pair : qAsConst(completed)) {
-            // An archive listed twice (a tile drawn on both sides of the map) is gone the second time.
-            if (!pair.second.isEmpty() && QFileInfo::exists(pair.second))
-                unpacked = unpackTileArchive(pair.second) && unpacked;
-        }
-    }
-    if (!unpacked)
+    if (!ok)
         useAutomaticLayerSeries();
-    capture(tileCaptureId);
-}
-
-void RView::onDownloadTileError(RDownloader* downloader, QList<QPair<QString, QString>> completed, QVariant userData,
-                                QString currUrl, QString currFilePath, QString errMsg)
-{
-    Q_UNUSED(completed)
-    Q_UNUSED(currUrl)
-    Q_UNUSED(currFilePath)
-    Q_UNUSED(errMsg)
-    if (!isOwnTileDownload(userData))
-        return;
-    endTileDownload(downloader);
-    useAutomaticLayerSeries();
     capture(tileCaptureId);
 }
 
@@ -307,8 +234,9 @@ void RView::doScatterLoadData(const QList<int>& ids)
 
 void RView::setWindowClipRegions()
 {
-    const int width = canvasWidget ? canvasWidget->width() : (cnvsWin ? cnvsWin->effCanvasWidth : 0);
-    const int height = canvasWidget ? canvasWidget->height() : (cnvsWin ? cnvsWin->effCanvasHeight : 0);
+    QWidget* widget = canvasWidget ? canvasWidget->widget() : nullptr;
+    const int width = widget ? widget->width() : (cnvsWin ? cnvsWin->effCanvasWidth : 0);
+    const int height = widget ? widget->height() : (cnvsWin ? cnvsWin->effCanvasHeight : 0);
     const auto clipRegionOf = [width, height](RWindow* w) {
         std::unique_ptr<RWindowRedirector> redirect;
         if (w->effCanvasWidth != width || w->effCanvasHeight != height)

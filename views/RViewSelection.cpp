@@ -1,20 +1,21 @@
 #include "views/RView.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
+#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
 #include "dialogs/selection/DlgStationFilter.h"
 #include "dialogs/views/DlgSectionProp.h"
 #include "drawing/GOIdentifier.h"
+#include "drawing/RDrawingSurface.h"
 #include "gobjects/RGazetteer.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSectionLoader.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
+#include "util/GeoHelpers.h"
 #include "util/RConfig.h"
 
 #include <QFileInfo>
@@ -109,7 +110,7 @@ void RView::currentChanged(int stationId, int sample, bool force)
     if (mainWindow)
         mainWindow->enableMenuPickList();
     if (canvasWidget)
-        canvasWidget->update();
+        canvasWidget->refresh();
 }
 
 int RView::currentValID() const

@@ -1,11 +1,12 @@
 #include "views/RViewDoc.h"
 
-#include "app/RCanvas.h"
 #include "util/host/RMainWindowServices.h"
 #include "collection/NetCdfEngine.h"
+#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
+#include "drawing/RDrawingSurface.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
 #include "maps/QELMapDomain.h"

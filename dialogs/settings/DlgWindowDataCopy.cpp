@@ -1,6 +1,6 @@
 #include "dialogs/settings/DlgWindowDataCopy.h"
 
-#include "import/RSpreadSheetFileReader.h"
+#include "util/ColumnSeparators.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +22,7 @@ DlgWindowDataCopy::DlgWindowDataCopy(QWidget* parent, int* source, int* coordina
     coordinatesBox->setEnabled(!linearProjection);
     separatorBox = new QComboBox(this);
     for (int k = 0; k < 5; ++k)
-        separatorBox->addItem(QString::fromLatin1(RSpreadSheetFileReader::csciSS[k].name));
+        separatorBox->addItem(QString::fromLatin1(csciSS[k].name));
     labelsBox = new QCheckBox(QStringLiteral("Export variable labels"), this);
     metadataBox = new QCheckBox(QStringLiteral("Export station metadata"), this);
     missingZBox = new QCheckBox(QStringLiteral("Export data with missing Z value"), this);

@@ -2,6 +2,7 @@
 
 #include "import/netcdf/RNcVariable.h"
 #include "util/Formatting.h"
+#include "util/QEL.h"
 
 #include <netcdf.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 // Attribute lengths above this are taken as damage, not as data.
 constexpr size_t maxAttributeLength = size_t(1) << 26;
 
@@ -19,7 +19,7 @@ constexpr size_t maxAttributeLength = size_t(1) << 26;
 // value up to 32 bits exactly, so a fill outside the type's range never matches.
 template<typename T> double integerValue(T v, double fill)
 {
-    return (double(v) == std::trunc(fill)) ? miss : double(v);
+    return (double(v) == std::trunc(fill)) ? QEL::missDOUBLE : double(v);
 }
 
 template<typename T> T elementAt(const void* raw, int64_t index)
@@ -36,52 +36,53 @@ double ncGetValueAt(int ncid, int varId, int ncType, const size_t* index)
     switch (ncType) {
     case NC_BYTE: {
         signed char v;
-        return (nc_get_var1_schar(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_BYTE) ? miss : v;
+        return (nc_get_var1_schar(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_BYTE) ? QEL::missDOUBLE : v;
     }
     case NC_SHORT: {
         short v;
-        return (nc_get_var1_short(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_SHORT) ? miss : v;
+        return (nc_get_var1_short(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_SHORT) ? QEL::missDOUBLE : v;
     }
     case NC_INT: {
         int v;
-        return (nc_get_var1_int(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_INT) ? miss : v;
+        return (nc_get_var1_int(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_INT) ? QEL::missDOUBLE : v;
     }
     case NC_FLOAT: {
         float v;
         if (nc_get_var1_float(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_FLOAT || !std::isfinite(v))
-            return miss;
+            return QEL::missDOUBLE;
         return v;
     }
     case NC_DOUBLE: {
         double v;
         if (nc_get_var1_double(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_DOUBLE || !std::isfinite(v))
-            return miss;
+            return QEL::missDOUBLE;
         return v;
     }
     case NC_UBYTE: {
         unsigned char v;
-        return (nc_get_var1_uchar(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_UBYTE) ? miss : v;
+        return (nc_get_var1_uchar(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_UBYTE) ? QEL::missDOUBLE : v;
     }
     case NC_USHORT: {
         unsigned short v;
-        return (nc_get_var1_ushort(ncid, varId, index, &v) != NC_NOERR) ? miss : v;
+        return (nc_get_var1_ushort(ncid, varId, index, &v) != NC_NOERR) ? QEL::missDOUBLE : v;
     }
     case NC_UINT: {
         unsigned int v;
-        return (nc_get_var1_uint(ncid, varId, index, &v) != NC_NOERR) ? miss : v;
+        return (nc_get_var1_uint(ncid, varId, index, &v) != NC_NOERR) ? QEL::missDOUBLE : v;
     }
     case NC_INT64: {
         long long v;
-        return (nc_get_var1_longlong(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_INT64) ? miss : double(v);
+        return (nc_get_var1_longlong(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_INT64) ? QEL::missDOUBLE
+                                                                                                : double(v);
     }
     case NC_UINT64: {
         unsigned long long v;
         if (nc_get_var1_ulonglong(ncid, varId, index, &v) != NC_NOERR || v == NC_FILL_UINT64)
-            return miss;
+            return QEL::missDOUBLE;
         return double(v);
     }
     default:
-        return miss;
+        return QEL::missDOUBLE;
     }
 }
 
@@ -90,16 +91,16 @@ double ncGetAttributeValue(int ncid, int varId, const char* name)
     nc_type type;
     size_t length;
     if (nc_inq_att(ncid, varId, name, &type, &length) != NC_NOERR || length < 1)
-        return miss;
+        return QEL::missDOUBLE;
     if (type < NC_BYTE || type > NC_UINT || type == NC_CHAR)
-        return miss;
+        return QEL::missDOUBLE;
     // The library converts from the attribute's own type; read all values, keep the first.
     if (length > maxAttributeLength)
-        return miss;
+        return QEL::missDOUBLE;
     std::vector<double> values(length);
     if (nc_get_att_double(ncid, varId, name, values.data()) != NC_NOERR)
-        return miss;
-    return std::isfinite(values[0]) ? values[0] : miss;
+        return QEL::missDOUBLE;
+    return std::isfinite(values[0]) ? values[0] : QEL::missDOUBLE;
 }
 
 bool ncGetFillValue(int ncid, int varId, double& out)
@@ -107,7 +108,7 @@ bool ncGetFillValue(int ncid, int varId, double& out)
     nc_type type;
     if (nc_inq_vartype(ncid, varId, &type) != NC_NOERR)
         return false;
-    out = miss;
+    out = QEL::missDOUBLE;
     if (type < NC_BYTE || type > NC_UINT64 || type == NC_CHAR)
         return false;
     nc_type attType;
@@ -206,23 +207,23 @@ int ncLoadGlobalAttributes(int ncid, QMap<QString, QString>& table)
 double ncDoubleValueFromRaw(int64_t index, const void* raw, int64_t count, int ncType, double fill)
 {
     if (!raw || index < 0 || index >= count)
-        return miss;
+        return QEL::missDOUBLE;
     switch (ncType) {
     case NC_BYTE:
         return integerValue(elementAt<signed char>(raw, index), fill);
     case NC_CHAR:
-        return miss;
+        return QEL::missDOUBLE;
     case NC_SHORT:
         return integerValue(elementAt<short>(raw, index), fill);
     case NC_INT:
         return integerValue(elementAt<int>(raw, index), fill);
     case NC_FLOAT: {
         const float v = elementAt<float>(raw, index);
-        return (!std::isfinite(v) || v == float(fill)) ? miss : double(v);
+        return (!std::isfinite(v) || v == float(fill)) ? QEL::missDOUBLE : double(v);
     }
     case NC_DOUBLE: {
         const double v = elementAt<double>(raw, index);
-        return (!std::isfinite(v) || v == fill) ? miss : v;
+        return (!std::isfinite(v) || v == fill) ? QEL::missDOUBLE : v;
     }
     case NC_UBYTE:
         return integerValue(elementAt<unsigned char>(raw, index), fill);
@@ -235,7 +236,7 @@ double ncDoubleValueFromRaw(int64_t index, const void* raw, int64_t count, int n
     case NC_UINT64:
         return integerValue(elementAt<unsigned long long>(raw, index), fill);
     default:
-        return miss;
+        return QEL::missDOUBLE;
     }
 }
 
@@ -254,13 +255,13 @@ int ncScaleData(const RNcVariable& variable, int count, double* values)
     int valid = 0;
     for (int i = 0; i < count; ++i) {
         double& v = values[i];
-        if (variable.validMin != miss && v < variable.validMin)
-            v = miss;
-        else if (variable.validMax != miss && v > variable.validMax)
-            v = miss;
-        if (v != miss)
+        if (variable.validMin != QEL::missDOUBLE && v < variable.validMin)
+            v = QEL::missDOUBLE;
+        else if (variable.validMax != QEL::missDOUBLE && v > variable.validMax)
+            v = QEL::missDOUBLE;
+        if (v != QEL::missDOUBLE)
             v = v * variable.scaleFactor + variable.addOffset;
-        if (v != miss) {
+        if (v != QEL::missDOUBLE) {
             v = v * variable.cnvFactor + variable.cnvOffset;
             ++valid;
         }

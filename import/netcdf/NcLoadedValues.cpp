@@ -1,6 +1,7 @@
 #include "import/netcdf/NcLoadedValues.h"
 
 #include "import/netcdf/NcAccess.h"
+#include "util/QEL.h"
 
 #include <netcdf.h>
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 
 // The value the library writes where nothing was written; NaN for types without one here.
 double defaultFill(int ncType)
@@ -34,8 +34,8 @@ double defaultFill(int ncType)
 double ncLoadedNumber(const char* raw, int64_t count, int ncType, bool hasFill, double fill, int64_t index)
 {
     const double dflt = defaultFill(ncType);
-    double v = ncDoubleValueFromRaw(index, raw, count, ncType, std::isnan(dflt) ? miss : dflt);
-    if (v != miss && hasFill)
+    double v = ncDoubleValueFromRaw(index, raw, count, ncType, std::isnan(dflt) ? QEL::missDOUBLE : dflt);
+    if (v != QEL::missDOUBLE && hasFill)
         v = ncDoubleValueFromRaw(index, raw, count, ncType, fill);
     return v;
 }

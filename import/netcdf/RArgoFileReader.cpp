@@ -26,7 +26,6 @@ QHash<QString, QString>* RArgoFileReader::refTable8 = nullptr;
 
 namespace {
 
-constexpr double miss = -1e10;
 
 // The text of a character variable of at most maxLength characters; false when it is missing,
 // not text, longer or unreadable.
@@ -173,13 +172,13 @@ double RArgoFileReader::loadedValue(const QString& name, int64_t index, double d
     int64_t n = 0;
     const char* raw = loadedData(id, ncBytesPerValue(type), n);
     if (!raw)
-        return miss;
+        return QEL::missDOUBLE;
     return ncDoubleValueFromRaw(index, raw, n, type, fillValues.value(id, dfltFill));
 }
 
 void RArgoFileReader::setCoreDateTime(RCoreMetaData& core, double days, const RDateTime& ref)
 {
-    if (days == miss)
+    if (days == QEL::missDOUBLE)
         return;
     RDateTime reference = ref;
     int year, month, day, hour, minute;
@@ -197,14 +196,14 @@ void RArgoFileReader::setCoreDateTime(RCoreMetaData& core, double days, const RD
 
 double RArgoFileReader::decimalYearOf(double days, const RDateTime& ref)
 {
-    if (days == miss)
-        return miss;
+    if (days == QEL::missDOUBLE)
+        return QEL::missDOUBLE;
     RDateTime reference = ref;
     int year, month, day, hour, minute;
     double seconds;
     if (!convertDate(days, CnvDaysSince, &reference, year, month, day, hour, minute, seconds)
         || year == QEL::missINT32)
-        return miss;
+        return QEL::missDOUBLE;
     return decimalYear(year, month, day, hour, minute, seconds);
 }
 
@@ -245,11 +244,11 @@ void RArgoFileReader::extractExtendedMetaValues(RImportStation* station, int ind
                 const double days = ncDoubleValueFromRaw(index, raw, n, type, fill);
                 RCoreMetaData when;
                 setCoreDateTime(when, days, refTimes.value(id, RDateTime()));
-                if (when.year != miss)
+                if (when.year != QEL::missDOUBLE)
                     value = dateTimeIsoString(when.year, when.month, when.day, when.hour, when.minute, when.second);
             } else if (type == NC_FLOAT) {
                 const double v = ncDoubleValueFromRaw(index, raw, n, type, fill);
-                if (v != miss)
+                if (v != QEL::missDOUBLE)
                     value = QString::number(v, 'g', 6);
             } else if (type == NC_CHAR) {
                 const int length = varStringLengths.value(id, 0);

@@ -7,6 +7,7 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "science/EOS80.h"
+#include "util/QEL.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
@@ -22,7 +23,6 @@ const QString RArgoProfFileReader::msgNARGOPROF = QStringLiteral("Not an Argo pr
 
 namespace {
 
-constexpr double miss = -1e10;
 
 bool isValue(float v, float fill) { return std::isfinite(v) && v != fill; }
 
@@ -169,7 +169,7 @@ bool RArgoProfFileReader::extractMetaValues(RImportStation* station, int index)
     RCoreMetaData& core = station->coreMetaData();
     const double lon = loadedValue(QStringLiteral("LONGITUDE"), index, 99999.0);
     const double lat = loadedValue(QStringLiteral("LATITUDE"), index, 99999.0);
-    if (lon == miss || lat == miss)
+    if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
         return false;
     core.longitude = lon;
     core.latitude = lat;
@@ -178,7 +178,7 @@ bool RArgoProfFileReader::extractMetaValues(RImportStation* station, int index)
     const QString direction = ncStringValue(QStringLiteral("DIRECTION"), index, QString());
     const QString mode = ncStringValue(QStringLiteral("DATA_MODE"), index, QString());
     const double cycleValue = loadedValue(QStringLiteral("CYCLE_NUMBER"), index, 99999.0);
-    if (cycleValue == miss || !(std::fabs(cycleValue) < double(INT_MAX))) {
+    if (cycleValue == QEL::missDOUBLE || !(std::fabs(cycleValue) < double(INT_MAX))) {
         core.station = QStringLiteral("unknown");
     } else {
         const int cycle = int(cycleValue);
@@ -276,7 +276,7 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
         container->hasErrors = importVar && errId >= 0;
         if (container->hasErrors) {
             if (container->errors.size() < container->values.size())
-                container->errors.resize(container->values.size(), miss);
+                container->errors.resize(container->values.size(), QEL::missDOUBLE);
             readLevels(errId, p, errors.data());
         }
 

@@ -5,6 +5,7 @@
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/NcAccess.h"
+#include "util/QEL.h"
 #include "util/RMemArea.h"
 
 #include <netcdf.h>
@@ -16,7 +17,6 @@ const QString RArgoTrajFileReader::msgNARGOTRAJ = QStringLiteral("Not an Argo tr
 
 namespace {
 
-constexpr double miss = -1e10;
 
 } // namespace
 
@@ -84,8 +84,8 @@ bool RArgoTrajFileReader::prepareReadyRead()
         const int64_t m = std::min({measurementCount, cycleCount, juldCount});
         for (int64_t i = 0; cycles && times && i < m; ++i) {
             const double c = ncDoubleValueFromRaw(i, cycles, cycleCount, cycleType, cycleFill);
-            if (c == miss || !(std::fabs(c) < double(INT_MAX))
-                || ncDoubleValueFromRaw(i, times, juldCount, juldType, juldFill) == miss)
+            if (c == QEL::missDOUBLE || !(std::fabs(c) < double(INT_MAX))
+                || ncDoubleValueFromRaw(i, times, juldCount, juldType, juldFill) == QEL::missDOUBLE)
                 continue;
             timedByCycle[int(c)].push_back(i);
         }
@@ -125,7 +125,7 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
     station->clearData();
 
     const double cycleValue = loadedValue(QStringLiteral("CYCLE_NUMBER_INDEX"), k, 99999.0);
-    if (cycleValue == miss || !(std::fabs(cycleValue) < double(INT_MAX)) || measurementCount < 1
+    if (cycleValue == QEL::missDOUBLE || !(std::fabs(cycleValue) < double(INT_MAX)) || measurementCount < 1
         || loadedElementCount(varIdByName.value(QStringLiteral("LONGITUDE"), -1)) == 0
         || loadedElementCount(varIdByName.value(QStringLiteral("LATITUDE"), -1)) == 0)
         return 0;
@@ -138,12 +138,12 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
 
     const int juldId = varIdByName.value(QStringLiteral("JULD"), -1);
     const double time = loadedValue(QStringLiteral("JULD"), members.front(), 999999.0);
-    double lon = miss;
-    double lat = miss;
+    double lon = QEL::missDOUBLE;
+    double lat = QEL::missDOUBLE;
     for (int64_t i : members) {
         const double x = loadedValue(QStringLiteral("LONGITUDE"), i, 99999.0);
         const double y = loadedValue(QStringLiteral("LATITUDE"), i, 99999.0);
-        if (x != miss && y != miss) {
+        if (x != QEL::missDOUBLE && y != QEL::missDOUBLE) {
             lon = x;
             lat = y;
             break;
@@ -175,13 +175,13 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
         const char* errRaw = withErrors ? loadedData(errId, ncBytesPerValue(errType), errCount) : nullptr;
         container->hasErrors = errRaw != nullptr;
         if (container->hasErrors && container->errors.size() < container->values.size())
-            container->errors.resize(container->values.size(), miss);
+            container->errors.resize(container->values.size(), QEL::missDOUBLE);
         for (int s = 0; s < count; ++s) {
             const int64_t j = members[size_t(s)];
             double v = ncDoubleValueFromRaw(j, raw, n, type, fill);
-            if (v != miss && c.targetID <= 1)
+            if (v != QEL::missDOUBLE && c.targetID <= 1)
                 v = decimalYearOf(v, ref);
-            if (v == miss)
+            if (v == QEL::missDOUBLE)
                 continue;
             container->values[size_t(s)] = v * c.factor + c.offset;
             ++container->nonMissDataCount;
@@ -189,7 +189,7 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
                 container->flags[s] = mappedFlag(qcId, j, c.qfSet, container->flags[s]);
             if (errRaw) {
                 const double e = ncDoubleValueFromRaw(j, errRaw, errCount, errType, fill);
-                if (e != miss)
+                if (e != QEL::missDOUBLE)
                     container->errors[size_t(s)] = e * c.factor + c.offset;
             }
         }

@@ -30,7 +30,6 @@ QHash<QString, QString>* RGosudFileReader::refTable7 = nullptr;
 
 namespace {
 
-constexpr double miss = -1e10;
 
 const char* const processingStates[][2] = {
     {"0A", "raw data"},
@@ -255,7 +254,7 @@ bool RGosudFileReader::extractMetaValues(RImportStation* station, int index)
     RCoreMetaData& core = station->coreMetaData();
     double lon = loadedNumber(varIdByName.value(QStringLiteral("LONX"), -1), index);
     const double lat = loadedNumber(varIdByName.value(QStringLiteral("LATX"), -1), index);
-    if (lon == miss || lat == miss)
+    if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
         return false;
     adjustLongitudeCentered(&lon, 1);
     core.longitude = lon;
@@ -321,7 +320,7 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
         if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.container->values.empty())
             continue;
         double value = c.defaultValue;
-        double error = miss;
+        double error = QEL::missDOUBLE;
         char flag = 0;
         if (c.infileID >= 0 && loadedElementCount(c.infileID) > 0) {
             value = fileValue(c.infileID, k);
@@ -331,11 +330,11 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
             if (flag == '6')
                 flag = '0';
         }
-        if (value != miss) {
+        if (value != QEL::missDOUBLE) {
             c.container->values[0] = value * c.factor + c.offset;
             c.container->flags[0] = c.defaultFlag;
         }
-        if (error != miss && c.errorID >= 0) {
+        if (error != QEL::missDOUBLE && c.errorID >= 0) {
             c.container->errors[0] = error * c.factor + c.offset;
             c.container->hasErrors = true;
         }

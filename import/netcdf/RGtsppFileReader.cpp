@@ -25,7 +25,6 @@ QHash<QString, QString>* RGtsppFileReader::refTable = nullptr;
 
 namespace {
 
-constexpr double miss = -1e10;
 
 const char* const dataTypes[][2] = {
     {"AR", "Animal mounted recorder"},
@@ -170,12 +169,12 @@ bool RGtsppFileReader::extractMetaVars(RImportStation* station, int index)
     RCoreMetaData& core = station->coreMetaData();
 
     double lon = loadedNumber(varIdByName.value(QStringLiteral("longitude"), -1), index);
-    if (lon == miss)
+    if (lon == QEL::missDOUBLE)
         return false;
     adjustLongitudeCentered(&lon, 1);
     core.longitude = lon;
     const double lat = loadedNumber(varIdByName.value(QStringLiteral("latitude"), -1), index);
-    if (lat == miss)
+    if (lat == QEL::missDOUBLE)
         return false;
     core.latitude = lat;
     if (const char flag = loadedFlag(varIdByName.value(QStringLiteral("position_quality_flag"), -1), index))
@@ -183,11 +182,11 @@ bool RGtsppFileReader::extractMetaVars(RImportStation* station, int index)
 
     const int timeId = varIdByName.value(QStringLiteral("time"), -1);
     const double days = loadedNumber(timeId, index);
-    if (days != miss) {
+    if (days != QEL::missDOUBLE) {
         RDateTime reference = refTimes.value(timeId, RDateTime());
         int year = QEL::missINT32, month = QEL::missINT32, day = QEL::missINT32, hour = QEL::missINT32,
             minute = QEL::missINT32;
-        double second = miss;
+        double second = QEL::missDOUBLE;
         convertDate(days, CnvDaysSince, &reference, year, month, day, hour, minute, second);
         setCoreDateTime(core, year, month, day, hour, minute, second);
     }
@@ -197,7 +196,7 @@ bool RGtsppFileReader::extractMetaVars(RImportStation* station, int index)
     core.cruise = ncStringValue(QStringLiteral("cruise_id"), index, QStringLiteral("unknown"));
 
     const double id = loadedNumber(varIdByName.value(QStringLiteral("gtspp_station_id"), -1), index);
-    if (id == miss)
+    if (id == QEL::missDOUBLE)
         return false;
     core.station = QString::number(qint64(id));
 
@@ -236,14 +235,14 @@ int RGtsppFileReader::readStation(RImportStation* station, RMessageList*)
         const int samples = std::min(n, int(c.container->values.size()));
         for (int i = 0; i < samples; ++i) {
             double v = ncDoubleValueFromRaw(i, raw, count, type, fill);
-            if (v != miss && !depthInMetres && c.targetID == 0)
-                v = lat != miss ? calDepth(v, lat) : miss;
-            if (v != miss)
+            if (v != QEL::missDOUBLE && !depthInMetres && c.targetID == 0)
+                v = lat != QEL::missDOUBLE ? calDepth(v, lat) : QEL::missDOUBLE;
+            if (v != QEL::missDOUBLE)
                 v = v * c.factor + c.offset;
             c.container->values[size_t(i)] = v;
             if (const char flag = loadedFlag(c.flagID, i))
                 c.container->flags[i] = gtsppQfSet->mapTo(flag, c.qfSet);
-            else if (v != miss)
+            else if (v != QEL::missDOUBLE)
                 c.container->flags[i] = c.defaultFlag;
         }
         c.container->updateNonMissDataCount();

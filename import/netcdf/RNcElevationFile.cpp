@@ -1,6 +1,7 @@
 #include "import/netcdf/RNcElevationFile.h"
 
 #include "import/netcdf/NcAccess.h"
+#include "util/QEL.h"
 
 #include <QFile>
 
@@ -11,8 +12,7 @@
 
 namespace {
 
-constexpr double miss = -1e10;
-constexpr double large = 1e10;
+constexpr double large = QEL::largeDOUBLE;
 
 ElevationLookup& installedLookup()
 {
@@ -74,10 +74,10 @@ int RNcElevationFile::open(const QString& path)
         return step;
     }
     scaleFactor = ncGetAttributeValue(ncId, heightVarId, "scale_factor");
-    if (scaleFactor == miss)
+    if (scaleFactor == QEL::missDOUBLE)
         scaleFactor = 1.0;
     addOffset = ncGetAttributeValue(ncId, heightVarId, "add_offset");
-    if (addOffset == miss)
+    if (addOffset == QEL::missDOUBLE)
         addOffset = 0.0;
     return 0;
 }
@@ -110,7 +110,7 @@ double RNcElevationFile::nodeValue(int64_t iy, int64_t ix) const
 {
     const size_t index[2] = {size_t(iy), size_t(ix)};
     const double v = ncGetValueAt(ncId, heightVarId, heightType, index);
-    return v == miss ? large : v * scaleFactor + addOffset;
+    return v == QEL::missDOUBLE ? large : v * scaleFactor + addOffset;
 }
 
 double RNcElevationFile::getElevation(double lon, double lat) const
@@ -159,7 +159,7 @@ double ncGetElevation(const QStringList& paths, double lon, double lat)
         if (file.open(path) == 0)
             return file.getElevation(lon, lat);
     }
-    return miss;
+    return QEL::missDOUBLE;
 }
 
 ElevationLookup setElevationLookup(ElevationLookup lookup)

@@ -5,6 +5,7 @@
 #include "collection/QELStation.h"
 #include "derived/RDrvdVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "util/QEL.h"
 
 #include <netcdf.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 
 bool isNumericNcType(int ncType) { return ncType >= NC_BYTE && ncType <= NC_UINT64 && ncType != NC_CHAR; }
 
@@ -264,12 +264,12 @@ int RNcVariableEx::writeData(int ncid, int stationIndex, QELStation* station, bo
             count(nc_put_vara_schar(ncid, varId, start, counts, reinterpret_cast<const signed char*>(flags.data())));
         } else {
             const QELVariable::ValueType type = qelVar->valueType();
-            std::vector<double> values(size_t(n), miss);
+            std::vector<double> values(size_t(n), QEL::missDOUBLE);
             const double* source = nullptr;
-            double metaValue = miss;
+            double metaValue = QEL::missDOUBLE;
             if (isMeta) {
                 metaValue = station->metaValue(qelVar);
-                source = (metaValue == miss) ? nullptr : &metaValue;
+                source = (metaValue == QEL::missDOUBLE) ? nullptr : &metaValue;
             } else {
                 source = (kind == Errors) ? station->errorData(qelVar) : station->data(qelVar, applySampleFilter);
             }

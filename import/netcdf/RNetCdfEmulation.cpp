@@ -6,9 +6,10 @@
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
-#include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "util/CNVINFO.h"
+#include "util/GeoHelpers.h"
+#include "util/QEL.h"
 #include "util/TextRecords.h"
 #include "views/RViewDoc.h"
 
@@ -23,7 +24,6 @@
 #include <memory>
 
 namespace {
-constexpr double missing = -1e10;
 
 // Sampling positions moves the dimensions' current indexes; the current station keeps its own.
 class CurrentIndexesKept
@@ -147,7 +147,7 @@ bool RNetCdfFileReader::setPrimaryVar(int varIndex)
         d.isLeadDim = 0;
     primaryVar = variables[size_t(varIndex)].get();
     primaryVarID = varIndex;
-    dmyPrimaryVarVal = missing;
+    dmyPrimaryVarVal = QEL::missDOUBLE;
     sampleCountVar = sampleCountNcVar(primaryVar->dimIds[0]);
     uint64_t n = 1;
     for (int d = 0; d < primaryVar->dimCount; ++d) {
@@ -528,10 +528,10 @@ int RNetCdfFileReader::setFullDomain()
 void RNetCdfFileReader::readPositionAt(QELMapDomain& domain)
 {
     RNcHyperSlab slab;
-    double lon = missing;
-    double lat = missing;
+    double lon = QEL::missDOUBLE;
+    double lat = QEL::missDOUBLE;
     getCurrentPos(&lon, &lat, slab);
-    if (lon != missing && lat != missing)
+    if (lon != QEL::missDOUBLE && lat != QEL::missDOUBLE)
         domain.append(lon, lat);
 }
 
@@ -617,10 +617,10 @@ int RNetCdfFileReader::applyDomain(double west, double east, double south, doubl
                 x.currentIndex = int(i);
             y.currentIndex = int(j);
             RNcHyperSlab slab;
-            double lon = missing;
-            double lat = missing;
+            double lon = QEL::missDOUBLE;
+            double lat = QEL::missDOUBLE;
             getCurrentPos(&lon, &lat, slab);
-            if (lon == missing || lat == missing)
+            if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
                 continue;
             adjustLongitude(west, east, &lon, 1, QEL::LonRelative);
             const double fx = (lon - west) / (east - west);

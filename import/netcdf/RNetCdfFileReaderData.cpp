@@ -4,6 +4,7 @@
 #include "import/RImporter.h"
 #include "import/netcdf/NcAccess.h"
 #include "import/netcdf/RNcCache.h"
+#include "util/QEL.h"
 #include "util/RProgress.h"
 
 #include <netcdf.h>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 
 // Per netCDF type: the strided and whole-variable reads, the library's default fill (always
 // missing) and the program's own missing value that preloading takes for absent attributes.
@@ -74,7 +74,7 @@ template <typename F> bool withNcType(int ncType, F&& f)
 // An attribute value in the variable's type; false when absent or not representable.
 template <typename T> bool attributeAs(double value, T& out)
 {
-    if (value == miss)
+    if (value == QEL::missDOUBLE)
         return false;
     if (std::is_floating_point<T>::value) {
         out = static_cast<T>(value);
@@ -114,9 +114,9 @@ template <typename T> struct MissingRule
     double convert(T v) const
     {
         if (v == missing || v == NcTraits<T>::fill || (fillCounts && v == fill))
-            return miss;
+            return QEL::missDOUBLE;
         if (std::is_floating_point<T>::value && !std::isfinite(double(v)))
-            return miss;
+            return QEL::missDOUBLE;
         if (std::is_same<T, char>::value)
             return double(static_cast<signed char>(v));
         return double(v);
@@ -295,18 +295,18 @@ int RNetCdfFileReader::readAsDoubles(const RNcVariable& v, const RNcHyperSlab& s
     try {
         buffer.assign(size_t(std::max<uint64_t>(a, uint64_t(std::max(n, 1)))), T(0));
     } catch (const std::bad_alloc&) {
-        std::fill(out, out + n, miss);
+        std::fill(out, out + n, QEL::missDOUBLE);
         return 0;
     }
     // A failed read is all missing, and nothing of it reaches the cache.
     if (!readValues(v, slab, buffer.data())) {
-        std::fill(out, out + n, miss);
+        std::fill(out, out + n, QEL::missDOUBLE);
         return 0;
     }
     const MissingRule<T> rule = MissingRule<T>::forRequest(v);
     for (int i = 0; i < n; ++i) {
         const int64_t at = list ? list[i] - listBase : (perValue ? i : 0);
-        out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(buffer[size_t(at)]) : miss;
+        out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(buffer[size_t(at)]) : QEL::missDOUBLE;
     }
     return n;
 }
@@ -324,19 +324,19 @@ int RNetCdfFileReader::getData(int var, RNcHyperSlab& slab, int n, double* out)
     // One value fills every output (a station value over its samples). A request that selects
     // nothing, or fewer values than asked for, leaves the rest missing rather than repeating a value.
     if (b == 0) {
-        std::fill(out, out + std::max(n, 0), miss);
+        std::fill(out, out + std::max(n, 0), QEL::missDOUBLE);
         return 0;
     }
     const bool broadcast = b == 1 && n > 1;
     if (!broadcast && uint64_t(std::max(n, 0)) > b) {
-        std::fill(out + b, out + n, miss);
+        std::fill(out + b, out + n, QEL::missDOUBLE);
         const int valid = getData(var, slab, int(b), out);
         return valid;
     }
 
     if (v.data && (v.dimCount == 1 || v.dimCount == 2)) {
         const uint64_t length = dataCount(v);
-        const auto at = [&](uint64_t i) { return i < length ? v.data[i] : miss; };
+        const auto at = [&](uint64_t i) { return i < length ? v.data[i] : QEL::missDOUBLE; };
         const uint64_t l2 = v.dimCount == 2 ? dimensions[v.dimIds[1]].length : 1;
         const uint64_t first = v.dimCount == 2 ? l2 * slab.start[0] + slab.start[1] : slab.start[0];
         if (broadcast) {
@@ -344,19 +344,19 @@ int RNetCdfFileReader::getData(int var, RNcHyperSlab& slab, int n, double* out)
                 return 0;
             const double value = at(first);
             std::fill(out, out + n, value);
-            return value == miss ? 0 : n;
+            return value == QEL::missDOUBLE ? 0 : n;
         }
         int valid = 0;
         int j = 0;
         if (v.dimCount == 1) {
             for (; j < n; ++j)
-                valid += (out[j] = at(slab.start[0] + uint64_t(j * slab.stride[0]))) != miss;
+                valid += (out[j] = at(slab.start[0] + uint64_t(j * slab.stride[0]))) != QEL::missDOUBLE;
         } else {
             for (uint64_t i = 0; i < slab.count[0] && j < n; ++i)
                 for (uint64_t k = 0; k < slab.count[1] && j < n; ++k, ++j)
                     valid += (out[j] = at((slab.start[0] + i * uint64_t(slab.stride[0])) * l2 + slab.start[1]
                                           + k * uint64_t(slab.stride[1])))
-                        != miss;
+                        != QEL::missDOUBLE;
         }
         return valid;
     }
@@ -384,7 +384,7 @@ double* RNetCdfFileReader::getData(int var, int& count)
     auto* values = new (std::nothrow) double[size_t(std::max(count, 1))];
     if (!values)
         return nullptr;
-    std::fill(values, values + std::max(count, 1), miss);
+    std::fill(values, values + std::max(count, 1), QEL::missDOUBLE);
     getData(var, slab, count, values);
     return values;
 }
@@ -406,7 +406,7 @@ uint64_t RNetCdfFileReader::wholeSubsetRequest(const RNcVariable& v, RNcHyperSla
 double RNetCdfFileReader::getFirstValue(int var)
 {
     if (var < 0 || var >= int(variables.size()))
-        return miss;
+        return QEL::missDOUBLE;
     const RNcVariable& v = *variables[size_t(var)];
     RNcHyperSlab slab;
     for (int k = 0; k < v.dimCount; ++k) {
@@ -415,7 +415,7 @@ double RNetCdfFileReader::getFirstValue(int var)
         slab.stride[k] = 1;
     }
     slab.valueCount = 1;
-    double value = miss;
+    double value = QEL::missDOUBLE;
     getData(var, slab, 1, &value);
     return value;
 }
@@ -434,7 +434,7 @@ bool RNetCdfFileReader::getMinMax(int var, double& min, double& max)
     if (!values)
         return false;
     for (int i = 0; i < count; ++i)
-        if (values[i] != miss) {
+        if (values[i] != QEL::missDOUBLE) {
             min = std::min(min, values[i]);
             max = std::max(max, values[i]);
         }
@@ -481,7 +481,7 @@ int RNetCdfFileReader::getSampleData(int var, int sample, int count, const int* 
     RNcHyperSlab slab;
     const int a = setHyperSlabAllStatsOneSmpl(var, sample, slab);
     if (a == 1 && v.dimCount == 1 && v.data) {
-        const double value = slab.start[0] < dataCount(v) ? v.data[slab.start[0]] : miss;
+        const double value = slab.start[0] < dataCount(v) ? v.data[slab.start[0]] : QEL::missDOUBLE;
         std::fill(out, out + count, value);
         return count;
     }
@@ -528,7 +528,7 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
 {
     if (!out || count < 1)
         return 0;
-    std::fill(out, out + count, miss);
+    std::fill(out, out + count, QEL::missDOUBLE);
     if (var < 0 || var >= int(variables.size()))
         return 0;
     const RNcVariable& v = *variables[size_t(var)];
@@ -557,7 +557,7 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
     getSampleData(var, sample, count, stations, out);
     std::vector<double> flags;
     if (qualityFiltering) {
-        flags.assign(size_t(count), miss);
+        flags.assign(size_t(count), QEL::missDOUBLE);
         getSampleData(qcVar, sample, count, stations, flags.data());
     }
     for (RangeTest& r : ranges) {
@@ -566,7 +566,7 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
             r.values.assign(out, out + count);
             continue;
         }
-        r.values.assign(size_t(count), miss);
+        r.values.assign(size_t(count), QEL::missDOUBLE);
         getSampleData(r.ncVar, sample, count, stations, r.values.data());
     }
     const char offset = qualityFiltering ? variables[size_t(qcVar)]->qfOffset : 0;
@@ -587,8 +587,8 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
             rejected = code < 0 || code >= accepted.size() || !accepted.testBit(code);
         }
         if (rejected)
-            out[i] = miss;
-        else if (out[i] != miss)
+            out[i] = QEL::missDOUBLE;
+        else if (out[i] != QEL::missDOUBLE)
             ++valid;
     }
     return valid;
@@ -612,7 +612,7 @@ int RNetCdfFileReader::preloadDataOf(RNcVariable* variable)
     auto* values = new (std::nothrow) double[size_t(n)];
     if (!values)
         return 0;
-    std::fill(values, values + n, miss);
+    std::fill(values, values + n, QEL::missDOUBLE);
     if (v.isIndexVariable) {
         for (uint64_t i = 0; i < n; ++i)
             values[i] = double(i);

@@ -7,8 +7,9 @@
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/ValueExtraction.h"
-#include "util/GeoHelpers.h"
 #include "util/Calendar.h"
+#include "util/GeoHelpers.h"
+#include "util/QEL.h"
 
 #include <netcdf.h>
 
@@ -19,13 +20,12 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 
 } // namespace
 
 double RNetCdfFileReader::currentStationValue(int var, RNcHyperSlab& slab)
 {
-    double value = miss;
+    double value = QEL::missDOUBLE;
     if (var < 0 || var >= int(variables.size()))
         return value;
     setHyperSlabCurrStatOneSmpl(var, 0, slab);
@@ -71,7 +71,7 @@ bool RNetCdfFileReader::extractMetaValues(QELStation* station, int stationIndex)
         const RNcVariable& v = *variables[size_t(var)];
         setHyperSlabCurrStatOneSmpl(var, 0, slab);
         QString text;
-        double number = miss;
+        double number = QEL::missDOUBLE;
         const bool isChar = v.ncType == NC_CHAR;
         if (isChar) {
             std::vector<char> buffer(size_t(std::max(v.stringLength, 1)) + 1, '\0');
@@ -87,7 +87,7 @@ bool RNetCdfFileReader::extractMetaValues(QELStation* station, int stationIndex)
                 if (ok)
                     number = parsed;
             }
-            const double value = extractValue(number, meta->type(), c->conversionType(), v.refTime, miss);
+            const double value = extractValue(number, meta->type(), c->conversionType(), v.refTime, QEL::missDOUBLE);
             station->setMetaValue(it.key(), value, meta->defaultQfVal());
         } else {
             if (!isChar)
@@ -102,13 +102,13 @@ bool RNetCdfFileReader::extractMetaValues(QELStation* station, int stationIndex)
 
 void RNetCdfFileReader::getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab)
 {
-    double x = miss;
-    double y = miss;
+    double x = QEL::missDOUBLE;
+    double y = QEL::missDOUBLE;
     if (lonVarID >= 0 && latVarID >= 0) {
         x = currentStationValue(lonVarID, slab);
         y = currentStationValue(latVarID, slab);
         validateCoordinates(x, y);
-        if (x != miss && x < 0)
+        if (x != QEL::missDOUBLE && x < 0)
             x += 360.;
     }
     if (lon)
@@ -120,22 +120,22 @@ void RNetCdfFileReader::getCurrentPos(double* lon, double* lat, RNcHyperSlab& sl
 double RNetCdfFileReader::timeAsGregorianDay(double t) const
 {
     // A missing time is no date.
-    if (t == miss || timeVarID < 0 || timeVarID >= int(variables.size()))
-        return miss;
+    if (t == QEL::missDOUBLE || timeVarID < 0 || timeVarID >= int(variables.size()))
+        return QEL::missDOUBLE;
     int year = QEL::missINT32, month = QEL::missINT32, day = QEL::missINT32;
     int hour = QEL::missINT32, minute = QEL::missINT32;
     double seconds = QEL::missDOUBLE;
     RDateTime reference = variables[size_t(timeVarID)]->refTime;
     convertDate(t, timeConversion, &reference, year, month, day, hour, minute, seconds);
     if (year == QEL::missINT32 || month == QEL::missINT32 || day == QEL::missINT32)
-        return miss;
+        return QEL::missDOUBLE;
     return gregorianDay(year, month, day) + decimalDay(hour, minute, seconds);
 }
 
 double RNetCdfFileReader::getCurrentTime(RNcHyperSlab& slab)
 {
     if (timeVarID < 0)
-        return miss;
+        return QEL::missDOUBLE;
     return timeAsGregorianDay(currentStationValue(timeVarID, slab));
 }
 
@@ -143,7 +143,7 @@ int RNetCdfFileReader::getCurrentTimesAsYears(int n, double* out)
 {
     if (!out || n < 1)
         return 0;
-    std::fill(out, out + n, miss);
+    std::fill(out, out + n, QEL::missDOUBLE);
     if (timeVarID < 0 || timeVarID >= int(variables.size()))
         return 0;
     RNcHyperSlab slab;
@@ -153,8 +153,8 @@ int RNetCdfFileReader::getCurrentTimesAsYears(int n, double* out)
     int valid = 0;
     for (int i = 0; i < n; ++i) {
         const double day = timeAsGregorianDay(out[i]);
-        out[i] = day == miss ? miss : decimalYearFromGregorianDay(day);
-        valid += out[i] != miss;
+        out[i] = day == QEL::missDOUBLE ? QEL::missDOUBLE : decimalYearFromGregorianDay(day);
+        valid += out[i] != QEL::missDOUBLE;
     }
     return valid;
 }

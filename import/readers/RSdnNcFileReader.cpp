@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double miss = -1e10;
 const QString julianDateCode = QStringLiteral("SDN:P01::CJDY1101");
 const QString crsName = QStringLiteral("crs");
 const QString timeName = QStringLiteral("TIME");
@@ -168,7 +167,7 @@ bool RSdnNcFileReader::isAcceptableFileType(RMessageList* messages)
         } else {
             // Stored in another type: read by conversion, a fill giving no code.
             const double code = loadedNumber(edmoId, 0);
-            if (code != miss && std::fabs(code) < 1e15)
+            if (code != QEL::missDOUBLE && std::fabs(code) < 1e15)
                 edmoCode = QString::number(qint64(code));
         }
     }
@@ -319,10 +318,10 @@ double RSdnNcFileReader::loadedMetaNumber(const QString& name, int64_t index, do
 {
     const int id = varIdByName.value(name, -1);
     if (id < 0 || loadedElementCount(id) == 0)
-        return miss;
+        return QEL::missDOUBLE;
     const double v = loadedNumber(id, index);
     if (!fillValues.contains(id) && v == defaultFill)
-        return miss;
+        return QEL::missDOUBLE;
     return v;
 }
 
@@ -373,9 +372,9 @@ int RSdnNcFileReader::readStation(RImportStation* station, RMessageList* message
             const int64_t element = i * s + k;
             // Outside the loaded data, a fill or not finite: -1e10.
             const double raw = loadedNumber(c.infileID, element);
-            if (raw == miss || (!hasFill && raw == 99999.0))
+            if (raw == QEL::missDOUBLE || (!hasFill && raw == 99999.0))
                 continue;
-            c.container->values[size_t(k)] = extractDataValue(raw, it.value(), false, miss);
+            c.container->values[size_t(k)] = extractDataValue(raw, it.value(), false, QEL::missDOUBLE);
             if (q < 0)
                 continue;
             char flag = 0;
@@ -396,11 +395,11 @@ bool RSdnNcFileReader::extractMetaValues(RMessageList* messages, RImportStation*
     station->clearMetaData();
     RCoreMetaData& core = station->coreMetaData();
     const double lon = loadedMetaNumber(QStringLiteral("LONGITUDE"), index, 99999.0);
-    if (lon == miss)
+    if (lon == QEL::missDOUBLE)
         return false;
     core.longitude = lon;
     const double lat = loadedMetaNumber(QStringLiteral("LATITUDE"), index, 99999.0);
-    if (lat == miss)
+    if (lat == QEL::missDOUBLE)
         return false;
     core.latitude = lat;
 
@@ -418,7 +417,7 @@ bool RSdnNcFileReader::extractMetaValues(RMessageList* messages, RImportStation*
     const int64_t timeElement = featureTypeCode == TimeSeries ? int64_t(index) * samplesPerStation : index;
     const double time = loadedMetaNumber(timeName, timeElement, 999999.0);
     // Beyond some million years no calendar holds the value.
-    if (time != miss && std::fabs(time) < 1e9) {
+    if (time != QEL::missDOUBLE && std::fabs(time) < 1e9) {
         RDateTime ref = reference;
         int year, month, day, hour, minute;
         double second;
@@ -433,7 +432,7 @@ bool RSdnNcFileReader::extractMetaValues(RMessageList* messages, RImportStation*
             station->setMetaValue(at, value, info->metaVar(at)->defaultQfVal(), nullptr);
     };
     const double bottom = loadedMetaNumber(QStringLiteral("SDN_BOT_DEPTH"), index, -999.0);
-    if (bottom != miss)
+    if (bottom != QEL::missDOUBLE)
         setMeta(QELVariable::METABOTDEPTH, QString::number(bottom, 'g', 6));
     setMeta(QELVariable::METAEDMOCODE, edmoCode);
     setMeta(QELVariable::METALOCALCDIID, localCdiId);

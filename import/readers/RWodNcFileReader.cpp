@@ -27,7 +27,6 @@ const QString RWodNcFileReader::msgNWODNC = QStringLiteral("Not a World Ocean Da
 
 namespace {
 
-constexpr double miss = -1e10;
 constexpr double dfltFill = -99999.0;
 constexpr double dfltDataFill = 99999.0;
 constexpr double dfltTimeFill = 999999.0;
@@ -119,7 +118,7 @@ double libraryFill(int type)
     case NC_UINT64:
         return double(NC_FILL_UINT64);
     default:
-        return miss;
+        return QEL::missDOUBLE;
     }
 }
 
@@ -317,7 +316,7 @@ double RWodNcFileReader::castValue(const QString& name, int64_t index, double df
         return ncDoubleValueFromRaw(index, raw, n, type, fillValues.value(id));
     // Without a declared fill, the library's fill of the type and the format's own mark are missing.
     const double v = ncDoubleValueFromRaw(index, raw, n, type, libraryFill(type));
-    return v == dfltFillValue ? miss : v;
+    return v == dfltFillValue ? QEL::missDOUBLE : v;
 }
 
 QString RWodNcFileReader::rawText(const QString& name, int64_t index) const
@@ -374,7 +373,7 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
         const char* raw = loadedData(infileID, ncBytesPerValue(type), count);
         const bool declaredFill = fillValues.contains(infileID);
         const double fill = fillValues.value(infileID, dfltDataFill);
-        const double unwritten = declaredFill ? miss : libraryFill(type);
+        const double unwritten = declaredFill ? QEL::missDOUBLE : libraryFill(type);
         const int qcType = storedType(qcId);
         int64_t qcCount = 0;
         const char* qcRaw = qcId >= 0 ? loadedData(qcId, ncBytesPerValue(qcType), qcCount) : nullptr;
@@ -382,14 +381,14 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
         const int64_t limit = std::min<int64_t>(int64_t(container->values.size()), int64_t(container->flags.size()));
         for (int64_t k = 0; k < k1 && k < limit; ++k) {
             const double v = ncDoubleValueFromRaw(cells.offset + k, raw, count, type, fill);
-            if (v == miss || v == unwritten)
+            if (v == QEL::missDOUBLE || v == unwritten)
                 continue;
-            container->values[size_t(k)] = extractDataValue(v, it.value(), false, miss);
+            container->values[size_t(k)] = extractDataValue(v, it.value(), false, QEL::missDOUBLE);
             ++container->nonMissDataCount;
             if (qcRaw) {
                 // The byte fill 0x81 is read as flag 0.
                 const double byte = ncDoubleValueFromRaw(cells.offset + k, qcRaw, qcCount, qcType, -127);
-                const char flag = byte == miss ? '0' : char(48 + int(byte));
+                const char flag = byte == QEL::missDOUBLE ? '0' : char(48 + int(byte));
                 container->flags[int(k)] = wod.mapTo(flag, c.qfSet);
             }
         }
@@ -410,13 +409,13 @@ bool RWodNcFileReader::extractMetaValues(RMessageList*, RImportStation* station,
     const QString country = ncStringValue(QLatin1String(cruiseSource), i, QString());
     core.cruise = country.isEmpty() ? QStringLiteral("WOD") : QStringLiteral("WOD_") + country;
     const double cast = castValue(QStringLiteral("wod_unique_cast"), i, dfltFill);
-    const QString stationText = QString::number(cast == miss ? -1 : qint64(cast));
+    const QString stationText = QString::number(cast == QEL::missDOUBLE ? -1 : qint64(cast));
     core.station = stationText;
     core.type = QStringLiteral("*");
 
     const int timeId = varIdByName.value(QStringLiteral("time"), -1);
     const double time = castValue(QStringLiteral("time"), i, dfltTimeFill);
-    if (timeId >= 0 && time != miss && time > 0.001) {
+    if (timeId >= 0 && time != QEL::missDOUBLE && time > 0.001) {
         RDateTime reference = refTimes.value(timeId, RDateTime());
         int year, month, day, hour, minute;
         double seconds;
@@ -435,14 +434,14 @@ bool RWodNcFileReader::extractMetaValues(RMessageList*, RImportStation* station,
     }
 
     const double bottom = castValue(QStringLiteral("Bottom_Depth"), i, dfltFill);
-    if (bottom != miss)
+    if (bottom != QEL::missDOUBLE)
         setMeta(station, info->metaVarIndexOf(QELVariable::METABOTDEPTH), QString::number(bottom, 'g', 6));
     setMeta(station, info->metaVarIndexOf(QELVariable::METACASTINFO), stationText);
     const double access = castValue(QStringLiteral("Access_no"), i, dfltFill);
     setMeta(station, metaIndexByLabel(info, QStringLiteral("NODC Accession Number")),
-            QString::number(access == miss ? -99999 : qint64(access)));
+            QString::number(access == QEL::missDOUBLE ? -99999 : qint64(access)));
     const double origStation = castValue(QStringLiteral("Orig_Stat_Num"), i, dfltFill);
-    if (origStation != miss)
+    if (origStation != QEL::missDOUBLE)
         setMeta(station, metaIndexByLabel(info, QStringLiteral("Originator's Station Number")),
                 QString::number(qint64(origStation)));
     for (const TextMeta& t : textMetas)

@@ -8,6 +8,7 @@
 #include "import/RVarConnector.h"
 #include "import/netcdf/RNcFileReader.h"
 #include "import/readers/RWodResources.h"
+#include "util/QEL.h"
 #include "util/RMemArea.h"
 #include "util/RMessageList.h"
 
@@ -33,7 +34,6 @@ const QString RWodTxtFileReader::msgWODVERSION = QStringLiteral("Unsopported WOD
 
 namespace {
 
-constexpr double miss = -1e10;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -273,7 +273,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
         if (extractInt(f, 1, &t, &s, &p, &v, missingValue) != 0)
             return false;
         lastMissing = t == 0 && s == 0 && v == missingValue;
-        out = lastMissing ? miss : v / tenp[p];
+        out = lastMissing ? QEL::missDOUBLE : v / tenp[p];
         if (raw)
             *raw = v;
         return true;
@@ -387,7 +387,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
             double value = 0;
             if (!readI(metaCode) || !readF(value, -9999))
                 return 0;
-            if (position < 0 || value == miss)
+            if (position < 0 || value == QEL::missDOUBLE)
                 continue;
             if (metaCode == 4)
                 instituteList << entryText(position, RWodResources::instituteNames, value);
@@ -461,7 +461,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
             double value = 0;
             if (!readI(code) || !readF(value, -9999))
                 return -1;
-            if (value != miss)
+            if (value != QEL::missDOUBLE)
                 take(code, value);
         }
         return 1;
@@ -585,7 +585,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
     for (size_t j = 0; j < codes.size(); ++j) {
         valueArrays[j] = reinterpret_cast<double*>(values->regionAddress(codes[j]));
         flagArrays[j] = reinterpret_cast<int*>(flags->regionAddress(codes[j]));
-        std::fill(valueArrays[j], valueArrays[j] + levels, miss);
+        std::fill(valueArrays[j], valueArrays[j] + levels, QEL::missDOUBLE);
         std::fill(flagArrays[j], flagArrays[j] + levels, dfltDigit);
     }
     auto readFlag = [&](int* out) {
@@ -604,7 +604,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
                 return 0;
             valueArrays[0][level] = depth;
         } else {
-            valueArrays[0][level] = level < 40 ? sdepth[level] : miss;
+            valueArrays[0][level] = level < 40 ? sdepth[level] : QEL::missDOUBLE;
         }
         for (size_t j = 1; j < codes.size(); ++j) {
             double value = 0;
@@ -635,7 +635,7 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
             for (int d = 0; d < 10; ++d)
                 mapped[d] = wodSet.mapTo(char('0' + d), c.qfSet);
             for (int k = 0; k < levels; ++k) {
-                if (v[k] != miss)
+                if (v[k] != QEL::missDOUBLE)
                     container->values[size_t(k)] = v[k] * c.factor + c.offset;
                 container->flags[k] = mapped[q[k]];
             }

@@ -33,6 +33,18 @@ TEST(RCanvas, ErasesPaintsAndScrollsToAWindow)
     EXPECT_GT(area.verticalScrollBar()->value(), 0);
 }
 
+TEST(RCanvas, ShowsItsPictureOnlyWhilePaintingIsEnabled)
+{
+    RCanvas canvas(nullptr, 40, 30);
+    canvas.painter()->fillRect(QRect(0, 0, 40, 30), Qt::blue);
+    canvas.endPainting();
+    canvas.paintingEnabled = false;
+    const QImage suspended = canvas.grab().toImage();
+    EXPECT_NE(suspended.pixelColor(20, 15), QColor(Qt::blue));
+    canvas.paintingEnabled = true;
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(20, 15), QColor(Qt::blue));
+}
+
 namespace {
 
 class ClockWindow : public ScriptedWindow

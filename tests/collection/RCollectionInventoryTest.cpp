@@ -327,7 +327,7 @@ TEST(RCollectionInventory, CruiseValidityUnderLabelDomainPeriodAndRequiredVariab
         filter.mapDomain = k.domain;
         filter.requiredVarIds = k.required;
         filter.useOrLogic = k.orLogic;
-        filter.requiredVarExpression = k.expression;
+        filter.requiredVarExpression = RStationFilter::requiredVarPredicate(k.expression);
         // An empty domain of "everything" would meet nothing; a domain is only set where asked.
         if (k.useDomain && k.domain.isEmpty())
             filter.mapDomain.setDomain(0, 360, -90, 90);
@@ -419,7 +419,9 @@ TEST(RCollectionInventory, CruiseValidityUnderAStationFilter)
     ASSERT_TRUE(filter.setRequiredVarExpression("2 .or. 1"));
     const RCollectionInventory::CruiseFilter handOver = filter.cruiseFilter();
     EXPECT_EQ(handOver.requiredVarIds, QList<int>({2, 1}));
-    EXPECT_EQ(handOver.requiredVarExpression, filter.requiredVarMacro.get());
+    ASSERT_TRUE(handOver.requiredVarExpression);
+    EXPECT_TRUE(handOver.requiredVarExpression({false, true}));
+    EXPECT_FALSE(handOver.requiredVarExpression({false, false}));
     EXPECT_FALSE(handOver.useOrLogic);
     EXPECT_TRUE(handOver.mapDomain.intersects(&inv.cruiseInfo("AR07")->nativeMapDomain()));
     EXPECT_FALSE(handOver.mapDomain.intersects(&inv.cruiseInfo("M45")->nativeMapDomain()));

@@ -114,6 +114,25 @@ TEST(RMapWindowStations, AFullRedrawKeepsAValidCurrentStationAndAnnouncesItself)
     EXPECT_FALSE(v.map->pieces.isEmpty());
 }
 
+TEST(RMapWindowStations, SelectingAloneDrawsNothingAndAFullCaptureDrawsTheSameStations)
+{
+    MapView drawn(mixedStations());
+    drawn.capture();
+    MapView selected(mixedStations());
+    QStringList info;
+    QObject::connect(selected.map, &RMapWindow::infoMsg, [&](const QString& text) { info << text; });
+    selected.map->selectStations();
+    EXPECT_EQ(selected.map->validStations.stationIds, drawn.map->validStations.stationIds);
+    EXPECT_EQ(selected.map->validStations.px, drawn.map->validStations.px);
+    EXPECT_EQ(selected.map->validStations.py, drawn.map->validStations.py);
+    EXPECT_EQ(selected.view.currentStation, drawn.view.currentStation);
+    EXPECT_EQ(selected.window.modePaneUpdates, 1);
+    EXPECT_EQ(info, QStringList({"14"}));
+    EXPECT_FALSE(selected.map->isToDo(RMapWindow::SelectStations));
+    EXPECT_TRUE(selected.map->pieces.isEmpty());
+    EXPECT_EQ(selected.window.canvasWidget.scrolledTo, nullptr);
+}
+
 TEST(RMapWindowStations, ColourByCruiseDrawsEveryStationInItsCruisesColour)
 {
     // Cruises 0, 1, 2 alternate within one batch.

@@ -3,6 +3,7 @@
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
 #include "TestFiles.h"
+#include "collops/CollectionXml.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -775,7 +776,7 @@ TEST_F(RViewDocElementsTest, VariableIdListsFromOneIdOrAList)
         {"<F var_ids='2,,2, 5'/>", {2, 2, 5}},   {"<F/>", {}},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(RViewDoc::extractVarIdList(parsed(k.xml), &c.collection), k.ids) << k.xml;
+        EXPECT_EQ(extractVarIdList(parsed(k.xml), &c.collection), k.ids) << k.xml;
 }
 
 TEST_F(RViewDocElementsTest, DamagedVariableElementsReadWithoutHarm)

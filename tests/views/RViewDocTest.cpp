@@ -1,5 +1,6 @@
 #include "views/RViewDoc.h"
 
+#include "collops/CollectionXml.h"
 #include "collops/FilterTestCollection.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,6 @@ TEST(RViewDoc, ExtractVarIdListKeepsKnownIds)
         {"<RequiredVars var_ids=\"2,x,5,9,-1\"/>", {2, 5}},
     };
     for (const auto& c : idLists)
-        EXPECT_EQ(RViewDoc::extractVarIdList(parsed(c.element), collection), c.ids) << c.element;
-    EXPECT_EQ(RViewDoc::extractVarIdList(parsed("<RequiredVars var_ids=\"1\"/>"), nullptr), QList<int>());
+        EXPECT_EQ(extractVarIdList(parsed(c.element), collection), c.ids) << c.element;
+    EXPECT_EQ(extractVarIdList(parsed("<RequiredVars var_ids=\"1\"/>"), nullptr), QList<int>());
 }

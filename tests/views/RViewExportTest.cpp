@@ -85,7 +85,7 @@ public:
     {
         ++draws;
         statusSeen = AppStatus::ID(*AppStatus::instance());
-        if (RCanvas* canvas = view->canvas())
+        if (RDrawingSurface* canvas = view->canvas())
             highlightSeen = canvas->highlightCurrent;
         if (painter) {
             deviceSize = QSize(painter->device()->width(), painter->device()->height());

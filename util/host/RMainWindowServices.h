@@ -17,7 +17,7 @@ class QPixmap;
 class QRect;
 class QRectF;
 class QWidget;
-class RCanvas;
+class RDrawingSurface;
 class RCollection;
 class RCollectionManager;
 class RConfig;
@@ -84,7 +84,7 @@ public:
     virtual RView* currentView() { return nullptr; }
     // The current view's map projector.
     virtual RProjector* currentMapProjector() { return nullptr; }
-    virtual RCanvas* canvas() { return nullptr; }
+    virtual RDrawingSurface* canvas() { return nullptr; }
     // Owned by the main window.
     virtual RMapLayerSeriesFamily* mapLayerSeriesFamily() { return nullptr; }
     virtual RDivaManager* divaManager() { return nullptr; }
