@@ -1,7 +1,6 @@
 #include "datawindows/RAnimation.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"

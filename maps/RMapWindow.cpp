@@ -1,7 +1,6 @@
 #include "maps/RMapWindow.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"

@@ -3,7 +3,6 @@
 #include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
-#include "app/RMainWindowServices.h"
 #include "collection/PStation.h"
 #include "collection/RCollectionInventory.h"
 #include "collection/RowText.h"

@@ -1,7 +1,6 @@
 #include "maps/RSectionLoader.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "dialogs/views/DlgSectionProp.h"
 #include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"

@@ -1,7 +1,6 @@
 #include "views/RViewDoc.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "drawing/RColorScale.h"

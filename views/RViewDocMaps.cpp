@@ -1,7 +1,6 @@
 #include "views/RViewDoc.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "drawing/RDrawingSurface.h"

@@ -5,7 +5,6 @@
 #include "views/RView.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"

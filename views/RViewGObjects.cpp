@@ -4,7 +4,6 @@
 #include "views/RView.h"
 
 #include "util/host/RMainWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "dialogs/selection/DlgSymbolSetSelect.h"
 #include "dialogs/views/DlgGOAnnotation.h"
 #include "dialogs/views/DlgGOCdtfile.h"

@@ -5,7 +5,6 @@
 
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
-#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "datawindows/RDivaManager.h"

@@ -2,7 +2,6 @@
 
 #include "util/host/RMainWindowServices.h"
 #include "collection/NetCdfEngine.h"
-#include "app/RMainWindowServices.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
