@@ -22,6 +22,10 @@ enum OCSInputType : int {
 };
 constexpr int ocsInputTypeCount = 11;
 
+// The salinity a calculation takes: practical with the position, from which absolute salinity is derived,
+// or absolute salinity itself. Stored in settings by number.
+enum SalinityType : int { PracticalSalinity = 0, AbsoluteSalinity = 1 };
+
 // One solution of the carbonate system, every value for the output conditions; all start missing.
 struct OCSSolution
 {
