@@ -1,6 +1,9 @@
 #include "manager/RCollectionManager.h"
 
+#include "NetCdfEmulation.h"
 #include "ScriptedWindow.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -11,6 +14,7 @@
 #include "views/RViewDoc.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -493,4 +497,87 @@ TEST_F(RCollectionManagerTest, DataFilesOfUnknownKindsAreRefused)
     EXPECT_EQ(window.boxes.last(), "File Open: Data File does not exist! (2)");
     EXPECT_FALSE(manager.openDataFile(qel));
     EXPECT_EQ(window.boxes.last(), "File Open: Don't know how to handle file! (2)");
+}
+
+namespace {
+
+// A real Argo profile file beside a view document carrying an emulation made in code, as a user
+// saves one.
+QString emulationViewFor(const QString& ncPath, const QString& viewFile)
+{
+    RCollection made(ncPath);
+    made.open(QEL::ReadOnly);
+    std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
+    std::unique_ptr<RNetCdfFileReader> reader = emulatedNetCdfReader(ncPath, "PRES", description.get(), "N_LEVELS");
+    if (!reader || !made.setFileReader(reader.get(), description.get()))
+        return QString();
+    reader.release();
+    QDomDocument document;
+    QDomElement root = document.createElement("View");
+    root.setAttribute("xview", RViewDoc::supportedVersionList.last());
+    document.appendChild(root);
+    RViewDoc::storeNCEmulation(&made, document, root);
+    return writeFile(viewFile, document.toByteArray()) ? viewFile : QString();
+}
+
+} // namespace
+
+TEST_F(RCollectionManagerTest, LocalNetCdfFileOpensThroughItsSavedEmulationAndReopensForLoadedViews)
+{
+    const QString nc = dir.filePath("D4902337_219.nc");
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/D4902337_219.nc", nc));
+    QString views;
+    {
+        RCollection probe(nc);
+        views = probe.viewsDir();
+    }
+    QDir().mkpath(views);
+    const QString first = emulationViewFor(nc, views + "first.xview");
+    const QString second = emulationViewFor(nc, views + "second.xview");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+
+    ASSERT_TRUE(manager.openCollection(nc, first, QEL::ReadOnly));
+    EXPECT_FALSE(manager.isCollectionRemote());
+    EXPECT_GT(manager.collection()->stationCount(), 0);
+    EXPECT_EQ(window.title, QCoreApplication::applicationName() + " - "
+                                + QDir::toNativeSeparators(manager.collection()->pathName()) + ".nc");
+
+    window.chosenFiles = QStringList {second, first};
+    manager.loadViews();
+    ASSERT_TRUE(manager.isCollectionOpen());
+    EXPECT_EQ(manager.viewNames(), QStringList {"second"});
+}
+
+TEST_F(RCollectionManagerTest, RemoteAddressSkipsTheExistenceCheck)
+{
+    // Nothing listens on the discard port: the open fails without a "File Open" box.
+    const QString url = "https://127.0.0.1:9/thredds/profiles.nc";
+    EXPECT_FALSE(manager.openCollection(url, QString(), QEL::ReadOnly));
+    EXPECT_TRUE(window.boxes.filter("File Open").isEmpty());
+    EXPECT_EQ(window.errorBoxes.size(), 1);
+    EXPECT_TRUE(QFileInfo(window.user + "remote/profiles").isDir());
+    EXPECT_FALSE(manager.isCollectionRemote());
+}
+
+TEST_F(RCollectionManagerTest, OlderFormatsOpenAsWell)
+{
+    const QString cf5 = makeCollection(dir.filePath("older.qel"), QELCF5);
+    ASSERT_TRUE(manager.openCollection(cf5, QString(), QEL::ReadWrite));
+    EXPECT_EQ(manager.collection()->format(), QELCF5);
+    EXPECT_NE(manager.currentView(), nullptr);
+}
+
+TEST_F(RCollectionManagerTest, SpreadsheetDataFileEndsInItsNewCollection)
+{
+    const QString csv = dir.filePath("cast.csv");
+    ASSERT_TRUE(writeFile(csv, "Cruise\tStation\tType\tmon/day/yr\thh:mm\tLon (°E)\tLat (°N)\tBot. Depth [m]\t"
+                               "Depth [m]\tTemperature [°C]\n"
+                               "C1\t1\tB\t01/02/2020\t10:00\t10.5\t54.2\t100\t5\t12.5\n"
+                               "C1\t1\tB\t01/02/2020\t10:00\t10.5\t54.2\t100\t10\t11.5\n"));
+    window.batch = true;
+    EXPECT_TRUE(manager.openDataFile(csv));
+    ASSERT_TRUE(manager.isCollectionOpen());
+    EXPECT_EQ(manager.collection()->stationCount(), 1);
+    EXPECT_NE(manager.currentView(), nullptr);
 }
