@@ -5,7 +5,10 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "TestCollections.h"
+#include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "util/FileFaults.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
@@ -580,4 +583,45 @@ TEST_F(RCollectionManagerTest, SpreadsheetDataFileEndsInItsNewCollection)
     ASSERT_TRUE(manager.isCollectionOpen());
     EXPECT_EQ(manager.collection()->stationCount(), 1);
     EXPECT_NE(manager.currentView(), nullptr);
+}
+
+namespace {
+
+// A QELCF5 collection whose cruise A holds the first and last of five stations: sorting state 1.6.
+QString poorlySorted(const QString& path)
+{
+    EXPECT_EQ(fixture::createCf5(path, {{"Depth", "m", QELVariable::FLOAT, 1}}), QEL::NoErr);
+    RCollection coll(path);
+    EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    RStation st(&coll, 100);
+    int i = 0;
+    for (const char* cruise : {"A", "B", "B", "B", "A"})
+        EXPECT_EQ(fixture::appendStation(coll, st, cruise, {{double(i++)}}, 1), QEL::NoErr);
+    return path;
+}
+
+} // namespace
+
+TEST_F(RCollectionManagerTest, PoorlySortedCollectionIsOfferedSortAndCondense)
+{
+    const QString unsorted = poorlySorted(dir.filePath("unsorted.qel"));
+    // Batch mode takes No unshown.
+    window.batch = true;
+    ASSERT_TRUE(manager.openCollection(unsorted, QString(), QEL::ReadWrite));
+    EXPECT_TRUE(window.asked.filter("Data Poorly Sorted").isEmpty());
+    ASSERT_TRUE(manager.closeCollection(true, true));
+
+    // Yes, and the storage cannot move its files: the collection stays open unsorted.
+    window.batch = false;
+    window.yesNoAnswers = {RMainWindowServices::Yes};
+    {
+        const QString metadata = RCollection(unsorted).baseDir() + "metadata";
+        FileFaultInjection blocked(FileStep::Move, metadata);
+        ASSERT_TRUE(manager.openCollection(unsorted, QString(), QEL::ReadWrite));
+    }
+    EXPECT_EQ(window.asked.filter("Data Poorly Sorted").size(), 1);
+    EXPECT_EQ(window.boxes.filter("Sorting and condensing").value(0),
+              "Sorting and condensing: Collection could not be sorted! Original source collection will be kept. (2)");
+    EXPECT_TRUE(manager.isCollectionOpen());
+    EXPECT_EQ(manager.collection()->stationCount(), 5);
 }
