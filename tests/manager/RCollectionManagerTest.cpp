@@ -140,9 +140,8 @@ TEST_F(RCollectionManagerTest, PasswordGoesToTheCollectionOnly)
     EXPECT_EQ(window.logLines().filter("Opening "), QStringList {"FAILURE\tOpening " + QDir::toNativeSeparators(path)});
     EXPECT_TRUE(window.asked.last().startsWith(
         "text (2): Collection is password protected | Enter Password:\t\t\t\t\t\t"));
-    QFile access(path + ".access");
-    if (access.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(access.readAll().contains("[")) << "an entry was left";
+    const QString accessFile = RCollection(path).baseDir() + ".access";
+    EXPECT_FALSE(fileBytes(accessFile).contains(" = ")) << "an entry was left";
 
     window.password = "h1dden-W0rd";
     ASSERT_TRUE(manager.openCollection(path, QString(), QEL::ReadWrite));
@@ -192,7 +191,12 @@ TEST_F(RCollectionManagerTest, ClosingAsksAboutTheOtherModifiedViews)
 
     window.viewSaveAnswers = {RMainWindowServices::No};
     const QString bFile = manager.view("b")->filePath;
+    const QString accessFile = manager.collection()->baseDir() + ".access";
+    const QByteArray entry = QByteArray::number(manager.collection()->instanceID()) + " = ";
+    EXPECT_TRUE(fileBytes(accessFile).contains(entry));
     EXPECT_TRUE(manager.closeCollection(false, true));
+    // This run's entry has left the access file.
+    EXPECT_FALSE(fileBytes(accessFile).contains(entry));
     EXPECT_FALSE(manager.isCollectionOpen());
     EXPECT_TRUE(manager.viewNames().isEmpty());
     EXPECT_TRUE(window.tabTexts().isEmpty());
@@ -569,11 +573,25 @@ TEST_F(RCollectionManagerTest, OlderFormatsOpenAsWell)
     ASSERT_TRUE(manager.openCollection(cf5, QString(), QEL::ReadWrite));
     EXPECT_EQ(manager.collection()->format(), QELCF5);
     EXPECT_NE(manager.currentView(), nullptr);
+
+    const QString generic = dir.filePath("generic.var");
+    {
+        QELCollection handle(generic, QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", QELVariable::BASIC, 1);
+        ASSERT_EQ(handle.create({}, {&depth}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    ASSERT_TRUE(manager.openCollection(generic, QString(), QEL::ReadWrite));
+    EXPECT_EQ(manager.collection()->format(), QELGENERIC);
+    EXPECT_NE(manager.currentView(), nullptr);
 }
 
 TEST_F(RCollectionManagerTest, SpreadsheetDataFileEndsInItsNewCollection)
 {
-    const QString csv = dir.filePath("cast.csv");
+    for (const char* name : {"cast.csv", "cast.txt"}) {
+    SCOPED_TRACE(name);
+    const QString csv = dir.filePath(name);
     ASSERT_TRUE(writeFile(csv, "Cruise\tStation\tType\tmon/day/yr\thh:mm\tLon (°E)\tLat (°N)\tBot. Depth [m]\t"
                                "Depth [m]\tTemperature [°C]\n"
                                "C1\t1\tB\t01/02/2020\t10:00\t10.5\t54.2\t100\t5\t12.5\n"
@@ -583,6 +601,9 @@ TEST_F(RCollectionManagerTest, SpreadsheetDataFileEndsInItsNewCollection)
     ASSERT_TRUE(manager.isCollectionOpen());
     EXPECT_EQ(manager.collection()->stationCount(), 1);
     EXPECT_NE(manager.currentView(), nullptr);
+    EXPECT_EQ(manager.collection()->name(), "cast");
+    ASSERT_EQ(manager.closeAndRemoveCollection(), QEL::NoErr);
+    }
 }
 
 namespace {
