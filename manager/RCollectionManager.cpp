@@ -56,8 +56,17 @@ RCollectionManager::~RCollectionManager()
     // A collection without current view is not closed above.
     qDeleteAll(views);
     views.clear();
+    deleteCollection();
+}
+
+void RCollectionManager::deleteCollection()
+{
+    // The importer lets go of the collection while it exists, finishing nothing.
+    if (ncImporter)
+        ncImporter->closeImportEnvironment(true, true);
     delete current;
     current = nullptr;
+    ncImporter.reset();
 }
 
 RMainWindowServices* RCollectionManager::window() const
@@ -198,13 +207,12 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
     }
     bool markModified = false;
     if (status != QEL::CollOpenErr && netCdf && !current->isOpen()) {
-        auto* importer = new RImporter(w, netCdfImport);
+        ncImporter = std::make_unique<RImporter>(w, netCdfImport);
         bool wizardUsed = false;
-        if (importer->openNetCdfFile(path, current, viewSpec, rememberView, wizardUsed)) {
+        if (ncImporter->openNetCdfFile(path, current, viewSpec, rememberView, wizardUsed)) {
             // The importer stays attached as the collection's netCDF engine.
             markModified = wizardUsed;
         } else {
-            delete importer;
             status = QEL::CollOpenErr;
         }
     }
@@ -214,8 +222,7 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
             status = QEL::CollOpenErr;
         w->errorMessageBox(status, QStringLiteral("Opening collection"), path);
         w->setStartScreen(current);
-        delete current;
-        current = nullptr;
+        deleteCollection();
         w->appendLogRecord(0, logText);
         return false;
     }
@@ -285,8 +292,7 @@ bool RCollectionManager::closeCollection(bool doNotAsk, bool rememberView)
     currViewName.clear();
     w->setStartScreen(current);
     RBusyIndication busy(w->windowServices(), QStringLiteral("Closing collection"), false);
-    delete current;
-    current = nullptr;
+    deleteCollection();
     w->clearSBPanes();
     if (appStatus() == AppStatus::Ready)
         w->setAppStatus(AppStatus::NoCollection, QString());
@@ -307,8 +313,7 @@ QEL::Status RCollectionManager::closeAndRemoveCollection()
     if (current) {
         qDeleteAll(views);
         views.clear();
-        delete current;
-        current = nullptr;
+        deleteCollection();
     }
     return RCollection::removeCollection(path, true);
 }

@@ -113,11 +113,15 @@ public slots:
 private:
     RMainWindowServices* window() const;
     RProgress* progress() const;
+    // The collection goes before its netCDF importer, whose reader the storage holds.
+    void deleteCollection();
 
     RMainWindowServices* mainWindow;
     // Stands for the window in a run without one.
     std::unique_ptr<RMainWindowServices> headless;
     RCollection* current = nullptr;
+    // The netCDF engine's importer of the open collection, or none.
+    std::unique_ptr<RImporter> ncImporter;
     QMap<QString, RView*> views;
     RView* currView = nullptr;
     QString currViewName;
