@@ -113,7 +113,7 @@ int readAllStations(const QString& path)
 class BatchWindow : public ScriptedWindow
 {
 public:
-    BatchWindow() : progress(RProgress::Callback([](double, RProgress::Task, int, bool) { return false; })), manager(&progress)
+    BatchWindow() : progress(RProgress::Callback([](double, RProgress::Task, int, bool) { return false; })), manager(this)
     {
         batch = true;
     }
@@ -131,7 +131,7 @@ int importWhole(const QString& path)
     run.importData(path);
     const QString made = QFileInfo(path).path() + "/" + QFileInfo(path).completeBaseName() + ".qel";
     const int count = window.manager.isCollectionOpen() ? window.manager.collection()->stationCount() : -1;
-    window.manager.closeCollection();
+    window.manager.closeCollection(true, true);
     RCollection::removeCollection(made, true);
     return count;
 }

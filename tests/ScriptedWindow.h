@@ -41,9 +41,10 @@ public:
         asked << QStringLiteral("files: %1 | %2 | %3").arg(caption, startDir, filters);
         return chosenFiles;
     }
-    void showMessageBox(const QString& title, const QString& text, const QString&, int icon) override
+    void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon) override
     {
         boxes << QStringLiteral("%1: %2 (%3)").arg(title, text).arg(icon);
+        informativeTexts << informativeText;
     }
     int confirmation(const QString& title, const QString& text) override
     {
@@ -74,11 +75,54 @@ public:
     {
         return RZoomerNormal::start(tool, x1, y1, x2, y2, done);
     }
+    // A hidden entry is answered from password; a null password cancels it.
+    bool getText(const QString& title, const QString& label, QString* text, int echoMode) override
+    {
+        if (echoMode == 0)
+            return getText(title, label, text);
+        asked << QStringLiteral("text (%1): %2 | %3").arg(echoMode).arg(title, label);
+        if (password.isNull())
+            return false;
+        *text = password;
+        return true;
+    }
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();
         return acceptedDialogs.contains(dialog.dialogName());
     }
+    void errorMessageBox(QEL::Status status, const QString& title, const QString& path) override
+    {
+        if (status != QEL::NoErr && status != QEL::UserAbort)
+            errorBoxes << QStringLiteral("%1: %2 %3").arg(title).arg(int(status)).arg(path);
+    }
+    bool setBatchMode(bool on) override
+    {
+        const bool was = batch;
+        batch = on;
+        return was;
+    }
+    int yesNoQueryViewSave(const QStringList& viewNames, const QString& title) override
+    {
+        if (viewNames.isEmpty())
+            return No;
+        asked << QStringLiteral("views: %1 | %2").arg(title, viewNames.join(", "));
+        return batch || viewSaveAnswers.isEmpty() ? int(No) : viewSaveAnswers.takeFirst();
+    }
+    void setStartScreen(RCollection*) override { ++startScreens; }
+    void setWindowTitle(const QString& text) override { title = text; }
+    void addToRecent(const QString& path) override
+    {
+        recent.removeAll(path);
+        recent.prepend(path);
+    }
+    void setSBaccessPane(QEL::AccessMode mode, int users) override
+    {
+        accessPane = QStringLiteral("%1 %2").arg(int(mode)).arg(users);
+    }
+    void drawCanvas(bool draw, int) override { draws += draw ? 1 : 0; }
+    void updateCurrentViewControls(RView*) override { ++controlUpdates; }
+    bool collDel(QString) override { return false; }
 
     void errorMessage(const QString& text) override { boxes << text; }
 
@@ -93,4 +137,16 @@ public:
     QString identificationTitle;
     QStringList asked;
     QStringList boxes;
+    // The view tabs are the base's tabTexts(); these record the rest of the collection screen.
+    // Beside boxes, one each.
+    QStringList informativeTexts;
+    QString password;
+    QStringList errorBoxes;
+    QList<int> viewSaveAnswers;
+    int startScreens = 0;
+    QString title;
+    QStringList recent;
+    QString accessPane;
+    int draws = 0;
+    int controlUpdates = 0;
 };

@@ -168,7 +168,7 @@ class RunWindow : public ScriptedWindow
 public:
     RunWindow()
         : progress(RProgress::Callback([this](double, RProgress::Task, int, bool) { return abortArmed; })),
-          manager(&progress)
+          manager(this)
     {
     }
     RCollectionManager* collectionManager() override { return &manager; }

@@ -281,7 +281,7 @@ TEST(CollectionImportRun, SourceBecomesANewCollection)
     ASSERT_TRUE(temperature);
     EXPECT_EQ(st.value(temperature, 2), 6.0);
     EXPECT_TRUE(QFileInfo::exists(run.importLogFilePath()));
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, false);
 }
 
 } // namespace

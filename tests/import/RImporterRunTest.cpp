@@ -77,7 +77,7 @@ protected:
     // Closes and removes the collection of openCollectionOf, for the next case.
     void removeCast()
     {
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
         for (const QString& name : QDir(files.path()).entryList({"cast*"}, QDir::AllEntries | QDir::NoDotAndDotDot)) {
             const QFileInfo info(files.filePath(name));
             info.isDir() ? QDir(info.filePath()).removeRecursively() : QFile::remove(info.filePath());
@@ -211,7 +211,7 @@ TEST_F(ImportRun, SummaryLinesAndAnalysisLogOnlyWithProblems)
     EXPECT_EQ(lines.mid(0, 6), QStringList({"\t-----File Import Start", "\t", "\t>>Collection:\t" + coll()->pathName(),
                                             "\t", "\tVariables:", "\t\t1: Depth [m]\t"}));
     EXPECT_TRUE(QFileInfo::exists(clean->importLogFilePath()));
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 
     Script odd = scriptOf(stationsOf("M45", 1));
     odd.warning = true;
@@ -334,7 +334,9 @@ TEST_F(ImportRun, OpenCollectionTakesEveryFileAndAsksOnce)
     EXPECT_EQ(count("DlgImportOptions"), 1);
     ASSERT_TRUE(win.manager.isCollectionOpen());
     EXPECT_EQ(coll()->stationCount(), 7);
-    EXPECT_TRUE(win.manager.viewNames().isEmpty());
+    // The collection's own view stays; the import tab is gone.
+    EXPECT_EQ(win.manager.viewNames().size(), 1);
+    EXPECT_FALSE(win.manager.viewNames().contains(RImportView::tabName));
 
     // Cancelling the meta association leaves the target as it was, and unlocked.
     const QStringList before = stationTexts(coll());
@@ -517,7 +519,7 @@ TEST_F(ImportRun, AbortKeepsWhatWasWritten)
                 win.abortArmed = true;
         };
         run->importData(userFile("abort.txt", script));
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
         ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadOnly));
         EXPECT_EQ(coll()->stationCount(), c.stationsAfter);
         const QStringList after = stationTexts(coll());
@@ -542,11 +544,15 @@ TEST_F(ImportRun, ViewIsRegisteredWhileTheTargetIsOpen)
 {
     openCollectionOf(stationsOf("AR07", 1));
     ScriptedImporter run(&win, 129);
+    RView* shown = win.manager.currentView();
+    ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(run.openImportEnvironment(coll()));
-    EXPECT_EQ(win.manager.viewNames(), QStringList({RImportView::tabName}));
+    EXPECT_TRUE(win.manager.viewNames().contains(RImportView::tabName));
     ASSERT_TRUE(run.importView());
     run.closeImportEnvironment(true, true);
-    EXPECT_TRUE(win.manager.viewNames().isEmpty());
+    EXPECT_FALSE(win.manager.viewNames().contains(RImportView::tabName));
+    // The import tab is no view: the shown view stays current.
+    EXPECT_EQ(win.manager.currentView(), shown);
     EXPECT_FALSE(run.importView());
 }
 
@@ -569,7 +575,7 @@ TEST(ImportRunChildProcess, HoldCollection)
 TEST_F(ImportRun, CollectionHeldByAnotherRunGetsNothing)
 {
     const QString path = openCollectionOf(stationsOf("AR07", 2));
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -597,7 +603,7 @@ TEST_F(ImportRun, CollectionHeldByAnotherRunGetsNothing)
     child.closeWriteChannel();
     EXPECT_TRUE(child.waitForFinished(30000));
 
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
     ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadOnly));
     EXPECT_EQ(coll()->stationCount(), 2);
 }
@@ -816,7 +822,7 @@ TEST_F(ImportRun, UndoneAddLeavesTheCollectionAsItWasForGood)
     ASSERT_TRUE(win.manager.isCollectionOpen());
     EXPECT_EQ(coll()->stationCount(), 200);
 
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
     ASSERT_TRUE(win.manager.openCollection(path, QString(), QEL::ReadWrite));
     EXPECT_EQ(coll()->stationCount(), 200);
     EXPECT_EQ(stationTexts(coll()), before);

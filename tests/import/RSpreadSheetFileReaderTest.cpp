@@ -90,7 +90,7 @@ protected:
     // Imports in batch mode into a new collection named after the file; its stations as texts.
     QStringList import(const QString& path)
     {
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
         RImporter run(&win, 129);
         run.importData(path);
         messages = run.messageList()->lines;
@@ -272,7 +272,7 @@ TEST_F(SpreadsheetImport, RowsFormStationsByTheirMetaValues)
         const QString path = write("breaks.txt", generic(QList<QStringList>({c.header}) + c.rows, "\t"));
         EXPECT_EQ(import(path).join('\n').toStdString(), c.stations.join('\n').toStdString()) << c.what;
         QFile::remove(path);
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
         RCollection::removeCollection(collectionPath("breaks"), true);
     }
 }
@@ -506,7 +506,7 @@ TEST_F(SpreadsheetImport, DamagedFilesNeverCrashTheImport)
         // Without stations no collection stays behind.
         if (got.isEmpty())
             EXPECT_FALSE(QFileInfo::exists(collectionPath("damaged"))) << m.what.toStdString();
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
         RCollection::removeCollection(collectionPath("damaged"), true);
     }
     EXPECT_GT(imported, 0);

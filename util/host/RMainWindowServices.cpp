@@ -142,6 +142,48 @@ bool RMainWindowServices::answerDialog(RScriptedDialog&)
     return false;
 }
 
+void RMainWindowServices::errorMessageBox(QEL::Status status, const QString& title, const QString& path)
+{
+    if (status == QEL::NoErr || status == QEL::UserAbort)
+        return;
+    messageBox(this, title, QStringLiteral("Status %1").arg(int(status)), path, Warning);
+}
+
+bool RMainWindowServices::getText(const QString& title, const QString& label, QString* text, int echoMode)
+{
+    // Only the plain question exists without a window; a hidden entry is never asked through it.
+    return echoMode == 0 && getText(title, label, text);
+}
+
+void RMainWindowServices::renameTab(const QString& oldText, const QString& newText)
+{
+    const int i = tabs.indexOf(oldText);
+    if (i >= 0)
+        tabs[i] = newText;
+    if (currentTab == oldText)
+        currentTab = newText;
+}
+
+int RMainWindowServices::yesNoQueryViewSave(const QStringList& viewNames, const QString& title)
+{
+    if (viewNames.isEmpty())
+        return No;
+    const QString text = QStringLiteral("%1 view(s) have unsaved changes. Save now?\n\n%2\n\nClick 'Yes' or 'No' to "
+                                        "save or not save the views. Click 'Cancel' to abort closing the collection.")
+                             .arg(viewNames.size())
+                             .arg(viewNames.join(QStringLiteral(", ")));
+    return ::yesNoQuery(this, title, text, No, true);
+}
+
+bool RMainWindowServices::collDel(QString)
+{
+    return ::yesNoQuery(this, QStringLiteral("Sorting and Condensing"),
+                        QStringLiteral("The collection appears to be used by another application and cannot be "
+                                       "modified.\nPlease close the other application and click Yes to retry."),
+                        No, false)
+        == Yes;
+}
+
 RMainWindowServices::IdentifyCallback RMainWindowServices::varIdentificationCallback()
 {
     return IdentifyCallback([](const QString, int*) { return false; });
@@ -209,6 +251,14 @@ bool getTextDlg(RMainWindowServices* window, const QString& title, const QString
     if (!window || window->isBatchMode())
         return false;
     return window->getText(title, label, text);
+}
+
+bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text,
+                int echoMode)
+{
+    if (!window || window->isBatchMode())
+        return false;
+    return window->getText(title, label, text, echoMode);
 }
 
 bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/CBFunctor.h"
+#include "util/QEL.h"
 
 #include <QList>
 #include <QString>
@@ -218,6 +219,69 @@ public:
     // Runs a dialog through the window; true when accepted. The dialog's results are set by then.
     virtual bool answerDialog(RScriptedDialog& dialog);
 
+    // The dialog base's services.
+    // The status's message for the path in a warning box under the title; nothing for NoErr and
+    // UserAbort.
+    virtual void errorMessageBox(QEL::Status status, const QString& title, const QString& path);
+    // A line of text shown with the echo mode (a QLineEdit::EchoMode value), preset with text;
+    // false when cancelled. The default asks the plain question for the normal echo mode and
+    // nothing otherwise.
+    virtual bool getText(const QString& title, const QString& label, QString* text, int echoMode);
+
+    // The collection screen, the view tab bar and the window's collection services.
+    // Saves the closing collection's dock layout, removes the docks, hides the tab bar and the
+    // view buttons and draws the start picture.
+    virtual void setStartScreen(RCollection* collection) { (void)collection; }
+    // Creates the docks and shows the view controls for the opened collection and its first view.
+    // The view is registered as a tab by the collection manager when the window did not.
+    virtual void setCollectionScreen(RCollection* collection, RView* firstView)
+    {
+        (void)collection;
+        (void)firstView;
+    }
+    // The view tab bar: one tab per view, its text the view's tab name. Without a window the
+    // texts are kept here, so that tab names stay unique in runs without one.
+    virtual void addTab(const QString& text) { tabs << text; }
+    // The first tab of that text.
+    virtual void removeTab(const QString& text) { tabs.removeOne(text); }
+    virtual void renameTab(const QString& oldText, const QString& newText);
+    virtual void setCurrentTab(const QString& text) { currentTab = text; }
+    virtual QStringList tabTexts() { return tabs; }
+    // -1 when no tab has that text.
+    int tabIndexOf(const QString& text) { return tabTexts().indexOf(text); }
+    virtual void setWindowTitle(const QString& title) { (void)title; }
+    // Yes, No or Cancel for saving the modified views; No at once for an empty list.
+    virtual int yesNoQueryViewSave(const QStringList& viewNames, const QString& title);
+    // The access mode and the user count in the access pane of the status bar.
+    virtual void setSBaccessPane(QEL::AccessMode mode, int userCount)
+    {
+        (void)mode;
+        (void)userCount;
+    }
+    virtual void clearSBPanes() { }
+    // Enables the menu actions for the application status.
+    virtual void enableActionStatusChanged(int status) { (void)status; }
+    // The collection path at the top of the recent list.
+    virtual void addToRecent(const QString& path) { (void)path; }
+    // The directory of the most recent collection, else the user directory's "data/".
+    virtual QString mostRecentCollectionPath() { return userDirectory() + QStringLiteral("data/"); }
+    // Asks whether to retry when the collection is used elsewhere; true for Yes.
+    virtual bool collDel(QString text);
+    // With draw, the current view is redrawn, marked modified when markModified is not 0.
+    virtual void drawCanvas(bool draw, int markModified)
+    {
+        (void)draw;
+        (void)markModified;
+    }
+    // Rebuilds the tables of every dock window.
+    virtual void updateDockLists() { }
+    // The previous value; in batch mode no box is shown and questions take their default.
+    virtual bool setBatchMode(bool on)
+    {
+        (void)on;
+        return isBatchMode();
+    }
+
     // Services built on the above.
     // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
     // session log; false when there is none or it cannot be written.
@@ -228,6 +292,10 @@ public:
     // true when more whole minutes than given have passed since the key was last remembered.
     bool shouldShowDlg(const QString& key, int minutes);
     void rememberDlgShow(const QString& key);
+
+protected:
+    QStringList tabs;
+    QString currentTab;
 };
 
 // The boxes and questions of code below the main window, asked of a window that may be null.
@@ -242,6 +310,9 @@ int confirmation(RMainWindowServices* window, const QString& title, const QStrin
 bool messageBoxWithDetails(RMainWindowServices* window, const QString& title, const QString& text,
                            const QString& detailsFilePath, bool withUndo);
 bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text);
+// The text question with an echo mode (a QLineEdit::EchoMode value).
+bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text,
+                int echoMode);
 bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,
                    int max, int step, int* result);
 bool getFileNameDlg(RMainWindowServices* window, const QString& caption, int mode, const QString& filters,

@@ -105,7 +105,7 @@ WholeImport importWhole(int action, const QString& path)
     result.messages = importer.messageList()->lines;
     if (win.manager.isCollectionOpen()) {
         result.collectionPath = win.manager.collection()->filePath();
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
     }
     return result;
 }

@@ -20,7 +20,7 @@ namespace {
 int importInto(runtest::RunWindow& win, int action, const QString& path)
 {
     win.batch = true;
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
     RImporter importer(&win, action);
     importer.importData(path);
     RCollection* coll = win.manager.collection();
@@ -64,7 +64,7 @@ TEST(GtsppGosudImportRun, GosudStationsWithoutPositionAreRefusedAndThePageLiesBe
     // The pooled meta texts outlive closing the collection. Optional meta variables are read by
     // variable: the id overload of metaStringValue knows only the mandatory ones.
     const QString collectionPath = coll->filePath();
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
     ASSERT_TRUE(win.manager.openCollection(collectionPath, QString(), QEL::ReadOnly));
     coll = win.manager.collection();
     ASSERT_EQ(coll->stationCount(), 5);
@@ -84,7 +84,7 @@ TEST(GtsppGosudImportRun, GosudStationsWithoutPositionAreRefusedAndThePageLiesBe
             EXPECT_EQ(back.metaStringValue(v), QString::fromLatin1(t.text)) << id << " " << t.name;
         }
     }
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 }
 
 TEST(GtsppGosudImportRun, EveryTimeStepIsStoredAtTheDummyDepthEvenWithoutMeasuredValues)
@@ -116,7 +116,7 @@ TEST(GtsppGosudImportRun, EveryTimeStepIsStoredAtTheDummyDepthEvenWithoutMeasure
         EXPECT_EQ(st.value(depth, 0), 5.0);
         EXPECT_EQ(st.value(temperature, 0), steps[id] == 3 ? -1e10 : 15.0 + steps[id]);
     }
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 }
 
 TEST(GtsppGosudImportRun, DamagedFilesImportOnlyCompleteStations)
@@ -142,7 +142,7 @@ TEST(GtsppGosudImportRun, DamagedFilesImportOnlyCompleteStations)
             ASSERT_TRUE(writeFile(path, m.bytes));
             const int written = importInto(win, source.action, path);
             EXPECT_LE(written, source.action == 123 ? 1 : gosud.steps);
-            win.manager.closeCollection();
+            win.manager.closeCollection(true, true);
         }
     }
 }

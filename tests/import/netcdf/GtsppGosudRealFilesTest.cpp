@@ -230,6 +230,6 @@ print(int((~numpy.ma.getmaskarray(lon) & ~numpy.ma.getmaskarray(lat)).sum()))
             ASSERT_EQ(st.sampleCount(), 1) << id;
             ASSERT_EQ(st.value(depth, 0), 5.0) << id;
         }
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
     }
 }

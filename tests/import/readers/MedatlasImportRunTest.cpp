@@ -90,7 +90,7 @@ protected:
             written = win.manager.collection()->stationCount();
             if (check)
                 check(win.manager.collection());
-            win.manager.closeCollection();
+            win.manager.closeCollection(true, true);
         }
         const QString base = QFileInfo(path).completeBaseName();
         for (const QString& name :

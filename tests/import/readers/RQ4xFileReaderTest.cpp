@@ -304,7 +304,7 @@ TEST_F(Q4xReader, ImportRunNumbersStationsAndSurvivesMutations)
         EXPECT_EQ(st.metaFullName(), QString("runs %1 (B)").arg(k + 1));
         EXPECT_EQ(st.sampleCount(), 2);
     }
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 
     // Mutated copies: refused or imported, never more stations than the reader delivers.
     const QByteArray original = text.toUtf8();
@@ -322,7 +322,7 @@ TEST_F(Q4xReader, ImportRunNumbersStationsAndSurvivesMutations)
         int written = 0;
         if (win.manager.isCollectionOpen()) {
             written = win.manager.collection()->stationCount();
-            win.manager.closeCollection();
+            win.manager.closeCollection(true, true);
         }
         removeBeside(mutated);
         EXPECT_LE(written, delivered);

@@ -47,5 +47,5 @@ TEST(ReaderImportRun, GzippedSeabirdFileBecomesACollection)
     // The header went to the collection's comments folder.
     ASSERT_FALSE(coll->commentsDir().isEmpty());
     EXPECT_TRUE(fileBytes(coll->commentsDir() + "d201211_0011.txt").startsWith("* Sea-Bird SBE 9 Data File:\n"));
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 }

@@ -67,7 +67,7 @@ TEST(SdnImportRun, FilesAndCdiTablesBecomeCollectionsInsideTheOutputFolder)
         ASSERT_GE(set, 0);
         EXPECT_EQ(st.metaStringValue(made->QELCollection::metaVar(set)), "Cast set");
         EXPECT_EQ(st.metaStringValue(QELVariable::METALOCALCDIID), "CDI1");
-        win.manager.closeCollection();
+        win.manager.closeCollection(true, true);
     }
 }
 
@@ -106,5 +106,5 @@ TEST(SdnImportRun, JulianDateTimeSeriesKeepTheirTimesToTheSecond)
         EXPECT_NEAR(st.value(time, s), days[s], 1e-6) << s;
         EXPECT_EQ(st.value(temperature, s), 13.5 - 0.25 * s) << s;
     }
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 }

@@ -42,7 +42,7 @@ protected:
         int written = 0;
         if (win.manager.isCollectionOpen()) {
             written = win.manager.collection()->stationCount();
-            win.manager.closeCollection();
+            win.manager.closeCollection(true, true);
         }
         const QString base = QFileInfo(path).completeBaseName();
         for (const QString& name : QDir(files.path()).entryList({base + ".*", base + "_*"},
@@ -178,5 +178,5 @@ TEST_F(WodImportRun, InstalledCodeListsGiveCountryAndPlatformNames)
         = c->QELCollection::metaVar(c->collectionInfo().metaVarIndexOf(QELVariable::METAPLATFORM));
     ASSERT_TRUE(platform);
     EXPECT_EQ(st.metaStringValue(platform), "CHELAN");
-    win.manager.closeCollection();
+    win.manager.closeCollection(true, true);
 }
