@@ -10,6 +10,8 @@
 #include "util/Formatting.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 // Flag character of newly computed derived values before their computation sets them.
@@ -51,6 +53,69 @@ double* RStation::data(const QELVariable* var, bool applySampleFilter)
     }
     // The inputs' requests may have moved the area's block.
     return p->doubleDataPtr(var, n, filtered, created);
+}
+
+double* RStation::sharedArray(int tag, std::initializer_list<KeySpan> key, int count, bool& created)
+{
+    created = false;
+    if (count < 0 || tag <= 0)
+        return nullptr;
+    size_t keyCount = 0;
+    for (const KeySpan& span : key)
+        keyCount += size_t(std::max(span.count, 0));
+    const auto matches = [&](const SharedArray& entry) {
+        if (entry.tag != tag || entry.key.size() != keyCount || entry.values.size() != size_t(count))
+            return false;
+        const double* at = entry.key.data();
+        for (const KeySpan& span : key) {
+            // Bytes, not values: a NaN or a negative zero among the inputs matches only itself.
+            if (span.count > 0 && std::memcmp(at, span.values, sizeof(double) * size_t(span.count)) != 0)
+                return false;
+            at += std::max(span.count, 0);
+        }
+        return true;
+    };
+    for (SharedArray& entry : shared) {
+        if (matches(entry)) {
+            entry.lastUse = ++sharedUses;
+            return entry.values.data();
+        }
+    }
+    SharedArray* slot = nullptr;
+    if (int(shared.size()) < sharedArrayLimit) {
+        shared.emplace_back();
+        slot = &shared.back();
+    } else {
+        slot = &*std::min_element(shared.begin(), shared.end(), [](const SharedArray& a, const SharedArray& b) {
+            return a.lastUse < b.lastUse;
+        });
+    }
+    try {
+        slot->key.resize(keyCount);
+        slot->values.assign(size_t(count), QEL::missDOUBLE);
+    } catch (const std::bad_alloc&) {
+        *slot = SharedArray();
+        return nullptr;
+    }
+    double* at = slot->key.data();
+    for (const KeySpan& span : key) {
+        if (span.count > 0)
+            std::memcpy(at, span.values, sizeof(double) * size_t(span.count));
+        at += std::max(span.count, 0);
+    }
+    slot->tag = tag;
+    slot->lastUse = ++sharedUses;
+    ++sharedFills;
+    created = true;
+    return slot->values.data();
+}
+
+void RStation::dropSharedArray(const double* values)
+{
+    for (SharedArray& entry : shared) {
+        if (!entry.values.empty() && entry.values.data() == values)
+            entry.tag = 0;
+    }
 }
 
 QString RStation::availabilityString()

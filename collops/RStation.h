@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
 class RCollection;
 class RGeographicMap;
 class ImportedStation;
@@ -96,8 +100,38 @@ public:
     // The same over the listed variables only, relative to the own collection's misc directory.
     void localFileRefs(QHash<QString, int>* files, const QList<int>* metaVarIds, const QList<int>* dataVarIds);
 
+    // Doubles that, one span after the other, identify what a shared array was computed from.
+    struct KeySpan
+    {
+        const double* values;
+        int count;
+    };
+    // count doubles that derived computations of this station share (such as the Absolute Salinity
+    // of several TEOS-10 kinds), stored under tag for exactly the key's bytes, so that other values,
+    // another filter or another station find none. tag > 0; created: the caller must fill them. The
+    // address holds while fewer than sharedArrayLimit other keys are asked for (the array used
+    // least recently goes first); null when memory runs out.
+    double* sharedArray(int tag, std::initializer_list<KeySpan> key, int count, bool& created);
+    // No later call finds the array, whose values must not be reused; they stay until it goes.
+    void dropSharedArray(const double* values);
+    // The shared arrays created since the station was made.
+    int sharedArrayFills() const { return sharedFills; }
+
 private:
+    struct SharedArray
+    {
+        int tag = 0;
+        std::vector<double> key;
+        std::vector<double> values;
+        uint64_t lastUse = 0;
+    };
+    // A few keys are enough for the kinds of one view; each entry is as large as the station.
+    static constexpr int sharedArrayLimit = 4;
+
     RCollection* coll;
     // Mapped flags of one variable while a station is transferred; kept from station to station.
     QByteArray scratchFlags;
+    std::vector<SharedArray> shared;
+    uint64_t sharedUses = 0;
+    int sharedFills = 0;
 };

@@ -119,6 +119,33 @@ private:
 // The variable's TEOS-10 handle; a stateless stand-in where it has none.
 TEOS10& teos10Of(const DerivedFrame& frame);
 
+// Absolute Salinity and Conservative Temperature of the frame's samples, computed once for every
+// TEOS-10 kind of the station that reads the same vertical coordinate (input 0), temperature and
+// salinity at the same position: the station keeps them under those inputs.
+class TeosStationArrays
+{
+public:
+    // t may be null when only SA is asked for.
+    TeosStationArrays(DerivedFrame& frame, const double* t, const double* sp);
+
+    // SA from the sample's sea pressure where SP lies in its window, missing elsewhere; null when
+    // memory runs out.
+    const double* absoluteSalinity();
+    // CT where t and SA lie in their windows as well, missing elsewhere; null also without t.
+    const double* conservativeTemperature();
+
+private:
+    DerivedFrame& f;
+    const double* t;
+    const double* sp;
+    const double* sa = nullptr;
+    const double* ct = nullptr;
+    bool saTried = false;
+    bool ctTried = false;
+    // Longitude, latitude, pressure flag and reference table: the rest of the key.
+    double position[4];
+};
+
 // The computations of the kinds; each gives the count written, 0 when nothing was computed.
 // The EOS-80 sample kinds.
 int calcEos80Kind(DerivedFrame& frame);

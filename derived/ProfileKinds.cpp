@@ -96,6 +96,10 @@ int calcDynamicHeight(DerivedFrame& f)
     std::fill(d, d + n, miss);
 
     TEOS10& teos = teos10Of(f);
+    // Shared with the station's other TEOS-10 kinds of the same inputs.
+    TeosStationArrays arrays(f, t, s);
+    const double* saValues = arrays.absoluteSalinity();
+    const double* ctValues = arrays.conservativeTemperature();
     int valid = 0;
     double deepest = miss;
     for (int i = 0; i < n; ++i) {
@@ -104,10 +108,10 @@ int calcDynamicHeight(DerivedFrame& f)
         p[i] = f.pressureFlag == 1 ? z[i] : teos.gsw_p_from_z(-z[i], f.latitude, 0.0);
         if (!inWindow(s[i], salinityMin, salinityMax) || !inWindow(t[i], temperatureMin, temperatureMax))
             continue;
-        const double sa = teos.gsw_SA_from_SP(s[i], p[i], f.longitude, f.latitude);
+        const double sa = saValues ? saValues[i] : teos.gsw_SA_from_SP(s[i], p[i], f.longitude, f.latitude);
         if (!inWindow(sa, salinityMin, salinityMax))
             continue;
-        const double ct = teos.gsw_CT_from_t(sa, t[i], p[i]);
+        const double ct = ctValues ? ctValues[i] : teos.gsw_CT_from_t(sa, t[i], p[i]);
         if (!inWindow(ct, temperatureMin, temperatureMax))
             continue;
         d[i] = teos.gsw_specvol_anom(sa, ct, p[i]) * 1000.0;

@@ -1,6 +1,12 @@
 #include "derived/DerivedKinds.h"
 
+#include "collops/RStation.h"
 #include "science/TEOS10.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -15,16 +21,29 @@ struct TeosSamples
     const double* x;
     const double* a; // input 1
     const double* b; // input 2
+    // SA and CT of the station's samples, shared with its other kinds.
+    TeosStationArrays& arrays;
+    // The sample being computed, whose CT the rows read.
+    int sample = 0;
 
     double pressure(int i) const { return f.pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], f.latitude, 0.0); }
-    double absoluteSalinity(double sp, double p) const { return teos.gsw_SA_from_SP(sp, p, f.longitude, f.latitude); }
+    double absoluteSalinity(int i, double sp, double p) const
+    {
+        const double* sa = arrays.absoluteSalinity();
+        return sa ? sa[i] : teos.gsw_SA_from_SP(sp, p, f.longitude, f.latitude);
+    }
+    double conservativeTemperature(double sa, double t, double p) const
+    {
+        const double* ct = arrays.conservativeTemperature();
+        return ct ? ct[sample] : teos.gsw_CT_from_t(sa, t, p);
+    }
     bool verticalOk(int i) const { return inWindow(x[i], verticalMin, verticalMax); }
 };
 
 // Rows of in-situ temperature (input 1) and practical salinity (input 2) whose Absolute Salinity
 // lies in 0..45: value(SA, t, p, SP). testVertical false skips the test of input 0. Here and in
 // the other rows a routine's missing value is no value: the sample is skipped.
-template<typename Value> int fromTemperatureAndSalinity(const TeosSamples& in, bool testVertical, Value value)
+template<typename Value> int fromTemperatureAndSalinity(TeosSamples& in, bool testVertical, Value value)
 {
     return computeSamples(in.f, [&](int i, double& v) {
         const double t = in.a[i], sp = in.b[i];
@@ -32,15 +51,16 @@ template<typename Value> int fromTemperatureAndSalinity(const TeosSamples& in, b
             || (testVertical && !in.verticalOk(i)))
             return false;
         const double p = in.pressure(i);
-        const double sa = in.absoluteSalinity(sp, p);
+        const double sa = in.absoluteSalinity(i, sp, p);
         if (!inWindow(sa, absoluteSalinityMin, absoluteSalinityMax))
             return false;
+        in.sample = i;
         v = value(sa, t, p, sp);
         return v != QEL::missDOUBLE;
     });
 }
 
-// Rows of practical salinity (input 1) alone: value(SP, p), for the samples passing the tests of input 0
+// Rows of practical salinity (input 1) alone: value(sample, SP, p), for the samples passing the tests of input 0
 // and SP. A missing value is stored only with keepMissing.
 template<typename Value> int fromSalinity(const TeosSamples& in, bool keepMissing, Value value)
 {
@@ -48,7 +68,7 @@ template<typename Value> int fromSalinity(const TeosSamples& in, bool keepMissin
         const double sp = in.a[i];
         if (!inWindow(sp, salinityMin, salinityMax) || !in.verticalOk(i))
             return false;
-        v = value(sp, in.pressure(i));
+        v = value(i, sp, in.pressure(i));
         return keepMissing || v != QEL::missDOUBLE;
     });
 }
@@ -73,7 +93,74 @@ int inputCount(DRVDVART::VarType kind)
     }
 }
 
+// Tags of the station's shared arrays.
+constexpr int absoluteSalinityTag = 1, conservativeTemperatureTag = 2;
+
 } // namespace
+
+TeosStationArrays::TeosStationArrays(DerivedFrame& frame, const double* temperature, const double* salinity)
+    : f(frame), t(temperature), sp(salinity)
+{
+    // A reference table read from elsewhere gives other salinities.
+    const uint64_t table = std::hash<std::string>()(TEOS10::dataPath());
+    position[0] = f.longitude;
+    position[1] = f.latitude;
+    position[2] = f.pressureFlag;
+    std::memcpy(&position[3], &table, sizeof table);
+}
+
+const double* TeosStationArrays::absoluteSalinity()
+{
+    if (sa || saTried)
+        return sa;
+    saTried = true;
+    const int n = f.sampleCount;
+    const double* x = f.inputs.values.value(0);
+    if (!f.station || !x || !sp)
+        return nullptr;
+    bool created = false;
+    double* out = f.station->sharedArray(absoluteSalinityTag, {{x, n}, {sp, n}, {position, 4}}, n, created);
+    if (out && created) {
+        TEOS10& teos = teos10Of(f);
+        for (int i = 0; i < n; ++i) {
+            if (!inWindow(sp[i], salinityMin, salinityMax))
+                continue;
+            const double p = f.pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], f.latitude, 0.0);
+            out[i] = teos.gsw_SA_from_SP(sp[i], p, f.longitude, f.latitude);
+        }
+        // Without the table every SA is missing, until a later look-up finds it.
+        if (!TEOS10::isLoaded())
+            f.station->dropSharedArray(out);
+    }
+    return sa = out;
+}
+
+const double* TeosStationArrays::conservativeTemperature()
+{
+    if (ct || ctTried)
+        return ct;
+    ctTried = true;
+    const double* s = absoluteSalinity();
+    const int n = f.sampleCount;
+    const double* x = f.inputs.values.value(0);
+    if (!s || !t)
+        return nullptr;
+    bool created = false;
+    double* out
+        = f.station->sharedArray(conservativeTemperatureTag, {{x, n}, {t, n}, {sp, n}, {position, 4}}, n, created);
+    if (out && created) {
+        TEOS10& teos = teos10Of(f);
+        for (int i = 0; i < n; ++i) {
+            if (!inWindow(t[i], temperatureMin, temperatureMax) || !inWindow(s[i], absoluteSalinityMin, absoluteSalinityMax))
+                continue;
+            const double p = f.pressureFlag == 1 ? x[i] : teos.gsw_p_from_z(-x[i], f.latitude, 0.0);
+            out[i] = teos.gsw_CT_from_t(s[i], t[i], p);
+        }
+        if (!TEOS10::isLoaded())
+            f.station->dropSharedArray(out);
+    }
+    return ct = out;
+}
 
 TEOS10& teos10Of(const DerivedFrame& frame)
 {
@@ -92,23 +179,28 @@ int calcTeos10Kind(DerivedFrame& f)
         return 0;
     TEOS10& teos = teos10Of(f);
     const auto& values = f.inputs.values;
-    const TeosSamples in {f, teos, values.at(0), values.size() > 1 ? values.at(1) : nullptr,
-                          values.size() > 2 ? values.at(2) : nullptr};
+    const double* a = values.size() > 1 ? values.at(1) : nullptr;
+    const double* b = values.size() > 2 ? values.at(2) : nullptr;
+    // Temperature and salinity where the kind reads both, else salinity alone in input 1.
+    const bool withTemperature = inputCount(kind) == 3;
+    TeosStationArrays arrays(f, withTemperature ? a : nullptr, withTemperature ? b : a);
+    TeosSamples in {f, teos, values.at(0), a, b, arrays};
     const double lat = f.latitude, lon = f.longitude;
     const double pr = f.variable.fParam(0, 0.0);
-    const auto ct = [&teos](double sa, double t, double p) { return teos.gsw_CT_from_t(sa, t, p); };
+    const auto ct = [&in](double sa, double t, double p) { return in.conservativeTemperature(sa, t, p); };
 
     switch (kind) {
     case DRVDVART::TEOS_ABSSAL:
         // Without the reference table the missing value is stored, flagged and counted.
-        return fromSalinity(in, true, [&](double sp, double p) { return in.absoluteSalinity(sp, p); });
+        return fromSalinity(in, true, [&](int i, double sp, double p) { return in.absoluteSalinity(i, sp, p); });
     case DRVDVART::TEOS_REFSAL:
-        return fromSalinity(in, false, [&](double sp, double) { return teos.gsw_SR_from_SP(sp); });
+        return fromSalinity(in, false, [&](int, double sp, double) { return teos.gsw_SR_from_SP(sp); });
     case DRVDVART::TEOS_PRESAL:
-        return fromSalinity(in, false, [&](double sp, double p) { return teos.gsw_Sstar_from_SP(sp, p, lon, lat); });
+        return fromSalinity(in, false,
+                            [&](int, double sp, double p) { return teos.gsw_Sstar_from_SP(sp, p, lon, lat); });
     case DRVDVART::TEOS_MELTINGENTHALPY:
-        return fromSalinity(in, false, [&](double sp, double p) {
-            const double sa = in.absoluteSalinity(sp, p);
+        return fromSalinity(in, false, [&](int i, double sp, double p) {
+            const double sa = in.absoluteSalinity(i, sp, p);
             return inWindow(sa, absoluteSalinityMin, absoluteSalinityMax) ? teos.gsw_latentheat_melting(sa, p) * 0.001
                                                                           : QEL::missDOUBLE;
         });
@@ -119,7 +211,7 @@ int calcTeos10Kind(DerivedFrame& f)
             if (!inWindow(in.a[i], salinityMin, salinityMax) || !in.verticalOk(i))
                 continue;
             const double p = in.pressure(i);
-            const double sa = in.absoluteSalinity(in.a[i], p);
+            const double sa = in.absoluteSalinity(i, in.a[i], p);
             const double freezing = sa == QEL::missDOUBLE ? QEL::missDOUBLE : teos.gsw_CT_freezing(sa, p, 1.0);
             if (sa != QEL::missDOUBLE && freezing == QEL::missDOUBLE)
                 continue; // beyond the freezing equation's pressures

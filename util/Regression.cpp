@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -124,7 +125,14 @@ bool sortedPoints(int n, const double* x, const double* y, double miss, std::vec
     if (n <= 1 || !x || !y)
         return false;
     std::vector<int> order(static_cast<size_t>(n));
-    indexx(n, x, order.data());
+    // Profiles mostly come sorted: where every x lies above the one before, that order is the only one.
+    bool ascending = true;
+    for (int i = 1; i < n && ascending; ++i)
+        ascending = x[i] > x[i - 1];
+    if (ascending)
+        std::iota(order.begin(), order.end(), 0);
+    else
+        indexx(n, x, order.data());
     xs.reserve(static_cast<size_t>(n));
     ys.reserve(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {

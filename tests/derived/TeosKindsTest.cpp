@@ -1,6 +1,7 @@
 #include "derived/RDrvdVariable.h"
 
 #include "DerivedFixture.h"
+#include "collection/QELSampleFilter.h"
 #include "science/TEOS10.h"
 
 #include <gtest/gtest.h>
@@ -303,4 +304,61 @@ TEST_F(TeosKinds, ConductivityNeedsAValueAndAVariableNeedsItsInputs)
     EXPECT_NEAR(sp.values[0], teos.gsw_SP_from_C(42, 10, 1000), 1e-12);
     // A row with fewer inputs than it reads computes nothing.
     EXPECT_EQ(c.compute(c.make(D::TEOS_CONSTEMP, {Pressure, Temperature}, {1}), id).count, 0);
+}
+
+TEST_F(TeosKinds, KindsOfOneStationShareItsSalinityAndTemperatureUntilAValueChanges)
+{
+    const int id = station();
+    const QVector<int> inputs = {Pressure, Temperature, Salinity};
+    RDrvdVariable* density = c.make(D::TEOS_POTDENSITY, inputs, {1}, {pr});
+    RDrvdVariable* temperature = c.make(D::TEOS_CONSTEMP, inputs, {1});
+    RDrvdVariable* salinity = c.make(D::TEOS_ABSSAL, {Pressure, Salinity}, {1});
+    const Row densityRow = rows()[5], temperatureRow = rows()[6];
+    ASSERT_EQ(densityRow.kind, D::TEOS_POTDENSITY);
+    ASSERT_EQ(temperatureRow.kind, D::TEOS_CONSTEMP);
+
+    RStation st(c.coll.get(), 100);
+    ASSERT_EQ(st.readData(id), QEL::NoErr);
+    const int n = st.sampleCount();
+    const auto valuesOf = [&](RDrvdVariable* var) {
+        const double* v = st.data(var, false);
+        return v ? std::vector<double>(v, v + n) : std::vector<double>();
+    };
+    // SA and CT once for the three kinds, each as when computed alone.
+    const std::vector<double> sigma = valuesOf(density);
+    EXPECT_EQ(st.sharedArrayFills(), 2);
+    const std::vector<double> ct = valuesOf(temperature);
+    const std::vector<double> sa = valuesOf(salinity);
+    EXPECT_EQ(st.sharedArrayFills(), 2);
+    EXPECT_EQ(sigma, c.compute(density, id).values);
+    EXPECT_EQ(ct, c.compute(temperature, id).values);
+    EXPECT_EQ(sa, c.compute(salinity, id).values);
+
+    // An edited salinity drops the derived values and the shared arrays with them.
+    ASSERT_EQ(st.setRawValue(c.coll->dataVar(Salinity), 0, 34.0, '0'), QEL::NoErr);
+    const std::vector<double> edited = valuesOf(density);
+    EXPECT_EQ(st.sharedArrayFills(), 4);
+    const double sa0 = teos.gsw_SA_from_SP(34.0, 1000, lon, lat);
+    EXPECT_EQ(edited[0], teos.gsw_rho(sa0, teos.gsw_CT_from_t(sa0, 10, 1000), pr) - 1000);
+    EXPECT_NE(edited[0], sigma[0]);
+    for (int i = 1; i < n; ++i)
+        EXPECT_EQ(edited[i], sigma[i]) << i;
+    EXPECT_EQ(valuesOf(temperature)[0], teos.gsw_CT_from_t(sa0, 10, 1000));
+    EXPECT_EQ(st.sharedArrayFills(), 4);
+
+    // So does a filter that hides a sample, and another station read into the same object.
+    QELSampleFilter filter;
+    ASSERT_TRUE(filter.setRangeFilter(Temperature, 0.0, 50.0));
+    ASSERT_TRUE(st.setSampleFilter(filter));
+    const double* filtered = st.data(density, true);
+    ASSERT_NE(filtered, nullptr);
+    EXPECT_EQ(filtered[5], miss); // 90 degC lies outside the range
+    EXPECT_EQ(filtered[0], edited[0]);
+    EXPECT_EQ(st.sharedArrayFills(), 6);
+    const int other = c.appendStation({{x}, {x}, {t}, {std::vector<double>(x.size(), 34.5)}}, int(x.size()),
+                                      Position {lon, lat, 2010.0, "C"});
+    ASSERT_EQ(st.readData(other), QEL::NoErr);
+    const double sa1 = teos.gsw_SA_from_SP(34.5, 1000, lon, lat);
+    EXPECT_EQ(st.data(density, false)[0], teos.gsw_rho(sa1, teos.gsw_CT_from_t(sa1, 10, 1000), pr) - 1000);
+    EXPECT_EQ(st.sharedArrayFills(), 8);
 }

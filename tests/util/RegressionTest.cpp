@@ -161,6 +161,31 @@ TEST(Regression, LinestMergesEqualXAndRefusesTooFewPoints)
     }
 }
 
+TEST(Regression, LinestGivesTheSameEstimatesInAnyOrderOfThePoints)
+{
+    // An ascending profile is taken in its own order, any other sorted first: both give the same bits.
+    std::vector<double> x, y;
+    for (int i = 0; i < 40; ++i) {
+        x.push_back(i * 2.5);
+        y.push_back(std::sin(i * 0.7) + 0.01 * i);
+    }
+    std::vector<double> xr(x.rbegin(), x.rend()), yr(y.rbegin(), y.rend());
+    const std::vector<double> t = {-3, 0, 1.2, 17, 50.5, 97.5, 104};
+    const int m = static_cast<int>(t.size());
+    std::vector<double> est(m), spr(m), estR(m), sprR(m);
+    double xMin, xMax, xMinR, xMaxR;
+    int first, last, firstR, lastR;
+    ASSERT_EQ(linest(40, x.data(), y.data(), miss, m, t.data(), est.data(), spr.data(), xMin, xMax, first, last), 0);
+    ASSERT_EQ(linest(40, xr.data(), yr.data(), miss, m, t.data(), estR.data(), sprR.data(), xMinR, xMaxR, firstR,
+                     lastR),
+              0);
+    EXPECT_EQ(est, estR);
+    EXPECT_EQ(spr, sprR);
+    EXPECT_EQ(first, firstR);
+    EXPECT_EQ(last, lastR);
+    EXPECT_NE(est[3], miss);
+}
+
 TEST(Regression, LinestSmoothsNoisyData)
 {
     // Alternating noise about y = x averages out over the local windows.
