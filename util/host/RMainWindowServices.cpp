@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QMetaEnum>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +102,7 @@ bool RMainWindowServices::messageBoxWithDetails(const QString&, const QString&, 
     return false;
 }
 
-bool RMainWindowServices::getText(const QString&, const QString&, QString*)
+bool RMainWindowServices::getText(const QString&, const QString&, QString*, int)
 {
     return false;
 }
@@ -126,9 +128,18 @@ bool RMainWindowServices::confirmFileOverWrite(const QString& path)
     return !QFileInfo::exists(path);
 }
 
-bool RMainWindowServices::answerDialog(RScriptedDialog&)
+int RMainWindowServices::runStandardDialog(QDialog& dialog)
 {
-    return false;
+    return dialog.exec();
+}
+
+void RMainWindowServices::errorMessageBox(QEL::Status status, const QString& title, const QString& path)
+{
+    if (status == QEL::NoErr || status == QEL::UserAbort)
+        return;
+    const char* name = QMetaEnum::fromType<QEL::Status>().valueToKey(status);
+    const QString text = name ? QString::fromLatin1(name) : QString::number(int(status));
+    messageBox(this, title, path.isEmpty() ? text : text + QStringLiteral(": ") + path, QString(), Warning);
 }
 
 RMainWindowServices::IdentifyCallback RMainWindowServices::varIdentificationCallback()
@@ -173,9 +184,15 @@ void messageBox(RMainWindowServices* window, const QString& title, const QString
 int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, int defaultAnswer,
                bool withCancel)
 {
+    return yesNoQuery(window, title, text, nullptr, defaultAnswer, withCancel);
+}
+
+int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, bool* keepAsking,
+               int defaultAnswer, bool withCancel)
+{
     if (!window || window->isBatchMode())
         return defaultAnswer;
-    return window->yesNoQuery(title, text, defaultAnswer, withCancel);
+    return window->yesNoQuery(title, text, keepAsking, defaultAnswer, withCancel);
 }
 
 int confirmation(RMainWindowServices* window, const QString& title, const QString& text)
@@ -193,11 +210,12 @@ bool messageBoxWithDetails(RMainWindowServices* window, const QString& title, co
     return window->messageBoxWithDetails(title, text, detailsFilePath, withUndo);
 }
 
-bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text)
+bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text,
+                int echoMode)
 {
     if (!window || window->isBatchMode())
         return false;
-    return window->getText(title, label, text);
+    return window->getText(title, label, text, echoMode);
 }
 
 bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,
