@@ -18,6 +18,10 @@
 
 #include <functional>
 
+// QtGui's entry for the keyboard's shortcut handling, as QTest calls it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 // A main window for import runs: folders of its own, answers from a script, a record of what
 // was asked. Its boxes and questions are the program's dialog forms, answered through
 // answerDialog as the main window runs them: by name (acceptedDialogs), or by a script over the
@@ -104,7 +108,13 @@ public:
     static void pressKey(QDialog& dialog, int key)
     {
         dialog.show();
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
         QWidget* target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+        // Shortcuts first, as the keyboard's events go.
+        if (qt_sendShortcutOverrideEvent(target, 0, key, Qt::NoModifier, QString(), false, 1))
+            return;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);

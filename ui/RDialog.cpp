@@ -57,9 +57,11 @@ int RDialog::exec()
     const QMetaObject::Connection watch = connect(this, &QDialog::finished, this, [&ended] { ended = true; });
     const bool answer = parentWindow->answerDialog(*this);
     disconnect(watch);
+    // An answer that set the results itself, as the least forms' answers do, is not read again
+    // from the widgets.
     if (!ended) {
         if (answer)
-            accept();
+            done(QDialog::Accepted);
         else
             reject();
     }

@@ -24,8 +24,8 @@ public:
 
     QDialog* form() override { return this; }
     // Rejected unshown in batch mode; with a window, its answer sets the form and ends it by its
-    // buttons (an answer that leaves it open accepts it for true, rejects it for false); else
-    // QDialog::exec. Returns result().
+    // buttons; one that leaves it open ends it as accepted for true (the results as the answer
+    // set them) and by reject for false. Else QDialog::exec. Returns result().
     int exec() override;
 
     // The main window found at construction; null without one.
