@@ -58,8 +58,20 @@ public:
         boxes << QStringLiteral("%1: %2 (%3)").arg(title, text).arg(icon);
     }
     QWidget* mainWidget() override { return widget; }
+    // The dialogs find their main window installed; a window that tests did not install stands
+    // in while it asks.
+    struct AsMainWindow
+    {
+        explicit AsMainWindow(RMainWindowServices* window) : previous(RMainWindowServices::installed())
+        {
+            RMainWindowServices::install(window);
+        }
+        ~AsMainWindow() { RMainWindowServices::install(previous); }
+        RMainWindowServices* previous;
+    };
     int confirmation(const QString& title, const QString& text) override
     {
+        AsMainWindow installed(this);
         int answer = DlgConfirmation::Closed;
         DlgConfirmation question(mainWidget(), title, text, &answer);
         return question.exec() == QDialog::Accepted ? answer : int(DlgConfirmation::Closed);
@@ -67,10 +79,12 @@ public:
     bool messageBoxWithDetails(const QString& title, const QString& text, const QString& detailsFilePath,
                                bool withUndo) override
     {
+        AsMainWindow installed(this);
         return DlgMsgBoxWithDetails(mainWidget(), title, text, detailsFilePath, withUndo).exec() == QDialog::Accepted;
     }
     bool getText(const QString& title, const QString& label, QString* text, int echoMode) override
     {
+        AsMainWindow installed(this);
         TextQuery query(title, label, *text);
         query.setEchoMode(echoMode);
         if (query.exec() != QDialog::Accepted)
@@ -92,8 +106,7 @@ public:
             boxes << QStringLiteral("%1: %2 (%3)").arg(box->windowTitle(), box->text()).arg(int(box->icon()));
         asked << QStringLiteral("%1: %2").arg(QLatin1String(dialog.metaObject()->className()), dialog.windowTitle());
         bool ended = false;
-        const QMetaObject::Connection watch
-            = QObject::connect(&dialog, &QDialog::finished, [&ended] { ended = true; });
+        const QMetaObject::Connection watch = QObject::connect(&dialog, &QDialog::finished, [&ended] { ended = true; });
         if (!standardScripts.isEmpty())
             standardScripts.takeFirst()(dialog);
         QObject::disconnect(watch);

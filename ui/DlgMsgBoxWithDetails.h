@@ -16,8 +16,8 @@ class DlgMsgBoxWithDetails : public RDialog
     Q_OBJECT
 
 public:
-    DlgMsgBoxWithDetails(QWidget* parent, const QString& title, const QString& message,
-                         const QString& detailsFilePath, bool withUndo);
+    DlgMsgBoxWithDetails(QWidget* parent, const QString& title, const QString& message, const QString& detailsFilePath,
+                         bool withUndo);
     ~DlgMsgBoxWithDetails() override;
     QString dialogName() const override { return QStringLiteral("DlgMsgBoxWithDetails"); }
 

@@ -16,8 +16,7 @@ const int maximumDialogSide = 1200;
 } // namespace
 
 RDialog::RDialog(QWidget* parent)
-    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      RScriptedDialog(RMainWindowServices::installed())
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint), RScriptedDialog(RMainWindowServices::installed())
 {
     if (parentWindow) {
         highlightSuspended = parentWindow->canvasHighlight();

@@ -204,7 +204,12 @@ public:
         }
         if (dynamic_cast<DlgMsgBoxWithDetails*>(&dialog)) {
             QDialog& box = *dialog.form();
-            boxes << box.findChild<QLabel*>("messageText")->text();
+            // The message as the importer gave it; the box adds its hint when the log exists.
+            QString shown = box.findChild<QLabel*>("messageText")->text();
+            const QString hint = "\n\nClick 'Details' for further information.";
+            if (shown.endsWith(hint))
+                shown.chop(hint.size());
+            boxes << shown;
             boxTitles << box.windowTitle();
             bool withUndo = false;
             for (QAbstractButton* button : box.findChildren<QAbstractButton*>())

@@ -3,8 +3,8 @@
 #include "DialogTestWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -139,8 +139,7 @@ TEST(RDialog, SizeLimitHelpAndTheRunWithoutAWindow)
         DialogTestWindow window;
         PlainDialog dialog;
         EXPECT_EQ(dialog.maximumSize(), QSize(1200, 1200));
-        EXPECT_EQ(dialog.windowFlags() & ~Qt::WindowType_Mask,
-                  Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        EXPECT_EQ(dialog.windowFlags() & ~Qt::WindowType_Mask, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         HelpDialog help;
         EXPECT_FALSE(help.help->isHidden());
         help.help->click();
