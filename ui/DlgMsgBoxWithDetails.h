@@ -1,22 +1,35 @@
 #pragma once
 
-#include "ui/RScriptedDialog.h"
+#include "ui/RDialog.h"
 
 #include <QString>
 
-// A message box whose Details button shows a text file; with an Undo button that rejects it.
-class DlgMsgBoxWithDetails : public RScriptedDialog
+class QDialogButtonBox;
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+
+// A message whose Details button shows a text file in the viewer; with an Undo button that
+// rejects it. Accepted for OK, rejected for Undo or Escape.
+class DlgMsgBoxWithDetails : public RDialog
 {
+    Q_OBJECT
+
 public:
-    DlgMsgBoxWithDetails(RMainWindowServices* parent, const QString& title, const QString& text,
-                         const QString& detailsFilePath, bool withUndo)
-        : RScriptedDialog(parent), title(title), text(text), detailsFilePath(detailsFilePath), withUndo(withUndo)
-    {
-    }
+    DlgMsgBoxWithDetails(QWidget* parent, const QString& title, const QString& message, const QString& detailsFilePath,
+                         bool withUndo);
+    ~DlgMsgBoxWithDetails() override;
     QString dialogName() const override { return QStringLiteral("DlgMsgBoxWithDetails"); }
 
-    QString title;
-    QString text;
+public slots:
+    void openEditor();
+    void toggleDetails(bool visible);
+
+private:
     QString detailsFilePath;
-    bool withUndo;
+    QLabel* messageText;
+    QPushButton* buttonDetails;
+    QDialogButtonBox* buttonBox;
+    QTextBrowser* detailsText;
+    QPushButton* undoButton = nullptr;
 };

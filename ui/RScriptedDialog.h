@@ -2,9 +2,10 @@
 
 #include <QString>
 
+class QDialog;
 class RMainWindowServices;
 
-// The least form of a modal dialog: the window's question interface answers it and sets its
+// A modal dialog as the window's question interface sees it: the window answers it and sets its
 // results. Nothing is accepted without a window or in batch mode.
 class RScriptedDialog
 {
@@ -16,6 +17,9 @@ public:
 
     // The class name, by which the window tells the dialogs apart.
     virtual QString dialogName() const = 0;
+    // The built form that an answer sets and ends by its buttons; null for a least form without
+    // widgets, which only the window's own answer can accept.
+    virtual QDialog* form() { return nullptr; }
     // 1 when accepted, 0 when rejected.
     int exec();
 

@@ -1,9 +1,46 @@
 #include "ui/RStandardDialogs.h"
 
+#include "util/FilePaths.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QRegularExpression>
+#include <QPushButton>
+
+namespace {
+
+// Covers a busy cursor, so that the user answers with a normal pointer.
+class ArrowCursor
+{
+public:
+    ArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
+    ArrowCursor(const ArrowCursor&) = delete;
+    ArrowCursor& operator=(const ArrowCursor&) = delete;
+};
+
+bool inBatchMode()
+{
+    RMainWindowServices* window = RMainWindowServices::installed();
+    return window && window->isBatchMode();
+}
+
+int run(QDialog& dialog)
+{
+    if (RMainWindowServices* window = RMainWindowServices::installed())
+        return window->runStandardDialog(dialog);
+    return dialog.exec();
+}
+
+void setPlaces(QFileDialog& dialog, const QList<QUrl>* places)
+{
+    if (places && !places->isEmpty())
+        dialog.setSidebarUrls(*places);
+}
+
+} // namespace
 
 void messageBox(RMainWindowServices* parent, const QString& title, const QString& text, const QString& informativeText,
                 QMessageBox::Icon icon)
@@ -20,47 +57,157 @@ QMessageBox::StandardButton yesNoQuery(RMainWindowServices* parent, const QStrin
 void messageBox(QWidget* parent, const QString& title, const QString& text, const QString& informativeText,
                 QMessageBox::Icon icon)
 {
-    if (RMainWindowServices* window = RMainWindowServices::installed()) {
-        messageBox(window, title, text, informativeText, int(icon));
+    RMainWindowServices* window = RMainWindowServices::installed();
+    if (parent && window && parent == window->mainWidget() && window->isBatchMode())
         return;
-    }
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setInformativeText(informativeText);
-    box.exec();
+    if (!informativeText.isEmpty())
+        box.setInformativeText(informativeText);
+    ArrowCursor arrow;
+    run(box);
+}
+
+int yesNoQuery(QWidget* parent, const QString& title, const QString& text, bool* keepAsking, bool withCancel)
+{
+    const QMessageBox::StandardButton defaultAnswer = withCancel ? QMessageBox::Cancel : QMessageBox::No;
+    if ((keepAsking && !*keepAsking) || inBatchMode())
+        return defaultAnswer;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(defaultAnswer);
+    int answer = defaultAnswer;
+    {
+        ArrowCursor arrow;
+        run(box);
+        // A box closed without a button counts as its escape answer.
+        const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+        if (chosen != QMessageBox::NoButton)
+            answer = chosen;
+    }
+    if (keepAsking && answer != QMessageBox::Yes)
+        *keepAsking = false;
+    return answer;
+}
+
+bool confirmFileOverWrite(QWidget* parent, const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    // Unattended, nothing is replaced.
+    if (inBatchMode())
+        return false;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm Overwrite"),
+                    QStringLiteral("File ") + shortPath(path, 90, true)
+                        + QStringLiteral(" already exists!\n\nDo you want to replace it?"),
+                    QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    run(box);
+    return box.clickedButton() == yes;
+}
+
+int editOptionsQuery(QWidget* parent, const QString& title, const QString& label)
+{
+    if (inBatchMode())
+        return 0;
+    const QStringList items = {QStringLiteral("Modify current instance"), QStringLiteral("Modify all instances")};
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.first());
+    if (run(dialog) != QDialog::Accepted)
+        return 0;
+    return dialog.textValue() == items.first() ? 1 : 2;
 }
 
 bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QWidget* parent,
                     const QString& startDir, QString& path, bool confirmOverwrite, const QString& presetFilter,
                     QList<QUrl>* places)
 {
-    if (RMainWindowServices* window = RMainWindowServices::installed())
-        return getFileNameDlg(window, caption, mode, filters, startDir, path, confirmOverwrite, presetFilter);
-    QFileDialog dialog(parent, caption, startDir.isEmpty() ? path : startDir, filters);
-    if (places)
-        dialog.setSidebarUrls(*places);
-    if (!presetFilter.isEmpty())
-        dialog.selectNameFilter(presetFilter);
-    if (mode == 3) {
+    if (inBatchMode())
+        return false;
+    ArrowCursor arrow;
+    QString dir = startDir;
+    QString name = path;
+    if (dir.isEmpty()) {
+        QString pathDir;
+        QString fileName;
+        decomposePath(path, pathDir, fileName);
+        if (!pathDir.isEmpty() && QFileInfo(pathDir).isDir()) {
+            dir = pathDir;
+            name = fileName;
+        } else {
+            // The dialog's default directory then.
+            dir.clear();
+            name = QDir::toNativeSeparators(path);
+        }
+    }
+    if (mode == 0 || mode == 2)
+        name.clear();
+    QFileDialog dialog(parent, caption, dir, filters);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool saving = mode == 2 || mode == 3;
+    if (saving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        if (!confirmOverwrite)
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!path.isEmpty())
-            dialog.selectFile(path);
+        // The overwrite question is ours, asked after the extension is appended.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (!presetFilter.isEmpty())
+        dialog.selectNameFilter(presetFilter);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    setPlaces(dialog, places);
+    if (run(dialog) != QDialog::Accepted)
         return false;
-    path = dialog.selectedFiles().first();
-    if (mode == 3 && QFileInfo(path).suffix().isEmpty()) {
-        // "Name (*.ext)": the chosen filter's first extension.
-        const QRegularExpressionMatch m
-            = QRegularExpression(QStringLiteral("\\*(\\.[^ )]+)")).match(dialog.selectedNameFilter());
-        if (m.hasMatch())
-            path += m.captured(1);
-    }
+    path = dialog.selectedFiles().value(0);
+    if (path.isEmpty())
+        return false;
+    autoAppendExtension(path, dialog.selectedNameFilter());
+    if (saving && confirmOverwrite)
+        return confirmFileOverWrite(parent, path);
     return true;
+}
+
+QStringList getOpenFileNamesDlg(QWidget* parent, const QString& caption, const QString& startDir,
+                                const QString& filters, const QString& presetFilter, QList<QUrl>* places)
+{
+    if (inBatchMode())
+        return QStringList();
+    ArrowCursor arrow;
+    QFileDialog dialog(parent, caption, startDir, filters);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!presetFilter.isEmpty())
+        dialog.selectNameFilter(presetFilter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    setPlaces(dialog, places);
+    if (run(dialog) != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedFiles();
+}
+
+QString getDirNameDlg(QWidget* parent, const QString& caption, const QString& startDir, QList<QUrl>* places)
+{
+    if (inBatchMode())
+        return QString();
+    const QString dir = QDir::toNativeSeparators(startDir);
+    ArrowCursor arrow;
+    QFileDialog dialog(parent, caption, dir, QStringLiteral("All Files (*.*)"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    setPlaces(dialog, places);
+    if (run(dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 bool getIntegerDlg(QWidget* parent, const QString& title, const QString& label, int value, int min, int max,

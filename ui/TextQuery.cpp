@@ -1,5 +1,7 @@
 #include "ui/TextQuery.h"
 
+#include "util/host/RMainWindowServices.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,3 +24,14 @@ QString TextQuery::text() const
 {
     return edit->text();
 }
+
+void TextQuery::setEchoMode(int echoMode)
+{
+    edit->setEchoMode(QLineEdit::EchoMode(echoMode));
+}
+
+static_assert(int(QLineEdit::Normal) == RMainWindowServices::EchoNormal
+                  && int(QLineEdit::NoEcho) == RMainWindowServices::EchoNone
+                  && int(QLineEdit::Password) == RMainWindowServices::EchoPassword
+                  && int(QLineEdit::PasswordEchoOnEdit) == RMainWindowServices::EchoPasswordOnEdit,
+              "the window's echo modes are those of QLineEdit");

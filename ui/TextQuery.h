@@ -14,6 +14,8 @@ public:
     TextQuery(const QString& title, const QString& label, const QString& text);
     QString dialogName() const override { return QStringLiteral("TextQuery"); }
     QString text() const;
+    // One of RMainWindowServices::EchoMode; a password is not shown.
+    void setEchoMode(int echoMode);
 
     QLineEdit* edit = nullptr;
 };

@@ -17,6 +17,9 @@
 #include "ui/DlgMsgBoxWithDetails.h"
 #include "util/RProgress.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMap>
 
 #include <functional>
@@ -173,7 +176,7 @@ public:
     }
     RCollectionManager* collectionManager() override { return &manager; }
     RProgress* progressReporter() override { return &progress; }
-    int yesNoQuery(const QString& title, const QString&, int dflt, bool) override
+    int yesNoQuery(const QString& title, const QString&, bool*, int dflt, bool) override
     {
         asked << title;
         return yesNoAnswers.isEmpty() ? dflt : int(yesNoAnswers.takeFirst());
@@ -190,22 +193,39 @@ public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();
-        if (auto* question = dynamic_cast<DlgConfirmation*>(&dialog)) {
-            if (confirmations.isEmpty())
-                return false;
-            *question->answer = confirmations.takeFirst();
-            return true;
+        // The station-replace question and the summaries are answered by their buttons.
+        if (dynamic_cast<DlgConfirmation*>(&dialog)) {
+            static const QHash<int, QString> buttons = {{DlgConfirmation::Yes, "PBYes"},
+                                                        {DlgConfirmation::YesToAll, "PBYesToAll"},
+                                                        {DlgConfirmation::No, "PBNo"},
+                                                        {DlgConfirmation::NoToAll, "PBNoToAll"}};
+            if (confirmations.isEmpty() || !buttons.contains(confirmations.first()))
+                pressKey(*dialog.form(), Qt::Key_Escape);
+            else
+                clickButton(*dialog.form(), buttons.value(confirmations.takeFirst()));
+            return false;
         }
-        if (auto* box = dynamic_cast<DlgMsgBoxWithDetails*>(&dialog)) {
-            boxes << box->text;
-            boxTitles << box->title;
-            undoOffered << box->withUndo;
+        if (dynamic_cast<DlgMsgBoxWithDetails*>(&dialog)) {
+            QDialog& box = *dialog.form();
+            // The message as the importer gave it; the box adds its hint when the log exists.
+            QString shown = box.findChild<QLabel*>("messageText")->text();
+            const QString hint = "\n\nClick 'Details' for further information.";
+            if (shown.endsWith(hint))
+                shown.chop(hint.size());
+            boxes << shown;
+            boxTitles << box.windowTitle();
+            bool withUndo = false;
+            for (QAbstractButton* button : box.findChildren<QAbstractButton*>())
+                withUndo = withUndo || button->text() == "Undo";
+            undoOffered << withUndo;
             // Undo rejects the box.
-            if (box->withUndo && chooseUndo) {
+            if (withUndo && chooseUndo) {
                 chooseUndo = false;
-                return false;
+                clickButton(box, "Undo");
+            } else {
+                box.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
             }
-            return true;
+            return false;
         }
         if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
             if (!acceptedDialogs.contains(dialog.dialogName()))

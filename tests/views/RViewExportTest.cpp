@@ -61,7 +61,7 @@ public:
             return answer(dialog);
         return acceptedDialogs.contains(dialog.dialogName());
     }
-    int yesNoQuery(const QString& title, const QString& text, int, bool) override
+    int yesNoQuery(const QString& title, const QString& text, bool*, int, bool) override
     {
         asked << QStringLiteral("%1: %2").arg(title, text);
         return yes ? QMessageBox::Yes : QMessageBox::No;

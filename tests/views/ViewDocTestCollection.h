@@ -73,7 +73,7 @@ class Window : public ScriptedWindow
 {
 public:
     QString sessionLogPath() override { return dir.filePath(QStringLiteral("session.log")); }
-    int yesNoQuery(const QString& title, const QString& text, int, bool withCancel) override
+    int yesNoQuery(const QString& title, const QString& text, bool*, int, bool withCancel) override
     {
         asked << QStringLiteral("query: %1 | %2%3").arg(title, text, withCancel ? " | cancel" : "");
         return answer;

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QMetaEnum>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,11 +102,6 @@ bool RMainWindowServices::messageBoxWithDetails(const QString&, const QString&, 
     return false;
 }
 
-bool RMainWindowServices::getText(const QString&, const QString&, QString*)
-{
-    return false;
-}
-
 bool RMainWindowServices::selectItem(const QString&, const QString&, const QList<QString>&, int*, int, int)
 {
     return false;
@@ -137,16 +134,23 @@ QObject* RMainWindowServices::startZoomer(const CanvasTool&, double, double, dou
     return nullptr;
 }
 
-bool RMainWindowServices::answerDialog(RScriptedDialog&)
+int RMainWindowServices::runStandardDialog(QDialog& dialog)
 {
-    return false;
+    return dialog.exec();
 }
 
 void RMainWindowServices::errorMessageBox(QEL::Status status, const QString& title, const QString& path)
 {
     if (status == QEL::NoErr || status == QEL::UserAbort)
         return;
-    messageBox(this, title, QStringLiteral("Status %1").arg(int(status)), path, Warning);
+    const char* name = QMetaEnum::fromType<QEL::Status>().valueToKey(status);
+    const QString text = name ? QString::fromLatin1(name) : QString::number(int(status));
+    messageBox(this, title, path.isEmpty() ? text : text + QStringLiteral(": ") + path, QString(), Warning);
+}
+
+bool RMainWindowServices::getText(const QString&, const QString&, QString*)
+{
+    return false;
 }
 
 bool RMainWindowServices::getText(const QString& title, const QString& label, QString* text, int echoMode)
@@ -226,9 +230,15 @@ void messageBox(RMainWindowServices* window, const QString& title, const QString
 int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, int defaultAnswer,
                bool withCancel)
 {
+    return yesNoQuery(window, title, text, nullptr, defaultAnswer, withCancel);
+}
+
+int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, bool* keepAsking,
+               int defaultAnswer, bool withCancel)
+{
     if (!window || window->isBatchMode())
         return defaultAnswer;
-    return window->yesNoQuery(title, text, defaultAnswer, withCancel);
+    return window->yesNoQuery(title, text, keepAsking, defaultAnswer, withCancel);
 }
 
 int confirmation(RMainWindowServices* window, const QString& title, const QString& text)

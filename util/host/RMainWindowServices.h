@@ -11,6 +11,7 @@
 #include <functional>
 
 class QDateTime;
+class QDialog;
 class QLabel;
 class QObject;
 class QPainter;
@@ -46,6 +47,8 @@ public:
     enum Icon { NoIcon = 0, Information = 1, Warning = 2, Critical = 3, Question = 4 };
     // The answers of the question for one of a series of items.
     enum Confirmation { ConfirmClosed = -1, ConfirmNo = 0, ConfirmYes = 1, ConfirmYesToAll = 2, ConfirmNoToAll = 3 };
+    // How a text question shows what is typed, as QLineEdit does.
+    enum EchoMode { EchoNormal = 0, EchoNone = 1, EchoPassword = 2, EchoPasswordOnEdit = 3 };
 
     virtual ~RMainWindowServices() = default;
 
@@ -86,10 +89,19 @@ public:
     // The current view's map projector.
     virtual RProjector* currentMapProjector() { return nullptr; }
     virtual RDrawingSurface* canvas() { return nullptr; }
+    // The canvas's current-station highlight flag; the setter also schedules a repaint. The
+    // dialogs switch it off while they exist.
+    virtual bool canvasHighlight() { return false; }
+    virtual void setCanvasHighlight(bool on) { (void)on; }
     // Owned by the main window.
     virtual RMapLayerSeriesFamily* mapLayerSeriesFamily() { return nullptr; }
     virtual RDivaManager* divaManager() { return nullptr; }
     virtual bool isMaximized() { return false; }
+    // The parent of the dialogs and boxes the window shows; null without a window.
+    virtual QWidget* mainWidget() { return nullptr; }
+    // The dialogs open now: while above 0 the view buttons and the view tabs ignore the user.
+    int openDialogCount() const { return dialogCount; }
+    void setOpenDialogCount(int count) { dialogCount = count; }
     // The name the variable identification dialog shows.
     virtual QString currentDerivedVarName() { return QString(); }
     virtual void setCurrentDerivedVarName(const QString& name) { (void)name; }
@@ -144,15 +156,20 @@ public:
     virtual void errorMessage(const QString& text) { (void)text; }
     // A box with an OK button; icon one of Icon.
     virtual void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon);
-    // A yes-or-no question (with a Cancel button when asked): Yes, No or Cancel; the default
-    // answer when not shown.
-    virtual int yesNoQuery(const QString& title, const QString& text, int defaultAnswer, bool withCancel)
+    // A yes-or-no question (with a Cancel button when asked): Yes, No or Cancel. A keep-asking
+    // flag that is false, or an answer other than Yes that clears it, gives No (Cancel when
+    // offered) unasked; the free function below gives the default answer in batch mode.
+    virtual int yesNoQuery(const QString& title, const QString& text, bool* keepAsking, int defaultAnswer,
+                           bool withCancel)
     {
         (void)title;
         (void)text;
+        (void)keepAsking;
         (void)withCancel;
         return defaultAnswer;
     }
+    // The status's message for the path in a warning box; nothing for NoErr and UserAbort.
+    virtual void errorMessageBox(QEL::Status status, const QString& title, const QString& path);
     // Yes, Yes to All, No and No to All for one of a series of items (a Confirmation); closed
     // when the question was closed or not shown.
     virtual int confirmation(const QString& title, const QString& text);
@@ -162,6 +179,9 @@ public:
                                        bool withUndo);
     // A line of text, preset with text; false when cancelled.
     virtual bool getText(const QString& title, const QString& label, QString* text);
+    // The same shown as echoMode (an EchoMode) says. The default asks the plain question for the
+    // normal echo mode and nothing otherwise.
+    virtual bool getText(const QString& title, const QString& label, QString* text, int echoMode);
     // An integer in min..max; false when cancelled.
     virtual bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
                             int* result);
@@ -216,17 +236,25 @@ public:
     // True when the file may be written: nothing is there, or the user agrees to replace it.
     virtual bool confirmFileOverWrite(const QString& path);
 
-    // Runs a dialog through the window; true when accepted. The dialog's results are set by then.
+    // Runs a dialog through the window; true when accepted. The dialog comes with its form built;
+    // an answer that ends it by its buttons has set its results by then. The default runs the form
+    // modally and answers a form without widgets as cancelled.
     virtual bool answerDialog(RScriptedDialog& dialog);
+    // Runs a message box, input dialog or file dialog built by the standard dialogs; returns what
+    // QDialog::exec returns. The default shows it modally.
+    virtual int runStandardDialog(QDialog& dialog);
 
-    // The dialog base's services.
-    // The status's message for the path in a warning box under the title; nothing for NoErr and
-    // UserAbort.
-    virtual void errorMessageBox(QEL::Status status, const QString& title, const QString& path);
-    // A line of text shown with the echo mode (a QLineEdit::EchoMode value), preset with text;
-    // false when cancelled. The default asks the plain question for the normal echo mode and
-    // nothing otherwise.
-    virtual bool getText(const QString& title, const QString& label, QString* text, int echoMode);
+    // Help and the text viewer.
+    // Opens the user guide; the default shows nothing.
+    virtual void spawnHelp(const QString& topic) { (void)topic; }
+    // Shows the file in the configured text viewer, creating it empty first when asked; false
+    // when it does not exist (and is not created) or no viewer starts.
+    virtual bool spawnViewer(const QString& path, bool createIfMissing)
+    {
+        (void)path;
+        (void)createIfMissing;
+        return false;
+    }
 
     // The collection screen, the view tab bar and the window's collection services.
     // Saves the closing collection's dock layout, removes the docks, hides the tab bar and the
@@ -296,6 +324,8 @@ public:
 protected:
     QStringList tabs;
     QString currentTab;
+private:
+    int dialogCount = 0;
 };
 
 // The boxes and questions of code below the main window, asked of a window that may be null.
@@ -305,12 +335,15 @@ void messageBox(RMainWindowServices* window, const QString& title, const QString
 // The default answer without a window or in batch mode.
 int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, int defaultAnswer,
                bool withCancel);
+// The main window's question: the default answer unasked without a window or in batch mode,
+// the keep-asking flag (may be null) then untouched.
+int yesNoQuery(RMainWindowServices* window, const QString& title, const QString& text, bool* keepAsking,
+               int defaultAnswer, bool withCancel);
 // -1 without a window or in batch mode.
 int confirmation(RMainWindowServices* window, const QString& title, const QString& text);
 bool messageBoxWithDetails(RMainWindowServices* window, const QString& title, const QString& text,
                            const QString& detailsFilePath, bool withUndo);
 bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text);
-// The text question with an echo mode (a QLineEdit::EchoMode value).
 bool getTextDlg(RMainWindowServices* window, const QString& title, const QString& label, QString* text,
                 int echoMode);
 bool getIntegerDlg(RMainWindowServices* window, const QString& title, const QString& label, int value, int min,
