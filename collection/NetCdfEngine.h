@@ -23,6 +23,8 @@ public:
     virtual bool isFileOpen() const = 0;
     // The file name as the user gave it.
     virtual QString engineFileName() const = 0;
+    // True when the file lies on a server (an address, not a path).
+    virtual bool isRemoteFile() const { return false; }
     // The number of netCDF variables, generated index variables included.
     virtual int ncVariableCount() const = 0;
     virtual int samplesPerStation() const = 0;

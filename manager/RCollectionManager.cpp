@@ -116,7 +116,7 @@ bool RCollectionManager::isCollectionOpen() const
 
 bool RCollectionManager::isCollectionRemote() const
 {
-    const RNetCdfFileReader* reader = current ? current->ncFileReader() : nullptr;
+    const NetCdfEngine* reader = current ? current->ncFileReader() : nullptr;
     return reader && reader->isRemoteFile();
 }
 

@@ -216,7 +216,7 @@ public:
     bool writeRemoteSettings() const;
 
     const QString& baseDirectory() const { return baseDir; }
-    bool isRemoteFile() const { return isRemote; }
+    bool isRemoteFile() const override { return isRemote; }
 
     // Companion directory holding "info", "settings" and the read cache; ends with "/".
     QString baseDir;
