@@ -2,7 +2,6 @@
 
 #include "collection/DataValues.h"
 #include "collection/QELCompositeLabel.h"
-#include "collops/RMetaVarInfoSet.h"
 #include "util/Formatting.h"
 #include "util/NumericRanges.h"
 

@@ -8,7 +8,6 @@
 #include "collection/RCruiseInfo.h"
 #include "collops/RStationFilter.h"
 #include "util/GeoHelpers.h"
-#include "maps/QELMapDomain.h"
 #include "maps/RGeographicMap.h"
 #include "util/RProgress.h"
 

@@ -1,6 +1,5 @@
 #include "collops/RCollection.h"
 
-#include "derived/RDrvdVariable.h"
 #include "util/RDateTime.h"
 
 TimeType RCollection::timeType(QELVariable* var) const

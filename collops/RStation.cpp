@@ -5,7 +5,6 @@
 #include "collection/QELCompositeLabel.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collops/RCollection.h"
-#include "derived/RDrvdVariable.h"
 #include "maps/RGeographicMap.h"
 #include "util/Formatting.h"
 

@@ -9,7 +9,6 @@
 #include "derived/DerivedKinds.h"
 #include "derived/RMacro.h"
 #include "derived/RPatch.h"
-#include "drawing/RProjector.h"
 #include "maps/RGeographicMap.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"

@@ -2,7 +2,6 @@
 
 #include "drawing/RPostscript.h"
 #include "drawing/RTextRenderer.h"
-#include "gobjects/RGObject.h"
 #include "gobjects/RLegend.h"
 #include "gobjects/RUnitArrow.h"
 #include "gobjects/RUnitDot.h"

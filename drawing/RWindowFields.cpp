@@ -4,7 +4,6 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RTextRenderer.h"
 #include "drawing/RWindow.h"
-#include "gobjects/RContour.h"
 #include "gobjects/RContourLabelSet.h"
 #include "gobjects/RSegmentedPolygon.h"
 

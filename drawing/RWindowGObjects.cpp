@@ -2,7 +2,6 @@
 #include "drawing/RPixmap.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RAnnotation.h"
-#include "gobjects/RGObject.h"
 #include "gobjects/RLegend.h"
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbolSet.h"

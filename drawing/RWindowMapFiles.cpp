@@ -2,7 +2,6 @@
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RContour.h"
-#include "gobjects/RSegmentedPolygon.h"
 #include "maps/RGeographicMap.h"
 #include "util/PlaneGeometry.h"
 

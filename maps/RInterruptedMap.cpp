@@ -2,7 +2,6 @@
 
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
-#include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "derived/RIsoVariable.h"
 #include "drawing/DrawingGeometry.h"
@@ -12,7 +11,6 @@
 #include "drawing/RTextRenderer.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RColorBar.h"
-#include "gobjects/RGObject.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
 

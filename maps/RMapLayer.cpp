@@ -1,7 +1,6 @@
 #include "maps/RMapLayer.h"
 
 #include "util/QEL.h"
-#include "gobjects/RSegmentedPolygon.h"
 #include "util/GeoHelpers.h"
 #include "maps/RGeographicMap.h"
 #include "util/RConfig.h"

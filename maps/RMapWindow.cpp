@@ -6,7 +6,6 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
-#include "datawindows/RDataWindow.h"
 #include "derived/RIsoVariable.h"
 #include "dialogs/selection/DlgMultiStatSelect.h"
 #include "drawing/RAaSwitcher.h"

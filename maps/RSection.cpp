@@ -4,8 +4,6 @@
 #include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
-#include "datawindows/RDataWindow.h"
-#include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "drawing/DrawingGeometry.h"

@@ -2,7 +2,6 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
-#include "import/RFileReader.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "import/netcdf/RNetCdfFileReader.h"

@@ -10,7 +10,6 @@
 #include "gobjects/RPath.h"
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
-#include "ui/RStandardDialogs.h"
 #include "util/QEL.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"

@@ -36,7 +36,7 @@ public:
     RCollectionManager* collectionManager() override { return &manager; }
     QString sessionLogPath() override { return dir.filePath("session.log"); }
     void setupUndoRedoMenus(const QStringList&, const QStringList& undo) override { menus << undo.size(); }
-    int yesNoQuery(const QString& title, const QString&, int dflt, bool) override
+    int yesNoQuery(const QString& title, const QString&, bool*, int dflt, bool) override
     {
         asked << title;
         return yesNoAnswers.isEmpty() ? dflt : yesNoAnswers.takeFirst();

@@ -17,7 +17,7 @@ public:
     {
         asked << QStringLiteral("box %1 %2").arg(title).arg(icon);
     }
-    int yesNoQuery(const QString& title, const QString&, int, bool withCancel) override
+    int yesNoQuery(const QString& title, const QString&, bool*, int, bool withCancel) override
     {
         asked << QStringLiteral("yesno %1 %2").arg(title).arg(withCancel);
         return Yes;
@@ -121,7 +121,7 @@ TEST(RMainWindowServices, HeadlessDefaultsShowNothingAndCancelEveryQuestion)
 {
     RMainWindowServices headless;
     EXPECT_FALSE(headless.isBatchMode());
-    EXPECT_EQ(headless.yesNoQuery("Ask", "Text", RMainWindowServices::No, false), RMainWindowServices::No);
+    EXPECT_EQ(headless.yesNoQuery("Ask", "Text", nullptr, RMainWindowServices::No, false), RMainWindowServices::No);
     EXPECT_EQ(headless.confirmation("Replace", "Text"), RMainWindowServices::ConfirmClosed);
     EXPECT_FALSE(headless.messageBoxWithDetails("Import", "Text", QString(), true));
     QString text = "preset";
