@@ -123,20 +123,6 @@ void BM_CF6Read(benchmark::State& state)
 }
 BENCHMARK(BM_CF6Read)->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A station's block as the storage lays it out: the values of every variable, their flags, the sample flags.
-QByteArray stationBlock()
-{
-    QByteArray block;
-    const std::vector<double> values = sampleValues();
-    for (int v = 0; v < variables; ++v)
-        for (double x : values) {
-            const float f = static_cast<float>(x);
-            block.append(reinterpret_cast<const char*>(&f), sizeof f);
-        }
-    block.append(QByteArray((variables + 1) * samples, '0'));
-    return block;
-}
-
 // Appending stations against fwrite of the same blocks and records, by turns on one core; each run writes a new
 // collection (made and removed untimed).
 void BM_CF6AppendVsFwrite(benchmark::State& state)

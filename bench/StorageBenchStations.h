@@ -5,6 +5,7 @@
 #include "collection/PCollection.h"
 #include "collection/PStation.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -31,6 +32,20 @@ inline void fillStation(PStation& st, PCollection& coll, int s, int lonIndex, co
     st.setRawValue(coll.metaVar(lonIndex + 1), 0, 50, '0');
     for (int v = 0; v < variables; ++v)
         st.setRawValues(v, QELVariable::FLOAT, 4, true, false, samples, values.data(), nullptr, '0');
+}
+
+// A station's block as the storage lays it out for count samples (of i × 0.5) of vars FLOAT variables: the values
+// of every variable, their flags, the sample flags.
+inline QByteArray stationBlock(int count = samples, int vars = variables)
+{
+    QByteArray block;
+    for (int v = 0; v < vars; ++v)
+        for (int i = 0; i < count; ++i) {
+            const float f = static_cast<float>(i * 0.5);
+            block.append(reinterpret_cast<const char*>(&f), sizeof f);
+        }
+    block.append(QByteArray((vars + 1) * count, '0'));
+    return block;
 }
 
 // Reads every station in order and adds up one value of each; false when a read fails.

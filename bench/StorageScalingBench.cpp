@@ -2,6 +2,10 @@
 // and 1,000,000 stations of 10 samples by 10 FLOAT variables, 100 stations per cruise. The counters give the
 // microseconds per station of each step, which stay the same at every size when the time grows linearly, and the
 // peak resident memory of the read (opening read-only and reading one variable of every station as doubles).
+// BM_AppendVsFwrite sets appending stations of 10 and of 100 samples against fwrite of the same bytes.
+#include "FilePeers.h"
+#include "bench/StorageBenchStations.h"
+#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -77,10 +81,10 @@ bool createCollection(const QString& path)
     return status == QEL::NoErr;
 }
 
-bool appendStations(QELCollection& coll, int n)
+bool appendStations(QELCollection& coll, int n, int samples = ::samples)
 {
     QELStation st(&coll, samples);
-    std::vector<double> values(samples);
+    std::vector<double> values(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
         values[static_cast<size_t>(i)] = i * 0.5;
     for (int s = 0; s < n; ++s) {
@@ -182,6 +186,49 @@ void BM_StorageScaling(benchmark::State& state)
     state.counters["read_peak_rss_MiB"] = peakKiB / 1024.0;
     state.counters["read_rss_growth_MiB"] = growthKiB / 1024.0;
 }
+
+// Appending n stations of the given samples to a new collection (made untimed) against fwrite of the same blocks
+// and records to two new files, by turns on one core.
+void BM_AppendVsFwrite(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int n = static_cast<int>(state.range(0));
+    const int s = static_cast<int>(state.range(1));
+    const QByteArray block = storagebench::stationBlock(s, variables);
+    QByteArray record;
+    QByteArray header(34, '\0');
+    std::memcpy(header.data(), "QELCF6", 6);
+    benchpeer::alternateTimed(
+        state, "fwrite",
+        [&] {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("append.qel");
+            if (!createCollection(path))
+                return -1.0;
+            QELCollection coll(path, QString());
+            coll.collection()->createInventoryOnOpen = false;
+            if (coll.open(QEL::ReadWrite) != QEL::NoErr)
+                return -1.0;
+            const auto* storage = dynamic_cast<const PCF5Collection*>(coll.collection());
+            if (!storage)
+                return -1.0;
+            record = QByteArray(storage->metaRecordByteSize(), '\0');
+            const auto start = std::chrono::steady_clock::now();
+            return appendStations(coll, n, s) ? benchpeer::secondsSince(start) : -1.0;
+        },
+        [&] {
+            QTemporaryDir dir;
+            return benchpeer::fwriteStations(dir.filePath("data"), dir.filePath("metadata"), header, block, record, n);
+        });
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AppendVsFwrite)
+    ->Args({1000000, 10})
+    ->Args({100000, 100})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_StorageScaling)
     ->Arg(10000)
     ->Arg(100000)

@@ -455,9 +455,9 @@ bool PCF5Collection::sharedWithOtherRuns() const
         return false;
     // Every change of the entries rewrites the file, and this run's own refresh does so at
     // intervals, so entries that only went stale are counted again soon enough.
-    // A look costs a system call and appends come every few microseconds: a look a tenth of a millisecond ago
-    // still tells, unless this process has rewritten an access file since (another handle or lock of this run
-    // opened or closed). Other runs take well over that time to open a collection.
+    // A look costs a system call and appends come every few microseconds: a look less than a tenth of a second
+    // ago still tells, unless this process has rewritten an access file since (another handle or lock of this run
+    // opened or closed). A run that opens meanwhile sees at most that much more appended while it reads.
     const auto now = std::chrono::steady_clock::now();
     const uint64_t rewrites = AccessLock::rewritesInThisProcess();
     if (accessFileStampKnown && rewrites == accessFileRewrites && now - accessFileLook < accessLookInterval)

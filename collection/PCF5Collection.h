@@ -173,7 +173,7 @@ protected:
     mutable bool accessFileStampKnown = false;
     mutable std::chrono::steady_clock::time_point accessFileLook;
     mutable uint64_t accessFileRewrites = 0;
-    static constexpr std::chrono::microseconds accessLookInterval {100};
+    static constexpr std::chrono::milliseconds accessLookInterval {100};
     mutable int accessFileUsers = 1;
     uint32_t metaValueBytes = 0;
     int metaRecordSize = 0;

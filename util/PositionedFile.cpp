@@ -15,6 +15,8 @@
 namespace {
 // Pieces handed to one gathered write; the system takes more, but a station rarely has this many.
 constexpr int piecesPerCall = 256;
+// Writes of several pieces up to this size are copied into one buffer first.
+constexpr size_t gatherBytes = 64 * 1024;
 } // namespace
 
 PositionedFile::~PositionedFile()
@@ -44,6 +46,7 @@ void PositionedFile::close()
         ::close(fd);
     fd = -1;
     std::vector<char>().swap(buffer);
+    std::vector<char>().swap(gathered);
     bufferStart = 0;
     bufferedBytes = 0;
     readEnd = -1;
@@ -136,6 +139,19 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
         total += pieces[i].size;
     }
     overwritten(offset, total);
+    // Many small pieces cost the system more each than their bytes; copied together here, they go as one.
+    if (count > 2 && total <= gatherBytes) {
+        if (gathered.size() < gatherBytes)
+            gathered.resize(gatherBytes);
+        char* to = gathered.data();
+        for (int i = 0; i < count; ++i) {
+            if (pieces[i].size > 0)
+                std::memcpy(to, pieces[i].bytes, pieces[i].size);
+            to += pieces[i].size;
+        }
+        const Piece whole {gathered.data(), total};
+        return writeAt(offset, &whole, 1);
+    }
     int64_t at = offset;
     int first = 0;
     // Bytes of pieces[first] already written.

@@ -55,6 +55,7 @@ private:
 
     int fd = -1;
     std::vector<char> buffer;
+    std::vector<char> gathered;
     int64_t bufferStart = 0;
     size_t bufferedBytes = 0;
     // Where the last read ended; -1 before any.
