@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include <QString>
 
 // The core meta values of a station on its way into a collection, each with its own quality flag:
@@ -11,14 +12,14 @@ struct CoreMetaValues
     QString cruise;
     QString station;
     QString type;
-    double year = -1e10;
-    double month = -1e10;
-    double day = -1e10;
-    double hour = -1e10;
-    double minute = -1e10;
-    double second = -1e10;
-    double longitude = -1e10;
-    double latitude = -1e10;
+    double year = QEL::missDOUBLE;
+    double month = QEL::missDOUBLE;
+    double day = QEL::missDOUBLE;
+    double hour = QEL::missDOUBLE;
+    double minute = QEL::missDOUBLE;
+    double second = QEL::missDOUBLE;
+    double longitude = QEL::missDOUBLE;
+    double latitude = QEL::missDOUBLE;
     char localCdiIdFlag = '1';
     char cruiseFlag = '1';
     char stationFlag = '1';

@@ -197,7 +197,7 @@ double RCollectionInventory::sortingState() const
 
 double RCollectionInventory::longitude(int station, const RGeographicMap* map) const
 {
-    double lon = -1e10;
+    double lon = QEL::missDOUBLE;
     longitudes(&lon, 1, &station, map);
     return lon;
 }

@@ -1,4 +1,5 @@
 #include "collection/RCruiseInfo.h"
+#include "util/QEL.h"
 
 #include "collection/NetCdfEngine.h"
 #include "collection/PCollection.h"
@@ -39,7 +40,7 @@ QString RCruiseInfo::addNetcdf()
     for (int s = 0; s < n; ++s) {
         const int samples = reader->setStation(s);
         RNcHyperSlab slab;
-        double lon = -1e10, lat = -1e10;
+        double lon = QEL::missDOUBLE, lat = QEL::missDOUBLE;
         reader->getCurrentPos(&lon, &lat, slab);
         const double time = reader->getCurrentTime(slab);
         d->addNetcdfStation(s, samples, lon, lat, time);

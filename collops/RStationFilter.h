@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "collection/PCollectionInventory.h"
 #include "maps/QELMapDomain.h"
 
@@ -35,7 +36,7 @@ public:
     }
 
     int varId = 0;
-    double minValue = -1e10;
+    double minValue = QEL::missDOUBLE;
     double maxValue = 1e10;
 };
 
@@ -206,19 +207,19 @@ public:
     int firstStationNumber = -1;
     int lastStationNumber = -1;
     // Decimal Gregorian days (day 1 is 1 January of year 1).
-    double periodStart = -1e10;
+    double periodStart = QEL::missDOUBLE;
     double periodEnd = 1e10;
     // Day numbers of the reference year; seasonWrap is 366 when the season crosses the year end.
-    double seasonStart = -1e10;
+    double seasonStart = QEL::missDOUBLE;
     double seasonEnd = 1e10;
     double seasonWrap = 0;
     // Fractions of a day; dayTimeWrap is 1 when the window crosses midnight.
-    double dayTimeStart = -1e10;
+    double dayTimeStart = QEL::missDOUBLE;
     double dayTimeEnd = 1e10;
     double dayTimeWrap = 0;
-    double lonMin = -1e10;
+    double lonMin = QEL::missDOUBLE;
     double lonMax = 1e10;
-    double latMin = -1e10;
+    double latMin = QEL::missDOUBLE;
     double latMax = 1e10;
     // Closed ring of longitude/latitude points; empty when there is none.
     QPolygonF polygon;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "drawing/RColorScale.h"
 #include "science/RHistogram.h"
 
@@ -53,10 +54,10 @@ private:
     RField* field = nullptr;
     int n = 0;
     std::unique_ptr<double[]> misfits;
-    double minMisfit = -1e10;
+    double minMisfit = QEL::missDOUBLE;
     double maxMisfit = 1e10;
-    double meanMisfit = -1e10;
-    double rmsMisfit = -1e10;
+    double meanMisfit = QEL::missDOUBLE;
+    double rmsMisfit = QEL::missDOUBLE;
     std::unique_ptr<RHistogram> hist;
     QRect psBoundingBox;
 };

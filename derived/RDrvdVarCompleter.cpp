@@ -498,9 +498,9 @@ bool RDrvdVarCompleter::carbonatePair(DRVDVART::VarType kind)
     auto pair = static_cast<OCSInputType>(settings->getIntEntry(QStringLiteral("InputType"), 0));
     auto inScale = static_cast<QEL::pH_Scale>(settings->getIntEntry(QStringLiteral("Input QEL::pH_Scale"), 0));
     auto outScale = static_cast<QEL::pH_Scale>(settings->getIntEntry(QStringLiteral("QEL::pH_Scale"), 0));
-    double inP = settings->getFloatEntry(keyInPressure, -1e10);
+    double inP = settings->getFloatEntry(keyInPressure, QEL::missDOUBLE);
     double outP = settings->getFloatEntry(QStringLiteral("Pressure [dbar]"), -1e10);
-    double inT = settings->getFloatEntry(keyInTemperature, -1e10);
+    double inT = settings->getFloatEntry(keyInTemperature, QEL::missDOUBLE);
     double outT = settings->getFloatEntry(QStringLiteral("Temperature [deg C]"), -1e10);
     if (!batch
         && !questions.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,
@@ -561,11 +561,11 @@ bool RDrvdVarCompleter::carbonatePair(DRVDVART::VarType kind)
 bool RDrvdVarCompleter::carbonateSingle(DRVDVART::VarType kind)
 {
     RConfig collectionSettings(coll->settingsFilePath(), nullptr, carbonGroup);
-    double inP = collectionSettings.getFloatEntry(keyInPressure, -1e10);
-    double inT = collectionSettings.getFloatEntry(keyInTemperature, -1e10);
+    double inP = collectionSettings.getFloatEntry(keyInPressure, QEL::missDOUBLE);
+    double inT = collectionSettings.getFloatEntry(keyInTemperature, QEL::missDOUBLE);
     auto constants = QEL::co2BestPractices2007;
     auto input = kind == DRVDVART::FCO2_PCO2 ? OCSPco2 : OCSFco2;
-    double outP = -1e10, outT = -1e10;
+    double outP = QEL::missDOUBLE, outT = QEL::missDOUBLE;
     auto inScale = QEL::pHTotal, outScale = QEL::pHTotal;
     if (!batch
         && !questions.editCarbonSettings(QStringLiteral("Settings - %1").arg(toQString(name)), coll, kind, &constants,

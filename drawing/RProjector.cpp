@@ -57,7 +57,7 @@ bool RProjector::unprojectAxis(ProjectionType type, double lo, double hi, const 
 
 RProjector::RProjector()
 {
-    RProjector::setDomain(-1e10, 1e10, -1e10, 1e10);
+    RProjector::setDomain(-QEL::largeDOUBLE, QEL::largeDOUBLE, -QEL::largeDOUBLE, QEL::largeDOUBLE);
 }
 
 RProjector::RProjector(double xMin, double xMax, double yMin, double yMax, ProjectionType xType, ProjectionType yType)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include <QPointF>
 #include <QPolygonF>
 
@@ -99,9 +100,9 @@ protected:
 
     ProjectionType xType = Linear;
     ProjectionType yType = Linear;
-    double xMin = -1e10;
+    double xMin = QEL::missDOUBLE;
     double xMax = 1e10;
-    double yMin = -1e10;
+    double yMin = QEL::missDOUBLE;
     double yMax = 1e10;
     Stretch xStretch;
     Stretch yStretch;

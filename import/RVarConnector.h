@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "util/RDateTime.h"
 
 #include <QString>
@@ -43,7 +44,7 @@ public:
 private:
     RImportVariable* variable = nullptr;
     QString dfltText;
-    double dfltValue = -1e10; // missing
+    double dfltValue = QEL::missDOUBLE; // missing
     ConversionType conversion = CnvIdentity;
     double cnvFactor = 1.0;
     double cnvOffset = 0.0;

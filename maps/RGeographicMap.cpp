@@ -789,7 +789,7 @@ int RGeographicMap::unproject(QPolygonF& polygon)
 void RGeographicMap::projectedDomain(double& xMin, double& xMax, double& yMin, double& yMax)
 {
     xMin = yMin = 1e10;
-    xMax = yMax = -1e10;
+    xMax = yMax = QEL::missDOUBLE;
     const double west = this->xMin, east = this->xMax, south = this->yMin, north = this->yMax;
     if (type == OrthographicOblique && (east - west > 330 || north - south > 150)) {
         for (int k = 0; k <= 360; ++k) {
@@ -825,7 +825,7 @@ void RGeographicMap::unprojectRect(double& x0, double& x1, double& y0, double& y
         return;
     const double dx = (x1 - x0) / 49;
     const double dy = (y1 - y0) / 49;
-    double west = 1e10, south = 1e10, east = -1e10, north = -1e10;
+    double west = QEL::largeDOUBLE, south = QEL::largeDOUBLE, east = -QEL::largeDOUBLE, north = -QEL::largeDOUBLE;
     const bool shift = ((type == OrthographicNorthPolar && x0 * x1 < 0 && y0 > 0)
                         || (type == OrthographicSouthPolar && x0 * x1 < 0 && y0 < 0))
         && y0 * y1 > 0;
@@ -875,7 +875,7 @@ bool RGeographicMap::setupGenOrthoProj()
         sinPoleLat = std::sin(poleLat * DEG2RAD);
         cosPoleLat = std::cos(poleLat * DEG2RAD);
         std::fill(v, v + bandCount, 0.0);
-        double lonMin = 1e10, lonMax = -1e10, latMin = 1e10, latMax = -1e10;
+        double lonMin = QEL::largeDOUBLE, lonMax = -QEL::largeDOUBLE, latMin = QEL::largeDOUBLE, latMax = -QEL::largeDOUBLE;
         for (int k = 0; k < 720; ++k) {
             double lon = 0.9999999 * std::cos(k * 0.5 * DEG2RAD);
             double lat = 0.9999999 * std::sin(k * 0.5 * DEG2RAD);
@@ -1460,7 +1460,7 @@ bool RGeographicMap::isElevationDataLoaded()
 void RGeographicMap::elevationRange(double& min, double& max) const
 {
     min = 1e10;
-    max = -1e10;
+    max = QEL::missDOUBLE;
     if (!isElevationDataLoaded())
         return;
     const int i0 = int(std::floor(xMin)), i1 = int(std::ceil(xMax));

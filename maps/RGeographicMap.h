@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "drawing/RProjector.h"
 #include "drawing/RTextAlign.h"
 #include "util/GeoHelpers.h"
@@ -209,8 +210,8 @@ private:
     double poleLat = 0;
     double sinPoleLat = 0;
     double cosPoleLat = 1;
-    double lastX = -1e10;
-    double lastY = -1e10;
+    double lastX = QEL::missDOUBLE;
+    double lastY = QEL::missDOUBLE;
     // Per latitude band of the oblique type, the largest visible distance in longitude from the pole.
     std::unique_ptr<double[]> visibility;
 

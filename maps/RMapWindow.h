@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "datawindows/RValidStatSet.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
@@ -169,9 +170,9 @@ public:
     R3VarStatistics* statistics = nullptr;
     RHistogram* timeHist = nullptr;
     RHistogram* seasonHist = nullptr;
-    double lonMin = -1e10;
+    double lonMin = QEL::missDOUBLE;
     double lonMax = 1e10;
-    double latMin = -1e10;
+    double latMin = QEL::missDOUBLE;
     double latMax = 1e10;
     QString seriesName;
     int backgroundColor = dfltBackgroundColor;

@@ -1,4 +1,5 @@
 #include "maps/RMapWindow.h"
+#include "util/QEL.h"
 
 #include "util/host/RMainWindowServices.h"
 #include "collection/RCollectionInventory.h"
@@ -84,11 +85,11 @@ void RMapWindow::calcStatistics()
     }
     // Without any value the ranges are open: -1e10 to 1e10.
     if (mimaex(n, first.data(), QEL::missDOUBLE, lonMin, lonMax) == 0) {
-        lonMin = -1e10;
+        lonMin = QEL::missDOUBLE;
         lonMax = 1e10;
     }
     if (mimaex(n, second.data(), QEL::missDOUBLE, latMin, latMax) == 0) {
-        latMin = -1e10;
+        latMin = QEL::missDOUBLE;
         latMax = 1e10;
     }
     if (map && n > 0)
@@ -97,7 +98,7 @@ void RMapWindow::calcStatistics()
     statistics = new R3VarStatistics();
     statistics->setParent(this);
     statistics->setup(n, first.data(), second.data(), nullptr, QStringLiteral("Longitude"), QStringLiteral("Latitude"),
-                      QString(), xMin, xMax, yMin, yMax, -1e10, 1e10);
+                      QString(), xMin, xMax, yMin, yMax, -QEL::largeDOUBLE, QEL::largeDOUBLE);
 
     if (n > 0)
         inventory->decimalYears(second.data(), n, ids);
@@ -106,7 +107,7 @@ void RMapWindow::calcStatistics()
                                             ? QEL::missDOUBLE
                                             : double(getDayOfYear(second[static_cast<size_t>(i)]));
 
-    double tMin = -1e10;
+    double tMin = QEL::missDOUBLE;
     double tMax = 1e10;
     // Without any dated station the histogram stays empty: a range from the missing limits
     // would ask for some 2e10 bins.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "drawing/RProjector.h"
 
 #include <QString>
@@ -71,6 +72,6 @@ private:
     RHistogram* hz = nullptr;
     RHistogram2D* h2D = nullptr;
     RWindow* parent = nullptr;
-    double domain[6] = {-1e10, 1e10, -1e10, 1e10, -1e10, 1e10};
+    double domain[6] = {-QEL::largeDOUBLE, QEL::largeDOUBLE, -QEL::largeDOUBLE, QEL::largeDOUBLE, -QEL::largeDOUBLE, QEL::largeDOUBLE};
     int zValid = 0;
 };

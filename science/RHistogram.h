@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include <QRect>
 #include <QString>
 
@@ -52,11 +53,11 @@ public:
     QString title;
     int count = 0;
     // -1e10 when nothing was counted.
-    double mean = -1e10;
+    double mean = QEL::missDOUBLE;
     // 1e10 for fewer than two values.
     double standardDeviation = 1e10;
     double minimum = 1e10;
-    double maximum = -1e10;
+    double maximum = QEL::missDOUBLE;
     int binCount = 0;
     double start = 0;
     double binWidth = 0;
@@ -72,5 +73,5 @@ public:
 // Whether a value takes part in statistics: not the missing marker and finite.
 inline bool isUsableValue(double v)
 {
-    return v != -1e10 && v - v == 0;
+    return v != QEL::missDOUBLE && v - v == 0;
 }

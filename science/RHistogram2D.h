@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include <QRect>
 #include <QString>
 
@@ -49,18 +50,18 @@ public:
     double yWidth = 0;
     // Cell (i, j) at i + j * nx.
     std::vector<double> counts;
-    double xMin = -1e10;
+    double xMin = QEL::missDOUBLE;
     double xMax = 1e10;
-    double yMin = -1e10;
+    double yMin = QEL::missDOUBLE;
     double yMax = 1e10;
     int pointCount = 0;
-    double intercept = -1e10;
-    double slope = -1e10;
-    double correlation = -1e10;
-    double rmsResidual = -1e10;
-    double xMean = -1e10;
+    double intercept = QEL::missDOUBLE;
+    double slope = QEL::missDOUBLE;
+    double correlation = QEL::missDOUBLE;
+    double rmsResidual = QEL::missDOUBLE;
+    double xMean = QEL::missDOUBLE;
     double xStdDev = 1e10;
-    double yMean = -1e10;
+    double yMean = QEL::missDOUBLE;
     double yStdDev = 1e10;
     // Borrowed; may be null.
     RWindow* window = nullptr;

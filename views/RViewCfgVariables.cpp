@@ -386,7 +386,7 @@ RIsoVariable* RViewDoc::cfgAppendIsoVar(RView* view, const Q3_ISOSURVAR& record,
         || !collection->dataVar(surfaceId))
         return nullptr;
     const float stored = record.f32(20);
-    const double value = stored == 9999.0f ? 1e10 : stored == -9999.0f ? -1e10 : cfgvariables::decimal(stored);
+    const double value = stored == 9999.0f ? QEL::largeDOUBLE : stored == -9999.0f ? -QEL::largeDOUBLE : cfgvariables::decimal(stored);
     auto* var = new RIsoVariable(set, varId, surfaceId, value);
     set->appendVar(var, id);
     return var;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "import/RFileReader.h"
 #include "util/RDateTime.h"
 
@@ -47,7 +48,7 @@ struct RNcConnection
     ConversionType conversion = CnvIdentity;
     double factor = 1;
     double offset = 0;
-    double defaultValue = -1e10;
+    double defaultValue = QEL::missDOUBLE;
     QString defaultText;
 };
 

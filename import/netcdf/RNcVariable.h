@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "collection/RNcHyperSlab.h"
 #include "util/RDateTime.h"
 
@@ -80,10 +81,10 @@ public:
     int cFormatDecimals = -1;
     int fortranFormatDecimals = -1;
     int isIndexVariable = 0;
-    double missingValue = -1e10;
-    double fillValue = -1e10;
-    double validMin = -1e10;
-    double validMax = -1e10;
+    double missingValue = QEL::missDOUBLE;
+    double fillValue = QEL::missDOUBLE;
+    double validMin = QEL::missDOUBLE;
+    double validMax = QEL::missDOUBLE;
     double scaleFactor = 1.0;
     double addOffset = 0.0;
     double cnvFactor = 1.0;

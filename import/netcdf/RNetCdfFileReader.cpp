@@ -1,4 +1,5 @@
 #include "import/netcdf/RNetCdfFileReader.h"
+#include "util/QEL.h"
 
 #include "collops/RCollection.h"
 #include "import/RImportVariable.h"
@@ -248,7 +249,7 @@ bool RNetCdfFileReader::setQcVarPrms(int varIndex, RNcVariable& variable)
     if (parent < 0)
         return false;
     double first = variable.validMin;
-    if (first == -1e10 && ncStatus == 0 && variable.varId >= 0) {
+    if (first == QEL::missDOUBLE && ncStatus == 0 && variable.varId >= 0) {
         size_t index[ncMaxDims] = {};
         if (variable.ncType == NC_CHAR) {
             // Character flags are their codes.
@@ -259,7 +260,7 @@ bool RNetCdfFileReader::setQcVarPrms(int varIndex, RNcVariable& variable)
             first = ncGetValueAt(ncId, variable.varId, variable.ncType, index);
         }
     }
-    variable.qfOffset = (first != -1e10 && first >= 32) ? 0 : 48;
+    variable.qfOffset = (first != QEL::missDOUBLE && first >= 32) ? 0 : 48;
     variable.parentVarIndex = parent;
     variables[size_t(parent)]->qcVarIndex = varIndex;
     return true;
@@ -325,7 +326,7 @@ bool RNetCdfFileReader::identifySampleDimensionVariables()
             return false;
         uint64_t sum = 0;
         for (uint64_t r = 0; r < n; ++r) {
-            if (v.data[r] == -1e10)
+            if (v.data[r] == QEL::missDOUBLE)
                 v.data[r] = 0;
             offsets[r] = sum;
             // Negative counts would run the rows backwards.
@@ -486,8 +487,8 @@ namespace {
 // One attribute read whole: its first two numbers and its text.
 struct AttributeValues
 {
-    double first = -1e10;
-    double second = -1e10;
+    double first = QEL::missDOUBLE;
+    double second = QEL::missDOUBLE;
     QByteArray text;
 };
 
@@ -642,7 +643,7 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
             v.validMin = values.first;
             v.validMax = values.second;
         } else if (lower == "flag_values") {
-            if (v.validMin == -1e10)
+            if (v.validMin == QEL::missDOUBLE)
                 v.validMin = values.first;
         } else if (const TextField field = textFieldFor(lower)) {
             ncCopyRecordText(v.*field, values.text.constData());

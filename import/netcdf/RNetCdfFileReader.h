@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "collection/NetCdfEngine.h"
 #include "import/RFileReader.h"
 #include "import/netcdf/RNcVariable.h"
@@ -246,7 +247,7 @@ public:
     // -1 dummy, -2 time, else a variable index.
     int primaryVarID = -1;
     int primaryVarLength = -1;
-    double dmyPrimaryVarVal = -1e10;
+    double dmyPrimaryVarVal = QEL::missDOUBLE;
     RNcVariable* sampleCountVar = nullptr;
     int currentStation = -1;
     int currentSampleCount = -1;

@@ -52,7 +52,7 @@ double stationTime(const RCoreMetaData& core)
 {
     for (double part : {core.year, core.month, core.day, core.hour, core.minute, core.second})
         if (!(std::fabs(part) < 1e7))
-            return -1e10;
+            return QEL::missDOUBLE;
     return decimalYear(int(core.year), int(core.month), int(core.day), int(core.hour), int(core.minute), core.second);
 }
 
@@ -398,7 +398,7 @@ bool RSdnTxtFileReader::extractExtendedMetaValues(RMessageList* messages, RImpor
 
 bool RSdnTxtFileReader::prepareReadyRead()
 {
-    lastLongitude = lastLatitude = lastTime = -1e10;
+    lastLongitude = lastLatitude = lastTime = QEL::missDOUBLE;
     readCount = skippedCount = deliveredCount = 0;
     return RSpreadSheetFileReader::prepareReadyRead();
 }
@@ -407,12 +407,12 @@ int RSdnTxtFileReader::readStation(RImportStation* station, RMessageList* messag
 {
     const bool dropRepeats = importFileByteSize() > repeatMinBytes;
     int n = RSpreadSheetFileReader::readStation(station, messages);
-    double time = -1e10;
+    double time = QEL::missDOUBLE;
     while (n > 0) {
         ++readCount;
         const RCoreMetaData& core = station->coreMetaData();
         time = stationTime(core);
-        const bool repeat = dropRepeats && n == 1 && lastTime != -1e10 && std::fabs(time - lastTime) < repeatYears
+        const bool repeat = dropRepeats && n == 1 && lastTime != QEL::missDOUBLE && std::fabs(time - lastTime) < repeatYears
             && std::fabs(core.latitude - lastLatitude) < repeatLatitude
             && std::fabs(core.longitude - lastLongitude) < repeatLongitude;
         if (!repeat)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "import/RSdnSemanticHeader.h"
 #include "import/RSpreadSheetFileReader.h"
 
@@ -67,9 +68,9 @@ private:
     QHash<int, QString> metaTexts;
     QStringList cdiMetadata;
     bool extendedValuesDone = false;
-    double lastLongitude = -1e10;
-    double lastLatitude = -1e10;
-    double lastTime = -1e10;
+    double lastLongitude = QEL::missDOUBLE;
+    double lastLatitude = QEL::missDOUBLE;
+    double lastTime = QEL::missDOUBLE;
     int readCount = 0;
     int skippedCount = 0;
     int deliveredCount = 0;

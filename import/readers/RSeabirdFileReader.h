@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "import/RFileReader.h"
 #include "util/RMemArea.h"
 
@@ -45,9 +46,9 @@ public:
     CastType type = Undefined;
     QString name;
     QDateTime dateTime;
-    double longitude = -1e10;
-    double latitude = -1e10;
-    double bottomDepth = -1e10;
+    double longitude = QEL::missDOUBLE;
+    double latitude = QEL::missDOUBLE;
+    double bottomDepth = QEL::missDOUBLE;
     int firstSample = -1;
     int sampleCount = 0;
 };
