@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr int spreadsheetImport = 129;
-constexpr int listingImport = 136;
-constexpr int netCdfImport = 137;
-
 QString displayPath(const QString& path)
 {
     return RFileType::isURL(path) ? path : QDir::toNativeSeparators(path);
@@ -207,7 +203,7 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
     }
     bool markModified = false;
     if (status != QEL::CollOpenErr && netCdf && !current->isOpen()) {
-        ncImporter = std::make_unique<RImporter>(w, netCdfImport);
+        ncImporter = std::make_unique<RImporter>(w, RImporter::NetCdfAction);
         bool wizardUsed = false;
         if (ncImporter->openNetCdfFile(path, current, viewSpec, rememberView, wizardUsed)) {
             // The importer stays attached as the collection's netCDF engine.
@@ -330,9 +326,9 @@ bool RCollectionManager::openDataFile(const QString& path)
     const RFileType::Type kind = RFileType::typeOf(path);
     int action = 0;
     if (kind == RFileType::TXT || kind == RFileType::CSV)
-        action = spreadsheetImport;
+        action = RImporter::SpreadsheetAction;
     else if (kind == RFileType::O4X)
-        action = listingImport;
+        action = RImporter::ListingAction;
     if (action == 0) {
         messageBox(w, QStringLiteral("File Open"), QStringLiteral("Don't know how to handle file!"), shortened,
                    RMainWindowServices::Warning);
