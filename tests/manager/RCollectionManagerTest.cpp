@@ -606,6 +606,39 @@ TEST_F(RCollectionManagerTest, SpreadsheetDataFileEndsInItsNewCollection)
     }
 }
 
+TEST_F(RCollectionManagerTest, OlderListingDataFileEndsInItsNewCollection)
+{
+    // An older listing: its head, one station header in fixed columns and one sample line of
+    // value and flag pairs.
+    QString header = "#";
+    const auto place = [&header](int at, const QString& text) {
+        header = header.leftJustified(at).left(at) + text + header.mid(at + text.size());
+    };
+    place(2, "C1");
+    place(23, "S1");
+    place(44, "B");
+    place(46, "01/02/2020");
+    place(57, QString("10.5").rightJustified(7));
+    place(65, QString("54.25").rightJustified(7));
+    place(84, QString("1").rightJustified(5));
+    const QString text = QStringList {"written for a test", "QEL4.0 Listing of stations", "skipped 1", "skipped 2",
+                                      "skipped 3", "Number of variables: 2", "----",
+                                      QString("Depth [m]").leftJustified(60) + "   1",
+                                      QString("Temperature [degC]").leftJustified(60) + "   3", "----", header,
+                                      "values and flags", "5 1 12.5 1"}
+                             .join('\n')
+        + '\n';
+    const QString listing = dir.filePath("older.o4x");
+    ASSERT_TRUE(writeFile(listing, text.toUtf8()));
+    window.batch = true;
+    EXPECT_TRUE(manager.openDataFile(listing));
+    ASSERT_TRUE(manager.isCollectionOpen());
+    EXPECT_EQ(manager.collection()->stationCount(), 1);
+    EXPECT_EQ(manager.collection()->name(), "older");
+    EXPECT_NE(manager.currentView(), nullptr);
+    ASSERT_EQ(manager.closeAndRemoveCollection(), QEL::NoErr);
+}
+
 namespace {
 
 // A QELCF5 collection whose cruise A holds the first and last of five stations: sorting state 1.6.
