@@ -8,7 +8,6 @@
 #include "import/RFileReader.h"
 #include "import/RImportDrivers.h"
 #include "import/RImportStation.h"
-#include "import/RImportView.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
@@ -19,6 +18,7 @@
 #include "util/RConfig.h"
 #include "util/RFileType.h"
 #include "util/TextFiles.h"
+#include "views/RView.h"
 
 #include <QDate>
 #include <QDir>
@@ -53,6 +53,9 @@ QString makePrivateDir()
 } // namespace
 
 const QStringList RImporter::importActions = {QStringLiteral("ADD"), QStringLiteral("MERGE"), QStringLiteral("UPDATE")};
+
+const QString RImporter::importViewTabName = QStringLiteral("_ImportView_");
+const QString RImporter::importViewLayout = QStringLiteral("$FullScreenMap$");
 
 RImporter::RImporter(RMainWindowServices* mainWindow, int importActionID, const QString& userName)
     : mainWindow(mainWindow), user(userName), actionID(importActionID), stamp(currentDateTimeAsFileNamePart()),

@@ -27,7 +27,7 @@ class RMainWindowServices;
 class RFileReader;
 class RImportStation;
 class RImportVariable;
-class RImportView;
+class RView;
 class RProgress;
 class RSampleMatcher;
 class RStation;
@@ -227,7 +227,13 @@ public:
     const QString& importLogFilePath() const { return importLogPath; }
     // The import station of the open environment; null otherwise.
     RImportStation* importStation() const { return importStationPtr.get(); }
-    RImportView* importView() const { return view.get(); }
+    // The station map of the open environment: a view of the target registered under its tab name;
+    // null otherwise.
+    RView* importView() const { return view.get(); }
+    // Stations drawn on it so far.
+    int drawnStationCount() const { return drawnStations; }
+    static const QString importViewTabName;
+    static const QString importViewLayout;
     // Paths (shortened) and names of the collections written into, in run order.
     const QStringList& targetCollectionPaths() const { return targetPaths; }
     const QStringList& targetCollectionNames() const { return targetNames; }
@@ -321,7 +327,10 @@ private:
     unsigned historyLengthAtOpening = 0;
     bool importLogWritten = true;
     ReplaceAnswer replaceAnswer = AskReplace;
-    std::unique_ptr<RImportView> view;
+    std::unique_ptr<RView> view;
+    int drawnStations = 0;
+    // One symbol at the written station's position on the import view's map.
+    void drawStation(RStation* written);
     std::unique_ptr<RImportStation> importStationPtr;
     std::unique_ptr<RStation> mergeStation;
     std::unique_ptr<RSampleMatcher> sampleMatcher;

@@ -15,10 +15,11 @@
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
-#include "import/RImportView.h"
 #include "import/RVarConnector.h"
 #include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
+#include "drawing/RDrawingSurface.h"
+#include "views/RView.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
@@ -581,9 +582,18 @@ bool RImporter::openImportEnvironment(RCollection* collection)
         targetInfos << new QELCollectionInfo(collection->collectionInfo());
         currentTargetInfo = targetInfos.last();
     }
-    view = std::make_unique<RImportView>();
+    // The written stations are drawn over the global map of a view of their own; the tab is shown
+    // by the manager but never becomes the current view.
+    view = std::make_unique<RView>(mainWindow, collection, importViewLayout);
+    view->setGlobalDomain();
+    view->setModified(false);
+    drawnStations = 0;
+    if (RDrawingSurface* canvas = view->canvas()) {
+        view->paint(0, true);
+        canvas->endPainting();
+    }
     if (RCollectionManager* collections = manager())
-        collections->appendView(RImportView::tabName);
+        collections->appendView(importViewTabName);
     collection->setPoolLogging(false);
 
     target = collection;
@@ -641,7 +651,11 @@ void RImporter::releaseTarget()
     target->setPoolLogging(true);
     target->setAccessLock(false);
     if (RCollectionManager* collections = manager())
-        collections->closeView(RImportView::tabName);
+        collections->closeView(importViewTabName);
+    if (RDrawingSurface* canvas = view ? view->canvas() : nullptr) {
+        canvas->endPainting();
+        canvas->refresh();
+    }
     view.reset();
     stationFinder.reset();
     mergeStation.reset();

@@ -12,7 +12,10 @@
 #include "collops/RStation.h"
 #include "collops/RStationFinder.h"
 #include "import/RImportStation.h"
-#include "import/RImportView.h"
+#include "drawing/RDrawingSurface.h"
+#include "maps/RGeographicMap.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
 #include "util/Formatting.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
@@ -207,8 +210,7 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
             replacementSet.setBit(matchedIds[size_t(k)]);
         markedCount += matchCount;
     }
-    if (view)
-        view->drawStation(written->metaLongitude(view->geographicMap(), nullptr), written->metaLatitude());
+    drawStation(written);
     const uint32_t writtenAccession = written->accessionNumber();
     if (writtenAccession != QEL::missUINT32) {
         QStringList history = currentReader ? currentReader->stationHistory() : QStringList();
@@ -347,4 +349,24 @@ int* RImporter::doSampleMatching(RStation* imported, RStation* existing, QELVari
         }
     }
     return result;
+}
+
+void RImporter::drawStation(RStation* written)
+{
+    RMapWindow* map = view ? view->mapWin : nullptr;
+    RDrawingSurface* canvas = view ? view->canvas() : nullptr;
+    if (!map)
+        return;
+    ++drawnStations;
+    // Batch runs without a canvas count the stations only.
+    if (!canvas)
+        return;
+    RGeographicMap* projection = map->geographicMap();
+    double x = written->metaLongitude(projection, nullptr);
+    double y = written->metaLatitude();
+    // A station outside the projected map is not drawn.
+    if (projection && !projection->project(x, y))
+        return;
+    map->drawSymbols(canvas->painter(), nullptr, &x, &y, 1, map->symbolType, std::max(1.0, map->symbolSize), 12,
+                     lwVeryThin, lsSolid, 12);
 }

@@ -2,7 +2,6 @@
 #include "collection/QELStation.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "import/RImportView.h"
 #include "manager/RCollectionManager.h"
 #include "util/FilePaths.h"
 #include "util/System.h"
@@ -336,7 +335,7 @@ TEST_F(ImportRun, OpenCollectionTakesEveryFileAndAsksOnce)
     EXPECT_EQ(coll()->stationCount(), 7);
     // The collection's own view stays; the import tab is gone.
     EXPECT_EQ(win.manager.viewNames().size(), 1);
-    EXPECT_FALSE(win.manager.viewNames().contains(RImportView::tabName));
+    EXPECT_FALSE(win.manager.viewNames().contains(RImporter::importViewTabName));
 
     // Cancelling the meta association leaves the target as it was, and unlocked.
     const QStringList before = stationTexts(coll());
@@ -547,10 +546,10 @@ TEST_F(ImportRun, ViewIsRegisteredWhileTheTargetIsOpen)
     RView* shown = win.manager.currentView();
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(run.openImportEnvironment(coll()));
-    EXPECT_TRUE(win.manager.viewNames().contains(RImportView::tabName));
+    EXPECT_TRUE(win.manager.viewNames().contains(RImporter::importViewTabName));
     ASSERT_TRUE(run.importView());
     run.closeImportEnvironment(true, true);
-    EXPECT_FALSE(win.manager.viewNames().contains(RImportView::tabName));
+    EXPECT_FALSE(win.manager.viewNames().contains(RImporter::importViewTabName));
     // The import tab is no view: the shown view stays current.
     EXPECT_EQ(win.manager.currentView(), shown);
     EXPECT_FALSE(run.importView());
