@@ -4,18 +4,24 @@
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collection/RCollectionInventory.h"
+#include "dialogs/variables/DlgCollProperties.h"
+#include "dialogs/variables/DlgVarListEditor.h"
 #include "import/RImporter.h"
+#include "import/RSpreadSheetFileReader.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"
 #include "util/RFileType.h"
+#include "util/RMessageList.h"
+#include "util/TextFiles.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
 #include "views/RView.h"
 #include "views/RViewDoc.h"
 #include "views/RViewHistory.h"
+#include "ui/DlgSelectItem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,13 +127,186 @@ bool RCollectionManager::isPoorlySorted(double sortingState, double storageState
     return sortingState > 1.5 || storageState > 1.5;
 }
 
-QEL::Status RCollectionManager::createCollection(QString& path, QELCollectionInfo* info, bool allowEditing)
+QString RCollectionManager::userTemplateDirectory() const
 {
-    (void)allowEditing;
-    if (!info || path.isEmpty())
+    return window()->userDirectory() + QStringLiteral("templates/collections/");
+}
+
+QString RCollectionManager::newAppFile()
+{
+    RMainWindowServices* w = window();
+    const QString defaultName
+        = QStringLiteral("QEL_COLLECTION_(") + currentDateTimeAsFileNamePart() + QLatin1Char(')');
+    // Changes of the other views are offered for saving first; Cancel keeps the collection open.
+    if (!offerOtherViewsSave(QStringLiteral("Closing collection...")))
+        return QString();
+    closeCollection(true, true);
+
+    QString path = defaultName;
+    if (!getFileNameDlg(w, QStringLiteral("Create New Collection"), 3, QStringLiteral("Collection Files (*.qel)"),
+                        w->mostRecentCollectionPath(), path, false, QString()))
+        return QString();
+    validateFilePath(path);
+
+    QStringList choices;
+    QList<int> templateIds;
+    for (auto it = templateTitles.cbegin(); it != templateTitles.cend(); ++it) {
+        choices << it.value();
+        templateIds << it.key();
+    }
+    const int standardSeparator = 2;
+    choices.insert(standardSeparator, QStringLiteral("------standard templates------------"));
+    templateIds.insert(standardSeparator, -1);
+    const int standardCount = choices.size();
+    const QString userTemplates = userTemplateDirectory();
+    const QFileInfoList userFiles
+        = QDir(userTemplates).entryInfoList({QStringLiteral("*.qel")}, QDir::Files, QDir::Name);
+    if (!userFiles.isEmpty()) {
+        choices << QStringLiteral("------user templates-----------------");
+        for (const QFileInfo& file : userFiles)
+            choices << file.completeBaseName();
+    }
+
+    int row = 0;
+    bool customize = true;
+    DlgSelectCollectionTemplate choice(w->mainWidget(), choices, &row, &customize);
+    if (choice.exec() != QDialog::Accepted || row < 0 || row >= choices.size() || row == standardSeparator
+        || row == standardCount)
+        return QString();
+
+    QEL::Status status = QEL::NoErr;
+    if (row == 0) {
+        status = createCollectionByFileTemplate(path, customize);
+    } else if (row < standardCount) {
+        QELCollectionInfo info = RCollectionTemplates::collectionInfoFor(templateIds.at(row));
+        status = createCollection(path, &info, customize);
+    } else {
+        status = createCollectionByUserTemplate(path, userTemplates + choices.at(row), customize);
+    }
+    if (status != QEL::NoErr) {
+        w->errorMessageBox(status, QStringLiteral("New Collection"), path);
+        return QString();
+    }
+    return path;
+}
+
+QEL::Status RCollectionManager::createCollection(QString& path, QELCollectionInfo* info, bool customize)
+{
+    if (!info || !info->isValid())
+        return QEL::CollCreateErr;
+    if (path.isEmpty())
         return QEL::BadParameter;
-    RCollection made(path, window()->userDirectory(), progress());
+    RMainWindowServices* w = window();
+    if (!path.endsWith(QStringLiteral(".qel")))
+        path += QStringLiteral(".qel");
+
+    if (QFileInfo::exists(path)) {
+        const QString shown = shortPath(path, 60, true);
+        if (QELCollection::isInUse(path)) {
+            messageBox(w, QStringLiteral("Create Collection"),
+                       QStringLiteral("Collection %1\nis in use!\n\nImport will be aborted.").arg(shown), QString(),
+                       RMainWindowServices::Warning);
+            return QEL::UserAbort;
+        }
+        // In batch mode the existing collection is replaced unasked.
+        if (!w->isBatchMode()) {
+            const int answer = yesNoQuery(
+                w, QStringLiteral("Create Collection"),
+                QStringLiteral("Collection %1\nalready exists! Delete it?\n\nPress \"Yes\" to delete the existing "
+                               "collection, \"No\" to proceed with an automatically generated unique name or "
+                               "\"Cancel\" to abort.")
+                    .arg(shown),
+                RMainWindowServices::Yes, true);
+            if (answer == RMainWindowServices::Cancel)
+                return QEL::UserAbort;
+            if (answer == RMainWindowServices::No)
+                path = uniqueFileName(path);
+        }
+    }
+
+    if (customize && !w->isBatchMode()) {
+        int change = 0;
+        DlgVarListEditor metaEditor(w, nullptr, QStringLiteral("Meta Variables"), &change, info->metaVarsPtr());
+        if (metaEditor.exec() != 1)
+            return QEL::UserAbort;
+        change = 0;
+        DlgVarListEditor dataEditor(w, nullptr, QStringLiteral("Data Variables"), &change, info->dataVarsPtr());
+        if (dataEditor.exec() != 1)
+            return QEL::UserAbort;
+        // The associations point at data variables by position and by their meaning.
+        if (change != 0)
+            info->clearKeyVarAssocs();
+        DlgCollProperties properties(w, info, true);
+        if (properties.exec() != 1)
+            return QEL::UserAbort;
+    }
+
+    RCollection made(path, QString(), nullptr);
     return made.createCollection(*info);
+}
+
+QEL::Status RCollectionManager::createCollectionByCollectionTemplate(QString& path, CollectionTemplate templateId,
+                                                                      bool customize)
+{
+    QELCollectionInfo info = RCollectionTemplates::collectionInfoFor(templateId);
+    return createCollection(path, &info, customize);
+}
+
+QEL::Status RCollectionManager::createCollectionByFileTemplate(QString& path, bool customize)
+{
+    RMainWindowServices* w = window();
+    QString templatePath;
+    if (!getFileNameDlg(w, QStringLiteral("Select Template File"), 0,
+                        QStringLiteral("Supported Files (*.txt *.qel *.var);;All Files (*)"), path, templatePath, false,
+                        QString()))
+        return QEL::UserAbort;
+    const QString suffix = QFileInfo(templatePath).suffix().toLower();
+    if (suffix == QLatin1String("qel") || suffix == QLatin1String("var")) {
+        QELCollectionInfo info = RCollectionTemplates::collectionInfoFrom(templatePath);
+        return createCollection(path, &info, customize);
+    }
+
+    QString readPath;
+    if (getEOLFileFormat(templatePath) == QEL::EOLCR) {
+        QString dir;
+        QString name;
+        decomposePath(templatePath, dir, name);
+        // Never over a file of the user's.
+        readPath = uniqueFileName(dir + QLatin1Char('_') + name);
+        if (!convertEOLFileFormat(readPath, templatePath, 2))
+            return QEL::CollCreateErr;
+    }
+    RMessageList messages;
+    RImporter importer(w, RImporter::SpreadsheetAction, QString());
+    RSpreadSheetFileReader reader(&importer, templatePath, readPath);
+    bool confirmed = false;
+    if (!reader.analyzeImportFile(&messages, true, true, w->isBatchMode(), confirmed))
+        return QEL::CollCreateErr;
+    QELCollectionInfo* read = reader.collectionInfoFromImportFile();
+    if (!read)
+        return QEL::CollCreateErr;
+    QELCollectionInfo info(*read);
+    return createCollection(path, &info, customize);
+}
+
+QEL::Status RCollectionManager::createCollectionByTemplateCollection(QString& path, const QString& templatePath,
+                                                                      bool customize)
+{
+    QELCollectionInfo info = RCollectionTemplates::collectionInfoFrom(templatePath);
+    return createCollection(path, &info, customize);
+}
+
+QEL::Status RCollectionManager::createCollectionByUserTemplate(QString& path, const QString& templatePath,
+                                                                bool customize)
+{
+    QELCollectionInfo info = RCollectionTemplates::collectionInfoFrom(templatePath + QStringLiteral(".qel"));
+    {
+        RKeyVarInfo keys(templatePath + QStringLiteral(".kvs"), info.dataVarCount());
+        info.setKeyVarAssocs(keys.keyVarIDMap());
+        // Writes only what loading changed.
+        keys.save();
+    }
+    return createCollection(path, &info, customize);
 }
 
 bool RCollectionManager::offerOtherViewsSave(const QString& title)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/QEL.h"
+#include "collops/RCollectionTemplates.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RVarIdentifier.h"
 
@@ -42,8 +43,27 @@ public:
     // The current collection; null when none is open.
     RCollection* collection() const { return current; }
 
-    // Creates a new collection file from the description at path (which stays as given).
-    QEL::Status createCollection(QString& path, QELCollectionInfo* info, bool allowEditing);
+    // File>New: closes the collection (after the question about the other modified views, whose
+    // Cancel keeps it open), asks for the new file and its template and creates it. The created
+    // collection's path, empty when nothing was created; the caller opens it.
+    QString newAppFile();
+    // Creates the defined collection at path, which gets ".qel" and may become a unique name; an
+    // existing one is replaced after the user agreed (or in batch mode), unless a program run uses
+    // it. customize, outside batch mode, lets the user edit the variables and properties of the
+    // definition first (a change of the data variables drops its key-variable associations).
+    // CollCreateErr for a definition without meta or data variables, UserAbort when refused or
+    // cancelled, else the storage's status. The collection is not opened.
+    QEL::Status createCollection(QString& path, QELCollectionInfo* info, bool customize);
+    QEL::Status createCollectionByCollectionTemplate(QString& path, CollectionTemplate templateId, bool customize);
+    // The definition of a template file the user picks: a collection file, or a spreadsheet
+    // exchange file whose header defines the variables. UserAbort when none is picked.
+    QEL::Status createCollectionByFileTemplate(QString& path, bool customize);
+    QEL::Status createCollectionByTemplateCollection(QString& path, const QString& templatePath, bool customize);
+    // templatePath: the user template folder and the base name of the ".qel" definition and the
+    // ".kvs" key-variable associations beside it.
+    QEL::Status createCollectionByUserTemplate(QString& path, const QString& templatePath, bool customize);
+    // The user's template folder, "templates/collections/" in the user directory.
+    QString userTemplateDirectory() const;
     // Closes the open collection and opens the collection file, netCDF file or remote netCDF
     // address in a first view of the specification (a view file, a layout name between dollar
     // signs, or empty for the last view); true when it is open and shown. A path that does not
