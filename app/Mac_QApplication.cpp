@@ -1,0 +1,25 @@
+#include "app/Mac_QApplication.h"
+
+#include "app/RMainWindow.h"
+#include "util/AppStatus.h"
+
+#include <QFileOpenEvent>
+
+bool Mac_QApplication::event(QEvent* event)
+{
+    if (event->type() != QEvent::FileOpen)
+        return QApplication::event(event);
+    return handleFileOpen(static_cast<QFileOpenEvent*>(event)->file());
+}
+
+bool Mac_QApplication::handleFileOpen(const QString& path)
+{
+    const AppStatus& status = *AppStatus::instance();
+    // Busy, zooming or in layout mode: the desktop's request is dropped.
+    if (status != AppStatus::NoCollection && status != AppStatus::Ready)
+        return true;
+    RMainWindow* window = RMainWindow::existing();
+    if (window && window->collectionManager() && RMainWindow::isAcceptableCollectionFileType(path))
+        window->openCollectionFile(path, QString(), QEL::ReadWrite);
+    return true;
+}
