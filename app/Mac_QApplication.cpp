@@ -7,13 +7,14 @@
 
 bool Mac_QApplication::event(QEvent* event)
 {
-    if (event->type() != QEvent::FileOpen)
-        return QApplication::event(event);
-    return handleFileOpen(static_cast<QFileOpenEvent*>(event)->file());
+    return fileOpenEvent(event) || QApplication::event(event);
 }
 
-bool Mac_QApplication::handleFileOpen(const QString& path)
+bool Mac_QApplication::fileOpenEvent(QEvent* event)
 {
+    if (event->type() != QEvent::FileOpen)
+        return false;
+    const QString path = static_cast<QFileOpenEvent*>(event)->file();
     const AppStatus& status = *AppStatus::instance();
     // Busy, zooming or in layout mode: the desktop's request is dropped.
     if (status != AppStatus::NoCollection && status != AppStatus::Ready)

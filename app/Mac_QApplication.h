@@ -14,6 +14,6 @@ public:
     // idle (no collection open, or ready); anything else is dropped. Every other event goes to
     // QApplication.
     bool event(QEvent* event) override;
-    // The handling of a file-open event; true as it is always handled.
-    static bool handleFileOpen(const QString& path);
+    // The handling of a file-open event; false for events of other types, which it leaves alone.
+    static bool fileOpenEvent(QEvent* event);
 };

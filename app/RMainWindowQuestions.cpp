@@ -75,7 +75,19 @@ bool RMainWindow::getText(const QString& title, const QString& label, QString* t
 bool RMainWindow::getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
                              int* result)
 {
-    return ::getIntegerDlg(static_cast<QWidget*>(this), title, label, value, min, max, step, result);
+    if (!result)
+        return false;
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(min, max);
+    dialog.setIntStep(step);
+    dialog.setIntValue(value);
+    if (runStandardDialog(dialog) != QDialog::Accepted)
+        return false;
+    *result = dialog.intValue();
+    return true;
 }
 
 bool RMainWindow::getDouble(const QString& title, const QString& label, double value, double min, double max,

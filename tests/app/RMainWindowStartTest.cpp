@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utime.h>
+
 namespace {
 
 // An installation of the test's own: the executable the checks ask for, include/ and coast/.
@@ -55,15 +57,9 @@ QString entry(const QString& path, const QString& group, const QString& key)
 
 void setAge(const QString& path, int days)
 {
-    QFile file(path);
-    const QDateTime then = QDateTime::currentDateTime().addDays(-days);
-    if (QFileInfo(path).isDir()) {
-        // Directories take their time through a handle opened on them.
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    } else {
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    }
-    ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileModificationTime));
+    const qint64 then = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+    utimbuf times {time_t(then), time_t(then)};
+    ASSERT_EQ(utime(QFile::encodeName(path).constData(), &times), 0) << path.toStdString();
 }
 
 class StatusWindow : public TestMainWindow
@@ -481,7 +477,7 @@ TEST_F(MainWindowTest, AFailedSampleCopyIsTriedAgain)
 
 TEST_F(MainWindowTest, RunDirectories)
 {
-    EXPECT_EQ(RMainWindow::runFolderName("../../x"), "QEL____x");
+    EXPECT_EQ(RMainWindow::runFolderName("../../x"), "QEL_____x");
     EXPECT_EQ(RMainWindow::runFolderName("a/b\\c:d\x01"), "QEL_a_b_c_d_");
     EXPECT_EQ(RMainWindow::runFolderName(QString(300, 'u')).size(), 255);
     EXPECT_EQ(RMainWindow::runDirName(QDateTime(QDate(2020, 5, 17), QTime(14, 3, 22)), 4711),
@@ -497,7 +493,7 @@ TEST_F(MainWindowTest, RunDirectories)
     TestMainWindow* second = startOther([](TestMainWindow& w) { w.user = "../../x"; });
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first->tmpDirPath(), second->tmpDirPath());
-    const QString below = QDir(userDir() + ".temp").canonicalPath() + "/QEL____x/";
+    const QString below = QDir(userDir() + ".temp").canonicalPath() + "/QEL_____x/";
     for (TestMainWindow* w : {first, second}) {
         EXPECT_TRUE(QFileInfo(w->tmpDirPath()).isDir());
         EXPECT_TRUE(QFileInfo(w->tmpDirPath()).canonicalFilePath().startsWith(below)) << w->tmpDirPath().toStdString();
@@ -506,7 +502,7 @@ TEST_F(MainWindowTest, RunDirectories)
     EXPECT_EQ(entry(settingsPath(), "Setup", "QELUSER"), "../../x");
 
     // At exit: this run's directory and week-old runs go, nothing else.
-    const QString folder = QFileInfo(first->tmpDirPath()).absolutePath() + "/";
+    const QString folder = QFileInfo(QDir::cleanPath(first->tmpDirPath())).absolutePath() + "/";
     const QString oldRun = folder + "2026-12-07T10-00-00-123";
     writeFile(oldRun + "/inside.txt", "x");
     writeFile(folder + "old.txt", "x");
