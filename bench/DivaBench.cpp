@@ -26,12 +26,13 @@ constexpr int gridNx = 500;
 constexpr int gridNy = 375;
 constexpr double west = -20, east = 40, south = 10, north = 50;
 
-// A main window whose program directory is the installation's, or a folder of stand-in programs.
+// A main window whose program directory is the installation's binary directory, or a folder of
+// stand-in programs.
 class BenchWindow : public ScriptedWindow
 {
 public:
     QString programDirectory() override { return programs; }
-    QString programs = QStringLiteral(QUELARA_INSTALL_DIR "/");
+    QString programs = QStringLiteral(QUELARA_INSTALL_DIR "/bin/");
 };
 
 // A 0.1-degree grid over the map domain: sea of 2000 m west of a wavy coast near 25 E, land east.
@@ -214,7 +215,7 @@ void BM_DivaManagerOwnWork(benchmark::State& state)
     script("generopt", "cp '" + saved + "'$tag/fort.23 .");
     script("diva", "cp '" + saved + "'$tag/fort.83 '" + saved + "'$tag/fort.86 .");
     timeRuns(state, s);
-    w.programs = QStringLiteral(QUELARA_INSTALL_DIR "/");
+    w.programs = QStringLiteral(QUELARA_INSTALL_DIR "/bin/");
 }
 
 } // namespace

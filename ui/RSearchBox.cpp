@@ -22,16 +22,8 @@ QPushButton* addButton(QWidget* parent, QHBoxLayout* layout, const char* name, c
 
 } // namespace
 
-// The images live in the static library's resources, which are registered only when named.
-static void initSearchBoxResources()
-{
-    Q_INIT_RESOURCE(searchbox);
-}
-
 RSearchBox::RSearchBox(QWidget* parent) : QWidget(parent), form(new Form)
 {
-    static const bool resourcesRegistered = (initSearchBoxResources(), true);
-    (void)resourcesRegistered;
 
     setObjectName(QStringLiteral("RSearchBox"));
     setWindowTitle(QStringLiteral("RSearchBox"));

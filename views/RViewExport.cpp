@@ -389,7 +389,7 @@ bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QStr
 
 QString RView::interruptedMapStamp(int windowID) const
 {
-    QString stamp = mainWindow ? mainWindow->appIdentifierString(false, false, false, false)
+    QString stamp = mainWindow ? mainWindow->appIdentifierString(true, false, false, false)
                                : QCoreApplication::applicationName();
     const RDataWindow* dw = windowID > 0 ? dataWindow(windowID) : nullptr;
     if (dw && dw->plotMode == RDataWindow::DivaMode)

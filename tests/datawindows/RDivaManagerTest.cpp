@@ -43,7 +43,8 @@ public:
         shown << text + '|' + informative;
         threads << QThread::currentThread();
     }
-    QString programs = installDir();
+    // The installation's binary directory.
+    QString programs = installDir() + "bin/";
     RDivaManager* manager = nullptr;
     QStringList shown;
     QList<QThread*> threads;
@@ -219,8 +220,8 @@ void useScripts(Diva& d, const QString& mesh, const QString& solver)
     placeScript(d.window, "diva/diva", solver);
 }
 
-const QString realMesh = "exec '" + installDir() + "diva/generopt'";
-const QString realSolver = "exec '" + installDir() + "diva/diva'";
+const QString realMesh = "exec '" + installDir() + "bin/diva/generopt'";
+const QString realSolver = "exec '" + installDir() + "bin/diva/diva'";
 
 } // namespace
 

@@ -49,7 +49,7 @@ public:
     ~ExportWindow() override { RMainWindowServices::install(nullptr); }
     RCanvas* canvas() override { return &canvasWidget; }
     QString sessionLogPath() override { return logFile; }
-    QString appIdentifierString(bool withVersion, bool, bool, bool) override
+    QString appIdentifierString(bool, bool withVersion, bool, bool) override
     {
         return withVersion ? QStringLiteral("Quelara 5.2.1 (test)") : QStringLiteral("Quelara");
     }

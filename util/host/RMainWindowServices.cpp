@@ -29,11 +29,14 @@ void RMainWindowServices::install(RMainWindowServices* window)
     installedWindow = window;
 }
 
-QString RMainWindowServices::appIdentifierString(bool withVersion, bool, bool, bool)
+QString RMainWindowServices::appIdentifierString(bool withName, bool withVersion, bool, bool)
 {
-    QString text = QCoreApplication::applicationName();
-    if (withVersion && !QCoreApplication::applicationVersion().isEmpty())
-        text += QLatin1Char(' ') + QCoreApplication::applicationVersion();
+    QString text = withName ? QCoreApplication::applicationName() : QString();
+    if (withVersion && !QCoreApplication::applicationVersion().isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QCoreApplication::applicationVersion();
+    }
     return text;
 }
 

@@ -74,7 +74,9 @@ public:
     virtual QString programDirectory() { return QString(); }
     // The run's session log; empty when the run keeps none.
     virtual QString sessionLogPath() { return QString(); }
-    virtual QString appIdentifierString(bool withVersion, bool withPlatform, bool withDate, bool withUser);
+    // The program identification of logs, exports and file headers: the name, the version,
+    // "64 bit" and the platform, as the flags ask. Without a window only name and version.
+    virtual QString appIdentifierString(bool withName, bool withVersion, bool with64Bit, bool withPlatform);
     // The local time: the notes below are dated with it and the annotation text functions show it.
     virtual QDateTime currentDateTime();
     // Null without a progress display.

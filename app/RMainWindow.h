@@ -1,0 +1,353 @@
+#pragma once
+
+#include "derived/RDrvdVarQuestions.h"
+#include "util/QEL.h"
+#include "util/host/RMainWindowServices.h"
+#include "util/host/RWindowServices.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QCloseEvent;
+class QCoreApplication;
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QShowEvent;
+class QTabBar;
+class QVBoxLayout;
+class RCanvas;
+class RCollection;
+class RCollectionManager;
+class RConfig;
+class RDivaManager;
+class RMapLayerSeriesFamily;
+class RProgress;
+class RView;
+
+// The program's single main window: it builds and owns every long-lived object of a run (the
+// settings, the program folders, the collection manager, the canvas, the status panes) and is
+// the window through which the code below reaches the user. Its sources are split by subject:
+// RMainWindow.cpp (entry and lifetime), RMainWindowSettings.cpp (the program settings file),
+// RMainWindowDirectories.cpp (installation, user and run folders), RMainWindowCommandLine.cpp,
+// RMainWindowQuestions.cpp (boxes, questions and dialogs) and RMainWindowScreens.cpp.
+class RMainWindow : public QMainWindow, public RMainWindowServices, public RWindowServices, public RDrvdVarQuestions
+{
+    Q_OBJECT
+
+public:
+    // The builds whose settings file and binary folder names the program knows; -1 is the
+    // running one.
+    enum ArchID { RunningArch = -1, ArchMacX = 0, ArchMacX64 = 1, ArchLinux64 = 2 };
+    static constexpr int runningArch = ArchLinux64;
+    static const char* const archSuffixes[3];
+
+    // The six status panes.
+    enum SBPaneID { SBStatus = 0, SBMouse = 1, SBAccess = 2, SBSampleFilter = 3, SBStationFilter = 4, SBViewSummary = 5 };
+    static constexpr int sbPanesCount = 6;
+
+    // The application's identity, set by main.
+    static const QString applicationName;
+    static const QString applicationVersion;
+    // major × 10000 + minor × 100 + patch of the version above.
+    static constexpr int applicationVersionValue = 50201;
+    static const QString organizationEmail;
+    static const QString websiteURL;
+    static const QString downloadRootURL;
+    static const QString vocabRootURL;
+    static const QString copyrightNotice;
+    // The platform in the identification and the update check.
+    static const QString platformName;
+    // The 3-D viewer and the DIVA programs, in the binary directory.
+    static const QString viewer3DName;
+    static const QString divaProgramPart;
+    static const QString divaMeshProgramPart;
+    // The installation a run falls back to when nothing else names one.
+    static const QString defaultInstallDir;
+    // No administrator password is built in.
+    static const QString defaultAdminPassword;
+    static constexpr quint16 defaultPort = 8088;
+    // The status-pane text while no collection is open.
+    static const QString noCollectionText;
+
+    static const QString gsReference;
+    static const QString gsBugReport;
+    static const QString gsWarnCollDelete;
+    static const QString ttGridButtonN;
+    static const QString ttGridButtonL;
+    static const QString ttUndoButton;
+    static const QString ttRedoButton;
+    static const QString ttPlusButton;
+    static const QString ttSaveButton;
+
+    // The application name, version, organization and the properties "Copyright", "URL",
+    // "FileRootURL" and "VocabRootURL".
+    static void setApplicationIdentity(QCoreApplication* app);
+
+    // The one main window, created and initialised on the first call; null when its
+    // initialisation failed (it is deleted then).
+    static RMainWindow* instance();
+    // The window when one exists; never creates one.
+    static RMainWindow* existing() { return pInstance; }
+    ~RMainWindow() override;
+
+    RCollection* collection();
+    // Name, version, "64 bit" and the platform in parentheses, as the flags ask.
+    QString appIdentifierString(bool withName, bool withVersion, bool with64Bit, bool withPlatform) override;
+    // The retry question of sorting and condensing; No unasked in batch mode.
+    bool collDel(QString text) override;
+    // A collection file or a netCDF file.
+    static bool isAcceptableCollectionFileType(const QString& path);
+    // Opening what the command line or the desktop hands over, through the collection manager.
+    virtual bool openCollectionFile(const QString& path, const QString& viewSpec, QEL::AccessMode mode);
+    virtual bool openDataFile(const QString& path);
+
+    // The program settings file.
+    static QString settingsFileName(int archID);
+    static QString settingsFilePath(int archID);
+    // The file's name before the program was renamed; copied once when only it exists.
+    static QString oldSettingsFileName(int archID);
+    // "bin" for the running build, "bin_macx" and "bin_macx64" for the others.
+    static QString binaryDirName(int archID);
+    // Reads the file into the program at start-up and places the window; gives the canvas size.
+    void readIniFile(int& canvasWidth, int& canvasHeight);
+    void writeSettingsFile();
+    void programCommands(QString& browser, QString& viewer) const;
+    void setProgramCommands(const QString& browser, const QString& viewer);
+    QString etopo2File() const { return etopo2Path; }
+    QString gebco1File() const { return gebco1Path; }
+    int statusDockWidth() const { return statDockWidth; }
+
+    // The program folders.
+    bool getSetupInfo();
+    bool setInstallDir(const QString& appDirPath);
+    bool verifyInstallDir(int withMessage, const QString& title);
+    bool verifyTempDir(int withMessage, const QString& title);
+    // Copies the installation's resources into the user directory once per program version;
+    // the number of files copied.
+    int copyInstallFiles();
+    // With overwrite false nothing is copied into a target already holding a match.
+    static int copyDir(const QString& sourceDir, const QString& targetDir, const QString& nameFilter, bool overwrite);
+    // The file reaches path through a temporary copy beside it, so that a failed copy leaves
+    // path as it was. False when the source is missing or the copy fails.
+    static bool replaceFile(const QString& sourcePath, const QString& path);
+    QString coastDirPath() const { return installCoastDir; }
+    QString installDirPath() const { return installDir; }
+    QString homeDirPath() const { return homeDir; }
+    QString tempBaseDirPath() const { return tempBaseDir; }
+    QString docDirPath() const { return docDir; }
+    QString userGuidePath() const { return userGuide; }
+    bool hasViewer3D() const { return viewer3D; }
+    bool hasTransposedExport() const { return transposedExport; }
+    // "QEL_" + the user name made safe as one folder name.
+    static QString runFolderName(const QString& user);
+    // The run directory's name: the date-time with "-" for ":", "-" and the process id.
+    static QString runDirName(const QDateTime& time, qint64 processId);
+    // True for a name runDirName gives, also with the suffix a second window of the process adds.
+    static bool isRunDirName(const QString& name);
+
+    // The command line.
+    struct CommandLine
+    {
+        bool quit = false;
+        QString commandFile;
+        QEL::AccessMode access = QEL::ReadWrite;
+        quint16 port = defaultPort;
+        QString adminPassword = defaultAdminPassword;
+        QString viewSpec;
+        QString file;
+    };
+    // Argument 0 is the program and is skipped.
+    static CommandLine parseCommandLine(const QStringList& arguments);
+    // Acts on the arguments; true when the program is to quit without an event loop.
+    bool processCommandLine(const QStringList& arguments, quint16& port, QString& adminPassword);
+    bool setBatchMode(bool on) override;
+    bool isBatchMode() override { return batchMode; }
+
+    // The screens.
+    void drawStartScreen();
+    void setStartScreen(RCollection* closed) override;
+    void setCollectionScreen(RCollection* collection, RView* view) override;
+    // The canvas size in device pixels that fills the screen; the out-parameters may be null.
+    int fullCanvasWidth(bool* hasDock);
+    int fullCanvasHeight(bool* shown);
+    // The popup context: 0 none, 1 canvas, 2 to 4 the dock tables.
+    int popupContext() const { return popupCtx; }
+
+    // The services of the window.
+    RCollection* currentCollection() override;
+    RCollectionManager* collectionManager() override { return manager.get(); }
+    RView* currentView() override;
+    RDrawingSurface* canvas() override;
+    RCanvas* canvasWidget() const { return canvasPtr; }
+    RConfig* programSettings() override { return settings.get(); }
+    QString settingsFilePath() override { return settingsFilePath(RunningArch); }
+    QString userDirectory() override { return userDir; }
+    QString includeDirectory() override { return installIncludeDir; }
+    QString programDirectory() override { return binaryDir; }
+    QString tmpDirPath() override { return runTmpDir; }
+    QString sessionLogPath() override { return sessionLog; }
+    QDateTime currentDateTime() override;
+    RProgress* progressReporter() override { return progress.get(); }
+    RWindowServices* windowServices() override { return this; }
+    RMapLayerSeriesFamily* mapLayerSeriesFamily() override { return mapFamily.get(); }
+    RDivaManager* divaManager() override { return diva.get(); }
+    QList<QLabel*> statusLabels() override { return panes; }
+    bool isMaximized() override { return QMainWindow::isMaximized(); }
+    QWidget* mainWidget() override { return this; }
+    bool canvasHighlight() override { return highlight; }
+    void setCanvasHighlight(bool on) override;
+    QString currentDerivedVarName() override { return derivedVarName; }
+    void setCurrentDerivedVarName(const QString& name) override { derivedVarName = name; }
+    void setVarIdentificationTitle(const QString& title) override { identificationTitle = title; }
+    QString varIdentificationTitle() const { return identificationTitle; }
+    IdentifyCallback varIdentificationCallback() override;
+    void setWindowTitle(const QString& title) override { QMainWindow::setWindowTitle(title); }
+    void setSBMessage(int pane, const QString& text, const QString& toolTip) override;
+    void setAppStatus(int status, const QString& text) override;
+    void clearSBPanes() override;
+    void addTab(const QString& text) override;
+    void removeTab(const QString& text) override;
+    void renameTab(const QString& oldText, const QString& newText) override;
+    void setCurrentTab(const QString& text) override;
+    QStringList tabTexts() override;
+
+    // Boxes, questions and dialogs. On the offscreen platform nobody could answer them: boxes go
+    // to standard error, questions take their default answer and dialogs count as cancelled.
+    static bool isHeadless();
+    void errorMessage(const QString& text) override;
+    void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon) override;
+    int yesNoQuery(const QString& title, const QString& text, bool* keepAsking, int defaultAnswer,
+                   bool withCancel) override;
+    int confirmation(const QString& title, const QString& text) override;
+    bool messageBoxWithDetails(const QString& title, const QString& text, const QString& detailsFilePath,
+                               bool withUndo) override;
+    bool getText(const QString& title, const QString& label, QString* text) override;
+    bool getText(const QString& title, const QString& label, QString* text, int echoMode) override;
+    bool getInteger(const QString& title, const QString& label, int value, int min, int max, int step,
+                    int* result) override;
+    virtual bool getDouble(const QString& title, const QString& label, double value, double min, double max,
+                           int decimals, double* result);
+    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                        QString& path, bool overwriteQuestion, const QString& presetFilter) override;
+    QStringList getOpenFileNames(const QString& caption, const QString& startDir, const QString& filters,
+                                 const QString& presetFilter, const QList<QUrl>& places) override;
+    bool confirmFileOverWrite(const QString& path) override;
+    QObject* startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,
+                              bool closed, int color, int alpha, const PointsDone& done) override;
+    QObject* startZoomer(const CanvasTool& tool, double x1, double y1, double x2, double y2,
+                         const RectDone& done) override;
+    bool answerDialog(RScriptedDialog& dialog) override;
+    int runStandardDialog(QDialog& dialog) override;
+
+    // The derived-variable questions.
+    bool identifyVariable(QString label, int* id) override;
+    bool getReferenceValue(RefVar which, const QString& title, double* value) override;
+
+    // The view controls.
+    QPushButton* plusButton() const { return plusBtn; }
+    QPushButton* undoButton() const { return undoBtn; }
+    QPushButton* redoButton() const { return redoBtn; }
+    QPushButton* gridButton() const { return gridBtn; }
+    QPushButton* saveButton() const { return saveBtn; }
+    QTabBar* viewTabBar() const { return tabBar; }
+    QScrollArea* scrollArea() const { return scroll; }
+
+protected:
+    // Builds what needs no settings; installs itself as the window of the code below.
+    RMainWindow();
+    // Stores the window as the one instance and initialises it; false (the window deleted and
+    // the instance null) when that failed.
+    static bool start(RMainWindow* window);
+    bool init();
+
+    // The actions and menus; empty until the command catalogue exists.
+    virtual void createActions() { }
+    virtual void createMenus() { }
+    virtual void addActions() { }
+
+    // What the window learns of its screen and its system, so that tests can give their own.
+    virtual QRect primaryScreenGeometry();
+    virtual QRect screenGeometry();
+    virtual QRect availableScreenGeometry();
+    virtual int leftFrameWidth();
+    virtual int titleBarHeight();
+    virtual qreal screenPixelRatio();
+    // A uniformly drawn integer in -d..d.
+    virtual int randomOffset(int d);
+    virtual QString executableDirPath();
+    // The installation looked for when nothing else names one.
+    virtual QString fallbackInstallDir() { return defaultInstallDir; }
+    virtual QString currentUserName();
+    virtual qint64 processId();
+    // The point size of the window's font.
+    virtual int windowFontPointSize();
+    // Reports a start-up failure: always on standard error, and in a box.
+    void startupFailure(const QString& title, const QString& text, const QString& informativeText);
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    static RMainWindow* pInstance;
+
+    bool makeRunDir(const QString& runFolder);
+    void removeRunDir();
+    void createStatusPanes();
+    void createViewControls(int canvasWidth, int canvasHeight);
+
+    std::unique_ptr<RProgress> progress;
+    std::unique_ptr<RConfig> settings;
+    std::unique_ptr<RCollectionManager> manager;
+    std::unique_ptr<RDivaManager> diva;
+    std::unique_ptr<RMapLayerSeriesFamily> mapFamily;
+
+    QWidget* central = nullptr;
+    QHBoxLayout* controlsRow = nullptr;
+    QVBoxLayout* column = nullptr;
+    QPushButton* plusBtn = nullptr;
+    QPushButton* undoBtn = nullptr;
+    QPushButton* redoBtn = nullptr;
+    QPushButton* gridBtn = nullptr;
+    QPushButton* saveBtn = nullptr;
+    QTabBar* tabBar = nullptr;
+    QScrollArea* scroll = nullptr;
+    RCanvas* canvasPtr = nullptr;
+    QList<QLabel*> panes;
+    int statDockWidth = 200;
+
+    QString homeDir;
+    QString installDir;
+    QString binaryDir;
+    QString installCoastDir;
+    QString installIncludeDir;
+    QString userDir;
+    QString docDir;
+    QString tempBaseDir;
+    QString runTmpDir;
+    QString userGuide;
+    QString sessionLog;
+    QString etopo2Path;
+    QString gebco1Path;
+    QString browserCommand = QStringLiteral("xdg-open");
+    QString viewerCommand = QStringLiteral("xdg-open");
+
+    bool windowShown = false;
+    bool batchMode = false;
+    bool viewer3D = false;
+    bool transposedExport = false;
+    bool highlight = true;
+    bool settingsWrittenAtClose = false;
+    int popupCtx = 0;
+    QString identificationTitle;
+    QString derivedVarName;
+};

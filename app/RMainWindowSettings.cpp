@@ -1,0 +1,233 @@
+// The program settings file: its name, its reading at start-up and its writing at close.
+
+#include "app/RMainWindow.h"
+
+#include "app/RCanvas.h"
+#include "datawindows/RDataWindow.h"
+#include "drawing/RPostscript.h"
+#include "drawing/RTextRenderer.h"
+#include "maps/RMapWindow.h"
+#include "util/RConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+int archIndex(int archID)
+{
+    return archID < 0 || archID > RMainWindow::ArchLinux64 ? RMainWindow::runningArch : archID;
+}
+
+// A path entry: the stored path when something exists there, else empty; replaced by the user's
+// newer grid when empty or naming the old one and the newer one exists.
+QString utilityFile(RConfig& settings, const QString& key, const QString& oldName, const QString& newPath)
+{
+    QString path = settings.getFileEntry(key);
+    if ((path.isEmpty() || path.contains(oldName)) && QFileInfo(newPath).isFile()) {
+        path = newPath;
+        settings.setEntry(key, path);
+    }
+    return path;
+}
+
+} // namespace
+
+QString RMainWindow::settingsFileName(int archID)
+{
+    return QStringLiteral(".qel_settings") + QLatin1String(archSuffixes[archIndex(archID)]);
+}
+
+QString RMainWindow::oldSettingsFileName(int archID)
+{
+    return settingsFileName(archID).replace(QStringLiteral("qel_settings_"), QStringLiteral("qel4_"));
+}
+
+QString RMainWindow::settingsFilePath(int archID)
+{
+    QString home = QDir::homePath();
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    return home + settingsFileName(archID);
+}
+
+QString RMainWindow::binaryDirName(int archID)
+{
+    const int arch = archIndex(archID);
+    if (arch == runningArch)
+        return QStringLiteral("bin");
+    return QStringLiteral("bin") + QLatin1String(archSuffixes[arch]);
+}
+
+void RMainWindow::programCommands(QString& browser, QString& viewer) const
+{
+    browser = browserCommand;
+    viewer = viewerCommand;
+}
+
+void RMainWindow::setProgramCommands(const QString& browser, const QString& viewer)
+{
+    browserCommand = browser;
+    viewerCommand = viewer;
+}
+
+void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
+{
+    RConfig& config = *settings;
+    const QRect screen = primaryScreenGeometry();
+    const int W = screen.width();
+    const int H = screen.height();
+    statDockWidth = std::min(W / 100 * 20, 200);
+    const int fullWidth = fullCanvasWidth(nullptr);
+    const int fullHeight = fullCanvasHeight(nullptr);
+    canvasWidth = fullWidth;
+    canvasHeight = fullHeight;
+    browserCommand = QStringLiteral("xdg-open");
+    viewerCommand = QStringLiteral("xdg-open");
+    etopo2Path.clear();
+    gebco1Path.clear();
+
+    config.refresh(QStringLiteral("Font"));
+    RTextRenderer* text = RTextRenderer::instance();
+    text->setNormalName(config.getEntry(QStringLiteral("fontName")));
+    const QString psFont = config.getEntry(QStringLiteral("nativePSFontName"), QStringLiteral("Arial-Bold"));
+    if (!psFont.isEmpty())
+        RPostscript::setNativeFontName(psFont);
+    text->setScaleFactor(config.getFloatEntry(QStringLiteral("fontScaleFactor"), 1.0));
+    text->setWeight(config.getIntEntry(QStringLiteral("fontWeight"), 3));
+    text->setItalic(config.getIntEntry(QStringLiteral("fontItalic"), 1) != 0);
+    text->setUnderline(config.getIntEntry(QStringLiteral("fontUnderline"), 0) != 0);
+    text->setStrikeOut(config.getIntEntry(QStringLiteral("fontStrikeOut"), 0) != 0);
+
+    int textPointSize = config.getIntEntry(QStringLiteral("txtFontPtSize"), 10);
+    if (textPointSize <= 3 && windowFontPointSize() >= 14) {
+        textPointSize = 13;
+        config.setEntry(QStringLiteral("txtFontPtSize"), textPointSize);
+        config.write();
+    }
+
+    config.setGroup(QStringLiteral("Highlighting"));
+    RMapWindow::setHighlightColor(config.getIntEntry(QStringLiteral("Color-Map"), 12));
+    RDataWindow::setHighlightColor(config.getIntEntry(QStringLiteral("Color-DataWindow"), 12));
+
+    config.setGroup(QStringLiteral("Geometry"));
+    const int left = config.getIntEntry(QStringLiteral("Window-Left"), 20);
+    int top = config.getIntEntry(QStringLiteral("Window-Top"), 20);
+    if (top < 12)
+        top = 22;
+    const int width = config.getIntEntry(QStringLiteral("Window-Width"), W / 100 * 60);
+    const int height = config.getIntEntry(QStringLiteral("Window-Height"), H / 100 * 60);
+    const bool maximized = config.getIntEntry(QStringLiteral("showMaximized"), 0) != 0;
+    statDockWidth = config.getIntEntry(QStringLiteral("StatDock-Width"), statDockWidth);
+    canvasWidth = config.getIntEntry(QStringLiteral("Canvas-Width"), fullWidth);
+    canvasHeight = config.getIntEntry(QStringLiteral("Canvas-Height"), fullHeight);
+    if (canvasWidth <= 519)
+        canvasWidth = fullWidth;
+    if (canvasHeight <= 339)
+        canvasHeight = fullHeight;
+
+    config.setGroup(QStringLiteral("Program Commands"));
+    browserCommand = config.getEntry(QStringLiteral("BrowserCommand"), browserCommand);
+    viewerCommand = config.getEntry(QStringLiteral("ViewerCommand"), viewerCommand);
+
+    config.setGroup(QStringLiteral("Utility Files"));
+    config.deleteEntry(QStringLiteral("ErrorLogFile"));
+    const QString bathymetry = userDir + QStringLiteral("bathymetry/");
+    etopo2Path = utilityFile(config, QStringLiteral("Etopo2File"), QStringLiteral("ETOPO2.nc"),
+                             bathymetry + QStringLiteral("ETOPO1_6x6min_Global.nc"));
+    gebco1Path = utilityFile(config, QStringLiteral("Gebco1File"), QStringLiteral("GEBCO1.nc"),
+                             bathymetry + QStringLiteral("GEBCO_2014_6x6min_Global.nc"));
+
+    config.setGroup(QStringLiteral("Website"));
+    auto* app = QCoreApplication::instance();
+    const auto website = [&config](const QString& key, const QString& current) {
+        const QString value = config.getNonEmptyEntry(key, current);
+        config.setEntry(key, value);
+        return value;
+    };
+    QCoreApplication::setOrganizationDomain(website(QStringLiteral("URL"), QCoreApplication::organizationDomain()));
+    if (app) {
+        app->setProperty("FileRootURL", website(QStringLiteral("FileRootURL"), app->property("FileRootURL").toString()));
+        app->setProperty("VocabRootURL",
+                         website(QStringLiteral("VocabRootURL"), app->property("VocabRootURL").toString()));
+    }
+    config.write();
+
+    // Not every start at the same place, so that two windows are not hidden behind each other.
+    const int d = W / 100;
+    int x = left + randomOffset(d);
+    int y = top + randomOffset(d);
+    if (x <= 9)
+        x = 10;
+    if (y <= 9)
+        y = 10;
+    resize(std::min(width, W - x - 20), std::min(height, H - y - 30));
+    move(x, y);
+    setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+
+    if (textPointSize >= 4 && textPointSize != windowFontPointSize())
+        setStyleSheet(QStringLiteral("* { font-size: %1pt }").arg(textPointSize));
+}
+
+void RMainWindow::writeSettingsFile()
+{
+    if (!settings)
+        return;
+    RConfig& config = *settings;
+    config.refresh(QStringLiteral("Font"));
+    const RTextRenderer* text = RTextRenderer::instance();
+    config.setEntry(QStringLiteral("fontName"), text->normalName());
+    config.setEntry(QStringLiteral("nativePSFontName"), RPostscript::nativeFontName());
+    config.setEntry(QStringLiteral("fontScaleFactor"), text->scaleFactor());
+    config.setEntry(QStringLiteral("fontWeight"), text->weight());
+    config.setEntry(QStringLiteral("fontItalic"), text->isItalic() ? 1 : 0);
+    config.setEntry(QStringLiteral("fontUnderline"), text->doUnderline() ? 1 : 0);
+    config.setEntry(QStringLiteral("fontStrikeOut"), text->doStrikeOut() ? 1 : 0);
+
+    config.setGroup(QStringLiteral("Geometry"));
+    const bool maximized = QMainWindow::isMaximized();
+    config.setEntry(QStringLiteral("showMaximized"), maximized ? 1 : 0);
+    if (canvasPtr) {
+        config.setEntry(QStringLiteral("Canvas-Width"), canvasPtr->displayPixmap()->width());
+        config.setEntry(QStringLiteral("Canvas-Height"), canvasPtr->displayPixmap()->height());
+    }
+    if (!maximized) {
+        config.setEntry(QStringLiteral("Window-Left"), std::max(0, pos().x()));
+        config.setEntry(QStringLiteral("Window-Top"), std::max(0, pos().y()));
+        config.setEntry(QStringLiteral("Window-Width"), std::max(520, width()));
+        config.setEntry(QStringLiteral("Window-Height"), std::max(340, height()));
+    }
+
+    config.setGroup(QStringLiteral("Program Commands"));
+    config.setEntry(QStringLiteral("BrowserCommand"), browserCommand);
+    config.setEntry(QStringLiteral("ViewerCommand"), viewerCommand);
+
+    config.setGroup(QStringLiteral("Utility Files"));
+    config.setEntry(QStringLiteral("Etopo2File"), etopo2Path);
+    config.setEntry(QStringLiteral("Gebco1File"), gebco1Path);
+    config.write();
+}
+
+QRect RMainWindow::primaryScreenGeometry()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+int RMainWindow::randomOffset(int d)
+{
+    // r in 0..2147483647 maps to trunc(r × 2d / 2147483647 − d).
+    const quint32 r = QRandomGenerator::global()->bounded(quint32(2147483647) + 1u);
+    return int(double(r) * 2.0 * d / 2147483647.0 - d);
+}
+
+int RMainWindow::windowFontPointSize()
+{
+    return font().pointSize();
+}

@@ -1,0 +1,33 @@
+#include "app/Mac_QApplication.h"
+#include "app/RMainWindow.h"
+
+#include <QTextCodec>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    Mac_QApplication app(argc, argv);
+    RMainWindow::setApplicationIdentity(&app);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    // Text is UTF-8 and numbers use "." whatever the machine's locale says.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    std::setlocale(LC_NUMERIC, "C");
+
+    RMainWindow* window = RMainWindow::instance();
+    if (!window)
+        return 1;
+    window->show();
+    window->setStartScreen(nullptr);
+
+    quint16 port = 0;
+    QString adminPassword;
+    if (window->processCommandLine(QCoreApplication::arguments(), port, adminPassword)) {
+        // A close the user cancels (a view-save question) keeps the program running.
+        if (window->close()) {
+            delete RMainWindow::existing();
+            return 0;
+        }
+    }
+    return app.exec();
+}

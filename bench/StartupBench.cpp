@@ -1,0 +1,137 @@
+// Start-up of the main window, offscreen, with a user directory prepared by an earlier start (its
+// settings file written and the installation's files copied): from the construction of the window
+// to the first paint of the start picture on the canvas, against a bare QMainWindow whose
+// QScrollArea shows a pixmap of the same size with the same logo, in the same run.
+
+#include "app/RCanvas.h"
+#include "app/RMainWindow.h"
+
+#include "HeadlessApplication.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Notes the first paint event of a widget; the paint runs when the filter returns.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+    // Processes events until the widget has painted.
+    void wait()
+    {
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    bool painted = false;
+};
+
+// A home of the benchmark's own, with the installation of the build tree.
+struct Home
+{
+    Home()
+    {
+        headlessApplicationOf<QApplication>();
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(".config")));
+        qputenv("QELHOME", QUELARA_INSTALL_DIR "/");
+        QStandardPaths::setTestModeEnabled(true);
+        // The first start writes the settings file and copies the installation's files.
+        if (RMainWindow* first = RMainWindow::instance()) {
+            first->show();
+            first->setStartScreen(nullptr);
+            windowSize = first->size();
+            canvasSize = first->canvasWidget()->size();
+            first->close();
+            delete RMainWindow::existing();
+            ready = true;
+        }
+    }
+
+    QTemporaryDir dir;
+    bool ready = false;
+    QSize windowSize;
+    QSize canvasSize;
+};
+
+Home& home()
+{
+    static Home h;
+    return h;
+}
+
+void BM_MainWindowToStartPicture(benchmark::State& state)
+{
+    Home& h = home();
+    if (!h.ready) {
+        state.SkipWithError("the main window did not start");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        RMainWindow* window = RMainWindow::instance();
+        if (!window) {
+            state.SkipWithError("the main window did not start");
+            return;
+        }
+        FirstPaint paint(window->canvasWidget());
+        window->show();
+        window->setStartScreen(nullptr);
+        paint.wait();
+        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
+        window->close();
+        delete RMainWindow::existing();
+    }
+}
+
+void BM_BareWindowToPixmap(benchmark::State& state)
+{
+    Home& h = home();
+    const QImage logo(QStringLiteral(QUELARA_INSTALL_DIR "/bin/qel_logo.png"));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto window = std::make_unique<QMainWindow>();
+        window->resize(h.windowSize);
+        auto* scroll = new QScrollArea;
+        auto* label = new QLabel;
+        QPixmap picture(h.canvasSize);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.drawImage((picture.width() - logo.width()) / 2, (picture.height() - logo.height()) / 2, logo);
+        }
+        label->setPixmap(picture);
+        scroll->setWidget(label);
+        window->setCentralWidget(scroll);
+        FirstPaint paint(label);
+        window->show();
+        paint.wait();
+        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_MainWindowToStartPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_BareWindowToPixmap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
