@@ -3,8 +3,6 @@
 
 #include "app/RMainWindow.h"
 
-#include "collops/RCollection.h"
-#include "dialogs/variables/DlgIdentifyVar.h"
 #include "ui/DlgConfirmation.h"
 #include "ui/DlgMsgBoxWithDetails.h"
 #include "ui/RPointGetter.h"
@@ -162,14 +160,7 @@ int RMainWindow::runStandardDialog(QDialog& dialog)
     return QDialog::Rejected;
 }
 
-bool RMainWindow::identifyVariable(QString label, int* id)
-{
-    RCollection* open = collection();
-    if (!open || !id)
-        return false;
-    DlgIdentifyVar dialog(this, open, identificationTitle, label, id);
-    return dialog.exec() == 1;
-}
+// identifyVariable lives beside its dialog, in dialogs/variables/RMainWindowIdentifyVar.cpp.
 
 bool RMainWindow::getReferenceValue(RefVar which, const QString& title, double* value)
 {

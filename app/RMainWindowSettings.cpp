@@ -20,6 +20,9 @@
 
 namespace {
 
+constexpr int maxGeometryValue = 1000000;
+constexpr int maxCanvasSide = 16384;
+
 int archIndex(int archID)
 {
     return archID < 0 || archID > RMainWindow::ArchLinux64 ? RMainWindow::runningArch : archID;
@@ -117,19 +120,24 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     RDataWindow::setHighlightColor(config.getIntEntry(QStringLiteral("Color-DataWindow"), 12));
 
     config.setGroup(QStringLiteral("Geometry"));
-    const int left = config.getIntEntry(QStringLiteral("Window-Left"), 20);
-    int top = config.getIntEntry(QStringLiteral("Window-Top"), 20);
+    // Beyond any screen a value is a damaged file's: kept in range, so that no sum overflows.
+    const auto geometry = [&config](const char* key, int dflt) {
+        return qBound(-maxGeometryValue, config.getIntEntry(QLatin1String(key), dflt), maxGeometryValue);
+    };
+    const int left = geometry("Window-Left", 20);
+    int top = geometry("Window-Top", 20);
     if (top < 12)
         top = 22;
-    const int width = config.getIntEntry(QStringLiteral("Window-Width"), W / 100 * 60);
-    const int height = config.getIntEntry(QStringLiteral("Window-Height"), H / 100 * 60);
+    const int width = geometry("Window-Width", W / 100 * 60);
+    const int height = geometry("Window-Height", H / 100 * 60);
     const bool maximized = config.getIntEntry(QStringLiteral("showMaximized"), 0) != 0;
-    statDockWidth = config.getIntEntry(QStringLiteral("StatDock-Width"), statDockWidth);
-    canvasWidth = config.getIntEntry(QStringLiteral("Canvas-Width"), fullWidth);
-    canvasHeight = config.getIntEntry(QStringLiteral("Canvas-Height"), fullHeight);
-    if (canvasWidth <= 519)
+    statDockWidth = qBound(0, geometry("StatDock-Width", statDockWidth), maxCanvasSide);
+    canvasWidth = geometry("Canvas-Width", fullWidth);
+    canvasHeight = geometry("Canvas-Height", fullHeight);
+    // A picture larger than that would not fit in memory.
+    if (canvasWidth <= 519 || canvasWidth > maxCanvasSide)
         canvasWidth = fullWidth;
-    if (canvasHeight <= 339)
+    if (canvasHeight <= 339 || canvasHeight > maxCanvasSide)
         canvasHeight = fullHeight;
 
     config.setGroup(QStringLiteral("Program Commands"));

@@ -367,4 +367,21 @@ TEST_F(MainWindowTest, TheSampleCollectionOpensOnItsMap)
             }
         EXPECT_TRUE(found) << "station " << k << " at " << at.x() << "," << at.y();
     }
+
+    // Closing with a modified view asks; Cancel keeps everything open, and the settings are
+    // written only by the close that goes through.
+    RView* second = window->collectionManager()->appendView(QStringLiteral("$FullScreenMap$"), "Second", false);
+    ASSERT_NE(second, nullptr);
+    view->setModified(true);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    window->asked.clear();
+    window->yesNoAnswers = {RMainWindowServices::Cancel, RMainWindowServices::No};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(window->asked.size(), 1);
+    EXPECT_NE(window->collection(), nullptr);
+    EXPECT_FALSE(QFileInfo(settingsPath()).isFile());
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(window->collection(), nullptr);
+    EXPECT_TRUE(QFileInfo(settingsPath()).isFile());
 }

@@ -186,6 +186,13 @@ TEST_F(MainWindowTest, SettingsFileRules)
          [&](TestMainWindow& w, const QString&) {
              EXPECT_EQ(w.canvasWidget()->displayPixmap()->size(), QSize(800, 600));
          }},
+        {"canvas beyond memory", "[Geometry]\nCanvas-Width = 2000000000\nCanvas-Height = 100000\nWindow-Left = -2147483648\n",
+         10,
+         [&](TestMainWindow& w, const QString&) {
+             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), fullWidth);
+             EXPECT_LT(w.canvasWidget()->displayPixmap()->height(), 900);
+             EXPECT_EQ(w.pos().x(), 10);
+         }},
         {"top 5", "[Geometry]\nWindow-Top = 5\nWindow-Left = 3\n", 10,
          [&](TestMainWindow& w, const QString&) { EXPECT_EQ(w.pos(), QPoint(10, 22)); }},
         {"larger than the screen", "[Geometry]\nWindow-Left = 100\nWindow-Top = 50\nWindow-Width = 5000\nWindow-Height = 4000\n",
