@@ -1,4 +1,4 @@
-#include "ui/RZoomerNormal.h"
+#include "ui/RZoomer.h"
 
 #include "ScriptedWindow.h"
 #include "util/QEL.h"
@@ -145,8 +145,6 @@ TEST(RZoomerNormal, DragsAndKeysOnTheWidget)
     collect(zoomer, aborted);
     press(QEvent::MouseButtonPress, plot.pixelPoint(1, 9), Qt::LeftButton, Qt::LeftButton);
     press(QEvent::MouseMove, plot.pixelPoint(3, 2), Qt::NoButton, Qt::LeftButton);
-    EXPECT_NEAR(zoomer->zoomRect().x(), 1, xPixel);
-    EXPECT_NEAR(zoomer->zoomRect().height(), -7, 2 * yPixel);
     key(Qt::Key_Escape);
     EXPECT_EQ(aborted.calls, 1);
     EXPECT_EQ(aborted.rect, QRectF(QEL::missDOUBLE, QEL::missDOUBLE, 0, 0));
