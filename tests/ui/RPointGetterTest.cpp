@@ -1,7 +1,7 @@
 #include "ui/RPointGetter.h"
 
+#include "CanvasBoard.h"
 #include "ScriptedWindow.h"
-#include "app/RCanvas.h"
 #include "drawing/RWindow.h"
 #include "maps/RGeographicMap.h"
 
@@ -62,19 +62,10 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// An offscreen canvas with a picture that is not one colour, and the events of a user on it.
-struct Board
+// The canvas with a point getter on it, the arrays it fills and what it reported.
+struct Board : CanvasBoard
 {
-    explicit Board(int width = 1000, int height = 800) : canvas(nullptr, width, height)
-    {
-        QPainter* p = canvas.painter();
-        for (int y = 0; y < height; y += 16) {
-            for (int x = 0; x < width; x += 16)
-                p->fillRect(QRect(x, y, 16, 16), QColor((x * 3) % 256, (y * 5) % 256, ((x + y) / 4) % 256));
-        }
-        before = picture();
-    }
-    QImage picture() { return canvas.displayPixmap()->toImage(); }
+    using CanvasBoard::CanvasBoard;
     RPointGetter* getter(RWindow* window, int maximum, const QRect& area = QRect(), bool closed = true)
     {
         xs.assign(size_t(std::max(1, maximum)), 0.0);
@@ -85,33 +76,7 @@ struct Board
         collect(tool, received);
         return tool;
     }
-    void mouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held)
-    {
-        QMouseEvent event(type, at, button, held, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &event);
-    }
-    void click(const QPointF& at, Qt::MouseButton button = Qt::LeftButton)
-    {
-        mouse(QEvent::MouseButtonPress, at, button, button);
-        mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-    }
-    void move(const QPointF& at) { mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
-    void doubleClick(const QPointF& at)
-    {
-        click(at);
-        mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    }
-    void key(int code)
-    {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-        QApplication::sendEvent(&canvas, &release);
-    }
 
-    RCanvas canvas;
-    QImage before;
     std::vector<double> xs;
     std::vector<double> ys;
     Received received;
@@ -356,7 +321,6 @@ TEST(RPointGetter, WhileItRunsAndAfter)
     EXPECT_NE(running.pixel(400, 110), board.before.pixel(400, 110));
     // Showing the canvas leaves the tool's painter open.
     const QImage shown = board.canvas.grab().toImage();
-    shown.save("/tmp/i104/point-getter-running.png");
     EXPECT_EQ(shown.convertToFormat(running.format()), running);
     EXPECT_TRUE(board.canvas.displayPixmap()->paintingActive());
     board.move(QPoint(412, 700));
