@@ -117,6 +117,21 @@ void polygon5000MoveStep(benchmark::State& state)
     }
 }
 
+// The point getter's open polygon of 5,000 vertices: kept part by part like the polyline.
+void openPolygon5000MoveStep(benchmark::State& state)
+{
+    Picture picture;
+    RRubberShapePainter rubber(&picture.pixmap, picture.painter.get());
+    QPolygon polygon = walk(5000);
+    rubber.drawPolygon(&polygon, false, 5);
+    int i = 0;
+    for (auto _ : state) {
+        polygon.last() = QPoint(1000 + (i % 800), 600 + (i % 500));
+        rubber.drawPolygon(&polygon, false, 5);
+        ++i;
+    }
+}
+
 } // namespace
 
 BENCHMARK(boxDragStep)->Unit(benchmark::kMicrosecond);
@@ -124,3 +139,4 @@ BENCHMARK(polyline5000MoveStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(polyline5000GrowStep)->Unit(benchmark::kMillisecond)->Iterations(500);
 BENCHMARK(polyline5000WholeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(polygon5000MoveStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(openPolygon5000MoveStep)->Unit(benchmark::kMillisecond);

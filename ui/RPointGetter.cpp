@@ -249,7 +249,7 @@ void RPointGetter::mseReleaseEvent(QMouseEvent* event)
             return;
         // The vertex that followed the mouse is fixed where the button came up, moved or not.
         if (count == 0)
-            polygon = QPolygon(QVector<QPoint>{p});
+            polygon = QPolygon(QVector<QPoint> {p});
         else
             polygon.last() = p;
         ++count;
@@ -294,9 +294,8 @@ void RPointGetter::mseMoveEvent(QMouseEvent* event)
         double x = 0;
         double y = 0;
         userFromPixel(p, x, y);
-        const auto number = [](double v, int decimals) {
-            return QString::number(double(myroundf(float(v), decimals)), 'g', 6);
-        };
+        const auto number
+            = [](double v, int decimals) { return QString::number(double(myroundf(float(v), decimals)), 'g', 6); };
         liveLabel->setText(QStringLiteral("%1 / %2:  %3 / %4")
                                .arg(count)
                                .arg(maximum)

@@ -131,8 +131,13 @@ void RRubberShapePainter::drawLine(int x1, int y1, int x2, int y2)
 
 void RRubberShapePainter::drawPolygon(const QPolygon* polygon, bool fill, int style)
 {
-    erase();
     const int n = polygon ? polygon->size() : 0;
+    // A long open one is a polyline whose last vertex has no mark: its end alone changes.
+    if (!fill && n >= longPolyline && picture && painter) {
+        drawOpenShape(*polygon, style, OpenPolygon);
+        return;
+    }
+    erase();
     if (n < 2 || !picture || !painter)
         return;
     save(pieces, polygon->boundingRect().adjusted(-4, -4, 4, 4));
@@ -140,10 +145,8 @@ void RRubberShapePainter::drawPolygon(const QPolygon* polygon, bool fill, int st
         painter->drawPolygon(*polygon, Qt::OddEvenFill);
     painter->drawPolyline(*polygon);
     if (style == 5) {
-        for (int i = 0; i < n - 1; ++i) {
-            const QPoint& p = polygon->at(i);
-            painter->drawEllipse(QRect(p.x() - 2, p.y() - 2, 4, 4));
-        }
+        for (int i = 0; i < n - 1; ++i)
+            painter->drawEllipse(markShape(polygon->at(i), OpenPolygon));
     }
 }
 
@@ -153,47 +156,61 @@ QRect RRubberShapePainter::segmentRect(const QPoint& a, const QPoint& b)
                  std::abs(b.y() - a.y()) + 2);
 }
 
-QRect RRubberShapePainter::markRect(const QPoint& p)
+QRect RRubberShapePainter::markRect(const QPoint& p, ShapeKind kind)
 {
-    return QRect(p.x() - 5, p.y() - 5, 10, 10);
+    return kind == Polyline ? QRect(p.x() - 5, p.y() - 5, 10, 10) : QRect(p.x() - 4, p.y() - 4, 8, 8);
 }
 
-QRect RRubberShapePainter::polylineMark(const QPoint& p)
+QRect RRubberShapePainter::markShape(const QPoint& p, ShapeKind kind)
 {
-    return QRect(p.x() - 4, p.y() - 4, 8, 8);
+    return kind == Polyline ? QRect(p.x() - 4, p.y() - 4, 8, 8) : QRect(p.x() - 2, p.y() - 2, 4, 4);
+}
+
+int RRubberShapePainter::markCount(int n, int style, ShapeKind kind)
+{
+    if (style != 5)
+        return 0;
+    return kind == Polyline ? n : std::max(0, n - 1);
 }
 
 void RRubberShapePainter::drawPolyline(const QPolygon* polygon, int style)
 {
-    const int n = polygon ? polygon->size() : 0;
-    if (n >= 2 && picture && painter && redrawPolylineTail(*polygon, style))
+    if (!polygon || !picture || !painter) {
+        erase();
+        return;
+    }
+    drawOpenShape(*polygon, style, Polyline);
+}
+
+void RRubberShapePainter::drawOpenShape(const QPolygon& polygon, int style, ShapeKind kind)
+{
+    const int n = polygon.size();
+    if (n >= 2 && redrawTail(polygon, style, kind))
         return;
     erase();
-    if (n < 1 || !picture || !painter)
+    if (n < 1)
         return;
+    const int marks = markCount(n, style, kind);
     for (int i = 0; i + 1 < n; ++i)
-        save(segmentPieces, segmentRect(polygon->at(i), polygon->at(i + 1)));
-    if (style == 5) {
-        for (int i = 0; i < n; ++i)
-            save(markPieces, markRect(polygon->at(i)));
-    }
+        save(segmentPieces, segmentRect(polygon.at(i), polygon.at(i + 1)));
+    for (int i = 0; i < marks; ++i)
+        save(markPieces, markRect(polygon.at(i), kind));
     if (n >= 2)
-        painter->drawPolyline(*polygon);
-    if (style == 5) {
-        for (int i = 0; i < n; ++i)
-            painter->drawEllipse(polylineMark(polygon->at(i)));
-    }
-    shownPolyline = *polygon;
+        painter->drawPolyline(polygon);
+    for (int i = 0; i < marks; ++i)
+        painter->drawEllipse(markShape(polygon.at(i), kind));
+    shownPolyline = polygon;
     shownPolylineStyle = style;
+    shownKind = kind;
     shownPen = painter->pen();
     shownBrush = painter->brush();
 }
 
-bool RRubberShapePainter::redrawPolylineTail(const QPolygon& polygon, int style)
+bool RRubberShapePainter::redrawTail(const QPolygon& polygon, int style, ShapeKind kind)
 {
     const int oldCount = shownPolyline.size();
-    if (oldCount < 2 || style != shownPolylineStyle || !pieces.empty() || painter->pen() != shownPen
-        || painter->brush() != shownBrush)
+    if (oldCount < 2 || style != shownPolylineStyle || kind != shownKind || !pieces.empty()
+        || painter->pen() != shownPen || painter->brush() != shownBrush)
         return false;
     const int n = polygon.size();
     int same = 0;
@@ -203,44 +220,38 @@ bool RRubberShapePainter::redrawPolylineTail(const QPolygon& polygon, int style)
         return false;
     if (same == n && same == oldCount)
         return true;
-    const bool marks = style == 5;
-    // Segments from the vertex before the first changed one on, marks from the changed one on.
+    // Segments from the vertex before the first changed one on; marks from the first changed
+    // vertex on, and from the former last one when that had none.
     const int firstSegment = same - 1;
+    const int oldMarks = markCount(oldCount, style, kind);
+    const int marks = markCount(n, style, kind);
+    const int firstMark = std::min(same, oldMarks);
     const QRect canvas = picture->rect();
-    QVector<QRect> changed;
-    for (int i = firstSegment; i + 1 < oldCount; ++i)
-        changed.append(segmentRect(shownPolyline.at(i), shownPolyline.at(i + 1)) & canvas);
-    for (int i = firstSegment; i + 1 < n; ++i)
-        changed.append(segmentRect(polygon.at(i), polygon.at(i + 1)) & canvas);
-    if (marks) {
-        for (int i = same; i < oldCount; ++i)
-            changed.append(markRect(shownPolyline.at(i)) & canvas);
-        for (int i = same; i < n; ++i)
-            changed.append(markRect(polygon.at(i)) & canvas);
-    }
     QRegion dirty;
-    for (const QRect& rect : changed)
-        dirty += rect;
+    for (int i = firstSegment; i + 1 < oldCount; ++i)
+        dirty += segmentRect(shownPolyline.at(i), shownPolyline.at(i + 1)) & canvas;
+    for (int i = firstSegment; i + 1 < n; ++i)
+        dirty += segmentRect(polygon.at(i), polygon.at(i + 1)) & canvas;
+    for (int i = firstMark; i < oldMarks; ++i)
+        dirty += markRect(shownPolyline.at(i), kind) & canvas;
+    for (int i = firstMark; i < marks; ++i)
+        dirty += markRect(polygon.at(i), kind) & canvas;
 
     // The pixels under the changed parts become the picture's own again; then the parts that end
     // there are drawn anew, clipped to them, so that nothing outside is touched.
     restore(dirty);
     segmentPieces.resize(size_t(firstSegment));
-    if (marks)
-        markPieces.resize(size_t(same));
+    markPieces.resize(size_t(firstMark));
     for (int i = firstSegment; i + 1 < n; ++i)
         save(segmentPieces, segmentRect(polygon.at(i), polygon.at(i + 1)));
-    if (marks) {
-        for (int i = same; i < n; ++i)
-            save(markPieces, markRect(polygon.at(i)));
-    }
+    for (int i = firstMark; i < marks; ++i)
+        save(markPieces, markRect(polygon.at(i), kind));
 
     painter->save();
     painter->setClipRegion(dirty, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     const QRect bounds = dirty.boundingRect();
-    const auto touched = [&dirty, &bounds](const QRect& rect) {
-        return bounds.intersects(rect) && dirty.intersects(rect);
-    };
+    const auto touched
+        = [&dirty, &bounds](const QRect& rect) { return bounds.intersects(rect) && dirty.intersects(rect); };
     // Runs of touched segments as polylines, as the whole line is drawn.
     int runStart = -1;
     for (int i = 0; i + 1 < n; ++i) {
@@ -254,12 +265,9 @@ bool RRubberShapePainter::redrawPolylineTail(const QPolygon& polygon, int style)
             runStart = -1;
         }
     }
-    if (marks) {
-        for (int i = 0; i < n; ++i) {
-            const QRect mark = polylineMark(polygon.at(i));
-            if (touched(markRect(polygon.at(i))))
-                painter->drawEllipse(mark);
-        }
+    for (int i = 0; i < marks; ++i) {
+        if (touched(markRect(polygon.at(i), kind)))
+            painter->drawEllipse(markShape(polygon.at(i), kind));
     }
     painter->restore();
     shownPolyline = polygon;

@@ -56,22 +56,30 @@ private:
     // Paints the pieces back inside the clip region, or everywhere for an empty one.
     void restore(const QRegion& clip);
     void forgetPolyline();
-    // The saved rectangles of a polyline's parts.
+    // The open shapes kept part by part: polylines mark every vertex, polygons all but the last.
+    enum ShapeKind { Polyline, OpenPolygon };
+    // Polygons from this many points on are kept part by part when they are not filled.
+    static constexpr int longPolyline = 64;
     static QRect segmentRect(const QPoint& a, const QPoint& b);
-    static QRect markRect(const QPoint& p);
-    static QRect polylineMark(const QPoint& p);
-    // Only the parts after the first changed vertex of the polyline shown are saved and drawn anew.
-    bool redrawPolylineTail(const QPolygon& polygon, int style);
+    // The saved rectangle of a vertex mark and the square its circle is drawn in.
+    static QRect markRect(const QPoint& p, ShapeKind kind);
+    static QRect markShape(const QPoint& p, ShapeKind kind);
+    static int markCount(int n, int style, ShapeKind kind);
+    void drawOpenShape(const QPolygon& polygon, int style, ShapeKind kind);
+    // Only the parts after the first changed vertex of the shape shown are saved and drawn anew;
+    // false when the shape shown is not of the kind or drawn otherwise.
+    bool redrawTail(const QPolygon& polygon, int style, ShapeKind kind);
 
     QPixmap* picture;
     QPainter* painter;
     Pieces pieces;
-    // A polyline keeps one piece per segment and per vertex mark, so that a change at its end
-    // touches only the pieces there.
+    // A polyline, and a long open polygon, keep one piece per segment and per vertex mark, so that
+    // a change at its end touches only the pieces there.
     Pieces segmentPieces;
     Pieces markPieces;
     QPolygon shownPolyline;
     int shownPolylineStyle = -1;
+    ShapeKind shownKind = Polyline;
     QPen shownPen;
     QBrush shownBrush;
 };

@@ -307,11 +307,11 @@ namespace {
 // By spot: none, the four corners, the four edges, the inside.
 const QCursor& spotCursor(int spot)
 {
-    static const std::array<QCursor, 10> cursors = {
-        QCursor(Qt::ArrowCursor),   QCursor(Qt::SizeBDiagCursor), QCursor(Qt::SizeBDiagCursor),
-        QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
-        QCursor(Qt::SizeHorCursor), QCursor(Qt::SizeVerCursor),   QCursor(Qt::SizeHorCursor),
-        QCursor(Qt::SizeAllCursor)};
+    static const std::array<QCursor, 10> cursors
+        = {QCursor(Qt::ArrowCursor),     QCursor(Qt::SizeBDiagCursor), QCursor(Qt::SizeBDiagCursor),
+           QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
+           QCursor(Qt::SizeHorCursor),   QCursor(Qt::SizeVerCursor),   QCursor(Qt::SizeHorCursor),
+           QCursor(Qt::SizeAllCursor)};
     return cursors[size_t(std::clamp(spot, 0, 9))];
 }
 
@@ -521,8 +521,8 @@ void RZoomerNormal::mseReleaseEvent(QMouseEvent* event)
 
 // ---- RZoomerZ ----
 
-RZoomerZ* RZoomerZ::instance(QWidget* widget, RColorBar* bar, double z1, double z2, QPixmap* picture,
-                             QPainter* painter, QFlags<AppStatus::StatusID> status)
+RZoomerZ* RZoomerZ::instance(QWidget* widget, RColorBar* bar, double z1, double z2, QPixmap* picture, QPainter* painter,
+                             QFlags<AppStatus::StatusID> status)
 {
     RWindow* window = bar ? bar->window : nullptr;
     RColorBar::Orientation orientation = RColorBar::Vertical;

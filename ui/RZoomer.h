@@ -127,8 +127,8 @@ public:
                                    QPixmap* picture, QPainter* painter, QFlags<AppStatus::StatusID> status);
     // The tool a window starts for code below it: zooming, its labels and decimals set and its
     // result going to done.
-    static RZoomerNormal* start(const RMainWindowServices::CanvasTool& tool, double x1, double y1, double x2,
-                                double y2, const RMainWindowServices::RectDone& done);
+    static RZoomerNormal* start(const RMainWindowServices::CanvasTool& tool, double x1, double y1, double x2, double y2,
+                                const RMainWindowServices::RectDone& done);
     ~RZoomerNormal() override;
 
     // Of the live corners; 3 each by default.

@@ -70,9 +70,9 @@ struct Board : CanvasBoard
     {
         xs.assign(size_t(std::max(1, maximum)), 0.0);
         ys.assign(size_t(std::max(1, maximum)), 0.0);
-        RPointGetter* tool = RPointGetter::instance(&canvas, window, xs.data(), ys.data(), maximum, 0,
-                                                    canvas.displayPixmap(), canvas.painter(), area,
-                                                    AppStatus::PickingPoints, closed, 12, 90);
+        RPointGetter* tool
+            = RPointGetter::instance(&canvas, window, xs.data(), ys.data(), maximum, 0, canvas.displayPixmap(),
+                                     canvas.painter(), area, AppStatus::PickingPoints, closed, 12, 90);
         collect(tool, received);
         return tool;
     }
@@ -381,9 +381,9 @@ TEST(RPointGetter, PresetPointsTheProjectorAcceptsAreFixed)
     double x[5] = {10, -5, 100, 0, 0};
     double y[5] = {10, 10, 50, 0, 0};
     Received received;
-    RPointGetter* getter = RPointGetter::instance(&board.canvas, &window, x, y, 5, 3, board.canvas.displayPixmap(),
-                                                  board.canvas.painter(), QRect(), AppStatus::PickingPoints, true, 12,
-                                                  90);
+    RPointGetter* getter
+        = RPointGetter::instance(&board.canvas, &window, x, y, 5, 3, board.canvas.displayPixmap(),
+                                 board.canvas.painter(), QRect(), AppStatus::PickingPoints, true, 12, 90);
     collect(getter, received);
     EXPECT_EQ(getter->pointCount(), 2);
     EXPECT_NE(board.picture(), board.before);

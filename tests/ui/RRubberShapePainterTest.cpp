@@ -66,9 +66,10 @@ bool isGray(QRgb c)
 
 TEST(RRubberShapePainter, EveryShapeErasesToThePictureBitForBit)
 {
-    const QPolygon triangle(QVector<QPoint>{QPoint(50, 40), QPoint(300, 120), QPoint(120, 260)});
-    const QPolygon zigzag(QVector<QPoint>{QPoint(-20, 10), QPoint(80, 290), QPoint(160, 20), QPoint(240, 280), QPoint(420, 150)});
-    const QPolygon two(QVector<QPoint>{QPoint(30, 30), QPoint(200, 100)});
+    const QPolygon triangle(QVector<QPoint> {QPoint(50, 40), QPoint(300, 120), QPoint(120, 260)});
+    const QPolygon zigzag(
+        QVector<QPoint> {QPoint(-20, 10), QPoint(80, 290), QPoint(160, 20), QPoint(240, 280), QPoint(420, 150)});
+    const QPolygon two(QVector<QPoint> {QPoint(30, 30), QPoint(200, 100)});
     const struct
     {
         const char* what;
@@ -90,7 +91,8 @@ TEST(RRubberShapePainter, EveryShapeErasesToThePictureBitForBit)
              p.setRenderHint(QPainter::Antialiasing, true);
              r.drawBox(61, 49, 301, 219, 3, Qt::red, 3);
          }},
-        {"line", [](RRubberShapePainter& r, QPainter& p) {
+        {"line",
+         [](RRubberShapePainter& r, QPainter& p) {
              p.setPen(QPen(Qt::green));
              r.drawLine(390, 10, 5, 290);
          }},
@@ -215,13 +217,13 @@ TEST(RRubberShapePainter, PolygonsDrawFromTwoPointsAndFillFromThree)
     canvas.painter->setBrush(translucent);
     RRubberShapePainter rubber(&canvas.picture, canvas.painter.get());
 
-    const QPolygon one(QVector<QPoint>{QPoint(50, 50)});
+    const QPolygon one(QVector<QPoint> {QPoint(50, 50)});
     rubber.drawPolygon(&one, true, 5);
     EXPECT_EQ(rubber.pieceCount(), 0);
     EXPECT_EQ(canvas.now(), canvas.before);
 
     // One segment and a mark at the first vertex only: the last one follows the mouse.
-    const QPolygon two(QVector<QPoint>{QPoint(50, 50), QPoint(250, 50)});
+    const QPolygon two(QVector<QPoint> {QPoint(50, 50), QPoint(250, 50)});
     rubber.drawPolygon(&two, true, 5);
     EXPECT_EQ(rubber.pieceCount(), 1);
     EXPECT_EQ(rubber.coveredRegion(), QRegion(QRect(46, 46, 209, 9)));
@@ -232,7 +234,7 @@ TEST(RRubberShapePainter, PolygonsDrawFromTwoPointsAndFillFromThree)
     EXPECT_FALSE(segment.contains(QPoint(150, 53)));
 
     // Three points filled with the translucent brush: the pattern shows through, blended.
-    const QPolygon three(QVector<QPoint>{QPoint(50, 50), QPoint(350, 50), QPoint(200, 250)});
+    const QPolygon three(QVector<QPoint> {QPoint(50, 50), QPoint(350, 50), QPoint(200, 250)});
     rubber.drawPolygon(&three, true, 5);
     const QPoint inside(200, 120);
     QImage blended = canvas.before.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -273,6 +275,46 @@ TEST(RRubberShapePainter, OnlyTheLastShapeShowsAndDeletingErasesIt)
     EXPECT_EQ(alone.now(), alone.before);
 
     rubber.reset();
+    EXPECT_EQ(canvas.now(), canvas.before);
+}
+
+TEST(RRubberShapePainter, ALongOpenPolygonChangedAtItsEndIsTheWholeOne)
+{
+    // The point tools' open shape: the line through all vertices and the marks of all but the
+    // last, drawn here straight with the painter for comparison.
+    QPolygon line;
+    for (int i = 0; i < 200; ++i)
+        line << QPoint(10 + (i * 37) % 380, 10 + (i * 53) % 280);
+    Canvas canvas;
+    canvas.painter->setPen(QPen(Qt::blue));
+    canvas.painter->setBrush(QColor(0, 0, 255, 90));
+    RRubberShapePainter rubber(&canvas.picture, canvas.painter.get());
+    const auto compare = [&](const QPolygon& polygon, const char* what) {
+        rubber.drawPolygon(&polygon, false, 5);
+        Canvas fresh;
+        fresh.painter->setPen(QPen(Qt::blue));
+        fresh.painter->setBrush(QColor(0, 0, 255, 90));
+        fresh.painter->drawPolyline(polygon);
+        for (int i = 0; i + 1 < polygon.size(); ++i)
+            fresh.painter->drawEllipse(QRect(polygon.at(i) - QPoint(2, 2), QSize(4, 4)));
+        EXPECT_EQ(canvas.now(), fresh.now()) << what << " with " << polygon.size() << " points";
+        EXPECT_TRUE((canvas.changed() - rubber.coveredRegion()).isEmpty()) << what;
+    };
+    QPolygon shown = line.mid(0, 60);
+    compare(shown, "short");
+    for (int n = 60; n <= line.size(); n += 11) {
+        // A click fixes the vertex that followed the mouse and appends the next.
+        shown = line.mid(0, n);
+        shown << shown.last();
+        compare(shown, "grown");
+        shown.last() += QPoint(23, 11);
+        compare(shown, "end moved");
+    }
+    shown.remove(70);
+    compare(shown, "vertex removed");
+    shown = line.mid(0, 100);
+    compare(shown, "cut back");
+    rubber.erase();
     EXPECT_EQ(canvas.now(), canvas.before);
 }
 

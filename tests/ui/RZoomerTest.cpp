@@ -267,10 +267,14 @@ TEST(RZoomerNormal, HandlesEdgesAndTheInsideAreDragged)
          [](const QPoint& a, const QPoint& b) { return Corners(a + QPoint(35, -20), b + QPoint(35, -20)); }},
         {"lower-left corner", [](const QPoint& a, const QPoint& b) { return QPoint(a.x() - 3, b.y() + 3); },
          [](const QPoint& a, const QPoint& b) { return QPoint(a.x() - 23, b.y() + 18); },
-         [](const QPoint& a, const QPoint& b) { return Corners(QPoint(a.x() - 23, a.y()), QPoint(b.x(), b.y() + 18)); }},
+         [](const QPoint& a, const QPoint& b) {
+             return Corners(QPoint(a.x() - 23, a.y()), QPoint(b.x(), b.y() + 18));
+         }},
         {"upper-right corner", [](const QPoint& a, const QPoint& b) { return QPoint(b.x(), a.y()); },
          [](const QPoint& a, const QPoint& b) { return QPoint(b.x() + 10, a.y() + 10); },
-         [](const QPoint& a, const QPoint& b) { return Corners(QPoint(a.x(), a.y() + 10), QPoint(b.x() + 10, b.y())); }},
+         [](const QPoint& a, const QPoint& b) {
+             return Corners(QPoint(a.x(), a.y() + 10), QPoint(b.x() + 10, b.y()));
+         }},
         {"outside: nothing", [](const QPoint& a, const QPoint&) { return a - QPoint(30, 30); },
          [](const QPoint& a, const QPoint&) { return a + QPoint(30, 30); },
          [](const QPoint& a, const QPoint& b) { return Corners(a, b); }},
@@ -353,9 +357,9 @@ TEST(RZoomerNormal, LiveCornersWithTheDecimals)
     plot->projectedFromPixel(600.5, 500.5, x2, y2);
     QLabel status;
     QLabel live;
-    RZoomerNormal* zoomer = RZoomerNormal::instance(&board.canvas, plot.get(), x1, y1, x2, y2,
-                                                    board.canvas.displayPixmap(), board.canvas.painter(),
-                                                    AppStatus::Zooming);
+    RZoomerNormal* zoomer
+        = RZoomerNormal::instance(&board.canvas, plot.get(), x1, y1, x2, y2, board.canvas.displayPixmap(),
+                                  board.canvas.painter(), AppStatus::Zooming);
     zoomer->setNotifyer(&status, &live);
     zoomer->setDecimalCounts(2, 3);
     QRectF rect;
