@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 
 RCanvas::RCanvas(QWidget* parent, int width, int height) : QWidget(parent)
@@ -11,11 +12,23 @@ RCanvas::RCanvas(QWidget* parent, int width, int height) : QWidget(parent)
     resizeCanvas(width, height);
 }
 
-RCanvas::~RCanvas() = default;
+RCanvas::~RCanvas()
+{
+    // Mouse tools are children that draw into the picture with its painter: they go while both
+    // still live.
+    QList<QPointer<QObject>> tools;
+    for (QObject* child : children()) {
+        if (!child->isWidgetType())
+            tools.append(child);
+    }
+    for (const QPointer<QObject>& tool : tools)
+        delete tool.data();
+}
 
 void RCanvas::resizeCanvas(int width, int height)
 {
-    endPainting();
+    // The painter cannot outlive the picture it paints.
+    displayPainter.reset();
     display = QPixmap(std::max(1, width), std::max(1, height));
     work = QPixmap(display.size());
     display.fill(backgroundColor);
@@ -26,7 +39,17 @@ void RCanvas::resizeCanvas(int width, int height)
 void RCanvas::erase()
 {
     endPainting();
-    display.fill(backgroundColor);
+    if (!displayPainter) {
+        display.fill(backgroundColor);
+        return;
+    }
+    // A picture cannot be filled while a held painter is open on it.
+    displayPainter->save();
+    displayPainter->setWorldTransform(QTransform());
+    displayPainter->setClipping(false);
+    displayPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    displayPainter->fillRect(display.rect(), backgroundColor);
+    displayPainter->restore();
 }
 
 void RCanvas::refresh()
@@ -68,7 +91,13 @@ QPainter* RCanvas::painter()
 
 void RCanvas::endPainting()
 {
-    displayPainter.reset();
+    if (painterHolds == 0)
+        displayPainter.reset();
+}
+
+void RCanvas::holdPainter(bool hold)
+{
+    painterHolds = std::max(0, painterHolds + (hold ? 1 : -1));
 }
 
 void RCanvas::paintEvent(QPaintEvent* event)

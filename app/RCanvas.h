@@ -35,7 +35,9 @@ public:
     void locateMouse() override;
     // Kept until the canvas repaints.
     QPainter* painter() override;
+    // Nothing while the painter is held.
     void endPainting() override;
+    void holdPainter(bool hold) override;
 
     std::function<void()> locateMouseHook;
     // The window the canvas last scrolled to; null before.
@@ -48,4 +50,5 @@ private:
     QPixmap display;
     QPixmap work;
     std::unique_ptr<QPainter> displayPainter;
+    int painterHolds = 0;
 };

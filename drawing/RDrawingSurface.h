@@ -26,6 +26,10 @@ public:
     virtual QPainter* painter() = 0;
     // Closes the display painter, so that the picture can be shown or copied.
     virtual void endPainting() = 0;
+    // Holds (counted) keep the display painter open when the picture is shown and through
+    // endPainting: a mouse tool draws its rubber shape with it between events. A surface whose
+    // painter lives on needs nothing.
+    virtual void holdPainter(bool hold) { (void)hold; }
     // Fills the whole display picture with the background colour.
     virtual void erase() = 0;
     // Shows the display picture, or the part of it in the rectangle.

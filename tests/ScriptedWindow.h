@@ -4,7 +4,7 @@
 #include "ui/DlgMsgBoxWithDetails.h"
 #include "ui/RPointGetter.h"
 #include "ui/RScriptedDialog.h"
-#include "ui/RZoomerNormal.h"
+#include "ui/RZoomer.h"
 #include "ui/TextQuery.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -94,6 +94,8 @@ public:
         *text = query.text();
         return true;
     }
+    // The canvas tools ask getPoints, which answers none unless a test says otherwise.
+    bool scriptsCanvasTools() override { return true; }
     QObject* startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,
                               bool closed, int color, int alpha, const PointsDone& done) override
     {

@@ -82,3 +82,29 @@ TEST(RMainWindowServices, NotesAreDatedInTheProgramSettings)
     window.settings.write();
     EXPECT_TRUE(window.shouldShowDlg("Broken", 1440));
 }
+
+TEST(RCanvas, AHeldPainterStaysOpenWhileThePictureIsShown)
+{
+    RCanvas canvas(nullptr, 40, 30);
+    canvas.backgroundColor = Qt::yellow;
+    QPainter* painter = canvas.painter();
+    canvas.holdPainter(true);
+    painter->fillRect(QRect(0, 0, 10, 10), Qt::blue);
+    // Shown, ended and erased while held, the painter goes on drawing into the picture.
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    canvas.endPainting();
+    EXPECT_TRUE(canvas.displayPixmap()->paintingActive());
+    EXPECT_EQ(canvas.painter(), painter);
+    canvas.erase();
+    EXPECT_EQ(canvas.displayPixmap()->toImage().pixelColor(5, 5), QColor(Qt::yellow));
+    painter->fillRect(QRect(20, 20, 5, 5), Qt::blue);
+    EXPECT_EQ(canvas.grab().toImage().pixelColor(22, 22), QColor(Qt::blue));
+    // Holds are counted.
+    canvas.holdPainter(true);
+    canvas.holdPainter(false);
+    canvas.endPainting();
+    EXPECT_TRUE(canvas.displayPixmap()->paintingActive());
+    canvas.holdPainter(false);
+    canvas.endPainting();
+    EXPECT_FALSE(canvas.displayPixmap()->paintingActive());
+}

@@ -195,6 +195,9 @@ public:
     // Points in the window's user coordinates into x and y (room for maxPoints); n receives
     // their number. False when cancelled.
     virtual bool getPoints(RWindow* window, double* x, double* y, int maxPoints, int* n);
+    // True when the mouse tools on the canvas take their points and corners from getPoints
+    // instead of the mouse: windows that script a run. The main window lets the mouse give them.
+    virtual bool scriptsCanvasTools() { return false; }
 
     // The mouse tools on the canvas widget over a window: they draw their rubber shape into the
     // picture with the painter, show their instructions and coordinates in the two labels (with

@@ -135,6 +135,7 @@ TEST(RMainWindowServices, HeadlessDefaultsShowNothingAndCancelEveryQuestion)
     EXPECT_EQ(n, 0);
     EXPECT_EQ(headless.startPointGetter({}, nullptr, nullptr, 0, QRect(), false, 0, 0, nullptr), nullptr);
     EXPECT_EQ(headless.startZoomer({}, 0, 0, 1, 1, nullptr), nullptr);
+    EXPECT_FALSE(headless.scriptsCanvasTools());
     EXPECT_FALSE(headless.appendLogRecord(0, "no log"));
 
     // The identification asks nothing and identifies nothing.
