@@ -6,6 +6,7 @@
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
 #include "collops/ProcessActions.h"
+#include "collops/RStation.h"
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVariable.h"
 #include "util/CBFunctor.h"
@@ -270,6 +271,19 @@ public:
                                    int primaryVarIndex, int* stationIds, int count, bool keepAccessionNumbers,
                                    bool withLocalFiles, bool withHistory, const QString& historyText,
                                    bool addP35Contributors);
+    // Writes the stations (count ids, unreadable ones kept as fill values) into a CF netCDF-4 file
+    // at path with its "<name>_nc_variables.txt" beside it and the linked files in "<name>.misc/";
+    // sampleFilter may be null. The stations written, 0 on failure (errorText set when there is a
+    // reason) or when there was nothing to write. The file is built under a temporary name and
+    // takes the place of an older one only when it was written completely, or after an abort.
+    int exportAsNetCDF(const QString& path, LongitudeRange lonRange, const QELSampleFilter* sampleFilter,
+                       bool exportMetaQualityFlags, bool exportDataQualityFlags, bool exportDataErrors,
+                       bool exportDataInfos, const QList<int>& extendedMetaVarIds, const QList<int>& dataVarIds,
+                       const int* stationIds, int count, const QString& software, const QString& includeDir,
+                       const QString& userDir, QString& errorText);
+    // Tests only: shortens every string dimension of the netCDF export by this many bytes, so that
+    // the library refuses a text.
+    static int& netCdfExportStringCut();
     // Rewrites a QELGENERIC or QELCF5 collection as QELCF6 under its own name; nothing for the
     // other formats. The original changes only when every station was written.
     QEL::Status convertCollection();
