@@ -774,3 +774,71 @@ TEST_F(NetCdfExportTest, SampleFilterBlanksRejectedValuesButNotErrorsOrFlags)
     EXPECT_EQ(ncVarId(ncid, "metavar4"), -1);
     nc_close(ncid);
 }
+
+#include "import/ImportRunSupport.h"
+#include "import/RImporter.h"
+
+TEST(NetCdfExportRealFiles, ArgoProfilesKeepTheirPressuresAndTemperatures)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "no /usr/bin/python3";
+    const QString script = QDir::cleanPath(testDataDir() + "../import/netcdf/nc_export_argo_check.py");
+    const QStringList files = QDir(sharedDataDir() + "samples/argo/").entryList({"*.nc"}, QDir::Files, QDir::Name);
+    int checked = 0;
+    for (const QString& name : files) {
+        // Trajectories and meta-data files hold no profiles.
+        if (name.contains("traj") || name.contains("meta"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/" + name, source));
+        QString collectionPath;
+        {
+            runtest::RunWindow win;
+            win.batch = true;
+            RImporter importer(&win, 121);
+            importer.importData(source);
+            ASSERT_TRUE(win.manager.isCollectionOpen());
+            collectionPath = win.manager.collection()->filePath();
+            win.manager.closeCollection(true, true);
+        }
+        RCollection coll(collectionPath);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RDrvdVarSet set;
+        coll.setDerivedVarSet(&set);
+        // B-Argo files hold no temperature: their oxygen stands in.
+        QList<int> dataIds;
+        QStringList argoNames;
+        for (const char* argoName : {"PRES", "TEMP", "DOXY"}) {
+            for (int id = 0; id < coll.dataVarCount(); ++id) {
+                const QString comment = coll.dataVar(id)->commentLabel();
+                if ((comment == QLatin1String(argoName) || comment.startsWith(QLatin1String(argoName) + " |"))
+                    && argoNames.size() < 2) {
+                    dataIds << id;
+                    argoNames << argoName;
+                }
+            }
+        }
+        ASSERT_EQ(argoNames.size(), 2);
+        ASSERT_EQ(argoNames.first(), "PRES");
+        std::vector<int> ids(size_t(coll.stationCount()));
+        for (int i = 0; i < coll.stationCount(); ++i)
+            ids[size_t(i)] = i;
+        const QString exported = dir.filePath("export.nc");
+        QString error;
+        ASSERT_EQ(coll.exportAsNetCDF(exported, LonRange0To360, nullptr, false, true, true, true,
+                                      coll.extendedMetaVarIdList(), dataIds, ids.data(), int(ids.size()), "Quelara",
+                                      QString(), QString(), error),
+                  coll.stationCount())
+            << error.toStdString();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), QStringList{script, source, exported} + argoNames);
+        ASSERT_TRUE(python.waitForFinished(120000));
+        const QString out = QString::fromUtf8(python.readAllStandardOutput());
+        EXPECT_EQ(python.exitCode(), 0) << out.toStdString() << python.readAllStandardError().toStdString();
+        EXPECT_EQ(out.section('\n', 0, 0), QStringLiteral("profiles %1").arg(coll.stationCount()));
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
