@@ -6,7 +6,6 @@
 #include "collection/QELVarPtrList.h"
 #include "collection/QELVariable.h"
 #include "collops/ProcessActions.h"
-#include "collops/RStation.h"
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVariable.h"
 #include "util/CBFunctor.h"
