@@ -26,6 +26,10 @@
 
 #include <netcdf.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +144,18 @@ public:
     int ncid = -1;
     QString tmpPath;
 };
+
+// Every chunk the library compresses allocates and frees zlib's state of some 270 kB. With glibc's
+// default trim threshold each free hands the top of the heap back to the system, and the page
+// table flushes that follow cost more than the compression itself; a higher threshold, set once,
+// keeps that memory for the next chunk.
+void keepHeapTopForCompression()
+{
+#ifdef __GLIBC__
+    static const bool set = mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
+    (void)set;
+#endif
+}
 
 } // namespace
 
@@ -288,6 +304,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         metas.push_back(e);
     }
 
+    keepHeapTopForCompression();
     ExportFile file;
     int status = file.create(path);
     if (status != NC_NOERR) {
