@@ -146,13 +146,13 @@ public:
 };
 
 // Every chunk the library compresses allocates and frees zlib's state of some 270 kB. With glibc's
-// default trim threshold each free hands the top of the heap back to the system, and the page
-// table flushes that follow cost more than the compression itself; a higher threshold, set once,
-// keeps that memory for the next chunk.
+// defaults each free hands that memory back to the system (the heap top, or a mapping of its own),
+// and the page-table flushes that follow cost more than the compression itself; thresholds set
+// once keep it on the heap for the next chunk.
 void keepHeapTopForCompression()
 {
 #ifdef __GLIBC__
-    static const bool set = mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
     (void)set;
 #endif
 }
