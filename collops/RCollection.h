@@ -34,6 +34,8 @@ class RProgress;
 class RStation;
 class RValidStatSet;
 enum TimeType : int;
+enum LongitudeRange : int;
+class RDateTime;
 
 // The collection of the running application. While open it owns the coverage checker, one
 // shared work station and the key-variable information, and keeps an application inventory in
@@ -270,6 +272,19 @@ public:
                                    int primaryVarIndex, int* stationIds, int count, bool keepAccessionNumbers,
                                    bool withLocalFiles, bool withHistory, const QString& historyText,
                                    bool addP35Contributors);
+    // Writes the stations (count ids, unreadable ones kept as fill values) into a CF netCDF-4 file
+    // at path with its "<name>_nc_variables.txt" beside it and the linked files in "<name>.misc/";
+    // sampleFilter may be null. The stations written, 0 on failure (errorText set when there is a
+    // reason) or when there was nothing to write. The file is built under a temporary name and
+    // takes the place of an older one only when it was written completely, or after an abort.
+    int exportAsNetCDF(const QString& path, LongitudeRange lonRange, const QELSampleFilter* sampleFilter,
+                       bool exportMetaQualityFlags, bool exportDataQualityFlags, bool exportDataErrors,
+                       bool exportDataInfos, const QList<int>& extendedMetaVarIds, const QList<int>& dataVarIds,
+                       const int* stationIds, int count, const QString& software, const QString& includeDir,
+                       const QString& userDir, QString& errorText);
+    // Tests only: shortens every string dimension of the netCDF export by this many bytes, so that
+    // the library refuses a text.
+    static int& netCdfExportStringCut();
     // Rewrites a QELGENERIC or QELCF5 collection as QELCF6 under its own name; nothing for the
     // other formats. The original changes only when every station was written.
     QEL::Status convertCollection();
@@ -296,6 +311,31 @@ public:
     QString signature(bool withPath, bool withMetadata, bool withData) const;
     // Bytes of the binary files; 0 for the netCDF-backed format and for missing files.
     int64_t fileSize(bool withMetadata, bool withData) const;
+
+    // Spreadsheet exchange files. Both write through a temporary file that takes the place of
+    // the target only when complete, so that a failed or aborted export leaves no new file and an
+    // old one as it was; the separator is written as given. Texts become export field texts.
+    // The data file of the stations, data variables in the order given, with the primary
+    // variable's time form timeForm (-1 none, 0 ISO 8601, 1 Chronological Julian Date, 2 decimal
+    // years, 3 as stored); the referenced local files are copied into "<base>.misc/" beside it.
+    // The number of station ids given, unreadable stations included; 0 when the file could not
+    // be written or the user aborted.
+    int exportAsSpreadsheet(const QString& path, const char* separator, const QString& missingValue,
+                            LongitudeRange lonRange, QELSampleFilter* sampleFilter, bool isoDate, int timeForm,
+                            bool compact, bool metaQualityFlags, bool dataQualityFlags, bool errorValues,
+                            bool infoStrings, bool history, const QList<int>& extendedMetaVarIds,
+                            const QList<int>& dataVarIds, const int* stationIds, int count, const QString& software,
+                            const QString& historyText);
+    // The station-metadata file: one line per readable station; the number of lines written, 0
+    // when the file could not be written or the user aborted.
+    int exportMetaData(const QString& path, const char* separator, const QString& missingValue,
+                       LongitudeRange lonRange, bool isoDate, bool metaQualityFlags,
+                       const QList<int>& extendedMetaVarIds, const int* stationIds, int count,
+                       const QString& software);
+    // The column label of a variable in an export: the time type's name with the reference
+    // date when convert is set and the variable is primaryVarId, else its full label.
+    QString exportVarLabel(QELVariable* var, int primaryVarId, bool convert, TimeType type,
+                           RDateTime* reference) const;
 
     // Duplicate stations
     // Gets the group id and its number of lines; sets the action, its scope and the number (from 1)

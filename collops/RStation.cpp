@@ -305,6 +305,17 @@ void RStation::loadMetadataFrom(RStation* source)
     }
 }
 
+QString exportFieldText(const QString& text, const QString& separator)
+{
+    QString field = text;
+    if (!separator.isEmpty())
+        field.replace(separator, QStringLiteral(" "));
+    for (QChar& c : field)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return field;
+}
+
 namespace {
 bool isListedExtended(const QELVariable* v, const QList<int>* extendedIds)
 {
@@ -365,7 +376,7 @@ QString RStation::metaValuesAsString(LongitudeRange lonRange, bool isoDateTime, 
 
     QStringList columns;
     auto add = [&](const QString& value, char flag) {
-        columns.append(value);
+        columns.append(exportFieldText(value, sep));
         if (withQualityFlags)
             columns.append(QString(QLatin1Char(flag)));
     };

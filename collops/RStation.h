@@ -23,7 +23,11 @@ class ImportedStation;
 class RMemArea;
 
 // How exports write station longitudes.
-enum LongitudeRange { LonRange0To360 = 0, LonRangeMinus180To180 = 1 };
+enum LongitudeRange : int { LonRange0To360 = 0, LonRangeMinus180To180 = 1 };
+
+// A text as one field of an export line: the separator, carriage returns and line feeds each
+// become one blank, so that no text read from elsewhere adds fields or lines to the file.
+QString exportFieldText(const QString& text, const QString& separator);
 
 // A station of an application collection in memory. Derived variables are computed on demand
 // and kept in the station's value areas until another station is read into it or its sample
@@ -70,6 +74,7 @@ public:
     QString metaLabelsAsString(bool isoDateTime, bool withQualityFlags, const char* separator,
                                const QList<int>* extendedIds);
     // The meta columns of one export line; without values only the separators of empty columns.
+    // The values are export field texts.
     QString metaValuesAsString(LongitudeRange lonRange, bool isoDateTime, QEL::DateFormat dateFormat,
                                bool withQualityFlags, bool withValues, const char* separator,
                                const QList<int>* extendedIds);

@@ -118,6 +118,15 @@ public:
     // The root attribute "collection" of each parseable view file becomes the collection's name.
     static void setCollectionNameInViewFiles(const QStringList& viewFiles, const QString& collectionPath);
 
+    // Exports the valid stations of the current view to a spreadsheet exchange file, the data
+    // or, with metadataOnly, the station metadata, after asking for the file, the variables and
+    // the options. The number of stations exported; 0 when cancelled or nothing was written.
+    int exportAsSpreadsheetFile(bool metadataOnly);
+    // Exports the valid stations of the current view to a netCDF file after asking for the file,
+    // the variables and the options; the primary variable is always exported. The number of
+    // stations exported; 0 when cancelled or nothing was written.
+    int exportAsNetCDFFile();
+
     // The tab names, in tab-name order.
     QStringList viewNames() const { return views.keys(); }
     // Null for a tab without view or a name without tab.

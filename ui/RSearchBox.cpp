@@ -24,7 +24,6 @@ QPushButton* addButton(QWidget* parent, QHBoxLayout* layout, const char* name, c
 
 RSearchBox::RSearchBox(QWidget* parent) : QWidget(parent), form(new Form)
 {
-
     setObjectName(QStringLiteral("RSearchBox"));
     setWindowTitle(QStringLiteral("RSearchBox"));
     resize(299, 24);

@@ -171,10 +171,74 @@ bool chopTrailingZeros(QString& text)
     return true;
 }
 
+int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros)
+{
+    if (size < 1)
+        return -1;
+    buffer[0] = '\0';
+    if (value == QEL::missDOUBLE)
+        return 0;
+    // Qt's own reading of a negative precision is left to the text form.
+    if (decimals < 0)
+        return -1;
+    const double magnitude = std::fabs(value);
+    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    int n = 0;
+    // The text form rounds an exact half away from zero where printf rounds it to even: a value
+    // exactly halfway at the last digit is moved off the half, away from zero. Zero has no sign.
+    double v = value == 0 ? 0.0 : value;
+    const bool general = value != 0 && count > 0 && (magnitude < 1e-5 || magnitude > 1e6);
+    int place = count;
+    if (general) {
+        int exponent = int(std::floor(std::log10(magnitude)));
+        if (std::pow(10.0, exponent) > magnitude)
+            --exponent;
+        else if (std::pow(10.0, exponent + 1) <= magnitude)
+            ++exponent;
+        place = count + 2 - exponent;
+    }
+    if (v != 0 && place >= -22 && place <= 22) {
+        const double scale = std::pow(10.0, std::abs(place));
+        const double scaled = place >= 0 ? v * scale : v / scale;
+        const bool exact = place >= 0 ? std::fma(v, scale, -scaled) == 0.0 : std::fma(scaled, scale, -v) == 0.0;
+        if (exact && std::fabs(scaled) < 9e15 && std::fabs(scaled - std::trunc(scaled)) == 0.5)
+            v = std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    if (general)
+        n = std::snprintf(buffer, size_t(size), "%.*g", count + 3, v);
+    else
+        n = std::snprintf(buffer, size_t(size), "%.*f", count, v);
+    if (n < 0 || n >= size) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    if (!dropZeros)
+        return n;
+    const char* point = static_cast<const char*>(std::memchr(buffer, '.', size_t(n)));
+    if (!point)
+        return n;
+    // The zeros of the fraction go, the point stays, an exponent is kept as it is.
+    const char* exponent = static_cast<const char*>(std::memchr(point, 'e', size_t(buffer + n - point)));
+    const int end = int((exponent ? exponent : buffer + n) - buffer);
+    int cut = end;
+    while (buffer + cut - 1 > point && buffer[cut - 1] == '0')
+        --cut;
+    if (cut == end)
+        return n;
+    std::memmove(buffer + cut, buffer + end, size_t(n - end + 1));
+    return n - (end - cut);
+}
+
 QString formattedNumber(double value, int decimals, bool dropZeros)
 {
     if (value == QEL::missDOUBLE)
         return QString();
+    char buffer[numberBufferSize];
+    if (std::isfinite(value)) {
+        const int n = formattedNumber(buffer, numberBufferSize, value, decimals, dropZeros);
+        if (n >= 0)
+            return QString::fromLatin1(buffer, n);
+    }
     const double magnitude = std::fabs(value);
     const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
     QString text;

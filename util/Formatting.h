@@ -25,6 +25,12 @@ QString powerTenLabel(const QString& number);
 
 // Table and export text of a number; empty for the missing value.
 QString formattedNumber(double value, int decimals, bool dropZeros);
+// The same as bytes into buffer, for loops that must not allocate: the length written, 0 for the
+// missing value, -1 when the text does not fit into size bytes (room for the final zero) or
+// decimals is negative.
+int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros);
+// Room for every number formattedNumber writes with up to 30 decimals.
+constexpr int numberBufferSize = 352;
 // Drops trailing zeros after the point (the point stays); true when something went.
 bool chopTrailingZeros(QString& text);
 // Fixed-width field of width 1..30 (free width for 0 or less); buffer holds 31 bytes.

@@ -280,3 +280,43 @@ TEST(Formatting, ByteTextHelpers)
         EXPECT_STREQ(buffer, c.expected) << c.text;
     }
 }
+
+namespace {
+// The rules written with Qt's own number texts, which round a half away from zero.
+QString qtFormattedNumber(double value, int decimals, bool dropZeros)
+{
+    const double magnitude = std::fabs(value);
+    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    const bool general = value != 0 && count > 0 && (magnitude < 1e-5 || magnitude > 1e6);
+    QString text = general ? QString::number(value, 'g', count + 3) : QString::number(value, 'f', count);
+    if (dropZeros && text.contains('.')) {
+        const int e = text.indexOf('e');
+        QString mantissa = e < 0 ? text : text.left(e);
+        while (mantissa.endsWith('0'))
+            mantissa.chop(1);
+        text = mantissa + (e < 0 ? QString() : text.mid(e));
+    }
+    return text;
+}
+} // namespace
+
+TEST(Formatting, FormattedNumberIntoBytesIsTheTextForm)
+{
+    const double values[] = {0.0, -0.0, -0.0001, -0.004,        0.125,     -0.125,   2.5,         0.0625,  12.345f,   4.5,
+                             3.0,    1.5e-10,     -2.5e-6,   1e6,      1e6 + 0.5,   1.5e7,   123456789, 0.285,
+                             1e300, -7.25e-300, 12345678.5, 1234567.5, 2.5e6, -1000000.5, 9999999.5,  99.9995,   1234.5,   1.0000001,   3.999999999};
+    for (double value : values)
+        for (int decimals : {0, 1, 2, 3, 4, 5, 6, 9, 12})
+            for (bool dropZeros : {false, true}) {
+                char buffer[numberBufferSize];
+                const int n = formattedNumber(buffer, numberBufferSize, value, decimals, dropZeros);
+                ASSERT_GE(n, 0) << value;
+                EXPECT_EQ(QString::fromLatin1(buffer, n), qtFormattedNumber(value, decimals, dropZeros))
+                    << value << " " << decimals << " " << dropZeros;
+                EXPECT_EQ(int(std::strlen(buffer)), n);
+            }
+    char small[4];
+    EXPECT_EQ(formattedNumber(small, 4, 12345.0, 0, false), -1);
+    EXPECT_EQ(formattedNumber(small, 4, -1e10, 2, false), 0);
+    EXPECT_EQ(formattedNumber(small, 4, 1.0, -1, false), -1);
+}
