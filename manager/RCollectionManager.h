@@ -121,6 +121,8 @@ public:
     bool packageCollection();
     // Null lists keep the collection's; primaryVarIndex -1 keeps the primary variable. With
     // rewrite the collection is rewritten and opened again; without it only the properties change.
+    // A netCDF-backed collection is never rewritten: its view's emulation keeps the change. True
+    // when the change was made.
     bool convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars,
                            QELCollection::DataField dataField, QELCollection::DataType dataType, int primaryVarIndex,
                            bool rewrite);

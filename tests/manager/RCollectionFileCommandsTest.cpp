@@ -1,4 +1,6 @@
 #include "ManagerTestWindow.h"
+#include "NetCdfEmulation.h"
+#include "TestPaths.h"
 #include "TestFiles.h"
 #include "collection/DirectorySnapshot.h"
 #include "collops/CollectionFixture.h"
@@ -7,6 +9,7 @@
 #include "util/FileFaults.h"
 #include "util/FilePaths.h"
 #include "views/RView.h"
+#include "views/RViewDoc.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -32,6 +35,24 @@ QString viewCollection(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
         return QStringLiteral("<unreadable>");
     return document.documentElement().attribute("collection");
+}
+
+// A view document beside an Argo profile file carrying an emulation of it.
+QString emulationViewFor(const QString& ncPath, const QString& viewFile)
+{
+    RCollection made(ncPath);
+    made.open(QEL::ReadOnly);
+    std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
+    std::unique_ptr<RNetCdfFileReader> reader = emulatedNetCdfReader(ncPath, "PRES", description.get(), "N_LEVELS");
+    if (!reader || !made.setFileReader(reader.get(), description.get()))
+        return QString();
+    reader.release();
+    QDomDocument document;
+    QDomElement root = document.createElement("View");
+    root.setAttribute("xview", RViewDoc::supportedVersionList.last());
+    document.appendChild(root);
+    RViewDoc::storeNCEmulation(&made, document, root);
+    return writeFile(viewFile, document.toByteArray()) ? viewFile : QString();
 }
 
 QStringList viewFilesIn(const QString& dir)
@@ -295,6 +316,35 @@ TEST_F(RCollectionFileCommandsTest, ConvertingPropertiesAloneAsksNothingAndSucce
     coll->generalProperties(field, type);
     EXPECT_EQ(field, QELCollection::Atmosphere);
     EXPECT_EQ(type, QELCollection::TimeSeries);
+}
+
+TEST_F(RCollectionFileCommandsTest, NetCdfCollectionsAreOnlyMarkedModified)
+{
+    const QString nc = dir.filePath("D4902337_219.nc");
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/D4902337_219.nc", nc));
+    QString views;
+    {
+        RCollection probe(nc);
+        views = probe.viewsDir();
+    }
+    QDir().mkpath(views);
+    const QString view = emulationViewFor(nc, views + "emulated.xview");
+    ASSERT_FALSE(view.isEmpty());
+    ASSERT_TRUE(manager.openCollection(nc, view, QEL::ReadOnly));
+    ASSERT_EQ(manager.collection()->format(), NETCDF);
+    manager.currentView()->setModified(false);
+    const auto before = directorySnapshot(dir.path() + "/");
+
+    QELVariable* edited = manager.collection()->QELCollection::dataVar(1)->createClone();
+    edited->setUnits("K");
+    QList<QELVariable*> datas {edited};
+    EXPECT_TRUE(manager.convertCollection(nullptr, &datas, QELCollection::Ocean, QELCollection::Profiles, -1, true));
+    qDeleteAll(datas);
+    EXPECT_TRUE(window.questions.isEmpty());
+    EXPECT_TRUE(window.errorBoxes.isEmpty());
+    EXPECT_TRUE(manager.currentView()->modified);
+    EXPECT_EQ(manager.collection()->QELCollection::dataVar(1)->unitLabel(false), "K");
+    EXPECT_EQ(directorySnapshot(dir.path() + "/"), before);
 }
 
 } // namespace
