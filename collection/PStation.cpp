@@ -1567,6 +1567,11 @@ bool PStation::sortRawData()
         if (primaryValues[i] == QEL::missDOUBLE)
             primaryValues[i] = QEL::largeDOUBLE;
     indexx(nSamples, primaryValues, order);
+    // Samples mostly come in order already: nothing to move then.
+    if (std::is_sorted(order, order + nSamples)) {
+        clearDoubleMemAreas();
+        return true;
+    }
 
     bool ok = true;
     for (const QELVariable* v : coll->dataVarPtrList())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/QEL.h"
+#include "collection/QELCollection.h"
 #include "collops/RCollectionTemplates.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RVarIdentifier.h"
@@ -9,10 +10,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
 class QELCollectionInfo;
+class QELVariable;
 class RCollection;
 class RImporter;
 class RMainWindowServices;
@@ -136,6 +139,33 @@ public:
     // After views of another collection were taken over: the current view's set again.
     void lendCurrentDerivedVarSet();
 
+    // Whole-collection commands on the open collection. Each saves the current view first
+    // (modified views with a file into their tilde copy), so that the files carry its state.
+    // True when the copy was written; the open collection stays as it was.
+    bool copyCollection();
+    // True when the files moved; the collection is open again afterwards, under the new name on
+    // success and under the old one on failure.
+    bool renameCollection();
+    // True when the zip package was written; an existing package goes only for a whole new one.
+    bool packageCollection();
+    // Null lists keep the collection's; primaryVarIndex -1 keeps the primary variable. With
+    // rewrite the collection is rewritten and opened again; without it only the properties change.
+    // A netCDF-backed collection is never rewritten: its view's emulation keeps the change. True
+    // when the change was made.
+    bool convertCollection(QList<QELVariable*>* metaVars, QList<QELVariable*>* dataVars,
+                           QELCollection::DataField dataField, QELCollection::DataType dataType, int primaryVarIndex,
+                           bool rewrite);
+
+    // The valid stations of the current view into a new collection with the extended meta and
+    // the data variables the user picks.
+    void exportAsCollection();
+    // The same for callers that give the variables: the path of the new collection, empty when
+    // cancelled, refused or failed. In batch mode nothing is asked or shown and the target (the
+    // collection's directory, prefix, name and ".qel") is replaced.
+    QString exportAsCollectionProc(const QString& title, const QString& action, const QString& prefix,
+                                   const QString& info1, const QString& info2, const QList<QELVariable*>& metaVars,
+                                   const QList<int>& dataVarIds);
+
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);
 
@@ -144,6 +174,22 @@ private:
     RProgress* progress() const;
     // The collection goes before its netCDF importer, whose reader the storage holds.
     void deleteCollection();
+    // A netCDF-backed collection's variables take the properties of the edited ones of equal id.
+    void adoptVariableProperties(const QList<QELVariable*>* metaVars, const QList<QELVariable*>* dataVars);
+    // The current view saved without a question before the collection's files are used.
+    void saveCurrentViewBeforeFileWork();
+    // The valid stations of the current view.
+    QVector<int> validStationIds() const;
+    // Writes the stations into a collection at a staged name beside target and puts it in
+    // target's place only once every station was written; an abort or failure removes the staged
+    // collection and leaves an existing target as it was.
+    QEL::Status exportStaged(const QString& target, QList<QELVariable*>& metaVars, QList<QELVariable*>& dataVars,
+                             QVector<int>& stationIds, bool withLocalFiles, const QString& historyText,
+                             bool addP35Contributors);
+    // Whether the target may be written: not in use by any run; an existing one only when the
+    // user agrees (never asked in batch mode). Tells the user outside batch mode.
+    bool exportTargetAccepted(const QString& target, const QString& title);
+    void rememberExportDir(const QString& target);
 
     RMainWindowServices* mainWindow;
     // Stands for the window in a run without one.
