@@ -242,6 +242,12 @@ public:
     QStringList getOpenFileNames(const QString& caption, const QString& startDir, const QString& filters,
                                  const QString& presetFilter, const QList<QUrl>& places) override;
     bool confirmFileOverWrite(const QString& path) override;
+    bool selectItem(const QString& title, const QString& label, const QList<QString>& items, int* index, int width,
+                    int height) override;
+    bool selectItems(const QString& title, const QStringList& items, const QList<int>& ids, QList<int>* chosenIds,
+                     int mode) override;
+    int selectConversion(const QString& label, const QString& targetLabel, const QList<CNVINFO>* list,
+                         int preset) override;
     QObject* startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,
                               bool closed, int color, int alpha, const PointsDone& done) override;
     QObject* startZoomer(const CanvasTool& tool, double x1, double y1, double x2, double y2,

@@ -5,11 +5,14 @@
 
 #include "ui/DlgConfirmation.h"
 #include "ui/DlgMsgBoxWithDetails.h"
+#include "ui/DlgSelectItem.h"
+#include "ui/DlgSelectItems.h"
 #include "ui/RPointGetter.h"
 #include "ui/RScriptedDialog.h"
 #include "ui/RStandardDialogs.h"
-#include "ui/RZoomerNormal.h"
+#include "ui/RZoomer.h"
 #include "ui/TextQuery.h"
+#include "ui/ValueEntry.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -123,6 +126,24 @@ QStringList RMainWindow::getOpenFileNames(const QString& caption, const QString&
 bool RMainWindow::confirmFileOverWrite(const QString& path)
 {
     return ::confirmFileOverWrite(this, path);
+}
+
+bool RMainWindow::selectItem(const QString& title, const QString& label, const QList<QString>& items, int* index,
+                             int width, int height)
+{
+    return selectItemDlg(this, title, label, items, index, width, height);
+}
+
+bool RMainWindow::selectItems(const QString& title, const QStringList& items, const QList<int>& ids,
+                              QList<int>* chosenIds, int mode)
+{
+    return selectItemsDlg(this, title, items, ids, chosenIds, mode);
+}
+
+int RMainWindow::selectConversion(const QString& label, const QString& targetLabel, const QList<CNVINFO>* list,
+                                  int preset)
+{
+    return ::selectConversion(this, label, targetLabel, list, preset);
 }
 
 QObject* RMainWindow::startPointGetter(const CanvasTool& tool, double* x, double* y, int maxPoints, const QRect& area,

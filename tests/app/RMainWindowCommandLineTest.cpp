@@ -334,7 +334,6 @@ TEST_F(MainWindowTest, TheSampleCollectionOpensOnItsMap)
     ASSERT_TRUE(painted);
     const QString png = home.path() + "/canvas.png";
     ASSERT_TRUE(window->canvasWidget()->displayPixmap()->save(png));
-    window->canvasWidget()->displayPixmap()->save("/tmp/quelara_first_look.png");
     const QImage picture(png);
     EXPECT_EQ(picture.size(), window->canvasWidget()->displayPixmap()->size());
 

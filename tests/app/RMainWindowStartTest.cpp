@@ -10,7 +10,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 
@@ -115,7 +117,6 @@ TEST_F(MainWindowTest, StartUpBuildsTheWindowOfTheStartScreen)
     }
     window->show();
     QApplication::processEvents();
-    window->grab().save("/tmp/quelara_start_window.png");
 }
 
 TEST_F(MainWindowTest, StartPictureShowsTheLogoCentred)
@@ -527,4 +528,42 @@ TEST_F(MainWindowTest, RunDirectories)
     EXPECT_TRUE(QFileInfo::exists(folder + "notes/inside.txt"));
     EXPECT_TRUE(QFileInfo::exists(recentRun));
     EXPECT_TRUE(QFileInfo::exists(second->tmpDirPath()));
+}
+
+TEST_F(MainWindowTest, ListAndConversionQuestionsRunTheirDialogs)
+{
+    auto* window = new TestMainWindow;
+    ASSERT_TRUE(TestMainWindow::start(window)) << lastBoxes.join('\n').toStdString();
+
+    window->dialogScripts["DlgSelectItem"] << [](QDialog& d) {
+        d.findChild<QListWidget*>("listWidget")->setCurrentRow(2);
+        return ScriptedWindow::clickButton(d, "okButton");
+    };
+    int index = 0;
+    EXPECT_TRUE(window->selectItem("Pick", "One of:", {"a", "b", "c"}, &index, 300, 200));
+    EXPECT_EQ(index, 2);
+
+    window->dialogScripts["DlgSelectItems"] << [](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>("listWidget");
+        list->item(0)->setSelected(true);
+        list->item(2)->setSelected(true);
+        return ScriptedWindow::clickButton(d, "PushButton1");
+    };
+    QList<int> chosen;
+    EXPECT_TRUE(window->selectItems("Pick", {"a", "b", "c"}, {10, 20, 30}, &chosen, -1));
+    EXPECT_EQ(chosen, (QList<int> {10, 30}));
+    // Cancel leaves the choice as it was.
+    window->dialogScripts["DlgSelectItems"] << [](QDialog& d) { return ScriptedWindow::clickButton(d, "PushButton2"); };
+    EXPECT_FALSE(window->selectItems("Pick", {"a", "b", "c"}, {10, 20, 30}, &chosen, -1));
+    EXPECT_EQ(chosen, (QList<int> {10, 30}));
+
+    const QList<CNVINFO> conversions = {{0, "degF >> degC", 5.0 / 9, -160.0 / 9}, {1, "linear", 1, 0}};
+    window->standardScripts << [](QDialog& d) {
+        auto* input = qobject_cast<QInputDialog*>(&d);
+        ASSERT_NE(input, nullptr);
+        input->setTextValue("linear");
+        input->accept();
+    };
+    EXPECT_EQ(window->selectConversion("T [degF]", "T [degC]", &conversions, 0), 1);
+    delete window;
 }

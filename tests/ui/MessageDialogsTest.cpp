@@ -70,7 +70,6 @@ TEST(DlgConfirmation, FormAsBuiltAndReturnPressesNothing)
             tabs << order->objectName();
     EXPECT_EQ(tabs, QStringList({"PBYes", "PBYesToAll", "PBNo", "PBNoToAll", "TextEdit1"}));
     question.show();
-    question.grab().save("/tmp/i94/DlgConfirmation.png");
 }
 
 TEST(DlgConfirmation, BatchModeRejectsUnshown)
@@ -141,5 +140,4 @@ TEST(DlgMsgBoxWithDetails, DetailsOnlyForAnExistingFileAndUndoRejects)
     EXPECT_EQ(shown.objectName(), "DlgMsgBoxWithDetails");
     EXPECT_EQ(shown.size(), QSize(469, 171));
     shown.show();
-    shown.grab().save("/tmp/i94/DlgMsgBoxWithDetails.png");
 }

@@ -109,7 +109,6 @@ TEST(RStandardDialogs, MessageBoxOverTheMainWindowIsNotShownInBatchMode)
         EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         box.show();
-        box.grab().save("/tmp/i94/messageBox.png");
         box.button(QMessageBox::Ok)->click();
     });
     messageBox(&dialog, "Export", "Done.", "2 files written.", QMessageBox::Warning);
@@ -196,7 +195,6 @@ TEST(RStandardDialogs, OverwriteQuestionOnlyForAnExistingPath)
             EXPECT_EQ(box.escapeButton()->text(), "&Cancel");
             if (key == Qt::Key_Return) {
                 box.show();
-                box.grab().save("/tmp/i94/confirmFileOverWrite.png");
             }
             ScriptedWindow::pressKey(box, key);
         });
