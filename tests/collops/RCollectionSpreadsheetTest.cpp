@@ -300,6 +300,7 @@ TEST(RCollectionSpreadsheet, TextsCannotAddFieldsOrLines)
     EXPECT_TRUE(lines[1].startsWith("C one\t1 //<History>x\tB\t")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].contains("\tinfo with tabs and lines\tx y z\t")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], "//<History>line one line two  //<History>x</History>");
-    EXPECT_EQ(lines[3], "//<History>export text //<History>y</History>");
+    // Tabs stay in history records, which are comment lines.
+    EXPECT_EQ(lines[3], "//<History>export\ttext //<History>y</History>");
     EXPECT_TRUE(fileBytes(file).contains("comment=\"say 'hot' now\"</DataVariable>"));
 }
