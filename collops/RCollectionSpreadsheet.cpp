@@ -520,17 +520,18 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
             out.endLine();
         }
 
+        // History lines are comments: their records keep their tabs, only line breaks go.
         if (history) {
             for (const QString& text : station.historyStrings()) {
                 out.put("//<History>", 11);
-                out.putField(text, sepChar);
+                out.putField(text, QChar());
                 out.put("</History>", 10);
                 out.endLine();
             }
         }
         if (!historyText.isEmpty()) {
             out.put("//<History>", 11);
-            out.putField(historyText, sepChar);
+            out.putField(historyText, QChar());
             out.put("</History>", 10);
             out.endLine();
         }

@@ -171,6 +171,14 @@ bool chopTrailingZeros(QString& text)
     return true;
 }
 
+namespace {
+// Whole within 1e-8; a magnitude too small for the fixed form is never taken for 0.
+bool isWhole(double magnitude)
+{
+    return (magnitude == 0 || magnitude >= 1e-5) && magnitude - std::floor(magnitude) < 1e-8;
+}
+} // namespace
+
 int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros)
 {
     if (size < 1)
@@ -182,7 +190,7 @@ int formattedNumber(char* buffer, int size, double value, int decimals, bool dro
     if (decimals < 0)
         return -1;
     const double magnitude = std::fabs(value);
-    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    const int count = dropZeros && isWhole(magnitude) ? 0 : decimals;
     int n = 0;
     // The text form rounds an exact half away from zero where printf rounds it to even: a value
     // exactly halfway at the last digit is moved off the half, away from zero. Zero has no sign.
@@ -240,7 +248,7 @@ QString formattedNumber(double value, int decimals, bool dropZeros)
             return QString::fromLatin1(buffer, n);
     }
     const double magnitude = std::fabs(value);
-    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    const int count = dropZeros && isWhole(magnitude) ? 0 : decimals;
     QString text;
     if (value != 0 && count > 0 && (magnitude < 1e-5 || magnitude > 1e6))
         text = QString::number(value, 'g', count + 3);

@@ -29,6 +29,8 @@ TEST(Formatting, FormattedNumber)
         {1.5e7 + 0.25, 3, true, "1.5e+07"}, // the exponent's zeros are never dropped
         {-2.5e-6, 1, false, "-2.5e-06"},
         {1e6, 2, false, "1000000.00"}, // the exponent form starts above 1e6
+        {1.5e-10, 5, true, "1.5e-10"}, // a tiny value is not taken for a whole 0
+        {1e-9, 5, true, "1e-09"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formattedNumber(c.value, c.decimals, c.dropZeros), QString::fromLatin1(c.expected))
@@ -286,7 +288,8 @@ namespace {
 QString qtFormattedNumber(double value, int decimals, bool dropZeros)
 {
     const double magnitude = std::fabs(value);
-    const int count = (dropZeros && magnitude - std::floor(magnitude) < 1e-8) ? 0 : decimals;
+    const bool whole = (magnitude == 0 || magnitude >= 1e-5) && magnitude - std::floor(magnitude) < 1e-8;
+    const int count = dropZeros && whole ? 0 : decimals;
     const bool general = value != 0 && count > 0 && (magnitude < 1e-5 || magnitude > 1e6);
     QString text = general ? QString::number(value, 'g', count + 3) : QString::number(value, 'f', count);
     if (dropZeros && text.contains('.')) {
