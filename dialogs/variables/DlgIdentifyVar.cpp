@@ -28,10 +28,11 @@ DlgIdentifyVar::DlgIdentifyVar(RMainWindowServices* parent, RCollection* collect
     form.txtLabel = new QLabel(this);
     form.txtLabel->setObjectName(QStringLiteral("txtLabel"));
     form.txtLabel->setMinimumSize(30, 20);
-    labelRow->addWidget(form.txtLabel);
-    labelRow->addStretch();
+    // The role label keeps the room it needs; the search field takes what is left, up to a limit.
+    labelRow->addWidget(form.txtLabel, 1);
     form.searchBox = new RSearchBox(this);
     form.searchBox->setObjectName(QStringLiteral("searchBox"));
+    form.searchBox->setMaximumWidth(220);
     labelRow->addWidget(form.searchBox);
     layout->addLayout(labelRow);
 
