@@ -152,6 +152,8 @@ public:
     void setCurrentFileReader(RFileReader* reader) { currentReader = reader; }
     QELCollectionInfo* currentSourceCollectionInfo() const { return currentSourceInfo; }
     QELCollectionInfo* currentTargetCollectionInfo() const { return currentTargetInfo; }
+    // Made from the target's settings when the import environment opens; null before.
+    RSampleMatcher* sampleMatcher() const { return sampleMatcherPtr.get(); }
     // Stations written into the target in this run.
     int writtenStationCount() const { return writtenCount; }
 
@@ -333,7 +335,7 @@ private:
     void drawStation(RStation* written);
     std::unique_ptr<RImportStation> importStationPtr;
     std::unique_ptr<RStation> mergeStation;
-    std::unique_ptr<RSampleMatcher> sampleMatcher;
+    std::unique_ptr<RSampleMatcher> sampleMatcherPtr;
     std::unique_ptr<RStationFinder> stationFinder;
     QBitArray replacementSet;
     std::vector<int> matchedIds;

@@ -624,7 +624,7 @@ bool RImporter::openImportEnvironment(RCollection* collection)
     matchedIds.clear();
     matchCount = 0;
     markedCount = 0;
-    sampleMatcher = std::make_unique<RSampleMatcher>(collection->settingsFilePath());
+    sampleMatcherPtr = std::make_unique<RSampleMatcher>(collection->settingsFilePath());
     userFileList.clear();
     userFileStationCounts.clear();
     return true;

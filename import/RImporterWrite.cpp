@@ -329,9 +329,9 @@ int* RImporter::doSampleMatching(RStation* imported, RStation* existing, QELVari
             continue;
         double distance = 1e10;
         const int nearest = nearestSample(p[size_t(i)], q, count, ascending, distance);
-        if (nearest >= 0 && sampleMatcher && sampleMatcher->tolerance(p[size_t(i)]) > distance) {
+        if (nearest >= 0 && sampleMatcherPtr && sampleMatcherPtr->tolerance(p[size_t(i)]) > distance) {
             result[i] = nearest;
-        } else if (sampleMatcher && sampleMatcher->addNonMatchingSamples()) {
+        } else if (sampleMatcherPtr && sampleMatcherPtr->addNonMatchingSamples()) {
             const int at = existing->insertSample(p[size_t(i)], flags[i], false);
             if (at < 0)
                 continue;

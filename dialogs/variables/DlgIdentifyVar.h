@@ -1,39 +1,66 @@
 #pragma once
 
-#include "ui/RScriptedDialog.h"
+#include "ui/RDialog.h"
 
+#include <QList>
 #include <QString>
 
+class QLabel;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
 class RCollection;
+class RSearchBox;
 
-// Which data variable of the collection plays the role of the label. On entry *id holds the id
-// to preselect; the answer leaves the chosen id there when accepted, -1 when cancelled and -2
-// when the collection has no such variable (both rejected).
-class DlgIdentifyVar : public RScriptedDialog
+// Which data variable of the collection plays the role of the label, chosen from a searchable
+// list of the stored and derived variables. On entry *id holds the id to preselect (any other
+// value preselects the first row containing the label); when the dialog closes it holds the
+// chosen id (accepted), -1 (cancelled, closed, or accepted without a row) or -2 ("Not
+// Available"; both rejected).
+class DlgIdentifyVar : public RDialog
 {
-public:
-    DlgIdentifyVar(RMainWindowServices* parent, RCollection* collection, const QString& title, const QString& label,
-                   int* id)
-        : RScriptedDialog(parent), collection(collection), title(title), label(label), id(id)
-    {
-    }
-    QString dialogName() const override { return QStringLiteral("DlgIdentifyVar"); }
-    // Runs the dialog: accepted only with a variable id; otherwise *id ends as -1, or -2 when
-    // the answer said not available. Hides the base's run, which knows no result codes.
-    int exec()
-    {
-        const int accepted = RScriptedDialog::exec();
-        if (!id)
-            return accepted;
-        if (accepted && *id >= 0)
-            return 1;
-        if (*id != -2)
-            *id = -1;
-        return 0;
-    }
+    Q_OBJECT
 
-    RCollection* collection;
-    QString title;
-    QString label;
+public:
+    // The dialog's widget parent is the window's main widget.
+    DlgIdentifyVar(RMainWindowServices* parent, RCollection* collection, const QString& title, const QString& label,
+                   int* id);
+    QString dialogName() const override { return QStringLiteral("DlgIdentifyVar"); }
+
+    // Makes the row current (-1: none) and selects it; OK is enabled exactly for a row of 0 or
+    // more. Every change of the list's current row, by keyboard too, comes here.
+    void setCurrentRow(int row);
+    int currentRow() const { return current; }
+    int initialRow() const { return initial; }
+    // The variable id of each row.
+    const QList<int>& rowIds() const { return ids; }
+
+public slots:
+    void accept() override;
+    void reject() override;
+    void processClick(const QModelIndex& index);
+    void processDoubleClick(const QModelIndex& index);
+    void processNotAvailable();
+    void performSearch(const QString& searchString);
+    void findNextMatch();
+    void findPreviousMatch();
+
+private:
+    struct Form
+    {
+        QLabel* txtLabel = nullptr;
+        RSearchBox* searchBox = nullptr;
+        QListWidget* listWidget = nullptr;
+        QPushButton* notAvailableButton = nullptr;
+        QPushButton* okButton = nullptr;
+        QPushButton* cancelButton = nullptr;
+    };
+    Form form;
     int* id;
+    QList<int> ids;
+    int initial = -1;
+    int current = -1;
+    // The rows of the current search, in row order, and the one shown (-1 none).
+    QList<int> matches;
+    int matchPosition = -1;
 };

@@ -18,6 +18,9 @@
 #include "views/ViewDocTestCollection.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,8 +53,10 @@ public:
             return accept;
         }
         if (auto* identify = dynamic_cast<DlgIdentifyVar*>(&dialog)) {
-            asked << identify->title + " | " + identify->label;
-            *identify->id = row;
+            const QString label = identify->findChild<QLabel*>("txtLabel")->text();
+            asked << identify->windowTitle() + " | " + label.mid(QStringLiteral("Identify: ").size());
+            identify->findChild<QListWidget*>("listWidget")->setCurrentRow(identify->rowIds().indexOf(row));
+            identify->findChild<QPushButton*>(accept ? "okButton" : "cancelButton")->click();
             return accept;
         }
         return MapTestWindow::answerDialog(dialog);
