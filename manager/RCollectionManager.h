@@ -14,6 +14,9 @@
 
 class QELCollectionInfo;
 class RCollection;
+class RField3D;
+class RGeographicMap;
+class RValidStatSet;
 class RImporter;
 class RMainWindowServices;
 class RProgress;
@@ -126,6 +129,18 @@ public:
     QString currentViewName() const { return currViewName; }
     // After views of another collection were taken over: the current view's set again.
     void lendCurrentDerivedVarSet();
+
+    // Estimations at listed positions and box averages, written beside the input file with "_est"
+    // before its extension. 1-D and 2-D read the current data window (2-D its gridded field), 3-D
+    // and box averaging the valid stations of the current view's map.
+    void run1DEstimation();
+    void run2DEstimation();
+    void run3DEstimation();
+    void runBoxAveraging();
+    // Fills the estimation set with the samples of the valid stations where both variables have
+    // values, at the map-projected station positions; the points loaded, 0 on abort or for an
+    // unknown variable.
+    int loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId, int valueVarId);
 
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);
