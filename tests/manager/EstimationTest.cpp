@@ -262,3 +262,69 @@ TEST_F(BoxAveragingTest, WithoutDepthKeyVariableNothingHappens)
 }
 
 } // namespace
+
+namespace {
+
+class Estimation2DTest : public EstimationTest
+{
+protected:
+    // x 0..40 and y 0..80 over 10 cm each; the field holds 2x + 3y at nodes 1 apart in x, 2 in y.
+    RDataWindow* griddedWindow()
+    {
+        RView* v = manager.currentView();
+        RDataWindow* dw
+            = v->appendDataWindow(nullptr, RDataWindow::STATION, 10, 2, 10, 2, 0, false, 1, false, 1, false);
+        dw->setUserDomain(0, 40, 0, 80);
+        RField& f = dw->field;
+        EXPECT_TRUE(f.allocateGrid(41, 41));
+        for (int i = 0; i < 41; ++i) {
+            double x = i, y = 2.0 * i;
+            dw->projector->project(x, y);
+            f.xNodes[i] = x;
+            f.yNodes[i] = y;
+        }
+        for (int iy = 0; iy < 41; ++iy)
+            for (int ix = 0; ix < 41; ++ix) {
+                f.estimate[ix + 41 * iy] = 2.0 * ix + 3.0 * (2.0 * iy);
+                f.normDist[ix + 41 * iy] = ix == 30 ? 9.f : 0.f;
+            }
+        f.estimated = true;
+        window.dataWindowId = v->windowID(dw);
+        return dw;
+    }
+};
+
+TEST_F(Estimation2DTest, ValuesAndGradientsPerMillimetre)
+{
+    RDataWindow* dw = griddedWindow();
+    window.inputFile = writeInput("xy.txt", "X\tY\n20\t40\n20,0\t40,0\n99\t40\n");
+    manager.run2DEstimation();
+    const QString z = dw->axisLabel(RProjector::Z), units = dw->axisUnits(RProjector::Z);
+    EXPECT_EQ(fixture::fileLines(dir.filePath("xy_est.txt")),
+              QStringList({QStringLiteral("X\tY\tDummy\t%1\tgrd~_x(%2) [%3 / mm]\tgrd~_y(%2) [%3 / mm]")
+                               .arg(dw->axisFullLabel(RProjector::Z), z, units),
+                           "20\t40\t0\t160\t0.8\t2.4", "20,0\t40,0\t0\t160\t0.8\t2.4",
+                           "99\t40\t0\t-1e+10\t-1e+10\t-1e+10"}));
+    EXPECT_TRUE(window.boxes.first().startsWith("2D Estimation...: Estimates written to file:"));
+}
+
+TEST_F(Estimation2DTest, BlankSeparatedInputAndHiddenBadEstimates)
+{
+    RDataWindow* dw = griddedWindow();
+    dw->setHideBadProperties(false, 5);
+    window.inputFile = writeInput("lonlat.txt", "Lon Lat Name\n20  40 a\n30 40 b\n");
+    manager.run2DEstimation();
+    QStringList lines = fixture::fileLines(dir.filePath("lonlat_est.txt"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Lon\tLat\tName\tDummy\t"));
+    EXPECT_EQ(lines[1], "20\t40\ta\t0\t160\t0.8\t2.4");
+    EXPECT_EQ(lines[2], "30\t40\tb\t0\t180\t0.8\t2.4");
+
+    // The node at x = 30 has a poor estimate: hidden when its distance exceeds the maximum.
+    dw->setHideBadProperties(true, 5);
+    manager.run2DEstimation();
+    lines = fixture::fileLines(dir.filePath("lonlat_est.txt"));
+    EXPECT_EQ(lines[2], "30\t40\tb\t0\t-1e+10\t-1e+10\t-1e+10");
+}
+
+} // namespace
