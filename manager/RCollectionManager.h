@@ -140,6 +140,8 @@ public:
     // Fills the estimation set with the samples of the valid stations where both variables have
     // values, at the map-projected station positions; the points loaded, 0 on abort or for an
     // unknown variable.
+    // The quality flag of a 3-D estimate by its normalised distance.
+    static const char* qualityFlag3D(double normalizedDistance);
     int loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId, int valueVarId);
 
 public slots:

@@ -5,6 +5,8 @@
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
+#include "dialogs/settings/DlgD3Params.h"
+#include "science/EOS80.h"
 #include "datawindows/RField3D.h"
 #include "datawindows/RValidStatSet.h"
 #include "drawing/RProjector.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -96,6 +99,11 @@ bool readDouble(const QString& text, double& value)
 }
 
 } // namespace
+
+const char* RCollectionManager::qualityFlag3D(double normalizedDistance)
+{
+    return normalizedDistance <= 5 ? "0" : normalizedDistance <= 15 ? "4" : "8";
+}
 
 void RCollectionManager::run1DEstimation()
 {
@@ -283,6 +291,127 @@ void RCollectionManager::run2DEstimation()
     std::fclose(out);
     messageBox(w, title, QStringLiteral("Estimates written to file:\n\n%1").arg(shortPath(output, 90, true)), QString(),
                RMainWindowServices::Information);
+}
+
+void RCollectionManager::run3DEstimation()
+{
+    RMainWindowServices* w = window();
+    if (!current || !currView)
+        return;
+    RMapWindow* mapWin = mapWindowOf(currView);
+    RGeographicMap* map = mapWin ? mapWin->geographicMap() : nullptr;
+    if (!mapWin || !map)
+        return;
+    const QString title = QStringLiteral("3D Point Estimation");
+    const int samples = std::max(0, mapWin->validStations.sampleCount(-1));
+    double xMin, xMax, yMin, yMax;
+    mapWin->viewportDomain(xMin, xMax, yMin, yMax, false);
+    if (samples > 15000000
+        && yesNoQuery(w, title, QStringLiteral("The dataset is very large!\n\nContinue?"), 16384, false)
+               != 16384)
+        return;
+    RKeyVarInfo* keys = current->keyVarInfo();
+    bool pressure = false;
+    int verticalId = keys ? keys->varID(KVDepth, RKeyVarInfo::IdentifyCallback()) : QEL::missINT32;
+    if (verticalId == QEL::missINT32 || !current->dataVar(verticalId)) {
+        verticalId = keys ? keys->varID(KVPressure, RKeyVarInfo::IdentifyCallback()) : QEL::missINT32;
+        pressure = true;
+    }
+    if (verticalId == QEL::missINT32 || !current->dataVar(verticalId))
+        return;
+
+    QString input;
+    if (!getFileNameDlg(w, QStringLiteral("Select File with Lon/Lat/Depth Coordinates ..."), 0,
+                        QStringLiteral("All Files (*)"), current->miscDir(), input, false, QString()))
+        return;
+    if (linesInFile(QFile::encodeName(input).constData()) < 1)
+        return;
+    QList<QByteArray> lines;
+    if (!readInputLines(input, w->tmpDirPath(), lines)) {
+        w->errorMessageBox(QEL::FileOpenErr, title, input);
+        return;
+    }
+    const QString output = estimateFilePath(input);
+    FILE* out = createOutput(output);
+    if (!out) {
+        w->errorMessageBox(QEL::FileOpenErr, title, output);
+        return;
+    }
+
+    int varId = -1;
+    double lonScale = 50, latScale = 50, depthScale = 50;
+    DlgD3Params dialog(w, current->dataVarPtrList(true, true), &varId, &lonScale, &latScale, &depthScale);
+    int count = 0;
+    QELVariable* var = nullptr;
+    if (dialog.run() && (var = current->dataVar(varId))) {
+        RProgress* p = progress();
+        if (p)
+            p->pushLevel(RProgress::PointEstimation3D, 2, 1);
+        RField3D set;
+        int loaded = 0;
+        if (set.allocateSet(2, 2, 2, std::max(1, samples)))
+            loaded = loadValidData(&set, &mapWin->validStations, map, verticalId, varId);
+        bool aborted = p && p->increment(false);
+        if (loaded > 0 && !aborted) {
+            const bool lineProgress = p && lines.size() > 500;
+            if (lineProgress)
+                p->pushLevel(RProgress::PointEstimation3D, lines.size(), 1);
+            // Points of a single depth: a vertical range of 1 around it, the depth scale all of it
+            // (the per-cent form would divide by zero and nothing could be estimated).
+            const double zRange = set.zMax - set.zMin;
+            if (!(zRange > 0)) {
+                set.zMin -= 0.5;
+                set.zMax += 0.5;
+            }
+            const double zPercent = zRange > 0 ? std::fabs(depthScale * 100 / zRange) : 100;
+            set.generateGrid(lonScale * 0.1, latScale * 0.1, zPercent);
+            writeText(out, QStringLiteral("Longitude\tLatitude\tDepth\t%1\tQF\tNormalized Distance\tNumber of data "
+                                          "used\n")
+                               .arg(var->fullLabel()));
+            double west, east, south, north;
+            map->domain(west, east, south, north);
+            for (int k = 0; k < lines.size(); ++k) {
+                QByteArray line = lines[k];
+                line.replace('\t', ' ');
+                char* fields[10];
+                const int nf = breakLine(line.data(), " ", fields, 10);
+                double lon, lat, depth;
+                if (nf >= 3 && std::sscanf(fields[0], "%lg", &lon) == 1 && std::sscanf(fields[1], "%lg", &lat) == 1
+                    && std::sscanf(fields[2], "%lg", &depth) == 1) {
+                    if (west >= 0 && lon < 0)
+                        lon += 360;
+                    adjustLongitude(west, east, &lon, 1, QEL::LonRelative);
+                    double x = lon, y = lat;
+                    map->project(x, y);
+                    const double u = (x - xMin) / (xMax - xMin), v = (y - yMin) / (yMax - yMin);
+                    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) {
+                        std::fprintf(out, "%s\t%s\t%s\t-1.e10\t1\t-1.e10\t0\t!outside map domain\n", fields[0],
+                                     fields[1], fields[2]);
+                    } else {
+                        const double z = pressure ? calPress(depth, lat) : depth;
+                        double sdv = 0, normDist = 0;
+                        int used = 0;
+                        const double estimate = set.estimateValue(x, y, z, 1, 1, 1, &sdv, &normDist, &used);
+                        std::fprintf(out, "%s\t%s\t%s\t%g\t%s\t%g\t%d%s\n", fields[0], fields[1], fields[2], estimate,
+                                     qualityFlag3D(normDist), normDist, used,
+                                     normDist > 5 ? "\t!poor estimate" : "");
+                    }
+                    ++count;
+                }
+                if (lineProgress && (k + 1) % 500 == 0 && p->increment(500, false))
+                    break;
+            }
+            if (lineProgress)
+                p->popLevel();
+        }
+        set.freeSet();
+        if (p)
+            p->popLevel();
+    }
+    std::fclose(out);
+    messageBox(w, title,
+               QStringLiteral("%1 estimates written to file:\n\n%2").arg(count).arg(shortPath(output, 90, true)),
+               QString(), RMainWindowServices::Information);
 }
 
 int RCollectionManager::loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId,

@@ -6,14 +6,20 @@
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
+#include "dialogs/settings/DlgD3Params.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
+
+#include "datawindows/RField3D.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 using V = QELVariable;
@@ -41,6 +47,17 @@ public:
         return !chosenIds.isEmpty();
     }
 
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        if (dialog.dialogName() != "DlgD3Params")
+            return ScriptedWindow::answerDialog(dialog);
+        asked << dialog.dialogName();
+        auto& d = static_cast<DlgD3Params&>(dialog);
+        *d.varId = d3Var;
+        return d3Var >= 0;
+    }
+
+    int d3Var = -1;
     int dataWindowId = 0;
     QString inputFile;
     QList<int> chosenIds;
@@ -325,6 +342,92 @@ TEST_F(Estimation2DTest, BlankSeparatedInputAndHiddenBadEstimates)
     manager.run2DEstimation();
     lines = fixture::fileLines(dir.filePath("lonlat_est.txt"));
     EXPECT_EQ(lines[2], "30\t40\tb\t0\t-1e+10\t-1e+10\t-1e+10");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Estimation3D, QualityFlagsByNormalisedDistance)
+{
+    const struct {
+        double distance;
+        const char* flag;
+    } cases[] = {{0, "0"}, {5, "0"}, {5.0001, "4"}, {15, "4"}, {15.0001, "8"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(RCollectionManager::qualityFlag3D(c.distance), c.flag) << c.distance;
+}
+
+class Estimation3DTest : public EstimationTest
+{
+protected:
+    void SetUp() override
+    {
+        EstimationTest::SetUp();
+        manager.collection()->keyVarInfo()->setVarID(KVDepth, 0);
+        RMapWindow* mapWin = manager.currentView()->mapWin;
+        ASSERT_TRUE(mapWin && mapWin->geographicMap());
+        mapWin->geographicMap()->domain(west, east, south, north);
+        lon = (west + east) / 2;
+        lat = (south + north) / 2;
+    }
+    double west, east, south, north, lon, lat;
+};
+
+TEST_F(Estimation3DTest, ConstantFieldOutsideLinesAndShortLines)
+{
+    for (int i = 0; i < 3; ++i)
+        addStation(lon + i, lat + i, {10, 50, 100}, {7, 7, 7});
+    manager.collection()->loadCollectionInventory(true, false);
+    window.d3Var = 1;
+    const QByteArray inside = QString::asprintf("%g\t%g\t50", lon + 1, lat + 1).toLatin1();
+    window.inputFile = writeInput("pts.txt", inside + "\n1 2\n" + QByteArray::number(lon) + " 95.5 20\n");
+    manager.run3DEstimation();
+    const QStringList lines = fixture::fileLines(dir.filePath("pts_est.txt"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("Longitude\tLatitude\tDepth\tTemperature [degC]\tQF\t"));
+    const QStringList f = lines[1].split('\t');
+    ASSERT_GE(f.size(), 7);
+    EXPECT_DOUBLE_EQ(f[3].toDouble(), 7);
+    EXPECT_EQ(f[4], RCollectionManager::qualityFlag3D(f[5].toDouble()));
+    EXPECT_EQ(lines[2], QByteArray::number(lon) + "\t95.5\t20\t-1.e10\t1\t-1.e10\t0\t!outside map domain");
+    EXPECT_TRUE(window.boxes.last().startsWith("3D Point Estimation: 2 estimates written to file:"));
+}
+
+TEST_F(Estimation3DTest, SingleDepthGivesAFiniteResultAndCancelWritesNothing)
+{
+    addStation(lon, lat, {50}, {3});
+    addStation(lon + 1, lat + 1, {50}, {5});
+    manager.collection()->loadCollectionInventory(true, false);
+    window.d3Var = 1;
+    window.inputFile = writeInput("one.txt", QString::asprintf("%g %g 50\n", lon, lat).toLatin1());
+    manager.run3DEstimation();
+    QStringList lines = fixture::fileLines(dir.filePath("one_est.txt"));
+    ASSERT_EQ(lines.size(), 2);
+    const double estimate = lines[1].split('\t').value(3).toDouble();
+    EXPECT_TRUE(std::isfinite(estimate));
+    EXPECT_GE(estimate, 3);
+    EXPECT_LE(estimate, 5);
+
+    window.d3Var = -1;
+    manager.run3DEstimation();
+    EXPECT_TRUE(fixture::fileLines(dir.filePath("one_est.txt")).isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("one_est.txt")));
+    EXPECT_TRUE(window.boxes.last().startsWith("3D Point Estimation: 0 estimates written to file:"));
+}
+
+TEST_F(Estimation3DTest, LoadValidDataTakesSamplesWithBothValues)
+{
+    addStation(lon, lat, {10, 20, 30}, {1, -1e10, 3});
+    RMapWindow* mapWin = manager.currentView()->mapWin;
+    RField3D set;
+    ASSERT_TRUE(set.allocateSet(2, 2, 2, 10));
+    EXPECT_EQ(manager.loadValidData(&set, &mapWin->validStations, mapWin->geographicMap(), 0, 1), 2);
+    EXPECT_EQ(set.pointCount3D, 2);
+    EXPECT_EQ(set.zMin, 10);
+    EXPECT_EQ(set.zMax, 30);
+    EXPECT_EQ(manager.loadValidData(&set, &mapWin->validStations, mapWin->geographicMap(), 0, 9), 0);
+    set.freeSet();
 }
 
 } // namespace
