@@ -17,6 +17,9 @@
 class QELCollectionInfo;
 class QELVariable;
 class RCollection;
+class RField3D;
+class RGeographicMap;
+class RValidStatSet;
 class RImporter;
 class RMainWindowServices;
 class RProgress;
@@ -165,6 +168,20 @@ public:
     QString exportAsCollectionProc(const QString& title, const QString& action, const QString& prefix,
                                    const QString& info1, const QString& info2, const QList<QELVariable*>& metaVars,
                                    const QList<int>& dataVarIds);
+
+    // Estimations at listed positions and box averages, written beside the input file with "_est"
+    // before its extension. 1-D and 2-D read the current data window (2-D its gridded field), 3-D
+    // and box averaging the valid stations of the current view's map.
+    void run1DEstimation();
+    void run2DEstimation();
+    void run3DEstimation();
+    void runBoxAveraging();
+    // Fills the estimation set with the samples of the valid stations where both variables have
+    // values, at the map-projected station positions; the points loaded, 0 on abort or for an
+    // unknown variable.
+    // The quality flag of a 3-D estimate by its normalised distance.
+    static const char* qualityFlag3D(double normalizedDistance);
+    int loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId, int valueVarId);
 
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);

@@ -90,6 +90,8 @@ public:
     virtual RView* currentView() { return nullptr; }
     // The current view's map projector.
     virtual RProjector* currentMapProjector() { return nullptr; }
+    // The id (1..n) of the data window selected on the current view's canvas; 0 when none is.
+    virtual int currentDataWindowId() { return 0; }
     virtual RDrawingSurface* canvas() { return nullptr; }
     // The canvas's current-station highlight flag; the setter also schedules a repaint. The
     // dialogs switch it off while they exist.
