@@ -106,6 +106,9 @@ public:
     QString currentViewName() const { return currViewName; }
     // After views of another collection were taken over: the current view's set again.
     void lendCurrentDerivedVarSet();
+    // Asks for a file and the options, then writes the history records of the current view's
+    // valid stations or of its current station (RCollectionManagerHistory.cpp).
+    void exportHistory();
 
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);
