@@ -19,6 +19,8 @@ DlgHistoryExportProperties::DlgHistoryExportProperties(QWidget* parent, const QS
     setBox->setCurrentIndex(0);
     filterEdit = new QLineEdit(this);
     filterEdit->setObjectName(QStringLiteral("leFilter"));
+    if (filter)
+        filterEdit->setText(*filter);
     auto* note = new QLabel(QStringLiteral("Leave the filter sub-string empty to export all records."), this);
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -6,8 +6,8 @@ class QComboBox;
 class QLineEdit;
 
 // The options of the station history export: which stations (0 the current station set, 1 the
-// current station) and the sub-string a record must hold. The caller's variables receive the
-// choices on OK.
+// current station; it always starts at the station set) and the sub-string a record must hold. The
+// caller's variables receive the choices on OK.
 class DlgHistoryExportProperties : public RDialog
 {
     Q_OBJECT
