@@ -2,10 +2,10 @@
 // station filter's polygon, the section's bathymetry and station labels, the sample dots and the
 // contours of a data window.
 
+#include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
-#include "collection/RCollectionInventory.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RProjector.h"
 #include "gobjects/RContour.h"

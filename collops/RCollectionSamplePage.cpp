@@ -3,7 +3,6 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "derived/RDrvdVariable.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"

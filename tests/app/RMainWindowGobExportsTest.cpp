@@ -3,11 +3,11 @@
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
 #include "TestFiles.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
-#include "collection/RCollectionInventory.h"
 #include "datawindows/RDataWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RPath.h"
@@ -130,8 +130,8 @@ protected:
     // The data window of the open view, over 0..10 x 100..200 on 12 x 9 cm.
     RDataWindow* dataWindow(RDataWindow::WindowScope scope)
     {
-        auto* w = new RDataWindow(view, coll, nullptr, 0, 10, 12, 3, 100, 200, 9, 2,
-                                  static_cast<QPaintDevice*>(nullptr));
+        auto* w
+            = new RDataWindow(view, coll, nullptr, 0, 10, 12, 3, 100, 200, 9, 2, static_cast<QPaintDevice*>(nullptr));
         w->scope = scope;
         view->setDataWin(w, 0);
         return w;
@@ -193,8 +193,9 @@ TEST_F(GobExportsTest, StationDotsMoveIntoTheMapRangeOnlyOnAGeographicMap)
     // The first dialog proposed the collection's name in its graphics-object directory, the second
     // started where the first file went.
     ASSERT_EQ(window.asked.size(), 2);
-    EXPECT_EQ(window.asked[0], QString("save 3: Export Station Dots ... | Graphics Object Files (*.gob) | %1 | %1%2 | 1")
-                                   .arg(coll->gObjectsDir(), coll->name() + "_Station_Dots.gob"));
+    EXPECT_EQ(window.asked[0],
+              QString("save 3: Export Station Dots ... | Graphics Object Files (*.gob) | %1 | %1%2 | 1")
+                  .arg(coll->gObjectsDir(), coll->name() + "_Station_Dots.gob"));
     EXPECT_TRUE(window.asked[1].contains("| " + dir.path() + "/ | " + dir.path() + "/gobs_Station_Dots.gob"))
         << window.asked[1].toStdString();
     RConfig settings(window.settingsFilePath(), nullptr, "Recent");
@@ -208,7 +209,7 @@ TEST_F(GobExportsTest, NothingToExportShowsNoDialog)
     window.gobExportStationDots(&empty);
     window.gobExportStationDots(nullptr);
     // Two points make no polygon.
-    view->stationFilter->polygon = QPolygonF(QVector<QPointF>{QPointF(1, 2), QPointF(3, 4)});
+    view->stationFilter->polygon = QPolygonF(QVector<QPointF> {QPointF(1, 2), QPointF(3, 4)});
     window.gobExportSelPolygon();
     map->section.implemented = false;
     window.gobExportSectionPolygon();
@@ -235,7 +236,8 @@ TEST_F(GobExportsTest, SelectionPolygonAndSectionBathymetry)
 {
     const double x[] = {5, 15, 10};
     const double y[] = {40, 40, 48};
-    view->stationFilter->polygon = QPolygonF(QVector<QPointF>{QPointF(x[0], y[0]), QPointF(x[1], y[1]), QPointF(x[2], y[2])});
+    view->stationFilter->polygon
+        = QPolygonF(QVector<QPointF> {QPointF(x[0], y[0]), QPointF(x[1], y[1]), QPointF(x[2], y[2])});
     map->section.implemented = true;
     map->section.bathymetryColor = 17;
     map->section.bathyCount = 4;
@@ -274,8 +276,9 @@ TEST_F(GobExportsTest, SectionStationLabelsStandAboveThePlot)
     const QString y = QString::asprintf("%g", 200 + 0.05 * 100 / 9);
     const int size = int(0.65 * w->defaultFontSize());
     // A position outside the valid stations gives an empty label.
-    EXPECT_EQ(text(file("labels.gob")), header + label.arg("St3", "0", y).arg(size) + label.arg("St1", "150.5", y).arg(size)
-                                            + label.arg("", "300", y).arg(size));
+    EXPECT_EQ(text(file("labels.gob")),
+              header + label.arg("St3", "0", y).arg(size) + label.arg("St1", "150.5", y).arg(size)
+                  + label.arg("", "300", y).arg(size));
     const ReadBack r = readBack(file("labels.gob"));
     EXPECT_EQ(r.objects, 3);
     auto* first = dynamic_cast<RAnnotation*>(r.list.value(0));
@@ -309,9 +312,10 @@ TEST_F(GobExportsTest, SampleDotsByScope)
     autoScale(0, 3, first, h, firstMajor, minor, major);
     const QString size = QString::asprintf("%g", std::sqrt(3 / h) * 10 * 0.2);
     const QString smaller = QString::asprintf("%g", std::sqrt(1 / h) * 10 * 0.2);
-    EXPECT_EQ(text(file("sized.gob")), header + single.arg("1", "110", size).arg(5).arg(9).arg(int(lwThick))
-                                           + single.arg("3", "130", size).arg(5).arg(9).arg(int(lwThick))
-                                           + single.arg("4", "140", smaller).arg(5).arg(9).arg(int(lwThick)));
+    EXPECT_EQ(text(file("sized.gob")),
+              header + single.arg("1", "110", size).arg(5).arg(9).arg(int(lwThick))
+                  + single.arg("3", "130", size).arg(5).arg(9).arg(int(lwThick))
+                  + single.arg("4", "140", smaller).arg(5).arg(9).arg(int(lwThick)));
     ReadBack r = readBack(file("sized.gob"));
     EXPECT_EQ(r.objects, 3);
     EXPECT_EQ(r.points, 3);
@@ -326,7 +330,10 @@ TEST_F(GobExportsTest, SampleDotsByScope)
     window.gobExportSampleDots(w);
     QString coloured = header;
     for (int i : {0, 2, 3})
-        coloured += single.arg(i + 1).arg(110 + 10 * i).arg("0.2").arg(int(w->colorScale.colorfIndex(w->field.zData[i])))
+        coloured += single.arg(i + 1)
+                        .arg(110 + 10 * i)
+                        .arg("0.2")
+                        .arg(int(w->colorScale.colorfIndex(w->field.zData[i])))
                         .arg(-1)
                         .arg(0);
     EXPECT_EQ(text(file("coloured.gob")), coloured);
@@ -359,11 +366,25 @@ TEST_F(GobExportsTest, SampleDotsOfPickedStationsAndTheCurrentStationAfterwards)
                         "BorderWidth=%8\nnPts=%9\n";
     EXPECT_EQ(text(file("picked.gob")),
               header
-                  + set.arg(third).arg(int(stSquare) + 1).arg(6).arg(int(lsDashed)).arg(int(lwThick)).arg(4).arg(3)
-                        .arg(int(lwThin)).arg(2)
+                  + set.arg(third)
+                        .arg(int(stSquare) + 1)
+                        .arg(6)
+                        .arg(int(lsDashed))
+                        .arg(int(lwThick))
+                        .arg(4)
+                        .arg(3)
+                        .arg(int(lwThin))
+                        .arg(2)
                   + "1 110\n2 120\n"
-                  + set.arg(first).arg(int(stDiamond) + 1).arg(2).arg(int(lsSolid)).arg(int(lwThick)).arg(7).arg(1)
-                        .arg(int(lwMedium)).arg(1)
+                  + set.arg(first)
+                        .arg(int(stDiamond) + 1)
+                        .arg(2)
+                        .arg(int(lsSolid))
+                        .arg(int(lwThick))
+                        .arg(7)
+                        .arg(1)
+                        .arg(int(lwMedium))
+                        .arg(1)
                   + "3 130\n");
     const ReadBack r = readBack(file("picked.gob"));
     EXPECT_EQ(r.objects, 2);
@@ -435,11 +456,12 @@ TEST_F(GobExportsTest, ContoursWritePolygonsFirstThenLinesThenLabels)
 // A file that cannot be created is reported; the remembered directory stays.
 TEST_F(GobExportsTest, AFileThatCannotBeCreatedIsReported)
 {
-    view->stationFilter->polygon = QPolygonF(QVector<QPointF>{QPointF(1, 2), QPointF(3, 4), QPointF(5, 2)});
+    view->stationFilter->polygon = QPolygonF(QVector<QPointF> {QPointF(1, 2), QPointF(3, 4), QPointF(5, 2)});
     const QString bad = file("missing/dir/sel.gob");
     window.chosen = QStringList {bad};
     window.gobExportSelPolygon();
-    EXPECT_EQ(window.errorBoxes, QStringList {QString("Export Selection Polygon ...: %1 %2").arg(int(QEL::FileOpenErr)).arg(bad)});
+    EXPECT_EQ(window.errorBoxes,
+              QStringList {QString("Export Selection Polygon ...: %1 %2").arg(int(QEL::FileOpenErr)).arg(bad)});
     RConfig settings(window.settingsFilePath(), nullptr, "Recent");
     EXPECT_EQ(settings.getEntry("GObjectDir"), QString());
 }

@@ -48,9 +48,10 @@ TEST_F(RCollectionHistoryTest, WritesOneLinePerRecordInStationAndStoredOrder)
     const QString out = dir.filePath("all.txt");
     EXPECT_EQ(coll->exportHistory(out, all, 3, QString()), 3);
     // No header; the stations in the order given, each station's records as stored.
-    EXPECT_EQ(fileBytes(out), (identifiers[2] + "\tEXPORT to b.csv\n" + identifiers[0] + "\tIMPORT from a.txt\n"
-                               + identifiers[0] + "\tEDIT import of flags\n")
-                                  .toUtf8());
+    EXPECT_EQ(fileBytes(out),
+              (identifiers[2] + "\tEXPORT to b.csv\n" + identifiers[0] + "\tIMPORT from a.txt\n" + identifiers[0]
+               + "\tEDIT import of flags\n")
+                  .toUtf8());
 
     const struct
     {
@@ -71,8 +72,8 @@ TEST_F(RCollectionHistoryTest, WritesOneLinePerRecordInStationAndStoredOrder)
     // One station, unfiltered, as the station's history command writes it.
     const int one[] = {0};
     EXPECT_EQ(coll->exportHistory(out, one, 1, QString()), 2);
-    EXPECT_EQ(fixture::fileLines(out), QStringList({identifiers[0] + "\tIMPORT from a.txt",
-                                                    identifiers[0] + "\tEDIT import of flags"}));
+    EXPECT_EQ(fixture::fileLines(out),
+              QStringList({identifiers[0] + "\tIMPORT from a.txt", identifiers[0] + "\tEDIT import of flags"}));
     // A station that cannot be read gives nothing.
     const int missing[] = {7};
     EXPECT_EQ(coll->exportHistory(out, missing, 1, QString()), 0);
@@ -114,10 +115,10 @@ TEST(RCollectionHistory, StationIdsStandInWithoutAccessionNumbers)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("plain.qel");
-    ASSERT_EQ(testcoll::createCollection(path, QELCF6, testcoll::makeVars(testcoll::stationMetaVars()),
-                                         testcoll::makeVars({{"Depth", "m", QELVariable::BASIC, 1,
-                                                              QELVariable::FLOAT}})),
-              QEL::NoErr);
+    ASSERT_EQ(
+        testcoll::createCollection(path, QELCF6, testcoll::makeVars(testcoll::stationMetaVars()),
+                                   testcoll::makeVars({{"Depth", "m", QELVariable::BASIC, 1, QELVariable::FLOAT}})),
+        QEL::NoErr);
     RCollection coll(path);
     ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
     RStation st(&coll, 10);

@@ -88,8 +88,7 @@ protected:
             if (k == Temperature)
                 flags[5] = '1';
             if (k == Label)
-                ASSERT_EQ(st.setStringValues(coll->dataVar(k), n, empty, flags.data()),
-                          QEL::NoErr);
+                ASSERT_EQ(st.setStringValues(coll->dataVar(k), n, empty, flags.data()), QEL::NoErr);
             else
                 ASSERT_EQ(st.setRawValues(coll->dataVar(k), n, values.data(), flags.data()), QEL::NoErr);
         }
@@ -135,26 +134,26 @@ TEST_F(RCollectionSamplePageTest, PageAndInformationFilesInANewArchive)
     EXPECT_EQ(interpolated->iParam(0, -1), 0);
 
     QString expected = headPiece("S1")
-                       + "<p>\n<h2>Dataset: <span style=\"color:black\">Samples</span></h2>\n<h2>Sample: <span "
-                         "style=\"color:black\">S1</span></h2>\n</p><br>\n\n"
-                       + "<p>\n<h3>&#149; METADATA</h3>\n<table id=\"MetaData\" class=\"table\">\n"
-                         "<tr><th>Variable</th><th>Value</th></tr>\n";
+        + "<p>\n<h2>Dataset: <span style=\"color:black\">Samples</span></h2>\n<h2>Sample: <span "
+          "style=\"color:black\">S1</span></h2>\n</p><br>\n\n"
+        + "<p>\n<h3>&#149; METADATA</h3>\n<table id=\"MetaData\" class=\"table\">\n"
+          "<tr><th>Variable</th><th>Value</th></tr>\n";
     for (int i = 0; i < coll->metaVarCount(); ++i) {
         const QELVariable* v = coll->metaVar(i);
         expected += "<tr><td>" + v->fullLabel() + "</td><td>" + st->metaStringValue(v, nullptr, v->decimalCount())
-                    + "</td></tr>\n";
+            + "</td></tr>\n";
     }
     expected += tableEnd
-                + "<p>\n<h3>&#149; DATA</h3>\n<table id=\"Data\" class=\"table\">\n<tr><th>Variable</th><th>Value</th>"
-                  "<th>Standard Deviation</th><th>QF</th><th>INFO</th></tr>\n"
-                + "<tr><td>Temperature [degC]</td><td>10.000</td><td></td><td>1</td>"
-                  "<td><a href=\"infos/t%201.txt\">&#x1F6C8;</a></td></tr>\n"
-                + "<tr><td>" + interpolated->fullLabel() + "</td><td>101.000</td><td></td><td>"
-                + QString(QLatin1Char(interpolated->defaultQfVal()))
-                + "</td><td><a href=\"infos/Interpolated_Oxygen.html\">&#x1F6C8;</a></td></tr>\n"
-                + "<tr><td>Salinity [psu]</td><td>35.500</td><td></td><td>0</td><td></td></tr>\n" + tableEnd
-                + "<p>\n<h3>&#149; QF DEFINITION</h3>\n<table id=\"QfDefinition\" class=\"table\">\n"
-                  "<tr><th>QF</th><th>Description</th></tr>\n";
+        + "<p>\n<h3>&#149; DATA</h3>\n<table id=\"Data\" class=\"table\">\n<tr><th>Variable</th><th>Value</th>"
+          "<th>Standard Deviation</th><th>QF</th><th>INFO</th></tr>\n"
+        + "<tr><td>Temperature [degC]</td><td>10.000</td><td></td><td>1</td>"
+          "<td><a href=\"infos/t%201.txt\">&#x1F6C8;</a></td></tr>\n"
+        + "<tr><td>" + interpolated->fullLabel() + "</td><td>101.000</td><td></td><td>"
+        + QString(QLatin1Char(interpolated->defaultQfVal()))
+        + "</td><td><a href=\"infos/Interpolated_Oxygen.html\">&#x1F6C8;</a></td></tr>\n"
+        + "<tr><td>Salinity [psu]</td><td>35.500</td><td></td><td>0</td><td></td></tr>\n" + tableEnd
+        + "<p>\n<h3>&#149; QF DEFINITION</h3>\n<table id=\"QfDefinition\" class=\"table\">\n"
+          "<tr><th>QF</th><th>Description</th></tr>\n";
     const QELQualityFlagSet scheme = coll->primaryVar()->qfSet();
     for (int i = 0; i < scheme.size(); ++i)
         expected += QString("<tr><td>%1</td><td>%2</td></tr>\n").arg(QChar(scheme.qfVal(i)), scheme.qfDescription(i));

@@ -30,7 +30,10 @@ public:
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
                         QString& path, bool overwrite, const QString&) override
     {
-        asked << QStringLiteral("save %1: %2 | %3 | %4 | %5 | %6").arg(mode).arg(caption, filters, startDir, path).arg(overwrite);
+        asked << QStringLiteral("save %1: %2 | %3 | %4 | %5 | %6")
+                     .arg(mode)
+                     .arg(caption, filters, startDir, path)
+                     .arg(overwrite);
         if (chosen.isEmpty())
             return false;
         path = chosen.takeFirst();
@@ -113,8 +116,9 @@ TEST_F(RCollectionManagerHistoryTest, ValidStationsOrTheCurrentStation)
     window.manager.exportHistory();
     EXPECT_EQ(fixture::fileLines(all), QStringList({identifiers[2] + "\tIMPORT 2", identifiers[0] + "\tIMPORT 0"}));
     EXPECT_EQ(window.boxes, QStringList {message(2, all)});
-    EXPECT_EQ(window.asked.value(0), QString("save 3: Export Station History | Text Files (*.txt) | %1 | %1%2 | 1")
-                                         .arg(coll->rootDir(), "history_from_hist.txt"));
+    EXPECT_EQ(window.asked.value(0),
+              QString("save 3: Export Station History | Text Files (*.txt) | %1 | %1%2 | 1")
+                  .arg(coll->rootDir(), "history_from_hist.txt"));
     EXPECT_EQ(exportDir(), out.path() + "/");
 
     // The current station need not be valid; the second dialog starts where the first file went.
