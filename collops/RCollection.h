@@ -213,6 +213,19 @@ public:
     // Texts in the station history; 0 for formats without one.
     unsigned historyLength() const;
 
+    // Station histories and sample pages (RCollectionHistory.cpp).
+    // One line "identifier TAB record" per history record of the stations, in the order of the
+    // ids, when the filter is empty or the record holds it (case-sensitive); the lines written.
+    // 0, the file untouched, for formats other than QELCF6; 0 with FileOpenErr in status (may be
+    // null) when the file cannot be written. Written through a temporary file.
+    int exportHistory(const QString& path, const int* stationIds, int n, const QString& filter,
+                      QEL::Status* status = nullptr);
+    // The sample of the work station as the page "sample_data_<label>.html" in a new zip archive at
+    // archivePath, with the information files its values link to below "infos/"; false when the
+    // page could not be written.
+    bool exportSampleDataAsHtml(int sample, const QString& label, const QString& archivePath,
+                                const QList<int>& varIds, const QString& unused);
+
     // The vertical-coordinate variable's id, isDepth telling depth from pressure; ask (may be empty)
     // identifies it when nothing else does. QEL::missINT32, isDepth unchanged, when there is none.
     int identifyPressureOrDepth(bool& isDepth, const IdentifyCallback& ask) const;

@@ -141,6 +141,9 @@ public:
     QString currentViewName() const { return currViewName; }
     // After views of another collection were taken over: the current view's set again.
     void lendCurrentDerivedVarSet();
+    // Asks for a file and the options, then writes the history records of the current view's
+    // valid stations or of its current station (RCollectionManagerHistory.cpp).
+    void exportHistory();
 
     // Whole-collection commands on the open collection. Each saves the current view first
     // (modified views with a file into their tilde copy), so that the files carry its state.

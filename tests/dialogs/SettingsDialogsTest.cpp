@@ -1,7 +1,10 @@
+#include "dialogs/settings/DlgHistoryExportProperties.h"
 #include "dialogs/settings/DlgPSSettings.h"
 #include "dialogs/settings/DlgResolution.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -80,4 +83,34 @@ TEST(SettingsDialogs, PostScriptSettingsComeBackOnOkOnly)
         EXPECT_TRUE(fit);
         EXPECT_FALSE(info);
     }
+}
+
+// The history options start at the station set whatever the caller holds, with the caller's filter,
+// and reach the caller only on OK.
+TEST(SettingsDialogs, HistoryExportOptionsAreWrittenBackOnOk)
+{
+    int stationSet = 1;
+    QString filter = "kept";
+    {
+        DlgHistoryExportProperties dialog(nullptr, "Export Station History", &stationSet, &filter);
+        auto* set = dialog.findChild<QComboBox*>("cbStationSet");
+        auto* text = dialog.findChild<QLineEdit*>("leFilter");
+        ASSERT_TRUE(set && text);
+        EXPECT_EQ(dialog.windowTitle(), "Export Station History");
+        EXPECT_EQ(set->currentIndex(), 0);
+        EXPECT_EQ(set->itemText(0), "Current station set");
+        EXPECT_EQ(set->itemText(1), "Current station");
+        EXPECT_EQ(text->text(), "kept");
+        set->setCurrentIndex(1);
+        text->setText("EDIT");
+        dialog.reject();
+        EXPECT_EQ(stationSet, 1);
+        EXPECT_EQ(filter, "kept");
+    }
+    DlgHistoryExportProperties dialog(nullptr, "Export Station History", &stationSet, &filter);
+    dialog.findChild<QLineEdit*>("leFilter")->setText("IMPORT");
+    dialog.findChild<QPushButton*>("pbOK")->click();
+    EXPECT_EQ(stationSet, 0);
+    EXPECT_EQ(filter, "IMPORT");
+    dialog.grab().save("/tmp/DlgHistoryExportProperties.png");
 }

@@ -23,8 +23,10 @@ class RDrawingSurface;
 class RCollection;
 class RCollectionManager;
 class RConfig;
+class RDataWindow;
 class RDivaManager;
 class RMapLayerSeriesFamily;
+class RMapWindow;
 class RProgress;
 class RProjector;
 class RScriptedDialog;
@@ -316,6 +318,16 @@ public:
         (void)on;
         return isBatchMode();
     }
+
+    // What the current view shows as graphics-object files (app/RMainWindowGobExports.cpp): each
+    // asks for the file (starting in the program settings' "Recent" "GObjectDir") when there is
+    // something to write, and does nothing without a collection or a window to export from.
+    void gobExportStationDots(RMapWindow* mapWindow);
+    void gobExportSelPolygon();
+    void gobExportSectionPolygon();
+    void gobExportSectionStationLabels(RDataWindow* window);
+    void gobExportSampleDots(RDataWindow* window);
+    void gobExportContours(RDataWindow* window);
 
     // Services built on the above.
     // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
