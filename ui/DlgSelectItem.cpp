@@ -102,39 +102,32 @@ void DlgSelectItem::processClick(const QModelIndex& clicked)
 
 void DlgSelectItem::findNextMatch()
 {
-    if (matches.isEmpty())
-        return;
-    matchPosition = (matchPosition + 1) % matches.size();
-    setCurrentRow(matches.at(matchPosition));
+    const int row = matches.next();
+    if (row >= 0)
+        setCurrentRow(row);
 }
 
 void DlgSelectItem::findPreviousMatch()
 {
-    if (matches.isEmpty())
-        return;
-    if (matchPosition <= 0)
-        matchPosition = matches.size();
-    --matchPosition;
-    setCurrentRow(matches.at(matchPosition));
+    const int row = matches.previous();
+    if (row >= 0)
+        setCurrentRow(row);
 }
 
 void DlgSelectItem::performSearch(const QString& searchString)
 {
     matches.clear();
-    matchPosition = -1;
     if (searchString.isEmpty()) {
         setCurrentRow(presetRow);
     } else {
         for (int row = 0; row < form.listWidget->count(); ++row) {
             if (form.listWidget->item(row)->text().contains(searchString, Qt::CaseInsensitive))
-                matches << row;
+                matches.rows << row;
         }
     }
-    form.searchBox->setMatchCount(matches.size());
-    if (!matches.isEmpty()) {
-        matchPosition = 0;
+    form.searchBox->setMatchCount(matches.rows.size());
+    if (!matches.rows.isEmpty())
         setCurrentRow(matches.first());
-    }
 }
 
 DlgSelectCollectionTemplate::DlgSelectCollectionTemplate(QWidget* parent, const QStringList& templateTitles,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/RDialog.h"
+#include "ui/RSearchBox.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,6 @@ class QLabel;
 class QListWidget;
 class QModelIndex;
 class QPushButton;
-class RSearchBox;
 
 // One item of a searchable list. *index is read as the preset row (-1 none) and receives the
 // chosen row when accepted; a cancel leaves it at its preset. The search finds every row whose
@@ -54,9 +54,7 @@ protected:
 private:
     int* index;
     int presetRow = -1;
-    // The rows of the current search, in row order, and the one shown (-1 none).
-    QList<int> matches;
-    int matchPosition = -1;
+    RSearchMatches matches;
 };
 
 // How a new collection is defined: the template titles, with customised creation asked for in a

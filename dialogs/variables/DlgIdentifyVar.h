@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/RDialog.h"
+#include "ui/RSearchBox.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,6 @@ class QListWidget;
 class QModelIndex;
 class QPushButton;
 class RCollection;
-class RSearchBox;
 
 // Which data variable of the collection plays the role of the label, chosen from a searchable
 // list of the stored and derived variables. On entry *id holds the id to preselect (any other
@@ -60,7 +60,5 @@ private:
     QList<int> ids;
     int initial = -1;
     int current = -1;
-    // The rows of the current search, in row order, and the one shown (-1 none).
-    QList<int> matches;
-    int matchPosition = -1;
+    RSearchMatches matches;
 };
