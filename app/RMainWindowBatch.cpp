@@ -4,6 +4,7 @@
 
 #include "collops/RCollection.h"
 #include "collops/RCollectionTemplates.h"
+#include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RDrawingSurface.h"
 #include "gobjects/RAnnotation.h"
@@ -20,6 +21,7 @@
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
+#include "drawing/RWindow.h"
 #include "views/RView.h"
 #include "views/RViewDoc.h"
 
@@ -164,9 +166,11 @@ QString utf8CopyOfUtf16File(const QString& path, const QString& folder)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray bytes = file.readAll();
-    const auto b0 = static_cast<unsigned char>(bytes.value(0));
-    const auto b1 = static_cast<unsigned char>(bytes.value(1));
-    if (bytes.size() < 2 || !((b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff)))
+    if (bytes.size() < 2)
+        return QString();
+    const auto b0 = static_cast<unsigned char>(bytes.at(0));
+    const auto b1 = static_cast<unsigned char>(bytes.at(1));
+    if (!((b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff)))
         return QString();
     QString text = QTextCodec::codecForName(b0 == 0xff ? "UTF-16LE" : "UTF-16BE")->toUnicode(bytes.mid(2));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

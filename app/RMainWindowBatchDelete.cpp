@@ -52,8 +52,8 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
                                            int& lineNumber, RMessageList& messages, RView* view,
                                            RCollection* collection)
 {
-    messages.appendMsg(collection->signature(true, true, true), RMessageList::Plain);
-    messages.appendMsg(QString(), RMessageList::Plain);
+    // The report lines go in as they are; only errors carry the error form.
+    messages.lines << collection->signature(true, true, true) << QString();
 
     // Named after the caller's file, not after a converted copy of it.
     const QFileInfo cmdInfo(cmdFilePath);
@@ -153,8 +153,7 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
         }
     }
 
-    messages.appendMsg(header, RMessageList::Plain);
-    messages.appendMsg(QString(), RMessageList::Plain);
+    messages.lines << header << QString();
     int matchedLines = 0;
     for (int i = 0; i < rawLines.size(); ++i) {
         const bool hit = counts[i] > 0;
@@ -165,14 +164,11 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
             deletion += conditions[i];
             ++matchedLines;
         }
-        messages.appendMsg(rawLines[i] + QStringLiteral("\t%1\t%2").arg(counts[i]).arg(hit ? "y" : "n"),
-                           RMessageList::Plain);
+        messages.lines << rawLines[i] + QStringLiteral("\t%1\t%2").arg(counts[i]).arg(hit ? "y" : "n");
     }
-    messages.appendMsg(QString(), RMessageList::Plain);
-    messages.appendMsg(QStringLiteral("Total entry match count:    \t%1").arg(matchedLines), RMessageList::Plain);
-    messages.appendMsg(QStringLiteral("Total entry non-match count:\t%1").arg(rawLines.size() - matchedLines),
-                       RMessageList::Plain);
-    messages.appendMsg(QStringLiteral("Total station match count:  \t%1").arg(totalMatches), RMessageList::Plain);
+    messages.lines << QString() << QStringLiteral("Total entry match count:    \t%1").arg(matchedLines)
+                   << QStringLiteral("Total entry non-match count:\t%1").arg(rawLines.size() - matchedLines)
+                   << QStringLiteral("Total station match count:  \t%1").arg(totalMatches);
 
     if (totalMatches > 0) {
         QVector<int> ids;
@@ -180,8 +176,8 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
             if (matched[id])
                 ids << int(id);
         const int deleted = collection->deleteStations(ids.constData(), ids.size(), true, true, deletion);
-        messages.appendMsg(QStringLiteral("Requested station deletes:  \t%1").arg(ids.size()), RMessageList::Plain);
-        messages.appendMsg(QStringLiteral("Actual station deletes:     \t%1").arg(deleted), RMessageList::Plain);
+        messages.lines << QStringLiteral("Requested station deletes:  \t%1").arg(ids.size())
+                       << QStringLiteral("Actual station deletes:     \t%1").arg(deleted);
         // Rewritten through a temporary file, so that a failed write keeps the old lines.
         if (hadNeverMatched) {
             QSaveFile out(neverMatchedPath);

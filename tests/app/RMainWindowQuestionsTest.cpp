@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "collops/CollectionFixture.h"
+#include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
 #include "util/RConfig.h"
 #include "util/RProgress.h"
