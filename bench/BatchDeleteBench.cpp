@@ -1,6 +1,7 @@
 #include "HeadlessApplication.h"
 #include "PythonPeer.h"
 #include "app/RMainWindow.h"
+#include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
 #include "collops/RCollection.h"

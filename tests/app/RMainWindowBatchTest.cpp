@@ -233,6 +233,21 @@ TEST_F(BatchTest, AFailingLineIsNamed)
     EXPECT_EQ(window->closeRequests, 0);
 }
 
+// A run log that cannot be written is reported as a write error, not lost.
+TEST_F(BatchTest, AnUnwritableRunLogIsReported)
+{
+    // Folders in the place of the log files of the next seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 5; ++s)
+        ASSERT_TRUE(QDir().mkpath(dir + "w_" + now.addSecs(s).toString(Qt::ISODate).replace(':', '-') + ".log"));
+    window->boxes.clear();
+    EXPECT_FALSE(run("open_collection missing.qel\n", nullptr, "w.cmd"));
+    ASSERT_EQ(window->boxes.size(), 2);
+    EXPECT_TRUE(window->boxes[1].startsWith("Batch File: Error when writing to file:\n\n" + dir + "w_"))
+        << window->boxes[1].toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(window->sessionLogPath())).contains("Error when writing to file:"));
+}
+
 TEST_F(BatchTest, QuitAndItsFailures)
 {
     // Without a view "save_view" is passed over and "quit" is found.
