@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <memory>
 
 class QCloseEvent;
@@ -31,6 +32,7 @@ class RCollectionManager;
 class RConfig;
 class RDivaManager;
 class RMapLayerSeriesFamily;
+class RMessageList;
 class RProgress;
 class RView;
 
@@ -39,7 +41,8 @@ class RView;
 // the window through which the code below reaches the user. Its sources are split by subject:
 // RMainWindow.cpp (entry and lifetime), RMainWindowSettings.cpp (the program settings file),
 // RMainWindowDirectories.cpp (installation, user and run folders), RMainWindowCommandLine.cpp,
-// RMainWindowQuestions.cpp (boxes, questions and dialogs) and RMainWindowScreens.cpp.
+// RMainWindowQuestions.cpp (boxes, questions and dialogs), RMainWindowScreens.cpp and
+// RMainWindowBatch.cpp with RMainWindowBatchDelete.cpp (command files).
 class RMainWindow : public QMainWindow, public RMainWindowServices, public RWindowServices, public RDrvdVarQuestions
 {
     Q_OBJECT
@@ -173,6 +176,25 @@ public:
     bool setBatchMode(bool on) override;
     bool isBatchMode() override { return batchMode; }
 
+    // Command files. Runs one in batch mode; false when it cannot be read, a command failed or
+    // the run was aborted (the failing line is then named in the run's log file beside the
+    // command file, in the session log, and on standard error when quit is given, else in a
+    // box). quit receives whether the file asked to quit and closeOnQuit; with closeOnQuit a
+    // "quit" closes all windows at the end.
+    bool processCommandFile(const QString& path, bool* quit = nullptr, bool closeOnQuit = true);
+    // Whether the command file of the command line failed; main ends with exit code 2 then.
+    bool commandFileFailed() const { return cmdFileFailed; }
+    // The importer action of an import name of command files; -1 for any other name.
+    static int importActionIdFromName(const QString& name);
+    // Reads the block of a "delete_stations_matching" line (names: the text after the keyword)
+    // from the command file and deletes the matching stations; lineNumber follows the lines read.
+    // False after an error in the block, which messages then names.
+    bool processCmdDeleteStations(const QString& cmdFilePath, FILE* file, const QString& names, int& lineNumber,
+                                  RMessageList& messages, RView* view, RCollection* collection);
+    // One whole line of a command file without its line end, UTF-8 or else Latin-1; false at
+    // the end of the file.
+    static bool readBatchLine(FILE* file, QString& line);
+
     // The screens.
     void drawStartScreen();
     void setStartScreen(RCollection* closed) override;
@@ -239,6 +261,11 @@ public:
                            int decimals, double* result);
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
                         QString& path, bool overwriteQuestion, const QString& presetFilter) override;
+    // Desktop, documents, the user directory, the two extra places of the settings that exist
+    // and the open collection's folder.
+    QList<QUrl> sideBarUrlList() override;
+    // Asks before a long task of the table is given up; a No withdraws the abort.
+    void confirmAbortTask(RProgress::Task task) override;
     QStringList getOpenFileNames(const QString& caption, const QString& startDir, const QString& filters,
                                  const QString& presetFilter, const QList<QUrl>& places) override;
     bool confirmFileOverWrite(const QString& path) override;
@@ -267,6 +294,10 @@ public:
     QPushButton* saveButton() const { return saveBtn; }
     QTabBar* viewTabBar() const { return tabBar; }
     QScrollArea* scrollArea() const { return scroll; }
+
+public slots:
+    // A dropped command file, reached through a queued connection.
+    void onProcessCommandFile(const QString& path);
 
 protected:
     // Builds what needs no settings; installs itself as the window of the code below.
@@ -349,6 +380,7 @@ private:
 
     bool windowShown = false;
     bool batchMode = false;
+    bool cmdFileFailed = false;
     bool viewer3D = false;
     bool transposedExport = false;
     bool highlight = true;

@@ -51,9 +51,11 @@ bool RMainWindow::processCommandLine(const QStringList& arguments, quint16& port
     adminPassword = line.adminPassword;
     bool quitRequested = false;
     QString file = line.file;
-    // Command files run with the batch-file support; a file argument beside one is not opened.
-    if (!line.commandFile.isEmpty())
+    // A file argument beside a command file is not opened.
+    if (!line.commandFile.isEmpty()) {
+        cmdFileFailed = !processCommandFile(line.commandFile, &quitRequested, true);
         file.clear();
+    }
     if (!file.isEmpty()) {
         const RFileType type(file);
         if (type.isCollection() || type.isNetCDF())

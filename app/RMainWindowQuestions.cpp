@@ -38,7 +38,8 @@ void RMainWindow::showMessageBox(const QString& title, const QString& text, cons
 int RMainWindow::yesNoQuery(const QString& title, const QString& text, bool* keepAsking, int defaultAnswer,
                             bool withCancel)
 {
-    if (isHeadless())
+    // Nobody answers during a batch run or offscreen; the keep-asking flag stays as it is.
+    if (isBatchMode() || isHeadless())
         return defaultAnswer;
     return ::yesNoQuery(static_cast<QWidget*>(this), title, text, keepAsking, withCancel);
 }
@@ -112,6 +113,9 @@ bool RMainWindow::getDouble(const QString& title, const QString& label, double v
 bool RMainWindow::getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
                                  QString& path, bool overwriteQuestion, const QString& presetFilter)
 {
+    // A batch run has nobody to answer a file dialog.
+    if (isBatchMode())
+        return false;
     QList<QUrl> places = sideBarUrlList();
     return ::getFileNameDlg(caption, mode, filters, this, startDir, path, overwriteQuestion, presetFilter, &places);
 }

@@ -22,12 +22,16 @@ int main(int argc, char** argv)
 
     quint16 port = 0;
     QString adminPassword;
-    if (window->processCommandLine(QCoreApplication::arguments(), port, adminPassword)) {
+    const bool quit = window->processCommandLine(QCoreApplication::arguments(), port, adminPassword);
+    // A failed command file of "-x" ends the program with 2, also when it quits.
+    const int exitCode = window->commandFileFailed() ? 2 : 0;
+    if (quit) {
         // A close the user cancels (a view-save question) keeps the program running.
-        if (window->close()) {
+        if (!RMainWindow::existing() || RMainWindow::existing()->close()) {
             delete RMainWindow::existing();
-            return 0;
+            return exitCode;
         }
     }
-    return app.exec();
+    const int result = app.exec();
+    return exitCode ? exitCode : result;
 }

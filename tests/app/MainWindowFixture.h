@@ -8,6 +8,7 @@
 #include "util/AppStatus.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -48,10 +49,17 @@ public:
         if (informativeSink)
             *informativeSink << informativeText;
     }
-    int yesNoQuery(const QString& title, const QString& text, bool*, int defaultAnswer, bool) override
+    // As the question box does: a cleared keep-asking flag answers No unasked, and any answer
+    // but Yes clears it.
+    int yesNoQuery(const QString& title, const QString& text, bool* keepAsking, int defaultAnswer, bool) override
     {
+        if (keepAsking && !*keepAsking)
+            return No;
         asked << QStringLiteral("%1: %2").arg(title, text);
-        return yesNoAnswers.isEmpty() ? defaultAnswer : yesNoAnswers.takeFirst();
+        const int answer = yesNoAnswers.isEmpty() ? defaultAnswer : yesNoAnswers.takeFirst();
+        if (keepAsking && answer != Yes)
+            *keepAsking = false;
+        return answer;
     }
     bool getText(const QString& title, const QString& label, QString* text, int echoMode) override
     {
@@ -104,6 +112,17 @@ public:
         return realOpening && RMainWindow::openDataFile(path);
     }
 
+    // Counts the close requests; refused while keepOpen is set, so that a test can look at the
+    // window after a command file asked to quit.
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeRequests;
+        if (keepOpen)
+            event->ignore();
+        else
+            RMainWindow::closeEvent(event);
+    }
+
     QRect primaryScreenGeometry() override { return screen; }
     QRect screenGeometry() override { return screen; }
     QRect availableScreenGeometry() override { return screen; }
@@ -127,6 +146,8 @@ public:
     QString user;
     // Recorded openings go to the collection manager only when set.
     bool realOpening = false;
+    bool keepOpen = false;
+    int closeRequests = 0;
 
     QStringList boxes;
     QStringList informativeTexts;

@@ -1,12 +1,12 @@
 #include "util/host/RMainWindowServices.h"
 
 #include "util/AppStatus.h"
+#include "util/FilePaths.h"
 #include "util/RConfig.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
-#include <QMetaEnum>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,13 +142,73 @@ int RMainWindowServices::runStandardDialog(QDialog& dialog)
     return dialog.exec();
 }
 
+QString RMainWindowServices::errorMsgFromStatus(QEL::Status status, const QString& path)
+{
+    // What fills %1: nothing, the shortened path, or the folder that holds the path.
+    enum Fill { None, Short, Folder };
+    struct Row
+    {
+        const char* text;
+        Fill fill;
+        bool retryHint;
+    };
+    static const Row rows[] = {
+        {"No error.", None, false},
+        {"No error.", None, false},
+        {"No error.", None, false},
+        {"Collection files are write-protected! Data may not be modified!", None, false},
+        {"Unknown file type:\nDon't know how to open file\n%1", Short, false},
+        {"Directory\n%1\ndoes not exist!", Folder, false},
+        {"Directory could not be created!", None, false},
+        {"Could not open file:\n\n%1", Short, false},
+        {"Read error in file:\n\n%1", Short, false},
+        {"Error when writing to file:\n\n%1", Short, false},
+        {"A general error occurred with file:\n\n%1", Short, false},
+        {"Collection  %1\ncould not be opened!\n\nReason: Collection currently locked by another application, "
+         "collection format not supported, collection files corrupted, or wrong password.",
+         Short, false},
+        {"Could not create collection\n%1 !%2", Short, true},
+        {"Could not delete collection\n%1 !%2", Short, true},
+        {"Could not copy collection\n%1 !%2", Short, true},
+        {"Collection format is not supported!", None, false},
+        {"Could not read from collection\n%1 !", Short, false},
+        {"Could not rename collection\n%1 !%2", Short, true},
+        {"Could not write to collection\n%1 !", Short, false},
+        {"Collection could not be sorted! Original source collection will be kept.", None, false},
+        {"An error occurred during data import. File:\n\n%1", Short, false},
+        {"Import finished with problems. File:\n\n%1", Short, false},
+        {"An error occurred while analyzing input file(s):\n\n%1", Short, false},
+        {"Syntax error in expression:\n\n%1", Short, false},
+        {"A required variable was not identified! Check the key variables associations via "
+         "'Collection>Identify Key Variables'.",
+         None, false},
+        {"Postscript preamble file not found!\nNo postscript file has been written.", None, false},
+        {"The requested station is not in the collection!", None, false},
+        {"The data of the station are invalid!", None, false},
+        {"Out of memory!", None, false},
+        {"Bad parameter!", None, false},
+        {"Not implemented!", None, false},
+    };
+    const int code = int(status);
+    if (code < 0 || code >= int(sizeof(rows) / sizeof(rows[0])))
+        return QStringLiteral("Unknown error (code %1).").arg(code);
+    const Row& row = rows[code];
+    const QString text = QString::fromLatin1(row.text);
+    if (row.fill == None)
+        return text;
+    const QString filled = row.fill == Short ? shortPath(path, 90, true) : QFileInfo(path).dir().path();
+    // One pass, so that a "%2" inside a path stays as it is.
+    if (row.retryHint)
+        return text.arg(filled, QStringLiteral("\n\nIf the collection exists and is currently used by another "
+                                               "application, close it and try again."));
+    return text.arg(filled);
+}
+
 void RMainWindowServices::errorMessageBox(QEL::Status status, const QString& title, const QString& path)
 {
     if (status == QEL::NoErr || status == QEL::UserAbort)
         return;
-    const char* name = QMetaEnum::fromType<QEL::Status>().valueToKey(status);
-    const QString text = name ? QString::fromLatin1(name) : QString::number(int(status));
-    messageBox(this, title, path.isEmpty() ? text : text + QStringLiteral(": ") + path, QString(), Warning);
+    messageBox(this, title, errorMsgFromStatus(status, path), QString(), Warning);
 }
 
 bool RMainWindowServices::getText(const QString&, const QString&, QString*)

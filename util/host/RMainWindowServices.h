@@ -176,6 +176,8 @@ public:
     }
     // The status's message for the path in a warning box; nothing for NoErr and UserAbort.
     virtual void errorMessageBox(QEL::Status status, const QString& title, const QString& path);
+    // The text the user reads for a status; the path fills the texts that name a file or folder.
+    static QString errorMsgFromStatus(QEL::Status status, const QString& path);
     // Yes, Yes to All, No and No to All for one of a series of items (a Confirmation); closed
     // when the question was closed or not shown.
     virtual int confirmation(const QString& title, const QString& text);

@@ -1,0 +1,765 @@
+// Command files: the batch language, one run of a file, and the questions that know batch mode.
+
+#include "app/RMainWindow.h"
+
+#include "collops/RCollection.h"
+#include "collops/RCollectionTemplates.h"
+#include "collops/RStation.h"
+#include "datawindows/RDataWindow.h"
+#include "drawing/RDrawingSurface.h"
+#include "gobjects/RAnnotation.h"
+#include "import/RImporter.h"
+#include "manager/RCollectionManager.h"
+#include "manager/RExportCommand.h"
+#include "util/AppStatus.h"
+#include "util/FilePaths.h"
+#include "util/Formatting.h"
+#include "util/RConfig.h"
+#include "util/RFileType.h"
+#include "util/RMessageList.h"
+#include "util/RProgress.h"
+#include "util/TextDecoding.h"
+#include "util/TextFiles.h"
+#include "util/TextRecords.h"
+#include "drawing/RWindow.h"
+#include "views/RView.h"
+#include "views/RViewDoc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextCodec>
+#include <QUrl>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QString batchTitle = QStringLiteral("Batch File");
+
+// When a keyword is considered.
+enum Need { Always, ReadWrite, ViewOpen };
+
+enum Command {
+    OpenCollection,
+    OpenDataFile,
+    CreateCollection,
+    DeleteCollection,
+    SaveView,
+    LoadView,
+    LoadCfg,
+    SetBaseDirectory,
+    SetVar,
+    SetAnnotationStyle,
+    SetAxisFullRanges,
+    SetAxisRange,
+    CreateAnnotation,
+    ExportGraphics,
+    Export3dData,
+    ExportIsoanimation,
+    ExportData,
+    ImportData,
+    Quit,
+    DeleteStationsMatching,
+    CommandCount
+};
+
+struct Keyword
+{
+    const char* word;
+    Need need;
+};
+
+// Searched in this order; the first found whose condition holds is the command.
+const Keyword keywords[CommandCount] = {
+    {"open_collection", Always},
+    {"open_data_file", Always},
+    {"create_collection", Always},
+    {"delete_collection", ReadWrite},
+    {"save_view", ViewOpen},
+    {"load_view", ViewOpen},
+    {"load_cfg", ViewOpen},
+    {"set_base_directory", Always},
+    {"set_var", Always},
+    {"set_annotation_style", Always},
+    {"set_axis_full_ranges", ViewOpen},
+    {"set_axis_range", ViewOpen},
+    {"create_annotation", ViewOpen},
+    {"export_graphics", ViewOpen},
+    {"export_3d_data", ViewOpen},
+    {"export_isoanimation", ViewOpen},
+    {"export_data", ViewOpen},
+    {"import_data", ReadWrite},
+    {"quit", Always},
+    {"delete_stations_matching", ViewOpen},
+};
+
+constexpr int maxFields = 20;
+
+// Trims a field in place as command files always have: leading blanks and control characters
+// go (characters beyond ASCII stay: command files are UTF-8), then trailing blanks, and the
+// trailing zeros of a number. Returns the field's start.
+char* trimField(char* text)
+{
+    while (*text && (static_cast<unsigned char>(*text) <= ' ' || *text == 127))
+        ++text;
+    tStrip(text);
+    return text;
+}
+
+QString trimmedText(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    return QString::fromUtf8(trimField(bytes.data()));
+}
+
+// The argument text trimmed and split at a separator into at most 20 fields, empty ones kept.
+class Fields
+{
+public:
+    Fields(const QString& arguments, const char* separator) : bytes(arguments.toUtf8())
+    {
+        count = breakLine(trimField(bytes.data()), separator, fields, maxFields);
+    }
+    int size() const { return count; }
+    QString trimmed(int i) const
+    {
+        if (i >= count)
+            return QString();
+        QByteArray copy(fields[i]);
+        return QString::fromUtf8(trimField(copy.data()));
+    }
+    bool integer(int i, int& value) const { return i < count && std::sscanf(fields[i], "%d", &value) == 1; }
+    bool number(int i, float& value) const { return i < count && std::sscanf(fields[i], "%g", &value) == 1; }
+
+private:
+    QByteArray bytes;
+    char* fields[maxFields] = {};
+    int count = 0;
+};
+
+// Writes the lines in UTF-8 through a temporary file and a rename.
+bool writeLinesReplacing(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& line : lines)
+        file.write(line.toUtf8() + '\n');
+    return file.commit();
+}
+
+// A file beginning with a UTF-16 byte-order mark as a UTF-8 copy in the folder, with line feeds
+// for its line ends; empty when the file is none or the copy fails.
+QString utf8CopyOfUtf16File(const QString& path, const QString& folder)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 2)
+        return QString();
+    const auto b0 = static_cast<unsigned char>(bytes.at(0));
+    const auto b1 = static_cast<unsigned char>(bytes.at(1));
+    if (!((b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff)))
+        return QString();
+    QString text = QTextCodec::codecForName(b0 == 0xff ? "UTF-16LE" : "UTF-16BE")->toUnicode(bytes.mid(2));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString dir = folder;
+    ensureFinalFNS(dir);
+    const QString copy = uniqueFileName(dir + QStringLiteral("QEL_UTF16_%1").arg(QFileInfo(path).fileName()));
+    QSaveFile out(copy);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(text.toUtf8());
+    return out.commit() ? copy : QString();
+}
+
+// The line with the text between its first double quote and the next blanked, so that no
+// keyword is found inside an annotation's text.
+QString keywordSearchText(const QString& line)
+{
+    QString masked = line;
+    const int open = masked.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return masked;
+    int close = masked.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        close = masked.size();
+    for (int i = open + 1; i < close; ++i)
+        masked[i] = QLatin1Char(' ');
+    return masked;
+}
+
+class FileGuard
+{
+public:
+    explicit FileGuard(FILE* file) : file(file) { }
+    ~FileGuard()
+    {
+        if (file)
+            std::fclose(file);
+    }
+    FileGuard(const FileGuard&) = delete;
+    FileGuard& operator=(const FileGuard&) = delete;
+    FILE* file;
+};
+
+// The state of one run of a command file, and its commands.
+class RBatchRun
+{
+public:
+    RBatchRun(RMainWindow& window, const QString& path) : w(window), cmdPath(path) { }
+
+    // Carries out the line's command; false when it failed.
+    bool execute(const QString& line, FILE* file);
+    QString absolute(const QString& path) const { return absolutePathFromRelative(path, baseDir); }
+
+    RMainWindow& w;
+    QString cmdPath;
+    QString logPath;
+    QString baseDir;
+    QHash<QString, QString> vars;
+    // Font size, text, background and frame colours, frame width.
+    int style[5] = {16, 0, -1, -1, -1};
+    bool quit = false;
+    int lineNumber = 0;
+    RMessageList messages;
+    bool logWriteFailed = false;
+
+private:
+    bool openCollection(const QString& args);
+    bool openDataFile(const QString& args);
+    bool createCollection(const QString& args);
+    bool deleteCollection(const QString& args);
+    bool loadView(RView* view, const QString& spec);
+    void setAxisFullRanges(RView* view, const QString& args);
+    void setAxisRange(RView* view, const QString& args);
+    void createAnnotation(RView* view, const QString& line, const QString& args);
+    bool exportGraphics(RView* view, const QString& args);
+    bool exportData(RView* view, const QString& args);
+    void importData(const QString& args);
+    bool deleteStations(RView* view, const QString& args, FILE* file);
+};
+
+bool RBatchRun::execute(const QString& line, FILE* file)
+{
+    RCollection* collection = w.collection();
+    RView* view = collection ? w.currentView() : nullptr;
+    const bool readWrite = collection && collection->accessMode() == QEL::ReadWrite;
+    const QString searched = keywordSearchText(line);
+    // A block passed over would leave its value lines to be read as commands.
+    if (!view && searched.contains(QLatin1String(keywords[DeleteStationsMatching].word)))
+        return false;
+
+    int command = -1;
+    int at = -1;
+    for (int k = 0; k < CommandCount && command < 0; ++k) {
+        const int i = searched.indexOf(QLatin1String(keywords[k].word));
+        if (i < 0)
+            continue;
+        const Need need = keywords[k].need;
+        if ((need == ReadWrite && !readWrite) || (need == ViewOpen && !view))
+            continue;
+        command = k;
+        at = i;
+    }
+    if (command < 0)
+        return true;
+    const QString args = line.mid(at + int(std::strlen(keywords[command].word)));
+
+    switch (command) {
+    case OpenCollection:
+        return openCollection(args);
+    case OpenDataFile:
+        return openDataFile(args);
+    case CreateCollection:
+        return createCollection(args);
+    case DeleteCollection:
+        return deleteCollection(args);
+    case SaveView:
+        RViewDoc::writeView(view, absolute(Fields(args, ",").trimmed(0)));
+        return true;
+    case LoadView:
+        return loadView(view, RViewDoc::validatedViewSpec(trimmedText(args), baseDir, QString()));
+    case LoadCfg:
+        return loadView(view, absolute(trimmedText(args)));
+    case SetBaseDirectory:
+        baseDir = trimmedText(args);
+        if (!baseDir.endsWith(QLatin1Char('/')) && !baseDir.endsWith(QLatin1Char('\\')))
+            baseDir += QLatin1Char('/');
+        return true;
+    case SetVar: {
+        const Fields fields(args, "=");
+        const QString name = fields.trimmed(0);
+        if (fields.size() >= 2 && !name.isEmpty())
+            vars.insert(QStringLiteral("%%1%").arg(name), fields.trimmed(1));
+        return true;
+    }
+    case SetAnnotationStyle: {
+        int v[5];
+        const QByteArray bytes = args.toUtf8();
+        const int n = std::sscanf(bytes.constData(), "%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4]);
+        for (int i = 0; i < n; ++i)
+            style[i] = v[i];
+        return true;
+    }
+    case SetAxisFullRanges:
+        setAxisFullRanges(view, args);
+        return true;
+    case SetAxisRange:
+        setAxisRange(view, args);
+        return true;
+    case CreateAnnotation:
+        createAnnotation(view, line, args);
+        return true;
+    case ExportGraphics:
+        return exportGraphics(view, args);
+    case Export3dData: {
+        int id = 0;
+        if (Fields(args, ",").integer(0, id))
+            view->exportWindowData(162, id, true);
+        return true;
+    }
+    case ExportIsoanimation:
+        return true;
+    case ExportData:
+        return exportData(view, args);
+    case ImportData:
+        importData(args);
+        return true;
+    case Quit:
+        quit = true;
+        return true;
+    case DeleteStationsMatching:
+        return deleteStations(view, args, file);
+    default:
+        return true;
+    }
+}
+
+bool RBatchRun::openCollection(const QString& args)
+{
+    const Fields fields(args, ",");
+    const QString file = absolute(fields.trimmed(0));
+    const QString viewText = fields.trimmed(1);
+    const QString viewSpec = viewText.isEmpty() ? QStringLiteral("$FullScreenMap$")
+                                                : RViewDoc::validatedViewSpec(viewText, baseDir, QString());
+    RCollectionManager* manager = w.collectionManager();
+    if (!manager)
+        return false;
+    manager->closeCollection(true, true);
+    // A netCDF file needs a view file of its own.
+    if (RFileType(file).isNetCDF() && !QFileInfo(viewSpec).isFile())
+        return false;
+    return manager->openCollection(file, viewSpec, QEL::ReadWrite);
+}
+
+bool RBatchRun::openDataFile(const QString& args)
+{
+    RCollectionManager* manager = w.collectionManager();
+    if (!manager)
+        return false;
+    manager->closeCollection(true, true);
+    const QString file = absolute(Fields(args, ",").trimmed(0));
+    if (!RFileType(file).isTextFile())
+        return false;
+    return manager->openDataFile(file);
+}
+
+bool RBatchRun::createCollection(const QString& args)
+{
+    const Fields fields(args, ",");
+    if (fields.size() < 2)
+        return false;
+    const CollectionTemplate id = RCollectionTemplates::templateIDFromName(fields.trimmed(1));
+    RCollectionManager* manager = w.collectionManager();
+    if (id < 0 || !manager)
+        return false;
+    QString path = absolute(fields.trimmed(0));
+    return manager->createCollectionByCollectionTemplate(path, id, false) == QEL::NoErr;
+}
+
+bool RBatchRun::deleteCollection(const QString& args)
+{
+    const QString file = absolute(trimmedText(args));
+    RCollection* collection = w.collection();
+    RCollectionManager* manager = w.collectionManager();
+    if (!collection || !manager || QFileInfo(file) != QFileInfo(collection->filePath()))
+        return false;
+    manager->closeCollection(true, true);
+    RCollection::removeCollection(file, true);
+    return true;
+}
+
+bool RBatchRun::loadView(RView* view, const QString& spec)
+{
+    if (!RViewDoc::loadView(view, spec, true))
+        return false;
+    w.updateDockLists();
+    w.drawCanvas(true, 0);
+    return true;
+}
+
+void RBatchRun::setAxisFullRanges(RView* view, const QString& args)
+{
+    int id = 0;
+    const QByteArray bytes = args.toUtf8();
+    if (std::sscanf(bytes.constData(), "%d", &id) != 1)
+        return;
+    if (id < -1 || id > view->dataWinCount(RDataWindow::AnyScope))
+        return;
+    const bool changed = id == 0 ? view->setFullDomain(1, false) : view->setFullRanges(id) > 0;
+    if (changed)
+        w.drawCanvas(true, 1);
+}
+
+void RBatchRun::setAxisRange(RView* view, const QString& args)
+{
+    int id = 0;
+    char word[64] = {};
+    const QByteArray bytes = args.toUtf8();
+    // The comma must follow the window number directly.
+    if (std::sscanf(bytes.constData(), "%d,%63s", &id, word) != 2)
+        return;
+    static const char axes[] = "xyz";
+    const char* axis = std::strchr(axes, std::tolower(static_cast<unsigned char>(word[0])));
+    if (!word[0] || !axis)
+        return;
+    const Fields fields(args, ",");
+    if (fields.size() < 2 || id < 1 || id > view->dataWinCount(RDataWindow::AnyScope))
+        return;
+    float value = 0;
+    const double lo = !fields.trimmed(2).isEmpty() && fields.number(2, value) ? double(value) : QEL::missDOUBLE;
+    const double hi = !fields.trimmed(3).isEmpty() && fields.number(3, value) ? double(value) : QEL::largeDOUBLE;
+    RDataWindow* window = view->dataWins.value(id - 1);
+    if (!window)
+        return;
+    const auto axisId = RProjector::AxisID(axis - axes);
+    if (window->setRange(window->axisVarIdentifier(axisId), lo, hi, false))
+        w.drawCanvas(true, 0);
+}
+
+void RBatchRun::createAnnotation(RView* view, const QString& line, const QString& args)
+{
+    const int open = line.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return;
+    int close = line.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        close = line.size();
+    const QString text = line.mid(open + 1, close - open - 1).trimmed();
+    if (text.isEmpty())
+        return;
+    const Fields fields(args, ",");
+    int id = 0;
+    float angle = 0;
+    int alignment = 0;
+    if (!fields.integer(0, id) || !fields.number(3, angle) || !fields.integer(4, alignment))
+        return;
+    RWindow* window = view->window(id, true);
+    if (!window)
+        return;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    window->userDomain(xMin, xMax, yMin, yMax);
+    float value = 0;
+    const double x = fields.number(1, value) ? double(value) : xMin;
+    const double y = fields.number(2, value) ? double(value) : yMin;
+    auto* annotation = new RAnnotation(window, text, x, y, style[0], angle, RTextAlign(RTextAlign::TA(alignment)),
+                                       style[1], style[2], style[3], LineWidth(style[4] - 1), LineStyle(0), atUser,
+                                       true, false, true);
+    window->gObjList.prepend(annotation);
+    if (RDrawingSurface* canvas = w.canvas()) {
+        window->drawGObjects(canvas->painter(), nullptr, true);
+        canvas->refresh();
+    }
+}
+
+bool RBatchRun::exportGraphics(RView* view, const QString& args)
+{
+    const Fields fields(args, ",");
+    int id = 0;
+    int dpi = 0;
+    if (!fields.integer(0, id) || !fields.integer(2, dpi))
+        return false;
+    const QString target = absolute(fields.trimmed(1));
+    const QFileInfo info(target);
+    // Written aside and renamed over the target, so that a failed export loses no existing file.
+    QTemporaryFile aside(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
+                         + QStringLiteral("_XXXXXX.") + info.suffix());
+    if (!aside.open())
+        return false;
+    const QString asidePath = aside.fileName();
+    aside.close();
+    // The file gets the permissions an image written in place would have.
+    aside.setPermissions(info.exists() ? QFile::permissions(target)
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
+    if (view->exportGraphics(id, asidePath, dpi, false, true) != 0)
+        return false;
+    return std::rename(QFile::encodeName(asidePath).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+bool RBatchRun::exportData(RView* view, const QString& args)
+{
+    RCollection* collection = view->collection;
+    if (!collection)
+        return false;
+    const RExportCommand command(&w, collection, view);
+    const QString history = logMessage(
+        QStringLiteral("EXPORT"), QStringLiteral("source: %1").arg(collection->signature(true, true, true)), QString());
+    const QString path = absolute(trimmedText(args));
+    const QVector<int>& ids = command.stationIds();
+    return collection->exportAsSpreadsheet(path, "\t", QString(), LonRange0To360, nullptr, true, 0, true, false, true,
+                                           true, true, true, collection->extendedMetaVarIdList(),
+                                           collection->dataVarIdList(true, false), ids.constData(), ids.size(),
+                                           w.appIdentifierString(true, true, true, true), history)
+        > 0;
+}
+
+void RBatchRun::importData(const QString& args)
+{
+    const Fields fields(args, ",");
+    if (fields.size() < 2)
+        return;
+    const int action = RMainWindow::importActionIdFromName(fields.trimmed(1));
+    if (action < 0)
+        return;
+    RImporter importer(&w, action);
+    QString files = absolute(fields.trimmed(0));
+    const QStringList list = importer.inquireUserImportFileList(files);
+    if (!list.isEmpty())
+        importer.importData(list);
+}
+
+bool RBatchRun::deleteStations(RView* view, const QString& args, FILE* file)
+{
+    RCollection* collection = w.collection();
+    bool ok = false;
+    if (!collection || collection->accessMode() != QEL::ReadWrite)
+        messages.appendErrorMsg(QStringLiteral("Collection not ReadWrite."));
+    else
+        ok = w.processCmdDeleteStations(cmdPath, file, args, lineNumber, messages, view, collection);
+    if (!writeLinesReplacing(logPath, messages.lines))
+        logWriteFailed = true;
+    return ok;
+}
+
+} // namespace
+
+int RMainWindow::importActionIdFromName(const QString& name)
+{
+    static const struct
+    {
+        const char* name;
+        int id;
+    } names[] = {
+        {"ARGOPROFILES", RImporter::ArgoProfileAction},
+        {"ARGOTRAJECTORIES", RImporter::ArgoTrajectoryAction},
+        {"CORA", RImporter::CoraAction},
+        {"GTSPP", RImporter::GtsppAction},
+        {"GOCD", RImporter::GocdAction},
+        {"GOSUD", RImporter::GosudAction},
+        {"MEDATLAS", RImporter::MedatlasAction},
+        {"MEDATLASPROFILES", RImporter::MedatlasAction},
+        {"MEDATLASTIMESERIES", RImporter::MedatlasAction},
+        {"MEDATLASSEDIMENTTRAP", RImporter::MedatlasAction},
+        {"WORLDOCEANDATABASE", RImporter::WodAction},
+    };
+    for (const auto& row : names)
+        if (name == QLatin1String(row.name))
+            return row.id;
+    return -1;
+}
+
+bool RMainWindow::readBatchLine(FILE* file, QString& line)
+{
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    const ssize_t n = getline(&buffer, &capacity, file);
+    if (n < 0) {
+        std::free(buffer);
+        return false;
+    }
+    // The text ends at the line end, a lone carriage return or a zero byte.
+    size_t length = 0;
+    while (length < size_t(n) && buffer[length] != '\n' && buffer[length] != '\r' && buffer[length] != '\0')
+        ++length;
+    line = decodedUtf8OrLatin1(QByteArray(buffer, int(qMin<size_t>(length, size_t(INT_MAX)))));
+    std::free(buffer);
+    return true;
+}
+
+bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool closeOnQuit)
+{
+    // The batch run must not drop the current view's changes; the file dialog is still shown.
+    RView* current = currentView();
+    if (current && current->modified && manager) {
+        QString viewPath = current->filePath;
+        if (viewPath.endsWith(QLatin1String(".cfg")))
+            viewPath = viewPath.left(viewPath.size() - 4) + QStringLiteral(".xview");
+        if (getFileNameDlg(QStringLiteral("Save View ..."), 3, QStringLiteral("QEL View File (*.xview)"), QString(),
+                           viewPath, true, QString()))
+            manager->saveCurrentViewAs(viewPath);
+    }
+
+    RBatchRun run(*this, path);
+    {
+        QString dir, base, ext;
+        decomposePathEx(path, dir, base, ext);
+        run.logPath = dir + base + QLatin1Char('_') + currentDateTimeAsFileNamePart() + QStringLiteral(".log");
+    }
+    // Reported where the caller's user looks: standard error for the command line, else a box.
+    const auto reportFailure = [this, &path, quitOut](const QString& text) {
+        appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
+        if (quitOut)
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        else
+            ::messageBox(this, batchTitle, text, QString(), Warning);
+    };
+
+    QString readPath = path;
+    QStringList copies;
+    if (validateEOLFileFormat(readPath, runTmpDir) < 0) {
+        reportFailure(errorMsgFromStatus(QEL::FileOpenErr, path));
+        return false;
+    }
+    if (readPath != path)
+        copies << readPath;
+    const QString utf8Copy = utf8CopyOfUtf16File(readPath, runTmpDir);
+    if (!utf8Copy.isEmpty()) {
+        readPath = utf8Copy;
+        copies << utf8Copy;
+    }
+    const auto removeCopies = [&copies] {
+        for (const QString& copy : copies)
+            QFile::remove(copy);
+    };
+
+    const bool wasBatch = setBatchMode(true);
+    int level = 0;
+    if (progress) {
+        const int lines = linesInFile(QFile::encodeName(readPath).constData());
+        if (lines > 0)
+            level = progress->pushLevel(RProgress::ExecutingBatch, lines, 1.0);
+    }
+
+    bool ok = true;
+    QString failure;
+    {
+        FileGuard file(std::fopen(QFile::encodeName(readPath).constData(), "rb"));
+        if (!file.file) {
+            ok = false;
+            failure = errorMsgFromStatus(QEL::FileOpenErr, path);
+        }
+        QString line;
+        while (ok && readBatchLine(file.file, line)) {
+            ++run.lineNumber;
+            const int lineNumber = run.lineNumber;
+            line = substitutedString(line, run.vars);
+            const int comment = line.indexOf(QLatin1Char('#'));
+            if (comment >= 0)
+                line.truncate(comment);
+            if (!run.execute(line, file.file)) {
+                ok = false;
+                failure = QStringLiteral("l: %1. Command failed: %2").arg(lineNumber).arg(line.trimmed());
+                run.messages.appendErrorMsg(failure);
+            }
+            if (ok && level > 0) {
+                progress->increment(false);
+                if (progress->isAborted()) {
+                    ok = false;
+                    failure = QStringLiteral("l: %1. Aborted.").arg(lineNumber);
+                    run.messages.appendErrorMsg(failure);
+                }
+            }
+        }
+    }
+    if (!ok && !run.messages.lines.isEmpty() && !writeLinesReplacing(run.logPath, run.messages.lines))
+        run.logWriteFailed = true;
+
+    removeCopies();
+    if (level > 0 && progress)
+        progress->deleteLevel(level);
+    setBatchMode(wasBatch);
+    setAppStatus(collection() ? AppStatus::Ready : AppStatus::NoCollection, QString());
+
+    if (!ok)
+        reportFailure(failure);
+    if (run.logWriteFailed) {
+        const QString text = errorMsgFromStatus(QEL::FileWriteErr, run.logPath);
+        appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
+        if (quitOut)
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        else
+            errorMessageBox(QEL::FileWriteErr, batchTitle, run.logPath);
+    }
+
+    if (run.quit && closeOnQuit)
+        QApplication::closeAllWindows();
+    if (quitOut)
+        *quitOut = run.quit && closeOnQuit;
+    return ok;
+}
+
+void RMainWindow::onProcessCommandFile(const QString& path)
+{
+    processCommandFile(path, nullptr, true);
+}
+
+QList<QUrl> RMainWindow::sideBarUrlList()
+{
+    QList<QUrl> places;
+    places << QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+           << QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+           << QUrl::fromLocalFile(userDir);
+    if (settings) {
+        // Another run may have changed them.
+        settings->refresh(QStringLiteral("Setup"));
+        for (const char* key : {"ExtraSidebarURL1", "ExtraSidebarURL2"}) {
+            const QString place = settings->getFileEntry(QLatin1String(key));
+            if (!place.isEmpty() && QFileInfo(place).isDir())
+                places << QUrl::fromLocalFile(place);
+        }
+    }
+    if (RCollection* open = collection())
+        places << QUrl::fromLocalFile(open->rootDir());
+    return places;
+}
+
+void RMainWindow::confirmAbortTask(RProgress::Task task)
+{
+    QString question;
+    int answer = No;
+    switch (task) {
+    case RProgress::AnalyzingImportFiles:
+    case RProgress::DrawingStationMap:
+    case RProgress::IdentifyingDuplicates:
+    case RProgress::IdentifyingOutliers:
+    case RProgress::ImportingFiles:
+    case RProgress::SortingAndCondensing:
+        question = QStringLiteral("Really want to abort?");
+        break;
+    case RProgress::ExportingStationData:
+        question = QStringLiteral("Really want to abort and delete exported data");
+        answer = Yes;
+        break;
+    default:
+        return;
+    }
+    // In batch mode nobody is asked and the abort stands.
+    bool keepAsking = true;
+    ::yesNoQuery(this, RProgress::text(task), question, &keepAsking, answer, false);
+    if (progress)
+        progress->setAborted(keepAsking);
+}

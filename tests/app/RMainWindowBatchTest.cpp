@@ -1,0 +1,682 @@
+#include "MainWindowFixture.h"
+
+#include "FileMutations.h"
+#include "app/RCanvas.h"
+#include "collection/RCollectionInventory.h"
+#include "collops/CollectionFixture.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "datawindows/RDataWindow.h"
+#include "gobjects/RAnnotation.h"
+#include "import/RSpreadSheetFileReader.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RGeographicMap.h"
+#include "maps/RMapWindow.h"
+#include "util/TextFiles.h"
+#include "views/RView.h"
+
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <random>
+
+namespace {
+
+using V = QELVariable;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The stations an Argo trajectory import should give, as netCDF4 reads them.
+QStringList argoTrajectoryStations(const QString& file)
+{
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {QDir::cleanPath(testDataDir() + "../import/netcdf/argo_stations.py"), "122", file});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A window over a folder of the test's own, the working directory meanwhile.
+class BatchTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(work.isValid());
+        dir = work.path() + "/";
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(dir);
+        window = startWindow([](TestMainWindow& w) { w.keepOpen = true; });
+        ASSERT_NE(window, nullptr);
+        // Only shown windows are closed by a quit.
+        window->show();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(savedCwd);
+        if (window)
+            window->keepOpen = false;
+        MainWindowTest::TearDown();
+    }
+
+    // A QELCF6 collection of three stations with the labels and longitudes given.
+    QString makeCollection(const QString& name, const QStringList& cruises = {"C1", "C2", "C3"},
+                           const QStringList& stations = {"St1", "St2", "St3"},
+                           const QList<double>& lons = {350, 12.1, 12.5})
+    {
+        const QString path = dir + name;
+        EXPECT_EQ(fixture::createFromSpecs(path, {{"Depth", "m", V::DOUBLE, 1}, {"Temp", "degC", V::DOUBLE, 2}},
+                                           QELCF6),
+                  QEL::NoErr);
+        RCollection coll(path);
+        EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&coll, 10);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(fixture::appendStation(coll, st, cruises[i], {{10, 20}, {5, 4}}, 2), QEL::NoErr);
+            EXPECT_EQ(st.readMetaData(i), QEL::NoErr);
+            st.setMetaValue(V::METALONGITUDE, lons[i], '0');
+            st.setMetaValue(V::METALATITUDE, 10.0 * i, '0');
+            st.setMetaValue(V::METASTATION, stations[i], '0');
+            EXPECT_EQ(st.writeMetaData(i), QEL::NoErr);
+        }
+        return path;
+    }
+    RView* openCollection(const QString& path, const QString& spec = "$TwoScatterWin$",
+                          QEL::AccessMode mode = QEL::ReadWrite)
+    {
+        if (!window->collectionManager()->openCollection(path, spec, mode))
+            return nullptr;
+        return window->currentView();
+    }
+    // The command file's text through the run as the menu starts it (no out flag) unless quit
+    // is given.
+    bool run(const QByteArray& text, bool* quit = nullptr, const QString& name = "run.cmd")
+    {
+        EXPECT_TRUE(writeFile(dir + name, text));
+        return window->processCommandFile(dir + name, quit, true);
+    }
+    // The lines of the one run log of the command file.
+    QStringList runLog(const QString& base = "run")
+    {
+        const QStringList logs
+            = QDir(dir).entryList({base + "_*.log"}, QDir::Files).filter(QRegularExpression("_\\d{4}-\\d\\d-\\d\\dT"));
+        if (logs.size() != 1) {
+            ADD_FAILURE() << "logs: " << logs.join(", ").toStdString();
+            return {};
+        }
+        return fileContents(dir + logs.first());
+    }
+    void removeLogs()
+    {
+        for (const QString& log : QDir(dir).entryList({"*.log"}, QDir::Files))
+            QFile::remove(dir + log);
+    }
+
+    QTemporaryDir work;
+    QString dir;
+    QString savedCwd;
+    TestMainWindow* window = nullptr;
+};
+
+TEST_F(BatchTest, ImportNamesAndKeywordTable)
+{
+    struct
+    {
+        const char* name;
+        int id;
+    } names[] = {{"ARGOPROFILES", 121}, {"ARGOTRAJECTORIES", 122}, {"CORA", 126}, {"GTSPP", 123}, {"GOCD", 134},
+                 {"GOSUD", 133}, {"MEDATLAS", 124}, {"MEDATLASPROFILES", 124}, {"MEDATLASTIMESERIES", 124},
+                 {"MEDATLASSEDIMENTTRAP", 124}, {"WORLDOCEANDATABASE", 132}, {"", -1}, {"cora", -1},
+                 {"MEDATLASBOTTLE", -1}};
+    for (const auto& row : names)
+        EXPECT_EQ(RMainWindow::importActionIdFromName(row.name), row.id) << row.name;
+
+    // An empty file succeeds and changes nothing but the status.
+    EXPECT_TRUE(run(""));
+    EXPECT_EQ(int(AppStatus::ID(*AppStatus::instance())), int(AppStatus::NoCollection));
+    // A missing file fails without a run.
+    EXPECT_FALSE(window->processCommandFile(dir + "missing.cmd"));
+    EXPECT_FALSE(window->isBatchMode());
+}
+
+// The language against a collection of three stations with a view of two data windows.
+TEST_F(BatchTest, EdgeCases)
+{
+    const QString collPath = makeCollection("three.qel");
+    RView* view = openCollection(collPath);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->dataWinCount(RDataWindow::AnyScope), 2);
+    const QByteArray d = dir.toUtf8();
+
+    struct Row
+    {
+        const char* name;
+        QByteArray text;
+        bool ok;
+        QStringList exist;
+        QStringList absent;
+    };
+    const Row rows[] = {
+        {"substitution", "set_var DIR = " + d + "sub\nsave_view %DIR%/../v1.xview\n", true, {"v1.xview"}, {}},
+        {"a later definition is not applied to earlier lines",
+         "set_base_directory " + d + "\nsave_view %LATER%.xview\nset_var LATER = late\n", true, {"%LATER%.xview"},
+         {"late.xview"}},
+        {"substituted values are stored substituted",
+         "set_var A = " + d + "a\nset_var B = %A%/../b2\nsave_view %B%.xview\n", true, {"b2.xview"}, {}},
+        {"# cuts a definition too", "set_var H = c # d\nsave_view " + d + "%H%.xview\n", true, {"c.xview"}, {"c # d.xview"}},
+        {"# after substitution", "set_var H = " + d + "h\nsave_view %H%#.xview\n", true, {"h"}, {"h#.xview"}},
+        {"a comment line", "# save_view " + d + "comment.xview\n", true, {}, {"comment.xview"}},
+        {"base directory", "set_base_directory " + d + "\nsave_view base.xview\n", true, {"base.xview"}, {}},
+        {"without base directory the working directory", "save_view cwd.xview\n", true, {"cwd.xview"}, {}},
+        {"create_collection file then template", "create_collection " + d + "new.qel, GTSPP\n", true, {"new.qel"}, {}},
+        {"create_collection template first fails", "create_collection GTSPP, " + d + "new2.qel\nsave_view after.xview\n",
+         false, {}, {"new2.qel", "after.xview"}},
+        {"a 300-character line is one command", "save_view " + QByteArray(280, '.').replace("..", "./") + "/long.xview\n",
+         true, {"long.xview"}, {}},
+        {"keywords inside quotes do nothing",
+         "create_annotation 1,,,0,5 \"open_collection later\"\nsave_view quoted.xview\n", true, {"quoted.xview"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        removeLogs();
+        for (const QString& f : row.exist + row.absent)
+            QFile::remove(dir + f);
+        const bool batchBefore = window->isBatchMode();
+        EXPECT_EQ(run(row.text), row.ok) << window->boxes.join('\n').toStdString();
+        EXPECT_EQ(window->isBatchMode(), batchBefore);
+        EXPECT_EQ(int(AppStatus::ID(*AppStatus::instance())), int(AppStatus::Ready));
+        for (const QString& f : row.exist)
+            EXPECT_TRUE(QFileInfo::exists(dir + f)) << f.toStdString();
+        for (const QString& f : row.absent)
+            EXPECT_FALSE(QFileInfo::exists(dir + f)) << f.toStdString();
+        ASSERT_NE(window->collection(), nullptr);
+        EXPECT_EQ(window->collection()->filePath(), collPath);
+    }
+}
+
+// Failing lines are named: in the run's log beside the command file, the session log and a box.
+TEST_F(BatchTest, AFailingLineIsNamed)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath), nullptr);
+    window->boxes.clear();
+    EXPECT_FALSE(run("set_var X = 1\n\n  create_collection GTSPP, broken.qel  # second\nquit\n", nullptr, "fail.cmd"));
+    const QString failure = "l: 3. Command failed: create_collection GTSPP, broken.qel";
+    EXPECT_EQ(runLog("fail"), QStringList {"ERROR:\t" + failure});
+    EXPECT_EQ(window->boxes, QStringList {"Batch File: " + failure + " (2)"});
+    EXPECT_TRUE(QString::fromUtf8(readAll(window->sessionLogPath()))
+                    .contains("FAILURE\tCommand file " + dir + "fail.cmd: " + failure));
+    EXPECT_FALSE(QFileInfo::exists(dir + "broken.qel"));
+    // The run stopped: "quit" was not read.
+    EXPECT_EQ(window->closeRequests, 0);
+}
+
+// A run log that cannot be written is reported as a write error, not lost.
+TEST_F(BatchTest, AnUnwritableRunLogIsReported)
+{
+    // Folders in the place of the log files of the next seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 5; ++s)
+        ASSERT_TRUE(QDir().mkpath(dir + "w_" + now.addSecs(s).toString(Qt::ISODate).replace(':', '-') + ".log"));
+    window->boxes.clear();
+    EXPECT_FALSE(run("open_collection missing.qel\n", nullptr, "w.cmd"));
+    ASSERT_EQ(window->boxes.size(), 2);
+    EXPECT_TRUE(window->boxes[1].startsWith("Batch File: Error when writing to file:\n\n" + dir + "w_"))
+        << window->boxes[1].toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readAll(window->sessionLogPath())).contains("Error when writing to file:"));
+}
+
+TEST_F(BatchTest, QuitAndItsFailures)
+{
+    // Without a view "save_view" is passed over and "quit" is found.
+    bool quit = false;
+    EXPECT_TRUE(run("save_view quit.xview\n", &quit));
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(window->closeRequests, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir + "quit.xview"));
+    // The caller that keeps its windows hears no quit.
+    ASSERT_TRUE(writeFile(dir + "q.cmd", "quit\n"));
+    EXPECT_TRUE(window->processCommandFile(dir + "q.cmd", &quit, false));
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(window->closeRequests, 1);
+    // "quit" then a failure: false, and the windows still close.
+    EXPECT_FALSE(run("quit\nopen_collection " + dir.toUtf8() + "missing.qel\n", &quit));
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(window->closeRequests, 2);
+    // A block passed over without a view fails, so that its value lines never run.
+    EXPECT_FALSE(run("delete_stations_matching Cruise\nquit\ndelete_stations_end\n", &quit));
+    EXPECT_FALSE(quit);
+    // "xopen_collection" is "open_collection".
+    EXPECT_FALSE(run("xopen_collection missing.qel\n"));
+}
+
+TEST_F(BatchTest, AxesAnnotationsAndGraphics)
+{
+    const QString collPath = makeCollection("three.qel");
+    RView* view = openCollection(collPath);
+    ASSERT_NE(view, nullptr);
+    RDataWindow* w1 = view->dataWins.value(0);
+    ASSERT_NE(w1, nullptr);
+
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(run("set_axis_range 1,y,2,400\n"));
+    w1->getRange(RProjector::Y, lo, hi);
+    EXPECT_EQ(lo, 2);
+    EXPECT_EQ(hi, 400);
+    // The comma must follow the window number; the window must exist; the axis must be x, y or z.
+    ASSERT_TRUE(run("set_axis_range 1 ,y,0,500\nset_axis_range 3,y,0,500\nset_axis_range 1,w,0,500\n"));
+    // Beyond the windows nothing happens.
+    EXPECT_TRUE(run("set_axis_full_ranges 3\nset_axis_full_ranges -2\nset_axis_full_ranges x\n"));
+    w1->getRange(RProjector::Y, lo, hi);
+    EXPECT_EQ(lo, 2);
+    EXPECT_EQ(hi, 400);
+    // A missing minimum is -1e10, which the window takes as an automatic range.
+    EXPECT_TRUE(run("set_axis_range 1,y,,500\nset_axis_range 1,Y,3\n"));
+    EXPECT_TRUE(run("set_axis_full_ranges 1\nset_axis_full_ranges 0\n"));
+
+    // At the domain start, at the front of the window's list, in the style set.
+    ASSERT_TRUE(run("set_annotation_style 20,3\ncreate_annotation 1, , , 0, 5, \"Station, one\" \n"));
+    ASSERT_FALSE(w1->gObjList.isEmpty());
+    auto* annotation = dynamic_cast<RAnnotation*>(w1->gObjList.first());
+    ASSERT_NE(annotation, nullptr);
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    w1->userDomain(xMin, xMax, yMin, yMax);
+    EXPECT_EQ(annotation->x, xMin);
+    EXPECT_EQ(annotation->y, yMin);
+    EXPECT_EQ(annotation->textColor, 3);
+    EXPECT_EQ(annotation->backgroundColor, -1);
+    const int objects = w1->gObjList.size();
+    EXPECT_TRUE(run("create_annotation 1,,,0,5\ncreate_annotation 1,,,0,5 \"\"\ncreate_annotation 9,,,0,5 \"t\"\n"));
+    EXPECT_EQ(w1->gObjList.size(), objects);
+
+    // A number that does not read fails and leaves an existing image as it was.
+    ASSERT_TRUE(writeFile(dir + "map.png", "not an image yet"));
+    window->boxes.clear();
+    EXPECT_FALSE(run("export_graphics 0, map.png, high\n"));
+    EXPECT_EQ(readAll(dir + "map.png"), QByteArray("not an image yet"));
+    EXPECT_TRUE(run("export_graphics 0, map.png, 72\n")) << window->boxes.join('\n').toStdString();
+    EXPECT_FALSE(QImage(dir + "map.png").isNull());
+    EXPECT_EQ(QFileInfo(dir + "map.png").permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir).entryList({"*.png"}, QDir::Files | QDir::Hidden), QStringList {"map.png"});
+}
+
+TEST_F(BatchTest, ImportNeedsAReadWriteCollection)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$", QEL::ReadOnly), nullptr);
+    const QString argo = sharedDataDir() + "samples/argo/2902746_BRtraj.nc";
+    EXPECT_TRUE(run("import_data " + argo.toUtf8() + ", ARGOTRAJECTORIES\n"));
+    EXPECT_EQ(window->collection()->stationCount(), 3);
+    // "delete_collection" is passed over too; the collection stays.
+    EXPECT_TRUE(run("delete_collection " + collPath.toUtf8() + "\n"));
+    EXPECT_TRUE(QFileInfo::exists(collPath));
+}
+
+TEST_F(BatchTest, LineEndsAndEncodings)
+{
+    // Lone carriage returns run as line feeds; the converted copy goes.
+    EXPECT_TRUE(run("set_base_directory " + dir.toUtf8() + "\rsave_view cr.xview\r"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "cr.xview")); // no view is open
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath), nullptr);
+    EXPECT_TRUE(run("set_base_directory " + dir.toUtf8() + "\rsave_view cr.xview\rsave_view cr2.xview"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "cr.xview"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "cr2.xview"));
+    QStringList left;
+    QDirIterator it(window->tmpDirPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    EXPECT_TRUE(left.filter("/QEL_EOL_").isEmpty() && left.filter("/QEL_UTF16_").isEmpty())
+        << left.join(", ").toStdString();
+
+    // UTF-16 with a byte-order mark, and a Latin-1 name in a UTF-8 file.
+    const QString text = "set_base_directory " + dir + "\r\nsave_view utf16-\u00e9.xview\r\n";
+    QByteArray utf16("\xff\xfe");
+    for (QChar c : text)
+        utf16 += char(c.unicode() & 0xff), utf16 += char(c.unicode() >> 8);
+    EXPECT_TRUE(run(utf16));
+    EXPECT_TRUE(QFileInfo::exists(dir + "utf16-\u00e9.xview"));
+    EXPECT_TRUE(run("set_base_directory " + dir.toUtf8() + "\nsave_view latin-\xe9.xview\nsave_view utf8-\xc3\xa9.xview\n"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "latin-\u00e9.xview"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "utf8-\u00e9.xview"));
+}
+
+// The stations of the collection as "cruise/station" texts.
+QStringList stationLabels(RCollection* coll)
+{
+    QStringList labels;
+    RStation st(coll, 1);
+    for (int id = 0; id < coll->stationCount(); ++id)
+        if (st.readMetaData(id) == QEL::NoErr)
+            labels << st.metaStringValue(V::METACRUISE) + "/" + st.metaStringValue(V::METASTATION);
+    return labels;
+}
+
+TEST_F(BatchTest, DeleteStationsReportsAsTheExample)
+{
+    const QString collPath = makeCollection("same.qel", {"C1", "C1", "C1"}, {"S1", "S1", "S1"});
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+    const QString signature = window->collection()->signature(true, true, true);
+    ASSERT_TRUE(writeFile(dir + "del_never_matched.log", "C9\tS9\nC1\tS1\nkept\n"));
+    EXPECT_TRUE(run("delete_stations_matching Cruise, \"Station\"\nC1\tS1\nC9\t S9 \ndelete_stations_end\n", nullptr,
+                    "del.cmd"))
+        << window->boxes.join('\n').toStdString();
+    const QStringList expected = {signature,
+                                  "",
+                                  "Cruise\tStation\tmatching station count\tmatched",
+                                  "",
+                                  "C1\tS1\t3\ty",
+                                  "C9\t S9 \t0\tn",
+                                  "",
+                                  "Total entry match count:    \t1",
+                                  "Total entry non-match count:\t1",
+                                  "Total station match count:  \t3",
+                                  "Requested station deletes:  \t3",
+                                  "Actual station deletes:     \t3"};
+    const QStringList log = runLog("del");
+    EXPECT_EQ(log, expected) << log.join("|\n").toStdString();
+    EXPECT_EQ(window->collection()->stationCount(), 0);
+    // The never-matched file only loses the line that matched.
+    EXPECT_EQ(fileContents(dir + "del_never_matched.log"), (QStringList {"C9\tS9", "kept"}));
+}
+
+TEST_F(BatchTest, DeleteStationsMatchingAndErrors)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+    struct
+    {
+        const char* name;
+        QByteArray block;
+        bool ok;
+        QString error;
+        QStringList left;
+    } rows[] = {
+        {"no such variable", "delete_stations_matching Cruise, Nothing\nC1\tSt1\n", false,
+         "ERROR:\tl: 1. No meta variable = Nothing", {"C1/St1", "C2/St2", "C3/St3"}},
+        {"no names", "delete_stations_matching\nC1\n", false, "ERROR:\tl: 1. No meta variable = ",
+         {"C1/St1", "C2/St2", "C3/St3"}},
+        {"too few values", "delete_stations_matching Cruise, Station\nC1\tSt1\nC2\n", false,
+         "ERROR:\tl: 3. Not enough values", {"C1/St1", "C2/St2", "C3/St3"}},
+        {"too many values", "delete_stations_matching Cruise, Station\nC1\tSt1\tx\n", false,
+         "ERROR:\tl: 2. Not enough values", {"C1/St1", "C2/St2", "C3/St3"}},
+        {"a bad number", "delete_stations_matching Cruise, Longitude [degrees_east]\nC1\tabc\n", false,
+         "ERROR:\tl: 2. Bad value item = 2", {"C1/St1", "C2/St2", "C3/St3"}},
+        {"an empty text", "delete_stations_matching Cruise, Station\n\tSt1\n", false, "ERROR:\tl: 2. Bad value item = 1",
+         {"C1/St1", "C2/St2", "C3/St3"}},
+        {"a text matches only exactly", "delete_stations_matching Station\nst1\nSt1 x\ndelete_stations_end\n", true, "",
+         {"C1/St1", "C2/St2", "C3/St3"}},
+        // A FLOAT longitude stored as 12.1 equals the typed 12.1; 12.50 equals 12.5.
+        {"numbers in the variable's type", "delete_stations_matching longitude [DEGREES_EAST]\n12.1\n12.50\ndelete_stations_end\n", true, "",
+         {"C1/St1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        removeLogs();
+        window->collectionManager()->closeCollection(true, false);
+        QFile::remove(collPath);
+        QDir(dir + "three.Data").removeRecursively();
+        makeCollection("three.qel");
+        ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+        const bool ok = run(row.block + "save_view after.xview\n");
+        const QStringList log = runLog();
+        EXPECT_EQ(ok, row.ok) << log.join('\n').toStdString();
+        if (!row.error.isEmpty()) {
+            EXPECT_TRUE(log.contains(row.error)) << log.join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dir + "after.xview"));
+        }
+        EXPECT_EQ(stationLabels(window->collection()), row.left);
+        QFile::remove(dir + "after.xview");
+    }
+    // A block without its end is carried out; a read-only collection refuses it.
+    removeLogs();
+    EXPECT_TRUE(run("delete_stations_matching Cruise\nC1"));
+    EXPECT_EQ(stationLabels(window->collection()), QStringList());
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$", QEL::ReadOnly), nullptr);
+    removeLogs();
+    EXPECT_FALSE(run("delete_stations_matching Cruise\nC1\n"));
+    EXPECT_TRUE(runLog().contains("ERROR:\tCollection not ReadWrite."));
+}
+
+TEST_F(BatchTest, NeverMatchedFileOfACarriageReturnFile)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+    ASSERT_TRUE(writeFile(dir + "cr_never_matched.log", "C2\nC7\n"));
+    EXPECT_TRUE(run("delete_stations_matching Cruise\rC2\rC7\rdelete_stations_end\r", nullptr, "cr.cmd"));
+    EXPECT_EQ(fileContents(dir + "cr_never_matched.log"), QStringList {"C7"});
+    EXPECT_EQ(stationLabels(window->collection()), (QStringList {"C1/St1", "C3/St3"}));
+}
+
+namespace {
+
+// The command file of the main road over the Argo trajectory sample, in a folder of its own.
+QByteArray argoCommandFile(const QString& folder, int dpi)
+{
+    return "set_var SAMPLES = " + QDir::cleanPath(sharedDataDir() + "samples").toUtf8() + "\n"
+         + "set_base_directory " + folder.toUtf8() + "\n"
+         + "create_collection Float.qel, ARGOTRAJECTORIES\n"
+         + "open_collection Float.qel\n"
+         + "import_data %SAMPLES%/argo/2902746_BRtraj.nc, ARGOTRAJECTORIES\n"
+         + "load_view $FullScreenMap$\n"
+         + "export_graphics -1, map.png, " + QByteArray::number(dpi) + "\n"
+         + "export_data float.txt\n"
+         + "save_view float.xview\n"
+         + "quit\n";
+}
+
+int screenDpi()
+{
+    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX());
+}
+
+} // namespace
+
+// Main road: a collection created, imported, drawn and exported by a command file.
+TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
+{
+    const QStringList stations = argoTrajectoryStations(sharedDataDir() + "samples/argo/2902746_BRtraj.nc");
+    ASSERT_GE(stations.size(), 5);
+    // The canvas's own resolution, so that the picture is drawn at the canvas's scale.
+    int dpi = 0;
+    {
+        RView* first = openCollection(makeCollection("first.qel"), "$FullScreenMap$");
+        ASSERT_NE(first, nullptr);
+        dpi = int(first->cnvsWin->xPixelsPerCm * 2.54);
+        window->collectionManager()->closeCollection(true, false);
+    }
+    bool quit = false;
+    EXPECT_TRUE(run(argoCommandFile(dir, dpi), &quit, "argo.cmd")) << window->boxes.join('\n').toStdString();
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(window->closeRequests, 1);
+    RCollection* coll = window->collection();
+    ASSERT_NE(coll, nullptr);
+    EXPECT_EQ(coll->filePath(), dir + "Float.qel");
+    EXPECT_EQ(coll->stationCount(), stations.size());
+    RView* view = window->currentView();
+    ASSERT_NE(view, nullptr);
+    RMapWindow* map = view->mapWin;
+    ASSERT_NE(map, nullptr);
+
+    // The picture: the canvas at its own resolution, cut to what is drawn (the map), the first
+    // stations marked where the map puts them.
+    const QImage picture(dir + "map.png");
+    ASSERT_FALSE(picture.isNull());
+    const QRect drawn = map->RWindow::boundingRect.intersected(QRect(0, 0, view->cnvsWin->effCanvasWidth,
+                                                                       view->cnvsWin->effCanvasHeight));
+    EXPECT_EQ(picture.size(), drawn.size());
+    QHash<QRgb, int> counts;
+    const QRect plot = map->plotRect.translated(-drawn.topLeft()).intersected(picture.rect());
+    for (int px = plot.left(); px <= plot.right(); px += 2)
+        for (int py = plot.top(); py <= plot.bottom(); py += 2)
+            ++counts[picture.pixel(px, py)];
+    QRgb common = picture.pixel(plot.center());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(common))
+            common = it.key();
+    for (int k = 0; k < 5; ++k) {
+        const QStringList fields = stations[k].split('\t');
+        double x = fields.value(1).toDouble();
+        double y = fields.value(2).toDouble();
+        ASSERT_TRUE(map->geographicMap()->project(x, y));
+        const QPoint at = QPoint(map->pixelX(x), map->pixelY(y)) - drawn.topLeft();
+        bool found = false;
+        for (int dx = -3; dx <= 3 && !found; ++dx)
+            for (int dy = -3; dy <= 3 && !found; ++dy) {
+                const QPoint p = at + QPoint(dx, dy);
+                found = picture.rect().contains(p) && qAlpha(picture.pixel(p)) > 0 && picture.pixel(p) != common;
+            }
+        EXPECT_TRUE(found) << "station " << k << " at " << at.x() << "," << at.y();
+    }
+
+    // The view file names the collection.
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(readAll(dir + "float.xview")));
+    EXPECT_EQ(document.documentElement().tagName(), "View");
+    EXPECT_EQ(document.documentElement().attribute("collection"), "Float");
+
+    // The spreadsheet file read again into a new collection gives the same stations at the same
+    // positions. (The spreadsheet import of a data file labels its stations by file and number.)
+    QStringList before;
+    RStation st(coll, 1);
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
+        before << QStringLiteral("%1 %2")
+                      .arg(st.metaValue(V::METALONGITUDE), 0, 'f', 3)
+                      .arg(st.metaValue(V::METALATITUDE), 0, 'f', 3);
+    }
+    window->closeRequests = 0;
+    EXPECT_TRUE(run("open_data_file " + dir.toUtf8() + "float.txt\n", nullptr, "again.cmd"))
+        << window->boxes.join('\n').toStdString();
+    RCollection* again = window->collection();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->filePath(), dir + "Float.qel");
+    QStringList after;
+    RStation st2(again, 1);
+    for (int id = 0; id < again->stationCount(); ++id) {
+        ASSERT_EQ(st2.readMetaData(id), QEL::NoErr);
+        after << QStringLiteral("%1 %2")
+                     .arg(st2.metaValue(V::METALONGITUDE), 0, 'f', 3)
+                     .arg(st2.metaValue(V::METALATITUDE), 0, 'f', 3);
+    }
+    before.sort();
+    after.sort();
+    EXPECT_EQ(after, before);
+}
+
+// The same file through the program itself, and with a broken third line.
+TEST_F(BatchTest, TheExecutableRunsACommandFile)
+{
+    const QString program = installDir() + "bin/quelara";
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("QELHOME");
+
+    const QString good = dir + "good/";
+    ASSERT_TRUE(QDir().mkpath(good));
+    ASSERT_TRUE(writeFile(good + "argo.cmd", argoCommandFile(good, screenDpi())));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    run.start(program, {"-q", "-x", good + "argo.cmd"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(good + "map.png").isFile());
+    EXPECT_TRUE(QFileInfo(good + "float.txt").isFile());
+
+    const QString bad = dir + "bad/";
+    ASSERT_TRUE(QDir().mkpath(bad));
+    QList<QByteArray> lines = argoCommandFile(bad, screenDpi()).split('\n');
+    lines[2] = "create_collection GTSPP, broken.qel";
+    ASSERT_TRUE(writeFile(bad + "argo.cmd", lines.join('\n')));
+    QProcess broken;
+    broken.setProcessEnvironment(env);
+    broken.start(program, {"-q", "-x", bad + "argo.cmd"});
+    ASSERT_TRUE(broken.waitForFinished(120000));
+    EXPECT_EQ(broken.exitCode(), 2);
+    const QString failure = "l: 3. Command failed: create_collection GTSPP, broken.qel";
+    EXPECT_TRUE(QString::fromUtf8(broken.readAllStandardError()).contains(failure));
+    const QStringList logs = QDir(bad).entryList({"argo_*.log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(fileContents(bad + logs.first()).contains("ERROR:\t" + failure));
+    EXPECT_FALSE(QFileInfo::exists(bad + "broken.qel"));
+    EXPECT_FALSE(QFileInfo::exists(bad + "Float.qel"));
+    EXPECT_FALSE(QFileInfo::exists(bad + "map.png"));
+}
+
+// Damaged command files of harmless commands never hang or crash, and a failing one names its line.
+TEST_F(BatchTest, HostileCommandFiles)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+    const QByteArray original = "set_var BASE = " + dir.toUtf8() + "\n"
+                              + "set_base_directory %BASE%\n"
+                              + "load_view $TwoScatterWin$\n"
+                              + "set_axis_range 1,y,0,500\n"
+                              + "set_axis_full_ranges 0\n"
+                              + "set_annotation_style 12,1,-1,-1,1\n"
+                              + "create_annotation 1,,,0,5 \"mutant, text\"\n"
+                              + "delete_stations_matching Cruise, Station\n"
+                              + "C1\tSt1\n"
+                              + "C2\tSt9\n"
+                              + "delete_stations_end\n";
+    std::vector<FileMutation> cases = fileMutations(original, 99, 2000);
+    std::mt19937 random(17);
+    for (int i = 0; i < 100; ++i) {
+        QByteArray bytes(int(random() % 600), '\0');
+        for (char& c : bytes)
+            c = char(random());
+        cases.push_back({QStringLiteral("random bytes %1").arg(i), bytes});
+    }
+    int failed = 0;
+    for (const FileMutation& m : cases) {
+        SCOPED_TRACE(m.what.toStdString());
+        removeLogs();
+        ASSERT_TRUE(writeFile(dir + "hostile.cmd", m.bytes));
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = window->processCommandFile(dir + "hostile.cmd");
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_FALSE(window->isBatchMode());
+        if (!ok) {
+            ++failed;
+            const QStringList logs = QDir(dir).entryList({"hostile_*.log"}, QDir::Files);
+            ASSERT_EQ(logs.size(), 1);
+            const QStringList lines = fileContents(dir + logs.first());
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines.last().startsWith("ERROR:\tl: ")) << lines.last().toStdString();
+        }
+        if (!window->collection())
+            ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+    }
+    EXPECT_GT(failed, 0);
+    window->collectionManager()->closeCollection(true, false);
+    EXPECT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+}
