@@ -98,12 +98,8 @@ void RUserDrawnWidget::drawXYPlot(QPainter* painter, RPostscript* ps, double sca
     win.drawCurve(painter, ps, field->xData, field->zData, field->pointCount, QEL::missDOUBLE, stDot, 3.25, 12, 0,
                   LineWidth(3), lsSolid);
     win.drawStamp(painter, ps, stampText(mainWindow), -1, 0);
-    if (painter) {
-        win.setBoundingRect(true);
-        RPostscript plain;
-        const RPostscript& writer = ps ? *ps : plain;
-        writer.bbFromScrBb(psBox, win.boundingRect, win.effCanvasHeight, win.xPixelsPerCm, win.yPixelsPerCm, true);
-    }
+    if (painter)
+        rememberBox(win, ps);
 }
 
 void RUserDrawnWidget::drawXYZPlot(QPainter* painter, RPostscript* ps, double scale)
@@ -131,12 +127,16 @@ void RUserDrawnWidget::drawXYZPlot(QPainter* painter, RPostscript* ps, double sc
     RColorBar bar(&win, 1, false);
     bar.draw(painter, ps, 1.05 * F, 0, 1e10);
     bar.drawTitle(painter, ps, field->zLabel, 1.2 * F, 0);
-    if (painter) {
-        win.setBoundingRect(true);
-        RPostscript plain;
-        const RPostscript& writer = ps ? *ps : plain;
-        writer.bbFromScrBb(psBox, win.boundingRect, win.effCanvasHeight, win.xPixelsPerCm, win.yPixelsPerCm, true);
-    }
+    if (painter)
+        rememberBox(win, ps);
+}
+
+void RUserDrawnWidget::rememberBox(RWindow& win, RPostscript* ps)
+{
+    win.setBoundingRect(true);
+    RPostscript plain;
+    const RPostscript& writer = ps ? *ps : plain;
+    writer.bbFromScrBb(psBox, win.boundingRect, win.effCanvasHeight, win.xPixelsPerCm, win.yPixelsPerCm, true);
 }
 
 void RUserDrawnWidget::paintEvent(QPaintEvent*)

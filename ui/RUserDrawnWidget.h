@@ -8,6 +8,7 @@
 class QPainter;
 class RMainWindowServices;
 class RPostscript;
+class RWindow;
 
 // A frame that draws one result page from a data object its caller built and keeps alive. Kinds:
 // 3 an x-y plot of an RField's points (Z over X), 4 an x-y-z plot that grids the field's points
@@ -34,6 +35,8 @@ protected:
 private:
     void drawXYPlot(QPainter* painter, RPostscript* ps, double scale);
     void drawXYZPlot(QPainter* painter, RPostscript* ps, double scale);
+    // The PostScript box of a screen drawing, for a later PostScript output of the page.
+    void rememberBox(RWindow& win, RPostscript* ps);
 
     RMainWindowServices* mainWindow;
     UDWType pageKind;

@@ -1,6 +1,7 @@
 #include "dialogs/calculator/DlgCalculatorUtil.h"
 
 #include "app/RWaitMessage.h"
+#include "collection/RowText.h"
 #include "datawindows/RField.h"
 #include "dialogs/calculator/DlgCalculatorSettings.h"
 #include "dialogs/calculator/OCIndexer.h"
@@ -349,7 +350,7 @@ QString DlgCalculatorUtil::resultAsString(double value)
 {
     if (value == QEL::missDOUBLE)
         return QStringLiteral("inputs_out_of_range");
-    return QStringLiteral("%1").arg(value, 0, 'g', 9);
+    return QString::number(value, 'g', 9);
 }
 
 DlgCalculatorUtil::Evaluation DlgCalculatorUtil::evaluate(const QStringList& rowTexts)
@@ -446,14 +447,22 @@ DlgCalculatorUtil::Evaluation DlgCalculatorUtil::evaluate(const QStringList& row
         if (progress)
             level = progress->pushLevel(RProgress::CopyingToClipboard, 100, combinations, linesPerStep, 1);
     }
-    const QString tab(QLatin1Char('\t'));
     bool aborted = false;
+    // The lines are written through a character buffer; each reads as currentInputValuesAsString and
+    // resultAsString give it.
+    RowText line(text);
     for (int j = 0; j < combinations; ++j) {
-        text += QString::number(j + 1);
-        text += QLatin1Char('\t');
-        text += indexer.currentInputValuesAsString(tab);
-        text += resultAsString(result);
-        text += QLatin1Char('\n');
+        line.putInteger(j + 1);
+        line.put('\t');
+        for (int k = 0; k < n; ++k) {
+            line.putNumber(values[k], 9);
+            line.put('\t');
+        }
+        if (result == QEL::missDOUBLE)
+            line.putString(QStringLiteral("inputs_out_of_range"));
+        else
+            line.putNumber(result, 9);
+        line.endRow();
         if (field) {
             field->xData[j] = values[xAt];
             field->yData[j] = yAt >= 0 ? values[yAt] : 0.0;
@@ -471,6 +480,7 @@ DlgCalculatorUtil::Evaluation DlgCalculatorUtil::evaluate(const QStringList& row
             break;
         result = evaluateAt(values);
     }
+    line.flush();
     if (progress) {
         aborted = aborted || progress->isAborted();
         progress->deleteLevel(level);

@@ -122,7 +122,9 @@ const double* OCIndexer::nextInputValues()
 QString OCIndexer::currentInputValuesAsString(const QString& separator) const
 {
     QString text;
-    for (int k = 0; k < inputCount; ++k)
-        text += QStringLiteral("%1%2").arg(currentValues[k], 0, 'g', 9).arg(separator);
+    for (int k = 0; k < inputCount; ++k) {
+        text += QString::number(currentValues[k], 'g', 9);
+        text += separator;
+    }
     return text;
 }
