@@ -31,15 +31,17 @@ public:
         }
     }
     // As QString::number(value, 'g', 6).
-    void putNumber(double value)
+    void putNumber(double value) { putNumber(value, 6); }
+    // As QString::number(value, 'g', digits), digits 1 to 15.
+    void putNumber(double value, int digits)
     {
-        if (std::isfinite(value) && !halfway(value)) {
+        if (std::isfinite(value) && digits >= 1 && digits <= 15 && !halfway(value, digits)) {
             room(32);
-            end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::general, 6).ptr;
+            end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;
             return;
         }
         flush();
-        text += QString::number(value, 'g', 6);
+        text += QString::number(value, 'g', digits);
     }
     // As QString::number(value, 'f', decimals).
     void putFixed(double value, int decimals)
@@ -119,22 +121,24 @@ public:
     }
 
 private:
-    // Whether the value lies outside 1e-4 .. 1e6 or exactly halfway between two values of six
+    // Whether the value lies outside 1e-4 .. 1e6 or exactly halfway between two values of that many
     // significant digits: rounding such a half differs between the two formatters (to even against
     // away from zero), and the plain forms are the bulk anyway.
-    static bool halfway(double value)
+    static bool halfway(double value, int digits)
     {
         static const double powers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-        static const double scales[] = {1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1};
+        static const double scales[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
         const double magnitude = std::fabs(value);
         if (!(magnitude >= powers[0] && magnitude < powers[10]))
             return true;
         int e = 0;
         while (magnitude >= powers[e + 1])
             ++e;
-        // Six digits before the point; the product is exact only when no bit was lost.
-        const double scaled = magnitude * scales[e];
-        return std::fma(magnitude, scales[e], -scaled) == 0 && scaled - std::floor(scaled) == 0.5;
+        // All the digits before the point; the product is exact only when no bit was lost.
+        const double scale = scales[digits + 3 - e];
+        const double scaled = magnitude * scale;
+        return std::fma(magnitude, scale, -scaled) == 0 && scaled - std::floor(scaled) == 0.5;
     }
 
     // The same for fixed notation with decimals after the point.

@@ -66,6 +66,17 @@ const std::array<double, 201>& decayTable()
 
 } // namespace
 
+int rangeValueCount(double start, double step, double end)
+{
+    if (step == 0)
+        return -1;
+    const double count = (end - start) / step + 1.0;
+    // Converting a non-finite or out-of-range double to int is undefined.
+    if (!std::isfinite(count) || count <= -2147483649.0 || count >= 2147483648.0)
+        return -1;
+    return static_cast<int>(count);
+}
+
 bool isDifferent(double a, double b, double tolerance)
 {
     if (!std::isfinite(a) || !std::isfinite(b))

@@ -20,6 +20,9 @@ bool validateRange(double& lo, double& hi);
 // Axis limits rounded outward to the minor spacing, the first major tick and both spacings;
 // a descending range gives negative spacings.
 void autoScale(double lo, double hi, double& first, double& last, double& firstMajor, double& minor, double& major);
+// The number of values start, start + step, ... up to end: (end - start) / step + 1 truncated toward
+// zero; -1 when that is not finite or lies outside the 32-bit int range. 0 or less means no value.
+int rangeValueCount(double start, double step, double end);
 // value when lo <= value <= hi (or NaN), else fallback.
 double boundedValue(double value, double lo, double hi, double fallback);
 int boundedValue(int value, int lo, int hi, int fallback);
