@@ -142,6 +142,14 @@ void convertListValues(QList<double>* list, double factor, double offset, double
         v = (v - origin) * factor + offset;
 }
 
+int truncatedInt(double value, int invalid)
+{
+    // Strictly between the neighbours of the range, so that every fraction inside truncates into it.
+    if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0)
+        return invalid;
+    return static_cast<int>(value);
+}
+
 double FORTRAN_mod(double a, double b)
 {
     if (a == 0 || b == 0)
