@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "TestFiles.h"
 #include "dialogs/settings/DlgGridGenerator.h"
 
 #include <QComboBox>
@@ -11,12 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DlgGridGeneratorTest : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "TestFiles.h"
 #include "dialogs/settings/DlgListFileGenerator.h"
 #include "ui/RStandardDialogs.h"
 
@@ -17,19 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 // The main window's file dialog, answered by the scripts queued for the standard dialogs.
 class ListWindow : public ScriptedWindow

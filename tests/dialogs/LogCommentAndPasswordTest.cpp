@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "TestFiles.h"
 #include "TestCollections.h"
 #include "TestPaths.h"
 #include "collection/CollectionPassword.h"
@@ -35,12 +36,6 @@ class LoggingWindow : public ScriptedWindow
 public:
     QString sessionLogPath() override { return dir.filePath("session.log"); }
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void setText(QDialog& dialog, const char* name, const QString& text)
 {
