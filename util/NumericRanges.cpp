@@ -70,11 +70,7 @@ int rangeValueCount(double start, double step, double end)
 {
     if (step == 0)
         return -1;
-    const double count = (end - start) / step + 1.0;
-    // Converting a non-finite or out-of-range double to int is undefined.
-    if (!std::isfinite(count) || count <= -2147483649.0 || count >= 2147483648.0)
-        return -1;
-    return static_cast<int>(count);
+    return truncatedInt((end - start) / step + 1.0, -1);
 }
 
 bool isDifferent(double a, double b, double tolerance)
@@ -151,6 +147,14 @@ void convertListValues(QList<double>* list, double factor, double offset, double
         return;
     for (double& v : *list)
         v = (v - origin) * factor + offset;
+}
+
+int truncatedInt(double value, int invalid)
+{
+    // Strictly between the neighbours of the range, so that every fraction inside truncates into it.
+    if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0)
+        return invalid;
+    return static_cast<int>(value);
 }
 
 double FORTRAN_mod(double a, double b)

@@ -31,6 +31,9 @@ short boundedValue(short value, short lo, short hi, short fallback);
 void convertListValues(QList<double>* list, double factor, double offset, double origin);
 // Remainder with the sign of a; 0 when a or b is 0.
 double FORTRAN_mod(double a, double b);
+// The value truncated toward zero when it is finite and inside the 32-bit signed range, else
+// invalid: converting anything else to int is undefined.
+int truncatedInt(double value, int invalid);
 
 // Interval of a monotone array of n >= 2 edges that holds x; -1 outside or for NaN.
 int findBin(const double* edges, int n, double x);

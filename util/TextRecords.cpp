@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
 QString singleLineField(QString field)
 {
     for (QChar& c : field)
@@ -19,6 +17,8 @@ QString singleLineField(QString field)
             c = QLatin1Char(' ');
     return field;
 }
+
+namespace {
 
 const QRegExp& vocabPattern()
 {

@@ -1,9 +1,12 @@
+#include "dialogs/settings/DlgCheckVersion.h"
 #include "dialogs/settings/DlgHistoryExportProperties.h"
 #include "dialogs/settings/DlgPSSettings.h"
 #include "dialogs/settings/DlgResolution.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -113,4 +116,46 @@ TEST(SettingsDialogs, HistoryExportOptionsAreWrittenBackOnOk)
     EXPECT_EQ(stationSet, 0);
     EXPECT_EQ(filter, "IMPORT");
     dialog.grab().save("/tmp/DlgHistoryExportProperties.png");
+}
+
+TEST(SettingsDialogs, UpdateCheckVerdictFollowsTheVersionDifference)
+{
+    const QString newer = "A newer QEL version is available for download.";
+    const QString latest = "You already have the latest QEL version installed.";
+    const struct
+    {
+        int diff;
+        QString verdict;
+    } cases[] = {{5, newer},
+                 {1, newer},
+                 {0, latest},
+                 {-3, latest},
+                 {-2147483647, latest},
+                 {DlgCheckVersion::unknownVersionDiff, "The latest version could not be determined."}};
+    for (const auto& c : cases) {
+        DlgCheckVersion dialog(nullptr, "1.2.3", "<b>9.9.9</b>", c.diff);
+        EXPECT_EQ(dialog.windowTitle(), "Check for Updates");
+        EXPECT_EQ(dialog.findChild<QLabel*>("tlMsg")->text(), c.verdict) << c.diff;
+    }
+    const QString site = QCoreApplication::organizationDomain();
+    QCoreApplication::setOrganizationDomain("https://quelara.invalid/");
+    DlgCheckVersion dialog(nullptr, "1.2.3", "<b>9.9.9</b>", 1);
+    QCoreApplication::setOrganizationDomain(site);
+    // A downloaded version text is shown as it came, never as markup.
+    for (const char* name : {"verThis", "verLatest"})
+        EXPECT_EQ(dialog.findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(dialog.findChild<QLabel*>("verLatest")->text(), "<b>9.9.9</b>");
+    EXPECT_EQ(dialog.findChild<QLabel*>("verThis")->text(), "1.2.3");
+    EXPECT_EQ(dialog.findChild<QLabel*>("tlThis")->text(), "Your version is:");
+    EXPECT_EQ(dialog.findChild<QLabel*>("tlLatest")->text(), "Latest version is:");
+    auto* web = dialog.findChild<QLabel*>("tlWeb");
+    EXPECT_TRUE(web->text().contains("href=\"https://quelara.invalid/en/software/download/\""));
+    EXPECT_TRUE(web->text().contains(">Click here to go to the QEL website<"));
+    auto* close = dialog.findChild<QPushButton*>("pbClose");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isDefault());
+    dialog.show();
+    dialog.grab().save("/tmp/DlgCheckVersion.png");
+    close->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

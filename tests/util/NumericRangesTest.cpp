@@ -98,6 +98,19 @@ TEST(NumericRanges, SmallHelpers)
         EXPECT_DOUBLE_EQ(FORTRAN_mod(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
 
+TEST(NumericRanges, TruncationIntoThe32BitRange)
+{
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {{2.999, 2},         {-2.999, -2},         {0.5, 0},        {2147483647.9, 2147483647},
+                 {-2147483648.9, -2147483647 - 1},         {2147483648.0, -9}, {-2147483649.0, -9},
+                 {1e300, -9},        {Inf, -9},            {-Inf, -9},      {std::nan(""), -9}};
+    for (const auto& c : cases)
+        EXPECT_EQ(truncatedInt(c.value, -9), c.expected) << c.value;
+}
+
 TEST(NumericRanges, FindBinAndIndex)
 {
     const double descending[] = {10, 5, 0};
