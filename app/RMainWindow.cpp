@@ -335,14 +335,22 @@ bool RMainWindow::isAcceptableCollectionFileType(const QString& path)
     return type.isCollection() || type.isNetCDF();
 }
 
+// The opened collection's first view is drawn at once: nothing else redraws after a file given
+// on the command line or by the system.
 bool RMainWindow::openCollectionFile(const QString& path, const QString& viewSpec, QEL::AccessMode mode)
 {
-    return manager && manager->openCollection(path, viewSpec, mode);
+    if (!manager || !manager->openCollection(path, viewSpec, mode))
+        return false;
+    drawCanvas(true, 0);
+    return true;
 }
 
 bool RMainWindow::openDataFile(const QString& path)
 {
-    return manager && manager->openDataFile(path);
+    if (!manager || !manager->openDataFile(path))
+        return false;
+    drawCanvas(true, 0);
+    return true;
 }
 
 bool RMainWindow::setBatchMode(bool on)

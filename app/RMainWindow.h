@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -110,7 +111,8 @@ public:
     bool collDel(QString text) override;
     // A collection file or a netCDF file.
     static bool isAcceptableCollectionFileType(const QString& path);
-    // Opening what the command line or the desktop hands over, through the collection manager.
+    // Opening what the command line or the desktop hands over, through the collection manager;
+    // the first view is drawn.
     virtual bool openCollectionFile(const QString& path, const QString& viewSpec, QEL::AccessMode mode);
     virtual bool openDataFile(const QString& path);
 
@@ -199,6 +201,9 @@ public:
     void drawStartScreen();
     void setStartScreen(RCollection* closed) override;
     void setCollectionScreen(RCollection* collection, RView* view) override;
+    // Redraws the current view on the canvas (marked modified first when markModified is not
+    // 0); nothing without a collection. The view may finish later, after fetching map tiles.
+    void drawCanvas(bool redraw, int markModified) override;
     // The canvas size in device pixels that fills the screen; the out-parameters may be null.
     int fullCanvasWidth(bool* hasDock);
     int fullCanvasHeight(bool* shown);
@@ -361,6 +366,9 @@ private:
     RCanvas* canvasPtr = nullptr;
     QList<QLabel*> panes;
     int statDockWidth = 200;
+    // The place the settings gave and where the start's random offset put the window.
+    QPoint settingsPlace;
+    QPoint startPlace;
 
     QString homeDir;
     QString installDir;

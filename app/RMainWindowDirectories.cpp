@@ -63,7 +63,7 @@ bool RMainWindow::getSetupInfo()
     const QString configuredUserDir
         = settings->getEntry(QStringLiteral("QELUserDir"), documents + QStringLiteral("QEL/"));
     settings->setEntry(QStringLiteral("QELUserDir"), configuredUserDir);
-    settings->write();
+    settings->writeChanges();
     userDir = withFinalSlash(configuredUserDir);
     if (!QFileInfo(userDir).isDir())
         QDir().mkpath(userDir);
@@ -352,7 +352,7 @@ int RMainWindow::copyInstallFiles()
         config.setGroup(QStringLiteral("Setup"));
         config.setEntry(QStringLiteral("InstallCopyVersion"), applicationVersion);
     }
-    config.write();
+    config.writeChanges();
     return copied;
 }
 

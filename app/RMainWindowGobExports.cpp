@@ -64,7 +64,7 @@ public:
         decomposePath(path, dir, name);
         settings->setGroup(QStringLiteral("Recent"));
         settings->setEntry(QStringLiteral("GObjectDir"), dir);
-        settings->write();
+        settings->writeChanges();
     }
 
 private:

@@ -74,6 +74,18 @@ void RMainWindow::setCollectionScreen(RCollection*, RView* view)
     update();
 }
 
+void RMainWindow::drawCanvas(bool redraw, int markModified)
+{
+    RView* view = currentView();
+    if (!redraw || !view)
+        return;
+    if (markModified != 0)
+        view->setModified(true);
+    if (*AppStatus::instance() & AppStatus::NoCollection)
+        return;
+    view->paint(-1, true);
+}
+
 int RMainWindow::fullCanvasWidth(bool* hasDock)
 {
     // No dock windows yet: they come with the collection screen's docks.

@@ -112,7 +112,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     if (textPointSize <= 3 && windowFontPointSize() >= 14) {
         textPointSize = 13;
         config.setEntry(QStringLiteral("txtFontPtSize"), textPointSize);
-        config.write();
+        config.writeChanges();
     }
 
     config.setGroup(QStringLiteral("Highlighting"));
@@ -165,7 +165,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
         app->setProperty("VocabRootURL",
                          website(QStringLiteral("VocabRootURL"), app->property("VocabRootURL").toString()));
     }
-    config.write();
+    config.writeChanges();
 
     // Not every start at the same place, so that two windows are not hidden behind each other.
     const int d = W / 100;
@@ -177,6 +177,8 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
         y = 10;
     resize(std::min(width, W - x - 20), std::min(height, H - y - 30));
     move(x, y);
+    settingsPlace = QPoint(left, top);
+    startPlace = QPoint(x, y);
     setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
 
     if (textPointSize >= 4 && textPointSize != windowFontPointSize())
@@ -206,8 +208,10 @@ void RMainWindow::writeSettingsFile()
         config.setEntry(QStringLiteral("Canvas-Height"), canvasPtr->displayPixmap()->height());
     }
     if (!maximized) {
-        config.setEntry(QStringLiteral("Window-Left"), std::max(0, pos().x()));
-        config.setEntry(QStringLiteral("Window-Top"), std::max(0, pos().y()));
+        // A window nobody moved keeps its place: the start's offset alone does not rewrite the file.
+        const QPoint place = pos() == startPlace ? settingsPlace : pos();
+        config.setEntry(QStringLiteral("Window-Left"), std::max(0, place.x()));
+        config.setEntry(QStringLiteral("Window-Top"), std::max(0, place.y()));
         config.setEntry(QStringLiteral("Window-Width"), std::max(520, width()));
         config.setEntry(QStringLiteral("Window-Height"), std::max(340, height()));
     }
@@ -219,7 +223,7 @@ void RMainWindow::writeSettingsFile()
     config.setGroup(QStringLiteral("Utility Files"));
     config.setEntry(QStringLiteral("Etopo2File"), etopo2Path);
     config.setEntry(QStringLiteral("Gebco1File"), gebco1Path);
-    config.write();
+    config.writeChanges();
 }
 
 QRect RMainWindow::primaryScreenGeometry()

@@ -382,9 +382,10 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
     }
     bool markModified = false;
     if (status != QEL::CollOpenErr && netCdf && !current->isOpen()) {
-        ncImporter = std::make_unique<RImporter>(w, RImporter::NetCdfAction);
+        ncImporter = makeNetCdfImporter ? makeNetCdfImporter(w)
+                                        : std::make_unique<RImporter>(w, RImporter::NetCdfAction);
         bool wizardUsed = false;
-        if (ncImporter->openNetCdfFile(path, current, viewSpec, rememberView, wizardUsed)) {
+        if (ncImporter && ncImporter->openNetCdfFile(path, current, viewSpec, rememberView, wizardUsed)) {
             // The importer stays attached as the collection's netCDF engine.
             markModified = wizardUsed;
         } else {

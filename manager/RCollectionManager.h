@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QELCollectionInfo;
@@ -46,6 +47,10 @@ public:
     bool isCollectionOpen() const;
     // A netCDF-backed collection read from a remote address.
     bool isCollectionRemote() const;
+    // Makes the importer whose reader becomes the engine of a netCDF file being opened; without
+    // one (the default) it is the netCDF import action's, whose reader reads the file or server.
+    using NetCdfImporterMaker = std::function<std::unique_ptr<RImporter>(RMainWindowServices* window)>;
+    void setNetCdfImporterMaker(NetCdfImporterMaker maker) { makeNetCdfImporter = std::move(maker); }
     // The current collection; null when none is open.
     RCollection* collection() const { return current; }
 
@@ -217,6 +222,7 @@ private:
     RCollection* current = nullptr;
     // The netCDF engine's importer of the open collection, or none.
     std::unique_ptr<RImporter> ncImporter;
+    NetCdfImporterMaker makeNetCdfImporter;
     QMap<QString, RView*> views;
     RView* currView = nullptr;
     QString currViewName;

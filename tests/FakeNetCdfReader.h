@@ -3,8 +3,10 @@
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "import/RFileReader.h"
+#include "import/RImporter.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "util/XmlHelpers.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RViewDoc.h"
 
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QString>
 
 #include <cstring>
+#include <functional>
 
 // A generic netCDF reader over records built in memory: dimensions and variables as a file
 // analysis would list them, the emulation state kept in plain fields, and the calls the
@@ -19,8 +22,10 @@
 class FakeNetCdfReader : public RNetCdfFileReader
 {
 public:
-    explicit FakeNetCdfReader(RImporter* importer = nullptr, const QString& path = QStringLiteral("fake.nc"))
-        : RNetCdfFileReader(importer, path, QString())
+    // A remote address's files lie below localDirectory's "remote/".
+    explicit FakeNetCdfReader(RImporter* importer = nullptr, const QString& path = QStringLiteral("fake.nc"),
+                              const QString& localDirectory = QString())
+        : RNetCdfFileReader(importer, path, QString(), localDirectory)
     {
         dataVarMap = {{0, 0}};
     }
@@ -143,6 +148,29 @@ public:
     int usedStatusCalls = 0;
     int indexingCalls = 0;
     QList<QPair<int, int>> dimTypeCalls;
+};
+
+// The netCDF action's importer with a fake reader over the profile file, set up as the test says;
+// the reader's files lie below the window's user directory.
+class FakeNetCdfImporter : public RImporter
+{
+public:
+    FakeNetCdfImporter(RMainWindowServices* window, std::function<void(FakeNetCdfReader&)> setup = {})
+        : RImporter(window, RImporter::NetCdfAction, QString()), window(window), setup(std::move(setup))
+    {
+    }
+    RFileReader* createFileReader(const QString& userFilePath, const QString&) override
+    {
+        made = new FakeNetCdfReader(this, userFilePath, window ? window->userDirectory() : QString());
+        made->buildProfileFile();
+        if (setup)
+            setup(*made);
+        return made;
+    }
+
+    RMainWindowServices* window;
+    std::function<void(FakeNetCdfReader&)> setup;
+    FakeNetCdfReader* made = nullptr;
 };
 
 // Opens the collection read-only as a netCDF-backed one of three meta and two data variables run

@@ -152,6 +152,11 @@ bool RConfig::write(const QString& newPath)
     return true;
 }
 
+bool RConfig::writeChanges()
+{
+    return !modified || write();
+}
+
 QTextCodec* RConfig::configuredCodec() const
 {
     QTextCodec* codec = codecName[0] ? QTextCodec::codecForName(codecName) : nullptr;
@@ -310,8 +315,12 @@ bool RConfig::storeValue(const QString& key, const QString& value)
         qWarning("no group set");
         return false;
     }
-    selectedGroup->second[safeKey(key)] = withoutLineBreaks(value);
-    modified = true;
+    const QString text = withoutLineBreaks(value);
+    const auto entry = selectedGroup->second.try_emplace(safeKey(key));
+    if (entry.second || entry.first->second != text) {
+        entry.first->second = text;
+        modified = true;
+    }
     return true;
 }
 

@@ -27,6 +27,9 @@ public:
     // encoding with byte-order mark that the file was read in, else in the codec; false when it
     // could not be written. An object without groups leaves the file alone and returns true.
     bool write(const QString& newPath = QString());
+    // Writes the file only when an entry changed since it was read or written, so that a run
+    // that changes nothing leaves it alone; true when nothing needed writing.
+    bool writeChanges();
     // Re-reads the file, dropping unsaved changes, and selects group (or the former selection).
     void refresh(const QString& group = QString());
     // Removes all groups; the modified state is kept.
@@ -57,6 +60,7 @@ public:
     QString getFileEntry(const QString& key, const QString& dflt = QString()) const;
 
     // Line breaks in keys and values become blanks so that no text can add lines to the file.
+    // Setting the value an entry has already changes nothing.
     void setEntry(const QString& key, const QString& value);
     void setEntry(const QString& key, const char* value);
     void setEntry(const QString& key, int value);

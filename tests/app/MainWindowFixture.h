@@ -129,7 +129,7 @@ public:
     int leftFrameWidth() override { return 0; }
     int titleBarHeight() override { return 0; }
     qreal screenPixelRatio() override { return pixelRatio; }
-    int randomOffset(int) override { return 0; }
+    int randomOffset(int) override { return startOffset; }
     int windowFontPointSize() override { return fontPointSize > 0 ? fontPointSize : RMainWindow::windowFontPointSize(); }
     QString executableDirPath() override { return exeDir; }
     QString fallbackInstallDir() override { return fallbackInstall; }
@@ -138,6 +138,8 @@ public:
     QDateTime clock {QDate(2026, 12, 16), QTime(23, 45, 10)};
     QRect screen {0, 0, 1440, 900};
     qreal pixelRatio = 1.0;
+    // The start's offset of the window from its stored place, random in the program.
+    int startOffset = 0;
     int fontPointSize = 0;
     // The tests' executable lies in no installation.
     QString exeDir;

@@ -326,12 +326,9 @@ TEST_F(MainWindowTest, TheSampleCollectionOpensOnItsMap)
     EXPECT_FALSE(window->plusButton()->isHidden());
     EXPECT_EQ(int(AppStatus::ID(*AppStatus::instance())), int(AppStatus::Ready));
 
-    bool painted = false;
-    QObject::connect(view, &RView::paintToCanvasFinished, [&painted](RView*) { painted = true; });
-    view->paint(-1, true);
-    for (int i = 0; i < 200 && !painted; ++i)
+    // Opening from the command line drew the view: no other paint is asked for.
+    for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(painted);
     const QString png = home.path() + "/canvas.png";
     ASSERT_TRUE(window->canvasWidget()->displayPixmap()->save(png));
     const QImage picture(png);

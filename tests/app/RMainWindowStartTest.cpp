@@ -294,6 +294,47 @@ TEST_F(MainWindowTest, WritingTheSettingsAtCloseKeepsToItsGroups)
     EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Width"), QString::number(window->width()));
 }
 
+// With a prepared user directory a start that changes nothing leaves the settings file alone,
+// also when the start's offset moved the window; a window the user moved is written.
+TEST_F(MainWindowTest, AStartThatChangesNothingWritesNothing)
+{
+    const auto run = [this](int offset, const QPoint& moveBy) {
+        TestMainWindow* window = startWindow([offset](TestMainWindow& w) { w.startOffset = offset; });
+        ASSERT_NE(window, nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        window->setStartScreen(nullptr);
+        window->move(window->pos() + moveBy);
+        EXPECT_TRUE(window->close());
+        delete window;
+    };
+    // The file's age tells whether it was written.
+    const auto writtenToday = [this] {
+        return QFileInfo(settingsPath()).lastModified() > QDateTime::currentDateTime().addDays(-1);
+    };
+    // The first start writes the file and copies the installation's files.
+    run(0, QPoint());
+    const QByteArray written = readFile(settingsPath());
+    ASSERT_FALSE(written.isEmpty());
+
+    for (const int offset : {0, 9}) {
+        SCOPED_TRACE(offset);
+        setAge(settingsPath(), 3);
+        run(offset, QPoint());
+        EXPECT_FALSE(writtenToday());
+        EXPECT_EQ(readFile(settingsPath()), written);
+    }
+
+    setAge(settingsPath(), 3);
+    run(9, QPoint(30, 40));
+    EXPECT_TRUE(writtenToday());
+    EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Left"), "59");
+    EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Top"), "69");
+    // Written beside and renamed over it: no other file is left in the home folder.
+    EXPECT_EQ(QDir(homePath()).entryList(QStringList {".qel*"}, QDir::Files | QDir::Hidden),
+              QStringList {RMainWindow::settingsFileName(-1)});
+}
+
 TEST_F(MainWindowTest, BuildNamesOfTheSettingsFileAndBinaryFolder)
 {
     EXPECT_EQ(RMainWindow::settingsFileName(0), ".qel_settings_macx");

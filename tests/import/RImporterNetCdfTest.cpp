@@ -16,28 +16,6 @@
 
 namespace {
 
-// An importer whose netCDF reader is the in-memory one, set up by the test.
-class FakeNetCdfImporter : public RImporter
-{
-public:
-    FakeNetCdfImporter(RMainWindowServices* window, std::function<void(FakeNetCdfReader&)> setup)
-        : RImporter(window, 137, QString()), setup(std::move(setup))
-    {
-    }
-    RFileReader* createFileReader(const QString& userFilePath, const QString& importFilePath) override
-    {
-        made = new FakeNetCdfReader(this, userFilePath);
-        (void)importFilePath;
-        made->buildProfileFile();
-        if (setup)
-            setup(*made);
-        return made;
-    }
-
-    std::function<void(FakeNetCdfReader&)> setup;
-    FakeNetCdfReader* made = nullptr;
-};
-
 // Answers the saved-view choice with a file name and the wizard as the test says.
 struct EmulationWindow : ScriptedWindow
 {

@@ -1,5 +1,6 @@
 #include "manager/RCollectionManager.h"
 
+#include "FakeNetCdfReader.h"
 #include "NetCdfEmulation.h"
 #include "ScriptedWindow.h"
 #include "TestFiles.h"
@@ -564,6 +565,35 @@ TEST_F(RCollectionManagerTest, RemoteAddressSkipsTheExistenceCheck)
     EXPECT_TRUE(window.boxes.filter("File Open").isEmpty());
     EXPECT_EQ(window.errorBoxes.size(), 1);
     EXPECT_TRUE(QFileInfo(window.user + "remote/profiles").isDir());
+    EXPECT_FALSE(manager.isCollectionRemote());
+}
+
+TEST_F(RCollectionManagerTest, ServerAddressOpensWithItsReaderAsTheEngine)
+{
+    // The fake reader stands for the server: it answers from memory for its "https://" address.
+    FakeNetCdfReader* engine = nullptr;
+    manager.setNetCdfImporterMaker([&engine](RMainWindowServices* w) {
+        auto importer = std::make_unique<FakeNetCdfImporter>(w, [&engine](FakeNetCdfReader& r) { engine = &r; });
+        return std::unique_ptr<RImporter>(std::move(importer));
+    });
+    const QString url = "https://thredds.invalid/thredds/dodsC/casts.nc";
+    const QString emulation = dir.filePath("casts.xview");
+    ASSERT_TRUE(writeFile(emulation, "<View><NetcdfEmulation primaryVarID=\"1\"><Dimension index=\"1\" varID=\"1\" "
+                                     "isLeadDim=\"1\"/></NetcdfEmulation></View>"));
+
+    ASSERT_TRUE(manager.openCollection(url, emulation, QEL::ReadOnly));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->isRemoteFile());
+    EXPECT_EQ(manager.collection()->ncFileReader(), static_cast<NetCdfEngine*>(engine));
+    EXPECT_TRUE(manager.isCollectionRemote());
+    EXPECT_TRUE(window.boxes.filter("File Open").isEmpty());
+    EXPECT_TRUE(window.errorBoxes.isEmpty());
+    // The companion folder of the address lies below the user directory.
+    EXPECT_TRUE(QFileInfo(window.user + "remote/casts").isDir());
+    EXPECT_EQ(window.title, QCoreApplication::applicationName() + " - " + manager.collection()->pathName() + ".nc");
+    EXPECT_EQ(window.logLines().filter("Opening "), QStringList {"SUCCESS\tOpening " + url});
+
+    ASSERT_TRUE(manager.closeCollection(true, false));
     EXPECT_FALSE(manager.isCollectionRemote());
 }
 

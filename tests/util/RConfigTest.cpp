@@ -263,6 +263,25 @@ TEST_F(RConfigTest, FailedWriteKeepsChangesAndDropsSelection)
     EXPECT_EQ(fileBytesOrMissing(path("x.cfg")), QByteArray("\n[G]\nk = 1\n"));
 }
 
+TEST_F(RConfigTest, UnchangedEntriesLeaveTheFileAlone)
+{
+    putFile(path("same.cfg"), "[A]\nk = 1\ns = text\n");
+    RConfig config(path("same.cfg"), nullptr, QStringLiteral("A"));
+    config.setEntry(QStringLiteral("k"), 1);
+    config.setEntry(QStringLiteral("s"), "text");
+    EXPECT_FALSE(config.isModified());
+    ASSERT_TRUE(QFile::remove(path("same.cfg")));
+    EXPECT_TRUE(config.writeChanges());
+    EXPECT_FALSE(QFile::exists(path("same.cfg")));
+
+    // A new key is a change, also with an empty value; written once.
+    config.setEntry(QStringLiteral("e"), QString());
+    EXPECT_TRUE(config.isModified());
+    EXPECT_TRUE(config.writeChanges());
+    EXPECT_FALSE(config.isModified());
+    EXPECT_EQ(fileBytesOrMissing(path("same.cfg")), QByteArray("\n[A]\ne = \nk = 1\ns = text\n"));
+}
+
 TEST_F(RConfigTest, RefreshDropsChangesAndReselects)
 {
     putFile(path("r.cfg"), "[A]\nk = 1\n[B]\nk = 2\n");
