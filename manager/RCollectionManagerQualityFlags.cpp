@@ -2,6 +2,7 @@
 
 #include "manager/RCollectionManager.h"
 
+#include "collection/PCollection.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RDrvdVariable.h"
@@ -155,6 +156,25 @@ private:
     int perStep;
 };
 
+// Many change records in a row, batched by the storage while the object lives.
+class RecordBatch
+{
+public:
+    explicit RecordBatch(RCollection* collection) : storage(collection->collection())
+    {
+        if (storage)
+            storage->setHistoryBatching(true);
+    }
+    ~RecordBatch()
+    {
+        if (storage)
+            storage->setHistoryBatching(false);
+    }
+
+private:
+    PCollection* storage;
+};
+
 // The collection's exclusive write lock, released on every way out.
 class WriteLock
 {
@@ -233,6 +253,7 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
     const WriteLock lock(coll);
     if (!lock.isHeld())
         return 0;
+    const RecordBatch batch(coll);
     const RValidStatSet* valid = view->mapWin ? &view->mapWin->validStations : nullptr;
 
     if (!windowScope) {

@@ -37,6 +37,16 @@ QMap<QString, int> dataCountsByLabel(const RCollection& collection)
     return counts;
 }
 
+// The data windows reload; the canvas is redrawn without marking the view modified, the current
+// station and sample are announced again and the docks show the new values.
+void refreshAfterEdit(RView* view, RMainWindowServices* window)
+{
+    view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier());
+    window->drawCanvas(true, 0);
+    window->reloadCurrent();
+    window->updateDockContents();
+}
+
 bool hasLoadedInventory(const RCollection& collection)
 {
     const RCollectionInventory* inventory = collection.collectionInventory();
@@ -68,11 +78,7 @@ void RCollectionManager::respondToDataChange(RStation* before, int stationId, in
         view->isoVarSet->invalidateValues(view->currentValID());
     if (availabilityChanged && view->mapWin && view->stationFilter && !view->stationFilter->requiredVarIds.isEmpty())
         view->mapWin->setToDo(RMapWindow::SelectStations);
-    view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier());
-    RMainWindowServices* w = window();
-    w->drawCanvas(true, 0);
-    w->reloadCurrent();
-    w->updateDockContents();
+    refreshAfterEdit(view, window());
 }
 
 void RCollectionManager::respondToMetaDataChange(int stationId, RStation* before)
@@ -90,11 +96,7 @@ void RCollectionManager::respondToMetaDataChange(int stationId, RStation* before
     // Position, date or cruise may decide whether the station passes the filter.
     if (view->mapWin)
         view->mapWin->setToDo(RMapWindow::SelectStations);
-    view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier());
-    RMainWindowServices* w = window();
-    w->drawCanvas(true, 0);
-    w->reloadCurrent();
-    w->updateDockContents();
+    refreshAfterEdit(view, window());
 }
 
 void RCollectionManager::respondToVarSetChange()

@@ -148,12 +148,7 @@ TEST_F(ChangeResponses, AnEmptiedVariableRefiltersOnlyUnderRequiredVariables)
 
 TEST_F(ChangeResponses, AChangedVariableSetDropsIsosurfaceVariablesOfVanishedVariables)
 {
-    QEL::Status status = QEL::NoErr;
-    QString message;
-    auto* flagVar = new RDrvdVariable(status, message, coll, "QF_Temperature", "", DRVDVART::QUALITYFLAG, 0,
-                                      {temperature}, {}, {}, {}, nullptr);
-    ASSERT_EQ(status, QEL::NoErr);
-    const int flagId = coll->appendDerivedVar(flagVar, QEL::missINT32);
+    const int flagId = appendFlagVariable(temperature);
     RIsoVarSet* isoVars = view->isoVarSet;
     ASSERT_NE(isoVars, nullptr);
     const int kept = isoVars->appendVar(new RIsoVariable(isoVars, temperature, 0, 100.0), QEL::missINT32);
@@ -173,15 +168,7 @@ TEST_F(ChangeResponses, AChangedVariableSetDropsIsosurfaceVariablesOfVanishedVar
 
 TEST_F(ChangeResponses, SampleFiltersOfWindowsAndOfTheIsosurfaceVariables)
 {
-    const auto qualityOf = [this](int var, char flag) {
-        const QELQualityFlagSet scheme = coll->dataVar(var)->qfSet();
-        QBitArray bits(scheme.size());
-        bits.setBit(scheme.indexOf(flag));
-        QELSampleFilter filter;
-        filter.setQualityFilter(var, bits);
-        return filter;
-    };
-    const QELSampleFilter chosen = qualityOf(temperature, '1');
+    const QELSampleFilter chosen = accepting(temperature, '1');
     window.filterAnswer = [&](DlgSampleFilter& d) {
         *d.filter = chosen;
         return true;

@@ -7,11 +7,13 @@
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "derived/RDrvdVariable.h"
 #include "dialogs/selection/DlgSampleFilter.h"
 #include "dialogs/variables/DlgAssignQF.h"
 #include "maps/RMapWindow.h"
 #include "views/RView.h"
 
+#include <QBitArray>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -148,6 +150,26 @@ protected:
         ASSERT_EQ(view->currentSample, sample);
     }
     int flagIndex(int var, char flag) const { return coll->dataVar(var)->qfSet().indexOf(flag); }
+    // A sample filter accepting only that flag of the variable.
+    QELSampleFilter accepting(int var, char flag) const
+    {
+        const QELQualityFlagSet scheme = coll->dataVar(var)->qfSet();
+        QBitArray bits(scheme.size());
+        bits.setBit(scheme.indexOf(flag));
+        QELSampleFilter filter;
+        filter.setQualityFilter(var, bits);
+        return filter;
+    }
+    // The QUALITYFLAG derived variable of the variable in the view's set; its id.
+    int appendFlagVariable(int var)
+    {
+        QEL::Status status = QEL::NoErr;
+        QString message;
+        auto* flagVar = new RDrvdVariable(status, message, coll, QStringLiteral("QF_%1").arg(var), "",
+                                          DRVDVART::QUALITYFLAG, 0, {var}, {}, {}, {}, nullptr);
+        EXPECT_EQ(status, QEL::NoErr) << message.toStdString();
+        return coll->appendDerivedVar(flagVar, QEL::missINT32);
+    }
     // The stored flags of a station's variable.
     QByteArray storedFlags(int id, int var)
     {

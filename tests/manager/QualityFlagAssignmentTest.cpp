@@ -270,22 +270,9 @@ TEST_F(QualityFlagAssignment, BatchModeTakesYesAndSingleFlagsWriteOnlyChanges)
 TEST_F(QualityFlagAssignment, RefreshReloadsWhatDependsOnTheFlags)
 {
     open(20);
-    QEL::Status status = QEL::NoErr;
-    QString message;
-    auto* flagVar = new RDrvdVariable(status, message, coll, "QF_Temperature", "", DRVDVART::QUALITYFLAG, 0,
-                                      {temperature}, {}, {}, {}, nullptr);
-    ASSERT_EQ(status, QEL::NoErr) << message.toStdString();
-    const int flagId = coll->appendDerivedVar(flagVar, QEL::missINT32);
+    const int flagId = appendFlagVariable(temperature);
     ASSERT_GE(flagId, 0);
 
-    const auto accepting = [this](int var, char flag) {
-        const QELQualityFlagSet scheme = coll->dataVar(var)->qfSet();
-        QBitArray bits(scheme.size());
-        bits.setBit(scheme.indexOf(flag));
-        QELSampleFilter filter;
-        filter.setQualityFilter(var, bits);
-        return filter;
-    };
     const QELSampleFilter byTemperature = accepting(temperature, '0');
     RDataWindow* filtered = view->appendDataWindow(nullptr, RDataWindow::STATION, 10, 2, 10, 2, temperature, false, 0,
                                                    true, -1, false);
