@@ -308,6 +308,13 @@ bool AccessLock::setAccessLock(bool locked)
 {
     if (accessMode != QEL::ReadWrite)
         return false;
+    if (locked && !accessLocked) {
+        // Exclusive: refused while the current entry of another run holds the lock.
+        AccessFileGuard guard(accessFilePath);
+        RConfig config(accessFilePath, nullptr, groupName);
+        if (accessModeFromEntries(config, QString::number(instanceID), QDateTime::currentDateTime()) == QEL::NoAccess)
+            return false;
+    }
     accessLocked = locked;
     return true;
 }

@@ -67,7 +67,8 @@ public:
 
     void setAccessMode(QEL::AccessMode mode) { accessMode = mode; }
     QEL::AccessMode mode() const { return QEL::AccessMode(accessMode.load()); }
-    // Only a run holding ReadWrite may claim or release the exclusive lock.
+    // Only a run holding ReadWrite may claim or release the exclusive lock, and none may claim it
+    // while another run's current entry holds it.
     bool setAccessLock(bool locked);
     bool isLocked() const { return accessLocked; }
     int id() const { return instanceID; }

@@ -52,6 +52,7 @@ public:
     void finishImport(const QStringList& files, const QString& userName) override;
     QEL::Status cutBackAppended(int count, unsigned historyLength) override;
     unsigned historyLength() const override { return historyPool.pairCount(); }
+    void setHistoryBatching(bool on) override { historyPool.setLogBatching(on); }
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     // A station without accession number gets the next one; a stored number raises the counter.

@@ -24,6 +24,7 @@ class RValidStatSet;
 class RImporter;
 class RMainWindowServices;
 class RProgress;
+class RStation;
 class RView;
 
 // The document controller of the main window: it owns the one open collection and the views
@@ -190,6 +191,44 @@ public:
     // The quality flag of a 3-D estimate by its normalised distance.
     static const char* qualityFlag3D(double normalizedDistance);
     int loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId, int valueVarId);
+
+    // Quality flags (RCollectionManagerQualityFlags.cpp). Scopes are the menu's command ids: 432 the
+    // current sample, 433 the current station, 434 the valid stations, 435 every station, 440 + n
+    // the samples shown in data window n + 1. Conditions: 0 any old flag, 1 only an old flag equal
+    // to the comparison flag, 2 only one that differs. Flags are indexes in the variable's scheme.
+    // Asks for the flag (and, beyond one station, whether to go on), assigns it and refreshes; the
+    // number of values changed. Outside batch mode stations that could not be written are told.
+    int assignQF(int varIndex, int scope);
+    // Assigns under the collection's exclusive write lock, writing each changed station and then
+    // its "EDITFLAGS" records of at most 20 values; asks and refreshes nothing. The number of
+    // values written; 0 when the lock cannot be had. unwritten (may be null) receives the number of
+    // stations that could not be written, which keep their old flags and get no record.
+    int assignQFCore(int varIndex, int scope, int newFlagIndex, int condition, int compareFlagIndex,
+                     const QString& comment, int* unwritten = nullptr);
+    // The isosurface values, windows and docks that depend on the variable's flags follow them.
+    void respondToQualityFlagChange(int varIndex);
+    // The flag of the current sample or station from a dialog; true when a new flag was written.
+    bool assignSampleQF();
+    bool assignStationQF();
+
+    // Change responses and collection-wide queries (RCollectionManagerResponses.cpp).
+    // After the current station's data were edited: before is an unedited copy, stationId the
+    // station's id after the write, sample the sample to make current (negative: the current one).
+    void respondToDataChange(RStation* before, int stationId, int sample);
+    void respondToMetaDataChange(int stationId, RStation* before);
+    // After the derived variables were edited.
+    void respondToVarSetChange();
+    // Command 52 edits the filter of window number windowNo (1..n; any other number, or a SURFACE
+    // window, the isosurface variables' filter) in its dialog, 64 accepts all data, 65 rejects
+    // outliers; true when the filter changed, which is then an undo step.
+    bool modifySampleFilter(int windowNo, int command);
+    // Counts the distinct texts of the variable over the valid stations and offers to copy them.
+    void collectVarStringValues(const RVarIdentifier& variable);
+    // The ";"-separated report comparing the data counts of the open collection with those of the
+    // collection at otherPath; false, no file written, when either has no loaded inventory, the
+    // other cannot be opened or the report cannot be written. An older report stays until the new
+    // one is complete.
+    bool compareDataAvailability(const QString& otherPath, const QString& reportPath);
 
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);

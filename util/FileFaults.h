@@ -9,7 +9,8 @@
 // fileStepRefused() fail wherever its hook answers true, as if the system had refused them.
 // Without an injection nothing is ever refused.
 
-enum class FileStep { Read, Move };
+// Write: a write into an open record file (PositionedFile).
+enum class FileStep { Read, Move, Write };
 
 bool fileStepRefused(FileStep step, const QString& path);
 

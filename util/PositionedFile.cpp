@@ -1,5 +1,7 @@
 #include "util/PositionedFile.h"
 
+#include "util/FileFaults.h"
+
 
 #include <QFile>
 
@@ -37,6 +39,7 @@ bool PositionedFile::open(const QString& path, bool writable)
         return false;
     }
     fd = descriptor;
+    filePath = path;
     return true;
 }
 
@@ -130,7 +133,7 @@ bool PositionedFile::writeAt(int64_t offset, const void* bytes, size_t n)
 
 bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
 {
-    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !pieces))
+    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !pieces) || fileStepRefused(FileStep::Write, filePath))
         return false;
     size_t total = 0;
     for (int i = 0; i < count; ++i) {

@@ -54,6 +54,8 @@ private:
     void overwritten(int64_t offset, size_t n);
 
     int fd = -1;
+    // For the failure injection of tests.
+    QString filePath;
     std::vector<char> buffer;
     std::vector<char> gathered;
     int64_t bufferStart = 0;

@@ -65,7 +65,12 @@ QString storableText(const QString& text)
 {
     const int zero = text.indexOf(QChar(0));
     QString t = zero < 0 ? text : text.left(zero);
-    for (int i = 0; i < t.size(); ++i) {
+    // Most texts hold no surrogate: they are taken as they are without a pass per character.
+    const ushort* units = t.utf16();
+    int first = 0;
+    while (first < t.size() && (units[first] & 0xF800) != 0xD800)
+        ++first;
+    for (int i = first; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate())
             ++i;

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+namespace {
+// 512 pairs.
+constexpr int batchBytes = 4096;
+} // namespace
+
 RHistoryPool::RHistoryPool()
 {
     pool.clearPool();
@@ -22,6 +27,7 @@ RHistoryPool::RHistoryPool(const QString& listPath)
 
 RHistoryPool::~RHistoryPool()
 {
+    flushPendingLog();
     changed = false;
     clearList();
     pool.clearPool();
@@ -44,6 +50,7 @@ void RHistoryPool::setReadOnly(bool on)
 
 unsigned RHistoryPool::loadHistory()
 {
+    flushPendingLog();
     clearList();
     if (listPath.isEmpty())
         return 0;
@@ -82,6 +89,7 @@ unsigned RHistoryPool::saveHistory()
 
 unsigned RHistoryPool::saveList()
 {
+    flushPendingLog();
     if (listPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
@@ -103,6 +111,7 @@ unsigned RHistoryPool::saveList()
 
 bool RHistoryPool::cutBack(unsigned count)
 {
+    flushPendingLog();
     if (count >= pairCount())
         return true;
     recordIndexes.resize(count);
@@ -155,7 +164,27 @@ bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
         RStringPool::prepareStream(stream);
         stream << qint32(record) << qint32(textIndex);
     }
-    return changeLog.append(item);
+    if (!batching)
+        return changeLog.append(item);
+    pendingLog += item;
+    // Few pairs wait, so that a crash loses the records of few stations.
+    return pendingLog.size() < batchBytes || flushPendingLog();
+}
+
+void RHistoryPool::setLogBatching(bool on)
+{
+    batching = on;
+    if (!on)
+        flushPendingLog();
+}
+
+bool RHistoryPool::flushPendingLog()
+{
+    if (pendingLog.isEmpty())
+        return true;
+    const bool ok = changeLog.append(pendingLog);
+    pendingLog.clear();
+    return ok;
 }
 
 bool RHistoryPool::applyListLogItem(ByteCursor& cursor)

@@ -54,6 +54,9 @@ public:
     const std::vector<quint32>& records() const { return recordIndexes; }
     const std::vector<quint32>& textIndexesOfPairs() const { return textIndexes; }
 
+    // While on, the pairs go to the change log in batches of some hundred instead of one by one;
+    // switching it off, saving, loading and cutting back write what waits.
+    void setLogBatching(bool on);
     // False when there is no log path, the history is read-only or the log cannot be appended to.
     bool appendListLogItem(unsigned record, unsigned textIndex);
     // Appends one logged pair; false at the end of the cursor.
@@ -71,6 +74,10 @@ private:
     QString listPath;
     RChangeLog changeLog;
     bool changed = false;
+    bool batching = false;
+    // Log items not yet appended while batching.
+    QByteArray pendingLog;
+    bool flushPendingLog();
     std::vector<quint32> recordIndexes;
     std::vector<quint32> textIndexes;
 };

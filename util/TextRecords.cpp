@@ -12,6 +12,8 @@
 
 QString singleLineField(QString field)
 {
+    if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
+        return field;
     for (QChar& c : field)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
@@ -42,13 +44,27 @@ QString doubleText(double v)
     return QString::number(v, 'g', 6);
 }
 
+// The local time of the records to the second. Turning the clock into local time reads the zone
+// file each time; records come by the thousand per second in bulk edits, so one text serves a second.
+QString recordTime()
+{
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    }
+    return text;
+}
+
 } // namespace
 
 QString logMessage(const QString& category, const QString& text, const QString& user)
 {
     const QString who = user.isEmpty() ? userName() : user;
     return QStringLiteral("%1\t%2@%3\t%4\t%5")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), singleLineField(who),
+        .arg(recordTime(), singleLineField(who),
              singleLineField(hostName()), singleLineField(category), singleLineField(text));
 }
 

@@ -168,3 +168,33 @@ TEST(RHistoryPool, TruncatedListEndsReading)
     RHistoryPool history(path);
     EXPECT_EQ(pairsOf(history), (Pairs {{1, 0}, {2, 0}}));
 }
+
+TEST(RHistoryPool, BatchedPairsReachTheLogInGroups)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history");
+    const auto logBytes = [&] {
+        QFile log(path.section('/', 0, -2) + "/~history");
+        return log.exists() ? log.size() : 0;
+    };
+    Pairs expected;
+    {
+        RHistoryPool history(path);
+        history.setLogBatching(true);
+        for (quint32 record = 0; record < 515; ++record) {
+            const unsigned text = history.append(record, "flagged");
+            expected.emplace_back(record, text);
+        }
+        // The pairs are held at once; the log got the first 512 in one piece.
+        EXPECT_EQ(pairsOf(history), expected);
+        EXPECT_EQ(logBytes(), 512 * 8);
+        history.setLogBatching(false);
+        EXPECT_EQ(logBytes(), 515 * 8);
+        history.setLogBatching(true);
+        history.append(600, "flagged");
+        expected.emplace_back(600, expected.front().second);
+    } // ends without saving: what waited is in the log all the same
+
+    RHistoryPool replayed(path);
+    EXPECT_EQ(pairsOf(replayed), expected);
+}

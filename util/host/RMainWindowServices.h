@@ -16,6 +16,8 @@ class QLabel;
 class QObject;
 class QPainter;
 class QPixmap;
+class QELQualityFlagSet;
+class QELSampleFilter;
 class QRect;
 class QRectF;
 class QWidget;
@@ -155,6 +157,8 @@ public:
     virtual void updateDockWidgetList(int dockWindowId) { (void)dockWindowId; }
     // The dock refills itself at its next update.
     virtual void setDockWidgetStale(int dockWindowId) { (void)dockWindowId; }
+    // Refreshes the values the dock windows show, their tables kept.
+    virtual void updateDockContents() { }
 
     // Boxes and questions. The callers below go through the free functions further down, which
     // show nothing in batch mode.
@@ -254,6 +258,14 @@ public:
     // Runs a message box, input dialog or file dialog built by the standard dialogs; returns what
     // QDialog::exec returns. The default shows it modally.
     virtual int runStandardDialog(QDialog& dialog);
+    // The flag choice of the quality-flag commands (see DlgAssignQF); true when a flag of the
+    // scheme was chosen. The default runs the dialog through answerDialog.
+    virtual bool assignQFDialog(const QString& text, const QELQualityFlagSet& scheme, int preset, int* newFlag,
+                                int* condition, int* compareFlag, bool showConditions);
+    // The sample-filter dialog on the filter (see DlgSampleFilter); 1 when it was changed, else 0
+    // with the filter as it came. The default runs the dialog through answerDialog.
+    virtual int sampleFilterDialog(QELSampleFilter* filter, RCollection* collection, RView* view,
+                                   const QString& title, bool rangePage, bool qualityPage);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.

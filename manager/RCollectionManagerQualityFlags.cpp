@@ -1,0 +1,433 @@
+// Quality flags of values, samples and stations set from the quality-flag menu.
+
+#include "manager/RCollectionManager.h"
+
+#include "collection/PCollection.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "derived/RDrvdVariable.h"
+#include "derived/RIsoVariable.h"
+#include "maps/RMapWindow.h"
+#include "util/Formatting.h"
+#include "util/RProgress.h"
+#include "util/host/RMainWindowServices.h"
+#include "views/RView.h"
+
+#include <QVector>
+
+namespace {
+
+constexpr int scopeCurrentSample = 432;
+constexpr int scopeCurrentStation = 433;
+constexpr int scopeValidStations = 434;
+constexpr int scopeAllStations = 435;
+constexpr int scopeFirstWindow = 440;
+constexpr int scopeLastWindow = 489;
+
+// Values per change record; the last record of a station holds the rest.
+constexpr int recordItems = 20;
+// Stations per progress step, and for the window scopes loaded stations per step.
+constexpr int stationsPerStep = 1000;
+constexpr int windowStationsPerStep = 500;
+
+const QString editFlagsAction = QStringLiteral("EDITFLAGS");
+
+// The flags of one variable in one station at a time, changed where the condition holds, with the
+// station's change records kept until the station is written.
+class FlagAssignment
+{
+public:
+    FlagAssignment(RCollection* collection, const QELVariable* var, char newFlag, int condition, char compareFlag)
+        : coll(collection), var(var), prim(collection->primaryVar()), newFlag(newFlag), condition(condition),
+          compareFlag(compareFlag), station(collection, RCollection::dfltStationCapacity),
+          head(var->fullLabel() + QStringLiteral(" @ ")), tail(QStringLiteral("} -> %1").arg(QLatin1Char(newFlag)))
+    {
+    }
+
+    // False for a station that cannot be read or holds no flags of the variable.
+    bool load(int id)
+    {
+        records.clear();
+        items = 0;
+        stationChanges = 0;
+        if (station.readData(id) != QEL::NoErr)
+            return false;
+        flags = station.qfData(var);
+        if (!flags)
+            return false;
+        primValues = prim && station.dataCount(prim) > 0 ? station.data(prim, false) : nullptr;
+        recordHead = head + (primValues ? prim->fullLabel() : QStringLiteral("Sample ID")) + QStringLiteral(" = {");
+        return true;
+    }
+    int sampleCount() const { return station.sampleCount(); }
+
+    void visit(int sample)
+    {
+        const char old = flags[sample];
+        if ((condition == 1 && old != compareFlag) || (condition == 2 && old == compareFlag))
+            return;
+        if (items == 0)
+            record = recordHead;
+        else
+            record += QLatin1Char(' ');
+        const double p = primValues ? primValues[sample] : QEL::missDOUBLE;
+        if (p != QEL::missDOUBLE)
+            record += QString::number(p, 'g', 6);
+        else
+            record += QLatin1Char('#') + QString::number(sample + 1);
+        record += QLatin1Char(':');
+        record += QLatin1Char(old);
+        flags[sample] = newFlag;
+        ++stationChanges;
+        if (++items == recordItems)
+            closeRecord();
+    }
+
+    // Writes a changed station back, then its records; a station that cannot be written gets none
+    // and its values are not counted.
+    void finish(int id)
+    {
+        closeRecord();
+        if (stationChanges == 0)
+            return;
+        if (station.writeData(id, false, false) == QEL::NoErr) {
+            changed += stationChanges;
+            for (const QString& text : qAsConst(records))
+                coll->writeChangeRecord(editFlagsAction, text, &station, QString());
+            written << id;
+        } else {
+            ++failed;
+        }
+        stationChanges = 0;
+    }
+
+    int changed = 0;
+    int failed = 0;
+    QVector<int> written;
+
+private:
+    void closeRecord()
+    {
+        if (items == 0)
+            return;
+        records << record + tail;
+        items = 0;
+    }
+
+    RCollection* coll;
+    const QELVariable* var;
+    const QELVariable* prim;
+    const char newFlag;
+    const int condition;
+    const char compareFlag;
+    RStation station;
+    const QString head;
+    const QString tail;
+    QString recordHead;
+    QString record;
+    QStringList records;
+    int items = 0;
+    int stationChanges = 0;
+    char* flags = nullptr;
+    const double* primValues = nullptr;
+};
+
+// A progress level of steps over a loop of n items when the reporter exists and n exceeds the step;
+// removed when the loop ends.
+class SteppedProgress
+{
+public:
+    SteppedProgress(RProgress* progress, int n, int perStep)
+        : progress(n > perStep ? progress : nullptr), perStep(perStep)
+    {
+        if (this->progress)
+            this->progress->pushLevel(RProgress::AssigningQualityFlags, (n + perStep - 1) / perStep, 1.0);
+    }
+    ~SteppedProgress()
+    {
+        if (progress)
+            progress->popLevel();
+    }
+    // True when the user asked to stop.
+    bool at(int index) { return progress && index % perStep == 0 && progress->increment(false); }
+
+private:
+    RProgress* progress;
+    int perStep;
+};
+
+// Many change records in a row, batched by the storage while the object lives.
+class RecordBatch
+{
+public:
+    explicit RecordBatch(RCollection* collection) : storage(collection->collection())
+    {
+        if (storage)
+            storage->setHistoryBatching(true);
+    }
+    ~RecordBatch()
+    {
+        if (storage)
+            storage->setHistoryBatching(false);
+    }
+
+private:
+    PCollection* storage;
+};
+
+// The collection's exclusive write lock, released on every way out.
+class WriteLock
+{
+public:
+    explicit WriteLock(RCollection* collection) : coll(collection), held(collection->setAccessLock(true)) { }
+    ~WriteLock()
+    {
+        if (held)
+            coll->setAccessLock(false);
+    }
+    bool isHeld() const { return held; }
+
+private:
+    RCollection* coll;
+    bool held;
+};
+
+} // namespace
+
+int RCollectionManager::assignQF(int varIndex, int scope)
+{
+    RCollection* coll = collection();
+    RView* view = currentView();
+    const QELVariable* var = coll && varIndex >= 0 && varIndex < coll->dataVarCount() ? coll->dataVar(varIndex)
+                                                                                      : nullptr;
+    RStation* work = coll ? coll->station() : nullptr;
+    char* flags = var && work ? work->qfData(var) : nullptr;
+    if (!flags || !view)
+        return 0;
+
+    const QELQualityFlagSet scheme = var->qfSet();
+    int preset = -1;
+    if (scope == scopeCurrentSample && view->currentSample >= 0 && view->currentSample < work->sampleCount())
+        preset = scheme.indexOf(flags[view->currentSample]);
+    RMainWindowServices* w = window();
+    int newFlag = -1;
+    int condition = 0;
+    int compareFlag = 0;
+    if (!w->assignQFDialog(toQString(var->fullLabel()), scheme, preset, &newFlag, &condition, &compareFlag, true))
+        return 0;
+    if (scope != scopeCurrentSample && scope != scopeCurrentStation
+        && yesNoQuery(w, QStringLiteral("Change Quality Flags"),
+                      QStringLiteral("Really want to change and re-write quality flags?"), nullptr,
+                      RMainWindowServices::Yes, true)
+               != RMainWindowServices::Yes)
+        return 0;
+
+    int unwritten = 0;
+    const int changed = assignQFCore(varIndex, scope, newFlag, condition, compareFlag, QString(), &unwritten);
+    if (unwritten > 0)
+        messageBox(w, QStringLiteral("Change Quality Flags"),
+                   QStringLiteral("Quality flags of %1 station(s) could not be written.").arg(unwritten), QString(),
+                   RMainWindowServices::Warning);
+    if (changed > 0)
+        respondToQualityFlagChange(varIndex);
+    return changed;
+}
+
+int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, int condition, int compareFlagIndex,
+                                     const QString& comment, int* unwritten)
+{
+    // The records of a bulk assignment carry no comment of their own.
+    (void)comment;
+    if (unwritten)
+        *unwritten = 0;
+    RCollection* coll = collection();
+    RView* view = currentView();
+    const bool windowScope = scope >= scopeFirstWindow && scope <= scopeLastWindow;
+    if (!coll || !view || varIndex < 0 || varIndex >= coll->dataVarCount()
+        || (!windowScope && (scope < scopeCurrentSample || scope > scopeAllStations)))
+        return 0;
+    const QELVariable* var = coll->dataVar(varIndex);
+    const QELQualityFlagSet scheme = var->qfSet();
+    FlagAssignment assignment(coll, var, scheme.qfVal(newFlagIndex), condition, scheme.qfVal(compareFlagIndex));
+
+    const WriteLock lock(coll);
+    if (!lock.isHeld())
+        return 0;
+    const RecordBatch batch(coll);
+    const RValidStatSet* valid = view->mapWin ? &view->mapWin->validStations : nullptr;
+
+    if (!windowScope) {
+        int n = 1;
+        if (scope == scopeValidStations)
+            n = valid ? valid->size() : 0;
+        else if (scope == scopeAllStations)
+            n = coll->stationCount();
+        SteppedProgress progressSteps(progress(), n, stationsPerStep);
+        for (int i = 0; i < n; ++i) {
+            if (progressSteps.at(i))
+                break;
+            int id = view->currentStation;
+            if (scope == scopeValidStations)
+                id = valid->stationId(i);
+            else if (scope == scopeAllStations)
+                id = i;
+            if (id < 0 || !assignment.load(id))
+                continue;
+            if (scope == scopeCurrentSample) {
+                if (view->currentSample >= 0 && view->currentSample < assignment.sampleCount())
+                    assignment.visit(view->currentSample);
+            } else {
+                for (int s = 0, m = assignment.sampleCount(); s < m; ++s)
+                    assignment.visit(s);
+            }
+            assignment.finish(id);
+        }
+    } else if (RDataWindow* dw = view->dataWindow(scope - scopeFirstWindow + 1)) {
+        const RDataPointSet& points = dw->dataPointSet;
+        const int stations = points.firstPoint.size();
+        int withPoints = 0;
+        for (int k = 0; k < stations; ++k)
+            if (points.sampleCount(k) > 0)
+                ++withPoints;
+        SteppedProgress progressSteps(progress(), withPoints, windowStationsPerStep);
+        for (int k = 0; k < stations; ++k) {
+            if (progressSteps.at(k))
+                break;
+            const int first = points.firstPoint.at(k);
+            const int end = first + points.sampleCount(k);
+            int id = -1;
+            bool loaded = false;
+            for (int p = first; p < end && p < points.px.size() && p < points.py.size(); ++p) {
+                if (points.px.at(p) == RPointSet::noPosition || points.py.at(p) == RPointSet::noPosition)
+                    continue;
+                if (id < 0) {
+                    id = valid && k < points.validIndex.size() ? valid->stationId(points.validIndex.at(k)) : -1;
+                    loaded = id >= 0 && assignment.load(id);
+                    if (!loaded)
+                        break;
+                }
+                const int s = p < points.sampleIndex.size() ? points.sampleIndex.at(p) : -1;
+                if (s >= 0 && s < assignment.sampleCount())
+                    assignment.visit(s);
+            }
+            if (loaded)
+                assignment.finish(id);
+        }
+    }
+
+    // The shared work station must not keep the old flags of a station written here: a later write
+    // of it would put them back.
+    RStation* work = coll->station();
+    if (work && work->stationID() >= 0 && assignment.written.contains(work->stationID())) {
+        const int id = work->stationID();
+        work->clear();
+        work->readData(id);
+    }
+    if (unwritten)
+        *unwritten = assignment.failed;
+    return assignment.changed;
+}
+
+void RCollectionManager::respondToQualityFlagChange(int varIndex)
+{
+    RCollection* coll = collection();
+    RView* view = currentView();
+    RMainWindowServices* w = window();
+    bool changed = false;
+    if (coll && view) {
+        RIsoVarSet* isoVars = view->isoVarSet;
+        if (isoVars && isoVars->sampleFilter() && isoVars->sampleFilter()->isQualityFiltering(varIndex)) {
+            isoVars->clearValues(-1);
+            view->dwRequest(RDataWindow::LoadData, RDataWindow::SURFACE, RVarIdentifier());
+            changed = true;
+        }
+        QVector<int> inputs {varIndex};
+        const RDrvdVariable* flagVar = coll->derivedVar(DRVDVART::QUALITYFLAG, &inputs);
+        const RVarIdentifier flagId(flagVar ? flagVar->varID() : QEL::missINT32, RVarIdentifier::DataVar);
+        const RVarIdentifier varId(varIndex, RVarIdentifier::DataVar);
+        for (RDataWindow* dw : qAsConst(view->dataWins)) {
+            const bool showsFlags = flagVar && dw->axisID(flagId) != -1;
+            const bool filtersVar = dw->axisID(varId) != -1 && dw->sampleFilter.isQualityFiltering(varIndex);
+            if (showsFlags || filtersVar) {
+                dw->setToDo(RDataWindow::LoadData);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        w->drawCanvas(true, 0);
+    w->reloadCurrent();
+    w->updateDockContents();
+}
+
+bool RCollectionManager::assignSampleQF()
+{
+    RCollection* coll = collection();
+    RView* view = currentView();
+    RStation* st = coll ? coll->station() : nullptr;
+    if (!st || !view)
+        return false;
+    const QELQualityFlagSet scheme = coll->sampleQfSet();
+    const int id = st->stationID();
+    const int sample = view->currentSample;
+    const int n = st->sampleCount();
+    char* sampleFlags = st->sampleQfData();
+    if (id < 0 || !sampleFlags || sample < 0 || sample >= n)
+        return false;
+    const char old = sampleFlags[sample];
+    const int preset = scheme.indexOf(old);
+    int newFlag = -1;
+    int condition = 0;
+    int compareFlag = 0;
+    if (!window()->assignQFDialog(QStringLiteral("Entire Sample"), scheme, preset, &newFlag, &condition,
+                                  &compareFlag, false)
+        || newFlag == preset)
+        return false;
+    const char flag = scheme.qfVal(newFlag);
+    QByteArray flags(sampleFlags, n);
+    flags[sample] = flag;
+    st->setSampleQfValues(n, flags.constData());
+    if (st->writeData(id, false, false) != QEL::NoErr) {
+        // The shared station must not show a flag that was not stored.
+        st->clear();
+        st->readData(id);
+        return false;
+    }
+    coll->writeChangeRecord(editFlagsAction,
+                            QStringLiteral("Sample Flag @ Sample ID = {#%1:%2} -> %3")
+                                .arg(sample + 1)
+                                .arg(QLatin1Char(old))
+                                .arg(QLatin1Char(flag)),
+                            st, QString());
+    return true;
+}
+
+bool RCollectionManager::assignStationQF()
+{
+    RCollection* coll = collection();
+    RStation* st = coll ? coll->station() : nullptr;
+    if (!st || st->stationID() < 0)
+        return false;
+    const QELQualityFlagSet scheme = coll->stationQfSet();
+    const int id = st->stationID();
+    const char old = st->stationQfValue();
+    const int preset = scheme.indexOf(old);
+    int newFlag = -1;
+    int condition = 0;
+    int compareFlag = 0;
+    if (!window()->assignQFDialog(QStringLiteral("Entire Station"), scheme, preset, &newFlag, &condition,
+                                  &compareFlag, false)
+        || newFlag == preset)
+        return false;
+    const char flag = scheme.qfVal(newFlag);
+    st->setStationQfValue(flag);
+    if (st->writeData(id, false, false) != QEL::NoErr) {
+        st->clear();
+        st->readData(id);
+        return false;
+    }
+    coll->writeChangeRecord(editFlagsAction,
+                            QStringLiteral("Station Flag  %1 -> %2").arg(QLatin1Char(old)).arg(QLatin1Char(flag)),
+                            st, QString());
+    return true;
+}
