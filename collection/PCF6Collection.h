@@ -83,6 +83,7 @@ public:
     // The pools reach their files first, so that copies, packages and take-overs hold every text.
     bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     QEL::Status package(const QString& zipPath, RProgress* progress) override;
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
                           bool withDescription = false) override;
 

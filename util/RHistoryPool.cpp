@@ -107,6 +107,7 @@ bool RHistoryPool::cutBack(unsigned count)
         return true;
     recordIndexes.resize(count);
     textIndexes.resize(count);
+    dropIndex();
     changed = true;
     saveList();
     return !changed;
@@ -116,6 +117,7 @@ void RHistoryPool::clearList()
 {
     recordIndexes.clear();
     textIndexes.clear();
+    dropIndex();
     changed = false;
 }
 
@@ -140,11 +142,23 @@ void RHistoryPool::appendIndex(unsigned record, unsigned textIndex)
 QStringList RHistoryPool::stringsFor(unsigned record) const
 {
     QStringList result;
-    for (size_t i = 0; i < recordIndexes.size(); ++i) {
-        if (recordIndexes[i] == record)
-            result << pool.stringAt(textIndexes[i]);
-    }
+    std::lock_guard<std::mutex> lock(indexMutex);
+    for (; indexedPairs < recordIndexes.size(); ++indexedPairs)
+        pairsByRecord[recordIndexes[indexedPairs]].push_back(quint32(indexedPairs));
+    const auto found = pairsByRecord.find(record);
+    if (found == pairsByRecord.end())
+        return result;
+    result.reserve(int(found->second.size()));
+    for (quint32 i : found->second)
+        result << pool.stringAt(textIndexes[i]);
     return result;
+}
+
+void RHistoryPool::dropIndex()
+{
+    std::lock_guard<std::mutex> lock(indexMutex);
+    pairsByRecord.clear();
+    indexedPairs = 0;
 }
 
 bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
@@ -186,4 +200,10 @@ void RHistoryPool::squeezeList()
 bool RHistoryPool::removeListLogFile()
 {
     return changeLog.remove();
+}
+
+void RHistoryPool::releaseLogs()
+{
+    changeLog.release();
+    pool.releaseLog();
 }

@@ -168,3 +168,31 @@ TEST(RHistoryPool, TruncatedListEndsReading)
     RHistoryPool history(path);
     EXPECT_EQ(pairsOf(history), (Pairs {{1, 0}, {2, 0}}));
 }
+
+// The texts of a record stay in pair order while pairs are appended between look-ups, cut back
+// and loaded again.
+TEST(RHistoryPool, TextsOfARecordFollowAppendsCutsAndLoads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history");
+    RHistoryPool history(path);
+    history.append(1, "a");
+    history.append(2, "b");
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    history.append(1, "c");
+    history.appendIndex(2, history.textPool().indexOf(QString("a")));
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a", "c"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "a"}));
+
+    ASSERT_TRUE(history.cutBack(2));
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b"}));
+    history.append(2, "d");
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "d"}));
+
+    history.clearList();
+    EXPECT_TRUE(history.stringsFor(1).isEmpty());
+    EXPECT_EQ(history.loadHistory(), 3u);
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "d"}));
+}
