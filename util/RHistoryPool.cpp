@@ -123,7 +123,11 @@ void RHistoryPool::clearList()
 
 unsigned RHistoryPool::append(unsigned record, const QString& text)
 {
-    const unsigned textIndex = pool.insert(text);
+    // An export or import gives every station the same text: found again without hashing it.
+    const bool repeated
+        = !text.isEmpty() && lastTextIndex != QEL::missUINT32 && pool.stringAt(lastTextIndex) == text;
+    const unsigned textIndex = repeated ? lastTextIndex : pool.insert(text);
+    lastTextIndex = textIndex;
     appendIndex(record, textIndex);
     return textIndex;
 }

@@ -83,5 +83,7 @@ private:
     mutable std::mutex indexMutex;
     mutable std::unordered_map<quint32, std::vector<quint32>> pairsByRecord;
     mutable size_t indexedPairs = 0;
+    // The text index that append gave last.
+    unsigned lastTextIndex = 0xFFFFFFFFu;
     void dropIndex();
 };
