@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 // The export of a whole collection into a new one through the collection manager against its
 // floor: every station read and appended to a fresh collection with the storage calls alone.
 namespace {
@@ -33,6 +35,15 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// CPU time of the process (every thread, user and system), steadier than the wall time on a
+// loaded machine.
+double processSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 QList<QELVariable*> dataVariables()
@@ -155,6 +166,7 @@ void BM_ExportAsCollection(benchmark::State& state)
     std::vector<double> exportSeconds;
     std::vector<double> floorSeconds;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     int run = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QString("export%1.qel").arg(run));
@@ -162,17 +174,23 @@ void BM_ExportAsCollection(benchmark::State& state)
         ++run;
         window.target = target;
         bool failed = false;
+        double exportCpu = 0;
+        double floorCpu = 0;
         const auto exportRun = [&]() {
+            const double cpu = processSeconds();
             const auto start = std::chrono::steady_clock::now();
             manager.exportAsCollection();
             if (!window.shown.startsWith(QString::number(stations)))
                 failed = true;
+            exportCpu = processSeconds() - cpu;
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
         const auto floorRun = [&]() {
+            const double cpu = processSeconds();
             const auto start = std::chrono::steady_clock::now();
             if (!storageCopy(source, floorTarget))
                 failed = true;
+            floorCpu = processSeconds() - cpu;
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
         // By turns: every other round times the floor first, so that neither side always finds
@@ -194,8 +212,9 @@ void BM_ExportAsCollection(benchmark::State& state)
         exportSeconds.push_back(exported);
         floorSeconds.push_back(floored);
         ratios.push_back(exported / floored);
-        std::fprintf(stderr, "round %d: export %.3f s, floor %.3f s, ratio %.2f\n", run, exported, floored,
-                     exported / floored);
+        cpuRatios.push_back(exportCpu / floorCpu);
+        std::fprintf(stderr, "round %d: export %.3f s (CPU %.3f s), floor %.3f s (CPU %.3f s), ratio %.2f (CPU %.2f)\n",
+                     run, exported, exportCpu, floored, floorCpu, exported / floored, exportCpu / floorCpu);
         RCollection::removeCollection(target, true);
         RCollection::removeCollection(floorTarget, true);
     }
@@ -203,7 +222,8 @@ void BM_ExportAsCollection(benchmark::State& state)
     state.counters["export_s"] = median(exportSeconds);
     state.counters["floor_s"] = median(floorSeconds);
     state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
     state.SetItemsProcessed(state.iterations() * stations);
 }
-BENCHMARK(BM_ExportAsCollection)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportAsCollection)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 } // namespace
