@@ -119,7 +119,9 @@ bool plainDecimal(const QChar* text, int length, double& value)
     for (int c = 0; c < length; ++c)
         bytes[c] = char(text[c].unicode());
     const std::from_chars_result read = std::from_chars(bytes, bytes + length, value);
-    return read.ec == std::errc() && read.ptr == bytes + length && std::isfinite(value);
+    // Subnormal values are left to the general conversion, whose treatment of them is its own.
+    return read.ec == std::errc() && read.ptr == bytes + length && std::isfinite(value)
+        && (value == 0 || std::fabs(value) >= std::numeric_limits<double>::min());
 }
 
 } // namespace
