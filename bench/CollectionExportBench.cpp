@@ -13,9 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <time.h>
 
 // The export of a whole collection into a new one through the collection manager against its
 // floor: every station read and appended to a fresh collection with the storage calls alone.
@@ -25,6 +29,22 @@ using V = QELVariable;
 constexpr int stations = 100000;
 constexpr int samples = 50;
 constexpr int variables = 10;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// CPU time of the process (every thread, user and system), steadier than the wall time on a
+// loaded machine.
+double processSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 QList<QELVariable*> dataVariables()
 {
@@ -143,37 +163,67 @@ void BM_ExportAsCollection(benchmark::State& state)
         all[s] = s;
     manager.currentView()->mapWin->validStations.stationIds = all;
 
-    double exportSeconds = 0;
-    double floorSeconds = 0;
+    std::vector<double> exportSeconds;
+    std::vector<double> floorSeconds;
+    std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     int run = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QString("export%1.qel").arg(run));
         const QString floorTarget = dir.filePath(QString("floor%1.qel").arg(run));
         ++run;
         window.target = target;
-        auto start = std::chrono::steady_clock::now();
-        manager.exportAsCollection();
-        const double exported = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!window.shown.startsWith(QString::number(stations))) {
-            state.SkipWithError("export failed");
+        bool failed = false;
+        double exportCpu = 0;
+        double floorCpu = 0;
+        const auto exportRun = [&]() {
+            const double cpu = processSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            manager.exportAsCollection();
+            if (!window.shown.startsWith(QString::number(stations)))
+                failed = true;
+            exportCpu = processSeconds() - cpu;
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        const auto floorRun = [&]() {
+            const double cpu = processSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            if (!storageCopy(source, floorTarget))
+                failed = true;
+            floorCpu = processSeconds() - cpu;
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        // By turns: every other round times the floor first, so that neither side always finds
+        // the caches the other one left.
+        double exported = 0;
+        double floored = 0;
+        if (run % 2) {
+            exported = exportRun();
+            floored = floorRun();
+        } else {
+            floored = floorRun();
+            exported = exportRun();
+        }
+        if (failed) {
+            state.SkipWithError("export or storage copy failed");
             return;
         }
-        start = std::chrono::steady_clock::now();
-        if (!storageCopy(source, floorTarget)) {
-            state.SkipWithError("storage copy failed");
-            return;
-        }
-        const double floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(exported);
-        exportSeconds += exported;
-        floorSeconds += floor;
+        exportSeconds.push_back(exported);
+        floorSeconds.push_back(floored);
+        ratios.push_back(exported / floored);
+        cpuRatios.push_back(exportCpu / floorCpu);
+        std::fprintf(stderr, "round %d: export %.3f s (CPU %.3f s), floor %.3f s (CPU %.3f s), ratio %.2f (CPU %.2f)\n",
+                     run, exported, exportCpu, floored, floorCpu, exported / floored, exportCpu / floorCpu);
         RCollection::removeCollection(target, true);
         RCollection::removeCollection(floorTarget, true);
     }
-    state.counters["export_s"] = exportSeconds / run;
-    state.counters["floor_s"] = floorSeconds / run;
-    state.counters["ratio"] = exportSeconds / floorSeconds;
+    // Medians of the rounds.
+    state.counters["export_s"] = median(exportSeconds);
+    state.counters["floor_s"] = median(floorSeconds);
+    state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
     state.SetItemsProcessed(state.iterations() * stations);
 }
-BENCHMARK(BM_ExportAsCollection)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportAsCollection)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 } // namespace

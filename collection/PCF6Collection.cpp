@@ -77,12 +77,17 @@ void PCF6Collection::savePools()
 {
     stringPool.savePool();
     historyPool.saveHistory();
+    // Every caller goes on to close, copy, move or replace the files.
+    stringPool.releaseLog();
+    historyPool.releaseLogs();
 }
 
 void PCF6Collection::close()
 {
     if (stateBits & Open)
         savePools();
+    stringPool.releaseLog();
+    historyPool.releaseLogs();
     stringPool.clearPool();
     historyPool.textPool().clearPool();
     historyPool.clearList();
@@ -493,6 +498,14 @@ bool PCF6Collection::copy(const QString& targetPath, QStringList& viewFiles, RPr
     if (stateBits & Open)
         savePools();
     return PCF5Collection::copy(targetPath, viewFiles, progress);
+}
+
+bool PCF6Collection::rename(const QString& newPath, QString& viewFile, QStringList& viewFiles)
+{
+    // The logs held open would otherwise follow their files to the new place.
+    stringPool.releaseLog();
+    historyPool.releaseLogs();
+    return PCF5Collection::rename(newPath, viewFile, viewFiles);
 }
 
 QEL::Status PCF6Collection::package(const QString& zipPath, RProgress* progress)

@@ -52,7 +52,6 @@ public:
     void finishImport(const QStringList& files, const QString& userName) override;
     QEL::Status cutBackAppended(int count, unsigned historyLength) override;
     unsigned historyLength() const override { return historyPool.pairCount(); }
-    void setHistoryBatching(bool on) override { historyPool.setLogBatching(on); }
 
     void setupStationMetaDataArea(RMemArea& values, RMemArea& flags, int& countsOffset, int& indicatorsOffset) override;
     // A station without accession number gets the next one; a stored number raises the counter.
@@ -84,6 +83,7 @@ public:
     // The pools reach their files first, so that copies, packages and take-overs hold every text.
     bool copy(const QString& targetPath, QStringList& viewFiles, RProgress* progress) override;
     QEL::Status package(const QString& zipPath, RProgress* progress) override;
+    bool rename(const QString& newPath, QString& viewFile, QStringList& viewFiles) override;
     bool useFilesFromColl(const QString& sourcePathName, const CBFunctor1wRet<QString, bool>& retry,
                           bool withDescription = false) override;
 

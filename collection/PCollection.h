@@ -163,8 +163,6 @@ public:
     virtual uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text);
     // Records a text stored before under another accession number.
     virtual void appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex);
-    // While on, many history texts are recorded in a row: the storage may write them in batches.
-    virtual void setHistoryBatching(bool on) { (void)on; }
     // One bit per data variable, set for a variable with error values (info strings) in any of
     // the stations; all false for a storage that keeps none.
     virtual QBitArray varsWithErrorValues(const int* stationIds, int n) const;

@@ -156,25 +156,6 @@ private:
     int perStep;
 };
 
-// Many change records in a row, batched by the storage while the object lives.
-class RecordBatch
-{
-public:
-    explicit RecordBatch(RCollection* collection) : storage(collection->collection())
-    {
-        if (storage)
-            storage->setHistoryBatching(true);
-    }
-    ~RecordBatch()
-    {
-        if (storage)
-            storage->setHistoryBatching(false);
-    }
-
-private:
-    PCollection* storage;
-};
-
 // The collection's exclusive write lock, released on every way out.
 class WriteLock
 {
@@ -253,7 +234,6 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
     const WriteLock lock(coll);
     if (!lock.isHeld())
         return 0;
-    const RecordBatch batch(coll);
     const RValidStatSet* valid = view->mapWin ? &view->mapWin->validStations : nullptr;
 
     if (!windowScope) {

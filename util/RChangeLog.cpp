@@ -22,25 +22,57 @@ void RChangeLog::prepareStream(QDataStream& stream)
     stream.setByteOrder(QDataStream::LittleEndian);
 }
 
+RChangeLog::RChangeLog() = default;
+
+RChangeLog::~RChangeLog() = default;
+
+void RChangeLog::setFilePath(const QString& filePath)
+{
+    const QString path = pathFor(filePath);
+    if (path != logPath)
+        release();
+    logPath = path;
+}
+
+void RChangeLog::setReadOnly(bool on)
+{
+    if (on)
+        release();
+    readOnly = on;
+}
+
 bool RChangeLog::append(const QByteArray& item)
 {
     if (logPath.isEmpty() || readOnly)
         return false;
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(item) == item.size() && file.flush();
+    if (!file) {
+        auto opened = std::make_unique<QFile>(logPath);
+        if (!opened->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return false;
+        file = std::move(opened);
+    }
+    if (file->write(item) == item.size())
+        return true;
+    // A torn item is cut off by the next replay; the next append opens the log afresh.
+    release();
+    return false;
+}
+
+void RChangeLog::release()
+{
+    file.reset();
 }
 
 int RChangeLog::replay(const ItemReader& readItem)
 {
+    release();
     if (logPath.isEmpty())
         return 0;
-    QFile file(logPath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile input(logPath);
+    if (!input.exists() || !input.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = input.readAll();
+    input.close();
 
     ByteCursor cursor(bytes);
     int applied = 0;
@@ -56,6 +88,7 @@ int RChangeLog::replay(const ItemReader& readItem)
 
 bool RChangeLog::remove()
 {
+    release();
     if (logPath.isEmpty() || readOnly)
         return false;
     return QFile::remove(logPath);

@@ -4,16 +4,25 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ByteCursor;
 class QDataStream;
+class QFile;
 
 // The change log beside a file that is written whole only on save: "~" + the file's name
 // in its folder. Every change is appended as one item in one write, so a crash can tear
-// only the last item; the next load replays the items in order.
+// only the last item; the next load replays the items in order. The log stays open between
+// appends (a station written costs one write, not an open and a close); it is closed by every
+// call that changes, cuts or removes the file, and by release().
 class RChangeLog
 {
 public:
+    RChangeLog();
+    ~RChangeLog();
+    RChangeLog(const RChangeLog&) = delete;
+    RChangeLog& operator=(const RChangeLog&) = delete;
+
     // Reads one item at the cursor and applies it; false at an item it cannot read
     // (the cursor then tells whether the log ended inside it).
     using ItemReader = std::function<bool(ByteCursor&)>;
@@ -24,10 +33,10 @@ public:
     static void prepareStream(QDataStream& stream);
 
     // Derives the log's path from the file it belongs to; empty means no log.
-    void setFilePath(const QString& filePath) { logPath = pathFor(filePath); }
+    void setFilePath(const QString& filePath);
     QString path() const { return logPath; }
     // A read-only log is replayed but never appended to, cut or removed.
-    void setReadOnly(bool on) { readOnly = on; }
+    void setReadOnly(bool on);
     bool isReadOnly() const { return readOnly; }
 
     // False when there is no path, the log is read-only or the item cannot be appended.
@@ -37,10 +46,15 @@ public:
     // later are not hidden behind bytes that replay stops at.
     int replay(const ItemReader& readItem);
     bool remove();
+    // Closes the open log, so that its files may be moved, copied or replaced.
+    void release();
+    bool isHeldOpen() const { return file != nullptr; }
 
 private:
     QString logPath;
     bool readOnly = false;
+    // Unbuffered: every item reaches the file with its own write, as before a close.
+    std::unique_ptr<QFile> file;
 };
 
 // The text as the pool files can hold it: cut at its first zero character, a lone surrogate

@@ -9,11 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-// 512 pairs.
-constexpr int batchBytes = 4096;
-} // namespace
-
 RHistoryPool::RHistoryPool()
 {
     pool.clearPool();
@@ -27,7 +22,6 @@ RHistoryPool::RHistoryPool(const QString& listPath)
 
 RHistoryPool::~RHistoryPool()
 {
-    flushPendingLog();
     changed = false;
     clearList();
     pool.clearPool();
@@ -50,7 +44,6 @@ void RHistoryPool::setReadOnly(bool on)
 
 unsigned RHistoryPool::loadHistory()
 {
-    flushPendingLog();
     clearList();
     if (listPath.isEmpty())
         return 0;
@@ -89,7 +82,6 @@ unsigned RHistoryPool::saveHistory()
 
 unsigned RHistoryPool::saveList()
 {
-    flushPendingLog();
     if (listPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
@@ -111,11 +103,11 @@ unsigned RHistoryPool::saveList()
 
 bool RHistoryPool::cutBack(unsigned count)
 {
-    flushPendingLog();
     if (count >= pairCount())
         return true;
     recordIndexes.resize(count);
     textIndexes.resize(count);
+    dropIndex();
     changed = true;
     saveList();
     return !changed;
@@ -125,12 +117,17 @@ void RHistoryPool::clearList()
 {
     recordIndexes.clear();
     textIndexes.clear();
+    dropIndex();
     changed = false;
 }
 
 unsigned RHistoryPool::append(unsigned record, const QString& text)
 {
-    const unsigned textIndex = pool.insert(text);
+    // An export or import gives every station the same text: found again without hashing it.
+    const bool repeated
+        = !text.isEmpty() && lastTextIndex != QEL::missUINT32 && pool.stringAt(lastTextIndex) == text;
+    const unsigned textIndex = repeated ? lastTextIndex : pool.insert(text);
+    lastTextIndex = textIndex;
     appendIndex(record, textIndex);
     return textIndex;
 }
@@ -149,11 +146,23 @@ void RHistoryPool::appendIndex(unsigned record, unsigned textIndex)
 QStringList RHistoryPool::stringsFor(unsigned record) const
 {
     QStringList result;
-    for (size_t i = 0; i < recordIndexes.size(); ++i) {
-        if (recordIndexes[i] == record)
-            result << pool.stringAt(textIndexes[i]);
-    }
+    std::lock_guard<std::mutex> lock(indexMutex);
+    for (; indexedPairs < recordIndexes.size(); ++indexedPairs)
+        pairsByRecord[recordIndexes[indexedPairs]].push_back(quint32(indexedPairs));
+    const auto found = pairsByRecord.find(record);
+    if (found == pairsByRecord.end())
+        return result;
+    result.reserve(int(found->second.size()));
+    for (quint32 i : found->second)
+        result << pool.stringAt(textIndexes[i]);
     return result;
+}
+
+void RHistoryPool::dropIndex()
+{
+    std::lock_guard<std::mutex> lock(indexMutex);
+    pairsByRecord.clear();
+    indexedPairs = 0;
 }
 
 bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
@@ -164,27 +173,7 @@ bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
         RStringPool::prepareStream(stream);
         stream << qint32(record) << qint32(textIndex);
     }
-    if (!batching)
-        return changeLog.append(item);
-    pendingLog += item;
-    // Few pairs wait, so that a crash loses the records of few stations.
-    return pendingLog.size() < batchBytes || flushPendingLog();
-}
-
-void RHistoryPool::setLogBatching(bool on)
-{
-    batching = on;
-    if (!on)
-        flushPendingLog();
-}
-
-bool RHistoryPool::flushPendingLog()
-{
-    if (pendingLog.isEmpty())
-        return true;
-    const bool ok = changeLog.append(pendingLog);
-    pendingLog.clear();
-    return ok;
+    return changeLog.append(item);
 }
 
 bool RHistoryPool::applyListLogItem(ByteCursor& cursor)
@@ -215,4 +204,10 @@ void RHistoryPool::squeezeList()
 bool RHistoryPool::removeListLogFile()
 {
     return changeLog.remove();
+}
+
+void RHistoryPool::releaseLogs()
+{
+    changeLog.release();
+    pool.releaseLog();
 }

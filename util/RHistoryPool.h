@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class ByteCursor;
@@ -48,15 +50,13 @@ public:
     unsigned append(unsigned record, const QString& text);
     // Adds a pair for a text already in the pool; nothing for QEL::missUINT32.
     void appendIndex(unsigned record, unsigned textIndex);
-    // The texts of the record's pairs in pair order.
+    // The texts of the record's pairs in pair order; a look-up per station of a whole collection
+    // goes through an index of the pairs by record, not over every pair.
     QStringList stringsFor(unsigned record) const;
     unsigned pairCount() const { return unsigned(recordIndexes.size()); }
     const std::vector<quint32>& records() const { return recordIndexes; }
     const std::vector<quint32>& textIndexesOfPairs() const { return textIndexes; }
 
-    // While on, the pairs go to the change log in batches of some hundred instead of one by one;
-    // switching it off, saving, loading and cutting back write what waits.
-    void setLogBatching(bool on);
     // False when there is no log path, the history is read-only or the log cannot be appended to.
     bool appendListLogItem(unsigned record, unsigned textIndex);
     // Appends one logged pair; false at the end of the cursor.
@@ -65,6 +65,8 @@ public:
     int applyListLogItems();
     void squeezeList();
     bool removeListLogFile();
+    // Closes both change logs if they are held open (before their files move).
+    void releaseLogs();
 
     RStringPool& textPool() { return pool; }
     const RStringPool& textPool() const { return pool; }
@@ -74,10 +76,14 @@ private:
     QString listPath;
     RChangeLog changeLog;
     bool changed = false;
-    bool batching = false;
-    // Log items not yet appended while batching.
-    QByteArray pendingLog;
-    bool flushPendingLog();
     std::vector<quint32> recordIndexes;
     std::vector<quint32> textIndexes;
+    // Pair positions by record for the pairs before indexedPairs; pairs are only ever appended
+    // between two clears or cuts, which drop the index.
+    mutable std::mutex indexMutex;
+    mutable std::unordered_map<quint32, std::vector<quint32>> pairsByRecord;
+    mutable size_t indexedPairs = 0;
+    // The text index that append gave last.
+    unsigned lastTextIndex = 0xFFFFFFFFu;
+    void dropIndex();
 };

@@ -81,6 +81,8 @@ public:
     // Releases unused capacity of the tables.
     void squeezePool();
     bool removePoolLogFile();
+    // Closes the change log if it is held open (before its files move).
+    void releaseLog() { changeLog.release(); }
 
     // Stream settings of pool, list and change-log files: little-endian, QEL::STREAMVERSION.
     static void prepareStream(QDataStream& stream) { RChangeLog::prepareStream(stream); }

@@ -11,6 +11,10 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -299,13 +303,77 @@ QString md5Hash(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+namespace {
+
+// The MD5 of the file last hashed, kept while its identity, size and change time (nanoseconds,
+// which every write moves) stay the same: an export names its source twice, and hashing a
+// large collection's data file takes longer than a hundred thousand station writes.
+struct HashedFile
+{
+    QByteArray path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed {};
+    timespec modified {};
+    QString md5;
+};
+
+bool sameFile(const HashedFile& kept, const QByteArray& path, const struct stat& st)
+{
+    return kept.size >= 0 && kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino
+        && kept.size == st.st_size && kept.changed.tv_sec == st.st_ctim.tv_sec
+        && kept.changed.tv_nsec == st.st_ctim.tv_nsec && kept.modified.tv_sec == st.st_mtim.tv_sec
+        && kept.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+QString keptMd5Hash(const QString& path)
+{
+    static std::mutex mutex;
+    static HashedFile kept[2];
+    static int next = 0;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat before;
+    if (::stat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return md5Hash(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const HashedFile& k : kept)
+            if (sameFile(k, name, before))
+                return k.md5;
+    }
+    const QString md5 = md5Hash(path);
+    struct stat after;
+    // A file written while it was read is not kept, nor one changed in the last seconds: change
+    // times advance by clock ticks, so a write in the same tick would not show.
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (md5.isEmpty() || before.st_ctim.tv_sec + 2 > now.tv_sec || ::stat(name.constData(), &after) != 0
+        || after.st_ctim.tv_sec != before.st_ctim.tv_sec
+        || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec || after.st_size != before.st_size)
+        return md5;
+    std::lock_guard<std::mutex> lock(mutex);
+    HashedFile& k = kept[next];
+    next = (next + 1) % 2;
+    k.path = name;
+    k.device = before.st_dev;
+    k.inode = before.st_ino;
+    k.size = before.st_size;
+    k.changed = before.st_ctim;
+    k.modified = before.st_mtim;
+    k.md5 = md5;
+    return md5;
+}
+
+} // namespace
+
 QString fileSignature(const QString& path)
 {
     const QFileInfo info(path);
     return QStringLiteral("last modified: %1 | byte size: %2 | MD5: %3")
         .arg(info.lastModified().toString(Qt::ISODate))
         .arg(info.size())
-        .arg(md5Hash(path));
+        .arg(keptMd5Hash(path));
 }
 
 QEL::Status qFileError2qelStatus(QFileDevice::FileError error)

@@ -43,7 +43,13 @@ int extractAttrInt(const QDomElement& element, const QString& name, int fallback
 {
     if (!element.hasAttribute(name))
         return fallback;
-    const double v = element.attribute(name).toDouble();
+    const QString text = element.attribute(name);
+    // Most values are plain integers, which read far faster as such and give the same number.
+    bool isInt = false;
+    const int i = text.toInt(&isInt, 10);
+    if (isInt)
+        return i;
+    const double v = text.toDouble();
     // Values outside the int range cannot be truncated to an int; they read as 0 like text.
     if (!std::isfinite(v) || v <= INT_MIN - 1.0 || v >= INT_MAX + 1.0)
         return 0;

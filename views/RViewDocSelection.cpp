@@ -262,14 +262,24 @@ void RViewDoc::extractPickedStationSet(RView* view, const QDomElement& element)
     // The ids index the inventory: only stations of the collection are picked.
     const int stationCount = view->collection ? view->collection->stationCount() : 0;
     const QString tag = QStringLiteral("Station");
+    const QString lookAttributes[] = {QStringLiteral("symbol_type"), QStringLiteral("fill_color"),
+                                      QStringLiteral("frame_width"), QStringLiteral("frame_color"),
+                                      QStringLiteral("line_color"),  QStringLiteral("line_style")};
     for (QDomElement s = element.firstChildElement(tag); !s.isNull(); s = s.nextSiblingElement(tag)) {
         const int stationId = s.attribute(QStringLiteral("sequence_id")).toInt() - 1;
         if (stationId < 0 || stationId >= stationCount)
             continue;
         const RTextAlign align
             = alignmentOrDefault(extractAttrInt(s, QStringLiteral("text_alignment"), RTextAlign::LeftTop));
+        // The default look (which reads the station and counts the colours in use) matters only
+        // for an attribute that is missing; documents the program writes hold them all.
+        bool complete = true;
+        for (const QString& name : lookAttributes)
+            complete = complete && s.hasAttribute(name);
         // A station picked already merges into its first entry.
-        const int pos = picks.append(stationId, align) ? picks.count() - 1 : picks.stationIds.indexOf(stationId);
+        const bool appended = complete ? picks.append(stationId, stSquare, 0, lwThin, 0, 0, lsSolid, align)
+                                       : picks.append(stationId, align);
+        const int pos = appended ? picks.count() - 1 : picks.stationIds.indexOf(stationId);
         if (pos < 0)
             continue;
         const PickLook dflt(picks, pos);

@@ -11,8 +11,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace viewdoc {
 
@@ -75,13 +77,82 @@ QVector<int> plainInts(const QString& text)
     return values;
 }
 
+namespace {
+
+// A number as the writer puts it, [-]digits[.digits][(e|E)[+|-]digits] in ASCII, read straight from
+// the characters; false for anything else, which then takes the general conversion.
+bool plainDecimal(const QChar* text, int length, double& value)
+{
+    char bytes[64];
+    if (length <= 0 || length >= int(sizeof bytes))
+        return false;
+    int i = 0;
+    const auto digitsFrom = [&](int at) {
+        int k = at;
+        while (k < length && text[k].unicode() >= '0' && text[k].unicode() <= '9')
+            ++k;
+        return k;
+    };
+    if (text[0].unicode() == '-')
+        ++i;
+    int k = digitsFrom(i);
+    if (k == i)
+        return false;
+    i = k;
+    if (i < length && text[i].unicode() == '.') {
+        k = digitsFrom(i + 1);
+        if (k == i + 1)
+            return false;
+        i = k;
+    }
+    if (i < length && (text[i].unicode() == 'e' || text[i].unicode() == 'E')) {
+        ++i;
+        if (i < length && (text[i].unicode() == '+' || text[i].unicode() == '-'))
+            ++i;
+        k = digitsFrom(i);
+        if (k == i)
+            return false;
+        i = k;
+    }
+    if (i != length)
+        return false;
+    for (int c = 0; c < length; ++c)
+        bytes[c] = char(text[c].unicode());
+    const std::from_chars_result read = std::from_chars(bytes, bytes + length, value);
+    // Subnormal values are left to the general conversion, whose treatment of them is its own.
+    return read.ec == std::errc() && read.ptr == bytes + length && std::isfinite(value)
+        && (value == 0 || std::fabs(value) >= std::numeric_limits<double>::min());
+}
+
+} // namespace
+
 QVector<double> doubles(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
+    // Parts between commas, each trimmed and read as a number (0 when it is none). A symbol set
+    // holds 100,000 of them, so they are read in place rather than split into strings.
     QVector<double> values;
-    values.reserve(parts.size());
-    for (const QString& part : parts)
-        values.append(toDouble(part.trimmed(), 0));
+    values.reserve(text.count(QLatin1Char(',')) + 1);
+    const QChar* data = text.constData();
+    const int n = text.size();
+    int start = 0;
+    while (true) {
+        int end = text.indexOf(QLatin1Char(','), start);
+        if (end < 0)
+            end = n;
+        int first = start;
+        int last = end;
+        while (first < last && data[first].isSpace())
+            ++first;
+        while (last > first && data[last - 1].isSpace())
+            --last;
+        double value = 0;
+        if (!plainDecimal(data + first, last - first, value))
+            value = toDouble(QString(data + first, last - first), 0);
+        values.append(value);
+        if (end == n)
+            break;
+        start = end + 1;
+    }
     return values;
 }
 

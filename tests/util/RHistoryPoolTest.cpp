@@ -169,32 +169,30 @@ TEST(RHistoryPool, TruncatedListEndsReading)
     EXPECT_EQ(pairsOf(history), (Pairs {{1, 0}, {2, 0}}));
 }
 
-TEST(RHistoryPool, BatchedPairsReachTheLogInGroups)
+// The texts of a record stay in pair order while pairs are appended between look-ups, cut back
+// and loaded again.
+TEST(RHistoryPool, TextsOfARecordFollowAppendsCutsAndLoads)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("history");
-    const auto logBytes = [&] {
-        QFile log(path.section('/', 0, -2) + "/~history");
-        return log.exists() ? log.size() : 0;
-    };
-    Pairs expected;
-    {
-        RHistoryPool history(path);
-        history.setLogBatching(true);
-        for (quint32 record = 0; record < 515; ++record) {
-            const unsigned text = history.append(record, "flagged");
-            expected.emplace_back(record, text);
-        }
-        // The pairs are held at once; the log got the first 512 in one piece.
-        EXPECT_EQ(pairsOf(history), expected);
-        EXPECT_EQ(logBytes(), 512 * 8);
-        history.setLogBatching(false);
-        EXPECT_EQ(logBytes(), 515 * 8);
-        history.setLogBatching(true);
-        history.append(600, "flagged");
-        expected.emplace_back(600, expected.front().second);
-    } // ends without saving: what waited is in the log all the same
+    RHistoryPool history(path);
+    history.append(1, "a");
+    history.append(2, "b");
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    history.append(1, "c");
+    history.appendIndex(2, history.textPool().indexOf(QString("a")));
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a", "c"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "a"}));
 
-    RHistoryPool replayed(path);
-    EXPECT_EQ(pairsOf(replayed), expected);
+    ASSERT_TRUE(history.cutBack(2));
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b"}));
+    history.append(2, "d");
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "d"}));
+
+    history.clearList();
+    EXPECT_TRUE(history.stringsFor(1).isEmpty());
+    EXPECT_EQ(history.loadHistory(), 3u);
+    EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
+    EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "d"}));
 }

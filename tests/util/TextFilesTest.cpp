@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -299,4 +300,41 @@ TEST(TextFiles, ColumnSeparators)
                  {"a b c,d", 3, ' '},   {"1/2/3", 3, '/'},      {"", 1, '\t'}};
     for (const auto& c : cases)
         EXPECT_EQ(columnSeperator(QLatin1String(c.line), c.columns), QLatin1Char(c.separator)) << c.line;
+}
+
+// The signature keeps the MD5 of a file that has not changed, and never one of an earlier content:
+// rewritten in place with as many bytes, replaced by another file or changed while it was new, the
+// file is hashed again.
+TEST(TextFiles, SignatureFollowsEveryChangeOfTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data"));
+    const auto write = [&path](const QByteArray& bytes, QIODevice::OpenMode mode) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(mode));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const auto md5Of = [](const QString& signature) { return signature.section(QStringLiteral("MD5: "), 1); };
+
+    write("abc", QIODevice::WriteOnly);
+    EXPECT_EQ(md5Of(fileSignature(path)), md5Hash(path));
+    // Changed right after it was hashed new: not taken from before.
+    write("abd", QIODevice::ReadWrite);
+    EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("4911e516e5aa21d327512e0c8b197616"));
+
+    // Old enough to be kept: asked twice, then rewritten with as many bytes and replaced.
+    QThread::msleep(2100);
+    EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("4911e516e5aa21d327512e0c8b197616"));
+    EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("4911e516e5aa21d327512e0c8b197616"));
+    write("abc", QIODevice::ReadWrite);
+    EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abd");
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("4911e516e5aa21d327512e0c8b197616"));
 }
