@@ -1,5 +1,6 @@
 #include "manager/RCollectionManager.h"
 
+#include "collection/RCollectionInventory.h"
 #include "collops/BoxRetrievalInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -97,6 +99,84 @@ bool readDouble(const QString& text, double& value)
     value = text.trimmed().toDouble(&ok);
     return ok;
 }
+
+
+// The valid stations whose inventory position may lie in a box, in their list order: only these
+// are read by the box's retrieval, which decides on the stored positions. A small margin keeps the
+// stations the inventory's rounding would move across the edge; without an inventory all are
+// candidates.
+class BoxCandidates
+{
+public:
+    BoxCandidates(RCollection* collection, const RValidStatSet* stations)
+    {
+        const RCollectionInventory* inventory = collection->collectionInventory();
+        const int n = stations ? stations->size() : 0;
+        all.stationIds = stations ? stations->stationIds : QVector<int>();
+        if (!inventory || !inventory->isLoaded())
+            return;
+        byLatitude.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const int id = stations->stationId(i);
+            double lon = inventory->longitude(id), lat = inventory->latitude(id);
+            if (lon == miss || lat == miss) {
+                unplaced.push_back(i);
+                continue;
+            }
+            lon = std::fmod(lon, 360.0);
+            if (lon < 0)
+                lon += 360;
+            byLatitude.push_back({lat, lon, i});
+        }
+        std::sort(byLatitude.begin(), byLatitude.end(),
+                  [](const Entry& a, const Entry& b) { return a.latitude < b.latitude; });
+        indexed = true;
+    }
+
+    // Centre and full widths in degrees; a negative width spans as its size.
+    RValidStatSet& inside(double lon, double lat, double lonWidth, double latWidth)
+    {
+        if (!indexed)
+            return all;
+        lonWidth = std::fabs(lonWidth);
+        latWidth = std::fabs(latWidth);
+        constexpr double margin = 1e-3;
+        const double south = lat - latWidth / 2 - margin, north = lat + latWidth / 2 + margin;
+        double west = std::fmod(lon - lonWidth / 2 - margin, 360.0);
+        if (west < 0)
+            west += 360;
+        const double span = lonWidth + 2 * margin;
+        positions.assign(unplaced.begin(), unplaced.end());
+        auto it = std::lower_bound(byLatitude.begin(), byLatitude.end(), south,
+                                   [](const Entry& e, double value) { return e.latitude < value; });
+        for (; it != byLatitude.end() && it->latitude <= north; ++it) {
+            double east = it->longitude - west;
+            if (east < 0)
+                east += 360;
+            if (span >= 360 || east <= span)
+                positions.push_back(it->validIndex);
+        }
+        std::sort(positions.begin(), positions.end());
+        chosen.stationIds.resize(static_cast<int>(positions.size()));
+        for (size_t k = 0; k < positions.size(); ++k)
+            chosen.stationIds[static_cast<int>(k)] = all.stationIds[positions[k]];
+        return chosen;
+    }
+
+private:
+    struct Entry
+    {
+        double latitude;
+        double longitude;
+        int validIndex;
+    };
+    bool indexed = false;
+    std::vector<Entry> byLatitude;
+    std::vector<int> unplaced;
+    std::vector<int> positions;
+    RValidStatSet all;
+    RValidStatSet chosen;
+};
 
 } // namespace
 
@@ -525,7 +605,7 @@ void RCollectionManager::runBoxAveraging()
     RGeographicMap* map = nullptr;
     if (mapWin && mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap)
         map = mapWin->geographicMap();
-    RValidStatSet none;
+    BoxCandidates candidates(current, stations);
 
     int running = 0;
     for (int varId : chosen) {
@@ -553,7 +633,8 @@ void RCollectionManager::runBoxAveraging()
                 info.widthVertical = b[5];
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
-                const int used = current->boxRetrieval(stations ? stations : &none, map, &info, 3.0, table);
+                const int used
+                    = current->boxRetrieval(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
                 if (used > 0)
                     std::fprintf(out, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d\n", b[0], b[1], b[2], info.meanLongitude,
                                  info.meanLatitude, info.meanVertical, info.meanValue, info.standardDeviation,
