@@ -1,18 +1,18 @@
 #include "manager/RCollectionManager.h"
 
-#include "collection/RCollectionInventory.h"
 #include "collops/BoxRetrievalInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
-#include "dialogs/settings/DlgD3Params.h"
-#include "science/EOS80.h"
 #include "datawindows/RField3D.h"
 #include "datawindows/RValidStatSet.h"
+#include "dialogs/settings/DlgD3Params.h"
 #include "drawing/RProjector.h"
+#include "manager/RBoxCandidates.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "science/EOS80.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"
 #include "util/GeoHelpers.h"
@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -65,7 +64,8 @@ QString estimateFilePath(const QString& input, const QString& extra = QString())
 {
     const QFileInfo info(input);
     const QString suffix = info.suffix();
-    return info.dir().filePath(info.completeBaseName() + extra + "_est" + (suffix.isEmpty() ? QString() : "." + suffix));
+    return info.dir().filePath(info.completeBaseName() + extra + "_est"
+                               + (suffix.isEmpty() ? QString() : "." + suffix));
 }
 
 FILE* createOutput(const QString& path)
@@ -99,84 +99,6 @@ bool readDouble(const QString& text, double& value)
     value = text.trimmed().toDouble(&ok);
     return ok;
 }
-
-
-// The valid stations whose inventory position may lie in a box, in their list order: only these
-// are read by the box's retrieval, which decides on the stored positions. A small margin keeps the
-// stations the inventory's rounding would move across the edge; without an inventory all are
-// candidates.
-class BoxCandidates
-{
-public:
-    BoxCandidates(RCollection* collection, const RValidStatSet* stations)
-    {
-        const RCollectionInventory* inventory = collection->collectionInventory();
-        const int n = stations ? stations->size() : 0;
-        all.stationIds = stations ? stations->stationIds : QVector<int>();
-        if (!inventory || !inventory->isLoaded())
-            return;
-        byLatitude.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            const int id = stations->stationId(i);
-            double lon = inventory->longitude(id), lat = inventory->latitude(id);
-            if (lon == miss || lat == miss) {
-                unplaced.push_back(i);
-                continue;
-            }
-            lon = std::fmod(lon, 360.0);
-            if (lon < 0)
-                lon += 360;
-            byLatitude.push_back({lat, lon, i});
-        }
-        std::sort(byLatitude.begin(), byLatitude.end(),
-                  [](const Entry& a, const Entry& b) { return a.latitude < b.latitude; });
-        indexed = true;
-    }
-
-    // Centre and full widths in degrees; a negative width spans as its size.
-    RValidStatSet& inside(double lon, double lat, double lonWidth, double latWidth)
-    {
-        if (!indexed)
-            return all;
-        lonWidth = std::fabs(lonWidth);
-        latWidth = std::fabs(latWidth);
-        constexpr double margin = 1e-3;
-        const double south = lat - latWidth / 2 - margin, north = lat + latWidth / 2 + margin;
-        double west = std::fmod(lon - lonWidth / 2 - margin, 360.0);
-        if (west < 0)
-            west += 360;
-        const double span = lonWidth + 2 * margin;
-        positions.assign(unplaced.begin(), unplaced.end());
-        auto it = std::lower_bound(byLatitude.begin(), byLatitude.end(), south,
-                                   [](const Entry& e, double value) { return e.latitude < value; });
-        for (; it != byLatitude.end() && it->latitude <= north; ++it) {
-            double east = it->longitude - west;
-            if (east < 0)
-                east += 360;
-            if (span >= 360 || east <= span)
-                positions.push_back(it->validIndex);
-        }
-        std::sort(positions.begin(), positions.end());
-        chosen.stationIds.resize(static_cast<int>(positions.size()));
-        for (size_t k = 0; k < positions.size(); ++k)
-            chosen.stationIds[static_cast<int>(k)] = all.stationIds[positions[k]];
-        return chosen;
-    }
-
-private:
-    struct Entry
-    {
-        double latitude;
-        double longitude;
-        int validIndex;
-    };
-    bool indexed = false;
-    std::vector<Entry> byLatitude;
-    std::vector<int> unplaced;
-    std::vector<int> positions;
-    RValidStatSet all;
-    RValidStatSet chosen;
-};
 
 } // namespace
 
@@ -347,9 +269,10 @@ void RCollectionManager::run2DEstimation()
         writeText(out, dw->axisFullLabel(RProjector::X) + '\t' + dw->axisFullLabel(RProjector::Y) + '\t');
     const QString zLabel = dw->axisLabel(RProjector::Z);
     const QString zUnits = dw->axisUnits(RProjector::Z);
-    writeText(out, QStringLiteral("Dummy\t%1\t%2\t%3\n")
-                       .arg(dw->axisFullLabel(RProjector::Z), QStringLiteral("grd~_x(%1) [%2 / mm]").arg(zLabel, zUnits),
-                            QStringLiteral("grd~_y(%1) [%2 / mm]").arg(zLabel, zUnits)));
+    writeText(out,
+              QStringLiteral("Dummy\t%1\t%2\t%3\n")
+                  .arg(dw->axisFullLabel(RProjector::Z), QStringLiteral("grd~_x(%1) [%2 / mm]").arg(zLabel, zUnits),
+                       QStringLiteral("grd~_y(%1) [%2 / mm]").arg(zLabel, zUnits)));
     bool hide = false;
     double maxDistance = 0;
     dw->eraseProperties(hide, maxDistance);
@@ -387,8 +310,7 @@ void RCollectionManager::run3DEstimation()
     double xMin, xMax, yMin, yMax;
     mapWin->viewportDomain(xMin, xMax, yMin, yMax, false);
     if (samples > 15000000
-        && yesNoQuery(w, title, QStringLiteral("The dataset is very large!\n\nContinue?"), 16384, false)
-               != 16384)
+        && yesNoQuery(w, title, QStringLiteral("The dataset is very large!\n\nContinue?"), 16384, false) != 16384)
         return;
     RKeyVarInfo* keys = current->keyVarInfo();
     bool pressure = false;
@@ -445,9 +367,10 @@ void RCollectionManager::run3DEstimation()
             }
             const double zPercent = zRange > 0 ? std::fabs(depthScale * 100 / zRange) : 100;
             set.generateGrid(lonScale * 0.1, latScale * 0.1, zPercent);
-            writeText(out, QStringLiteral("Longitude\tLatitude\tDepth\t%1\tQF\tNormalized Distance\tNumber of data "
-                                          "used\n")
-                               .arg(var->fullLabel()));
+            writeText(out,
+                      QStringLiteral("Longitude\tLatitude\tDepth\t%1\tQF\tNormalized Distance\tNumber of data "
+                                     "used\n")
+                          .arg(var->fullLabel()));
             double west, east, south, north;
             map->domain(west, east, south, north);
             for (int k = 0; k < lines.size(); ++k) {
@@ -473,8 +396,7 @@ void RCollectionManager::run3DEstimation()
                         int used = 0;
                         const double estimate = set.estimateValue(x, y, z, 1, 1, 1, &sdv, &normDist, &used);
                         std::fprintf(out, "%s\t%s\t%s\t%g\t%s\t%g\t%d%s\n", fields[0], fields[1], fields[2], estimate,
-                                     qualityFlag3D(normDist), normDist, used,
-                                     normDist > 5 ? "\t!poor estimate" : "");
+                                     qualityFlag3D(normDist), normDist, used, normDist > 5 ? "\t!poor estimate" : "");
                     }
                     ++count;
                 }
@@ -605,7 +527,7 @@ void RCollectionManager::runBoxAveraging()
     RGeographicMap* map = nullptr;
     if (mapWin && mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap)
         map = mapWin->geographicMap();
-    BoxCandidates candidates(current, stations);
+    RBoxCandidates candidates(current, stations);
 
     int running = 0;
     for (int varId : chosen) {
@@ -619,8 +541,7 @@ void RCollectionManager::runBoxAveraging()
         bool stop = false;
         for (int k = 0; k < lines.size() && !stop; ++k) {
             double b[6];
-            if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4],
-                            &b[5])
+            if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5])
                 == 6) {
                 BoxRetrievalInfo info;
                 info.valueVarId = varId;
@@ -652,9 +573,9 @@ void RCollectionManager::runBoxAveraging()
     if (withProgress)
         p->popLevel();
     QString text = QStringLiteral("Box averages written to directory\n  ")
-                   + QDir::toNativeSeparators(QFileInfo(input).absolutePath());
+        + QDir::toNativeSeparators(QFileInfo(input).absolutePath());
     if (sampleFiles)
         text += QStringLiteral("\n\nFiles with individual sample data can be found in:\n  ")
-                + QDir::toNativeSeparators(sampleDir);
+            + QDir::toNativeSeparators(sampleDir);
     messageBox(w, title, text, QString(), RMainWindowServices::Information);
 }
