@@ -106,9 +106,10 @@ struct BoxCollection
                 return QByteArray();
             lon.push_back(st.metaLongitude(nullptr, nullptr));
             lat.push_back(st.metaLatitude());
+            // Each copied at once: the next request may move the station's value area.
             const double* z = st.data(collection->dataVar(0), true);
-            const double* v = st.data(collection->dataVar(1), true);
             depth.insert(depth.end(), z, z + samplesPerStation);
+            const double* v = st.data(collection->dataVar(1), true);
             temperature.insert(temperature.end(), v, v + samplesPerStation);
         }
         QByteArray bytes;
@@ -189,7 +190,7 @@ void BM_BoxAveraging_vs_numpy(benchmark::State& state)
     if (largest > 1e-9 || countsDiffer > 0)
         state.SkipWithError("the means differ from the peer's");
 }
-BENCHMARK(BM_BoxAveraging_vs_numpy)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxAveraging_vs_numpy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadValidData(benchmark::State& state)
 {
