@@ -140,15 +140,7 @@ void boxAverages(BoxCollection& c, std::vector<double>& means, std::vector<doubl
     RBoxCandidates candidates(c.collection.get(), &c.boxStations);
     for (int b = 0; b < boxCount; ++b) {
         const double* box = c.boxes.data() + 6 * b;
-        BoxRetrievalInfo info;
-        info.valueVarId = 1;
-        info.verticalVarId = 0;
-        info.centreLongitude = box[0];
-        info.centreLatitude = box[1];
-        info.centreVertical = box[2];
-        info.widthLongitude = box[3];
-        info.widthLatitude = box[4];
-        info.widthVertical = box[5];
+        BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(box, 1, 0);
         c.collection->boxRetrieval(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor,
                                    QString());
         means[size_t(b)] = info.meanValue;

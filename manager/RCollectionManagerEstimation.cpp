@@ -543,15 +543,7 @@ void RCollectionManager::runBoxAveraging()
             double b[6];
             if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5])
                 == 6) {
-                BoxRetrievalInfo info;
-                info.valueVarId = varId;
-                info.verticalVarId = depthId;
-                info.centreLongitude = b[0];
-                info.centreLatitude = b[1];
-                info.centreVertical = b[2];
-                info.widthLongitude = b[3];
-                info.widthLatitude = b[4];
-                info.widthVertical = b[5];
+                BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b, varId, depthId);
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
                 const int used
