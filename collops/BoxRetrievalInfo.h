@@ -4,6 +4,21 @@
 // vertical coordinate in the vertical variable's units; widths are full widths.
 struct BoxRetrievalInfo
 {
+    // The box of a box definition line: centre longitude, latitude and vertical, then their widths.
+    static BoxRetrievalInfo ofBox(const double* box, int valueVar, int verticalVar)
+    {
+        BoxRetrievalInfo info;
+        info.valueVarId = valueVar;
+        info.verticalVarId = verticalVar;
+        info.centreLongitude = box[0];
+        info.centreLatitude = box[1];
+        info.centreVertical = box[2];
+        info.widthLongitude = box[3];
+        info.widthLatitude = box[4];
+        info.widthVertical = box[5];
+        return info;
+    }
+
     int valueVarId = -1;
     int verticalVarId = -1;
     // Outputs: samples in the final means and samples rejected as high outliers.

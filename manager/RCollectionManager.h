@@ -25,6 +25,7 @@ class RImporter;
 class RMainWindowServices;
 class RProgress;
 class RStation;
+class RSection;
 class RView;
 
 // The document controller of the main window: it owns the one open collection and the views
@@ -185,12 +186,17 @@ public:
     void run2DEstimation();
     void run3DEstimation();
     void runBoxAveraging();
+    // The quality flag of a 3-D estimate by its normalised distance.
+    static const char* qualityFlag3D(double normalizedDistance);
     // Fills the estimation set with the samples of the valid stations where both variables have
     // values, at the map-projected station positions; the points loaded, 0 on abort or for an
     // unknown variable.
-    // The quality flag of a 3-D estimate by its normalised distance.
-    static const char* qualityFlag3D(double normalizedDistance);
     int loadValidData(RField3D* set, RValidStatSet* stations, RGeographicMap* map, int verticalVarId, int valueVarId);
+    // Geostrophic velocities and transports between neighbouring section stations of good
+    // temperature and salinity coverage, as a new collection of pair stations at targetPath with
+    // its log as info file and the section in its views (RCollectionManagerGeostrophy.cpp). True
+    // when the target was created and filled, also without any computed pair.
+    bool exportGeostrophicFlows(const QString& targetPath, RSection* section);
 
     // Quality flags (RCollectionManagerQualityFlags.cpp). Scopes are the menu's command ids: 432 the
     // current sample, 433 the current station, 434 the valid stations, 435 every station, 440 + n

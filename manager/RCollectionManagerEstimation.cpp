@@ -5,13 +5,14 @@
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
-#include "dialogs/settings/DlgD3Params.h"
-#include "science/EOS80.h"
 #include "datawindows/RField3D.h"
 #include "datawindows/RValidStatSet.h"
+#include "dialogs/settings/DlgD3Params.h"
 #include "drawing/RProjector.h"
+#include "manager/RBoxCandidates.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "science/EOS80.h"
 #include "util/FilePaths.h"
 #include "util/Formatting.h"
 #include "util/GeoHelpers.h"
@@ -63,7 +64,8 @@ QString estimateFilePath(const QString& input, const QString& extra = QString())
 {
     const QFileInfo info(input);
     const QString suffix = info.suffix();
-    return info.dir().filePath(info.completeBaseName() + extra + "_est" + (suffix.isEmpty() ? QString() : "." + suffix));
+    return info.dir().filePath(info.completeBaseName() + extra + "_est"
+                               + (suffix.isEmpty() ? QString() : "." + suffix));
 }
 
 FILE* createOutput(const QString& path)
@@ -267,9 +269,10 @@ void RCollectionManager::run2DEstimation()
         writeText(out, dw->axisFullLabel(RProjector::X) + '\t' + dw->axisFullLabel(RProjector::Y) + '\t');
     const QString zLabel = dw->axisLabel(RProjector::Z);
     const QString zUnits = dw->axisUnits(RProjector::Z);
-    writeText(out, QStringLiteral("Dummy\t%1\t%2\t%3\n")
-                       .arg(dw->axisFullLabel(RProjector::Z), QStringLiteral("grd~_x(%1) [%2 / mm]").arg(zLabel, zUnits),
-                            QStringLiteral("grd~_y(%1) [%2 / mm]").arg(zLabel, zUnits)));
+    writeText(out,
+              QStringLiteral("Dummy\t%1\t%2\t%3\n")
+                  .arg(dw->axisFullLabel(RProjector::Z), QStringLiteral("grd~_x(%1) [%2 / mm]").arg(zLabel, zUnits),
+                       QStringLiteral("grd~_y(%1) [%2 / mm]").arg(zLabel, zUnits)));
     bool hide = false;
     double maxDistance = 0;
     dw->eraseProperties(hide, maxDistance);
@@ -307,8 +310,7 @@ void RCollectionManager::run3DEstimation()
     double xMin, xMax, yMin, yMax;
     mapWin->viewportDomain(xMin, xMax, yMin, yMax, false);
     if (samples > 15000000
-        && yesNoQuery(w, title, QStringLiteral("The dataset is very large!\n\nContinue?"), 16384, false)
-               != 16384)
+        && yesNoQuery(w, title, QStringLiteral("The dataset is very large!\n\nContinue?"), 16384, false) != 16384)
         return;
     RKeyVarInfo* keys = current->keyVarInfo();
     bool pressure = false;
@@ -365,9 +367,10 @@ void RCollectionManager::run3DEstimation()
             }
             const double zPercent = zRange > 0 ? std::fabs(depthScale * 100 / zRange) : 100;
             set.generateGrid(lonScale * 0.1, latScale * 0.1, zPercent);
-            writeText(out, QStringLiteral("Longitude\tLatitude\tDepth\t%1\tQF\tNormalized Distance\tNumber of data "
-                                          "used\n")
-                               .arg(var->fullLabel()));
+            writeText(out,
+                      QStringLiteral("Longitude\tLatitude\tDepth\t%1\tQF\tNormalized Distance\tNumber of data "
+                                     "used\n")
+                          .arg(var->fullLabel()));
             double west, east, south, north;
             map->domain(west, east, south, north);
             for (int k = 0; k < lines.size(); ++k) {
@@ -393,8 +396,7 @@ void RCollectionManager::run3DEstimation()
                         int used = 0;
                         const double estimate = set.estimateValue(x, y, z, 1, 1, 1, &sdv, &normDist, &used);
                         std::fprintf(out, "%s\t%s\t%s\t%g\t%s\t%g\t%d%s\n", fields[0], fields[1], fields[2], estimate,
-                                     qualityFlag3D(normDist), normDist, used,
-                                     normDist > 5 ? "\t!poor estimate" : "");
+                                     qualityFlag3D(normDist), normDist, used, normDist > 5 ? "\t!poor estimate" : "");
                     }
                     ++count;
                 }
@@ -525,7 +527,7 @@ void RCollectionManager::runBoxAveraging()
     RGeographicMap* map = nullptr;
     if (mapWin && mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap)
         map = mapWin->geographicMap();
-    RValidStatSet none;
+    RBoxCandidates candidates(current, stations);
 
     int running = 0;
     for (int varId : chosen) {
@@ -539,21 +541,13 @@ void RCollectionManager::runBoxAveraging()
         bool stop = false;
         for (int k = 0; k < lines.size() && !stop; ++k) {
             double b[6];
-            if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4],
-                            &b[5])
+            if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5])
                 == 6) {
-                BoxRetrievalInfo info;
-                info.valueVarId = varId;
-                info.verticalVarId = depthId;
-                info.centreLongitude = b[0];
-                info.centreLatitude = b[1];
-                info.centreVertical = b[2];
-                info.widthLongitude = b[3];
-                info.widthLatitude = b[4];
-                info.widthVertical = b[5];
+                BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b, varId, depthId);
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
-                const int used = current->boxRetrieval(stations ? stations : &none, map, &info, 3.0, table);
+                const int used
+                    = current->boxRetrieval(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
                 if (used > 0)
                     std::fprintf(out, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d\n", b[0], b[1], b[2], info.meanLongitude,
                                  info.meanLatitude, info.meanVertical, info.meanValue, info.standardDeviation,
@@ -571,9 +565,9 @@ void RCollectionManager::runBoxAveraging()
     if (withProgress)
         p->popLevel();
     QString text = QStringLiteral("Box averages written to directory\n  ")
-                   + QDir::toNativeSeparators(QFileInfo(input).absolutePath());
+        + QDir::toNativeSeparators(QFileInfo(input).absolutePath());
     if (sampleFiles)
         text += QStringLiteral("\n\nFiles with individual sample data can be found in:\n  ")
-                + QDir::toNativeSeparators(sampleDir);
+            + QDir::toNativeSeparators(sampleDir);
     messageBox(w, title, text, QString(), RMainWindowServices::Information);
 }

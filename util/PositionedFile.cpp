@@ -2,7 +2,6 @@
 
 #include "util/FileFaults.h"
 
-
 #include <QFile>
 
 #include <fcntl.h>
@@ -95,12 +94,15 @@ bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
     }
     size_t got = 0;
     if (offset == readEnd && n < readAheadBytes / 2) {
-        // Reading on in file order: the bytes after these are read with them.
+        // Reading on in file order: the bytes after these are read with them, more each time the
+        // reader goes on, so that the parts of one record read at random places copy little.
+        const size_t window = std::min(readAheadBytes, std::max(aheadWindow, 2 * n));
+        aheadWindow = std::min(readAheadBytes, 2 * window);
         if (buffer.size() < readAheadBytes)
             buffer.resize(readAheadBytes);
         bufferStart = offset;
         bufferedBytes = 0;
-        if (!readFully(offset, buffer.data(), readAheadBytes, got) || got < n) {
+        if (!readFully(offset, buffer.data(), window, got) || got < n) {
             readEnd = -1;
             return false;
         }
@@ -110,6 +112,7 @@ bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
         return true;
     }
     dropReadAhead();
+    aheadWindow = firstReadAheadBytes;
     if (!readFully(offset, out, n, got) || got < n) {
         readEnd = -1;
         return false;

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,7 +21,9 @@ public:
         size_t size;
     };
 
-    // Bytes read ahead for reads in file order.
+    // Bytes read ahead for reads in file order: first the smaller amount, doubled at every further
+    // read that goes on past what was read ahead, up to the larger.
+    static constexpr size_t firstReadAheadBytes = 4 * 1024;
     static constexpr size_t readAheadBytes = 128 * 1024;
 
     PositionedFile() = default;
@@ -60,6 +61,7 @@ private:
     std::vector<char> gathered;
     int64_t bufferStart = 0;
     size_t bufferedBytes = 0;
+    size_t aheadWindow = firstReadAheadBytes;
     // Where the last read ended; -1 before any.
     int64_t readEnd = -1;
 };

@@ -1,4 +1,7 @@
 #include "dialogs/settings/DlgCheckVersion.h"
+#include "collops/CollectionFixture.h"
+#include "collops/RCollection.h"
+#include "dialogs/settings/DlgGeostrophyPrms.h"
 #include "dialogs/settings/DlgHistoryExportProperties.h"
 #include "dialogs/settings/DlgPSSettings.h"
 #include "dialogs/settings/DlgResolution.h"
@@ -11,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,103 @@ TEST(SettingsDialogs, UpdateCheckVerdictFollowsTheVersionDifference)
     dialog.grab().save("/tmp/DlgCheckVersion.png");
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+namespace {
+
+// A collection of depth, temperature and salinity, depth ranging to 5678.9.
+struct GeostrophyCollection
+{
+    GeostrophyCollection()
+    {
+        EXPECT_EQ(fixture::createFromSpecs(path,
+                                           {{"Depth", "m", QELVariable::FLOAT, 1},
+                                            {"Temperature", "degC", QELVariable::FLOAT, 3},
+                                            {"Salinity", "psu", QELVariable::FLOAT, 3}},
+                                           QELCF6),
+                  QEL::NoErr);
+        const QEL::Status opened = collection.open(QEL::ReadOnly);
+        EXPECT_TRUE(opened == QEL::NoErr || opened == QEL::CollReadOnly) << opened;
+        collection.dataVar(0)->setRange(0, 5678.9);
+    }
+    QTemporaryDir dir;
+    QString path = dir.filePath("g.qel");
+    RCollection collection {path};
+};
+
+} // namespace
+
+TEST(SettingsDialogs, GeostrophyParametersShowThePresetsAndAcceptOnlyANumericValue)
+{
+    GeostrophyCollection g;
+    const struct
+    {
+        int refVar;
+        int item;
+    } presets[] = {{1, 1}, {0, 0}, {7, 0}, {-1, 0}};
+    for (const auto& c : presets) {
+        int refVar = c.refVar;
+        double value = 3000, distance = 5, equator = 2.5;
+        DlgGeostrophyPrms dialog(nullptr, &g.collection, &refVar, &value, &distance, &equator);
+        EXPECT_EQ(dialog.currentItem, c.item) << c.refVar;
+        EXPECT_EQ(dialog.varIds, g.collection.dataVarIdList(true, true));
+        EXPECT_EQ(dialog.labels.size(), dialog.varIds.size());
+        EXPECT_EQ(QStringList({dialog.valueText, dialog.distanceText, dialog.equatorText}),
+                  QStringList({"3000", "5", "2.5"}));
+    }
+    EXPECT_EQ(DlgGeostrophyPrms::title(), "Geostrophy Parameters");
+    EXPECT_EQ(DlgGeostrophyPrms::helpTopic(), "IDH_GEOSTRFLOWS");
+
+    const struct
+    {
+        const char* value;
+        const char* distance;
+        const char* equator;
+        bool accepted;
+        double valueOut, distanceOut, equatorOut;
+    } answers[] = {
+        {"1500.5", "10", "1", true, 1500.5, 10, 1},
+        // The limits are written even when the empty value cancels.
+        {"", "7", "3", false, 3000, 7, 3},
+        {"abc", "7", "3", false, 3000, 7, 3},
+        // A limit that is no number is 0.
+        {"2000", "abc", " 4 ", true, 2000, 0, 4},
+    };
+    for (const auto& a : answers) {
+        int refVar = 0;
+        double value = 3000, distance = 5, equator = 2.5;
+        DlgGeostrophyPrms dialog(nullptr, &g.collection, &refVar, &value, &distance, &equator);
+        dialog.currentItem = 2;
+        dialog.valueText = a.value;
+        dialog.distanceText = a.distance;
+        dialog.equatorText = a.equator;
+        EXPECT_EQ(dialog.accept(), a.accepted) << a.value;
+        EXPECT_EQ(refVar, 2) << a.value;
+        EXPECT_DOUBLE_EQ(value, a.valueOut) << a.value;
+        EXPECT_DOUBLE_EQ(distance, a.distanceOut) << a.value;
+        EXPECT_DOUBLE_EQ(equator, a.equatorOut) << a.value;
+    }
+}
+
+TEST(SettingsDialogs, PickingAGeostrophyReferenceVariableShowsItsRangeMaximum)
+{
+    GeostrophyCollection g;
+    int refVar = 1;
+    double value = 3000, distance = 5, equator = 2.5;
+    DlgGeostrophyPrms dialog(nullptr, &g.collection, &refVar, &value, &distance, &equator);
+    dialog.valueText = "42";
+    dialog.processCB(0);
+    EXPECT_EQ(dialog.currentItem, 0);
+    EXPECT_EQ(dialog.valueText, "5678.9");
+    ASSERT_TRUE(dialog.accept());
+    EXPECT_EQ(refVar, 0);
+    EXPECT_DOUBLE_EQ(value, 5678.9);
+
+    // Without a window nothing is accepted and nothing written.
+    int untouched = 1;
+    double v = 3000, d = 5, e = 2.5;
+    DlgGeostrophyPrms headless(nullptr, &g.collection, &untouched, &v, &d, &e);
+    EXPECT_FALSE(headless.run());
+    EXPECT_EQ(untouched, 1);
+    EXPECT_EQ(v, 3000);
 }

@@ -12,6 +12,7 @@
 #include "views/RView.h"
 
 #include "datawindows/RField3D.h"
+#include "science/EOS80.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,13 @@ public:
         return d3Var >= 0;
     }
 
+    int yesNoQuery(const QString& title, const QString& text, bool*, int, bool) override
+    {
+        asked << QStringLiteral("question: %1 | %2").arg(title, text);
+        return questionAnswer;
+    }
+
+    int questionAnswer = Yes;
     int d3Var = -1;
     int dataWindowId = 0;
     QString inputFile;
@@ -269,6 +277,27 @@ TEST_F(BoxAveragingTest, LongLinesAreOneBox)
     EXPECT_EQ(fixture::fileLines(dir.filePath("long_Temperature_est.txt")).size(), 2);
 }
 
+TEST_F(BoxAveragingTest, StationsOnTheEdgeAndAcrossTheMeridianStayInTheirBoxes)
+{
+    // One sample each of the values 1, 2 and 4; the boxes are picked from the inventory's positions.
+    addStation(359.8, 20, {100}, {1});
+    addStation(1.0, 20, {100}, {2});
+    addStation(11.0, 21.0, {100}, {4});
+    manager.collection()->loadCollectionInventory(true, false);
+    window.inputFile = writeInput("edges.txt", "0.5 20 100 2 2 100\n10 20 100 2 2 100\n10 20 100 -2 -2 100\n"
+                                               "180 0 100 360 180 100\n");
+    manager.runBoxAveraging();
+    const QStringList lines = fixture::fileLines(dir.filePath("edges_Temperature_est.txt"));
+    ASSERT_EQ(lines.size(), 4);
+    const struct
+    {
+        int used;
+    } cases[] = {{2}, {1}, {1}, {3}};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(lines[k].split('\t').value(8).toInt(), cases[k].used) << lines[k].toStdString();
+    EXPECT_EQ(lines[1].split('\t').value(6), "4");
+}
+
 TEST_F(BoxAveragingTest, WithoutDepthKeyVariableNothingHappens)
 {
     manager.collection()->keyVarInfo()->setVarID(KVDepth, -2);
@@ -428,6 +457,69 @@ TEST_F(Estimation3DTest, LoadValidDataTakesSamplesWithBothValues)
     EXPECT_EQ(set.zMax, 30);
     EXPECT_EQ(manager.loadValidData(&set, &mapWin->validStations, mapWin->geographicMap(), 0, 9), 0);
     set.freeSet();
+}
+
+TEST_F(Estimation3DTest, PressureKeyVariableEstimatesAtThePressureOfTheDepth)
+{
+    RCollection* coll = manager.collection();
+    coll->keyVarInfo()->setVarID(KVDepth, -2);
+    coll->keyVarInfo()->setVarID(KVPressure, 0);
+    // Values that grow with the vertical coordinate, so the estimate tells pressure from depth.
+    for (int i = 0; i < 3; ++i)
+        addStation(lon + i, lat + i, {0, 500, 1000, 2000, 4000}, {1, 3, 5, 9, 17});
+    coll->loadCollectionInventory(true, false);
+    window.d3Var = 1;
+    const double depth = 3000;
+    window.inputFile = writeInput("p.txt", QString::asprintf("%g %g %g\n", lon + 1, lat + 1, depth).toLatin1());
+    manager.run3DEstimation();
+    const QStringList lines = fixture::fileLines(dir.filePath("p_est.txt"));
+    ASSERT_EQ(lines.size(), 2);
+
+    // The same estimate by hand: the loaded set, the grid of the presets, the point at its pressure.
+    RMapWindow* mapWin = manager.currentView()->mapWin;
+    RGeographicMap* map = mapWin->geographicMap();
+    RField3D set;
+    ASSERT_TRUE(set.allocateSet(2, 2, 2, 100));
+    ASSERT_EQ(manager.loadValidData(&set, &mapWin->validStations, map, 0, 1), 15);
+    set.generateGrid(5, 5, 50 * 100 / (set.zMax - set.zMin));
+    double x = lon + 1, y = lat + 1;
+    ASSERT_TRUE(map->project(x, y));
+    const double pressure = calPress(depth, lat + 1);
+    ASSERT_GT(pressure, depth);
+    double sdv = 0, normDist = 0;
+    int used = 0;
+    const double expected = set.estimateValue(x, y, pressure, 1, 1, 1, &sdv, &normDist, &used);
+    set.freeSet();
+    const QStringList f = lines[1].split('\t');
+    ASSERT_GE(f.size(), 7);
+    EXPECT_EQ(f[3], QString::asprintf("%g", expected));
+    EXPECT_EQ(f[6], QString::number(used));
+}
+
+TEST_F(Estimation3DTest, MoreThanFifteenMillionSamplesAskFirst)
+{
+    addStation(lon, lat, std::vector<double>(1000, 10), std::vector<double>(1000, 7));
+    manager.collection()->loadCollectionInventory(true, false);
+    RValidStatSet& valid = manager.currentView()->mapWin->validStations;
+    // The station over and over: exactly 15,000,000 samples are not yet very large.
+    while (valid.size() < 15000)
+        valid.append(0);
+    ASSERT_EQ(valid.sampleCount(-1), 15000000);
+    manager.run3DEstimation();
+    ASSERT_EQ(window.asked.size(), 1);
+    EXPECT_TRUE(window.asked[0].startsWith("file: Select File with Lon/Lat/Depth Coordinates ..."));
+
+    valid.append(0);
+    window.asked.clear();
+    window.questionAnswer = RMainWindowServices::No;
+    manager.run3DEstimation();
+    EXPECT_EQ(window.asked, QStringList({"question: 3D Point Estimation | The dataset is very large!\n\nContinue?"}));
+
+    window.asked.clear();
+    window.questionAnswer = RMainWindowServices::Yes;
+    manager.run3DEstimation();
+    ASSERT_EQ(window.asked.size(), 2);
+    EXPECT_TRUE(window.asked[1].startsWith("file: Select File with Lon/Lat/Depth Coordinates ..."));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,5 +156,25 @@ TEST(PositionedFile, BlocksMoveTowardTheStart)
                              content.mid(static_cast<int>(c.from), static_cast<int>(c.length)));
         EXPECT_EQ(fileBytes(path), expected) << c.what;
         EXPECT_EQ(readBack(file, 0, 300), expected) << c.what;
+    }
+}
+
+TEST(PositionedFile, ReadsInOrderAcrossGrowingReadAheads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 3 + 77;
+    const QByteArray content = pattern(n, 5);
+    ASSERT_TRUE(writeFile(path, content));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, false));
+    // Pieces of odd sizes straight through, then again after a read elsewhere started anew.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(readBack(file, n - 10, 10), content.mid(n - 10));
+        for (int at = 0, k = 0; at < n; ++k) {
+            const int size = std::min(n - at, 37 + 991 * (k % 5));
+            ASSERT_EQ(readBack(file, at, size), content.mid(at, size)) << at;
+            at += size;
+        }
     }
 }
