@@ -3,7 +3,6 @@
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
-#include "dialogs/settings/DlgGeostrophyPrms.h"
 #include "drawing/RProjector.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
@@ -74,8 +73,7 @@ bool RCollectionManager::exportGeostrophicFlows(const QString& targetPath, RSect
     int refVarId = depthId;
     double refValue = 3000, minDistance = 5, equatorBand = 2.5;
     // A batch run shows no dialog and takes the presets, as its questions take their defaults.
-    DlgGeostrophyPrms dialog(w, current, &refVarId, &refValue, &minDistance, &equatorBand);
-    if (!w->isBatchMode() && !dialog.run())
+    if (!w->isBatchMode() && !w->geostrophyParamsDialog(current, &refVarId, &refValue, &minDistance, &equatorBand))
         return false;
 
     appendRecord(logPath, QStringLiteral("<Data>Pair data and geostrophic flows.</Data>"));

@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgGeostrophyPrms.h"
 
 #include "collops/RCollection.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <algorithm>
 
@@ -12,6 +13,15 @@ QString generalNumber(double value)
 }
 
 } // namespace
+
+// The window's default lives beside the dialog, so that the manager asks for the parameters
+// through the window alone.
+bool RMainWindowServices::geostrophyParamsDialog(RCollection* collection, int* refVarId, double* refValue,
+                                                 double* minDistance, double* equatorBand)
+{
+    DlgGeostrophyPrms dialog(this, collection, refVarId, refValue, minDistance, equatorBand);
+    return dialog.run();
+}
 
 DlgGeostrophyPrms::DlgGeostrophyPrms(RMainWindowServices* parent, RCollection* collection, int* refVarId,
                                      double* refValue, double* minDistance, double* minEquatorDistance)

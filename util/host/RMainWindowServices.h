@@ -266,6 +266,10 @@ public:
     // with the filter as it came. The default runs the dialog through answerDialog.
     virtual int sampleFilterDialog(QELSampleFilter* filter, RCollection* collection, RView* view,
                                    const QString& title, bool rangePage, bool qualityPage);
+    // The parameters of the geostrophic-flow export (see DlgGeostrophyPrms); true when accepted,
+    // with the four outputs set. The default runs the dialog through answerDialog.
+    virtual bool geostrophyParamsDialog(RCollection* collection, int* refVarId, double* refValue,
+                                        double* minDistance, double* equatorBand);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
