@@ -94,6 +94,8 @@ public:
     int currentRowSize() const { return int(fieldStarts.size()); }
     QStringRef cell(int column) const;
 
+    // The label under which the header declares the column's properties.
+    QString declarationKey(int column) const;
     // Whether a "//<DataVariable>" line of the header declares the column.
     bool isDeclaredDataColumn(int column) const;
     // The column of a meta variable, -1 when none; conversionType gets the conversion its label implies.

@@ -117,14 +117,16 @@ int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) 
     return -1;
 }
 
-bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
+QString RSpreadSheetFileReader::declarationKey(int column) const
 {
     const QString& name = nameLabels.at(column);
     const QString& units = unitsLabels.at(column);
-    const QString key = name == QLatin1String("time_ISO8601") || units.isEmpty()
-        ? name
-        : QStringLiteral("%1 [%2]").arg(name, units);
-    const auto declared = varProperties.constFind(key);
+    return name == QLatin1String("time_ISO8601") || units.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, units);
+}
+
+bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
+{
+    const auto declared = varProperties.constFind(declarationKey(column));
     return declared != varProperties.constEnd() && !QELVariable::isMetaVar(declared->varType);
 }
 
@@ -180,11 +182,7 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
 {
     QELCompositeLabel::defaultVarProperties(varType, valueType, byteSize, decimals, qfScheme, isPrimary);
     comment.clear();
-    const QString& name = nameLabels.at(column);
-    const QString& units = unitsLabels.at(column);
-    const QString key = name == QLatin1String("time_ISO8601") || units.isEmpty()
-        ? name
-        : QStringLiteral("%1 [%2]").arg(name, units);
+    const QString key = declarationKey(column);
     const auto declared = varProperties.constFind(key);
     if (declared != varProperties.constEnd()) {
         varType = declared->varType;
