@@ -211,5 +211,5 @@ void RStation::localFileRefs(QHash<QString, int>* files, const QList<int>* metaV
     if (dataVarIds)
         for (int id : *dataVarIds)
             if (const QELVariable* var = coll->dataVar(id))
-                insertDataRefs(files, *this, var, false, baseDir);
+                insertDataRefs(files, *this, var, true, baseDir);
 }

@@ -30,6 +30,9 @@ public:
     bool analyzeImportFile(RMessageList* messages, bool singleFile, bool newCollection, bool batchMode,
                            bool& confirmed) override;
     bool createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* labelProperties) override;
+    // The association by name leaves out the columns that the header declares data variables.
+    bool autoConnectTargetMetaVars(const QELCollectionInfo* target) override;
+    using RFileReader::autoConnectTargetMetaVars;
     bool prepareReadyRead() override;
     bool isAtEnd() const override;
     int readStation(RImportStation* station, RMessageList* messages) override;
@@ -91,6 +94,10 @@ public:
     int currentRowSize() const { return int(fieldStarts.size()); }
     QStringRef cell(int column) const;
 
+    // The label under which the header declares the column's properties.
+    QString declarationKey(int column) const;
+    // Whether a "//<DataVariable>" line of the header declares the column.
+    bool isDeclaredDataColumn(int column) const;
     // The column of a meta variable, -1 when none; conversionType gets the conversion its label implies.
     int columnID(const QELVariable* variable, int& conversionType) const;
     int parentColumnIDFor(const QString& label, int column) const;
@@ -108,6 +115,8 @@ protected:
                           const QMap<QString, QString>* labelProperties) const;
     RImportVariable* importVarFor(int column, const QMap<QString, QString>* labelProperties);
 
+    // Whether the current row has a non-empty cell in a column of the core meta data.
+    bool rowHasCoreMetaCells() const;
     // Whether the row with core meta data row belongs to the station whose first row gave station.
     virtual bool belongsToStation(const RCoreMetaData& station, const RCoreMetaData& row) const;
     // Splits line into the current row at the separator, honouring double quotes.

@@ -1,5 +1,6 @@
 #include "import/RSpreadSheetFileReader.h"
 
+#include "collection/QELCollectionInfo.h"
 #include "collection/QELCompositeLabel.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportVariable.h"
@@ -116,12 +117,31 @@ int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) 
     return -1;
 }
 
+QString RSpreadSheetFileReader::declarationKey(int column) const
+{
+    const QString& name = nameLabels.at(column);
+    const QString& units = unitsLabels.at(column);
+    return name == QLatin1String("time_ISO8601") || units.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, units);
+}
+
+bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
+{
+    const auto declared = varProperties.constFind(declarationKey(column));
+    return declared != varProperties.constEnd() && !QELVariable::isMetaVar(declared->varType);
+}
+
 int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversionType) const
 {
     conversionType = 0;
+    // A column that the header declares a data variable holds samples, whatever its name (a data
+    // variable "YEAR" is no station date).
+    std::vector<bool> dataColumn(size_t(labels.size()));
+    for (int i = 0; i < labels.size(); ++i)
+        dataColumn[size_t(i)] = isDeclaredDataColumn(i);
     const QString name = variable->nameLabel();
     for (int i = 0; i < labels.size(); ++i) {
-        if (nameLabels.at(i).compare(name, Qt::CaseInsensitive) != 0 || containsDateKeyWords(nameLabels.at(i)))
+        if (dataColumn[size_t(i)] || nameLabels.at(i).compare(name, Qt::CaseInsensitive) != 0
+            || containsDateKeyWords(nameLabels.at(i)))
             continue;
         if (unitsLabels.at(i).contains(QLatin1String("deg min"), Qt::CaseInsensitive)) {
             if (nameLabels.at(i).contains(QLatin1String("latitude"), Qt::CaseInsensitive))
@@ -134,7 +154,8 @@ int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversio
     static const RMetaVarInfoSet optionalAndAliases(RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
     for (const RMetaVarInfo& info : optionalAndAliases.infoListFor(variable->type()))
         for (int i = 0; i < labels.size(); ++i)
-            if (labels.at(i).startsWith(info.label, Qt::CaseInsensitive) && !containsDateKeyWords(labels.at(i))) {
+            if (!dataColumn[size_t(i)] && labels.at(i).startsWith(info.label, Qt::CaseInsensitive)
+                && !containsDateKeyWords(labels.at(i))) {
                 conversionType = info.conversionType;
                 return i;
             }
@@ -145,7 +166,7 @@ int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversio
         keys = QStringList {"degree_e", "degrees_e", "longitude"};
     for (int i = 0; i < labels.size() && !keys.isEmpty(); ++i)
         for (const QString& key : qAsConst(keys))
-            if (labels.at(i).contains(key, Qt::CaseInsensitive)) {
+            if (!dataColumn[size_t(i)] && labels.at(i).contains(key, Qt::CaseInsensitive)) {
                 const int entry = identifyConversion(labels.at(i), &metaVarConversionInfos);
                 if (entry >= 0)
                     conversionType = metaVarConversionInfos.at(entry).code;
@@ -161,11 +182,7 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
 {
     QELCompositeLabel::defaultVarProperties(varType, valueType, byteSize, decimals, qfScheme, isPrimary);
     comment.clear();
-    const QString& name = nameLabels.at(column);
-    const QString& units = unitsLabels.at(column);
-    const QString key = name == QLatin1String("time_ISO8601") || units.isEmpty()
-        ? name
-        : QStringLiteral("%1 [%2]").arg(name, units);
+    const QString key = declarationKey(column);
     const auto declared = varProperties.constFind(key);
     if (declared != varProperties.constEnd()) {
         varType = declared->varType;
@@ -241,7 +258,7 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
     if (!haveDate) {
         static const RMetaVarInfoSet aliases(RMetaVarInfoSet::Aliases);
         for (int l = 0; l < labels.size(); ++l) {
-            if (findImportVarFor(l))
+            if (findImportVarFor(l) || isDeclaredDataColumn(l))
                 continue;
             const int entry = aliases.firstMatchingIndex(labels.at(l), false);
             if (entry < 0)
@@ -259,7 +276,8 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
         ColumnProperties p;
         const bool found = varPropertiesFor(l, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment,
                                             p.primary, labelProperties);
-        const int entry = mandatoryAndOptional.firstMatchingIndex(labels.at(l), true);
+        const bool declaredData = isDeclaredDataColumn(l);
+        const int entry = declaredData ? -1 : mandatoryAndOptional.firstMatchingIndex(labels.at(l), true);
         if (entry < 0 && QELVariable::isMetaVar(p.varType)) {
             importVarFor(l, labelProperties);
             continue;
@@ -278,10 +296,10 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
         }
         if (findImportVarFor(l))
             continue;
-        const int anyEntry = all.firstMatchingIndex(labels.at(l), true);
+        const int anyEntry = declaredData ? -1 : all.firstMatchingIndex(labels.at(l), true);
         if (anyEntry >= 0 && !recorded.count(all.varTypeAt(anyEntry)))
             continue;
-        if (dateColumns || identifyTimeConversion(labels.at(l), &metaVarConversionInfos) < 0) {
+        if (declaredData || dateColumns || identifyTimeConversion(labels.at(l), &metaVarConversionInfos) < 0) {
             if (isAncillaryLabel(labels.at(l)) || labels.at(l).trimmed().isEmpty())
                 continue;
             RImportVariable* v = importVarFor(l, labelProperties);
@@ -322,4 +340,18 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
         }
     }
     return primaryImportVar != nullptr;
+}
+
+bool RSpreadSheetFileReader::autoConnectTargetMetaVars(const QELCollectionInfo* target)
+{
+    if (!target)
+        return false;
+    QList<RImportVariable*> candidates;
+    for (RImportVariable* v : qAsConst(importVars)) {
+        const int column = v ? v->infileID() : -1;
+        if (column >= 0 && column < labels.size() && isDeclaredDataColumn(column))
+            continue;
+        candidates << v;
+    }
+    return RFileReader::autoConnectTargetMetaVars(target->metaVars(), candidates, metaConnections);
 }

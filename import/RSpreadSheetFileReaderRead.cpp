@@ -503,6 +503,17 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
     return 0;
 }
 
+bool RSpreadSheetFileReader::rowHasCoreMetaCells() const
+{
+    const int size = currentRowSize();
+    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        const int column = it.value()->infileID();
+        if (it.key() <= 10 && inRow(column, size) && fieldLengths[size_t(column)] > 0)
+            return true;
+    }
+    return false;
+}
+
 bool RSpreadSheetFileReader::belongsToStation(const RCoreMetaData& station, const RCoreMetaData& row) const
 {
     return compareMetaData(station, row, positionTolerance, timeTolerance);
@@ -532,6 +543,10 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
     int rows = 0;
     int rowsRead = 0;
     bool first = true;
+    // In the compact layout only a station's first row holds its meta cells: once rows without
+    // them have followed, a row that has them again starts the next station, even one whose meta
+    // values equal these (the down and up casts of one profile).
+    bool carried = false;
     for (;;) {
         if (!first)
             accumulator.append(rowCore);
@@ -548,6 +563,10 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
         }
         if (!readNextRow(messages))
             break;
+        const bool hasMetaCells = rowHasCoreMetaCells();
+        if (carried && hasMetaCells)
+            break;
+        carried = carried || !hasMetaCells;
         extractMetaValues(messages, nullptr, &rowCore);
         checkDateTimePosition(rowCore, messages, rowLineNumber, identifier);
         if (!belongsToStation(core, rowCore))

@@ -3,6 +3,7 @@
 
 #include "collops/RCollection.h"
 
+#include "collection/DataValues.h"
 #include "collection/QELSampleFilter.h"
 #include "collops/RStation.h"
 #include "derived/RDrvdVarSet.h"
@@ -30,6 +31,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,8 @@ constexpr int progressStep = 20;
 constexpr int progressMinimum = 81;
 constexpr int stationChunk = 10;
 constexpr int deflateLevel = 5;
+constexpr size_t blockBudget = size_t(8) << 20;
+constexpr size_t maxBlockChunks = 100;
 
 const char* createError = "Could not create netCDF export file... \n%1";
 const char* writeError = "Could not write netCDF export file... \n%1";
@@ -500,11 +504,41 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
             linkedDataIds << e.var->varID();
     QHash<QString, int> localFiles;
     int written = 0;
+
+    // Whole chunks of stations, up to a hundred of them within some megabytes, are gathered and
+    // written with one call per variable: each chunk is compressed once, and the library's work
+    // per call is paid once per block instead of once per station.
+    std::vector<std::vector<char>> blocks(records.size());
+    std::vector<size_t> rowSizes(records.size());
+    size_t stationBytes = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        rowSizes[r] = records[r]->rowBytes(sampleSlots);
+        stationBytes += rowSizes[r];
+    }
+    const size_t chunksInBudget = blockBudget / std::max<size_t>(stationBytes * size_t(stationChunk), 1);
+    const int blockStations = stationChunk * int(std::clamp<size_t>(chunksInBudget, 1, maxBlockChunks));
+    for (size_t r = 0; r < records.size(); ++r)
+        blocks[r].resize(rowSizes[r] * size_t(std::min(blockStations, count)));
+    std::vector<double> scratch;
+    int runStart = 0;
+    int runRows = 0;
+    auto flush = [&]() {
+        for (size_t r = 0; r < records.size(); ++r)
+            if (failed(records[r]->putRows(ncid, runStart, runRows, sampleSlots, blocks[r].data())))
+                return false;
+        runRows = 0;
+        return true;
+    };
     for (int i = 0; i < count; ++i) {
         if (progress && i % progressStep == 0 && progress->increment(false))
             break;
         if (station.readData(stationIds[i]) != QEL::NoErr)
             continue;
+        // An unreadable station, left at the fill values, or a new block ends the rows gathered.
+        if (runRows > 0 && (i != runStart + runRows || i % blockStations == 0) && !flush())
+            return 0;
+        if (runRows == 0)
+            runStart = i;
         const int n = station.sampleCount();
         QSet<int> mapped;
         for (const Exported& e : datas) {
@@ -520,26 +554,29 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         }
         station.localFileRefs(&localFiles, &linkedMetaIds, &linkedDataIds);
         int refused = 0;
-        for (const std::unique_ptr<RNcVariableEx>& r : records) {
+        for (size_t r = 0; r < records.size(); ++r) {
+            const RNcVariableEx* record = records[r].get();
             // The station's time does not depend on which samples pass the filter.
-            const bool isTime = r->qelVar == timeVar;
-            r->writeData(ncid, i, &station, filtered && !isTime, sampleSlots, &refused);
+            const bool isTime = record->qelVar == timeVar;
+            char* row = blocks[r].data() + size_t(runRows) * rowSizes[r];
+            record->fillRow(&station, filtered && !isTime, sampleSlots, row, scratch, refused);
+            if (record == longitudeRecord && lonRange == LonRangeMinus180To180) {
+                const double lon = station.metaLongitude();
+                if (lon != QEL::missDOUBLE && lon > 180.0) {
+                    const double shifted = lon - 360.0;
+                    DataValues::rawDataFromDouble(row, &shifted, record->qelVar->valueType(), 1);
+                }
+            }
         }
         if (refused > 0) {
             errorText = QString::fromLatin1(writeError).arg(QString::fromUtf8(nc_strerror(NC_EEDGE)));
             return 0;
         }
-        if (longitudeRecord && lonRange == LonRangeMinus180To180) {
-            const double lon = station.metaLongitude();
-            if (lon != QEL::missDOUBLE && lon > 180.0) {
-                const size_t at = size_t(i);
-                const double shifted = lon - 360.0;
-                if (failed(nc_put_var1_double(ncid, longitudeRecord->varId, &at, &shifted)))
-                    return 0;
-            }
-        }
+        ++runRows;
         ++written;
     }
+    if (runRows > 0 && !flush())
+        return 0;
 
     if (failed(file.commit(path)))
         return 0;

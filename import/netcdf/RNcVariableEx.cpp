@@ -214,81 +214,138 @@ int ncDimIndexOfStringDim(int length, const QVector<RNcDimension>& dimensions)
     return ncDimIndexOf(QStringLiteral("STRING%1").arg(length).toUtf8().constData(), dimensions);
 }
 
+namespace {
+
+size_t ncTypeSize(int ncType)
+{
+    switch (ncType) {
+    case NC_SHORT:
+    case NC_USHORT:
+        return 2;
+    case NC_INT:
+    case NC_UINT:
+    case NC_FLOAT:
+        return 4;
+    case NC_DOUBLE:
+    case NC_INT64:
+    case NC_UINT64:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+bool RNcVariableEx::holdsOneValuePerStation() const
+{
+    // The time of the stations is a derived data variable with the station dimension alone.
+    return qelVar->isMetaVar() || dimCount == 1;
+}
+
+size_t RNcVariableEx::rowBytes(int sampleSlots) const
+{
+    const bool single = holdsOneValuePerStation();
+    const size_t slotCount = single ? 1 : size_t(std::max(sampleSlots, 0));
+    if (kind == InfoStrings || (kind == Values && !qelVar->isNumeric())) {
+        // Without a string dimension of its own a text takes one character per value.
+        const bool stringDim = dimCount == (single ? 2 : 3);
+        return slotCount * size_t(stringDim ? std::max(stringLength, 1) : 1);
+    }
+    return slotCount * (kind == Flags ? 1 : ncTypeSize(ncType));
+}
+
+void RNcVariableEx::fillRow(QELStation* station, bool applySampleFilter, int sampleSlots, char* row,
+                            std::vector<double>& scratch, int& failedValues) const
+{
+    const bool isMeta = qelVar->isMetaVar();
+    const bool single = holdsOneValuePerStation();
+    // A data variable of one value per station gives its first sample's.
+    const int c = isMeta ? 1 : (single ? std::min(station->sampleCount(), 1) : station->sampleCount());
+    const int n = single ? 1 : sampleSlots;
+    if (c > n) {
+        ++failedValues;
+        return;
+    }
+    const bool text = kind == InfoStrings || (kind == Values && !qelVar->isNumeric());
+    if (text) {
+        const size_t width = rowBytes(sampleSlots) / size_t(std::max(n, 1));
+        std::fill(row, row + size_t(n) * width, '\0');
+        auto put = [&](const QString& value, int i) {
+            const QByteArray bytes = value.toUtf8();
+            if (size_t(bytes.size()) > width)
+                ++failedValues;
+            else
+                std::copy(bytes.constData(), bytes.constData() + bytes.size(), row + size_t(i) * width);
+        };
+        if (kind == InfoStrings) {
+            for (int i = 0; i < c; ++i)
+                put(station->infoStringValue(qelVar, i), i);
+        } else if (isMeta) {
+            put(station->metaStringValue(qelVar), 0);
+        } else {
+            for (int i = 0; i < c; ++i)
+                put(station->stringValue(qelVar, i), i);
+        }
+        return;
+    }
+    if (kind == Flags) {
+        std::fill(row, row + n, qelVar->qfSet().missQfVal());
+        if (isMeta) {
+            char flag = row[0];
+            if (qelVar->isNumeric())
+                station->metaValue(qelVar, &flag);
+            else
+                station->metaStringValue(qelVar, &flag);
+            row[0] = flag;
+        } else if (const char* qf = station->qfData(qelVar)) {
+            std::copy(qf, qf + c, row);
+        }
+        return;
+    }
+    scratch.assign(size_t(n), QEL::missDOUBLE);
+    if (isMeta) {
+        scratch[0] = station->metaValue(qelVar);
+    } else {
+        const double* source = (kind == Errors) ? station->errorData(qelVar) : station->data(qelVar, applySampleFilter);
+        if (source)
+            std::copy(source, source + c, scratch.begin());
+    }
+    DataValues::rawDataFromDouble(row, scratch.data(), qelVar->valueType(), n);
+}
+
+int RNcVariableEx::putRows(int ncid, int first, int rows, int sampleSlots, const char* bytes) const
+{
+    size_t start[ncMaxDims] = {size_t(first)};
+    size_t counts[ncMaxDims] = {size_t(rows)};
+    for (int k = 1; k < dimCount && k < ncMaxDims; ++k) {
+        start[k] = 0;
+        // The sample slots, then the string dimension.
+        counts[k] = (k == 1 && !holdsOneValuePerStation()) ? size_t(sampleSlots) : size_t(std::max(stringLength, 1));
+    }
+    if (kind == InfoStrings || (kind == Values && !qelVar->isNumeric()))
+        return nc_put_vara_text(ncid, varId, start, counts, bytes);
+    if (kind == Flags)
+        return nc_put_vara_schar(ncid, varId, start, counts, reinterpret_cast<const signed char*>(bytes));
+    return putDoubles(ncid, varId, ncType, start, counts, bytes);
+}
+
 int RNcVariableEx::writeData(int ncid, int stationIndex, QELStation* station, bool applySampleFilter,
                              int sampleSlots, int* failedWrites) const
 {
+    const bool single = holdsOneValuePerStation();
+    const int c = qelVar->isMetaVar() ? 1 : station->sampleCount();
+    // Never fewer slots than samples: what does not fit is refused and counted.
+    const int slotCount = single ? 1 : std::max(sampleSlots, c);
+    std::vector<char> row(rowBytes(slotCount));
+    std::vector<double> scratch;
     int failed = 0;
-    auto count = [&failed](int status) {
+    fillRow(station, applySampleFilter, slotCount, row.data(), scratch, failed);
+    if (failed == 0) {
+        const int status
+            = !single && slotCount > sampleSlots ? NC_EEDGE : putRows(ncid, stationIndex, 1, slotCount, row.data());
         if (status != NC_NOERR)
             ++failed;
-    };
-    const bool isMeta = qelVar->isMetaVar();
-    const int c = isMeta ? 1 : station->sampleCount();
-    const size_t si = size_t(stationIndex);
-    // A text is refused when its bytes do not fit the string dimension.
-    auto putText = [&](const QString& text, const size_t* start, int dims) {
-        const QByteArray bytes = text.toUtf8();
-        if (bytes.isEmpty())
-            return;
-        if (bytes.size() > stringLength) {
-            ++failed;
-            return;
-        }
-        const size_t counts[3] = {1, 1, size_t(bytes.size())};
-        const size_t textCount[2] = {1, size_t(bytes.size())};
-        count(nc_put_vara_text(ncid, varId, start, dims == 2 ? textCount : counts, bytes.constData()));
-    };
-
-    if (kind == InfoStrings) {
-        for (int i = 0; i < c; ++i) {
-            const size_t start[3] = {si, size_t(i), 0};
-            putText(station->infoStringValue(qelVar, i), start, 3);
-        }
-    } else if (qelVar->isNumeric() || kind == Flags) {
-        // Never fewer slots than samples: what does not fit is refused by the library and counted.
-        const int n = isMeta ? 1 : std::max(sampleSlots, c);
-        const size_t start[2] = {si, 0};
-        const size_t counts[2] = {1, size_t(n)};
-        if (kind == Flags) {
-            std::vector<char> flags(size_t(n), qelVar->qfSet().missQfVal());
-            if (isMeta) {
-                char flag = flags[0];
-                if (qelVar->isNumeric())
-                    station->metaValue(qelVar, &flag);
-                else
-                    station->metaStringValue(qelVar, &flag);
-                flags[0] = flag;
-            } else if (const char* qf = station->qfData(qelVar)) {
-                std::copy(qf, qf + c, flags.begin());
-            }
-            count(nc_put_vara_schar(ncid, varId, start, counts, reinterpret_cast<const signed char*>(flags.data())));
-        } else {
-            const QELVariable::ValueType type = qelVar->valueType();
-            std::vector<double> values(size_t(n), QEL::missDOUBLE);
-            const double* source = nullptr;
-            double metaValue = QEL::missDOUBLE;
-            if (isMeta) {
-                metaValue = station->metaValue(qelVar);
-                source = (metaValue == QEL::missDOUBLE) ? nullptr : &metaValue;
-            } else {
-                source = (kind == Errors) ? station->errorData(qelVar) : station->data(qelVar, applySampleFilter);
-            }
-            if (source)
-                std::copy(source, source + c, values.begin());
-            std::vector<char> raw(size_t(n) * size_t(std::max(qelVar->valueByteSize(), 8)));
-            DataValues::rawDataFromDouble(raw.data(), values.data(), type, n);
-            count(putDoubles(ncid, varId, ncType, start, counts, raw.data()));
-        }
-    } else if (kind == Values) {
-        if (isMeta) {
-            const size_t start[2] = {si, 0};
-            putText(station->metaStringValue(qelVar), start, 2);
-        } else {
-            for (int i = 0; i < c; ++i) {
-                const size_t start[3] = {si, size_t(i), 0};
-                putText(station->stringValue(qelVar, i), start, 3);
-            }
-        }
     }
     if (failedWrites)
         *failedWrites += failed;

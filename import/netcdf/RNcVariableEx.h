@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVector>
 
+#include <cstddef>
+#include <vector>
+
 class QELStation;
 
 // A variable of the netCDF export: the values, flags, errors or info strings of one collection
@@ -23,6 +26,21 @@ public:
     // dimension included. sampleSlots is the length of the sample dimension.
     int writeData(int ncid, int stationIndex, QELStation* station, bool applySampleFilter, int sampleSlots,
                   int* failedWrites = nullptr) const;
+
+    // Bytes of one station's part as the file's type holds it: one value, or one per sample slot,
+    // texts padded with zero bytes to their string dimension.
+    size_t rowBytes(int sampleSlots) const;
+    // The station's part into row (rowBytes long); failedValues is raised by each value that the
+    // file cannot hold (a text longer than its string dimension, more samples than slots).
+    // scratch is the caller's, kept between calls so that no station allocates.
+    void fillRow(QELStation* station, bool applySampleFilter, int sampleSlots, char* row,
+                 std::vector<double>& scratch, int& failedValues) const;
+    // Writes rows parts of consecutive stations from the station index first at once; the
+    // library's status.
+    int putRows(int ncid, int first, int rows, int sampleSlots, const char* bytes) const;
+
+    // A meta variable, or a data variable written without the sample dimension.
+    bool holdsOneValuePerStation() const;
 
     // Not owned.
     const QELVariable* qelVar;

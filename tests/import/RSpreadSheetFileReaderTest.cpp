@@ -260,6 +260,20 @@ TEST_F(SpreadsheetImport, RowsFormStationsByTheirMetaValues)
           {"C", "", "2001-05-17T12:30:00", "10", "50", "20", "2"}},
          {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1",
           "C 2 (B)|B|2001-05-17T12:30:00|10\u00B0E / 50\u00B0N| ; 20/1 2/1"}},
+        {"compact layout: meta cells again after rows without them start the next station, equal or not",
+         genericHeader,
+         {{"C", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"},
+          {"", "", "", "", "", "", "20", "2"},
+          {"C", "1", "", "2001-05-17T12:00:00", "10", "50", "30", "3"},
+          {"", "", "", "", "", "", "20", "4"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1 ; 20/1 2/1",
+          "C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 20/1 4/1 ; 30/1 3/1"}},
+        {"every row with its meta cells: equal values stay one station",
+         genericHeader,
+         {{"C", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"},
+          {"C", "1", "", "2001-05-17T12:00:00", "10", "50", "20", "2"},
+          {"C", "", "", "", "", "", "30", "3"}},
+         {"C 1 (B)|B|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1/1 ; 20/1 2/1 ; 30/1 3/1"}},
         {"all-empty and missing rows leave no trace",
          genericHeader,
          {{"C", "1", "", "2001-05-17T12:00:00", "10", "50", "10", "1"},
@@ -275,6 +289,29 @@ TEST_F(SpreadsheetImport, RowsFormStationsByTheirMetaValues)
         win.manager.closeCollection(true, true);
         RCollection::removeCollection(collectionPath("breaks"), true);
     }
+}
+
+TEST_F(SpreadsheetImport, DeclaredDataVariablesNamedLikeMetaVariablesStayData)
+{
+    // Data variables of the names of the station's date and position parts beside its own columns.
+    const QByteArray bytes(
+        "//<Encoding>UTF-8</Encoding>\n"
+        "//<Version>QEL Spreadsheet V4.6.4</Version>\n"
+        "//<DataField>Ocean</DataField>\n"
+        "//<DataType>Profiles</DataType>\n"
+        "//\n"
+        "//<DataVariable>label=\"Depth [m]\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"1\" is_primary_variable=\"T\" comment=\"\"</DataVariable>\n"
+        "//<DataVariable>label=\"YEAR [yyyy]\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"0\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+        "//<DataVariable>label=\"Month\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"0\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+        "//<DataVariable>label=\"Latitude [deg]\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"2\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+        "//\n"
+        "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude [degrees_north]\t"
+        "Depth [m]\tYEAR [yyyy]\tMonth\tLatitude [deg]\n"
+        "C\t1\tC\t2001-05-17T12:00:00\t10\t50\t10\t1998\t7\t49.5\n"
+        "\t\t\t\t\t\t20\t1999\t9\t49.75\n");
+    EXPECT_EQ(import(write("declared.txt", bytes)).join('\n').toStdString(),
+              "C 1 (C)|C|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 1998/1 7/1 49.5/1 ; 20/1 1999/1 9/1 49.75/1")
+        << messages.join('\n').toStdString();
 }
 
 TEST_F(SpreadsheetImport, HistoryLineBeforeAStationBelongsToThePreviousOne)

@@ -90,10 +90,14 @@ int compareCollections(RCollection* source, RCollection* back, const QList<int>&
                 keysB << varNamed(back, v->nameLabel());
             }
         }
+        // Keys are compared as written (to their decimals + 3): values that differ only beyond them
+        // would otherwise order the two sides differently.
         auto ordered = [](RStation& st, const QList<const QELVariable*>& keys, std::vector<int> samples) {
             std::stable_sort(samples.begin(), samples.end(), [&](int i, int j) {
                 for (const QELVariable* key : keys) {
-                    const double x = st.value(key, i), y = st.value(key, j);
+                    const double scale = std::pow(10.0, key->decimalCount() + 3);
+                    const double x = std::nearbyint(st.value(key, i) * scale);
+                    const double y = std::nearbyint(st.value(key, j) * scale);
                     if (x != y)
                         return x < y;
                 }
@@ -221,16 +225,26 @@ TEST(SpreadsheetRoundTrip, RealFilesComeBackWithinTheirWrittenDecimals)
     {
         int action;
         const char* file;
+        bool stations; // false: its reader finds no station in it
     } cases[] = {
-        {RImporter::MedatlasAction, "medatlas/2010030170.ctd"},
-        {RImporter::MedatlasAction, "medatlas/coriolis_H10_CO_4900778_20101214_180437.txt"},
-        {RImporter::SeabirdAction, "cnv/sta0860.cnv"},
-        {RImporter::SeabirdAction, "cnv/d201211_0011.cnv.gz"},
-        {RImporter::SeabirdAction, "cnv/ctd.cnv.gz"},
-        // Not read back as they were: medatlasNonSdn.med has data variables named like the
-        // station's date parts, which the import takes for the date; PIRA001.cnv and
-        // g01mcan05c.cnv.gz hold stations that the import does not part again as written.
+        {RImporter::MedatlasAction, "medatlas/2010030170.ctd", true},
+        {RImporter::MedatlasAction, "medatlas/coriolis_H10_CO_4900778_20101214_180437.txt", true},
+        // Data variables "YEAR" and "MONTH" beside the station's date.
+        {RImporter::MedatlasAction, "medatlas/medatlasNonSdn.med", true},
+        {RImporter::SeabirdAction, "cnv/sta0860.cnv", true},
+        {RImporter::SeabirdAction, "cnv/d201211_0011.cnv.gz", true},
+        {RImporter::SeabirdAction, "cnv/ctd.cnv.gz", true},
+        // A down and an up cast of equal meta data.
+        {RImporter::SeabirdAction, "cnv/PIRA001.cnv", true},
+        // Data variables "Latitude" and "Longitude" beside the station's position.
+        {RImporter::SeabirdAction, "cnv/g01mcan05c.cnv.gz", true},
+        {RImporter::SeabirdAction, "cnv/press-fails.cnv", false},
     };
+    for (const char* folder : {"medatlas", "cnv"})
+        for (const QString& name : QDir(sharedDataDir() + "samples/" + folder).entryList(QDir::Files))
+            EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const auto& c) { return QString(folder) + "/" + name == c.file; }))
+                << name.toStdString() << " is not compared";
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);
         const QString sample = sharedDataDir() + "samples/" + k.file;
@@ -244,6 +258,11 @@ TEST(SpreadsheetRoundTrip, RealFilesComeBackWithinTheirWrittenDecimals)
         runtest::RunWindow win;
         win.batch = true;
         RCollection* source = importInto(win, k.action, user);
+        if (!k.stations) {
+            EXPECT_TRUE(!source || source->stationCount() == 0);
+            win.manager.closeCollection(true, true);
+            continue;
+        }
         if (!source) {
             ADD_FAILURE() << "not imported by its reader";
             continue;

@@ -743,6 +743,32 @@ TEST_F(NetCdfExportTest, LongitudesFollowTheChosenRange)
     }
 }
 
+TEST_F(NetCdfExportTest, StationsAroundAnUnreadableOneKeepTheirOwnRows)
+{
+    // Stations are written in blocks: an unreadable station in between ends one and stays filled.
+    build();
+    const QString path = dir.filePath("gap.nc");
+    QString error;
+    ASSERT_EQ(exportTo(path, {0, 7, 1, 0}, error, LonRangeMinus180To180), 3) << error.toStdString();
+    int ncid = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &ncid), NC_NOERR);
+    float depth[4][3] = {};
+    double times[4] = {};
+    float lon[4] = {};
+    ASSERT_EQ(nc_get_var_float(ncid, ncVarId(ncid, "var1"), &depth[0][0]), NC_NOERR);
+    ASSERT_EQ(nc_get_var_double(ncid, ncVarId(ncid, "date_time"), times), NC_NOERR);
+    ASSERT_EQ(nc_get_var_float(ncid, ncVarId(ncid, "longitude"), lon), NC_NOERR);
+    nc_close(ncid);
+    const float ff = floatFill;
+    const float expected[4][3] = {{1, 2, 3}, {ff, ff, ff}, {1, 2, ff}, {1, 2, 3}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(depth[k][i], expected[k][i]) << k << " " << i;
+    // Each station's own time: 1990-07-02T06:00 and 1991-03-01T12:00.
+    EXPECT_EQ(std::vector<double>(times, times + 4), std::vector<double>({182.25, miss, 424.5, 182.25}));
+    EXPECT_EQ(std::vector<float>(lon, lon + 4), std::vector<float>({-160.0f, ff, 10.5f, -160.0f}));
+}
+
 TEST_F(NetCdfExportTest, SampleFilterBlanksRejectedValuesButNotErrorsOrFlags)
 {
     build();

@@ -223,11 +223,12 @@ TEST(NcExport, AFileWrittenThroughTheWritersReadsBackItsValuesFlagsAndTexts)
     EXPECT_EQ(ncGetFirstAttributeValueAsString(ncid, NC_GLOBAL, "title"), QString::fromUtf8("Überblick"));
     EXPECT_EQ(ncGetAttributeValue(ncid, NC_GLOBAL, "answer"), 42);
 
-    // Writes into a dataset open for reading only, and a text longer than its dimension, count as failed.
+    // Writes into a dataset open for reading only, and a text longer than its dimension, count as failed:
+    // each record writes a station's part at once.
     failed = 0;
     for (const RNcVariableEx* r : records.list)
         r->writeData(ncid, 0, &c.station, false, 12, &failed);
-    EXPECT_EQ(failed, 12);
+    EXPECT_EQ(failed, int(records.list.size()));
     EXPECT_GT(ncSetStandardAttributes(ncid, *records.list[0], records.list[0]->qelVar), 0);
     nc_close(ncid);
 
