@@ -150,6 +150,8 @@ void RSpreadSheetFileReader::appendVarPropertiesFromLine(const QString& line)
                                  : QELVariable::VarType(enumValue<QELVariable::VarType>(name, QELVariable::METABASIC));
     }
     const bool primary = line.contains(QLatin1String("is_primary_variable=\"T\""));
+    if (QELVariable::isMetaVar(varType))
+        metaDeclared.insert(label);
     varProperties.remove(label);
     varProperties.insert(label, RVarProperties(varType, valueType, byteSize, qfScheme, decimals, comment, primary));
 }
@@ -243,6 +245,7 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         encoding.clear();
         missingValues.clear();
         varProperties.clear();
+        metaDeclared.clear();
         headerNumber = -1;
         while (!textFile->atEnd()) {
             const QString line = textFile->readLine();

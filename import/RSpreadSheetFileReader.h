@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringRef>
@@ -137,6 +138,9 @@ protected:
     int firstDataLine = -1;
     QList<double> missingValues;
     QMap<QString, RVarProperties> varProperties;
+    // Labels that a "//<MetaVariable>" line declares, also when a data variable of the same label
+    // took their place in varProperties.
+    QSet<QString> metaDeclared;
     bool hasMiscDir = false;
     QString miscDirPath;
     QHash<QString, int> localFileRefs;

@@ -126,8 +126,19 @@ QString RSpreadSheetFileReader::declarationKey(int column) const
 
 bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
 {
-    const auto declared = varProperties.constFind(declarationKey(column));
-    return declared != varProperties.constEnd() && !QELVariable::isMetaVar(declared->varType);
+    const QString key = declarationKey(column);
+    const auto declared = varProperties.constFind(key);
+    if (declared == varProperties.constEnd() || QELVariable::isMetaVar(declared->varType))
+        return false;
+    if (!metaDeclared.contains(key))
+        return true;
+    // A label declared for a meta and a data variable (a trajectory's positions) names the meta
+    // column first: only its later columns hold samples.
+    for (int i = 0; i < column; ++i) {
+        if (declarationKey(i) == key)
+            return true;
+    }
+    return false;
 }
 
 int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversionType) const

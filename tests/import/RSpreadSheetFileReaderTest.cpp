@@ -314,6 +314,30 @@ TEST_F(SpreadsheetImport, DeclaredDataVariablesNamedLikeMetaVariablesStayData)
         << messages.join('\n').toStdString();
 }
 
+TEST_F(SpreadsheetImport, ALabelOfAMetaAndADataVariableNamesTheMetaColumnFirst)
+{
+    // A trajectory's export: the station position and the positions of its samples share labels.
+    const QByteArray bytes(
+        "//<Encoding>UTF-8</Encoding>\n"
+        "//<Version>QEL Spreadsheet V4.6.4</Version>\n"
+        "//<DataField>Ocean</DataField>\n"
+        "//<DataType>TimeSeries</DataType>\n"
+        "//\n"
+        "//<MetaVariable>label=\"Longitude [degrees_east]\" var_type=\"METALONGITUDE\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"3\" comment=\"\"</MetaVariable>\n"
+        "//<MetaVariable>label=\"Latitude [degrees_north]\" var_type=\"METALATITUDE\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"3\" comment=\"\"</MetaVariable>\n"
+        "//<DataVariable>label=\"Depth [m]\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"1\" is_primary_variable=\"T\" comment=\"\"</DataVariable>\n"
+        "//<DataVariable>label=\"Longitude [degrees_east]\" value_type=\"DOUBLE\" qf_schema=\"QEL\" significant_digits=\"3\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+        "//<DataVariable>label=\"Latitude [degrees_north]\" value_type=\"DOUBLE\" qf_schema=\"QEL\" significant_digits=\"3\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n"
+        "//\n"
+        "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude [degrees_north]\t"
+        "Depth [m]\tLongitude [degrees_east]\tLatitude [degrees_north]\n"
+        "C\t1\tC\t2001-05-17T12:00:00\t10\t50\t10\t10.5\t50.25\n"
+        "\t\t\t\t\t\t20\t11\t50.5\n");
+    EXPECT_EQ(import(write("trajectory.txt", bytes)).join('\n').toStdString(),
+              "C 1 (C)|C|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 10.5/1 50.25/1 ; 20/1 11/1 50.5/1")
+        << messages.join('\n').toStdString();
+}
+
 TEST_F(SpreadsheetImport, HistoryLineBeforeAStationBelongsToThePreviousOne)
 {
     const QString path = write(
