@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "util/LeakCheck.h"
+
 #include <QApplication>
 #include <QTextCodec>
 
 #include <clocale>
+#include <memory>
 
 #ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-
 // Built into the test programs so that a run started by hand, or by CTest's test discovery at
 // build time, checks the same way as the sanitizer preset's test run.
 extern "C" const char* __asan_default_options()
@@ -27,14 +28,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Text is UTF-8 and numbers use "." whatever the machine's locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-#ifdef __SANITIZE_ADDRESS__
-    // Qt's offscreen platform never frees the screen and cursor it makes here.
-    __lsan_disable();
-#endif
+    auto pause = std::make_unique<LeakCheckPause>();
     QApplication app(argc, argv);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_enable();
-#endif
+    pause.reset();
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

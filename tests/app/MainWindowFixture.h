@@ -14,13 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // The program's main window as tests run it: a fixed clock, a screen of the test's size, and a
@@ -240,3 +243,32 @@ protected:
     QStringList lastBoxes;
     QList<TestMainWindow*> others;
 };
+
+// The colour met most often in the rectangle, sampled at every second pixel: a map's sea or land.
+inline QRgb mostCommonColour(const QImage& picture, const QRect& rect, QRgb fallback)
+{
+    QHash<QRgb, int> counts;
+    for (int px = rect.left(); px <= rect.right(); px += 2)
+        for (int py = rect.top(); py <= rect.bottom(); py += 2)
+            ++counts[picture.pixel(px, py)];
+    QRgb common = fallback;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(common))
+            common = it.key();
+    return common;
+}
+
+// True when a pixel within 3 of at is drawn (not transparent) in none of the other colours: a
+// station mark.
+inline bool markedNear(const QImage& picture, QPoint at, std::initializer_list<QRgb> others)
+{
+    for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!picture.rect().contains(p) || qAlpha(picture.pixel(p)) == 0)
+                continue;
+            if (std::find(others.begin(), others.end(), picture.pixel(p)) == others.end())
+                return true;
+        }
+    return false;
+}

@@ -528,28 +528,15 @@ TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
     const QRect drawn = map->RWindow::boundingRect.intersected(QRect(0, 0, view->cnvsWin->effCanvasWidth,
                                                                        view->cnvsWin->effCanvasHeight));
     EXPECT_EQ(picture.size(), drawn.size());
-    QHash<QRgb, int> counts;
     const QRect plot = map->plotRect.translated(-drawn.topLeft()).intersected(picture.rect());
-    for (int px = plot.left(); px <= plot.right(); px += 2)
-        for (int py = plot.top(); py <= plot.bottom(); py += 2)
-            ++counts[picture.pixel(px, py)];
-    QRgb common = picture.pixel(plot.center());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(common))
-            common = it.key();
+    const QRgb common = mostCommonColour(picture, plot, picture.pixel(plot.center()));
     for (int k = 0; k < 5; ++k) {
         const QStringList fields = stations[k].split('\t');
         double x = fields.value(1).toDouble();
         double y = fields.value(2).toDouble();
         ASSERT_TRUE(map->geographicMap()->project(x, y));
         const QPoint at = QPoint(map->pixelX(x), map->pixelY(y)) - drawn.topLeft();
-        bool found = false;
-        for (int dx = -3; dx <= 3 && !found; ++dx)
-            for (int dy = -3; dy <= 3 && !found; ++dy) {
-                const QPoint p = at + QPoint(dx, dy);
-                found = picture.rect().contains(p) && qAlpha(picture.pixel(p)) > 0 && picture.pixel(p) != common;
-            }
-        EXPECT_TRUE(found) << "station " << k << " at " << at.x() << "," << at.y();
+        EXPECT_TRUE(markedNear(picture, at, {common})) << "station " << k << " at " << at.x() << "," << at.y();
     }
 
     // The view file names the collection.

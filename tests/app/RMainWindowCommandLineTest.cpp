@@ -340,28 +340,14 @@ TEST_F(MainWindowTest, TheSampleCollectionOpensOnItsMap)
     // The map's most common colour is its sea or land; a station mark differs from it and from
     // the canvas background.
     const QRgb background = picture.pixel(0, 0);
-    QHash<QRgb, int> counts;
-    const QRect plot = map->plotRect.intersected(picture.rect());
-    for (int px = plot.left(); px <= plot.right(); px += 2)
-        for (int py = plot.top(); py <= plot.bottom(); py += 2)
-            ++counts[picture.pixel(px, py)];
-    QRgb common = background;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(common))
-            common = it.key();
+    const QRgb common = mostCommonColour(picture, map->plotRect.intersected(picture.rect()), background);
     for (int k = 0; k < 5; ++k) {
         const QStringList fields = stations[k].split('\t');
         double x = fields.value(1).toDouble();
         double y = fields.value(2).toDouble();
         ASSERT_TRUE(map->geographicMap()->project(x, y));
         const QPoint at(map->pixelX(x), map->pixelY(y));
-        bool found = false;
-        for (int dx = -3; dx <= 3 && !found; ++dx)
-            for (int dy = -3; dy <= 3 && !found; ++dy) {
-                const QPoint p = at + QPoint(dx, dy);
-                found = picture.rect().contains(p) && picture.pixel(p) != background && picture.pixel(p) != common;
-            }
-        EXPECT_TRUE(found) << "station " << k << " at " << at.x() << "," << at.y();
+        EXPECT_TRUE(markedNear(picture, at, {background, common})) << "station " << k << " at " << at.x() << "," << at.y();
     }
 
     // Closing with a modified view asks; Cancel keeps everything open, and the settings are

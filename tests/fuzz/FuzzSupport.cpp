@@ -1,5 +1,7 @@
 #include "FuzzTarget.h"
 
+#include "util/LeakCheck.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTextCodec>
@@ -8,17 +10,6 @@
 #include <clocale>
 #include <map>
 #include <string>
-
-#ifdef __SANITIZE_ADDRESS__
-#define QUELARA_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELARA_LSAN 1
-#endif
-#endif
-#ifdef QUELARA_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #ifdef QUELARA_LSAN
 // Fontconfig keeps its caches for the life of the process, which every input's leak check would
@@ -55,14 +46,10 @@ void setUpProgram()
     static int argc = 1;
     static char name[] = "quelara-fuzz";
     static char* argv[] = {name, nullptr};
-#ifdef QUELARA_LSAN
-    // Qt's offscreen platform never frees the screen and cursor it makes here.
-    __lsan_disable();
-#endif
-    app = new QApplication(argc, argv);
-#ifdef QUELARA_LSAN
-    __lsan_enable();
-#endif
+    {
+        const LeakCheckPause pause;
+        app = new QApplication(argc, argv);
+    }
     std::setlocale(LC_NUMERIC, "C");
 }
 

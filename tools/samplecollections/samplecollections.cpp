@@ -8,6 +8,7 @@
 #include "collops/RCollection.h"
 #include "import/RImporter.h"
 #include "manager/RCollectionManager.h"
+#include "util/LeakCheck.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QCoreApplication>
@@ -20,17 +21,7 @@
 
 #include <clocale>
 #include <cstdio>
-
-#ifdef __SANITIZE_ADDRESS__
-#define QUELARA_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELARA_LSAN 1
-#endif
-#endif
-#ifdef QUELARA_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
+#include <memory>
 
 namespace {
 
@@ -74,15 +65,10 @@ int main(int argc, char** argv)
     // The collection manager's views need a widget application; nothing is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-#ifdef QUELARA_LSAN
-    // Qt's offscreen platform never frees the screen it makes here; under the sanitizer presets
-    // the leak check at exit would fail the build on it.
-    __lsan_disable();
-#endif
+    // Under the sanitizer presets the leak check at exit would otherwise fail the build on Qt's screen.
+    auto pause = std::make_unique<LeakCheckPause>();
     QApplication app(argc, argv);
-#ifdef QUELARA_LSAN
-    __lsan_enable();
-#endif
+    pause.reset();
     std::setlocale(LC_NUMERIC, "C");
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4)
