@@ -1,13 +1,18 @@
 #include "app/Mac_QApplication.h"
 #include "app/RMainWindow.h"
+#include "util/LeakCheck.h"
 
 #include <QTextCodec>
 
 #include <clocale>
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    // Under the sanitizer presets Qt's screen would otherwise count as a leak at every exit.
+    auto pause = std::make_unique<LeakCheckPause>();
     Mac_QApplication app(argc, argv);
+    pause.reset();
     RMainWindow::setApplicationIdentity(&app);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     // Text is UTF-8 and numbers use "." whatever the machine's locale says.
