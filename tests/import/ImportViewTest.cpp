@@ -96,5 +96,5 @@ TEST(ImportView, RealFileStationsAreDrawnOnTheMapOfTheImportView)
     double y = -60;
     ASSERT_TRUE(projection->project(x, y));
     EXPECT_FALSE(differsNear(imported, empty, map->pixelPoint(x, y), 3));
-    win.manager.closeCollection(true, true);
+    // The window's manager closes the collection after the reference view is gone.
 }
