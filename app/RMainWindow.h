@@ -6,6 +6,7 @@
 #include "util/host/RWindowServices.h"
 
 #include <QDateTime>
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
@@ -13,10 +14,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdio>
 #include <memory>
 
+class QAction;
 class QCloseEvent;
 class QCoreApplication;
 class QDialog;
@@ -43,7 +46,8 @@ class RView;
 // RMainWindow.cpp (entry and lifetime), RMainWindowSettings.cpp (the program settings file),
 // RMainWindowDirectories.cpp (installation, user and run folders), RMainWindowCommandLine.cpp,
 // RMainWindowQuestions.cpp (boxes, questions and dialogs), RMainWindowScreens.cpp and
-// RMainWindowBatch.cpp with RMainWindowBatchDelete.cpp (command files).
+// RMainWindowBatch.cpp with RMainWindowBatchDelete.cpp (command files), RMainWindowActions.cpp
+// (the command catalogue) and RMainWindowDispatch.cpp (the dispatcher).
 class RMainWindow : public QMainWindow, public RMainWindowServices, public RWindowServices, public RDrvdVarQuestions
 {
     Q_OBJECT
@@ -300,7 +304,23 @@ public:
     QTabBar* viewTabBar() const { return tabBar; }
     QScrollArea* scrollArea() const { return scroll; }
 
+    // The numbered commands: ids 0 to 899, each with at most one action whose data is its id.
+    static constexpr int actionSlots = 900;
+    // Null for an id without an action and for an id outside the table.
+    QAction* action(int id) const;
+    // Makes the action of id, replacing (and so removing from its menus) the one it had; null
+    // for an id outside the table. Every action triggers processMenuAction.
+    QAction* newAction(int id, const QString& text, const QString& statusTip);
+    QAction* newAction(int id, const QString& text, const QKeySequence& key, const QString& statusTip,
+                       Qt::ShortcutContext context);
+    QAction* newAction(int id, const QString& text, const QList<QKeySequence>& keys, const QString& statusTip);
+    // The one dispatcher of command ids.
+    virtual void processMenuID(int id);
+    int lastCommandId() const { return lastCmdId; }
+
 public slots:
+    // The slot of every action: dispatches the id the triggering action carries.
+    void processMenuAction();
     // A dropped command file, reached through a queued connection.
     void onProcessCommandFile(const QString& path);
 
@@ -312,8 +332,8 @@ protected:
     static bool start(RMainWindow* window);
     bool init();
 
-    // The actions and menus; empty until the command catalogue exists.
-    virtual void createActions() { }
+    // The actions and menus.
+    virtual void createActions();
     virtual void createMenus() { }
     virtual void addActions() { }
 
@@ -394,6 +414,8 @@ private:
     bool highlight = true;
     bool settingsWrittenAtClose = false;
     int popupCtx = 0;
+    QVector<QAction*> actionTable;
+    int lastCmdId = 0;
     QString identificationTitle;
     QString derivedVarName;
 };
