@@ -278,8 +278,17 @@ RDivaManager::RDivaManager(RMainWindowServices* window, const QString& divaProgr
     }
     available = !userDir.isEmpty() && QFileInfo(divaProgram).isFile()
         && QFileInfo(userDir + QStringLiteral("bathymetry/") + QLatin1String(defaultBathymetryFile)).isFile();
-    if (available)
+}
+
+bool RDivaManager::ensureRunDirectory()
+{
+    // Claimed at the first run, on the calling thread before any worker starts, so that a
+    // program run that never grids with DIVA leaves no directory behind.
+    if (runWorkDir.isEmpty() && available && !runClaimTried) {
+        runClaimTried = true;
         runWorkDir = claimRunDirectory();
+    }
+    return !runWorkDir.isEmpty();
 }
 
 RDivaManager::~RDivaManager()
@@ -373,6 +382,7 @@ void RDivaManager::runDiva(QList<RDataWindow*>* windows)
 {
     if (!windows || windows->isEmpty())
         return;
+    ensureRunDirectory();
     const QVector<QPair<int, int>> blocks = divaBlocks(windows->size(), maxThreadCount);
     std::vector<QString> failedKinds(size_t(windows->size()));
     std::vector<std::unique_ptr<RDivaRunThread>> workers;
@@ -391,6 +401,7 @@ void RDivaManager::runDiva(QList<RDataWindow*>* windows, int first, int count)
 {
     if (!windows)
         return;
+    ensureRunDirectory();
     std::vector<QString> failedKinds(size_t(windows->size()));
     gridBlock(windows, first, count, failedKinds);
     showMeshFailures(failedKinds);
@@ -398,6 +409,7 @@ void RDivaManager::runDiva(QList<RDataWindow*>* windows, int first, int count)
 
 bool RDivaManager::runDiva(RDataWindow* window, const QString& tag)
 {
+    ensureRunDirectory();
     std::vector<QString> failedKinds(1);
     const bool done = gridWindow(window, tag, failedKinds[0]);
     showMeshFailures(failedKinds);

@@ -61,6 +61,8 @@ public:
     void runDiva(QList<RDataWindow*>* windows, int first, int count);
     // One window in the work directory runWorkDir + tag + "/"; true when estimates were read back.
     bool runDiva(RDataWindow* window, const QString& tag);
+    // Claims runWorkDir once, when DIVA is available (the runs call it first); whether there is one.
+    bool ensureRunDirectory();
 
     // The blocks (first index, count) of n windows over the threads: the workers' blocks in start
     // order, the calling thread's block last (count 0 when the workers take every window).
@@ -71,7 +73,7 @@ public:
     QString userDir;
     QString divaDir;
     QString workRootDir;
-    // Claimed at construction by an exclusive create; empty when that failed.
+    // Claimed at the first run by an exclusive create; empty before and when that failed.
     QString runWorkDir;
     QString divaProgram;
     QString meshProgram;
@@ -95,4 +97,5 @@ private:
     void showMeshFailures(const std::vector<QString>& failedKinds);
     // The first free run directory from this second on, created exclusively.
     QString claimRunDirectory() const;
+    bool runClaimTried = false;
 };

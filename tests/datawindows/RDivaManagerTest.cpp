@@ -306,6 +306,13 @@ TEST(RDivaManager, RunDirectoriesAreClaimedOnceAndCleanedUpByName)
     Diva d;
     d.make();
     RDivaManager second(&d.window, "diva/diva", "diva/generopt", d.settings.get());
+    // Nothing is made before the first run.
+    EXPECT_TRUE(second.runWorkDir.isEmpty());
+    EXPECT_TRUE(d.manager->ensureRunDirectory());
+    EXPECT_TRUE(second.ensureRunDirectory());
+    const QString claimed = second.runWorkDir;
+    EXPECT_TRUE(second.ensureRunDirectory());
+    EXPECT_EQ(second.runWorkDir, claimed);
     const QRegularExpression runName("/\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d/$");
     EXPECT_TRUE(runName.match(d.manager->runWorkDir).hasMatch()) << d.manager->runWorkDir.toStdString();
     EXPECT_TRUE(runName.match(second.runWorkDir).hasMatch());
