@@ -541,6 +541,15 @@ RView* RCollectionManager::appendView(RView* v, const QString& tabName)
     } else {
         name = uniqueString(tabName, window()->tabTexts());
     }
+    // Only an empty name can be taken twice; the view it named is unreachable from then on.
+    RView* replaced = views.value(name, nullptr);
+    if (replaced && replaced != v) {
+        if (replaced == currView) {
+            currView = nullptr;
+            currViewName.clear();
+        }
+        delete replaced;
+    }
     views.insert(name, v);
     window()->addTab(name);
     if (!v)

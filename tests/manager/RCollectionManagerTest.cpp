@@ -277,9 +277,12 @@ TEST_F(RCollectionManagerTest, ViewTabsAreUniqueAndTheirFilesFollow)
     EXPECT_EQ(manager.currentViewName(), "Map_(2)");
 
     // An empty tab name stays empty, twice.
-    manager.appendView("$FullScreenMap$", "", true);
-    manager.appendView("$FullScreenMap$", "", true);
+    RView* firstUnnamed = manager.appendView("$FullScreenMap$", "", true);
+    RView* secondUnnamed = manager.appendView("$FullScreenMap$", "", true);
     EXPECT_EQ(window.tabTexts().count(""), 2);
+    // The second is the current view, not the one it took the name from.
+    EXPECT_NE(secondUnnamed, firstUnnamed);
+    EXPECT_EQ(manager.currentView(), secondUnnamed);
 }
 
 TEST_F(RCollectionManagerTest, ClosingTheCurrentViewSelectsTheFirstInTabOrder)
