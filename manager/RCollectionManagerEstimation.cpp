@@ -36,13 +36,16 @@ namespace {
 constexpr double miss = QEL::missDOUBLE;
 
 // The input's lines, read whole whatever their length; a carriage-return file through a
-// converted copy in tmpDir that is gone afterwards. False when the file cannot be read.
-bool readInputLines(const QString& path, const QString& tmpDir, QList<QByteArray>& lines)
+// converted copy in the run's folder that is gone afterwards. False, after telling the user,
+// when the file cannot be read.
+bool readInputLines(RMainWindowServices* w, const QString& title, const QString& path, QList<QByteArray>& lines)
 {
     QString readPath = path;
-    const int eol = validateEOLFileFormat(readPath, tmpDir);
-    if (eol < 0)
+    const int eol = validateEOLFileFormat(readPath, w->tmpDirPath());
+    if (eol < 0) {
+        w->errorMessageBox(QEL::FileOpenErr, title, path);
         return false;
+    }
     QFile file(readPath);
     const bool ok = file.open(QIODevice::ReadOnly);
     if (ok) {
@@ -56,6 +59,8 @@ bool readInputLines(const QString& path, const QString& tmpDir, QList<QByteArray
     }
     if (eol == 1)
         QFile::remove(readPath);
+    if (!ok)
+        w->errorMessageBox(QEL::FileOpenErr, title, path);
     return ok;
 }
 
@@ -68,9 +73,13 @@ QString estimateFilePath(const QString& input, const QString& extra = QString())
                                + (suffix.isEmpty() ? QString() : "." + suffix));
 }
 
-FILE* createOutput(const QString& path)
+// Null, after telling the user, when the file cannot be made.
+FILE* createOutput(RMainWindowServices* w, const QString& title, const QString& path)
 {
-    return std::fopen(QFile::encodeName(path).constData(), "wb+");
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb+");
+    if (!out)
+        w->errorMessageBox(QEL::FileOpenErr, title, path);
+    return out;
 }
 
 QString fileNameForm(const QString& name)
@@ -146,10 +155,8 @@ void RCollectionManager::run1DEstimation()
                         0, QStringLiteral("All Files (*)"), current->miscDir(), input, false, QString()))
         return;
     QList<QByteArray> lines;
-    if (!readInputLines(input, w->tmpDirPath(), lines)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, input);
+    if (!readInputLines(w, title, input, lines))
         return;
-    }
     std::vector<double> targets;
     for (const QByteArray& line : lines) {
         double t;
@@ -157,11 +164,9 @@ void RCollectionManager::run1DEstimation()
             targets.push_back(t);
     }
     const QString output = estimateFilePath(input);
-    FILE* out = createOutput(output);
-    if (!out) {
-        w->errorMessageBox(QEL::FileOpenErr, title, output);
+    FILE* out = createOutput(w, title, output);
+    if (!out)
         return;
-    }
     const int m = static_cast<int>(targets.size());
     std::vector<double> estimates(m, miss), spreads(m, -miss);
     double xMin = 0, xMax = 0;
@@ -204,16 +209,12 @@ void RCollectionManager::run2DEstimation()
                         current->miscDir(), input, false, QString()))
         return;
     QList<QByteArray> lines;
-    if (!readInputLines(input, w->tmpDirPath(), lines)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, input);
+    if (!readInputLines(w, title, input, lines))
         return;
-    }
     const QString output = estimateFilePath(input);
-    FILE* out = createOutput(output);
-    if (!out) {
-        w->errorMessageBox(QEL::FileOpenErr, title, output);
+    FILE* out = createOutput(w, title, output);
+    if (!out)
         return;
-    }
     RBusyIndication busy(w->windowServices(), QStringLiteral("Performing 2D Estimation."), false);
 
     bool tabs = false;
@@ -329,16 +330,12 @@ void RCollectionManager::run3DEstimation()
     if (linesInFile(QFile::encodeName(input).constData()) < 1)
         return;
     QList<QByteArray> lines;
-    if (!readInputLines(input, w->tmpDirPath(), lines)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, input);
+    if (!readInputLines(w, title, input, lines))
         return;
-    }
     const QString output = estimateFilePath(input);
-    FILE* out = createOutput(output);
-    if (!out) {
-        w->errorMessageBox(QEL::FileOpenErr, title, output);
+    FILE* out = createOutput(w, title, output);
+    if (!out)
         return;
-    }
 
     int varId = -1;
     double lonScale = 50, latScale = 50, depthScale = 50;
@@ -494,10 +491,8 @@ void RCollectionManager::runBoxAveraging()
                         input, false, QString()))
         return;
     QList<QByteArray> lines;
-    if (!readInputLines(input, w->tmpDirPath(), lines)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, input);
+    if (!readInputLines(w, title, input, lines))
         return;
-    }
     if (lines.isEmpty())
         return;
     const QList<int> ids = current->dataVarIdList(true, true);
@@ -535,7 +530,8 @@ void RCollectionManager::runBoxAveraging()
         if (!var)
             continue;
         const QString varName = fileNameForm(var->nameLabel());
-        FILE* out = createOutput(estimateFilePath(input, "_" + varName));
+        // A result file that cannot be made skips its variable.
+        FILE* out = std::fopen(QFile::encodeName(estimateFilePath(input, "_" + varName)).constData(), "wb+");
         if (!out)
             continue;
         bool stop = false;
