@@ -545,8 +545,9 @@ TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
     EXPECT_EQ(document.documentElement().tagName(), "View");
     EXPECT_EQ(document.documentElement().attribute("collection"), "Float");
 
-    // The spreadsheet file read again into a new collection gives the same stations at the same
-    // positions. (The spreadsheet import of a data file labels its stations by file and number.)
+    // The spreadsheet file read again into a new collection gives the same stations, labels and
+    // positions.
+    QStringList labelsBefore = stationLabels(coll);
     QStringList before;
     RStation st(coll, 1);
     for (int id = 0; id < coll->stationCount(); ++id) {
@@ -572,6 +573,11 @@ TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
     before.sort();
     after.sort();
     EXPECT_EQ(after, before);
+    QStringList labelsAfter = stationLabels(again);
+    labelsBefore.sort();
+    labelsAfter.sort();
+    EXPECT_EQ(labelsAfter, labelsBefore);
+    EXPECT_EQ(labelsAfter.size(), stations.size());
 }
 
 // The same file through the program itself, and with a broken third line.
