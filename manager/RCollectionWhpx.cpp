@@ -479,6 +479,7 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
     const int positionDecimals = (lonVar ? lonVar->decimalCount() : 3) + 2;
     QELVariable* bottomDepth = metaVar(V::METABOTDEPTH);
     bool aborted = false;
+    bool entryRefused = false;
     int written = 0;
     QByteArray entry;
     for (int k = 0; k < count; ++k) {
@@ -488,8 +489,10 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         }
         if (station.readData(stationIds[k]) != QEL::NoErr)
             continue;
-        if (!zip.openNewFileInZip(whpxCtdEntryName(path, k, count), time, false, 8))
+        if (!zip.openNewFileInZip(whpxCtdEntryName(path, k, count), time, false, 8)) {
+            entryRefused = true;
             break;
+        }
         loadColumns(station, columns);
         const StationHeader h = stationHeader(station, positionDecimals, bottomDepth);
         const double latitude = station.metaLatitude();
@@ -532,7 +535,8 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         ++written;
     }
     zip.close();
-    const bool failed = zip.status() != 0;
+    // A refused entry ends the run with the files written so far; the archive keeps its status.
+    const bool failed = !entryRefused && zip.status() != 0;
     if (progress)
         progress->deleteLevel(level);
     if (aborted || failed || !renameFile(tmpPath, path)) {
