@@ -102,7 +102,7 @@ struct StationSpec
 std::vector<StationSpec> fixtureStations()
 {
     return {{"AR07", "1", 0.0, 3000, {1000, 2000, 3000}, {4.5, 3.25, 2.0}, "080", {0.01, miss, 0.02},
-             {35.125, 35.0, 34.875}, {5.0, 4.5, 4.0}, {"clear", "", "a, b"}},
+             {35.125, 35.0, 34.875}, {5.0, 4.5, 4.0}, {"lf:comments/c1.txt", "", "a, b"}},
             {"AR07", "2", 10.0, miss, {10, miss, 30}, {5.0, miss, 4.0}, "1 1", {}, {35.0, miss, 34.75},
              {6.0, miss, 5.5}, {"", "", ""}},
             {"AR08", "7", -30.0, 500, {5, 15}, {2.0, 1.5}, "00", {}, {}, {7.0, 6.75}, {"x", "y"}}};
@@ -179,6 +179,7 @@ protected:
             ASSERT_EQ(c.open(QEL::ReadWrite), QEL::NoErr);
             for (const StationSpec& s : stations)
                 append(c, s);
+            ASSERT_TRUE(writeFile(c.miscDir() + "comments/c1.txt", "comment one"));
             c.close();
         }
         ASSERT_TRUE(window.manager.openCollection(path, QStringLiteral("$FullScreenMap$"), QEL::ReadWrite));
@@ -299,6 +300,8 @@ TEST_F(WhpExport, BottleFileAsWritten)
     EXPECT_EQ(settingsEntry("Export WHPX", "Institution"), "DEF");
     EXPECT_EQ(settingsEntry("Export WHPX", "Initials"), "GH");
     EXPECT_EQ(settingsEntry("Recent", "ExportDir"), dir.filePath("exports/"));
+    // The file a text value refers to goes beside the export.
+    EXPECT_EQ(fileBytes(dir.filePath("exports/data_hy1.misc/comments/c1.txt")), QByteArray("comment one"));
 
     // The independent parser's table against the collection.
     const QJsonObject table = parseExport(target);
