@@ -350,6 +350,27 @@ public:
     QString exportVarLabel(QELVariable* var, int primaryVarId, bool convert, TimeType type,
                            RDateTime* reference) const;
 
+    // WOCE WHP exchange files (manager/RCollectionWhpx.cpp). The first entry of the variable
+    // list is the vertical variable, written as pressure (converted from depth with
+    // verticalIsDepth); the CTD list holds vertical, temperature, salinity and oxygen, with
+    // QEL::missINT32 for a variable the collection lacks. Flags go in the WOCE bottle scheme. Both
+    // write under a temporary name beside the target, which they replace only when complete.
+    // The bottle file: one line per sample holding a value; the station ids given, unreadable
+    // ones included; 0 when the file could not be written or the user aborted.
+    int exportAsWhpxBottle(const QString& path, QELSampleFilter* sampleFilter, bool qualityFlags, bool errorValues,
+                           bool verticalIsDepth, const QList<int>& varIds, const int* stationIds, int count,
+                           const QString& stamp, const QString& comment, const QString& software,
+                           const QString& source);
+    // The zip archive of one CTD file per readable station; with oxygenPerLitre the oxygen
+    // entry is in ml/l and written in umol/kg. The files written, 0 when the archive could not
+    // be written or the user aborted.
+    int exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFilter, bool verticalIsDepth,
+                        bool oxygenPerLitre, const QList<int>& varIds, const int* stationIds, int count,
+                        const QString& stamp, const QString& comment, const QString& software,
+                        const QString& source);
+    // The name of the CTD file of the station at position (from 0) of count in the archive.
+    static QString whpxCtdEntryName(const QString& archivePath, int position, int count);
+
     // Duplicate stations
     // Gets the group id and its number of lines; sets the action, its scope and the number (from 1)
     // of the station to keep. False when the question was dismissed.

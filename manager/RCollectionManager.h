@@ -139,6 +139,11 @@ public:
     // the variables and the options; the primary variable is always exported. The number of
     // stations exported; 0 when cancelled or nothing was written.
     int exportAsNetCDFFile();
+    // Exports the valid stations of the current view in the WOCE WHP exchange format, command
+    // 157 as one bottle file, any other as a zip archive of CTD files, after asking for the file,
+    // the variables (bottle), the options and the stamp (RCollectionManagerWhpx.cpp). The number
+    // of stations exported; 0 when cancelled or nothing was written.
+    int exportAsWHPX(int commandId);
 
     // The tab names, in tab-name order.
     QStringList viewNames() const { return views.keys(); }

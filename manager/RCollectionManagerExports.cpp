@@ -5,21 +5,6 @@
 #include "manager/RExportCommand.h"
 #include "util/host/RMainWindowServices.h"
 
-#include <QSaveFile>
-
-namespace {
-// Whether a file can be written at the path, tried the way the writers write, leaving nothing.
-bool canCreate(const QString& path)
-{
-    QSaveFile probe(path);
-    probe.setDirectWriteFallback(false);
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.cancelWriting();
-    return true;
-}
-} // namespace
-
 int RCollectionManager::exportAsSpreadsheetFile(bool metadataOnly)
 {
     if (!isCollectionOpen())
@@ -73,7 +58,7 @@ int RCollectionManager::exportAsSpreadsheetFile(bool metadataOnly)
     const bool isoDate = metaDateFormat == 0;
 
     int result = 0;
-    if (!canCreate(path))
+    if (!RExportCommand::canCreate(path))
         w->errorMessageBox(QEL::FileOpenErr, caption, path);
     else if (metadataOnly)
         result = current->exportMetaData(path, "\t", missingValue, lonRange, isoDate, metaQualityFlags, metaIds,

@@ -9,6 +9,7 @@
 #include "views/RView.h"
 
 #include <QDir>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -102,4 +103,14 @@ void RExportCommand::reportExported(const QString& caption, int count, const QSt
     messageBox(window, caption,
                QStringLiteral("%1 station(s) exported to file: \n\n%2").arg(count).arg(shortPath(path, 90, true)),
                QString(), RMainWindowServices::Information);
+}
+
+bool RExportCommand::canCreate(const QString& path)
+{
+    QSaveFile probe(path);
+    probe.setDirectWriteFallback(false);
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.cancelWriting();
+    return true;
 }

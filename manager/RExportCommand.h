@@ -52,6 +52,11 @@ public:
     QString softwareText() const;
     // "%1 station(s) exported to file: \n\n%2", with the path shortened to 90 characters.
     void reportExported(const QString& caption, int count, const QString& path);
+    // The collection's settings file, for the dialogs that keep entries there; "Recent" is
+    // selected unless a dialog selected another group.
+    RConfig& settingsFile() { return settings; }
+    // Whether a file can be written at the path, tried the way the writers write, leaving nothing.
+    static bool canCreate(const QString& path);
 
 private:
     RMainWindowServices* window;

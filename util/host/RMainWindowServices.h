@@ -270,6 +270,13 @@ public:
     // with the four outputs set. The default runs the dialog through answerDialog.
     virtual bool geostrophyParamsDialog(RCollection* collection, int* refVarId, double* refValue,
                                         double* minDistance, double* equatorBand);
+    // The WHP exchange export's options (DlgExportFileProperties of type 4: data filter, data
+    // flags, data errors) and its header stamp (DlgWoceWhpExportStamp over the settings); true
+    // when accepted, the outputs then set. The defaults run the dialogs through answerDialog.
+    virtual bool whpxExportOptionsDialog(RCollection* collection, bool* applySampleFilter, bool* dataQualityFlags,
+                                         bool* dataErrors);
+    virtual bool whpxExportStampDialog(RConfig* settings, QString* division, QString* institution, QString* initials,
+                                       QString* comments);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
