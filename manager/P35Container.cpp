@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QVector>
 
+#include <limits>
+
 namespace {
 
 const char* const notSuitableText
@@ -42,7 +44,7 @@ int keyOfIdentifier(const QString& identifier)
         return 0;
     bool ok = false;
     const int number = identifier.mid(at + 5).toInt(&ok);
-    return ok ? -number : 0;
+    return ok && number != std::numeric_limits<int>::min() ? -number : 0;
 }
 
 // The stored data variables of each code their comments hold, in collection order; a code is

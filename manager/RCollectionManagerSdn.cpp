@@ -6,7 +6,6 @@
 #include "collection/QELQualityFlagSet.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVariable.h"
-#include "dialogs/settings/DlgSdnAggregationProperties.h"
 #include "import/readers/RSdnImportSettings.h"
 #include "manager/P06Converter.h"
 #include "manager/P35Container.h"
@@ -88,11 +87,8 @@ QString RCollectionManager::exportAsP35AggregatedColl()
 
     int algorithm = BestOf;
     int perSampleInfos = 0;
-    if (!batch) {
-        DlgSdnAggregationProperties options(w->mainWidget(), &algorithm, &perSampleInfos);
-        if (!options.exec())
-            return QString();
-    }
+    if (!batch && !w->sdnAggregationDialog(&algorithm, &perSampleInfos))
+        return QString();
 
     QList<int> ids;
     QString messages;

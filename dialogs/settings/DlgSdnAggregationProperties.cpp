@@ -7,6 +7,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "util/host/RMainWindowServices.h"
+
+// The window's default lives beside the dialog, so that the manager asks through the window alone.
+// The dialog answers through the window that asks, installed while it runs.
+bool RMainWindowServices::sdnAggregationDialog(int* algorithm, int* perSampleInfos)
+{
+    RMainWindowServices* previous = installed();
+    install(this);
+    bool accepted = false;
+    {
+        DlgSdnAggregationProperties dialog(mainWidget(), algorithm, perSampleInfos);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    install(previous);
+    return accepted;
+}
+
 DlgSdnAggregationProperties::DlgSdnAggregationProperties(QWidget* parent, int* algorithm, int* perSampleInfos)
     : RDialog(parent), algorithm(algorithm), perSampleInfos(perSampleInfos)
 {

@@ -270,6 +270,10 @@ public:
     // with the four outputs set. The default runs the dialog through answerDialog.
     virtual bool geostrophyParamsDialog(RCollection* collection, int* refVarId, double* refValue,
                                         double* minDistance, double* equatorBand);
+    // The SeaDataNet aggregation options (see DlgSdnAggregationProperties): the algorithm (1 Best-Of,
+    // 0 Use-All) and the per-sample infos flag, both written only when accepted. The default runs the
+    // dialog on the main widget.
+    virtual bool sdnAggregationDialog(int* algorithm, int* perSampleInfos);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
