@@ -221,10 +221,13 @@ int P35Container::appendAggregatedVars(RCollection* collection, const P06Convert
             continue;
 
         const QELVariable* first = collection->dataVar(sources.first());
+        // The constructor sets its own text: the run's messages are kept apart.
         QEL::Status status = QEL::NoErr;
-        auto* var = new RDrvdVariable(status, messages, collection, p35.nameLabel(), p35.unitLabel(importSettings),
+        QString problems;
+        auto* var = new RDrvdVariable(status, problems, collection, p35.nameLabel(), p35.unitLabel(importSettings),
                                       DRVDVART::SDNAGGREGATEDVAR, first ? first->decimalCount() : 3, sources,
                                       {algorithm, perSampleInfos}, factors + offsets, {}, qfSet);
+        messages += problems;
         if (status != QEL::NoErr) {
             delete var;
             continue;

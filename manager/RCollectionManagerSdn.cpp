@@ -231,11 +231,14 @@ int RCollectionManager::appendSdnHarmonizedVars(int algorithm, int perSampleInfo
         }
         if (sources.isEmpty())
             continue;
+        // The constructor sets its own text: the run's messages are kept apart.
         QEL::Status status = QEL::NoErr;
-        auto* var = new RDrvdVariable(status, messages, current, QStringLiteral("*") + name,
+        QString problems;
+        auto* var = new RDrvdVariable(status, problems, current, QStringLiteral("*") + name,
                                       settings.label(target, target), DRVDVART::SDNAGGREGATEDVAR,
                                       current->dataVar(sources.first())->decimalCount(), sources,
                                       {algorithm, perSampleInfos}, factors + offsets, {}, qfSet);
+        messages += problems;
         if (status != QEL::NoErr) {
             delete var;
             continue;

@@ -1,9 +1,11 @@
 #include "SdnTestCollection.h"
 #include "TestPaths.h"
 #include "derived/RDrvdVariable.h"
+#include "dialogs/settings/DlgSdnAggregationProperties.h"
 #include "manager/P35Container.h"
 #include "util/System.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -251,4 +253,30 @@ TEST_F(SdnCollectionExportsTest, HarmonizationWithoutGroupsTellsWhy)
     manager.exportAsSdnHarmonizedCollection();
     EXPECT_EQ(window.boxes.size(), 1);
     EXPECT_EQ(sdnVarCount(manager.collection()), 0);
+}
+
+TEST_F(SdnCollectionExportsTest, OptionsDialogWritesBackOnlyWhenAccepted)
+{
+    int algorithm = UseAll;
+    int infos = 1;
+    {
+        DlgSdnAggregationProperties dialog(nullptr, &algorithm, &infos);
+        auto* box = dialog.findChild<QComboBox*>("cbAlgorithm");
+        auto* check = dialog.findChild<QCheckBox*>("chkInfos");
+        ASSERT_TRUE(box && check);
+        EXPECT_EQ(box->currentText(), "Use-All");
+        EXPECT_TRUE(check->isChecked());
+        dialog.grab().save(QDir::tempPath() + "/DlgSdnAggregationProperties.png");
+        box->setCurrentIndex(0);
+        check->setChecked(false);
+        dialog.reject();
+    }
+    EXPECT_EQ(algorithm, UseAll);
+    EXPECT_EQ(infos, 1);
+    DlgSdnAggregationProperties dialog(nullptr, &algorithm, &infos);
+    dialog.findChild<QComboBox*>("cbAlgorithm")->setCurrentIndex(0);
+    dialog.findChild<QCheckBox*>("chkInfos")->setChecked(false);
+    dialog.accept();
+    EXPECT_EQ(algorithm, BestOf);
+    EXPECT_EQ(infos, 0);
 }

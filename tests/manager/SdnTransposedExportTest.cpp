@@ -83,8 +83,8 @@ TEST_F(SdnTransposedExportTest, LinesOfTheExportedVariablesWithTheirDecompositio
     ASSERT_EQ(window.fileDialogs.size(), 1);
     EXPECT_EQ(window.fileDialogs.first(), "Export to SDN Transposed Spreadsheet File ... | 3 | Spreadsheet Files (*.txt) | "
                                               + dir.path() + "/ | transposed_data_from_src.txt | 1");
-    const QByteArray station1 = "C1\tSt1\t2020-06-15T12:30:00\t350.250\t45.500\tCDI-1\t\t1500.0\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    const QByteArray station2 = "C2\tSt2\t2020-06-15T12:30:00\t350.250\t45.500\tCDI-2\t\t1500.0\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    const QByteArray station1 = "C1\tSt1\t2020-06-15T12:30\t350.250\t45.500\tCDI-1\t\t1500.0\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    const QByteArray station2 = "C2\tSt2\t2020-06-15T12:30\t350.250\t45.500\tCDI-2\t\t1500.0\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     const QByteArray nitrateTail = "\tumol/l\t\t\t\t\t\t\t\t\t\t\t\t\t\tS21n\n";
     // QEL flags 0 and 8 become SeaDataNet 1 and 4; "Temp2", "Oxy" and "Other" are not exported.
     const QByteArray expected = headerHead + "Depth [m]\t" + headerTail
