@@ -76,12 +76,12 @@ bool createCoded(const QString& path, int count, bool withStations)
         st.setMetaValue(V::METASTATION, QString::number(s + 1), '0');
         st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
         const std::pair<V::VarType, double> parts[] = {{V::METALONGITUDE, (s % 360) * 1.0},
-                                                        {V::METALATITUDE, -60.0 + s * 0.5},
-                                                        {V::METAYEAR, 2001},
-                                                        {V::METAMONTH, 5},
-                                                        {V::METADAY, 1.0 + s % 28},
-                                                        {V::METAHOUR, 12},
-                                                        {V::METAMINUTE, 0}};
+                                                       {V::METALATITUDE, -60.0 + s * 0.5},
+                                                       {V::METAYEAR, 2001},
+                                                       {V::METAMONTH, 5},
+                                                       {V::METADAY, 1.0 + s % 28},
+                                                       {V::METAHOUR, 12},
+                                                       {V::METAMINUTE, 0}};
         for (const auto& part : parts)
             st.setMetaValue(part.first, part.second, '0');
         for (int v = 0; v <= count; ++v) {
@@ -132,8 +132,8 @@ void BM_TransposedSpreadsheet(benchmark::State& state)
     for (int v = 0; v < exportedCount; ++v) {
         const QByteArray code = p01Code(v).toLatin1();
         table += "SDN:P01::" + code + "\t" + code + "\thttp://vocab.nerc.ac.uk/collection/P01/current/" + code
-                 + "/\tTemperature of the water body " + code
-                 + "\tTemperature\t\tWater body\t\t\t\t\t\t\tDegrees Celsius\tin situ\tcorrected\n";
+            + "/\tTemperature of the water body " + code
+            + "\tTemperature\t\tWater body\t\t\t\t\t\t\tDegrees Celsius\tin situ\tcorrected\n";
     }
     QDir().mkpath(window.user + "import");
     QFile decompositions(window.user + "import/P01_param_decompositions.txt");
@@ -192,13 +192,13 @@ void BM_AppendAggregatedVars(benchmark::State& state)
                       "  <owl:versionInfo>1</owl:versionInfo>\n";
     for (int c = 0; c < conceptCount; ++c) {
         skos += "  <skos:member><skos:Concept><skos:prefLabel>Concept " + QByteArray::number(c)
-                + "</skos:prefLabel><dc:identifier>SDN:P35::EPC" + QByteArray::number(c + 1).rightJustified(5, '0')
-                + "</dc:identifier><skos:related rdf:resource=\"http://vocab.nerc.ac.uk/collection/P06/current/"
-                + (c % 2 ? "UPAA" : "UPKA") + "/\"/>";
+            + "</skos:prefLabel><dc:identifier>SDN:P35::EPC" + QByteArray::number(c + 1).rightJustified(5, '0')
+            + "</dc:identifier><skos:related rdf:resource=\"http://vocab.nerc.ac.uk/collection/P06/current/"
+            + (c % 2 ? "UPAA" : "UPKA") + "/\"/>";
         for (int k = 0; k < 5; ++k) {
             const int code = c % 10 == 0 ? (c / 10 + k * 37) % codedCount : codedCount + c * 5 + k;
             skos += "<skos:narrower rdf:resource=\"http://vocab.nerc.ac.uk/collection/P01/current/"
-                    + p01Code(code).toLatin1() + "/\"/>";
+                + p01Code(code).toLatin1() + "/\"/>";
         }
         skos += "</skos:Concept></skos:member>\n";
     }
@@ -226,8 +226,8 @@ void BM_AppendAggregatedVars(benchmark::State& state)
         QString messages;
         QString description;
         const auto start = std::chrono::steady_clock::now();
-        appended = vocabulary.appendAggregatedVars(&coll, table, nullptr, &generic, BestOf, 0, ids, messages,
-                                                   description);
+        appended
+            = vocabulary.appendAggregatedVars(&coll, table, nullptr, &generic, BestOf, 0, ids, messages, description);
         state.SetIterationTime(benchpeer::secondsSince(start));
         coll.deleteDerivedVar(-1);
     }

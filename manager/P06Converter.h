@@ -19,8 +19,7 @@ public:
     // that cannot be read. A factor or offset that is no number is stored as -1e10.
     int load(const QString& path);
     // The key is fromUnit, one blank and toUnit, taken as given; the rows held afterwards.
-    int append(const QString& paramCode, const QString& fromUnit, const QString& toUnit, double factor,
-               double offset);
+    int append(const QString& paramCode, const QString& fromUnit, const QString& toUnit, double factor, double offset);
 
     // Factor 1 and offset 0 for equal units, else the first row of the unit pair whose parameter
     // is "ANY" or paramCode. False, factor and offset untouched, without one.

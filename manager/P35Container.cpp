@@ -1,7 +1,7 @@
 #include "manager/P35Container.h"
 
-#include "collops/RCollection.h"
 #include "collection/QELQualityFlagSet.h"
+#include "collops/RCollection.h"
 #include "derived/RDrvdVariable.h"
 #include "import/readers/RSdnImportSettings.h"
 #include "manager/P06Converter.h"
@@ -26,8 +26,7 @@ const char* const notSuitableText
     = "Collection is not suitable for SDN aggregation.\n\nNo output collection will be created.";
 const char* const noContributorsText
     = "Could not find contributing variables for any P35 aggregated variable.\n\nNo output collection will be created.";
-const char* const missingConversionText
-    = "'%1'  not used for  '%2 [%3]'.\n\tConversion  '%4'  >  '%5'  not known.\n\n";
+const char* const missingConversionText = "'%1'  not used for  '%2 [%3]'.\n\tConversion  '%4'  >  '%5'  not known.\n\n";
 const char* const headerText = "P35 Aggregated QEL Collection\n\nAlgorithm:\t%1\nPer-Sample Infos:\t%2\nSource:\t%3\n"
                                "Creator:\t%4@%5\nCreateTime:\t%6\n\nP35 Aggregated Variables:\n";
 
@@ -130,10 +129,10 @@ int P35Container::load(const QString& path)
         const QDomElement related = concept.firstChildElement(QStringLiteral("skos:related"));
         if (identifier.isEmpty() || related.isNull())
             continue;
-        auto variable = std::make_unique<P35Variable>(
-            identifier, codeFromRdfResource(related.attribute(resourceAttr)),
-            concept.firstChildElement(QStringLiteral("skos:prefLabel")).text(),
-            concept.firstChildElement(QStringLiteral("skos:definition")).text());
+        auto variable
+            = std::make_unique<P35Variable>(identifier, codeFromRdfResource(related.attribute(resourceAttr)),
+                                            concept.firstChildElement(QStringLiteral("skos:prefLabel")).text(),
+                                            concept.firstChildElement(QStringLiteral("skos:definition")).text());
         for (QDomElement narrower = concept.firstChildElement(QStringLiteral("skos:narrower")); !narrower.isNull();
              narrower = narrower.nextSiblingElement(QStringLiteral("skos:narrower")))
             variable->appendContributor(codeFromRdfResource(narrower.attribute(resourceAttr)));
@@ -144,8 +143,8 @@ int P35Container::load(const QString& path)
 
 int P35Container::versionFromFile(const QString& path)
 {
-    const QDomElement version = collectionElement(domDocumentFromFile(path))
-                                    .firstChildElement(QStringLiteral("owl:versionInfo"));
+    const QDomElement version
+        = collectionElement(domDocumentFromFile(path)).firstChildElement(QStringLiteral("owl:versionInfo"));
     if (version.isNull())
         return -1;
     bool ok = false;
@@ -155,8 +154,7 @@ int P35Container::versionFromFile(const QString& path)
 
 int P35Container::appendAggregatedVars(RCollection* collection, const P06Converter& converter,
                                        const RSdnImportSettings* settings, QELQualityFlagSet* qfSet, int algorithm,
-                                       int perSampleInfos, QList<int>& varIds, QString& messages,
-                                       QString& description)
+                                       int perSampleInfos, QList<int>& varIds, QString& messages, QString& description)
 {
     if (!collection)
         return 0;
@@ -204,8 +202,8 @@ int P35Container::appendAggregatedVars(RCollection* collection, const P06Convert
                 if (!converter.conversionSpecs(p35.varCode(), unitCodes.at(index), p35.unitCode(), factor, offset)) {
                     const QELVariable* v = collection->dataVar(id);
                     messages += QString::fromLatin1(missingConversionText)
-                                    .arg(v ? v->fullLabel() : QString(), p35.varCode(), unitLabel,
-                                         unitCodes.at(index), p35.unitCode());
+                                    .arg(v ? v->fullLabel() : QString(), p35.varCode(), unitLabel, unitCodes.at(index),
+                                         p35.unitCode());
                     ++missingConversions;
                     continue;
                 }
@@ -252,7 +250,7 @@ int P35Container::appendAggregatedVars(RCollection* collection, const P06Convert
     const QString support = QCoreApplication::organizationName();
     if (missingConversions > 0 && !support.isEmpty())
         messages += QStringLiteral("Please contact ") + support
-                    + QStringLiteral(" and request inclusion of the missing conversions in the QEL conversion database.");
+            + QStringLiteral(" and request inclusion of the missing conversions in the QEL conversion database.");
     if (appended == 0) {
         messages = QString::fromLatin1(noContributorsText);
         return 0;

@@ -24,8 +24,7 @@ QString sdnAggrAlgorithmText(int algorithm);
 class P35Variable
 {
 public:
-    P35Variable(const QString& varCode, const QString& unitCode, const QString& nameLabel,
-                const QString& description);
+    P35Variable(const QString& varCode, const QString& unitCode, const QString& nameLabel, const QString& description);
 
     // The contributor count afterwards.
     int appendContributor(const QString& code);
@@ -79,9 +78,9 @@ public:
     // varIds becomes the primary variable, the new variables by ascending EPC number and the
     // stored variables that contribute to none. Missing conversions are listed in messages;
     // description receives the collection's description. The number of variables appended.
-    int appendAggregatedVars(RCollection* collection, const P06Converter& converter,
-                             const RSdnImportSettings* settings, QELQualityFlagSet* qfSet, int algorithm,
-                             int perSampleInfos, QList<int>& varIds, QString& messages, QString& description);
+    int appendAggregatedVars(RCollection* collection, const P06Converter& converter, const RSdnImportSettings* settings,
+                             QELQualityFlagSet* qfSet, int algorithm, int perSampleInfos, QList<int>& varIds,
+                             QString& messages, QString& description);
 
 private:
     std::map<int, std::unique_ptr<P35Variable>> variables;

@@ -35,9 +35,11 @@ const char* const harmonizedTitle = "Export to SDN Harmonized Collection";
 const char* const logName = "missing_conversions.log";
 const char* const harmonizationNotSuitable
     = "Collection is not suitable for SDN harmonization.\n\nNo output collection will be created.";
-const char* const harmonizationNoSources = "Could not find contributing variables.\n\nNo output collection will be created.";
-const char* const harmonizedHeader = "SDN Harmonized QEL Collection\n\nAlgorithm:\t%1\nPer-Sample Infos:\t%2\nSource:\t%3\n"
-                                     "Creator:\t%4@%5\nCreateTime:\t%6\n\nSDN Harmonized Variables:\n";
+const char* const harmonizationNoSources
+    = "Could not find contributing variables.\n\nNo output collection will be created.";
+const char* const harmonizedHeader
+    = "SDN Harmonized QEL Collection\n\nAlgorithm:\t%1\nPer-Sample Infos:\t%2\nSource:\t%3\n"
+      "Creator:\t%4@%5\nCreateTime:\t%6\n\nSDN Harmonized Variables:\n";
 
 // Both SeaDataNet import settings files, the user's entries over the installation's.
 void loadSdnImportSettings(RSdnImportSettings& settings, RMainWindowServices* w)
@@ -110,8 +112,9 @@ QString RCollectionManager::exportAsP35AggregatedColl()
     if (count == 0)
         return QString();
 
-    const QString target = exportAsCollectionProc(title, QStringLiteral("P35AGGREGATION"), QStringLiteral("aggregated_"),
-                                                  messages, description, current->metaVarPtrList(), ids);
+    const QString target
+        = exportAsCollectionProc(title, QStringLiteral("P35AGGREGATION"), QStringLiteral("aggregated_"), messages,
+                                 description, current->metaVarPtrList(), ids);
     if (!logPath.isEmpty() && !target.isEmpty()) {
         const QString misc = RCollection(target).miscDir();
         const QString moved = misc + QLatin1String(logName);
@@ -234,10 +237,10 @@ int RCollectionManager::appendSdnHarmonizedVars(int algorithm, int perSampleInfo
         // The constructor sets its own text: the run's messages are kept apart.
         QEL::Status status = QEL::NoErr;
         QString problems;
-        auto* var = new RDrvdVariable(status, problems, current, QStringLiteral("*") + name,
-                                      settings.label(target, target), DRVDVART::SDNAGGREGATEDVAR,
-                                      current->dataVar(sources.first())->decimalCount(), sources,
-                                      {algorithm, perSampleInfos}, factors + offsets, {}, qfSet);
+        auto* var
+            = new RDrvdVariable(status, problems, current, QStringLiteral("*") + name, settings.label(target, target),
+                                DRVDVART::SDNAGGREGATEDVAR, current->dataVar(sources.first())->decimalCount(), sources,
+                                {algorithm, perSampleInfos}, factors + offsets, {}, qfSet);
         messages += problems;
         if (status != QEL::NoErr) {
             delete var;

@@ -188,9 +188,8 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
 
     std::array<QELVariable*, stationColumnCount> columnVars {};
     for (int c = 0; c < stationColumnCount; ++c)
-        columnVars[c] = c == dateTimeColumn
-                            ? nullptr
-                            : metaVars.var(QString::fromLatin1(headerLabels[c]), Qt::CaseInsensitive);
+        columnVars[c]
+            = c == dateTimeColumn ? nullptr : metaVars.var(QString::fromLatin1(headerLabels[c]), Qt::CaseInsensitive);
 
     // Written beside the target and put in its place only when complete.
     QSaveFile file(path);

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "manager/P06Converter.h"
+#include "TestFiles.h"
 #include "util/QEL.h"
 
 #include <QTemporaryDir>

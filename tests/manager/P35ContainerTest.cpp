@@ -1,9 +1,9 @@
+#include "manager/P35Container.h"
 #include "SdnTestCollection.h"
 #include "TestPaths.h"
 #include "derived/RDrvdVariable.h"
 #include "import/readers/RSdnImportSettings.h"
 #include "manager/P06Converter.h"
-#include "manager/P35Container.h"
 #include "util/System.h"
 
 #include <QCoreApplication>
@@ -23,28 +23,32 @@ struct Concept
     const char* deprecated = nullptr;
 };
 
-QByteArray skos(const std::vector<Concept>& concepts, const QByteArray& version = "<owl:versionInfo>42</owl:versionInfo>")
+QByteArray skos(const std::vector<Concept>& concepts,
+                const QByteArray& version = "<owl:versionInfo>42</owl:versionInfo>")
 {
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-                      "xmlns:skos=\"http://www.w3.org/2004/02/skos/core#\" xmlns:owl=\"http://www.w3.org/2002/07/owl#\" "
-                      "xmlns:dc=\"http://purl.org/dc/terms/\">\n"
-                      " <skos:Collection rdf:about=\"http://vocab.nerc.ac.uk/collection/P35/current/\">\n  "
+    QByteArray text
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+          "xmlns:skos=\"http://www.w3.org/2004/02/skos/core#\" xmlns:owl=\"http://www.w3.org/2002/07/owl#\" "
+          "xmlns:dc=\"http://purl.org/dc/terms/\">\n"
+          " <skos:Collection rdf:about=\"http://vocab.nerc.ac.uk/collection/P35/current/\">\n  "
         + version + "\n";
     for (const Concept& c : concepts) {
         text += "  <skos:member>\n   <skos:Concept rdf:about=\"http://vocab.nerc.ac.uk/collection/P35/current/EPC"
-                + QByteArray(c.id) + "/\">\n";
+            + QByteArray(c.id) + "/\">\n";
         text += "    <skos:prefLabel xml:lang=\"en\">Parameter " + QByteArray(c.id) + "</skos:prefLabel>\n";
         text += "    <dc:identifier>SDN:P35::EPC" + QByteArray(c.id) + "</dc:identifier>\n";
         text += "    <skos:definition xml:lang=\"en\">Definition " + QByteArray(c.id) + "</skos:definition>\n";
         if (c.deprecated)
             text += "    <owl:deprecated>" + QByteArray(c.deprecated) + "</owl:deprecated>\n";
         if (*c.unit)
-            text += "    <skos:related rdf:resource=\"http://vocab.nerc.ac.uk/collection/P06/current/" + QByteArray(c.unit)
-                    + "/\"/>\n    <skos:related rdf:resource=\"http://vocab.nerc.ac.uk/collection/P01/current/XXXXXXXX/\"/>\n";
+            text += "    <skos:related rdf:resource=\"http://vocab.nerc.ac.uk/collection/P06/current/"
+                + QByteArray(c.unit)
+                + "/\"/>\n    <skos:related "
+                  "rdf:resource=\"http://vocab.nerc.ac.uk/collection/P01/current/XXXXXXXX/\"/>\n";
         for (const char* p01 : c.contributors)
-            text += "    <skos:narrower rdf:resource=\"http://vocab.nerc.ac.uk/collection/P01/current/" + QByteArray(p01)
-                    + "/\"/>\n";
+            text += "    <skos:narrower rdf:resource=\"http://vocab.nerc.ac.uk/collection/P01/current/"
+                + QByteArray(p01) + "/\"/>\n";
         text += "   </skos:Concept>\n  </skos:member>\n";
     }
     return text + " </skos:Collection>\n</rdf:RDF>\n";
@@ -144,8 +148,8 @@ TEST_F(P35ContainerTest, AggregatedVariablesTheirSourcesAndTheIdOrder)
     QString description;
     const QString previousOrganization = QCoreApplication::organizationName();
     QCoreApplication::setOrganizationName("support@example.org");
-    const int n = vocabulary.appendAggregatedVars(coll, table, &settings, &generic, BestOf, 0, ids, messages,
-                                                  description);
+    const int n
+        = vocabulary.appendAggregatedVars(coll, table, &settings, &generic, BestOf, 0, ids, messages, description);
     QCoreApplication::setOrganizationName(previousOrganization);
     ASSERT_EQ(n, 3);
     ASSERT_EQ(ids.size(), 6);
@@ -184,10 +188,11 @@ TEST_F(P35ContainerTest, AggregatedVariablesTheirSourcesAndTheIdOrder)
         EXPECT_EQ(v->vPointer(0), &generic);
     }
 
-    EXPECT_EQ(messages, "'Nitrate [umol/l]'  not used for  'SDN:P35::EPC00007 [umol/kg]'.\n"
-                        "\tConversion  'SDN:P06::UPOX'  >  'SDN:P06::KGUM'  not known.\n\n"
-                        "Please contact support@example.org and request inclusion of the missing conversions in the "
-                        "QEL conversion database.");
+    EXPECT_EQ(messages,
+              "'Nitrate [umol/l]'  not used for  'SDN:P35::EPC00007 [umol/kg]'.\n"
+              "\tConversion  'SDN:P06::UPOX'  >  'SDN:P06::KGUM'  not known.\n\n"
+              "Please contact support@example.org and request inclusion of the missing conversions in the "
+              "QEL conversion database.");
     const QString head = QStringLiteral("P35 Aggregated QEL Collection\n\nAlgorithm:\tBestOf\nPer-Sample Infos:\tNo\n"
                                         "Source:\t%1\nCreator:\t%2@%3\nCreateTime:\t")
                              .arg(coll->signature(true, true, true), userName(), hostName());

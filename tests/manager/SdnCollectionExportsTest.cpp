@@ -121,8 +121,9 @@ TEST_F(SdnCollectionExportsTest, AggregatedCollectionInBatchModeTakesTheBestValu
     // No log in batch mode; the info file holds the messages and then the description.
     EXPECT_FALSE(QFileInfo::exists(RCollection(target).miscDir() + "missing_conversions.log"));
     const QString info = QString::fromUtf8(fileBytes(dir.filePath("aggregated_src.Data/info")));
-    EXPECT_TRUE(info.startsWith(QString(missingNitrate) + "\nP35 Aggregated QEL Collection\n\nAlgorithm:\tBestOf\n"
-                                                          "Per-Sample Infos:\tNo\n"))
+    EXPECT_TRUE(info.startsWith(QString(missingNitrate)
+                                + "\nP35 Aggregated QEL Collection\n\nAlgorithm:\tBestOf\n"
+                                  "Per-Sample Infos:\tNo\n"))
         << info.toStdString();
     EXPECT_TRUE(info.endsWith("\nSDN:P35::EPC00001: Temperature [degC]\n"
                               "\tTempA [degC] Codes: SDN:P01::TEMPPR01 SDN:P06::UPAA\n"
@@ -160,9 +161,8 @@ TEST_F(SdnCollectionExportsTest, AggregationVariablesGoAfterCancelAndFailure)
 {
     openAggregationSource();
     // The options dialog cancelled: nothing is asked further.
-    window.dialogScripts["DlgSdnAggregationProperties"] << [](QDialog& d) {
-        return ScriptedWindow::clickButton(d, "pbCancel");
-    };
+    window.dialogScripts["DlgSdnAggregationProperties"]
+        << [](QDialog& d) { return ScriptedWindow::clickButton(d, "pbCancel"); };
     EXPECT_TRUE(manager.exportAsP35AggregatedColl().isEmpty());
     EXPECT_TRUE(window.fileDialogs.isEmpty());
     EXPECT_EQ(sdnVarCount(manager.collection()), 0);
@@ -245,8 +245,9 @@ TEST_F(SdnCollectionExportsTest, HarmonizationWithoutGroupsTellsWhy)
            {{"C1", {{5}, {1}}, {}, 1}});
     open(window, source);
     manager.exportAsSdnHarmonizedCollection();
-    EXPECT_EQ(window.boxes, (QStringList {"Export to SDN Harmonized Collection: Collection is not suitable for SDN "
-                                          "harmonization.\n\nNo output collection will be created. (1)"}));
+    EXPECT_EQ(window.boxes,
+              (QStringList {"Export to SDN Harmonized Collection: Collection is not suitable for SDN "
+                            "harmonization.\n\nNo output collection will be created. (1)"}));
     EXPECT_TRUE(window.fileDialogs.isEmpty());
     // Without a settings file there is nothing to harmonise and nothing to tell.
     QFile::remove(window.include + "import/sdn_harmonization_settings.xml");

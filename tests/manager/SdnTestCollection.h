@@ -48,8 +48,8 @@ struct Station
 inline void create(const QString& path, const std::vector<DataVar>& vars, const std::vector<Station>& stations)
 {
     QList<V*> metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
-    metas += testcoll::makeVars({{"LOCAL_CDI_ID", "", V::METABASIC, 0, V::TEXT, 41},
-                                 {"Bot. Depth", "m", V::METABOTDEPTH, 1, V::FLOAT}});
+    metas += testcoll::makeVars(
+        {{"LOCAL_CDI_ID", "", V::METABASIC, 0, V::TEXT, 41}, {"Bot. Depth", "m", V::METABOTDEPTH, 1, V::FLOAT}});
     std::vector<testcoll::Var> specs;
     for (const DataVar& v : vars)
         specs.push_back({v.name, v.units, V::BASIC, v.decimals, V::FLOAT});
@@ -70,13 +70,14 @@ inline void create(const QString& path, const std::vector<DataVar>& vars, const 
         st.setMetaValue(V::METACRUISE, s.cruise, '0');
         st.setMetaValue(V::METASTATION, QStringLiteral("St%1").arg(coll.stationCount() + 1), '0');
         st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
-        testcoll::setMetaValues(st, {{V::METALONGITUDE, 350.25},
-                                     {V::METALATITUDE, 45.5},
-                                     {V::METAYEAR, 2020.0},
-                                     {V::METAMONTH, 6.0},
-                                     {V::METADAY, 15.0},
-                                     {V::METAHOUR, 12.0},
-                                     {V::METAMINUTE, 30.0}});
+        testcoll::setMetaValues(st,
+                                {{V::METALONGITUDE, 350.25},
+                                 {V::METALATITUDE, 45.5},
+                                 {V::METAYEAR, 2020.0},
+                                 {V::METAMONTH, 6.0},
+                                 {V::METADAY, 15.0},
+                                 {V::METAHOUR, 12.0},
+                                 {V::METAMINUTE, 30.0}});
         st.setMetaValue(V::METABASIC, s.cdiId, '0');
         st.setMetaValue(V::METABOTDEPTH, 1500.0, '0');
         for (int k = 0; k < coll.dataVarCount(); ++k) {
