@@ -267,7 +267,7 @@ TEST_F(SdnCollectionExportsTest, OptionsDialogWritesBackOnlyWhenAccepted)
         ASSERT_TRUE(box && check);
         EXPECT_EQ(box->currentText(), "Use-All");
         EXPECT_TRUE(check->isChecked());
-        dialog.grab().save(QDir::tempPath() + "/DlgSdnAggregationProperties.png");
+        EXPECT_FALSE(dialog.grab().isNull());
         box->setCurrentIndex(0);
         check->setChecked(false);
         dialog.reject();
