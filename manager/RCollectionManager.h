@@ -16,6 +16,7 @@
 #include <memory>
 
 class QELCollectionInfo;
+class QELQualityFlagSet;
 class QELVariable;
 class RCollection;
 class RField3D;
@@ -241,6 +242,21 @@ public:
     // one is complete.
     bool compareDataAvailability(const QString& otherPath, const QString& reportPath);
 
+    // SeaDataNet exports (RCollectionManagerSdn.cpp, RCollectionManagerSdnTransposed.cpp). The
+    // valid stations with one variable per P35 aggregated parameter whose contributors the
+    // collection holds: the new collection's path, empty when nothing was exported.
+    QString exportAsP35AggregatedColl();
+    // The valid stations with the variables of one P01 parameter merged in its preferred unit.
+    void exportAsSdnHarmonizedCollection();
+    // Appends one derived variable per harmonisation group of the open collection; varIds becomes
+    // the primary variable (when it has values), the new variables and the stored variables with
+    // values that are no source. The number of variables appended.
+    int appendSdnHarmonizedVars(int algorithm, int perSampleInfos, QELQualityFlagSet* qfSet, QList<int>& varIds,
+                                QString& messages, QString& description);
+    // One line per sample and exported variable of the valid stations, with the station's metadata
+    // and the decomposition of the variable's P01 code.
+    void exportAsSdnTransposedSpreadsht();
+
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);
 
@@ -265,6 +281,8 @@ private:
     // user agrees (never asked in batch mode). Tells the user outside batch mode.
     bool exportTargetAccepted(const QString& target, const QString& title);
     void rememberExportDir(const QString& target);
+    // Deletes the temporary variables of the SeaDataNet exports; the number deleted.
+    int deleteSdnAggregatedVars();
 
     RMainWindowServices* mainWindow;
     // Stands for the window in a run without one.

@@ -277,6 +277,10 @@ public:
                                          bool* dataErrors);
     virtual bool whpxExportStampDialog(RConfig* settings, QString* division, QString* institution, QString* initials,
                                        QString* comments);
+    // The SeaDataNet aggregation options (see DlgSdnAggregationProperties): the algorithm (1 Best-Of,
+    // 0 Use-All) and the per-sample infos flag, both written only when accepted. The default runs the
+    // dialog on the main widget.
+    virtual bool sdnAggregationDialog(int* algorithm, int* perSampleInfos);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
