@@ -414,9 +414,13 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (key == Qt::Key_Escape) {
-        if (canvasPtr && (*AppStatus::instance() & (AppStatus::PickingPoints | AppStatus::Zooming))) {
+        // A canvas that leaves the key to its parents hands it back here: it is sent once.
+        static bool forwarding = false;
+        if (canvasPtr && !forwarding && (*AppStatus::instance() & (AppStatus::PickingPoints | AppStatus::Zooming))) {
+            forwarding = true;
             QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), false, 1);
             QCoreApplication::sendEvent(canvasPtr, &escape);
+            forwarding = false;
             return;
         }
     } else if (key == Qt::Key_P && (mods & Qt::AltModifier)) {

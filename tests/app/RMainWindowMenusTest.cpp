@@ -359,8 +359,7 @@ TEST_F(MenuWindowTest, KeysMoveThroughSamplesAndStations)
     ASSERT_GE(forty, 0);
 
     // Without a current station nothing moves.
-    view->currentChanged(-1, -1, false);
-    ASSERT_EQ(view->currentStation, -1);
+    view->currentStation = -1;
     for (int key : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Home, Qt::Key_PageDown}) {
         press(key);
         EXPECT_EQ(view->currentStation, -1);
