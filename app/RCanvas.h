@@ -1,7 +1,9 @@
 #pragma once
 
+#include "drawing/GOIdentifier.h"
 #include "drawing/RDrawingSurface.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -42,6 +44,20 @@ public:
     std::function<void()> locateMouseHook;
     // The window the canvas last scrolled to; null before.
     RWindow* scrolledTo = nullptr;
+
+    // Set and read by the main window's menus: whether mouse tracking comes back on when the last
+    // open menu closes.
+    bool trackingRestore = false;
+    // The window under the pointer: 0 the map, k data window k, -1 none or the canvas itself; -10
+    // until the pointer was first located.
+    int currentWinId = -10;
+    // The graphics objects under the pointer, the current one first.
+    QList<GOIdentifier> objectsUnderMouse;
+    // (-2, -1, -1) when no object is under the pointer.
+    GOIdentifier currentGObject() const
+    {
+        return objectsUnderMouse.isEmpty() ? GOIdentifier(-2, -1, -1) : objectsUnderMouse.first();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

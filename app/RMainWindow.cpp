@@ -4,6 +4,7 @@
 #include "app/RMainWindow.h"
 
 #include "app/RCanvas.h"
+#include "app/RMenu.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDivaManager.h"
 #include "manager/RCollectionManager.h"
@@ -113,6 +114,7 @@ RMainWindow::RMainWindow() : QMainWindow(nullptr), RDrvdVarQuestions(static_cast
     progress = std::make_unique<RProgress>(progressCallback());
     // No context menu over the menu bar.
     menuBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(menuBar(), &QWidget::customContextMenuRequested, this, &RMainWindow::dontShowContextMenu);
     RMainWindowServices::install(this);
 }
 
@@ -124,6 +126,10 @@ RMainWindow::~RMainWindow()
     if (RMainWindowServices::installed() == this)
         RMainWindowServices::install(nullptr);
     QObject::disconnect(AppStatus::instance(), nullptr, this, nullptr);
+    // Menus closing while the window's children go count nothing any more.
+    for (RMenu* m : menuTable)
+        if (m)
+            QObject::disconnect(m, nullptr, this, nullptr);
 
     manager.reset();
     diva.reset();

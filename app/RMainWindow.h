@@ -1,11 +1,14 @@
 #pragma once
 
+#include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVarQuestions.h"
+#include "drawing/GOIdentifier.h"
 #include "util/QEL.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -17,6 +20,7 @@
 #include <QVector>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -24,6 +28,7 @@ class QCloseEvent;
 class QCoreApplication;
 class QDialog;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -36,6 +41,7 @@ class RCollectionManager;
 class RConfig;
 class RDivaManager;
 class RMapLayerSeriesFamily;
+class RMenu;
 class RMessageList;
 class RProgress;
 class RView;
@@ -47,7 +53,8 @@ class RView;
 // RMainWindowDirectories.cpp (installation, user and run folders), RMainWindowCommandLine.cpp,
 // RMainWindowQuestions.cpp (boxes, questions and dialogs), RMainWindowScreens.cpp and
 // RMainWindowBatch.cpp with RMainWindowBatchDelete.cpp (command files), RMainWindowActions.cpp
-// (the command catalogue) and RMainWindowDispatch.cpp (the dispatcher).
+// (the command catalogue), RMainWindowMenus.cpp (menus, context menus and keys),
+// RMainWindowDispatch.cpp (the dispatcher) and RMainWindowRecentFiles.cpp.
 class RMainWindow : public QMainWindow, public RMainWindowServices, public RWindowServices, public RDrvdVarQuestions
 {
     Q_OBJECT
@@ -314,13 +321,74 @@ public:
     QAction* newAction(int id, const QString& text, const QKeySequence& key, const QString& statusTip,
                        Qt::ShortcutContext context);
     QAction* newAction(int id, const QString& text, const QList<QKeySequence>& keys, const QString& statusTip);
-    // The one dispatcher of command ids.
+    // The one dispatcher of command ids: the ranges of the recent files, window properties, undo,
+    // redo, quality-flag assignment and view tabs first, then the table of single ids. Ids
+    // outside 0 to 899 do nothing.
     virtual void processMenuID(int id);
     int lastCommandId() const { return lastCmdId; }
+    // A row of the single-id table. The handler takes the collection and the view from the
+    // collection manager when it needs them, so that a command closing or replacing them leaves
+    // nothing stale behind. An empty handler removes the row; ids outside 1 to 800 are ignored.
+    using CommandHandler = std::function<void()>;
+    void setCommandHandler(int id, CommandHandler handler);
+    bool hasCommandHandler(int id) const { return commands.contains(id); }
+    // Set by the plus view button; the layout templates read it; every single-id command clears it.
+    int plusMark() const { return plusMk; }
+    void setPlusMark(int mark) { plusMk = mark; }
+    // Set by the window changes of layout mode, read and cleared when it ends.
+    bool layoutChanged() const { return layoutChangedFlag; }
+    void setLayoutChanged(bool changed) { layoutChangedFlag = changed; }
+    // The variable last made current in a dock window; a negative id is stored as 0.
+    RVarIdentifier currentVariable() const { return currVar; }
+    void setCurrentVariable(const RVarIdentifier& variable);
+
+    // The menus: a table of 81 slots, each empty or holding one menu.
+    static constexpr int menuSlots = 81;
+    // Null for an empty slot and a slot outside the table.
+    RMenu* menu(int slot) const;
+    // Makes the menu of slot, replacing the one it had; null for a slot outside the table.
+    RMenu* newMenu(int slot, const QString& title);
+    void setMenuTmplt();
+    // The actions whose keys work in a dock window's table; a null widget does nothing.
+    void addActionsToCurrStationDockWin(QWidget* w);
+    void addActionsToCurrSampleDockWin(QWidget* w);
+    void addActionsToIsoVarDockWin(QWidget* w);
+    // The canvas's context menu for the window id under the mouse (-1 the canvas, 0 the map, k
+    // data window k) and the objects there.
+    void contextMenu(int windowId, QList<GOIdentifier>& objects, QPoint globalPos, bool shift, bool control);
+    // Pops the menu up without waiting for it, after setting the popup context.
+    void execPopup(RMenu* menu, QPoint globalPos, int context);
+    void setPopupContext(int context) { popupCtx = context; }
+    int menuLevelCount() const { return menuLevel; }
+
+    // The recent-files list (RMainWindowRecentFiles.cpp): newest first, at most 20 collection
+    // paths or addresses, kept in the settings group "Recent Files". Addresses are stored without
+    // their user information; the full address is known only for this run.
+    static constexpr int recentFilesMax = 20;
+    // Rebuilds the list from the settings file; its length.
+    int readRecentFiles();
+    void writeRecentFiles();
+    void addToRecent(const QString& path) override;
+    QString mostRecentCollectionPath() override;
+    QStringList recentFiles() const { return recentList; }
+    // The entry as it is to be opened: an address with the user information it had this run.
+    QString recentFileToOpen(int index) const;
+    // An address without "user:password@"; any other text as it is.
+    static QString withoutUserInfo(const QString& path);
 
 public slots:
     // The slot of every action: dispatches the id the triggering action carries.
     void processMenuAction();
+    // Rebuild their menus before they show.
+    void setMenuRecentFiles();
+    void setMenuAssignQF();
+    void setMenuWinPr();
+    void setMenuGotoViews();
+    // Count the open menus; each returns the new count.
+    int incrementMenuLevelCount();
+    int decrementMenuLevelCount();
+    // The menu bar's context menu: none.
+    void dontShowContextMenu() { }
     // A dropped command file, reached through a queued connection.
     void onProcessCommandFile(const QString& path);
 
@@ -334,8 +402,17 @@ protected:
 
     // The actions and menus.
     virtual void createActions();
-    virtual void createMenus() { }
-    virtual void addActions() { }
+    virtual void createMenus();
+    virtual void addActions();
+    // Shows a popup menu at the position without waiting for it; tests look at it instead.
+    virtual void popupMenu(RMenu* menu, const QPoint& globalPos);
+    // The optional parts found at start: the 3-D viewer program and the transposed export's
+    // table. Read when the menus and the window's action list are built.
+    void setOptionalParts(bool hasViewer3D, bool hasTransposedExport)
+    {
+        viewer3D = hasViewer3D;
+        transposedExport = hasTransposedExport;
+    }
 
     // What the window learns of its screen and its system, so that tests can give their own.
     virtual QRect primaryScreenGeometry();
@@ -358,6 +435,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The arrow keys, Home, End and the page keys move through the samples and valid stations.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     static RMainWindow* pInstance;
@@ -416,6 +497,15 @@ private:
     int popupCtx = 0;
     QVector<QAction*> actionTable;
     int lastCmdId = 0;
+    QHash<int, CommandHandler> commands;
+    int plusMk = 0;
+    bool layoutChangedFlag = false;
+    RVarIdentifier currVar {0, RVarIdentifier::MetaVar};
+    QVector<RMenu*> menuTable;
+    int menuLevel = 0;
+    QStringList recentList;
+    // The addresses opened this run with their user information, by the entry they are stored as.
+    QHash<QString, QString> fullAddresses;
     QString identificationTitle;
     QString derivedVarName;
 };

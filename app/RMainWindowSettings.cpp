@@ -166,6 +166,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
                          website(QStringLiteral("VocabRootURL"), app->property("VocabRootURL").toString()));
     }
     config.writeChanges();
+    readRecentFiles();
 
     // Not every start at the same place, so that two windows are not hidden behind each other.
     const int d = W / 100;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -271,7 +272,11 @@ bool RMainWindowServices::appendLogRecord(int kind, const QString& text)
     QFile log(path);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
-    const QByteArray line = QByteArray(kinds[kind]) + '\t' + text.toUtf8() + '\n';
+    // No password of an address reaches the log: "scheme://user:password@host" loses its user part.
+    static const QRegularExpression userInfo(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.\\-]*://)[^\\s/?#]*@"));
+    QString clean = text;
+    clean.replace(userInfo, QStringLiteral("\\1"));
+    const QByteArray line = QByteArray(kinds[kind]) + '\t' + clean.toUtf8() + '\n';
     return log.write(line) == line.size();
 }
 

@@ -360,7 +360,8 @@ public:
 
     // Services built on the above.
     // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
-    // session log; false when there is none or it cannot be written.
+    // session log; false when there is none or it cannot be written. Addresses in the text lose
+    // their user information ("user:password@").
     bool appendLogRecord(int kind, const QString& text);
     // The user folder's "palettes/" folder, the name and ".pal" when missing, native separators.
     QString palettePathFromName(const QString& name);
