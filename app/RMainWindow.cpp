@@ -163,6 +163,7 @@ bool RMainWindow::init()
 
     if (!manager)
         manager = std::make_unique<RCollectionManager>(this);
+    createCommandTable();
     if (!diva)
         diva = std::make_unique<RDivaManager>(this, divaProgramPart, divaMeshProgramPart, settings.get());
 

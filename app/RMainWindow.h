@@ -332,6 +332,8 @@ public:
     using CommandHandler = std::function<void()>;
     void setCommandHandler(int id, CommandHandler handler);
     bool hasCommandHandler(int id) const { return commands.contains(id); }
+    // The rows of the table whose operations exist.
+    void createCommandTable();
     // Set by the plus view button; the layout templates read it; every single-id command clears it.
     int plusMark() const { return plusMk; }
     void setPlusMark(int mark) { plusMk = mark; }

@@ -397,3 +397,22 @@ TEST_F(MenuWindowTest, TheExampleCollectionOpensAgainFromTheRecentFiles)
     EXPECT_EQ(checked, 5);
     w->keepOpen = false;
 }
+
+// The export rows of the table reach the collection manager's exports.
+TEST_F(MenuWindowTest, ExportRowsReachTheManager)
+{
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    for (int id : {157, 158, 167, 168})
+        EXPECT_TRUE(w->hasCommandHandler(id)) << id;
+    // Without a collection they do nothing.
+    w->processMenuID(168);
+    EXPECT_TRUE(w->boxes.isEmpty());
+    ASSERT_NE(open(w, makeCollection("rows.qel", {3, 3})), nullptr);
+    for (int id : {157, 168}) {
+        w->asked.clear();
+        w->boxes.clear();
+        w->processMenuID(id);
+        EXPECT_FALSE(w->asked.isEmpty() && w->boxes.isEmpty()) << id << ": the export asked or told nothing";
+    }
+}
