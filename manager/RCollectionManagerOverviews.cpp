@@ -147,11 +147,11 @@ void writeVariableOverview(const QString& path, const QString& collectionName, i
 }
 
 // Characters that the batch language reads as structure: one command per line, "#" starts a
-// comment, "," splits arguments and "%NAME%" is substituted.
+// comment, "," splits arguments, "=" ends the value of "set_var" and "%NAME%" is substituted.
 bool safeInCommandFile(const QString& text)
 {
     for (const QChar ch : text) {
-        if (ch == '\n' || ch == '\r' || ch == '%' || ch == '#' || ch == ',' || ch == QChar(0x2028)
+        if (ch == '\n' || ch == '\r' || ch == '%' || ch == '#' || ch == ',' || ch == '=' || ch == QChar(0x2028)
             || ch == QChar(0x2029) || ch == QChar(0x85))
             return false;
     }

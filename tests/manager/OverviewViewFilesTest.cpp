@@ -277,8 +277,9 @@ TEST_F(OverviewViewFiles, GenericEscapedAndUnsafeCollectionNames)
     ASSERT_NE(load(ampViews + "OVERVIEW_vars_0002-0002.xview"), nullptr);
     window.manager.closeCollection(true, true);
 
-    // "#" would cut the commands: views but no command file.
-    for (const char* name : {"x#y", "x,y", "x%y"}) {
+    // "#" would cut the commands, "," split them, "%" substitute, "=" end a value: views but no
+    // command file.
+    for (const char* name : {"x#y", "x,y", "x%y", "x=y"}) {
         const QString unsafe = makeCollection(QString(name) + ".qel", {V::DOUBLE});
         ASSERT_TRUE(writeOverviews(unsafe)) << name;
         const QString unsafeViews = viewsDir(name);
