@@ -136,6 +136,7 @@ void DlgCustomPage::processSaveAs()
     if (settings) {
         settings->setGroup(QLatin1String(printingGroup));
         settings->setEntry(QLatin1String(imageDpiKey), dpi);
+        settings->writeChanges();
     }
     if (collection) {
         RConfig recent(collection->settingsFilePath(), nullptr, QLatin1String(recentGroup));
