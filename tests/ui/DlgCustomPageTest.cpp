@@ -118,7 +118,11 @@ TEST_F(CustomPage, FormIsFixedWithCloseAsDefault)
     EXPECT_EQ(save->text(), "Save As");
     EXPECT_TRUE(close->isDefault());
     EXPECT_FALSE(save->autoDefault());
-    EXPECT_EQ(close->nextInFocusChain(), save);
+    // Close, then Save As, among the widgets that take the focus by tab.
+    QWidget* next = close->nextInFocusChain();
+    while (next != close && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, save);
 
     page.show();
     page.grab().save("/tmp/i117_DlgCustomPage.png");

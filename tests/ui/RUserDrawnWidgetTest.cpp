@@ -18,7 +18,10 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVector>
 
+#include <gif_lib.h>
+#include <tiffio.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +66,47 @@ void fillField(RField& field, int n, double (*value)(double x, double y))
         }
     }
     field.pointCount = k;
+}
+
+// The TIFF tag ImageDescription as libtiff reads it; Qt's reader does not give it.
+QString tiffDescription(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "r");
+    if (!tiff)
+        return "<unreadable>";
+    char* text = nullptr;
+    const QString description = TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text) == 1 ? QString::fromUtf8(text) : QString();
+    TIFFClose(tiff);
+    return description;
+}
+
+// The comment and the global colour map of a GIF file as giflib reads them; Qt's reader gives
+// neither.
+struct GifContents
+{
+    QByteArray comment;
+    QVector<QRgb> colors;
+};
+
+GifContents readGif(const QString& path)
+{
+    GifContents contents;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.toLocal8Bit().constData(), &error);
+    if (!gif)
+        return contents;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
+            const ExtensionBlock& block = gif->SavedImages[0].ExtensionBlocks[i];
+            if (block.Function == COMMENT_EXT_FUNC_CODE)
+                contents.comment += QByteArray(reinterpret_cast<const char*>(block.Bytes), block.ByteCount);
+        }
+        const ColorMapObject* map = gif->SColorMap ? gif->SColorMap : gif->SavedImages[0].ImageDesc.ColorMap;
+        for (int i = 0; map && i < map->ColorCount; ++i)
+            contents.colors << qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    }
+    DGifCloseFile(gif, &error);
+    return contents;
 }
 
 int nonWhitePixels(const QImage& image, const QRect& area)
@@ -225,15 +269,21 @@ TEST_F(UserDrawnWidget, ImagesAreTheDpiTimesTheWidgetWithTheirDescription)
         EXPECT_EQ(*AppStatus::instance(), before);
         QImageReader reader(path);
         EXPECT_EQ(reader.size(), QSize(w, h)) << suffix;
-        EXPECT_EQ(reader.text("Description"), description) << suffix;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << suffix;
-        if (QString(suffix) == "gif") {
-            const QVector<QRgb> table = widget->colorScale().colorTable();
-            ASSERT_GE(image.colorTable().size(), table.size());
-            for (int i = 0; i < table.size(); ++i)
-                EXPECT_EQ(image.colorTable()[i] & 0xffffff, table[i] & 0xffffff) << i;
+        EXPECT_FALSE(reader.read().isNull()) << suffix;
+        if (QString(suffix) == "tif") {
+            EXPECT_EQ(tiffDescription(path), description);
+            continue;
         }
+        if (QString(suffix) != "gif") {
+            EXPECT_EQ(QImageReader(path).text("Description"), description) << suffix;
+            continue;
+        }
+        const GifContents gif = readGif(path);
+        EXPECT_EQ(QString::fromUtf8(gif.comment), description);
+        const QVector<QRgb> table = widget->colorScale().colorTable();
+        ASSERT_GE(gif.colors.size(), table.size());
+        for (int i = 0; i < table.size(); ++i)
+            EXPECT_EQ(gif.colors[i] & 0xffffff, table[i] & 0xffffff) << i;
     }
     EXPECT_EQ(widget->exportGraphics(dir.filePath("page.png"), 2000000, 1), 1);
     EXPECT_EQ(widget->exportGraphics(dir.filePath("missing/page.png"), 300, 72), 10);
