@@ -209,8 +209,8 @@ void RCollectionManager::createDefaultViewFiles(const QString& collectionPath, c
     }
 
     const QString commandPath = QString::fromLatin1(commandFileName).arg(viewsDir);
-    const bool commandsAllowed = safeInCommandFile(collDir) && safeInCommandFile(name)
-                                 && (rel != viewsDir || safeInCommandFile(viewsVar));
+    const bool commandsAllowed
+        = safeInCommandFile(collDir) && safeInCommandFile(name) && (rel != viewsDir || safeInCommandFile(viewsVar));
     std::unique_ptr<OverviewFile> commands;
     if (commandsAllowed) {
         commands = std::make_unique<OverviewFile>(commandPath);

@@ -13,10 +13,10 @@ constexpr double windowLength = 30;
 
 } // namespace
 
-RSymbolWidget::RSymbolWidget(QWidget* parent, RColorScale* colorScale, double size, int color,
-                             SymbolType symbolType, int secondColor, LineWidth lineWidth, LineStyle lineStyle)
-    : QWidget(parent), size(size), color(color), symbolType(symbolType), secondColor(secondColor),
-      lineWidth(lineWidth), lineStyle(lineStyle), parentWidget(parent), colScale(colorScale)
+RSymbolWidget::RSymbolWidget(QWidget* parent, RColorScale* colorScale, double size, int color, SymbolType symbolType,
+                             int secondColor, LineWidth lineWidth, LineStyle lineStyle)
+    : QWidget(parent), size(size), color(color), symbolType(symbolType), secondColor(secondColor), lineWidth(lineWidth),
+      lineStyle(lineStyle), parentWidget(parent), colScale(colorScale)
 {
     setupWindow();
 }

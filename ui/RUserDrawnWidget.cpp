@@ -192,9 +192,11 @@ void RUserDrawnWidget::drawXYPlot(QPainter* painter, RPostscript* ps, double sca
     if (ps)
         win.psSetWindow(ps);
     int type = -1;
-    win.drawXAxis(painter, ps, lo, type, field->xLabel, QString(), QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1);
+    win.drawXAxis(painter, ps, lo, type, field->xLabel, QString(), QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false,
+                  nullptr, 1);
     type = -1;
-    win.drawYAxis(painter, ps, xMin, type, field->zLabel, QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1, 0);
+    win.drawYAxis(painter, ps, xMin, type, field->zLabel, QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1,
+                  0);
     win.drawFrame(painter, ps, false, 0, LineWidth(2));
     win.drawCurve(painter, ps, field->xData, field->zData, field->pointCount, QEL::missDOUBLE, stDot, 3.25, 12, 0,
                   LineWidth(3), lsSolid);
@@ -217,9 +219,11 @@ void RUserDrawnWidget::drawXYZPlot(QPainter* painter, RPostscript* ps, double sc
     RAaSwitcher antialiasing(painter, true);
     const double F = win.defaultFontSize();
     int type = -1;
-    win.drawXAxis(painter, ps, yMin, type, field->xLabel, QString(), QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1);
+    win.drawXAxis(painter, ps, yMin, type, field->xLabel, QString(), QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false,
+                  nullptr, 1);
     type = -1;
-    win.drawYAxis(painter, ps, xMin, type, field->yLabel, QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1, 0);
+    win.drawYAxis(painter, ps, xMin, type, field->yLabel, QEL::largeDOUBLE, QEL::largeDOUBLE, -1, 0, false, nullptr, 1,
+                  0);
     win.drawFrame(painter, ps, false, 0, LineWidth(2));
     win.drawStamp(painter, ps, stampText(mainWindow), -1, 0);
     RColorBar bar(&win, 1, false);

@@ -42,18 +42,18 @@ protected:
     QString makeCollection(const QString& name)
     {
         const QString path = dir + name;
-        EXPECT_EQ(fixture::createFromSpecs(path,
-                                           {{"Depth", "m", V::DOUBLE, 1},
-                                            {"Temp", "degC", V::DOUBLE, 2},
-                                            {"Salinity", "psu", V::DOUBLE, 3}},
-                                           QELCF6),
+        EXPECT_EQ(fixture::createFromSpecs(
+                      path,
+                      {{"Depth", "m", V::DOUBLE, 1}, {"Temp", "degC", V::DOUBLE, 2}, {"Salinity", "psu", V::DOUBLE, 3}},
+                      QELCF6),
                   QEL::NoErr);
         RCollection coll(path);
         EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
         RStation st(&coll, 10);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i), {{10, 200}, {5, 4}, {35, 34.5}}, 2),
-                      QEL::NoErr);
+            EXPECT_EQ(
+                fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i), {{10, 200}, {5, 4}, {35, 34.5}}, 2),
+                QEL::NoErr);
             EXPECT_EQ(st.readMetaData(i), QEL::NoErr);
             st.setMetaValue(V::METALONGITUDE, 340.0 + 10 * i, '0');
             st.setMetaValue(V::METALATITUDE, 10.0 * i, '0');

@@ -135,8 +135,11 @@ TEST_F(OverviewViewFiles, ProfileCollectionCommandFileAndWindows)
         EXPECT_EQ(axes.firstChildElement("xAxis").attribute("var_id"), QString::number(i + 1));
         EXPECT_EQ(axes.firstChildElement("yAxis").attribute("var_id"), "0");
         EXPECT_EQ(axes.firstChildElement("yAxis").attribute("is_reversed"), "T");
-        const QDomElement note = windows.at(i).firstChildElement("Window").firstChildElement("GraphicsObjects")
-                                     .firstChildElement("GObject").firstChildElement("Annotation");
+        const QDomElement note = windows.at(i)
+                                     .firstChildElement("Window")
+                                     .firstChildElement("GraphicsObjects")
+                                     .firstChildElement("GObject")
+                                     .firstChildElement("Annotation");
         EXPECT_EQ(note.attribute("text"), QStringLiteral("var=%1").arg(i + 2));
     }
     EXPECT_EQ(xOffsets, (QSet<QString> {"1", "5.25", "9.5", "13.75", "18", "22.25", "26.5"}));
@@ -236,9 +239,10 @@ TEST_F(OverviewViewFiles, OnlyThePrimaryVariableGivesTheMapAlone)
     EXPECT_EQ(commands[6], "load_view %VIEWSDIR%/OVERVIEW_AllStationsMap.xview");
     EXPECT_EQ(QDir(views).entryList({"OVERVIEW_*"}, QDir::Files), QStringList {"OVERVIEW_AllStationsMap.xview"});
     const QStringList map = lines(views + "OVERVIEW_AllStationsMap.xview");
-    EXPECT_TRUE(map.contains("<Annotation font_size=\"16\" background_color=\"-1\" frame_type=\"0\" text_color=\"0\" "
-                             "frame_color=\"-1\" frame_width=\"0\" angle=\"0\" y_coordinate=\"17.0\" "
-                             "x_coordinate=\"26.2\" text_alignment=\"4\" text=\"=collectionStationCount() Stations\"/>"));
+    EXPECT_TRUE(
+        map.contains("<Annotation font_size=\"16\" background_color=\"-1\" frame_type=\"0\" text_color=\"0\" "
+                     "frame_color=\"-1\" frame_width=\"0\" angle=\"0\" y_coordinate=\"17.0\" "
+                     "x_coordinate=\"26.2\" text_alignment=\"4\" text=\"=collectionStationCount() Stations\"/>"));
     EXPECT_TRUE(map.contains("<Annotation y_coordinate=\"0.02\" text=\"=date()T=time()\" font_size=\"7\" "
                              "frame_color=\"-1\" text_color=\"8\" text_alignment=\"4\" frame_type=\"0\" angle=\"0\" "
                              "background_color=\"-1\" x_coordinate=\"29.5\" frame_width=\"-1\"/>"));

@@ -32,7 +32,11 @@ public:
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
                         QString& path, bool overwriteQuestion, const QString& presetFilter) override
     {
-        fileDialogs << QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(caption).arg(mode).arg(startDir, path).arg(overwriteQuestion);
+        fileDialogs << QStringLiteral("%1 | %2 | %3 | %4 | %5")
+                           .arg(caption)
+                           .arg(mode)
+                           .arg(startDir, path)
+                           .arg(overwriteQuestion);
         presets << presetFilter;
         offeredFilters = filters;
         const QString answer = fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
@@ -144,10 +148,12 @@ TEST_F(CustomPage, SaveAsProposesTheUserTmpGifAndStoresBothSettings)
 
     const QString title = QStringLiteral("Save as Image") + QChar(0x2026);
     ASSERT_EQ(window.fileDialogs.size(), 1);
-    EXPECT_EQ(window.fileDialogs[0], QStringLiteral("%1 | 3 |  | %2 | 1").arg(title, window.user + "tmp/custom_image.gif"));
+    EXPECT_EQ(window.fileDialogs[0],
+              QStringLiteral("%1 | 3 |  | %2 | 1").arg(title, window.user + "tmp/custom_image.gif"));
     EXPECT_EQ(window.presets, QStringList {"GIF (*.gif *.GIF)"});
-    EXPECT_EQ(window.offeredFilters, "PNG (*.png *.PNG);;GIF (*.gif *.GIF);;JPEG (*.jpg *.JPG);;TIFF (*.tif *.TIF);;"
-                                     "PostScript (*.eps *.EPS)");
+    EXPECT_EQ(window.offeredFilters,
+              "PNG (*.png *.PNG);;GIF (*.gif *.GIF);;JPEG (*.jpg *.JPG);;TIFF (*.tif *.TIF);;"
+              "PostScript (*.eps *.EPS)");
     EXPECT_TRUE(window.asked.contains("DlgResolution"));
     ASSERT_EQ(window.boxes.size(), 1);
     EXPECT_EQ(window.boxes[0], QStringLiteral("%1: Image written to file. (1)").arg(title));

@@ -21,8 +21,8 @@
 #include <QVector>
 
 #include <gif_lib.h>
-#include <tiffio.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <memory>
@@ -75,7 +75,8 @@ QString tiffDescription(const QString& path)
     if (!tiff)
         return "<unreadable>";
     char* text = nullptr;
-    const QString description = TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text) == 1 ? QString::fromUtf8(text) : QString();
+    const QString description
+        = TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &text) == 1 ? QString::fromUtf8(text) : QString();
     TIFFClose(tiff);
     return description;
 }
