@@ -281,6 +281,9 @@ public:
     // 0 Use-All) and the per-sample infos flag, both written only when accepted. The default runs the
     // dialog on the main widget.
     virtual bool sdnAggregationDialog(int* algorithm, int* perSampleInfos);
+    // The resolution of an image export in dpi for a screen of screenDpi (see DlgResolution); true
+    // when accepted, with dpi set. The default runs the dialog through answerDialog.
+    virtual bool imageResolutionDialog(int screenDpi, int* dpi);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
