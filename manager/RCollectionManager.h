@@ -17,6 +17,7 @@
 
 class QELCollectionInfo;
 class QELVariable;
+class QTextStream;
 class RCollection;
 class RField3D;
 class RGeographicMap;
@@ -235,6 +236,24 @@ public:
     // other cannot be opened or the report cannot be written. An older report stays until the new
     // one is complete.
     bool compareDataAvailability(const QString& otherPath, const QString& reportPath);
+
+    // Overview views of a whole collection (RCollectionManagerOverviews.cpp): the map overview and
+    // the variable overviews in the collection's views directory and the command file
+    // "create_overview_images.cmd" beside them, which loads each, brings it to full ranges, saves
+    // it and exports it as a 300 dpi GIF beside the collection file. Files are replaced; one that
+    // cannot be written is skipped. No command file is written when the collection's directory
+    // or name would change the commands it holds.
+    void createDefaultViewFiles(const QString& collectionPath, const QELCollectionInfo& info);
+    static void createDefaultMapViewFile(const QString& path, const QString& collectionName);
+    // Each writes the windows of the variables at the front of the list (data-variable indices)
+    // and removes those it placed.
+    static void createTimeSeriesOverviewViewFile(const QString& path, const QString& collectionName,
+                                                 int primaryVarIndex, QList<int>& varIndices);
+    static void createProfileOverviewViewFile(const QString& path, const QString& collectionName,
+                                              int primaryVarIndex, QList<int>& varIndices);
+    static void writeViewFileFooter(QTextStream& out);
+    // The views directory the overviews of the collection file go into, ending with "/".
+    QString overviewViewsDir(const QString& collectionPath) const;
 
 public slots:
     void onCanvasSizeChanged(int newWidth, int newHeight);

@@ -270,6 +270,9 @@ public:
     // with the four outputs set. The default runs the dialog through answerDialog.
     virtual bool geostrophyParamsDialog(RCollection* collection, int* refVarId, double* refValue,
                                         double* minDistance, double* equatorBand);
+    // The resolution of an image export in dpi for a screen of screenDpi (see DlgResolution); true
+    // when accepted, with dpi set. The default runs the dialog through answerDialog.
+    virtual bool imageResolutionDialog(int screenDpi, int* dpi);
 
     // Help and the text viewer.
     // Opens the user guide; the default shows nothing.
