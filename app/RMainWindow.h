@@ -137,7 +137,7 @@ public:
     // Reads the file into the program at start-up and places the window; gives the canvas size.
     void readIniFile(int& canvasWidth, int& canvasHeight);
     void writeSettingsFile();
-    void programCommands(QString& browser, QString& viewer) const;
+    void programCommands(QString& browser, QString& viewer) const override;
     void setProgramCommands(const QString& browser, const QString& viewer);
     QString etopo2File() const { return etopo2Path; }
     QString gebco1File() const { return gebco1Path; }
@@ -232,6 +232,7 @@ public:
     QString userDirectory() override { return userDir; }
     QString includeDirectory() override { return installIncludeDir; }
     QString programDirectory() override { return binaryDir; }
+    QString installDirectory() override { return installDir; }
     QString tmpDirPath() override { return runTmpDir; }
     QString sessionLogPath() override { return sessionLog; }
     QDateTime currentDateTime() override;

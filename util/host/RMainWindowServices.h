@@ -76,6 +76,14 @@ public:
     virtual QString userDirectory() { return QString(); }
     virtual QString includeDirectory() { return QString(); }
     virtual QString programDirectory() { return QString(); }
+    // The installation the run uses; empty without one.
+    virtual QString installDirectory() { return QString(); }
+    // The configured web browser and text viewer commands; both empty without a window.
+    virtual void programCommands(QString& browser, QString& viewer) const
+    {
+        browser.clear();
+        viewer.clear();
+    }
     // The run's session log; empty when the run keeps none.
     virtual QString sessionLogPath() { return QString(); }
     // The program identification of logs, exports and file headers: the name, the version,
