@@ -16,6 +16,8 @@
 
 namespace {
 
+const int limitEditWidth = 80;
+
 QString generalNumber(double value)
 {
     return QString::number(value, 'g', 6);
@@ -101,6 +103,7 @@ DlgGeostrophyPrms::DlgGeostrophyPrms(QWidget* parent, RCollection* collection, i
         label->setObjectName(QString::fromLatin1(limits[k].labelName));
         auto* edit = new QLineEdit(exclusion);
         edit->setObjectName(QString::fromLatin1(limits[k].editName));
+        edit->setMinimumWidth(limitEditWidth);
         if (limits[k].value)
             edit->setText(generalNumber(*limits[k].value));
         label->setBuddy(edit);

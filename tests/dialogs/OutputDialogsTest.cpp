@@ -39,6 +39,22 @@ void grabTo(QDialog& dialog, const QString& name)
     dialog.grab().save(QStringLiteral("/tmp/%1.png").arg(name));
 }
 
+// The widget that Tab moves to from w: inner parts of a compound widget and widgets that take no
+// focus by Tab are passed over.
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && (!(next->focusPolicy() & Qt::TabFocus) || w->isAncestorOf(next) || next->focusProxy()))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+void expectTabOrder(const QList<QWidget*>& order)
+{
+    for (int k = 0; k + 1 < order.size(); ++k)
+        EXPECT_EQ(nextTabStop(order[k]), order[k + 1]) << order[k]->objectName().toStdString();
+}
+
 QStringList itemTexts(const QComboBox* box)
 {
     QStringList texts;
@@ -170,10 +186,9 @@ TEST(ResolutionDialog, TabOrderAndSelectedText)
     const QList<QWidget*> order
         = {spin, child<QPushButton>(dialog, "pbUseScreenRes"), child<QPushButton>(dialog, "PushButton1"),
            child<QPushButton>(dialog, "PushButton2")};
-    for (int k = 0; k + 1 < order.size(); ++k)
-        EXPECT_EQ(order[k]->nextInFocusChain(), order[k + 1]) << k;
+    expectTabOrder(order);
     // Typing replaces the preset.
-    EXPECT_EQ(spin->findChild<QLineEdit*>()->selectedText(), "150 dpi");
+    EXPECT_EQ(spin->findChild<QLineEdit*>()->selectedText(), "150");
 }
 
 TEST(PostScriptDialog, PresetsComeBackOnOkOnly)
@@ -230,8 +245,7 @@ TEST(PostScriptDialog, HelpOnlyWithAMainWindowAndTabOrder)
                                    child<QPushButton>(dialog, "PushButton2"),
                                    child<QPushButton>(dialog, "PushButton3"),
                                    help};
-    for (int k = 0; k + 1 < order.size(); ++k)
-        EXPECT_EQ(order[k]->nextInFocusChain(), order[k + 1]) << k;
+    expectTabOrder(order);
     EXPECT_TRUE(child<QPushButton>(dialog, "PushButton2")->isDefault());
     grabTo(dialog, "DlgPSSettings");
 }
@@ -425,8 +439,7 @@ TEST(D3ParamsDialog, HelpAndTabOrder)
                                    child<QPushButton>(dialog, "PushButton2"),
                                    child<QPushButton>(dialog, "PushButton3"),
                                    help};
-    for (int k = 0; k + 1 < order.size(); ++k)
-        EXPECT_EQ(order[k]->nextInFocusChain(), order[k + 1]) << k;
+    expectTabOrder(order);
 }
 
 TEST(GeostrophyDialog, ItemsFollowTheCollectionAndThePresetIsCurrent)

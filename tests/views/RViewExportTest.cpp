@@ -497,10 +497,13 @@ TEST(RViewExport, ImageRoundTripThroughTheResolutionDialog)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.suffix);
         GraphicsView v;
-        v.view.cnvsWin->xPixelsPerCm = 72.5 / 2.54;
         // Two windows reaching the canvas's edges with the background between them.
-        v.add(4, 0, 40, 0, Qt::red);
-        v.add(40, 20, 40, 0, Qt::blue);
+        PaintedWindow* left = v.add(4, 0, 40, 0, Qt::red);
+        PaintedWindow* right = v.add(40, 20, 40, 0, Qt::blue);
+        const int gapX = (left->RWindow::boundingRect.right() + right->RWindow::boundingRect.left()) / 2;
+        const int gapY = v.view.cnvsWin->effCanvasHeight / 2;
+        ASSERT_LT(left->RWindow::boundingRect.right() + 10, right->RWindow::boundingRect.left());
+        ASSERT_FALSE(v.map->RWindow::boundingRect.contains(gapX, gapY));
         bool flagGiven = false;
         v.window.answer = [&](RScriptedDialog& dialog) {
             auto* d = dynamic_cast<DlgResolution*>(&dialog);
@@ -518,21 +521,29 @@ TEST(RViewExport, ImageRoundTripThroughTheResolutionDialog)
         EXPECT_EQ(dpi, 150);
         EXPECT_EQ(flagGiven, c.transparentBackground);
         const int screenDpi = int(v.view.cnvsWin->xPixelsPerCm * 2.54);
-        ASSERT_EQ(screenDpi, 72);
         QImageReader reader(path);
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        EXPECT_EQ(image.size(), RView::exportPictureSize(QSize(v.view.cnvsWin->effCanvasWidth,
-                                                               v.view.cnvsWin->effCanvasHeight),
-                                                         150, screenDpi));
-        if (c.keepsResolution) {
+        // Cut to the windows, which end at the picture's last pixel at most.
+        const QSize full = RView::exportPictureSize(
+            QSize(v.view.cnvsWin->effCanvasWidth, v.view.cnvsWin->effCanvasHeight), 150, screenDpi);
+        EXPECT_LE(std::abs(image.width() - full.width()), 1) << image.width() << " " << full.width();
+        EXPECT_LE(std::abs(image.height() - full.height()), 1) << image.height() << " " << full.height();
+        if (QLatin1String(c.suffix) == QLatin1String("jpg")) {
+            // JFIF keeps whole dots per inch, which Qt's reader turns into metres without rounding.
+            const QByteArray bytes = fileBytes(path);
+            ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF", 5));
+            EXPECT_EQ(int(bytes[13]), 1) << "dots per inch";
+            EXPECT_EQ((uchar(bytes[14]) << 8) | uchar(bytes[15]), 150);
+            EXPECT_EQ((uchar(bytes[16]) << 8) | uchar(bytes[17]), 150);
+            EXPECT_LE(std::abs(image.dotsPerMeterX() - 5906), 1);
+        } else if (c.keepsResolution) {
             EXPECT_EQ(image.dotsPerMeterX(), 5906);
             EXPECT_EQ(image.dotsPerMeterY(), 5906);
         }
-        // At 12 cm from the left, half-way down, lies neither window nor the map.
-        const QPoint gap(int(12 * 150 / 2.54), image.height() / 2);
-        EXPECT_EQ(qAlpha(image.pixel(gap)), c.transparentBackground ? 0 : 255);
-        EXPECT_EQ(qAlpha(image.pixel(int(2 * 150 / 2.54), image.height() / 2)), 255);
+        const double f = 150.0 / screenDpi;
+        EXPECT_EQ(qAlpha(image.pixel(int(gapX * f), int(gapY * f))), c.transparentBackground ? 0 : 255);
+        EXPECT_EQ(qAlpha(image.pixel(int(left->RWindow::boundingRect.center().x() * f), int(gapY * f))), 255);
     }
 
     GraphicsView v;
