@@ -570,4 +570,5 @@ TEST(GeostrophyDialog, HelpWithAMainWindow)
     help->click();
     EXPECT_EQ(window.topics, QStringList {"IDH_GEOSTRFLOWS"});
     EXPECT_TRUE(child<QPushButton>(dialog, "pbOK")->isDefault());
+    grabTo(dialog, "DlgGeostrophyPrms-help");
 }
