@@ -339,10 +339,11 @@ void RCollectionManager::run3DEstimation()
 
     int varId = -1;
     double lonScale = 50, latScale = 50, depthScale = 50;
-    DlgD3Params dialog(w, current->dataVarPtrList(true, true), &varId, &lonScale, &latScale, &depthScale);
+    DlgD3Params dialog(w->mainWidget(), current->dataVarPtrList(true, true), &varId, &lonScale, &latScale,
+                       &depthScale);
     int count = 0;
     QELVariable* var = nullptr;
-    if (dialog.run() && (var = current->dataVar(varId))) {
+    if (dialog.exec() == QDialog::Accepted && (var = current->dataVar(varId))) {
         RProgress* p = progress();
         if (p)
             p->pushLevel(RProgress::PointEstimation3D, 2, 1);

@@ -280,6 +280,10 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
     QImage image = picture.copy(cut);
     if (suffix == QLatin1String("gif") && lastScale)
         image = image.convertToFormat(QImage::Format_Indexed8, lastScale->colorTable());
+    // Placed in a document or printed, the picture takes the size the chosen resolution gives it.
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     return writeImage(image, path, suffix, exportDescription()) ? QEL::NoErr : QEL::FileErr;
 }
 

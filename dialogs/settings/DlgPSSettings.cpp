@@ -33,11 +33,13 @@ DlgPSSettings::DlgPSSettings(QWidget* parent, bool* portrait, bool* fitToPage, b
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("PushButton1"));
     help->setAutoDefault(false);
+    enableHelp(help, QStringLiteral("IDH_PostscriptSettings"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("PushButton2"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("PushButton3"));
+    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &DlgPSSettings::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,9 +6,11 @@ class QCheckBox;
 class QRadioButton;
 
 // Page orientation, fitting to the page and the collection stamp of an EPS file. The caller's
-// flags hold the presets and receive the choices when accepted; Cancel writes nothing.
+// flags hold the presets and receive the choices when accepted; Cancel writes nothing. The help
+// button shows only with a main window.
 class DlgPSSettings : public RDialog
 {
+    Q_OBJECT
 public:
     DlgPSSettings(QWidget* parent, bool* portrait, bool* fitToPage, bool* showCollectionInfo);
     QString dialogName() const override { return QStringLiteral("DlgPSSettings"); }

@@ -4,8 +4,11 @@
 #include "ScriptedWindow.h"
 #include "dialogs/settings/DlgWindowDataCopy.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +176,80 @@ TEST(RDataWindowClipboard, ACancelledCopyLeavesTheClipboard)
     EXPECT_EQ(d.w->clipboardCopy(), 0);
     EXPECT_EQ(main.asked, QStringList {"DlgWindowDataCopy"});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+}
+
+namespace {
+
+// Answers the copy dialog through its form, as a user would, and notes what it showed.
+struct FormCopyWindow : ScriptedWindow
+{
+    FormCopyWindow() { RMainWindowServices::install(this); }
+    ~FormCopyWindow() override { RMainWindowServices::install(nullptr); }
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        asked << dialog.dialogName();
+        QDialog* form = dialog.form();
+        if (!form)
+            return false;
+        auto* mode = form->findChild<QComboBox*>("cbMode");
+        shownMode = mode->itemText(0);
+        modeEnabled = mode->isEnabled();
+        if (mode->isEnabled())
+            mode->setCurrentIndex(copyMode);
+        form->findChild<QComboBox*>("ComboBox1")->setCurrentText(separator);
+        form->findChild<QCheckBox*>("CheckBox3")->setChecked(labels);
+        form->findChild<QPushButton*>("PushButton1")->click();
+        return true;
+    }
+    void reloadCurrent() override { }
+
+    int copyMode = 0;
+    QString separator = "TAB";
+    bool labels = true;
+    QString shownMode;
+    bool modeEnabled = true;
+};
+
+} // namespace
+
+TEST(RDataWindowClipboard, CopyOptionsAnsweredThroughTheDialogsWidgets)
+{
+    FormCopyWindow main;
+    Copied d;
+    d.w->setPlotMode(RDataWindow::WeightedAverageMode);
+    d.w->xPixelsPerCm = 40;
+    RDataWindow *a = nullptr, *b = nullptr;
+    ASSERT_FALSE(d.w->prepare(&a, &b));
+    ASSERT_TRUE(d.w->field.estimated);
+
+    main.separator = ";";
+    main.labels = false;
+    ASSERT_GT(d.w->clipboardCopy(), 0);
+    EXPECT_EQ(main.shownMode, "Export data values and gridding misfits at data positions");
+    EXPECT_TRUE(main.modeEnabled);
+    const QStringList samples = clipboardLines();
+    ASSERT_EQ(samples.size(), 6) << "no header line";
+    for (const QString& line : samples) {
+        EXPECT_EQ(line.count(';'), 3) << line.toStdString();
+        EXPECT_FALSE(line.contains('\t'));
+    }
+    EXPECT_EQ(samples[0].split(';').value(0), "15.000000");
+
+    RField& f = d.w->field;
+    ASSERT_TRUE(f.xNodes && f.yNodes && f.estimate);
+    main.copyMode = 1;
+    ASSERT_GT(d.w->clipboardCopy(), 0);
+    const QStringList nodes = clipboardLines();
+    // Every node, one line each: rows with a missing Z are copied as the caller presets.
+    EXPECT_EQ(nodes.size(), f.nx * f.ny);
+    EXPECT_EQ(nodes.first().count(';'), 2);
+
+    // Gridding without a Z variable is no gridded field.
+    d.w->zVar = RVarIdentifier();
+    main.copyMode = 1;
+    ASSERT_GT(d.w->clipboardCopy(), 0);
+    EXPECT_EQ(main.shownMode, "Export data values");
+    EXPECT_FALSE(main.modeEnabled);
+    EXPECT_EQ(clipboardLines().size(), 6);
+    EXPECT_EQ(clipboardLines().first().count(';'), 1);
 }

@@ -16,6 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,8 +31,12 @@ using V = QELVariable;
 class EstimationWindow : public ScriptedWindow
 {
 public:
-    EstimationWindow() : manager(this) { }
-    ~EstimationWindow() override { manager.closeCollection(true, false); }
+    EstimationWindow() : manager(this) { RMainWindowServices::install(this); }
+    ~EstimationWindow() override
+    {
+        manager.closeCollection(true, false);
+        RMainWindowServices::install(nullptr);
+    }
     RCollectionManager* collectionManager() override { return &manager; }
     int currentDataWindowId() override { return dataWindowId; }
     bool getFileNameDlg(const QString& caption, int, const QString& filters, const QString& startDir, QString& path,
@@ -53,9 +60,17 @@ public:
         if (dialog.dialogName() != "DlgD3Params")
             return ScriptedWindow::answerDialog(dialog);
         asked << dialog.dialogName();
+        // Answered as a user would: the variable's row picked, the scales as shown, OK.
         auto& d = static_cast<DlgD3Params&>(dialog);
-        *d.varId = d3Var;
-        return d3Var >= 0;
+        shownScales.clear();
+        for (const char* name : {"lineEdit1", "lineEdit2", "lineEdit3"})
+            shownScales << d.findChild<QLineEdit*>(name)->text();
+        auto* list = d.findChild<QListWidget*>("listBox1");
+        shownRow = list->currentRow();
+        if (d3Var >= 0)
+            list->setCurrentRow(int(d.varIds.indexOf(d3Var)));
+        d.findChild<QPushButton*>("PushButton2")->click();
+        return d.result() == QDialog::Accepted;
     }
 
     int yesNoQuery(const QString& title, const QString& text, bool*, int, bool) override
@@ -66,6 +81,8 @@ public:
 
     int questionAnswer = Yes;
     int d3Var = -1;
+    QStringList shownScales;
+    int shownRow = -2;
     int dataWindowId = 0;
     QString inputFile;
     QList<int> chosenIds;
@@ -412,6 +429,9 @@ TEST_F(Estimation3DTest, ConstantFieldOutsideLinesAndShortLines)
     const QByteArray inside = QString::asprintf("%g\t%g\t50", lon + 1, lat + 1).toLatin1();
     window.inputFile = writeInput("pts.txt", inside + "\n1 2\n" + QByteArray::number(lon) + " 95.5 20\n");
     manager.run3DEstimation();
+    // The caller's presets: no row, every scale 50.
+    EXPECT_EQ(window.shownRow, -1);
+    EXPECT_EQ(window.shownScales, QStringList({"50", "50", "50"}));
     const QStringList lines = fixture::fileLines(dir.filePath("pts_est.txt"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("Longitude\tLatitude\tDepth\tTemperature [degC]\tQF\t"));

@@ -12,8 +12,11 @@
 #include "util/FilePaths.h"
 #include "views/RView.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,19 +31,26 @@ using V = QELVariable;
 class GeostrophyWindow : public ManagerTestWindow
 {
 public:
+    // The parameter dialog finds its main window installed.
+    GeostrophyWindow() { RMainWindowServices::install(this); }
+    ~GeostrophyWindow() override { RMainWindowServices::install(nullptr); }
     bool answerDialog(RScriptedDialog& dialog) override
     {
         if (dialog.dialogName() != "DlgGeostrophyPrms")
             return ManagerTestWindow::answerDialog(dialog);
         asked << dialog.dialogName();
+        // Answered through the form as a user would.
         auto& d = static_cast<DlgGeostrophyPrms&>(dialog);
-        shownVarId = *d.refVarId;
-        shownTexts = QStringList({d.valueText, d.distanceText, d.equatorText});
+        shownVarId = d.varIds.value(d.findChild<QComboBox*>("cbVar")->currentIndex(), -1);
+        auto* value = d.findChild<QLineEdit*>("leVal");
+        shownTexts = QStringList({value->text(), d.findChild<QLineEdit*>("leDistTol")->text(),
+                                  d.findChild<QLineEdit*>("leEquTol")->text()});
         if (!acceptParameters)
             return false;
         if (!valueText.isNull())
-            d.valueText = valueText;
-        return d.accept();
+            value->setText(valueText);
+        d.findChild<QPushButton*>("pbOK")->click();
+        return d.result() == QDialog::Accepted;
     }
     bool spawnViewer(const QString& path, bool create) override
     {

@@ -17,6 +17,7 @@
 #include "util/AppStatus.h"
 #include "util/RMessageList.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -25,7 +26,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -178,6 +182,27 @@ QList<int> declaredBoundingBox(const QString& path)
 QStringList fileNames(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// What Ghostscript's bbox device finds inked in a document, as "%%BoundingBox" numbers.
+QList<int> inkedBoundingBox(const QString& path)
+{
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path});
+    if (!gs.waitForFinished(60000) || gs.exitCode() != 0)
+        return {};
+    const QString inked = QString::fromLatin1(gs.readAllStandardError());
+    const QRegularExpressionMatch box
+        = QRegularExpression("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)").match(inked);
+    if (!box.hasMatch())
+        return {};
+    return {box.captured(1).toInt(), box.captured(2).toInt(), box.captured(3).toInt(), box.captured(4).toInt()};
+}
+
+bool inside(const QList<int>& inner, const QList<int>& outer)
+{
+    return inner.size() == 4 && outer.size() == 4 && inner[0] >= outer[0] - 1 && inner[1] >= outer[1] - 1
+        && inner[2] <= outer[2] + 1 && inner[3] <= outer[3] + 1;
 }
 
 } // namespace
@@ -456,6 +481,142 @@ TEST(RViewExport, EpsFailuresAndBatchMode)
     EXPECT_TRUE(v.window.asked.isEmpty());
     EXPECT_TRUE(fileBytes(batch).contains("%%Orientation: Portrait") || fileBytes(batch).contains("Portrait"));
     EXPECT_TRUE(fileBytes(batch).contains("CollectionStamp"));
+    RPostscript::setPreamble(QString());
+}
+
+// The menu's way: the resolution dialog answered through its widgets, 150 dpi and a transparent
+// background asked for; the picture keeps that resolution for the formats that record one.
+TEST(RViewExport, ImageRoundTripThroughTheResolutionDialog)
+{
+    const struct
+    {
+        const char* suffix;
+        bool transparentBackground;
+        bool keepsResolution;
+    } cases[] = {{"png", true, true}, {"tiff", true, true}, {"jpg", false, true}, {"gif", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        GraphicsView v;
+        // Two windows reaching the canvas's edges with the background between them.
+        PaintedWindow* left = v.add(4, 0, 40, 0, Qt::red);
+        PaintedWindow* right = v.add(40, 20, 40, 0, Qt::blue);
+        const int gapX = (left->RWindow::boundingRect.right() + right->RWindow::boundingRect.left()) / 2;
+        const int gapY = v.view.cnvsWin->effCanvasHeight / 2;
+        ASSERT_LT(left->RWindow::boundingRect.right() + 10, right->RWindow::boundingRect.left());
+        ASSERT_FALSE(v.map->RWindow::boundingRect.contains(gapX, gapY));
+        bool flagGiven = false;
+        v.window.answer = [&](RScriptedDialog& dialog) {
+            auto* d = dynamic_cast<DlgResolution*>(&dialog);
+            if (!d)
+                return false;
+            flagGiven = d->findChild<QCheckBox*>("cbTransparency")->isEnabled();
+            d->findChild<QSpinBox*>("SpinBox1")->setValue(150);
+            d->findChild<QCheckBox*>("cbTransparency")->setChecked(true);
+            d->accept();
+            return true;
+        };
+        int dpi = 300;
+        const QString path = v.dir.filePath(QStringLiteral("round.%1").arg(c.suffix));
+        ASSERT_EQ(v.view.exportGraphics(-1, path, dpi, true, false), QEL::NoErr);
+        EXPECT_EQ(dpi, 150);
+        EXPECT_EQ(flagGiven, c.transparentBackground);
+        const int screenDpi = int(v.view.cnvsWin->xPixelsPerCm * 2.54);
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+        // Cut to the windows, which end at the picture's last pixel at most.
+        const QSize full = RView::exportPictureSize(
+            QSize(v.view.cnvsWin->effCanvasWidth, v.view.cnvsWin->effCanvasHeight), 150, screenDpi);
+        EXPECT_LE(std::abs(image.width() - full.width()), 1) << image.width() << " " << full.width();
+        EXPECT_LE(std::abs(image.height() - full.height()), 1) << image.height() << " " << full.height();
+        if (QLatin1String(c.suffix) == QLatin1String("jpg")) {
+            // JFIF keeps whole dots per inch, which Qt's reader turns into metres without rounding.
+            const QByteArray bytes = fileBytes(path);
+            ASSERT_EQ(bytes.mid(6, 5), QByteArray("JFIF", 5));
+            EXPECT_EQ(int(bytes[13]), 1) << "dots per inch";
+            EXPECT_EQ((uchar(bytes[14]) << 8) | uchar(bytes[15]), 150);
+            EXPECT_EQ((uchar(bytes[16]) << 8) | uchar(bytes[17]), 150);
+            EXPECT_LE(std::abs(image.dotsPerMeterX() - 5906), 1);
+        } else if (c.keepsResolution) {
+            EXPECT_EQ(image.dotsPerMeterX(), 5906);
+            EXPECT_EQ(image.dotsPerMeterY(), 5906);
+        }
+        const double f = 150.0 / screenDpi;
+        EXPECT_EQ(qAlpha(image.pixel(int(gapX * f), int(gapY * f))), c.transparentBackground ? 0 : 255);
+        EXPECT_EQ(qAlpha(image.pixel(int(left->RWindow::boundingRect.center().x() * f), int(gapY * f))), 255);
+    }
+
+    GraphicsView v;
+    v.add(4, 10, 4, 10, Qt::red);
+    v.window.answer = [](RScriptedDialog& dialog) {
+        dialog.form()->findChild<QPushButton*>("PushButton2")->click();
+        return false;
+    };
+    int dpi = 300;
+    const QString path = v.dir.filePath("cancelled.png");
+    EXPECT_EQ(v.view.exportGraphics(-1, path, dpi, true, false), QEL::UserAbort);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(dpi, 300);
+}
+
+// The PostScript settings answered through their widgets; Ghostscript reads what was written.
+TEST(RViewExport, EpsRoundTripThroughThePostScriptDialog)
+{
+    GraphicsView v;
+    RPostscript::setPreamble(prologPath());
+    PaintedWindow* w = v.add(6, 14, 4, 10, Qt::red);
+    v.add(4, 22, 4, 10, Qt::blue);
+    struct Answer
+    {
+        bool portrait;
+        bool fit;
+        bool info;
+    } answer {false, false, false};
+    v.window.answer = [&answer](RScriptedDialog& dialog) {
+        QDialog* form = dialog.form();
+        if (!form || dialog.dialogName() != "DlgPSSettings")
+            return false;
+        form->findChild<QRadioButton*>(answer.portrait ? "RadioButton1" : "RadioButton2")->setChecked(true);
+        form->findChild<QCheckBox*>("CheckBox1")->setChecked(answer.fit);
+        form->findChild<QCheckBox*>("CheckBox3")->setChecked(answer.info);
+        form->findChild<QPushButton*>("PushButton2")->click();
+        return true;
+    };
+    int dpi = 0;
+    const QString canvas = v.dir.filePath("canvas.eps");
+    ASSERT_EQ(v.view.exportGraphics(-1, canvas, dpi, false, false), QEL::NoErr);
+    QByteArray text = fileBytes(canvas);
+    EXPECT_TRUE(text.contains("%%PageOrientation: Landscape"));
+    EXPECT_FALSE(text.contains("CollectionStamp"));
+    EXPECT_TRUE(inside(inkedBoundingBox(canvas), declaredBoundingBox(canvas)))
+        << inkedBoundingBox(canvas).size();
+
+    answer = {true, true, false};
+    const QString fitted = v.dir.filePath("fitted.eps");
+    ASSERT_EQ(v.view.exportGraphics(1, fitted, dpi, false, false), QEL::NoErr);
+    EXPECT_EQ(w->draws, 2);
+    text = fileBytes(fitted);
+    EXPECT_TRUE(text.contains("%%PageOrientation: Portrait"));
+    const QString unfitted = v.dir.filePath("unfitted.eps");
+    ASSERT_EQ(v.view.saveAsPostScript(unfitted, 1, true, false, false, false), QEL::NoErr);
+    const QList<int> big = declaredBoundingBox(fitted);
+    const QList<int> small = declaredBoundingBox(unfitted);
+    ASSERT_EQ(big.size(), 4);
+    ASSERT_EQ(small.size(), 4);
+    EXPECT_GT(big[2] - big[0], small[2] - small[0]);
+    EXPECT_GT(big[3] - big[1], small[3] - small[1]);
+    // Still on the A4 page.
+    EXPECT_TRUE(inside(big, {0, 0, 595, 842})) << big[0] << " " << big[1] << " " << big[2] << " " << big[3];
+    EXPECT_TRUE(runGhostscript({"-sDEVICE=nullpage", fitted}));
+    EXPECT_TRUE(inside(inkedBoundingBox(fitted), big));
+
+    v.window.answer = [](RScriptedDialog& dialog) {
+        dialog.form()->findChild<QPushButton*>("PushButton3")->click();
+        return false;
+    };
+    const QString cancelled = v.dir.filePath("cancelled.eps");
+    EXPECT_EQ(v.view.exportGraphics(1, cancelled, dpi, false, false), QEL::UserAbort);
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
     RPostscript::setPreamble(QString());
 }
 
