@@ -2,6 +2,8 @@
 
 #include "app/RMainWindow.h"
 
+#include "app/RMainWindowOverviewPlots.h"
+
 #include "manager/RCollectionManager.h"
 
 void RMainWindow::createCommandTable()
@@ -13,6 +15,7 @@ void RMainWindow::createCommandTable()
                 (manager.get()->*operation)();
         };
     };
+    setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})
         setCommandHandler(id, [this, id] {
             if (manager)

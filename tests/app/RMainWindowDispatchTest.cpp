@@ -403,7 +403,7 @@ TEST_F(MenuWindowTest, ExportRowsReachTheManager)
 {
     MenuWindow* w = start();
     ASSERT_NE(w, nullptr);
-    for (int id : {157, 158, 167, 168})
+    for (int id : {41, 157, 158, 167, 168})
         EXPECT_TRUE(w->hasCommandHandler(id)) << id;
     // Without a collection they do nothing.
     w->processMenuID(168);
