@@ -45,7 +45,9 @@ QListWidget* makeList(QWidget* parent, const char* name)
     list->setFont(listFont());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
+    // Long labels scroll rather than lose their units.
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
 }
 

@@ -50,7 +50,9 @@ QListWidget* makeList(QWidget* parent, const char* name)
     list->setFont(listFont());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
+    // Long labels scroll rather than lose their units.
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
 }
 
@@ -159,6 +161,7 @@ void DlgImportOptions::buildForm()
     auto* modeRow = new QHBoxLayout(modeGroup);
     form.modeCombo = new QComboBox(modeGroup);
     form.modeCombo->setObjectName(QStringLiteral("modeCombo"));
+    // The mode texts are shown whole; with large fonts the dialog grows rather than cut them.
     form.modeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     modeRow->addWidget(form.modeCombo);
     form.checkStationsBox = new QCheckBox(QStringLiteral("Check for existing stations"), modeGroup);
