@@ -203,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample {"argo/D2900313_001.nc", RImporter::ArgoProfileAction},
                       Sample {"argo/BD5906206_016.nc", RImporter::ArgoProfileAction},
                       Sample {"argo/BR2902746_001.nc", RImporter::ArgoProfileAction},
+                      Sample {"argo/2902746_BRtraj.nc", RImporter::ArgoTrajectoryAction},
                       Sample {"cora/CO_DMQCGL01_19511210_PR_SH.nc", RImporter::CoraAction},
                       Sample {"medatlas/coriolis_H10_CO_4900778_20101214_180437.txt", RImporter::MedatlasAction},
                       Sample {"medatlas/2010030170.ctd", RImporter::MedatlasAction},
