@@ -278,6 +278,13 @@ RImportVariable* RFileReader::findImportVarByName(const QString& name, int* inde
 
 RImportVariable* RFileReader::findImportVarByVar(const QELVariable* v, int* index) const
 {
+    // A label declared for a meta and a data column names two variables; the kind tells them apart.
+    if (RImportVariable* same = findImportVar(
+            [v](const RImportVariable* iv) {
+                return v && iv->isMetaVar() == v->isMetaVar() && iv->compareFullNameAndCodes(v, Qt::CaseInsensitive);
+            },
+            index))
+        return same;
     return findImportVar(
         [v](const RImportVariable* iv) { return v && iv->compareFullNameAndCodes(v, Qt::CaseInsensitive); }, index);
 }

@@ -33,6 +33,24 @@
 
 namespace {
 
+// The association forms answer through the installed window; the importer's own stands in while
+// they exist, and the one found comes back afterwards.
+class InstalledWindow
+{
+public:
+    explicit InstalledWindow(RMainWindowServices* window) : previous(RMainWindowServices::installed())
+    {
+        if (window)
+            RMainWindowServices::install(window);
+    }
+    ~InstalledWindow() { RMainWindowServices::install(previous); }
+    InstalledWindow(const InstalledWindow&) = delete;
+    InstalledWindow& operator=(const InstalledWindow&) = delete;
+
+private:
+    RMainWindowServices* previous;
+};
+
 constexpr qint64 fileProgressBytes = 250000;
 constexpr int stationsPerReport = 500;
 // Past this the analysis problems box would only hold up a long run.
@@ -210,6 +228,7 @@ void RImporter::importData(const QStringList& userFiles)
 
         if (interactive) {
             currentReader = readerList.first();
+            const InstalledWindow asked(mainWindow);
             DlgAssociateMetaVars metaDialog(mainWindow, this, currentReader, &currentReader->importVars,
                                             currentTargetInfo, &templateMetaVars, &templateMetaConnections);
             bool accepted = metaDialog.exec() != 0;

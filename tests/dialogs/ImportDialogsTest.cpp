@@ -1,6 +1,4 @@
 #include "ScriptedWindow.h"
-#include "dialogs/import/DlgAssociateMetaVars.h"
-#include "dialogs/import/DlgImportOptions.h"
 #include "dialogs/import/DlgImportVarEditor.h"
 #include "dialogs/import/DlgNcEmulation.h"
 #include "dialogs/import/DlgSelectNcEmulation.h"
@@ -15,7 +13,6 @@
 TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
 {
     RImporter importer;
-    bool matching = false;
     QString chosen;
     int out = 0;
     using Make = std::function<std::unique_ptr<RScriptedDialog>(RMainWindowServices*)>;
@@ -24,15 +21,6 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
         QString name;
         Make make;
     } cases[] = {
-        {"DlgAssociateMetaVars",
-         [&](RMainWindowServices* w) {
-             return std::make_unique<DlgAssociateMetaVars>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr);
-         }},
-        {"DlgImportOptions",
-         [&](RMainWindowServices* w) {
-             return std::make_unique<DlgImportOptions>(w, &importer, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       &matching, false);
-         }},
         {"DlgSelectNcEmulation",
          [&](RMainWindowServices* w) {
              return std::make_unique<DlgSelectNcEmulation>(w, QStringList {"a.xview"}, "/views/", &chosen);
@@ -59,27 +47,4 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
         EXPECT_EQ(window.asked.size(), 2);
         EXPECT_EQ(c.make(nullptr)->exec(), 0);
     }
-}
-
-// The window's answer may set the dialog's results, as the full dialog will.
-TEST(ImportDialogs, AnswerSetsTheResults)
-{
-    struct Window : ScriptedWindow
-    {
-        bool answerDialog(RScriptedDialog& dialog) override
-        {
-            if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
-                options->importer->setImportMode(RImporter::MERGE);
-                *options->stationMatching = true;
-                return true;
-            }
-            return false;
-        }
-    } window;
-    RImporter importer;
-    bool matching = false;
-    DlgImportOptions options(&window, &importer, nullptr, nullptr, nullptr, nullptr, nullptr, &matching, true);
-    EXPECT_EQ(options.exec(), 1);
-    EXPECT_EQ(importer.importMode(), RImporter::MERGE);
-    EXPECT_TRUE(matching);
 }

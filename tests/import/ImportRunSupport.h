@@ -17,6 +17,7 @@
 #include "ui/DlgMsgBoxWithDetails.h"
 #include "util/RProgress.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -193,6 +194,10 @@ public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();
+        // A queued script answers first, as the base window's do.
+        QList<DialogScript>& queued = dialogScripts[dialog.dialogName()];
+        if (!queued.isEmpty() && dialog.form())
+            return queued.takeFirst()(*dialog.form());
         // The station-replace question and the summaries are answered by their buttons.
         if (dynamic_cast<DlgConfirmation*>(&dialog)) {
             static const QHash<int, QString> buttons = {{DlgConfirmation::Yes, "PBYes"},
@@ -227,21 +232,13 @@ public:
             }
             return false;
         }
-        if (auto* options = dynamic_cast<DlgImportOptions*>(&dialog)) {
+        if (dynamic_cast<DlgImportOptions*>(&dialog) && dialog.form()) {
             if (!acceptedDialogs.contains(dialog.dialogName()))
                 return false;
-            *options->stationMatching = matchStations;
-            // The associations of the first file, by the target's data-variable index.
-            for (RImportVariable* v : *options->importVars) {
-                const int key = options->target->dataVars().indexOf(v->nameLabel(), v->unitLabel(),
-                                                                          Qt::CaseInsensitive);
-                if (key < 0)
-                    continue;
-                auto* copy = new RImportVariable(*v);
-                options->templateDataVars->append(copy);
-                options->templateDataConnections->insert(
-                    key, new RVarConnector(copy, ConversionType(0), 1.0, 0.0, RDateTime(), QString()));
-            }
+            // The dialog made the automatic associations itself.
+            QDialog& form = *dialog.form();
+            form.findChild<QCheckBox*>("checkStationsBox")->setChecked(matchStations);
+            clickButton(form, "okButton");
             return true;
         }
         return acceptedDialogs.contains(dialog.dialogName());

@@ -358,3 +358,21 @@ TEST(RFileReaderConnections, SettingsFileBesideTheDataOverridesAndIsLogged)
     EXPECT_TRUE(none.lines.isEmpty());
     EXPECT_EQ(r.reader.metaVarConnector(0)->importVariable(), ship);
 }
+
+// A label declared for a meta and a data column: the chosen data association feeds from the data
+// column, the meta one from the meta column, whichever the file lists first.
+TEST(RFileReaderConnections, ChosenAssociationsFindTheColumnOfTheirKind)
+{
+    Reader r;
+    RImportVariable* metaLon = r.column("Longitude", "degrees_east", V::METALONGITUDE);
+    RImportVariable* dataLon = r.column("Longitude", "degrees_east");
+    const QELCollectionInfo target = dataTarget({{"Longitude", "degrees_east"}}, 0);
+    RImportVariable dataClone(*dataLon);
+    RImportVariable metaClone(*metaLon);
+    RFileReader::ChosenConnections chosen;
+    RVarConnector chosenData(&dataClone, CnvIdentity, 1.0, 0.0, RDateTime(), QString());
+    chosen.insert(0, &chosenData);
+    ASSERT_TRUE(r.reader.autoConnectTargetDataVars(&target, chosen));
+    EXPECT_EQ(r.reader.dataVarConnections().value(0)->importVariable(), dataLon);
+    EXPECT_EQ(r.reader.findImportVarByVar(&metaClone), metaLon);
+}
