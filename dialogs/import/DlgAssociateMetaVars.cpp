@@ -2,11 +2,11 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCompositeLabel.h"
+#include "dialogs/import/AssociationLists.h"
 #include "dialogs/import/DlgLinearConversion.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
-#include "ui/ListFont.h"
 #include "ui/ValueEntry.h"
 #include "util/CNVINFO.h"
 #include "util/Formatting.h"
@@ -21,6 +21,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using namespace AssociationLists;
+
 namespace {
 
 bool isOffered(QELVariable::VarType type)
@@ -29,35 +31,6 @@ bool isOffered(QELVariable::VarType type)
         && type != QELVariable::METAPRIMVARMAX;
 }
 
-void setMarker(QListWidgetItem* item, QChar marker)
-{
-    QString text = item->text();
-    if (text.isEmpty() || text.at(0) == marker)
-        return;
-    text[0] = marker;
-    item->setText(text);
-}
-
-QListWidget* makeList(QWidget* parent, const char* name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setFont(listFont());
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Long labels scroll rather than lose their units.
-    list->setTextElideMode(Qt::ElideNone);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return list;
-}
-
-QPushButton* makeButton(const QString& text, QWidget* parent, const char* name)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 // The label of a row, without its marker and the number before ": ".
 QString rowLabel(const QListWidgetItem* item)

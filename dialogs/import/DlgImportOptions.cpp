@@ -4,13 +4,13 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
+#include "dialogs/import/AssociationLists.h"
 #include "dialogs/import/DlgLinearConversion.h"
 #include "dialogs/import/DlgMatchingCriteria.h"
 #include "dialogs/variables/DlgIdentifyVar.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
-#include "ui/ListFont.h"
 #include "ui/ValueEntry.h"
 #include "util/CNVINFO.h"
 #include "util/Formatting.h"
@@ -29,40 +29,12 @@
 
 #include <algorithm>
 
+using namespace AssociationLists;
+
 namespace {
 
 const QString sourceRowFormat = QStringLiteral("  %1: %2");
 const QString targetRowFormat = QStringLiteral("  %1");
-
-void setMarker(QListWidgetItem* item, QChar marker)
-{
-    QString text = item->text();
-    if (text.isEmpty() || text.at(0) == marker)
-        return;
-    text[0] = marker;
-    item->setText(text);
-}
-
-QListWidget* makeList(QWidget* parent, const char* name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setFont(listFont());
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Long labels scroll rather than lose their units.
-    list->setTextElideMode(Qt::ElideNone);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return list;
-}
-
-QPushButton* makeButton(const QString& text, QWidget* parent, const char* name)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 } // namespace
 
