@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -68,7 +71,10 @@ public:
     {
         if (auto* options = dynamic_cast<Dlg*>(&dialog)) {
             asked << QStringLiteral("options: %1 | %2").arg(options->title).arg(int(options->type));
-            return answerOptions ? answerOptions(*options) : false;
+            const bool accepted = answerOptions ? answerOptions(*options) : false;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog)) {
             asked << QStringLiteral("filter: %1").arg(filter->title);
@@ -248,7 +254,7 @@ TEST_F(NetCdfExportCommandTest, ChoicesDecideWhatIsAskedAndExported)
         open(c.extendedMeta, {0, 1});
         window.itemAnswers = c.itemAnswers;
         window.answerOptions = [&c](Dlg& d) {
-            d.dataFilterIndex = c.filterChoice;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(c.filterChoice);
             return true;
         };
         bool filterAsked = false;

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,7 +68,11 @@ public:
         if (auto* options = dynamic_cast<Dlg*>(&dialog)) {
             optionsType = options->type;
             optionsTitle = options->title;
-            return answerOptions ? answerOptions(*options) : true;
+            // An accepted answer ends the form by its OK, which writes the results.
+            const bool accepted = answerOptions ? answerOptions(*options) : true;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog))
             return answerFilter ? answerFilter(*filter) : false;
@@ -144,7 +151,7 @@ TEST_F(SpreadsheetExportCommand, DataExportAsksInItsOrderAndWritesTheChoices)
     const QString start = c->rootDir();
     window.choices["Select Data Variables for Export"] = {sheet::Temperature, sheet::Count};
     window.answerOptions = [](Dlg& d) {
-        d.missingValueText = "-999";
+        d.findChild<QLineEdit*>("LineEdit1")->setText("-999");
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 3);
@@ -199,7 +206,7 @@ TEST_F(SpreadsheetExportCommand, PreselectionHoldsTheVariablesWithDataAtValidSta
 TEST_F(SpreadsheetExportCommand, MetadataExportAsksNeitherForDataVariablesNorForAFilter)
 {
     window.answerOptions = [](Dlg& d) {
-        d.dataFilterIndex = 1;
+        d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(true), 3);
@@ -221,7 +228,7 @@ TEST_F(SpreadsheetExportCommand, SampleFilterIsUsedOnlyWhenAccepted)
         window.asked.clear();
         window.choices["Select Data Variables for Export"] = {sheet::Depth, sheet::Temperature};
         window.answerOptions = [](Dlg& d) {
-            d.dataFilterIndex = 1;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
             return true;
         };
         window.answerFilter = [&](DlgSampleFilter& d) {
@@ -241,7 +248,7 @@ TEST_F(SpreadsheetExportCommand, SampleFilterIsUsedOnlyWhenAccepted)
 TEST_F(SpreadsheetExportCommand, HistoryOffWritesNoHistoryLine)
 {
     window.answerOptions = [](Dlg& d) {
-        d.history = false;
+        d.findChild<QCheckBox*>("cbExportHistory")->setChecked(false);
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 3);

@@ -31,6 +31,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,17 +62,22 @@ public:
         if (auto* options = dynamic_cast<DlgExportFileProperties*>(&dialog)) {
             optionsType = options->type;
             optionsTitle = options->title;
-            return answerOptions ? answerOptions(*options) : true;
+            // An accepted answer ends the form by its OK, which writes the results.
+            const bool accepted = answerOptions ? answerOptions(*options) : true;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog))
             return answerFilter ? answerFilter(*filter) : false;
         if (auto* stamp = dynamic_cast<DlgWoceWhpExportStamp*>(&dialog)) {
             if (!stampAccepted)
                 return false;
-            stamp->divisionText = "abc";
-            stamp->institutionText = "def";
-            stamp->initialsText = "gh";
-            stamp->commentText = "first line\r\nsecond line";
+            stamp->findChild<QLineEdit*>("lineEditDivision")->setText("abc");
+            stamp->findChild<QLineEdit*>("lineEditInstitution")->setText("def");
+            stamp->findChild<QLineEdit*>("lineEditInitials")->setText("gh");
+            stamp->findChild<QPlainTextEdit*>("textEditComments")->setPlainText("first line\r\nsecond line");
+            stamp->accept();
             return true;
         }
         return false;
@@ -354,8 +363,8 @@ TEST_F(WhpExport, OptionsAndStampAnswers)
         SCOPED_TRACE(k.firstLine.toStdString());
         window.stampAccepted = k.stamp;
         window.answerOptions = [&](DlgExportFileProperties& d) {
-            d.dataErrors = k.errors;
-            d.dataQualityFlags = k.flags;
+            d.findChild<QCheckBox*>("cbErrors")->setChecked(k.errors);
+            d.findChild<QCheckBox*>("checkBoxQF")->setChecked(k.flags);
             return true;
         };
         EXPECT_EQ(exportAs(157, target), 3);
@@ -383,7 +392,7 @@ TEST_F(WhpExport, SampleFilterOnlyWhenAccepted)
         SCOPED_TRACE(accept);
         window.dialogs.clear();
         window.answerOptions = [](DlgExportFileProperties& d) {
-            d.dataFilterIndex = 1;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
             return true;
         };
         window.answerFilter = [&](DlgSampleFilter& d) {
