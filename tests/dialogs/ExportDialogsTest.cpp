@@ -214,7 +214,8 @@ TEST(ExportDialogs, DataDateChoiceFollowsThePrimaryVariableAndTheDataType)
         auto dialog = r.dialog(&window, Dlg::DataSpreadsheet, &coll.collection);
         QComboBox* box = choice(*dialog, "cbDataDateFormat");
         EXPECT_EQ(box->isEnabled(), c.available) << c.name;
-        EXPECT_EQ(r.dataDate, c.preset) << c.name;
+        // The preset is 0 also without the choice; only OK writes -1 for it.
+        EXPECT_EQ(r.dataDate, qMax(c.preset, 0)) << c.name;
         EXPECT_EQ(box->currentIndex(), c.preset) << c.name;
         if (c.available) {
             const QString own = coll.collection.primaryVar()->fullLabel(false, false);
