@@ -14,18 +14,18 @@ DlgHistoryExportProperties::DlgHistoryExportProperties(QWidget* parent, const QS
 {
     setWindowTitle(title);
     setBox = new QComboBox(this);
-    setBox->setObjectName(QStringLiteral("cbStationSet"));
+    setBox->setObjectName(QStringLiteral("cbStatSet"));
     setBox->addItems({QStringLiteral("Current station set"), QStringLiteral("Current station")});
     setBox->setCurrentIndex(0);
     filterEdit = new QLineEdit(this);
-    filterEdit->setObjectName(QStringLiteral("leFilter"));
-    if (filter)
-        filterEdit->setText(*filter);
+    filterEdit->setObjectName(QStringLiteral("leSubString"));
     auto* note = new QLabel(QStringLiteral("Leave the filter sub-string empty to export all records."), this);
     note->setWordWrap(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("pbOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("pbCancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("pbOK"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("pbCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &DlgHistoryExportProperties::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -35,6 +35,7 @@ DlgHistoryExportProperties::DlgHistoryExportProperties(QWidget* parent, const QS
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    layout->addStretch();
     layout->addWidget(buttons);
 }
 
@@ -42,6 +43,7 @@ void DlgHistoryExportProperties::accept()
 {
     if (stationSet)
         *stationSet = setBox->currentIndex();
+    // As typed: blanks are a sub-string like any other.
     if (filter)
         *filter = filterEdit->text();
     QDialog::accept();

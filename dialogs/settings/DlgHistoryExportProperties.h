@@ -6,8 +6,8 @@ class QComboBox;
 class QLineEdit;
 
 // The options of the station history export: which stations (0 the current station set, 1 the
-// current station; it always starts at the station set) and the sub-string a record must hold. The
-// caller's variables receive the choices on OK.
+// current station) and the sub-string a record must hold. It always opens at the station set with
+// an empty sub-string; the caller's variables receive the choices on OK only.
 class DlgHistoryExportProperties : public RDialog
 {
     Q_OBJECT
@@ -16,10 +16,9 @@ public:
     QString dialogName() const override { return QStringLiteral("DlgHistoryExportProperties"); }
     void accept() override;
 
+private:
     int* stationSet;
     QString* filter;
-
-private:
     QComboBox* setBox = nullptr;
     QLineEdit* filterEdit = nullptr;
 };

@@ -1,13 +1,15 @@
 #include "dialogs/settings/DlgSdnAggregationProperties.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-
+#include "manager/P35Container.h"
 #include "util/host/RMainWindowServices.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 // The window's default lives beside the dialog, so that the manager asks through the window alone.
 // The dialog answers through the window that asks, installed while it runs.
@@ -24,38 +26,67 @@ bool RMainWindowServices::sdnAggregationDialog(int* algorithm, int* perSampleInf
     return accepted;
 }
 
+namespace {
+QLabel* note(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
 DlgSdnAggregationProperties::DlgSdnAggregationProperties(QWidget* parent, int* algorithm, int* perSampleInfos)
     : RDialog(parent), algorithm(algorithm), perSampleInfos(perSampleInfos)
 {
-    setWindowTitle(QStringLiteral("SDN Aggregation Properties"));
-    algorithmBox = new QComboBox(this);
-    algorithmBox->setObjectName(QStringLiteral("cbAlgorithm"));
-    // Item data: the algorithm's value.
-    algorithmBox->addItem(QStringLiteral("Best-Of"), 1);
-    algorithmBox->addItem(QStringLiteral("Use-All"), 0);
-    algorithmBox->setCurrentIndex(algorithm && *algorithm == 0 ? 1 : 0);
-    infosBox = new QCheckBox(QStringLiteral("Create per-sample infos"), this);
-    infosBox->setObjectName(QStringLiteral("chkInfos"));
-    infosBox->setChecked(perSampleInfos && *perSampleInfos == 1);
+    setWindowTitle(QStringLiteral("P35 Aggregation Properties"));
+    auto* group = new QGroupBox(QStringLiteral("Algorithm"), this);
+    group->setObjectName(QStringLiteral("gbAlgorithm"));
+    bestOf = new QRadioButton(QStringLiteral("Best-Of"), group);
+    bestOf->setObjectName(QStringLiteral("rbBestOf"));
+    bestOf->setChecked(true);
+    useAll = new QRadioButton(QStringLiteral("Use-All"), group);
+    useAll->setObjectName(QStringLiteral("rbUseAll"));
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(bestOf);
+    groupLayout->addWidget(
+        note(QStringLiteral("tlBestOf"), QStringLiteral("Uses only contributing values with the best available quality."),
+             group));
+    groupLayout->addWidget(useAll);
+    groupLayout->addWidget(note(QStringLiteral("tlUseAll"),
+                                QStringLiteral("Uses all contributing values. Poorest available quality inheritance."),
+                                group));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("pbOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("pbCancel"));
+    infosBox = new QCheckBox(QStringLiteral("Create per-sample infos"), this);
+    infosBox->setObjectName(QStringLiteral("cbCreateInfos"));
+    infosBox->setChecked(false);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &DlgSdnAggregationProperties::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Algorithm:"), algorithmBox);
-    form->addRow(infosBox);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(group);
+    layout->addWidget(infosBox);
+    layout->addWidget(note(QStringLiteral("tlCreateInfos"),
+                           QStringLiteral("Per-sample infos contain the P01/P06 codes of contributing variables and "
+                                          "thus provide provenance information. Avoid creating infos for large "
+                                          "collections with millions of stations and/or very many variables."),
+                           this));
+    layout->addStretch();
     layout->addWidget(buttons);
+    resize(420, sizeHint().height());
 }
 
 void DlgSdnAggregationProperties::accept()
 {
     if (algorithm)
-        *algorithm = algorithmBox->currentData().toInt();
+        *algorithm = bestOf->isChecked() ? BestOf : UseAll;
     if (perSampleInfos)
         *perSampleInfos = infosBox->isChecked() ? 1 : 0;
     QDialog::accept();

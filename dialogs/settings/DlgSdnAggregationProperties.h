@@ -3,11 +3,11 @@
 #include "ui/RDialog.h"
 
 class QCheckBox;
-class QComboBox;
+class QRadioButton;
 
-// The options of the SeaDataNet aggregation: the algorithm (1 Best-Of, 0 Use-All) and whether
-// the contributing codes are recorded per sample (1 or 0). The caller's variables receive the
-// choices on OK.
+// The options of the P35 aggregation: the algorithm (an SdnAggrAlgorithm, 1 Best-Of, 0 Use-All)
+// and whether per-sample infos are created (1 or 0). It always opens at Best-Of without infos;
+// the caller's variables receive the choices on OK only.
 class DlgSdnAggregationProperties : public RDialog
 {
     Q_OBJECT
@@ -16,10 +16,10 @@ public:
     QString dialogName() const override { return QStringLiteral("DlgSdnAggregationProperties"); }
     void accept() override;
 
+private:
     int* algorithm;
     int* perSampleInfos;
-
-private:
-    QComboBox* algorithmBox = nullptr;
+    QRadioButton* bestOf = nullptr;
+    QRadioButton* useAll = nullptr;
     QCheckBox* infosBox = nullptr;
 };

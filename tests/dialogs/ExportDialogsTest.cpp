@@ -5,6 +5,11 @@
 #include "dialogs/settings/DlgExportFileProperties.h"
 
 #include <QBitArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,15 +22,47 @@ namespace {
 using V = QELVariable;
 using Dlg = DlgExportFileProperties;
 
-// Answers the options and the sample filter by a function over the least form.
+QLineEdit* line(QDialog& d, const char* name)
+{
+    return d.findChild<QLineEdit*>(name);
+}
+QComboBox* choice(QDialog& d, const char* name)
+{
+    return d.findChild<QComboBox*>(name);
+}
+QCheckBox* check(QDialog& d, const char* name)
+{
+    return d.findChild<QCheckBox*>(name);
+}
+QStringList items(QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+// The form as shown, for a look at it.
+void grabTo(QDialog& d, const QString& path)
+{
+    d.show();
+    d.grab().save(path);
+    d.hide();
+}
+
+// Answers the options and the sample filter by a function over the form.
 class OptionsWindow : public ScriptedWindow
 {
 public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         asked << dialog.dialogName();
-        if (auto* options = dynamic_cast<Dlg*>(&dialog))
-            return answerOptions ? answerOptions(*options) : false;
+        if (auto* options = dynamic_cast<Dlg*>(&dialog)) {
+            // An accepted answer ends the form by its OK, which writes the results.
+            const bool accepted = answerOptions ? answerOptions(*options) : false;
+            if (accepted)
+                ScriptedWindow::clickButton(*options, "buttonOk");
+            return accepted;
+        }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog))
             return answerFilter ? answerFilter(*filter) : false;
         return false;
@@ -86,43 +123,51 @@ struct Results
 
 TEST(ExportDialogs, OptionsStartFromTheirPresetsWhateverTheCallerHeld)
 {
-    PrimaryCollection depth("Depth", "m", QELCollection::Profiles);
+    PrimaryCollection series("Pressure", "dbar", QELCollection::TimeSeries);
     OptionsWindow window;
     Results r;
-    auto dialog = r.dialog(&window, Dlg::DataSpreadsheet, &depth.collection);
-    EXPECT_EQ(r.text(), "'' 0 0 0 -1 101111");
-    EXPECT_FALSE(dialog->dataDateAvailable);
-    EXPECT_EQ(dialog->missingValueText, QString("(empty field)"));
-    // Cancel leaves the presets.
-    EXPECT_EQ(dialog->exec(), 0);
-    EXPECT_EQ(r.text(), "'' 0 0 0 -1 101111");
+    auto dialog = r.dialog(&window, Dlg::DataSpreadsheet, &series.collection);
+    const QString presets = "'' 0 0 0 0 101111";
+    EXPECT_EQ(r.text(), presets);
+    EXPECT_EQ(dialog->windowTitle(), "Spreadsheet File Properties");
+    EXPECT_EQ(line(*dialog, "LineEdit1")->text(), "(empty field)");
+    EXPECT_EQ(line(*dialog, "LineEdit1")->selectedText(), "(empty field)");
+    // Cancel leaves the presets in all eleven.
+    window.answerOptions = [](Dlg& d) {
+        choice(d, "cbLonRange")->setCurrentIndex(1);
+        check(d, "cbExportHistory")->setChecked(false);
+        return false;
+    };
+    EXPECT_EQ(dialog->exec(), int(QDialog::Rejected));
+    EXPECT_EQ(r.text(), presets);
     EXPECT_EQ(window.asked, QStringList {"DlgExportFileProperties"});
 
-    // The answer's choices come back on OK; the next run starts from the presets again.
+    // Every choice comes back on OK; the next opening shows the presets again.
     window.answerOptions = [](Dlg& d) {
-        d.missingValueText = "-999";
-        d.lonRangeIndex = 1;
-        d.dataFilterIndex = 1;
-        d.metaDateIndex = 1;
-        d.dataDateIndex = 2;
-        d.compactFormat = false;
-        d.metaQualityFlags = true;
-        d.dataQualityFlags = false;
-        d.dataErrors = false;
-        d.dataInfos = false;
-        d.history = false;
+        line(d, "LineEdit1")->setText("-999");
+        choice(d, "cbLonRange")->setCurrentIndex(1);
+        choice(d, "cbFilter")->setCurrentIndex(1);
+        choice(d, "cbDateFormat")->setCurrentIndex(1);
+        choice(d, "cbDataDateFormat")->setCurrentIndex(3);
+        for (const char* name : {"checkBoxFormat", "checkBoxMVQF", "checkBoxQF", "cbErrors", "cbInfos", "cbExportHistory"})
+            check(d, name)->toggle();
         return true;
     };
-    EXPECT_EQ(dialog->exec(), 1);
-    EXPECT_EQ(r.text(), "'-999' 1 1 1 -1 010000") << "no data-date choice for a depth profile";
-    auto again = r.dialog(&window, Dlg::DataSpreadsheet, &depth.collection);
-    EXPECT_EQ(r.text(), "'' 0 0 0 -1 101111");
-    EXPECT_EQ(again->lonRangeIndex, 0);
+    auto first = r.dialog(&window, Dlg::DataSpreadsheet, &series.collection);
+    EXPECT_EQ(first->exec(), int(QDialog::Accepted));
+    EXPECT_EQ(r.text(), "'-999' 1 1 1 3 010000");
+    auto again = r.dialog(&window, Dlg::DataSpreadsheet, &series.collection);
+    EXPECT_EQ(r.text(), presets);
+    EXPECT_EQ(line(*again, "LineEdit1")->text(), "(empty field)");
+    for (const char* name : {"cbLonRange", "cbFilter", "cbDateFormat", "cbDataDateFormat"})
+        EXPECT_EQ(choice(*again, name)->currentIndex(), 0) << name;
+    for (const char* name : {"checkBoxFormat", "checkBoxQF", "cbErrors", "cbInfos", "cbExportHistory"})
+        EXPECT_TRUE(check(*again, name)->isChecked()) << name;
+    EXPECT_FALSE(check(*again, "checkBoxMVQF")->isChecked());
 
-    // Batch runs and runs without a window ask nothing.
+    // Batch runs ask nothing.
     window.batch = true;
-    EXPECT_EQ(r.dialog(&window, Dlg::DataSpreadsheet, &depth.collection)->exec(), 0);
-    EXPECT_EQ(r.dialog(nullptr, Dlg::DataSpreadsheet, &depth.collection)->exec(), 0);
+    EXPECT_EQ(r.dialog(&window, Dlg::DataSpreadsheet, &series.collection)->exec(), int(QDialog::Rejected));
 }
 
 TEST(ExportDialogs, PlaceholderOfTheMissingValueIsComparedExactly)
@@ -130,18 +175,19 @@ TEST(ExportDialogs, PlaceholderOfTheMissingValueIsComparedExactly)
     PrimaryCollection depth("Depth", "m", QELCollection::Profiles);
     const struct
     {
-        const char* typed;
+        const char* typed; // null: the field untouched
         const char* result;
-    } cases[] = {{"(empty field)", ""}, {"", ""}, {"(EMPTY FIELD)", "(EMPTY FIELD)"}, {"NaN", "NaN"}};
+    } cases[] = {{nullptr, ""}, {"-999", "-999"}, {"", ""}, {"(EMPTY FIELD)", "(EMPTY FIELD)"}, {"  ", "  "}};
     for (const auto& c : cases) {
         OptionsWindow window;
         window.answerOptions = [&](Dlg& d) {
-            d.missingValueText = c.typed;
+            if (c.typed)
+                line(d, "LineEdit1")->setText(c.typed);
             return true;
         };
         Results r;
-        EXPECT_EQ(r.dialog(&window, Dlg::MetadataSpreadsheet, &depth.collection)->exec(), 1);
-        EXPECT_EQ(r.missing, QString(c.result)) << c.typed;
+        EXPECT_EQ(r.dialog(&window, Dlg::MetadataSpreadsheet, &depth.collection)->exec(), int(QDialog::Accepted));
+        EXPECT_EQ(r.missing, QString(c.result)) << (c.typed ? c.typed : "untouched");
     }
 }
 
@@ -166,46 +212,63 @@ TEST(ExportDialogs, DataDateChoiceFollowsThePrimaryVariableAndTheDataType)
         window.answerOptions = [](Dlg&) { return true; };
         Results r;
         auto dialog = r.dialog(&window, Dlg::DataSpreadsheet, &coll.collection);
-        EXPECT_EQ(dialog->dataDateAvailable, c.available) << c.name;
-        EXPECT_EQ(r.dataDate, c.preset) << c.name;
+        QComboBox* box = choice(*dialog, "cbDataDateFormat");
+        EXPECT_EQ(box->isEnabled(), c.available) << c.name;
+        // The preset is 0 also without the choice; only OK writes -1 for it.
+        EXPECT_EQ(r.dataDate, qMax(c.preset, 0)) << c.name;
+        EXPECT_EQ(box->currentIndex(), c.preset) << c.name;
         if (c.available) {
             const QString own = coll.collection.primaryVar()->fullLabel(false, false);
-            EXPECT_EQ(dialog->dataDateItems,
-                      QStringList({"time_ISO8601", "Chronological Julian Date [days]", "Time [years]", own}));
+            EXPECT_EQ(items(box), QStringList({"time_ISO8601", "Chronological Julian Date [days]", "Time [years]", own}));
         } else {
-            EXPECT_TRUE(dialog->dataDateItems.isEmpty());
+            EXPECT_EQ(box->count(), 0);
         }
-        EXPECT_EQ(dialog->exec(), 1);
+        EXPECT_EQ(items(choice(*dialog, "cbDateFormat")), QStringList({"yyyy-mm-ddThh:mm:ss.sss", "mon/day/yr"}));
+        EXPECT_EQ(dialog->exec(), int(QDialog::Accepted));
         EXPECT_EQ(r.dataDate, c.preset) << c.name;
+        if (c.preset == 1)
+            grabTo(*dialog, "/tmp/DlgExportFileProperties_julian.png");
     }
 }
 
 TEST(ExportDialogs, EachKindShowsItsOwnOptions)
 {
-    const int all = 0x7FF;
+    const QStringList rows = {"LineEdit1", "cbLonRange", "cbDateFormat", "cbDataDateFormat", "cbFilter"};
+    const QStringList boxes = {"checkBoxFormat", "checkBoxMVQF", "checkBoxQF", "cbErrors", "cbInfos", "cbExportHistory"};
     const struct
     {
         Dlg::ExportType type;
-        int shown;
+        const char* title;
+        QStringList shown;
     } cases[] = {
-        {Dlg::MetadataSpreadsheet, Dlg::MissingValueText | Dlg::LonRangeChoice | Dlg::MetaDateFormatChoice
-                                       | Dlg::MetaQualityFlagsBox},
-        {Dlg::DataSpreadsheet, all},
-        {Dlg::NetCdf, Dlg::LonRangeChoice | Dlg::DataFilterChoice | Dlg::MetaQualityFlagsBox | Dlg::DataQualityFlagsBox
-                          | Dlg::DataErrorsBox | Dlg::DataInfosBox},
-        {Dlg::WhpExchange, Dlg::DataFilterChoice | Dlg::DataQualityFlagsBox | Dlg::DataErrorsBox},
+        {Dlg::MetadataSpreadsheet, "Spreadsheet File Properties", {"LineEdit1", "cbLonRange", "cbDateFormat", "checkBoxMVQF"}},
+        {Dlg::DataSpreadsheet, "Spreadsheet File Properties", rows + boxes},
+        {Dlg::NetCdf, "NetCDF File Properties", {"cbLonRange", "cbFilter", "checkBoxMVQF", "checkBoxQF", "cbErrors", "cbInfos"}},
+        {Dlg::WhpExchange, "WHPX File Properties", {"cbFilter", "checkBoxQF", "cbErrors"}},
     };
-    PrimaryCollection depth("Depth", "m", QELCollection::Profiles);
+    PrimaryCollection series("Pressure", "dbar", QELCollection::TimeSeries);
     for (const auto& c : cases) {
-        EXPECT_EQ(Dlg::shownOptions(c.type), c.shown) << c.type;
         Results r;
         OptionsWindow window;
         window.answerOptions = [](Dlg&) { return true; };
-        auto dialog = r.dialog(&window, c.type, &depth.collection);
-        EXPECT_EQ(dialog->isShown(Dlg::HistoryBox), c.type == Dlg::DataSpreadsheet);
-        // Hidden options come back with their presets.
-        EXPECT_EQ(dialog->exec(), 1);
-        EXPECT_EQ(r.text(), "'' 0 0 0 -1 101111") << c.type;
+        auto dialog = std::make_unique<Dlg>(&window, c.title, c.type, &series.collection, &r.missing, &r.lon,
+                                            &r.filter, &r.metaDate, &r.dataDate, &r.compact, &r.metaFlags,
+                                            &r.dataFlags, &r.errors, &r.infos, &r.history);
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        for (const QString& name : rows + boxes) {
+            auto* widget = dialog->findChild<QWidget*>(name);
+            ASSERT_TRUE(widget) << name.toStdString();
+            EXPECT_EQ(!widget->isHidden(), c.shown.contains(name)) << c.type << " " << name.toStdString();
+        }
+        // A row's label goes with its field.
+        for (auto* label : dialog->findChildren<QLabel*>())
+            if (label->buddy())
+                EXPECT_EQ(label->isHidden(), label->buddy()->isHidden()) << label->text().toStdString();
+        EXPECT_TRUE(dialog->findChild<QPushButton*>("buttonOk")->isDefault());
+        grabTo(*dialog, QStringLiteral("/tmp/DlgExportFileProperties_%1.png").arg(int(c.type)));
+        // Hidden options come back with their presets: netCDF gets compact format and history true.
+        EXPECT_EQ(dialog->exec(), int(QDialog::Accepted));
+        EXPECT_EQ(r.text(), "'' 0 0 0 0 101111") << c.type;
     }
 }
 

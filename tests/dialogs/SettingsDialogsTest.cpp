@@ -13,34 +13,45 @@
 
 #include <gtest/gtest.h>
 
-// The history options start at the station set whatever the caller holds, with the caller's filter,
-// and reach the caller only on OK.
-TEST(SettingsDialogs, HistoryExportOptionsAreWrittenBackOnOk)
+// The history options open at the station set with an empty sub-string whatever the caller holds,
+// and reach the caller only on OK, the sub-string as typed.
+TEST(SettingsDialogs, HistoryExportOptionsOpenAtThePresetsAndAreWrittenBackOnOk)
 {
     int stationSet = 1;
     QString filter = "kept";
     {
         DlgHistoryExportProperties dialog(nullptr, "Export Station History", &stationSet, &filter);
-        auto* set = dialog.findChild<QComboBox*>("cbStationSet");
-        auto* text = dialog.findChild<QLineEdit*>("leFilter");
+        auto* set = dialog.findChild<QComboBox*>("cbStatSet");
+        auto* text = dialog.findChild<QLineEdit*>("leSubString");
         ASSERT_TRUE(set && text);
         EXPECT_EQ(dialog.windowTitle(), "Export Station History");
         EXPECT_EQ(set->currentIndex(), 0);
         EXPECT_EQ(set->itemText(0), "Current station set");
         EXPECT_EQ(set->itemText(1), "Current station");
-        EXPECT_EQ(text->text(), "kept");
+        EXPECT_EQ(text->text(), "");
         set->setCurrentIndex(1);
         text->setText("EDIT");
-        dialog.reject();
+        dialog.findChild<QPushButton*>("pbCancel")->click();
         EXPECT_EQ(stationSet, 1);
         EXPECT_EQ(filter, "kept");
     }
-    DlgHistoryExportProperties dialog(nullptr, "Export Station History", &stationSet, &filter);
-    dialog.findChild<QLineEdit*>("leFilter")->setText("IMPORT");
-    dialog.findChild<QPushButton*>("pbOK")->click();
-    EXPECT_EQ(stationSet, 0);
-    EXPECT_EQ(filter, "IMPORT");
-    dialog.grab().save("/tmp/DlgHistoryExportProperties.png");
+    const struct
+    {
+        int set;
+        QString typed;
+    } runs[] = {{1, "IMPORT"}, {0, "   "}, {0, ""}};
+    for (const auto& r : runs) {
+        DlgHistoryExportProperties dialog(nullptr, "Export Station History", &stationSet, &filter);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("cbStatSet")->currentIndex(), 0);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("leSubString")->text(), "");
+        dialog.findChild<QComboBox*>("cbStatSet")->setCurrentIndex(r.set);
+        dialog.findChild<QLineEdit*>("leSubString")->setText(r.typed);
+        if (r.set == 1)
+            dialog.grab().save("/tmp/DlgHistoryExportProperties.png");
+        dialog.findChild<QPushButton*>("pbOK")->click();
+        EXPECT_EQ(stationSet, r.set);
+        EXPECT_EQ(filter, r.typed);
+    }
 }
 
 TEST(SettingsDialogs, UpdateCheckVerdictFollowsTheVersionDifference)

@@ -17,6 +17,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -68,7 +73,10 @@ public:
     {
         if (auto* options = dynamic_cast<Dlg*>(&dialog)) {
             asked << QStringLiteral("options: %1 | %2").arg(options->title).arg(int(options->type));
-            return answerOptions ? answerOptions(*options) : false;
+            const bool accepted = answerOptions ? answerOptions(*options) : false;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog)) {
             asked << QStringLiteral("filter: %1").arg(filter->title);
@@ -137,7 +145,8 @@ protected:
                 RStation st(&coll, 16);
                 st.initializeMetaVars();
                 st.setMetaValue(V::METACRUISE, QStringLiteral("CRUISE"), '0');
-                testcoll::setPositionAndTime(st, 10, 50, 2001, 2, 3, 4, 5, 6, 1);
+                // The second station east of the date line, for the longitude range.
+                testcoll::setPositionAndTime(st, s == 0 ? 10 : 200, 50, 2001, 2, 3, 4, 5, 6, 1);
                 const double depth[2] = {5, 10}, temp[2] = {3.5, 2.25};
                 ASSERT_EQ(st.setRawValues(coll.dataVar(0), 2, depth, "11"), QEL::NoErr);
                 ASSERT_EQ(st.setRawValues(coll.dataVar(1), 2, temp, "11"), QEL::NoErr);
@@ -248,7 +257,7 @@ TEST_F(NetCdfExportCommandTest, ChoicesDecideWhatIsAskedAndExported)
         open(c.extendedMeta, {0, 1});
         window.itemAnswers = c.itemAnswers;
         window.answerOptions = [&c](Dlg& d) {
-            d.dataFilterIndex = c.filterChoice;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(c.filterChoice);
             return true;
         };
         bool filterAsked = false;
@@ -308,5 +317,32 @@ TEST_F(NetCdfExportCommandTest, EndsWithoutMessageOrWithTheReason)
         EXPECT_EQ(window.informativeTexts, c.informative);
         EXPECT_EQ(exportDir(), c.directoryStored ? dir.filePath("out") + "/" : QString());
         EXPECT_FALSE(QFile::exists(dir.filePath("out/chosen.nc")));
+    }
+}
+
+// The longitude range chosen in the form: python3-netcdf4 reads every longitude within -180..180,
+// the station east of the date line at -160.
+TEST_F(NetCdfExportCommandTest, LongitudeRangeChosenInTheFormReachesTheFile)
+{
+    for (int range : {0, 1}) {
+        SCOPED_TRACE(range);
+        QFile::remove(dir.filePath("out/chosen.nc"));
+        open(false, {0, 1});
+        window.itemAnswers = {keep};
+        window.answerOptions = [range](Dlg& d) {
+            d.findChild<QComboBox*>("cbLonRange")->setCurrentIndex(range);
+            return true;
+        };
+        EXPECT_EQ(window.manager.exportAsNetCDFFile(), 2);
+        const char* script = "import sys, netCDF4\n"
+                             "ds = netCDF4.Dataset(sys.argv[1])\n"
+                             "v = [x for x in ds.variables.values() if getattr(x, 'standard_name', '') == 'longitude'][0]\n"
+                             "print(' '.join('%g' % x for x in v[:].ravel()))\n";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {"-c", script, dir.filePath("out/chosen.nc")});
+        ASSERT_TRUE(python.waitForFinished(120000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QString read = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(read, range == 1 ? "10 -160" : "10 200");
     }
 }

@@ -43,8 +43,8 @@ public:
     void answerOptions(int stationSet, const QString& filter)
     {
         dialogScripts["DlgHistoryExportProperties"] << [stationSet, filter](QDialog& d) {
-            d.findChild<QComboBox*>("cbStationSet")->setCurrentIndex(stationSet);
-            d.findChild<QLineEdit*>("leFilter")->setText(filter);
+            d.findChild<QComboBox*>("cbStatSet")->setCurrentIndex(stationSet);
+            d.findChild<QLineEdit*>("leSubString")->setText(filter);
             clickButton(d, "pbOK");
             return true;
         };

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,8 +141,8 @@ TEST_F(SdnCollectionExportsTest, AggregatedCollectionWithTheOptionsDialogKeepsTh
     QDir().mkpath(dir.filePath("out"));
     window.fileAnswers = QStringList {target};
     window.dialogScripts["DlgSdnAggregationProperties"] << [](QDialog& d) {
-        d.findChild<QComboBox*>("cbAlgorithm")->setCurrentIndex(1);
-        return ScriptedWindow::clickButton(d, "pbOK");
+        d.findChild<QRadioButton*>("rbUseAll")->setChecked(true);
+        return ScriptedWindow::clickButton(d, "okButton");
     };
     EXPECT_EQ(manager.exportAsP35AggregatedColl(), target);
     EXPECT_EQ(window.asked, (QStringList {"DlgSdnAggregationProperties", "DlgMsgBoxWithDetails"}));
@@ -162,7 +164,7 @@ TEST_F(SdnCollectionExportsTest, AggregationVariablesGoAfterCancelAndFailure)
     openAggregationSource();
     // The options dialog cancelled: nothing is asked further.
     window.dialogScripts["DlgSdnAggregationProperties"]
-        << [](QDialog& d) { return ScriptedWindow::clickButton(d, "pbCancel"); };
+        << [](QDialog& d) { return ScriptedWindow::clickButton(d, "cancelButton"); };
     EXPECT_TRUE(manager.exportAsP35AggregatedColl().isEmpty());
     EXPECT_TRUE(window.fileDialogs.isEmpty());
     EXPECT_EQ(sdnVarCount(manager.collection()), 0);
@@ -256,28 +258,39 @@ TEST_F(SdnCollectionExportsTest, HarmonizationWithoutGroupsTellsWhy)
     EXPECT_EQ(sdnVarCount(manager.collection()), 0);
 }
 
-TEST_F(SdnCollectionExportsTest, OptionsDialogWritesBackOnlyWhenAccepted)
+TEST_F(SdnCollectionExportsTest, OptionsDialogOpensAtItsPresetsAndWritesBackOnlyWhenAccepted)
 {
     int algorithm = UseAll;
     int infos = 1;
+    // Twice, the first run changed and accepted: the caller's values are never read.
+    for (int run = 0; run < 2; ++run) {
+        DlgSdnAggregationProperties dialog(nullptr, &algorithm, &infos);
+        auto* bestOf = dialog.findChild<QRadioButton*>("rbBestOf");
+        auto* useAll = dialog.findChild<QRadioButton*>("rbUseAll");
+        auto* check = dialog.findChild<QCheckBox*>("cbCreateInfos");
+        ASSERT_TRUE(bestOf && useAll && check);
+        EXPECT_EQ(dialog.windowTitle(), "P35 Aggregation Properties");
+        EXPECT_TRUE(bestOf->isChecked()) << run;
+        EXPECT_FALSE(check->isChecked()) << run;
+        if (run == 0)
+            dialog.grab().save("/tmp/DlgSdnAggregationProperties.png");
+        useAll->setChecked(true);
+        EXPECT_FALSE(bestOf->isChecked());
+        check->setChecked(true);
+        dialog.findChild<QPushButton*>("okButton")->click();
+        EXPECT_EQ(algorithm, UseAll);
+        EXPECT_EQ(infos, 1);
+    }
     {
         DlgSdnAggregationProperties dialog(nullptr, &algorithm, &infos);
-        auto* box = dialog.findChild<QComboBox*>("cbAlgorithm");
-        auto* check = dialog.findChild<QCheckBox*>("chkInfos");
-        ASSERT_TRUE(box && check);
-        EXPECT_EQ(box->currentText(), "Use-All");
-        EXPECT_TRUE(check->isChecked());
-        EXPECT_FALSE(dialog.grab().isNull());
-        box->setCurrentIndex(0);
-        check->setChecked(false);
-        dialog.reject();
+        dialog.findChild<QPushButton*>("okButton")->click();
+        EXPECT_EQ(algorithm, BestOf);
+        EXPECT_EQ(infos, 0);
     }
-    EXPECT_EQ(algorithm, UseAll);
-    EXPECT_EQ(infos, 1);
+    algorithm = UseAll;
     DlgSdnAggregationProperties dialog(nullptr, &algorithm, &infos);
-    dialog.findChild<QComboBox*>("cbAlgorithm")->setCurrentIndex(0);
-    dialog.findChild<QCheckBox*>("chkInfos")->setChecked(false);
-    dialog.accept();
-    EXPECT_EQ(algorithm, BestOf);
+    dialog.findChild<QCheckBox*>("cbCreateInfos")->setChecked(true);
+    dialog.findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(algorithm, UseAll);
     EXPECT_EQ(infos, 0);
 }

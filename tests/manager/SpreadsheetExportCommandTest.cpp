@@ -15,8 +15,12 @@
 #include <QBitArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,7 +69,11 @@ public:
         if (auto* options = dynamic_cast<Dlg*>(&dialog)) {
             optionsType = options->type;
             optionsTitle = options->title;
-            return answerOptions ? answerOptions(*options) : true;
+            // An accepted answer ends the form by its OK, which writes the results.
+            const bool accepted = answerOptions ? answerOptions(*options) : true;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog))
             return answerFilter ? answerFilter(*filter) : false;
@@ -144,7 +152,7 @@ TEST_F(SpreadsheetExportCommand, DataExportAsksInItsOrderAndWritesTheChoices)
     const QString start = c->rootDir();
     window.choices["Select Data Variables for Export"] = {sheet::Temperature, sheet::Count};
     window.answerOptions = [](Dlg& d) {
-        d.missingValueText = "-999";
+        d.findChild<QLineEdit*>("LineEdit1")->setText("-999");
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 3);
@@ -199,7 +207,7 @@ TEST_F(SpreadsheetExportCommand, PreselectionHoldsTheVariablesWithDataAtValidSta
 TEST_F(SpreadsheetExportCommand, MetadataExportAsksNeitherForDataVariablesNorForAFilter)
 {
     window.answerOptions = [](Dlg& d) {
-        d.dataFilterIndex = 1;
+        d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(true), 3);
@@ -221,7 +229,7 @@ TEST_F(SpreadsheetExportCommand, SampleFilterIsUsedOnlyWhenAccepted)
         window.asked.clear();
         window.choices["Select Data Variables for Export"] = {sheet::Depth, sheet::Temperature};
         window.answerOptions = [](Dlg& d) {
-            d.dataFilterIndex = 1;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
             return true;
         };
         window.answerFilter = [&](DlgSampleFilter& d) {
@@ -241,7 +249,7 @@ TEST_F(SpreadsheetExportCommand, SampleFilterIsUsedOnlyWhenAccepted)
 TEST_F(SpreadsheetExportCommand, HistoryOffWritesNoHistoryLine)
 {
     window.answerOptions = [](Dlg& d) {
-        d.history = false;
+        d.findChild<QCheckBox*>("cbExportHistory")->setChecked(false);
         return true;
     };
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 3);
@@ -315,4 +323,46 @@ TEST(SpreadsheetExportCommandPlain, CollectionWithoutExtendedMetaVariablesAsksNo
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 1);
     ASSERT_EQ(window.asked.size(), 3);
     EXPECT_EQ(window.asked[1], "Select Data Variables for Export (-1) [0]");
+}
+
+// The options as set in the form reach the written file: the missing-value text in the empty
+// cells, longitudes in -180..180, the metadata dates as month/day/year.
+TEST_F(SpreadsheetExportCommand, OptionsSetInTheFormReachTheFile)
+{
+    window.choices["Select Data Variables for Export"] = {sheet::Temperature, sheet::Count};
+    window.answerOptions = [](Dlg& d) {
+        d.findChild<QLineEdit*>("LineEdit1")->setText("-999");
+        d.findChild<QComboBox*>("cbLonRange")->setCurrentIndex(1);
+        d.findChild<QComboBox*>("cbDateFormat")->setCurrentIndex(1);
+        d.findChild<QCheckBox*>("checkBoxFormat")->setChecked(false);
+        return true;
+    };
+    EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 3);
+    const QStringList lines = bodyLines(window.chosenPath);
+    ASSERT_GT(lines.size(), 1);
+    const QStringList header = lines.first().split('\t');
+    int lon = -1, date = -1;
+    for (int i = 0; i < header.size(); ++i) {
+        if (header[i].startsWith("Lon"))
+            lon = i;
+        if (header[i].contains("mon/day/yr"))
+            date = i;
+    }
+    ASSERT_GE(lon, 0) << lines.first().toStdString();
+    ASSERT_GE(date, 0) << lines.first().toStdString();
+    const QRegularExpression monDayYear("^\\d{2}/\\d{2}/\\d{4}");
+    int missing = 0, stations = 0;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split('\t');
+        missing += cells.count("-999");
+        if (cells.value(lon).isEmpty() || cells.value(lon) == "-999")
+            continue;
+        ++stations;
+        bool ok = false;
+        const double x = cells.value(lon).toDouble(&ok);
+        EXPECT_TRUE(ok && x >= -180 && x <= 180) << line.toStdString();
+        EXPECT_TRUE(monDayYear.match(cells.value(date)).hasMatch()) << line.toStdString();
+    }
+    EXPECT_GT(missing, 0);
+    EXPECT_GT(stations, 0);
 }

@@ -31,6 +31,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,17 +62,22 @@ public:
         if (auto* options = dynamic_cast<DlgExportFileProperties*>(&dialog)) {
             optionsType = options->type;
             optionsTitle = options->title;
-            return answerOptions ? answerOptions(*options) : true;
+            // An accepted answer ends the form by its OK, which writes the results.
+            const bool accepted = answerOptions ? answerOptions(*options) : true;
+            if (accepted)
+                options->accept();
+            return accepted;
         }
         if (auto* filter = dynamic_cast<DlgSampleFilter*>(&dialog))
             return answerFilter ? answerFilter(*filter) : false;
         if (auto* stamp = dynamic_cast<DlgWoceWhpExportStamp*>(&dialog)) {
             if (!stampAccepted)
                 return false;
-            stamp->divisionText = "abc";
-            stamp->institutionText = "def";
-            stamp->initialsText = "gh";
-            stamp->commentText = "first line\r\nsecond line";
+            stamp->findChild<QLineEdit*>("lineEditDivision")->setText("abc");
+            stamp->findChild<QLineEdit*>("lineEditInstitution")->setText("def");
+            stamp->findChild<QLineEdit*>("lineEditInitials")->setText("ghi");
+            stamp->findChild<QPlainTextEdit*>("textEditComments")->setPlainText("first line\r\nsecond line");
+            stamp->accept();
             return true;
         }
         return false;
@@ -288,7 +297,7 @@ TEST_F(WhpExport, BottleFileAsWritten)
     const QStringList lines = QString::fromUtf8(bytes).split('\n');
     ASSERT_GE(lines.size(), 12);
     EXPECT_EQ(lines.mid(0, 8),
-              QStringList({"BOTTLE,20260102ABCDEFGH", "#Version: QEL WHPX BOTTLE Implementation V1.0",
+              QStringList({"BOTTLE,20260102ABCDEFGHI", "#Version: QEL WHPX BOTTLE Implementation V1.0",
                            "#Software: Quelara 5.2.1 64 bit", "#Creator: " + userName() + "@" + hostName(),
                            "#CreateTime: 2026-01-02T03:04:05", "#Source: " + c->signature(true, true, true),
                            "#first line", "#second line"}));
@@ -298,7 +307,7 @@ TEST_F(WhpExport, BottleFileAsWritten)
     EXPECT_EQ(lines[9], ",,,,,,DEGREES_NORTH,DEGREES_EAST,M,DBAR,,degC,,degC,psu,,ml/l,,,");
     EXPECT_EQ(settingsEntry("Export WHPX", "Division"), "ABC");
     EXPECT_EQ(settingsEntry("Export WHPX", "Institution"), "DEF");
-    EXPECT_EQ(settingsEntry("Export WHPX", "Initials"), "GH");
+    EXPECT_EQ(settingsEntry("Export WHPX", "Initials"), "GHI");
     EXPECT_EQ(settingsEntry("Recent", "ExportDir"), dir.filePath("exports/"));
     // The file a text value refers to goes beside the export.
     EXPECT_EQ(fileBytes(dir.filePath("exports/data_hy1.misc/comments/c1.txt")), QByteArray("comment one"));
@@ -346,7 +355,7 @@ TEST_F(WhpExport, OptionsAndStampAnswers)
         QString columns;
     } cases[] = {
         {true, false, false, "BOTTLE,20260102", "CTDPRS,Temperature,Temperature_STANDARD_DEV,Salinity,Oxygen,Note"},
-        {false, true, true, "BOTTLE,20260102ABCDEFGH",
+        {false, true, true, "BOTTLE,20260102ABCDEFGHI",
          "CTDPRS,CTDPRS_FLAG_W,Temperature,Temperature_FLAG_W,Salinity,Salinity_FLAG_W,Oxygen,Oxygen_FLAG_W,Note,"
          "Note_FLAG_W"},
     };
@@ -354,8 +363,8 @@ TEST_F(WhpExport, OptionsAndStampAnswers)
         SCOPED_TRACE(k.firstLine.toStdString());
         window.stampAccepted = k.stamp;
         window.answerOptions = [&](DlgExportFileProperties& d) {
-            d.dataErrors = k.errors;
-            d.dataQualityFlags = k.flags;
+            d.findChild<QCheckBox*>("cbErrors")->setChecked(k.errors);
+            d.findChild<QCheckBox*>("checkBoxQF")->setChecked(k.flags);
             return true;
         };
         EXPECT_EQ(exportAs(157, target), 3);
@@ -383,7 +392,7 @@ TEST_F(WhpExport, SampleFilterOnlyWhenAccepted)
         SCOPED_TRACE(accept);
         window.dialogs.clear();
         window.answerOptions = [](DlgExportFileProperties& d) {
-            d.dataFilterIndex = 1;
+            d.findChild<QComboBox*>("cbFilter")->setCurrentIndex(1);
             return true;
         };
         window.answerFilter = [&](DlgSampleFilter& d) {
@@ -470,7 +479,7 @@ TEST_F(WhpExport, CtdArchive)
         EXPECT_EQ(e["name"].toString(), names[i]);
         EXPECT_EQ(e["compressType"].toInt(), 8);
         EXPECT_TRUE(e["endsWithLineEnd"].toBool());
-        EXPECT_EQ(e["first"].toString(), "CTD,20260102ABCDEFGH");
+        EXPECT_EQ(e["first"].toString(), "CTD,20260102ABCDEFGHI");
         EXPECT_EQ(texts(e["comments"]).value(0), "#Version: QEL WHPX CTD Implementation V1.0");
         EXPECT_EQ(texts(e["comments"]).mid(5), QStringList({"#first line", "#second line"}));
         const QJsonObject h = e["headers"].toObject();
