@@ -192,8 +192,8 @@ void DlgGeneralSettings::buildForm()
     twTopics = new QTreeWidget(this);
     twTopics->setObjectName(QStringLiteral("twTopics"));
     twTopics->setHeaderHidden(true);
-    twTopics->setMinimumWidth(190);
-    twTopics->setMaximumWidth(230);
+    twTopics->setMinimumWidth(250);
+    twTopics->setMaximumWidth(280);
     middle->addWidget(twTopics);
     stackedWidget = new QStackedWidget(this);
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
@@ -581,7 +581,7 @@ void DlgGeneralSettings::buildForm()
     buttons->addWidget(buttonOk);
     buttons->addWidget(buttonCancel);
     top->addLayout(buttons);
-    resize(720, 470);
+    resize(820, 600);
 }
 
 void DlgGeneralSettings::buildTree()
