@@ -1,6 +1,9 @@
 #include "dialogs/settings/DlgGeneralSettings.h"
 
 #include "ScriptedWindow.h"
+#include "TestCollections.h"
+#include "collops/RCollection.h"
+#include "collops/RMetaVarInfoSet.h"
 #include "datawindows/RDataWindow.h"
 #include "datawindows/RDivaManager.h"
 #include "drawing/RDrawingSurface.h"
@@ -140,6 +143,8 @@ public:
     QString viewer = "xdg-open";
     int commandUpdates = 0;
     bool sync = true;
+    RCollection* collection = nullptr;
+    RCollection* currentCollection() override { return collection; }
 };
 
 // The renderer is one for the whole run: each test starts it from the same state.
@@ -683,4 +688,33 @@ TEST(DlgGeneralSettings, CancelAfterChangingEveryPageKeepsEverything)
     QString file;
     w.diva->divaAppProperties(snr, poorman, scale, nonNeg, threads, polygon, file);
     EXPECT_NE(snr, 99);
+}
+
+TEST(DlgGeneralSettings, AxisSynchronizationGoesToTheOpenCollection)
+{
+    RendererState state;
+    SettingsWindow w(fontOk);
+    ScriptedWindow::AsMainWindow installed(&w);
+    const QString path = w.dir.filePath("sync.qel");
+    using V = QELVariable;
+    ASSERT_EQ(testcoll::createCollection(path, QELCF6, RMetaVarInfoSet::mandatoryMetaVars(QELCF6),
+                                         testcoll::makeVars({{"Depth", "m", V::BASIC, 1, V::FLOAT}})),
+              QEL::NoErr);
+    RCollection collection(path);
+    ASSERT_EQ(collection.open(QEL::ReadWrite), QEL::NoErr);
+    w.collection = &collection;
+    for (const bool on : {false, true}) {
+        DlgGeneralSettings dialog(&w);
+        auto* sync = child<QCheckBox>(dialog, "cbSync");
+        EXPECT_TRUE(sync->isEnabled());
+        EXPECT_EQ(sync->isChecked(), !on);
+        EXPECT_FALSE(child<QPushButton>(dialog, "pbUsrDir")->isEnabled());
+        sync->setChecked(on);
+        dialog.accept();
+        EXPECT_EQ(dialog.resultCode(), 0);
+        EXPECT_EQ(w.sync, on);
+        EXPECT_EQ(RConfig(collection.settingsFilePath(), nullptr, "Window Settings")
+                      .getIntEntry("SynchronizeAxisRanges", -1),
+                  on ? 1 : 0);
+    }
 }
