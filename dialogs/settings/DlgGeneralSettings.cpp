@@ -952,13 +952,11 @@ void DlgGeneralSettings::processSetSidebar2()
 
 void DlgGeneralSettings::processSetUserDir()
 {
-    const QString before = leUsrDir->text();
     if (!getDirectory(leUsrDir))
         return;
     QString dir = leUsrDir->text();
     ensureFinalFNS(dir);
     leUsrDir->setText(dir + QStringLiteral("QEL/"));
-    (void)before;
 }
 
 void DlgGeneralSettings::accept()
