@@ -138,7 +138,7 @@ public:
     void readIniFile(int& canvasWidth, int& canvasHeight);
     void writeSettingsFile();
     void programCommands(QString& browser, QString& viewer) const override;
-    void setProgramCommands(const QString& browser, const QString& viewer);
+    void setProgramCommands(const QString& browser, const QString& viewer) override;
     QString etopo2File() const { return etopo2Path; }
     QString gebco1File() const { return gebco1Path; }
     int statusDockWidth() const { return statDockWidth; }
@@ -218,6 +218,12 @@ public:
     // The canvas size in device pixels that fills the screen; the out-parameters may be null.
     int fullCanvasWidth(bool* hasDock);
     int fullCanvasHeight(bool* shown);
+    // For the general settings dialog.
+    int fullCanvasWidth() override { return fullCanvasWidth(nullptr); }
+    int fullCanvasHeight() override { return fullCanvasHeight(nullptr); }
+    void showMaximizedWindow() override { showMaximized(); }
+    void setTextFontStyleSheet(const QString& styleSheet) override { setStyleSheet(styleSheet); }
+    void setUserDirectory(const QString& path) override { userDir = path; }
     // The popup context: 0 none, 1 canvas, 2 to 4 the dock tables.
     int popupContext() const { return popupCtx; }
 

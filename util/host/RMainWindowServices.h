@@ -369,6 +369,23 @@ public:
     void gobExportSampleDots(RDataWindow* window);
     void gobExportContours(RDataWindow* window);
 
+    // What the general settings dialog reads and sets of the window. The full canvas sizes are
+    // in device pixels for the current screen, 0 without a window; the style sheet carries the
+    // text font size; the user directory ends with "/"; the synchronisation flag is the canvas's
+    // axis-range synchronisation of the open collection.
+    virtual int fullCanvasWidth() { return 0; }
+    virtual int fullCanvasHeight() { return 0; }
+    virtual void showMaximizedWindow() { }
+    virtual void setTextFontStyleSheet(const QString& styleSheet) { (void)styleSheet; }
+    virtual void setProgramCommands(const QString& browser, const QString& viewer)
+    {
+        (void)browser;
+        (void)viewer;
+    }
+    virtual void setUserDirectory(const QString& path) { (void)path; }
+    virtual bool canvasSynchronizesRanges() { return true; }
+    virtual void setCanvasSynchronizesRanges(bool on) { (void)on; }
+
     // Services built on the above.
     // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
     // session log; false when there is none or it cannot be written. Addresses in the text lose
