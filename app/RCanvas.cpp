@@ -360,4 +360,18 @@ void RCanvas::paintEvent(QPaintEvent* event)
         return;
     QPainter p(this);
     p.drawPixmap(event->rect(), display, event->rect());
+    if (highlightCurrent)
+        drawHighlight(&p);
+}
+
+void RCanvas::drawHighlight(QPainter* painter)
+{
+    RView* view = currentView();
+    if (!view)
+        return;
+    // On the widget only: the picture keeps the view as painted.
+    if (view->mapWin)
+        view->mapWin->highlightCurrent(painter, size());
+    for (int k = view->dataWins.size() - 1; k >= 0; --k)
+        view->dataWins.at(k)->highlightCurrent(painter, size());
 }

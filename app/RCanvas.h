@@ -99,6 +99,8 @@ protected:
 
 private:
     int appStatus() const;
+    // The current station and sample of the map and the data windows, the last window first.
+    void drawHighlight(QPainter* painter);
     void startCanvasMove();
 
     RMainWindow* mainWin = nullptr;

@@ -1,6 +1,8 @@
 #include "MenuWindowFixture.h"
 
 #include "datawindows/RValidStatSet.h"
+#include "drawing/RWindow.h"
+#include "maps/RPickStatSet.h"
 #include "util/AppStatus.h"
 
 #include <QApplication>
@@ -155,4 +157,31 @@ TEST_F(CanvasMouseTest, JitterChangesNothingAndLeavingEmptiesThePositionPane)
     EXPECT_EQ(view->currentStation, -1);
     EXPECT_EQ(canvas->currentWinId, -1);
     EXPECT_TRUE(canvas->objectsUnderMouse.isEmpty());
+}
+
+TEST_F(CanvasMouseTest, DoubleClickOnTheMapPicksTheCurrentStation)
+{
+    ASSERT_TRUE(setUpView());
+    QPoint at;
+    const int index = loneStation(at);
+    ASSERT_GE(index, 0);
+    w->setAppStatus(AppStatus::Ready, QString());
+    send(canvas, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    send(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_EQ(view->currentStation, view->mapWin->validStations.stationId(index));
+
+    view->modified = false;
+    const int picked = view->mapWin->pickedStations.count();
+    send(canvas, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(view->mapWin->pickedStations.count(), picked + 1);
+    EXPECT_TRUE(view->modified);
+
+    // Over a data window a double click does nothing.
+    RWindow* data = view->window(1, true);
+    ASSERT_TRUE(data);
+    const QPoint inData = data->plotRect.center();
+    send(canvas, QEvent::MouseMove, inData, Qt::NoButton, Qt::NoModifier);
+    ASSERT_EQ(canvas->currentWinId, 1);
+    send(canvas, QEvent::MouseButtonDblClick, inData, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(view->mapWin->pickedStations.count(), picked + 1);
 }
