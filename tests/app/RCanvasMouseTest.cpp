@@ -4,6 +4,7 @@
 #include "drawing/RWindow.h"
 #include "maps/RPickStatSet.h"
 #include "util/AppStatus.h"
+#include "util/RConfig.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -184,4 +185,23 @@ TEST_F(CanvasMouseTest, DoubleClickOnTheMapPicksTheCurrentStation)
     ASSERT_EQ(canvas->currentWinId, 1);
     send(canvas, QEvent::MouseButtonDblClick, inData, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(view->mapWin->pickedStations.count(), picked + 1);
+}
+
+TEST_F(MenuWindowTest, OpeningReadsTheAxisRangeSynchronization)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    const QString path = makeCollection("sync.qel", {2, 2});
+    ASSERT_TRUE(open(w, path));
+    // A missing key gives 1.
+    EXPECT_EQ(w->canvasWidget()->synchronizeAxisRanges, 1);
+    const QString settingsPath = w->collection()->settingsFilePath();
+    ASSERT_TRUE(w->collectionManager()->closeCollection(true, false));
+    {
+        RConfig config(settingsPath, nullptr, "Window Settings");
+        config.setEntry("SynchronizeAxisRanges", 0);
+        config.write();
+    }
+    ASSERT_TRUE(open(w, path));
+    EXPECT_EQ(w->canvasWidget()->synchronizeAxisRanges, 0);
 }
