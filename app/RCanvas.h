@@ -8,16 +8,25 @@
 #include <QRect>
 #include <QWidget>
 
+#include <QString>
+
 #include <functional>
 #include <memory>
+
+class QScrollArea;
+class RMainWindow;
+class RView;
 
 // The drawing canvas of the main window: the display picture the views' windows are painted
 // into, a work picture of the same size for drawing off screen, and the widget that shows the
 // display picture. It usually lies in a scroll area.
 class RCanvas : public QWidget, public RDrawingSurface
 {
+    Q_OBJECT
 public:
     explicit RCanvas(QWidget* parent = nullptr, int width = 1000, int height = 800);
+    // The main window's canvas: accepts drops, tracks the mouse and becomes the area's widget.
+    RCanvas(RMainWindow* mainWindow, QScrollArea* area, int width, int height, QColor background);
     ~RCanvas() override;
 
     // Both pictures get the size, filled with the background colour.
@@ -33,7 +42,7 @@ public:
     QPixmap* workPixmap() override { return &work; }
     // The work picture.
     QPixmap* capturePixmap() override { return &work; }
-    // Through the hook the main window installs; nothing without one.
+    // The window and graphics objects under the pointer; without a main window through the hook.
     void locateMouse() override;
     // Kept until the canvas repaints.
     QPainter* painter() override;
@@ -59,10 +68,55 @@ public:
         return objectsUnderMouse.isEmpty() ? GOIdentifier(-2, -1, -1) : objectsUnderMouse.first();
     }
 
+    RView* currentView() const;
+    // The drawing window of the current window id; the view's canvas window for a negative id.
+    RWindow* currentWin() const;
+    void setCurrentWinID(int id);
+    void setCurrentMousePressPosition(const QPoint& pos) { msePos = pressPos = pos; }
+    bool setCurrentWinProperties();
+    // True when the picture is larger than the scroll area's view of it.
+    void setAllowDraggingFlag();
+    bool draggingAllowed() const { return allowDragging; }
+    // A widget position in picture pixels.
+    QPoint toPicture(const QPointF& widgetPos) const;
+    QPoint mousePosition() const { return msePos; }
+    // Passed to every zoom: non-zero sets the new ranges in all data windows.
+    int synchronizeAxisRanges = 1;
+
+signals:
+    void changedCanvasSize(int width, int height);
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    int appStatus() const;
+    // The current station and sample of the map and the data windows, the last window first.
+    void drawHighlight(QPainter* painter);
+    void startCanvasMove();
+
+    RMainWindow* mainWin = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    double ratio = 1.0;
+    QPoint msePos;
+    QPoint lastMovePos;
+    QPoint pressPos;
+    // Summed in 64 bits: their squares overflow an int on long moves.
+    qint64 moveTotalX = 0;
+    qint64 moveTotalY = 0;
+    bool allowDragging = false;
+    int savedStatus = 0;
+    QString savedStatusText;
+    bool savedHighlight = true;
+
     QPixmap display;
     QPixmap work;
     std::unique_ptr<QPainter> displayPainter;

@@ -192,9 +192,10 @@ void RMainWindow::createStatusPanes()
         if (i == SBAccess || i == SBSampleFilter || i == SBStationFilter)
             alignment |= Qt::AlignHCenter;
         pane->setAlignment(alignment);
-        statusBar()->addWidget(pane, i == SBStatus ? 4 : 1);
+        // Placed by layoutStatusPanes, not by the status bar's layout.
         panes << pane;
     }
+    statusBar()->installEventFilter(this);
 }
 
 void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
@@ -202,10 +203,10 @@ void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
     scroll = new QScrollArea;
     scroll->setBackgroundRole(QPalette::Base);
     scroll->setFocusPolicy(Qt::NoFocus);
-    canvasPtr = new RCanvas(nullptr, canvasWidth, canvasHeight);
-    canvasPtr->backgroundColor = Qt::white;
+    canvasPtr = new RCanvas(this, scroll, canvasWidth, canvasHeight, Qt::white);
     canvasPtr->erase();
-    scroll->setWidget(canvasPtr);
+    // The scroll area's resizes decide whether the canvas can be moved by the mouse.
+    scroll->installEventFilter(this);
 
     central = new QWidget;
     tabBar = new QTabBar;
@@ -268,6 +269,7 @@ void RMainWindow::showEvent(QShowEvent* event)
 {
     windowShown = true;
     QMainWindow::showEvent(event);
+    layoutStatusPanes();
 }
 
 RCollection* RMainWindow::collection()
@@ -370,33 +372,6 @@ bool RMainWindow::setBatchMode(bool on)
 RMainWindowServices::IdentifyCallback RMainWindow::varIdentificationCallback()
 {
     return IdentifyCallback([this](const QString label, int* id) { return identifyVariable(label, id); });
-}
-
-void RMainWindow::setSBMessage(int pane, const QString& text, const QString& toolTip)
-{
-    if (pane < 0 || pane >= panes.size())
-        return;
-    panes[pane]->setText(text);
-    panes[pane]->setToolTip(toolTip);
-}
-
-void RMainWindow::setAppStatus(int status, const QString& text)
-{
-    AppStatus::instance()->setAppStatus(AppStatus::ID(AppStatus::StatusID(status)));
-    QString shown = text;
-    if (shown.isEmpty() && status == AppStatus::NoCollection)
-        shown = noCollectionText;
-    if (status == AppStatus::NoCollection)
-        clearSBPanes();
-    setSBMessage(SBStatus, shown, QString());
-}
-
-void RMainWindow::clearSBPanes()
-{
-    for (int i = 1; i < panes.size(); ++i) {
-        panes[i]->clear();
-        panes[i]->setToolTip(QString());
-    }
 }
 
 void RMainWindow::addTab(const QString& text)

@@ -44,6 +44,7 @@ class RMapLayerSeriesFamily;
 class RMenu;
 class RMessageList;
 class RProgress;
+class QProgressBar;
 class RView;
 
 // The program's single main window: it builds and owns every long-lived object of a run (the
@@ -448,6 +449,40 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
     void keyReleaseEvent(QKeyEvent* event) override;
+
+public:
+    // ---- status bar, progress display and busy indication ----
+    void setSBaccessPane(QEL::AccessMode mode, int users) override;
+    // The sample-filter state of data window winID (kind 1, the canvas) or of a dock's samples.
+    void setSBsampleFilterPane(int kind, int winID);
+    void updateStatusBarModePane(RView* view) override;
+    void showSBPanes();
+    void hideSBPanes();
+    // Places the six panes (and the progress bar over pane 1) on the status bar.
+    void layoutStatusPanes();
+    void createProgressBar();
+    QProgressBar* progressBar() const { return progressBarPtr; }
+    bool updateProgressBar(double percent, RProgress::Task task, int level, bool checkAbort) override;
+    void beginWaitIndication(bool paneMode) override;
+    void showWaitText(const QString& text, bool paneMode) override;
+    void endWaitIndication(bool paneMode) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void setSBModeMessage(const QString& text);
+
+private:
+    QProgressBar* progressBarPtr = nullptr;
+    int progressSavedStatus = 0;
+    QString progressSavedText;
+    int progressLastTask = 0;
+    int progressLastLevel = 0;
+    bool progressInspecting = false;
+    // Busy indications nest: pane 0's texts saved in pane mode, the messages of the other mode.
+    QStringList waitSavedPaneTexts;
+    QStringList waitMessages;
+    int waitDepth = 0;
+    // ---- end of status bar ----
 
 private:
     static RMainWindow* pInstance;

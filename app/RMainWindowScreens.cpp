@@ -7,6 +7,7 @@
 #include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
 #include "util/AppStatus.h"
+#include "util/RConfig.h"
 #include "views/RView.h"
 
 #include <QFileInfo>
@@ -54,21 +55,23 @@ void RMainWindow::drawStartScreen()
 
 void RMainWindow::setStartScreen(RCollection*)
 {
-    for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn),
-                       static_cast<QWidget*>(redoBtn), static_cast<QWidget*>(saveBtn),
-                       static_cast<QWidget*>(gridBtn), static_cast<QWidget*>(tabBar)})
+    for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),
+                       static_cast<QWidget*>(saveBtn), static_cast<QWidget*>(gridBtn), static_cast<QWidget*>(tabBar)})
         if (w)
             w->hide();
     drawStartScreen();
 }
 
-void RMainWindow::setCollectionScreen(RCollection*, RView* view)
+void RMainWindow::setCollectionScreen(RCollection* coll, RView* view)
 {
+    if (coll && canvasPtr) {
+        RConfig config(coll->settingsFilePath(), nullptr, QStringLiteral("Window Settings"));
+        canvasPtr->synchronizeAxisRanges = config.getIntEntry(QStringLiteral("SynchronizeAxisRanges"), 1);
+    }
     if (manager && view)
         manager->appendView(view, view->fileName());
-    for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn),
-                       static_cast<QWidget*>(redoBtn), static_cast<QWidget*>(gridBtn),
-                       static_cast<QWidget*>(saveBtn), static_cast<QWidget*>(tabBar)})
+    for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),
+                       static_cast<QWidget*>(gridBtn), static_cast<QWidget*>(saveBtn), static_cast<QWidget*>(tabBar)})
         if (w)
             w->show();
     update();

@@ -100,8 +100,11 @@ TEST_F(MenuWindowTest, UndoAndRedoRanges)
     w->processMenuID(830);
     EXPECT_EQ(view->undoMemos(), (QStringList {"Step 1", "Step 2"}));
     EXPECT_EQ(RViewHistory::memosFrom(view->history->redoList()).size(), 4);
-    EXPECT_EQ(statuses, (QList<AppStatus::ID> {AppStatus::Working, AppStatus::Ready, AppStatus::Working,
-                                                AppStatus::Ready}));
+    // Working around each step; the redraws' progress reports add working spells of their own.
+    ASSERT_GE(statuses.size(), 4);
+    ASSERT_EQ(statuses.size() % 2, 0);
+    for (int i = 0; i < statuses.size(); i += 2)
+        EXPECT_EQ(statuses.mid(i, 2), (QList<AppStatus::ID> {AppStatus::Working, AppStatus::Ready})) << i;
     QObject::disconnect(watch);
     EXPECT_EQ(w->plusMark(), 1);
     // More steps than there are change nothing.

@@ -1,0 +1,331 @@
+// The six status panes, the progress bar with the progress callback of every long operation, and
+// the busy indication.
+
+#include "app/RMainWindow.h"
+
+#include "app/RCanvas.h"
+#include "collops/RCollection.h"
+#include "datawindows/RDataWindow.h"
+#include "derived/RIsoVariable.h"
+#include "drawing/RTextRenderer.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
+#include "maps/RSection.h"
+#include "util/AppStatus.h"
+#include "views/RView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabBar>
+
+#include <algorithm>
+
+void RMainWindow::setSBMessage(int pane, const QString& text, const QString& toolTip)
+{
+    if (pane < 0 || pane >= panes.size())
+        return;
+    panes[pane]->setText(text);
+    panes[pane]->repaint();
+    panes[pane]->setToolTip(toolTip);
+}
+
+void RMainWindow::setSBModeMessage(const QString& text)
+{
+    setSBMessage(SBViewSummary, text, QString());
+}
+
+void RMainWindow::setSBaccessPane(QEL::AccessMode mode, int users)
+{
+    if (mode == QEL::ReadWrite && users == 1)
+        setSBMessage(SBAccess, QStringLiteral("RW"), QStringLiteral("ReadWrite access"));
+    else if (mode == QEL::ReadWrite)
+        setSBMessage(SBAccess, QStringLiteral("R-"), QStringLiteral("ReadOnly access because of other users"));
+    else
+        setSBMessage(SBAccess, QStringLiteral("R"), QStringLiteral("ReadOnly access"));
+}
+
+void RMainWindow::setSBsampleFilterPane(int kind, int winID)
+{
+    QString text;
+    if (RView* view = currentView()) {
+        if (kind == 1 && winID >= 1) {
+            if (RDataWindow* window = view->dataWindow(winID))
+                text = window->sampleFilterStatusString();
+        } else if (kind == 4) {
+            if (view->isoVarSet)
+                if (QELSampleFilter* filter = view->isoVarSet->sampleFilter())
+                    text = filter->statusString();
+        } else if (kind == 3) {
+            text = QStringLiteral("-|-");
+        }
+    }
+    setSBMessage(SBSampleFilter, text, QString());
+}
+
+void RMainWindow::updateStatusBarModePane(RView* view)
+{
+    RCollection* open = collection();
+    if (!view || !open) {
+        setSBMessage(SBStationFilter, QString(), QString());
+        setSBMessage(SBViewSummary, QString(), QString());
+        return;
+    }
+    const int shown = view->mapWin ? view->mapWin->validStations.size() : 0;
+    const int total = open->stationCount();
+    const QString name = view->fileName();
+
+    QString text = QStringLiteral("%1 / %2: %3").arg(shown).arg(total).arg(name);
+    if (view->modified)
+        text += QStringLiteral(" *");
+    QString tip = QStringLiteral("Viewing %1 of %2 stations.\nView:\t%3")
+                      .arg(shown)
+                      .arg(total)
+                      .arg(QDir::toNativeSeparators(view->filePath));
+    if (view->mapWin && view->mapWin->section.defined) {
+        const RSection& section = view->mapWin->section;
+        tip += QStringLiteral("\nSection:\t%1\n\t%2 Stations, %3 Samples")
+                   .arg(QDir::toNativeSeparators(section.filePath()))
+                   .arg(section.stationIndexes.size())
+                   .arg(section.sampleTotal);
+    }
+    if (tabBar) {
+        const int tab = tabIndexOf(name);
+        if (tab >= 0)
+            tabBar->setTabToolTip(tab, tip);
+    }
+    const bool all = shown == total;
+    const QString filterText = all ? QStringLiteral("-") : QStringLiteral("S");
+    const QString filterTip
+        = QStringLiteral("Station selection filter %1active").arg(all ? QStringLiteral("in") : QString());
+    setSBMessage(SBViewSummary, text, tip);
+    setSBMessage(SBStationFilter, filterText, filterTip);
+}
+
+void RMainWindow::clearSBPanes()
+{
+    for (QLabel* pane : panes) {
+        pane->clear();
+        pane->repaint();
+    }
+}
+
+void RMainWindow::showSBPanes()
+{
+    statusBar()->clearMessage();
+    for (QLabel* pane : panes)
+        pane->show();
+    statusBar()->repaint();
+}
+
+void RMainWindow::hideSBPanes()
+{
+    for (QLabel* pane : panes)
+        pane->hide();
+}
+
+void RMainWindow::setAppStatus(int status, const QString& text)
+{
+    AppStatus::instance()->setAppStatus(AppStatus::ID(AppStatus::StatusID(status)));
+    if (status == AppStatus::NoCollection)
+        clearSBPanes();
+    QString shown = text;
+    if (shown.isEmpty()) {
+        switch (status) {
+        case AppStatus::NoCollection:
+            shown = noCollectionText;
+            break;
+        case AppStatus::Ready:
+            shown = QStringLiteral("Ready");
+            break;
+        case AppStatus::LayoutMode:
+            shown = QStringLiteral("Change Layout:  R-MSE-CLICK menu.");
+            break;
+        case AppStatus::Working:
+            shown = QStringLiteral("Working...");
+            break;
+        case AppStatus::MovingCanvas:
+            shown = QStringLiteral("Move Canvas...");
+            break;
+        case AppStatus::MovingGObject:
+            shown = QStringLiteral("Move Graphics Object...");
+            break;
+        default:
+            break;
+        }
+    }
+    setSBMessage(SBStatus, shown, QString());
+    updateStatusBarModePane(manager ? manager->currentView() : nullptr);
+}
+
+void RMainWindow::layoutStatusPanes()
+{
+    if (panes.size() < sbPanesCount)
+        return;
+    const QSizeF paper = RTextRenderer::instance()->cmPaperSize();
+    const double paperWidth = std::max(paper.width(), paper.height());
+    const double u = paperWidth > 0 ? screenGeometry().width() / paperWidth : 0;
+    const int h = statusBar()->height();
+    const int W = width() + 6;
+    const int c = std::min(W * 30 / 100, int(6.5 * u));
+
+    const int left5 = W - c;
+    const int right5 = W - 1 - int(0.5 * u);
+    const int w4 = int(0.3 * u);
+    const int left4 = left5 - w4;
+    const int w3 = int(0.55 * u);
+    const int left3 = left4 - w3;
+    const int w2 = int(0.45 * u);
+    const int left2 = left3 - w2;
+    const int w1 = std::min(int(0.38 * left2), int(6.5 * u));
+    const int left1 = left2 - w1;
+
+    panes[SBStatus]->setGeometry(0, 0, std::max(left1, 0), h);
+    panes[SBMouse]->setGeometry(left1, 0, w1, h);
+    panes[SBAccess]->setGeometry(left2, 0, w2, h);
+    panes[SBSampleFilter]->setGeometry(left3, 0, w3, h);
+    panes[SBStationFilter]->setGeometry(left4, 0, w4, h);
+    panes[SBViewSummary]->setGeometry(left5, 0, std::max(right5 - left5 + 1, 0), h);
+    if (progressBarPtr)
+        createProgressBar();
+}
+
+bool RMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == statusBar())
+        layoutStatusPanes();
+    if (event->type() == QEvent::Resize && watched == scroll && canvasPtr)
+        canvasPtr->setAllowDraggingFlag();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void RMainWindow::createProgressBar()
+{
+    QLabel* parent = panes.size() >= 2 ? panes[SBMouse] : nullptr;
+    int value = 0;
+    if (progressBarPtr) {
+        value = progressBarPtr->value();
+        delete progressBarPtr;
+        progressBarPtr = nullptr;
+    }
+    progressBarPtr = new QProgressBar(parent);
+    progressBarPtr->setGeometry(0, 0, parent ? parent->width() : 100, parent ? parent->height() : 20);
+    progressBarPtr->setTextVisible(true);
+    progressBarPtr->setValue(value);
+    progressBarPtr->show();
+}
+
+namespace {
+
+int busyStatusOf(RProgress::Task task)
+{
+    switch (task) {
+    case RProgress::InspectingDuplicates:
+    case RProgress::InspectingOutliers:
+        return AppStatus::Inspecting;
+    case RProgress::Printing:
+    case RProgress::WritingPostScript:
+    case RProgress::WritingImage:
+        return AppStatus::Printing;
+    default:
+        return AppStatus::Working;
+    }
+}
+
+} // namespace
+
+bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int level, bool checkAbort)
+{
+    AppStatus* status = AppStatus::instance();
+    if (progressBarPtr && percent >= 100) {
+        setAppStatus(progressSavedStatus, progressSavedText);
+        if (!progressInspecting)
+            QApplication::restoreOverrideCursor();
+        progressLastTask = 0;
+        progressLastLevel = 0;
+        delete progressBarPtr;
+        progressBarPtr = nullptr;
+        return false;
+    }
+    const int busy = busyStatusOf(task);
+    if (!progressBarPtr) {
+        if (percent >= 100)
+            return false;
+        progressInspecting = busy == AppStatus::Inspecting;
+        progressSavedStatus = int(AppStatus::ID(*status));
+        status->setAppStatus(AppStatus::ID(AppStatus::StatusID(busy)));
+        progressSavedText = panes.isEmpty() ? QString() : panes[SBStatus]->text();
+        createProgressBar();
+        if (!progressInspecting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (level != progressLastLevel || int(task) != progressLastTask) {
+        setSBMessage(SBStatus, progress ? progress->message(QString()) : QString(), QString());
+        progressLastTask = int(task);
+        progressLastLevel = level;
+    }
+    if (!(*status & AppStatus::ID(AppStatus::Working | AppStatus::Inspecting | AppStatus::Printing))) {
+        progressSavedStatus = int(AppStatus::ID(*status));
+        status->setAppStatus(AppStatus::ID(AppStatus::StatusID(busy)));
+    }
+    if (percent <= 100)
+        progressBarPtr->setValue(int(percent));
+    QCoreApplication::processEvents();
+    if (!progress)
+        return false;
+    if (checkAbort && progress->isAborted())
+        confirmAbortTask(task);
+    return progress->isAborted();
+}
+
+void RMainWindow::beginWaitIndication(bool paneMode)
+{
+    if (paneMode)
+        waitSavedPaneTexts << (panes.isEmpty() ? QString() : panes[SBStatus]->text());
+    else
+        hideSBPanes();
+    ++waitDepth;
+    if (canvasPtr)
+        canvasPtr->setCursor(Qt::WaitCursor);
+}
+
+void RMainWindow::showWaitText(const QString& text, bool paneMode)
+{
+    if (paneMode) {
+        if (!panes.isEmpty())
+            panes[SBStatus]->setText(text);
+        return;
+    }
+    // The message of the innermost indication; its end shows the outer one's again.
+    if (waitMessages.size() < waitDepth - waitSavedPaneTexts.size())
+        waitMessages << text;
+    else if (!waitMessages.isEmpty())
+        waitMessages.last() = text;
+    statusBar()->showMessage(text);
+}
+
+void RMainWindow::endWaitIndication(bool paneMode)
+{
+    if (paneMode) {
+        if (!waitSavedPaneTexts.isEmpty()) {
+            const QString saved = waitSavedPaneTexts.takeLast();
+            if (!panes.isEmpty())
+                panes[SBStatus]->setText(saved);
+        }
+    } else {
+        if (!waitMessages.isEmpty())
+            waitMessages.removeLast();
+        if (waitMessages.isEmpty())
+            showSBPanes();
+        else
+            statusBar()->showMessage(waitMessages.last());
+    }
+    waitDepth = std::max(waitDepth - 1, 0);
+    if (canvasPtr && waitDepth == 0)
+        canvasPtr->setCursor(Qt::ArrowCursor);
+}

@@ -1,0 +1,246 @@
+#include "MenuWindowFixture.h"
+
+#include "app/RWaitMessage.h"
+#include "datawindows/RValidStatSet.h"
+#include "drawing/RTextRenderer.h"
+#include "util/AppStatus.h"
+#include "util/RProgress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+
+QString paneText(RMainWindow* w, int pane)
+{
+    return w->statusLabels().at(pane)->text();
+}
+
+int appStatus()
+{
+    return int(AppStatus::ID(*AppStatus::instance()));
+}
+
+} // namespace
+
+TEST_F(MenuWindowTest, AppStatusDefaultTexts)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->statusLabels().size(), 6);
+
+    struct Case
+    {
+        int status;
+        QString text;
+        QString shown;
+    };
+    const QList<Case> cases {
+        {AppStatus::Ready, "", "Ready"},
+        {AppStatus::Ready, "Done with it", "Done with it"},
+        {AppStatus::Zooming | AppStatus::Working, "", ""},
+        {AppStatus::LayoutMode, "", "Change Layout:  R-MSE-CLICK menu."},
+        {AppStatus::Working, "", "Working..."},
+        {AppStatus::Inspecting, "", ""},
+        {AppStatus::MovingCanvas, "", "Move Canvas..."},
+        {AppStatus::MovingGObject, "", "Move Graphics Object..."},
+        {AppStatus::PickingPoints, "", ""},
+        {AppStatus::Printing, "", ""},
+        {AppStatus::NoCollection, "", "Choose File>Open to open or File>New to create a collection."},
+    };
+    for (const Case& c : cases) {
+        w->setAppStatus(c.status, c.text);
+        EXPECT_EQ(appStatus(), c.status);
+        EXPECT_EQ(paneText(w, 0), c.shown) << c.status;
+    }
+
+    // Status 1 empties every pane, whatever the text.
+    for (int i = 1; i < 6; ++i)
+        w->setSBMessage(i, "x", "tip");
+    w->setAppStatus(AppStatus::NoCollection, "Closed");
+    EXPECT_EQ(paneText(w, 0), "Closed");
+    for (int i = 1; i < 6; ++i)
+        EXPECT_TRUE(paneText(w, i).isEmpty()) << i;
+}
+
+TEST_F(MenuWindowTest, AccessAndViewSummaryPanes)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    struct Access
+    {
+        QEL::AccessMode mode;
+        int users;
+        QString text;
+        QString tip;
+    };
+    for (const Access& a : QList<Access> {{QEL::ReadWrite, 1, "RW", "ReadWrite access"},
+                                          {QEL::ReadWrite, 2, "R-", "ReadOnly access because of other users"},
+                                          {QEL::ReadOnly, 1, "R", "ReadOnly access"}}) {
+        w->setSBaccessPane(a.mode, a.users);
+        EXPECT_EQ(paneText(w, 2), a.text);
+        EXPECT_EQ(w->statusLabels().at(2)->toolTip(), a.tip);
+    }
+
+    // Without a collection the summary panes are empty.
+    w->updateStatusBarModePane(nullptr);
+    EXPECT_TRUE(paneText(w, 4).isEmpty());
+    EXPECT_TRUE(paneText(w, 5).isEmpty());
+
+    RView* view = open(w, makeCollection("ten.qel", std::vector<int>(10, 2)));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->mapWin);
+    const QString name = view->fileName();
+
+    view->modified = false;
+    w->updateStatusBarModePane(view);
+    EXPECT_EQ(paneText(w, 5), QStringLiteral("10 / 10: %1").arg(name));
+    EXPECT_EQ(paneText(w, 4), "-");
+    EXPECT_EQ(w->statusLabels().at(4)->toolTip(), "Station selection filter inactive");
+
+    view->mapWin->validStations.clear();
+    for (int id = 0; id < 4; ++id)
+        view->mapWin->validStations.append(id);
+    view->modified = true;
+    w->updateStatusBarModePane(view);
+    EXPECT_EQ(paneText(w, 5), QStringLiteral("4 / 10: %1 *").arg(name));
+    EXPECT_EQ(paneText(w, 4), "S");
+    EXPECT_EQ(w->statusLabels().at(4)->toolTip(), "Station selection filter active");
+    const QString tip = w->statusLabels().at(5)->toolTip();
+    EXPECT_TRUE(tip.startsWith("Viewing 4 of 10 stations.\nView:\t")) << tip.toStdString();
+    // The view's tab carries the same tool tip.
+    auto* tabs = w->findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    const int tab = w->tabTexts().indexOf(name);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(tabs->tabToolTip(tab), tip);
+
+    w->setSBModeMessage("mode");
+    EXPECT_EQ(paneText(w, 5), "mode");
+    EXPECT_TRUE(w->statusLabels().at(5)->toolTip().isEmpty());
+
+    // The canvas's sample-filter text of a data window, and the sample dock's fixed one.
+    w->setSBsampleFilterPane(3, 0);
+    EXPECT_EQ(paneText(w, 3), "-|-");
+    w->setSBsampleFilterPane(1, 1);
+    EXPECT_EQ(paneText(w, 3), view->dataWindow(1)->sampleFilterStatusString());
+    w->setSBsampleFilterPane(2, 1);
+    EXPECT_TRUE(paneText(w, 3).isEmpty());
+}
+
+TEST_F(MenuWindowTest, PaneGeometry)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    w->resize(1200, 800);
+    w->layoutStatusPanes();
+    const double u = 1440
+        / std::max(RTextRenderer::instance()->cmPaperSize().width(), RTextRenderer::instance()->cmPaperSize().height());
+    const QList<QLabel*> p = w->statusLabels();
+    const int W = 1206;
+    const int c = std::min(W * 30 / 100, int(6.5 * u));
+    EXPECT_EQ(p[5]->x(), W - c);
+    EXPECT_EQ(p[5]->geometry().right(), W - 1 - int(0.5 * u));
+    EXPECT_EQ(p[4]->width(), int(0.3 * u));
+    EXPECT_EQ(p[4]->geometry().right(), W - c - 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p[i]->geometry().right() + 1, p[i + 1]->x()) << i;
+    EXPECT_EQ(p[0]->x(), 0);
+    EXPECT_EQ(p[1]->width(), std::min(int(0.38 * p[2]->x()), int(6.5 * u)));
+    for (QLabel* pane : p)
+        EXPECT_EQ(pane->height(), w->statusBar()->height());
+}
+
+TEST_F(MenuWindowTest, ProgressReportSetsAndRestoresTheBusyState)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    RProgress* progress = w->progressReporter();
+    ASSERT_TRUE(progress);
+
+    // A first call at 100 makes no bar.
+    EXPECT_FALSE(w->updateProgressBar(100, RProgress::LoadingData, 1, false));
+    EXPECT_FALSE(w->progressBar());
+
+    struct Case
+    {
+        RProgress::Task task;
+        int busy;
+        bool waitCursor;
+    };
+    const QList<Case> cases {{RProgress::LoadingData, AppStatus::Working, true},
+                             {RProgress::InspectingDuplicates, AppStatus::Inspecting, false},
+                             {RProgress::InspectingOutliers, AppStatus::Inspecting, false},
+                             {RProgress::Printing, AppStatus::Printing, true},
+                             {RProgress::WritingPostScript, AppStatus::Printing, true},
+                             {RProgress::WritingImage, AppStatus::Printing, true}};
+    for (const Case& c : cases) {
+        w->setAppStatus(AppStatus::Ready, "before");
+        const int level = progress->pushLevel(c.task, 4, 1);
+        EXPECT_FALSE(progress->increment(false));
+        ASSERT_TRUE(w->progressBar()) << c.task;
+        EXPECT_EQ(w->progressBar()->value(), 25);
+        EXPECT_EQ(w->progressBar()->parentWidget(), w->statusLabels().at(1));
+        EXPECT_EQ(appStatus(), c.busy) << c.task;
+        EXPECT_EQ(paneText(w, 0), progress->message(QString()));
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.waitCursor) << c.task;
+        progress->deleteLevel(level);
+        EXPECT_FALSE(w->progressBar());
+        EXPECT_EQ(appStatus(), int(AppStatus::Ready));
+        EXPECT_EQ(paneText(w, 0), "before");
+        EXPECT_FALSE(QApplication::overrideCursor()) << c.task;
+    }
+
+    // An abort request set during a report (as Escape does) is answered.
+    const int level = progress->pushLevel(RProgress::LoadingData, 4, 1);
+    progress->setAborted(true);
+    EXPECT_TRUE(progress->increment(false));
+    progress->deleteLevel(level);
+    EXPECT_FALSE(w->progressBar());
+}
+
+TEST_F(MenuWindowTest, NestedWaitMessagesRestoreWhatTheySaved)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    w->show();
+    w->setSBMessage(0, "first", QString());
+    {
+        RWaitMessage outer(w, "Outer", true);
+        EXPECT_EQ(paneText(w, 0), "Outer  Please wait ...");
+        {
+            RWaitMessage inner(w, "Inner", true);
+            EXPECT_EQ(paneText(w, 0), "Inner  Please wait ...");
+            EXPECT_EQ(w->canvasWidget()->cursor().shape(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(paneText(w, 0), "Outer  Please wait ...");
+        EXPECT_FALSE(w->statusLabels().at(0)->isHidden());
+    }
+    EXPECT_EQ(paneText(w, 0), "first");
+    EXPECT_EQ(w->canvasWidget()->cursor().shape(), Qt::ArrowCursor);
+
+    {
+        RWaitMessage outer(w, "Outer", false);
+        EXPECT_EQ(w->statusBar()->currentMessage(), "Outer  Please wait ...");
+        for (QLabel* pane : w->statusLabels())
+            EXPECT_TRUE(pane->isHidden());
+        {
+            RWaitMessage inner(w, "Inner", false);
+            EXPECT_EQ(w->statusBar()->currentMessage(), "Inner  Please wait ...");
+        }
+        EXPECT_EQ(w->statusBar()->currentMessage(), "Outer  Please wait ...");
+        EXPECT_TRUE(w->statusLabels().at(0)->isHidden());
+    }
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+    for (QLabel* pane : w->statusLabels())
+        EXPECT_FALSE(pane->isHidden());
+    EXPECT_EQ(w->canvasWidget()->cursor().shape(), Qt::ArrowCursor);
+
+    w->setSBaccessPane(QEL::ReadWrite, 1);
+    w->setSBMessage(1, "lon 10.5 lat 3.2", QString());
+    w->setAppStatus(AppStatus::Ready, QString());
+    w->statusBar()->grab().save("/tmp/i106-statusbar.png");
+}
