@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QThread>
-#include <QLineEdit>
 
 #include <functional>
 
@@ -258,7 +257,10 @@ TEST_F(CommandTableTest, FileRows)
     (void)before;
 
     w->processMenuID(63);
-    EXPECT_EQ(w->viewed, QStringList {w->sessionLogPath() + " | 0"});
+    w->processMenuID(30);
+    w->processMenuID(32);
+    EXPECT_EQ(w->viewed, (QStringList {w->sessionLogPath() + " | 0", w->collection()->infoFilePath() + " | 1",
+                                       w->collection()->logFilePath() + " | 0"}));
 
     w->processMenuID(3);
     EXPECT_EQ(w->collection(), nullptr);
