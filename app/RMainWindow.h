@@ -34,6 +34,7 @@ class QPushButton;
 class QScrollArea;
 class QShowEvent;
 class QTabBar;
+class QUrl;
 class QVBoxLayout;
 class RCanvas;
 class RCollection;
@@ -386,6 +387,27 @@ public:
     // An address without "user:password@"; any other text as it is.
     static QString withoutUserInfo(const QString& path);
 
+    // Outside programs, help and the user directory's resources (RMainWindowOutside.cpp). Only
+    // "http", "https", "mailto" and "file" addresses are opened.
+    bool openUrlInBrowser(const QString& url);
+    bool spawnViewer(const QString& path, bool createIfMissing) override;
+    void spawnHelp(const QString& topic) override;
+    void spawnEmailClientForBugReport();
+    // The help pages: 0 the user guide, 1 getting started, 2 how-to, 3 the guide's index.
+    QString appURL(int page) const;
+    // File>Open: a collection or netCDF file is opened, a data file imported.
+    bool openAppFile();
+    QStringList palettesList();
+    QStringList macrosList();
+    QString macroPathFromName(const QString& name);
+    QStringList griddedBathymetryResourceList(bool fullPaths);
+    bool hasCurrentStation();
+    bool hasDIVA() const { return diva != nullptr; }
+    // The viewer command's program and arguments: split at blanks, "\ " keeps a blank in a part.
+    static QStringList splitViewerCommand(const QString& command);
+    // Starts the installation's 3-D viewer "Tervolux" on the scene file.
+    void spawn3DViewer(const QString& scene);
+
 public slots:
     // The slot of every action: dispatches the id the triggering action carries.
     void processMenuAction();
@@ -401,8 +423,14 @@ public slots:
     void dontShowContextMenu() { }
     // A dropped command file, reached through a queued connection.
     void onProcessCommandFile(const QString& path);
+    // Opens the address in the desktop's handler; a box when that fails.
+    void spawnBrowser(const QString& url);
+    void showCalculatorHelp();
 
 protected:
+    // The desktop's URL handler and the start of a detached program, recorded by tests.
+    virtual bool openUrl(const QUrl& url);
+    virtual bool startDetached(const QString& program, const QStringList& arguments);
     // Builds what needs no settings; installs itself as the window of the code below.
     RMainWindow();
     // Stores the window as the one instance and initialises it; false (the window deleted and

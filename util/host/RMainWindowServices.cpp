@@ -282,8 +282,9 @@ bool RMainWindowServices::appendLogRecord(int kind, const QString& text)
 
 QString RMainWindowServices::palettePathFromName(const QString& name)
 {
+    // An empty name is the folder itself; a name holding the suffix anywhere is taken as it is.
     QString path = userDirectory() + QStringLiteral("palettes/") + name;
-    if (!path.endsWith(QStringLiteral(".pal"), Qt::CaseInsensitive))
+    if (!name.isEmpty() && !name.contains(QStringLiteral(".pal"), Qt::CaseInsensitive))
         path += QStringLiteral(".pal");
     return QDir::toNativeSeparators(path);
 }

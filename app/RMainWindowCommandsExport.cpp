@@ -1,0 +1,141 @@
+// The Import and Export menus' rows of the command table.
+
+#include "app/RMainWindowCommands.h"
+
+#include "app/RMainWindow.h"
+#include "collops/RCollection.h"
+#include "import/RImporter.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
+#include "util/FilePaths.h"
+#include "util/RConfig.h"
+#include "views/RView.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+// The collection's settings in the group "Recent"; written when released, if changed.
+std::unique_ptr<RConfig> collectionSettings(RCollection* collection)
+{
+    return std::make_unique<RConfig>(collection->settingsFilePath(), nullptr, QStringLiteral("Recent"));
+}
+
+void runImport(RMainWindow& w, int id)
+{
+    RCollection* collection = w.currentCollection();
+    const bool hadCollection = collection != nullptr;
+    auto importer = std::make_unique<RImporter>(&w, id);
+    const QString key = QStringLiteral("%1_ImportDir").arg(importer->formatName());
+    std::unique_ptr<RConfig> settings =
+        hadCollection ? collectionSettings(collection)
+                      : std::make_unique<RConfig>(RMainWindow::settingsFilePath(-1), nullptr, QStringLiteral("Recent"));
+    QString dir = settings->getFileEntry(key, hadCollection ? collection->rootDir() : w.userDirectory());
+    // The import may close or replace the collection: nothing of it is used afterwards.
+    const QStringList files = importer->inquireUserImportFileList(dir);
+    if (!files.isEmpty())
+        importer->importData(files);
+    if (!dir.isEmpty() && QDir(dir).exists()) {
+        settings->refresh(QString());
+        settings->setEntry(key, dir);
+    }
+    if (!hadCollection && w.programSettings())
+        w.programSettings()->refresh(QString());
+    settings.reset();
+    importer.reset();
+}
+
+// The canvas or the current window as an image, starting where the last image went.
+void saveCanvasAs(RMainWindow& w)
+{
+    RCollection* collection = w.currentCollection();
+    RView* view = w.currentView();
+    RConfig* program = w.programSettings();
+    if (!collection || !view || !program)
+        return;
+    program->refresh(QStringLiteral("Printing"));
+    std::unique_ptr<RConfig> settings = collectionSettings(collection);
+    int resolution = program->getIntEntry(QStringLiteral("ImageDPI"), 300);
+    const int window = currentWindowId(w);
+    const QString lastFile = settings->getFileEntry(QStringLiteral("ImageFile"));
+    QString startDir = collection->rootDir();
+    QString extension = QStringLiteral(".gif");
+    if (!lastFile.isEmpty()) {
+        QString base;
+        decomposePathEx(lastFile, startDir, base, extension);
+    }
+    QString path = view->fileName();
+    QString caption = QStringLiteral("Save Canvas as Image");
+    if (window >= 0) {
+        path += QStringLiteral("_%1").arg(window);
+        caption = QStringLiteral("Save Plot as Image");
+    }
+    const QStringList formats = {QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("JPEG"),
+                                 QStringLiteral("TIFF"), QStringLiteral("PostScript")};
+    const QStringList patterns = {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
+                                  QStringLiteral("*.tif"), QStringLiteral("*.eps")};
+    if (!w.getFileNameDlg(caption, 3, compositeFileFilter(formats, patterns), startDir, path, true,
+                          fileFilterFromExtension(formats, patterns, extension)))
+        return;
+    const int status = view->exportGraphics(window, path, resolution, true, false);
+    if (status == QEL::UserAbort)
+        return;
+    if (status != QEL::NoErr) {
+        w.errorMessageBox(QEL::Status(status), caption, path);
+        return;
+    }
+    messageBox(&w, caption, QStringLiteral("Image written to file."), shortPath(path, 90, true),
+               RMainWindowServices::Information);
+    program->setEntry(QStringLiteral("ImageDPI"), resolution);
+    settings->setEntry(QStringLiteral("ImageFile"), path);
+    program->write();
+}
+
+} // namespace
+
+void addImportExportCommands(RMainWindow& w)
+{
+    w.setCommandHandler(5, [&w] { saveCanvasAs(w); });
+    for (int id = 121; id <= 134; ++id)
+        w.setCommandHandler(id, [&w, id] { runImport(w, id); });
+
+    const auto managed = [&w](auto operation) {
+        return [&w, operation] {
+            if (RCollectionManager* manager = w.collectionManager())
+                operation(manager);
+        };
+    };
+    w.setCommandHandler(153, managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(false); }));
+    w.setCommandHandler(154, managed([](RCollectionManager* m) { m->exportAsCollection(); }));
+    w.setCommandHandler(156, managed([](RCollectionManager* m) { m->exportAsNetCDFFile(); }));
+    w.setCommandHandler(165, managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(true); }));
+    w.setCommandHandler(166, managed([](RCollectionManager* m) { m->exportHistory(); }));
+    for (int id : {160, 161})
+        w.setCommandHandler(id, [&w, id] {
+            if (RView* view = w.currentView())
+                view->exportWindowData(id, -1, false);
+        });
+
+    w.setCommandHandler(155, [&w] {
+        RCollection* collection = w.currentCollection();
+        RView* view = w.currentView();
+        if (!collection || !view || !view->mapWin)
+            return;
+        const QString caption = QStringLiteral("Export Isosurface Values to Spreadsheet File ...");
+        std::unique_ptr<RConfig> settings = collectionSettings(collection);
+        const QString startDir = settings->getFileEntry(QStringLiteral("ExportDir"), collection->rootDir());
+        QString path = collection->name() + QStringLiteral("_isosurface_data.txt");
+        if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true,
+                              QString()))
+            return;
+        view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations);
+        QString dir, name;
+        decomposePath(path, dir, name);
+        settings->setEntry(QStringLiteral("ExportDir"), dir);
+        messageBox(&w, caption,
+                   QStringLiteral("Isosurface values exported to file:\n\n%1").arg(shortPath(path, 90, true)),
+                   QString(), RMainWindowServices::Information);
+    });
+}

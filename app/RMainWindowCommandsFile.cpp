@@ -1,0 +1,172 @@
+// The File and Collection menus' rows of the command table.
+
+#include "app/RMainWindowCommands.h"
+
+#include "app/RMainWindow.h"
+#include "app/RWaitMessage.h"
+#include "collops/RCollection.h"
+#include "collops/RStationFilter.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
+#include "util/AppStatus.h"
+#include "util/CBFunctor.h"
+#include "views/RView.h"
+
+#include <QChar>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace {
+
+using S = RMainWindowServices;
+
+void recomputeMap(RView* view)
+{
+    if (view && view->mapWin)
+        view->mapWin->setToDo(RMapWindow::SelectStations);
+}
+
+} // namespace
+
+void addFileCommands(RMainWindow& w)
+{
+    w.setCommandHandler(1, [&w] {
+        RCollectionManager* manager = w.collectionManager();
+        if (!manager)
+            return;
+        const QString path = manager->newAppFile();
+        if (!path.isEmpty())
+            manager->openCollection(path, QString(), QEL::ReadWrite);
+    });
+    w.setCommandHandler(3, [&w] {
+        if (RCollectionManager* manager = w.collectionManager())
+            manager->closeCollection(false, true);
+    });
+    w.setCommandHandler(4, [&w] {
+        QString path;
+        if (!w.getFileNameDlg(QStringLiteral("Select QEL Command File") + QChar(0x2026), 0,
+                              QStringLiteral("QEL Command Files (*.cmd);;All Files (*)"),
+                              w.userDirectory() + QStringLiteral("cmd_files"), path, true, QString()))
+            return;
+        w.processCommandFile(path, nullptr, true);
+    });
+    w.setCommandHandler(8, [&w] {
+        // The tabs widen the dialog.
+        QString address;
+        if (!w.getText(QStringLiteral("Open remote netCDF file"), QStringLiteral("Enter URL:") + QString(8, '\t'),
+                       &address, QLineEdit::Normal))
+            return;
+        address = address.trimmed();
+        if (!address.isEmpty() && w.collectionManager())
+            w.collectionManager()->openCollection(address, QString(), QEL::ReadWrite);
+    });
+    w.setCommandHandler(10, [&w] {
+        const AppStatus& status = *AppStatus::instance();
+        if (status == AppStatus::NoCollection || status == AppStatus::Ready)
+            w.close();
+    });
+}
+
+void addCollectionCommands(RMainWindow& w)
+{
+    const auto managed = [&w](bool (RCollectionManager::*operation)()) {
+        return [&w, operation] {
+            if (RCollectionManager* manager = w.collectionManager())
+                (manager->*operation)();
+        };
+    };
+    w.setCommandHandler(21, managed(&RCollectionManager::copyCollection));
+    w.setCommandHandler(22, managed(&RCollectionManager::renameCollection));
+    w.setCommandHandler(40, managed(&RCollectionManager::packageCollection));
+
+    w.setCommandHandler(23, [&w] {
+        RCollectionManager* manager = w.collectionManager();
+        RCollection* collection = w.currentCollection();
+        if (!manager || !collection)
+            return;
+        bool keepAsking = true;
+        if (w.yesNoQuery(QStringLiteral("Confirm Collection Delete"),
+                         QStringLiteral("Really want to delete current collection?"), &keepAsking, S::Yes, true)
+            != S::Yes)
+            return;
+        // A copy: the collection is gone afterwards.
+        const QString path = collection->filePath();
+        const QEL::Status status = manager->closeAndRemoveCollection();
+        w.errorMessageBox(status, QStringLiteral("Collection deletion"), path);
+    });
+    w.setCommandHandler(24, [&w] {
+        RCollection* collection = w.currentCollection();
+        if (!collection)
+            return;
+        const QEL::Status status =
+            collection->sortCondense(CBFunctor1wRet<QString, bool>([&w](QString text) { return w.collDel(text); }));
+        if (status != QEL::NoErr) {
+            w.errorMessageBox(status, QStringLiteral("Sorting and condensing"), QString());
+            redrawModified(w);
+            return;
+        }
+        RView* view = w.currentView();
+        recomputeMap(view);
+        // The station ids the view held now name other stations: none is current.
+        if (view) {
+            view->currentStation = -1;
+            view->currentSample = -1;
+            view->currentChanged(-1, -1, true);
+        }
+        redrawModified(w);
+    });
+    w.setCommandHandler(27, [&w] {
+        RCollection* collection = w.currentCollection();
+        RView* view = w.currentView();
+        if (!collection || !view)
+            return;
+        bool keepAsking = true;
+        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"), QStringLiteral("Really want to delete current station?"),
+                         &keepAsking, S::Yes, true)
+            != S::Yes)
+            return;
+        const int station = view->currentStation;
+        if (collection->deleteStations(&station, 1, true, true, QString()) != 0) {
+            recomputeMap(view);
+            redrawModified(w);
+        }
+    });
+    w.setCommandHandler(29, [&w] {
+        RCollection* collection = w.currentCollection();
+        RView* view = w.currentView();
+        if (!collection || !view || !view->mapWin)
+            return;
+        const RValidStatSet& valid = view->mapWin->validStations;
+        const int n = valid.size();
+        bool keepAsking = true;
+        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"),
+                         QStringLiteral("Really want to delete %1 stations?").arg(n), &keepAsking, S::Yes, true)
+            != S::Yes)
+            return;
+        std::vector<int> ids(n);
+        for (int i = 0; i < n; ++i)
+            ids[i] = valid.stationId(i);
+        const QString comment = view->stationFilter ? view->stationFilter->toXml() : QString();
+        int k = 0;
+        {
+            RWaitMessage wait(&w, QStringLiteral("Deleting stations."), false);
+            k = collection->deleteStations(ids.data(), n, true, true, comment);
+        }
+        if (k > 0) {
+            if (view->stationFilter)
+                view->stationFilter->relax();
+            view->setFullDomain(true, false);
+            recomputeMap(view);
+            redrawModified(w);
+        }
+    });
+    w.setCommandHandler(36, [&w] {
+        RCollection* collection = w.currentCollection();
+        if (!collection || !w.collectionManager())
+            return;
+        // A copy: opening closes the collection the path came from.
+        const QString path = collection->filePath();
+        w.collectionManager()->openCollection(path, QString(), QEL::ReadWrite);
+    });
+}

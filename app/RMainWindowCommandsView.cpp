@@ -1,0 +1,141 @@
+// The View, window, pick-list, graphics-object, section and current-data rows of the command
+// table.
+
+#include "app/RMainWindowCommands.h"
+
+#include "app/RCanvas.h"
+#include "app/RMainWindow.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
+
+namespace {
+
+// A row over the current view; nothing without one.
+template<typename F> RMainWindow::CommandHandler onView(RMainWindow& w, F operation)
+{
+    return [&w, operation] {
+        if (RView* view = w.currentView())
+            operation(view);
+    };
+}
+
+} // namespace
+
+void addViewCommands(RMainWindow& w)
+{
+    w.setCommandHandler(51, onView(w, [](RView* view) { view->setStationFilterSettings(); }));
+    // The sample filter of the current window, or of every data window over the canvas.
+    for (int id : {52, 64, 65})
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
+                                RCollectionManager* manager = w.collectionManager();
+                                if (!manager)
+                                    return;
+                                const int current = currentWindowId(w);
+                                int first = current, last = current;
+                                if (current < 0) {
+                                    first = 1;
+                                    last = view->dataWinCount(RDataWindow::AnyScope);
+                                }
+                                bool changed = false;
+                                for (int i = first; i <= last; ++i)
+                                    changed |= manager->modifySampleFilter(i, id);
+                                if (changed) {
+                                    redrawModified(w);
+                                    refreshDockContents(w);
+                                }
+                            }));
+    w.setCommandHandler(58, onView(w, [&w](RView* view) {
+                            // A copy: the manager may rename the view's file.
+                            QString path = view->filePath;
+                            w.collectionManager()->saveCurrentViewAs(path);
+                        }));
+    w.setCommandHandler(59, [&w] {
+        if (RCollectionManager* manager = w.collectionManager())
+            manager->loadViews();
+    });
+    w.setCommandHandler(62, onView(w, [&w](RView* view) {
+                            QString path = view->filePath;
+                            if (path.endsWith(QStringLiteral(".cfg")))
+                                path.replace(path.size() - 4, 4, QStringLiteral(".xview"));
+                            if (!w.getFileNameDlg(QStringLiteral("Save View ..."), 3,
+                                                  QStringLiteral("QEL View File (*.xview)"), QString(), path, true,
+                                                  QString()))
+                                return;
+                            w.collectionManager()->saveCurrentViewAs(path);
+                        }));
+    w.setCommandHandler(63, [&w] { w.spawnViewer(w.sessionLogPath(), false); });
+
+    // Pick list.
+    for (int id : {221, 222, 223})
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
+                                const bool changed = view->editPickList(id);
+                                w.drawCanvas(true, changed ? QEL::missINT32 : 0);
+                            }));
+
+    // Graphics objects.
+    for (int id : {241, 242, 243, 244, 245, 246, 247, 249})
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) { view->addGObject(currentWindowId(w), id); }));
+    for (int id = 261; id <= 269; ++id)
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
+                                const RCanvas* canvas = w.canvasWidget();
+                                if (!canvas || !view->setGObject(canvas->currentGObject(), id))
+                                    return;
+                                redrawModified(w);
+                                w.enableActionCurrGOChanged();
+                            }));
+
+    // Window order and axes.
+    for (int id = 271; id <= 274; ++id)
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
+                                if (!view->changeWindowOrder(currentWindowId(w), id))
+                                    return;
+                                redraw(w);
+                                w.setLayoutChanged(true);
+                            }));
+    for (int id : {330, 331, 332})
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
+                                if (view->modifyAxisVar(id, currentWindowId(w)))
+                                    redrawModified(w);
+                            }));
+    w.setCommandHandler(338, onView(w, [&w](RView* view) {
+                            if (view->setFullRanges(currentWindowId(w)))
+                                redrawModified(w);
+                        }));
+    w.setCommandHandler(341, onView(w, [&w](RView* view) {
+                            if (view->setFullRanges(-1))
+                                redrawModified(w);
+                        }));
+    w.setCommandHandler(356, onView(w, [&w](RView* view) {
+                            if (view->setFullDomain(true, true))
+                                redrawModified(w);
+                        }));
+    w.setCommandHandler(359, onView(w, [&w](RView* view) {
+                            const bool none = !view->mapWin || view->mapWin->validStations.size() == 0;
+                            if (view->setFullDomain(none, true))
+                                redrawModified(w);
+                        }));
+    w.setCommandHandler(381, onView(w, [&w](RView* view) {
+                            if (view->setGlobalDomainEx())
+                                redrawModified(w);
+                        }));
+
+    // Sections.
+    for (int id = 291; id <= 295; ++id)
+        w.setCommandHandler(id, onView(w, [id](RView* view) { view->setSection(id); }));
+
+    // Current data.
+    for (int id : {420, 421})
+        w.setCommandHandler(id, [&w] {
+            if (RCollectionManager* manager = w.collectionManager())
+                manager->collectVarStringValues(w.currentVariable());
+        });
+    w.setCommandHandler(430, [&w] {
+        if (RCollectionManager* manager = w.collectionManager())
+            manager->assignSampleQF();
+    });
+    w.setCommandHandler(431, [&w] {
+        if (RCollectionManager* manager = w.collectionManager())
+            manager->assignStationQF();
+    });
+}
