@@ -226,6 +226,8 @@ public:
     void showMaximizedWindow() override { showMaximized(); }
     void setTextFontStyleSheet(const QString& styleSheet) override { setStyleSheet(styleSheet); }
     void setUserDirectory(const QString& path) override { userDir = path; }
+    bool canvasSynchronizesRanges() override;
+    void setCanvasSynchronizesRanges(bool on) override;
     // The popup context: 0 none, 1 canvas, 2 to 4 the dock tables.
     int popupContext() const { return popupCtx; }
 

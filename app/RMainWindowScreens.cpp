@@ -149,3 +149,14 @@ qreal RMainWindow::screenPixelRatio()
 {
     return devicePixelRatioF();
 }
+
+bool RMainWindow::canvasSynchronizesRanges()
+{
+    return !canvasPtr || canvasPtr->synchronizeAxisRanges != 0;
+}
+
+void RMainWindow::setCanvasSynchronizesRanges(bool on)
+{
+    if (canvasPtr)
+        canvasPtr->synchronizeAxisRanges = on ? 1 : 0;
+}

@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgExportFileProperties.h"
 
 #include "collops/RCollection.h"
+#include "dialogs/settings/OkCancelButtons.h"
 #include "util/RDateTime.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -120,14 +121,7 @@ DlgExportFileProperties::DlgExportFileProperties(RMainWindowServices* parent, co
     dataInfosBox = checkBox(QStringLiteral("cbInfos"), QStringLiteral("Export data infos"));
     historyBox = checkBox(QStringLiteral("cbExportHistory"), QStringLiteral("Export history"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("buttonOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("buttonCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgExportFileProperties::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this, "buttonOk", "buttonCancel");
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);

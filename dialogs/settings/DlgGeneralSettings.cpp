@@ -303,40 +303,29 @@ void DlgGeneralSettings::buildForm()
     v->addWidget(cbSync);
     v->addStretch();
     // The two resource pages get their lists and buttons; the catalogues fill them.
-    page = addPage(stackedWidget, "bathyResourcesPage", v);
-    {
-        lwBR = new QListWidget(page);
-        lwBR->setObjectName(QStringLiteral("lwBR"));
-        v->addWidget(lwBR, 1);
+    const auto resourcePage = [this, &page, &v](const char* pageName, const char* listName, const char* infoName,
+                                                 const char* installName, const char* uninstallName,
+                                                 QListWidget*& list, QPushButton*& install, QPushButton*& uninstall) {
+        page = addPage(stackedWidget, pageName, v);
+        list = new QListWidget(page);
+        list->setObjectName(QLatin1String(listName));
+        v->addWidget(list, 1);
         auto* info = new QLabel(page);
-        info->setObjectName(QStringLiteral("tlBRInfo"));
+        info->setObjectName(QLatin1String(infoName));
         info->setWordWrap(true);
         v->addWidget(info);
         auto* row = new QHBoxLayout;
-        pbBRinstall = button(page, "pbBRinstall", QStringLiteral("Install"));
-        pbBRuninstall = button(page, "pbBRuninstall", QStringLiteral("Uninstall"));
+        install = button(page, installName, QStringLiteral("Install"));
+        uninstall = button(page, uninstallName, QStringLiteral("Uninstall"));
         row->addStretch();
-        row->addWidget(pbBRinstall);
-        row->addWidget(pbBRuninstall);
+        row->addWidget(install);
+        row->addWidget(uninstall);
         v->addLayout(row);
-    }
-    page = addPage(stackedWidget, "mapResourcesPage", v);
-    {
-        lwSeriesNames = new QListWidget(page);
-        lwSeriesNames->setObjectName(QStringLiteral("lwSeriesNames"));
-        v->addWidget(lwSeriesNames, 1);
-        auto* info = new QLabel(page);
-        info->setObjectName(QStringLiteral("tlMapInfo"));
-        info->setWordWrap(true);
-        v->addWidget(info);
-        auto* row = new QHBoxLayout;
-        pbInstall = button(page, "pbInstall", QStringLiteral("Install"));
-        pbUninstall = button(page, "pbUninstall", QStringLiteral("Uninstall"));
-        row->addStretch();
-        row->addWidget(pbInstall);
-        row->addWidget(pbUninstall);
-        v->addLayout(row);
-    }
+    };
+    resourcePage("bathyResourcesPage", "lwBR", "tlBRInfo", "pbBRinstall", "pbBRuninstall", lwBR, pbBRinstall,
+                 pbBRuninstall);
+    resourcePage("mapResourcesPage", "lwSeriesNames", "tlMapInfo", "pbInstall", "pbUninstall", lwSeriesNames,
+                 pbInstall, pbUninstall);
     // Resource Priorities
     page = addPage(stackedWidget, "mapPrioritiesPage", v);
     explanation(page, v, "label_15",

@@ -1,5 +1,6 @@
 #include "dialogs/settings/DlgSdnAggregationProperties.h"
 
+#include "dialogs/settings/OkCancelButtons.h"
 #include "manager/P35Container.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -61,14 +62,7 @@ DlgSdnAggregationProperties::DlgSdnAggregationProperties(QWidget* parent, int* a
     infosBox->setObjectName(QStringLiteral("cbCreateInfos"));
     infosBox->setChecked(false);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgSdnAggregationProperties::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this, "okButton", "cancelButton");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

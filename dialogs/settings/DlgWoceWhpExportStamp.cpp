@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgWoceWhpExportStamp.h"
 
 #include "dialogs/settings/DlgExportFileProperties.h"
+#include "dialogs/settings/OkCancelButtons.h"
 #include "util/RConfig.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -101,14 +102,7 @@ DlgWoceWhpExportStamp::DlgWoceWhpExportStamp(RMainWindowServices* parent, RConfi
     auto* commentsLabel = new QLabel(QStringLiteral("Additional Comments:"), this);
     commentsLabel->setBuddy(commentsEdit);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("buttonOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("buttonCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &DlgWoceWhpExportStamp::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this, "buttonOk", "buttonCancel");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);

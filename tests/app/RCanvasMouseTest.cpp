@@ -204,4 +204,9 @@ TEST_F(MenuWindowTest, OpeningReadsTheAxisRangeSynchronization)
     }
     ASSERT_TRUE(open(w, path));
     EXPECT_EQ(w->canvasWidget()->synchronizeAxisRanges, 0);
+    // The settings dialog reads and sets it through the window.
+    EXPECT_FALSE(w->canvasSynchronizesRanges());
+    w->setCanvasSynchronizesRanges(true);
+    EXPECT_EQ(w->canvasWidget()->synchronizeAxisRanges, 1);
+    EXPECT_TRUE(w->canvasSynchronizesRanges());
 }
