@@ -414,6 +414,9 @@ TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
     RCanvas* canvas = w->canvasWidget();
     AppStatus::instance()->setAppStatus(AppStatus::Ready);
 
+    // Only which id is dispatched counts here: the rows would run on the stand-in objects.
+    for (int id : {56, 61, 261, 338, 341, 380})
+        w->setCommandHandler(id, {});
     auto* legend = new PickObject(view->cnvsWin, QRect(10, 10, 20, 20));
     legend->objType = otLegend;
     legend->automatic = true;
