@@ -486,6 +486,12 @@ TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
     EXPECT_EQ(spy.releases, 2);
     canvas->removeEventFilter(&spy);
     AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    // The stand-ins leave before the view is closed, which would take the legend one for a legend.
+    for (RGObject* object : {static_cast<RGObject*>(legend), static_cast<RGObject*>(title),
+                             static_cast<RGObject*>(user)}) {
+        view->cnvsWin->gObjList.removeOne(object);
+        delete object;
+    }
 }
 
 // Two menus as the user sees them.
