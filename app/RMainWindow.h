@@ -402,7 +402,6 @@ public:
     QStringList palettesList();
     QStringList macrosList();
     QString macroPathFromName(const QString& name);
-    QStringList griddedBathymetryResourceList(bool fullPaths);
     bool hasCurrentStation();
     bool hasDIVA() const { return diva != nullptr; }
     // The viewer command's program and arguments: split at blanks, "\ " keeps a blank in a part.

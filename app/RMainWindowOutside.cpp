@@ -194,17 +194,6 @@ QString RMainWindow::macroPathFromName(const QString& name)
     return QDir::toNativeSeparators(path);
 }
 
-QStringList RMainWindow::griddedBathymetryResourceList(bool fullPaths)
-{
-    const QString dir = userDir + QStringLiteral("bathymetry/");
-    QStringList files;
-    if (fullPaths)
-        generateFileList(dir, QStringLiteral("*.nc"), false, files);
-    else
-        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
-    return files;
-}
-
 bool RMainWindow::hasCurrentStation()
 {
     const RView* view = currentView();

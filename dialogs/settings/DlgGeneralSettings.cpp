@@ -797,17 +797,6 @@ void DlgGeneralSettings::dfltFont()
         cbFontFamily->findText(RTextRenderer::dfltSystemFontFamily(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-QStringList DlgGeneralSettings::griddedBathymetryFiles() const
-{
-    QStringList names;
-    if (!mainWindow || mainWindow->userDirectory().isEmpty())
-        return names;
-    const QDir dir(mainWindow->userDirectory() + QStringLiteral("bathymetry/"));
-    for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.nc")}, QDir::Files, QDir::Name))
-        names << info.completeBaseName();
-    return names;
-}
-
 void DlgGeneralSettings::fillSystemPages()
 {
     RConfig* settings = mainWindow ? mainWindow->programSettings() : nullptr;
@@ -865,7 +854,8 @@ void DlgGeneralSettings::fillDivaPages()
     cbDivaSP->addItems({QStringLiteral("(none)"), QStringLiteral("Section Bathymetry Polygon")});
     cbDivaSP->setCurrentIndex(sectionPolygon != 0 ? 1 : 0);
     cbDivaBFN->addItem(QStringLiteral("(none)"));
-    cbDivaBFN->addItems(griddedBathymetryFiles());
+    if (mainWindow)
+        cbDivaBFN->addItems(mainWindow->griddedBathymetryResourceList(false));
     if (storedBathymetryFile.isEmpty()) {
         cbDivaBFN->setCurrentIndex(0);
     } else {

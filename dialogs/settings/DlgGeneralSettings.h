@@ -97,7 +97,6 @@ private:
     bool getDirectory(QLineEdit* edit);
     bool acceptUserDirectory();
     void acceptSystemPages();
-    QStringList griddedBathymetryFiles() const;
 
     QTreeWidget* twTopics = nullptr;
     QStackedWidget* stackedWidget = nullptr;

@@ -9,14 +9,17 @@
 #include "drawing/RDrawingSurface.h"
 #include "drawing/RTextRenderer.h"
 #include "maps/RMapLayerSeriesFamily.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/RConfig.h"
 #include "util/System.h"
+#include "views/RView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -145,6 +148,8 @@ public:
     bool sync = true;
     RCollection* collection = nullptr;
     RCollection* currentCollection() override { return collection; }
+    RView* view = nullptr;
+    RView* currentView() override { return view; }
 };
 
 // The renderer is one for the whole run: each test starts it from the same state.
@@ -717,4 +722,77 @@ TEST(DlgGeneralSettings, AxisSynchronizationGoesToTheOpenCollection)
                       .getIntEntry("SynchronizeAxisRanges", -1),
                   on ? 1 : 0);
     }
+}
+
+TEST(DlgGeneralSettings, NewPriorityListReachesTheCurrentMap)
+{
+    RendererState state;
+    SettingsWindow w(fontOk);
+    ScriptedWindow::AsMainWindow installed(&w);
+    const QString path = w.dir.filePath("map.qel");
+    using V = QELVariable;
+    ASSERT_EQ(testcoll::createCollection(path, QELCF6, RMetaVarInfoSet::mandatoryMetaVars(QELCF6),
+                                         testcoll::makeVars({{"Depth", "m", V::BASIC, 1, V::FLOAT}})),
+              QEL::NoErr);
+    RCollection collection(path);
+    ASSERT_EQ(collection.open(QEL::ReadWrite), QEL::NoErr);
+    RView view(&w, &collection);
+    ASSERT_TRUE(view.mapWin && view.geoMap);
+    view.mapWin->seriesName = "(automatic)";
+    view.geoMap->setMapLayerSeries(w.family->series("Regional"));
+    w.view = &view;
+
+    DlgGeneralSettings dialog(&w);
+    auto* list = child<QListWidget>(dialog, "lwSeries");
+    list->setCurrentRow(1);
+    child<QPushButton>(dialog, "pbTop")->click();
+    dialog.accept();
+    EXPECT_EQ(w.family->priorityList(), QStringList({"GlobLR", "Regional", "Tiles"}));
+    // The automatic choice follows the new order at once.
+    EXPECT_EQ(view.geoMap->series.name, "GlobLR");
+    w.view = nullptr;
+}
+
+TEST(DlgGeneralSettings, BrowseButtonsTakeAChosenFolderOnly)
+{
+    RendererState state;
+    SettingsWindow w(fontOk);
+    ScriptedWindow::AsMainWindow installed(&w);
+    const QString chosen = w.dir.filePath("chosen");
+    QDir().mkpath(chosen);
+    const auto choose = [&w](const QString& folder) {
+        w.standardScripts << [folder](QDialog& d) {
+            auto* files = qobject_cast<QFileDialog*>(&d);
+            ASSERT_TRUE(files);
+            EXPECT_EQ(files->fileMode(), QFileDialog::Directory);
+            if (folder.isEmpty()) {
+                d.reject();
+                return;
+            }
+            files->selectFile(folder);
+            d.accept();
+        };
+    };
+    DlgGeneralSettings dialog(&w);
+    const struct
+    {
+        const char* button;
+        const char* edit;
+        const char* suffix;
+    } rows[] = {{"pbSdnRoot", "leSdnRoot", ""},
+                {"pbSidebar1", "leSidebar1", ""},
+                {"pbSidebar2", "leSidebar2", ""},
+                {"pbUsrDir", "leUsrDir", "/QEL/"}};
+    for (const auto& row : rows) {
+        auto* edit = child<QLineEdit>(dialog, row.edit);
+        auto* button = child<QPushButton>(dialog, row.button);
+        edit->setText("kept");
+        choose(QString());
+        button->click();
+        EXPECT_EQ(edit->text(), "kept") << row.button;
+        choose(chosen);
+        button->click();
+        EXPECT_EQ(edit->text(), chosen + row.suffix) << row.button;
+    }
+    EXPECT_TRUE(w.standardScripts.isEmpty());
 }

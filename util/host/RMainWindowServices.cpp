@@ -1,6 +1,7 @@
 #include "util/host/RMainWindowServices.h"
 
 #include "util/AppStatus.h"
+#include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
 
@@ -362,4 +363,17 @@ QStringList getOpenFileNamesDlg(RMainWindowServices* window, const QString& capt
     if (!window || window->isBatchMode())
         return QStringList();
     return window->getOpenFileNames(caption, startDir, filters, presetFilter, places);
+}
+
+QStringList RMainWindowServices::griddedBathymetryResourceList(bool fullPaths)
+{
+    const QString dir = userDirectory() + QStringLiteral("bathymetry/");
+    QStringList files;
+    if (userDirectory().isEmpty())
+        return files;
+    if (fullPaths)
+        generateFileList(dir, QStringLiteral("*.nc"), false, files);
+    else
+        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
+    return files;
 }

@@ -74,6 +74,9 @@ public:
     // The folders; each ends with "/". The installation's program directory is where the
     // outside programs lie.
     virtual QString userDirectory() { return QString(); }
+    // The gridded bathymetry files ("*.nc") of the user directory's "bathymetry/" folder, sorted by
+    // name: full paths, or the base names without extension.
+    virtual QStringList griddedBathymetryResourceList(bool fullPaths);
     virtual QString includeDirectory() { return QString(); }
     virtual QString programDirectory() { return QString(); }
     // The installation the run uses; empty without one.
