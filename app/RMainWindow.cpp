@@ -116,6 +116,10 @@ RMainWindow::RMainWindow() : QMainWindow(nullptr), RDrvdVarQuestions(static_cast
     menuBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(menuBar(), &QWidget::customContextMenuRequested, this, &RMainWindow::dontShowContextMenu);
     RMainWindowServices::install(this);
+    // Dropped files are imported or run after the drop has returned.
+    connect(this, &RMainWindow::importRequested, this, &RMainWindow::doDataImport, Qt::QueuedConnection);
+    connect(this, &RMainWindow::processCommandFileRequested, this, &RMainWindow::onProcessCommandFile,
+            Qt::QueuedConnection);
 }
 
 RMainWindow::~RMainWindow()

@@ -4,6 +4,7 @@
 #include "derived/RDrvdVarQuestions.h"
 #include "drawing/GOIdentifier.h"
 #include "util/QEL.h"
+#include "util/RDownloader.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
 
@@ -25,6 +26,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QCoreApplication;
 class QDialog;
 class QHBoxLayout;
@@ -41,6 +44,7 @@ class RCollection;
 class RCollectionManager;
 class RConfig;
 class RDivaManager;
+class RFileType;
 class RMapLayerSeriesFamily;
 class RMenu;
 class RMessageList;
@@ -124,6 +128,40 @@ public:
     bool collDel(QString text) override;
     // A collection file or a netCDF file.
     static bool isAcceptableCollectionFileType(const QString& path);
+    // Whether a file may be dropped on the window: while a collection is open other than
+    // read-write only collections and netCDF files (RMainWindowDrops.cpp).
+    bool isAcceptableFileType(const QString& path);
+    // The import action of a dropped data file's kind; -1 for none.
+    static int importActionIdFromFileType(const RFileType& type);
+
+    // The update check (dialogs/settings/RMainWindowUpdateCheck.cpp): automatic at start when
+    // the last one is more than 10 days old; mode 0 automatic, 1 requested.
+    void autoCheckForUpdates();
+    void checkForUpdates(int mode);
+    // The listed version of key minus the running one (text gets the listed version);
+    // QEL::missINT32 for fewer than three parts.
+    static int versionDiff(RConfig* config, const QString& key, QString* text);
+    // Brings the unit table and the P35 vocabulary up to date, then runs the P35-aggregated export
+    // (RMainWindowVocabulary.cpp).
+    void downloadP35Files();
+    QString vocabularyImportDir() const;
+
+signals:
+    void importRequested(int actionId, const QStringList& files);
+    void processCommandFileRequested(const QString& path);
+
+public slots:
+    // One import run of the dropped files with the action of the first one's kind.
+    void doDataImport(int actionId, const QStringList& files);
+    void onCheckForUpdatesFinished(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onCheckForUpdatesError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                QString currUrl, QString currFilePath, QString errMsg);
+    void onDownloadP35FilesStage1Finish(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onDownloadP35FilesFinish(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onDownloadP35FilesError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                 QString currUrl, QString currFilePath, QString errMsg);
+
+public:
     // Opening what the command line or the desktop hands over, through the collection manager;
     // the first view is drawn.
     virtual bool openCollectionFile(const QString& path, const QString& viewSpec, QEL::AccessMode mode);
@@ -474,6 +512,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The arrow keys, Home, End and the page keys move through the samples and valid stations.
     void keyPressEvent(QKeyEvent* event) override;
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.

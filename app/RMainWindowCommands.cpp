@@ -47,6 +47,7 @@ void RMainWindow::createCommandTable()
     addImportExportCommands(*this);
     addHelpCommands(*this);
     addGobExportCommands(*this);
+    addDownloadCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})

@@ -20,7 +20,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -30,16 +32,25 @@ QString withFinalSlash(QString path)
     return path;
 }
 
-// major × 10000 + minor × 100 + patch; QEL::missINT32 with fewer than three parts.
-int versionValue(const QString& version)
+} // namespace
+
+int RMainWindow::versionDiff(RConfig* config, const QString& key, QString* text)
 {
-    const QStringList parts = version.split(QLatin1Char('.'));
+    const QString stored = config ? config->getEntry(key) : QString();
+    const QString value = stored.isEmpty() ? QStringLiteral("0.0.0") : stored;
+    if (text)
+        *text = value;
+    // A list without the key names no version.
+    if (stored.isEmpty())
+        return QEL::missINT32;
+    const QStringList parts = value.split(QLatin1Char('.'));
     if (parts.size() < 3)
         return QEL::missINT32;
-    return parts[0].toInt() * 10000 + parts[1].toInt() * 100 + parts[2].toInt();
+    // The text may come from a download: large parts must not overflow.
+    const qint64 number = qint64(parts[0].toInt()) * 10000 + qint64(parts[1].toInt()) * 100 + parts[2].toInt();
+    const qint64 diff = number - applicationVersionValue;
+    return int(std::clamp<qint64>(diff, qint64(QEL::missINT32) + 1, std::numeric_limits<int>::max()));
 }
-
-} // namespace
 
 bool RMainWindow::getSetupInfo()
 {
@@ -276,10 +287,7 @@ int RMainWindow::copyInstallFiles()
 {
     RConfig& config = *settings;
     config.setGroup(QStringLiteral("Setup"));
-    const int difference = [&] {
-        const int value = versionValue(config.getEntry(QStringLiteral("InstallCopyVersion"), QStringLiteral("0.0.0")));
-        return value == QEL::missINT32 ? QEL::missINT32 : value - applicationVersionValue;
-    }();
+    const int difference = versionDiff(&config, QStringLiteral("InstallCopyVersion"), nullptr);
     if (difference >= 0)
         return 0;
 

@@ -37,6 +37,7 @@ int main(int argc, char** argv)
             return exitCode;
         }
     }
+    window->autoCheckForUpdates();
     const int result = app.exec();
     return exitCode ? exitCode : result;
 }

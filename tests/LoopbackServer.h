@@ -86,7 +86,10 @@ private:
             const QByteArray path = words.size() > 1 ? words[1] : QByteArray("/");
             ++hitCounts[path];
             requested << path;
-            respond(socket, routes.value(path, Route {404, "Not Found", "no such file", {}, 0, 1, 0, false}));
+            // A route without a query answers every query of its path.
+            const QByteArray bare = path.left(path.indexOf('?'));
+            const Route missing {404, "Not Found", "no such file", {}, 0, 1, 0, false};
+            respond(socket, routes.value(path, routes.value(bare, missing)));
         });
     }
 

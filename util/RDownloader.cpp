@@ -39,6 +39,11 @@ QString statusError(QNetworkReply* reply, const QString& url)
 RDownloader* RDownloader::instance(RWindowServices* window)
 {
     static RDownloader* downloader = new RDownloader(window);
+    // The network manager goes with the window it was made for: a later window takes over.
+    if (!downloader->manager && window) {
+        downloader->mainWindow = window;
+        downloader->manager = new QNetworkAccessManager(dynamic_cast<QObject*>(window));
+    }
     return downloader;
 }
 

@@ -30,7 +30,8 @@ class RDownloader : public QObject
     Q_OBJECT
 
 public:
-    // The single downloader, created on the first call for that window (later arguments are ignored).
+    // The single downloader, created on the first call for that window; a later window takes it
+    // over once the first one is gone.
     static RDownloader* instance(RWindowServices* window);
 
     // The window (may be null) shows the wait messages; when it is a QObject it is the

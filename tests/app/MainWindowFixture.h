@@ -26,6 +26,23 @@
 #include <initializer_list>
 #include <memory>
 
+// An installation of the test's own: the executable the checks ask for, include/ and coast/.
+inline QString makeInstallation(const QString& dir, bool withCoast = true, bool withInclude = true)
+{
+    const QString root = dir + QLatin1Char('/');
+    QDir().mkpath(root + QStringLiteral("bin"));
+    QFile exe(root + QStringLiteral("bin/quelara"));
+    EXPECT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.write("#!/bin/sh\n");
+    exe.close();
+    exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (withInclude)
+        QDir().mkpath(root + QStringLiteral("include"));
+    if (withCoast)
+        QDir().mkpath(root + QStringLiteral("coast"));
+    return root;
+}
+
 // The program's main window as tests run it: a fixed clock, a screen of the test's size, and a
 // record of every box and question. Questions are answered from queues; real dialogs are
 // answered by per-dialog scripts over their widgets (found by object name), which end them by

@@ -20,23 +20,6 @@
 
 namespace {
 
-// An installation of the test's own: the executable the checks ask for, include/ and coast/.
-QString makeInstallation(const QString& dir, bool withCoast = true, bool withInclude = true)
-{
-    const QString root = dir + QLatin1Char('/');
-    QDir().mkpath(root + QStringLiteral("bin"));
-    QFile exe(root + QStringLiteral("bin/quelara"));
-    EXPECT_TRUE(exe.open(QIODevice::WriteOnly));
-    exe.write("#!/bin/sh\n");
-    exe.close();
-    exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    if (withInclude)
-        QDir().mkpath(root + QStringLiteral("include"));
-    if (withCoast)
-        QDir().mkpath(root + QStringLiteral("coast"));
-    return root;
-}
-
 void writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

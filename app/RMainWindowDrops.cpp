@@ -1,0 +1,143 @@
+// Files dragged onto the window: collections and netCDF files open, data files are imported and
+// command files run, the last two after the drop has returned.
+
+#include "app/RCanvas.h"
+#include "app/RMainWindow.h"
+
+#include "collops/RCollection.h"
+#include "import/RImporter.h"
+#include "manager/RCollectionManager.h"
+#include "util/AppStatus.h"
+#include "util/RFileType.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+bool isDataFileKind(const RFileType& type)
+{
+    switch (RFileType::Type(type)) {
+    case RFileType::TXT:
+    case RFileType::CNV:
+    case RFileType::WHP_BOTTLE:
+    case RFileType::WHP_CTD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Kinds that File>Open imports but that have no import action of their own.
+bool isOpenOnlyDataKind(const RFileType& type)
+{
+    return type.is(RFileType::CSV) || type.is(RFileType::O4X);
+}
+
+QString firstLocalPath(const QMimeData* data)
+{
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    return urls.isEmpty() ? QString() : urls.first().toLocalFile();
+}
+
+// A long operation processes events through its progress display: a drop then would close the
+// collection under it or start an import inside the running one.
+bool dropsAllowed()
+{
+    const AppStatus& status = *AppStatus::instance();
+    return status == AppStatus::NoCollection || status == AppStatus::Ready;
+}
+
+} // namespace
+
+bool RMainWindow::isAcceptableFileType(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const RFileType type(path);
+    if (isAcceptableCollectionFileType(path))
+        return true;
+    RCollection* open = collection();
+    if (open && open->currentAccessMode() != QEL::ReadWrite)
+        return false;
+    if (isOpenOnlyDataKind(type))
+        return !open;
+    return isDataFileKind(type) || type.is(RFileType::CMD);
+}
+
+int RMainWindow::importActionIdFromFileType(const RFileType& type)
+{
+    switch (RFileType::Type(type)) {
+    case RFileType::CNV:
+        return 128;
+    case RFileType::TXT:
+        return 129;
+    case RFileType::WHP_BOTTLE:
+        return 130;
+    case RFileType::WHP_CTD:
+        return 131;
+    default:
+        return -1;
+    }
+}
+
+void RMainWindow::doDataImport(int actionId, const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    RImporter importer(this, actionId, QString());
+    importer.importData(files);
+}
+
+void RMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dropsAllowed() && isAcceptableFileType(firstLocalPath(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void RMainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = firstLocalPath(event->mimeData());
+    // Posted after the pass of events below, so that they run once the drop has returned.
+    std::function<void()> request;
+    if (!dropsAllowed() || !isAcceptableFileType(path)) {
+        event->ignore();
+    } else {
+        if (event->proposedAction() == Qt::CopyAction) {
+            event->acceptProposedAction();
+        } else {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        }
+        const RFileType type(path);
+        if (isAcceptableCollectionFileType(path)) {
+            if (manager)
+                manager->openCollection(path, QString(), QEL::ReadWrite);
+        } else if (type.is(RFileType::CMD)) {
+            request = [this, path] { emit processCommandFileRequested(path); };
+        } else if (isOpenOnlyDataKind(type)) {
+            openDataFile(path);
+        } else {
+            QStringList files;
+            for (const QUrl& url : event->mimeData()->urls())
+                files << url.toLocalFile();
+            const int action = importActionIdFromFileType(type);
+            if (action != -1)
+                request = [this, action, files] { emit importRequested(action, files); };
+        }
+    }
+    if (canvasPtr)
+        canvasPtr->setCursor(Qt::ArrowCursor);
+    QCoreApplication::processEvents();
+    if (request)
+        request();
+}
