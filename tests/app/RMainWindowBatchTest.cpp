@@ -12,6 +12,7 @@
 #include "manager/RCollectionManager.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "util/LeakCheck.h"
 #include "util/TextFiles.h"
 #include "views/RView.h"
 
@@ -648,6 +649,14 @@ TEST_F(BatchTest, HostileCommandFiles)
             c = char(random());
         cases.push_back({QStringLiteral("random bytes %1").arg(i), bytes});
     }
+#ifdef QUELARA_LSAN
+    // Under the sanitizers every case costs several times as much: a spread quarter of them keeps
+    // the run within the test's time limit; the command-file fuzz target goes deeper there.
+    std::vector<FileMutation> spread;
+    for (size_t i = 0; i < cases.size(); i += 4)
+        spread.push_back(cases[i]);
+    cases.swap(spread);
+#endif
     int failed = 0;
     for (const FileMutation& m : cases) {
         SCOPED_TRACE(m.what.toStdString());
