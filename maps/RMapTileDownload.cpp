@@ -43,22 +43,12 @@ bool RMapTileDownload::unpackTileArchive(const QString& archivePath)
     const QFileInfo archive(archivePath);
     const QString tileName = archive.completeBaseName();
     const QString tileDir = archive.absolutePath() + QLatin1Char('/');
-    const QString staging = tileDir + tileName + QStringLiteral(".unpacking/");
-    QDir(staging).removeRecursively();
-    bool ok = QDir().mkpath(staging);
-    if (ok) {
-        char message[256] = {0};
-        ok = unzip_file(QFile::encodeName(archivePath).constData(), QFile::encodeName(staging).constData(), nullptr, 0,
-                        1, message)
-            == 0;
-    }
-    const QString unpacked = staging + tileName;
-    const QString target = tileDir + tileName;
-    if (ok)
-        ok = QFileInfo(unpacked).isDir() && !QFileInfo::exists(target) && QDir().rename(unpacked, target);
-    QDir(staging).removeRecursively();
-    QFile::remove(archivePath);
-    return ok;
+    // Only the tile's own folder is taken; an existing tile stays.
+    const StagedCheck tileFolder = [tileName](const QString& staging, QString*) {
+        return QFileInfo(staging + tileName).isDir() ? QStringList {tileName} : QStringList();
+    };
+    return installArchive(archivePath, tileDir + tileName + QStringLiteral(".unpacking/"), tileDir, tileFolder, false,
+                          nullptr, nullptr);
 }
 
 bool RMapTileDownload::isOwn(const QVariant& userData) const

@@ -604,3 +604,93 @@ QStringList untargzFile(const QString& archivePath, const QString& destDir, RMes
     }
     return QStringList();
 }
+
+namespace {
+
+// A copy of a file or a folder tree; links are not followed.
+bool copyTree(const QString& from, const QString& to)
+{
+    const QFileInfo info(from);
+    if (info.isSymLink())
+        return false;
+    if (!info.isDir())
+        return QFile::copy(from, to);
+    if (!QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        if (!copyTree(entry.filePath(), to + QLatin1Char('/') + entry.fileName()))
+            return false;
+    return true;
+}
+
+void removeEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        removeDir(path);
+    else
+        QFile::remove(path);
+}
+
+bool moveEntry(const QString& from, const QString& to)
+{
+    if (QDir().rename(from, to))
+        return true;
+    // Another file system: copied, then the source goes.
+    if (!copyTree(from, to)) {
+        removeEntry(to);
+        return false;
+    }
+    removeEntry(from);
+    return true;
+}
+
+} // namespace
+
+bool installArchive(const QString& archivePath, const QString& stagingDir, const QString& targetDir,
+                    const StagedCheck& check, bool replace, ExtractionBudget* budget, QString* failure)
+{
+    QString reason;
+    removeDir(stagingDir);
+    bool ok = QDir().mkpath(stagingDir);
+    if (!ok)
+        reason = QStringLiteral("The folder %1 could not be made.").arg(stagingDir);
+    if (ok) {
+        char message[256] = {0};
+        const int code = unzip_file(QFile::encodeName(archivePath).constData(),
+                                    QFile::encodeName(stagingDir).constData(), nullptr, 0, 1, message, budget);
+        ok = code == 0;
+        if (!ok)
+            reason = message[0] ? QString::fromLocal8Bit(message) : QStringLiteral("The archive could not be unpacked.");
+    }
+    QStringList names;
+    if (ok) {
+        names = check ? check(stagingDir, &reason) : QDir(stagingDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        ok = !names.isEmpty();
+        if (!ok && reason.isEmpty())
+            reason = QStringLiteral("The archive holds nothing to install.");
+    }
+    if (ok && !replace) {
+        for (const QString& name : qAsConst(names))
+            if (QFileInfo::exists(targetDir + name)) {
+                ok = false;
+                reason = QStringLiteral("%1 exists already.").arg(targetDir + name);
+            }
+    }
+    if (ok)
+        ok = QDir().mkpath(targetDir);
+    for (int i = 0; ok && i < names.size(); ++i) {
+        const QString target = targetDir + names[i];
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            removeEntry(target);
+        ok = moveEntry(stagingDir + names[i], target);
+        if (!ok)
+            reason = QStringLiteral("%1 could not be moved into place.").arg(names[i]);
+    }
+    removeDir(stagingDir);
+    QFile::remove(archivePath);
+    if (!ok && failure)
+        *failure = reason;
+    return ok;
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class RMessageList;
 
 // Unpacking of zip and tar archives, gzip-compressed tar archives and single compressed
@@ -62,3 +64,16 @@ int unzip_file(const char* archivePath, const char* destDir, const char* passwor
 // to extracted when it is given.
 QEL::Status untar_file(const char* tarPath, const char* destDir, QStringList* extracted,
                        ExtractionBudget* budget = nullptr);
+
+// What an install takes from the staging folder: the top-level names to move into the target;
+// none refuses the whole archive, with the reason in refusal.
+using StagedCheck = std::function<QStringList(const QString& stagingDir, QString* refusal)>;
+
+// Unpacks a zip archive into a fresh staging folder (ending in "/"), asks check what of it to
+// take and moves that into targetDir (ending in "/"): by renaming, or by copying and removing
+// when the two lie on different file systems. An entry already in the target is replaced when
+// replace is set, else the install fails. The staging folder and the archive are removed in every
+// case. False with the reason in failure when the archive could not be unpacked, check refused it
+// or a move failed; a refused archive leaves the target as it was.
+bool installArchive(const QString& archivePath, const QString& stagingDir, const QString& targetDir,
+                    const StagedCheck& check, bool replace, ExtractionBudget* budget, QString* failure);
