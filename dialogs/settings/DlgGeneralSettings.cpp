@@ -172,6 +172,9 @@ DlgGeneralSettings::DlgGeneralSettings(RMainWindowServices* mainWindow)
 
 DlgGeneralSettings::~DlgGeneralSettings()
 {
+    // A download still running reports to nobody; its archive lies in the run's folder.
+    if (rsrcListsRequested || rsrcDownloading)
+        disconnect(RDownloader::instance(mainWindow ? mainWindow->windowServices() : nullptr), nullptr, this, nullptr);
     delete mapRsrcConfig;
     delete bathyRsrcConfig;
 }
@@ -303,16 +306,20 @@ void DlgGeneralSettings::buildForm()
     v->addWidget(cbSync);
     v->addStretch();
     // The two resource pages get their lists and buttons; the catalogues fill them.
-    const auto resourcePage = [this, &page, &v](const char* pageName, const char* listName, const char* infoName,
-                                                 const char* installName, const char* uninstallName,
-                                                 QListWidget*& list, QPushButton*& install, QPushButton*& uninstall) {
+    const auto resourcePage = [this, &page, &v](const char* pageName, const char* titleName, const QString& title,
+                                                 const char* listName, const char* infoName, const char* installName,
+                                                 const char* uninstallName, QListWidget*& list, QLabel*& info,
+                                                 QPushButton*& install, QPushButton*& uninstall) {
         page = addPage(stackedWidget, pageName, v);
+        explanation(page, v, titleName, title);
         list = new QListWidget(page);
         list->setObjectName(QLatin1String(listName));
         v->addWidget(list, 1);
-        auto* info = new QLabel(page);
+        info = new QLabel(page);
         info->setObjectName(QLatin1String(infoName));
         info->setWordWrap(true);
+        // Downloaded text: never read as markup.
+        info->setTextFormat(Qt::PlainText);
         v->addWidget(info);
         auto* row = new QHBoxLayout;
         install = button(page, installName, QStringLiteral("Install"));
@@ -322,10 +329,18 @@ void DlgGeneralSettings::buildForm()
         row->addWidget(uninstall);
         v->addLayout(row);
     };
-    resourcePage("bathyResourcesPage", "lwBR", "tlBRInfo", "pbBRinstall", "pbBRuninstall", lwBR, pbBRinstall,
+    resourcePage("bathyResourcesPage", "tlBRtitle",
+                 QStringLiteral("Install or uninstall optional global or regional gridded bathymetry resources for "
+                                "use as section bottom bathymetry, in DIVA domain setup as well as macros and "
+                                "expressions using the %H operand."),
+                 "lwBR", "tlBRPkgInfo", "pbBRinstall", "pbBRuninstall", lwBR, tlBRPkgInfo, pbBRinstall,
                  pbBRuninstall);
-    resourcePage("mapResourcesPage", "lwSeriesNames", "tlMapInfo", "pbInstall", "pbUninstall", lwSeriesNames,
-                 pbInstall, pbUninstall);
+    resourcePage("mapResourcesPage", "label_16",
+                 QStringLiteral("Install or uninstall optional high-resolution coastline and bathymetry contour "
+                                "resources for the whole world or specific regions. The contour resources are used "
+                                "in QEL maps."),
+                 "lwSeriesNames", "tlPkgInfo", "pbInstall", "pbUninstall", lwSeriesNames, tlPkgInfo, pbInstall,
+                 pbUninstall);
     // Resource Priorities
     page = addPage(stackedWidget, "mapPrioritiesPage", v);
     explanation(page, v, "label_15",
@@ -626,35 +641,6 @@ void DlgGeneralSettings::newPage(QTreeWidgetItem* item)
     if (page)
         stackedWidget->setCurrentWidget(page);
 }
-
-void DlgGeneralSettings::pageChanged(int pgeID)
-{
-    (void)pgeID;
-    if (!rsrcListsLoaded)
-        requestCatalogues();
-}
-
-void DlgGeneralSettings::requestCatalogues()
-{
-    // The download of the resource catalogues comes with the resource installation; until then
-    // the request is only counted and the resource pages stay empty.
-    ++catalogueRequestCount;
-}
-
-void DlgGeneralSettings::resourceChanged(int row)
-{
-    (void)row;
-}
-
-void DlgGeneralSettings::griddedResourceChanged(int row)
-{
-    (void)row;
-}
-
-void DlgGeneralSettings::processMapRsrcInstall() { }
-void DlgGeneralSettings::processMapRsrcUninstall() { }
-void DlgGeneralSettings::processBathyRsrcInstall() { }
-void DlgGeneralSettings::processBathyrsrcUninstall() { }
 
 void DlgGeneralSettings::fillFontPage()
 {

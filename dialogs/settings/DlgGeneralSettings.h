@@ -2,6 +2,8 @@
 
 #include "ui/RDialog.h"
 
+#include "util/RDownloader.h"
+
 #include <QMap>
 #include <QStringList>
 
@@ -18,6 +20,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class RConfig;
 class RDivaManager;
+class RDownloader;
 class RTextRenderer;
 
 // The program-wide settings: a tree of topics beside a stack of pages. Nothing is applied before
@@ -36,6 +39,10 @@ public:
     int resultCode() const { return changeCode; }
     // How often the resource catalogues were asked for; they load on the first page change.
     int catalogueRequests() const { return catalogueRequestCount; }
+    // The resource downloads' silence limit in seconds, and the byte cap of unpacking a package
+    // (0: the free space of the user directory's file system).
+    void setResourceTimeout(double seconds) { rsrcTimeout = seconds; }
+    void setUnpackByteCap(qint64 bytes) { unpackByteCap = bytes; }
 
 public slots:
     void accept() override;
@@ -56,13 +63,24 @@ public slots:
     void processSetSdnRoot();
     void processSetSidebar1();
     void processSetSidebar2();
-    // The resource pages' selections; they have nothing to act on until catalogues arrive.
+    // The resource pages (DlgGeneralSettingsResources.cpp).
+    void onDownloadResrcListsFinished(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onDownloadRsrcListsError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                  QString currUrl, QString currFilePath, QString errMsg);
+    void setupMapRsrcList();
+    void setupBathyRsrcList();
     void resourceChanged(int row);
     void griddedResourceChanged(int row);
     void processMapRsrcInstall();
     void processMapRsrcUninstall();
     void processBathyRsrcInstall();
     void processBathyrsrcUninstall();
+    void onDownloadMapRsrcFinished(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onDownloadBathyRsrcFinished(RDownloader* downloader, RStringPairList completed, QVariant userData);
+    void onDownloadMapResrcError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                 QString currUrl, QString currFilePath, QString errMsg);
+    void onDownloadBathyRsrcError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                  QString currUrl, QString currFilePath, QString errMsg);
 
 private:
     RMainWindowServices* mainWindow;
@@ -84,6 +102,13 @@ private:
     double divaScaleLengthFactor = 0.75;
     QString storedBathymetryFile;
     int catalogueRequestCount = 0;
+    // The catalogues are asked for once; a package download runs for one page at a time.
+    bool rsrcListsRequested = false;
+    bool rsrcDownloading = false;
+    QString rsrcPendingPath;
+    QString rsrcPendingName;
+    double rsrcTimeout = 15.0;
+    qint64 unpackByteCap = 0;
 
     void buildForm();
     void buildTree();
@@ -93,6 +118,11 @@ private:
     void fillSystemPages();
     void fillDivaPages();
     void requestCatalogues();
+    RDownloader* resourceDownloader();
+    void endResourceDownload();
+    // A package of the page's selected group into the user directory's folder.
+    void installResource(bool map);
+    void finishResourceInstall(bool map, const RStringPairList& completed);
     bool getApplication(QLineEdit* edit);
     bool getDirectory(QLineEdit* edit);
     bool acceptUserDirectory();
@@ -122,6 +152,8 @@ private:
     QPushButton* pbUninstall = nullptr;
     QPushButton* pbBRinstall = nullptr;
     QPushButton* pbBRuninstall = nullptr;
+    QLabel* tlPkgInfo = nullptr;
+    QLabel* tlBRPkgInfo = nullptr;
     QLineEdit* lePosTol = nullptr;
     QLineEdit* leTimeTol = nullptr;
     QLineEdit* leSdnRoot = nullptr;

@@ -266,9 +266,9 @@ void RMainWindowServices::setAppStatus(int status, const QString& text)
 
 bool RMainWindowServices::appendLogRecord(int kind, const QString& text)
 {
-    static const char* const kinds[] = {"FAILURE", "SUCCESS", "INFO"};
+    static const char* const kinds[] = {"FAILURE", "SUCCESS", "INFO", "WARNING"};
     const QString path = sessionLogPath();
-    if (path.isEmpty() || kind < 0 || kind > 2)
+    if (path.isEmpty() || kind < 0 || kind > 3)
         return false;
     QFile log(path);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))

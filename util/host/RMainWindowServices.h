@@ -390,7 +390,7 @@ public:
     virtual void setCanvasSynchronizesRanges(bool on) { (void)on; }
 
     // Services built on the above.
-    // Appends "FAILURE", "SUCCESS" or "INFO" (kind 0, 1, 2), a tab and the text as one line to the
+    // Appends "FAILURE", "SUCCESS", "INFO" or "WARNING" (kind 0 to 3), a tab and the text as one line to the
     // session log; false when there is none or it cannot be written. Addresses in the text lose
     // their user information ("user:password@").
     bool appendLogRecord(int kind, const QString& text);
