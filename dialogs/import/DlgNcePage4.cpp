@@ -9,6 +9,7 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapLayerSeriesFamily.h"
+#include "ui/ListFont.h"
 #include "ui/RPixmapWidget.h"
 #include "ui/RZoomer.h"
 #include "util/GeoHelpers.h"
@@ -101,6 +102,8 @@ void DlgNcePage4::buildForm()
     form.dimensionList->setObjectName(QStringLiteral("dimensionList"));
     form.dimensionList->setGeometry(10, 140, 230, 260);
     form.dimensionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The rows carry their subsets: the list font keeps them readable in the narrow list.
+    form.dimensionList->setFont(listFont());
     const auto button = [this](const QString& text, const char* name, int x, int w) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
