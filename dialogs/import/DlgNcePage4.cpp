@@ -86,7 +86,10 @@ DlgNcePage4::DlgNcePage4(DlgNcEmulation* wizard)
 
 DlgNcePage4::~DlgNcePage4()
 {
-    // The window borrows the map and draws with the painter; the painter goes before its picture.
+    // A zoom still running draws with the painter: it goes first. The window borrows the map and
+    // draws with the painter; the painter goes before its picture.
+    if (form.pictureWidget)
+        qDeleteAll(form.pictureWidget->findChildren<RZoomer*>(QString(), Qt::FindDirectChildrenOnly));
     window.reset();
     painter.reset();
     map.reset();

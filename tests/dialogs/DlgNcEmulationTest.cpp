@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,53 @@ TEST(DlgNcEmulation, DimensionPagePreselectsOneDimensionPerRole)
     EXPECT_FALSE(o.collection->isOpen());
 }
 
+// Records what the text viewer is asked to show.
+struct ViewerWindow : ScriptedWindow
+{
+    bool spawnViewer(const QString& path, bool createIfMissing) override
+    {
+        shown << QStringLiteral("%1 %2").arg(path).arg(createIfMissing);
+        return true;
+    }
+    QStringList shown;
+};
+
+TEST(DlgNcEmulation, HeaderButtonShowsTheInfoFile)
+{
+    ViewerWindow window;
+    ScriptedWindow::AsMainWindow installed(&window);
+    const QString path = window.dir.filePath("grid.nc");
+    ASSERT_TRUE(writeGrid(path));
+    RImporter importer(&window, RImporter::NetCdfAction, QString());
+    auto collection = std::make_unique<RCollection>(path);
+    collection->open(QEL::ReadOnly);
+    window.dialogScripts["DlgNcEmulation"] << [](QDialog& form) {
+        auto* page = form.findChild<DlgNcePage1*>();
+        EXPECT_TRUE(page);
+        if (page)
+            page->form.headerButton->click();
+        return false;
+    };
+    QString emulation;
+    bool wizardUsed = false;
+    EXPECT_FALSE(importer.openNetCdfFile(path, collection.get(), emulation, false, wizardUsed));
+    EXPECT_EQ(window.shown, QStringList(collection->infoFilePath() + " 0"));
+    EXPECT_TRUE(QFileInfo(collection->infoFilePath()).isFile());
+    collection.reset();
+}
+
+TEST(DlgNcEmulation, WithoutNetCdfReaderNothingIsAsked)
+{
+    ScriptedWindow window;
+    ScriptedWindow::AsMainWindow installed(&window);
+    RImporter importer(&window, RImporter::NetCdfAction, QString());
+    DlgNcEmulation wizard(&window, nullptr, &importer);
+    EXPECT_EQ(wizard.reader, nullptr);
+    EXPECT_TRUE(wizard.findChildren<DlgNcePage1*>().isEmpty());
+    EXPECT_EQ(wizard.exec(), QDialog::Rejected);
+    EXPECT_TRUE(window.asked.isEmpty());
+}
+
 TEST(DlgNcEmulation, BackAndNextRebuildTheMetaVariablePage)
 {
     Opening o;
@@ -288,11 +336,32 @@ TEST(DlgNcEmulation, MetaVariablePageAssociates)
         }
         EXPECT_FALSE(wizard.nextButton->isEnabled());
 
+        // Any other target takes a general linear transformation with the user's factor and offset.
+        QString asked;
+        o.window.dialogScripts["DlgLinearConversion"] << [&asked](QDialog& form) {
+            asked = form.windowTitle();
+            form.findChild<QLineEdit*>("factorEdit")->setText("2");
+            form.findChild<QLineEdit*>("offsetEdit")->setText("-1");
+            form.findChild<QPushButton*>("okButton")->click();
+            return false;
+        };
+        f.convertButton->click();
+        EXPECT_EQ(asked, "Conversion temp [degC] -> Longitude [degrees_east]");
+        const RVarConnector* converted = wizard.reader->metaVarConnector(3);
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(converted->infileID(), 4);
+        EXPECT_EQ(converted->conversionType(), CnvGeneralLinear);
+        EXPECT_EQ(converted->factor(), 2.0);
+        EXPECT_EQ(converted->offset(), -1.0);
+        EXPECT_TRUE(wizard.nextButton->isEnabled());
+        f.undoButton->click();
+        EXPECT_EQ(wizard.reader->metaVarConnector(3), nullptr);
+
         // A default longitude satisfies the position; an emptied default unfeeds.
-        QStringList asked;
+        QStringList defaults;
         for (const QString answer : {"12.5", ""})
-            o.window.dialogScripts["TextQuery"] << [&asked, answer](QDialog& form) {
-                asked << form.findChild<QLineEdit*>()->text();
+            o.window.dialogScripts["TextQuery"] << [&defaults, answer](QDialog& form) {
+                defaults << form.findChild<QLineEdit*>()->text();
                 form.findChild<QLineEdit*>()->setText(answer);
                 return true;
             };
@@ -305,7 +374,8 @@ TEST(DlgNcEmulation, MetaVariablePageAssociates)
         EXPECT_EQ(trg->item(4)->text().at(0), ' ');
         EXPECT_EQ(wizard.reader->metaVarConnector(4), nullptr);
         EXPECT_FALSE(wizard.nextButton->isEnabled());
-        EXPECT_EQ(asked.size(), 2);
+        // The latitude's question starts from the importer's default, there being no default yet.
+        EXPECT_EQ(defaults.size(), 2);
     });
 }
 
