@@ -926,6 +926,14 @@ TEST(DlgSelectNcEmulation, ChoosesANewOrASavedView)
     DlgSelectNcEmulation third(&window, views, dir, &chosen);
     EXPECT_EQ(third.exec(), QDialog::Accepted);
     EXPECT_EQ(chosen, "/views/a.xview");
+
+    // A batch run asks nothing: a new view.
+    window.batch = true;
+    window.asked.clear();
+    DlgSelectNcEmulation batch(&window, views, dir, &chosen);
+    EXPECT_EQ(batch.exec(), QDialog::Rejected);
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(window.asked.isEmpty());
 }
 
 } // namespace
