@@ -110,7 +110,7 @@ struct BenchWindow : RMainWindowServices
             user(static_cast<DlgNcEmulation&>(dialog));
         return false;
     }
-    RMapLayerSeriesFamily family{QStringLiteral(QUELARA_INSTALL_DIR "/coast/"), QString()};
+    RMapLayerSeriesFamily family {QStringLiteral(QUELARA_INSTALL_DIR "/coast/"), QString()};
     std::function<void(DlgNcEmulation&)> user;
 };
 

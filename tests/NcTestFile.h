@@ -57,10 +57,11 @@ inline bool writeNcTestFile(const QString& path, const std::vector<NcTestDim>& d
             ids.push_back(dimIds[size_t(d)]);
             sizes[v] *= dims[size_t(d)].length;
         }
-        ok = nc_def_var(id, vars[v].name.c_str(), vars[v].text ? NC_CHAR : NC_DOUBLE, int(ids.size()), ids.data(), &varIds[v]) == NC_NOERR;
+        ok = nc_def_var(id, vars[v].name.c_str(), vars[v].text ? NC_CHAR : NC_DOUBLE, int(ids.size()), ids.data(),
+                        &varIds[v])
+            == NC_NOERR;
         const auto text = [&](const char* attribute, const std::string& value) {
-            return value.empty()
-                || nc_put_att_text(id, varIds[v], attribute, value.size(), value.c_str()) == NC_NOERR;
+            return value.empty() || nc_put_att_text(id, varIds[v], attribute, value.size(), value.c_str()) == NC_NOERR;
         };
         ok = ok && text("units", vars[v].units) && text("axis", vars[v].axis) && text("long_name", vars[v].longName);
     }

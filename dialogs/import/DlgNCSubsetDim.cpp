@@ -132,7 +132,7 @@ void DlgNCSubsetDim::buildForm()
     form.valueList = new QListWidget(this);
     form.valueList->setObjectName(QStringLiteral("valueList"));
     form.valueList->setFont(listFont());
-    form.valueList->setMinimumWidth(240);
+    form.valueList->setMinimumWidth(200);
     form.valuesLabel->setBuddy(form.valueList);
     middle->addWidget(form.valueList, 1);
     layout->addLayout(middle, 1);

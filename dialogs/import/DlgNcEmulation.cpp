@@ -29,11 +29,16 @@ DlgNcEmulation::DlgNcEmulation(RMainWindowServices* parent, RCollection* collect
 QWidget* DlgNcEmulation::createPage(int index)
 {
     switch (index) {
-    case 0: return new DlgNcePage1(this);
-    case 1: return new DlgNcePage2(this);
-    case 2: return new DlgNcePage3(this);
-    case 3: return new DlgNcePage4(this);
-    default: return nullptr;
+    case 0:
+        return new DlgNcePage1(this);
+    case 1:
+        return new DlgNcePage2(this);
+    case 2:
+        return new DlgNcePage3(this);
+    case 3:
+        return new DlgNcePage4(this);
+    default:
+        return nullptr;
     }
 }
 

@@ -37,8 +37,10 @@ bool isTimePart(int type)
     case QELVariable::METAMONTH:
     case QELVariable::METAHOUR:
     case QELVariable::METAYEAR:
-    case QELVariable::METASECOND: return true;
-    default: return false;
+    case QELVariable::METASECOND:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -319,9 +321,9 @@ void DlgNcePage2::processAddMV()
     if (!variable || !description)
         return;
     const int k = description->metaVarCount();
-    description->appendMetaVar(new QELVariable(variable->fullLabel(), variable->decimalCount(),
-                                               QELVariable::METABASIC, variable->valueType(),
-                                               variable->valueByteSize(), QELQualityFlagSet::QEL));
+    description->appendMetaVar(new QELVariable(variable->fullLabel(), variable->decimalCount(), QELVariable::METABASIC,
+                                               variable->valueType(), variable->valueByteSize(),
+                                               QELQualityFlagSet::QEL));
     updateTargetList();
     {
         const QSignalBlocker quiet(form.targetList);

@@ -78,8 +78,7 @@ DlgNcePage3::DlgNcePage3(DlgNcEmulation* wizard)
 void DlgNcePage3::buildForm()
 {
     form.heading = addFrame(this, QStringLiteral("<b>Select Primary Variable (Step 3 of 4)</b>"));
-    form.listCaption
-        = addLabel(this, "listCaption", QStringLiteral("Available netCDF dimensions"), 10, 52, 351, 22);
+    form.listCaption = addLabel(this, "listCaption", QStringLiteral("Available netCDF dimensions"), 10, 52, 351, 22);
     form.candidateList = new QListWidget(this);
     form.candidateList->setObjectName(QStringLiteral("candidateList"));
     form.candidateList->setGeometry(10, 80, 351, 351);

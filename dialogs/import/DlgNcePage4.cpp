@@ -40,8 +40,8 @@ RMapLayerSeriesFamily* seriesFamily(DlgNcEmulation* wizard)
 } // namespace
 
 DlgNcePage4::DlgNcePage4(DlgNcEmulation* wizard)
-    : QWidget(wizard), lonBuffer(batchSize), latBuffer(batchSize), wizard(wizard), collection(wizard->collection),
-      importer(wizard->importer), reader(wizard->reader)
+    : QWidget(wizard), wizard(wizard), collection(wizard->collection), importer(wizard->importer),
+      reader(wizard->reader), lonBuffer(batchSize), latBuffer(batchSize)
 {
     setObjectName(QStringLiteral("DlgNcePage4"));
     buildForm();
@@ -59,8 +59,7 @@ DlgNcePage4::DlgNcePage4(DlgNcEmulation* wizard)
     const bool positioned = reader->setCoordinates();
     reader->getGeographyPrms(lonVar, latVar, lonDim, latDim);
     // Positions fed by default values give no map; the reader may still know an earlier visit's.
-    mapAvailable = lonVar >= 0 && latVar >= 0
-        && reader->metaVarInfileIDFor(QELVariable::LONGITUDEID) == lonVar
+    mapAvailable = lonVar >= 0 && latVar >= 0 && reader->metaVarInfileIDFor(QELVariable::LONGITUDEID) == lonVar
         && reader->metaVarInfileIDFor(QELVariable::LATITUDEID) == latVar;
     (void)positioned;
     reader->preloadData();
@@ -69,10 +68,9 @@ DlgNcePage4::DlgNcePage4(DlgNcEmulation* wizard)
     double west = -180, east = 180, south = -90, north = 90;
     fullDomain.domain(west, east, south, north, true);
     RMapLayerSeriesFamily* family = seriesFamily(wizard);
-    map = std::make_unique<RGeographicMap>(west, east, south, north,
-                                           family ? family->series(QStringLiteral("GlobHR")) : RMapLayerSeries(),
-                                           RGeographicMap::dfltAutoCoastFill, RGeographicMap::DefaultProjection,
-                                           -1000, -1000);
+    map = std::make_unique<RGeographicMap>(
+        west, east, south, north, family ? family->series(QStringLiteral("GlobHR")) : RMapLayerSeries(),
+        RGeographicMap::dfltAutoCoastFill, RGeographicMap::DefaultProjection, -1000, -1000);
     picture = form.pictureWidget->pixmap();
     if (picture) {
         painter = std::make_unique<QPainter>(picture);

@@ -43,7 +43,7 @@ using Script = std::function<void(DlgNcEmulation&)>;
 struct Opening
 {
     ScriptedWindow window;
-    ScriptedWindow::AsMainWindow installed{&window};
+    ScriptedWindow::AsMainWindow installed {&window};
     std::unique_ptr<RImporter> importer;
     std::unique_ptr<RCollection> collection;
     bool result = false;
@@ -418,14 +418,14 @@ TEST(DlgNcEmulation, PrimaryVariablePagePreselects)
         QString selected;
     };
     const auto position = [](const char* dim) {
-        return std::vector<NcTestVar>{{"lon", {dim}, "degrees_east", "", linear(0, 1)},
-                                      {"lat", {dim}, "degrees_north", "", linear(0, 1)}};
+        return std::vector<NcTestVar> {{"lon", {dim}, "degrees_east", "", linear(0, 1)},
+                                       {"lat", {dim}, "degrees_north", "", linear(0, 1)}};
     };
     const auto with = [](std::vector<NcTestVar> a, const std::vector<NcTestVar>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    const NcTestVar time{"time", {"time"}, "days since 2000-01-01", "", {}};
+    const NcTestVar time {"time", {"time"}, "days since 2000-01-01", "", {}};
     const Case cases[] = {
         {"N_SAMPLES beats depth",
          {{"lon", 3}, {"lat", 3}, {"time", 2}, {"N_SAMPLES", 2}, {"depth", 4}},
@@ -454,13 +454,14 @@ TEST(DlgNcEmulation, PrimaryVariablePagePreselects)
          ""},
         {"a station list numbers its casts as stations",
          {{"casts", 4}},
-         with(position("casts"), {{"time", {"casts"}, "days since 2000-01-01", "", {}},
-                                  {"temp", {"casts"}, "degC", "", {}}}),
+         with(position("casts"),
+              {{"time", {"casts"}, "days since 2000-01-01", "", {}}, {"temp", {"casts"}, "degC", "", {}}}),
          ""},
         {"a station list with levels",
          {{"N_PROF", 2}, {"N_LEVELS", 3}},
-         with(position("N_PROF"), {{"JULD", {"N_PROF"}, "days since 1950-01-01", "", {}},
-                                   {"TEMP", {"N_PROF", "N_LEVELS"}, "degC", "", {}}}),
+         with(
+             position("N_PROF"),
+             {{"JULD", {"N_PROF"}, "days since 1950-01-01", "", {}}, {"TEMP", {"N_PROF", "N_LEVELS"}, "degC", "", {}}}),
          "N_LEVELS"},
     };
     for (const Case& c : cases) {
@@ -707,7 +708,6 @@ TEST(DlgNcEmulation, ZoomAndFullDomain)
         EXPECT_GT(zoomed, 0);
         EXPECT_TRUE(page->form.information->text().startsWith(QStringLiteral("%1 stations.").arg(zoomed)));
 
-
         page->form.fullDomainButton->click();
         double w1, e1, s1, n1;
         page->map->domain(w1, e1, s1, n1);
@@ -778,7 +778,7 @@ TEST(DlgNcEmulation, SubsettingALeadDimensionChangesTheSamples)
 struct SubsetFixture
 {
     ScriptedWindow window;
-    ScriptedWindow::AsMainWindow installed{&window};
+    ScriptedWindow::AsMainWindow installed {&window};
     std::unique_ptr<RNetCdfFileReader> reader;
     int dim = -1;
 
@@ -824,7 +824,8 @@ TEST(DlgNCSubsetDim, ListsCoordinatesAndPicksIndexes)
         EXPECT_EQ(dialog.form.firstEdit->text(), "6");
         EXPECT_EQ(dialog.form.lastEdit->text(), "11999");
         dialog.form.okButton->click();
-    }), QDialog::Accepted);
+    }),
+              QDialog::Accepted);
     EXPECT_EQ(f.d().subsetStart, 6);
     EXPECT_EQ(f.d().subsetEnd, 11999);
     EXPECT_EQ(f.d().count, 11994u);
@@ -835,7 +836,8 @@ TEST(DlgNCSubsetDim, ListsCoordinatesAndPicksIndexes)
         dialog.form.allButton->click();
         EXPECT_EQ(dialog.form.incrementBox->value(), 1);
         dialog.form.okButton->click();
-    }), QDialog::Accepted);
+    }),
+              QDialog::Accepted);
     EXPECT_EQ(f.d().subsetStart, 0);
     EXPECT_EQ(f.d().subsetStride, 1);
     EXPECT_EQ(f.d().subsetEnd, 11999);
@@ -848,12 +850,14 @@ TEST(DlgNCSubsetDim, RefusesWhatDoesNotChangeOrFit)
     EXPECT_EQ(f.run([](DlgNCSubsetDim& dialog) {
         EXPECT_EQ(dialog.form.valueList->count(), 50);
         dialog.form.okButton->click();
-    }), QDialog::Rejected);
+    }),
+              QDialog::Rejected);
     // Not a number leaves the index as it was.
     EXPECT_EQ(f.run([](DlgNCSubsetDim& dialog) {
         dialog.form.firstEdit->setText("x");
         dialog.form.okButton->click();
-    }), QDialog::Rejected);
+    }),
+              QDialog::Rejected);
 
     struct Case
     {
@@ -871,7 +875,8 @@ TEST(DlgNCSubsetDim, RefusesWhatDoesNotChangeOrFit)
             dialog.form.okButton->click();
             stayedOpen = dialog.result() == 0 && !dialog.isHidden() ? true : dialog.result() == 0;
             dialog.form.cancelButton->click();
-        }), QDialog::Rejected);
+        }),
+                  QDialog::Rejected);
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(f.window.boxes.size(), 1);
         EXPECT_TRUE(f.window.boxes.first().contains(

@@ -37,7 +37,7 @@ constexpr double miss = -1e10;
 struct WizardWindow : ScriptedWindow
 {
     RMapLayerSeriesFamily* mapLayerSeriesFamily() override { return &family; }
-    RMapLayerSeriesFamily family{installDir() + "coast/", user};
+    RMapLayerSeriesFamily family {installDir() + "coast/", user};
 };
 
 // Opens the file through the importer as the netCDF action does; the script works the wizard or
@@ -95,7 +95,8 @@ QList<QStringList> peerStations(const QString& path, const QStringList& argument
 {
     QProcess peer;
     peer.start(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral(QUELARA_TEST_DATA_DIR "/../import/netcdf/nc_stations.py"), path} + arguments);
+               QStringList {QStringLiteral(QUELARA_TEST_DATA_DIR "/../import/netcdf/nc_stations.py"), path}
+                   + arguments);
     QList<QStringList> stations;
     if (!peer.waitForFinished(120000) || peer.exitCode() != 0) {
         ADD_FAILURE() << "the python3-netcdf4 peer failed: " << peer.readAllStandardError().toStdString();
@@ -124,9 +125,10 @@ void expectPeerStations(RCollection& collection, const QString& path, const char
     ASSERT_GE(reader->timeVarID, 0);
     const auto nameOf = [reader](int var) { return QString::fromUtf8(reader->variables[size_t(var)]->name); };
     const QList<QStringList> expected
-        = peerStations(path, QStringList{nameOf(reader->lonVarID), nameOf(reader->latVarID),
-                                         nameOf(reader->timeVarID), QString::fromLatin1(values)}
-                                 + extra);
+        = peerStations(path,
+                       QStringList {nameOf(reader->lonVarID), nameOf(reader->latVarID), nameOf(reader->timeVarID),
+                                    QString::fromLatin1(values)}
+                           + extra);
     ASSERT_EQ(collection.stationCount(), expected.size());
     int valueVar = -1;
     for (int i = 0; i < collection.dataVarCount(); ++i)
@@ -137,8 +139,9 @@ void expectPeerStations(RCollection& collection, const QString& path, const char
         const QStringList& peer = expected[s];
         QELStation station(&collection, 1000);
         ASSERT_EQ(station.readData(s), QEL::NoErr);
-        if (samples >= 0)
+        if (samples >= 0) {
             EXPECT_EQ(station.sampleCount(), samples) << "station " << s;
+        }
         reader->setStation(s);
         RNcHyperSlab slab;
         double lon = 0, lat = 0;
