@@ -202,6 +202,20 @@ TEST(DlgNcEmulation, DimensionPagePreselectsOneDimensionPerRole)
     EXPECT_FALSE(o.collection->isOpen());
 }
 
+TEST(DlgNcEmulation, DimensionPageTakesTheLaterOfEquallyUsedDimensions)
+{
+    Opening o;
+    const QString path = o.file("depths.nc");
+    ASSERT_TRUE(writeNcTestFile(path, {{"depth", 3}, {"pressure", 2}},
+                                {{"depth", {"depth"}, "m", "", {}}, {"pressure", {"pressure"}, "dbar", "", {}}}));
+    QStringList selected;
+    o.open(path, [&](DlgNcEmulation& wizard) {
+        if (auto* page = shown<DlgNcePage1>(wizard))
+            selected = selectedRows(page->form.dimensionList);
+    });
+    EXPECT_EQ(selected, QStringList({"pressure[2]"}));
+}
+
 // Records what the text viewer is asked to show.
 struct ViewerWindow : ScriptedWindow
 {
