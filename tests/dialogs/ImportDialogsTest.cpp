@@ -1,7 +1,5 @@
 #include "ScriptedWindow.h"
 #include "dialogs/import/DlgImportVarEditor.h"
-#include "dialogs/import/DlgNcEmulation.h"
-#include "dialogs/import/DlgSelectNcEmulation.h"
 #include "dialogs/import/DlgSpreadSheetProperties.h"
 #include "import/RImporter.h"
 
@@ -12,8 +10,6 @@
 
 TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
 {
-    RImporter importer;
-    QString chosen;
     int out = 0;
     using Make = std::function<std::unique_ptr<RScriptedDialog>(RMainWindowServices*)>;
     const struct
@@ -21,12 +17,6 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
         QString name;
         Make make;
     } cases[] = {
-        {"DlgSelectNcEmulation",
-         [&](RMainWindowServices* w) {
-             return std::make_unique<DlgSelectNcEmulation>(w, QStringList {"a.xview"}, "/views/", &chosen);
-         }},
-        {"DlgNcEmulation",
-         [&](RMainWindowServices* w) { return std::make_unique<DlgNcEmulation>(w, nullptr, &importer); }},
         {"DlgSpreadSheetProperties",
          [&](RMainWindowServices* w) { return std::make_unique<DlgSpreadSheetProperties>(w, nullptr, nullptr); }},
         {"DlgImportVarEditor",

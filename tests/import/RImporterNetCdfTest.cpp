@@ -10,23 +10,45 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Answers the saved-view choice with a file name and the wizard as the test says.
+// Answers the saved-view choice as a user would, by its buttons and its list: with no chosen
+// view "Define new view" and OK, otherwise a click on the view's entry and OK. A chosen view the
+// list does not hold is one whose file went away after the list was made. The wizard is answered
+// as the test says.
 struct EmulationWindow : ScriptedWindow
 {
     bool answerDialog(RScriptedDialog& dialog) override
     {
-        const bool accepted = ScriptedWindow::answerDialog(dialog);
-        if (auto* choice = dynamic_cast<DlgSelectNcEmulation*>(&dialog)) {
-            offered = choice->viewFiles;
-            *choice->chosenFile = chosenView;
+        auto* choice = dynamic_cast<DlgSelectNcEmulation*>(&dialog);
+        if (!choice)
+            return ScriptedWindow::answerDialog(dialog);
+        asked << dialog.dialogName();
+        QListWidget* list = choice->form.viewList;
+        offered.clear();
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        if (!acceptedDialogs.contains(dialog.dialogName())) {
+            choice->form.cancelButton->click();
+            return false;
         }
-        return accepted;
+        if (!chosenView.isEmpty()) {
+            QList<QListWidgetItem*> items = list->findItems(chosenView, Qt::MatchExactly);
+            if (items.isEmpty()) {
+                list->addItem(chosenView);
+                items << list->item(list->count() - 1);
+            }
+            list->setCurrentItem(items.first());
+            emit list->itemClicked(items.first());
+        }
+        choice->form.okButton->click();
+        return false;
     }
     QString chosenView;
     QStringList offered;
@@ -118,6 +140,7 @@ TEST(RImporterNetCdf, FindsOrDefinesTheEmulation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EmulationWindow window;
+        ScriptedWindow::AsMainWindow installed(&window);
         window.acceptedDialogs = c.accepted;
         window.chosenView = c.chosenView;
         const QString ncPath = window.dir.filePath("profiles.nc");
@@ -182,6 +205,7 @@ TEST(RImporterNetCdf, FindsOrDefinesTheEmulation)
 TEST(RImporterNetCdf, WithoutNetCdfReaderNothingOpens)
 {
     ScriptedWindow window;
+    ScriptedWindow::AsMainWindow installed(&window);
     RImporter importer(&window, 137, QString());
     RCollection collection(window.dir.filePath("x.nc"));
     QString emulationFile;
