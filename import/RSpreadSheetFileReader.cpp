@@ -347,12 +347,12 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         return false;
     bool result = true;
     if (dialogShown && newCollection) {
-        QELVarPtrList metaVars = info->metaVars();
-        QELVarPtrList dataVars = info->dataVars();
-        int out = 0;
-        DlgImportVarEditor editor(window, this, &metaVars, &dataVars, &out);
+        // The variables the user shapes are the ones the new collection gets.
+        int primary = info->primaryVarID();
+        DlgImportVarEditor editor(window, this, info->metaVarsPtr(), info->dataVarsPtr(), &primary);
         result = editor.exec() != 0;
         if (result) {
+            info->setPrimaryVarID(primary);
             DlgCollProperties collProperties(window, info);
             result = collProperties.exec() != 0;
         }

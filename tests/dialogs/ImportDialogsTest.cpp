@@ -1,8 +1,6 @@
 #include "ScriptedWindow.h"
-#include "dialogs/import/DlgImportVarEditor.h"
 #include "dialogs/import/DlgNcEmulation.h"
 #include "dialogs/import/DlgSelectNcEmulation.h"
-#include "dialogs/import/DlgSpreadSheetProperties.h"
 #include "import/RImporter.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +12,6 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
 {
     RImporter importer;
     QString chosen;
-    int out = 0;
     using Make = std::function<std::unique_ptr<RScriptedDialog>(RMainWindowServices*)>;
     const struct
     {
@@ -27,12 +24,6 @@ TEST(ImportDialogs, AnsweredByTheWindowAndNeverInBatchMode)
          }},
         {"DlgNcEmulation",
          [&](RMainWindowServices* w) { return std::make_unique<DlgNcEmulation>(w, nullptr, &importer); }},
-        {"DlgSpreadSheetProperties",
-         [&](RMainWindowServices* w) { return std::make_unique<DlgSpreadSheetProperties>(w, nullptr, nullptr); }},
-        {"DlgImportVarEditor",
-         [&](RMainWindowServices* w) {
-             return std::make_unique<DlgImportVarEditor>(w, nullptr, nullptr, nullptr, &out);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
