@@ -103,6 +103,8 @@ struct BottleImport
             EXPECT_EQ(header->value(), 4);
             EXPECT_EQ(first->value(), 6);
             labelsShown = items(form.findChild<QListWidget*>("labelList"));
+            if (qEnvironmentVariableIsSet("QUELARA_GRAB_DIR"))
+                form.grab().save(qEnvironmentVariable("QUELARA_GRAB_DIR") + "/BottleProperties.png");
             click(form, ok ? "okButton" : "cancelButton");
             return false;
         };
@@ -122,6 +124,8 @@ struct BottleImport
             click(form, "topButton");
             clickRow(data, items(data).indexOf("BTL_TIME"));
             click(form, "dataDeleteButton");
+            if (qEnvironmentVariableIsSet("QUELARA_GRAB_DIR"))
+                form.grab().save(qEnvironmentVariable("QUELARA_GRAB_DIR") + "/BottleEditor.png");
             click(form, ok ? "okButton" : "cancelButton");
             return false;
         };
