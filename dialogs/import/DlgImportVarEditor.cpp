@@ -521,8 +521,8 @@ void DlgImportVarEditor::processNewMetaVar()
 {
     if (!metaVars)
         return;
-    metaVars->append(new QELVariable(QStringLiteral("New Variable"), QStringLiteral("unknown units"), V::METABASIC,
-                                     2, V::FLOAT, 4, QELQualityFlagSet::QEL));
+    metaVars->append(new QELVariable(QStringLiteral("New Variable"), QStringLiteral("unknown units"), V::METABASIC, 2,
+                                     V::FLOAT, 4, QELQualityFlagSet::QEL));
     form.metaList->addItem(QStringLiteral("New Variable"));
     const int row = metaVars->size() - 1;
     clickedMetaVarItem(form.metaList->item(row));
@@ -662,8 +662,8 @@ void DlgImportVarEditor::accept()
     metaBackup.clear();
     dataBackup.clear();
     if (dataVars && dataVars->size() <= 1) {
-        dataVars->prepend(new QELVariable(QStringLiteral("Dummy"), QString(), V::BASIC, 2, V::FLOAT, 4,
-                                          QELQualityFlagSet::QEL));
+        dataVars->prepend(
+            new QELVariable(QStringLiteral("Dummy"), QString(), V::BASIC, 2, V::FLOAT, 4, QELQualityFlagSet::QEL));
         // References by position move with the variables behind the new one.
         for (int i = 1; i < dataVars->size(); ++i)
             if (dataVars->at(i)->errorVarID() >= 0)

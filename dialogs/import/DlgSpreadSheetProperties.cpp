@@ -150,29 +150,27 @@ void DlgSpreadSheetProperties::buildForm()
     form.firstDataLineSpin = new QSpinBox(form.generalGroup);
     form.firstDataLineSpin->setObjectName(QStringLiteral("firstDataLineSpin"));
     form.firstDataLineSpin->setRange(1, maxLineNumber);
-    general->addWidget(makeLabel(QStringLiteral("Column &separator:"), form.separatorCombo, form.generalGroup,
-                                 "separatorLabel"),
-                       0, 0);
+    general->addWidget(
+        makeLabel(QStringLiteral("Column &separator:"), form.separatorCombo, form.generalGroup, "separatorLabel"), 0,
+        0);
     general->addWidget(form.separatorCombo, 0, 1);
-    general->addWidget(makeLabel(QStringLiteral("Text Quotation String:"), form.quoteEdit, form.generalGroup,
-                                 "quoteLabel"),
-                       1, 0);
+    general->addWidget(
+        makeLabel(QStringLiteral("Text Quotation String:"), form.quoteEdit, form.generalGroup, "quoteLabel"), 1, 0);
     general->addWidget(form.quoteEdit, 1, 1);
     general->addWidget(makeLabel(QStringLiteral("&Missing value indicator(s):"), form.missingValuesEdit,
                                  form.generalGroup, "missingValuesLabel"),
                        2, 0);
     general->addWidget(form.missingValuesEdit, 2, 1);
-    general->addWidget(makeLabel(QStringLiteral("Column &labels line:"), form.headerLineSpin, form.generalGroup,
-                                 "headerLineLabel"),
-                       0, 3);
+    general->addWidget(
+        makeLabel(QStringLiteral("Column &labels line:"), form.headerLineSpin, form.generalGroup, "headerLineLabel"), 0,
+        3);
     general->addWidget(form.headerLineSpin, 0, 4);
-    general->addWidget(makeLabel(QStringLiteral("Units line:"), form.unitsLineSpin, form.generalGroup,
-                                 "unitsLineLabel"),
-                       1, 3);
+    general->addWidget(
+        makeLabel(QStringLiteral("Units line:"), form.unitsLineSpin, form.generalGroup, "unitsLineLabel"), 1, 3);
     general->addWidget(form.unitsLineSpin, 1, 4);
-    general->addWidget(makeLabel(QStringLiteral("&First data line:"), form.firstDataLineSpin, form.generalGroup,
-                                 "firstDataLineLabel"),
-                       2, 3);
+    general->addWidget(
+        makeLabel(QStringLiteral("&First data line:"), form.firstDataLineSpin, form.generalGroup, "firstDataLineLabel"),
+        2, 3);
     general->addWidget(form.firstDataLineSpin, 2, 4);
     general->setColumnStretch(1, 1);
     general->setColumnMinimumWidth(2, 30);
@@ -199,8 +197,7 @@ void DlgSpreadSheetProperties::buildForm()
     linesRow->addStretch();
     linesRow->addWidget(form.moreButton);
     contents->addLayout(linesRow, 0, 0);
-    contents->addWidget(makeLabel(QStringLiteral("Column l&abels:"), form.labelList, form.contentsGroup,
-                                  "labelsLabel"),
+    contents->addWidget(makeLabel(QStringLiteral("Column l&abels:"), form.labelList, form.contentsGroup, "labelsLabel"),
                         0, 1);
     contents->addWidget(form.previewList, 1, 0);
     contents->addWidget(form.labelList, 1, 1);

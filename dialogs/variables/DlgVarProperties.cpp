@@ -49,8 +49,7 @@ DlgVarProperties::DlgVarProperties(QWidget* parent, QStringList errorVarLabels, 
             &DlgVarProperties::enableControls);
     connect(form.dataTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &DlgVarProperties::newDataType);
-    connect(form.byteLengthSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            [this] { storageTouched = true; });
+    connect(form.byteLengthSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { storageTouched = true; });
     enableControls();
 }
 
@@ -125,10 +124,9 @@ void DlgVarProperties::buildForm()
     connect(form.okButton, &QPushButton::clicked, this, &DlgVarProperties::accept);
     connect(form.cancelButton, &QPushButton::clicked, this, &DlgVarProperties::reject);
 
-    const QList<QWidget*> order = {form.labelEdit,     form.unitsEdit,      form.commentEdit,
-                                   form.errorVarCombo, form.decimalsSpin,   form.qfSchemeCombo,
-                                   form.dataTypeCombo, form.byteLengthSpin, form.okButton,
-                                   form.cancelButton,  form.helpButton};
+    const QList<QWidget*> order = {form.labelEdit,    form.unitsEdit,     form.commentEdit,   form.errorVarCombo,
+                                   form.decimalsSpin, form.qfSchemeCombo, form.dataTypeCombo, form.byteLengthSpin,
+                                   form.okButton,     form.cancelButton,  form.helpButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }

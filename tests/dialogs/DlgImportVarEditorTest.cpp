@@ -153,8 +153,11 @@ TEST(DlgImportVarEditor, MetaVariablesAssociateByLabelHintsAndLayouts)
         QList<int> metaRows;
     } cases[] = {
         {"exact labels",
-         {{"Cruise", "", V::METACRUISE}, {"Station", "", V::METASTATION}, {"Longitude", "degrees_east", V::BASIC},
-          {"Latitude", "degrees_north", V::BASIC}, {"Year", "", V::BASIC}},
+         {{"Cruise", "", V::METACRUISE},
+          {"Station", "", V::METASTATION},
+          {"Longitude", "degrees_east", V::BASIC},
+          {"Latitude", "degrees_north", V::BASIC},
+          {"Year", "", V::BASIC}},
          {0, 1, 3, 4, 5}},
         {"hints",
          {{"lon (degrees_east)", "", V::BASIC}, {"LATITUDE", "", V::BASIC}, {"CRUISE", "", V::BASIC}},
@@ -201,9 +204,9 @@ TEST(DlgImportVarEditor, ButtonsFollowTheCurrentRows)
     e.run([&](QDialog& form) {
         EXPECT_EQ(form.windowTitle(), "Metadata and Data Variables");
         EXPECT_EQ(form.size(), QSize(800, 700));
-        EXPECT_EQ(enabledButtons(form),
-                  QStringList({"browseButton", "cancelButton", "dataNewButton", "helpButton", "metaNewButton",
-                               "okButton"}));
+        EXPECT_EQ(
+            enabledButtons(form),
+            QStringList({"browseButton", "cancelButton", "dataNewButton", "helpButton", "metaNewButton", "okButton"}));
         // A metadata row no import variable feeds: "Delete", beyond the mandatory rows only.
         clickRow(form, "metaList", 5);
         EXPECT_EQ(current(form, "importList"), -1);
@@ -371,7 +374,8 @@ TEST(DlgImportVarEditor, OkHandsBackThePrimaryRow)
              clickRow(form, "dataList", 3);
              click(form, "topButton");
          },
-         {"SALNTY", "CTDPRS", "CTDTMP", "CTDTMP_ERR", "SALNTY_ERR"}, 0},
+         {"SALNTY", "CTDPRS", "CTDTMP", "CTDTMP_ERR", "SALNTY_ERR"},
+         0},
         {"renamed by Edit",
          [](Editor& e, QDialog& form) {
              e.answerProperties("PRES");
@@ -381,14 +385,16 @@ TEST(DlgImportVarEditor, OkHandsBackThePrimaryRow)
              clickRow(form, "dataList", 0);
              click(form, "bottomButton");
          },
-         {"CTDTMP", "CTDTMP_ERR", "SALNTY", "SALNTY_ERR", "PRES"}, 4},
+         {"CTDTMP", "CTDTMP_ERR", "SALNTY", "SALNTY_ERR", "PRES"},
+         4},
         {"deleted",
          [](Editor&, QDialog& form) {
              clickRow(form, "dataList", 0);
              click(form, "dataDeleteButton");
              EXPECT_EQ(child<QComboBox>(form, "primaryVarCombo")->currentIndex(), 0);
          },
-         {"CTDTMP", "CTDTMP_ERR", "SALNTY", "SALNTY_ERR"}, 0},
+         {"CTDTMP", "CTDTMP_ERR", "SALNTY", "SALNTY_ERR"},
+         0},
         {"one left",
          [](Editor&, QDialog& form) {
              for (int i = 0; i < 4; ++i) {
@@ -396,7 +402,8 @@ TEST(DlgImportVarEditor, OkHandsBackThePrimaryRow)
                  click(form, "dataDeleteButton");
              }
          },
-         {"Dummy", "SALNTY_ERR"}, 0},
+         {"Dummy", "SALNTY_ERR"},
+         0},
         {"none left",
          [](Editor&, QDialog& form) {
              for (int i = 0; i < 5; ++i) {
@@ -404,7 +411,8 @@ TEST(DlgImportVarEditor, OkHandsBackThePrimaryRow)
                  click(form, "dataDeleteButton");
              }
          },
-         {"Dummy"}, 0},
+         {"Dummy"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,7 +62,7 @@ struct Sheet
     RMessageList messages;
 };
 
-template <typename T> T* child(QDialog& form, const char* name)
+template<typename T> T* child(QDialog& form, const char* name)
 {
     T* widget = form.findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(widget) << name;
@@ -309,16 +309,25 @@ TEST(DlgSpreadSheetProperties, LabelsDecodeAsTheImportReadsThem)
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        {"Latin-1", "Depth [m]\tTemp [\xB0" "C]\n1\t2\n"},
-        {"UTF-8", "Depth [m]\tTemp [\xC2\xB0" "C]\n1\t2\n"},
+        {"Latin-1",
+         "Depth [m]\tTemp [\xB0"
+         "C]\n1\t2\n"},
+        {"UTF-8",
+         "Depth [m]\tTemp [\xC2\xB0"
+         "C]\n1\t2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sheet sheet(c.bytes);
         sheet.run([&](QDialog& form) {
-            EXPECT_EQ(rows(form, "labelList"), QStringList({"Depth [m]", QString::fromUtf8("Temp [\xC2\xB0" "C]")}));
+            EXPECT_EQ(rows(form, "labelList"),
+                      QStringList({"Depth [m]",
+                                   QString::fromUtf8("Temp [\xC2\xB0"
+                                                     "C]")}));
             click(form, "okButton");
         });
-        EXPECT_EQ(sheet.reader->columnLabels().value(1), QString::fromUtf8("Temp [\xC2\xB0" "C]"));
+        EXPECT_EQ(sheet.reader->columnLabels().value(1),
+                  QString::fromUtf8("Temp [\xC2\xB0"
+                                    "C]"));
     }
 }

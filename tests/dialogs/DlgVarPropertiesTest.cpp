@@ -29,7 +29,7 @@ public:
 struct Session
 {
     explicit Session(QELVariable* variable, bool storageEditable = true,
-                 const QStringList& candidates = {"Depth [m]", "Temperature [degC]", "CO~_2 [umol/kg]"})
+                     const QStringList& candidates = {"Depth [m]", "Temperature [degC]", "CO~_2 [umol/kg]"})
         : variable(variable), storageEditable(storageEditable), candidates(candidates)
     {
     }
@@ -51,7 +51,7 @@ struct Session
     int code = -1;
 };
 
-template <typename T> T* child(QDialog& form, const char* name)
+template<typename T> T* child(QDialog& form, const char* name)
 {
     T* widget = form.findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(widget) << name;
@@ -94,30 +94,30 @@ TEST(DlgVarProperties, FormShowsTheVariable)
     auto v = oxygen();
     Session run(v.get());
     EXPECT_EQ(run([&](QDialog& form) {
-        EXPECT_EQ(form.windowTitle(), "Properties - Oxygen");
-        EXPECT_EQ(form.size(), QSize(500, 350));
-        EXPECT_EQ(child<QLineEdit>(form, "labelEdit")->selectedText(), "Oxygen");
-        EXPECT_EQ(child<QLineEdit>(form, "unitsEdit")->text(), "umol/kg");
-        EXPECT_EQ(child<QLineEdit>(form, "commentEdit")->text(), "CTD sensor");
-        EXPECT_EQ(items(form, "errorVarCombo"),
-                  QStringList({"(none)", "Depth [m]", "Temperature [degC]", toQString("CO~_2 [umol/kg]")}));
-        EXPECT_EQ(child<QComboBox>(form, "errorVarCombo")->currentText(), "Temperature [degC]");
-        EXPECT_EQ(items(form, "dataTypeCombo"),
-                  QStringList({"FLOAT", "DOUBLE", "INTEGER", "SHORT", "SIGNED_BYTE", "UNSIGNED_INTEGER",
-                               "UNSIGNED_SHORT", "BYTE", "TEXT", "INDEXED_TEXT"}));
-        EXPECT_EQ(items(form, "qfSchemeCombo").size(), 16);
-        EXPECT_EQ(items(form, "qfSchemeCombo").first(), "QEL");
-        EXPECT_EQ(items(form, "qfSchemeCombo").last(), "IODE");
-        EXPECT_EQ(child<QSpinBox>(form, "byteLengthSpin")->value(), 4);
-        EXPECT_FALSE(child<QSpinBox>(form, "byteLengthSpin")->isEnabled());
-        // Each label's mnemonic reaches its control.
-        for (const char* label : {"labelLabel", "unitsLabel", "commentLabel", "errorVarLabel", "decimalsLabel",
-                                  "qfSchemeLabel", "dataTypeLabel", "byteLengthLabel"})
-            EXPECT_TRUE(child<QLabel>(form, label)->buddy()) << label;
-        if (qEnvironmentVariableIsSet("QUELARA_GRAB_DIR"))
-            form.grab().save(qEnvironmentVariable("QUELARA_GRAB_DIR") + "/DlgVarProperties.png");
-        click(form, "cancelButton");
-    }),
+                  EXPECT_EQ(form.windowTitle(), "Properties - Oxygen");
+                  EXPECT_EQ(form.size(), QSize(500, 350));
+                  EXPECT_EQ(child<QLineEdit>(form, "labelEdit")->selectedText(), "Oxygen");
+                  EXPECT_EQ(child<QLineEdit>(form, "unitsEdit")->text(), "umol/kg");
+                  EXPECT_EQ(child<QLineEdit>(form, "commentEdit")->text(), "CTD sensor");
+                  EXPECT_EQ(items(form, "errorVarCombo"),
+                            QStringList({"(none)", "Depth [m]", "Temperature [degC]", toQString("CO~_2 [umol/kg]")}));
+                  EXPECT_EQ(child<QComboBox>(form, "errorVarCombo")->currentText(), "Temperature [degC]");
+                  EXPECT_EQ(items(form, "dataTypeCombo"),
+                            QStringList({"FLOAT", "DOUBLE", "INTEGER", "SHORT", "SIGNED_BYTE", "UNSIGNED_INTEGER",
+                                         "UNSIGNED_SHORT", "BYTE", "TEXT", "INDEXED_TEXT"}));
+                  EXPECT_EQ(items(form, "qfSchemeCombo").size(), 16);
+                  EXPECT_EQ(items(form, "qfSchemeCombo").first(), "QEL");
+                  EXPECT_EQ(items(form, "qfSchemeCombo").last(), "IODE");
+                  EXPECT_EQ(child<QSpinBox>(form, "byteLengthSpin")->value(), 4);
+                  EXPECT_FALSE(child<QSpinBox>(form, "byteLengthSpin")->isEnabled());
+                  // Each label's mnemonic reaches its control.
+                  for (const char* label : {"labelLabel", "unitsLabel", "commentLabel", "errorVarLabel",
+                                            "decimalsLabel", "qfSchemeLabel", "dataTypeLabel", "byteLengthLabel"})
+                      EXPECT_TRUE(child<QLabel>(form, label)->buddy()) << label;
+                  if (qEnvironmentVariableIsSet("QUELARA_GRAB_DIR"))
+                      form.grab().save(qEnvironmentVariable("QUELARA_GRAB_DIR") + "/DlgVarProperties.png");
+                  click(form, "cancelButton");
+              }),
               QDialog::Rejected);
     EXPECT_EQ(run.code, -1);
 }
@@ -147,7 +147,8 @@ TEST(DlgVarProperties, ChangeCodeTellsWhatChanged)
         {"emptied units", [](QDialog& f) { child<QLineEdit>(f, "unitsEdit")->clear(); }, 1, "Oxygen", "", V::FLOAT},
         {"error variable", [](QDialog& f) { selectText(f, "errorVarCombo", "(none)"); }, 1, "Oxygen", "umol/kg",
          V::FLOAT},
-        {"type there and back", [](QDialog& f) {
+        {"type there and back",
+         [](QDialog& f) {
              selectText(f, "dataTypeCombo", "TEXT");
              selectText(f, "dataTypeCombo", "FLOAT");
          },
@@ -158,9 +159,9 @@ TEST(DlgVarProperties, ChangeCodeTellsWhatChanged)
         auto v = oxygen();
         Session run(v.get());
         EXPECT_EQ(run([&](QDialog& form) {
-            c.edit(form);
-            click(form, "okButton");
-        }),
+                      c.edit(form);
+                      click(form, "okButton");
+                  }),
                   QDialog::Accepted);
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(v->nameLabel(), c.name);
@@ -174,10 +175,10 @@ TEST(DlgVarProperties, CancelTouchesNothing)
     auto v = oxygen();
     Session run(v.get());
     EXPECT_EQ(run([&](QDialog& form) {
-        child<QLineEdit>(form, "labelEdit")->setText("Other");
-        selectText(form, "dataTypeCombo", "TEXT");
-        click(form, "cancelButton");
-    }),
+                  child<QLineEdit>(form, "labelEdit")->setText("Other");
+                  selectText(form, "dataTypeCombo", "TEXT");
+                  click(form, "cancelButton");
+              }),
               QDialog::Rejected);
     EXPECT_EQ(run.code, -1);
     EXPECT_EQ(v->nameLabel(), "Oxygen");

@@ -27,8 +27,8 @@ namespace {
 using runtest::RunWindow;
 using V = QELVariable;
 
-const QStringList bottleLabels = {"EXPOCODE", "SECT_ID", "STNNBR", "CASTNO",   "SAMPNO", "BTLNBR", "BTLNBR_FLAG_W",
-                                  "DATE",     "TIME",    "LATITUDE", "LONGITUDE", "DEPTH", "CTDPRS", "BTL_TIME"};
+const QStringList bottleLabels = {"EXPOCODE", "SECT_ID", "STNNBR",   "CASTNO",    "SAMPNO", "BTLNBR", "BTLNBR_FLAG_W",
+                                  "DATE",     "TIME",    "LATITUDE", "LONGITUDE", "DEPTH",  "CTDPRS", "BTL_TIME"};
 
 QStringList items(QListWidget* list)
 {
@@ -146,10 +146,7 @@ struct BottleImport
         RImporter importer(&win, RImporter::SpreadsheetAction);
         importer.importData(file);
     }
-    QStringList collectionFiles() const
-    {
-        return QDir(dir.filePath("in")).entryList({"*.qel"}, QDir::Files);
-    }
+    QStringList collectionFiles() const { return QDir(dir.filePath("in")).entryList({"*.qel"}, QDir::Files); }
 
     QTemporaryDir dir;
     QString file;
@@ -238,8 +235,8 @@ TEST(SpreadsheetLayoutImport, SecondImportIntoTheOpenCollectionConvertsDateAndTi
             const char* source;
             const char* target;
             const char* conversion;
-        } conversions[] = {{"DATE", "Year", "Date as  yyyymmdd  >>  Date"},
-                           {"TIME", "Hour", "Time as  hhmm  >>  Daytime"}};
+        } conversions[]
+            = {{"DATE", "Year", "Date as  yyyymmdd  >>  Date"}, {"TIME", "Hour", "Time as  hhmm  >>  Daytime"}};
         for (const auto& c : conversions) {
             b.win.standardScripts << [&seen, c](QDialog& dialog) {
                 auto* input = qobject_cast<QInputDialog*>(&dialog);
