@@ -55,7 +55,11 @@ struct Editor
     // Answers the next properties dialog: renames the variable and presses OK, or cancels.
     void answerProperties(const QString& name)
     {
-        window.dialogScripts["DlgVarProperties"] << [name](QDialog& form) {
+        window.dialogScripts["DlgVarProperties"] << [this, name](QDialog& form) {
+            QComboBox* errors = child<QComboBox>(form, "errorVarCombo");
+            errorChoices.clear();
+            for (int i = 0; i < errors->count(); ++i)
+                errorChoices << errors->itemText(i);
             if (name.isEmpty()) {
                 click(form, "cancelButton");
                 return false;
@@ -73,6 +77,8 @@ struct Editor
     QELVarPtrList metaVars;
     QELVarPtrList dataVars;
     int primary = 0;
+    // The error-variable choices the last properties dialog offered.
+    QStringList errorChoices;
 };
 
 void clickRow(QDialog& form, const char* list, int row)
@@ -352,7 +358,7 @@ TEST(DlgImportVarEditor, MovesAndDeletionsKeepAssociationsAndErrorVariables)
             if (columns.at(i).name == "CTDTMP_ERR")
                 EXPECT_EQ(row, -1);
             else
-                EXPECT_EQ(e.dataVars.value(row)->nameLabel(), columns.at(i).name);
+                EXPECT_EQ(row >= 0 ? e.dataVars.at(row)->nameLabel() : QString(), columns.at(i).name);
         }
         click(form, "cancelButton");
     });
@@ -435,8 +441,12 @@ TEST(DlgImportVarEditor, NewVariableCancelledLeavesNothing)
     e.answerProperties("Oxygen");
     e.run([&](QDialog& form) {
         click(form, "dataNewButton");
+        EXPECT_EQ(e.errorChoices,
+                  QStringList({"(none)", "CTDPRS [DBAR]", "CTDTMP [ITS-90]", "CTDTMP_ERR [ITS-90]", "SALNTY [PSS-78]",
+                               "SALNTY_ERR [PSS-78]", "New Variable [unknown units]"}));
         EXPECT_EQ(rows(form, "dataList").size(), 5);
         click(form, "metaNewButton");
+        EXPECT_EQ(e.errorChoices, QStringList({"(none)"}));
         EXPECT_EQ(rows(form, "metaList").last(), "Oxygen [unknown units]");
         click(form, "okButton");
     });

@@ -304,30 +304,36 @@ TEST(DlgSpreadSheetProperties, CancelChangesNothing)
 
 TEST(DlgSpreadSheetProperties, LabelsDecodeAsTheImportReadsThem)
 {
+    const QString degrees = QString::fromUtf8("Temp [\xC2\xB0"
+                                              "C]");
     const struct
     {
         const char* what;
         QByteArray bytes;
+        QString label;
     } cases[] = {
         {"Latin-1",
          "Depth [m]\tTemp [\xB0"
-         "C]\n1\t2\n"},
+         "C]\n1\t2\n",
+         degrees},
         {"UTF-8",
          "Depth [m]\tTemp [\xC2\xB0"
-         "C]\n1\t2\n"},
+         "C]\n1\t2\n",
+         degrees},
+        // A declared encoding holds, also where the bytes would read as UTF-8.
+        {"declared Latin-1",
+         "//<Encoding>ISO-8859-1</Encoding>\nDepth [m]\tTemp [\xC2\xB0"
+         "C]\n1\t2\n",
+         QString::fromLatin1("Temp [\xC2\xB0"
+                             "C]")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sheet sheet(c.bytes);
         sheet.run([&](QDialog& form) {
-            EXPECT_EQ(rows(form, "labelList"),
-                      QStringList({"Depth [m]",
-                                   QString::fromUtf8("Temp [\xC2\xB0"
-                                                     "C]")}));
+            EXPECT_EQ(rows(form, "labelList"), QStringList({"Depth [m]", c.label}));
             click(form, "okButton");
         });
-        EXPECT_EQ(sheet.reader->columnLabels().value(1),
-                  QString::fromUtf8("Temp [\xC2\xB0"
-                                    "C]"));
+        EXPECT_EQ(sheet.reader->columnLabels().value(1), c.label);
     }
 }
