@@ -151,7 +151,6 @@ struct BottleImport
     QTemporaryDir dir;
     QString file;
     RunWindow win;
-    ScriptedWindow::AsMainWindow installed {&win};
     QStringList labelsShown;
     QStringList proposed;
 };
