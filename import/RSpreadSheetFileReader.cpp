@@ -18,6 +18,7 @@
 #include "util/RMessageList.h"
 #include "util/TextRecords.h"
 #include "util/Utf8OrLatin1Codec.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -60,6 +61,24 @@ bool hasByteOrderMark(const QString& path)
     const QByteArray head = f.read(3);
     return head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
 }
+
+// The forms ask through the installed window; the importer's own stands in while they run, so
+// that its answers hold as they do for the association forms.
+class InstalledWindow
+{
+public:
+    explicit InstalledWindow(RMainWindowServices* window) : previous(RMainWindowServices::installed())
+    {
+        if (window)
+            RMainWindowServices::install(window);
+    }
+    ~InstalledWindow() { RMainWindowServices::install(previous); }
+    InstalledWindow(const InstalledWindow&) = delete;
+    InstalledWindow& operator=(const InstalledWindow&) = delete;
+
+private:
+    RMainWindowServices* previous;
+};
 
 } // namespace
 
@@ -331,6 +350,7 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
 
     bool dialogShown = false;
     RMainWindowServices* window = importer ? importer->window() : nullptr;
+    const InstalledWindow asking(window);
     if (singleFile && !batchMode && !genericSpreadSheet) {
         DlgSpreadSheetProperties properties(window, this, messages);
         if (properties.exec() == 0)
@@ -347,12 +367,12 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         return false;
     bool result = true;
     if (dialogShown && newCollection) {
-        QELVarPtrList metaVars = info->metaVars();
-        QELVarPtrList dataVars = info->dataVars();
-        int out = 0;
-        DlgImportVarEditor editor(window, this, &metaVars, &dataVars, &out);
+        // The variables the user shapes are the ones the new collection gets.
+        int primary = info->primaryVarID();
+        DlgImportVarEditor editor(window, this, info->metaVarsPtr(), info->dataVarsPtr(), &primary);
         result = editor.exec() != 0;
         if (result) {
+            info->setPrimaryVarID(primary);
             DlgCollProperties collProperties(window, info);
             result = collProperties.exec() != 0;
         }

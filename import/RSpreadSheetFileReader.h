@@ -57,6 +57,8 @@ public:
     void setSeparator(QChar separator) { columnSeparator = separator; }
     QChar separator() const { return columnSeparator; }
     void setEnclosingQuoteStripping(bool on) { textFile->setEnclosingQuoteStripping(on); }
+    // The file the analysis reads, with the codec it found; closed between the reader's passes.
+    RTextFile* importTextFile() const { return textFile.get(); }
     void setFirstDataLine(int line) { firstDataLine = line; }
     int headerLineNumber() const { return headerLine; }
     int unitsLineNumber() const { return unitsLine; }
