@@ -320,6 +320,8 @@ public:
                             QEL::pH_Scale* inputScale, QEL::pH_Scale* outputScale) override;
     bool editAggregatedVar(const QString& title, RCollection* collection, QString* name, QString* units, int* decimals,
                            QVector<int>* inputIds, QVector<int>* iParams, QVector<double>* fParams, int mode) override;
+    // The derived-variable manager over the view's variables; true when it was accepted with a change.
+    bool editDerivedVariables(RView* view);
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }
