@@ -644,7 +644,9 @@ void DlgDerivedVar::processLoadFromView()
     if (view->drvdVarSet)
         view->drvdVarSet->clear(false);
     collection->deleteDerivedVars({});
-    RViewDoc::extractDerivedVariables(view, root, false);
+    // View files keep their derived variables in one list element below the root.
+    const QDomElement list = root.firstChildElement(QStringLiteral("DerivedVariables"));
+    RViewDoc::extractDerivedVariables(view, list.isNull() ? root : list, false);
     modified = true;
     updateControls();
 }

@@ -17,6 +17,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -88,14 +96,38 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// File dialogs answered from a queue of paths; none left cancels.
+class ManagerWindow : public MenuWindow
+{
+public:
+    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                        QString& path, bool, const QString&) override
+    {
+        fileDialogs << QStringLiteral("%1 | %2 | %3 | %4").arg(caption).arg(mode).arg(filters, startDir);
+        if (fileAnswers.isEmpty())
+            return false;
+        path = fileAnswers.takeFirst();
+        return true;
+    }
+    QStringList fileDialogs;
+    QStringList fileAnswers;
+};
+
 class DerivedVarManagerTest : public MenuWindowTest
 {
 protected:
+    ManagerWindow* startManaged()
+    {
+        auto* w = new ManagerWindow;
+        w->boxSink = &lastBoxes;
+        return TestMainWindow::start(w) ? w : nullptr;
+    }
+
     // A window over three stations of pressure, temperature and salinity, with two scatter windows,
     // pressure, temperature and salinity known as key variables.
-    MenuWindow* startOver(const QString& name)
+    ManagerWindow* startOver(const QString& name)
     {
-        MenuWindow* w = start();
+        ManagerWindow* w = startManaged();
         if (!w)
             return nullptr;
         const QString path = dir + name;
@@ -426,4 +458,194 @@ TEST_F(DerivedVarManagerTest, EditClearsIsosurfaceValues)
               1);
     EXPECT_EQ(iso->values(), nullptr);
     EXPECT_EQ(coll->derivedVar(density)->fParam(0, 0), 1000);
+}
+
+namespace {
+
+// A copy of an installed sample collection in the folder; the path of its collection file.
+QString copyOfInstalled(const QString& name, const QString& folder)
+{
+    const QString source = installDir() + "data/" + name;
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = folder + name + '/' + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target))
+            ADD_FAILURE() << "cannot copy " << file.toStdString();
+    }
+    return folder + name + '/' + name + ".qel";
+}
+
+// Potential density anomaly at 0 dbar from longitude, latitude, pressure, in-situ temperature
+// and practical salinity, one sample a line, as the oceanographers' own library computes it.
+QList<double> gswPotentialDensityAnomaly(const QByteArray& samples)
+{
+    const char* script = "import sys, gsw\n"
+                         "for line in sys.stdin:\n"
+                         "    lon, lat, p, t, sp = map(float, line.split())\n"
+                         "    sa = gsw.SA_from_SP(sp, p, lon, lat)\n"
+                         "    ct = gsw.CT_from_t(sa, t, p)\n"
+                         "    print(repr(float(gsw.rho(sa, ct, 0.0)) - 1000.0))\n";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script});
+    python.write(samples);
+    python.closeWriteChannel();
+    QList<double> values;
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return values;
+    }
+    for (const QByteArray& line : python.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            values << line.toDouble();
+    return values;
+}
+
+} // namespace
+
+// Main road: a command file opens the Argo sample, the manager adds a TEOS-10 potential density,
+// whose values agree with the reference library; it is drawn, exported and saved with the view,
+// and a fresh view loads it back from that file.
+TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
+{
+    ManagerWindow* w = startManaged();
+    ASSERT_NE(w, nullptr);
+    w->keepOpen = true;
+    const QString path = copyOfInstalled("SAVE", dir);
+    const QString commands = dir + "open.cmd";
+    {
+        QFile file(commands);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("open_collection " + path.toUtf8() + ", $FullScreenMap$\n");
+    }
+    ASSERT_TRUE(w->processCommandFile(commands, nullptr, false)) << w->boxes.join('\n').toStdString();
+    RCollection* coll = w->collection();
+    RView* view = w->currentView();
+    ASSERT_NE(coll, nullptr);
+    ASSERT_NE(view, nullptr);
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    ASSERT_GT(coll->stationCount(), 0);
+    // The original pressure, temperature and salinity.
+    RKeyVarInfo* keys = coll->keyVarInfo();
+    keys->setVarID(KVPressure, 0);
+    keys->setVarID(KVTemperature, 2);
+    keys->setVarID(KVSalinity, 4);
+    view->setModified(false);
+
+    w->textAnswers = QStringList {"0"};
+    w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
+        QTreeWidgetItem* group = groupItem(form, "Physical Properties (TEOS-10)");
+        EXPECT_TRUE(group && group->isExpanded());
+        tree(form)->setCurrentItem(kindItem(form, D::TEOS_POTDENSITY));
+        child<QPushButton>(form, "addButton")->click();
+        child<QPushButton>(form, "okButton")->click();
+        return false;
+    };
+    w->processMenuID(54);
+    RDrvdVariable* density = coll->derivedVar(32000);
+    ASSERT_NE(density, nullptr);
+    EXPECT_EQ(density->drvdType(), D::TEOS_POTDENSITY);
+    EXPECT_EQ(view->undoMemos(), QStringList {"Edit Derived Variable(s)"});
+    EXPECT_TRUE(view->modified);
+    ASSERT_TRUE(toQString(RDrvdVariable::drvdVarInfo(D::TEOS_POTDENSITY).name).contains("Anomaly"));
+
+    // Every sample with all three inputs, against the reference.
+    QByteArray samples;
+    QList<double> ours;
+    RStation st(coll, 1000);
+    for (int id = 0; id < coll->stationCount(); ++id) {
+        ASSERT_EQ(st.readData(id), QEL::NoErr);
+        const int n = st.sampleCount();
+        const double* p = st.data(coll->dataVar(0), false);
+        const double* t = st.data(coll->dataVar(2), false);
+        const double* sp = st.data(coll->dataVar(4), false);
+        const double* sigma = st.data(density, false);
+        if (n == 0 || !p || !t || !sp || !sigma)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            if (p[k] == QEL::missDOUBLE || t[k] == QEL::missDOUBLE || sp[k] == QEL::missDOUBLE)
+                continue;
+            samples += QByteArray::number(st.metaLongitude(), 'g', 17) + ' ' + QByteArray::number(st.metaLatitude(), 'g', 17)
+                       + ' ' + QByteArray::number(p[k], 'g', 17) + ' ' + QByteArray::number(t[k], 'g', 17) + ' '
+                       + QByteArray::number(sp[k], 'g', 17) + '\n';
+            ours << sigma[k];
+        }
+    }
+    ASSERT_GT(ours.size(), 100);
+    const QList<double> reference = gswPotentialDensityAnomaly(samples);
+    ASSERT_EQ(reference.size(), ours.size());
+    double worst = 0;
+    for (int i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::fabs(ours.at(i) - reference.at(i)));
+    EXPECT_LT(worst, 1e-3);
+
+    // A scatter window of the density against pressure, drawn and exported.
+    RDataWindow* scatter = view->appendDataWindow(nullptr, RDataWindow::SCATTER, 8, 2, 10, 2, 32000, false, 0, true, -1, false);
+    const int number = view->dataWins.indexOf(scatter) + 1;
+    view->setFullRanges(number);
+    w->drawCanvas(true, 0);
+    const QString script = dir + "export.cmd";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const int dpi = int(view->cnvsWin->xPixelsPerCm * 2.54);
+        file.write("set_base_directory " + dir.toUtf8() + "\nexport_graphics " + QByteArray::number(number)
+                   + ", scatter.png, " + QByteArray::number(dpi) + "\nsave_view argo.xview\n");
+    }
+    ASSERT_TRUE(w->processCommandFile(script, nullptr, false)) << w->boxes.join('\n').toStdString();
+    const QImage picture(dir + "scatter.png");
+    ASSERT_FALSE(picture.isNull());
+    picture.save("/tmp/wi108shots/argo-scatter.png");
+    const QRect plot = scatter->plotRect.translated(-scatter->RWindow::boundingRect.topLeft()).adjusted(3, 3, -3, -3)
+                           .intersected(picture.rect());
+    ASSERT_FALSE(plot.isEmpty());
+    const QRgb background = mostCommonColour(picture, plot, picture.pixel(plot.center()));
+    // Grid lines fill whole rows or columns of the plot; data marks do not.
+    const auto isDrawn = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
+    QVector<int> rowCounts(picture.height()), columnCounts(picture.width());
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (isDrawn(x, y)) {
+                ++rowCounts[y];
+                ++columnCounts[x];
+            }
+    int marks = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (isDrawn(x, y) && rowCounts[y] < plot.width() / 2 && columnCounts[x] < plot.height() / 2)
+                ++marks;
+    EXPECT_GT(marks, 50);
+
+    // The view file holds the variable, which the manager reads into a fresh view.
+    QFile saved(dir + "argo.xview");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&saved));
+    const QDomElement variable = document.documentElement().firstChildElement("DerivedVariables").firstChildElement("Variable");
+    ASSERT_FALSE(variable.isNull());
+    EXPECT_EQ(variable.attribute("type").toInt(), int(D::TEOS_POTDENSITY));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("load_view $FullScreenMap$\n");
+    }
+    ASSERT_TRUE(w->processCommandFile(script, nullptr, false)) << w->boxes.join('\n').toStdString();
+    ASSERT_NE(w->currentView(), nullptr);
+    // The template view keeps the collection's variables: the set is emptied first.
+    w->collection()->deleteDerivedVars({});
+    ASSERT_EQ(w->collection()->derivedVar(32000), nullptr);
+    w->fileDialogs.clear();
+    w->fileAnswers = QStringList {dir + "argo.xview"};
+    w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
+        child<QPushButton>(form, "pbLoadFromView")->click();
+        child<QPushButton>(form, "okButton")->click();
+        return false;
+    };
+    w->processMenuID(54);
+    ASSERT_EQ(w->fileDialogs.size(), 1) << w->fileDialogs.join('\n').toStdString();
+    EXPECT_TRUE(w->fileDialogs.first().startsWith("Load from View ... | 0 | QEL Views (*.xview) | ")) << w->fileDialogs.first().toStdString();
+    ASSERT_NE(w->collection()->derivedVar(32000), nullptr);
+    EXPECT_EQ(w->collection()->derivedVar(32000)->drvdType(), D::TEOS_POTDENSITY);
+    w->keepOpen = false;
 }
