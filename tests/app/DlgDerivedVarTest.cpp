@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <QDir>
@@ -635,6 +637,24 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     // The template view keeps the collection's variables: the set is emptied first.
     w->collection()->deleteDerivedVars({});
     ASSERT_EQ(w->collection()->derivedVar(32000), nullptr);
+    // A view file of another collection is passed over.
+    {
+        QDomDocument foreign = document.cloneNode(true).toDocument();
+        foreign.documentElement().setAttribute("collection", "Other");
+        QFile file(dir + "other.xview");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(foreign.toByteArray());
+    }
+    w->fileAnswers = QStringList {dir + "other.xview"};
+    w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
+        child<QPushButton>(form, "pbLoadFromView")->click();
+        EXPECT_EQ(defined(form)->count(), 0);
+        child<QPushButton>(form, "okButton")->click();
+        return false;
+    };
+    w->processMenuID(54);
+    EXPECT_EQ(w->collection()->derivedVarPtrList().size(), 0);
+
     w->fileDialogs.clear();
     w->fileAnswers = QStringList {dir + "argo.xview"};
     w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
@@ -648,4 +668,98 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     ASSERT_NE(w->collection()->derivedVar(32000), nullptr);
     EXPECT_EQ(w->collection()->derivedVar(32000)->drvdType(), D::TEOS_POTDENSITY);
     w->keepOpen = false;
+}
+
+// The reference-value edits ask their questions under the variable's name; a cancelled question,
+// the second one too, leaves the variable as it was.
+TEST_F(DerivedVarManagerTest, ReferenceValueEdits)
+{
+    ManagerWindow* w = startOver("reference.qel");
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    const QString pressure = RDrvdVariable::refQueryStr.value(RefPressure);
+    const QString salinity = RDrvdVariable::refQueryStr.value(RefSalinity);
+    const QString temperature = RDrvdVariable::refQueryStr.value(RefTemperature);
+    struct
+    {
+        const char* what;
+        D kind;
+        QVector<int> inputs;
+        QVector<double> given;
+        QStringList answers;  // a null answer cancels
+        QStringList prompts;
+        QVector<double> result;
+    } cases[] = {
+        {"potential temperature", D::POTTEMP, {0, 1, 2}, {0}, {"1000"}, {pressure}, {1000}},
+        {"TEOS-10 density", D::TEOS_POTDENSITY, {0, 1, 2}, {0}, {"2000"}, {pressure}, {2000}},
+        {"ratio", D::RATIO, {1, 2}, {0.001}, {"0.5"}, {RDrvdVariable::refQueryStr.value(RefDenominatorMinimum)}, {0.5}},
+        {"integral", D::INTEGRAL, {0, 1}, {0}, {"50"}, {RDrvdVariable::refQueryStr.value(RefIntegrationStart)}, {50}},
+        {"specific volume anomaly", D::SPECIFICVOLANOM, {0, 1, 2}, {35, 0}, {"34.5", "2"}, {salinity, temperature},
+         {34.5, 2}},
+        {"second question cancelled", D::SPECIFICVOLANOM, {0, 1, 2}, {35, 0}, {"34.5", QString()},
+         {salinity, temperature}, {35, 0}},
+        {"TEOS-10 specific volume anomaly", D::TEOS_SPECIFICVOLANOM, {0, 1, 2}, {35}, {"34"}, {salinity}, {34}},
+        {"cancelled", D::POTTEMP, {0, 1, 2}, {0}, {QString()}, {pressure}, {0}},
+    };
+    for (const auto& k : cases) {
+        coll->deleteDerivedVars({});
+        const int id = addVariable(coll, k.kind, k.inputs, {}, k.given);
+        const QString name = toQString(coll->derivedVar(id)->nameLabel(false));
+        w->asked.clear();
+        w->textAnswers = k.answers;
+        const bool changes = k.result != k.given;
+        ASSERT_EQ(runManager(w,
+                             [&](QDialog& form) {
+                                 selectDefined(form, coll, id);
+                                 EXPECT_TRUE(child<QPushButton>(form, "editButton")->isEnabled()) << k.what;
+                                 child<QPushButton>(form, "editButton")->click();
+                                 child<QPushButton>(form, "okButton")->click();
+                             }),
+                  changes ? 1 : 0)
+            << k.what;
+        QStringList prompts;
+        for (const QString& prompt : k.prompts)
+            prompts << "text: " + name + " | " + prompt;
+        EXPECT_EQ(w->asked.filter("text: "), prompts) << k.what;
+        EXPECT_EQ(coll->derivedVar(id)->fParams(), k.result) << k.what;
+    }
+}
+
+// The aggregated variable's sources are replaced as the dialog gives them, fewer too; the
+// expression edit asks the main window, which does not edit expressions here.
+TEST_F(DerivedVarManagerTest, AggregateAndExpressionEdits)
+{
+    ManagerWindow* w = startOver("aggregate.qel");
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    const int aggregate = addVariable(coll, D::AGGREGATEDVAR, {1, 2}, {0, 0, 1}, {1, 1, 0, 0});
+    QEL::Status status = QEL::NoErr;
+    QString message;
+    auto* expression = new RDrvdVariable(status, message, coll, "Twice", "degC", D::EXPRESSION, 2, {1}, {}, {},
+                                         {QString(), "#1 2 *"}, nullptr);
+    ASSERT_EQ(status, QEL::NoErr) << message.toStdString();
+    const int twice = coll->appendDerivedVar(expression, QEL::missINT32);
+    w->dialogScripts["DlgAggregatedVar"] << [](QDialog& form) {
+        EXPECT_EQ(form.windowTitle(), "Aggregated Variable");
+        form.findChild<QTableWidget*>("tblInpVars")->selectRow(0);
+        child<QPushButton>(form, "pbDelete")->click();
+        form.findChild<QLineEdit*>("leLabel")->setText("Salinity only");
+        child<QPushButton>(form, "okButton")->click();
+        return false;
+    };
+    ASSERT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, twice);
+                             child<QPushButton>(form, "editButton")->click();
+                             selectDefined(form, coll, aggregate);
+                             child<QPushButton>(form, "editButton")->click();
+                             child<QPushButton>(form, "okButton")->click();
+                         }),
+              1);
+    const RDrvdVariable* edited = coll->derivedVar(aggregate);
+    EXPECT_EQ(edited->inputVarIDs(), QVector<int>({2}));
+    EXPECT_EQ(edited->iParams(), QVector<int>({0, 1}));
+    EXPECT_EQ(edited->fParams(), QVector<double>({1, 0}));
+    EXPECT_EQ(edited->nameLabel(false), "Salinity only");
+    EXPECT_EQ(coll->derivedVar(twice)->sParam(1, QString()), "#1 2 *");
 }
