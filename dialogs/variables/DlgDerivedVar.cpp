@@ -2,6 +2,7 @@
 
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
+#include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 #include "derived/RDrvdVarQuestions.h"
 #include "derived/RDrvdVarSet.h"
@@ -608,14 +609,20 @@ void DlgDerivedVar::applyChange(int id)
     if (RView* view = currentView()) {
         for (int changed : ids)
             view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier(changed, RVarIdentifier::DataVar));
-        if (RIsoVarSet* isoVars = view->isoVarSet)
+        if (RIsoVarSet* isoVars = view->isoVarSet) {
+            bool cleared = false;
             for (int key : isoVars->varIDList(true, true)) {
                 RIsoVariable* iso = isoVars->var(key);
                 if (!iso || (!ids.contains(iso->varId()) && !ids.contains(iso->surfaceVarId())))
                     continue;
                 iso->clear();
+                cleared = true;
                 view->dwRequest(RDataWindow::LoadData, RDataWindow::SURFACE, RVarIdentifier(key, RVarIdentifier::IsoVar));
             }
+            // The set's work station still holds the old values of the station it computed last.
+            if (cleared && isoVars->workStation())
+                isoVars->workStation()->clear();
+        }
     }
     modified = true;
     updateControls();

@@ -434,6 +434,25 @@ TEST_F(DerivedVarManagerTest, CarbonateEdits)
     RConfig carbon(settingsPath(w), nullptr, "Carbon Parameter Settings");
     EXPECT_EQ(carbon.getIntEntry("InputType", -1), int(OCSAlkPh));
     EXPECT_EQ(carbon.getFloatEntry("Input Pressure [dbar]", -1), 5.0);
+
+    // Constants the program does not know open as the handbook's and come back as such.
+    const int unknown = addVariable(coll, D::PH_TCO2TALK, {0, 1, 2, 1, 2}, {7, 0}, {XCHOICE0, XCHOICE0});
+    QString shown;
+    w->dialogScripts["DlgCarbonProperties"] << [&shown](QDialog& form) {
+        shown = child<QComboBox>(form, "cbConstants")->currentText();
+        child<QPushButton>(form, "pbOK")->click();
+        return false;
+    };
+    ASSERT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, unknown);
+                             child<QPushButton>(form, "editButton")->click();
+                             child<QPushButton>(form, "okButton")->click();
+                         }),
+              1);
+    EXPECT_EQ(shown, "Best Practices Handbook 2007");
+    EXPECT_EQ(coll->derivedVar(unknown)->iParam(0, -1), 3);
+    EXPECT_EQ(RConfig(settingsPath(w), nullptr, "Carbon Parameter Settings").getIntEntry("EquConstants", -1), 3);
 }
 
 // Editing a variable that an isosurface variable shows drops the cached values.
@@ -448,7 +467,7 @@ TEST_F(DerivedVarManagerTest, EditClearsIsosurfaceValues)
     const int key = view->isoVarSet->appendVar(new RIsoVariable(view->isoVarSet, density, 0, 100.0), QEL::missINT32);
     RIsoVariable* iso = view->isoVarSet->var(key);
     ASSERT_NE(iso, nullptr);
-    iso->value(0);
+    const double atZero = iso->value(0);
     EXPECT_NE(iso->values(), nullptr);
     w->textAnswers = QStringList {"1000"};
     ASSERT_EQ(runManager(w,
@@ -460,6 +479,8 @@ TEST_F(DerivedVarManagerTest, EditClearsIsosurfaceValues)
               1);
     EXPECT_EQ(iso->values(), nullptr);
     EXPECT_EQ(coll->derivedVar(density)->fParam(0, 0), 1000);
+    // Computed again at the new reference pressure.
+    EXPECT_GT(iso->value(0), atZero + 1);
 }
 
 namespace {
@@ -762,4 +783,49 @@ TEST_F(DerivedVarManagerTest, AggregateAndExpressionEdits)
     EXPECT_EQ(edited->fParams(), QVector<double>({1, 0}));
     EXPECT_EQ(edited->nameLabel(false), "Salinity only");
     EXPECT_EQ(coll->derivedVar(twice)->sParam(1, QString()), "#1 2 *");
+}
+
+// The completion of a new variable asks the main window, which runs the settings dialogs.
+TEST_F(DerivedVarManagerTest, WindowRunsTheSettingsDialogs)
+{
+    ManagerWindow* w = startOver("settings.qel");
+    ASSERT_NE(w, nullptr);
+    QEL::CO2EquConstants constants = QEL::co2BestPractices2007;
+    OCSInputType pair = OCSAlkDic;
+    double inP = XCHOICE0, inT = XCHOICE0, outP = XCHOICE0, outT = XCHOICE1;
+    QEL::pH_Scale inScale = QEL::pHTotal, outScale = QEL::pHTotal;
+    QString title;
+    w->dialogScripts["DlgCarbonProperties"] << [&title](QDialog& form) {
+        title = form.windowTitle();
+        auto* constantsBox = child<QComboBox>(form, "cbConstants");
+        constantsBox->setCurrentIndex(constantsBox->findText("Millero / Mehrbach"));
+        child<QPushButton>(form, "pbOK")->click();
+        return false;
+    };
+    EXPECT_TRUE(w->editCarbonSettings("Settings - pH", w->collection(), D::PH_TCO2TALK, &constants, &pair, &inP, &inT,
+                                      &outP, &outT, &inScale, &outScale));
+    EXPECT_EQ(title, "Settings - pH");
+    EXPECT_EQ(constants, QEL::co2Mehrbach1973Refit1987);
+    EXPECT_EQ(outT, XCHOICE1);
+    // Unanswered: cancelled, nothing written.
+    EXPECT_FALSE(w->editCarbonSettings("Settings - pH", w->collection(), D::PH_TCO2TALK, &constants, &pair, &inP, &inT,
+                                       &outP, &outT, &inScale, &outScale));
+    EXPECT_EQ(constants, QEL::co2Mehrbach1973Refit1987);
+
+    for (int mode : {0, 1}) {
+        QString name = "O", units = "u";
+        int decimals = 2;
+        QVector<int> ids {1}, iParams {0, 0};
+        QVector<double> fParams {1, 0};
+        bool addShown = false;
+        w->dialogScripts["DlgAggregatedVar"] << [&addShown](QDialog& form) {
+            addShown = !child<QPushButton>(form, "pbAdd")->isHidden();
+            child<QPushButton>(form, "okButton")->click();
+            return false;
+        };
+        EXPECT_TRUE(w->editAggregatedVar("Converted Variable", w->collection(), &name, &units, &decimals, &ids, &iParams,
+                                         &fParams, mode));
+        EXPECT_EQ(addShown, mode == 0) << mode;
+        EXPECT_EQ(iParams, QVector<int>({0, 0}));
+    }
 }
