@@ -4,6 +4,7 @@
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
 #include "derived/RIsoVariable.h"
+#include "derived/RMacro.h"
 #include "dialogs/variables/DlgDerivedVar.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
@@ -87,6 +88,9 @@ QString describe(RCollection* collection)
         parts << "|";
         for (double f : var->fParams())
             parts << QString::number(f, 'g', 10);
+        parts << "|";
+        for (const QString& text : var->sParams())
+            parts << text;
         lines << QStringLiteral("%1 %2 %3 %4").arg(var->varID()).arg(int(var->drvdType())).arg(parts.join(' '), var->nameLabel(false));
     }
     return lines.join('\n');
@@ -111,8 +115,17 @@ public:
         path = fileAnswers.takeFirst();
         return true;
     }
+    // Stands in for the expression editor when set.
+    bool editExpression(RCollection* collection, QString& name, QString& units, int& decimals, QString& expression,
+                        QVector<int>* inputIds, bool* saveAs) override
+    {
+        return expressionEditor ? expressionEditor(name, units, decimals, expression, *inputIds, *saveAs)
+                                : MenuWindow::editExpression(collection, name, units, decimals, expression, inputIds,
+                                                             saveAs);
+    }
     QStringList fileDialogs;
     QStringList fileAnswers;
+    std::function<bool(QString&, QString&, int&, QString&, QVector<int>&, bool&)> expressionEditor;
 };
 
 class DerivedVarManagerTest : public MenuWindowTest
@@ -828,4 +841,70 @@ TEST_F(DerivedVarManagerTest, WindowRunsTheSettingsDialogs)
         EXPECT_EQ(addShown, mode == 0) << mode;
         EXPECT_EQ(iParams, QVector<int>({0, 0}));
     }
+}
+
+// An expression edit takes what the editor gives: labels, program and inputs, and saves the macro
+// when asked; Cancel puts the variable back but leaves the macro file.
+TEST_F(DerivedVarManagerTest, ExpressionEditSavesTheMacro)
+{
+    ManagerWindow* w = startOver("macro.qel");
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    QEL::Status status = QEL::NoErr;
+    QString message;
+    auto* expression = new RDrvdVariable(status, message, coll, "Twice", "degC", D::EXPRESSION, 2, {1}, {}, {},
+                                         {QString(), "#1 2 *"}, nullptr);
+    ASSERT_EQ(status, QEL::NoErr) << message.toStdString();
+    const int id = coll->appendDerivedVar(expression, QEL::missINT32);
+    const QString before = describe(coll);
+    QString given;
+    w->expressionEditor = [&given](QString& name, QString& units, int& decimals, QString& program, QVector<int>& inputs,
+                                   bool& saveAs) {
+        given = QStringLiteral("%1 | %2 | %3 | %4 | %5").arg(name, units).arg(decimals).arg(program).arg(inputs.size());
+        name = "Sum";
+        units = "psu";
+        decimals = 4;
+        program = "#1 #2 +";
+        inputs = {1, 2};
+        saveAs = true;
+        return true;
+    };
+    const QString macroPath = dir + "Sum.mac";
+    w->fileAnswers = QStringList {macroPath};
+    ASSERT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, id);
+                             child<QPushButton>(form, "editButton")->click();
+                             const RDrvdVariable* edited = coll->derivedVar(id);
+                             EXPECT_EQ(edited->nameLabel(false), "Sum");
+                             EXPECT_EQ(edited->unitLabel(false), "psu");
+                             EXPECT_EQ(edited->decimalCount(), 4);
+                             EXPECT_EQ(edited->inputVarIDs(), QVector<int>({1, 2}));
+                             EXPECT_EQ(edited->sParam(1, QString()), "#1 #2 +");
+                             EXPECT_EQ(edited->sParam(0, QString()), macroPath);
+                             ASSERT_NE(edited->macro(), nullptr);
+                             EXPECT_EQ(edited->macro()->expression, "#1 #2 +");
+                             EXPECT_FALSE(edited->macro()->modified);
+                             child<QPushButton>(form, "cancelButton")->click();
+                         }),
+              0);
+    EXPECT_EQ(given, "Twice | degC | 2 | #1 2 * | 1");
+    ASSERT_EQ(w->fileDialogs.size(), 1);
+    EXPECT_EQ(w->fileDialogs.first(), "Save QEL macro | 3 | QEL Macro Files (*.mac) | ");
+    EXPECT_TRUE(QFile::exists(macroPath));
+    EXPECT_EQ(describe(coll), before);
+
+    // A program that does not compile changes nothing.
+    w->expressionEditor = [](QString&, QString&, int&, QString& program, QVector<int>&, bool&) {
+        program = "#1 +";
+        return true;
+    };
+    EXPECT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, id);
+                             child<QPushButton>(form, "editButton")->click();
+                             child<QPushButton>(form, "okButton")->click();
+                         }),
+              0);
+    EXPECT_EQ(describe(coll), before);
 }
