@@ -129,10 +129,10 @@ DlgAggregatedVar::DlgAggregatedVar(QWidget* parent, const QString& title, RColle
     buttonRow->addWidget(form.cancelButton);
     layout->addLayout(buttonRow);
 
-    QWidget* const tabOrder[] = {form.leLabel,      form.leUnits,   form.sbDigits,   form.cbMode,
-                                 form.tblInpVars,   form.pbAdd,     form.pbDelete,   form.pbConversion,
-                                 form.topButton,    form.upButton,  form.downButton, form.bottomButton,
-                                 form.helpButton,   form.cancelButton, form.okButton};
+    QWidget* const tabOrder[]
+        = {form.leLabel,    form.leUnits,      form.sbDigits,     form.cbMode,       form.tblInpVars,
+           form.pbAdd,      form.pbDelete,     form.pbConversion, form.topButton,    form.upButton,
+           form.downButton, form.bottomButton, form.helpButton,   form.cancelButton, form.okButton};
     for (size_t i = 1; i < sizeof(tabOrder) / sizeof(tabOrder[0]); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 

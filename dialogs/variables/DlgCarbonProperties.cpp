@@ -105,8 +105,8 @@ DlgCarbonProperties::DlgCarbonProperties(QWidget* parent, const QString& title, 
     form.cbTemp = choiceBox(form.gbOutput, "cbTemp", true, 0);
     form.tlPHS = rowLabel(form.gbOutput, "tlPHS", QStringLiteral("p&H Scale:"));
     form.cbPHS = choiceBox(form.gbOutput, "cbPHS", false, 0);
-    const std::pair<QLabel*, QComboBox*> outputRows[] = {
-        {form.tlPress, form.cbPress}, {form.tlTemp, form.cbTemp}, {form.tlPHS, form.cbPHS}};
+    const std::pair<QLabel*, QComboBox*> outputRows[]
+        = {{form.tlPress, form.cbPress}, {form.tlTemp, form.cbTemp}, {form.tlPHS, form.cbPHS}};
     for (int row = 0; row < 3; ++row) {
         outputGrid->addWidget(outputRows[row].first, row, 0);
         outputGrid->addWidget(outputRows[row].second, row, 1);

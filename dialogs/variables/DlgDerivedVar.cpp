@@ -57,21 +57,23 @@ bool hasSettings(D kind)
     default:
         break;
     }
-    return (kind >= D::PH_TCO2TALK && kind <= D::CO3_TCO2TALK) || (kind >= D::FCO2_TCO2TALK && kind <= D::REVELLEFAC_TCO2TALK)
-           || (kind >= D::CO2_ANYP && kind <= D::PCO2_FCO2);
+    return (kind >= D::PH_TCO2TALK && kind <= D::CO3_TCO2TALK)
+        || (kind >= D::FCO2_TCO2TALK && kind <= D::REVELLEFAC_TCO2TALK)
+        || (kind >= D::CO2_ANYP && kind <= D::PCO2_FCO2);
 }
 
 bool isFixedPairCarbonate(D kind)
 {
-    return (kind >= D::PH_TCO2TALK && kind <= D::CO3_TCO2TALK) || (kind >= D::FCO2_TCO2TALK && kind <= D::REVELLEFAC_TCO2TALK);
+    return (kind >= D::PH_TCO2TALK && kind <= D::CO3_TCO2TALK)
+        || (kind >= D::FCO2_TCO2TALK && kind <= D::REVELLEFAC_TCO2TALK);
 }
 
 // Stored integers outside an enumeration open the dialog on its first entry.
 QEL::CO2EquConstants constantsOf(int value)
 {
     return value == QEL::co2DOE1994 || value == QEL::co2Mehrbach1973Refit1987 || value == QEL::co2BestPractices2007
-               ? QEL::CO2EquConstants(value)
-               : QEL::co2Set2;
+        ? QEL::CO2EquConstants(value)
+        : QEL::co2Set2;
 }
 
 QEL::pH_Scale scaleOf(int value)
@@ -105,8 +107,8 @@ bool replaceLists(RDrvdVariable& var, const QVector<int>& inputIds, const QVecto
 } // namespace
 
 DlgDerivedVar::DlgDerivedVar(RDrvdVarQuestions* mainWindow, RCollection* collection, QList<RDataWindow*>* dataWindows)
-    : RDialog(mainWindow ? mainWindow->window().mainWidget() : nullptr), questions(mainWindow),
-      collection(collection), dataWindows(dataWindows)
+    : RDialog(mainWindow ? mainWindow->window().mainWidget() : nullptr), questions(mainWindow), collection(collection),
+      dataWindows(dataWindows)
 {
     setObjectName(QStringLiteral("DlgDerivedVar"));
     setWindowTitle(QStringLiteral("Derived Variables"));
@@ -164,8 +166,8 @@ DlgDerivedVar::DlgDerivedVar(RDrvdVarQuestions* mainWindow, RCollection* collect
     bottom->addWidget(form.cancelButton);
     layout->addLayout(bottom);
 
-    QWidget* const tabOrder[] = {form.addButton,  form.definedList,  form.deleteButton, form.editButton,
-                                 form.okButton,   form.cancelButton, form.helpButton,   form.choicesTree};
+    QWidget* const tabOrder[] = {form.addButton, form.definedList,  form.deleteButton, form.editButton,
+                                 form.okButton,  form.cancelButton, form.helpButton,   form.choicesTree};
     for (size_t i = 1; i < sizeof(tabOrder) / sizeof(tabOrder[0]); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -175,10 +177,12 @@ DlgDerivedVar::DlgDerivedVar(RDrvdVarQuestions* mainWindow, RCollection* collect
     connect(form.definedList, &QListWidget::itemDoubleClicked, this, &DlgDerivedVar::processEdit);
     connect(form.pbLoadFromView, &QPushButton::clicked, this, &DlgDerivedVar::processLoadFromView);
     connect(form.definedList, &QListWidget::currentRowChanged, this, &DlgDerivedVar::processLBDefined);
-    connect(form.choicesTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { processAdd(item); });
+    connect(form.choicesTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { processAdd(item); });
     connect(form.choicesTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { processCIChoices(item); });
-    connect(form.choicesTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { processCIChoices(item); });
+    connect(form.choicesTree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { processCIChoices(item); });
     connect(form.okButton, &QPushButton::clicked, this, &DlgDerivedVar::accept);
     connect(form.cancelButton, &QPushButton::clicked, this, &DlgDerivedVar::reject);
     enableHelp(form.helpButton, QStringLiteral("IDH_DerivedVarOverview"));
@@ -224,7 +228,8 @@ void DlgDerivedVar::setupChoices(const QString& group)
         itemGroups.insert(groupItem, it.key());
         itemKinds.insert(groupItem, -1);
         for (D kind : it.value()) {
-            auto* kindItem = new QTreeWidgetItem(groupItem, QStringList(toQString(RDrvdVariable::drvdVarInfo(kind).name)));
+            auto* kindItem
+                = new QTreeWidgetItem(groupItem, QStringList(toQString(RDrvdVariable::drvdVarInfo(kind).name)));
             itemGroups.insert(kindItem, it.key());
             itemKinds.insert(kindItem, int(kind));
         }
@@ -324,7 +329,8 @@ bool DlgDerivedVar::identifyInto(RDrvdVariable& var, int keyVarId, int slot)
     RKeyVarInfo* keyVars = collection ? collection->keyVarInfo() : nullptr;
     if (!keyVars)
         return false;
-    const int id = keyVars->varID(KeyVarID(keyVarId), RKeyVarInfo::IdentifyCallback(this, &DlgDerivedVar::identifyVariable));
+    const int id
+        = keyVars->varID(KeyVarID(keyVarId), RKeyVarInfo::IdentifyCallback(this, &DlgDerivedVar::identifyVariable));
     if (id < 0)
         return false;
     var.setInputVar(slot, id);
@@ -573,7 +579,8 @@ bool DlgDerivedVar::editAggregate(RDrvdVariable& var)
     int decimals = var.decimalCount();
     QVector<int> inputIds = var.inputVarIDs(), iParams = var.iParams();
     QVector<double> fParams = var.fParams();
-    DlgAggregatedVar dialog(this, aggregated ? QStringLiteral("Aggregated Variable") : QStringLiteral("Converted Variable"),
+    DlgAggregatedVar dialog(this,
+                            aggregated ? QStringLiteral("Aggregated Variable") : QStringLiteral("Converted Variable"),
                             collection, &name, &units, &decimals, &inputIds, &iParams, &fParams, aggregated ? -1 : 1);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -608,7 +615,8 @@ void DlgDerivedVar::applyChange(int id)
     ids << id;
     if (RView* view = currentView()) {
         for (int changed : ids)
-            view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier(changed, RVarIdentifier::DataVar));
+            view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope,
+                            RVarIdentifier(changed, RVarIdentifier::DataVar));
         if (RIsoVarSet* isoVars = view->isoVarSet) {
             bool cleared = false;
             for (int key : isoVars->varIDList(true, true)) {
@@ -617,7 +625,8 @@ void DlgDerivedVar::applyChange(int id)
                     continue;
                 iso->clear();
                 cleared = true;
-                view->dwRequest(RDataWindow::LoadData, RDataWindow::SURFACE, RVarIdentifier(key, RVarIdentifier::IsoVar));
+                view->dwRequest(RDataWindow::LoadData, RDataWindow::SURFACE,
+                                RVarIdentifier(key, RVarIdentifier::IsoVar));
             }
             // The set's work station still holds the old values of the station it computed last.
             if (cleared && isoVars->workStation())
@@ -636,8 +645,8 @@ void DlgDerivedVar::processLoadFromView()
     QString dir, name;
     decomposePath(view->filePath, dir, name);
     QString path;
-    if (!questions->window().getFileNameDlg(QStringLiteral("Load from View ..."), 0, QStringLiteral("QEL Views (*.xview)"),
-                                            dir, path, false, QString()))
+    if (!questions->window().getFileNameDlg(QStringLiteral("Load from View ..."), 0,
+                                            QStringLiteral("QEL Views (*.xview)"), dir, path, false, QString()))
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -6,16 +6,16 @@
 #include "derived/RIsoVariable.h"
 #include "derived/RMacro.h"
 #include "dialogs/variables/DlgDerivedVar.h"
+#include "dialogs/variables/DlgIdentifyVar.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/XChoice.h"
-#include "dialogs/variables/DlgIdentifyVar.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -91,7 +91,10 @@ QString describe(RCollection* collection)
         parts << "|";
         for (const QString& text : var->sParams())
             parts << text;
-        lines << QStringLiteral("%1 %2 %3 %4").arg(var->varID()).arg(int(var->drvdType())).arg(parts.join(' '), var->nameLabel(false));
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(var->varID())
+                     .arg(int(var->drvdType()))
+                     .arg(parts.join(' '), var->nameLabel(false));
     }
     return lines.join('\n');
 }
@@ -119,9 +122,9 @@ public:
     bool editExpression(RCollection* collection, QString& name, QString& units, int& decimals, QString& expression,
                         QVector<int>* inputIds, bool* saveAs) override
     {
-        return expressionEditor ? expressionEditor(name, units, decimals, expression, *inputIds, *saveAs)
-                                : MenuWindow::editExpression(collection, name, units, decimals, expression, inputIds,
-                                                             saveAs);
+        return expressionEditor
+            ? expressionEditor(name, units, decimals, expression, *inputIds, *saveAs)
+            : MenuWindow::editExpression(collection, name, units, decimals, expression, inputIds, saveAs);
     }
     QStringList fileDialogs;
     QStringList fileAnswers;
@@ -146,8 +149,10 @@ protected:
         if (!w)
             return nullptr;
         const QString path = dir + name;
-        EXPECT_EQ(fixture::createFromSpecs(path, {{"Pressure", "dbar", V::DOUBLE, 1}, {"Temperature", "degC", V::DOUBLE, 3},
-                                                  {"Salinity", "", V::DOUBLE, 3}},
+        EXPECT_EQ(fixture::createFromSpecs(path,
+                                           {{"Pressure", "dbar", V::DOUBLE, 1},
+                                            {"Temperature", "degC", V::DOUBLE, 3},
+                                            {"Salinity", "", V::DOUBLE, 3}},
                                            QELCF6),
                   QEL::NoErr);
         {
@@ -230,8 +235,9 @@ TEST_F(DerivedVarManagerTest, GroupsAndRememberedGroup)
                              child<QPushButton>(form, "cancelButton")->click();
                          }),
               0);
-    EXPECT_EQ(groups, QStringList({"Carbon", "Expressions, Derivatives, Integrals", "Gases", "Metadata",
-                                   "Physical Properties (EOS80)", "Physical Properties (TEOS-10)", "Special", "Time"}));
+    EXPECT_EQ(groups,
+              QStringList({"Carbon", "Expressions, Derivatives, Integrals", "Gases", "Metadata",
+                           "Physical Properties (EOS80)", "Physical Properties (TEOS-10)", "Special", "Time"}));
     EXPECT_EQ(expanded, QStringList {"Physical Properties (TEOS-10)"});
 
     // Next time Gases opens; a group item current when the dialog goes changes nothing.
@@ -376,8 +382,8 @@ TEST_F(DerivedVarManagerTest, CarbonateEdits)
     ASSERT_NE(w, nullptr);
     RCollection* coll = w->collection();
     const int ph = addVariable(coll, D::PH_TCO2TALK, {0, 1, 2, 1, 2}, {3, 0}, {XCHOICE0, XCHOICE0});
-    const int anyPair = addVariable(coll, D::PH_ANYP, {0, 1, 2, 1, 2}, {0, 0, 3, 0, 0},
-                                    {XCHOICE0, XCHOICE0, XCHOICE0, XCHOICE0});
+    const int anyPair
+        = addVariable(coll, D::PH_ANYP, {0, 1, 2, 1, 2}, {0, 0, 3, 0, 0}, {XCHOICE0, XCHOICE0, XCHOICE0, XCHOICE0});
     const QByteArray settingsBefore = fileBytes(settingsPath(w));
     const QString before = describe(coll);
 
@@ -443,7 +449,8 @@ TEST_F(DerivedVarManagerTest, CarbonateEdits)
     EXPECT_EQ(edited->fParam(0, -1), 5.0);
     EXPECT_EQ(edited->inputVarID(3), 1);
     EXPECT_EQ(edited->inputVarID(4), 2);
-    EXPECT_EQ(roles, QStringList({QString::fromUtf8("Identify: Total Alkalinity [\u03bcmol/kg]"), "Identify: Seawater pH"}));
+    EXPECT_EQ(roles,
+              QStringList({QString::fromUtf8("Identify: Total Alkalinity [\u03bcmol/kg]"), "Identify: Seawater pH"}));
     RConfig carbon(settingsPath(w), nullptr, "Carbon Parameter Settings");
     EXPECT_EQ(carbon.getIntEntry("InputType", -1), int(OCSAlkPh));
     EXPECT_EQ(carbon.getFloatEntry("Input Pressure [dbar]", -1), 5.0);
@@ -602,9 +609,9 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
         for (int k = 0; k < n; ++k) {
             if (p[k] == QEL::missDOUBLE || t[k] == QEL::missDOUBLE || sp[k] == QEL::missDOUBLE)
                 continue;
-            samples += QByteArray::number(st.metaLongitude(), 'g', 17) + ' ' + QByteArray::number(st.metaLatitude(), 'g', 17)
-                       + ' ' + QByteArray::number(p[k], 'g', 17) + ' ' + QByteArray::number(t[k], 'g', 17) + ' '
-                       + QByteArray::number(sp[k], 'g', 17) + '\n';
+            samples += QByteArray::number(st.metaLongitude(), 'g', 17) + ' '
+                + QByteArray::number(st.metaLatitude(), 'g', 17) + ' ' + QByteArray::number(p[k], 'g', 17) + ' '
+                + QByteArray::number(t[k], 'g', 17) + ' ' + QByteArray::number(sp[k], 'g', 17) + '\n';
             ours << sigma[k];
         }
     }
@@ -617,7 +624,8 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     EXPECT_LT(worst, 1e-3);
 
     // A scatter window of the density against pressure, drawn and exported.
-    RDataWindow* scatter = view->appendDataWindow(nullptr, RDataWindow::SCATTER, 8, 2, 10, 2, 32000, false, 0, true, -1, false);
+    RDataWindow* scatter
+        = view->appendDataWindow(nullptr, RDataWindow::SCATTER, 8, 2, 10, 2, 32000, false, 0, true, -1, false);
     const int number = view->dataWins.indexOf(scatter) + 1;
     view->setFullRanges(number);
     w->drawCanvas(true, 0);
@@ -633,12 +641,14 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     const QImage picture(dir + "scatter.png");
     ASSERT_FALSE(picture.isNull());
     picture.save("/tmp/wi108shots/argo-scatter.png");
-    const QRect plot = scatter->plotRect.translated(-scatter->RWindow::boundingRect.topLeft()).adjusted(3, 3, -3, -3)
+    const QRect plot = scatter->plotRect.translated(-scatter->RWindow::boundingRect.topLeft())
+                           .adjusted(3, 3, -3, -3)
                            .intersected(picture.rect());
     ASSERT_FALSE(plot.isEmpty());
     const QRgb background = mostCommonColour(picture, plot, picture.pixel(plot.center()));
     // Grid lines fill whole rows or columns of the plot; data marks do not.
-    const auto isDrawn = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
+    const auto isDrawn
+        = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
     QVector<int> rowCounts(picture.height()), columnCounts(picture.width());
     for (int y = plot.top(); y <= plot.bottom(); ++y)
         for (int x = plot.left(); x <= plot.right(); ++x)
@@ -658,7 +668,8 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     QDomDocument document;
     ASSERT_TRUE(document.setContent(&saved));
-    const QDomElement variable = document.documentElement().firstChildElement("DerivedVariables").firstChildElement("Variable");
+    const QDomElement variable
+        = document.documentElement().firstChildElement("DerivedVariables").firstChildElement("Variable");
     ASSERT_FALSE(variable.isNull());
     EXPECT_EQ(variable.attribute("type").toInt(), int(D::TEOS_POTDENSITY));
     {
@@ -698,7 +709,8 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     };
     w->processMenuID(54);
     ASSERT_EQ(w->fileDialogs.size(), 1) << w->fileDialogs.join('\n').toStdString();
-    EXPECT_TRUE(w->fileDialogs.first().startsWith("Load from View ... | 0 | QEL Views (*.xview) | ")) << w->fileDialogs.first().toStdString();
+    EXPECT_TRUE(w->fileDialogs.first().startsWith("Load from View ... | 0 | QEL Views (*.xview) | "))
+        << w->fileDialogs.first().toStdString();
     ASSERT_NE(w->collection()->derivedVar(32000), nullptr);
     EXPECT_EQ(w->collection()->derivedVar(32000)->drvdType(), D::TEOS_POTDENSITY);
     w->keepOpen = false;
@@ -720,7 +732,7 @@ TEST_F(DerivedVarManagerTest, ReferenceValueEdits)
         D kind;
         QVector<int> inputs;
         QVector<double> given;
-        QStringList answers;  // a null answer cancels
+        QStringList answers; // a null answer cancels
         QStringList prompts;
         QVector<double> result;
     } cases[] = {
@@ -728,10 +740,20 @@ TEST_F(DerivedVarManagerTest, ReferenceValueEdits)
         {"TEOS-10 density", D::TEOS_POTDENSITY, {0, 1, 2}, {0}, {"2000"}, {pressure}, {2000}},
         {"ratio", D::RATIO, {1, 2}, {0.001}, {"0.5"}, {RDrvdVariable::refQueryStr.value(RefDenominatorMinimum)}, {0.5}},
         {"integral", D::INTEGRAL, {0, 1}, {0}, {"50"}, {RDrvdVariable::refQueryStr.value(RefIntegrationStart)}, {50}},
-        {"specific volume anomaly", D::SPECIFICVOLANOM, {0, 1, 2}, {35, 0}, {"34.5", "2"}, {salinity, temperature},
+        {"specific volume anomaly",
+         D::SPECIFICVOLANOM,
+         {0, 1, 2},
+         {35, 0},
+         {"34.5", "2"},
+         {salinity, temperature},
          {34.5, 2}},
-        {"second question cancelled", D::SPECIFICVOLANOM, {0, 1, 2}, {35, 0}, {"34.5", QString()},
-         {salinity, temperature}, {35, 0}},
+        {"second question cancelled",
+         D::SPECIFICVOLANOM,
+         {0, 1, 2},
+         {35, 0},
+         {"34.5", QString()},
+         {salinity, temperature},
+         {35, 0}},
         {"TEOS-10 specific volume anomaly", D::TEOS_SPECIFICVOLANOM, {0, 1, 2}, {35}, {"34"}, {salinity}, {34}},
         {"cancelled", D::POTTEMP, {0, 1, 2}, {0}, {QString()}, {pressure}, {0}},
     };
@@ -836,8 +858,8 @@ TEST_F(DerivedVarManagerTest, WindowRunsTheSettingsDialogs)
             child<QPushButton>(form, "okButton")->click();
             return false;
         };
-        EXPECT_TRUE(w->editAggregatedVar("Converted Variable", w->collection(), &name, &units, &decimals, &ids, &iParams,
-                                         &fParams, mode));
+        EXPECT_TRUE(w->editAggregatedVar("Converted Variable", w->collection(), &name, &units, &decimals, &ids,
+                                         &iParams, &fParams, mode));
         EXPECT_EQ(addShown, mode == 0) << mode;
         EXPECT_EQ(iParams, QVector<int>({0, 0}));
     }

@@ -88,24 +88,26 @@ TEST(CarbonSettingsDialog, ShowsAndReturnsTheGivenValues)
     v.inScale = QEL::pHFree;
     v.outScale = QEL::pHSeawater;
     QStringList shown;
-    ASSERT_EQ(runCarbon(window, D::PH_ANYP, v,
-                        [&shown](QDialog& form) {
-                            for (const char* name : {"cbConstants", "cbInputVars", "cbPressIn", "cbTempIn", "cbInpPHS",
-                                                     "cbPress", "cbTemp", "cbPHS"}) {
-                                auto* box = child<QComboBox>(form, name);
-                                shown << QStringLiteral("%1=%2/%3").arg(name, box->currentText()).arg(box->currentIndex());
-                            }
-                            EXPECT_EQ(form.windowTitle(), "Settings - pH");
-                            EXPECT_FALSE(child<QGroupBox>(form, "gbOutput")->isHidden());
-                            EXPECT_FALSE(child<QComboBox>(form, "cbInpPHS")->isHidden());
-                            EXPECT_FALSE(child<QComboBox>(form, "cbPHS")->isHidden());
-                            grab(form, "carbon-ph-anyp");
-                            clickOK(form);
-                        }),
-              1);
-    EXPECT_EQ(shown, QStringList({"cbConstants=DOE Handbook 1994/1", "cbInputVars=DIC,pH/4", "cbPressIn=1500/2",
-                                  "cbTempIn=12.25/3", "cbInpPHS=Free/2", "cbPress=Select pressure variable/1",
-                                  "cbTemp=Potential temperature/1", "cbPHS=SWS/1"}));
+    ASSERT_EQ(
+        runCarbon(window, D::PH_ANYP, v,
+                  [&shown](QDialog& form) {
+                      for (const char* name : {"cbConstants", "cbInputVars", "cbPressIn", "cbTempIn", "cbInpPHS",
+                                               "cbPress", "cbTemp", "cbPHS"}) {
+                          auto* box = child<QComboBox>(form, name);
+                          shown << QStringLiteral("%1=%2/%3").arg(name, box->currentText()).arg(box->currentIndex());
+                      }
+                      EXPECT_EQ(form.windowTitle(), "Settings - pH");
+                      EXPECT_FALSE(child<QGroupBox>(form, "gbOutput")->isHidden());
+                      EXPECT_FALSE(child<QComboBox>(form, "cbInpPHS")->isHidden());
+                      EXPECT_FALSE(child<QComboBox>(form, "cbPHS")->isHidden());
+                      grab(form, "carbon-ph-anyp");
+                      clickOK(form);
+                  }),
+        1);
+    EXPECT_EQ(shown,
+              QStringList({"cbConstants=DOE Handbook 1994/1", "cbInputVars=DIC,pH/4", "cbPressIn=1500/2",
+                           "cbTempIn=12.25/3", "cbInpPHS=Free/2", "cbPress=Select pressure variable/1",
+                           "cbTemp=Potential temperature/1", "cbPHS=SWS/1"}));
     EXPECT_EQ(v.constants, QEL::co2DOE1994);
     EXPECT_EQ(v.pair, OCSDicPh);
     EXPECT_EQ(v.inP, 1500);
@@ -127,16 +129,36 @@ TEST(CarbonSettingsDialog, OpeningChoices)
         Carbon given;
         const char* box;
         QString text;
-        double returned;  // of that box's value
+        double returned; // of that box's value
     } cases[] = {
-        {"potential temperature", D::PH_TCO2TALK, [] { Carbon c; c.outT = XCHOICE1; return c; }(), "cbTemp",
-         "Potential temperature", XCHOICE1},
-        {"temperature variable", D::CO2_ANYP, [] { Carbon c; c.outT = XCHOICE2; return c; }(), "cbTemp",
-         "Select temperature variable", XCHOICE2},
-        {"a typed output pressure", D::PH_TCO2TALK, [] { Carbon c; c.outP = 1234.56789; return c; }(), "cbPress",
-         "1234.57", 1234.57},
-        {"unknown constants", D::PH_TCO2TALK, [] { Carbon c; c.constants = QEL::co2Set2; return c; }(), "cbConstants",
-         "Best Practices Handbook 2007", QEL::co2BestPractices2007},
+        {"potential temperature", D::PH_TCO2TALK,
+         [] {
+             Carbon c;
+             c.outT = XCHOICE1;
+             return c;
+         }(),
+         "cbTemp", "Potential temperature", XCHOICE1},
+        {"temperature variable", D::CO2_ANYP,
+         [] {
+             Carbon c;
+             c.outT = XCHOICE2;
+             return c;
+         }(),
+         "cbTemp", "Select temperature variable", XCHOICE2},
+        {"a typed output pressure", D::PH_TCO2TALK,
+         [] {
+             Carbon c;
+             c.outP = 1234.56789;
+             return c;
+         }(),
+         "cbPress", "1234.57", 1234.57},
+        {"unknown constants", D::PH_TCO2TALK,
+         [] {
+             Carbon c;
+             c.constants = QEL::co2Set2;
+             return c;
+         }(),
+         "cbConstants", "Best Practices Handbook 2007", QEL::co2BestPractices2007},
     };
     for (auto& k : cases) {
         Carbon v = k.given;
@@ -149,7 +171,9 @@ TEST(CarbonSettingsDialog, OpeningChoices)
                   1)
             << k.what;
         EXPECT_EQ(text, k.text) << k.what;
-        const double back = QByteArray(k.box) == "cbTemp" ? v.outT : QByteArray(k.box) == "cbPress" ? v.outP : double(v.constants);
+        const double back = QByteArray(k.box) == "cbTemp" ? v.outT
+            : QByteArray(k.box) == "cbPress"              ? v.outP
+                                                          : double(v.constants);
         EXPECT_DOUBLE_EQ(back, k.returned) << k.what;
     }
 }
@@ -365,9 +389,10 @@ TEST(AggregatedVarDialog, WritesBackWhatItShows)
                            }),
               1);
     EXPECT_EQ(mode, "Median");
-    EXPECT_EQ(shown, QStringList({"Oxygen [umol/kg] | " + DlgAggregatedVar::conversionLabel(c0),
-                                  "Oxygen CTD [ml/l] | " + DlgAggregatedVar::conversionLabel(c1),
-                                  "Oxygen Winkler [umol/kg] | " + DlgAggregatedVar::conversionLabel(c2)}));
+    EXPECT_EQ(shown,
+              QStringList({"Oxygen [umol/kg] | " + DlgAggregatedVar::conversionLabel(c0),
+                           "Oxygen CTD [ml/l] | " + DlgAggregatedVar::conversionLabel(c1),
+                           "Oxygen Winkler [umol/kg] | " + DlgAggregatedVar::conversionLabel(c2)}));
     EXPECT_EQ(d.ids, given.ids);
     EXPECT_EQ(d.iParams, given.iParams);
     EXPECT_EQ(d.fParams, given.fParams);
@@ -489,17 +514,18 @@ TEST(AggregatedVarDialog, SingleSourceHidesTheListControls)
     ScriptedWindow::AsMainWindow installed(&window);
     SourceCollection data;
     Definition d {"Converted", "umol/kg", 2, {2}, {code(0), 1}, {1.0, 0.0}};
-    ASSERT_EQ(runAggregate(window, data, d, 1,
-                           [](QDialog& form) {
-                               for (const char* name : {"pbAdd", "pbDelete", "topButton", "upButton", "downButton",
-                                                        "bottomButton"})
-                                   EXPECT_TRUE(child<QPushButton>(form, name)->isHidden()) << name;
-                               EXPECT_TRUE(child<QComboBox>(form, "cbMode")->isHidden());
-                               EXPECT_FALSE(child<QPushButton>(form, "pbConversion")->isHidden());
-                               grab(form, "converted");
-                               child<QPushButton>(form, "okButton")->click();
-                           }),
-              1);
+    ASSERT_EQ(
+        runAggregate(
+            window, data, d, 1,
+            [](QDialog& form) {
+                for (const char* name : {"pbAdd", "pbDelete", "topButton", "upButton", "downButton", "bottomButton"})
+                    EXPECT_TRUE(child<QPushButton>(form, name)->isHidden()) << name;
+                EXPECT_TRUE(child<QComboBox>(form, "cbMode")->isHidden());
+                EXPECT_FALSE(child<QPushButton>(form, "pbConversion")->isHidden());
+                grab(form, "converted");
+                child<QPushButton>(form, "okButton")->click();
+            }),
+        1);
     EXPECT_EQ(d.iParams, QVector<int>({code(0), 1}));
     EXPECT_EQ(d.ids, QVector<int>({2}));
 }
