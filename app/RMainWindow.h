@@ -350,6 +350,16 @@ public:
     // The derived-variable questions.
     bool identifyVariable(QString label, int* id) override;
     bool getReferenceValue(RefVar which, const QString& title, double* value) override;
+    // The settings dialogs of new carbonate-system, aggregated and converted variables
+    // (mode 1: one converted source).
+    bool editCarbonSettings(const QString& title, RCollection* collection, DRVDVART::VarType kind,
+                            QEL::CO2EquConstants* constants, OCSInputType* inputType, double* inputPressure,
+                            double* inputTemperature, double* outputPressure, double* outputTemperature,
+                            QEL::pH_Scale* inputScale, QEL::pH_Scale* outputScale) override;
+    bool editAggregatedVar(const QString& title, RCollection* collection, QString* name, QString* units, int* decimals,
+                           QVector<int>* inputIds, QVector<int>* iParams, QVector<double>* fParams, int mode) override;
+    // The derived-variable manager over the view's variables; true when it was accepted with a change.
+    bool editDerivedVariables(RView* view);
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }

@@ -48,6 +48,7 @@ void RMainWindow::createCommandTable()
     addHelpCommands(*this);
     addGobExportCommands(*this);
     addDownloadCommands(*this);
+    addVariableCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})
