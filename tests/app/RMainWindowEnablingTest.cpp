@@ -622,23 +622,26 @@ TEST_F(MenuWindowTest, SharedKeyRunsOneCommandPerPress)
         int key;
         Qt::KeyboardModifiers mods;
         int window;
+        int context;
         std::vector<int> enabled;
         QList<int> expected;
     };
+    // Context 1 is the canvas, 3 the current-sample dock, where the release chooses 56.
     const Row rows[] = {
-        {"one Alt+P action", Qt::Key_P, Qt::AltModifier, 0, {380}, {380}},
-        {"one Alt+P action beside the release's choice", Qt::Key_P, Qt::AltModifier, -1, {261}, {261}},
-        {"one Alt+P action out of reach", Qt::Key_P, Qt::AltModifier, -1, {56}, {}},
-        {"two Alt+P actions", Qt::Key_P, Qt::AltModifier, 0, {56, 380}, {380}},
-        {"no Alt+P action", Qt::Key_P, Qt::AltModifier, 0, {}, {}},
-        {"one Ctrl+F action over the canvas", Qt::Key_F, Qt::ControlModifier, -1, {356}, {356}},
-        {"one Ctrl+F action over a plot", Qt::Key_F, Qt::ControlModifier, 1, {356}, {356}},
-        {"two Ctrl+F actions over the canvas", Qt::Key_F, Qt::ControlModifier, -1, {341, 356}, {341}},
-        {"no Ctrl+F action", Qt::Key_F, Qt::ControlModifier, -1, {}, {}},
+        {"one Alt+P action", Qt::Key_P, Qt::AltModifier, 0, 1, {380}, {380}},
+        {"one Alt+P action beside the release's choice", Qt::Key_P, Qt::AltModifier, -1, 1, {261}, {261}},
+        {"one Alt+P action out of reach", Qt::Key_P, Qt::AltModifier, -1, 1, {56}, {}},
+        {"two Alt+P actions", Qt::Key_P, Qt::AltModifier, 0, 3, {261, 380}, {56}},
+        {"two Alt+P actions, one out of reach", Qt::Key_P, Qt::AltModifier, 0, 3, {56, 380}, {380}},
+        {"no Alt+P action", Qt::Key_P, Qt::AltModifier, 0, 1, {}, {}},
+        {"one Ctrl+F action over the canvas", Qt::Key_F, Qt::ControlModifier, -1, 1, {356}, {356}},
+        {"one Ctrl+F action over a plot", Qt::Key_F, Qt::ControlModifier, 1, 1, {356}, {356}},
+        {"two Ctrl+F actions over the canvas", Qt::Key_F, Qt::ControlModifier, -1, 1, {341, 356}, {341}},
+        {"no Ctrl+F action", Qt::Key_F, Qt::ControlModifier, -1, 1, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        w->setPopupContext(1);
+        w->setPopupContext(row.context);
         canvas->currentWinId = row.window;
         canvas->objectsUnderMouse.clear();
         for (int id : {56, 61, 261, 380, 338, 341, 356})
