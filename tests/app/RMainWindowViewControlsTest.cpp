@@ -368,6 +368,14 @@ TEST_F(ViewControlsTest, RowOfControlsIsShown)
     RMenu* undo = w->menu(27);
     undo->adjustSize();
     EXPECT_TRUE(undo->grab().save(QStringLiteral("/tmp/quelara-undo-menu.png")));
+    w->processMenuID(802);
+    RMenu* redo = w->menu(28);
+    redo->adjustSize();
+    EXPECT_TRUE(redo->grab().save(QStringLiteral("/tmp/quelara-redo-menu.png")));
+    w->setMenuGotoViews();
+    RMenu* gotoView = w->menu(37);
+    gotoView->adjustSize();
+    EXPECT_TRUE(gotoView->grab().save(QStringLiteral("/tmp/quelara-goto-view-menu.png")));
     w->hideViewControls();
     for (QWidget* c : {static_cast<QWidget*>(w->plusButton()), static_cast<QWidget*>(w->undoButton()),
                        static_cast<QWidget*>(w->redoButton()), static_cast<QWidget*>(w->gridButton()),
