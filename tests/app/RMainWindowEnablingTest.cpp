@@ -705,4 +705,15 @@ TEST_F(MenuWindowTest, StatusChangesRecomputeTheActions)
     EXPECT_EQ(t.dwScope, RDataWindow::SCATTER);
     EXPECT_EQ(t.dataWindowCount, 2);
     EXPECT_EQ(t.tabCount, 1);
+
+    // A new current variable re-enables what acts on it: collecting the texts of a text meta
+    // variable, not of a number.
+    RCollection* coll = w->collection();
+    const int cruise = coll->metaVarID(QELVariable::METACRUISE);
+    const int longitude = coll->metaVarID(QELVariable::METALONGITUDE);
+    QAction* collect = w->action(420);
+    w->setCurrentVariable(RVarIdentifier(cruise, RVarIdentifier::MetaVar));
+    EXPECT_TRUE(collect->isEnabled());
+    w->setCurrentVariable(RVarIdentifier(longitude, RVarIdentifier::MetaVar));
+    EXPECT_FALSE(collect->isEnabled());
 }
