@@ -706,6 +706,16 @@ TEST_F(MenuWindowTest, StatusChangesRecomputeTheActions)
     EXPECT_EQ(t.dataWindowCount, 2);
     EXPECT_EQ(t.tabCount, 1);
 
+    // The Z-variable follows the window whose properties changed, not the one under the pointer.
+    QAction* zVariable = w->action(332);
+    view->dataWins[1]->scope = RDataWindow::STATION;
+    w->enableActionScopeChanged(2);
+    EXPECT_FALSE(zVariable->isEnabled());
+    w->enableActionScopeChanged(1);
+    EXPECT_TRUE(zVariable->isEnabled());
+    w->enableActionScopeChanged(3);
+    EXPECT_FALSE(zVariable->isEnabled()) << "no third window";
+
     // A new current variable re-enables what acts on it: collecting the texts of a text meta
     // variable, not of a number.
     RCollection* coll = w->collection();
