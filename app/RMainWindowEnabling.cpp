@@ -9,8 +9,8 @@
 #include "collection/PCruiseInfo.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/QELVariable.h"
-#include "collops/RCollection.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
@@ -479,7 +479,7 @@ bool lastDayKnown(RCollection* coll)
 void readObjectTerms(RView* view, RCanvas* canvas, Terms& t)
 {
     const GOIdentifier current = canvas ? canvas->currentGObject() : GOIdentifier(-2, -1, -1);
-    t.objectWindow = current.windowNumber == -2 ? -2 : current.windowNumber;
+    t.objectWindow = current.windowNumber;
     if (!view)
         return;
     if (t.objectWindow != -2) {
