@@ -69,7 +69,7 @@ const QString RMainWindow::ttUndoButton = QStringLiteral(
 const QString RMainWindow::ttRedoButton = QStringLiteral(
     "Redoes last current view change (left-click) or shows change history and allows redo (right-click).");
 const QString RMainWindow::ttPlusButton
-    = QStringLiteral("Opens one or more additional view files (left-click) or a template view (right-click).");
+    = QStringLiteral("Opens a template view (left-click) or one or more additional view files (right-click).");
 const QString RMainWindow::ttSaveButton = QStringLiteral("Saves (left-click) or Saves As (right-click) the current view.");
 
 void RMainWindow::setApplicationIdentity(QCoreApplication* app)
@@ -184,6 +184,8 @@ bool RMainWindow::init()
     mapFamily->setSeriesPriorityList(priorities);
 
     createViewControls(canvasWidth, canvasHeight);
+    connectViewControls();
+    guardSharedShortcuts();
     return true;
 }
 

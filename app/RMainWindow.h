@@ -51,6 +51,10 @@ class RMessageList;
 class RProgress;
 class QProgressBar;
 class RView;
+namespace ActionEnabling {
+struct Terms;
+class States;
+}
 
 // The program's single main window: it builds and owns every long-lived object of a run (the
 // settings, the program folders, the collection manager, the canvas, the status panes) and is
@@ -562,6 +566,55 @@ private:
     QStringList waitMessages;
     int waitDepth = 0;
     // ---- end of status bar ----
+
+public:
+    // ---- command enabling and view controls (RMainWindowEnabling.cpp, RMainWindowViewControls.cpp) ----
+    // The actions' states follow the window's state: the status operation sets all of them (a
+    // repeated working or inspecting status and a canvas move change nothing), the others what
+    // follows the current object, window, station and variable.
+    void enableActionStatusChanged(int status) override;
+    void enableActionCurrGOChanged() override;
+    void enableActionScopeChanged(int windowId) override;
+    void enableMenuPickList() override;
+    void enableActionCurrVarChanged();
+    // At most one of the actions of the Delete key stays enabled.
+    void solveDelKeyAmbiguity();
+    // The snapshot the rules read, for the status given; the files it looks for and the
+    // collection's user count are read once per status.
+    ActionEnabling::Terms enablingTerms(int status);
+    void applyActionStates(const ActionEnabling::States& states);
+    // The save, undo and redo icons for the view, then the mode pane.
+    void updateCurrentViewControls(RView* view) override;
+    // Undo menu: most recent step first (801), a separator and "Undo All Changes" (800); Redo
+    // menu: the next step last (830).
+    void setupUndoRedoMenus(const QStringList& redoMemos, const QStringList& undoMemos) override;
+    // The five buttons and the tab bar.
+    void hideViewControls();
+    // The tab the last tab context menu or tab close request was made on; -1 beside every tab.
+    int rememberedTabIndex() const { return tabMemo; }
+    void setRememberedTabIndex(int index) { tabMemo = index; }
+
+public slots:
+    void onPlusButtonClicked();
+    void onPlusButtonContextMenuRequested(const QPoint& pos);
+    void onUndoButtonClicked();
+    void onUndoButtonContextMenuRequested(const QPoint& pos);
+    void onRedoButtonClicked();
+    void onRedoButtonContextMenuRequested(const QPoint& pos);
+    void onGridButtonClicked();
+    void onGridButtonContextMenuRequested(const QPoint& pos);
+    void onSaveButtonClicked();
+    void onSaveButtonContextMenuRequested(const QPoint& pos);
+    void onTabBarClicked(int index);
+    void onTabCloseRequested(int index);
+    void onShowTabContextMenu(const QPoint& pos);
+
+private:
+    void connectViewControls();
+    // A shared key whose press Qt gave to one enabled action is not dispatched again on release.
+    void guardSharedShortcuts();
+    int tabMemo = -1;
+    // ---- end of command enabling and view controls ----
 
 private:
     static RMainWindow* pInstance;

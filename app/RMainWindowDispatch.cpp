@@ -40,7 +40,10 @@ void RMainWindow::setCommandHandler(int id, CommandHandler handler)
 
 void RMainWindow::setCurrentVariable(const RVarIdentifier& variable)
 {
+    if (variable == currVar)
+        return;
     currVar = RVarIdentifier(std::max(variable.id, 0), variable.kind);
+    enableActionCurrVarChanged();
 }
 
 void RMainWindow::processMenuID(int id)

@@ -326,7 +326,27 @@ void RMainWindow::setMenuWinPr()
 
 void RMainWindow::setMenuGotoViews()
 {
-    // The view tabs fill it.
+    // One entry per view tab from two tabs on, at most 30 (ids 510 to 539).
+    constexpr int firstId = 510;
+    constexpr int viewsMax = 30;
+    RMenu* m = menu(37);
+    if (!m)
+        return;
+    m->clear();
+    if (*AppStatus::instance() != AppStatus::Ready)
+        return;
+    const QStringList tabs = tabTexts();
+    const int n = std::min(int(tabs.size()), viewsMax);
+    if (n < 2)
+        return;
+    for (int i = 0; i < n; ++i) {
+        QAction* a = action(firstId + i);
+        if (!a)
+            a = newAction(firstId + i, tabs[i], QKeySequence(), QString(), Qt::WindowShortcut);
+        a->setText(tabs[i]);
+        a->setStatusTip(QStringLiteral("Selects view %1").arg(tabs[i]));
+        m->addAction(a);
+    }
 }
 
 int RMainWindow::incrementMenuLevelCount()

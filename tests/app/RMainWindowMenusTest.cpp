@@ -417,6 +417,10 @@ TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
     // Only which id is dispatched counts here: the rows would run on the stand-in objects.
     for (int id : {56, 61, 261, 338, 341, 380})
         w->setCommandHandler(id, {});
+    // The release chooses only when Qt found the press ambiguous: every action of the two keys
+    // is enabled, whatever the window's state.
+    for (int id : {56, 61, 261, 380, 338, 341, 356})
+        w->action(id)->setEnabled(true);
     auto* legend = new PickObject(view->cnvsWin, QRect(10, 10, 20, 20));
     legend->objType = otLegend;
     legend->automatic = true;
