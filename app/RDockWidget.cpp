@@ -529,6 +529,11 @@ QString RDockWidget::valueOf(const QString& name, int column) const
 
 QString RDockWidget::extractedURL(const QString& name, const QString& text) const
 {
+    return addressOf(name, text);
+}
+
+QString RDockWidget::addressOf(const QString& name, const QString& text)
+{
     QString address;
     if (text.startsWith(QLatin1String("doi."), Qt::CaseInsensitive)) {
         address = text;
@@ -572,20 +577,27 @@ QStringList RDockWidget::linksAt(int row, int column) const
     const QString name = nameAt(row);
     const QString value = linkValueAt(row, column);
     QStringList links;
-    if (containsURL(name, value)) {
-        QString prefix;
-        if (name.compare(QLatin1String("local_cdi_id"), Qt::CaseInsensitive) == 0) {
-            const QString code = valueOf(QStringLiteral("edmo_code"), 1);
-            if (!code.isEmpty())
-                prefix = code + QLatin1Char(':');
-        }
-        for (const QString& part : value.split(partSeparator, Qt::KeepEmptyParts))
-            links << extractedURL(name, prefix + part);
-        return links;
-    }
+    if (containsURL(name, value))
+        return addressTargets(name, value, valueOf(QStringLiteral("edmo_code"), 1));
     if (containsVocabCode(value))
         return vocabURLsFromCodes(value, qApp->property("VocabRootURL").toString());
     return value.split(partSeparator, Qt::KeepEmptyParts);
+}
+
+QStringList RDockWidget::addressTargets(const QString& name, const QString& value, const QString& edmoCode)
+{
+    QString prefix;
+    if (name.compare(QLatin1String("local_cdi_id"), Qt::CaseInsensitive) == 0 && !edmoCode.isEmpty())
+        prefix = edmoCode + QLatin1Char(':');
+    QStringList links;
+    for (const QString& part : value.split(partSeparator, Qt::KeepEmptyParts))
+        links << addressOf(name, prefix + part);
+    return links;
+}
+
+bool RDockWidget::isOpenableAddress(const QString& address)
+{
+    return isWebAddress(address);
 }
 
 QStringList RDockWidget::openableLinksAt(int row, int column) const

@@ -88,6 +88,12 @@ public:
     // The targets that may be opened.
     QStringList openableLinksAt(int row, int column) const;
     QString extractedURL(const QString& name, const QString& part) const;
+    // The address of one part of an address-like value; empty when none can be formed.
+    static QString addressOf(const QString& name, const QString& part);
+    // One address per " | " part; a local CDI id takes the EDMO code when there is one.
+    static QStringList addressTargets(const QString& name, const QString& value, const QString& edmoCode);
+    // An "http" or "https" address with a host.
+    static bool isOpenableAddress(const QString& address);
     QString valueOf(const QString& name, int column) const;
     void followLinkAt(int row, int column);
 

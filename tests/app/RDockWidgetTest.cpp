@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
@@ -319,7 +320,12 @@ TEST_F(DockTest, CurrentVariableAndDockSizes)
     EXPECT_TRUE(w->isDockWidgetFull()) << "two docks";
     RDockWidget* station = dock(w, RMainWindow::CurrStationDock);
     const int r = station->table()->rowHeight(0);
+    EXPECT_EQ(r, station->table()->verticalHeader()->defaultSectionSize() * 75 / 100);
+    EXPECT_EQ(station->table()->rowHeight(station->rowCount() - 1), r);
     EXPECT_EQ(station->fullHeight(), r * (station->rowCount() + 1) + r / 2);
+    // The keys of the dock's commands work in its table.
+    EXPECT_TRUE(station->table()->actions().contains(w->action(371)));
+    EXPECT_TRUE(dock(w, RMainWindow::CurrSampleDock)->table()->actions().contains(w->action(370)));
     EXPECT_EQ(station->minimumHeight(), std::min(3 * r, station->maximumHeight()))
         << r << " " << station->maximumHeight() << " " << w->scrollArea()->height() << " " << station->minimumSizeHint().height();
 
