@@ -4,6 +4,7 @@
 #include "app/RDockWidgetTable.h"
 #include "app/RDockWidgetTitleBar.h"
 #include "collection/QELCruiseInfo.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -827,6 +828,36 @@ TEST_F(DockTest, CruiseInformationDescribesTheCurrentCruise)
     w->processMenuID(371);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1][7], "unavailable - unavailable");
+
+    // Without a loaded inventory nothing is shown.
+    w->collection()->collectionInventory()->clear();
+    shown.clear();
+    w->dialogScripts["DlgStdDisplayTable"] << read;
+    w->processMenuID(371);
+    EXPECT_TRUE(shown.isEmpty());
+    w->dialogScripts["DlgStdDisplayTable"].clear();
+}
+
+TEST_F(DockTest, DataAvailabilityWithoutInventoryShowsDashes)
+{
+    const QString path = makeDockCollection("noinventory", QELCF6, "m", {StationSpec()});
+    DockWindow* w = startOn(path);
+    ASSERT_NE(w, nullptr);
+    w->collection()->collectionInventory()->clear();
+    w->setCurrentVariable(RVarIdentifier(40, RVarIdentifier::DataVar));
+    QStringList cells;
+    int selected = -2;
+    w->dialogScripts["DlgStdDisplayTable"] << [&](QDialog& form) {
+        auto* table = form.findChild<QTableWidget*>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 1; c < table->columnCount(); ++c)
+                cells << table->item(r, c)->text();
+        selected = table->selectionModel()->selectedRows().size();
+        return false;
+    };
+    w->processMenuID(370);
+    EXPECT_EQ(cells, QVector<QString>(12, "-").toList());
+    EXPECT_EQ(selected, 0) << "a current variable beyond the rows preselects nothing";
 }
 
 TEST_F(DockTest, DataAvailabilityListsEveryStoredVariable)
