@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
@@ -117,7 +118,16 @@ RDockWidget::RDockWidget(RMainWindow* mainWindow, RCollection* collection, DockW
         titleBar->setTexts(QStringLiteral("<b>Isosurface Values</b>"));
     if (width > 0)
         resize(width, height());
+    if (QScrollArea* area = mainWin ? mainWin->scrollArea() : nullptr)
+        area->installEventFilter(this);
     updateList();
+}
+
+bool RDockWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && mainWin && watched == mainWin->scrollArea())
+        updateMinMaxSizes();
+    return QDockWidget::eventFilter(watched, event);
 }
 
 RDockWidget::~RDockWidget() = default;

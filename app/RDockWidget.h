@@ -97,6 +97,9 @@ public:
     QString valueOf(const QString& name, int column) const;
     void followLinkAt(int row, int column);
 
+    // The canvas area's resizes refit the dock's heights.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
     void groupLabelClicked(const QPoint& pos);
 

@@ -28,8 +28,8 @@
 // The Right key held over 1,000 stations of a QELCF6 collection of 10,000 stations of 2,000
 // samples with 20 data variables and 50 extended meta variables: each step runs through the main
 // window's keyPressEvent to the refilled station and sample docks and the map highlight. Measured
-// against reading the same stations with RStation::readData alone in the same run. The figures
-// are medians of the per-station times.
+// against reading the same stations with RStation::readData alone in the same run, and with the
+// displayed variables' values decoded as well. The figures are medians of the per-station times.
 namespace {
 
 using V = QELVariable;
@@ -162,8 +162,9 @@ void rightKeyOverStations(benchmark::State& state)
     RStation reader(coll, sampleCount);
     double stepMedian = 0;
     double readMedian = 0;
+    double valueMedian = 0;
     for (auto _ : state) {
-        std::vector<double> stepTimes, readTimes;
+        std::vector<double> stepTimes, readTimes, valueTimes;
         view->currentChanged(ids[0], 0, false);
         QElapsedTimer clock;
         for (int i = 0; i < steps; ++i) {
@@ -177,14 +178,25 @@ void rightKeyOverStations(benchmark::State& state)
             reader.readData(ids[i % ids.size()]);
             readTimes.push_back(clock.nsecsElapsed() / 1e6);
         }
+        // The read with the values the sample dock shows decoded, which readData leaves for later.
+        for (int i = 1; i <= steps; ++i) {
+            clock.start();
+            reader.readData(ids[i % ids.size()]);
+            for (int v = 0; v < dataVarCount; ++v)
+                reader.data(coll->dataVar(v), false);
+            valueTimes.push_back(clock.nsecsElapsed() / 1e6);
+        }
         stepMedian = median(stepTimes);
         readMedian = median(readTimes);
+        valueMedian = median(valueTimes);
         state.SetIterationTime(stepMedian / 1000.0);
     }
     RDockWidget* station = f.window->dockWidget(RMainWindow::CurrStationDock);
     state.counters["step_ms"] = stepMedian;
     state.counters["read_ms"] = readMedian;
+    state.counters["read_values_ms"] = valueMedian;
     state.counters["ratio"] = readMedian > 0 ? stepMedian / readMedian : 0;
+    state.counters["ratio_values"] = valueMedian > 0 ? stepMedian / valueMedian : 0;
     state.counters["station_refills"] = station ? station->refillCount() : 0;
 }
 

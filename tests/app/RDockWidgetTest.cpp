@@ -324,6 +324,13 @@ TEST_F(DockTest, CurrentVariableAndDockSizes)
     EXPECT_EQ(r, station->table()->verticalHeader()->defaultSectionSize() * 75 / 100);
     EXPECT_EQ(station->table()->rowHeight(station->rowCount() - 1), r);
     EXPECT_EQ(station->fullHeight(), r * (station->rowCount() + 1) + r / 2);
+    // The dock's heights follow the canvas area.
+    const int fullHeight = station->fullHeight();
+    w->show();
+    w->scrollArea()->resize(w->scrollArea()->width(), fullHeight / 2);
+    EXPECT_EQ(station->maximumHeight(), fullHeight / 2);
+    w->scrollArea()->resize(w->scrollArea()->width(), fullHeight * 2);
+    EXPECT_EQ(station->maximumHeight(), fullHeight);
     // The keys of the dock's commands work in its table.
     EXPECT_TRUE(station->table()->actions().contains(w->action(371)));
     EXPECT_TRUE(dock(w, RMainWindow::CurrSampleDock)->table()->actions().contains(w->action(370)));
