@@ -15,10 +15,15 @@ void RMainWindow::createDockWindows(RCollection* coll, int isoVarCount)
 {
     if (!coll || !coll->isOpen() || coll->stationCount() < 1)
         return;
-    // A second call for the same screen would stack a second set of docks.
+    // A second call for the same collection would stack a second set of docks; docks of another
+    // collection would show nothing.
     if (stationDockPtr || sampleDockPtr || isoDockPtr) {
-        updateDockLists();
-        return;
+        const RDockWidget* any = stationDockPtr ? stationDockPtr : sampleDockPtr ? sampleDockPtr : isoDockPtr;
+        if (any->collection() == coll) {
+            updateDockLists();
+            return;
+        }
+        deleteDockWindows();
     }
     statDockWidth = std::max(statDockWidth, 200);
     const auto make = [this, coll](DockWinID id, const char* name) {

@@ -353,6 +353,19 @@ TEST_F(DockTest, CurrentVariableAndDockSizes)
     EXPECT_EQ(iso->fullHeight(), 0);
     EXPECT_EQ(iso->maximumHeight(), 0);
     EXPECT_EQ(dock(w, 7), dock(w, RMainWindow::CurrSampleDock));
+
+    // Asked again for the same collection, the docks stay; for another one they are made anew.
+    RDockWidget* sample = dock(w, RMainWindow::CurrSampleDock);
+    w->createDockWindows(w->collection(), 1);
+    EXPECT_EQ(dock(w, RMainWindow::CurrSampleDock), sample);
+    RCollection other(path);
+    other.open(QEL::ReadOnly);
+    ASSERT_TRUE(other.isOpen());
+    w->createDockWindows(&other, 0);
+    ASSERT_NE(dock(w, RMainWindow::CurrStationDock), nullptr);
+    EXPECT_EQ(dock(w, RMainWindow::CurrStationDock)->collection(), &other);
+    EXPECT_EQ(dock(w, RMainWindow::IsoValuesDock), nullptr);
+    w->deleteDockWindows();
 }
 
 TEST_F(DockTest, NoDocksForClosedOrEmptyCollections)
