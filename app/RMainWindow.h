@@ -43,6 +43,8 @@ class RCanvas;
 class RCollection;
 class RCollectionManager;
 class RConfig;
+class RDockWidget;
+class QELCruiseInfo;
 class RDivaManager;
 class RFileType;
 class RMapLayerSeriesFamily;
@@ -532,6 +534,42 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
     void keyReleaseEvent(QKeyEvent* event) override;
+
+public:
+    // ---- dock windows (RDockWidgetHost.cpp, RMainWindowCommandsDocks.cpp) ----
+    // The kinds of the dock windows.
+    enum DockWinID { CurrStationDock = 0, IsoValuesDock = 1, CurrSampleDock = 2 };
+    // Nothing unless the collection is open and holds a station; the isosurface dock only for a
+    // positive count. Docks that exist already are kept.
+    void createDockWindows(RCollection* collection, int isoVarCount) override;
+    bool hasStationDock() override { return stationDockPtr != nullptr; }
+    // Stores the station dock's width under "StatDock-Width" first.
+    void deleteDockWindows();
+    // 0 the station dock, 1 the isosurface dock, any other value the sample dock; may be null.
+    RDockWidget* dockWidget(int id) const;
+    void hideDockWindows() override;
+    void showDockWindows() override;
+    // True when a dock is missing or the three together are higher than the canvas area.
+    bool isDockWidgetFull();
+    void updateDockLists() override;
+    void updateDockContents() override;
+    void clearDockWidget(int dockWindowId) override;
+    void setDockWidgetStale(int dockWindowId) override;
+    // Rebuilds the dock's rows when the variables or the view's list changed, else refills it.
+    void updateDockWidgetList(int dockWindowId) override;
+    // The table dialogs of the current station's cruise and of the data availability.
+    void showCurrentCruiseInformation();
+    void showDataAvailability();
+
+protected:
+    // On with a label and its summary, off with an empty label and none; the view's map draws it.
+    virtual void highlightCruiseOnMap(const QString& label, const QELCruiseInfo* cruise);
+
+private:
+    RDockWidget* stationDockPtr = nullptr;
+    RDockWidget* isoDockPtr = nullptr;
+    RDockWidget* sampleDockPtr = nullptr;
+    // ---- end of dock windows ----
 
 public:
     // ---- status bar, progress display and busy indication ----

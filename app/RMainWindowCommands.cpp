@@ -49,6 +49,7 @@ void RMainWindow::createCommandTable()
     addGobExportCommands(*this);
     addDownloadCommands(*this);
     addVariableCommands(*this);
+    addDockCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})

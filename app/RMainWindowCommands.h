@@ -16,6 +16,8 @@ void addGobExportCommands(RMainWindow& window);
 // The P35-aggregated export after its downloads, and the requested update check.
 void addDownloadCommands(RMainWindow& window);
 void addVariableCommands(RMainWindow& window);
+// Cruise information and data availability.
+void addDockCommands(RMainWindow& window);
 
 // The canvas's current window: -1 the canvas (also before the pointer was located), 0 the map,
 // k data window k.

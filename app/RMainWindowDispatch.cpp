@@ -40,6 +40,7 @@ void RMainWindow::setCommandHandler(int id, CommandHandler handler)
 
 void RMainWindow::setCurrentVariable(const RVarIdentifier& variable)
 {
+    // Hovering repeats the same variable at every mouse move.
     if (variable == currVar)
         return;
     currVar = RVarIdentifier(std::max(variable.id, 0), variable.kind);

@@ -55,6 +55,7 @@ void RMainWindow::drawStartScreen()
 
 void RMainWindow::setStartScreen(RCollection*)
 {
+    deleteDockWindows();
     for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),
                        static_cast<QWidget*>(saveBtn), static_cast<QWidget*>(gridBtn), static_cast<QWidget*>(tabBar)})
         if (w)
@@ -70,6 +71,7 @@ void RMainWindow::setCollectionScreen(RCollection* coll, RView* view)
     }
     if (manager && view)
         manager->appendView(view, view->fileName());
+    createDockWindows(coll, view ? view->isoVarCount() : 0);
     for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),
                        static_cast<QWidget*>(gridBtn), static_cast<QWidget*>(saveBtn), static_cast<QWidget*>(tabBar)})
         if (w)

@@ -704,6 +704,9 @@ void RImporter::closeImportEnvironment(bool skipFinishing, bool keepOpen)
     if (keepOpen) {
         if (collections)
             collections->reloadViews();
+        // A collection that was empty before the import has no docks yet.
+        if (mainWindow && collections && collections->isCollectionOpen() && !mainWindow->hasStationDock())
+            mainWindow->createDockWindows(collections->collection(), 4);
     } else if (collections) {
         collections->closeCollection(true, false);
     }

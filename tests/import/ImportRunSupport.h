@@ -243,7 +243,16 @@ public:
         }
         return acceptedDialogs.contains(dialog.dialogName());
     }
+    // The dock windows asked for: their isosurface counts.
+    void createDockWindows(RCollection*, int isoVarCount) override
+    {
+        dockRequests << isoVarCount;
+        stationDock = true;
+    }
+    bool hasStationDock() override { return stationDock; }
 
+    QList<int> dockRequests;
+    bool stationDock = false;
     bool abortArmed = false;
     RProgress progress;
     RCollectionManager manager;

@@ -347,6 +347,18 @@ TEST_F(ImportRun, OpenCollectionTakesEveryFileAndAsksOnce)
     coll()->setAccessLock(false);
 }
 
+TEST_F(ImportRun, ImportIntoTheOpenCollectionMakesMissingDocks)
+{
+    openCollectionOf(stationsOf("AR07", 2));
+    interactive(false);
+    importer()->importData(userFile("a.txt", scriptOf(stationsOf("M45", 2, 30.0))));
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    EXPECT_EQ(win.dockRequests, QList<int> {4});
+    // Docks that exist are kept.
+    importer()->importData(userFile("b.txt", scriptOf(stationsOf("M46", 2, 40.0))));
+    EXPECT_EQ(win.dockRequests, QList<int> {4});
+}
+
 TEST_F(ImportRun, AddWithMatchingAsksAndKeepsTheAnswer)
 {
     struct Case

@@ -170,6 +170,13 @@ public:
     virtual void setDockWidgetStale(int dockWindowId) { (void)dockWindowId; }
     // Refreshes the values the dock windows show, their tables kept.
     virtual void updateDockContents() { }
+    // Makes the dock windows of an open collection; without a window there are none.
+    virtual void createDockWindows(RCollection* collection, int isoVarCount)
+    {
+        (void)collection;
+        (void)isoVarCount;
+    }
+    virtual bool hasStationDock() { return false; }
 
     // Boxes and questions. The callers below go through the free functions further down, which
     // show nothing in batch mode.

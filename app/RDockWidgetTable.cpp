@@ -1,0 +1,387 @@
+#include "app/RDockWidgetTable.h"
+
+#include "app/RCanvas.h"
+#include "app/RDockWidget.h"
+#include "app/RDockWidgetTitleBar.h"
+#include "app/RMainWindow.h"
+#include "collection/QELQualityFlagSet.h"
+#include "collection/QELVariable.h"
+#include "datawindows/RVarIdentifier.h"
+#include "ui/RSearchBox.h"
+#include "util/AppStatus.h"
+#include "util/Formatting.h"
+#include "util/QEL.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The menus of the dock tables and the popup contexts they report.
+constexpr int stationDockMenu = 60;
+constexpr int sampleVariableMenu = 70;
+constexpr int sampleValueMenu = 71;
+constexpr int sampleInfoMenu = 72;
+constexpr int isoDockMenu = 80;
+
+int popupContextOf(RMainWindow::DockWinID id)
+{
+    switch (id) {
+    case RMainWindow::CurrStationDock:
+        return 2;
+    case RMainWindow::IsoValuesDock:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+int varKindOf(RMainWindow::DockWinID id)
+{
+    switch (id) {
+    case RMainWindow::CurrStationDock:
+        return RVarIdentifier::MetaVar;
+    case RMainWindow::IsoValuesDock:
+        return RVarIdentifier::IsoVar;
+    default:
+        return RVarIdentifier::DataVar;
+    }
+}
+
+} // namespace
+
+RDockWidgetTable::RDockWidgetTable(RDockWidget* dock) : QTableWidget(dock), dock(dock)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &RDockWidgetTable::openContextMenu);
+    connect(this, &QTableWidget::itemEntered, this, &RDockWidgetTable::setCurrentVar);
+    connect(this, &QTableWidget::itemClicked, this, &RDockWidgetTable::followLink);
+    if (RSearchBox* box = dock && dock->titleBarWidget() ? dock->titleBarWidget()->searchBox() : nullptr) {
+        connect(box, &RSearchBox::searchTextChanged, this, &RDockWidgetTable::performSearch);
+        connect(box, &RSearchBox::nextMatchClicked, this, &RDockWidgetTable::findNextMatch);
+        connect(box, &RSearchBox::previousMatchClicked, this, &RDockWidgetTable::findPreviousMatch);
+    }
+}
+
+QColor RDockWidgetTable::linkColor()
+{
+    return QColor(50, 50, 255);
+}
+
+QColor RDockWidgetTable::infoColor()
+{
+    return QColor(125, 125, 200);
+}
+
+QColor RDockWidgetTable::genericColor(QELVariable* var, char flag)
+{
+    if (!var)
+        return QColor(Qt::black);
+    switch (var->qfSet().genericQfVal(flag)) {
+    case '0':
+        return QColor(Qt::darkGreen);
+    case '4':
+        return QColor(160, 0, 0);
+    case '8':
+        return QColor(Qt::red);
+    default:
+        return QColor(Qt::black);
+    }
+}
+
+QTableWidgetItem* RDockWidgetTable::cell(int row, int column)
+{
+    return row >= 0 && column >= 0 ? item(row, column) : nullptr;
+}
+
+void RDockWidgetTable::setContent(int row, const QString& text)
+{
+    QTableWidgetItem* value = cell(row, 1);
+    if (!value)
+        return;
+    value->setText(text);
+    value->setForeground(dock->containsLink(row, 1) ? linkColor() : QColor(Qt::black));
+    QString tip = dock->nameAt(row) + QStringLiteral(": ") + text;
+    if (text.isEmpty())
+        tip += QStringLiteral("no value");
+    value->setToolTip(tip);
+    if (QTableWidgetItem* label = cell(row, 0))
+        label->setToolTip(tip);
+}
+
+void RDockWidgetTable::setContent(int row, const QString& text, QELVariable* var)
+{
+    QTableWidgetItem* value = cell(row, 1);
+    if (!value)
+        return;
+    value->setText(text);
+    value->setForeground(dock->containsLink(row, 1) ? linkColor() : QColor(Qt::black));
+    QString tip = var ? toQString(var->fullLabel()) : dock->nameAt(row);
+    const QString comment = var ? var->commentLabel() : QString();
+    if (!comment.isEmpty())
+        tip += QStringLiteral(" - ") + toQString(comment) + QStringLiteral("\n\nValue:\t") + text;
+    else
+        tip += QStringLiteral(": ") + text;
+    value->setToolTip(tip);
+    if (QTableWidgetItem* label = cell(row, 0))
+        label->setToolTip(tip);
+}
+
+void RDockWidgetTable::setContent(int row, const QString& value, char flag, const QString& info, QELVariable* var)
+{
+    QTableWidgetItem* valueItem = cell(row, 1);
+    QTableWidgetItem* flagItem = cell(row, 2);
+    QTableWidgetItem* infoItem = cell(row, 3);
+    if (!valueItem || !flagItem || !infoItem)
+        return;
+    if (flag == 0)
+        flag = ' ';
+    valueItem->setText(value);
+    flagItem->setText(QString(QLatin1Char(flag)));
+
+    QString tip = var ? toQString(var->fullLabel()) : dock->nameAt(row);
+    const QString comment = var ? var->commentLabel() : QString();
+    if (!comment.isEmpty()) {
+        const int d = comment.indexOf(QLatin1String("Descr:"));
+        if (comment.contains(QLatin1String("Codes:")) && d >= 0) {
+            QString codes = comment.left(d);
+            codes.remove(QLatin1String(" | "));
+            tip += QStringLiteral("\n\n%1\n%2").arg(codes, toQString(comment.mid(d)));
+        } else {
+            tip += QStringLiteral(" - ") + toQString(comment);
+        }
+    }
+    tip += QStringLiteral("\n\nValue:\t");
+    if (!value.isEmpty() && flag != QEL::missINT8) {
+        tip += value;
+        const QColor quality = genericColor(var, flag);
+        valueItem->setForeground(dock->containsLink(row, 1) ? linkColor() : quality);
+        flagItem->setForeground(quality);
+    } else {
+        tip += QStringLiteral("no data");
+        valueItem->setForeground(QColor(Qt::black));
+        flagItem->setForeground(QColor(Qt::black));
+    }
+    const QString description = var ? var->qfSet().qfDescription(flag) : QString();
+    tip += QStringLiteral("\nQF:\t%1 (%2)").arg(QString(QLatin1Char(flag)), description);
+
+    infoItem->setToolTip(info);
+    if (!info.isEmpty()) {
+        infoItem->setText(QString(QChar(0x24D8)));
+        infoItem->setForeground(dock->containsLink(row, 3) ? linkColor() : infoColor());
+        tip += QStringLiteral("\nINFO:\t%1").arg(info);
+    } else {
+        infoItem->setText(QString());
+    }
+    valueItem->setToolTip(tip);
+    if (QTableWidgetItem* label = cell(row, 0))
+        label->setToolTip(tip);
+}
+
+QList<int> RDockWidgetTable::fittedColumnWidths(int kind, int W, int s, int hint1, int hint2)
+{
+    const int A = W - s - 2;
+    const int B = std::max(A, 175);
+    QList<int> widths {0, 0, 0, 0};
+    if (kind == RMainWindow::CurrStationDock) {
+        const int h = hint1 <= 1 ? B * 63 / 100 : hint1;
+        widths[1] = std::min(h, A * 75 / 100);
+        widths[0] = A - widths[1] - 1;
+    } else if (kind == RMainWindow::IsoValuesDock) {
+        const int h = hint1 <= 1 ? B * 27 / 100 : hint1;
+        widths[1] = h;
+        widths[0] = A - h - 1;
+    } else {
+        widths[1] = std::max(B * 31 / 100, std::min(B / 2, hint1));
+        widths[2] = hint2 <= 1 ? B * 7 / 100 : hint2;
+        widths[3] = int(widths[2] * 1.5);
+        widths[0] = W - s - 3 - widths[1] - widths[2] - widths[3];
+    }
+    return widths;
+}
+
+bool RDockWidgetTable::updateColumnWidths(int dockWidth)
+{
+    const int kind = dock->dockID();
+    const bool sample = kind == RMainWindow::CurrSampleDock;
+    const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int hint2 = sample ? sizeHintForColumn(2) : 0;
+    const QList<int> w = fittedColumnWidths(kind, dockWidth, s, sizeHintForColumn(1), hint2);
+    const int compared = sample ? 3 : 2;
+    bool same = true;
+    for (int c = 0; c < compared; ++c)
+        same = same && columnWidth(c) == w[c];
+    if (same)
+        return false;
+    for (int c = 0; c < columnCount() && c < w.size(); ++c)
+        setColumnWidth(c, w[c]);
+    return true;
+}
+
+void RDockWidgetTable::setCurrentItem(int row, int column)
+{
+    clearSelection();
+    if (row < 0)
+        return;
+    if (QTableWidgetItem* it = cell(row, column))
+        scrollToItem(it);
+    selectRow(row);
+}
+
+QStringList RDockWidgetTable::getColumnContents(int column, QList<int>* linkFlags) const
+{
+    QStringList texts;
+    if (linkFlags)
+        linkFlags->clear();
+    for (int r = 0; r < rowCount(); ++r) {
+        const QTableWidgetItem* it = item(r, column);
+        texts << (it ? it->text() : QString());
+        if (linkFlags)
+            *linkFlags << (dock->containsLink(r, column) ? 1 : 0);
+    }
+    return texts;
+}
+
+void RDockWidgetTable::performSearch(const QString& text)
+{
+    rows.clear();
+    columns.clear();
+    current = -1;
+    if (text.isEmpty()) {
+        clearSelection();
+    } else {
+        for (int r = 0; r < rowCount(); ++r)
+            for (int c = 0; c < columnCount(); ++c) {
+                const QTableWidgetItem* it = item(r, c);
+                if (it && it->text().contains(text, Qt::CaseInsensitive)) {
+                    rows << r;
+                    columns << c;
+                    break;
+                }
+            }
+    }
+    if (RSearchBox* box = dock->titleBarWidget() ? dock->titleBarWidget()->searchBox() : nullptr)
+        box->setMatchCount(rows.size());
+    if (!rows.isEmpty()) {
+        current = 0;
+        showMatch();
+    }
+}
+
+void RDockWidgetTable::showMatch()
+{
+    if (current < 0 || current >= rows.size())
+        return;
+    setCurrentItem(rows.at(current), columns.at(current));
+}
+
+void RDockWidgetTable::findNextMatch()
+{
+    if (rows.isEmpty())
+        return;
+    current = current + 1 == rows.size() ? 0 : current + 1;
+    showMatch();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void RDockWidgetTable::findPreviousMatch()
+{
+    if (rows.isEmpty())
+        return;
+    current = (current > 0 ? current : rows.size()) - 1;
+    showMatch();
+    setFocus(Qt::OtherFocusReason);
+}
+
+int RDockWidgetTable::makeRowCurrent(int row)
+{
+    const RMainWindow::DockWinID id = dock->dockID();
+    const int context = popupContextOf(id);
+    RMainWindow* w = dock->mainWindow();
+    if (!w)
+        return context;
+    w->setCurrentVariable(RVarIdentifier(dock->varIdByRow(row), varKindOf(id)));
+    return context;
+}
+
+void RDockWidgetTable::setCurrentVar(QTableWidgetItem* item)
+{
+    const int context = makeRowCurrent(item ? item->row() : -1);
+    if (RMainWindow* w = dock->mainWindow()) {
+        w->setPopupContext(context);
+        w->setSBsampleFilterPane(context, -1);
+    }
+}
+
+void RDockWidgetTable::openContextMenu(const QPoint& pos)
+{
+    const int row = rowAt(pos.y());
+    const int column = columnAt(pos.x());
+    const int context = makeRowCurrent(row);
+    RMainWindow* w = dock->mainWindow();
+    if (!w)
+        return;
+    int slot = stationDockMenu;
+    if (dock->dockID() == RMainWindow::IsoValuesDock)
+        slot = isoDockMenu;
+    else if (dock->dockID() == RMainWindow::CurrSampleDock)
+        slot = column == 1 || column == 2 ? sampleValueMenu : column == 3 ? sampleInfoMenu : sampleVariableMenu;
+    w->execPopup(w->menu(slot), viewport()->mapToGlobal(pos), context);
+}
+
+void RDockWidgetTable::mousePressEvent(QMouseEvent* event)
+{
+    rightButton = event->button() == Qt::RightButton;
+    QTableWidget::mousePressEvent(event);
+}
+
+void RDockWidgetTable::mouseReleaseEvent(QMouseEvent* event)
+{
+    rightButton = event->button() == Qt::RightButton;
+    QTableWidget::mouseReleaseEvent(event);
+}
+
+void RDockWidgetTable::followLink(QTableWidgetItem* item)
+{
+    if (rightButton || !item)
+        return;
+    if (item->foreground().color() == linkColor())
+        dock->followLinkAt(item->row(), item->column());
+}
+
+void RDockWidgetTable::enterEvent(QEvent* event)
+{
+    if (*AppStatus::instance() == AppStatus::Ready)
+        setFocus(Qt::MouseFocusReason);
+    if (RMainWindow* w = dock->mainWindow())
+        if (RCanvas* canvas = w->canvasWidget())
+            canvas->setCurrentWinID(-10);
+    QTableWidget::enterEvent(event);
+}
+
+void RDockWidgetTable::resizeEvent(QResizeEvent* event)
+{
+    updateColumnWidths(dock->width());
+    QTableWidget::resizeEvent(event);
+    if (RMainWindow* w = dock->mainWindow())
+        if (RCanvas* canvas = w->canvasWidget())
+            canvas->setAllowDraggingFlag();
+}
