@@ -4,7 +4,6 @@
 #include "app/RMainWindow.h"
 
 #include "manager/RCollectionManager.h"
-#include "util/FileOperations.h"
 #include "util/RFileType.h"
 #include "util/System.h"
 #include "util/TextRecords.h"
@@ -176,11 +175,6 @@ bool RMainWindow::openAppFile()
     }
 }
 
-QStringList RMainWindow::palettesList()
-{
-    return QDir(userDir + QStringLiteral("palettes/")).entryList({QStringLiteral("*.pal")});
-}
-
 QStringList RMainWindow::macrosList()
 {
     return QDir(userDir + QStringLiteral("macros/")).entryList({QStringLiteral("*.mac")});
@@ -192,17 +186,6 @@ QString RMainWindow::macroPathFromName(const QString& name)
     if (!name.isEmpty() && !name.contains(QStringLiteral(".mac"), Qt::CaseInsensitive))
         path += QStringLiteral(".mac");
     return QDir::toNativeSeparators(path);
-}
-
-QStringList RMainWindow::griddedBathymetryResourceList(bool fullPaths)
-{
-    const QString dir = userDir + QStringLiteral("bathymetry/");
-    QStringList files;
-    if (fullPaths)
-        generateFileList(dir, QStringLiteral("*.nc"), false, files);
-    else
-        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
-    return files;
 }
 
 bool RMainWindow::hasCurrentStation()

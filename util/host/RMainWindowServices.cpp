@@ -1,6 +1,7 @@
 #include "util/host/RMainWindowServices.h"
 
 #include "util/AppStatus.h"
+#include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
 
@@ -287,6 +288,22 @@ QString RMainWindowServices::palettePathFromName(const QString& name)
     if (!name.isEmpty() && !name.contains(QStringLiteral(".pal"), Qt::CaseInsensitive))
         path += QStringLiteral(".pal");
     return QDir::toNativeSeparators(path);
+}
+
+QStringList RMainWindowServices::palettesList()
+{
+    return QDir(userDirectory() + QStringLiteral("palettes/")).entryList({QStringLiteral("*.pal")}, QDir::Files);
+}
+
+QStringList RMainWindowServices::griddedBathymetryResourceList(bool fullPaths)
+{
+    const QString dir = userDirectory() + QStringLiteral("bathymetry/");
+    QStringList files;
+    if (fullPaths)
+        generateFileList(dir, QStringLiteral("*.nc"), false, files);
+    else
+        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
+    return files;
 }
 
 void messageBox(RMainWindowServices* window, const QString& title, const QString& text, const QString& informativeText,
