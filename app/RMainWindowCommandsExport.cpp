@@ -25,9 +25,9 @@ void runImport(RMainWindow& w, int id)
     const bool hadCollection = collection != nullptr;
     auto importer = std::make_unique<RImporter>(&w, id);
     const QString key = QStringLiteral("%1_ImportDir").arg(importer->formatName());
-    std::unique_ptr<RConfig> settings =
-        hadCollection ? collectionSettings(collection)
-                      : std::make_unique<RConfig>(RMainWindow::settingsFilePath(-1), nullptr, QStringLiteral("Recent"));
+    std::unique_ptr<RConfig> settings = hadCollection
+        ? collectionSettings(collection)
+        : std::make_unique<RConfig>(RMainWindow::settingsFilePath(-1), nullptr, QStringLiteral("Recent"));
     QString dir = settings->getFileEntry(key, hadCollection ? collection->rootDir() : w.userDirectory());
     // The import may close or replace the collection: nothing of it is used afterwards.
     const QStringList files = importer->inquireUserImportFileList(dir);
@@ -183,8 +183,7 @@ void addImportExportCommands(RMainWindow& w)
         std::unique_ptr<RConfig> settings = collectionSettings(collection);
         const QString startDir = settings->getFileEntry(QStringLiteral("ExportDir"), collection->rootDir());
         QString path = collection->name() + QStringLiteral("_isosurface_data.txt");
-        if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true,
-                              QString()))
+        if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true, QString()))
             return;
         view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations);
         QString dir, name;

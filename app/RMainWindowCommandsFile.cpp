@@ -39,13 +39,14 @@ void editVariableProperties(RMainWindow& w, bool data, bool context)
     RCollectionManager* manager = w.collectionManager();
     if (!collection || !manager)
         return;
-    QELVarPtrList list = data ? collection->dataVarPtrList(true, context).clone() : collection->metaVarPtrList().clone();
+    QELVarPtrList list
+        = data ? collection->dataVarPtrList(true, context).clone() : collection->metaVarPtrList().clone();
     const int current = context ? w.currentVariable().id : 0;
     int level = 0;
-    const bool accepted = data ? w.varListEditorDlg(collection, QStringLiteral("Data Variables"), &level, &list,
-                                                    collection->dataVarCount(), context, current, !context)
-                               : w.varListEditorDlg(collection, QStringLiteral("Meta Variables"), &level, &list, -1,
-                                                    context, current, false);
+    const bool accepted = data
+        ? w.varListEditorDlg(collection, QStringLiteral("Data Variables"), &level, &list, collection->dataVarCount(),
+                             context, current, !context)
+        : w.varListEditorDlg(collection, QStringLiteral("Meta Variables"), &level, &list, -1, context, current, false);
     // A netCDF collection keeps its meta variables.
     const bool applies = accepted && level >= 1 && (data || !collection->ncFileReader());
     if (applies) {
@@ -174,8 +175,8 @@ void addCollectionCommands(RMainWindow& w)
         RCollection* collection = w.currentCollection();
         if (!collection)
             return;
-        const QEL::Status status =
-            collection->sortCondense(CBFunctor1wRet<QString, bool>([&w](QString text) { return w.collDel(text); }));
+        const QEL::Status status
+            = collection->sortCondense(CBFunctor1wRet<QString, bool>([&w](QString text) { return w.collDel(text); }));
         if (status != QEL::NoErr) {
             w.errorMessageBox(status, QStringLiteral("Sorting and condensing"), QString());
             redrawModified(w);
@@ -197,8 +198,8 @@ void addCollectionCommands(RMainWindow& w)
         if (!collection || !view)
             return;
         bool keepAsking = true;
-        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"), QStringLiteral("Really want to delete current station?"),
-                         &keepAsking, S::Yes, true)
+        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"),
+                         QStringLiteral("Really want to delete current station?"), &keepAsking, S::Yes, true)
             != S::Yes)
             return;
         const int station = view->currentStation;

@@ -5,9 +5,9 @@
 
 #include "app/RCanvas.h"
 #include "app/RMainWindow.h"
-#include "manager/RCollectionManager.h"
 #include "collops/RCollection.h"
 #include "derived/RIsoVariable.h"
+#include "manager/RCollectionManager.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
 #include "views/RView.h"
@@ -165,13 +165,13 @@ void addViewCommands(RMainWindow& w)
                             w.setLayoutChanged(true);
                             redrawModified(w);
                         }));
-    w.setCommandHandler(402, onView(w, [&w](RView* view) {
-                            if (!w.orderedVarListDlg(w.currentCollection(), &view->dataVarShowList,
-                                                     w.currentVariable().id))
-                                return;
-                            view->addUndoStep(QStringLiteral("Change Variable Display Order"));
-                            w.updateDockWidgetList(2);
-                        }));
+    w.setCommandHandler(
+        402, onView(w, [&w](RView* view) {
+            if (!w.orderedVarListDlg(w.currentCollection(), &view->dataVarShowList, w.currentVariable().id))
+                return;
+            view->addUndoStep(QStringLiteral("Change Variable Display Order"));
+            w.updateDockWidgetList(2);
+        }));
     w.setCommandHandler(406, onView(w, [&w](RView* view) {
                             RDataWindow* window = dataWindow(view, currentWindowId(w));
                             if (window && w.isopycnalsDlg(window, w.includeDirectory() + QStringLiteral("gamma_n/")))

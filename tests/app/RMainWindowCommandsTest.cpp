@@ -891,6 +891,10 @@ TEST_F(CommandTableTest, SaveAsInterruptedMap)
             << w->fileDialogs.first().toStdString();
         EXPECT_EQ(offered, c.offered) << c.file.toStdString();
         EXPECT_TRUE(QFileInfo(path).size() > 0) << c.file.toStdString();
+        // Transparent around the map's lobes only where it was offered.
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << c.file.toStdString();
+        EXPECT_EQ(qAlpha(image.pixel(2, 2)) < 255, c.offered) << c.file.toStdString();
         EXPECT_EQ(w->boxes, QStringList {"Save as Interrupted Map Image: Image written to file. (1)"});
         RConfig settings(w->collection()->settingsFilePath(), nullptr, "Recent");
         EXPECT_EQ(settings.getEntry("ImageFile"), path);
@@ -988,4 +992,81 @@ TEST_F(CommandTableTest, ConvertToCf6)
     EXPECT_EQ(stationCount(w), 2);
     EXPECT_NE(w->currentView(), nullptr);
     EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+}
+
+// The rows that hand over to the manager, the view or the canvas ask what their operation asks,
+// over the canvas or over a data window; a cancelled question leaves the collection as it was.
+TEST_F(CommandTableTest, DelegatingRowsReachTheirOperations)
+{
+    struct Row
+    {
+        int id;
+        int window;
+        QString asked;      // the start of the first question, dialog or file dialog; empty: none
+        QList<int> draws;   // the redraws
+        int memos;          // the undo steps added
+    };
+    const int modified = QEL::missINT32;
+    const QList<Row> rows = {
+        {21, -1, "Select Target Collection Name" + QString(QChar(0x2026)) + " | 3 | Collection Files (*.qel)", {}, 0},
+        {22, -1, "Select New Collection Name" + QString(QChar(0x2026)) + " | 3 | Collection Files (*.qel)", {}, 0},
+        {40, -1, "Select Package Name" + QString(QChar(0x2026)) + " | 3 | ZIP Files", {}, 0},
+        {59, -1, "Select View(s) | open | ", {}, 0},
+        {160, -1, "text: Exporting Window Data", {}, 0},
+        {161, 1, "text: Exporting Window Data", {}, 0},
+        {249, 1, "DlgSymbolSetSelect", {}, 0},
+        {293, -1, "Open Section... | 0 | Section Files (*.sec)", {}, 0},
+        {330, 1, "DlgSelectAxisVar", {}, 0},
+        {331, 2, "DlgSelectAxisVar", {}, 0},
+        {332, -1, {}, {}, 0},
+        {380, 1, "DlgWinProperties", {}, 0},
+        {380, -1, {}, {}, 0},
+        {420, -1, "String Values: ", {}, 0},
+        {430, -1, "DlgAssignQF", {}, 0},
+        {431, -1, "DlgAssignQF", {}, 0},
+        {222, -1, {}, {0}, 0},
+        {356, -1, {}, {modified}, 1},
+        {381, 1, {}, {modified}, 1},
+    };
+    CommandWindow* w = startOver("delegating.qel");
+    ASSERT_NE(w, nullptr);
+    for (const Row& row : rows) {
+        RView* view = w->currentView();
+        ASSERT_NE(view, nullptr) << row.id;
+        w->asked.clear();
+        w->fileDialogs.clear();
+        w->draws.clear();
+        w->textAnswers = QStringList {QString()};
+        w->canvasWidget()->currentWinId = row.window;
+        const int memos = view->undoMemos().size();
+        w->processMenuID(row.id);
+        const QStringList first = w->fileDialogs + w->asked;
+        if (row.asked.isEmpty())
+            EXPECT_TRUE(first.isEmpty()) << row.id << ": " << first.join('\n').toStdString();
+        else
+            EXPECT_TRUE(!first.isEmpty() && first.first().startsWith(row.asked))
+                << row.id << ": " << first.join('\n').toStdString();
+        EXPECT_EQ(w->draws, row.draws) << row.id;
+        EXPECT_EQ(view->undoMemos().size() - memos, row.memos) << row.id;
+        ASSERT_NE(w->collection(), nullptr) << row.id;
+        EXPECT_EQ(w->collection()->filePath(), collectionPath) << row.id;
+        EXPECT_EQ(stationCount(w), 3) << row.id;
+    }
+    // The window order changes only over a data window, and marks the layout changed.
+    w->setLayoutChanged(false);
+    w->canvasWidget()->currentWinId = 1;
+    w->draws.clear();
+    w->processMenuID(271);
+    EXPECT_EQ(w->draws, QList<int> {0});
+    EXPECT_TRUE(w->layoutChanged());
+    // The station filter's dialog comes after the command returned.
+    w->asked.clear();
+    w->processMenuID(51);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->asked.contains("DlgStationFilter")) << w->asked.join('\n').toStdString();
+    // File>New closes the collection before it asks for the new one.
+    w->fileDialogs.clear();
+    w->processMenuID(1);
+    ASSERT_EQ(w->fileDialogs.size(), 1);
+    EXPECT_TRUE(w->fileDialogs.first().startsWith("Create New Collection | 3 | Collection Files (*.qel)"));
 }
