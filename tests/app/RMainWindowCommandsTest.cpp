@@ -271,6 +271,23 @@ TEST_F(CommandTableTest, SortAndCondense)
     EXPECT_EQ(stationCount(w), 3);
 }
 
+// A sort that cannot run tells why and still redraws.
+TEST_F(CommandTableTest, SortAndCondenseFailing)
+{
+    CommandWindow* w = startCommands();
+    ASSERT_NE(w, nullptr);
+    collectionPath = makeCollection("locked.qel", {3, 1});
+    ASSERT_TRUE(w->collectionManager()->openCollection(collectionPath, "$TwoScatterWin$", QEL::ReadOnly));
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    w->boxes.clear();
+    w->draws.clear();
+    w->processMenuID(24);
+    ASSERT_EQ(w->boxes.size(), 1);
+    EXPECT_TRUE(w->boxes.first().startsWith("Sorting and condensing: ")) << w->boxes.first().toStdString();
+    EXPECT_EQ(w->draws, QList<int> {QEL::missINT32});
+    EXPECT_EQ(stationCount(w), 2);
+}
+
 // Close, open again and exit; exit only when no collection is open or the program is ready.
 TEST_F(CommandTableTest, FileRows)
 {
@@ -843,6 +860,18 @@ TEST_F(CommandTableTest, VariablePropertyRows)
         "Confirm Change of Variables: Really want to change the collection variables and re-write the collection?"))
         << w->asked.join('\n').toStdString();
     EXPECT_EQ(stationCount(w), 3);
+
+    // Yes rewrites the collection without the deleted variable and opens it again.
+    w->leastAnswers["DlgVarListEditor"] = {editor(2, [](DlgVarListEditor& d) { delete d.vars->takeLast(); })};
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(25);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->filePath(), collectionPath);
+    const QStringList labels = w->collection()->dataVarLabels(true, false, true, false);
+    EXPECT_TRUE(labels.contains("Depth [m]")) << labels.join(',').toStdString();
+    EXPECT_TRUE(labels.filter(QRegularExpression("^Temp ")).isEmpty()) << labels.join(',').toStdString();
+    EXPECT_EQ(stationCount(w), 3);
+    ASSERT_NE(w->currentView(), nullptr);
 
     // The meta variables' editor has no data count and edits all meta variables.
     const int metaCount = w->collection()->metaVarCount();
