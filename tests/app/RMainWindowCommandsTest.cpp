@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QThread>
 
 #include <algorithm>
@@ -786,6 +787,26 @@ TEST_F(CommandTableTest, SettingsRowFollowsTheStatus)
         EXPECT_EQ(w->asked.contains("DlgGeneralSettings"), c.asked) << int(c.status);
     }
     AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    // A new canvas size redraws; a new text size only refreshes the docks.
+    const auto setting = [](const char* name, int value) {
+        return [name, value](QDialog& dialog) {
+            dialog.findChild<QSpinBox*>(name)->setValue(value);
+            dialog.findChild<QPushButton*>("buttonOk")->click();
+            return true;
+        };
+    };
+    const struct
+    {
+        const char* spinBox;
+        int value;
+        QList<int> draws;
+    } changes[] = {{"canvasWidth", 1234, {0}}, {"txtfontSize", 11, {}}};
+    for (const auto& c : changes) {
+        w->dialogScripts["DlgGeneralSettings"] << setting(c.spinBox, c.value);
+        w->draws.clear();
+        w->processMenuID(60);
+        EXPECT_EQ(w->draws, c.draws) << c.spinBox;
+    }
     // The utilities' dialogs.
     for (const auto& [id, dialog] : {std::pair<int, QString> {186, "DlgGridGenerator"}, {203, "DlgQELVersion"},
                                      {410, "DlgListFileGenerator"}}) {
