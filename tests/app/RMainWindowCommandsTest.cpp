@@ -669,6 +669,15 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
             ASSERT_EQ(w->currentView(), view) << name;
         }
     }
+    // A command file's run asks no dialog: it counts as cancelled.
+    w->setBatchMode(true);
+    w->leastAnswers["DlgSetGazetteer"] = {accepting()};
+    w->asked.clear();
+    w->draws.clear();
+    w->processMenuID(415);
+    w->setBatchMode(false);
+    EXPECT_TRUE(w->asked.isEmpty()) << w->asked.join('\n').toStdString();
+    EXPECT_TRUE(w->draws.isEmpty());
 }
 
 // What the rows hand to their dialogs: the window and the synchronisation, the neutral-density
