@@ -244,14 +244,19 @@ TEST_F(CommandTableTest, StationDeletion)
     EXPECT_EQ(stationCount(w), 2);
     EXPECT_TRUE(w->currentView()->modified);
 
-    w->drawCanvas(true, 0);
+    // A filter that every station passes: all of them go, and the filter is relaxed afterwards.
     RView* view = w->currentView();
+    ASSERT_TRUE(view->stationFilter->setPeriod(1900, 1, 1, 0, 0, 2100, 12, 31, 23, 59));
+    ASSERT_FALSE(view->stationFilter->isRelaxed());
+    view->mapWin->setToDo(RMapWindow::SelectStations);
+    w->drawCanvas(true, 0);
     ASSERT_EQ(view->mapWin->validStations.size(), 2);
     w->asked.clear();
     w->yesNoAnswers = {RMainWindowServices::Yes};
     w->processMenuID(29);
     EXPECT_TRUE(w->asked.contains("Confirm Station Delete: Really want to delete 2 stations?"));
     EXPECT_EQ(stationCount(w), 0);
+    EXPECT_TRUE(w->currentView()->stationFilter->isRelaxed());
 }
 
 // Sort and condense recomputes the map and redraws as modified.
