@@ -1056,6 +1056,36 @@ TEST_F(CommandTableTest, ConvertToCf6)
     EXPECT_EQ(stationCount(w), 2);
     EXPECT_NE(w->currentView(), nullptr);
     EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+
+    // A generic collection becomes a ".qel" one beside it; its view is looked for inside.
+    const QString generic = dir + "plain.var";
+    {
+        QELCollection handle(generic, QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        QELVariable temp("Temp", "degC", V::BASIC, 2);
+        ASSERT_EQ(handle.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    {
+        RCollection coll(generic);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&coll, 10);
+        for (const char* cruise : {"G1", "G2", "G3"})
+            ASSERT_EQ(fixture::appendStation(coll, st, cruise, {{5, 10}, {12, 11}}, 2), QEL::NoErr);
+    }
+    ASSERT_NE(open(w, generic), nullptr);
+    ASSERT_EQ(w->collection()->format(), QELGENERIC);
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(39);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->filePath(), dir + "plain.qel");
+    EXPECT_EQ(w->collection()->format(), QELCF6);
+    EXPECT_EQ(stationCount(w), 3);
+    ASSERT_NE(w->currentView(), nullptr);
+    EXPECT_TRUE(w->currentView()->filePath.startsWith(w->collection()->viewsDir()))
+        << w->currentView()->filePath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(generic));
 }
 
 // The rows that hand over to the manager, the view or the canvas ask what their operation asks,
