@@ -45,6 +45,7 @@ class RCollectionManager;
 class RConfig;
 class RDockWidget;
 class QELCruiseInfo;
+class QELVarPtrList;
 class RDivaManager;
 class RFileType;
 class RMapLayerSeriesFamily;
@@ -453,7 +454,6 @@ public:
     QString appURL(int page) const;
     // File>Open: a collection or netCDF file is opened, a data file imported.
     bool openAppFile();
-    QStringList palettesList();
     QStringList macrosList();
     QString macroPathFromName(const QString& name);
     bool hasCurrentStation();
@@ -462,6 +462,34 @@ public:
     static QStringList splitViewerCommand(const QString& command);
     // Starts the installation's 3-D viewer "Tervolux" on the scene file.
     void spawn3DViewer(const QString& scene);
+
+    // The dialogs the menu commands run, each defined beside its dialog (the dialogs build on the
+    // window, not the other way round). Each runs modally through answerDialog; the bools are
+    // true when the dialog was accepted.
+    void addLogFileCommentDlg();
+    void changePasswordDlg();
+    // What the settings changed: 0 nothing to redraw, 1 fonts or series priority, 2 the canvas
+    // size, 3 the text font size.
+    int generalSettingsDlg();
+    void gridGeneratorDlg(const QString& startDir);
+    void aboutDlg(const QString& picturePath);
+    void listFileGeneratorDlg();
+    bool identifyKeyVarsDlg(RCollection* collection, bool* changed);
+    bool goodCovCriteriaDlg(RCollection* collection);
+    bool isoVarDlg(RCollection* collection, RView* view);
+    bool pickListEditorDlg(RCollection* collection);
+    bool axisRangesDlg(RView* view, int windowId, bool synchronize);
+    bool orderedVarListDlg(RCollection* collection, QList<int>* order, int currentVarId);
+    bool isopycnalsDlg(RDataWindow* window, const QString& directory);
+    void mapStatisticsDlg(RCollection* collection, RMapWindow* mapWindow);
+    void statisticsDlg(RCollection* collection, RDataWindow* window, int windowId);
+    bool gazetteerDlg();
+    // transparent null: the option is not offered.
+    bool interruptedMapDlg(QString* title, QString* label, QString* copyright, double* fontFactor, int* resolution,
+                           bool* southPolar, bool* northPolar, bool* transparent);
+    // level receives 0 nothing changed, 1 properties changed, 2 or more the set or order changed.
+    bool varListEditorDlg(RCollection* collection, const QString& title, int* level, QELVarPtrList* list,
+                          int dataVarCount, bool context, int currentIndex, bool storedOnly);
 
 public slots:
     // The slot of every action: dispatches the id the triggering action carries.

@@ -6,7 +6,10 @@
 #include "app/RMainWindow.h"
 #include "app/RMainWindowOverviewPlots.h"
 
+#include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
+#include "util/RConfig.h"
+#include "views/RView.h"
 
 int currentWindowId(RMainWindow& window)
 {
@@ -30,6 +33,23 @@ void refreshDockContents(RMainWindow& window)
     for (int dock : {0, 2, 1})
         window.setDockWidgetStale(dock);
     window.updateDockContents();
+}
+
+void rebuildDockLists(RMainWindow& window)
+{
+    for (int dock : {0, 2, 1})
+        window.updateDockWidgetList(dock);
+}
+
+void reloadAllWindows(RView* view)
+{
+    if (view)
+        view->dwRequest(RDataWindow::LoadData, RDataWindow::AnyScope, RVarIdentifier::missing());
+}
+
+std::unique_ptr<RConfig> collectionSettings(RCollection* collection)
+{
+    return std::make_unique<RConfig>(collection->settingsFilePath(), nullptr, QStringLiteral("Recent"));
 }
 
 void RMainWindow::createCommandTable()

@@ -3,7 +3,10 @@
 // The rows of the single-id command table, grouped by menu; each group registers its rows on the
 // window. Every row looks the collection and the view up when it runs.
 
+#include <memory>
+
 class RCollection;
+class RConfig;
 class RMainWindow;
 class RView;
 
@@ -27,3 +30,10 @@ void redraw(RMainWindow& window);
 void redrawModified(RMainWindow& window);
 // The dock windows show their items again from scratch.
 void refreshDockContents(RMainWindow& window);
+// The dock windows' tables are built anew: current station, current sample, isosurface values.
+void rebuildDockLists(RMainWindow& window);
+// Every data window of the view loads its data again.
+void reloadAllWindows(RView* view);
+// The collection settings of the group "Recent"; the file is written when the object goes, if an
+// entry changed.
+std::unique_ptr<RConfig> collectionSettings(RCollection* collection);

@@ -3,6 +3,7 @@
 #include "app/RMainWindowCommands.h"
 
 #include "app/RMainWindow.h"
+#include "app/RWaitMessage.h"
 #include "collops/RCollection.h"
 #include "import/RImporter.h"
 #include "manager/RCollectionManager.h"
@@ -12,16 +13,11 @@
 #include "views/RView.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
 namespace {
-
-// The collection's settings in the group "Recent"; written when released, if changed.
-std::unique_ptr<RConfig> collectionSettings(RCollection* collection)
-{
-    return std::make_unique<RConfig>(collection->settingsFilePath(), nullptr, QStringLiteral("Recent"));
-}
 
 void runImport(RMainWindow& w, int id)
 {
@@ -29,9 +25,9 @@ void runImport(RMainWindow& w, int id)
     const bool hadCollection = collection != nullptr;
     auto importer = std::make_unique<RImporter>(&w, id);
     const QString key = QStringLiteral("%1_ImportDir").arg(importer->formatName());
-    std::unique_ptr<RConfig> settings =
-        hadCollection ? collectionSettings(collection)
-                      : std::make_unique<RConfig>(RMainWindow::settingsFilePath(-1), nullptr, QStringLiteral("Recent"));
+    std::unique_ptr<RConfig> settings = hadCollection
+        ? collectionSettings(collection)
+        : std::make_unique<RConfig>(RMainWindow::settingsFilePath(-1), nullptr, QStringLiteral("Recent"));
     QString dir = settings->getFileEntry(key, hadCollection ? collection->rootDir() : w.userDirectory());
     // The import may close or replace the collection: nothing of it is used afterwards.
     const QStringList files = importer->inquireUserImportFileList(dir);
@@ -47,6 +43,24 @@ void runImport(RMainWindow& w, int id)
     importer.reset();
 }
 
+// The image formats of the canvas exports, in the order the file dialog offers them.
+const QStringList imageFormats = {QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("JPEG"),
+                                  QStringLiteral("TIFF"), QStringLiteral("PostScript")};
+const QStringList imagePatterns = {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
+                                   QStringLiteral("*.tif"), QStringLiteral("*.eps")};
+
+// The start folder and extension of an image export: where the last image went, else the
+// collection's folder with ".gif".
+void lastImagePlace(RCollection* collection, const QString& lastFile, QString& startDir, QString& extension)
+{
+    startDir = collection->rootDir();
+    extension = QStringLiteral(".gif");
+    if (!lastFile.isEmpty()) {
+        QString base;
+        decomposePathEx(lastFile, startDir, base, extension);
+    }
+}
+
 // The canvas or the current window as an image, starting where the last image went.
 void saveCanvasAs(RMainWindow& w)
 {
@@ -59,25 +73,16 @@ void saveCanvasAs(RMainWindow& w)
     std::unique_ptr<RConfig> settings = collectionSettings(collection);
     int resolution = program->getIntEntry(QStringLiteral("ImageDPI"), 300);
     const int window = currentWindowId(w);
-    const QString lastFile = settings->getFileEntry(QStringLiteral("ImageFile"));
-    QString startDir = collection->rootDir();
-    QString extension = QStringLiteral(".gif");
-    if (!lastFile.isEmpty()) {
-        QString base;
-        decomposePathEx(lastFile, startDir, base, extension);
-    }
+    QString startDir, extension;
+    lastImagePlace(collection, settings->getFileEntry(QStringLiteral("ImageFile")), startDir, extension);
     QString path = view->fileName();
     QString caption = QStringLiteral("Save Canvas as Image");
     if (window >= 0) {
         path += QStringLiteral("_%1").arg(window);
         caption = QStringLiteral("Save Plot as Image");
     }
-    const QStringList formats = {QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("JPEG"),
-                                 QStringLiteral("TIFF"), QStringLiteral("PostScript")};
-    const QStringList patterns = {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
-                                  QStringLiteral("*.tif"), QStringLiteral("*.eps")};
-    if (!w.getFileNameDlg(caption, 3, compositeFileFilter(formats, patterns), startDir, path, true,
-                          fileFilterFromExtension(formats, patterns, extension)))
+    if (!w.getFileNameDlg(caption, 3, compositeFileFilter(imageFormats, imagePatterns), startDir, path, true,
+                          fileFilterFromExtension(imageFormats, imagePatterns, extension)))
         return;
     const int status = view->exportGraphics(window, path, resolution, true, false);
     if (status == QEL::UserAbort)
@@ -93,11 +98,62 @@ void saveCanvasAs(RMainWindow& w)
     program->write();
 }
 
+// The map window as an interrupted map image with its titles and polar caps.
+void saveAsInterruptedMap(RMainWindow& w)
+{
+    RCollection* collection = w.currentCollection();
+    RView* view = w.currentView();
+    RConfig* program = w.programSettings();
+    if (!collection || !view || !program)
+        return;
+    program->refresh(QStringLiteral("Printing"));
+    std::unique_ptr<RConfig> settings = collectionSettings(collection);
+    int resolution = program->getIntEntry(QStringLiteral("ImageDPI"), 300);
+    const int window = currentWindowId(w);
+    const QString caption = QStringLiteral("Save as Interrupted Map Image");
+    QString title = settings->getEntry(QStringLiteral("InterruptedMapTitle"));
+    QString label = settings->getEntry(QStringLiteral("InterruptedMapLabel"));
+    QString copyright = settings->getEntry(QStringLiteral("InterruptedMapCopyRight"));
+    double fontFactor = settings->getFloatEntry(QStringLiteral("InterruptedMapFontFactor"), 1.0);
+    bool south = settings->getIntEntry(QStringLiteral("InterruptedMapDoSouthPolar"), 1) != 0;
+    bool north = settings->getIntEntry(QStringLiteral("InterruptedMapDoNorthPolar"), 1) != 0;
+    QString startDir, extension;
+    lastImagePlace(collection, settings->getFileEntry(QStringLiteral("ImageFile")), startDir, extension);
+    QString path = QStringLiteral("InterruptedMap_%1_%2").arg(view->fileName()).arg(window);
+    if (!w.getFileNameDlg(caption, 3, compositeFileFilter(imageFormats, imagePatterns), startDir, path, true,
+                          fileFilterFromExtension(imageFormats, imagePatterns, extension)))
+        return;
+    // These formats keep no transparency: the option is not offered.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool offered = suffix != QLatin1String("jpg") && suffix != QLatin1String("gif");
+    bool transparent = offered;
+    if (!w.interruptedMapDlg(&title, &label, &copyright, &fontFactor, &resolution, &south, &north,
+                             offered ? &transparent : nullptr))
+        return;
+    {
+        RWaitMessage wait(&w, QStringLiteral("Creating interrupted map image."), false);
+        view->exportAsInterruptedMap(window, path, title, label, copyright, fontFactor, south, north, transparent,
+                                     resolution);
+    }
+    messageBox(&w, caption, QStringLiteral("Image written to file."), shortPath(path, 90, true),
+               RMainWindowServices::Information);
+    program->setEntry(QStringLiteral("ImageDPI"), resolution);
+    program->write();
+    settings->setEntry(QStringLiteral("ImageFile"), path);
+    settings->setEntry(QStringLiteral("InterruptedMapTitle"), title);
+    settings->setEntry(QStringLiteral("InterruptedMapLabel"), label);
+    settings->setEntry(QStringLiteral("InterruptedMapCopyRight"), copyright);
+    settings->setEntry(QStringLiteral("InterruptedMapFontFactor"), fontFactor);
+    settings->setEntry(QStringLiteral("InterruptedMapDoSouthPolar"), south ? 1 : 0);
+    settings->setEntry(QStringLiteral("InterruptedMapDoNorthPolar"), north ? 1 : 0);
+}
+
 } // namespace
 
 void addImportExportCommands(RMainWindow& w)
 {
     w.setCommandHandler(5, [&w] { saveCanvasAs(w); });
+    w.setCommandHandler(11, [&w] { saveAsInterruptedMap(w); });
     for (int id = 121; id <= 134; ++id)
         w.setCommandHandler(id, [&w, id] { runImport(w, id); });
 
@@ -127,8 +183,7 @@ void addImportExportCommands(RMainWindow& w)
         std::unique_ptr<RConfig> settings = collectionSettings(collection);
         const QString startDir = settings->getFileEntry(QStringLiteral("ExportDir"), collection->rootDir());
         QString path = collection->name() + QStringLiteral("_isosurface_data.txt");
-        if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true,
-                              QString()))
+        if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true, QString()))
             return;
         view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations);
         QString dir, name;

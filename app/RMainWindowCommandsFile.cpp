@@ -5,12 +5,16 @@
 #include "app/RMainWindow.h"
 #include "app/RWaitMessage.h"
 #include "collops/RCollection.h"
+#include "collops/RKeyVarInfo.h"
 #include "collops/RStationFilter.h"
+#include "import/netcdf/RNcCache.h"
+#include "import/netcdf/RNetCdfFileReader.h"
 #include "manager/RCollectionManager.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
 #include "util/CBFunctor.h"
 #include "views/RView.h"
+#include "views/RViewDoc.h"
 
 #include <QChar>
 #include <QLineEdit>
@@ -25,6 +29,78 @@ void recomputeMap(RView* view)
 {
     if (view && view->mapWin)
         view->mapWin->setToDo(RMapWindow::SelectStations);
+}
+
+// The data variables (25, 56 with the derived ones) or the meta variables (34, 61) edited on
+// clones, which are deleted whatever the editor did.
+void editVariableProperties(RMainWindow& w, bool data, bool context)
+{
+    RCollection* collection = w.currentCollection();
+    RCollectionManager* manager = w.collectionManager();
+    if (!collection || !manager)
+        return;
+    QELVarPtrList list
+        = data ? collection->dataVarPtrList(true, context).clone() : collection->metaVarPtrList().clone();
+    const int current = context ? w.currentVariable().id : 0;
+    int level = 0;
+    const bool accepted = data
+        ? w.varListEditorDlg(collection, QStringLiteral("Data Variables"), &level, &list, collection->dataVarCount(),
+                             context, current, !context)
+        : w.varListEditorDlg(collection, QStringLiteral("Meta Variables"), &level, &list, -1, context, current, false);
+    // A netCDF collection keeps its meta variables.
+    const bool applies = accepted && level >= 1 && (data || !collection->ncFileReader());
+    if (applies) {
+        QELCollection::DataField field;
+        QELCollection::DataType type;
+        collection->generalProperties(field, type);
+        const bool rewrite = level >= 2;
+        if (data && !context && rewrite && collection->keyVarInfo()) {
+            collection->keyVarInfo()->reset();
+            collection->keyVarInfo()->save();
+        }
+        // A rewrite closes the collection and opens it again: nothing of the old one is used after.
+        manager->convertCollection(data ? nullptr : &list, data ? &list : nullptr, field, type, -1, rewrite);
+        if (!rewrite) {
+            if (data) {
+                rebuildDockLists(w);
+            } else {
+                w.updateDockWidgetList(0);
+            }
+            redrawModified(w);
+        }
+    }
+    list.clear();
+}
+
+void changeToCf6(RMainWindow& w)
+{
+    RCollection* collection = w.currentCollection();
+    RCollectionManager* manager = w.collectionManager();
+    if (!collection || !manager)
+        return;
+    const int format = collection->format();
+    if (format != QELGENERIC && format != QELCF5)
+        return;
+    if (w.yesNoQuery(QStringLiteral("Confirm Change of Format"),
+                     QStringLiteral("Really want to change the collection format and re-write the collection?"),
+                     nullptr, S::Yes, true)
+        != S::Yes)
+        return;
+    RView* view = w.currentView();
+    if (view)
+        RViewDoc::saveView(view, true, false, true, true);
+    const QEL::Status status = collection->convertCollection();
+    if (status != QEL::NoErr) {
+        w.errorMessageBox(status, QStringLiteral("Collection conversion"), collection->filePath());
+        return;
+    }
+    // The view is looked for in the converted collection's views folder.
+    if (view && format == QELGENERIC)
+        view->filePath = collection->viewsDir() + view->fileName() + view->fileExtension();
+    // A copy: closing deletes the collection the path came from.
+    const QString path = collection->filePath();
+    manager->closeCollection(true, true);
+    manager->openCollection(path, QString(), QEL::ReadWrite);
 }
 
 } // namespace
@@ -99,8 +175,8 @@ void addCollectionCommands(RMainWindow& w)
         RCollection* collection = w.currentCollection();
         if (!collection)
             return;
-        const QEL::Status status =
-            collection->sortCondense(CBFunctor1wRet<QString, bool>([&w](QString text) { return w.collDel(text); }));
+        const QEL::Status status
+            = collection->sortCondense(CBFunctor1wRet<QString, bool>([&w](QString text) { return w.collDel(text); }));
         if (status != QEL::NoErr) {
             w.errorMessageBox(status, QStringLiteral("Sorting and condensing"), QString());
             redrawModified(w);
@@ -122,8 +198,8 @@ void addCollectionCommands(RMainWindow& w)
         if (!collection || !view)
             return;
         bool keepAsking = true;
-        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"), QStringLiteral("Really want to delete current station?"),
-                         &keepAsking, S::Yes, true)
+        if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"),
+                         QStringLiteral("Really want to delete current station?"), &keepAsking, S::Yes, true)
             != S::Yes)
             return;
         const int station = view->currentStation;
@@ -161,6 +237,41 @@ void addCollectionCommands(RMainWindow& w)
             redrawModified(w);
         }
     });
+    w.setCommandHandler(25, [&w] { editVariableProperties(w, true, false); });
+    w.setCommandHandler(56, [&w] { editVariableProperties(w, true, true); });
+    w.setCommandHandler(34, [&w] { editVariableProperties(w, false, false); });
+    w.setCommandHandler(61, [&w] { editVariableProperties(w, false, true); });
+    w.setCommandHandler(26, [&w] {
+        RCollection* collection = w.currentCollection();
+        if (!collection)
+            return;
+        bool changed = false;
+        if (!w.identifyKeyVarsDlg(collection, &changed))
+            return;
+        if (changed && w.collectionManager())
+            w.collectionManager()->respondToVarSetChange();
+        w.setDockWidgetStale(2);
+        redraw(w);
+    });
+    w.setCommandHandler(33, [&w] {
+        if (w.currentCollection())
+            w.addLogFileCommentDlg();
+    });
+    w.setCommandHandler(37, [&w] {
+        RCollection* collection = w.currentCollection();
+        auto* reader = collection ? dynamic_cast<RNetCdfFileReader*>(collection->ncFileReader()) : nullptr;
+        if (!reader)
+            return;
+        if (RNcCache* cache = reader->readCache())
+            cache->clear();
+        reloadAllWindows(w.currentView());
+        redrawModified(w);
+    });
+    w.setCommandHandler(38, [&w] {
+        if (w.currentCollection())
+            w.changePasswordDlg();
+    });
+    w.setCommandHandler(39, [&w] { changeToCf6(w); });
     w.setCommandHandler(36, [&w] {
         RCollection* collection = w.currentCollection();
         if (!collection || !w.collectionManager())

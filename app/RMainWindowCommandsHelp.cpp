@@ -8,6 +8,7 @@
 #include "views/RView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 void addHelpCommands(RMainWindow& w)
 {
@@ -28,6 +29,13 @@ void addHelpCommands(RMainWindow& w)
         if (!scene.isEmpty())
             w.spawn3DViewer(scene);
     });
+
+    w.setCommandHandler(186, [&w] {
+        RCollection* collection = w.currentCollection();
+        w.gridGeneratorDlg(collection ? collection->miscDir() : QDir::currentPath());
+    });
+    w.setCommandHandler(410, [&w] { w.listFileGeneratorDlg(); });
+    w.setCommandHandler(203, [&w] { w.aboutDlg(w.programDirectory() + QStringLiteral("qel_about-logo.png")); });
 
     w.setCommandHandler(201, [&w] { w.spawnBrowser(filePathToLocalUrl(w.userGuidePath())); });
     w.setCommandHandler(202, [&w] {

@@ -5,9 +5,13 @@
 
 #include "app/RCanvas.h"
 #include "app/RMainWindow.h"
+#include "collops/RCollection.h"
+#include "derived/RIsoVariable.h"
 #include "manager/RCollectionManager.h"
 #include "maps/RMapWindow.h"
+#include "util/AppStatus.h"
 #include "views/RView.h"
+#include "views/RViewDoc.h"
 
 namespace {
 
@@ -18,6 +22,63 @@ template<typename F> RMainWindow::CommandHandler onView(RMainWindow& w, F operat
         if (RView* view = w.currentView())
             operation(view);
     };
+}
+
+// Data window id of the view, or null.
+RDataWindow* dataWindow(RView* view, int id)
+{
+    return id >= 1 && id <= view->dataWins.size() ? view->dataWins.at(id - 1) : nullptr;
+}
+
+// The general settings, and what their change needs redrawn.
+void generalSettings(RMainWindow& w)
+{
+    const AppStatus& status = *AppStatus::instance();
+    if (status != AppStatus::NoCollection && status != AppStatus::Ready && status != AppStatus::LayoutMode)
+        return;
+    const bool open = status != AppStatus::NoCollection;
+    switch (w.generalSettingsDlg()) {
+    case 1:
+        if (status == AppStatus::Ready && w.currentView())
+            w.currentView()->erase();
+        if (open)
+            redraw(w);
+        break;
+    case 2:
+        if (open) {
+            rebuildDockLists(w);
+            redraw(w);
+        } else {
+            w.drawStartScreen();
+        }
+        break;
+    case 3:
+        if (open)
+            refreshDockContents(w);
+        break;
+    default:
+        break;
+    }
+}
+
+// A layout template as a new view (with the plus mark) or in the current view.
+void applyLayoutTemplate(RMainWindow& w, int id)
+{
+    RCollectionManager* manager = w.collectionManager();
+    RView* view = w.currentView();
+    if (!manager || !view)
+        return;
+    const QString name = RViewDoc::viewTemplateName(RViewDoc::ViewTemplateID(id - 79));
+    const QString specification = QStringLiteral("$%1$").arg(name);
+    if (w.plusMark() == 1) {
+        manager->appendView(specification, name, false);
+        return;
+    }
+    if (!RViewDoc::loadView(view, specification, false))
+        return;
+    rebuildDockLists(w);
+    w.drawCanvas(true, 1);
+    w.updateCurrentViewControls(view);
 }
 
 } // namespace
@@ -65,6 +126,71 @@ void addViewCommands(RMainWindow& w)
                             w.collectionManager()->saveCurrentViewAs(path);
                         }));
     w.setCommandHandler(63, [&w] { w.spawnViewer(w.sessionLogPath(), false); });
+
+    w.setCommandHandler(53, onView(w, [&w](RView* view) {
+                            if (!w.goodCovCriteriaDlg(w.currentCollection()))
+                                return;
+                            if (view->isoVarSet)
+                                view->isoVarSet->clearValues(-1);
+                            reloadAllWindows(view);
+                            redraw(w);
+                        }));
+    w.setCommandHandler(55, onView(w, [&w](RView* view) {
+                            if (!w.isoVarDlg(w.currentCollection(), view))
+                                return;
+                            view->addUndoStep(QStringLiteral("Edit Isosurface Variable(s)"));
+                            w.updateDockWidgetList(1);
+                            redrawModified(w);
+                        }));
+    w.setCommandHandler(60, [&w] { generalSettings(w); });
+    for (int id = 79; id <= 99; ++id)
+        w.setCommandHandler(id, [&w, id] { applyLayoutTemplate(w, id); });
+    w.setCommandHandler(224, onView(w, [&w](RView* view) {
+                            if (w.pickListEditorDlg(w.currentCollection()))
+                                view->addUndoStep(QStringLiteral("Edit Pick List"));
+                            redrawModified(w);
+                        }));
+    w.setCommandHandler(337, onView(w, [&w](RView* view) {
+                            const int window = currentWindowId(w);
+                            const RCanvas* canvas = w.canvasWidget();
+                            if (!w.axisRangesDlg(view, window, canvas && canvas->synchronizeAxisRanges != 0))
+                                return;
+                            view->addUndoStep(QStringLiteral("Edit Axis Ranges Window %1").arg(window));
+                            redrawModified(w);
+                        }));
+    w.setCommandHandler(380, onView(w, [&w](RView*) {
+                            RCanvas* canvas = w.canvasWidget();
+                            if (!canvas || !canvas->setCurrentWinProperties())
+                                return;
+                            w.setLayoutChanged(true);
+                            redrawModified(w);
+                        }));
+    w.setCommandHandler(
+        402, onView(w, [&w](RView* view) {
+            if (!w.orderedVarListDlg(w.currentCollection(), &view->dataVarShowList, w.currentVariable().id))
+                return;
+            view->addUndoStep(QStringLiteral("Change Variable Display Order"));
+            w.updateDockWidgetList(2);
+        }));
+    w.setCommandHandler(406, onView(w, [&w](RView* view) {
+                            RDataWindow* window = dataWindow(view, currentWindowId(w));
+                            if (window && w.isopycnalsDlg(window, w.includeDirectory() + QStringLiteral("gamma_n/")))
+                                redrawModified(w);
+                        }));
+    w.setCommandHandler(414, onView(w, [&w](RView* view) {
+                            const int id = currentWindowId(w);
+                            if (id == 0 && view->mapWin) {
+                                w.mapStatisticsDlg(w.currentCollection(), view->mapWin);
+                                return;
+                            }
+                            RDataWindow* window = dataWindow(view, id);
+                            if (window && !window->dataPointSet.sampleIndex.isEmpty())
+                                w.statisticsDlg(w.currentCollection(), window, id);
+                        }));
+    w.setCommandHandler(415, [&w] {
+        if (w.gazetteerDlg())
+            redrawModified(w);
+    });
 
     // Pick list.
     for (int id : {221, 222, 223})

@@ -4,7 +4,6 @@
 #include "app/RMainWindow.h"
 
 #include "manager/RCollectionManager.h"
-#include "util/FileOperations.h"
 #include "util/RFileType.h"
 #include "util/System.h"
 #include "util/TextRecords.h"
@@ -174,11 +173,6 @@ bool RMainWindow::openAppFile()
     default:
         return false;
     }
-}
-
-QStringList RMainWindow::palettesList()
-{
-    return QDir(userDir + QStringLiteral("palettes/")).entryList({QStringLiteral("*.pal")});
 }
 
 QStringList RMainWindow::macrosList()

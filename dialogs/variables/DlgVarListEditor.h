@@ -20,6 +20,15 @@ public:
           flags(flags)
     {
     }
+    // The collection's own variables: count stored data variables lead the list (-1 for a list of
+    // meta variables), the entry currentIndex is selected first, context opens it from a context
+    // menu and setEditable lets variables be added, deleted and moved.
+    DlgVarListEditor(RMainWindowServices* parent, RCollection* collection, const QString& title, int* changeKind,
+                     QELVarPtrList* vars, int count, bool context, int currentIndex, bool setEditable)
+        : RScriptedDialog(parent), collection(collection), title(title), changeKind(changeKind), vars(vars),
+          count(count), context(context), currentIndex(currentIndex), setEditable(setEditable)
+    {
+    }
     QString dialogName() const override { return QStringLiteral("DlgVarListEditor"); }
     // Hides the base's run, which knows no change kinds.
     int exec()
@@ -34,7 +43,11 @@ public:
     QString title;
     int* changeKind;
     QELVarPtrList* vars;
-    int flags;
+    int flags = 0;
+    int count = -1;
+    bool context = false;
+    int currentIndex = 0;
+    bool setEditable = true;
     // Set by the answer.
     int change = 0;
 };

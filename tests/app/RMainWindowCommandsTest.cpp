@@ -1,11 +1,27 @@
 #include "MenuWindowFixture.h"
 
+#include "FakeNetCdfReader.h"
+#include "import/netcdf/RNcCache.h"
+
+#include "collection/QELVariable.h"
 #include "collops/RStationFilter.h"
+#include "dialogs/selection/DlgStatistics.h"
+#include "dialogs/variables/DlgOrderedVarList.h"
+#include "dialogs/variables/DlgVarListEditor.h"
+#include "dialogs/views/DlgAxisRanges.h"
+#include "dialogs/views/DlgInterruptedMapProperties.h"
+#include "dialogs/views/DlgSetIsopycnals.h"
 #include "util/RConfig.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -54,6 +70,25 @@ public:
         return realStart ? RMainWindow::startDetached(program, arguments) : programStarts;
     }
 
+    // Dialogs without a built form are answered by a script over the dialog object; a dialog
+    // without a script is cancelled.
+    using LeastAnswer = std::function<bool(RScriptedDialog&)>;
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        if (dialog.form())
+            return MenuWindow::answerDialog(dialog);
+        asked << dialog.dialogName();
+        QList<LeastAnswer>& queued = leastAnswers[dialog.dialogName()];
+        return !queued.isEmpty() && queued.takeFirst()(dialog);
+    }
+    void drawCanvas(bool redraw, int markModified) override
+    {
+        draws << markModified;
+        MenuWindow::drawCanvas(redraw, markModified);
+    }
+
+    QHash<QString, QList<LeastAnswer>> leastAnswers;
+    QList<int> draws;
     bool realViewer = false;
     bool urlOpens = true;
     bool realStart = false;
@@ -209,14 +244,19 @@ TEST_F(CommandTableTest, StationDeletion)
     EXPECT_EQ(stationCount(w), 2);
     EXPECT_TRUE(w->currentView()->modified);
 
-    w->drawCanvas(true, 0);
+    // A filter that every station passes: all of them go, and the filter is relaxed afterwards.
     RView* view = w->currentView();
+    ASSERT_TRUE(view->stationFilter->setPeriod(1900, 1, 1, 0, 0, 2100, 12, 31, 23, 59));
+    ASSERT_FALSE(view->stationFilter->isRelaxed());
+    view->mapWin->setToDo(RMapWindow::SelectStations);
+    w->drawCanvas(true, 0);
     ASSERT_EQ(view->mapWin->validStations.size(), 2);
     w->asked.clear();
     w->yesNoAnswers = {RMainWindowServices::Yes};
     w->processMenuID(29);
     EXPECT_TRUE(w->asked.contains("Confirm Station Delete: Really want to delete 2 stations?"));
     EXPECT_EQ(stationCount(w), 0);
+    EXPECT_TRUE(w->currentView()->stationFilter->isRelaxed());
 }
 
 // Sort and condense recomputes the map and redraws as modified.
@@ -235,6 +275,23 @@ TEST_F(CommandTableTest, SortAndCondense)
     EXPECT_TRUE(after->currentStation < 0 || after->currentValID() >= 0);
     EXPECT_TRUE(w->currentView()->modified) << "redrawn as modified";
     EXPECT_EQ(stationCount(w), 3);
+}
+
+// A sort that cannot run tells why and still redraws.
+TEST_F(CommandTableTest, SortAndCondenseFailing)
+{
+    CommandWindow* w = startCommands();
+    ASSERT_NE(w, nullptr);
+    collectionPath = makeCollection("locked.qel", {3, 1});
+    ASSERT_TRUE(w->collectionManager()->openCollection(collectionPath, "$TwoScatterWin$", QEL::ReadOnly));
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    w->boxes.clear();
+    w->draws.clear();
+    w->processMenuID(24);
+    ASSERT_EQ(w->boxes.size(), 1);
+    EXPECT_TRUE(w->boxes.first().startsWith("Sorting and condensing: ")) << w->boxes.first().toStdString();
+    EXPECT_EQ(w->draws, QList<int> {QEL::missINT32});
+    EXPECT_EQ(stationCount(w), 2);
 }
 
 // Close, open again and exit; exit only when no collection is open or the program is ready.
@@ -445,6 +502,15 @@ TEST_F(CommandTableTest, ResourcePathsAndLists)
     EXPECT_EQ(paths.size(), names.size());
     EXPECT_TRUE(paths.contains(user + "bathymetry/b.nc")) << paths.join(',').toStdString();
     EXPECT_EQ(w->macrosList(), QStringList {"one.mac"});
+    // The palettes through the window's interface, as the dialogs below it ask.
+    ASSERT_TRUE(QDir().mkpath(user + "palettes"));
+    for (const QString& f : {user + "palettes/ocean.pal", user + "palettes/notes.txt"}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    RMainWindowServices& services = *w;
+    EXPECT_EQ(services.palettesList(), QStringList {"ocean.pal"});
+    EXPECT_EQ(services.griddedBathymetryResourceList(true), paths);
     EXPECT_FALSE(w->hasCurrentStation());
 }
 
@@ -538,4 +604,563 @@ TEST_F(CommandTableTest, ViewerGetsTheFileAsOneArgument)
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << "the script did not run";
     EXPECT_EQ(QString::fromUtf8(result.readAll()), "-n\n" + viewed + "\n");
+}
+
+namespace {
+
+// Accepts a dialog without a form, after the check.
+CommandWindow::LeastAnswer accepting(std::function<void(RScriptedDialog&)> check = {})
+{
+    return [check](RScriptedDialog& dialog) {
+        if (check)
+            check(dialog);
+        return true;
+    };
+}
+
+} // namespace
+
+// The rows over dialogs: the dialog asked, then the undo memo and the redraw of an accepted one;
+// a cancelled one changes nothing (the pick-list editor still redraws).
+TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
+{
+    const int modified = QEL::missINT32;
+    struct Row
+    {
+        int id;
+        int window;       // the canvas's current window
+        QString dialog;   // the dialog asked, empty when none
+        QString memo;     // the undo memo of an accepted dialog, empty when none
+        QList<int> draws; // the redraws of an accepted dialog
+        QList<int> cancelledDraws;
+    };
+    const QList<Row> rows = {
+        {26, -1, "DlgIdentifyKeyVars", {}, {0}, {}},
+        {53, -1, "DlgGoodCovCriteria", {}, {0}, {}},
+        {55, -1, "DlgIsoVar", "Edit Isosurface Variable(s)", {modified}, {}},
+        {224, -1, "DlgPickListEditor", "Edit Pick List", {modified}, {modified}},
+        {337, 1, "DlgAxisRanges", "Edit Axis Ranges Window 1", {modified}, {}},
+        {402, -1, "DlgOrderedVarList", "Change Variable Display Order", {}, {}},
+        {406, 2, "DlgSetIsopycnals", {}, {modified}, {}},
+        {406, 0, {}, {}, {}, {}},
+        {406, 3, {}, {}, {}, {}},
+        {414, 0, "DlgMapStatistics", {}, {}, {}},
+        {414, 1, "DlgStatistics", {}, {}, {}},
+        {414, -1, {}, {}, {}, {}},
+        {415, -1, "DlgSetGazetteer", {}, {modified}, {}},
+    };
+    CommandWindow* w = startOver("dialogs.qel");
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    ASSERT_EQ(view->dataWins.size(), 2);
+    for (bool accept : {false, true}) {
+        for (const Row& row : rows) {
+            const std::string name = std::to_string(row.id) + (accept ? " accepted" : " cancelled");
+            w->canvasWidget()->currentWinId = row.window;
+            view->setModified(false);
+            const QStringList memosBefore = view->undoMemos();
+            w->asked.clear();
+            w->draws.clear();
+            if (accept && !row.dialog.isEmpty())
+                w->leastAnswers[row.dialog] = {accepting()};
+            w->processMenuID(row.id);
+            w->leastAnswers.clear();
+            EXPECT_EQ(w->asked, row.dialog.isEmpty() ? QStringList() : QStringList {row.dialog}) << name;
+            EXPECT_EQ(w->draws, accept ? row.draws : row.cancelledDraws) << name;
+            QStringList memos = memosBefore;
+            if (accept && !row.memo.isEmpty())
+                memos << row.memo;
+            EXPECT_EQ(view->undoMemos(), memos) << name;
+            ASSERT_EQ(w->currentView(), view) << name;
+        }
+    }
+    // A command file's run asks no dialog: it counts as cancelled.
+    w->setBatchMode(true);
+    w->leastAnswers["DlgSetGazetteer"] = {accepting()};
+    w->asked.clear();
+    w->draws.clear();
+    w->processMenuID(415);
+    w->setBatchMode(false);
+    EXPECT_TRUE(w->asked.isEmpty()) << w->asked.join('\n').toStdString();
+    EXPECT_TRUE(w->draws.isEmpty());
+}
+
+// What the rows hand to their dialogs: the window and the synchronisation, the neutral-density
+// tables' folder, the display order and the data window's number.
+TEST_F(CommandTableTest, DialogRowsPassTheirArguments)
+{
+    CommandWindow* w = startOver("arguments.qel");
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    w->canvasWidget()->currentWinId = 2;
+    w->canvasWidget()->synchronizeAxisRanges = 0;
+    w->leastAnswers["DlgAxisRanges"] = {accepting([view](RScriptedDialog& d) {
+        auto& ranges = dynamic_cast<DlgAxisRanges&>(d);
+        EXPECT_EQ(ranges.view, view);
+        EXPECT_EQ(ranges.windowId, 2);
+        EXPECT_FALSE(ranges.synchronize);
+    })};
+    w->processMenuID(337);
+    EXPECT_EQ(view->undoMemos().last(), "Edit Axis Ranges Window 2");
+
+    w->leastAnswers["DlgSetIsopycnals"] = {accepting([view, w](RScriptedDialog& d) {
+        auto& isopycnals = dynamic_cast<DlgSetIsopycnals&>(d);
+        EXPECT_EQ(isopycnals.window, view->dataWins.at(1));
+        EXPECT_EQ(isopycnals.directory, w->includeDirectory() + "gamma_n/");
+    })};
+    // A redraw locates the pointer anew.
+    w->canvasWidget()->currentWinId = 2;
+    w->processMenuID(406);
+
+    w->canvasWidget()->currentWinId = 1;
+    w->leastAnswers["DlgStatistics"] = {accepting([view](RScriptedDialog& d) {
+        auto& statistics = dynamic_cast<DlgStatistics&>(d);
+        EXPECT_EQ(statistics.window, view->dataWins.at(0));
+        EXPECT_EQ(statistics.windowId, 1);
+    })};
+    w->processMenuID(414);
+
+    // The display order is edited in the view itself.
+    const QList<int> before = view->dataVarShowList;
+    ASSERT_GE(before.size(), 2);
+    w->setCurrentVariable(RVarIdentifier(before.last(), RVarIdentifier::DataVar));
+    w->leastAnswers["DlgOrderedVarList"] = {accepting([&before](RScriptedDialog& d) {
+        auto& order = dynamic_cast<DlgOrderedVarList&>(d);
+        EXPECT_EQ(order.currentId, before.last());
+        std::reverse(order.order->begin(), order.order->end());
+    })};
+    w->processMenuID(402);
+    QList<int> reversed = before;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(view->dataVarShowList, reversed);
+    EXPECT_EQ(w->asked.filter(QRegularExpression("^Dlg")),
+              (QStringList {"DlgAxisRanges", "DlgSetIsopycnals", "DlgStatistics", "DlgOrderedVarList"}));
+}
+
+// A comment goes into the collection log as "USERCOMMENT"; an empty one writes nothing.
+TEST_F(CommandTableTest, LogCommentRow)
+{
+    CommandWindow* w = startOver("comment.qel");
+    ASSERT_NE(w, nullptr);
+    const auto comment = [](const QString& text) {
+        return [text](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("lineEdit")->setText(text);
+            dialog.findChild<QPushButton*>("buttonOk")->click();
+            return true;
+        };
+    };
+    w->dialogScripts["DlgLogComment"] << comment("") << comment("Checked by hand");
+    const QString log = w->collection()->logFilePath();
+    w->processMenuID(33);
+    const QStringList before = fixture::fileLines(log);
+    EXPECT_TRUE(before.filter("USERCOMMENT").isEmpty());
+    w->processMenuID(33);
+    const QStringList after = fixture::fileLines(log);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after.last().contains("USERCOMMENT")) << after.last().toStdString();
+    EXPECT_TRUE(after.last().contains("Checked by hand")) << after.last().toStdString();
+    EXPECT_EQ(w->asked.filter("DlgLogComment").size(), 2);
+}
+
+// The password is changed with the two texts of the dialog and the result is told.
+TEST_F(CommandTableTest, PasswordRow)
+{
+    CommandWindow* w = startOver("password.qel");
+    ASSERT_NE(w, nullptr);
+    const auto passwords = [](const QString& old, const QString& repeated) {
+        return [old, repeated](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("leOldPsswd")->setText(old);
+            dialog.findChild<QLineEdit*>("leNewPsswd")->setText("tide");
+            dialog.findChild<QLineEdit*>("leRepeatNewPsswd")->setText(repeated);
+            dialog.findChild<QPushButton*>("pbOK")->click();
+            return true;
+        };
+    };
+    w->dialogScripts["DlgPassword"] << passwords("", "tide") << passwords("wrong", "tide");
+    w->processMenuID(38);
+    ASSERT_FALSE(w->boxes.isEmpty());
+    EXPECT_EQ(w->boxes.last(), "Change Collection Password: Success: Collection password was changed. (1)");
+    w->processMenuID(38);
+    EXPECT_EQ(w->boxes.last(), "Change Collection Password: Failure: Collection password was not changed. (2)");
+}
+
+// The settings dialog is offered only with no collection, ready or in layout mode.
+TEST_F(CommandTableTest, SettingsRowFollowsTheStatus)
+{
+    CommandWindow* w = startOver("settings.qel");
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        AppStatus::StatusID status;
+        bool asked;
+    } cases[] = {{AppStatus::Working, false}, {AppStatus::Ready, true}, {AppStatus::LayoutMode, true}};
+    for (const auto& c : cases) {
+        AppStatus::instance()->setAppStatus(c.status);
+        w->asked.clear();
+        w->processMenuID(60);
+        EXPECT_EQ(w->asked.contains("DlgGeneralSettings"), c.asked) << int(c.status);
+    }
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    // A new canvas size redraws; a new text size only refreshes the docks.
+    const auto setting = [](const char* name, int value) {
+        return [name, value](QDialog& dialog) {
+            dialog.findChild<QSpinBox*>(name)->setValue(value);
+            dialog.findChild<QPushButton*>("buttonOk")->click();
+            return true;
+        };
+    };
+    const struct
+    {
+        const char* spinBox;
+        int value;
+        QList<int> draws;
+    } changes[] = {{"canvasWidth", 1234, {0}}, {"txtfontSize", 11, {}}};
+    for (const auto& c : changes) {
+        w->dialogScripts["DlgGeneralSettings"] << setting(c.spinBox, c.value);
+        w->draws.clear();
+        w->processMenuID(60);
+        EXPECT_EQ(w->draws, c.draws) << c.spinBox;
+    }
+    // The utilities' dialogs.
+    for (const auto& [id, dialog] : {std::pair<int, QString> {186, "DlgGridGenerator"}, {203, "DlgQELVersion"},
+                                     {410, "DlgListFileGenerator"}}) {
+        w->asked.clear();
+        w->processMenuID(id);
+        EXPECT_EQ(w->asked, QStringList {dialog}) << id;
+    }
+}
+
+// A layout template loads into the current view, or with the plus mark becomes a new view
+// named after it.
+TEST_F(CommandTableTest, LayoutTemplates)
+{
+    CommandWindow* w = startOver("layout.qel");
+    ASSERT_NE(w, nullptr);
+    RCollectionManager* manager = w->collectionManager();
+    const QStringList viewsBefore = manager->viewNames();
+    w->setPlusMark(1);
+    w->processMenuID(85);
+    EXPECT_EQ(manager->viewNames().size(), viewsBefore.size() + 1);
+    EXPECT_TRUE(manager->viewNames().contains("SixScatterWin")) << manager->viewNames().join(',').toStdString();
+    EXPECT_EQ(manager->currentView()->dataWins.size(), 6);
+    EXPECT_EQ(w->plusMark(), 0) << "cleared by the command";
+
+    RView* view = manager->currentView();
+    w->draws.clear();
+    w->processMenuID(79);
+    EXPECT_EQ(manager->viewNames().size(), viewsBefore.size() + 1);
+    EXPECT_EQ(manager->currentView(), view);
+    EXPECT_EQ(view->dataWins.size(), 0);
+    EXPECT_EQ(w->draws, QList<int> {1});
+    w->processMenuID(87);
+    EXPECT_EQ(view->dataWins.size(), 2);
+}
+
+// Data variable properties edited on clones: a property change reaches the collection without a
+// rewrite; a change of the set asks before the rewrite; the context command lists derived ones.
+TEST_F(CommandTableTest, VariablePropertyRows)
+{
+    CommandWindow* w = startOver("variables.qel");
+    ASSERT_NE(w, nullptr);
+    const int stored = w->collection()->dataVarCount();
+    const auto editor = [](int change, std::function<void(DlgVarListEditor&)> edit) {
+        return [change, edit](RScriptedDialog& d) {
+            auto& dialog = dynamic_cast<DlgVarListEditor&>(d);
+            edit(dialog);
+            dialog.change = change;
+            return true;
+        };
+    };
+    w->leastAnswers["DlgVarListEditor"] = {editor(1, [stored](DlgVarListEditor& d) {
+        EXPECT_EQ(d.title, "Data Variables");
+        EXPECT_EQ(d.vars->size(), stored);
+        EXPECT_EQ(d.count, stored);
+        EXPECT_FALSE(d.context);
+        EXPECT_TRUE(d.setEditable);
+        d.vars->at(1)->setUnits("K");
+    })};
+    w->draws.clear();
+    w->processMenuID(25);
+    EXPECT_TRUE(w->asked.filter("re-write").isEmpty()) << w->asked.join('\n').toStdString();
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->dataVar(w->collection()->dataVarIdList(true, false).at(1))->unitLabel(), "K");
+    EXPECT_EQ(w->draws, QList<int> {QEL::missINT32});
+
+    // A change of the set is a rewrite, asked first; No keeps the collection.
+    w->leastAnswers["DlgVarListEditor"] = {editor(2, [](DlgVarListEditor&) {})};
+    w->yesNoAnswers = {RMainWindowServices::No};
+    w->asked.clear();
+    w->processMenuID(25);
+    EXPECT_TRUE(w->asked.contains(
+        "Confirm Change of Variables: Really want to change the collection variables and re-write the collection?"))
+        << w->asked.join('\n').toStdString();
+    EXPECT_EQ(stationCount(w), 3);
+
+    // Yes rewrites the collection without the deleted variable and opens it again.
+    w->leastAnswers["DlgVarListEditor"] = {editor(2, [](DlgVarListEditor& d) { delete d.vars->takeLast(); })};
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(25);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->filePath(), collectionPath);
+    const QStringList labels = w->collection()->dataVarLabels(true, false, true, false);
+    EXPECT_TRUE(labels.contains("Depth [m]")) << labels.join(',').toStdString();
+    EXPECT_TRUE(labels.filter(QRegularExpression("^Temp ")).isEmpty()) << labels.join(',').toStdString();
+    EXPECT_EQ(stationCount(w), 3);
+    ASSERT_NE(w->currentView(), nullptr);
+
+    // The meta variables' editor has no data count and edits all meta variables.
+    const int metaCount = w->collection()->metaVarCount();
+    w->leastAnswers["DlgVarListEditor"] = {editor(0, [metaCount](DlgVarListEditor& d) {
+        EXPECT_EQ(d.title, "Meta Variables");
+        EXPECT_EQ(d.vars->size(), metaCount);
+        EXPECT_EQ(d.count, -1);
+        EXPECT_TRUE(d.context);
+        EXPECT_FALSE(d.setEditable);
+    })};
+    w->draws.clear();
+    w->processMenuID(61);
+    EXPECT_TRUE(w->draws.isEmpty()) << "nothing changed";
+}
+
+// Save As Interrupted Map offers transparency only for formats that keep it and remembers the
+// options with the file.
+TEST_F(CommandTableTest, SaveAsInterruptedMap)
+{
+    CommandWindow* w = startOver("interrupted.qel", "$FullScreenMap$");
+    ASSERT_NE(w, nullptr);
+    w->canvasWidget()->currentWinId = 0;
+    ASSERT_TRUE(QDir().mkpath(dir + "maps"));
+    const struct
+    {
+        QString file;
+        bool offered;
+    } cases[] = {{"world.jpg", false}, {"world.gif", false}, {"world.png", true}};
+    for (const auto& c : cases) {
+        const QString path = dir + "maps/" + c.file;
+        w->fileAnswers = QStringList {path};
+        w->fileDialogs.clear();
+        w->boxes.clear();
+        bool offered = !c.offered;
+        w->leastAnswers["DlgInterruptedMapProperties"] = {accepting([&offered](RScriptedDialog& d) {
+            auto& options = dynamic_cast<DlgInterruptedMapProperties&>(d);
+            offered = options.transparent != nullptr;
+            *options.title = "Stations";
+            *options.fontFactor = 1.5;
+            *options.northPolar = false;
+        })};
+        w->processMenuID(11);
+        ASSERT_EQ(w->fileDialogs.size(), 1) << c.file.toStdString();
+        EXPECT_TRUE(w->fileDialogs.first().startsWith("Save as Interrupted Map Image | 3 | "));
+        EXPECT_TRUE(w->fileDialogs.first().contains("InterruptedMap_" + w->currentView()->fileName() + "_0 | "))
+            << w->fileDialogs.first().toStdString();
+        EXPECT_EQ(offered, c.offered) << c.file.toStdString();
+        EXPECT_TRUE(QFileInfo(path).size() > 0) << c.file.toStdString();
+        // Transparent around the map's lobes only where it was offered.
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << c.file.toStdString();
+        EXPECT_EQ(qAlpha(image.pixel(2, 2)) < 255, c.offered) << c.file.toStdString();
+        EXPECT_EQ(w->boxes, QStringList {"Save as Interrupted Map Image: Image written to file. (1)"});
+        RConfig settings(w->collection()->settingsFilePath(), nullptr, "Recent");
+        EXPECT_EQ(settings.getEntry("ImageFile"), path);
+        EXPECT_EQ(settings.getEntry("InterruptedMapTitle"), "Stations");
+        EXPECT_DOUBLE_EQ(settings.getFloatEntry("InterruptedMapFontFactor"), 1.5);
+        EXPECT_EQ(settings.getIntEntry("InterruptedMapDoNorthPolar", -1), 0);
+        EXPECT_EQ(settings.getIntEntry("InterruptedMapDoSouthPolar", -1), 1);
+    }
+    // The next one starts where the last image went, with its format.
+    w->fileDialogs.clear();
+    w->processMenuID(11);
+    ASSERT_EQ(w->fileDialogs.size(), 1);
+    EXPECT_TRUE(w->fileDialogs.first().contains(" | " + dir + "maps/ | ")) << w->fileDialogs.first().toStdString();
+    EXPECT_TRUE(w->fileDialogs.first().endsWith(" | PNG (*.png *.PNG)")) << w->fileDialogs.first().toStdString();
+}
+
+// Clear NetCDF Cache empties the read cache of a collection served from an address and reloads;
+// a collection of files has no such cache.
+TEST_F(CommandTableTest, ClearNetCdfCache)
+{
+    CommandWindow* w = startOver("files.qel");
+    ASSERT_NE(w, nullptr);
+    w->draws.clear();
+    w->processMenuID(37);
+    EXPECT_TRUE(w->draws.isEmpty());
+
+    // The fake reader answers for the loopback address from memory: nothing is contacted.
+    FakeNetCdfReader* engine = nullptr;
+    w->collectionManager()->setNetCdfImporterMaker([&engine](RMainWindowServices* window) {
+        auto importer = std::make_unique<FakeNetCdfImporter>(window, [&engine](FakeNetCdfReader& r) { engine = &r; });
+        return std::unique_ptr<RImporter>(std::move(importer));
+    });
+    const QString emulation = dir + "casts.xview";
+    {
+        QFile file(emulation);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<View><NetcdfEmulation primaryVarID=\"1\"><Dimension index=\"1\" varID=\"1\" "
+                   "isLeadDim=\"1\"/></NetcdfEmulation></View>");
+    }
+    ASSERT_TRUE(w->collectionManager()->openCollection("http://127.0.0.1:9/thredds/dodsC/casts.nc", emulation,
+                                                       QEL::ReadOnly));
+    ASSERT_NE(engine, nullptr);
+    RNcCache* cache = engine->readCache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->isActive());
+    if (!cache->isHeaderChecked())
+        cache->checkHeader();
+    RNcHyperSlab slab;
+    std::memset(&slab, 0, sizeof slab);
+    slab.count[0] = 4;
+    slab.stride[0] = 1;
+    slab.valueCount = 4;
+    const std::vector<double> values {1.5, 2.5, 3.5, 4.5};
+    ASSERT_TRUE(cache->storeValues(values.data(), 0, 1, slab));
+    ASSERT_EQ(cache->itemCount(), 1);
+    w->draws.clear();
+    w->processMenuID(37);
+    EXPECT_EQ(cache->itemCount(), 0);
+    EXPECT_EQ(cache->find(0, 1, slab), -1);
+    EXPECT_EQ(w->draws, QList<int> {QEL::missINT32});
+}
+
+// Convert to QELCF6 rewrites a QELCF5 collection under its name, with its stations, after the
+// question; a QELCF6 collection is not asked about.
+TEST_F(CommandTableTest, ConvertToCf6)
+{
+    CommandWindow* w = startOver("already.qel");
+    ASSERT_NE(w, nullptr);
+    w->processMenuID(39);
+    EXPECT_TRUE(w->asked.isEmpty()) << w->asked.join('\n').toStdString();
+
+    using V = QELVariable;
+    const QString path = dir + "older.qel";
+    ASSERT_EQ(fixture::createCf5(path, {{"Depth", "m", V::DOUBLE, 1}, {"Temp", "degC", V::DOUBLE, 2}}), QEL::NoErr);
+    {
+        RCollection coll(path);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&coll, 10);
+        for (const char* cruise : {"A1", "A2"})
+            ASSERT_EQ(fixture::appendStation(coll, st, cruise, {{5, 10}, {12, 11}}, 2), QEL::NoErr);
+    }
+    ASSERT_NE(open(w, path), nullptr);
+    ASSERT_EQ(w->collection()->format(), QELCF5);
+    w->yesNoAnswers = {RMainWindowServices::No};
+    w->processMenuID(39);
+    EXPECT_TRUE(w->asked.contains(
+        "Confirm Change of Format: Really want to change the collection format and re-write the collection?"));
+    EXPECT_EQ(w->collection()->format(), QELCF5);
+
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(39);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->filePath(), path);
+    EXPECT_EQ(w->collection()->format(), QELCF6);
+    EXPECT_EQ(stationCount(w), 2);
+    EXPECT_NE(w->currentView(), nullptr);
+    EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+
+    // A generic collection becomes a ".qel" one beside it; its view is looked for inside.
+    const QString generic = dir + "plain.var";
+    {
+        QELCollection handle(generic, QELCollection::genericTemplateText);
+        QELVariable depth("Depth", "m", V::BASIC, 1);
+        QELVariable temp("Temp", "degC", V::BASIC, 2);
+        ASSERT_EQ(handle.create({}, {&depth, &temp}, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+    }
+    {
+        RCollection coll(generic);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&coll, 10);
+        for (const char* cruise : {"G1", "G2", "G3"})
+            ASSERT_EQ(fixture::appendStation(coll, st, cruise, {{5, 10}, {12, 11}}, 2), QEL::NoErr);
+    }
+    ASSERT_NE(open(w, generic), nullptr);
+    ASSERT_EQ(w->collection()->format(), QELGENERIC);
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(39);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_EQ(w->collection()->filePath(), dir + "plain.qel");
+    EXPECT_EQ(w->collection()->format(), QELCF6);
+    EXPECT_EQ(stationCount(w), 3);
+    ASSERT_NE(w->currentView(), nullptr);
+    EXPECT_TRUE(w->currentView()->filePath.startsWith(w->collection()->viewsDir()))
+        << w->currentView()->filePath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(generic));
+}
+
+// The rows that hand over to the manager, the view or the canvas ask what their operation asks,
+// over the canvas or over a data window; a cancelled question leaves the collection as it was.
+TEST_F(CommandTableTest, DelegatingRowsReachTheirOperations)
+{
+    struct Row
+    {
+        int id;
+        int window;
+        QString asked;      // the start of the first question, dialog or file dialog; empty: none
+        QList<int> draws;   // the redraws
+        int memos;          // the undo steps added
+    };
+    const int modified = QEL::missINT32;
+    const QList<Row> rows = {
+        {21, -1, "Select Target Collection Name" + QString(QChar(0x2026)) + " | 3 | Collection Files (*.qel)", {}, 0},
+        {22, -1, "Select New Collection Name" + QString(QChar(0x2026)) + " | 3 | Collection Files (*.qel)", {}, 0},
+        {40, -1, "Select Package Name" + QString(QChar(0x2026)) + " | 3 | ZIP Files", {}, 0},
+        {59, -1, "Select View(s) | open | ", {}, 0},
+        {160, -1, "text: Exporting Window Data", {}, 0},
+        {161, 1, "text: Exporting Window Data", {}, 0},
+        {249, 1, "DlgSymbolSetSelect", {}, 0},
+        {293, -1, "Open Section... | 0 | Section Files (*.sec)", {}, 0},
+        {330, 1, "DlgSelectAxisVar", {}, 0},
+        {331, 2, "DlgSelectAxisVar", {}, 0},
+        {332, -1, {}, {}, 0},
+        {380, 1, "DlgWinProperties", {}, 0},
+        {380, -1, {}, {}, 0},
+        {420, -1, "String Values: ", {}, 0},
+        {430, -1, "DlgAssignQF", {}, 0},
+        {431, -1, "DlgAssignQF", {}, 0},
+        {222, -1, {}, {0}, 0},
+        {356, -1, {}, {modified}, 1},
+        {381, 1, {}, {modified}, 1},
+    };
+    CommandWindow* w = startOver("delegating.qel");
+    ASSERT_NE(w, nullptr);
+    for (const Row& row : rows) {
+        RView* view = w->currentView();
+        ASSERT_NE(view, nullptr) << row.id;
+        w->asked.clear();
+        w->fileDialogs.clear();
+        w->draws.clear();
+        w->textAnswers = QStringList {QString()};
+        w->canvasWidget()->currentWinId = row.window;
+        const int memos = view->undoMemos().size();
+        w->processMenuID(row.id);
+        const QStringList first = w->fileDialogs + w->asked;
+        if (row.asked.isEmpty())
+            EXPECT_TRUE(first.isEmpty()) << row.id << ": " << first.join('\n').toStdString();
+        else
+            EXPECT_TRUE(!first.isEmpty() && first.first().startsWith(row.asked))
+                << row.id << ": " << first.join('\n').toStdString();
+        EXPECT_EQ(w->draws, row.draws) << row.id;
+        EXPECT_EQ(view->undoMemos().size() - memos, row.memos) << row.id;
+        ASSERT_NE(w->collection(), nullptr) << row.id;
+        EXPECT_EQ(w->collection()->filePath(), collectionPath) << row.id;
+        EXPECT_EQ(stationCount(w), 3) << row.id;
+    }
+    // The window order changes only over a data window, and marks the layout changed.
+    w->setLayoutChanged(false);
+    w->canvasWidget()->currentWinId = 1;
+    w->draws.clear();
+    w->processMenuID(271);
+    EXPECT_EQ(w->draws, QList<int> {0});
+    EXPECT_TRUE(w->layoutChanged());
+    // The station filter's dialog comes after the command returned.
+    w->asked.clear();
+    w->processMenuID(51);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->asked.contains("DlgStationFilter")) << w->asked.join('\n').toStdString();
+    // File>New closes the collection before it asks for the new one.
+    w->fileDialogs.clear();
+    w->processMenuID(1);
+    ASSERT_EQ(w->fileDialogs.size(), 1);
+    EXPECT_TRUE(w->fileDialogs.first().startsWith("Create New Collection | 3 | Collection Files (*.qel)"));
 }

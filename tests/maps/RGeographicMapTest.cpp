@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "util/PlaneGeometry.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -801,6 +802,30 @@ TEST(RGeographicMap, ChoosingTheLayerSeries)
     EXPECT_FALSE(map.setBestMapLayerSeries("GlobHR", &family, false));
     EXPECT_EQ(map.series.name, "GlobHR");
     EXPECT_EQ(map.seriesDirPath(), install + "GlobHR/");
+}
+
+// A map whose series folder exists keeps its series; one whose folder is gone falls back to the
+// global "GlobHR".
+TEST(RGeographicMap, ValidatingTheLayerSeries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString install = dir.path() + "/install/coast/", user = dir.path() + "/user/coast/";
+    writeSeries(install, "GlobHR", "FileType = 1\n");
+    writeSeries(install, "GlobLR", "FileType = 1\n");
+    writeSeries(user, "Regional", "FileType = 1\n");
+    RMapLayerSeriesFamily family(install, user);
+    ASSERT_TRUE(family.contains("Regional"));
+
+    RGeographicMap kept(family.series("GlobLR"), true);
+    EXPECT_FALSE(kept.validateLayerSeries(&family));
+    EXPECT_EQ(kept.series.name, "GlobLR");
+
+    RGeographicMap moved(family.series("Regional"), true);
+    ASSERT_TRUE(QDir(user + "Regional").removeRecursively());
+    EXPECT_TRUE(moved.validateLayerSeries(&family));
+    EXPECT_EQ(moved.series.name, "GlobHR");
+    EXPECT_EQ(moved.seriesDirPath(), install + "GlobHR/");
 }
 
 TEST(RGeographicMap, MapsLoadTheSummaryFromTheInstalledCoastFolder)

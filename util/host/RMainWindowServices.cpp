@@ -290,6 +290,25 @@ QString RMainWindowServices::palettePathFromName(const QString& name)
     return QDir::toNativeSeparators(path);
 }
 
+QStringList RMainWindowServices::palettesList()
+{
+    return QDir(userDirectory() + QStringLiteral("palettes/")).entryList({QStringLiteral("*.pal")}, QDir::Files);
+}
+
+QStringList RMainWindowServices::griddedBathymetryResourceList(bool fullPaths)
+{
+    const QString dir = userDirectory() + QStringLiteral("bathymetry/");
+    QStringList files;
+    // Without a user directory there is no folder to list: not the working directory's.
+    if (userDirectory().isEmpty())
+        return files;
+    if (fullPaths)
+        generateFileList(dir, QStringLiteral("*.nc"), false, files);
+    else
+        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
+    return files;
+}
+
 void messageBox(RMainWindowServices* window, const QString& title, const QString& text, const QString& informativeText,
                 int icon)
 {
@@ -363,17 +382,4 @@ QStringList getOpenFileNamesDlg(RMainWindowServices* window, const QString& capt
     if (!window || window->isBatchMode())
         return QStringList();
     return window->getOpenFileNames(caption, startDir, filters, presetFilter, places);
-}
-
-QStringList RMainWindowServices::griddedBathymetryResourceList(bool fullPaths)
-{
-    const QString dir = userDirectory() + QStringLiteral("bathymetry/");
-    QStringList files;
-    if (userDirectory().isEmpty())
-        return files;
-    if (fullPaths)
-        generateFileList(dir, QStringLiteral("*.nc"), false, files);
-    else
-        generateBaseNameFileList(dir, QStringLiteral("*.nc"), files);
-    return files;
 }

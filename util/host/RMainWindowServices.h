@@ -74,9 +74,6 @@ public:
     // The folders; each ends with "/". The installation's program directory is where the
     // outside programs lie.
     virtual QString userDirectory() { return QString(); }
-    // The gridded bathymetry files ("*.nc") of the user directory's "bathymetry/" folder, sorted by
-    // name: full paths, or the base names without extension.
-    virtual QStringList griddedBathymetryResourceList(bool fullPaths);
     virtual QString includeDirectory() { return QString(); }
     virtual QString programDirectory() { return QString(); }
     // The installation the run uses; empty without one.
@@ -403,6 +400,10 @@ public:
     bool appendLogRecord(int kind, const QString& text);
     // The user folder's "palettes/" folder, the name and ".pal" when missing, native separators.
     QString palettePathFromName(const QString& name);
+    // The user directory's resources: the names of the ".pal" files of "palettes/", and the ".nc"
+    // files of "bathymetry/" as base names or, with fullPaths, as paths.
+    virtual QStringList palettesList();
+    virtual QStringList griddedBathymetryResourceList(bool fullPaths);
     // Notes shown at most once in a while, dated in the program settings' group "Recent DlgShows":
     // true when more whole minutes than given have passed since the key was last remembered.
     bool shouldShowDlg(const QString& key, int minutes);

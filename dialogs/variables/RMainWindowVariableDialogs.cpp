@@ -1,0 +1,37 @@
+// The main window's runs of the variable dialogs, beside the dialogs they run: the dialogs build
+// on the main window, not the other way round.
+
+#include "app/RMainWindow.h"
+
+#include "collops/RCollection.h"
+#include "dialogs/variables/DlgGoodCovCriteria.h"
+#include "dialogs/variables/DlgIsoVar.h"
+#include "dialogs/variables/DlgOrderedVarList.h"
+#include "dialogs/variables/DlgVarListEditor.h"
+
+bool RMainWindow::goodCovCriteriaDlg(RCollection* collection)
+{
+    if (!collection)
+        return false;
+    DlgGoodCovCriteria dialog(this, collection->coverageChecker());
+    return dialog.exec() == 1;
+}
+
+bool RMainWindow::isoVarDlg(RCollection* collection, RView* view)
+{
+    DlgIsoVar dialog(this, collection, view);
+    return dialog.exec() == 1;
+}
+
+bool RMainWindow::orderedVarListDlg(RCollection* collection, QList<int>* order, int currentVarId)
+{
+    DlgOrderedVarList dialog(this, collection, order, currentVarId);
+    return dialog.exec() == 1;
+}
+
+bool RMainWindow::varListEditorDlg(RCollection* collection, const QString& title, int* level, QELVarPtrList* list,
+                                   int dataVarCount, bool context, int currentIndex, bool setEditable)
+{
+    DlgVarListEditor dialog(this, collection, title, level, list, dataVarCount, context, currentIndex, setEditable);
+    return dialog.exec() == 1;
+}
