@@ -18,6 +18,7 @@
 #include "util/RMessageList.h"
 #include "util/TextRecords.h"
 #include "util/Utf8OrLatin1Codec.h"
+#include "util/host/RMainWindowServices.h"
 
 #include <QFile>
 #include <QMetaEnum>
@@ -353,7 +354,7 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         DlgImportVarEditor editor(window, this, &metaVars, &dataVars, &out);
         result = editor.exec() != 0;
         if (result) {
-            DlgCollProperties collProperties(window, info);
+            DlgCollProperties collProperties(window ? window->mainWidget() : nullptr, *info, true);
             result = collProperties.exec() != 0;
         }
     }
