@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -286,19 +288,32 @@ void DlgEditData::updateTableData()
     {
         // One change notice for the whole table instead of one per cell.
         const QSignalBlocker blocker(model);
-        // A text set costs more than a compare; most cells keep theirs.
+        // Only cells whose entry changed since they were last written get a new text: a text costs
+        // a number format and a change notice, and most edits touch one column or one row.
+        shownValues.resize(std::size_t(n), std::nan(""));
+        shownErrors.resize(std::size_t(n), std::nan(""));
+        shownFlags.resize(std::size_t(n), 0);
+        const auto differs = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) != 0; };
         for (int r = 0; r < n; ++r) {
-            const QString cells[3] = {valueText(r), errorText(r), QString(QChar::fromLatin1(flags[std::size_t(r)]))};
-            for (int c = 1; c < 4; ++c) {
-                QStandardItem* item = model->item(r, c);
-                if (item->text() != cells[c - 1])
-                    item->setText(cells[c - 1]);
+            const std::size_t i = std::size_t(r);
+            if (!numeric) {
+                if (model->item(r, 1)->text() != strings.at(r))
+                    model->item(r, 1)->setText(strings.at(r));
+            } else {
+                if (differs(values[i], shownValues[i]))
+                    model->item(r, 1)->setText(valueText(r));
+                if (differs(errors[i], shownErrors[i]))
+                    model->item(r, 2)->setText(errorText(r));
+                shownValues[i] = values[i];
+                shownErrors[i] = errors[i];
             }
+            if (flags[i] != shownFlags[i])
+                model->item(r, 3)->setText(QString(QChar::fromLatin1(flags[i])));
+            shownFlags[i] = flags[i];
         }
     }
     if (n > 0)
         emit model->dataChanged(model->index(0, 0), model->index(n - 1, 3));
-    
 }
 
 std::vector<unsigned char> DlgEditData::selectedColumns() const

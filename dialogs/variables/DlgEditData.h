@@ -119,6 +119,10 @@ private:
     std::vector<double> values;
     std::vector<double> errors;
     QStringList strings;
+    // The entries the cells show now, so that an update rewrites only what changed.
+    std::vector<double> shownValues;
+    std::vector<double> shownErrors;
+    std::vector<char> shownFlags;
     QStandardItemModel* model = nullptr;
     QItemSelectionModel* selection = nullptr;
 
