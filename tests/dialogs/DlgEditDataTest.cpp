@@ -451,3 +451,22 @@ TEST_F(EditData, ALongStationShowsItsOwnPrimaryValues)
         button(form, "cancelButton")->click();
     }, false, n);
 }
+
+TEST_F(EditData, CollectionsWithoutHistoriesLogTheEdit)
+{
+    open(QELCF5);
+    window->textAnswers << "6.5";
+    EXPECT_EQ(edit(1,
+                   [](QDialog& form) {
+                       button(form, "cvalButton")->click();
+                       button(form, "okButton")->click();
+                   }),
+              QDialog::Accepted);
+    RStation st(coll, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_DOUBLE_EQ(st.value(coll->dataVar(1), 2), 6.5);
+    const QStringList log = fixture::fileLines(coll->logFilePath());
+    ASSERT_FALSE(log.filter("EDITDATA").isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("EDITDATA").last().endsWith("Temperature [degC] @ Depth [m] = {30.0:4.52} -> 6.5"))
+        << log.filter("EDITDATA").last().toStdString();
+}

@@ -196,6 +196,17 @@ TEST_F(SpreadsheetImport, ShownImportTakesTheCollectionPropertiesChosen)
     win.manager.collection()->generalProperties(field, type);
     EXPECT_EQ(field, QELCollection::Ocean);
     EXPECT_EQ(type, QELCollection::TimeSeries);
+
+    // Cancelled, the properties stop the import.
+    win.manager.closeCollection(true, true);
+    win.dialogScripts["DlgCollProperties"] << [](QDialog& form) {
+        ScriptedWindow::clickButton(form, "cancelButton");
+        return false;
+    };
+    RImporter again(&win, 129);
+    again.importData(write("other.txt", "Cruise\tStation\tDepth [m]\nC1\t1\t10\n"));
+    EXPECT_FALSE(win.manager.isCollectionOpen());
+    EXPECT_FALSE(QFileInfo::exists(collectionPath("other")));
 }
 
 TEST_F(SpreadsheetImport, FilesUsersHaveImportIntoCollectionsNamedAfterThem)
