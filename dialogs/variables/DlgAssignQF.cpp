@@ -68,8 +68,8 @@ DlgAssignQF::DlgAssignQF(QWidget* parent, const QString& text, const QELQualityF
         form.lwFlags->setCurrentRow(preset);
     form.cbValue->addItems(scheme.values());
     form.cbValue->hide();
-    form.cbLogic->addItems({QStringLiteral("any QF value"), QStringLiteral("QF value equal"),
-                            QStringLiteral("QF value not equal")});
+    form.cbLogic->addItems(
+        {QStringLiteral("any QF value"), QStringLiteral("QF value equal"), QStringLiteral("QF value not equal")});
     form.cbLogic->setCurrentIndex(0);
     form.okButton->setEnabled(false);
     if (!showConditions) {
@@ -109,8 +109,8 @@ void DlgAssignQF::accept()
 
 // The window's default lives beside the dialog, so that code below the dialogs asks for a flag
 // through the window alone.
-bool RMainWindowServices::assignQFDialog(const QString& text, const QELQualityFlagSet& scheme, int preset,
-                                         int* newFlag, int* condition, int* compareFlag, bool showConditions)
+bool RMainWindowServices::assignQFDialog(const QString& text, const QELQualityFlagSet& scheme, int preset, int* newFlag,
+                                         int* condition, int* compareFlag, bool showConditions)
 {
     if (!newFlag || !compareFlag)
         return false;
@@ -123,7 +123,7 @@ bool RMainWindowServices::assignQFDialog(const QString& text, const QELQualityFl
     {
         DlgAssignQF dialog(mainWidget(), text, scheme, preset, newFlag, condition, compareFlag, showConditions);
         chosen = dialog.exec() == QDialog::Accepted && *newFlag >= 0 && *newFlag < scheme.size()
-                 && (!condition || (*condition >= 0 && *condition <= 2));
+            && (!condition || (*condition >= 0 && *condition <= 2));
     }
     install(previous);
     if (chosen)

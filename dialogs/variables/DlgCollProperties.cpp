@@ -32,8 +32,7 @@ QComboBox* comboBox(QWidget* parent, const char* name)
 }
 
 // The item's value; the first value for an item that has none.
-template <typename T>
-T valueAt(const QList<T>& values, int item)
+template<typename T> T valueAt(const QList<T>& values, int item)
 {
     return values.value(item, values.value(0));
 }
@@ -126,7 +125,7 @@ void DlgCollProperties::accept()
     const QELQualityFlagSet::QFSetID stationScheme = valueAt(stationSchemes, form.cbStatQF->currentIndex());
     const QELQualityFlagSet::QFSetID sampleScheme = valueAt(sampleSchemes, form.cbSmplQF->currentIndex());
     generalChanged = field != info.dataField() || type != info.dataType() || stationScheme != info.stationQFSetID()
-                     || sampleScheme != info.sampleQFSetID();
+        || sampleScheme != info.sampleQFSetID();
     if (generalChanged) {
         info.setDataField(field);
         info.setDataType(type);

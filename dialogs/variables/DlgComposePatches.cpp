@@ -100,8 +100,7 @@ DlgComposePatches::DlgComposePatches(QWidget* parent, RCollection* collection, Q
     enableHelp(form.PushButton3, QStringLiteral("IDH_ComposePatches"));
     if (collection)
         form.ListBox2->addItems(QDir(collection->patchesDir())
-                                    .entryList({QStringLiteral("*.ptc")}, QDir::Files,
-                                               QDir::Name | QDir::IgnoreCase));
+                                    .entryList({QStringLiteral("*.ptc")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
     chosen.clear();
     updateControls();
 }

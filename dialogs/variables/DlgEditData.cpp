@@ -215,8 +215,8 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
         form.delErrButton->hide();
     }
 
-    updateTableData(); 
-    getTableSelections(); 
+    updateTableData();
+    getTableSelections();
     if (hasCurrent) {
         form.tbl->scrollTo(model->index(currentSample, 1));
         selection->setCurrentIndex(model->index(currentSample, 1), QItemSelectionModel::NoUpdate);
@@ -237,7 +237,7 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
 
 DlgEditData::~DlgEditData()
 {
-    // The view goes before the models it shows.
+    // The table lets go of the models before they go.
     form.tbl->setModel(nullptr);
     delete selection;
     delete model;
@@ -360,8 +360,8 @@ void DlgEditData::updateEditControls()
     form.cvalButton->setEnabled(selectedCount == 1);
     form.deleteButton->setEnabled(selectedCount > 0);
     form.cqfButton->setEnabled(selectedCount > 0);
-    const int withValues = numeric ? DataValues::nonMissCount(values.data(), n)
-                                   : DataValues::nonMissCount(strings, QString());
+    const int withValues
+        = numeric ? DataValues::nonMissCount(values.data(), n) : DataValues::nonMissCount(strings, QString());
     form.cerrButton->setEnabled(withValues > 0 && errorsShown && selectedCount == 1);
     form.delErrButton->setEnabled(withValues > 0 && errorsShown && selectedCount > 0);
     if (selectedCount == 1 && view)
@@ -429,8 +429,8 @@ void DlgEditData::valChange()
         return;
     const int row = firstSelected;
     const QString oldText = valueText(row);
-    const QString prompt = QStringLiteral("%1 @ %2 = %3:").arg(toQString(varLabel), toQString(primaryLabel),
-                                                                primaryText(row));
+    const QString prompt
+        = QStringLiteral("%1 @ %2 = %3:").arg(toQString(varLabel), toQString(primaryLabel), primaryText(row));
     QString entered = oldText;
     if (!window->getText(QStringLiteral("Enter new data value"), prompt, &entered, RMainWindowServices::EchoNormal))
         return;
@@ -446,9 +446,9 @@ void DlgEditData::valChange()
         strings[row] = entered;
     }
     flags[std::size_t(row)] = defaultFlag;
-    appendRecord(QStringLiteral("EDITDATA"), QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
-                                                 .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row),
-                                                      oldText, entered));
+    appendRecord(QStringLiteral("EDITDATA"),
+                 QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
+                     .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row), oldText, entered));
     updateTableData();
     getTableSelections();
 }
@@ -469,9 +469,9 @@ void DlgEditData::errorValChange()
     if (!ok || !isDifferent(error, errors[std::size_t(row)], 1e-9))
         return;
     errors[std::size_t(row)] = error;
-    appendRecord(QStringLiteral("EDITERRORDATA"), QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
-                                                      .arg(toQString(varLabel), toQString(primaryLabel),
-                                                           primaryText(row), oldText, entered));
+    appendRecord(QStringLiteral("EDITERRORDATA"),
+                 QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
+                     .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row), oldText, entered));
     updateTableData();
     getTableSelections();
 }
@@ -511,9 +511,9 @@ void DlgEditData::processDelete()
 {
     if (!window)
         return;
-    const int answer = window->yesNoQuery(windowTitle(),
-                                          QStringLiteral("Really want to delete %1 values?").arg(selectedWithValue),
-                                          nullptr, RMainWindowServices::No, false);
+    const int answer
+        = window->yesNoQuery(windowTitle(), QStringLiteral("Really want to delete %1 values?").arg(selectedWithValue),
+                             nullptr, RMainWindowServices::No, false);
     if (selectedCount < 1 || answer != RMainWindowServices::Yes)
         return;
     const QString head = varLabel + QStringLiteral(" @ ") + primaryLabel + QStringLiteral(" = {");

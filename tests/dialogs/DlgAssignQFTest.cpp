@@ -1,5 +1,5 @@
-#include "ScriptedWindow.h"
 #include "dialogs/variables/DlgAssignQF.h"
+#include "ScriptedWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -77,7 +77,8 @@ TEST(DlgAssignQF, TheFormAndWhatItReturns)
              okButton(form)->click();
          },
          true, bad, 0, 0},
-        {"a double click accepts at once", true, -1, [&](QDialog& form) { clickRow(form, bad, true); }, true, bad, 0, 0},
+        {"a double click accepts at once", true, -1, [&](QDialog& form) { clickRow(form, bad, true); }, true, bad, 0,
+         0},
         {"the hidden condition is still written", false, good,
          [&](QDialog& form) {
              EXPECT_FALSE(box(form, "cbLogic")->isVisible());

@@ -1,7 +1,7 @@
+#include "dialogs/variables/DlgCollProperties.h"
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
 #include "collection/QELCollectionInfo.h"
-#include "dialogs/variables/DlgCollProperties.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,8 +78,8 @@ TEST(DlgCollProperties, ChoicesWrittenAndChangesReported)
          },
          "okButton", true, true, false, QELCollection::Land, QELCollection::TimeSeries, 0},
         {"a field outside the enum", 2, QELCollection::DataField(42), true,
-         [](QDialog& form) { EXPECT_EQ(box(form, "cbField")->currentText(), "GeneralField"); }, "okButton", true,
-         true, false, QELCollection::GeneralField, QELCollection::Profiles, 0},
+         [](QDialog& form) { EXPECT_EQ(box(form, "cbField")->currentText(), "GeneralField"); }, "okButton", true, true,
+         false, QELCollection::GeneralField, QELCollection::Profiles, 0},
         {"another primary variable", 3, QELCollection::Ocean, true,
          [](QDialog& form) {
              EXPECT_EQ(box(form, "cbPrimVar")->itemText(1), "Temperature [degC]");

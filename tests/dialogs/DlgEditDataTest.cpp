@@ -93,9 +93,10 @@ protected:
     void open(CollectionFormat format = QELCF6, QEL::AccessMode mode = QEL::ReadWrite)
     {
         const QString path = work.filePath(QStringLiteral("edit%1.qel").arg(++made));
-        ASSERT_EQ(fixture::createFromSpecs(path, {{"Depth", "m", V::DOUBLE, 1}, {"Temperature", "degC", V::DOUBLE, 3},
-                                                  {"Note", "", V::TEXT, 0}},
-                                           format),
+        ASSERT_EQ(fixture::createFromSpecs(
+                      path,
+                      {{"Depth", "m", V::DOUBLE, 1}, {"Temperature", "degC", V::DOUBLE, 3}, {"Note", "", V::TEXT, 0}},
+                      format),
                   QEL::NoErr);
         {
             RCollection coll(path);
@@ -282,7 +283,10 @@ TEST_F(EditData, ValueChangesResetTheFlagErrorChangesDoNot)
 {
     open();
     // Within the tolerance nothing changes; a text that is no number neither.
-    window->textAnswers << "4.52000000001" << "warm" << "5" << "0.25";
+    window->textAnswers << "4.52000000001"
+                        << "warm"
+                        << "5"
+                        << "0.25";
     EXPECT_EQ(edit(1,
                    [&](QDialog& form) {
                        QAbstractItemModel* m = table(form)->model();
@@ -318,7 +322,8 @@ TEST_F(EditData, ValueChangesResetTheFlagErrorChangesDoNot)
 TEST_F(EditData, TextValuesAreChangedAndDeleted)
 {
     open();
-    window->textAnswers << "n2" << "deep";
+    window->textAnswers << "n2"
+                        << "deep";
     window->yesNoAnswers << RMainWindowServices::Yes;
     EXPECT_EQ(edit(2,
                    [&](QDialog& form) {
@@ -360,8 +365,9 @@ TEST_F(EditData, DeletingAsksAboutTheValuesThereButClearsEverySelectedRow)
                            "Edit Data - Temperature [degC]: Really want to delete 5 error values?"}));
     EXPECT_EQ(records("DELETEDATA"),
               QStringList {"Temperature [degC] @ Depth [m] = {10:4.5 20:-1e+10 30:4.52 40:4.53 50:-1e+10 60:4.55}"});
-    EXPECT_EQ(records("DELETEERRORDATA"),
-              QStringList {"Temperature [degC] @ Depth [m] = {10:0.002 20:0.002 30:0.002 40:0.002 50:0.002 60:-1e+10}"});
+    EXPECT_EQ(
+        records("DELETEERRORDATA"),
+        QStringList {"Temperature [degC] @ Depth [m] = {10:0.002 20:0.002 30:0.002 40:0.002 50:0.002 60:-1e+10}"});
     RStation st(coll, 100);
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     for (int s = 0; s < 6; ++s) {
@@ -397,10 +403,10 @@ TEST_F(EditData, AFailedStationWriteIsReportedAndRecordsNothing)
                        button(form, "okButton")->click();
                    }),
               QDialog::Rejected);
-    EXPECT_TRUE(window->boxes.contains(
-        QStringLiteral("Edit Data: %1 (%2)")
-            .arg(RMainWindowServices::errorMsgFromStatus(QEL::CollWriteErr, coll->filePath()))
-            .arg(int(RMainWindowServices::Warning))))
+    EXPECT_TRUE(
+        window->boxes.contains(QStringLiteral("Edit Data: %1 (%2)")
+                                   .arg(RMainWindowServices::errorMsgFromStatus(QEL::CollWriteErr, coll->filePath()))
+                                   .arg(int(RMainWindowServices::Warning))))
         << window->boxes.join('\n').toStdString();
     EXPECT_TRUE(records("EDITFLAGS").isEmpty());
     EXPECT_EQ(storedFlags(1), storedAs('0'));
@@ -426,9 +432,9 @@ TEST_F(EditData, ALongStationShowsItsOwnPrimaryValues)
     // The station's arrays of converted values move while further ones are read; the table must
     // not follow them.
     const QString path = work.filePath("long.qel");
-    ASSERT_EQ(fixture::createFromSpecs(path, {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}},
-                                       QELCF6),
-              QEL::NoErr);
+    ASSERT_EQ(
+        fixture::createFromSpecs(path, {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}}, QELCF6),
+        QEL::NoErr);
     const int n = 100000;
     {
         RCollection made(path);
@@ -443,13 +449,16 @@ TEST_F(EditData, ALongStationShowsItsOwnPrimaryValues)
     coll = window->collection();
     view = window->currentView();
     view->currentChanged(0, 0, true);
-    edit(1, [&](QDialog& form) {
-        QAbstractItemModel* m = table(form)->model();
-        ASSERT_EQ(m->rowCount(), n);
-        for (int row : {0, 1, n / 2, n - 1})
-            EXPECT_EQ(m->index(row, 0).data().toString(), QString::number(0.5 * (row + 1), 'g', 6)) << row;
-        button(form, "cancelButton")->click();
-    }, false, n);
+    edit(
+        1,
+        [&](QDialog& form) {
+            QAbstractItemModel* m = table(form)->model();
+            ASSERT_EQ(m->rowCount(), n);
+            for (int row : {0, 1, n / 2, n - 1})
+                EXPECT_EQ(m->index(row, 0).data().toString(), QString::number(0.5 * (row + 1), 'g', 6)) << row;
+            button(form, "cancelButton")->click();
+        },
+        false, n);
 }
 
 TEST_F(EditData, CollectionsWithoutHistoriesLogTheEdit)
