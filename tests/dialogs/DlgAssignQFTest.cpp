@@ -146,8 +146,9 @@ TEST(DlgAssignQF, TheFormAndWhatItReturns)
         EXPECT_EQ(newFlag, c.newFlag) << c.what;
         EXPECT_EQ(condition, c.condition) << c.what;
         EXPECT_EQ(compare, c.compare) << c.what;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(scheme.qfVal(newFlag), c.newFlag == bad ? '4' : '1') << c.what;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -218,14 +219,22 @@ TEST_F(EditData, ErrorColumnAndButtonsOnlyForNumbersInCollectionsKeepingErrors)
             EXPECT_EQ(button(form, "cerrButton")->isHidden(), !c.errors);
             EXPECT_EQ(button(form, "delErrButton")->isHidden(), !c.errors);
             QTableView* t = table(form);
-            const auto widths = editTableColumnWidths(editTableRoom(t), c.errors);
-            for (int col = 0; col < 4; ++col)
-                EXPECT_EQ(t->columnWidth(col), widths[col]) << col;
+            // The vertical scroll bar may come or go after the dialog's last resize: either room.
+            const auto fitted = [&] {
+                const std::array<int, 4> shown {t->columnWidth(0), t->columnWidth(1), t->columnWidth(2),
+                                                t->columnWidth(3)};
+                const int room = t->width() - t->verticalHeader()->width();
+                return shown == editTableColumnWidths(room, c.errors)
+                       || shown == editTableColumnWidths(room - t->verticalScrollBar()->width(), c.errors);
+            };
+            EXPECT_TRUE(fitted());
             EXPECT_EQ(t->columnWidth(2) > 0, c.errors);
             // The columns follow the dialog's size.
+            const int before = t->columnWidth(1);
             form.resize(800, 600);
             QApplication::processEvents();
-            EXPECT_EQ(t->columnWidth(3), editTableRoom(t) / 10);
+            EXPECT_GT(t->columnWidth(1), before);
+            EXPECT_TRUE(fitted());
             button(form, "cancelButton")->click();
         });
         window->collectionManager()->closeCollection(true, true);
