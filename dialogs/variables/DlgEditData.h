@@ -23,7 +23,8 @@ class RView;
 // The samples of one variable of a station as a table of primary value, value, error value and
 // flag. Values, error values and flags are changed on copies, each change listed as a change
 // record; OK writes them into the caller's station, the station into the collection and then
-// every record, and ends rejected when there was nothing to write or a write failed.
+// every record, and ends rejected when there was nothing to write or a write failed (which the
+// window reports first, so that a lost edit is not taken for a saved one).
 class DlgEditData : public RDialog
 {
     Q_OBJECT
