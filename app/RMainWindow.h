@@ -409,6 +409,8 @@ public:
     // The variable last made current in a dock window; a negative id is stored as 0.
     RVarIdentifier currentVariable() const { return currVar; }
     void setCurrentVariable(const RVarIdentifier& variable);
+    // The patch files of a new patches variable, chosen in a dialog; false when cancelled.
+    bool composePatches(RCollection* collection, QStringList& files) override;
 
     // The menus: a table of 81 slots, each empty or holding one menu.
     static constexpr int menuSlots = 81;

@@ -373,7 +373,7 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         result = editor.exec() != 0;
         if (result) {
             info->setPrimaryVarID(primary);
-            DlgCollProperties collProperties(window, info);
+            DlgCollProperties collProperties(window ? window->mainWidget() : nullptr, *info, true);
             result = collProperties.exec() != 0;
         }
     }

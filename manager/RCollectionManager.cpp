@@ -236,7 +236,7 @@ QEL::Status RCollectionManager::createCollection(QString& path, QELCollectionInf
         // The associations point at data variables by position and by their meaning.
         if (change != 0)
             info->clearKeyVarAssocs();
-        DlgCollProperties properties(w, info, true);
+        DlgCollProperties properties(w->mainWidget(), *info, true);
         if (properties.exec() != 1)
             return QEL::UserAbort;
     }

@@ -1,43 +1,30 @@
 #pragma once
 
 #include "collection/QELQualityFlagSet.h"
-#include "ui/RScriptedDialog.h"
+#include "ui/RDialog.h"
 
 #include <QString>
 
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
 // The choice of one flag of a scheme for the values the text names, with the condition fields
 // when asked: 0 any old flag, 1 only an old flag equal to the comparison flag, 2 only one that
-// differs. The answer sets the three results; a run counts as accepted only with a flag of the
-// scheme chosen, and one that is not leaves the results as they came.
-class DlgAssignQF : public RScriptedDialog
+// differs. On OK the three results receive positions in the scheme's order (the flag -1 when no
+// row is current); the caller turns them into flags with qfVal. A cancel leaves them as they came.
+class DlgAssignQF : public RDialog
 {
-public:
-    // preset: the scheme index shown first, -1 for none.
-    DlgAssignQF(RMainWindowServices* parent, const QString& text, const QELQualityFlagSet& scheme, int preset,
-                int* newFlag, int* condition, int* compareFlag, bool showConditions)
-        : RScriptedDialog(parent), text(text), scheme(scheme), preset(preset), newFlag(newFlag),
-          condition(condition), compareFlag(compareFlag), showConditions(showConditions)
-    {
-    }
-    QString dialogName() const override { return QStringLiteral("DlgAssignQF"); }
-    int exec()
-    {
-        if (!newFlag || !condition || !compareFlag)
-            return 0;
-        const int flag = *newFlag, cond = *condition, compare = *compareFlag;
-        // The preset stands selected, as the form shows it.
-        *newFlag = preset;
-        if (!showConditions)
-            *condition = 0;
-        if (RScriptedDialog::exec() && *newFlag >= 0 && *newFlag < scheme.size() && *condition >= 0
-            && *condition <= 2)
-            return 1;
-        *newFlag = flag;
-        *condition = cond;
-        *compareFlag = compare;
-        return 0;
-    }
+    Q_OBJECT
 
+public:
+    // preset: the scheme position shown first, -1 for none. condition may be null.
+    DlgAssignQF(QWidget* parent, const QString& text, const QELQualityFlagSet& scheme, int preset, int* newFlag,
+                int* condition, int* compareFlag, bool showConditions);
+    QString dialogName() const override { return QStringLiteral("DlgAssignQF"); }
+
+    // What the dialog was opened with, for the window that answers it.
     QString text;
     QELQualityFlagSet scheme;
     int preset;
@@ -45,4 +32,25 @@ public:
     int* condition;
     int* compareFlag;
     bool showConditions;
+
+public slots:
+    void accept() override;
+    // OK comes on with the first change of the list's selection and stays on.
+    void enableOKButton();
+    // The comparison flag matters only for the conditions "equal" and "not equal".
+    void enableCB(int index);
+
+private:
+    struct Form
+    {
+        QLabel* tlNewQF = nullptr;
+        QLabel* tlVarName = nullptr;
+        QListWidget* lwFlags = nullptr;
+        QLabel* tlSmplSpec = nullptr;
+        QComboBox* cbLogic = nullptr;
+        QComboBox* cbValue = nullptr;
+        QPushButton* okButton = nullptr;
+        QPushButton* cancelButton = nullptr;
+    };
+    Form form;
 };

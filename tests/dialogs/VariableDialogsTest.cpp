@@ -1,5 +1,6 @@
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
+#include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -300,12 +301,12 @@ TEST(VariableDialogs, IdentificationEndings)
 TEST(VariableDialogs, CollectionPropertiesAnsweredByTheWindow)
 {
     ScriptedWindow window;
-    DlgCollProperties creating(&window, nullptr, true);
-    EXPECT_TRUE(creating.creating);
-    EXPECT_EQ(creating.exec(), 0);
+    ScriptedWindow::AsMainWindow installed(&window);
+    QELCollectionInfo info(QELVarPtrList(), QELVarPtrList(), 0, {}, QELCollection::Ocean, QELCollection::Profiles,
+                           QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    EXPECT_EQ(DlgCollProperties(nullptr, info, true).exec(), 0);
     window.acceptedDialogs << "DlgCollProperties";
-    EXPECT_EQ(DlgCollProperties(&window, nullptr).exec(), 1);
-    EXPECT_FALSE(DlgCollProperties(&window, nullptr).creating);
+    EXPECT_EQ(DlgCollProperties(nullptr, info, true).exec(), 1);
     window.batch = true;
-    EXPECT_EQ(DlgCollProperties(&window, nullptr).exec(), 0);
+    EXPECT_EQ(DlgCollProperties(nullptr, info, true).exec(), 0);
 }

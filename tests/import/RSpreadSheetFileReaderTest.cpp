@@ -7,6 +7,7 @@
 #include "util/RMessageList.h"
 #include "util/ZipDevice.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,46 @@ TEST_F(SpreadsheetImport, ExchangeFileKeepsFlagsErrorsInfosHistoriesAndLinkedFil
     const QELVariable* temperature = c->QELCollection::dataVarPtrList().at(1);
     EXPECT_EQ(temperature->qfSet().setID(), QELQualityFlagSet::SEADATANET);
     EXPECT_EQ(temperature->commentLabel(), QString("ITS-90"));
+}
+
+// Shown to the user, the import of a file that is no generic spreadsheet asks for the new
+// collection's properties and creates it with those chosen.
+TEST_F(SpreadsheetImport, ShownImportTakesTheCollectionPropertiesChosen)
+{
+    const QString path = write("plain.txt", "Cruise\tStation\tDepth [m]\tTemperature [degC]\nC1\t1\t10\t12.5\n"
+                                            "C1\t1\t20\t11.5\n");
+    win.batch = false;
+    ScriptedWindow::AsMainWindow installed(&win);
+    win.acceptedDialogs << "DlgSpreadSheetProperties" << "DlgImportVarEditor";
+    win.dialogScripts["DlgCollProperties"] << [](QDialog& form) {
+        auto* field = form.findChild<QComboBox*>("cbField");
+        EXPECT_TRUE(field->isEnabled());
+        EXPECT_EQ(field->currentText(), "GeneralField");
+        field->setCurrentText("Ocean");
+        form.findChild<QComboBox*>("cbType")->setCurrentText("TimeSeries");
+        ScriptedWindow::clickButton(form, "okButton");
+        return false;
+    };
+    RImporter run(&win, 129);
+    run.importData(path);
+    EXPECT_TRUE(win.asked.contains("DlgCollProperties")) << win.asked.join(", ").toStdString();
+    ASSERT_TRUE(win.manager.isCollectionOpen()) << run.messageList()->lines.join('\n').toStdString();
+    QELCollection::DataField field = QELCollection::GeneralField;
+    QELCollection::DataType type = QELCollection::GeneralType;
+    win.manager.collection()->generalProperties(field, type);
+    EXPECT_EQ(field, QELCollection::Ocean);
+    EXPECT_EQ(type, QELCollection::TimeSeries);
+
+    // Cancelled, the properties stop the import.
+    win.manager.closeCollection(true, true);
+    win.dialogScripts["DlgCollProperties"] << [](QDialog& form) {
+        ScriptedWindow::clickButton(form, "cancelButton");
+        return false;
+    };
+    RImporter again(&win, 129);
+    again.importData(write("other.txt", "Cruise\tStation\tDepth [m]\nC1\t1\t10\n"));
+    EXPECT_FALSE(win.manager.isCollectionOpen());
+    EXPECT_FALSE(QFileInfo::exists(collectionPath("other")));
 }
 
 TEST_F(SpreadsheetImport, FilesUsersHaveImportIntoCollectionsNamedAfterThem)
