@@ -312,6 +312,13 @@ public:
     // The derived-variable questions.
     bool identifyVariable(QString label, int* id) override;
     bool getReferenceValue(RefVar which, const QString& title, double* value) override;
+    // Variable order, coverage criteria, reference data and time settings (dialogs/variables/).
+    bool editTimeSettings(int* unit, int* year, int* month, int* day) override;
+    bool selectReferenceData(const QString& path, RField* field, QString* out1, QString* dataPath) override;
+    // The current view's display order; true when accepted.
+    bool editVariableDisplayOrder();
+    // The open collection's good-coverage criteria; true when accepted.
+    bool editGoodCoverageCriteria();
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }

@@ -46,6 +46,7 @@ void RMainWindow::createCommandTable()
     addViewCommands(*this);
     addImportExportCommands(*this);
     addHelpCommands(*this);
+    addOrderCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})

@@ -12,6 +12,8 @@ void addCollectionCommands(RMainWindow& window);
 void addViewCommands(RMainWindow& window);
 void addImportExportCommands(RMainWindow& window);
 void addHelpCommands(RMainWindow& window);
+// The variable display order and the good-coverage criteria.
+void addOrderCommands(RMainWindow& window);
 
 // The canvas's current window: -1 the canvas (also before the pointer was located), 0 the map,
 // k data window k.
