@@ -23,8 +23,8 @@ QLineEdit* dateField(QWidget* parent, const char* name, int value, int digits)
     auto* edit = new QLineEdit(QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0')), parent);
     edit->setObjectName(QLatin1String(name));
     edit->setAlignment(Qt::AlignCenter);
-    // Room for the digits and one more, beside the frame.
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, QLatin1Char('0'))) + 12);
+    // Room for the digits beside the frame and the text margins.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);
     return edit;
 }
 
@@ -59,6 +59,7 @@ DlgTimeVarSettings::DlgTimeVarSettings(RMainWindowServices* parent, int* unit, i
     layout->setContentsMargins(11, 11, 11, 11);
 
     auto* row = new QHBoxLayout;
+    row->setSpacing(4);
     row->addWidget(centredLabel(this, QStringLiteral("Time ["), Qt::AlignRight | Qt::AlignVCenter));
     form.unitComboBox = new QComboBox(this);
     form.unitComboBox->setObjectName(QStringLiteral("unitComboBox"));

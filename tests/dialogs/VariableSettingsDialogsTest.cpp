@@ -93,7 +93,10 @@ TEST(DlgGoodCovCriteria, ShowsTheCriteriaAndWrapsTheSpinBoxes)
     auto collection = files.open(QEL::ReadWrite);
     RCoverageChecker* checker = collection->coverageChecker();
     checker->setVals(999, 0, 175, 0.5, 1234.5678);
-    DlgGoodCovCriteria dialog(nullptr, checker, collection.get());
+    ScriptedWindow window;
+    ScriptedWindow::AsMainWindow installed(&window);
+    DlgGoodCovCriteria dialog(&window, checker, collection.get());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("helpButton")->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Good Coverage Criteria");
     EXPECT_EQ(dialog.size(), QSize(743, 344));
     EXPECT_EQ(edit(dialog, "gapAtMinEdit")->text(), "175");
