@@ -367,6 +367,13 @@ public:
                            QVector<int>* inputIds, QVector<int>* iParams, QVector<double>* fParams, int mode) override;
     // The derived-variable manager over the view's variables; true when it was accepted with a change.
     bool editDerivedVariables(RView* view);
+    // Variable order, coverage criteria, reference data and time settings (dialogs/variables/).
+    bool editTimeSettings(int* unit, int* year, int* month, int* day) override;
+    bool selectReferenceData(const QString& path, RField* field, QString* out1, QString* dataPath) override;
+    // The current view's display order; true when accepted.
+    bool editVariableDisplayOrder();
+    // The open collection's good-coverage criteria; true when accepted.
+    bool editGoodCoverageCriteria();
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }
@@ -477,11 +484,9 @@ public:
     void aboutDlg(const QString& picturePath);
     void listFileGeneratorDlg();
     bool identifyKeyVarsDlg(RCollection* collection, bool* changed);
-    bool goodCovCriteriaDlg(RCollection* collection);
     bool isoVarDlg(RCollection* collection, RView* view);
     bool pickListEditorDlg(RCollection* collection);
     bool axisRangesDlg(RView* view, int windowId, bool synchronize);
-    bool orderedVarListDlg(RCollection* collection, QList<int>* order, int currentVarId);
     bool isopycnalsDlg(RDataWindow* window, const QString& directory);
     void mapStatisticsDlg(RCollection* collection, RMapWindow* mapWindow);
     void statisticsDlg(RCollection* collection, RDataWindow* window, int windowId);

@@ -70,6 +70,7 @@ void RMainWindow::createCommandTable()
     addDownloadCommands(*this);
     addVariableCommands(*this);
     addDockCommands(*this);
+    addOrderCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})

@@ -21,6 +21,8 @@ void addDownloadCommands(RMainWindow& window);
 void addVariableCommands(RMainWindow& window);
 // Cruise information and data availability.
 void addDockCommands(RMainWindow& window);
+// The variable display order and the good-coverage criteria.
+void addOrderCommands(RMainWindow& window);
 
 // The canvas's current window: -1 the canvas (also before the pointer was located), 0 the map,
 // k data window k.

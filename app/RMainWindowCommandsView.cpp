@@ -127,14 +127,6 @@ void addViewCommands(RMainWindow& w)
                         }));
     w.setCommandHandler(63, [&w] { w.spawnViewer(w.sessionLogPath(), false); });
 
-    w.setCommandHandler(53, onView(w, [&w](RView* view) {
-                            if (!w.goodCovCriteriaDlg(w.currentCollection()))
-                                return;
-                            if (view->isoVarSet)
-                                view->isoVarSet->clearValues(-1);
-                            reloadAllWindows(view);
-                            redraw(w);
-                        }));
     w.setCommandHandler(55, onView(w, [&w](RView* view) {
                             if (!w.isoVarDlg(w.currentCollection(), view))
                                 return;
@@ -165,13 +157,6 @@ void addViewCommands(RMainWindow& w)
                             w.setLayoutChanged(true);
                             redrawModified(w);
                         }));
-    w.setCommandHandler(
-        402, onView(w, [&w](RView* view) {
-            if (!w.orderedVarListDlg(w.currentCollection(), &view->dataVarShowList, w.currentVariable().id))
-                return;
-            view->addUndoStep(QStringLiteral("Change Variable Display Order"));
-            w.updateDockWidgetList(2);
-        }));
     w.setCommandHandler(406, onView(w, [&w](RView* view) {
                             RDataWindow* window = dataWindow(view, currentWindowId(w));
                             if (window && w.isopycnalsDlg(window, w.includeDirectory() + QStringLiteral("gamma_n/")))

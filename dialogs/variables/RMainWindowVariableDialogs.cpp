@@ -4,28 +4,12 @@
 #include "app/RMainWindow.h"
 
 #include "collops/RCollection.h"
-#include "dialogs/variables/DlgGoodCovCriteria.h"
 #include "dialogs/variables/DlgIsoVar.h"
-#include "dialogs/variables/DlgOrderedVarList.h"
 #include "dialogs/variables/DlgVarListEditor.h"
-
-bool RMainWindow::goodCovCriteriaDlg(RCollection* collection)
-{
-    if (!collection)
-        return false;
-    DlgGoodCovCriteria dialog(this, collection->coverageChecker());
-    return dialog.exec() == 1;
-}
 
 bool RMainWindow::isoVarDlg(RCollection* collection, RView* view)
 {
     DlgIsoVar dialog(this, collection, view);
-    return dialog.exec() == 1;
-}
-
-bool RMainWindow::orderedVarListDlg(RCollection* collection, QList<int>* order, int currentVarId)
-{
-    DlgOrderedVarList dialog(this, collection, order, currentVarId);
     return dialog.exec() == 1;
 }
 

@@ -6,7 +6,6 @@
 #include "collection/QELVariable.h"
 #include "collops/RStationFilter.h"
 #include "dialogs/selection/DlgStatistics.h"
-#include "dialogs/variables/DlgOrderedVarList.h"
 #include "dialogs/variables/DlgVarListEditor.h"
 #include "dialogs/views/DlgAxisRanges.h"
 #include "dialogs/views/DlgInterruptedMapProperties.h"
@@ -636,11 +635,9 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
     };
     const QList<Row> rows = {
         {26, -1, "DlgIdentifyKeyVars", {}, {0}, {}},
-        {53, -1, "DlgGoodCovCriteria", {}, {0}, {}},
         {55, -1, "DlgIsoVar", "Edit Isosurface Variable(s)", {modified}, {}},
         {224, -1, "DlgPickListEditor", "Edit Pick List", {modified}, {modified}},
         {337, 1, "DlgAxisRanges", "Edit Axis Ranges Window 1", {modified}, {}},
-        {402, -1, "DlgOrderedVarList", "Change Variable Display Order", {}, {}},
         {406, 2, "DlgSetIsopycnals", {}, {modified}, {}},
         {406, 0, {}, {}, {}, {}},
         {406, 3, {}, {}, {}, {}},
@@ -686,7 +683,7 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
 }
 
 // What the rows hand to their dialogs: the window and the synchronisation, the neutral-density
-// tables' folder, the display order and the data window's number.
+// tables' folder and the data window's number.
 TEST_F(CommandTableTest, DialogRowsPassTheirArguments)
 {
     CommandWindow* w = startOver("arguments.qel");
@@ -720,21 +717,8 @@ TEST_F(CommandTableTest, DialogRowsPassTheirArguments)
     })};
     w->processMenuID(414);
 
-    // The display order is edited in the view itself.
-    const QList<int> before = view->dataVarShowList;
-    ASSERT_GE(before.size(), 2);
-    w->setCurrentVariable(RVarIdentifier(before.last(), RVarIdentifier::DataVar));
-    w->leastAnswers["DlgOrderedVarList"] = {accepting([&before](RScriptedDialog& d) {
-        auto& order = dynamic_cast<DlgOrderedVarList&>(d);
-        EXPECT_EQ(order.currentId, before.last());
-        std::reverse(order.order->begin(), order.order->end());
-    })};
-    w->processMenuID(402);
-    QList<int> reversed = before;
-    std::reverse(reversed.begin(), reversed.end());
-    EXPECT_EQ(view->dataVarShowList, reversed);
     EXPECT_EQ(w->asked.filter(QRegularExpression("^Dlg")),
-              (QStringList {"DlgAxisRanges", "DlgSetIsopycnals", "DlgStatistics", "DlgOrderedVarList"}));
+              (QStringList {"DlgAxisRanges", "DlgSetIsopycnals", "DlgStatistics"}));
 }
 
 // A comment goes into the collection log as "USERCOMMENT"; an empty one writes nothing.
