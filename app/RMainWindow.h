@@ -3,6 +3,7 @@
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVarQuestions.h"
 #include "drawing/GOIdentifier.h"
+#include "util/AppStatus.h"
 #include "util/QEL.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -27,6 +29,9 @@ class QAction;
 class QCloseEvent;
 class QCoreApplication;
 class QDialog;
+class QDockWidget;
+class QPainter;
+class QResizeEvent;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -47,6 +52,7 @@ class RMessageList;
 class RProgress;
 class QProgressBar;
 class RView;
+class RWindow;
 
 // The program's single main window: it builds and owns every long-lived object of a run (the
 // settings, the program folders, the collection manager, the canvas, the status panes) and is
@@ -513,6 +519,36 @@ private:
     QStringList waitMessages;
     int waitDepth = 0;
     // ---- end of status bar ----
+
+public:
+    // ---- canvas painting, screens and layout mode ----
+    // Re-announces the current view's current station and sample; nothing without one.
+    void reloadCurrent() override;
+    // The layout picture of the view: page grid, window boxes with their snapshots, map frame.
+    void drawLayout(QPainter* painter, RView* view);
+    // Nothing when already in layout mode; savedStatus and savedText receive what it replaced.
+    void enterLayoutMode(AppStatus::ID& savedStatus, QString& savedText, RView* view);
+    void leaveLayoutMode(AppStatus::ID status, const QString& text);
+    // Places the status panes and sizes the view buttons; nothing before the first show.
+    void layoutWidgets();
+    // The canvas's horizontal (X) or vertical (Y) scroll value; 0 for any other axis.
+    int scrollValue(int axis) const;
+    // Repaints the canvas at once, only the rectangle when given.
+    void updateMW(QRect* rect);
+    // The windows' pictures taken when layout mode began, by drawing window.
+    const QHash<RWindow*, QPixmap>& layoutSnapshots() const { return layoutPictures; }
+
+public slots:
+    void drawCanvasFinish(RView* view);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The first dock window; null while there is none.
+    QDockWidget* firstDockWindow() const;
+    QHash<RWindow*, QPixmap> layoutPictures;
+    // ---- end of canvas painting ----
 
 private:
     static RMainWindow* pInstance;
