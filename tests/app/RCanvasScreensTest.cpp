@@ -211,6 +211,8 @@ TEST_F(CanvasScreensTest, ClosingKeepsTheDockLayoutForTheNextOpening)
     EXPECT_EQ(w->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(w->viewTabBar()->isHidden());
     EXPECT_FALSE(w->plusButton()->isHidden());
+    w->drawCanvas(true, 0);
+    w->grab().save("/tmp/i106-collection-screen.png");
 }
 
 TEST_F(MenuWindowTest, FullCanvasSizeLeavesRoomForTheDockAndTheBars)
@@ -262,4 +264,37 @@ TEST_F(MenuWindowTest, ViewButtonsFollowTheStatusBarHeight)
     EXPECT_EQ(w->plusButton()->maximumSize(), QSize(30, 30));
     EXPECT_EQ(w->gridButton()->maximumSize(), QSize(30, 30));
     EXPECT_EQ(w->scrollValue(RProjector::Z), 0);
+}
+
+TEST_F(MenuWindowTest, StartPictureIsCentredAtTheScreensRatio)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    const QImage logo(w->programDirectory() + "qel_logo.png");
+    ASSERT_FALSE(logo.isNull());
+    w->resize(1000, 700);
+    w->show();
+    for (qreal ratio : {1.0, 2.0}) {
+        w->pixelRatio = ratio;
+        w->setStartScreen(nullptr);
+        EXPECT_EQ(appStatus(), int(AppStatus::NoCollection));
+        EXPECT_EQ(pane0(w), RMainWindow::noCollectionText);
+        EXPECT_EQ(w->windowTitle(), RMainWindow::applicationName);
+        EXPECT_TRUE(w->plusButton()->isHidden());
+        // The drawn part of the picture: the logo at the ratio's size, centred in the picture
+        // and the status dock's width.
+        const QImage picture = w->canvasWidget()->displayPixmap()->toImage();
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xffffff) != 0xffffff)
+                    drawn |= QRect(x, y, 1, 1);
+        const QSize size(int(logo.width() * ratio), int(logo.height() * ratio));
+        const int W = picture.width() + w->statusDockWidth();
+        const QRect expected(QPoint((W - size.width()) / 2, (picture.height() - size.height()) / 2), size);
+        EXPECT_TRUE(expected.contains(drawn)) << ratio;
+        EXPECT_GE(drawn.width(), size.width() * 9 / 10) << ratio;
+        if (ratio == 1.0)
+            w->grab().save("/tmp/i106-start-screen.png");
+    }
 }
