@@ -5,15 +5,18 @@
 
 #include "datawindows/RValidStatSet.h"
 #include "drawing/RWindow.h"
+#include "maps/RGeographicMap.h"
 #include "maps/RPickStatSet.h"
 #include "util/AppStatus.h"
 #include "util/RConfig.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -501,4 +504,73 @@ TEST(RCanvas, DragPayloadIsBigEndianAndReadBack)
     EXPECT_EQ(pos, QPoint(258, -2));
     EXPECT_EQ(id, GOIdentifier(-1, 3, 65536));
     EXPECT_FALSE(RCanvas::readDragPayload(data.left(19), pos, id));
+}
+
+TEST_F(CanvasMouseTest, GazetteerNamesComeOnlyAfterFivePixels)
+{
+    ASSERT_TRUE(setUpView());
+    w->setAppStatus(AppStatus::Ready, QString());
+    const QString file = dir + "names.gzt";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Names\nName;Type;Count;Lon;Lat;Feature;\n(units)\nCape;cape;1;33;17\n");
+    }
+    view->setGazetteer(file);
+    ASSERT_TRUE(view->gazetteer);
+    w->drawCanvas(true, 0);
+    double x = 33, y = 17;
+    ASSERT_TRUE(view->mapWin->geographicMap()->project(x, y));
+    const QPoint cape = view->mapWin->pixelPoint(x, y);
+    // From far away, so that the first move is no jitter.
+    send(canvas, QEvent::MouseMove, cape + QPoint(60, 60), Qt::NoButton, Qt::NoModifier);
+    struct Move
+    {
+        QPoint offset;
+        QString tip;
+    };
+    // Each after another tip: a move of 3 or 4 pixels from the last lookup asks nothing.
+    const QList<Move> moves {{{3, 2}, "Cape"}, {{6, 1}, "other"}, {{3, 8}, "Cape"}};
+    for (const Move& m : moves) {
+        QToolTip::showText(canvas->mapToGlobal(QPoint(5, 5)), "other", canvas);
+        send(canvas, QEvent::MouseMove, cape + m.offset, Qt::NoButton, Qt::NoModifier);
+        EXPECT_EQ(QToolTip::text(), m.tip) << m.offset.x() << "," << m.offset.y();
+    }
+    QToolTip::hideText();
+}
+
+TEST_F(CanvasMouseTest, ZoomToolsStartOnlyOnWindowsThatCanBeZoomed)
+{
+    ASSERT_TRUE(setUpView());
+    struct Case
+    {
+        int window;
+        void (RCanvas::*start)();
+        bool starts;
+    };
+    // The data windows have no Z variable: no colour-range zoom.
+    const QList<Case> cases {{0, &RCanvas::zoomCurrentWin, true},   {1, &RCanvas::zoomCurrentWin, true},
+                             {-1, &RCanvas::zoomCurrentWin, false}, {9, &RCanvas::zoomCurrentWin, false},
+                             {1, &RCanvas::zZoomCurrentWin, false}, {0, &RCanvas::zZoomCurrentWin, false},
+                             {2, &RCanvas::moveWindow, true},       {3, &RCanvas::moveWindow, false}};
+    for (const Case& c : cases) {
+        w->setAppStatus(AppStatus::Ready, QString());
+        RWindow* window = view->window(c.window, true);
+        const QRectF before = window ? domainOf(window) : QRectF();
+        canvas->setCurrentWinID(c.window);
+        (canvas->*c.start)();
+        auto* tool = canvas->findChild<RZoomer*>();
+        EXPECT_EQ(tool != nullptr, c.starts) << c.window;
+        if (!tool)
+            continue;
+        EXPECT_EQ(appStatus(), int(AppStatus::Zooming));
+        // Escape aborts: nothing changes, the status comes back.
+        canvas->highlightCurrent = false;
+        QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        tool->kyReleaseEvent(&escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(canvas->findChild<RZoomer*>());
+        EXPECT_EQ(appStatus(), int(AppStatus::Ready));
+        EXPECT_EQ(domainOf(window), before);
+    }
 }

@@ -197,8 +197,13 @@ TEST_F(CanvasScreensTest, ClosingKeepsTheDockLayoutForTheNextOpening)
     auto* dock = new QDockWidget("Station", w);
     dock->setObjectName("stationDock");
     w->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    // The window-properties menu fills itself before it shows while a collection is open.
+    emit w->menu(23)->aboutToShow();
+    EXPECT_FALSE(w->menu(23)->actions().isEmpty());
     ASSERT_TRUE(w->collectionManager()->closeCollection(true, false));
     EXPECT_EQ(appStatus(), int(AppStatus::NoCollection));
+    EXPECT_TRUE(w->menu(23)->actions().isEmpty());
+    EXPECT_TRUE(w->menu(10)->actions().isEmpty());
     EXPECT_TRUE(w->viewTabBar()->isHidden());
     {
         RConfig config(settingsPath, nullptr, "Application Window");
