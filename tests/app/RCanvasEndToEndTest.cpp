@@ -123,6 +123,22 @@ TEST_F(CanvasEndToEndTest, ClickedStationIsHighlightedAndTheWheelZoomsTheExporte
     shown.save("/tmp/i106-e2e-highlight.png");
     EXPECT_TRUE(colourNear(shown, at, highlight, 4));
     EXPECT_FALSE(colourNear(canvas->displayPixmap()->toImage(), at, highlight, 0));
+    // Shown only while ready with the highlight on, or whenever duplicates or outliers are inspected.
+    struct Shown
+    {
+        bool on;
+        int status;
+        bool shown;
+    };
+    for (const Shown& c : QList<Shown> {{false, AppStatus::Ready, false},
+                                        {true, AppStatus::Working, false},
+                                        {false, AppStatus::Inspecting, true}}) {
+        canvas->highlightCurrent = c.on;
+        AppStatus::instance()->setAppStatus(AppStatus::ID(AppStatus::StatusID(c.status)));
+        EXPECT_EQ(colourNear(canvas->grab().toImage(), at, highlight, 4), c.shown) << c.status;
+    }
+    canvas->highlightCurrent = true;
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
 
     // A forward turn with Control over the map zooms in.
     double x0, x1, y0, y1;
