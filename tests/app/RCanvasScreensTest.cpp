@@ -133,6 +133,16 @@ TEST_F(CanvasScreensTest, LayoutModeDrawsBoxesAndSnapshotsAndRestoresOnLeaving)
     // The map's box is found by the hit test in layout mode.
     EXPECT_TRUE(view->mapWin->drawn);
     EXPECT_TRUE(view->mapWin->RWindow::boundingRect.isValid());
+    // "Map" on its fill colour in the box's upper right corner.
+    RWindow* map = view->mapWin;
+    const QColor fill = (map->parent ? map->parent->colorScale : map->colorScale).colorf(30);
+    const QRect mapBox = map->RWindow::boundingRect;
+    const QRect corner(mapBox.right() - mapBox.width() / 4, mapBox.top(), mapBox.width() / 4, mapBox.height() / 6);
+    int filled = 0;
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x)
+            filled += layout.pixelColor(x, y) == fill;
+    EXPECT_GT(filled, 20);
 
     w->leaveLayoutMode(saved, savedText);
     EXPECT_EQ(appStatus(), int(AppStatus::Ready));
