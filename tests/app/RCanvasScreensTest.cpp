@@ -207,7 +207,9 @@ TEST_F(CanvasScreensTest, ClosingKeepsTheDockLayoutForTheNextOpening)
     auto* dock = new QDockWidget("Station", w);
     dock->setObjectName("stationDock");
     w->addDockWidget(Qt::LeftDockWidgetArea, dock);
-    // The window-properties menu fills itself before it shows while a collection is open.
+    // The window-properties menu fills itself before it shows while a collection is open (and the
+    // window ready: started without its start screen it is still working).
+    w->setAppStatus(AppStatus::Ready, QString());
     emit w->menu(23)->aboutToShow();
     EXPECT_FALSE(w->menu(23)->actions().isEmpty());
     ASSERT_TRUE(w->collectionManager()->closeCollection(true, false));
