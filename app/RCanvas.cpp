@@ -16,8 +16,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 
 RCanvas::RCanvas(QWidget* parent, int width, int height) : QWidget(parent)
@@ -54,14 +57,37 @@ RCanvas::~RCanvas()
 
 void RCanvas::resizeCanvas(int width, int height)
 {
-    // The painter cannot outlive the picture it paints.
-    displayPainter.reset();
-    display = QPixmap(std::max(1, width), std::max(1, height));
-    work = QPixmap(display.size());
-    display.fill(backgroundColor);
-    work.fill(backgroundColor);
+    createPixmapAndPainter(QSize(width, height), 1.0);
     resize(int(display.width() / ratio), int(display.height() / ratio));
     setAllowDraggingFlag();
+}
+
+void RCanvas::createPixmapAndPainter(const QSize& size, double r)
+{
+    // The painter cannot outlive the picture it paints.
+    displayPainter.reset();
+    painterHolds = 0;
+    const QSize pixels(std::max(1, qRound(size.width() * r)), std::max(1, qRound(size.height() * r)));
+    display = QPixmap(pixels);
+    work = QPixmap(pixels);
+    display.fill(backgroundColor);
+    work.fill(backgroundColor);
+}
+
+void RCanvas::resizeEvent(QResizeEvent* event)
+{
+    const double r = devicePixelRatioF();
+    const QSize pixels(std::max(1, qRound(event->size().width() * r)), std::max(1, qRound(event->size().height() * r)));
+    // A resize to the size the picture has already (the one pending at the first show) keeps
+    // what was painted.
+    if (pixels != display.size())
+        createPixmapAndPainter(event->size(), r);
+    ratio = r;
+    const QSize logical(int(display.width() / r), int(display.height() / r));
+    if (logical != size())
+        setGeometry(0, 0, logical.width(), logical.height());
+    setAllowDraggingFlag();
+    emit changedCanvasSize(display.width(), display.height());
 }
 
 void RCanvas::erase()
@@ -90,18 +116,52 @@ void RCanvas::refresh(const QRect& rect)
     update(rect);
 }
 
+QScrollArea* RCanvas::area() const
+{
+    if (scrollArea)
+        return scrollArea;
+    // The scroll area's viewport is the canvas's parent.
+    QWidget* viewport = parentWidget();
+    return viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+}
+
+void RCanvas::autoScroll(int x, int y)
+{
+    QScrollArea* a = area();
+    if (!allowDragging || !a)
+        return;
+    // Canvas width less the scroll maximum is the visible width.
+    QScrollBar* h = a->horizontalScrollBar();
+    QScrollBar* v = a->verticalScrollBar();
+    h->setValue(std::clamp(x - (width() - h->maximum()) / 2, 0, h->maximum()));
+    v->setValue(std::clamp(y - (height() - v->maximum()) / 2, 0, v->maximum()));
+}
+
+QPoint RCanvas::pagePixel(double x, double y) const
+{
+    RView* view = currentView();
+    RWindow* page = view ? view->window(-1, true) : nullptr;
+    if (!page)
+        return QPoint(std::clamp(int(x), -10000, 10000), std::clamp(int(y), -10000, 10000));
+    return page->pixelPoint(page->projectedFromPageX(x), page->projectedFromPageY(y));
+}
+
+void RCanvas::autoScroll(float x, float y)
+{
+    const QPoint p = pagePixel(x, y);
+    autoScroll(p.x(), p.y());
+}
+
 void RCanvas::autoScroll(RWindow* window)
 {
     if (!window)
         return;
     scrolledTo = window;
-    // The scroll area's viewport is the canvas's parent.
-    QWidget* viewport = parentWidget();
-    auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
-    if (!area)
-        return;
-    const QPoint centre = window->plotRect.center();
-    area->ensureVisible(centre.x(), centre.y(), area->viewport()->width() / 2, area->viewport()->height() / 2);
+    // Without a view the window's pixels are the page's.
+    const QPoint p = currentView()
+        ? pagePixel(window->xOffset + window->xLength / 2, window->yOffset + window->yLength / 2)
+        : window->plotRect.center();
+    autoScroll(p.x(), p.y());
 }
 
 int RCanvas::appStatus() const
@@ -142,7 +202,8 @@ bool RCanvas::setCurrentWinProperties()
 
 void RCanvas::setAllowDraggingFlag()
 {
-    allowDragging = scrollArea && (scrollArea->width() < width() || scrollArea->height() < height());
+    QScrollArea* a = area();
+    allowDragging = a && (a->width() < width() || a->height() < height());
 }
 
 QPoint RCanvas::toPicture(const QPointF& widgetPos) const
@@ -153,11 +214,8 @@ QPoint RCanvas::toPicture(const QPointF& widgetPos) const
 
 void RCanvas::locateMouse()
 {
-    if (!mainWin) {
-        if (locateMouseHook)
-            locateMouseHook();
+    if (!mainWin)
         return;
-    }
     const GOIdentifier before = currentGObject();
     objectsUnderMouse.clear();
     int found = -1;
@@ -217,9 +275,11 @@ void RCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const int status = appStatus();
     const bool ready = status == AppStatus::Ready && currentView();
-    // Graphics objects are dragged by their own handling; the press does nothing else over one.
-    if (!objectsUnderMouse.isEmpty())
+    if (!objectsUnderMouse.isEmpty()) {
+        if (ready)
+            dragGObject(objectsUnderMouse.first(), event->pos());
         return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     if (allowDragging) {
         if (ready && !mods) {
@@ -233,6 +293,8 @@ void RCanvas::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
+    if (mods == Qt::ControlModifier && ready && currentWinId >= 0)
+        zoomQuickCurrentWin(p);
 }
 
 void RCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -261,6 +323,16 @@ void RCanvas::mouseMoveEvent(QMouseEvent* event)
         lastMovePos = msePos = p;
         if (status & (AppStatus::Ready | AppStatus::LayoutMode))
             locateMouse();
+        RView* view = currentView();
+        if (status == AppStatus::Ready && view && view->gazetteer && view->mapWin && currentWinId == 0) {
+            // The map keeps where it last looked and answers only after 5 pixels.
+            QString name;
+            if (view->mapWin->gazetteerPointer(msePos, painter(), name)) {
+                endPainting();
+                repaint();
+                QToolTip::showText(event->globalPos() + QPoint(4, 10), name, this);
+            }
+        }
     }
     mainWin->setPopupContext(1);
 }
@@ -304,6 +376,14 @@ void RCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 
 void RCanvas::wheelEvent(QWheelEvent* event)
 {
+    if (mainWin && (event->modifiers() & Qt::ControlModifier) && currentWinId >= 0
+        && appStatus() == AppStatus::Ready && currentView()) {
+        // Forward turns zoom in.
+        zoomAutoCurrentWin(event->angleDelta().y() * 0.125 > 0);
+        mainWin->reloadCurrent();
+        event->accept();
+        return;
+    }
     // The scroll area scrolls.
     event->ignore();
 }
@@ -353,14 +433,23 @@ void RCanvas::holdPainter(bool hold)
     painterHolds = std::max(0, painterHolds + (hold ? 1 : -1));
 }
 
-void RCanvas::paintEvent(QPaintEvent* event)
+void RCanvas::paintEvent(QPaintEvent*)
 {
+    const double r = devicePixelRatioF();
+    if (r != ratio) {
+        ratio = r;
+        setGeometry(0, 0, int(display.width() / r), int(display.height() / r));
+    }
     endPainting();
     if (!paintingEnabled)
         return;
     QPainter p(this);
-    p.drawPixmap(event->rect(), display, event->rect());
-    if (highlightCurrent)
+    p.setClipping(false);
+    // Scaled by the target rectangle: a held painter forbids changing the picture's ratio.
+    p.drawPixmap(QRectF(0, 0, display.width() / r, display.height() / r), display, QRectF(display.rect()));
+    const int status = appStatus();
+    const bool current = mainWin ? mainWin->hasCurrentStation() : true;
+    if ((highlightCurrent && current && (status == AppStatus::Ready || !mainWin)) || status == AppStatus::Inspecting)
         drawHighlight(&p);
 }
 
@@ -370,8 +459,13 @@ void RCanvas::drawHighlight(QPainter* painter)
     if (!view)
         return;
     // On the widget only: the picture keeps the view as painted.
-    if (view->mapWin)
-        view->mapWin->highlightCurrent(painter, size());
+    if (RMapWindow* map = view->mapWin) {
+        // The view composes the map from its pieces without marking it painted, and the map
+        // highlights only when painted: a map holding pieces is on the canvas.
+        if (!map->pieces.isEmpty())
+            map->painted = true;
+        map->highlightCurrent(painter, size());
+    }
     for (int k = view->dataWins.size() - 1; k >= 0; --k)
         view->dataWins.at(k)->highlightCurrent(painter, size());
 }

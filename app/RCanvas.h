@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QRectF>
 #include <QWidget>
 
 #include <QString>
@@ -13,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+class QDrag;
+class QDropEvent;
+class QLabel;
 class QScrollArea;
 class RMainWindow;
 class RView;
@@ -31,18 +35,26 @@ public:
 
     // Both pictures get the size, filled with the background colour.
     void resizeCanvas(int width, int height);
+    // Both pictures anew at the size times the ratio (in device pixels), filled with the
+    // background colour; any painter on the old ones is closed.
+    void createPixmapAndPainter(const QSize& size, double ratio);
     void erase() override;
     void refresh() override;
     void refresh(const QRect& rect) override;
     // Scrolls the surrounding scroll area so that the window's centre is visible.
     void autoScroll(RWindow* window) override;
+    // Brings the picture pixel into the middle of the visible area; only while the picture can be
+    // dragged.
+    void autoScroll(int x, int y);
+    // A page position in cm.
+    void autoScroll(float x, float y);
 
     QWidget* widget() override { return this; }
     QPixmap* displayPixmap() override { return &display; }
     QPixmap* workPixmap() override { return &work; }
     // The work picture.
     QPixmap* capturePixmap() override { return &work; }
-    // The window and graphics objects under the pointer; without a main window through the hook.
+    // The window and graphics objects under the pointer; nothing without a main window.
     void locateMouse() override;
     // Kept until the canvas repaints.
     QPainter* painter() override;
@@ -50,7 +62,6 @@ public:
     void endPainting() override;
     void holdPainter(bool hold) override;
 
-    std::function<void()> locateMouseHook;
     // The window the canvas last scrolled to; null before.
     RWindow* scrolledTo = nullptr;
 
@@ -82,6 +93,34 @@ public:
     QPoint mousePosition() const { return msePos; }
     // Passed to every zoom: non-zero sets the new ranges in all data windows.
     int synchronizeAxisRanges = 1;
+    double pixelRatio() const { return ratio; }
+    // The area in widget coordinates a dragged graphics object may be dropped in.
+    QRect dropRect() const { return dropRectangle; }
+
+    // The mouse tools of the current window; each returns at once without a current view or
+    // window, and ends in the slots below.
+    void zoomCurrentWin();
+    void zZoomCurrentWin();
+    // 0.3 (in) or 3 (out) times the window's ranges, centred on the mouse position.
+    void zoomAutoCurrentWin(bool zoomIn);
+    // The rubber rectangle from the picture pixel.
+    void zoomQuickCurrentWin(const QPoint& pixel);
+    // Moves or resizes the current window on the page.
+    void moveWindow();
+    // The drag of the graphics object pressed at the widget position; returns when it ends.
+    void dragGObject(const GOIdentifier& id, const QPoint& widgetPos);
+    // The payload of a drag: the press position in widget pixels and the identifier, big-endian.
+    static QByteArray dragPayload(const QPoint& widgetPos, const GOIdentifier& id);
+    // False for a payload too short to hold both.
+    static bool readDragPayload(const QByteArray& data, QPoint& widgetPos, GOIdentifier& id);
+    static const QString mimeDragGObject;
+    // Runs a started drag in place of QDrag::exec: the scripted seam of tests.
+    std::function<void(QDrag*)> dragRunner;
+
+public slots:
+    void zoomFinish(RWindow* window, QRectF rect);
+    void zZoomFinish(RWindow* window, QRectF rect);
+    void moveWindowFinish(RWindow* window, QRectF rect);
 
 signals:
     void changedCanvasSize(int width, int height);
@@ -95,13 +134,27 @@ protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     int appStatus() const;
     // The current station and sample of the map and the data windows, the last window first.
     void drawHighlight(QPainter* painter);
     void startCanvasMove();
+    // The scroll area given, or the one the canvas lies in.
+    QScrollArea* area() const;
+    // Picture pixels of a page position in cm, each clamped to -10000..10000.
+    QPoint pagePixel(double x, double y) const;
+    // The notifier labels of the mouse tools: panes 0 and 1.
+    QLabel* statusPane(int pane) const;
+    void finishZoom();
+    // Whether the drag was started by this canvas.
+    bool isOwnDrag(const QDropEvent* event) const;
 
     RMainWindow* mainWin = nullptr;
     QScrollArea* scrollArea = nullptr;
@@ -116,6 +169,10 @@ private:
     int savedStatus = 0;
     QString savedStatusText;
     bool savedHighlight = true;
+    QRect dropRectangle;
+    bool ownDrag = false;
+    // The window the move tool moves: the tool reports the page window.
+    int movingWinId = -1;
 
     QPixmap display;
     QPixmap work;

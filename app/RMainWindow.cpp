@@ -211,6 +211,8 @@ void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
     scroll->setFocusPolicy(Qt::NoFocus);
     canvasPtr = new RCanvas(this, scroll, canvasWidth, canvasHeight, Qt::white);
     canvasPtr->erase();
+    // Every resize of the picture resizes the views' windows.
+    connect(canvasPtr, &RCanvas::changedCanvasSize, manager.get(), &RCollectionManager::onCanvasSizeChanged);
     // The scroll area's resizes decide whether the canvas can be moved by the mouse.
     scroll->installEventFilter(this);
 
@@ -275,7 +277,7 @@ void RMainWindow::showEvent(QShowEvent* event)
 {
     windowShown = true;
     QMainWindow::showEvent(event);
-    layoutStatusPanes();
+    layoutWidgets();
 }
 
 RCollection* RMainWindow::collection()
@@ -301,8 +303,10 @@ RDrawingSurface* RMainWindow::canvas()
 void RMainWindow::setCanvasHighlight(bool on)
 {
     highlight = on;
-    if (canvasPtr)
+    if (canvasPtr) {
+        canvasPtr->highlightCurrent = on;
         canvasPtr->refresh();
+    }
 }
 
 QDateTime RMainWindow::currentDateTime()

@@ -3,6 +3,7 @@
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVarQuestions.h"
 #include "drawing/GOIdentifier.h"
+#include "util/AppStatus.h"
 #include "util/QEL.h"
 #include "util/RDownloader.h"
 #include "util/host/RMainWindowServices.h"
@@ -13,6 +14,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -30,6 +32,9 @@ class QDragEnterEvent;
 class QDropEvent;
 class QCoreApplication;
 class QDialog;
+class QDockWidget;
+class QPainter;
+class QResizeEvent;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -58,6 +63,7 @@ namespace ActionEnabling {
 struct Terms;
 class States;
 }
+class RWindow;
 
 // The program's single main window: it builds and owns every long-lived object of a run (the
 // settings, the program folders, the collection manager, the canvas, the status panes) and is
@@ -688,6 +694,34 @@ private:
     void guardSharedShortcuts();
     int tabMemo = -1;
     // ---- end of command enabling and view controls ----
+    // ---- canvas painting, screens and layout mode ----
+    // Re-announces the current view's current station and sample; nothing without one.
+    void reloadCurrent() override;
+    // The layout picture of the view: page grid, window boxes with their snapshots, map frame.
+    void drawLayout(QPainter* painter, RView* view);
+    // Nothing when already in layout mode; savedStatus and savedText receive what it replaced.
+    void enterLayoutMode(AppStatus::ID& savedStatus, QString& savedText, RView* view);
+    void leaveLayoutMode(AppStatus::ID status, const QString& text);
+    // Places the status panes and sizes the view buttons; nothing before the first show.
+    void layoutWidgets();
+    // The canvas's horizontal (X) or vertical (Y) scroll value; 0 for any other axis.
+    int scrollValue(int axis) const;
+    // Repaints the canvas at once, only the rectangle when given.
+    void updateMW(QRect* rect);
+    // The windows' pictures taken when layout mode began, by drawing window.
+    const QHash<RWindow*, QPixmap>& layoutSnapshots() const { return layoutPictures; }
+
+public slots:
+    void drawCanvasFinish(RView* view);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The first dock window; null while there is none.
+    QDockWidget* firstDockWindow() const;
+    QHash<RWindow*, QPixmap> layoutPictures;
+    // ---- end of canvas painting ----
 
 private:
     static RMainWindow* pInstance;

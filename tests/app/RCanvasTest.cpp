@@ -17,6 +17,8 @@ TEST(RCanvas, ErasesPaintsAndScrollsToAWindow)
     area.resize(300, 200);
     auto* canvas = new RCanvas(nullptr, 1200, 900);
     area.setWidget(canvas);
+    // As the main window's layout does.
+    canvas->setAllowDraggingFlag();
     canvas->backgroundColor = Qt::yellow;
     canvas->painter()->fillRect(QRect(10, 10, 5, 5), Qt::blue);
     canvas->endPainting();

@@ -63,9 +63,7 @@ TEST(ViewHostServices, AppStatusAndCanvasHooks)
 
     RCanvas canvas(nullptr, 40, 30);
     EXPECT_EQ(canvas.capturePixmap()->size(), QSize(40, 30));
+    // Without a main window nothing is located.
     canvas.locateMouse();
-    int located = 0;
-    canvas.locateMouseHook = [&located]() { ++located; };
-    canvas.locateMouse();
-    EXPECT_EQ(located, 1);
+    EXPECT_TRUE(canvas.objectsUnderMouse.isEmpty());
 }
