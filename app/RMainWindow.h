@@ -52,6 +52,7 @@ class RDockWidget;
 class QELCruiseInfo;
 class QELVarPtrList;
 class RDivaManager;
+class QELCollectionInfo;
 class RFileType;
 class RMapLayerSeriesFamily;
 class RMenu;
@@ -417,6 +418,12 @@ public:
     int plusMark() const { return plusMk; }
     void setPlusMark(int mark) { plusMk = mark; }
     // Set by the window changes of layout mode, read and cleared when it ends.
+    // What layout mode replaced, put back when it ends.
+    AppStatus::ID layoutSavedStatus = AppStatus::Ready;
+    QString layoutSavedText;
+    // The collection's general properties (dialogs/variables/); general and primary tell what
+    // changed. False when cancelled.
+    bool collectionPropertiesDlg(QELCollectionInfo& info, bool editable, bool* general, bool* primary);
     bool layoutChanged() const { return layoutChangedFlag; }
     void setLayoutChanged(bool changed) { layoutChangedFlag = changed; }
     // The variable last made current in a dock window; a negative id is stored as 0.
@@ -575,6 +582,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The command of the id when its action is enabled.
+    void runIfEnabled(int id);
 
 public:
     // ---- dock windows (RDockWidgetHost.cpp, RMainWindowCommandsDocks.cpp) ----
@@ -694,6 +703,8 @@ private:
     void guardSharedShortcuts();
     int tabMemo = -1;
     // ---- end of command enabling and view controls ----
+
+public:
     // ---- canvas painting, screens and layout mode ----
     // Re-announces the current view's current station and sample; nothing without one.
     void reloadCurrent() override;

@@ -69,6 +69,7 @@ void RMainWindow::createCommandTable()
     addGobExportCommands(*this);
     addDownloadCommands(*this);
     addVariableCommands(*this);
+    addCanvasCommands(*this);
     addDockCommands(*this);
     addOrderCommands(*this);
 

@@ -19,6 +19,8 @@ void addGobExportCommands(RMainWindow& window);
 // The P35-aggregated export after its downloads, and the requested update check.
 void addDownloadCommands(RMainWindow& window);
 void addVariableCommands(RMainWindow& window);
+// The canvas tools, window layout mode and the collection's general properties.
+void addCanvasCommands(RMainWindow& window);
 // Cruise information and data availability.
 void addDockCommands(RMainWindow& window);
 // The variable display order and the good-coverage criteria.

@@ -429,6 +429,14 @@ void RMainWindow::keyPressEvent(QKeyEvent* event)
     view->currentChanged(station, sample, false);
 }
 
+void RMainWindow::runIfEnabled(int id)
+{
+    // A shared key's choice must not run a command its state has switched off.
+    const QAction* a = action(id);
+    if (a && a->isEnabled())
+        processMenuID(id);
+}
+
 void RMainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -446,7 +454,7 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
     } else if (key == Qt::Key_P && (mods & Qt::AltModifier)) {
         const GOIdentifier current = canvasPtr ? canvasPtr->currentGObject() : GOIdentifier(-2, -1, -1);
         if (current == GOIdentifier(-2, -1, -1)) {
-            processMenuID(popupCtx == 3 ? 56 : popupCtx == 2 ? 61 : 380);
+            runIfEnabled(popupCtx == 3 ? 56 : popupCtx == 2 ? 61 : 380);
             return;
         }
         RView* view = currentView();
@@ -457,14 +465,14 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
         // properties of their own.
         if (object->automatic && object->objType != otLegend && object->objType != otUnitArrow)
             return;
-        processMenuID(261);
+        runIfEnabled(261);
         return;
     } else if (key == Qt::Key_F && (mods & Qt::ControlModifier)) {
         const int w = canvasPtr ? canvasPtr->currentWinId : -1;
         if (w > 0)
-            processMenuID(338);
+            runIfEnabled(338);
         else if (w < 0)
-            processMenuID(341);
+            runIfEnabled(341);
         return;
     }
     QMainWindow::keyReleaseEvent(event);

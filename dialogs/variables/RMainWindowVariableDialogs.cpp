@@ -4,6 +4,7 @@
 #include "app/RMainWindow.h"
 
 #include "collops/RCollection.h"
+#include "dialogs/variables/DlgCollProperties.h"
 #include "dialogs/variables/DlgIsoVar.h"
 #include "dialogs/variables/DlgVarListEditor.h"
 
@@ -19,3 +20,14 @@ bool RMainWindow::varListEditorDlg(RCollection* collection, const QString& title
     DlgVarListEditor dialog(this, collection, title, level, list, dataVarCount, context, currentIndex, setEditable);
     return dialog.exec() == 1;
 }
+
+bool RMainWindow::collectionPropertiesDlg(QELCollectionInfo& info, bool editable, bool* general, bool* primary)
+{
+    DlgCollProperties dialog(this, info, editable);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *general = dialog.changedGeneralProperties();
+    *primary = dialog.changedPrimaryVar();
+    return true;
+}
+
