@@ -312,6 +312,8 @@ public:
     // The derived-variable questions.
     bool identifyVariable(QString label, int* id) override;
     bool getReferenceValue(RefVar which, const QString& title, double* value) override;
+    bool editExpression(RCollection* collection, QString& name, QString& units, int& decimals, QString& expression,
+                        QVector<int>* inputIds, bool* saveAs) override;
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }
