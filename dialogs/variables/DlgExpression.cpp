@@ -133,9 +133,11 @@ DlgExpression::DlgExpression(QWidget* parent, RCollection* collection, QString& 
         const char* caption;
         const char* text;
     } rows[] = {
-        {"Operands:", "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude   %y Latitude    %H Height"},
-        {"Operators:", "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
-                       "max  sin  sqrt  tan  == <= >= != < > & | IFTE  =%0,...,=%9"},
+        {"Operands:",
+         "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude   %y Latitude    %H Height"},
+        {"Operators:",
+         "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
+         "max  sin  sqrt  tan  == <= >= != < > & | IFTE  =%0,...,=%9"},
     };
     for (int r = 0; r < 2; ++r) {
         auto* caption = new QLabel(QLatin1String(rows[r].caption), legend);
@@ -165,9 +167,9 @@ DlgExpression::DlgExpression(QWidget* parent, RCollection* collection, QString& 
     buttons->addWidget(form.cancelButton);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {form.labelEdit,      form.unitsEdit,    form.digitsSpinBox, form.definedList,
-                        form.choicesList,    form.addButton,    form.deleteButton,  form.expressionEdit,
-                        form.saveAsButton,   form.okButton,     form.cancelButton,  form.helpButton};
+    QWidget* order[] = {form.labelEdit,    form.unitsEdit, form.digitsSpinBox, form.definedList,
+                        form.choicesList,  form.addButton, form.deleteButton,  form.expressionEdit,
+                        form.saveAsButton, form.okButton,  form.cancelButton,  form.helpButton};
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -143,9 +143,11 @@ DlgMacroEditor::DlgMacroEditor(QWidget* parent, const QString& path, bool isNew)
         const char* caption;
         const char* text;
     } rows[] = {
-        {"Operands:", "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude    %y Latitude    %H Height"},
-        {"Operators:", "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
-                       "max  sin  sqrt  tan  == <= >= != < > & | IFTE =%0,...,=%9"},
+        {"Operands:",
+         "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude    %y Latitude    %H Height"},
+        {"Operators:",
+         "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
+         "max  sin  sqrt  tan  == <= >= != < > & | IFTE =%0,...,=%9"},
     };
     for (int r = 0; r < 2; ++r) {
         auto* caption = new QLabel(QLatin1String(rows[r].caption), legend);
@@ -170,9 +172,9 @@ DlgMacroEditor::DlgMacroEditor(QWidget* parent, const QString& path, bool isNew)
     buttons->addWidget(form.closeButton);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {form.labelEdit,    form.unitsEdit,    form.digitsSpinBox,  form.commentsEdit,
-                        form.definedList,  form.newInputEdit, form.addButton,      form.deleteButton,
-                        form.expressionEdit, form.closeButton, form.helpButton};
+    QWidget* order[] = {form.labelEdit,      form.unitsEdit,    form.digitsSpinBox, form.commentsEdit,
+                        form.definedList,    form.newInputEdit, form.addButton,     form.deleteButton,
+                        form.expressionEdit, form.closeButton,  form.helpButton};
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -292,8 +294,7 @@ bool DlgMacroEditor::processValidate(bool noMsgBoxIfOk)
     QString message;
     RMacro probe(QString(), QString(), QString(), text, 2, QStringList(), status, message);
     long long undefined = 0;
-    if (status != QEL::MacroErr
-        && RMacro::findUndefinedInput(text, currentMacro->inputLabels.size(), &undefined)) {
+    if (status != QEL::MacroErr && RMacro::findUndefinedInput(text, currentMacro->inputLabels.size(), &undefined)) {
         status = QEL::MacroErr;
         message = QStringLiteral("Input #%1 is not defined.").arg(undefined);
     }
@@ -335,8 +336,7 @@ bool DlgMacroEditor::retrieveMacro()
     QString message;
     QEL::Status status = currentMacro->compile(message);
     long long undefined = 0;
-    if (status == QEL::NoErr
-        && RMacro::findUndefinedInput(text, currentMacro->inputLabels.size(), &undefined)) {
+    if (status == QEL::NoErr && RMacro::findUndefinedInput(text, currentMacro->inputLabels.size(), &undefined)) {
         status = QEL::MacroErr;
         message = QStringLiteral("Input #%1 is not defined.").arg(undefined);
     }

@@ -12,8 +12,7 @@ void RMainWindow::openMacroEditor()
 {
     if (isBatchMode())
         return;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Macro Editor"), QString(), QMessageBox::NoButton,
-                         this);
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Macro Editor"), QString(), QMessageBox::NoButton, this);
     QPushButton* create = question.addButton(QStringLiteral("Create new macro"), QMessageBox::AcceptRole);
     QPushButton* edit = question.addButton(QStringLiteral("Edit existing macro"), QMessageBox::AcceptRole);
     QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -18,9 +18,9 @@ struct TwoVariables
 {
     TwoVariables() : collection(dir.filePath(QStringLiteral("two.qel")))
     {
-        auto* storage = new testcoll::FakeStorage(testcoll::stationMetaVars(),
-                                                  {{"Depth", "m", V::BASIC, 1, V::FLOAT},
-                                                   {"Temperature", "degC", V::BASIC, 3, V::FLOAT}});
+        auto* storage = new testcoll::FakeStorage(
+            testcoll::stationMetaVars(),
+            {{"Depth", "m", V::BASIC, 1, V::FLOAT}, {"Temperature", "degC", V::BASIC, 3, V::FLOAT}});
         storage->markOpen();
         collection.setCollection(storage);
         collection.allocMembers();
@@ -52,10 +52,10 @@ TEST_F(MainWindowTest, ExpressionEditingRunsTheEditor)
         QVector<int> inputs;
         bool saveAs = false;
         EXPECT_EQ(window->editExpression(&data.collection, name, units, decimals, text, &inputs, &saveAs), !batch);
-        EXPECT_EQ(window->asked, batch ? QStringList() : QStringList{"DlgExpression"});
+        EXPECT_EQ(window->asked, batch ? QStringList() : QStringList {"DlgExpression"});
         EXPECT_EQ(name, batch ? "Expression" : "Twice");
         EXPECT_EQ(text, batch ? "1" : "#1 2 *");
-        EXPECT_EQ(inputs, batch ? QVector<int>() : QVector<int>{1});
+        EXPECT_EQ(inputs, batch ? QVector<int>() : QVector<int> {1});
         EXPECT_FALSE(saveAs);
         window->dialogScripts.clear();
     }

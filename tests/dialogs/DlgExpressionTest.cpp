@@ -1,3 +1,4 @@
+#include "dialogs/variables/DlgExpression.h"
 #include "ExpressionEditorWindow.h"
 #include "TestCollections.h"
 #include "collops/RCollection.h"
@@ -7,7 +8,6 @@
 #include "derived/RDrvdVariable.h"
 #include "derived/RInfix2PostfixConverter.h"
 #include "derived/RMacro.h"
-#include "dialogs/variables/DlgExpression.h"
 #include "dialogs/variables/DlgInfixExpression.h"
 #include "dialogs/variables/DlgMacroEditor.h"
 #include "util/RConfig.h"
@@ -102,8 +102,9 @@ TEST(DlgExpression, InputListsAddAndDelete)
     QStringList choices;
     for (int i = 0; i < editor.choices()->count(); ++i)
         choices << editor.choices()->item(i)->text();
-    EXPECT_EQ(choices, (QStringList{"   1: Depth [m]", "   2: Temperature [degC]", "   3: Salinity [psu]",
-                                    "drvd: Density [kg/m3]"}));
+    EXPECT_EQ(
+        choices,
+        (QStringList {"   1: Depth [m]", "   2: Temperature [degC]", "   3: Salinity [psu]", "drvd: Density [kg/m3]"}));
     QPushButton* add = buttonOf(editor.dialog, "addButton");
     EXPECT_FALSE(add->isEnabled());
 
@@ -111,17 +112,16 @@ TEST(DlgExpression, InputListsAddAndDelete)
     editor.add(2);
     editor.add(3);
     editor.add(1); // already an input
-    EXPECT_EQ(e.inputs, (QVector<int>{1, 2, editor.dialog.choiceIds().at(3)}));
-    EXPECT_EQ(editor.definedRows(),
-              (QStringList{"#1 Temperature [degC]", "#2 Salinity [psu]", "#3 Density [kg/m3]"}));
+    EXPECT_EQ(e.inputs, (QVector<int> {1, 2, editor.dialog.choiceIds().at(3)}));
+    EXPECT_EQ(editor.definedRows(), (QStringList {"#1 Temperature [degC]", "#2 Salinity [psu]", "#3 Density [kg/m3]"}));
 
     editor.setExpression("#1 #2 +");
     editor.defined()->setCurrentRow(0);
     QPushButton* remove = buttonOf(editor.dialog, "deleteButton");
     ASSERT_TRUE(remove->isEnabled());
     remove->click();
-    EXPECT_EQ(e.inputs, (QVector<int>{2, editor.dialog.choiceIds().at(3)}));
-    EXPECT_EQ(editor.definedRows(), (QStringList{"#1 Salinity [psu]", "#2 Density [kg/m3]"}));
+    EXPECT_EQ(e.inputs, (QVector<int> {2, editor.dialog.choiceIds().at(3)}));
+    EXPECT_EQ(editor.definedRows(), (QStringList {"#1 Salinity [psu]", "#2 Density [kg/m3]"}));
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(child<QPlainTextEdit>(editor.dialog, "expressionEdit")->toPlainText(), "#1 #2 +");
     EXPECT_TRUE(window.shown.isEmpty());
@@ -280,15 +280,48 @@ TEST(DlgInfixExpression, OkFollowsTheTranslation)
 // dialog: a verdict with a message each, and no crash.
 TEST(DlgExpression, MalformedTextsGetAVerdict)
 {
-    QStringList texts = {
-        "(", ")", "((1+2)", "1+2)", "(#1", "#1)", ")(", "(()", "foo", "1 foo", "#", "#-1", "#99999999999",
-        "=%0", "1 =%0 =%0", "%0 =", "%", "%q1 =", "##1", "#1#2", "#1.5", "1e", "1e999999", "--1", "+", "1 2 3 + + +",
-        "IFTE", "1 2 IFTE", "äöü", "#1 µ +", "温度 1 +", QString::fromUtf8("1\0 2 +", 6), QString(1, QChar(0)),
-        "\t\r\n", "1 sqrt sqrt sqrt 1 2", "#1 #2 & | !", "abs abs", "1 / 0 **",
-    };
+    QStringList texts = {"(",
+                         ")",
+                         "((1+2)",
+                         "1+2)",
+                         "(#1",
+                         "#1)",
+                         ")(",
+                         "(()",
+                         "foo",
+                         "1 foo",
+                         "#",
+                         "#-1",
+                         "#99999999999",
+                         "=%0",
+                         "1 =%0 =%0",
+                         "%0 =",
+                         "%",
+                         "%q1 =",
+                         "##1",
+                         "#1#2",
+                         "#1.5",
+                         "1e",
+                         "1e999999",
+                         "--1",
+                         "+",
+                         "1 2 3 + + +",
+                         "IFTE",
+                         "1 2 IFTE",
+                         "äöü",
+                         "#1 µ +",
+                         "温度 1 +",
+                         QString::fromUtf8("1\0 2 +", 6),
+                         QString(1, QChar(0)),
+                         "\t\r\n",
+                         "1 sqrt sqrt sqrt 1 2",
+                         "#1 #2 & | !",
+                         "abs abs",
+                         "1 / 0 **"};
     QStringList longOne, manyValues;
     for (int i = 0; i < 5000; ++i)
-        longOne << "1" << "+";
+        longOne << "1"
+                << "+";
     longOne[1] = "1";
     for (int i = 0; i < 10000; ++i)
         manyValues << "#1";
@@ -377,7 +410,7 @@ TEST(DlgExpression, CompletesAnExpressionVariable)
         const RDrvdVarInfo info = RDrvdVariable::drvdVarInfo(DRVDVART::EXPRESSION);
         RDrvdVariable* var = window.newDerivedVariable(&info);
         ASSERT_NE(var, nullptr) << window.lastCompletionReason().toStdString();
-        EXPECT_EQ(var->inputVarIDs(), (QVector<int>{Temperature, Salinity}));
+        EXPECT_EQ(var->inputVarIDs(), (QVector<int> {Temperature, Salinity}));
         c.set.appendVar(var, QEL::missINT32);
         const auto computed = c.compute(var, station);
         ASSERT_EQ(computed.values.size(), 3u);
@@ -385,12 +418,13 @@ TEST(DlgExpression, CompletesAnExpressionVariable)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(computed.values[i], sums[i], 1e-9) << i;
         EXPECT_EQ(QFileInfo::exists(macroFile), saveAs);
+        EXPECT_EQ(window.asked.filter("file: Save QEL macro|3|QEL Macro Files (*.mac)|").size(), saveAs ? 1 : 0);
         if (saveAs) {
             QEL::Status status = QEL::NoErr;
             QString message;
             RMacro saved(macroFile, status, message);
             EXPECT_EQ(status, QEL::NoErr) << message.toStdString();
-            EXPECT_EQ(saved.inputLabels, (QStringList{"Temperature [degC]", "Salinity [psu]"}));
+            EXPECT_EQ(saved.inputLabels, (QStringList {"Temperature [degC]", "Salinity [psu]"}));
             EXPECT_EQ(saved.expression.trimmed(), "#1 #2 +");
         }
     }

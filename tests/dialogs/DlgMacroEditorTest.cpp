@@ -1,6 +1,6 @@
+#include "dialogs/variables/DlgMacroEditor.h"
 #include "ExpressionEditorWindow.h"
 #include "derived/RMacro.h"
-#include "dialogs/variables/DlgMacroEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,9 @@ namespace {
 
 struct MacroEditor
 {
-    MacroEditor(const QString& path, bool isNew) : dialog(nullptr, path, isNew), finished(&dialog, &QDialog::finished) { }
+    MacroEditor(const QString& path, bool isNew) : dialog(nullptr, path, isNew), finished(&dialog, &QDialog::finished)
+    {
+    }
     QLineEdit* line(const char* name) { return child<QLineEdit>(dialog, name); }
     QPlainTextEdit* text(const char* name) { return child<QPlainTextEdit>(dialog, name); }
     QListWidget* defined() { return child<QListWidget>(dialog, "definedList"); }
@@ -117,7 +119,7 @@ TEST(DlgMacroEditor, SaveAsWritesWhatTheReaderReadsBack)
     EXPECT_EQ(saved.units, "J/m~^3");
     EXPECT_EQ(saved.decimalCount, 5);
     EXPECT_EQ(saved.description.trimmed(), "Temperature times salinity.");
-    EXPECT_EQ(saved.inputLabels, (QStringList{QString::fromUtf8("Temperature [°C]"), "Salinity [psu]"}));
+    EXPECT_EQ(saved.inputLabels, (QStringList {QString::fromUtf8("Temperature [°C]"), "Salinity [psu]"}));
     EXPECT_EQ(saved.expression.trimmed(), "#1 #2 *");
 
     // Opened again, the file shows what was saved, unmarked.
@@ -149,7 +151,7 @@ TEST(DlgMacroEditor, SaveAsRefusesWhatWouldNotCompute)
         editor.line("labelEdit")->setText(k.label);
         editor.text("expressionEdit")->setPlainText(k.text);
         window.shown.clear();
-        window.savePaths = QStringList{window.userDirectory() + "M.mac"};
+        window.savePaths = QStringList {window.userDirectory() + "M.mac"};
         buttonOf(editor.dialog, "saveAsButton")->click();
         ASSERT_EQ(window.shown.size(), 1) << k.box;
         EXPECT_EQ(window.shown.first().title, "Macro");
@@ -197,7 +199,7 @@ TEST(DlgMacroEditor, InputsAddAndRemove)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
     EXPECT_TRUE(remove->isEnabled());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
-    EXPECT_EQ(editor.dialog.macro().inputLabels, (QStringList{"Nitrate", ""}));
+    EXPECT_EQ(editor.dialog.macro().inputLabels, (QStringList {"Nitrate", ""}));
     EXPECT_EQ(list->item(0)->text(), "#1 Nitrate");
     EXPECT_TRUE(editor.dialog.isWindowModified());
     editor.dialog.hide();

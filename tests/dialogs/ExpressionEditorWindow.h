@@ -24,7 +24,7 @@ public:
     int runStandardDialog(QDialog& dialog) override
     {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-            shown << Box{box->windowTitle(), box->text(), box->informativeText(), box->icon()};
+            shown << Box {box->windowTitle(), box->text(), box->informativeText(), box->icon()};
         return ScriptedWindow::runStandardDialog(dialog);
     }
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
@@ -60,8 +60,7 @@ public:
     QStringList savePaths;
 };
 
-template <class T>
-T* child(QWidget& form, const char* name)
+template<class T> T* child(QWidget& form, const char* name)
 {
     T* found = form.findChild<T*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
