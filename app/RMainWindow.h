@@ -381,6 +381,10 @@ public:
     bool editVariableDisplayOrder();
     // The open collection's good-coverage criteria; true when accepted.
     bool editGoodCoverageCriteria();
+    bool editExpression(RCollection* collection, QString& name, QString& units, int& decimals, QString& expression,
+                        QVector<int>* inputIds, bool* saveAs) override;
+    // Asks whether to create a new macro or edit an existing file, then runs the macro editor on it.
+    void openMacroEditor();
 
     // The view controls.
     QPushButton* plusButton() const { return plusBtn; }

@@ -17,4 +17,5 @@ void addVariableCommands(RMainWindow& w)
         view->addUndoStep(QStringLiteral("Edit Derived Variable(s)"));
         redrawModified(w);
     });
+    w.setCommandHandler(417, [&w] { w.openMacroEditor(); });
 }

@@ -164,8 +164,9 @@ void RCollection::close()
         return;
     drvdVarSet = nullptr;
     if (coverage) {
-        // Unchanged criteria are not written: opening and closing leaves the settings file alone.
-        if (coverageCriteria(coverage) != coverageRead)
+        // Unchanged criteria are not written: opening and closing leaves the settings file alone;
+        // and only a run that may change the collection writes them.
+        if (coverageCriteria(coverage) != coverageRead && currentAccessMode() == QEL::ReadWrite)
             coverage->write();
         delete coverage;
         coverage = nullptr;

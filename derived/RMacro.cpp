@@ -1160,6 +1160,27 @@ void RMacro::setInputValue(int k, double value, char flag)
     memoryFlags[cell] = flag;
 }
 
+bool RMacro::findUndefinedInput(const QString& expression, int inputCount, long long* number)
+{
+    // The tokens as compile splits them; "#" alone reads as input 0 there.
+    QString text = expression;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        if (!token.startsWith(QLatin1Char('#')))
+            continue;
+        const long long k = leadingInteger(token.mid(1));
+        if (k < 1 || k > inputCount) {
+            if (number)
+                *number = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RMacro::isFileHeaderValid(const QByteArray& line)
 {
     if (!line.startsWith("QEL4."))

@@ -48,6 +48,10 @@ public:
     // Replaces the file through a temporary one: FileOpenErr or FileWriteErr on failure.
     QEL::Status write(const QString& path);
     static bool isFileHeaderValid(const QByteArray& line);
+    // True when a reference "#n" of the postfix text names no input (n outside 1..inputCount); number
+    // then receives the first such n. The compiler gives any such reference a cell of value 0, so that
+    // it would compute silently with 0.
+    static bool findUndefinedInput(const QString& expression, int inputCount, long long* number);
     // The full labels of the variable's inputs in order, inputs without a variable left out; the number of labels.
     int setInputVarLabels(const RDrvdVariable* variable);
 

@@ -318,14 +318,14 @@ TEST_F(MenuWindowTest, AddressesKeepNoPassword)
     EXPECT_EQ(RMainWindow::withoutUserInfo("ftp://bob@host.invalid/x"), "ftp://host.invalid/x");
     EXPECT_EQ(RMainWindow::withoutUserInfo(dir + "a@b.qel"), dir + "a@b.qel");
 
-    // The session log: the three kinds, and no user information of any address.
+    // The session log: the kinds, and no user information of any address.
     const QString log = w->sessionLogPath();
     ASSERT_FALSE(log.isEmpty());
     QFile::remove(log);
     EXPECT_TRUE(w->appendLogRecord(0, "Opening " + address));
     EXPECT_TRUE(w->appendLogRecord(1, "Opening " + dir + "mail@home.qel"));
     EXPECT_TRUE(w->appendLogRecord(2, "see http://u:p@a.invalid and https://v@b.invalid/x?y=z@w"));
-    EXPECT_FALSE(w->appendLogRecord(3, "never"));
+    EXPECT_FALSE(w->appendLogRecord(4, "never"));
     EXPECT_EQ(fileContents(log), (QStringList {"FAILURE\tOpening " + stored,
                                                "SUCCESS\tOpening " + dir + "mail@home.qel",
                                                "INFO\tsee http://a.invalid and https://b.invalid/x?y=z@w"}));

@@ -630,10 +630,10 @@ TEST_F(MenuWindowTest, SharedKeyRunsOneCommandPerPress)
     const Row rows[] = {
         {"one Alt+P action", Qt::Key_P, Qt::AltModifier, 0, 1, {380}, {380}},
         {"one Alt+P action beside the release's choice", Qt::Key_P, Qt::AltModifier, -1, 1, {261}, {261}},
-        {"one Alt+P action out of reach", Qt::Key_P, Qt::AltModifier, -1, 1, {56}, {}},
+        {"one Alt+P action, in the dock tables' reach", Qt::Key_P, Qt::AltModifier, -1, 1, {56}, {56}},
         {"two Alt+P actions, the release's choice off", Qt::Key_P, Qt::AltModifier, 0, 3, {261, 380}, {}},
         {"two Alt+P actions and the release's choice", Qt::Key_P, Qt::AltModifier, 0, 3, {56, 261, 380}, {56}},
-        {"two Alt+P actions, one out of reach", Qt::Key_P, Qt::AltModifier, 0, 3, {56, 380}, {380}},
+        {"two Alt+P actions in reach", Qt::Key_P, Qt::AltModifier, 0, 3, {56, 380}, {56}},
         {"no Alt+P action", Qt::Key_P, Qt::AltModifier, 0, 1, {}, {}},
         {"one Ctrl+F action over the canvas", Qt::Key_F, Qt::ControlModifier, -1, 1, {356}, {356}},
         {"one Ctrl+F action over a plot", Qt::Key_F, Qt::ControlModifier, 1, 1, {356}, {356}},

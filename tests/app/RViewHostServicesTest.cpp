@@ -42,10 +42,12 @@ TEST(ViewHostServices, SessionLogRecordsOneLineEach)
     EXPECT_TRUE(window.appendLogRecord(0, "open failed"));
     EXPECT_TRUE(window.appendLogRecord(1, "opened Ärø"));
     EXPECT_TRUE(window.appendLogRecord(2, "view saved"));
-    EXPECT_FALSE(window.appendLogRecord(3, "unknown kind"));
+    EXPECT_TRUE(window.appendLogRecord(3, "package skipped"));
+    EXPECT_FALSE(window.appendLogRecord(4, "unknown kind"));
     QFile log(window.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()), "FAILURE\topen failed\nSUCCESS\topened Ärø\nINFO\tview saved\n");
+    EXPECT_EQ(QString::fromUtf8(log.readAll()),
+              "FAILURE\topen failed\nSUCCESS\topened Ärø\nINFO\tview saved\nWARNING\tpackage skipped\n");
 
     // A folder where the log should be is reported, not written.
     window.logPath = window.dir.filePath("folder");

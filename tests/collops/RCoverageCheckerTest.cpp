@@ -254,3 +254,21 @@ TEST_F(RCoverageCheckerTest, CriteriaInTheSettingsGroup)
     EXPECT_EQ(minPerc, RCoverageChecker::dfltMinPerc);
     alone.write();
 }
+
+// Criteria changed in a run without write access stay in that run: closing writes them only
+// when the collection was open read-write.
+TEST_F(RCoverageCheckerTest, ClosingWritesChangedCriteriaOnlyWithWriteAccess)
+{
+    coll->close();
+    for (const QEL::AccessMode mode : {QEL::ReadOnly, QEL::ReadWrite}) {
+        RCollection reopened(path);
+        const QEL::Status status = reopened.open(mode);
+        ASSERT_TRUE(status == QEL::NoErr || status == QEL::CollReadOnly);
+        ASSERT_NE(reopened.coverageChecker(), nullptr);
+        reopened.coverageChecker()->setVals(9, 45, 100, 0.25, 600);
+        reopened.close();
+        EXPECT_EQ(RConfig(settingsPath(), nullptr, "Good Coverage").getEntry("# Values"),
+                  mode == QEL::ReadWrite ? "9" : "")
+            << mode;
+    }
+}

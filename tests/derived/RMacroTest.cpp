@@ -620,3 +620,30 @@ TEST(RMacro, BlockEvaluationMatchesSampleBySample)
     EXPECT_EQ(value, callerMissing);
     EXPECT_EQ(flag, missFlag);
 }
+
+TEST(RMacro, UndefinedInputsAreFound)
+{
+    const struct
+    {
+        const char* expression;
+        int inputCount;
+        bool found;
+        long long first;
+    } cases[] = {
+        {"#1 #2 +", 2, false, 0},
+        {"1 2 +", 0, false, 0},
+        {"=#1 1", 0, false, 0},
+        {"#1\n#3\t+", 2, true, 3},
+        {"#0", 3, true, 0},
+        {"#", 1, true, 0},
+        {"#-1", 5, true, -1},
+        {"#2 #1 -", 1, true, 2},
+        {"#1 #4 #5 + +", 3, true, 4},
+    };
+    for (const auto& c : cases) {
+        long long first = 0;
+        EXPECT_EQ(RMacro::findUndefinedInput(QString::fromUtf8(c.expression), c.inputCount, &first), c.found)
+            << c.expression;
+        EXPECT_EQ(first, c.first) << c.expression;
+    }
+}
