@@ -145,8 +145,7 @@ void RMainWindow::onDownloadP35FilesFinish(RDownloader* downloader, RStringPairL
         manager->exportAsP35AggregatedColl();
 }
 
-void RMainWindow::onDownloadP35FilesError(RDownloader* downloader, RStringPairList, QVariant, QString, QString,
-                                          QString)
+void RMainWindow::onDownloadP35FilesError(RDownloader* downloader, RStringPairList, QVariant, QString, QString, QString)
 {
     disconnectDownloader(downloader);
     for (const QString& name : {versionAnswerName, unitTableName, vocabularyName})

@@ -5,6 +5,7 @@
 #include "collops/RSampleMatcher.h"
 #include "collops/RStationFinder.h"
 #include "collops/RStationMatcher.h"
+#include "ui/ButtonRow.h"
 #include "ui/RStandardDialogs.h"
 
 #include <QCheckBox>
@@ -76,21 +77,11 @@ DlgMatchingCriteria::DlgMatchingCriteria(QWidget* parent, RCollection* collectio
     buildStationPage();
     buildSamplePage();
 
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = new QPushButton(QStringLiteral("Help"), this);
-    form.helpButton->setObjectName(QStringLiteral("helpButton"));
-    form.helpButton->setAutoDefault(false);
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = new QPushButton(QStringLiteral("OK"), this);
-    form.okButton->setObjectName(QStringLiteral("okButton"));
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    form.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    form.cancelButton->setAutoDefault(false);
-    buttonRow->addWidget(form.cancelButton);
-    layout->addLayout(buttonRow);
+    const ButtonRow buttonRow = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttonRow.left;
+    form.okButton = buttonRow.ok;
+    form.cancelButton = buttonRow.cancel;
+    layout->addLayout(buttonRow.layout);
     connect(form.okButton, &QPushButton::clicked, this, &DlgMatchingCriteria::accept);
     connect(form.cancelButton, &QPushButton::clicked, this, &DlgMatchingCriteria::reject);
 
@@ -353,8 +344,8 @@ void DlgMatchingCriteria::accept()
                              form.latTolSpin->value(), aliases);
     }
     if (sampleMatcher && form.samplePage) {
-        sampleMatcher->setProperties(form.addNonMatchingCheck->isChecked(), form.lbSpin->value(),
-                                     form.offSpin->value(), form.facSpin->value());
+        sampleMatcher->setProperties(form.addNonMatchingCheck->isChecked(), form.lbSpin->value(), form.offSpin->value(),
+                                     form.facSpin->value());
     }
     RDialog::accept();
 }

@@ -74,9 +74,10 @@ QStringList usableGroups(RConfig* catalogue, RMainWindowServices* window)
             && isPlainArchiveName(catalogue->getEntry(QStringLiteral("PackageFileName"))))
             groups << group;
         else if (window)
-            window->appendLogRecord(3, QStringLiteral("Resource package \"%1\" not offered: its package or file "
-                                                      "name is not a plain name.")
-                                           .arg(group));
+            window->appendLogRecord(3,
+                                    QStringLiteral("Resource package \"%1\" not offered: its package or file "
+                                                   "name is not a plain name.")
+                                        .arg(group));
     }
     return groups;
 }
@@ -125,8 +126,8 @@ void DlgGeneralSettings::onDownloadResrcListsFinished(RDownloader* downloader, R
     const QString bathyCopy = mainWindow->tmpDirPath() + QStringLiteral("bathymetry_resources.txt");
     for (const QPair<QString, QString>& pair : qAsConst(completed)) {
         RConfig** catalogue = pair.second == mapCopy ? &mapRsrcConfig
-            : pair.second == bathyCopy              ? &bathyRsrcConfig
-                                                    : nullptr;
+            : pair.second == bathyCopy               ? &bathyRsrcConfig
+                                                     : nullptr;
         if (!catalogue)
             continue;
         delete *catalogue;
@@ -138,8 +139,8 @@ void DlgGeneralSettings::onDownloadResrcListsFinished(RDownloader* downloader, R
     rsrcListsLoaded = true;
 }
 
-void DlgGeneralSettings::onDownloadRsrcListsError(RDownloader* downloader, RStringPairList completed,
-                                                  QVariant userData, QString, QString, QString)
+void DlgGeneralSettings::onDownloadRsrcListsError(RDownloader* downloader, RStringPairList completed, QVariant userData,
+                                                  QString, QString, QString)
 {
     onDownloadResrcListsFinished(downloader, completed, userData);
 }
@@ -279,7 +280,8 @@ void DlgGeneralSettings::finishResourceInstall(bool map, const RStringPairList& 
 {
     const QString name = rsrcPendingName;
     const QString archive = completed.first().second;
-    const QString target = mainWindow->userDirectory() + (map ? QStringLiteral("coast/") : QStringLiteral("bathymetry/"));
+    const QString target
+        = mainWindow->userDirectory() + (map ? QStringLiteral("coast/") : QStringLiteral("bathymetry/"));
     const StagedCheck mapSeries = [name](const QString& staging, QString* refusal) {
         const QStringList entries = stagedEntries(staging);
         if (entries == QStringList {name} && QFileInfo(staging + name).isDir()
@@ -306,7 +308,8 @@ void DlgGeneralSettings::finishResourceInstall(bool map, const RStringPairList& 
     bool installed = false;
     {
         const RBusyIndication wait(mainWindow->windowServices(), QStringLiteral("Unpacking."), false);
-        const QString staging = mainWindow->tmpDirPath() + QStringLiteral("package-") + name + QStringLiteral(".unpacking/");
+        const QString staging
+            = mainWindow->tmpDirPath() + QStringLiteral("package-") + name + QStringLiteral(".unpacking/");
         installed = installArchive(archive, staging, target, map ? mapSeries : grid, true, &budget, &failure);
     }
     endResourceDownload();

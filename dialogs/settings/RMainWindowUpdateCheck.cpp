@@ -51,8 +51,8 @@ void RMainWindow::checkForUpdates(int mode)
     disconnectDownloader(downloader);
     connect(downloader, &RDownloader::downloadFinished, this, &RMainWindow::onCheckForUpdatesFinished);
     connect(downloader, &RDownloader::downloadError, this, &RMainWindow::onCheckForUpdatesError);
-    const QString url = QCoreApplication::instance()->property("FileRootURL").toString()
-        + QStringLiteral("qel_versions.txt");
+    const QString url
+        = QCoreApplication::instance()->property("FileRootURL").toString() + QStringLiteral("qel_versions.txt");
     downloader->download(url, versionListCopy(runTmpDir), checkTimeout, QVariant(mode), true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVarPtrList.h"
+#include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
 #include "util/Formatting.h"
 
@@ -74,21 +75,11 @@ DlgCollProperties::DlgCollProperties(QWidget* parent, QELCollectionInfo& info, b
     layout->addLayout(grid);
     layout->addStretch();
 
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = new QPushButton(QStringLiteral("Help"), this);
-    form.helpButton->setObjectName(QStringLiteral("helpButton"));
-    form.helpButton->setAutoDefault(false);
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = new QPushButton(QStringLiteral("OK"), this);
-    form.okButton->setObjectName(QStringLiteral("okButton"));
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    form.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    form.cancelButton->setAutoDefault(false);
-    buttonRow->addWidget(form.cancelButton);
-    layout->addLayout(buttonRow);
+    const ButtonRow buttonRow = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttonRow.left;
+    form.okButton = buttonRow.ok;
+    form.cancelButton = buttonRow.cancel;
+    layout->addLayout(buttonRow.layout);
     setTabOrder(form.cbField, form.cbType);
     setTabOrder(form.cbType, form.cbPrimVar);
     setTabOrder(form.cbPrimVar, form.cbStatQF);

@@ -2,6 +2,7 @@
 
 #include "collops/RCollection.h"
 #include "collops/RCoverageChecker.h"
+#include "ui/ButtonRow.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QGridLayout>
@@ -33,8 +34,7 @@ bool changedNumber(const QLineEdit* edit, double& value)
 
 } // namespace
 
-DlgGoodCovCriteria::DlgGoodCovCriteria(RMainWindowServices* parent, RCoverageChecker* checker,
-                                       RCollection* collection)
+DlgGoodCovCriteria::DlgGoodCovCriteria(RMainWindowServices* parent, RCoverageChecker* checker, RCollection* collection)
     : RDialog(parent ? parent->mainWidget() : nullptr), checker(checker), coll(collection)
 {
     setObjectName(QStringLiteral("DlgGoodCovCriteria"));
@@ -118,22 +118,12 @@ DlgGoodCovCriteria::DlgGoodCovCriteria(RMainWindowServices* parent, RCoverageChe
     layout->addLayout(defaultRow);
     layout->addStretch();
 
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = new QPushButton(QStringLiteral("Help"), this);
-    form.helpButton->setObjectName(QStringLiteral("helpButton"));
-    form.helpButton->setAutoDefault(false);
+    const ButtonRow buttonRow = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttonRow.left;
     form.helpButton->setShortcut(QKeySequence(QStringLiteral("F1")));
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = new QPushButton(QStringLiteral("OK"), this);
-    form.okButton->setObjectName(QStringLiteral("okButton"));
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    form.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    form.cancelButton->setAutoDefault(false);
-    buttonRow->addWidget(form.cancelButton);
-    layout->addLayout(buttonRow);
+    form.okButton = buttonRow.ok;
+    form.cancelButton = buttonRow.cancel;
+    layout->addLayout(buttonRow.layout);
 
     setTabOrder(form.minValsSpinBox, form.minPercSpinBox);
     setTabOrder(form.minPercSpinBox, form.gapAtMinEdit);

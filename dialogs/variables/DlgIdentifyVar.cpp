@@ -1,6 +1,7 @@
 #include "dialogs/variables/DlgIdentifyVar.h"
 
 #include "collops/RCollection.h"
+#include "ui/ButtonRow.h"
 #include "ui/ListFont.h"
 #include "ui/RSearchBox.h"
 #include "util/Formatting.h"
@@ -46,21 +47,11 @@ DlgIdentifyVar::DlgIdentifyVar(RMainWindowServices* parent, RCollection* collect
     form.listWidget->setDropIndicatorShown(false);
     layout->addWidget(form.listWidget);
 
-    auto* buttonRow = new QHBoxLayout;
-    form.notAvailableButton = new QPushButton(QStringLiteral("Not Available"), this);
-    form.notAvailableButton->setObjectName(QStringLiteral("notAvailableButton"));
-    form.notAvailableButton->setAutoDefault(false);
-    buttonRow->addWidget(form.notAvailableButton);
-    buttonRow->addStretch();
-    form.okButton = new QPushButton(QStringLiteral("OK"), this);
-    form.okButton->setObjectName(QStringLiteral("okButton"));
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    form.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    form.cancelButton->setAutoDefault(false);
-    buttonRow->addWidget(form.cancelButton);
-    layout->addLayout(buttonRow);
+    const ButtonRow buttonRow = leftOkCancelRow(this, QStringLiteral("Not Available"), "notAvailableButton");
+    form.notAvailableButton = buttonRow.left;
+    form.okButton = buttonRow.ok;
+    form.cancelButton = buttonRow.cancel;
+    layout->addLayout(buttonRow.layout);
     setTabOrder(form.listWidget, form.okButton);
     setTabOrder(form.okButton, form.cancelButton);
 

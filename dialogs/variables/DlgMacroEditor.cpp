@@ -2,6 +2,7 @@
 
 #include "derived/RMacro.h"
 #include "dialogs/variables/DlgInfixExpression.h"
+#include "dialogs/variables/ExpressionLegend.h"
 #include "ui/ListFont.h"
 #include "ui/RStandardDialogs.h"
 #include "util/FilePaths.h"
@@ -134,30 +135,10 @@ DlgMacroEditor::DlgMacroEditor(QWidget* parent, const QString& path, bool isNew)
     exprButtons->addWidget(form.infixButton);
     exprButtons->addStretch();
     exprLayout->addLayout(exprButtons);
-    auto* legend = new QFrame(exprGroup);
-    legend->setObjectName(QStringLiteral("legendFrame"));
-    legend->setFrameShape(QFrame::StyledPanel);
-    auto* legendGrid = new QGridLayout(legend);
-    const struct
-    {
-        const char* caption;
-        const char* text;
-    } rows[] = {
-        {"Operands:",
-         "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude    %y Latitude    %H Height"},
-        {"Operators:",
-         "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
-         "max  sin  sqrt  tan  == <= >= != < > & | IFTE =%0,...,=%9"},
-    };
-    for (int r = 0; r < 2; ++r) {
-        auto* caption = new QLabel(QLatin1String(rows[r].caption), legend);
-        auto* text = new QLabel(QLatin1String(rows[r].text), legend);
-        text->setWordWrap(true);
-        legendGrid->addWidget(caption, r, 0, Qt::AlignTop | Qt::AlignLeft);
-        legendGrid->addWidget(text, r, 1);
-    }
-    legendGrid->setColumnStretch(1, 1);
-    exprLayout->addWidget(legend);
+    exprLayout->addWidget(expressionLegend(
+        exprGroup, "#1,..., #9    %0,...,%9    %t Time    %d Day-of-Year    %x Longitude    %y Latitude    %H Height",
+        "+  -  *  /  **  abs  arccos  arccot  arcsin  arctan  ceil  cos  cot  exp  floor  int  ln  min  "
+        "max  sin  sqrt  tan  == <= >= != < > & | IFTE =%0,...,=%9"));
     layout->addWidget(exprGroup);
 
     layout->addStretch();

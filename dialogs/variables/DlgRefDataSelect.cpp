@@ -1,6 +1,7 @@
 #include "dialogs/variables/DlgRefDataSelect.h"
 
 #include "datawindows/RField.h"
+#include "ui/ButtonRow.h"
 #include "ui/ListFont.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -81,21 +82,11 @@ DlgRefDataSelect::DlgRefDataSelect(RMainWindowServices* parent, const QString& d
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
 
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = new QPushButton(QStringLiteral("Help"), this);
-    form.helpButton->setObjectName(QStringLiteral("helpButton"));
-    form.helpButton->setAutoDefault(false);
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = new QPushButton(QStringLiteral("OK"), this);
-    form.okButton->setObjectName(QStringLiteral("okButton"));
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    form.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    form.cancelButton->setAutoDefault(false);
-    buttonRow->addWidget(form.cancelButton);
-    layout->addLayout(buttonRow);
+    const ButtonRow buttonRow = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttonRow.left;
+    form.okButton = buttonRow.ok;
+    form.cancelButton = buttonRow.cancel;
+    layout->addLayout(buttonRow.layout);
     setTabOrder(form.listWidget, form.xEdit);
     setTabOrder(form.xEdit, form.yEdit);
     setTabOrder(form.yEdit, form.zEdit);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QString>
+
+// The closing row of a form: a button of its own at the left (Help, or another), a stretch, OK
+// as the default button and Cancel, named "okButton" and "cancelButton" for the scripted answers.
+struct ButtonRow
+{
+    QHBoxLayout* layout = nullptr;
+    QPushButton* left = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+inline ButtonRow leftOkCancelRow(QWidget* parent, const QString& leftText, const char* leftName)
+{
+    ButtonRow row;
+    row.layout = new QHBoxLayout;
+    const auto add = [parent, &row](const QString& text, const char* name, bool isDefault) {
+        auto* button = new QPushButton(text, parent);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(isDefault);
+        button->setDefault(isDefault);
+        row.layout->addWidget(button);
+        return button;
+    };
+    row.left = add(leftText, leftName, false);
+    row.layout->addStretch();
+    row.ok = add(QStringLiteral("OK"), "okButton", true);
+    row.cancel = add(QStringLiteral("Cancel"), "cancelButton", false);
+    return row;
+}
