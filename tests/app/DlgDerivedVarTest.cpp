@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -600,12 +601,21 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     for (int id = 0; id < coll->stationCount(); ++id) {
         ASSERT_EQ(st.readData(id), QEL::NoErr);
         const int n = st.sampleCount();
-        const double* p = st.data(coll->dataVar(0), false);
-        const double* t = st.data(coll->dataVar(2), false);
-        const double* sp = st.data(coll->dataVar(4), false);
-        const double* sigma = st.data(density, false);
-        if (n == 0 || !p || !t || !sp || !sigma)
+        // Each array is copied at once: the station's memory area may move on the next request.
+        const auto values = [&st, n](const QELVariable* v) {
+            const double* a = st.data(v, false);
+            return a ? std::vector<double>(a, a + n) : std::vector<double>();
+        };
+        const std::vector<double> pv = values(coll->dataVar(0));
+        const std::vector<double> tv = values(coll->dataVar(2));
+        const std::vector<double> spv = values(coll->dataVar(4));
+        const std::vector<double> sigmav = values(density);
+        if (n == 0 || pv.empty() || tv.empty() || spv.empty() || sigmav.empty())
             continue;
+        const double* p = pv.data();
+        const double* t = tv.data();
+        const double* sp = spv.data();
+        const double* sigma = sigmav.data();
         for (int k = 0; k < n; ++k) {
             if (p[k] == QEL::missDOUBLE || t[k] == QEL::missDOUBLE || sp[k] == QEL::missDOUBLE)
                 continue;
