@@ -24,9 +24,11 @@ class QELCollection
 {
     Q_GADGET
 public:
-    enum DataField { GeneralField = 0, Ocean = 1, Atmosphere = 2, Land = 3, IceSheet = 4, SeaIce = 5, Sediment = 6 };
+    // Stored as ints: a file may hold a field or type that no enumerator names.
+    enum DataField : int { GeneralField = 0, Ocean = 1, Atmosphere = 2, Land = 3, IceSheet = 4, SeaIce = 5,
+                           Sediment = 6 };
     Q_ENUM(DataField)
-    enum DataType { GeneralType = 0, Profiles = 1, Trajectories = 2, TimeSeries = 3 };
+    enum DataType : int { GeneralType = 0, Profiles = 1, Trajectories = 2, TimeSeries = 3 };
     Q_ENUM(DataType)
 
     // Template texts that ask for a storage class other than the default QELCF6.
