@@ -40,7 +40,8 @@ public:
         if (!d)
             return false;
         const auto box = [d](const char* name) { return d->findChild<QComboBox*>(QLatin1String(name)); };
-        const auto checked = [d](const char* name) { return int(d->findChild<QCheckBox*>(QLatin1String(name))->isChecked()); };
+        const auto checked
+            = [d](const char* name) { return int(d->findChild<QCheckBox*>(QLatin1String(name))->isChecked()); };
         shown = QStringLiteral("width %1 style %2 line %3 fill %4 clip %5 pre %6")
                     .arg(box("lineWidthCB")->currentIndex() - 1)
                     .arg(box("lineStyleCB")->currentIndex())
