@@ -4,6 +4,7 @@
 #include "gobjects/RGraphicsFile.h"
 #include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ template<typename W> W* named(W* widget, const char* name)
 } // namespace
 
 DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool created)
-    : RDialog(nullptr), isNew(created)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), isNew(created)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)

@@ -5,6 +5,7 @@
 #include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
 #include "util/NumericRanges.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ double fieldValue(const QLineEdit* edit, double stored)
 } // namespace
 
 DlgGOLegend::DlgGOLegend(RMainWindowServices* mainWindow, RView* owner, const GOIdentifier& id)
-    : RDialog(nullptr), view(owner), windowId(id.windowNumber)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), view(owner), windowId(id.windowNumber)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)

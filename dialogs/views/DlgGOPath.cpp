@@ -5,6 +5,7 @@
 #include "ui/ComboBoxSetup.h"
 #include "ui/ListFont.h"
 #include "util/NumericRanges.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <QAbstractTableModel>
@@ -158,8 +159,9 @@ int tenthsOf(double millimetres)
 
 DlgGOPath::DlgGOPath(RMainWindowServices* mainWindow, RView* owner, const GOIdentifier& identifier, bool created,
                      int mode)
-    : RDialog(nullptr), view(owner), id(identifier), ownerId(identifier.windowNumber), coordId(identifier.windowNumber),
-      initialCoordId(identifier.windowNumber), isNew(created), editMode(mode)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), view(owner), id(identifier),
+      ownerId(identifier.windowNumber), coordId(identifier.windowNumber), initialCoordId(identifier.windowNumber),
+      isNew(created), editMode(mode)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)
