@@ -311,6 +311,24 @@ TEST(DlgGOPath, OwnerAndCoordinateChangesKeepThePlaceOnTheCanvas)
     EXPECT_EQ(v.canvas()->gObjList, QList<RGObject*>({onCanvas, path}));
 }
 
+TEST(DlgGOPath, CancelAfterAnOwnerChangeLeavesThePath)
+{
+    PathView v;
+    RPath* path = v.addPath(otPolyline, openX, openY);
+    v.run(
+        false, 0,
+        [](QDialog& form) {
+            type(form, 0, 1, "21");
+            choose(combo(form, "ownerCB"), 0);
+        },
+        "cancelButton");
+    EXPECT_EQ(path->x, openX);
+    EXPECT_EQ(path->y, openY);
+    EXPECT_EQ(path->window, v.map());
+    EXPECT_EQ(v.map()->gObjList, QList<RGObject*>({path}));
+    EXPECT_TRUE(v.canvas()->gObjList.isEmpty());
+}
+
 TEST(DlgGOPath, CanvasCoordinatesOfAMapPath)
 {
     PathView v;
