@@ -2,97 +2,172 @@
 
 #include "drawing/RWindow.h"
 #include "gobjects/RGraphicsFile.h"
+#include "ui/ButtonRow.h"
+#include "ui/ComboBoxSetup.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-QSpinBox* intBox(QWidget* parent, int min, int max, int value)
+template<typename W> W* named(W* widget, const char* name)
 {
-    auto* box = new QSpinBox(parent);
-    box->setRange(min, max);
-    box->setValue(value);
-    return box;
-}
-
-QDoubleSpinBox* realBox(QWidget* parent, double min, double max, double value)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setDecimals(2);
-    box->setRange(min, max);
-    box->setValue(value);
-    return box;
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
 
 } // namespace
 
-DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& identifier, bool created)
-    : RDialog(nullptr), id(identifier), justCreated(created)
+DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool created)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), isNew(created)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)
         parentWindow = mainWindow;
+    setObjectName(QStringLiteral("DlgGOCdtfile"));
+    resize(488, 290);
     RWindow* owner = view ? view->window(id.windowNumber, true) : nullptr;
-    RGObject* object = owner ? owner->gObjList.value(id.objectIndex) : nullptr;
+    RGObject* object = owner ? owner->gObjList.value(id.objectIndex, nullptr) : nullptr;
     if (object && object->objType == otGraphicsFile)
         file = static_cast<RGraphicsFile*>(object);
-    if (file)
+    bool clipping = false;
+    bool postData = false;
+    if (file) {
+        filePath = file->fileName;
         file->properties(symbolType, symbolSize, fillColor, borderColor, borderWidth, borderStyle, lineColor, lineWidth,
                          lineStyle);
-    setWindowTitle(file ? QStringLiteral("Graphics File: %1").arg(QFileInfo(file->fileName).fileName())
-                        : QStringLiteral("Graphics File"));
+        clipping = file->clipping;
+        postData = file->postData;
+    }
+    colorCount = owner ? owner->colorScale.colorCount : 0;
+    setWindowTitle(file && !file->isCdt ? QStringLiteral("Shapefile Object - Properties")
+                                        : QStringLiteral("CDT File Object - Properties"));
 
-    auto* form = new QFormLayout(this);
-    symbolTypeBox = intBox(this, -1, stPlus, symbolType);
-    symbolSizeBox = realBox(this, 0, 100, symbolSize);
-    fillColorBox = realBox(this, -1, 255, fillColor);
-    borderColorBox = intBox(this, -1, 255, borderColor);
-    borderWidthBox = intBox(this, lwNone, lwExtraThick, borderWidth);
-    borderStyleBox = intBox(this, lsSolid, lsDashDotDot, borderStyle);
-    lineColorBox = realBox(this, -1, 255, lineColor);
-    lineWidthBox = intBox(this, lwNone, lwExtraThick, lineWidth);
-    lineStyleBox = intBox(this, lsSolid, lsDashDotDot, lineStyle);
-    form->addRow(QStringLiteral("Symbol (-1 none)"), symbolTypeBox);
-    form->addRow(QStringLiteral("Symbol size"), symbolSizeBox);
-    form->addRow(QStringLiteral("Fill colour (-1 none)"), fillColorBox);
-    form->addRow(QStringLiteral("Border colour"), borderColorBox);
-    form->addRow(QStringLiteral("Border width"), borderWidthBox);
-    form->addRow(QStringLiteral("Border style"), borderStyleBox);
-    form->addRow(QStringLiteral("Line colour (-1 none)"), lineColorBox);
-    form->addRow(QStringLiteral("Line width"), lineWidthBox);
-    form->addRow(QStringLiteral("Line style"), lineStyleBox);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
-}
+    auto* layout = new QVBoxLayout(this);
+    auto* fileGroup = named(new QGroupBox(QStringLiteral("File"), this), "fileGroup");
+    auto* fileLayout = new QVBoxLayout(fileGroup);
+    form.fileLabel = named(new QLabel(filePath, fileGroup), "fileLabel");
+    form.fileLabel->setWordWrap(true);
+    form.fileLabel->setMaximumWidth(500);
+    fileLayout->addWidget(form.fileLabel);
+    layout->addWidget(fileGroup);
 
-void DlgGOCdtfile::accept()
-{
-    symbolType = static_cast<SymbolType>(symbolTypeBox->value());
-    symbolSize = symbolSizeBox->value();
-    fillColor = fillColorBox->value();
-    borderColor = borderColorBox->value();
-    borderWidth = static_cast<LineWidth>(borderWidthBox->value());
-    borderStyle = static_cast<LineStyle>(borderStyleBox->value());
-    lineColor = lineColorBox->value();
-    lineWidth = static_cast<LineWidth>(lineWidthBox->value());
-    lineStyle = static_cast<LineStyle>(lineStyleBox->value());
-    QDialog::accept();
+    auto* lineGroup = named(new QGroupBox(QStringLiteral("Line Properties"), this), "lineGroup");
+    auto* lineLayout = new QHBoxLayout(lineGroup);
+    form.lineWidthCB = named(new QComboBox(lineGroup), "lineWidthCB");
+    form.lineStyleCB = named(new QComboBox(lineGroup), "lineStyleCB");
+    form.lineColorCB = named(new QComboBox(lineGroup), "lineColorCB");
+    for (QComboBox* box : {form.lineWidthCB, form.lineStyleCB, form.lineColorCB})
+        lineLayout->addWidget(box, 1);
+    layout->addWidget(lineGroup);
+
+    auto* fillGroup = named(new QGroupBox(QStringLiteral("Fill Color"), this), "fillGroup");
+    auto* fillLayout = new QHBoxLayout(fillGroup);
+    form.fillColorCB = named(new QComboBox(fillGroup), "fillColorCB");
+    fillLayout->addWidget(form.fillColorCB);
+    fillLayout->addStretch(2);
+    layout->addWidget(fillGroup);
+
+    auto* checks = new QHBoxLayout;
+    form.clipCheck = named(new QCheckBox(QStringLiteral("Clip to window"), this), "clipCheck");
+    form.preDataPlotCheck = named(new QCheckBox(QStringLiteral("Pre-data plot"), this), "preDataPlotCheck");
+    checks->addWidget(form.clipCheck);
+    checks->addWidget(form.preDataPlotCheck);
+    checks->addStretch();
+    layout->addLayout(checks);
+    layout->addStretch();
+
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(separator);
+    const ButtonRow buttons = leftOkCancelRow(this, QString(), "unusedButton");
+    buttons.left->hide();
+    form.okButton = buttons.ok;
+    form.cancelButton = buttons.cancel;
+    layout->addLayout(buttons.layout);
+    connect(form.okButton, &QPushButton::clicked, this, &DlgGOCdtfile::accept);
+    connect(form.cancelButton, &QPushButton::clicked, this, &DlgGOCdtfile::reject);
+
+    setTabOrder(form.lineWidthCB, form.lineStyleCB);
+    setTabOrder(form.lineStyleCB, form.lineColorCB);
+    setTabOrder(form.lineColorCB, form.fillColorCB);
+    setTabOrder(form.fillColorCB, form.clipCheck);
+    setTabOrder(form.clipCheck, form.preDataPlotCheck);
+    setTabOrder(form.preDataPlotCheck, form.okButton);
+    setTabOrder(form.okButton, form.cancelButton);
+
+    setupLineWidthCB(form.lineWidthCB, 1, lineWidth + 1);
+    setupLineStyleCB(form.lineStyleCB, 0, lineStyle);
+    const RColorScale* scale = owner ? &owner->colorScale : nullptr;
+    lineColorIds = setupColorCB(form.lineColorCB, scale, 0, colorCount - 1, 1, 0, 1, int(lineColor));
+    keepStoredColor(form.lineColorCB, lineColorIds, scale, int(lineColor));
+    fillColorIds = setupColorCB(form.fillColorCB, scale, 0, colorCount - 1, 1, 0, 1, int(fillColor));
+    keepStoredColor(form.fillColorCB, fillColorIds, scale, int(fillColor));
+    form.clipCheck->setChecked(clipping);
+    form.clipCheck->setEnabled(false);
+    form.preDataPlotCheck->setChecked(!postData);
 }
 
 int DlgGOCdtfile::exec()
 {
-    const int result = RDialog::exec();
-    if (result == QDialog::Accepted && file) {
-        file->setProperties(symbolType, symbolSize, fillColor, borderColor, borderWidth, borderStyle, lineColor,
-                            lineWidth, lineStyle);
-        file->erase();
+    if (!file)
+        return QDialog::Rejected;
+    return RDialog::exec();
+}
+
+void DlgGOCdtfile::accept()
+{
+    if (!file) {
+        reject();
+        return;
     }
-    return result;
+    int changes = 0;
+    const LineWidth width = LineWidth(form.lineWidthCB->currentIndex() - 1);
+    if (width != lineWidth) {
+        lineWidth = width;
+        ++changes;
+    }
+    const LineStyle style = LineStyle(form.lineStyleCB->currentIndex());
+    if (style != lineStyle) {
+        lineStyle = style;
+        ++changes;
+    }
+    // An untouched colour keeps its stored value whole.
+    const int line = lineColorIds.value(form.lineColorCB->currentIndex(), int(lineColor));
+    if (line != int(lineColor)) {
+        lineColor = line;
+        ++changes;
+    }
+    const int fill = fillColorIds.value(form.fillColorCB->currentIndex(), int(fillColor));
+    if (fill != int(fillColor)) {
+        fillColor = fill;
+        ++changes;
+    }
+    if (form.clipCheck->isChecked() != file->clipping) {
+        file->clipping = form.clipCheck->isChecked();
+        ++changes;
+    }
+    const bool preDataChanged = form.preDataPlotCheck->isChecked() == file->postData;
+    if (preDataChanged)
+        file->postData = !file->postData;
+    if (!preDataChanged && changes == 0) {
+        if (isNew)
+            RDialog::accept();
+        else
+            reject();
+        return;
+    }
+    // The symbol looks go back as they came, so that a point file keeps its symbols.
+    file->setProperties(symbolType, symbolSize, fillColor, borderColor, borderWidth, borderStyle, lineColor, lineWidth,
+                        lineStyle);
+    RDialog::accept();
 }

@@ -4,47 +4,62 @@
 #include "drawing/GOIdentifier.h"
 #include "ui/RDialog.h"
 
-class QDoubleSpinBox;
-class QSpinBox;
-class RMainWindowServices;
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
 class RGraphicsFile;
+class RMainWindowServices;
 class RView;
 
-// The drawing values of a graphics file: its point symbol with border, its fill and its line. The
-// values shown are the object's; on acceptance the object takes them. An identifier that names no
-// graphics file of the view shows the defaults and changes nothing.
+// The line width, style and colour, the fill colour and "Pre-data plot" of a graphics-file object
+// (a ".cdt" file or a shapefile), under the file's path. The symbol looks of point files are not
+// shown and go back as they came. OK without a change keeps a new object and rejects an edit.
 class DlgGOCdtfile : public RDialog
 {
+    Q_OBJECT
+
 public:
-    DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool justCreated);
+    DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const GOIdentifier& id, bool isNew);
     QString dialogName() const override { return QStringLiteral("DlgGOCdtfile"); }
-    // QDialog::Accepted when accepted; the object then holds the values.
+    // Rejected without asking when the identifier names no graphics file.
     int exec() override;
+
+public slots:
     void accept() override;
 
-    // The graphics file of the identifier; none when it names none.
+private:
+    struct Form
+    {
+        QLabel* fileLabel = nullptr;
+        QComboBox* lineWidthCB = nullptr;
+        QComboBox* lineStyleCB = nullptr;
+        QComboBox* lineColorCB = nullptr;
+        QComboBox* fillColorCB = nullptr;
+        QCheckBox* clipCheck = nullptr;
+        QCheckBox* preDataPlotCheck = nullptr;
+        QPushButton* okButton = nullptr;
+        QPushButton* cancelButton = nullptr;
+    };
+    Form form;
+    // Not owned; null when the identifier names no graphics file.
     RGraphicsFile* file = nullptr;
-    GOIdentifier id;
-    bool justCreated;
-    // The values shown, and taken on acceptance. Colours are palette positions, -1 none.
+    QString filePath;
+    int colorCount = 0;
+    bool isNew;
+    // Working copies; colours are palette positions, -1 none.
     SymbolType symbolType = SymbolType(-1);
     double symbolSize = 0;
-    double fillColor = -1;
     int borderColor = 0;
     LineWidth borderWidth = lwNone;
     LineStyle borderStyle = lsSolid;
+    double fillColor = -1;
     double lineColor = 0;
-    LineWidth lineWidth = lwThin;
+    LineWidth lineWidth = lwNone;
     LineStyle lineStyle = lsSolid;
-
-private:
-    QSpinBox* symbolTypeBox = nullptr;
-    QDoubleSpinBox* symbolSizeBox = nullptr;
-    QDoubleSpinBox* fillColorBox = nullptr;
-    QSpinBox* borderColorBox = nullptr;
-    QSpinBox* borderWidthBox = nullptr;
-    QSpinBox* borderStyleBox = nullptr;
-    QDoubleSpinBox* lineColorBox = nullptr;
-    QSpinBox* lineWidthBox = nullptr;
-    QSpinBox* lineStyleBox = nullptr;
+    QList<int> lineColorIds;
+    QList<int> fillColorIds;
 };

@@ -15,6 +15,7 @@
 #include "views/RView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -27,7 +28,8 @@
 
 namespace {
 
-// Changes the values of the dialog it is asked before answering.
+// Changes the values of the dialog it is asked before answering; a built form that it accepts is
+// ended by its OK button.
 class ChangingWindow : public ScriptedWindow
 {
 public:
@@ -35,7 +37,10 @@ public:
     {
         if (change)
             change(dialog);
-        return ScriptedWindow::answerDialog(dialog);
+        const bool accept = ScriptedWindow::answerDialog(dialog);
+        if (accept && dialog.form())
+            clickButton(*dialog.form(), "okButton");
+        return accept;
     }
     std::function<void(RScriptedDialog&)> change;
 };
@@ -46,11 +51,20 @@ template<typename D> void on(RScriptedDialog& dialog, const std::function<void(D
         f(*d);
 }
 
+// Selects the combo's item of the text in a built form.
+template<typename D> void choose(RScriptedDialog& dialog, const char* box, const QString& text)
+{
+    on<D>(dialog, [box, text](D& d) {
+        auto* combo = d.template findChild<QComboBox*>(QLatin1String(box));
+        combo->setCurrentIndex(combo->findText(text));
+    });
+}
+
 struct Case
 {
     const char* name;
     std::function<RGObject*(RWindow*)> make;
-    std::function<std::unique_ptr<DlgGObject>(RView*, const GOIdentifier&)> dialog;
+    std::function<std::unique_ptr<RDialog>(RView*, const GOIdentifier&)> dialog;
     std::function<void(RScriptedDialog&)> change;
     // The value the change sets, read from the object.
     std::function<double(RGObject*)> changed;
@@ -75,7 +89,7 @@ const Case cases[] = {
                           3, true, true, true);
      },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOPath>(nullptr, v, id, false, 0); },
-     [](RScriptedDialog& d) { on<DlgGOPath>(d, [](DlgGOPath& p) { p.endType = tmArrowHead; }); },
+     [](RScriptedDialog& d) { choose<DlgGOPath>(d, "endTypeCB", "arrow head"); },
      [](RGObject* o) { return double(static_cast<RPath*>(o)->endType); }, -1, 0},
     {"DlgGOSymbol",
      [](RWindow* w) { return new RSymbol(w, 1, 2, stSquare, 4, 0, 0, lwVeryThin, lsSolid, true, true, true); },
@@ -94,7 +108,7 @@ const Case cases[] = {
      [](RGObject* o) { return double(static_cast<RSymbolSet*>(o)->lineColor); }, -1, 3},
     {"DlgGOLegend", [](RWindow* w) { return w->legend(1); },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOLegend>(nullptr, v, id); },
-     [](RScriptedDialog& d) { on<DlgGOLegend>(d, [](DlgGOLegend& l) { l.frameColor = 9; }); },
+     [](RScriptedDialog& d) { choose<DlgGOLegend>(d, "frameColorCB", "9"); },
      [](RGObject* o) { return double(static_cast<RLegend*>(o)->frameColor); }, 0, 9},
     {"DlgGOUArrow",
      [](RWindow* w) { return new RUnitArrow(w, 1, 1, 1, "1 m/s", 0, 10, 31, 0, lwVeryThin, true, false, true); },
@@ -169,7 +183,7 @@ TEST(GObjectDialogs, LegendAndUnitArrowChangesReachTheirTemplates)
     window.acceptedDialogs << "DlgGOLegend"
                            << "DlgGOUArrow";
     window.change = [](RScriptedDialog& d) {
-        on<DlgGOLegend>(d, [](DlgGOLegend& l) { l.textColor = 4; });
+        choose<DlgGOLegend>(d, "textColorCB", "4");
         on<DlgGOUArrow>(d, [](DlgGOUArrow& a) { a.fontSize = 14; });
     };
     RMainWindowServices::install(&window);

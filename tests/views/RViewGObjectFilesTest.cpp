@@ -16,6 +16,8 @@
 #include "gobjects/RSymbolSet.h"
 #include "util/AppStatus.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,21 +39,20 @@ public:
         auto* d = dynamic_cast<DlgGOCdtfile*>(&dialog);
         if (!d)
             return false;
-        shown = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 new=%10")
-                    .arg(d->symbolType)
-                    .arg(d->symbolSize)
-                    .arg(d->fillColor)
-                    .arg(d->borderColor)
-                    .arg(d->borderWidth)
-                    .arg(d->borderStyle)
-                    .arg(d->lineColor)
-                    .arg(d->lineWidth)
-                    .arg(d->lineStyle)
-                    .arg(d->justCreated);
+        const auto box = [d](const char* name) { return d->findChild<QComboBox*>(QLatin1String(name)); };
+        const auto checked
+            = [d](const char* name) { return int(d->findChild<QCheckBox*>(QLatin1String(name))->isChecked()); };
+        shown = QStringLiteral("width %1 style %2 line %3 fill %4 clip %5 pre %6")
+                    .arg(box("lineWidthCB")->currentIndex() - 1)
+                    .arg(box("lineStyleCB")->currentIndex())
+                    .arg(box("lineColorCB")->currentText())
+                    .arg(box("fillColorCB")->currentText())
+                    .arg(checked("clipCheck"))
+                    .arg(checked("preDataPlotCheck"));
         if (accept) {
-            d->lineColor = 5;
-            d->lineWidth = lwThick;
-            d->symbolType = stStar;
+            box("lineColorCB")->setCurrentText("5");
+            box("lineWidthCB")->setCurrentIndex(lwThick + 1);
+            clickButton(*d, "okButton");
         }
         return accept;
     }
@@ -445,7 +446,7 @@ TEST_F(RViewGObjectFilesTest, GraphicsFilesAreAddedAfterTheirDialog)
         ASSERT_EQ(data->gObjList.size(), c.added ? 2 : 1) << c.what;
         EXPECT_EQ(data->gObjList.last(), kept) << c.what;
         if (!c.asked.isEmpty()) {
-            EXPECT_EQ(mw.shown, "-1 0 -1 0 -1 0 0 1 0 new=1") << c.what;
+            EXPECT_EQ(mw.shown, "width 1 style 0 line 0 fill (none) clip 1 pre 0") << c.what;
         }
         if (!c.added)
             continue;
@@ -454,7 +455,8 @@ TEST_F(RViewGObjectFilesTest, GraphicsFilesAreAddedAfterTheirDialog)
         EXPECT_EQ(file->isCdt, !c.shapefile) << c.what;
         EXPECT_EQ(file->lineColor, 5) << c.what;
         EXPECT_EQ(file->lineWidth, lwThick) << c.what;
-        EXPECT_EQ(file->symbolType, stStar) << c.what;
+        // The symbol looks go back as they came.
+        EXPECT_EQ(file->symbolType, SymbolType(-1)) << c.what;
         EXPECT_TRUE(file->postData && file->clipping && !file->dragging) << c.what;
     }
     // The shapefile drawn is the one GDAL made.
@@ -482,7 +484,7 @@ TEST_F(RViewGObjectFilesTest, TheGraphicsFileDialogChangesOnlyWhenAccepted)
     } cases[] = {
         {"rejected", false, false, GOIdentifier(1, 0, -1), QDialog::Rejected, lwMedium},
         {"batch runs accept nothing", true, true, GOIdentifier(1, 0, -1), QDialog::Rejected, lwMedium},
-        {"no graphics file at the identifier", false, true, GOIdentifier(1, 1, -1), QDialog::Accepted, lwMedium},
+        {"no graphics file at the identifier", false, true, GOIdentifier(1, 1, -1), QDialog::Rejected, lwMedium},
         {"accepted", false, true, GOIdentifier(1, 0, -1), QDialog::Accepted, lwThick},
     };
     for (const auto& c : cases) {
@@ -493,7 +495,7 @@ TEST_F(RViewGObjectFilesTest, TheGraphicsFileDialogChangesOnlyWhenAccepted)
         EXPECT_EQ(dialog.exec(), c.result) << c.what;
         EXPECT_EQ(file->lineWidth, c.lineWidth) << c.what;
         if (!c.batch && c.id.objectIndex == 0) {
-            EXPECT_EQ(mw.shown, "2 2 3 4 1 2 6 3 1 new=0") << c.what;
+            EXPECT_EQ(mw.shown, "width 3 style 1 line 6 fill 3 clip 1 pre 0") << c.what;
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "views/MapViewSetup.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,9 +68,13 @@ public:
             select->addSet({5}, {6}, "second");
         }
         if (auto* path = dynamic_cast<DlgGOPath*>(&dialog)) {
-            pathModes << path->mode;
+            pathModes << path->mode();
             if (changePath)
                 changePath(*path);
+            const bool accept = ScriptedWindow::answerDialog(dialog);
+            if (accept)
+                clickButton(*path, "okButton");
+            return accept;
         }
         if (auto* symbol = dynamic_cast<DlgGOSymbol*>(&dialog)) {
             symbolFixed = {symbol->fixedPosition, symbol->fixedDragging};
@@ -613,6 +618,8 @@ TEST(RViewGObjects, EditingGoesByKind)
                              << "DlgGOPath"
                              << "DlgGOLegend"
                              << "DlgGOSymbolSet";
+    // An unchanged path would end rejected.
+    v.window.changePath = [](DlgGOPath& d) { d.findChild<QCheckBox*>("smoothingCheck")->toggle(); };
     const struct
     {
         int index;
@@ -802,11 +809,11 @@ TEST(RViewGObjects, GraphicsFilePropertiesThroughATemporaryObject)
          true,
          "DlgGOPath",
          {stDiamond, 3, 1, 2, lwThin, lsDashed, 4, lwMedium, lsSolid}},
-        {"polylines likewise",
+        {"polylines likewise, without fill",
          otPolyline,
          true,
          "DlgGOPath",
-         {stDiamond, 3, 1, 2, lwThin, lsDashed, 4, lwMedium, lsSolid}},
+         {stDiamond, 3, 5.5, 2, lwThin, lsDashed, 4, lwMedium, lsSolid}},
         {"points take the symbol, the fill whole",
          otSymbol,
          true,
@@ -826,12 +833,14 @@ TEST(RViewGObjects, GraphicsFilePropertiesThroughATemporaryObject)
         if (c.accept)
             v.window.acceptedDialogs << c.dialog;
         v.window.changePath = [](DlgGOPath& d) {
-            d.lineColor = 4;
-            d.fillColor = 1;
-            d.lineWidth = lwMedium;
-            d.lineStyle = lsSolid;
-            d.startType = tmBar;
-            d.clipping = true;
+            d.findChild<QComboBox*>("lineColorCB")->setCurrentText("4");
+            d.findChild<QComboBox*>("fillColorCB")->setCurrentText("1");
+            d.findChild<QComboBox*>("lineWidthCB")->setCurrentIndex(lwMedium + 1);
+            d.findChild<QComboBox*>("lineStyleCB")->setCurrentIndex(lsSolid);
+            d.findChild<QComboBox*>("startTypeCB")->setCurrentText("bar");
+            // Disabled for file objects: the file keeps its clipping.
+            EXPECT_FALSE(d.findChild<QCheckBox*>("clipCheck")->isEnabled());
+            d.findChild<QCheckBox*>("preDataPlotCheck")->setChecked(true);
         };
         v.window.changeSymbol = [](DlgGOSymbol& d) {
             d.symbolType = stStar;
@@ -850,7 +859,8 @@ TEST(RViewGObjects, GraphicsFilePropertiesThroughATemporaryObject)
         EXPECT_EQ(v.window.asked, QStringList {c.dialog}) << c.what;
         EXPECT_EQ(v.plot()->gObjList, QList<RGObject*>({file})) << c.what;
         EXPECT_EQ(looksOf(file), c.looks) << c.what;
-        EXPECT_EQ(file->clipping, c.accept && c.kind != otSymbol && c.kind != otSymbolSet) << c.what;
+        EXPECT_FALSE(file->clipping) << c.what;
+        EXPECT_EQ(file->postData, !(c.accept && (c.kind == otPolygon || c.kind == otPolyline))) << c.what;
         if (c.kind == otPolygon || c.kind == otPolyline) {
             EXPECT_EQ(v.window.pathModes, QList<int>({c.kind == otPolygon ? 1 : 2})) << c.what;
         }
