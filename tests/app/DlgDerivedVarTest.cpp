@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "collops/RKeyVarInfo.h"
 #include "derived/RDrvdVarSet.h"
@@ -230,7 +231,7 @@ TEST_F(DerivedVarManagerTest, GroupsAndRememberedGroup)
                              EXPECT_EQ(form.windowTitle(), "Derived Variables");
                              EXPECT_EQ(form.size(), QSize(700, 500));
                              form.show();
-                             form.grab().save("/tmp/wi108shots/derived-manager.png");
+                             saveShot(form, "derived-manager.png");
                              // A kind of another group becomes the remembered group as the dialog goes.
                              tree(form)->setCurrentItem(kindItem(form, D::AOU));
                              child<QPushButton>(form, "cancelButton")->click();
@@ -355,7 +356,7 @@ TEST_F(DerivedVarManagerTest, DeleteTakesDependants)
                          [&](QDialog& form) {
                              selectDefined(form, coll, density);
                              form.show();
-                             form.grab().save("/tmp/wi108shots/derived-manager-defined.png");
+                             saveShot(form, "derived-manager-defined.png");
                              selectDefined(form, coll, section);
                              EXPECT_EQ(defined(form)->currentRow(), 3);
                              EXPECT_FALSE(child<QPushButton>(form, "deleteButton")->isEnabled());
@@ -650,7 +651,7 @@ TEST_F(DerivedVarManagerTest, ArgoPotentialDensityEndToEnd)
     ASSERT_TRUE(w->processCommandFile(script, nullptr, false)) << w->boxes.join('\n').toStdString();
     const QImage picture(dir + "scatter.png");
     ASSERT_FALSE(picture.isNull());
-    picture.save("/tmp/wi108shots/argo-scatter.png");
+    saveShot(picture, "argo-scatter.png");
     const QRect plot = scatter->plotRect.translated(-scatter->RWindow::boundingRect.topLeft())
                            .adjusted(3, 3, -3, -3)
                            .intersected(picture.rect());

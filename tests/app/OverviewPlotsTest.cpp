@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Shots.h"
 
 #include "app/RMainWindowOverviewPlots.h"
 #include "collops/CollectionFixture.h"
@@ -81,9 +82,9 @@ TEST_F(OverviewPlots, TheCommandFileRunsAndTheViewsLoad)
         const QImage image = reader.read();
         EXPECT_FALSE(image.isNull()) << name.toStdString();
         if (name.endsWith("0003"))
-            image.save("/tmp/i117_overview_vars.png");
+            saveShot(image, "overview_vars.png");
         else
-            image.save("/tmp/i117_overview_map.png");
+            saveShot(image, "overview_map.png");
     }
     // The run saved the variable overview at full ranges; it loads with its windows.
     RView* view = window->collectionManager()->appendView(views + "OVERVIEW_vars_0002-0003.xview", "vars", true);

@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "collection/RCollectionInventory.h"
 #include "datawindows/RValidStatSet.h"
@@ -120,7 +121,7 @@ TEST_F(CanvasEndToEndTest, ClickedStationIsHighlightedAndTheWheelZoomsTheExporte
     const RColorScale& scale = map->RWindow::parent ? map->RWindow::parent->colorScale : map->colorScale;
     const QRgb highlight = scale.colors.at(size_t(RMapWindow::highlightColor())).rgb();
     const QImage shown = canvas->grab().toImage();
-    shown.save("/tmp/i106-e2e-highlight.png");
+    saveShot(shown, "e2e-highlight.png");
     EXPECT_TRUE(colourNear(shown, at, highlight, 4));
     EXPECT_FALSE(colourNear(canvas->displayPixmap()->toImage(), at, highlight, 0));
     // Shown only while ready with the highlight on, or whenever duplicates or outliers are inspected.

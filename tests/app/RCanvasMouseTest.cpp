@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "TestGObjects.h"
 #include "ui/RZoomer.h"
@@ -92,7 +93,7 @@ TEST_F(CanvasMouseTest, ClickOnTheMapSelectsTheStation)
     send(canvas, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(view->currentStation, view->mapWin->validStations.stationId(index));
     EXPECT_EQ(appStatus(), int(AppStatus::Ready));
-    canvas->grab().save("/tmp/i106-canvas-click.png");
+    saveShot(canvas, "canvas-click.png");
 }
 
 TEST_F(CanvasMouseTest, CanvasMoveTravelDecidesBetweenClickAndMove)

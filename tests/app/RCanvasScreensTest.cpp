@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "datawindows/RDataWindow.h"
 #include "drawing/RProjector.h"
@@ -117,7 +118,7 @@ TEST_F(CanvasScreensTest, LayoutModeDrawsBoxesAndSnapshotsAndRestoresOnLeaving)
     added->setCanvas(canvas->displayPixmap()->width(), canvas->displayPixmap()->height(), false);
     w->drawCanvas(true, 0);
     const QImage layout = canvas->displayPixmap()->toImage();
-    canvas->grab().save("/tmp/i106-layout-mode.png");
+    saveShot(canvas, "layout-mode.png");
 
     // The data window's snapshot fills its box again; the new window's box holds no data.
     const QPixmap snapshot = w->layoutSnapshots().value(first);
@@ -229,7 +230,7 @@ TEST_F(CanvasScreensTest, ClosingKeepsTheDockLayoutForTheNextOpening)
     EXPECT_FALSE(w->viewTabBar()->isHidden());
     EXPECT_FALSE(w->plusButton()->isHidden());
     w->drawCanvas(true, 0);
-    w->grab().save("/tmp/i106-collection-screen.png");
+    saveShot(w, "collection-screen.png");
 }
 
 TEST_F(MenuWindowTest, FullCanvasSizeLeavesRoomForTheDockAndTheBars)
@@ -312,6 +313,6 @@ TEST_F(MenuWindowTest, StartPictureIsCentredAtTheScreensRatio)
         EXPECT_TRUE(expected.contains(drawn)) << ratio;
         EXPECT_GE(drawn.width(), size.width() * 9 / 10) << ratio;
         if (ratio == 1.0)
-            w->grab().save("/tmp/i106-start-screen.png");
+            saveShot(w, "start-screen.png");
     }
 }

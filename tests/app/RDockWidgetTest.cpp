@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "app/RDockWidget.h"
 #include "app/RDockWidgetTable.h"
@@ -630,9 +631,9 @@ TEST_F(DockTest, DocksShowTheirRowsBesideTheCanvas)
         EXPECT_LE(used, d->width()) << id;
         EXPECT_GE(d->width(), 190);
     }
-    w->grab().save("/tmp/dock-window.png");
-    dock(w, 0)->grab().save("/tmp/dock-station.png");
-    dock(w, 2)->grab().save("/tmp/dock-sample.png");
+    saveShot(w, "dock-window.png");
+    saveShot(dock(w, 0), "dock-station.png");
+    saveShot(dock(w, 2), "dock-sample.png");
 }
 
 // ---- Links
@@ -827,7 +828,7 @@ TEST_F(DockTest, CruiseInformationDescribesTheCurrentCruise)
             shown << texts;
         }
         highlightsDuring = w->highlights;
-        form.grab().save("/tmp/dock-cruise-information.png");
+        saveShot(form, "dock-cruise-information.png");
         return false;
     };
     w->dialogScripts["DlgStdDisplayTable"] << read;
@@ -919,7 +920,7 @@ TEST_F(DockTest, DataAvailabilityListsEveryStoredVariable)
             height = form.height();
             width = form.width();
             if (c.variables == 30)
-                form.grab().save("/tmp/dock-data-availability.png");
+                saveShot(form, "dock-data-availability.png");
             return false;
         };
         w->processMenuID(370);

@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "app/RWaitMessage.h"
 #include "datawindows/RValidStatSet.h"
@@ -242,5 +243,5 @@ TEST_F(MenuWindowTest, NestedWaitMessagesRestoreWhatTheySaved)
     w->setSBaccessPane(QEL::ReadWrite, 1);
     w->setSBMessage(1, "lon 10.5 lat 3.2", QString());
     w->setAppStatus(AppStatus::Ready, QString());
-    w->statusBar()->grab().save("/tmp/i106-statusbar.png");
+    saveShot(w->statusBar(), "statusbar.png");
 }

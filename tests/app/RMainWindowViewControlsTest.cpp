@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "ui/RDialog.h"
 #include "util/AppStatus.h"
@@ -358,8 +359,7 @@ TEST_F(ViewControlsTest, RowOfControlsIsShown)
     w->resize(900, 500);
     w->show();
     QCoreApplication::processEvents();
-    const QString path = QStringLiteral("/tmp/quelara-view-controls.png");
-    EXPECT_TRUE(w->grab().save(path));
+    EXPECT_TRUE(saveShot(w, QStringLiteral("view-controls.png")));
     for (QWidget* c : {static_cast<QWidget*>(w->plusButton()), static_cast<QWidget*>(w->viewTabBar())})
         EXPECT_TRUE(c->isVisible());
     RView* view = w->currentView();
@@ -367,15 +367,15 @@ TEST_F(ViewControlsTest, RowOfControlsIsShown)
         view->addUndoStep(memo);
     RMenu* undo = w->menu(27);
     undo->adjustSize();
-    EXPECT_TRUE(undo->grab().save(QStringLiteral("/tmp/quelara-undo-menu.png")));
+    EXPECT_TRUE(saveShot(undo, QStringLiteral("undo-menu.png")));
     w->processMenuID(802);
     RMenu* redo = w->menu(28);
     redo->adjustSize();
-    EXPECT_TRUE(redo->grab().save(QStringLiteral("/tmp/quelara-redo-menu.png")));
+    EXPECT_TRUE(saveShot(redo, QStringLiteral("redo-menu.png")));
     w->setMenuGotoViews();
     RMenu* gotoView = w->menu(37);
     gotoView->adjustSize();
-    EXPECT_TRUE(gotoView->grab().save(QStringLiteral("/tmp/quelara-goto-view-menu.png")));
+    EXPECT_TRUE(saveShot(gotoView, QStringLiteral("goto-view-menu.png")));
     w->hideViewControls();
     for (QWidget* c : {static_cast<QWidget*>(w->plusButton()), static_cast<QWidget*>(w->undoButton()),
                        static_cast<QWidget*>(w->redoButton()), static_cast<QWidget*>(w->gridButton()),

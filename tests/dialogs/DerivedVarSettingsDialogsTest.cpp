@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
@@ -39,7 +40,7 @@ template<typename W> W* child(QDialog& form, const char* name)
 void grab(QDialog& form, const QString& name)
 {
     form.show();
-    form.grab().save(QStringLiteral("/tmp/wi108shots/%1.png").arg(name));
+    saveShot(form, QStringLiteral("%1.png").arg(name));
 }
 
 // The eight values of the carbonate settings.

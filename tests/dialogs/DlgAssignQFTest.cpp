@@ -1,3 +1,4 @@
+#include "Shots.h"
 #include "dialogs/variables/DlgAssignQF.h"
 #include "ScriptedWindow.h"
 
@@ -134,7 +135,7 @@ TEST(DlgAssignQF, TheFormAndWhatItReturns)
             EXPECT_EQ(box(form, "cbLogic")->itemText(2), "QF value not equal");
             c.steps(form);
             if (QString(c.what).startsWith("the comparison"))
-                form.grab().save("/tmp/wi111_DlgAssignQF.png");
+                saveShot(form, "DlgAssignQF.png");
             EXPECT_FALSE(form.isVisible()) << c.what << ": ended by its own buttons";
             return false;
         };

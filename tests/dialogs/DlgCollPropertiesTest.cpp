@@ -1,3 +1,4 @@
+#include "Shots.h"
 #include "dialogs/variables/DlgCollProperties.h"
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
@@ -110,7 +111,7 @@ TEST(DlgCollProperties, ChoicesWrittenAndChangesReported)
             EXPECT_EQ(form.findChild<QLabel*>("tlField")->buddy(), box(form, "cbField"));
             c.steps(form);
             if (QString(c.what) == "another primary variable")
-                form.grab().save("/tmp/wi111_DlgCollProperties.png");
+                saveShot(form, "DlgCollProperties.png");
             ScriptedWindow::clickButton(form, c.button);
             EXPECT_FALSE(form.isVisible()) << c.what;
             return false;

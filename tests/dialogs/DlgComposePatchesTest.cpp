@@ -1,5 +1,6 @@
 #include "../app/MainWindowFixture.h"
 
+#include "Shots.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "dialogs/variables/DlgComposePatches.h"
@@ -105,7 +106,7 @@ TEST_F(ComposePatches, FilesAreChosenInOrderAndTwiceWhenAddedTwice)
         doubleClick(chosen, 2);
         EXPECT_EQ(texts(chosen), QStringList({"shelf.ptc", "shelf.ptc"}));
         EXPECT_EQ(texts(offered), choices);
-        form.grab().save("/tmp/wi111_DlgComposePatches.png");
+        saveShot(form, "DlgComposePatches.png");
         ScriptedWindow::clickButton(form, "PushButton1");
         return false;
     };

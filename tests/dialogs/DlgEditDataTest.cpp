@@ -1,5 +1,6 @@
 #include "../app/MainWindowFixture.h"
 
+#include "Shots.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -431,7 +432,7 @@ TEST_F(EditData, OneSelectedRowBecomesTheViewsCurrentSample)
         EXPECT_EQ(selectionLabel(form), "1 of 45 samples selected");
         EXPECT_EQ(view->currentSample, 7);
         EXPECT_TRUE(window->canvasHighlight());
-        form.grab().save("/tmp/wi111_DlgEditData.png");
+        saveShot(form, "DlgEditData.png");
         button(form, "cancelButton")->click();
     });
 }

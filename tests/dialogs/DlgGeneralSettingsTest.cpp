@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgGeneralSettings.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -237,8 +238,8 @@ TEST(DlgGeneralSettings, TreeShowsFontsUnderViewAndEveryPage)
             found << QStringLiteral("%1/%2:%3").arg(top->text(0), top->child(k)->text(0),
                                                    stack->currentWidget()->objectName());
             QApplication::processEvents();
-            stack->currentWidget()->parentWidget()->parentWidget()->grab().save(
-                QStringLiteral("/tmp/DlgGeneralSettings-%1.png").arg(found.size(), 2, 10, QLatin1Char('0')));
+            saveShot(stack->currentWidget()->parentWidget()->parentWidget(),
+                     QStringLiteral("DlgGeneralSettings-%1.png").arg(found.size(), 2, 10, QLatin1Char('0')));
         }
     }
     EXPECT_EQ(found, expected);

@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestFiles.h"
 #include "dialogs/settings/DlgGridGenerator.h"
 
@@ -84,7 +85,7 @@ TEST_F(DlgGridGeneratorTest, FormStartsTwoDimensionalWithThePresets)
         EXPECT_TRUE(edit->isEnabled());
     }
     dialog.show();
-    dialog.grab().save("/tmp/DlgGridGenerator.png");
+    saveShot(dialog, "DlgGridGenerator.png");
     type->setCurrentIndex(0);
     for (const auto& f : fields)
         EXPECT_EQ(dialog.findChild<QLineEdit*>(f.name)->isEnabled(), !f.yField) << f.name;

@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestFiles.h"
 #include "dialogs/settings/DlgListFileGenerator.h"
 #include "ui/RStandardDialogs.h"
@@ -128,7 +129,7 @@ TEST_F(DlgListFileGeneratorTest, DroppedFoldersGiveTheirFilesAtAnyDepth)
     EXPECT_EQ(lines.last(), tree + "/.hidden.nc");
     EXPECT_EQ(countText(dialog), "6 entry(ies)");
     dialog.show();
-    dialog.grab().save("/tmp/DlgListFileGenerator.png");
+    saveShot(dialog, "DlgListFileGenerator.png");
 
     // The filters act at drop time, without letter case unless asked.
     ScriptedWindow::clickButton(dialog, "buttonClear");

@@ -16,6 +16,7 @@
 
 #include "NcTestFile.h"
 #include "ScriptedWindow.h"
+#include "Shots.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ template<typename Page> Page* shown(DlgNcEmulation& wizard)
 
 void grab(QWidget& widget, const QString& name)
 {
-    widget.grab().save(QStringLiteral("/tmp/") + name + QStringLiteral(".png"));
+    saveShot(widget, name + QStringLiteral(".png"));
 }
 
 std::function<double(size_t)> linear(double first, double step)

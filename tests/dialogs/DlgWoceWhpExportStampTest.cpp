@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgWoceWhpExportStamp.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestFiles.h"
 #include "util/RConfig.h"
 
@@ -97,7 +98,7 @@ TEST(DlgWoceWhpExportStamp, ShowsTheStoredStampAndStoresChangesInUpperCase)
                 d.findChild<QPlainTextEdit*>("textEditComments")->setPlainText("first line\nsecond line");
             };
             if (k.stored)
-                dialog.grab().save("/tmp/DlgWoceWhpExportStamp.png");
+                saveShot(dialog, "DlgWoceWhpExportStamp.png");
             EXPECT_EQ(dialog.exec(), int(QDialog::Accepted));
             EXPECT_EQ(s.stamp(), k.results);
             EXPECT_EQ(s.comments, "first line\nsecond line");

@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collops/RCollection.h"
 #include "dialogs/selection/DlgSampleFilter.h"
@@ -42,10 +43,10 @@ QStringList items(QComboBox* box)
     return texts;
 }
 // The form as shown, for a look at it.
-void grabTo(QDialog& d, const QString& path)
+void grabTo(QDialog& d, const QString& name)
 {
     d.show();
-    d.grab().save(path);
+    saveShot(d, name);
     d.hide();
 }
 
@@ -227,7 +228,7 @@ TEST(ExportDialogs, DataDateChoiceFollowsThePrimaryVariableAndTheDataType)
         EXPECT_EQ(dialog->exec(), int(QDialog::Accepted));
         EXPECT_EQ(r.dataDate, c.preset) << c.name;
         if (c.preset == 1)
-            grabTo(*dialog, "/tmp/DlgExportFileProperties_julian.png");
+            grabTo(*dialog, "DlgExportFileProperties_julian.png");
     }
 }
 
@@ -265,7 +266,7 @@ TEST(ExportDialogs, EachKindShowsItsOwnOptions)
             if (label->buddy())
                 EXPECT_EQ(label->isHidden(), label->buddy()->isHidden()) << label->text().toStdString();
         EXPECT_TRUE(dialog->findChild<QPushButton*>("buttonOk")->isDefault());
-        grabTo(*dialog, QStringLiteral("/tmp/DlgExportFileProperties_%1.png").arg(int(c.type)));
+        grabTo(*dialog, QStringLiteral("DlgExportFileProperties_%1.png").arg(int(c.type)));
         // Hidden options come back with their presets: netCDF gets compact format and history true.
         EXPECT_EQ(dialog->exec(), int(QDialog::Accepted));
         EXPECT_EQ(r.text(), "'' 0 0 0 0 101111") << c.type;

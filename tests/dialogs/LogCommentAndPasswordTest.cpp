@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestFiles.h"
 #include "TestCollections.h"
 #include "TestPaths.h"
@@ -162,7 +163,7 @@ TEST_F(LogCommentAndPasswordTest, CommentFormOfOneLabelledLine)
     EXPECT_EQ(cancel->text(), "Cancel");
     edit->setText("CTD cast 12 repeated after winch stop");
     dialog.show();
-    dialog.grab().save("/tmp/DlgLogComment.png");
+    saveShot(dialog, "DlgLogComment.png");
 }
 
 TEST_F(LogCommentAndPasswordTest, CommentsAreAppendedAsOneLogLineEach)
@@ -260,7 +261,7 @@ TEST_F(LogCommentAndPasswordTest, PasswordFormStartsEmptyAndEchoesNoCharacters)
     ASSERT_TRUE(dialog.findChild<QPushButton*>("pbOK"));
     ASSERT_TRUE(dialog.findChild<QPushButton*>("pbCancel"));
     dialog.show();
-    dialog.grab().save("/tmp/DlgPassword.png");
+    saveShot(dialog, "DlgPassword.png");
     ScriptedWindow::clickButton(dialog, "pbCancel");
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(oldPassword, "caller's old");

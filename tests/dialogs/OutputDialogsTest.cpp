@@ -5,6 +5,7 @@
 #include "dialogs/settings/DlgWindowDataCopy.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
@@ -36,7 +37,7 @@ template<class T> T* child(QWidget& dialog, const char* name)
 void grabTo(QDialog& dialog, const QString& name)
 {
     dialog.show();
-    dialog.grab().save(QStringLiteral("/tmp/%1.png").arg(name));
+    saveShot(dialog, QStringLiteral("%1.png").arg(name));
 }
 
 // The widget that Tab moves to from w: inner parts of a compound widget and widgets that take no

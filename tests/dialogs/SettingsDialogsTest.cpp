@@ -1,3 +1,4 @@
+#include "Shots.h"
 #include "dialogs/settings/DlgCheckVersion.h"
 #include "dialogs/settings/DlgHistoryExportProperties.h"
 
@@ -47,7 +48,7 @@ TEST(SettingsDialogs, HistoryExportOptionsOpenAtThePresetsAndAreWrittenBackOnOk)
         dialog.findChild<QComboBox*>("cbStatSet")->setCurrentIndex(r.set);
         dialog.findChild<QLineEdit*>("leSubString")->setText(r.typed);
         if (r.set == 1)
-            dialog.grab().save("/tmp/DlgHistoryExportProperties.png");
+            saveShot(dialog, "DlgHistoryExportProperties.png");
         dialog.findChild<QPushButton*>("pbOK")->click();
         EXPECT_EQ(stationSet, r.set);
         EXPECT_EQ(filter, r.typed);
@@ -91,7 +92,7 @@ TEST(SettingsDialogs, UpdateCheckVerdictFollowsTheVersionDifference)
     ASSERT_TRUE(close);
     EXPECT_TRUE(close->isDefault());
     dialog.show();
-    dialog.grab().save("/tmp/DlgCheckVersion.png");
+    saveShot(dialog, "DlgCheckVersion.png");
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

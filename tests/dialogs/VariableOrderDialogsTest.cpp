@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "TestFiles.h"
 #include "collection/QELCruiseInfo.h"
@@ -406,5 +407,5 @@ TEST(DlgOrderedVarList, LooksReadable)
     EXPECT_EQ(dialog.windowTitle(), "Display Order - Variables");
     EXPECT_EQ(dialog.size(), QSize(500, 560));
     dialog.show();
-    dialog.grab().save("/tmp/DlgOrderedVarList.png");
+    saveShot(dialog, "DlgOrderedVarList.png");
 }

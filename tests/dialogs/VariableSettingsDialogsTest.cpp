@@ -1,4 +1,5 @@
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "TestFiles.h"
 #include "collops/RCollection.h"
@@ -109,7 +110,7 @@ TEST(DlgGoodCovCriteria, ShowsTheCriteriaAndWrapsTheSpinBoxes)
     EXPECT_EQ(spin(dialog, "minValsSpinBox")->value(), 0);
     EXPECT_EQ(spin(dialog, "minPercSpinBox")->value(), 100);
     dialog.show();
-    dialog.grab().save("/tmp/DlgGoodCovCriteria.png");
+    saveShot(dialog, "DlgGoodCovCriteria.png");
 }
 
 TEST(DlgGoodCovCriteria, OkStoresWhatChanged)
@@ -262,7 +263,7 @@ TEST(DlgRefDataSelect, ListsTheTitledLayoutsAndReturnsTheOneChosen)
         return false;
     };
     dialog.show();
-    dialog.grab().save("/tmp/DlgRefDataSelect.png");
+    saveShot(dialog, "DlgRefDataSelect.png");
     EXPECT_EQ(dialog.exec(), 1);
     EXPECT_EQ(path, set.folder + names[1]);
     // The field and the titles shown are those of the layout returned.
@@ -347,7 +348,7 @@ TEST(DlgTimeVarSettings, ShowsThePresets)
     EXPECT_EQ(edit(dialog, "monthEdit")->text(), "01");
     EXPECT_EQ(edit(dialog, "dayEdit")->text(), "01");
     dialog.show();
-    dialog.grab().save("/tmp/DlgTimeVarSettings.png");
+    saveShot(dialog, "DlgTimeVarSettings.png");
 }
 
 TEST(DlgTimeVarSettings, OkStoresAValidOrigin)

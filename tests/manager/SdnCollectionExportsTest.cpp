@@ -1,4 +1,5 @@
 #include "SdnTestCollection.h"
+#include "Shots.h"
 #include "TestPaths.h"
 #include "derived/RDrvdVariable.h"
 #include "dialogs/settings/DlgSdnAggregationProperties.h"
@@ -273,7 +274,7 @@ TEST_F(SdnCollectionExportsTest, OptionsDialogOpensAtItsPresetsAndWritesBackOnly
         EXPECT_TRUE(bestOf->isChecked()) << run;
         EXPECT_FALSE(check->isChecked()) << run;
         if (run == 0)
-            dialog.grab().save("/tmp/DlgSdnAggregationProperties.png");
+            saveShot(dialog, "DlgSdnAggregationProperties.png");
         useAll->setChecked(true);
         EXPECT_FALSE(bestOf->isChecked());
         check->setChecked(true);

@@ -3,6 +3,7 @@
 #include "../drawing/Ghostscript.h"
 #include "../drawing/LabelFonts.h"
 #include "DialogTestWindow.h"
+#include "Shots.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "drawing/RPostscript.h"
@@ -129,7 +130,7 @@ TEST_F(CustomPage, FormIsFixedWithCloseAsDefault)
     EXPECT_EQ(next, save);
 
     page.show();
-    page.grab().save("/tmp/i117_DlgCustomPage.png");
+    saveShot(page, "DlgCustomPage.png");
 }
 
 TEST_F(CustomPage, SaveAsProposesTheUserTmpGifAndStoresBothSettings)

@@ -1,6 +1,7 @@
 #include "ui/RPixmapWidget.h"
 #include "ui/RSymbolWidget.h"
 
+#include "Shots.h"
 #include "drawing/RColorScale.h"
 #include "drawing/RWindow.h"
 
@@ -138,7 +139,7 @@ TEST(RSymbolWidget, SizeFactorAndColourScale)
     symbol.setupWindow();
     EXPECT_EQ(symbol.pos(), QPoint(0, 0));
     QImage image = shown(symbol);
-    image.save("/tmp/i117_RSymbolWidget.png");
+    saveShot(image, "RSymbolWidget.png");
     EXPECT_EQ(image.pixel(60, 60) & 0xffffff, 0xff0000u);
 
     RColorScale blue = uniformScale(Qt::blue);

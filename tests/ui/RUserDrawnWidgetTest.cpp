@@ -3,6 +3,7 @@
 #include "../drawing/Ghostscript.h"
 #include "../drawing/LabelFonts.h"
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "datawindows/RField.h"
 #include "datawindows/RMisfitField.h"
 #include "drawing/RPostscript.h"
@@ -205,7 +206,7 @@ TEST_F(UserDrawnWidget, EveryKindDrawsInsideItsPlotAndOthersDrawAWhitePage)
         auto widget = page(kind, pages.data(kind));
         EXPECT_EQ(widget->size(), frame.size()) << kind;
         const QImage image = widget->grab().toImage();
-        image.save(QStringLiteral("/tmp/i117_page_kind%1.png").arg(kind));
+        saveShot(image, QStringLiteral("page_kind%1.png").arg(kind));
         const QRect plot(image.width() / 3, image.height() / 3, image.width() / 3, image.height() / 3);
         EXPECT_GT(nonWhitePixels(image, plot), plot.width() * plot.height() / 200) << kind;
         EXPECT_FALSE(widget->boundingRectPS().isNull()) << kind;

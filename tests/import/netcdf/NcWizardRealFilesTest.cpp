@@ -12,6 +12,7 @@
 #include "views/RViewDoc.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 
@@ -81,7 +82,7 @@ void onWizard(WizardWindow& window, std::function<void(DlgNcEmulation&)> steps)
 
 void grab(QWidget& widget, const char* name)
 {
-    widget.grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(name)));
+    saveShot(widget, QStringLiteral("%1.png").arg(QLatin1String(name)));
 }
 
 QString infoText(int stations)
