@@ -1,6 +1,7 @@
 #include "dialogs/views/DlgGOCdtfile.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGraphicsFile.h"
 #include "views/RView.h"
@@ -107,7 +108,7 @@ TEST(DlgGOCdtfile, OkWritesTheLineAndKeepsTheSymbols)
             EXPECT_FALSE(form.findChild<QCheckBox*>("preDataPlotCheck")->isChecked());
             if (c.isCdt && c.isNew) {
                 form.show();
-                form.grab().save("/tmp/wi127_DlgGOCdtfile.png");
+                saveShot(form, "DlgGOCdtfile.png");
             }
             c.steps(form);
             ScriptedWindow::clickButton(form, cancel ? "cancelButton" : "okButton");

@@ -1,6 +1,7 @@
 #include "dialogs/views/DlgGOLegend.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RLegend.h"
 #include "views/RView.h"
@@ -118,7 +119,7 @@ TEST(DlgGOLegend, TemplateAndLegendChangeTogether)
                 EXPECT_EQ(form.findChild<QSpinBox*>("fontSizeSB")->suffix(), " pt");
                 EXPECT_FALSE(form.findChild<QCheckBox*>("preDataPlotCheck")->isChecked());
                 form.show();
-                form.grab().save("/tmp/wi127_DlgGOLegend.png");
+                saveShot(form, "DlgGOLegend.png");
             }
             c.steps(form);
             ScriptedWindow::clickButton(form, "okButton");

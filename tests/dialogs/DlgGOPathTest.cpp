@@ -1,6 +1,7 @@
 #include "dialogs/views/DlgGOPath.h"
 
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "collops/FilterTestCollection.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RPath.h"
@@ -148,7 +149,7 @@ TEST(DlgGOPath, TheFormShowsThePath)
         EXPECT_FALSE(check(form, "smoothingCheck")->isChecked());
         form.show();
         QApplication::processEvents();
-        form.grab().save("/tmp/wi127_DlgGOPath.png");
+        saveShot(form, "DlgGOPath.png");
     });
     // OK kept the colour the combo did not offer; the end size came up to the spin box minimum.
     EXPECT_EQ(path->lineColor, 200);
