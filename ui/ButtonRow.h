@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
 
 // The closing row of a form: a button of its own at the left (Help, or another), a stretch, OK
 // as the default button and Cancel, named "okButton" and "cancelButton" for the scripted answers.
+// Without a left name the row has no left button.
 struct ButtonRow
 {
     QHBoxLayout* layout = nullptr;
@@ -26,9 +30,24 @@ inline ButtonRow leftOkCancelRow(QWidget* parent, const QString& leftText, const
         row.layout->addWidget(button);
         return button;
     };
-    row.left = add(leftText, leftName, false);
+    if (leftName)
+        row.left = add(leftText, leftName, false);
     row.layout->addStretch();
     row.ok = add(QStringLiteral("OK"), "okButton", true);
     row.cancel = add(QStringLiteral("Cancel"), "cancelButton", false);
+    return row;
+}
+
+// Below a sunken line, OK and Cancel at the right, answering the dialog's accept and reject.
+inline ButtonRow separatedOkCancelRow(QDialog* dialog, QBoxLayout* layout)
+{
+    auto* separator = new QFrame(dialog);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(separator);
+    const ButtonRow row = leftOkCancelRow(dialog, QString(), nullptr);
+    layout->addLayout(row.layout);
+    QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
 }

@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,17 +84,9 @@ DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const G
     layout->addLayout(checks);
     layout->addStretch();
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(separator);
-    const ButtonRow buttons = leftOkCancelRow(this, QString(), "unusedButton");
-    buttons.left->hide();
+    const ButtonRow buttons = separatedOkCancelRow(this, layout);
     form.okButton = buttons.ok;
     form.cancelButton = buttons.cancel;
-    layout->addLayout(buttons.layout);
-    connect(form.okButton, &QPushButton::clicked, this, &DlgGOCdtfile::accept);
-    connect(form.cancelButton, &QPushButton::clicked, this, &DlgGOCdtfile::reject);
 
     setTabOrder(form.lineWidthCB, form.lineStyleCB);
     setTabOrder(form.lineStyleCB, form.lineColorCB);

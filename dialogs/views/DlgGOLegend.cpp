@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,17 +117,9 @@ DlgGOLegend::DlgGOLegend(RMainWindowServices* mainWindow, RView* owner, const GO
     layout->addLayout(checks);
     layout->addStretch();
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(separator);
-    const ButtonRow buttons = leftOkCancelRow(this, QString(), "unusedButton");
-    buttons.left->hide();
+    const ButtonRow buttons = separatedOkCancelRow(this, layout);
     form.okButton = buttons.ok;
     form.cancelButton = buttons.cancel;
-    layout->addLayout(buttons.layout);
-    connect(form.okButton, &QPushButton::clicked, this, &DlgGOLegend::accept);
-    connect(form.cancelButton, &QPushButton::clicked, this, &DlgGOLegend::reject);
 
     setTabOrder(form.xEdit, form.yEdit);
     setTabOrder(form.yEdit, form.textColorCB);

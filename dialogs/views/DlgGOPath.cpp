@@ -11,7 +11,6 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -259,17 +258,9 @@ DlgGOPath::DlgGOPath(RMainWindowServices* mainWindow, RView* owner, const GOIden
     checks->addWidget(form.smoothingCheck, 1, 1);
     layout->addLayout(checks);
 
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(separator);
-    const ButtonRow buttons = leftOkCancelRow(this, QString(), "unusedButton");
-    buttons.left->hide();
+    const ButtonRow buttons = separatedOkCancelRow(this, layout);
     form.okButton = buttons.ok;
     form.cancelButton = buttons.cancel;
-    layout->addLayout(buttons.layout);
-    connect(form.okButton, &QPushButton::clicked, this, &DlgGOPath::accept);
-    connect(form.cancelButton, &QPushButton::clicked, this, &DlgGOPath::reject);
 
     setTabOrder(form.lineWidthCB, form.lineStyleCB);
     setTabOrder(form.lineStyleCB, form.lineColorCB);
