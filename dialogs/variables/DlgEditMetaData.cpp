@@ -254,8 +254,10 @@ void DlgEditMetaData::accept()
 
 void DlgEditMetaData::updateSize()
 {
-    // The scroll bar's width counts whether it is shown or not, so that the columns do not jump.
-    const int room = form.tbl->width() - form.tbl->verticalHeader()->width() - form.tbl->verticalScrollBar()->width();
+    // The scroll bar's width counts whether it is shown or not, so that the columns do not jump;
+    // a hidden bar has no laid-out width, so its shown width is taken.
+    const int room
+        = form.tbl->width() - form.tbl->verticalHeader()->width() - form.tbl->verticalScrollBar()->sizeHint().width();
     const int flagWidth = std::max(room > 305 ? 50 : room / 6, 30);
     form.tbl->setColumnWidth(0, room - 3 - flagWidth);
     form.tbl->setColumnWidth(1, flagWidth - 1);

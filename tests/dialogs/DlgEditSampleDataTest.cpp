@@ -403,3 +403,51 @@ TEST_F(EditSampleDataInMemory, ARecordThatCannotBeWrittenIsReportedAfterTheWrite
               QStringList {"Edit Sample Data - 2 / 2: The data were stored, but their change record "
                            "could not be written. (2)"});
 }
+
+// A collection that keeps histories by accession number, of a station that has none.
+TEST(EditSampleDataWithoutAccession, TheRecordGoesToTheCollectionLog)
+{
+    struct Storage : testcoll::FakeStorage
+    {
+        explicit Storage(const QString& dir)
+            : FakeStorage(testcoll::stationMetaVars(),
+                          {{"Depth", "m", V::BASIC, 1, V::DOUBLE}, {"Temperature", "degC", V::BASIC, 3, V::DOUBLE}})
+        {
+            baseDirPath = dir + '/';
+        }
+    };
+    Window window;
+    QTemporaryDir dir;
+    auto* storage = new Storage(dir.path());
+    storage->markOpen();
+    testcoll::StoredStation s;
+    s.sampleCount = 2;
+    s.data[0].values = {5, 10};
+    s.data[1].values = {12.0, 12.345};
+    storage->stored.push_back(s);
+    RCollection coll(dir.filePath(QStringLiteral("memory.qel")));
+    coll.setCollection(storage);
+    coll.allocMembers();
+    ASSERT_TRUE(coll.keepsAccessionNumbers());
+    RStation station(&coll, 10);
+    ASSERT_EQ(station.readData(0), QEL::NoErr);
+    ASSERT_EQ(station.accessionNumber(), QEL::missUINT32);
+    RView view(&window, &coll);
+    view.currentStation = 0;
+    view.currentSample = 1;
+    window.typeText(QStringLiteral("12.5"));
+    DlgEditSampleData dialog(&window, &station, &coll, &view);
+    const int result = run(window, dialog, [&](QDialog& form) {
+        clickRow(form, temperatureRow);
+        button(form, "cvalButton")->click();
+        button(form, "okButton")->click();
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(window.boxes.isEmpty()) << window.boxes.join('\n').toStdString();
+    QFile log(coll.logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first().section('\t', 2, 3), "EDITDATA\t" + station.identifierString(true, true));
+    EXPECT_EQ(lines.first().section('\t', 5), "Temperature [degC] @ Depth [m] = {10.0:12.345} -> 12.5");
+}
