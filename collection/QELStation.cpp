@@ -51,6 +51,27 @@ bool editedNumber(const QString& text, bool emptyIsMissing, double& value)
     return ok && std::isfinite(value);
 }
 
+// The number that an edited meta text sets (a negative longitude shifted by 360) and whether it
+// differs from the old text's; false for no number or a changed one outside its var type's range.
+bool editedMetaNumber(V::VarType type, const QString& newValue, const QString& oldValue, double& x, bool& changed)
+{
+    changed = false;
+    if (!editedNumber(newValue, false, x))
+        return false;
+    if (newValue == oldValue)
+        return true;
+    const bool lon = type == V::METALONGITUDE;
+    if (lon && x < 0)
+        x += 360;
+    if (!inMetaRange(type, x))
+        return false;
+    double old = miss;
+    if (editedNumber(oldValue, false, old) && lon && old < 0)
+        old += 360;
+    changed = old != x;
+    return true;
+}
+
 QString flagText(char flag)
 {
     return QString(QLatin1Char(flag));
@@ -771,33 +792,35 @@ bool QELStation::updateDataValue(const QELVariable* v, int sample, const QString
     return true;
 }
 
+QELStation::MetaEditCheck QELStation::checkMetaValue(const QELVariable* v, const QString& newValue,
+                                                     const QString& oldValue, char newFlag, char oldFlag)
+{
+    if (!v || !v->isMetaVar())
+        return MetaEditRejected;
+    const bool flagChanged = newFlag != oldFlag;
+    if (newValue == oldValue && !flagChanged)
+        return MetaEditUnchanged;
+    if (!v->isNumeric())
+        return MetaEditApplied;
+    double x = miss;
+    bool valueChanged = false;
+    if (!editedMetaNumber(v->type(), newValue, oldValue, x, valueChanged))
+        return MetaEditRejected;
+    return valueChanged || flagChanged ? MetaEditApplied : MetaEditUnchanged;
+}
+
 bool QELStation::updateMetaValue(const QELVariable* v, const QString& newValue, const QString& oldValue, char newFlag,
                                  char oldFlag, QString& record, int mode)
 {
-    if (!v || !v->isMetaVar())
+    // One rule decides for the editors' checks and for the edit itself.
+    if (checkMetaValue(v, newValue, oldValue, newFlag, oldFlag) != MetaEditApplied)
         return false;
     const bool textChanged = newValue != oldValue;
     const bool flagChanged = newFlag != oldFlag;
-    if (!textChanged && !flagChanged)
-        return false;
     bool valueChanged = textChanged;
     if (v->isNumeric()) {
         double x = miss;
-        if (!editedNumber(newValue, false, x))
-            return false;
-        if (textChanged) {
-            const bool lon = v->type() == QELVariable::METALONGITUDE;
-            if (lon && x < 0)
-                x += 360;
-            if (!inMetaRange(v->type(), x))
-                return false;
-            double old = miss;
-            if (editedNumber(oldValue, false, old) && lon && old < 0)
-                old += 360;
-            valueChanged = old != x;
-        }
-        if (!valueChanged && !flagChanged)
-            return false;
+        editedMetaNumber(v->type(), newValue, oldValue, x, valueChanged);
         // A flag edit keeps the stored value, not its rounded text.
         const bool ok = valueChanged ? setRawValue(v, 0, x, newFlag) == QEL::NoErr : setFlagOnly(v, 0, newFlag);
         if (!ok)

@@ -128,6 +128,12 @@ public:
     bool updateDataValue(const QELVariable* v, int sample, const QString& newValue, const QString& oldValue,
                          const QString& newError, const QString& oldError, char newFlag, char oldFlag,
                          QStringList& actions, QStringList& records);
+    // What updateMetaValue would do with an edit, tested without applying it: Rejected for a
+    // numeric text that is no number or lies outside its var type's range (longitudes from -10
+    // count as shifted by 360), Unchanged when nothing would be set, else Applied.
+    enum MetaEditCheck { MetaEditRejected = -1, MetaEditUnchanged = 0, MetaEditApplied = 1 };
+    static MetaEditCheck checkMetaValue(const QELVariable* v, const QString& newValue, const QString& oldValue,
+                                        char newFlag, char oldFlag);
     // mode 2 changes a pooled text in place for every station that refers to it; the record text is appended.
     bool updateMetaValue(const QELVariable* v, const QString& newValue, const QString& oldValue, char newFlag,
                          char oldFlag, QString& record, int mode);
