@@ -30,6 +30,7 @@ public:
 
     CollectionFormat collectionFormat() const override { return QELCF6; }
     bool keepsAccessionNumbers() const override { return true; }
+    bool keepsErrorValues() const override { return true; }
     // Saves both pools, then closes the files.
     void close() override;
     // Opens again with the mode and the password digest of the last opening.

@@ -99,6 +99,8 @@ public:
     virtual bool keepsSampleFlags() const { return true; }
     // Whether every station has an accession number and a history of changes under it.
     virtual bool keepsAccessionNumbers() const { return false; }
+    // Whether samples keep error values beside their data values.
+    virtual bool keepsErrorValues() const { return false; }
     // Whether the variable definitions can be rewritten without rewriting the stations.
     virtual bool redefinesInPlace() const { return false; }
     // Whether the coverage tolerances that gap tests rely on are known.

@@ -382,6 +382,11 @@ bool QELCollection::keepsAccessionNumbers() const
     return storage && storage->keepsAccessionNumbers();
 }
 
+bool QELCollection::keepsErrorValues() const
+{
+    return storage && storage->keepsErrorValues();
+}
+
 bool QELCollection::redefinesInPlace() const
 {
     return storage && storage->redefinesInPlace();

@@ -134,6 +134,7 @@ public:
     bool hasNetCdfInventory() const;
     bool keepsSampleFlags() const;
     bool keepsAccessionNumbers() const;
+    bool keepsErrorValues() const;
     bool redefinesInPlace() const;
     bool knowsCoverageTolerances() const;
     // Exclusive access for this run while on; false when it cannot be set.

@@ -84,6 +84,7 @@ public:
     bool hasNetCdfInventory() const override { return format == NETCDF; }
     bool keepsSampleFlags() const override { return format != QELGENERIC; }
     bool keepsAccessionNumbers() const override { return format == QELCF6; }
+    bool keepsErrorValues() const override { return format == QELCF6; }
     bool redefinesInPlace() const override { return format == QELCF5 || format == QELCF6; }
     bool knowsCoverageTolerances() const override { return format != NETCDF; }
     QEL::AccessMode currentAccessMode() const override { return mode; }

@@ -209,7 +209,7 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
         selection->select(QItemSelection(model->index(currentSample, 0), model->index(currentSample, 3)),
                           QItemSelectionModel::Select);
 
-    errorsShown = collection && collection->format() == QELCF6 && numeric && variable;
+    errorsShown = collection && collection->keepsErrorValues() && numeric && variable;
     if (!errorsShown) {
         form.cerrButton->hide();
         form.delErrButton->hide();

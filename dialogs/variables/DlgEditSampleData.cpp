@@ -137,7 +137,7 @@ DlgEditSampleData::DlgEditSampleData(RMainWindowServices* parent, RStation* stat
             primaryLabel = toQString(primary->fullLabel(false, false));
             primaryDecimals = primary->decimalCount(0);
         }
-        withErrors = collection->format() == QELCF6;
+        withErrors = collection->keepsErrorValues();
         readOnly = collection->currentAccessMode() != QEL::ReadWrite || !collection->canWriteStations();
     }
     const bool validSample = station && sample >= 0 && sample < sampleCount;
