@@ -173,6 +173,8 @@ TEST(AnimationDialogs, ProposalsAndAnswers)
              EXPECT_EQ(child<QComboBox>(form, "cbIntervalType")->currentText(), "Fixed Width");
              for (const char* hidden : {"leYear", "tlDash2", "sbFrames", "tlFrames"})
                  EXPECT_TRUE(child<QWidget>(form, hidden)->isHidden()) << hidden;
+             EXPECT_EQ(child<QLabel>(form, "tlStart")->buddy(), child<QComboBox>(form, "cbMonth"));
+             EXPECT_EQ(child<QLabel>(form, "tlType")->buddy(), child<QComboBox>(form, "cbIntervalType"));
          },
          "okButton", true,
          [](const Values& v) {
