@@ -154,7 +154,7 @@ TEST(AnimationDialogs, ProposalsAndAnswers)
         const char* what;
         Kind kind;
         Source source;
-        // The variable to preselect in the range dialog; -1: the netCDF depth.
+        // The variable to preselect in the range dialog; -1: the netCDF depth, -2 its temperature.
         int variable;
         // The style flags on entry.
         bool styleEnabled;
@@ -332,6 +332,21 @@ TEST(AnimationDialogs, ProposalsAndAnswers)
              EXPECT_EQ(v.width, 21);
              EXPECT_EQ(v.count, 4);
          }},
+        {"a netCDF variable that is no coordinate", Kind::Range, Source::NetCdf, -2, false,
+         [](QDialog& form) {
+             EXPECT_TRUE(child<QListWidget>(form, "lbVariables")->currentItem()->text().startsWith("temp"));
+             EXPECT_FALSE(child<QPushButton>(form, "pbAvailCoords")->isEnabled());
+             EXPECT_EQ(text(form, "leStart"), "0");
+             EXPECT_EQ(child<QSpinBox>(form, "sbFrames")->value(), 1);
+         },
+         "okButton", true, [](const Values& v) { EXPECT_EQ(v.count, 1); }},
+        {"a preselected variable that is not listed", Kind::Range, Source::Stored, 99, false,
+         [](QDialog& form) {
+             // Nothing proposed until a variable is clicked.
+             EXPECT_EQ(text(form, "leStart"), "");
+             EXPECT_EQ(text(form, "leStep"), "");
+         },
+         "okButton", false, [](const Values& v) { EXPECT_EQ(v.variable, 99); }},
         {"netCDF coordinates of an isosurface", Kind::Iso, Source::NetCdf, -1, false,
          [](QDialog& form) {
              EXPECT_EQ(form.windowTitle(), "Animation - Isosurface");
@@ -396,8 +411,9 @@ TEST(AnimationDialogs, ProposalsAndAnswers)
             ASSERT_GE(netCdf->depthId, 0);
             ASSERT_GE(netCdf->tempId, 0);
             collection = netCdf->collection.get();
-            variable = surfaceVar = netCdf->depthId;
+            surfaceVar = netCdf->depthId;
             isoVar = netCdf->tempId;
+            variable = c.variable == -2 ? netCdf->tempId : netCdf->depthId;
         } else {
             const int span = c.source == Source::Stored50 ? 50 : c.source == Source::Stored500 ? 500 : -1;
             stored = std::make_unique<StoredCollection>(span);
