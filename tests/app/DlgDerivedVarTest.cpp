@@ -505,6 +505,71 @@ TEST_F(DerivedVarManagerTest, EditClearsIsosurfaceValues)
     EXPECT_GT(iso->value(0), atZero + 1);
 }
 
+// Editing a variable under an isosurface variable asks the surface windows showing that
+// isosurface variable to reload, and no other.
+TEST_F(DerivedVarManagerTest, EditReloadsTheSurfaceWindowsOfItsIsosurface)
+{
+    MenuWindow* w = startOver("isoreload.qel");
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    RView* view = w->currentView();
+    ASSERT_NE(view->isoVarSet, nullptr);
+    const int density = addVariable(coll, D::TEOS_POTDENSITY, {0, 1, 2}, {}, {0});
+    const int ofDensity
+        = view->isoVarSet->appendVar(new RIsoVariable(view->isoVarSet, density, 0, 100.0), QEL::missINT32);
+    const int ofTemperature
+        = view->isoVarSet->appendVar(new RIsoVariable(view->isoVarSet, 1, 0, 100.0), QEL::missINT32);
+    RDataWindow* showing = view->appendDataWindow(nullptr, RDataWindow::SURFACE, 8, 2, 10, 2, ofDensity, false,
+                                                  ofTemperature, false, QEL::missINT32, false);
+    RDataWindow* other = view->appendDataWindow(nullptr, RDataWindow::SURFACE, 8, 2, 10, 2, ofTemperature, false,
+                                                ofTemperature, false, QEL::missINT32, false);
+    ASSERT_EQ(showing->xVar, RVarIdentifier(ofDensity, RVarIdentifier::IsoVar));
+    for (RDataWindow* window : view->dataWins)
+        window->setDone(RDataWindow::EndOfSteps);
+    w->textAnswers = QStringList {"1000"};
+    ASSERT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, density);
+                             child<QPushButton>(form, "editButton")->click();
+                             child<QPushButton>(form, "okButton")->click();
+                         }),
+              1);
+    EXPECT_TRUE(showing->isToDo(RDataWindow::LoadData));
+    EXPECT_FALSE(other->isToDo(RDataWindow::LoadData));
+}
+
+// OK without a change is the rejected result; the data windows keep their axis variables and
+// are asked for nothing.
+TEST_F(DerivedVarManagerTest, OkWithoutAChangeLeavesTheWindowsAlone)
+{
+    MenuWindow* w = startOver("nochange.qel");
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    RView* view = w->currentView();
+    const int density = addVariable(coll, D::TEOS_POTDENSITY, {0, 1, 2}, {}, {0});
+    ASSERT_EQ(view->dataWins.size(), 2);
+    view->dataWins[0]->setAxisVariable(RProjector::X, RVarIdentifier(density, RVarIdentifier::DataVar), false);
+    view->dataWins[1]->setAxisVariable(RProjector::Y, RVarIdentifier(2, RVarIdentifier::DataVar), true);
+    QList<QList<RVarIdentifier>> axes;
+    for (RDataWindow* window : view->dataWins) {
+        window->setDone(RDataWindow::EndOfSteps);
+        axes << QList<RVarIdentifier>({window->xVar, window->yVar, window->zVar});
+    }
+    const QString before = describe(coll);
+    ASSERT_EQ(runManager(w,
+                         [&](QDialog& form) {
+                             selectDefined(form, coll, density);
+                             child<QPushButton>(form, "okButton")->click();
+                         }),
+              0);
+    EXPECT_EQ(describe(coll), before);
+    for (int i = 0; i < view->dataWins.size(); ++i) {
+        RDataWindow* window = view->dataWins.at(i);
+        EXPECT_EQ(QList<RVarIdentifier>({window->xVar, window->yVar, window->zVar}), axes.at(i)) << i;
+        EXPECT_FALSE(window->isToDo(RDataWindow::LoadData)) << i;
+    }
+}
+
 namespace {
 
 // A copy of an installed sample collection in the folder; the path of its collection file.

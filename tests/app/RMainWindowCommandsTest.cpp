@@ -10,6 +10,7 @@
 #include "dialogs/views/DlgAxisRanges.h"
 #include "dialogs/views/DlgInterruptedMapProperties.h"
 #include "dialogs/views/DlgSetIsopycnals.h"
+#include "maps/RGeographicMap.h"
 #include "util/RConfig.h"
 
 #include <QFileInfo>
@@ -256,6 +257,39 @@ TEST_F(CommandTableTest, StationDeletion)
     EXPECT_TRUE(w->asked.contains("Confirm Station Delete: Really want to delete 2 stations?"));
     EXPECT_EQ(stationCount(w), 0);
     EXPECT_TRUE(w->currentView()->stationFilter->isRelaxed());
+}
+
+// Deleting the valid stations relaxes the filter and fits the map to the stations that are left.
+TEST_F(CommandTableTest, StationSubsetDeletionFitsTheMapToTheRest)
+{
+    CommandWindow* w = startOver("domain.qel");
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    ASSERT_NE(view->mapWin, nullptr);
+    double west, east, south, north;
+    view->geoMap->domain(west, east, south, north);
+    const QList<double> before = {west, east, south, north};
+    // Only the station at 10 E, 5 N passes.
+    ASSERT_TRUE(view->stationFilter->setDomain(5, 15, 0, 8));
+    view->mapWin->setToDo(RMapWindow::SelectStations);
+    w->drawCanvas(true, 0);
+    ASSERT_EQ(view->mapWin->validStations.size(), 1);
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(29);
+    ASSERT_EQ(stationCount(w), 2);
+    view = w->currentView();
+    EXPECT_TRUE(view->stationFilter->isRelaxed());
+    view->geoMap->domain(west, east, south, north);
+    EXPECT_NE(QList<double>({west, east, south, north}), before);
+    // The stations at 20 E, 10 N and 30 E, 15 N, and nothing left to widen.
+    EXPECT_TRUE(west <= 20 && east >= 30 && south <= 10 && north >= 15)
+        << west << " " << east << " " << south << " " << north;
+    EXPECT_GT(west, before.at(0));
+    // The full domain of what is left: asking for it again gives the same.
+    const QList<double> after = {west, east, south, north};
+    view->setFullDomain(1, false);
+    view->geoMap->domain(west, east, south, north);
+    EXPECT_EQ(QList<double>({west, east, south, north}), after);
 }
 
 // Sort and condense recomputes the map and redraws as modified.
@@ -577,6 +611,31 @@ TEST_F(CommandTableTest, SaveCanvasAs)
     EXPECT_TRUE(next.startsWith("Save Plot as Image | 3 | ")) << next.toStdString();
     EXPECT_TRUE(next.contains(" | " + dir + "pictures/ | ")) << next.toStdString();
     EXPECT_TRUE(next.contains("_1 | PNG (*.png *.PNG)")) << next.toStdString();
+}
+
+// The written image's path is told shortened to its last part when long.
+TEST_F(CommandTableTest, SaveCanvasAsTellsALongPathShortened)
+{
+    CommandWindow* w = startOver("longpath.qel");
+    ASSERT_NE(w, nullptr);
+    w->canvasWidget()->currentWinId = -1;
+    const QString folder = dir + "pictures/of/the/cruise/in/the/north/atlantic/during/the/summer/of/this/year/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString image = folder + "canvas.png";
+    ASSERT_GT(image.size(), 90);
+    w->fileAnswers = QStringList {image};
+    w->dialogScripts["DlgResolution"] << [](QDialog& dialog) {
+        dialog.accept();
+        return true;
+    };
+    w->processMenuID(5);
+    ASSERT_TRUE(QFileInfo::exists(image));
+    ASSERT_FALSE(w->boxes.isEmpty());
+    EXPECT_EQ(w->boxes.last(), "Save Canvas as Image: Image written to file. (1)");
+    const QString told = w->informativeTexts.last();
+    EXPECT_LE(told.size(), 90) << told.toStdString();
+    EXPECT_TRUE(told.contains("...")) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QDir::toNativeSeparators("/year/canvas.png"))) << told.toStdString();
 }
 
 // A real start through no shell: a file path with blanks arrives as one argument.

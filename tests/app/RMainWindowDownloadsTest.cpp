@@ -241,6 +241,38 @@ TEST_F(DownloadsTest, ServerErrorsOfTheCheck)
     EXPECT_FALSE(QFileInfo::exists(w->tmpDirPath() + "QEL_download.txt"));
 }
 
+// A server that never answers ends the check at its time-out: silent and keeping the old date when
+// automatic, told when requested.
+TEST_F(DownloadsTest, SilentServerTimesTheCheckOut)
+{
+    DownloadWindow* w = startDownloads();
+    ASSERT_NE(w, nullptr);
+    LoopbackServer::Route silent;
+    silent.silent = true;
+    server.addRoute("/files/qel_versions.txt", silent);
+    RConfig* settings = w->programSettings();
+    settings->setGroup("Setup");
+    settings->setEntry("CheckForUpdatesDate", "2026-01-01T00:00:00");
+    settings->write();
+    const auto timedOut = [&] { return httptest::waitUntil(downloaderReleased, 25000); };
+
+    w->autoCheckForUpdates();
+    ASSERT_TRUE(httptest::waitUntil([&] { return server.hits("/files/qel_versions.txt") == 1; }));
+    ASSERT_TRUE(timedOut());
+    EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+    EXPECT_EQ(storedDate(w), "2026-01-01T00:00:00");
+    EXPECT_FALSE(QFileInfo::exists(w->tmpDirPath() + "QEL_download.txt"));
+
+    w->processMenuID(210);
+    ASSERT_TRUE(timedOut());
+    ASSERT_EQ(w->boxes.size(), 1);
+    EXPECT_TRUE(w->boxes[0].startsWith("Checking for updates: Error connecting to "
+                                       + QCoreApplication::organizationDomain() + " :\nConnection timed out."))
+        << w->boxes[0].toStdString();
+    EXPECT_FALSE(w->asked.contains("DlgCheckVersion"));
+    EXPECT_FALSE(QFileInfo::exists(w->tmpDirPath() + "QEL_download.txt"));
+}
+
 // The vocabulary's downloads: seeded from the installation, the unit table fetched with the
 // version query, the vocabulary fetched only when the server's is newer or either is unknown, and
 // nothing that does not read as its kind replaces a user's file. The export runs once each time.
@@ -278,6 +310,8 @@ TEST_F(DownloadsTest, VocabularyFiles)
          answer(200, vocabulary(10).left(60)), true, unitTable, vocabulary(9)},
         {"server error", answer(500, "no"), answer(200, "ANY\tX\tY\t3\t0\n"), none, false, unitTable,
          vocabulary(9)},
+        {"vocabulary server error", answer(200, "version\n10\n"), answer(200, unitTable), answer(500, "no"), true,
+         unitTable, vocabulary(9)},
     };
     for (const auto& c : cases) {
         server.addRoute("/sparql/sparql", c.version);

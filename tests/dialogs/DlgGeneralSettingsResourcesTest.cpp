@@ -305,10 +305,17 @@ TEST(DlgGeneralSettingsResources, BrokenAndHostileArchives)
         EXPECT_EQ(QDir(w.runTmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << c.name;
     }
 
-    // Entries that would leave the folder are skipped; the series itself installs.
+    // Entries that would leave the folder are skipped; the series itself installs. The zip writer
+    // never stores an absolute name, so one is patched into the bytes (names are not checksummed).
+    const QByteArray absolute = QFile::encodeName(w.dir.filePath("abs/evil.txt"));
+    const QByteArray stand = 'X' + absolute.mid(1);
     w.server.addRoute("/files/coast/seriesA.zip",
-                      answer(200, zipOf({{"seriesA/seriesA.settings", seriesSettings}, {"../../evil.txt", "x"}},
-                                        w.dir.path())));
+                      answer(200,
+                             zipOf({{"seriesA/seriesA.settings", seriesSettings},
+                                    {"../../evil.txt", "x"},
+                                    {QFile::decodeName(stand), "x"}},
+                                   w.dir.path())
+                                 .replace(stand, absolute)));
     w.boxes.clear();
     DlgGeneralSettings dialog(&w);
     auto* maps = child<QListWidget>(dialog, "lwSeriesNames");
@@ -377,4 +384,71 @@ TEST(DlgGeneralSettingsResources, BathymetryPackage)
     EXPECT_FALSE(QFileInfo::exists(w.user + "bathymetry/grid1.nc"));
     EXPECT_FALSE(QFileInfo::exists(w.user + "bathymetry/grid1.settings"));
     EXPECT_EQ(rows(grids), QStringList({unchecked + "Grid one"}));
+}
+
+// A package the catalogue no longer offers is listed only while it is installed, and then only to
+// go; one the user installed can go.
+TEST(DlgGeneralSettingsResources, WithdrawnPackageOnlyWhileInstalled)
+{
+    const QByteArray catalogue = "[A pkg]\nPackageName = seriesA\nPackageFileName = seriesA.zip\n"
+                                 "[C off]\nPackageName = seriesC\nPackageFileName = seriesC.zip\nAvailability = 0\n";
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "installed" : "not installed");
+        ResourceWindow w;
+        ScriptedWindow::AsMainWindow installed(&w);
+        w.serveCatalogues(catalogue, QByteArray());
+        if (present) {
+            writeFile(w.user + "coast/seriesC/seriesC.settings", seriesSettings);
+            w.family->setup();
+            ASSERT_TRUE(w.family->contains("seriesC"));
+        }
+        DlgGeneralSettings dialog(&w);
+        auto* maps = child<QListWidget>(dialog, "lwSeriesNames");
+        ASSERT_TRUE(listed(maps, present ? 2 : 1));
+        if (!present) {
+            EXPECT_EQ(rows(maps), QStringList({unchecked + "A pkg"}));
+            continue;
+        }
+        EXPECT_EQ(rows(maps), QStringList({unchecked + "A pkg", checked + "C off"}));
+        maps->setCurrentRow(1);
+        EXPECT_FALSE(child<QPushButton>(dialog, "pbInstall")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(dialog, "pbUninstall")->isEnabled());
+    }
+}
+
+// OK stores the priority list the installs and uninstalls left: a new series last, a removed one
+// gone.
+TEST(DlgGeneralSettingsResources, OkStoresThePriorityListAfterInstallAndUninstall)
+{
+    ResourceWindow w;
+    ScriptedWindow::AsMainWindow installed(&w);
+    w.serveCatalogues(mapCatalogue, QByteArray());
+    w.server.addRoute(
+        "/files/coast/seriesA.zip",
+        answer(200,
+               zipOf({{"seriesA/seriesA.settings", seriesSettings}, {"seriesA/layer.cdt", "1 2\n"}}, w.dir.path())));
+    const auto stored = [&w] { return RConfig(w.settingsFile, nullptr, "Setup").getEntry("MapSeriesPriority"); };
+    {
+        DlgGeneralSettings dialog(&w);
+        auto* maps = child<QListWidget>(dialog, "lwSeriesNames");
+        ASSERT_TRUE(listed(maps, 4));
+        maps->setCurrentRow(0);
+        child<QPushButton>(dialog, "pbInstall")->click();
+        ASSERT_TRUE(settled(dialog));
+        ASSERT_TRUE(w.family->contains("seriesA")) << w.boxes.join('\n').toStdString();
+        dialog.accept();
+    }
+    EXPECT_EQ(stored(), "GlobLR,seriesA");
+    EXPECT_EQ(w.family->priorityList(), QStringList({"GlobLR", "seriesA"}));
+    {
+        DlgGeneralSettings dialog(&w);
+        auto* maps = child<QListWidget>(dialog, "lwSeriesNames");
+        ASSERT_TRUE(listed(maps, 4));
+        maps->setCurrentRow(0);
+        child<QPushButton>(dialog, "pbUninstall")->click();
+        ASSERT_FALSE(w.family->contains("seriesA"));
+        dialog.accept();
+    }
+    EXPECT_EQ(stored(), "GlobLR");
+    EXPECT_EQ(w.family->priorityList(), QStringList({"GlobLR"}));
 }

@@ -396,6 +396,26 @@ TEST(DlgGeneralSettings, DefaultFontsAndFitToScreenChangeOnlyTheWidgets)
     EXPECT_EQ(child<QSpinBox>(dialog, "canvasHeight")->value(), 1100);
 }
 
+// Default Settings shows the renderer's default family too, and still applies nothing.
+TEST(DlgGeneralSettings, DefaultFontsShowTheDefaultFamily)
+{
+    RendererState state;
+    const QString family = RTextRenderer::dfltSystemFontFamily();
+    ASSERT_FALSE(family.isEmpty());
+    SettingsWindow w(fontOk);
+    ScriptedWindow::AsMainWindow installed(&w);
+    DlgGeneralSettings dialog(&w);
+    auto* families = child<QComboBox>(dialog, "cbFontFamily");
+    ASSERT_GT(families->count(), 1);
+    // Another family first, so that the button has something to change.
+    families->setCurrentIndex(families->findText(family) == 0 ? 1 : 0);
+    ASSERT_NE(families->currentText(), family);
+    const QString before = RTextRenderer::instance()->normalName();
+    child<QPushButton>(dialog, "buttonDfltFonts")->click();
+    EXPECT_EQ(families->currentText(), family);
+    EXPECT_EQ(RTextRenderer::instance()->normalName(), before);
+}
+
 TEST(DlgGeneralSettings, SeriesPriorityButtonsMovesAndStoredList)
 {
     RendererState state;

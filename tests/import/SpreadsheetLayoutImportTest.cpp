@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -275,5 +276,47 @@ TEST(SpreadsheetLayoutImport, SecondImportIntoTheOpenCollectionConvertsDateAndTi
     ASSERT_EQ(st.sampleCount(), column.size());
     for (int k = 0; k < column.size(); ++k)
         EXPECT_NEAR(st.value(vars.first(), k), column.at(k), 1e-3) << k;
+    b.win.manager.closeCollection(true, true);
+}
+
+// The file properties offer -999 as the missing-value indicator; after OK a -999 of the file is a
+// missing value of the collection.
+TEST(SpreadsheetLayoutImport, MissingValueIndicatorReachesTheData)
+{
+    BottleImport b;
+    {
+        QFile f(b.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const QByteArray sample = ", 5079,     27.1,";
+        ASSERT_EQ(bytes.count(sample), 1);
+        bytes.replace(sample, ", -999,     27.1,");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    b.answerProperties(true);
+    QString indicators;
+    const auto properties = b.win.dialogScripts["DlgSpreadSheetProperties"].takeFirst();
+    b.win.dialogScripts["DlgSpreadSheetProperties"] << [&indicators, properties](QDialog& form) {
+        indicators = form.findChild<QLineEdit*>("missingValuesEdit")->text();
+        return properties(form);
+    };
+    b.answerEditor(true);
+    b.win.acceptedDialogs << "DlgCollProperties";
+    b.answerAssociations();
+    b.run();
+    EXPECT_EQ(indicators, "-999");
+    ASSERT_TRUE(b.win.manager.isCollectionOpen()) << b.win.asked.join(" | ").toStdString();
+    RCollection* c = b.win.manager.collection();
+    const QELVarPtrList vars = c->QELCollection::dataVarPtrList();
+    const int depth = vars.fullLabels().indexOf("DEPTH [METERS]");
+    ASSERT_GE(depth, 0);
+    RStation st(c, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    ASSERT_GT(st.sampleCount(), 3);
+    EXPECT_EQ(st.value(vars.at(depth), 1), 5079.0);
+    EXPECT_EQ(st.value(vars.at(depth), 2), QEL::missDOUBLE);
+    EXPECT_EQ(st.value(vars.at(depth), 3), 5079.0);
     b.win.manager.closeCollection(true, true);
 }
