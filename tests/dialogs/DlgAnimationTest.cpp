@@ -1,6 +1,7 @@
 #include "NcTestFile.h"
 #include "NetCdfEmulation.h"
 #include "ScriptedWindow.h"
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collection/PCollectionInventory.h"
 #include "collection/PCruiseInfo.h"
@@ -435,7 +436,7 @@ TEST(AnimationDialogs, ProposalsAndAnswers)
             EXPECT_GE(form.height(), size.height());
             c.steps(form);
             if (QString(c.what).startsWith("netCDF") || QString(c.what).startsWith("a period of 50"))
-                form.grab().save(QStringLiteral("/tmp/wi129_%1.png").arg(form.objectName()));
+                saveShot(form, QStringLiteral("%1.png").arg(form.objectName()));
             ScriptedWindow::clickButton(form, c.button);
             EXPECT_FALSE(form.isVisible());
             return false;

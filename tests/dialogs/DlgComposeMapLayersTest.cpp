@@ -1,3 +1,4 @@
+#include "Shots.h"
 #include "dialogs/views/DlgComposeMapLayers.h"
 #include "ScriptedWindow.h"
 #include "maps/RMapLayer.h"
@@ -255,9 +256,9 @@ TEST(DlgComposeMapLayers, LayersAddedRemovedAndResetReachTheCallerOnlyAfterAChan
             EXPECT_EQ(box(form, "cbLineStyle")->currentText(), "solid") << c.what;
             c.steps(form);
             if (QString(c.what).startsWith("topography"))
-                form.grab().save("/tmp/wi129_DlgComposeMapLayers.png");
+                saveShot(form, "DlgComposeMapLayers.png");
             if (QString(c.what).startsWith("a layer added again"))
-                form.grab().save("/tmp/wi129_DlgComposeMapLayers_colour.png");
+                saveShot(form, "DlgComposeMapLayers_colour.png");
             ScriptedWindow::clickButton(form, c.button);
             EXPECT_FALSE(form.isVisible()) << c.what;
             return false;
