@@ -64,18 +64,22 @@ DlgAxisProperties::DlgAxisProperties(QWidget* parent, RCollection* collection, R
     setWindowTitle(QStringLiteral("Axis Properties"));
     resize(318, 279);
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(6);
+    // Six rows fit the form's height only with tighter spacing.
+    layout->setSpacing(4);
     layout->setContentsMargins(11, 11, 11, 11);
 
     form.tlCaption = named<QLabel>(this, "tlCaption");
     layout->addWidget(form.tlCaption);
     auto* grid = new QGridLayout;
-    grid->setSpacing(6);
+    grid->setSpacing(4);
     form.leMin = named<QLineEdit>(this, "leMin");
     form.tlMin = rowLabel(this, QStringLiteral("&Minimum:"), "tlMin", form.leMin);
     form.leMax = named<QLineEdit>(this, "leMax");
     form.tlMax = rowLabel(this, QStringLiteral("M&aximum:"), "tlMax", form.leMax);
     form.cbProjection = named<QComboBox>(this, "cbProjection");
+    // The longest projection names would widen the form beyond its size.
+    form.cbProjection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    form.cbProjection->setMinimumContentsLength(6);
     form.tlProjection = rowLabel(this, QStringLiteral("Projection:"), "tlProjection", nullptr);
     form.leTic = named<QLineEdit>(this, "leTic");
     form.tlTic = rowLabel(this, QStringLiteral("&Tic mark interval:"), "tlTic", form.leTic);

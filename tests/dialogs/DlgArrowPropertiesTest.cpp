@@ -73,6 +73,7 @@ TEST(DlgArrowProperties, FormOffersTheCollectionsVariables)
     EXPECT_EQ(runArrows(v, w,
                         [&](QDialog& form) {
                             EXPECT_EQ(form.windowTitle(), "Arrow Properties Window 1");
+                            form.show();
                             EXPECT_EQ(form.size(), QSize(336, 274));
                             auto* x = child<QComboBox>(form, "cbX");
                             auto* y = child<QComboBox>(form, "cbY");

@@ -61,6 +61,7 @@ TEST(DlgAxisProperties, FormFollowsTheAxis)
         w->setAxisPropertiesEx(c.axis, 2, 5, 10);
         const int result = runAxisDialog(v, w, c.axis, [&](QDialog& form) {
             EXPECT_EQ(form.windowTitle(), "Axis Properties");
+            form.show();
             EXPECT_EQ(form.size(), QSize(318, 279));
             EXPECT_EQ(child<QLabel>(form, "tlCaption")->text(), c.caption);
             auto* positions = child<QComboBox>(form, "cbPosition");

@@ -89,6 +89,7 @@ TEST(DlgAxisRanges, FormShowsTheThreeAxes)
     EXPECT_EQ(runRanges(v, 1, true,
                         [](QDialog& form) {
                             EXPECT_EQ(form.windowTitle(), "Set Axis Ranges");
+                            form.show();
                             EXPECT_EQ(form.size(), QSize(314, 437));
                             EXPECT_EQ(child<QLabel>(form, "tlXAxis")->text(), "X Axis: Temperature [degC]");
                             EXPECT_EQ(child<QLabel>(form, "tlYAxis")->text(), "Y Axis: Depth [m]");
