@@ -150,6 +150,16 @@ TEST(DlgAxisRanges, SynchronisationChoosesTheWindows)
     }
 }
 
+TEST(DlgAxisRanges, ANewXMaximumAloneReappliesTheYRange)
+{
+    View v;
+    Windows ws(v);
+    EXPECT_EQ(runRanges(v, 1, true, [](QDialog& form) { setText(form, "leXMax", "20"); }), QDialog::Accepted);
+    EXPECT_EQ(xRange(ws.first), QList<double>({0, 20}));
+    EXPECT_EQ(yRange(ws.fourth), QList<double>({0, 100}));
+    EXPECT_EQ(yRange(ws.third), QList<double>({0, 20}));
+}
+
 TEST(DlgAxisRanges, FieldsThatAreNoNumberKeepTheirBound)
 {
     View v;
