@@ -119,7 +119,7 @@ TEST(DlgAxisProperties, UntouchedFieldsAreNoChange)
     } cases[] = {
         {12.34567, 98.76543, "12.3457", "98.7654"},
         {1000.001, 1000.002, "1000.001", "1000.002"},
-        // Too wide to widen apart: 15 digits.
+        // Too large to be widened apart: 15 digits.
         {123456789012345678., 123456789012345678., "1.23456789012346e+17", "1.23456789012346e+17"},
     };
     for (const auto& c : cases) {
