@@ -676,6 +676,18 @@ CommandWindow::LeastAnswer accepting(std::function<void(RScriptedDialog&)> check
     };
 }
 
+// Moves the X maximum of the axis ranges by one and clicks OK.
+ScriptedWindow::DialogScript newXMaximum(std::function<void(QDialog&)> check = {})
+{
+    return [check](QDialog& form) {
+        if (check)
+            check(form);
+        auto* maximum = form.findChild<QLineEdit*>("leXMax");
+        maximum->setText(QString::number(maximum->text().toDouble() + 1));
+        return ScriptedWindow::clickButton(form, "okButton");
+    };
+}
+
 } // namespace
 
 // The rows over dialogs: the dialog asked, then the undo memo and the redraw of an accepted one;
@@ -719,6 +731,8 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
             w->draws.clear();
             if (accept && !row.dialog.isEmpty())
                 w->leastAnswers[row.dialog] = {accepting()};
+            if (accept && row.dialog == "DlgAxisRanges")
+                w->dialogScripts[row.dialog] << newXMaximum();
             w->processMenuID(row.id);
             w->leastAnswers.clear();
             EXPECT_EQ(w->asked, row.dialog.isEmpty() ? QStringList() : QStringList {row.dialog}) << name;
@@ -750,12 +764,12 @@ TEST_F(CommandTableTest, DialogRowsPassTheirArguments)
     RView* view = w->currentView();
     w->canvasWidget()->currentWinId = 2;
     w->canvasWidget()->synchronizeAxisRanges = 0;
-    w->leastAnswers["DlgAxisRanges"] = {accepting([view](RScriptedDialog& d) {
+    w->dialogScripts["DlgAxisRanges"] << newXMaximum([view](QDialog& d) {
         auto& ranges = dynamic_cast<DlgAxisRanges&>(d);
         EXPECT_EQ(ranges.view, view);
         EXPECT_EQ(ranges.windowId, 2);
         EXPECT_FALSE(ranges.synchronize);
-    })};
+    });
     w->processMenuID(337);
     EXPECT_EQ(view->undoMemos().last(), "Edit Axis Ranges Window 2");
 
