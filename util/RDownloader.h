@@ -81,5 +81,6 @@ private:
     QString currUrl;
     QString currFilePath;
     std::unique_ptr<QSaveFile> file;
-    QNetworkReply* reply = nullptr;
+    // Guarded: the reply goes with its network manager, which goes with the window it was made for.
+    QPointer<QNetworkReply> reply;
 };
