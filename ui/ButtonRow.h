@@ -18,7 +18,9 @@ struct ButtonRow
     QPushButton* cancel = nullptr;
 };
 
-inline ButtonRow leftOkCancelRow(QWidget* parent, const QString& leftText, const char* leftName)
+inline ButtonRow leftOkCancelRow(QWidget* parent, const QString& leftText, const char* leftName,
+                                 const QString& okText = QStringLiteral("OK"),
+                                 const QString& cancelText = QStringLiteral("Cancel"))
 {
     ButtonRow row;
     row.layout = new QHBoxLayout;
@@ -33,9 +35,16 @@ inline ButtonRow leftOkCancelRow(QWidget* parent, const QString& leftText, const
     if (leftName)
         row.left = add(leftText, leftName, false);
     row.layout->addStretch();
-    row.ok = add(QStringLiteral("OK"), "okButton", true);
-    row.cancel = add(QStringLiteral("Cancel"), "cancelButton", false);
+    row.ok = add(okText, "okButton", true);
+    row.cancel = add(cancelText, "cancelButton", false);
     return row;
+}
+
+// The row without a left button.
+inline ButtonRow okCancelRow(QWidget* parent, const QString& okText = QStringLiteral("OK"),
+                             const QString& cancelText = QStringLiteral("Cancel"))
+{
+    return leftOkCancelRow(parent, QString(), nullptr, okText, cancelText);
 }
 
 // Below a sunken line, OK and Cancel at the right, answering the dialog's accept and reject.
@@ -45,7 +54,7 @@ inline ButtonRow separatedOkCancelRow(QDialog* dialog, QBoxLayout* layout)
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     layout->addWidget(separator);
-    const ButtonRow row = leftOkCancelRow(dialog, QString(), nullptr);
+    const ButtonRow row = okCancelRow(dialog);
     layout->addLayout(row.layout);
     QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(row.cancel, &QPushButton::clicked, dialog, &QDialog::reject);

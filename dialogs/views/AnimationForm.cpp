@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -49,22 +48,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name)
     auto* field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
     return field;
-}
-
-OkCancel okCancelRow(QWidget* parent)
-{
-    OkCancel row;
-    row.layout = new QHBoxLayout;
-    row.layout->addStretch();
-    row.ok = new QPushButton(QStringLiteral("OK"), parent);
-    row.ok->setObjectName(QStringLiteral("okButton"));
-    row.ok->setDefault(true);
-    row.cancel = new QPushButton(QStringLiteral("Cancel"), parent);
-    row.cancel->setObjectName(QStringLiteral("cancelButton"));
-    row.cancel->setAutoDefault(false);
-    row.layout->addWidget(row.ok);
-    row.layout->addWidget(row.cancel);
-    return row;
 }
 
 bool readNumber(const QLineEdit* field, double& value)

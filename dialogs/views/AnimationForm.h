@@ -5,14 +5,12 @@
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
-class QHBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 class QWidget;
 class RCollection;
 
-// Pieces the animation set-up dialogs share: the style group, the frame count, the closing row,
+// Pieces the animation set-up dialogs share: the style group, the frame count,
 // the number fields and the proposal from a netCDF coordinate variable.
 namespace animform {
 
@@ -29,15 +27,6 @@ StyleGroup styleGroup(QWidget* parent, bool sideBySide);
 // 1 to 99999 frames.
 QSpinBox* frameCountBox(QWidget* parent, const char* name);
 QLineEdit* lineEdit(QWidget* parent, const char* name);
-
-struct OkCancel
-{
-    QHBoxLayout* layout = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-};
-// A stretch, then "OK" (the default button) and "Cancel".
-OkCancel okCancelRow(QWidget* parent);
 
 // The field's number in the C locale's syntax; false for an empty or non-numeric text. A field
 // that still shows value as numberText wrote it leaves value as it is.

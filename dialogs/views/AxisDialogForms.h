@@ -7,7 +7,6 @@
 #include "ui/ButtonRow.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QString>
 
 #include <algorithm>
@@ -34,24 +33,6 @@ inline QString boundText(double value, double fullRange, int digits)
 inline double shownValue(const QLineEdit* field, double fallback)
 {
     return toDouble(field->text(), fallback);
-}
-
-// A stretch, then OK as the default button and Cancel, named for the scripted answers; no left button.
-inline ButtonRow okCancelRow(QWidget* parent, const QString& okText, const QString& cancelText)
-{
-    ButtonRow row;
-    row.layout = new QHBoxLayout;
-    row.layout->addStretch();
-    row.ok = new QPushButton(okText, parent);
-    row.ok->setObjectName(QStringLiteral("okButton"));
-    row.ok->setAutoDefault(true);
-    row.ok->setDefault(true);
-    row.layout->addWidget(row.ok);
-    row.cancel = new QPushButton(cancelText, parent);
-    row.cancel->setObjectName(QStringLiteral("cancelButton"));
-    row.cancel->setAutoDefault(false);
-    row.layout->addWidget(row.cancel);
-    return row;
 }
 
 } // namespace axisfields

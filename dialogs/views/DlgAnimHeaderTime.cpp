@@ -4,6 +4,7 @@
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "dialogs/views/AnimationForm.h"
+#include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
 #include "util/Calendar.h"
 #include "util/QEL.h"
@@ -169,7 +170,7 @@ void DlgAnimHeaderTime::buildForm()
     form.cbAdjustRange = style.adjustRange;
     form.cbAdjustColors = style.adjustColors;
     layout->addWidget(form.gbStyle);
-    const animform::OkCancel row = animform::okCancelRow(this);
+    const ButtonRow row = okCancelRow(this);
     form.okButton = row.ok;
     form.cancelButton = row.cancel;
     layout->addLayout(row.layout);

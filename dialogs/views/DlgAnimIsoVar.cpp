@@ -4,6 +4,7 @@
 #include "collops/RCollection.h"
 #include "derived/RIsoVariable.h"
 #include "dialogs/views/AnimationForm.h"
+#include "ui/ButtonRow.h"
 #include "util/Formatting.h"
 #include "util/QEL.h"
 
@@ -106,7 +107,7 @@ void DlgAnimIsoVar::buildForm()
     form.cbAdjustRange = style.adjustRange;
     form.cbAdjustColors = style.adjustColors;
     layout->addWidget(form.gbStyle);
-    const animform::OkCancel row = animform::okCancelRow(this);
+    const ButtonRow row = okCancelRow(this);
     form.okButton = row.ok;
     form.cancelButton = row.cancel;
     layout->addLayout(row.layout);

@@ -3,6 +3,7 @@
 #include "collection/QELVariable.h"
 #include "collops/RCollection.h"
 #include "dialogs/views/AnimationForm.h"
+#include "ui/ButtonRow.h"
 #include "ui/ListFont.h"
 #include "util/Formatting.h"
 #include "util/QEL.h"
@@ -126,7 +127,7 @@ void DlgAnimRange::buildForm()
     form.cbAdjustRange = style.adjustRange;
     form.cbAdjustColors = style.adjustColors;
     layout->addWidget(form.gbStyle);
-    const animform::OkCancel row = animform::okCancelRow(this);
+    const ButtonRow row = okCancelRow(this);
     form.okButton = row.ok;
     form.cancelButton = row.cancel;
     layout->addLayout(row.layout);

@@ -129,17 +129,7 @@ DlgArrowProperties::DlgArrowProperties(QWidget* parent, RCollection* collection,
     shownScale = toDouble(form.leScale->text(), scale);
     setupLineWidthCB(form.cbLineWidth, false, lineWidth);
     colors = setupColorCB(form.cbColor, &window->colorScale, 0, 31, true, true, true, color);
-    if (!colors.contains(color)) {
-        // A palette position beyond the offered ones stays choosable, so that OK keeps it.
-        QComboBox swatch;
-        setupColorCB(&swatch, &window->colorScale, color, color, false, false, true, color);
-        if (swatch.count() == 1)
-            form.cbColor->addItem(swatch.itemIcon(0), swatch.itemText(0));
-        else
-            form.cbColor->addItem(QString::number(color));
-        colors << color;
-        form.cbColor->setCurrentIndex(colors.size() - 1);
-    }
+    keepStoredColor(form.cbColor, colors, &window->colorScale, color);
 }
 
 void DlgArrowProperties::accept()

@@ -72,7 +72,7 @@ DlgAxisRanges::DlgAxisRanges(QWidget* parent, RView* view, int windowId, bool sy
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
-    const ButtonRow buttonRow = axisfields::okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    const ButtonRow buttonRow = okCancelRow(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     okButton = buttonRow.ok;
     cancelButton = buttonRow.cancel;
     layout->addLayout(buttonRow.layout);
