@@ -244,3 +244,33 @@ TEST_F(RDownloaderTest, WaitMessageAccompaniesEachRequest)
     ASSERT_TRUE(recorder.waitFor(2));
     EXPECT_TRUE(window.calls.isEmpty());
 }
+
+TEST_F(RDownloaderTest, ARunWhoseWindowWentIsForgottenByTheNextWindowsRun)
+{
+    // The program's one downloader outlives its windows, while its network manager, and with it the
+    // reply of a run in progress, goes with the window it was made for.
+    struct Window : QObject, RWindowServices
+    {
+    };
+    auto* first = new Window;
+    RDownloader* downloader = RDownloader::instance(first);
+    QObject context;
+    QStringList ends;
+    QObject::connect(downloader, &RDownloader::downloadFinished, &context,
+                     [&](RDownloader*, RStringPairList, QVariant data) { ends << "finished " + data.toString(); });
+    QObject::connect(downloader, &RDownloader::downloadError, &context,
+                     [&](RDownloader*, RStringPairList, QVariant data, QString, QString, QString message) {
+                         ends << data.toString() + " " + message;
+                     });
+    downloader->download(server.url("/silent"), tmp.filePath("first.csv"), 0, 1, false);
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/silent") == 1; }));
+    delete first;
+
+    Window second;
+    EXPECT_EQ(RDownloader::instance(&second), downloader);
+    downloader->download(server.url("/ok"), tmp.filePath("second.csv"), 0, 2, false);
+    ASSERT_TRUE(waitUntil([&] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends, QStringList {"finished 2"});
+    EXPECT_EQ(contents(tmp.filePath("second.csv")), "station,depth\n1,10\n");
+    EXPECT_EQ(filesIn(tmp.path()), QStringList {"second.csv"});
+}
