@@ -373,3 +373,16 @@ int setupPaletteCB(QComboBox* box, const QStringList& paletteFiles, const QStrin
     box->setCurrentIndex(currentIndex >= 0 ? currentIndex : defaultIndex);
     return box->count();
 }
+
+void keepStoredColor(QComboBox* box, QList<int>& ids, const RColorScale* colorScale, int currentId)
+{
+    if (currentId < 0 || ids.contains(currentId))
+        return;
+    const QString text = QString::number(currentId);
+    if (colorScale && currentId < RColorScale::maxColors)
+        box->addItem(colorSwatch(colorScale->colors[currentId], box->iconSize().width()), text);
+    else
+        box->addItem(text);
+    ids << currentId;
+    box->setCurrentIndex(box->count() - 1);
+}

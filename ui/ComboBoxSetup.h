@@ -73,3 +73,8 @@ QList<double> setupOCStempCB(QComboBox* box, double temperature);
 // Returns the number of items.
 int setupPaletteCB(QComboBox* box, const QStringList& paletteFiles, const QString& currentPalette,
                    int& defaultIndex);
+
+// A stored colour id that the list does not offer (a palette position past its last item, or beyond
+// the palette) is appended as one more numbered item, a swatch where the palette has the position,
+// and selected, so that OK keeps the colour. Negative and offered ids change nothing.
+void keepStoredColor(QComboBox* box, QList<int>& ids, const RColorScale* colorScale, int currentId);
