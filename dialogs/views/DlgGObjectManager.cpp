@@ -173,8 +173,9 @@ void DlgGObjectManager::buildForm()
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // Never narrower than the text needs in the platform's font.
         if (minimumWidth > 0)
-            b->setMinimumWidth(minimumWidth);
+            b->setMinimumWidth(std::max(minimumWidth, b->sizeHint().width()));
         return b;
     };
 
