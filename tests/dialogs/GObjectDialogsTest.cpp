@@ -81,7 +81,9 @@ const Case cases[] = {
                                 true);
      },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOAnnotation>(nullptr, v, id, false, false); },
-     [](RScriptedDialog& d) { on<DlgGOAnnotation>(d, [](DlgGOAnnotation& a) { a.textColor = 6; }); },
+     [](RScriptedDialog& d) {
+         on<DlgGOAnnotation>(d, [](DlgGOAnnotation& a) { a.form.cbTextColor->setCurrentIndex(6); });
+     },
      [](RGObject* o) { return double(static_cast<RAnnotation*>(o)->textColor); }, 0, 6},
     {"DlgGOPath",
      [](RWindow* w) {

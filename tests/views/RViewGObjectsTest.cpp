@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointF>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ public:
                 changeSet(*set);
         }
         if (auto* annotation = dynamic_cast<DlgGOAnnotation*>(&dialog))
-            annotation->text = typedText;
+            annotation->form.leText->setText(typedText);
         if (auto* select = dynamic_cast<DlgSymbolSetSelect*>(&dialog)) {
             select->addSet({1, 2}, {3, 4}, "first");
             select->addSet({5}, {6}, "second");
