@@ -1,5 +1,6 @@
 #include "dialogs/views/DlgGOPath.h"
 
+#include "dialogs/views/GObjectPlacement.h"
 #include "drawing/RWindow.h"
 #include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
@@ -345,12 +346,9 @@ void DlgGOPath::convertNodes(int toCoordId)
 {
     if (!view || toCoordId == coordId)
         return;
-    RWindow* from = view->window(coordId, false);
-    RWindow* to = view->window(toCoordId, false);
     // Typed values move with the nodes rather than being lost to the refill.
     retrieveTableData();
-    if (!x.empty())
-        to->convertCoords(from, x.data(), y.data(), int(x.size()), true);
+    convertGOPoints(view, coordId, toCoordId, x.data(), y.data(), int(x.size()));
     coordId = toCoordId;
     updateTableData();
 }
