@@ -3,13 +3,13 @@
 #include "collection/QELCompositeLabel.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
+#include "dialogs/variables/DescribedVariables.h"
 #include "dialogs/variables/DlgVarProperties.h"
 #include "ui/DlgSelectItems.h"
 #include "ui/DlgSelectRadioButton.h"
 #include "ui/ListFont.h"
 #include "ui/ValueEntry.h"
 #include "util/Formatting.h"
-#include "util/RConfig.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QDir>
@@ -25,42 +25,6 @@
 namespace {
 
 using V = QELVariable;
-
-// One variable of another collection's description file, or why it cannot be offered.
-struct DescribedVar
-{
-    bool readable = false;
-    QString name, units, comment;
-    V::VarType varType = V::BASIC;
-    V::ValueType valueType = V::FLOAT;
-    int byteSize = 4;
-    int decimals = 2;
-    QELQualityFlagSet::QFSetID scheme = QELQualityFlagSet::QEL;
-};
-
-// Fields: name; units; value type; byte size; decimals; error variable; scheme; var type; comment.
-// Missing fields count as empty; a value type or scheme that names no enumerator makes the entry
-// unreadable, as a variable of a type it does not have would corrupt the data written for it.
-DescribedVar describedVar(const QString& entry, bool meta)
-{
-    const QStringList fields = entry.split(QLatin1Char(';'));
-    DescribedVar d;
-    d.name = fields.value(0);
-    d.units = fields.value(1);
-    d.varType = meta ? V::METABASIC : V::BASIC;
-    QEL::lookUpEnum(fields.value(7).trimmed(), d.varType);
-    const QString valueType = fields.value(2).trimmed();
-    const QString scheme = fields.value(6).trimmed();
-    if ((!valueType.isEmpty() && !QEL::lookUpEnum(valueType, d.valueType))
-        || (!scheme.isEmpty() && !QEL::lookUpEnum(scheme, d.scheme)))
-        return d;
-    d.byteSize = fields.value(3).trimmed().toInt();
-    d.decimals = fields.value(4).trimmed().toInt();
-    // A comment may hold the separator itself.
-    d.comment = fields.mid(8).join(QLatin1Char(';'));
-    d.readable = true;
-    return d;
-}
 
 QPushButton* listButton(QWidget* parent, const QString& text, const char* name)
 {
@@ -347,22 +311,16 @@ void DlgVarListEditor::selectFromCollection()
     if (!getFileNameDlg(appWin(), QStringLiteral("Open ..."), 1, QStringLiteral("Collection Files (*.qel)"), startDir,
                         path, false, QString()))
         return;
-    RConfig config(path, "UTF-8", QStringLiteral("General"));
-    const int total = config.getIntEntry(
-        metaList ? QStringLiteral("NumberOfMetaVariables") : QStringLiteral("NumberOfVariables"), -1);
-    config.setGroup(metaList ? QStringLiteral("Meta Variables") : QStringLiteral("Variables"));
-    QList<DescribedVar> described;
+    const QList<DescribedVariable> described = describedVariables(path, metaList);
     QStringList items;
     QList<int> ids;
     QStringList unreadable;
-    for (int k = 1; k <= total; ++k) {
-        const DescribedVar d
-            = describedVar(config.getEntry(QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0'))), metaList);
-        described.append(d);
+    for (int k = 0; k < described.size(); ++k) {
+        const DescribedVariable& d = described.at(k);
         const QString label = toQString(QELCompositeLabel(d.name, d.units).label());
         if (d.readable) {
             items << label;
-            ids << k - 1;
+            ids << k;
         } else {
             unreadable << label;
         }
@@ -377,10 +335,9 @@ void DlgVarListEditor::selectFromCollection()
     if (!selectItemsDlg(this, QStringLiteral("Select New Variable(s)"), items, ids, &chosen, -1) || chosen.isEmpty())
         return;
     for (int id : qAsConst(chosen)) {
-        const DescribedVar& d = described.at(id);
-        auto* v = new QELVariable(d.name, d.units, d.comment, d.decimals, d.scheme, d.varType, d.valueType, d.byteSize);
-        v->setVarID(-1);
-        vars->append(v);
+        if (id < 0 || id >= described.size() || !described.at(id).readable)
+            continue;
+        vars->append(described.at(id).newVariable());
         ++candidateCount;
     }
     change = 2;

@@ -5,6 +5,7 @@
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "collops/RStation.h"
+#include "dialogs/variables/DescribedVariables.h"
 #include "manager/ManagerTestWindow.h"
 
 #include <QAbstractButton>
@@ -446,4 +447,46 @@ TEST_F(ListEditorOnCollection, VariablesFromAnotherCollectionsDescription)
     EXPECT_EQ(oxygen->qfSet().setID(), QELQualityFlagSet::ARGO);
     EXPECT_EQ(oxygen->commentLabel(), "sensor; calibrated");
     EXPECT_EQ(oxygen->errorVarID(), -1);
+}
+
+TEST(DescribedVariables, EntriesOfADescriptionFile)
+{
+    const struct
+    {
+        const char* entry;
+        bool meta;
+        bool readable;
+        V::VarType varType;
+        V::ValueType valueType;
+        int decimals;
+        const char* comment;
+    } cases[] = {
+        {"Nitrate;umol/kg;DOUBLE;8;3", false, true, V::BASIC, V::DOUBLE, 3, ""},
+        {"Station Depth;m;;4;0;-1;;METABOTDEPTH;deepest", true, true, V::METABOTDEPTH, V::FLOAT, 0, "deepest"},
+        {"Code;;TEXT;12;0;-1;QEL;NOSUCHTYPE;a;b", true, true, V::METABASIC, V::TEXT, 0, "a;b"},
+        {"Odd;x;FLOATY;4;2", false, false, V::BASIC, V::FLOAT, 2, ""},
+        {"Odd;x;FLOAT;4;2;-1;NOSCHEME", false, false, V::BASIC, V::FLOAT, 2, ""},
+        {"", false, true, V::BASIC, V::FLOAT, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const DescribedVariable d = describedVariable(c.entry, c.meta);
+        EXPECT_EQ(d.readable, c.readable);
+        EXPECT_EQ(d.varType, c.varType);
+        EXPECT_EQ(d.valueType, c.valueType);
+        EXPECT_EQ(d.decimals, c.decimals);
+        EXPECT_EQ(d.comment, c.comment);
+    }
+
+    // A damaged count stops at the entries there are; absent entries are not offered.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.qel");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nNumberOfVariables = 2147483647\n\n[Variables]\n0001 = A;m\n0003 = C;m\n");
+    file.close();
+    const QList<DescribedVariable> read = describedVariables(path, false);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(1).name, "C");
+    EXPECT_TRUE(describedVariables(path, true).isEmpty());
 }
