@@ -4,6 +4,7 @@
 #include "app/RMainWindowCommands.h"
 
 #include "app/RCanvas.h"
+#include "app/RDockWidget.h"
 #include "app/RMainWindow.h"
 #include "collops/RCollection.h"
 #include "derived/RIsoVariable.h"
@@ -131,7 +132,9 @@ void addViewCommands(RMainWindow& w)
                             if (!w.isoVarDlg(w.currentCollection(), view))
                                 return;
                             view->addUndoStep(QStringLiteral("Edit Isosurface Variable(s)"));
-                            w.updateDockWidgetList(1);
+                            // Rebuilt whatever it shows: a changed surface value keeps the row count.
+                            if (RDockWidget* dock = w.dockWidget(RMainWindow::IsoValuesDock))
+                                dock->updateList();
                             redrawModified(w);
                         }));
     w.setCommandHandler(60, [&w] { generalSettings(w); });

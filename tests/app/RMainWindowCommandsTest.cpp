@@ -70,12 +70,12 @@ public:
         return realStart ? RMainWindow::startDetached(program, arguments) : programStarts;
     }
 
-    // Dialogs without a built form are answered by a script over the dialog object; a dialog
-    // without a script is cancelled.
+    // Dialogs without a built form, and built ones given one, are answered by a script over the
+    // dialog object; a dialog without a script is cancelled.
     using LeastAnswer = std::function<bool(RScriptedDialog&)>;
     bool answerDialog(RScriptedDialog& dialog) override
     {
-        if (dialog.form())
+        if (dialog.form() && leastAnswers.value(dialog.dialogName()).isEmpty())
             return MenuWindow::answerDialog(dialog);
         asked << dialog.dialogName();
         QList<LeastAnswer>& queued = leastAnswers[dialog.dialogName()];
