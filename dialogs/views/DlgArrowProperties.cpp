@@ -89,7 +89,7 @@ DlgArrowProperties::DlgArrowProperties(QWidget* parent, RCollection* collection,
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     layout->addWidget(line);
-    const ButtonRow buttonRow = axisfields::okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    const ButtonRow buttonRow = okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
     form.okButton = buttonRow.ok;
     form.cancelButton = buttonRow.cancel;
     layout->addLayout(buttonRow.layout);

@@ -99,7 +99,7 @@ DlgAxisProperties::DlgAxisProperties(QWidget* parent, RCollection* collection, R
     layout->addLayout(grid);
     layout->addStretch();
 
-    const ButtonRow buttonRow = axisfields::okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    const ButtonRow buttonRow = okCancelRow(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
     form.okButton = buttonRow.ok;
     form.cancelButton = buttonRow.cancel;
     layout->addLayout(buttonRow.layout);
