@@ -2,7 +2,7 @@
 
 #include "drawing/RPixmap.h"
 #include "drawing/RWindow.h"
-#include "gobjects/RGObject.h"
+#include "gobjects/RSymbol.h"
 
 #include <QPixmap>
 #include <QPolygon>
@@ -12,11 +12,12 @@
 
 // A graphics object of the tests: it captures a fixed pixel rectangle as one piece with one pick
 // polygon, keeps one user position through window changes and records its draws in a shared log.
-class PickObject : public RGObject
+// It is a symbol, so that what reads a symbol's properties (the view's snapshots) finds them.
+class PickObject : public RSymbol
 {
 public:
     PickObject(RWindow* owner, const QRect& rect, bool postData = true, bool dragging = false)
-        : RGObject(owner, otSymbol, postData, false, dragging), rect(rect)
+        : RSymbol(owner, 0, 0, stSquare, 1, -1, 0, lwThin, lsSolid, postData, false, dragging), rect(rect)
     {
     }
 
@@ -44,7 +45,7 @@ public:
         clone->y = y;
         return clone;
     }
-    RGObject* createCopy(RWindow*) override { return nullptr; }
+    RSymbol* createCopy(RWindow*) override { return nullptr; }
     void save(FILE*, RWindow*) override { }
     bool translate(int dx, int dy, RWindow*) override { return translateBase(dx, dy, x, y); }
     QEL::Status draw(QPainter*, RPostscript*, RWindow*) override
@@ -56,8 +57,6 @@ public:
     }
 
     QRect rect;
-    double x = 0;
-    double y = 0;
     int captures = 0;
     std::vector<const RGObject*>* drawLog = nullptr;
     QEL::Status drawStatus = QEL::NoErr;

@@ -546,20 +546,22 @@ TEST_F(CanvasMouseTest, ZoomToolsStartOnlyOnWindowsThatCanBeZoomed)
     struct Case
     {
         int window;
-        void (RCanvas::*start)();
+        void (*start)(RCanvas*);
         bool starts;
     };
+    // Plain functions rather than member pointers, which the sanitizers misread for virtual members.
+    const auto zoom = [](RCanvas* c) { c->zoomCurrentWin(); };
+    const auto zZoom = [](RCanvas* c) { c->zZoomCurrentWin(); };
+    const auto move = [](RCanvas* c) { c->moveWindow(); };
     // The data windows have no Z variable: no colour-range zoom.
-    const QList<Case> cases {{0, &RCanvas::zoomCurrentWin, true},   {1, &RCanvas::zoomCurrentWin, true},
-                             {-1, &RCanvas::zoomCurrentWin, false}, {9, &RCanvas::zoomCurrentWin, false},
-                             {1, &RCanvas::zZoomCurrentWin, false}, {0, &RCanvas::zZoomCurrentWin, false},
-                             {2, &RCanvas::moveWindow, true},       {3, &RCanvas::moveWindow, false}};
+    const QList<Case> cases {{0, zoom, true},   {1, zoom, true},   {-1, zoom, false}, {9, zoom, false},
+                             {1, zZoom, false}, {0, zZoom, false}, {2, move, true},   {3, move, false}};
     for (const Case& c : cases) {
         w->setAppStatus(AppStatus::Ready, QString());
         RWindow* window = view->window(c.window, true);
         const QRectF before = window ? domainOf(window) : QRectF();
         canvas->setCurrentWinID(c.window);
-        (canvas->*c.start)();
+        c.start(canvas);
         auto* tool = canvas->findChild<RZoomer*>();
         EXPECT_EQ(tool != nullptr, c.starts) << c.window;
         if (!tool)
