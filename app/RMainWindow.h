@@ -68,6 +68,7 @@ class States;
 }
 class RWindow;
 class DlgCalculatorUtil;
+class RAnimation;
 class RDataWindow;
 class RIsoVariable;
 class RMapWindow;
@@ -780,6 +781,8 @@ public:
                       double* step, double* width, int* intervalType, bool* adjustRange, bool* adjustColours);
     // Layout mode keeps no picture of a window that goes.
     void forgetLayoutSnapshot(RWindow* window) { layoutPictures.remove(window); }
+    // Writes the animation (its frames labelled frameLabel) to the file; the frames written.
+    virtual int saveAnimation(RAnimation& animation, const QString& frameLabel, const QString& path);
     // The one modeless calculator window, created when missing.
     void showCalculator();
     DlgCalculatorUtil* calculatorUtil() const { return calculatorPtr; }

@@ -430,7 +430,7 @@ void animation(RMainWindow& w, int id)
     RAnimation anim(a.kind, RAnimation::AnimSubType(a.intervalType), view, w.canvas(), collection, a.label, windowId,
                     a.variableId, a.axisType, reference, a.count, a.start, a.step, a.width, a.decimals, a.adjustRange,
                     a.adjustColours);
-    const int frames = anim.save(path, w.progressReporter());
+    const int frames = w.saveAnimation(anim, a.label, path);
     if (frames == 0)
         return;
     w.showMessageBox(QStringLiteral("Save Animation ..."),
@@ -761,6 +761,11 @@ void addToolCommands(RMainWindow& w)
     w.setCommandHandler(501, [&w] { closeOtherViews(w); });
     for (int id : {502, 800})
         w.setCommandHandler(id, [&w] { reloadView(w); });
+}
+
+int RMainWindow::saveAnimation(RAnimation& animation, const QString&, const QString& path)
+{
+    return animation.save(path, progressReporter());
 }
 
 void RMainWindow::definePatch(RPointGetter*, double* x, double* y, int count)

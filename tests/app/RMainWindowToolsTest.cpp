@@ -1,16 +1,21 @@
 #include "MenuWindowFixture.h"
 
 #include "collection/QELVariable.h"
+#include "datawindows/RAnimation.h"
 #include "datawindows/RDataWindow.h"
+#include "dialogs/calculator/DlgCalculatorUtil.h"
 #include "dialogs/selection/DlgDuplicateAction.h"
 #include "dialogs/selection/DlgDuplicateResults.h"
 #include "dialogs/selection/DlgDuplicateTol.h"
 #include "dialogs/selection/DlgOutlierAction.h"
 #include "dialogs/selection/DlgOutlierResults.h"
 #include "dialogs/selection/DlgOutlierScanPrms.h"
+#include "dialogs/selection/DlgStatNumberSelect.h"
 #include "dialogs/variables/DlgEditMetaData.h"
 #include "dialogs/variables/DlgEditSampleData.h"
 #include "dialogs/views/DlgAnimHeaderTime.h"
+#include "dialogs/views/DlgAnimRange.h"
+#include "util/Calendar.h"
 #include "util/RConfig.h"
 #include "util/RProgress.h"
 
@@ -77,6 +82,13 @@ public:
         mapHeld << (currentView() && currentView()->isWindowVisible(0));
         MenuWindow::drawCanvas(redraw, markModified);
     }
+    int saveAnimation(RAnimation& animation, const QString& frameLabel, const QString& path) override
+    {
+        if (!recordAnimations)
+            return MenuWindow::saveAnimation(animation, frameLabel, path);
+        animations << QStringLiteral("%1 | %2 | %3").arg(int(animation.type())).arg(frameLabel).arg(animation.start());
+        return animation.frameCount();
+    }
     bool scriptsCanvasTools() override { return true; }
     bool getPoints(RWindow*, double* x, double* y, int maxPoints, int* n) override
     {
@@ -98,6 +110,8 @@ public:
     QList<bool> mapHeld;
     QList<QPointF> points;
     int viewSaveAnswer = RMainWindowServices::No;
+    bool recordAnimations = false;
+    QStringList animations;
 };
 
 // A station of the fixture collections: position, hour of the day and the temperatures of its
@@ -677,4 +691,112 @@ TEST_F(ToolsTest, AnimationWithoutFramesKeepsTheImageFile)
     EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
     RConfig settings(coll->settingsFilePath(), nullptr, "Recent");
     EXPECT_EQ(settings.getEntry("ImageFile"), dir + "old/earlier.gif");
+}
+
+// The time kinds start at the day of the dialog's date, counted as the kind counts; a written
+// animation is reported and remembered.
+TEST_F(ToolsTest, AnimationKindsAndTheirStarts)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->recordAnimations = true;
+    QList<int> kinds;
+    const auto headerTime = [&kinds](RScriptedDialog& d) {
+        auto& a = static_cast<DlgAnimHeaderTime&>(d);
+        kinds << a.kind;
+        *a.day = 15;
+        *a.month = 6;
+        *a.year = 2020;
+        *a.count = 3;
+        return true;
+    };
+    w->leastAnswers["DlgAnimHeaderTime"] << headerTime << headerTime;
+    w->leastAnswers["DlgAnimRange"] << [](RScriptedDialog& d) {
+        auto& a = static_cast<DlgAnimRange&>(d);
+        EXPECT_EQ(*a.variable, 0);
+        *a.variable = 1;
+        *a.count = 4;
+        *a.start = 5.0;
+        return true;
+    };
+    const struct
+    {
+        int id;
+        QString recorded;
+    } cases[] = {
+        {311, QStringLiteral("1 | Time | %1").arg(gregorianDay(2020, 6, 15))},
+        {312, QStringLiteral("2 | Day of Year | %1").arg(gregorianDayOfYear(2020, 6, 15))},
+        {314, "4 | Temp [degC] | 5"},
+    };
+    for (const auto& c : cases) {
+        w->animations.clear();
+        w->boxes.clear();
+        const QString path = dir + QStringLiteral("anim%1.gif").arg(c.id);
+        w->fileAnswers << path;
+        w->processMenuID(c.id);
+        EXPECT_EQ(w->animations.join('\n').toStdString(), c.recorded.toStdString()) << c.id;
+        EXPECT_EQ(w->boxes, QStringList {"Save Animation ...: Animation written to file:\n\n" + path + " (1)"}) << c.id;
+        RConfig settings(w->collection()->settingsFilePath(), nullptr, "Recent");
+        EXPECT_EQ(settings.getEntry("ImageFile"), path) << c.id;
+    }
+    EXPECT_EQ(kinds, QList<int>({1, 2}));
+}
+
+// A station chosen by number becomes current when it is valid; otherwise the current one is
+// selected again.
+TEST_F(ToolsTest, SelectStationByNumber)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    const auto choose = [](int id, bool* byAccession) {
+        return [id, byAccession](RScriptedDialog& d) {
+            auto& s = static_cast<DlgStatNumberSelect&>(d);
+            *byAccession = s.byAccessionNumber;
+            *s.id = id;
+            return true;
+        };
+    };
+    bool byAccession = false;
+    w->leastAnswers["DlgStatNumberSelect"] << choose(2, &byAccession);
+    w->processMenuID(346);
+    EXPECT_TRUE(byAccession);
+    EXPECT_EQ(view->currentStation, 2);
+    w->leastAnswers["DlgStatNumberSelect"] << choose(99, &byAccession);
+    w->processMenuID(350);
+    EXPECT_FALSE(byAccession);
+    EXPECT_EQ(view->currentStation, 2);
+}
+
+// One calculator window: shown again while it lives, forgotten once it is gone.
+TEST_F(ToolsTest, OneCalculatorWindow)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->processMenuID(185);
+    DlgCalculatorUtil* first = w->calculatorUtil();
+    ASSERT_NE(first, nullptr);
+    w->processMenuID(185);
+    EXPECT_EQ(w->calculatorUtil(), first);
+    delete first;
+    EXPECT_EQ(w->calculatorUtil(), nullptr);
+}
+
+// Delete Window removes data window w; over the map nothing goes.
+TEST_F(ToolsTest, DeleteWindow)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    const int n = view->dataWinCount(RDataWindow::AnyScope);
+    ASSERT_GE(n, 2);
+    w->setLayoutChanged(false);
+    w->canvasWidget()->currentWinId = 0;
+    w->processMenuID(343);
+    EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n);
+    EXPECT_FALSE(w->layoutChanged());
+    w->canvasWidget()->currentWinId = 2;
+    w->processMenuID(343);
+    EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n - 1);
+    EXPECT_TRUE(w->layoutChanged());
 }
