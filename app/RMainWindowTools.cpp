@@ -179,22 +179,6 @@ void findDuplicates(RMainWindow& w)
     redraw(w);
 }
 
-void geostrophicFlows(RMainWindow& w)
-{
-    RCollection* collection = w.currentCollection();
-    RView* view = w.currentView();
-    if (!collection || !view)
-        return;
-    const QString dir = collection->baseDir() + QStringLiteral("GeoVel");
-    QDir().mkpath(dir);
-    QString path = QFileInfo(view->filePath).completeBaseName();
-    if (!w.getFileNameDlg(QStringLiteral("Exporting Geostrophic Transports..."), 3,
-                          QStringLiteral("QEL Collections (*.qel)"), dir, path, true, QString()))
-        return;
-    if (RCollectionManager* manager = w.collectionManager(); manager && view->mapWin)
-        manager->exportGeostrophicFlows(path, &view->mapWin->section);
-}
-
 void outlierScan(RMainWindow& w, int id)
 {
     RCollection* collection = w.currentCollection();
@@ -731,7 +715,6 @@ void reloadView(RMainWindow& w)
 void addToolCommands(RMainWindow& w)
 {
     w.setCommandHandler(180, [&w] { findDuplicates(w); });
-    w.setCommandHandler(182, [&w] { geostrophicFlows(w); });
     w.setCommandHandler(185, [&w] { w.showCalculator(); });
     for (int id : {187, 190})
         w.setCommandHandler(id, [&w, id] { outlierScan(w, id); });
