@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collops/ProcessActions.h"
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVarQuestions.h"
 #include "drawing/GOIdentifier.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -65,6 +67,14 @@ struct Terms;
 class States;
 }
 class RWindow;
+class DlgCalculatorUtil;
+class RAnimation;
+class RDataWindow;
+class RIsoVariable;
+class RMapWindow;
+class RPointGetter;
+class RStation;
+class RStationFilter;
 
 // The program's single main window: it builds and owns every long-lived object of a run (the
 // settings, the program folders, the collection manager, the canvas, the status panes) and is
@@ -737,6 +747,61 @@ private:
     QDockWidget* firstDockWindow() const;
     QHash<RWindow*, QPixmap> layoutPictures;
     // ---- end of canvas painting ----
+
+public:
+    // ---- tool, window and station commands (app/RMainWindowTools.cpp; the dialogs they run in
+    // dialogs/<area>/RMainWindowTools*.cpp) ----
+    // The decision for one group of duplicate stations; false when the dialog was closed.
+    bool processDupsAction(int group, int stationCount, QEL::ProcessDupsAction& action,
+                           QEL::ProcessActionApplyTo& applyTo, unsigned int& stationNo);
+    // The decision for one outlier line of a table, the value made current first; false when the
+    // dialog was closed.
+    bool processOutlsAction(int stationId, int sampleIndex, double value, char valueFlag, const QString& identifier,
+                            const QELQualityFlagSet* flags, QEL::ProcessOutlsAction& action,
+                            QEL::ProcessActionApplyTo& applyTo, char& flag);
+    // The scans' set-up and result dialogs; true when accepted. A null inspect offers no inspection.
+    bool duplicateTolDlg(RCollection* collection, QList<int>* compareIds, QList<int>* outputIds, double* longitude,
+                         double* latitude, double* hours);
+    bool duplicateResultsDlg(const QString& text, bool* viewList, bool* inspect);
+    bool outlierScanPrmsDlg(RCollection* collection, int id, int* variable, int* mode, double* p1, double* p2,
+                            double* p3, double* p4);
+    bool outlierResultsDlg(const QString& text, bool* viewList, bool* edit, bool editable);
+    bool statNumberSelectDlg(RCollection* collection, RStationFilter* filter, int* id, bool byAccessionNumber);
+    bool statNameSelectDlg(RCollection* collection, RMapWindow* mapWindow, RStationFilter* filter, int* id);
+    // The station editor of command 389 (metadata), 390 (data) or 397 (sample data) over the edited
+    // copy; true when accepted.
+    bool stationEditorDlg(int command, RCollection* collection, RStation* edited, RView* view, int stationId);
+    bool gObjectManagerDlg(RView* view, int windowId);
+    bool animHeaderTimeDlg(RCollection* collection, RDataWindow* window, int* day, int* month, int* year,
+                           double* step, double* width, int* count, int kind, int* intervalType, bool* adjustRange,
+                           bool* adjustColours);
+    bool animIsoVarDlg(RCollection* collection, RIsoVariable* variable, double* start, double* step, int* count,
+                       bool* adjustRange, bool* adjustColours);
+    bool animRangeDlg(RCollection* collection, RDataWindow* window, int* variable, int* count, double* start,
+                      double* step, double* width, int* intervalType, bool* adjustRange, bool* adjustColours);
+    // Layout mode keeps no picture of a window that goes.
+    void forgetLayoutSnapshot(RWindow* window) { layoutPictures.remove(window); }
+    // Writes the animation (its frames labelled frameLabel) to the file; the frames written.
+    virtual int saveAnimation(RAnimation& animation, const QString& frameLabel, const QString& path);
+    // The one modeless calculator window, created when missing.
+    void showCalculator();
+    DlgCalculatorUtil* calculatorUtil() const { return calculatorPtr; }
+    // Where the next duplicate and outlier question opens; the dialogs write back where they ended.
+    QPoint dupsDialogPos {500, 20};
+    QPoint outlsDialogPos {500, 20};
+    // The data window whose patch the point tool of command 400 takes.
+    QPointer<RDataWindow> patchWindow;
+
+public slots:
+    // The polygon of the patch tool: named and stored for three or more vertices; the arrays are
+    // released in every case.
+    void definePatch(RPointGetter* getter, double* x, double* y, int count);
+    // Null forgets the calculator window (its destroyed signal).
+    void setCalculatorUtil(DlgCalculatorUtil* util = nullptr) { calculatorPtr = util; }
+
+private:
+    DlgCalculatorUtil* calculatorPtr = nullptr;
+    // ---- end of tool, window and station commands ----
 
 private:
     static RMainWindow* pInstance;

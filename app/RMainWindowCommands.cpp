@@ -72,6 +72,7 @@ void RMainWindow::createCommandTable()
     addCanvasCommands(*this);
     addDockCommands(*this);
     addOrderCommands(*this);
+    addToolCommands(*this);
 
     setCommandHandler(41, [this] { createOverviewPlots(*this); });
     for (int id : {157, 158})

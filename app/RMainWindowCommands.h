@@ -25,6 +25,8 @@ void addCanvasCommands(RMainWindow& window);
 void addDockCommands(RMainWindow& window);
 // The variable display order and the good-coverage criteria.
 void addOrderCommands(RMainWindow& window);
+// The analysis tools, graphics-object files, animations, windows, station editors and view tabs.
+void addToolCommands(RMainWindow& window);
 
 // The canvas's current window: -1 the canvas (also before the pointer was located), 0 the map,
 // k data window k.

@@ -1,0 +1,802 @@
+#include "MenuWindowFixture.h"
+
+#include "collection/QELVariable.h"
+#include "datawindows/RAnimation.h"
+#include "datawindows/RDataWindow.h"
+#include "dialogs/calculator/DlgCalculatorUtil.h"
+#include "dialogs/selection/DlgDuplicateAction.h"
+#include "dialogs/selection/DlgDuplicateResults.h"
+#include "dialogs/selection/DlgDuplicateTol.h"
+#include "dialogs/selection/DlgOutlierAction.h"
+#include "dialogs/selection/DlgOutlierResults.h"
+#include "dialogs/selection/DlgOutlierScanPrms.h"
+#include "dialogs/selection/DlgStatNumberSelect.h"
+#include "dialogs/variables/DlgEditMetaData.h"
+#include "dialogs/variables/DlgEditSampleData.h"
+#include "dialogs/views/DlgAnimHeaderTime.h"
+#include "dialogs/views/DlgAnimRange.h"
+#include "util/Calendar.h"
+#include "util/RConfig.h"
+#include "util/RProgress.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QTabBar>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using V = QELVariable;
+
+// The window whose file dialogs, viewer and view-save question are recorded and answered from
+// queues. A file answer "*" takes the offered folder and name; a null answer cancels. Dialogs
+// without a built form are answered by scripts over the dialog object.
+class ToolWindow : public MenuWindow
+{
+public:
+    bool getFileNameDlg(const QString& caption, int mode, const QString&, const QString& startDir, QString& path, bool,
+                        const QString&) override
+    {
+        fileDialogs << QStringLiteral("%1 | %2 | %3%4").arg(caption).arg(mode).arg(startDir, path);
+        if (fileAnswers.isEmpty())
+            return false;
+        const QString answer = fileAnswers.takeFirst();
+        if (answer.isNull())
+            return false;
+        path = answer == "*" ? startDir + path : answer;
+        return true;
+    }
+    bool spawnViewer(const QString& path, bool) override
+    {
+        viewed << path;
+        return true;
+    }
+    using LeastAnswer = std::function<bool(RScriptedDialog&)>;
+    bool answerDialog(RScriptedDialog& dialog) override
+    {
+        if (dialog.form())
+            return MenuWindow::answerDialog(dialog);
+        asked << dialog.dialogName();
+        QList<LeastAnswer>& queued = leastAnswers[dialog.dialogName()];
+        return !queued.isEmpty() && queued.takeFirst()(dialog);
+    }
+    int yesNoQueryViewSave(const QStringList& names, const QString& title) override
+    {
+        asked << QStringLiteral("%1: %2").arg(title, names.join(','));
+        return viewSaveAnswer;
+    }
+    bool getInteger(const QString& title, const QString& label, int value, int min, int max, int, int* result) override
+    {
+        asked << QStringLiteral("int: %1 | %2 | %3 | %4..%5").arg(title, label).arg(value).arg(min).arg(max);
+        if (intAnswers.isEmpty())
+            return false;
+        *result = intAnswers.takeFirst();
+        return true;
+    }
+    void drawCanvas(bool redraw, int markModified) override
+    {
+        draws << markModified;
+        mapHeld << (currentView() && currentView()->isWindowVisible(0));
+        MenuWindow::drawCanvas(redraw, markModified);
+    }
+    int saveAnimation(RAnimation& animation, const QString& frameLabel, const QString& path) override
+    {
+        if (!recordAnimations)
+            return MenuWindow::saveAnimation(animation, frameLabel, path);
+        animations << QStringLiteral("%1 | %2 | %3").arg(int(animation.type())).arg(frameLabel).arg(animation.start());
+        return animation.frameCount();
+    }
+    bool scriptsCanvasTools() override { return true; }
+    bool getPoints(RWindow*, double* x, double* y, int maxPoints, int* n) override
+    {
+        *n = std::min(int(points.size()), maxPoints);
+        for (int i = 0; i < *n; ++i) {
+            x[i] = points[i].x();
+            y[i] = points[i].y();
+        }
+        return true;
+    }
+
+    QHash<QString, QList<LeastAnswer>> leastAnswers;
+    QStringList fileDialogs;
+    QStringList fileAnswers;
+    QStringList viewed;
+    QList<int> intAnswers;
+    QList<int> draws;
+    // Whether the map held its pieces when each drawing began.
+    QList<bool> mapHeld;
+    QList<QPointF> points;
+    int viewSaveAnswer = RMainWindowServices::No;
+    bool recordAnimations = false;
+    QStringList animations;
+};
+
+// A station of the fixture collections: position, hour of the day and the temperatures of its
+// samples (depths 10, 20, ...).
+struct Planted
+{
+    double lon;
+    double lat;
+    double hour;
+    std::vector<double> temps;
+};
+
+class ToolsTest : public MenuWindowTest
+{
+protected:
+    QString plant(const QString& name, const std::vector<Planted>& stations)
+    {
+        const QString path = dir + name;
+        EXPECT_EQ(
+            fixture::createFromSpecs(path, {{"Depth", "m", V::DOUBLE, 1}, {"Temp", "degC", V::DOUBLE, 2}}, QELCF6),
+            QEL::NoErr);
+        RCollection coll(path);
+        EXPECT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&coll, 10);
+        for (int i = 0; i < int(stations.size()); ++i) {
+            const Planted& p = stations[i];
+            const int n = int(p.temps.size());
+            std::vector<double> depth(n);
+            for (int k = 0; k < n; ++k)
+                depth[k] = 10.0 * (k + 1);
+            EXPECT_EQ(fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i + 1), {depth, p.temps}, n),
+                      QEL::NoErr);
+            EXPECT_EQ(st.readMetaData(i), QEL::NoErr);
+            st.setMetaValue(V::METALONGITUDE, p.lon, '0');
+            st.setMetaValue(V::METALATITUDE, p.lat, '0');
+            st.setMetaValue(V::METAHOUR, p.hour, '0');
+            st.setMetaValue(V::METAMINUTE, 0.0, '0');
+            EXPECT_EQ(st.writeMetaData(i), QEL::NoErr);
+        }
+        return path;
+    }
+    ToolWindow* startOn(const QString& path, QEL::AccessMode mode = QEL::ReadWrite)
+    {
+        auto* w = new ToolWindow;
+        w->boxSink = &lastBoxes;
+        if (!TestMainWindow::start(w))
+            return nullptr;
+        if (!w->collectionManager()->openCollection(path, "$TwoScatterWin$", mode))
+            return nullptr;
+        AppStatus::instance()->setAppStatus(AppStatus::Ready);
+        w->drawCanvas(true, 0);
+        RView* view = w->currentView();
+        if (view->mapWin && view->mapWin->validStations.size() > 0)
+            view->currentChanged(view->mapWin->validStations.stationId(0), 0, false);
+        w->asked.clear();
+        w->boxes.clear();
+        w->draws.clear();
+        return w;
+    }
+    int count(const ToolWindow* w, const QString& asked) const { return w->asked.count(asked); }
+
+    // Three pairs of duplicates: one pair apart by 0.3 degrees of longitude, one by 0.05 of
+    // latitude, one by an hour; and a lone station.
+    const std::vector<Planted> duplicates = {
+        {10.0, 5.0, 12, {20, 19}}, {10.3, 5.0, 12, {20, 19}}, {30.0, 8.0, 12, {20, 19}}, {30.0, 8.05, 12, {20, 19}},
+        {50.0, 9.0, 12, {20, 19}}, {50.0, 9.0, 13, {20, 19}}, {70.0, 20.0, 2, {20, 19}},
+    };
+    // Two temperatures above 30: the first sample of the first station and the third of the second.
+    const std::vector<Planted> warm
+        = {{10.0, 5.0, 12, {31, 25, 20}}, {20.0, 10.0, 12, {25, 24, 32.5}}, {30.0, 15.0, 12, {22, 21}}};
+};
+
+// The tolerances in degrees and hours, each a value of its own.
+bool tolerances(RScriptedDialog& d)
+{
+    auto& tol = static_cast<DlgDuplicateTol&>(d);
+    *tol.longitude = 0.5;
+    *tol.latitude = 0.1;
+    *tol.time = 2.0;
+    return true;
+}
+
+ToolWindow::LeastAnswer duplicateResults(bool viewList, bool inspect, bool* offered = nullptr, QString* text = nullptr)
+{
+    return [=](RScriptedDialog& d) {
+        auto& results = static_cast<DlgDuplicateResults&>(d);
+        if (offered)
+            *offered = results.inspect != nullptr;
+        if (text)
+            *text = results.text;
+        *results.viewList = viewList;
+        if (results.inspect)
+            *results.inspect = inspect;
+        return true;
+    };
+}
+
+ToolWindow::LeastAnswer duplicateAction(int scope, QStringList* texts)
+{
+    return [=](RScriptedDialog& d) {
+        auto& act = static_cast<DlgDuplicateAction&>(d);
+        *texts << act.text;
+        *act.action = QEL::DupsMerge;
+        *act.applyTo = scope;
+        *act.x = 640;
+        *act.y = 80;
+        return true;
+    };
+}
+
+} // namespace
+
+// Longitude, latitude and time tolerances reach the scan by their meaning: swapping any two loses a pair.
+TEST_F(ToolsTest, DuplicateTolerancesReachTheScanByMeaning)
+{
+    ToolWindow* w = startOn(plant("dups.qel", duplicates));
+    ASSERT_NE(w, nullptr);
+    w->leastAnswers["DlgDuplicateTol"] << tolerances;
+    QString text;
+    w->leastAnswers["DlgDuplicateResults"] << duplicateResults(true, false, nullptr, &text);
+    w->fileAnswers << "*";
+    w->processMenuID(180);
+    ASSERT_FALSE(w->fileDialogs.isEmpty());
+    const QString misc = w->collection()->miscDir();
+    EXPECT_EQ(w->fileDialogs.first(), "Duplicate Station Output File | 3 | " + misc + "duplicates.txt");
+    EXPECT_EQ(text, "3 duplicate station(s) in 3 group(s) found.");
+    EXPECT_EQ(w->viewed, QStringList {misc + "duplicates.txt"});
+    EXPECT_EQ(w->collection()->stationCount(), 7);
+}
+
+// A collection opened for reading offers the list but not the inspection; a writable one offers both.
+TEST_F(ToolsTest, DuplicateInspectionNeedsAWritableCollection)
+{
+    const QString path = plant("dups.qel", duplicates);
+    for (const QEL::AccessMode mode : {QEL::ReadOnly, QEL::ReadWrite}) {
+        ToolWindow* w = startOn(path, mode);
+        ASSERT_NE(w, nullptr);
+        w->leastAnswers["DlgDuplicateTol"] << tolerances;
+        bool offered = false;
+        w->leastAnswers["DlgDuplicateResults"] << duplicateResults(false, false, &offered);
+        w->fileAnswers << "*";
+        w->processMenuID(180);
+        EXPECT_EQ(count(w, "DlgDuplicateResults"), 1) << mode;
+        EXPECT_EQ(offered, mode == QEL::ReadWrite) << mode;
+        delete w;
+    }
+}
+
+// Each group is asked about with its number and size; Apply to All takes effect only once
+// confirmed, a No shows the same group again.
+TEST_F(ToolsTest, DuplicateGroupsAndApplyToAll)
+{
+    ToolWindow* w = startOn(plant("dups.qel", duplicates));
+    ASSERT_NE(w, nullptr);
+    QStringList texts;
+    w->leastAnswers["DlgDuplicateTol"] << tolerances << tolerances;
+    w->leastAnswers["DlgDuplicateResults"] << duplicateResults(false, true) << duplicateResults(false, true);
+    for (int i = 0; i < 3; ++i)
+        w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyLeave, &texts);
+    w->fileAnswers << "*";
+    w->processMenuID(180);
+    EXPECT_EQ(texts, QStringList({"Group: 1  Station(s) = 2", "Group: 2  Station(s) = 2", "Group: 3  Station(s) = 2"}));
+    EXPECT_EQ(w->collection()->stationCount(), 7);
+
+    texts.clear();
+    w->asked.clear();
+    for (int i = 0; i < 2; ++i)
+        w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
+    w->yesNoAnswers = {RMainWindowServices::No, RMainWindowServices::Yes};
+    w->fileAnswers << "*";
+    w->processMenuID(180);
+    EXPECT_EQ(texts, QStringList({"Group: 1  Station(s) = 2", "Group: 1  Station(s) = 2"}));
+    EXPECT_EQ(count(w, "Confirm Batch Edit Request: Really want to modify all remaining groups?"), 2);
+    // Every group merged into one station, the later ones without a question.
+    EXPECT_EQ(w->collection()->stationCount(), 4);
+    EXPECT_EQ(w->dupsDialogPos, QPoint(640, 80));
+    EXPECT_EQ(w->currentView()->currentStation, 0);
+}
+
+// In a batch run nobody answers the group's dialog: Apply to All never takes effect.
+TEST_F(ToolsTest, BatchRunsNeverApplyToAll)
+{
+    ToolWindow* w = startOn(plant("dups.qel", duplicates));
+    ASSERT_NE(w, nullptr);
+    QStringList texts;
+    w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    const bool was = w->setBatchMode(true);
+    QEL::ProcessDupsAction action = QEL::DupsMerge;
+    QEL::ProcessActionApplyTo scope = QEL::ApplyThis;
+    unsigned int number = 1;
+    EXPECT_FALSE(w->processDupsAction(1, 2, action, scope, number));
+    w->setBatchMode(was);
+    EXPECT_EQ(scope, QEL::ApplyThis);
+    EXPECT_TRUE(texts.isEmpty());
+}
+
+namespace {
+
+ToolWindow::LeastAnswer rangeParameters(int variable)
+{
+    return [variable](RScriptedDialog& d) {
+        auto& p = static_cast<DlgOutlierScanPrms&>(d);
+        *p.variable = variable;
+        *p.mode = 0;
+        *p.p1 = 0.0;
+        *p.p2 = 30.0;
+        *p.p3 = -1e10;
+        *p.p4 = 1e10;
+        return true;
+    };
+}
+
+ToolWindow::LeastAnswer outlierResults(bool edit, bool* editable, QString* text = nullptr)
+{
+    return [=](RScriptedDialog& d) {
+        auto& r = static_cast<DlgOutlierResults&>(d);
+        *editable = r.editable;
+        if (text)
+            *text = r.text;
+        *r.viewList = false;
+        *r.edit = edit && r.editable;
+        return true;
+    };
+}
+
+} // namespace
+
+// Two temperatures above 30: both listed, both flagged after Apply to All, each with its history
+// record; the windows reload and the canvas redraws.
+TEST_F(ToolsTest, RangeCheckFlagsBothOutliers)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    const char flag4 = coll->dataVar(1)->qfSet().qfVal(4);
+    w->leastAnswers["DlgOutlierScanPrms"] << rangeParameters(1);
+    bool editable = false;
+    QString text;
+    w->leastAnswers["DlgOutlierResults"] << outlierResults(true, &editable, &text);
+    QStringList actions;
+    for (int i = 0; i < 2; ++i)
+        w->leastAnswers["DlgOutlierAction"] << [&actions, flag4](RScriptedDialog& d) {
+            auto& a = static_cast<DlgOutlierAction&>(d);
+            actions << a.text;
+            *a.action = QEL::OutlsAssignFlag;
+            *a.flag = flag4;
+            *a.applyTo = QEL::ApplyAll;
+            return true;
+        };
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->fileAnswers << "*";
+    w->processMenuID(187);
+
+    const QString list = coll->miscDir() + "outliers.lst";
+    ASSERT_FALSE(w->fileDialogs.isEmpty());
+    EXPECT_EQ(w->fileDialogs.first(), "Outlier Output File | 3 | " + list);
+    EXPECT_EQ(fixture::fileLines(list).size(), 2 + 2) << fixture::fileLines(list).join('\n').toStdString();
+    EXPECT_EQ(text, "2 outlier(s) found.");
+    EXPECT_TRUE(editable);
+    // The first sample of a station is sample 1; one question, confirmed.
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_TRUE(actions.first().contains("  Sample=1  Value=31  QF=0")) << actions.first().toStdString();
+    EXPECT_EQ(count(w, "Confirm Batch Edit Request: Really want to modify all remaining data?"), 1);
+
+    RStation st(coll, 10);
+    const struct
+    {
+        int station;
+        int sample;
+    } flagged[] = {{0, 0}, {1, 2}};
+    for (const auto& f : flagged) {
+        ASSERT_EQ(st.readData(f.station), QEL::NoErr);
+        char got = 0;
+        st.value(coll->dataVar(1), f.sample, &got);
+        EXPECT_EQ(got, flag4) << f.station;
+        EXPECT_TRUE(st.historyStrings().join('\n').contains("EDITFLAGS"))
+            << st.historyStrings().join('\n').toStdString();
+    }
+    ASSERT_EQ(st.readData(2), QEL::NoErr);
+    EXPECT_FALSE(st.historyStrings().join('\n').contains("EDITFLAGS"));
+    EXPECT_FALSE(w->draws.isEmpty());
+}
+
+// Editing is offered for a stored variable of a writable collection only: not for one opened
+// for reading, nor for a variable beyond the stored ones.
+TEST_F(ToolsTest, RangeCheckEditingNeedsAStoredVariableAndWriteAccess)
+{
+    const QString path = plant("warm.qel", warm);
+    const struct
+    {
+        QEL::AccessMode mode;
+        bool editable;
+    } cases[] = {{QEL::ReadWrite, true}, {QEL::ReadOnly, false}};
+    for (const auto& c : cases) {
+        ToolWindow* w = startOn(path, c.mode);
+        ASSERT_NE(w, nullptr);
+        w->leastAnswers["DlgOutlierScanPrms"] << rangeParameters(1);
+        bool editable = !c.editable;
+        w->leastAnswers["DlgOutlierResults"] << outlierResults(false, &editable);
+        w->fileAnswers << "*";
+        w->processMenuID(187);
+        EXPECT_EQ(editable, c.editable) << c.mode;
+        EXPECT_EQ(count(w, "DlgOutlierAction"), 0);
+        delete w;
+    }
+}
+
+// Nothing found: the message, no results dialog.
+TEST_F(ToolsTest, RangeCheckWithoutOutliers)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->leastAnswers["DlgOutlierScanPrms"] << [](RScriptedDialog& d) {
+        rangeParameters(1)(d);
+        *static_cast<DlgOutlierScanPrms&>(d).p2 = 40.0;
+        return true;
+    };
+    w->fileAnswers << "*";
+    w->processMenuID(187);
+    EXPECT_TRUE(w->boxes.contains("Identifying outliers: No outliers found! (1)")) << w->boxes.join('\n').toStdString();
+    EXPECT_EQ(count(w, "DlgOutlierResults"), 0);
+}
+
+// Three vertices make a patch file; two, or a cancelled name, store nothing.
+TEST_F(ToolsTest, DefinePatchStoresThreeVerticesOrMore)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    ASSERT_GE(view->dataWinCount(RDataWindow::AnyScope), 1);
+    w->patchWindow = view->dataWindow(1);
+    const QString patches = w->collection()->patchesDir();
+    const struct
+    {
+        int count;
+        QString name; // null cancels
+        bool stored;
+    } cases[] = {{3, "Three", true}, {2, "Two", false}, {4, QString(), false}};
+    for (const auto& c : cases) {
+        auto* x = new double[20] {1, 2, 3, 4};
+        auto* y = new double[20] {5, 6, 5, 7};
+        w->textAnswers = QStringList {c.name};
+        w->asked.clear();
+        w->definePatch(nullptr, x, y, c.count);
+        EXPECT_EQ(w->asked.contains("text: Patch | Enter patch name:"), c.count > 2) << c.count;
+        const QString file = patches + (c.name.isNull() ? QStringLiteral("NewPatch") : c.name) + ".ptc";
+        EXPECT_EQ(QFileInfo::exists(file), c.stored) << file.toStdString();
+    }
+    EXPECT_EQ(QDir(patches).entryList({"*.ptc"}), QStringList {"Three.ptc"});
+}
+
+// Define Patch over a data window takes the tool's points to the named patch.
+TEST_F(ToolsTest, DefinePatchCommandTakesThePointsOfTheTool)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->canvasWidget()->currentWinId = 1;
+    w->points = {{20, 10}, {22, 10}, {21, 20}};
+    w->textAnswers = QStringList {"Warm"};
+    w->processMenuID(400);
+    for (int i = 0; i < 5 && !QFileInfo::exists(w->collection()->patchesDir() + "Warm.ptc"); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(w->collection()->patchesDir() + "Warm.ptc"));
+    // Over the map nothing starts.
+    w->canvasWidget()->currentWinId = 0;
+    w->asked.clear();
+    w->processMenuID(400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->asked.isEmpty());
+}
+
+// The current sample by its number from 1: an unchanged number changes nothing.
+TEST_F(ToolsTest, CurrentSampleById)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    view->currentChanged(view->currentStation, 1, false);
+    w->intAnswers = {2};
+    w->processMenuID(352);
+    EXPECT_EQ(w->asked, QStringList {"int: Select Sample by ID | Sample ID: | 2 | 1..3"});
+    EXPECT_EQ(view->currentSample, 1);
+    w->intAnswers = {3};
+    w->processMenuID(352);
+    EXPECT_EQ(view->currentSample, 2);
+}
+
+// Delete Current Sample: a one-sample station is not asked about; a batch run never deletes.
+TEST_F(ToolsTest, DeleteCurrentSample)
+{
+    ToolWindow* w = startOn(plant("single.qel", {{10.0, 5.0, 12, {20}}, {20.0, 10.0, 12, {21, 22}}}));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    RCollection* coll = w->collection();
+    view->currentChanged(0, 0, true);
+    w->processMenuID(393);
+    EXPECT_TRUE(w->asked.isEmpty());
+    EXPECT_EQ(coll->station()->sampleCount(), 1);
+
+    view->currentChanged(1, 0, true);
+    const bool was = w->setBatchMode(true);
+    w->processMenuID(393);
+    w->setBatchMode(was);
+    EXPECT_EQ(coll->station()->sampleCount(), 2);
+
+    w->yesNoAnswers = {RMainWindowServices::Yes};
+    w->processMenuID(393);
+    EXPECT_TRUE(w->asked.contains("Delete Sample: Really want to delete current sample?"));
+    RStation st(coll, 10);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    EXPECT_EQ(st.sampleCount(), 1);
+}
+
+// Edit Info Value over an empty info text asks for no scope and records the edit.
+TEST_F(ToolsTest, EditInfoValueWithoutOldText)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    RCollection* coll = w->collection();
+    view->currentChanged(0, 1, true);
+    w->setCurrentVariable(RVarIdentifier(1, RVarIdentifier::DataVar));
+    const uint32_t accession = coll->station()->accessionNumber();
+    w->textAnswers = QStringList {"bottle 7"};
+    int scopeQuestions = 0;
+    w->standardScripts << [&scopeQuestions](QDialog&) { ++scopeQuestions; };
+    w->processMenuID(398);
+    EXPECT_TRUE(w->asked.contains("text: Enter new info value | Info Temp [degC] @ Depth [m] = 20:\t\t\t"))
+        << w->asked.join('\n').toStdString();
+    EXPECT_EQ(scopeQuestions, 0);
+    EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+    // The write lock is free again.
+    RCollection other(coll->filePath());
+    EXPECT_NE(other.open(QEL::ReadOnly), QEL::CollOpenErr);
+    other.close();
+    EXPECT_TRUE(coll->historyStrings(accession).join('\n').contains("EDITINFO"))
+        << coll->historyStrings(accession).join('\n').toStdString();
+}
+
+// The station editors run under the collection's write lock, which a cancelled editor gives back.
+TEST_F(ToolsTest, StationEditorsReleaseTheWriteLock)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    const QString path = w->collection()->filePath();
+    // While the lock is held nobody else may even open the collection for reading.
+    const auto othersMayOpen = [&path] {
+        RCollection other(path);
+        return other.open(QEL::ReadOnly) != QEL::CollOpenErr;
+    };
+    for (const int id : {389, 397}) {
+        const QString name = id == 389 ? "DlgEditMetaData" : "DlgEditSampleData";
+        bool openedMeanwhile = true;
+        w->leastAnswers[name] << [&](RScriptedDialog&) {
+            openedMeanwhile = othersMayOpen();
+            return false;
+        };
+        w->processMenuID(id);
+        EXPECT_EQ(count(w, name), 1) << id;
+        EXPECT_FALSE(openedMeanwhile) << id;
+        EXPECT_TRUE(othersMayOpen()) << id;
+    }
+    EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+}
+
+// Close This View: the only view closes the collection; Close Other Views answered No closes the
+// others unsaved.
+TEST_F(ToolsTest, ClosingViews)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RCollectionManager* manager = w->collectionManager();
+    const QString first = w->tabTexts().value(0);
+    RView* second = manager->appendView("$TwoScatterWin$", "Second", true);
+    ASSERT_NE(second, nullptr);
+    manager->appendView("$TwoScatterWin$", "Third", true);
+    ASSERT_EQ(w->tabTexts().size(), 3);
+    for (const QString& name : w->tabTexts())
+        manager->selectView(name)->setModified(true);
+    manager->selectView(first);
+    w->setRememberedTabIndex(w->tabTexts().indexOf(first));
+    w->viewSaveAnswer = RMainWindowServices::No;
+    w->processMenuID(501);
+    EXPECT_EQ(w->tabTexts(), QStringList {first});
+    EXPECT_TRUE(w->asked.contains("Closing views...: Second,Third")
+                || w->asked.contains("Closing views...: Third,Second"))
+        << w->asked.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "Second.xview"));
+
+    w->setRememberedTabIndex(-1);
+    w->processMenuID(500);
+    EXPECT_EQ(w->collection(), nullptr);
+}
+
+// Redraw over the canvas drops every kept piece before drawing again; over a data window the map
+// keeps its pieces.
+TEST_F(ToolsTest, RedrawErasesTheWindowsPieces)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        int window;
+        bool mapKept;
+    } cases[] = {{1, true}, {-1, false}, {0, false}};
+    for (const auto& c : cases) {
+        w->drawCanvas(true, 0);
+        ASSERT_TRUE(w->currentView()->isWindowVisible(0)) << "the map holds no pieces to drop";
+        w->canvasWidget()->currentWinId = c.window;
+        w->mapHeld.clear();
+        w->processMenuID(419);
+        EXPECT_EQ(w->mapHeld, QList<bool> {c.mapKept}) << c.window;
+    }
+}
+
+// Escape during a long operation only asks it to stop; layout mode stays as it is.
+TEST_F(ToolsTest, EscapeDuringAnOperationOnlyAborts)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RProgress* progress = w->progressReporter();
+    ASSERT_NE(progress, nullptr);
+    progress->setAborted(false);
+    AppStatus::instance()->setAppStatus(AppStatus::Working);
+    w->setLayoutChanged(true);
+    w->processMenuID(367);
+    EXPECT_TRUE(progress->isAborted());
+    EXPECT_TRUE(w->layoutChanged());
+    EXPECT_TRUE(*AppStatus::instance() == AppStatus::ID(AppStatus::Working));
+    progress->setAborted(false);
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+}
+
+// A new window over the canvas takes the place moved by a quarter centimetre per window there is.
+TEST_F(ToolsTest, CreateNewWindowGeometry)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    w->canvasWidget()->currentWinId = -1;
+    const int n = view->dataWinCount(RDataWindow::AnyScope);
+    w->setLayoutChanged(false);
+    w->processMenuID(344);
+    ASSERT_EQ(view->dataWinCount(RDataWindow::AnyScope), n + 1);
+    RDataWindow* added = view->dataWindow(n + 1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_DOUBLE_EQ(added->bbXLength, 12.0);
+    EXPECT_DOUBLE_EQ(added->bbXOffset, 13.3 + 0.25 * n);
+    EXPECT_DOUBLE_EQ(added->bbYLength, 12.0);
+    EXPECT_DOUBLE_EQ(added->bbYOffset, 5.3 + 0.25 * n);
+    EXPECT_EQ(added->scope, RDataWindow::STATION);
+    EXPECT_TRUE(w->layoutChanged());
+}
+
+// An animation of no frames says nothing and leaves the remembered image file alone.
+TEST_F(ToolsTest, AnimationWithoutFramesKeepsTheImageFile)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RCollection* coll = w->collection();
+    {
+        RConfig settings(coll->settingsFilePath(), nullptr, "Recent");
+        settings.setEntry("ImageFile", dir + "old/earlier.gif");
+    }
+    w->leastAnswers["DlgAnimHeaderTime"] << [](RScriptedDialog& d) {
+        auto& a = static_cast<DlgAnimHeaderTime&>(d);
+        *a.count = 0;
+        return true;
+    };
+    w->fileAnswers << dir + "none.gif";
+    w->processMenuID(311);
+    ASSERT_EQ(w->fileDialogs.size(), 1);
+    EXPECT_TRUE(w->fileDialogs.first().startsWith("Specify Animation Output File ... | 3 | " + dir + "old/"))
+        << w->fileDialogs.first().toStdString();
+    EXPECT_TRUE(w->fileDialogs.first().endsWith("_Animation.gif"));
+    EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+    RConfig settings(coll->settingsFilePath(), nullptr, "Recent");
+    EXPECT_EQ(settings.getEntry("ImageFile"), dir + "old/earlier.gif");
+}
+
+// The time kinds start at the day of the dialog's date, counted as the kind counts; a written
+// animation is reported and remembered.
+TEST_F(ToolsTest, AnimationKindsAndTheirStarts)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->recordAnimations = true;
+    QList<int> kinds;
+    const auto headerTime = [&kinds](RScriptedDialog& d) {
+        auto& a = static_cast<DlgAnimHeaderTime&>(d);
+        kinds << a.kind;
+        *a.day = 15;
+        *a.month = 6;
+        *a.year = 2020;
+        *a.count = 3;
+        return true;
+    };
+    w->leastAnswers["DlgAnimHeaderTime"] << headerTime << headerTime;
+    w->leastAnswers["DlgAnimRange"] << [](RScriptedDialog& d) {
+        auto& a = static_cast<DlgAnimRange&>(d);
+        EXPECT_EQ(*a.variable, 0);
+        *a.variable = 1;
+        *a.count = 4;
+        *a.start = 5.0;
+        return true;
+    };
+    const struct
+    {
+        int id;
+        QString recorded;
+    } cases[] = {
+        {311, QStringLiteral("1 | Time | %1").arg(gregorianDay(2020, 6, 15))},
+        {312, QStringLiteral("2 | Day of Year | %1").arg(gregorianDayOfYear(2020, 6, 15))},
+        {314, "4 | Temp [degC] | 5"},
+    };
+    for (const auto& c : cases) {
+        w->animations.clear();
+        w->boxes.clear();
+        const QString path = dir + QStringLiteral("anim%1.gif").arg(c.id);
+        w->fileAnswers << path;
+        w->processMenuID(c.id);
+        EXPECT_EQ(w->animations.join('\n').toStdString(), c.recorded.toStdString()) << c.id;
+        EXPECT_EQ(w->boxes, QStringList {"Save Animation ...: Animation written to file:\n\n" + path + " (1)"}) << c.id;
+        RConfig settings(w->collection()->settingsFilePath(), nullptr, "Recent");
+        EXPECT_EQ(settings.getEntry("ImageFile"), path) << c.id;
+    }
+    EXPECT_EQ(kinds, QList<int>({1, 2}));
+}
+
+// A station chosen by number becomes current when it is valid; otherwise the current one is
+// selected again.
+TEST_F(ToolsTest, SelectStationByNumber)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    const auto choose = [](int id, bool* byAccession) {
+        return [id, byAccession](RScriptedDialog& d) {
+            auto& s = static_cast<DlgStatNumberSelect&>(d);
+            *byAccession = s.byAccessionNumber;
+            *s.id = id;
+            return true;
+        };
+    };
+    bool byAccession = false;
+    w->leastAnswers["DlgStatNumberSelect"] << choose(2, &byAccession);
+    w->processMenuID(346);
+    EXPECT_TRUE(byAccession);
+    EXPECT_EQ(view->currentStation, 2);
+    w->leastAnswers["DlgStatNumberSelect"] << choose(99, &byAccession);
+    w->processMenuID(350);
+    EXPECT_FALSE(byAccession);
+    EXPECT_EQ(view->currentStation, 2);
+}
+
+// One calculator window: shown again while it lives, forgotten once it is gone.
+TEST_F(ToolsTest, OneCalculatorWindow)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    w->processMenuID(185);
+    DlgCalculatorUtil* first = w->calculatorUtil();
+    ASSERT_NE(first, nullptr);
+    w->processMenuID(185);
+    EXPECT_EQ(w->calculatorUtil(), first);
+    delete first;
+    EXPECT_EQ(w->calculatorUtil(), nullptr);
+}
+
+// Delete Window removes data window w; over the map nothing goes.
+TEST_F(ToolsTest, DeleteWindow)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    const int n = view->dataWinCount(RDataWindow::AnyScope);
+    ASSERT_GE(n, 2);
+    w->setLayoutChanged(false);
+    w->canvasWidget()->currentWinId = 0;
+    w->processMenuID(343);
+    EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n);
+    EXPECT_FALSE(w->layoutChanged());
+    w->canvasWidget()->currentWinId = 2;
+    w->processMenuID(343);
+    EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n - 1);
+    EXPECT_TRUE(w->layoutChanged());
+}
