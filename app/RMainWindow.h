@@ -772,12 +772,13 @@ public:
     // copy; true when accepted.
     bool stationEditorDlg(int command, RCollection* collection, RStation* edited, RView* view, int stationId);
     bool gObjectManagerDlg(RView* view, int windowId);
-    bool animHeaderTimeDlg(RCollection* collection, RDataWindow* window, int* day, int* month, int* year,
+    // The window number is the animated window's: 0 the map, k data window k.
+    bool animHeaderTimeDlg(RCollection* collection, int windowNumber, int* day, int* month, int* year,
                            double* step, double* width, int* count, int kind, int* intervalType, bool* adjustRange,
                            bool* adjustColours);
     bool animIsoVarDlg(RCollection* collection, RIsoVariable* variable, double* start, double* step, int* count,
                        bool* adjustRange, bool* adjustColours);
-    bool animRangeDlg(RCollection* collection, RDataWindow* window, int* variable, int* count, double* start,
+    bool animRangeDlg(RCollection* collection, int windowNumber, int* variable, int* count, double* start,
                       double* step, double* width, int* intervalType, bool* adjustRange, bool* adjustColours);
     // Layout mode keeps no picture of a window that goes.
     void forgetLayoutSnapshot(RWindow* window) { layoutPictures.remove(window); }

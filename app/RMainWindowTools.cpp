@@ -357,7 +357,7 @@ bool animationSetup(RMainWindow& w, int id, RCollection* collection, RView* view
         int month = 1;
         int year = 2000;
         const int kind = id == 311 ? 1 : 2;
-        if (!w.animHeaderTimeDlg(collection, window, &day, &month, &year, &a.step, &a.width, &a.count, kind,
+        if (!w.animHeaderTimeDlg(collection, windowId, &day, &month, &year, &a.step, &a.width, &a.count, kind,
                                  &a.intervalType, &a.adjustRange, &a.adjustColours))
             return false;
         a.kind = id == 311 ? RAnimation::TimePeriod : RAnimation::TimeOfYear;
@@ -381,7 +381,7 @@ bool animationSetup(RMainWindow& w, int id, RCollection* collection, RView* view
         return true;
     }
     int variable = collection->primaryVarID();
-    if (!w.animRangeDlg(collection, window, &variable, &a.count, &a.start, &a.step, &a.width, &a.intervalType,
+    if (!w.animRangeDlg(collection, windowId, &variable, &a.count, &a.start, &a.step, &a.width, &a.intervalType,
                         &a.adjustRange, &a.adjustColours))
         return false;
     QELVariable* var = collection->dataVar(variable);

@@ -14,13 +14,16 @@ bool RMainWindow::gObjectManagerDlg(RView* view, int windowId)
     return dialog.exec() == 1;
 }
 
-bool RMainWindow::animHeaderTimeDlg(RCollection* collection, RDataWindow* window, int* day, int* month, int* year,
+bool RMainWindow::animHeaderTimeDlg(RCollection* collection, int windowNumber, int* day, int* month, int* year,
                                     double* step, double* width, int* count, int kind, int* intervalType,
                                     bool* adjustRange, bool* adjustColours)
 {
-    DlgAnimHeaderTime dialog(this, canvas(), collection, window, day, month, year, step, width, count, kind,
-                             intervalType, adjustRange, adjustColours);
-    return dialog.exec() == 1;
+    auto subType = RAnimation::AnimSubType(*intervalType);
+    DlgAnimHeaderTime dialog(this, canvas(), windowNumber, collection, day, month, year, step, width, count,
+                             RAnimation::AnimType(kind), &subType, adjustRange, adjustColours);
+    const bool accepted = dialog.exec() == 1;
+    *intervalType = int(subType);
+    return accepted;
 }
 
 bool RMainWindow::animIsoVarDlg(RCollection* collection, RIsoVariable* variable, double* start, double* step,
@@ -30,10 +33,13 @@ bool RMainWindow::animIsoVarDlg(RCollection* collection, RIsoVariable* variable,
     return dialog.exec() == 1;
 }
 
-bool RMainWindow::animRangeDlg(RCollection* collection, RDataWindow* window, int* variable, int* count, double* start,
+bool RMainWindow::animRangeDlg(RCollection* collection, int windowNumber, int* variable, int* count, double* start,
                                double* step, double* width, int* intervalType, bool* adjustRange, bool* adjustColours)
 {
-    DlgAnimRange dialog(this, canvas(), collection, window, variable, count, start, step, width, intervalType,
+    auto subType = RAnimation::AnimSubType(*intervalType);
+    DlgAnimRange dialog(this, canvas(), windowNumber, collection, variable, count, start, step, width, &subType,
                         adjustRange, adjustColours);
-    return dialog.exec() == 1;
+    const bool accepted = dialog.exec() == 1;
+    *intervalType = int(subType);
+    return accepted;
 }
