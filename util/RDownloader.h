@@ -81,5 +81,6 @@ private:
     QString currUrl;
     QString currFilePath;
     std::unique_ptr<QSaveFile> file;
-    QNetworkReply* reply = nullptr;
+    // Goes with the network access manager, and so with the window the manager was made for.
+    QPointer<QNetworkReply> reply;
 };
