@@ -41,6 +41,13 @@ RDownloader* RDownloader::instance(RWindowServices* window)
     static RDownloader* downloader = new RDownloader(window);
     // The network manager goes with the window it was made for: a later window takes over.
     if (!downloader->manager && window) {
+        // A run the gone window left took its reply along; its wait message has no window to end.
+        if (downloader->waitMessage)
+            downloader->waitMessage->forgetWindow();
+        downloader->waitMessage.reset();
+        downloader->timer.stop();
+        downloader->deleteFile();
+        downloader->queue.clear();
         downloader->mainWindow = window;
         downloader->manager = new QNetworkAccessManager(dynamic_cast<QObject*>(window));
     }

@@ -81,6 +81,6 @@ private:
     QString currUrl;
     QString currFilePath;
     std::unique_ptr<QSaveFile> file;
-    // Guarded: the reply goes with its network manager, which goes with the window it was made for.
+    // Goes with the network access manager, and so with the window the manager was made for.
     QPointer<QNetworkReply> reply;
 };

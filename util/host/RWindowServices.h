@@ -40,6 +40,8 @@ public:
     RBusyIndication& operator=(const RBusyIndication&) = delete;
 
     void setMessage(const QString& message);
+    // The window went first: nothing is ended on it.
+    void forgetWindow() { window = nullptr; }
 
     static QString waitText(const QString& message) { return message + QStringLiteral("  Please wait ..."); }
 
