@@ -47,13 +47,20 @@ inline ButtonRow okCancelRow(QWidget* parent, const QString& okText = QStringLit
     return leftOkCancelRow(parent, QString(), nullptr, okText, cancelText);
 }
 
+// The sunken line above a closing row, named "line".
+inline QFrame* sunkenLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
 // Below a sunken line, OK and Cancel at the right, answering the dialog's accept and reject.
 inline ButtonRow separatedOkCancelRow(QDialog* dialog, QBoxLayout* layout)
 {
-    auto* separator = new QFrame(dialog);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(separator);
+    layout->addWidget(sunkenLine(dialog));
     const ButtonRow row = okCancelRow(dialog);
     layout->addLayout(row.layout);
     QObject::connect(row.ok, &QPushButton::clicked, dialog, &QDialog::accept);

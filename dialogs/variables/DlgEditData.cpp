@@ -7,6 +7,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/variables/EditTableColumns.h"
+#include "ui/ButtonRow.h"
 #include "ui/DlgSelectItem.h"
 #include "ui/DlgStdDisplayTable.h"
 #include "ui/ListFont.h"
@@ -14,7 +15,6 @@
 #include "util/NumericRanges.h"
 #include "views/RView.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -110,22 +110,12 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
     editColumn->addStretch();
     grid->addLayout(editColumn, 0, 1);
 
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line, 1, 0, 1, 2);
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = button(this, QStringLiteral("Help"), "helpButton");
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = button(this, QStringLiteral("OK"), "okButton");
-    form.okButton->setAutoDefault(true);
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = button(this, QStringLiteral("Cancel"), "cancelButton");
-    buttonRow->addWidget(form.cancelButton);
-    grid->addLayout(buttonRow, 2, 0, 1, 2);
+    grid->addWidget(sunkenLine(this), 1, 0, 1, 2);
+    const ButtonRow buttons = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttons.left;
+    form.okButton = buttons.ok;
+    form.cancelButton = buttons.cancel;
+    grid->addLayout(buttons.layout, 2, 0, 1, 2);
     setTabOrder(form.tbl, form.selectAllButton);
     setTabOrder(form.selectAllButton, form.invertButton);
     setTabOrder(form.invertButton, form.cvalButton);

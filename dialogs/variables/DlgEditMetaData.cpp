@@ -5,6 +5,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/variables/StationChangeRecord.h"
+#include "ui/ButtonRow.h"
 #include "ui/DlgSelectItem.h"
 #include "ui/DlgStdDisplayTable.h"
 #include "ui/ListFont.h"
@@ -12,7 +13,6 @@
 #include "util/Formatting.h"
 #include "util/host/RMainWindowServices.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,22 +68,12 @@ DlgEditMetaData::DlgEditMetaData(RMainWindowServices* parent, RCollection* colle
     form.cqfButton = button(this, QStringLiteral("Change Quality Flag"), "cqfButton");
     flagRow->addWidget(form.cqfButton);
     column->addLayout(flagRow);
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    column->addWidget(line);
-    auto* buttonRow = new QHBoxLayout;
-    form.helpButton = button(this, QStringLiteral("Help"), "helpButton");
-    buttonRow->addWidget(form.helpButton);
-    buttonRow->addStretch();
-    form.okButton = button(this, QStringLiteral("OK"), "okButton");
-    form.okButton->setAutoDefault(true);
-    form.okButton->setDefault(true);
-    buttonRow->addWidget(form.okButton);
-    form.cancelButton = button(this, QStringLiteral("Cancel"), "cancelButton");
-    buttonRow->addWidget(form.cancelButton);
-    column->addLayout(buttonRow);
+    column->addWidget(sunkenLine(this));
+    const ButtonRow buttons = leftOkCancelRow(this, QStringLiteral("Help"), "helpButton");
+    form.helpButton = buttons.left;
+    form.okButton = buttons.ok;
+    form.cancelButton = buttons.cancel;
+    column->addLayout(buttons.layout);
     setTabOrder(form.tbl, form.cqfButton);
     setTabOrder(form.cqfButton, form.okButton);
     setTabOrder(form.okButton, form.cancelButton);
