@@ -13,15 +13,17 @@
 #include "dialogs/selection/DlgStatNumberSelect.h"
 #include "dialogs/variables/DlgEditMetaData.h"
 #include "dialogs/variables/DlgEditSampleData.h"
-#include "dialogs/views/DlgAnimHeaderTime.h"
-#include "dialogs/views/DlgAnimRange.h"
 #include "util/Calendar.h"
 #include "util/RConfig.h"
 #include "util/RProgress.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <functional>
@@ -87,7 +89,7 @@ public:
         if (!recordAnimations)
             return MenuWindow::saveAnimation(animation, frameLabel, path);
         animations << QStringLiteral("%1 | %2 | %3").arg(int(animation.type())).arg(frameLabel).arg(animation.start());
-        return animation.frameCount();
+        return framesWritten >= 0 ? framesWritten : animation.frameCount();
     }
     bool scriptsCanvasTools() override { return true; }
     bool getPoints(RWindow*, double* x, double* y, int maxPoints, int* n) override
@@ -101,6 +103,8 @@ public:
     }
 
     QHash<QString, QList<LeastAnswer>> leastAnswers;
+    // With recorded animations: the frames the save reports, else the animation's frame count.
+    int framesWritten = -1;
     QStringList fileDialogs;
     QStringList fileAnswers;
     QStringList viewed;
@@ -566,7 +570,7 @@ TEST_F(ToolsTest, StationEditorsReleaseTheWriteLock)
     for (const int id : {389, 397}) {
         const QString name = id == 389 ? "DlgEditMetaData" : "DlgEditSampleData";
         bool openedMeanwhile = true;
-        w->leastAnswers[name] << [&](RScriptedDialog&) {
+        w->dialogScripts[name] << [&](QDialog&) {
             openedMeanwhile = othersMayOpen();
             return false;
         };
@@ -677,9 +681,10 @@ TEST_F(ToolsTest, AnimationWithoutFramesKeepsTheImageFile)
         RConfig settings(coll->settingsFilePath(), nullptr, "Recent");
         settings.setEntry("ImageFile", dir + "old/earlier.gif");
     }
-    w->leastAnswers["DlgAnimHeaderTime"] << [](RScriptedDialog& d) {
-        auto& a = static_cast<DlgAnimHeaderTime&>(d);
-        *a.count = 0;
+    w->recordAnimations = true;
+    w->framesWritten = 0;
+    w->dialogScripts["DlgAnimHeaderTime"] << [](QDialog& form) {
+        ScriptedWindow::clickButton(form, "okButton");
         return true;
     };
     w->fileAnswers << dir + "none.gif";
@@ -701,22 +706,25 @@ TEST_F(ToolsTest, AnimationKindsAndTheirStarts)
     ASSERT_NE(w, nullptr);
     w->recordAnimations = true;
     QList<int> kinds;
-    const auto headerTime = [&kinds](RScriptedDialog& d) {
-        auto& a = static_cast<DlgAnimHeaderTime&>(d);
-        kinds << a.kind;
-        *a.day = 15;
-        *a.month = 6;
-        *a.year = 2020;
-        *a.count = 3;
+    const auto headerTime = [&kinds](QDialog& form) {
+        kinds << (form.windowTitle().endsWith("of the Year") ? 2 : 1);
+        form.findChild<QLineEdit*>("leDay")->setText("15");
+        form.findChild<QComboBox*>("cbMonth")->setCurrentIndex(5);
+        form.findChild<QLineEdit*>("leYear")->setText("2020");
+        form.findChild<QSpinBox*>("sbFrames")->setValue(3);
+        ScriptedWindow::clickButton(form, "okButton");
         return true;
     };
-    w->leastAnswers["DlgAnimHeaderTime"] << headerTime << headerTime;
-    w->leastAnswers["DlgAnimRange"] << [](RScriptedDialog& d) {
-        auto& a = static_cast<DlgAnimRange&>(d);
-        EXPECT_EQ(*a.variable, 0);
-        *a.variable = 1;
-        *a.count = 4;
-        *a.start = 5.0;
+    w->dialogScripts["DlgAnimHeaderTime"] << headerTime << headerTime;
+    w->dialogScripts["DlgAnimRange"] << [](QDialog& form) {
+        auto* list = form.findChild<QListWidget*>("lbVariables");
+        // The primary variable comes preselected; the second one is taken.
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        emit list->itemClicked(list->item(1));
+        form.findChild<QSpinBox*>("sbFrames")->setValue(4);
+        form.findChild<QLineEdit*>("leStart")->setText("5");
+        ScriptedWindow::clickButton(form, "okButton");
         return true;
     };
     const struct
