@@ -241,6 +241,27 @@ TEST_F(DownloadsTest, ServerErrorsOfTheCheck)
     EXPECT_FALSE(QFileInfo::exists(w->tmpDirPath() + "QEL_download.txt"));
 }
 
+// A window that goes while its check still waits leaves the downloader to the next window.
+TEST_F(DownloadsTest, NextWindowChecksAfterOneGoneMidRun)
+{
+    DownloadWindow* first = startDownloads();
+    ASSERT_NE(first, nullptr);
+    LoopbackServer::Route silent;
+    silent.silent = true;
+    server.addRoute("/files/qel_versions.txt", silent);
+    first->checkForUpdates(1);
+    ASSERT_TRUE(httptest::waitUntil([&] { return server.hits("/files/qel_versions.txt") == 1; }));
+    delete first;
+
+    DownloadWindow* w = startDownloads();
+    ASSERT_NE(w, nullptr);
+    listVersion("[QEL]\n_linux64 = 5.2.1\n");
+    w->checkForUpdates(0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server.hits("/files/qel_versions.txt"), 2);
+    EXPECT_EQ(storedDate(w), w->clock.toString(Qt::ISODate));
+}
+
 // A server that never answers ends the check at its time-out: silent and keeping the old date when
 // automatic, told when requested.
 TEST_F(DownloadsTest, SilentServerTimesTheCheckOut)
@@ -271,27 +292,6 @@ TEST_F(DownloadsTest, SilentServerTimesTheCheckOut)
         << w->boxes[0].toStdString();
     EXPECT_FALSE(w->asked.contains("DlgCheckVersion"));
     EXPECT_FALSE(QFileInfo::exists(w->tmpDirPath() + "QEL_download.txt"));
-}
-
-// A window that goes while its check still waits leaves the downloader to the next window.
-TEST_F(DownloadsTest, NextWindowChecksAfterOneGoneMidRun)
-{
-    DownloadWindow* first = startDownloads();
-    ASSERT_NE(first, nullptr);
-    LoopbackServer::Route silent;
-    silent.silent = true;
-    server.addRoute("/files/qel_versions.txt", silent);
-    first->checkForUpdates(1);
-    ASSERT_TRUE(httptest::waitUntil([&] { return server.hits("/files/qel_versions.txt") == 1; }));
-    delete first;
-
-    DownloadWindow* w = startDownloads();
-    ASSERT_NE(w, nullptr);
-    listVersion("[QEL]\n_linux64 = 5.2.1\n");
-    w->checkForUpdates(0);
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(server.hits("/files/qel_versions.txt"), 2);
-    EXPECT_EQ(storedDate(w), w->clock.toString(Qt::ISODate));
 }
 
 // The vocabulary's downloads: seeded from the installation, the unit table fetched with the
