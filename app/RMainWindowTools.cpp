@@ -557,7 +557,7 @@ void stationEditor(RMainWindow& w, int id)
     if (id == 389)
         manager->respondToMetaDataChange(stationId, before.get());
     else
-        manager->respondToDataChange(before.get(), stationId, -1);
+        manager->respondToDataChange(before.get(), edited->stationID(), -1);
 }
 
 void addSample(RMainWindow& w)
@@ -576,8 +576,9 @@ void addSample(RMainWindow& w)
         return;
     // A new sample carries no flag yet.
     const int index = station->insertSample(value, QEL::missINT8, true);
+    // A grown station is written at the end of the collection, under a new id.
     if (index >= 0)
-        manager->respondToDataChange(before.get(), stationId, index);
+        manager->respondToDataChange(before.get(), station->stationID(), index);
 }
 
 void deleteSample(RMainWindow& w)
@@ -638,7 +639,8 @@ void editInfoValue(RMainWindow& w)
               .arg(variable->fullLabel(), primary->fullLabel(),
                    station->stringValue(primary, sample, nullptr, variable->decimalCount()), old, text);
     collection->writeChangeRecord(QStringLiteral("EDITINFO"), change, station, QString());
-    manager->respondToDataChange(before.get(), stationId, -1);
+    // A grown station is written at the end of the collection, under a new id.
+    manager->respondToDataChange(before.get(), station->stationID(), -1);
 }
 
 // The tab a tab context menu or close request was made on; the current one otherwise.

@@ -78,6 +78,14 @@ public:
         *result = intAnswers.takeFirst();
         return true;
     }
+    bool getDouble(const QString& title, const QString& label, double, double, double, int, double* result) override
+    {
+        asked << QStringLiteral("double: %1 | %2").arg(title, label);
+        if (doubleAnswers.isEmpty())
+            return false;
+        *result = doubleAnswers.takeFirst();
+        return true;
+    }
     void drawCanvas(bool redraw, int markModified) override
     {
         draws << markModified;
@@ -109,6 +117,7 @@ public:
     QStringList fileAnswers;
     QStringList viewed;
     QList<int> intAnswers;
+    QList<double> doubleAnswers;
     QList<int> draws;
     // Whether the map held its pieces when each drawing began.
     QList<bool> mapHeld;
@@ -530,6 +539,27 @@ TEST_F(ToolsTest, DeleteCurrentSample)
     EXPECT_EQ(st.sampleCount(), 1);
 }
 
+// Add Sample stores the longer station at the end of the collection; the view follows it there.
+TEST_F(ToolsTest, AddSampleFollowsTheGrownStation)
+{
+    ToolWindow* w = startOn(plant("warm.qel", warm));
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    RCollection* coll = w->collection();
+    view->currentChanged(0, 0, true);
+    const uint32_t accession = coll->station()->accessionNumber();
+    w->doubleAnswers = {15.0};
+    w->processMenuID(392);
+    EXPECT_TRUE(w->asked.contains("double: New Sample | Enter Depth [m] value")) << w->asked.join('\n').toStdString();
+    EXPECT_EQ(view->currentStation, coll->stationCount() - 1);
+    EXPECT_EQ(view->currentSample, 1);
+    EXPECT_EQ(coll->station()->accessionNumber(), accession);
+    RStation stored(coll, 10);
+    ASSERT_EQ(stored.readData(view->currentStation), QEL::NoErr);
+    EXPECT_EQ(stored.accessionNumber(), accession);
+    EXPECT_EQ(stored.sampleCount(), 4);
+}
+
 // Edit Info Value over an empty info text asks for no scope and records the edit.
 TEST_F(ToolsTest, EditInfoValueWithoutOldText)
 {
@@ -552,8 +582,18 @@ TEST_F(ToolsTest, EditInfoValueWithoutOldText)
     RCollection other(coll->filePath());
     EXPECT_NE(other.open(QEL::ReadOnly), QEL::CollOpenErr);
     other.close();
-    EXPECT_TRUE(coll->historyStrings(accession).join('\n').contains("EDITINFO"))
-        << coll->historyStrings(accession).join('\n').toStdString();
+    // The longer station went to the end of the collection; the view follows it there.
+    RStation* station = coll->station();
+    EXPECT_EQ(view->currentStation, coll->stationCount() - 1);
+    EXPECT_EQ(station->stationID(), view->currentStation);
+    EXPECT_EQ(station->accessionNumber(), accession);
+    EXPECT_EQ(station->infoStringValue(coll->dataVar(1), 1), QStringLiteral("bottle 7"));
+    RStation stored(coll, 10);
+    ASSERT_EQ(stored.readData(view->currentStation), QEL::NoErr);
+    EXPECT_EQ(stored.accessionNumber(), accession);
+    EXPECT_EQ(stored.infoStringValue(coll->dataVar(1), 1), QStringLiteral("bottle 7"));
+    EXPECT_TRUE(coll->historyStrings(stored.accessionNumber()).join('\n').contains("EDITINFO"))
+        << coll->historyStrings(stored.accessionNumber()).join('\n').toStdString();
 }
 
 // The station editors run under the collection's write lock, which a cancelled editor gives back.
