@@ -47,6 +47,8 @@ public:
     }
     RSymbol* createCopy(RWindow*) override { return nullptr; }
     void save(FILE*, RWindow*) override { }
+    // Writes no file, as a graphics object without a format of its own.
+    int saveInFile(const QString& path, DataForOGR* output) override { return RGObject::saveInFile(path, output); }
     bool translate(int dx, int dy, RWindow*) override { return translateBase(dx, dy, x, y); }
     QEL::Status draw(QPainter*, RPostscript*, RWindow*) override
     {
