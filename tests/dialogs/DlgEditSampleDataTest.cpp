@@ -64,6 +64,13 @@ protected:
         station.reset();
         data.reset();
     }
+    // The view and the station over the collection go before it does.
+    void reopen()
+    {
+        view.reset();
+        station.reset();
+        data->reopen();
+    }
     int edit(const std::function<void(QDialog&)>& script, int sample = 1, RCollection* coll = nullptr)
     {
         if (!coll)
@@ -139,7 +146,7 @@ TEST_P(EditSampleData, EditsAreStoredAndRecordedInEditOrder)
             window.asked.filter("query:"),
             QStringList {"query: Edit Sample Data - 2 / 3 | Really want to delete Temperature [degC] error value?"});
 
-    data->reopen();
+    reopen();
     const auto [value, error, flag] = storedTemperature();
     EXPECT_EQ(value, 12.5);
     EXPECT_EQ(error, miss);
@@ -169,7 +176,7 @@ TEST_P(EditSampleData, DeletingAValueAndATextStoresMissingWithTheMissingFlag)
         button(form, "okButton")->click();
     });
     EXPECT_EQ(result, 1);
-    data->reopen();
+    reopen();
     EXPECT_EQ(std::get<0>(storedTemperature()), miss);
     EXPECT_EQ(std::get<2>(storedTemperature()), temperature()->missQfVal());
     RStation st(data->coll.get(), 10);
@@ -200,7 +207,7 @@ TEST_P(EditSampleData, InputsThatChangeNothingRecordNothingAndOkRejects)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window.offers.size(), 4);
-    data->reopen();
+    reopen();
     EXPECT_EQ(std::get<0>(storedTemperature()), 12.345);
     EXPECT_EQ(std::get<2>(storedTemperature()), '0');
     EXPECT_TRUE(data->records(0).isEmpty());
@@ -280,7 +287,7 @@ TEST_P(EditSampleData, CancelStoresNothing)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(station->value(temperature(), 1), 12.345);
-    data->reopen();
+    reopen();
     EXPECT_EQ(std::get<0>(storedTemperature()), 12.345);
     EXPECT_TRUE(data->records(0).isEmpty());
 }
@@ -305,7 +312,7 @@ TEST_P(EditSampleData, AValueThatCannotBeSetStoresNothingAndKeepsTheEdits)
         button(form, "okButton")->click();
     });
     EXPECT_EQ(result, 1);
-    data->reopen();
+    reopen();
     EXPECT_EQ(std::get<0>(storedTemperature()), 12.5);
     EXPECT_EQ(data->records(0).size(), 1);
 }
