@@ -102,6 +102,13 @@ template<typename W> W* field(W* widget)
     return widget;
 }
 
+// A row of a form's grid: the label, its accelerator going to the control, and the control.
+void addRow(QGridLayout* grid, int row, const QString& text, const char* labelName, QWidget* control)
+{
+    grid->addWidget(label(grid->parentWidget(), text, labelName, control), row, 0);
+    grid->addWidget(control, row, 1);
+}
+
 // The page's Default Settings button at its lower right, below a stretch.
 void addDefaultButton(QVBoxLayout* layout, QPushButton* dflt)
 {
@@ -116,11 +123,7 @@ void addDefaultButton(QVBoxLayout* layout, QPushButton* dflt)
 // finite number keeps that value too.
 double editedNumber(const QLineEdit* edit, const QString& shown, double initial)
 {
-    if (edit->text() == shown)
-        return initial;
-    bool ok = false;
-    const double value = edit->text().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : initial;
+    return edit->text() == shown ? initial : toDouble(edit->text(), initial);
 }
 
 // Cut to one decimal toward zero; the small nudge keeps 0.3 from becoming 0.2 through its binary form.
@@ -143,7 +146,7 @@ double extentRatio(double extent, double initialExtent)
 
 DlgMapProperties::DlgMapProperties(RMainWindowServices* mainWindow, RMapWindow* mapWin, RStationFilter* stationFilter,
                                    bool* dropped, int* pageInOut)
-    : RDialog(nullptr), mapWindow(mapWin), filter(stationFilter), polygonDropped(dropped), page(pageInOut)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), mapWindow(mapWin), filter(stationFilter), polygonDropped(dropped), page(pageInOut)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)
@@ -220,10 +223,8 @@ QWidget* DlgMapProperties::buildGeneralPage()
     auto* generalGrid = new QGridLayout(general);
     form.ComboBox3 = comboBox(general, "ComboBox3");
     form.ComboBox5 = comboBox(general, "ComboBox5");
-    generalGrid->addWidget(label(general, QStringLiteral("Pal&ette:"), "TextLabel5", form.ComboBox3), 0, 0);
-    generalGrid->addWidget(form.ComboBox3, 0, 1);
-    generalGrid->addWidget(label(general, QStringLiteral("&Background color:"), "TextLabel7", form.ComboBox5), 1, 0);
-    generalGrid->addWidget(form.ComboBox5, 1, 1);
+    addRow(generalGrid, 0, QStringLiteral("Pal&ette:"), "TextLabel5", form.ComboBox3);
+    addRow(generalGrid, 1, QStringLiteral("&Background color:"), "TextLabel7", form.ComboBox5);
     generalGrid->setColumnStretch(2, 1);
     layout->addWidget(general);
 
@@ -234,10 +235,8 @@ QWidget* DlgMapProperties::buildGeneralPage()
     form.spinBox5->setRange(0, 499);
     form.spinBox5->setSingleStep(5);
     form.spinBox5->setSuffix(QStringLiteral(" %"));
-    fontGrid->addWidget(label(font, QStringLiteral("&Font base size [pt]:"), "tlFontSize", form.leFontSize), 0, 0);
-    fontGrid->addWidget(form.leFontSize, 0, 1);
-    fontGrid->addWidget(label(font, QStringLiteral("F&ont size factor:"), "textLabel1_2", form.spinBox5), 1, 0);
-    fontGrid->addWidget(form.spinBox5, 1, 1);
+    addRow(fontGrid, 0, QStringLiteral("&Font base size [pt]:"), "tlFontSize", form.leFontSize);
+    addRow(fontGrid, 1, QStringLiteral("F&ont size factor:"), "textLabel1_2", form.spinBox5);
     fontGrid->setColumnStretch(2, 1);
     layout->addWidget(font);
 
@@ -246,8 +245,7 @@ QWidget* DlgMapProperties::buildGeneralPage()
     form.ComboBox4 = comboBox(axis, "ComboBox4");
     form.CheckBox1 = named(new QCheckBox(QStringLiteral("Draw grid"), axis), "CheckBox1");
     form.cbDrawLabels = named(new QCheckBox(QStringLiteral("Draw labels"), axis), "cbDrawLabels");
-    axisGrid->addWidget(label(axis, QStringLiteral("Axis &color:"), "TextLabel6", form.ComboBox4), 0, 0);
-    axisGrid->addWidget(form.ComboBox4, 0, 1);
+    addRow(axisGrid, 0, QStringLiteral("Axis &color:"), "TextLabel6", form.ComboBox4);
     axisGrid->addWidget(form.CheckBox1, 1, 0, 1, 2);
     axisGrid->addWidget(form.cbDrawLabels, 2, 0, 1, 2);
     axisGrid->setColumnStretch(2, 1);
@@ -270,10 +268,8 @@ QWidget* DlgMapProperties::buildDisplayStylePage()
     form.Frame1 = named(new QFrame(dots), "Frame1");
     form.Frame1->setFrameShape(QFrame::NoFrame);
     form.Frame1->setFixedSize(64, 64);
-    grid->addWidget(label(dots, QStringLiteral("D&ot size:"), "TextLabel3", form.SpinBox1), 0, 0);
-    grid->addWidget(form.SpinBox1, 0, 1);
-    grid->addWidget(label(dots, QStringLiteral("&Color:"), "TextLabel4", form.ComboBox2), 1, 0);
-    grid->addWidget(form.ComboBox2, 1, 1);
+    addRow(grid, 0, QStringLiteral("D&ot size:"), "TextLabel3", form.SpinBox1);
+    addRow(grid, 1, QStringLiteral("&Color:"), "TextLabel4", form.ComboBox2);
     grid->addWidget(form.Frame1, 0, 2, 2, 1, Qt::AlignCenter);
     grid->setColumnStretch(3, 1);
     layout->addWidget(dots);
@@ -336,11 +332,9 @@ QWidget* DlgMapProperties::buildProjectionPage()
     form.LineEdit1 = field(named(new QLineEdit(projection), "LineEdit1"));
     grid->addWidget(label(projection, QStringLiteral("P&rojection:"), "tlProjection", form.ComboBox1), 0, 0);
     grid->addWidget(form.ComboBox1, 0, 1, 1, 2, Qt::AlignLeft);
-    grid->addWidget(label(projection, QStringLiteral("Pole l&ongitude:"), "tlLon", form.LineEdit2), 1, 0);
-    grid->addWidget(form.LineEdit2, 1, 1);
+    addRow(grid, 1, QStringLiteral("Pole l&ongitude:"), "tlLon", form.LineEdit2);
     grid->addWidget(named(new QLabel(QStringLiteral("° E"), projection), "tlPoleU"), 1, 2);
-    grid->addWidget(label(projection, QStringLiteral("Pole latit&ude:"), "tlLat", form.LineEdit1), 2, 0);
-    grid->addWidget(form.LineEdit1, 2, 1);
+    addRow(grid, 2, QStringLiteral("Pole latit&ude:"), "tlLat", form.LineEdit1);
     grid->addWidget(named(new QLabel(QStringLiteral("° N"), projection), "tlPoleU_2"), 2, 2);
     grid->setColumnStretch(3, 1);
     layout->addWidget(projection);
@@ -625,13 +619,9 @@ void DlgMapProperties::accept()
     const bool drawLabels = form.cbDrawLabels->isChecked();
     const double factor = touched.fontSizeFactor ? form.spinBox5->value() / 100.0 : initial.fontSizeFactor;
     const double dotSize = touched.dotSize ? form.SpinBox1->value() / 10.0 : initial.dotSize;
-    double fontSize = initial.fontSize;
-    if (form.leFontSize->text() != shownFontSize) {
-        bool ok = false;
-        fontSize = form.leFontSize->text().toDouble(&ok);
-        if (!ok || !std::isfinite(fontSize))
-            fontSize = -1;
-    }
+    // Text that is no number, as "(automatic)", is the automatic size.
+    const double fontSize
+        = form.leFontSize->text() == shownFontSize ? initial.fontSize : toDouble(form.leFontSize->text(), -1);
     const RGeographicMap::MapType type = chosenMapType();
     const double poleLon = editedNumber(form.LineEdit2, shownPoleLon, initial.poleLon);
     const double poleLat = editedNumber(form.LineEdit1, shownPoleLat, initial.poleLat);
