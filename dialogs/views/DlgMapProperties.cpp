@@ -40,11 +40,13 @@
 #include <cmath>
 #include <iterator>
 
-const RGeographicMap::MapType DlgMapProperties::projectionOrder[] = {
-    RGeographicMap::DefaultProjection,      RGeographicMap::OrthographicNorthPolar,
-    RGeographicMap::OrthographicEquatorial, RGeographicMap::OrthographicSouthPolar,
-    RGeographicMap::OrthographicOblique,    RGeographicMap::Mollweide,
-    RGeographicMap::Mercator};
+const RGeographicMap::MapType DlgMapProperties::projectionOrder[] = {RGeographicMap::DefaultProjection,
+                                                                     RGeographicMap::OrthographicNorthPolar,
+                                                                     RGeographicMap::OrthographicEquatorial,
+                                                                     RGeographicMap::OrthographicSouthPolar,
+                                                                     RGeographicMap::OrthographicOblique,
+                                                                     RGeographicMap::Mollweide,
+                                                                     RGeographicMap::Mercator};
 const int DlgMapProperties::projectionCount = int(std::size(DlgMapProperties::projectionOrder));
 
 namespace {
@@ -146,7 +148,8 @@ double extentRatio(double extent, double initialExtent)
 
 DlgMapProperties::DlgMapProperties(RMainWindowServices* mainWindow, RMapWindow* mapWin, RStationFilter* stationFilter,
                                    bool* dropped, int* pageInOut)
-    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), mapWindow(mapWin), filter(stationFilter), polygonDropped(dropped), page(pageInOut)
+    : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), mapWindow(mapWin), filter(stationFilter),
+      polygonDropped(dropped), page(pageInOut)
 {
     // The window the dialog belongs to answers it.
     if (mainWindow)
@@ -285,21 +288,21 @@ QWidget* DlgMapProperties::buildDomainPage()
     auto* domain = group(pageWidget, QStringLiteral("Map Domain"), "GroupBox9");
     auto* grid = new QGridLayout(domain);
     // Each edge a centred label above its edit, placed like a compass around the wind rose.
-    const auto edge = [domain, grid](const QString& text, const char* labelName, const char* editName, int row,
-                                     int column) {
-        auto* edit = named(new QLineEdit(domain), editName);
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setMaximumWidth(110);
-        auto* cell = new QVBoxLayout;
-        auto* l = label(domain, text, labelName, edit);
-        l->setAlignment(Qt::AlignCenter);
-        cell->addStretch(1);
-        cell->addWidget(l);
-        cell->addWidget(edit);
-        cell->addStretch(1);
-        grid->addLayout(cell, row, column);
-        return edit;
-    };
+    const auto edge
+        = [domain, grid](const QString& text, const char* labelName, const char* editName, int row, int column) {
+              auto* edit = named(new QLineEdit(domain), editName);
+              edit->setAlignment(Qt::AlignCenter);
+              edit->setMaximumWidth(110);
+              auto* cell = new QVBoxLayout;
+              auto* l = label(domain, text, labelName, edit);
+              l->setAlignment(Qt::AlignCenter);
+              cell->addStretch(1);
+              cell->addWidget(l);
+              cell->addWidget(edit);
+              cell->addStretch(1);
+              grid->addLayout(cell, row, column);
+              return edit;
+          };
     form.LineEdit4 = edge(QStringLiteral("&North"), "TextLabel8", "LineEdit4", 0, 1);
     form.LineEdit6 = edge(QStringLiteral("&West"), "TextLabel11", "LineEdit6", 1, 0);
     form.LineEdit7 = edge(QStringLiteral("&East"), "TextLabel10", "LineEdit7", 1, 2);
@@ -402,7 +405,8 @@ QWidget* DlgMapProperties::buildAnnotationsPage()
     auto* layout = new QVBoxLayout(pageWidget);
     auto* annotations = group(pageWidget, QStringLiteral("Station Annotations"), "GroupBox10");
     auto* inner = new QVBoxLayout(annotations);
-    form.RadioButton1 = named(new QRadioButton(QStringLiteral("Cruise and station labels"), annotations), "RadioButton1");
+    form.RadioButton1
+        = named(new QRadioButton(QStringLiteral("Cruise and station labels"), annotations), "RadioButton1");
     form.RadioButton2 = named(new QRadioButton(QStringLiteral("Station labels"), annotations), "RadioButton2");
     form.RadioButton3 = named(new QRadioButton(QStringLiteral("No annotations"), annotations), "RadioButton3");
     // The slots keep exactly one checked.
@@ -493,17 +497,17 @@ void DlgMapProperties::fillControls()
 
     for (RGeographicMap::MapType type : projectionOrder)
         form.ComboBox1->addItem(QLatin1String(RGeographicMap::mapTypeLabels[type]));
-    const RGeographicMap::MapType* shown
-        = map ? std::find(std::begin(projectionOrder), std::end(projectionOrder), map->mapType())
-              : std::begin(projectionOrder);
+    const RGeographicMap::MapType* shown = map
+        ? std::find(std::begin(projectionOrder), std::end(projectionOrder), map->mapType())
+        : std::begin(projectionOrder);
     form.ComboBox1->setCurrentIndex(shown != std::end(projectionOrder) ? int(shown - std::begin(projectionOrder)) : -1);
 
     dotPreview = new RSymbolWidget(form.Frame1, &colorScale, initial.dotSize, std::max(initial.dotColor, 0),
                                    initial.symbolType, -1, lwNone, lsSolid);
     dotPreview->resize(form.Frame1->size());
     dotPreview->setupWindow();
-    windRose = new RPixmapWidget(form.frWindRose, (main ? main->programDirectory() : QString()) + "windrose.png",
-                                 false);
+    windRose
+        = new RPixmapWidget(form.frWindRose, (main ? main->programDirectory() : QString()) + "windrose.png", false);
     form.SpinBox1->setValue(qRound(initial.dotSize * 10));
 
     RMapLayerSeriesFamily* family = main ? main->mapLayerSeriesFamily() : nullptr;
@@ -602,14 +606,13 @@ void DlgMapProperties::accept()
     int count = 0;
 
     const int style = form.RadioButton1->isChecked() ? 2 : form.RadioButton2->isChecked() ? 1 : 0;
-    const double annotationSize
-        = touched.annotationFontSize ? form.spinBox8->value() : initial.annotationFontSize;
+    const double annotationSize = touched.annotationFontSize ? form.spinBox8->value() : initial.annotationFontSize;
     double west, east, south, north;
     domainEdges(west, east, south, north);
     // Without a series to choose from, the window keeps the one it asks for.
     const QString seriesName = form.cbAutoSeries->isChecked() ? automaticText
-        : form.cbSeries->currentIndex() >= 0                   ? form.cbSeries->currentText()
-                                                               : mapWindow->seriesName;
+        : form.cbSeries->currentIndex() >= 0                  ? form.cbSeries->currentText()
+                                                              : mapWindow->seriesName;
     const bool colorBar = form.cbColorBar->isChecked();
     const QString palette = form.ComboBox3->currentText();
     const int background = chosenColor(form.ComboBox5, backgroundColors, initial.backgroundColor);
@@ -657,9 +660,8 @@ void DlgMapProperties::accept()
     if (form.cbAutoFill->isChecked() != fill || form.cbBathy->isChecked() != bathymetry
         || form.cbCoast->isChecked() != coastlines || form.cbTopo->isChecked() != topography
         || form.cbLakes->isChecked() != lakes || form.cbBorders->isChecked() != borders) {
-        map->setAutoLayerProperties(form.cbAutoFill->isChecked(), form.cbBathy->isChecked(),
-                                    form.cbCoast->isChecked(), form.cbTopo->isChecked(), form.cbLakes->isChecked(),
-                                    form.cbBorders->isChecked());
+        map->setAutoLayerProperties(form.cbAutoFill->isChecked(), form.cbBathy->isChecked(), form.cbCoast->isChecked(),
+                                    form.cbTopo->isChecked(), form.cbLakes->isChecked(), form.cbBorders->isChecked());
         ++count;
     }
 
@@ -765,8 +767,8 @@ void DlgMapProperties::dfltProjection()
     double west, east, south, north;
     domainEdges(west, east, south, north);
     const double lon = (west + east) / 2;
-    const double lat = RGeographicMap::dfltPoleLatitude(RGeographicMap::DefaultProjection, south, north,
-                                                        (south + north) / 2);
+    const double lat
+        = RGeographicMap::dfltPoleLatitude(RGeographicMap::DefaultProjection, south, north, (south + north) / 2);
     form.LineEdit2->setText(sixDigits(cutToOneDecimal(lon)));
     form.LineEdit1->setText(sixDigits(cutToOneDecimal(lat)));
 }
@@ -897,8 +899,12 @@ void DlgMapProperties::processCompose()
     RMainWindowServices* main = appWin();
     RMapLayerSeriesFamily* family = main ? main->mapLayerSeriesFamily() : nullptr;
     const RMapLayerSeries series = family ? family->series(form.cbSeries->currentText()) : RMapLayerSeries();
+    // Without a series of the family the layers come from the map's own series folder.
+    const QString seriesDir = !series.name.isEmpty() ? series.baseDir + series.name + "/"
+        : map                                        ? map->seriesDirPath()
+                                                     : QString();
     const auto id = RMapLayerSet::ID(row);
-    DlgComposeMapLayers compose(this, mapWindow, &layerSets[row], series.baseDir + series.name + "/",
+    DlgComposeMapLayers compose(this, mapWindow, &layerSets[row], seriesDir,
                                 RMapLayerSet::mapLayerSetName(id) + QStringLiteral(" Layer Set"));
     if (compose.exec() == QDialog::Accepted)
         ++composed;

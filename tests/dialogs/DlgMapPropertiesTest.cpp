@@ -80,8 +80,8 @@ public:
         writeFile(coast + "GlobHR/GlobHR.settings", seriesSettings(0.1, -180, 180, -90, 90));
         writeFile(coast + "GlobHR/World.cdt", "");
         writeFile(coast + "Regional/Regional.settings", seriesSettings(0.05, -60, 60, -30, 70));
-        for (const char* layer : {"World.cdt", "bathymetry/200m.cdt", "bathymetry/1000m.cdt",
-                                  "bathymetry/4000m.cdt", "topography/500m.cdt", "topography/2000m.cdt"})
+        for (const char* layer : {"World.cdt", "bathymetry/200m.cdt", "bathymetry/1000m.cdt", "bathymetry/4000m.cdt",
+                                  "topography/500m.cdt", "topography/2000m.cdt"})
             writeFile(coast + "Regional/" + layer, "");
         writeFile(coast + "Regional/bathymetry/readme.txt", "The depth layers of the region.\n");
         family = std::make_unique<RMapLayerSeriesFamily>(coast, dir.filePath("user/coast/"));
@@ -128,9 +128,8 @@ struct MapDialogView
         installTestMap(view, data.collection);
         RMainWindowServices::install(&window);
         view.geoMap->updateMapLayerSeries(QStringLiteral("(automatic)"), window.family.get(), true);
-        dataWindow = view.appendDataWindow(view.geoMap, RDataWindow::SCATTER, 10, 2, 8, 2,
-                                           RDataWindow::longitudeVarId, false, RDataWindow::latitudeVarId, false,
-                                           QEL::missINT32, false);
+        dataWindow = view.appendDataWindow(view.geoMap, RDataWindow::SCATTER, 10, 2, 8, 2, RDataWindow::longitudeVarId,
+                                           false, RDataWindow::latitudeVarId, false, QEL::missINT32, false);
         dataWindow->setDone(RDataWindow::EndOfSteps);
         view.mapWin->setDone(RMapWindow::SelectStations);
         view.resetHistory(false);
@@ -267,8 +266,9 @@ TEST(DlgMapProperties, OpensWithTheMapsValues)
         pages << tabs->widget(i)->objectName();
         tabTexts << tabs->tabText(i);
     }
-    EXPECT_EQ(pages, QStringList({"MapDOGeneral", "propDisplayStyle", "MapDODomain", "propProjection", "MapDOLayers",
-                                  "MapDOAnnotations"}));
+    EXPECT_EQ(pages,
+              QStringList({"MapDOGeneral", "propDisplayStyle", "MapDODomain", "propProjection", "MapDOLayers",
+                           "MapDOAnnotations"}));
     EXPECT_EQ(tabTexts,
               QStringList({"&General", "Display &Style", "&Domain", "&Projection", "&Layers", "&Annotations"}));
     EXPECT_EQ(tabs->currentIndex(), 4);
@@ -310,8 +310,9 @@ TEST(DlgMapProperties, OpensWithTheMapsValues)
     QStringList setNames;
     for (int i = 0; i < sets->count(); ++i)
         setNames << sets->item(i)->text();
-    EXPECT_EQ(setNames, QStringList({"Pre-bathymetry", "Ocean bathymetry", "Pre-coastlines", "Coastlines",
-                                     "Pre-topography", "Land topography", "Post-topography"}));
+    EXPECT_EQ(setNames,
+              QStringList({"Pre-bathymetry", "Ocean bathymetry", "Pre-coastlines", "Coastlines", "Pre-topography",
+                           "Land topography", "Post-topography"}));
     EXPECT_FALSE(child<QPushButton>(d, "pbCompose")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(d, "pbLayerSetInfo")->isEnabled());
     // Annotations.
@@ -416,15 +417,33 @@ TEST(DlgMapProperties, AcceptMovesThePoleAndTheDomain)
         Map::MapType typeAfter;
         QList<double> poleAfter;
     } cases[] = {
-        {"pole longitude of a plain map moved by 30", Map::DefaultProjection, {-180, 180, 0, 60}, 0, 30,
-         [](DlgMapProperties& d) { setText(d, "LineEdit2", "30"); }, {-150, 210, 0, 60}, Map::DefaultProjection,
+        {"pole longitude of a plain map moved by 30",
+         Map::DefaultProjection,
+         {-180, 180, 0, 60},
+         0,
+         30,
+         [](DlgMapProperties& d) { setText(d, "LineEdit2", "30"); },
+         {-150, 210, 0, 60},
+         Map::DefaultProjection,
          {30, 30}},
-        {"only the pole latitude of a plain map", Map::DefaultProjection, {-20, 40, 10, 50}, 10, 30,
-         [](DlgMapProperties& d) { setText(d, "LineEdit1", "40"); }, {-20, 40, 10, 50}, Map::DefaultProjection,
+        {"only the pole latitude of a plain map",
+         Map::DefaultProjection,
+         {-20, 40, 10, 50},
+         10,
+         30,
+         [](DlgMapProperties& d) { setText(d, "LineEdit1", "40"); },
+         {-20, 40, 10, 50},
+         Map::DefaultProjection,
          {10, 40}},
-        {"a plain map becomes a Mercator map", Map::DefaultProjection, {-20, 40, 10, 50}, 10, 30,
-         [](DlgMapProperties& d) { child<QComboBox>(d, "ComboBox1")->setCurrentIndex(6); }, {-20, 40, 10, 50},
-         Map::Mercator, {10, 30}},
+        {"a plain map becomes a Mercator map",
+         Map::DefaultProjection,
+         {-20, 40, 10, 50},
+         10,
+         30,
+         [](DlgMapProperties& d) { child<QComboBox>(d, "ComboBox1")->setCurrentIndex(6); },
+         {-20, 40, 10, 50},
+         Map::Mercator,
+         {10, 30}},
     };
     for (const auto& c : cases) {
         MapDialogView v;
@@ -462,7 +481,8 @@ TEST(DlgMapProperties, AnObliquePoleBeyondTheDomainOpensTheGlobe)
     EXPECT_EQ(v.map()->mapType(), Map::OrthographicOblique);
     // What the oblique map keeps of the whole globe around the pole longitude.
     lon = myround(lon, 1);
-    RGeographicMap globe(lon - 180, lon + 180, -90.0, 90.0, RMapLayerSeries(), false, Map::OrthographicOblique, lon, 45);
+    RGeographicMap globe(lon - 180, lon + 180, -90.0, 90.0, RMapLayerSeries(), false, Map::OrthographicOblique, lon,
+                         45);
     double west, east, south, north;
     globe.domain(west, east, south, north);
     const QList<double> expected = {west, east, south, north};
@@ -520,12 +540,9 @@ TEST(DlgMapProperties, FontBaseSizeTextThatIsNoNumberIsAutomatic)
         int result;
         double written;
     } cases[] = {
-        {12, "(automatic)", QDialog::Accepted, -1},
-        {12, "large", QDialog::Accepted, -1},
-        {-1, "(automatic)", QDialog::Rejected, -1},
-        {-1, "nonsense", QDialog::Rejected, -1},
-        {-1, " 14 ", QDialog::Accepted, 14},
-        {12.345678, "12.5", QDialog::Accepted, 12.5},
+        {12, "(automatic)", QDialog::Accepted, -1}, {12, "large", QDialog::Accepted, -1},
+        {-1, "(automatic)", QDialog::Rejected, -1}, {-1, "nonsense", QDialog::Rejected, -1},
+        {-1, " 14 ", QDialog::Accepted, 14},        {12.345678, "12.5", QDialog::Accepted, 12.5},
     };
     for (const auto& c : cases) {
         MapDialogView v;
@@ -660,8 +677,8 @@ TEST(DlgMapProperties, DomainButtons)
     DlgMapProperties d(&v.window, v.view.mapWin, v.view.stationFilter, &v.dropped, &v.page);
     click(d, "pbFullDomain");
     EXPECT_EQ(QStringList({text(d, "LineEdit6"), text(d, "LineEdit7"), text(d, "LineEdit5"), text(d, "LineEdit4")}),
-              QStringList({QString::number(west, 'g', 6), QString::number(east, 'g', 6),
-                           QString::number(south, 'g', 6), QString::number(north, 'g', 6)}));
+              QStringList({QString::number(west, 'g', 6), QString::number(east, 'g', 6), QString::number(south, 'g', 6),
+                           QString::number(north, 'g', 6)}));
     // The stations' own extent, 0..10 E and 20..30 N, enlarged.
     EXPECT_LT(west, 0);
     EXPECT_GT(east, 10);
