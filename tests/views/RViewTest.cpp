@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -622,7 +623,7 @@ public:
         if (auto* win = dynamic_cast<DlgWinProperties*>(&dialog))
             *win->page = accepted ? 3 : 1;
         if (auto* map = dynamic_cast<DlgMapProperties*>(&dialog))
-            *map->page = accepted ? 2 : 1;
+            map->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(accepted ? 2 : 1);
         return accepted;
     }
     void enableActionScopeChanged(int id) override { scopeChanged << id; }
