@@ -1,27 +1,34 @@
 #pragma once
 
-#include "ui/RScriptedDialog.h"
+#include "dialogs/selection/ScanDialogs.h"
 
 #include <QString>
 
-// The decision about one group of duplicate stations: the action, the station kept, whether it
-// applies to the remaining groups, and the dialog's position, written back when accepted.
-class DlgDuplicateAction : public RScriptedDialog
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+
+// The decision about one group of stationCount duplicate stations: keep station number N of the
+// group (1-based) and delete the others (action 1) or merge the group (action 2), for this group,
+// for all remaining ones, or keep the group, or stop. In: the preselected action (neither choice
+// for another value), the position; out: the choices, the scope and where the dialog was left.
+// The number always starts at 1. It always ends accepted.
+class DlgDuplicateAction : public ScanDecisionDialog
 {
 public:
-    DlgDuplicateAction(RMainWindowServices* parent, int stationCount, int* action, int* stationNumber, int* applyTo,
-                       int* x, int* y, const QString& text)
-        : RScriptedDialog(parent), stationCount(stationCount), action(action), stationNumber(stationNumber),
-          applyTo(applyTo), x(x), y(y), text(text)
-    {
-    }
+    DlgDuplicateAction(QWidget* parent, int stationCount, int* action, int* stationNumber, int* applyTo, int* x, int* y,
+                       const QString& text);
     QString dialogName() const override { return QStringLiteral("DlgDuplicateAction"); }
+    // The action (unchanged with neither choice checked), the station number and the position.
+    void retrieve() override;
 
     int stationCount;
     int* action;
     int* stationNumber;
-    int* applyTo;
-    int* x;
-    int* y;
-    QString text;
+
+private:
+    QRadioButton* rbKeep = nullptr;
+    QSpinBox* spinBox = nullptr;
+    QLabel* tlOthers = nullptr;
+    QRadioButton* rbMerge = nullptr;
 };

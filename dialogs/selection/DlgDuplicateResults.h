@@ -1,21 +1,14 @@
 #pragma once
 
-#include "ui/RScriptedDialog.h"
+#include "dialogs/selection/ScanDialogs.h"
 
 #include <QString>
 
-// What to do with the duplicates found: view the list, inspect them one group after another (not
-// offered for a null inspect).
-class DlgDuplicateResults : public RScriptedDialog
+// What to do with the duplicates found: view the list, and inspect them one group after another
+// (not offered for a null inspect). OK writes the choices, Cancel nothing.
+class DlgDuplicateResults : public ScanResultsDialog
 {
 public:
-    DlgDuplicateResults(RMainWindowServices* parent, const QString& text, bool* viewList, bool* inspect)
-        : RScriptedDialog(parent), text(text), viewList(viewList), inspect(inspect)
-    {
-    }
+    DlgDuplicateResults(QWidget* parent, const QString& text, bool* viewList, bool* inspect);
     QString dialogName() const override { return QStringLiteral("DlgDuplicateResults"); }
-
-    QString text;
-    bool* viewList;
-    bool* inspect;
 };

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "ui/RScriptedDialog.h"
+#include "dialogs/selection/ScanDialogs.h"
 
 #include <QString>
 
-// What to do with the outliers found: view the list, or edit them one after another when editable.
-class DlgOutlierResults : public RScriptedDialog
+// What to do with the outliers found: view the list, and inspect and edit them one after another
+// when editable. OK writes both choices, Cancel nothing.
+class DlgOutlierResults : public ScanResultsDialog
 {
 public:
-    DlgOutlierResults(RMainWindowServices* parent, const QString& text, bool* viewList, bool* edit, bool editable)
-        : RScriptedDialog(parent), text(text), viewList(viewList), edit(edit), editable(editable)
-    {
-    }
+    DlgOutlierResults(QWidget* parent, const QString& text, bool* viewList, bool* edit, bool editable);
     QString dialogName() const override { return QStringLiteral("DlgOutlierResults"); }
-
-    QString text;
-    bool* viewList;
-    bool* edit;
-    bool editable;
 };

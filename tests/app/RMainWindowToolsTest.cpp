@@ -4,12 +4,6 @@
 #include "datawindows/RAnimation.h"
 #include "datawindows/RDataWindow.h"
 #include "dialogs/calculator/DlgCalculatorUtil.h"
-#include "dialogs/selection/DlgDuplicateAction.h"
-#include "dialogs/selection/DlgDuplicateResults.h"
-#include "dialogs/selection/DlgDuplicateTol.h"
-#include "dialogs/selection/DlgOutlierAction.h"
-#include "dialogs/selection/DlgOutlierResults.h"
-#include "dialogs/selection/DlgOutlierScanPrms.h"
 #include "dialogs/selection/DlgStatNumberSelect.h"
 #include "dialogs/variables/DlgEditMetaData.h"
 #include "dialogs/variables/DlgEditSampleData.h"
@@ -17,12 +11,17 @@
 #include "util/RConfig.h"
 #include "util/RProgress.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 
@@ -197,41 +196,52 @@ protected:
         = {{10.0, 5.0, 12, {31, 25, 20}}, {20.0, 10.0, 12, {25, 24, 32.5}}, {30.0, 15.0, 12, {22, 21}}};
 };
 
-// The tolerances in degrees and hours, each a value of its own.
-bool tolerances(RScriptedDialog& d)
+// Clicks the button of that object name; the form's scripts end it by its buttons.
+void click(QDialog& form, const char* name)
 {
-    auto& tol = static_cast<DlgDuplicateTol&>(d);
-    *tol.longitude = 0.5;
-    *tol.latitude = 0.1;
-    *tol.time = 2.0;
-    return true;
+    auto* button = form.findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
 }
 
-ToolWindow::LeastAnswer duplicateResults(bool viewList, bool inspect, bool* offered = nullptr, QString* text = nullptr)
+// The tolerances in degrees and hours, each a value of its own; no meta variable compared (the
+// planted cruise labels all differ).
+bool tolerances(QDialog& form)
 {
-    return [=](RScriptedDialog& d) {
-        auto& results = static_cast<DlgDuplicateResults&>(d);
+    form.findChild<QListWidget*>("lwMetaVars")->clearSelection();
+    form.findChild<QDoubleSpinBox*>("sbLon")->setValue(0.5);
+    form.findChild<QDoubleSpinBox*>("sbLat")->setValue(0.1);
+    form.findChild<QDoubleSpinBox*>("sbTime")->setValue(2.0);
+    click(form, "PBOK");
+    return false;
+}
+
+ScriptedWindow::DialogScript duplicateResults(bool viewList, bool inspect, bool* offered = nullptr,
+                                              QString* text = nullptr)
+{
+    return [=](QDialog& form) {
+        auto* inspectBox = form.findChild<QCheckBox*>("CheckBox2");
         if (offered)
-            *offered = results.inspect != nullptr;
+            *offered = inspectBox->isEnabled();
         if (text)
-            *text = results.text;
-        *results.viewList = viewList;
-        if (results.inspect)
-            *results.inspect = inspect;
-        return true;
+            *text = form.findChild<QLabel*>("TextLabel1")->text();
+        form.findChild<QCheckBox*>("CheckBox1")->setChecked(viewList);
+        if (inspectBox->isEnabled())
+            inspectBox->setChecked(inspect);
+        click(form, "PBOK");
+        return false;
     };
 }
 
-ToolWindow::LeastAnswer duplicateAction(int scope, QStringList* texts)
+// Merging, answered by the scope's button from where the dialog was moved.
+ScriptedWindow::DialogScript duplicateAction(int scope, QStringList* texts)
 {
-    return [=](RScriptedDialog& d) {
-        auto& act = static_cast<DlgDuplicateAction&>(d);
-        *texts << act.text;
-        *act.action = QEL::DupsMerge;
-        *act.applyTo = scope;
-        *act.x = 640;
-        *act.y = 80;
-        return true;
+    return [=](QDialog& form) {
+        *texts << form.findChild<QLabel*>("tlInfo")->text();
+        form.findChild<QRadioButton*>("rbMerge")->setChecked(true);
+        form.move(640, 80);
+        click(form, scope == QEL::ApplyAll ? "PBApplyToAll" : "PBKeep");
+        return false;
     };
 }
 
@@ -242,9 +252,9 @@ TEST_F(ToolsTest, DuplicateTolerancesReachTheScanByMeaning)
 {
     ToolWindow* w = startOn(plant("dups.qel", duplicates));
     ASSERT_NE(w, nullptr);
-    w->leastAnswers["DlgDuplicateTol"] << tolerances;
+    w->dialogScripts["DlgDuplicateTol"] << tolerances;
     QString text;
-    w->leastAnswers["DlgDuplicateResults"] << duplicateResults(true, false, nullptr, &text);
+    w->dialogScripts["DlgDuplicateResults"] << duplicateResults(true, false, nullptr, &text);
     w->fileAnswers << "*";
     w->processMenuID(180);
     ASSERT_FALSE(w->fileDialogs.isEmpty());
@@ -262,9 +272,9 @@ TEST_F(ToolsTest, DuplicateInspectionNeedsAWritableCollection)
     for (const QEL::AccessMode mode : {QEL::ReadOnly, QEL::ReadWrite}) {
         ToolWindow* w = startOn(path, mode);
         ASSERT_NE(w, nullptr);
-        w->leastAnswers["DlgDuplicateTol"] << tolerances;
+        w->dialogScripts["DlgDuplicateTol"] << tolerances;
         bool offered = false;
-        w->leastAnswers["DlgDuplicateResults"] << duplicateResults(false, false, &offered);
+        w->dialogScripts["DlgDuplicateResults"] << duplicateResults(false, false, &offered);
         w->fileAnswers << "*";
         w->processMenuID(180);
         EXPECT_EQ(count(w, "DlgDuplicateResults"), 1) << mode;
@@ -280,10 +290,10 @@ TEST_F(ToolsTest, DuplicateGroupsAndApplyToAll)
     ToolWindow* w = startOn(plant("dups.qel", duplicates));
     ASSERT_NE(w, nullptr);
     QStringList texts;
-    w->leastAnswers["DlgDuplicateTol"] << tolerances << tolerances;
-    w->leastAnswers["DlgDuplicateResults"] << duplicateResults(false, true) << duplicateResults(false, true);
+    w->dialogScripts["DlgDuplicateTol"] << tolerances << tolerances;
+    w->dialogScripts["DlgDuplicateResults"] << duplicateResults(false, true) << duplicateResults(false, true);
     for (int i = 0; i < 3; ++i)
-        w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyLeave, &texts);
+        w->dialogScripts["DlgDuplicateAction"] << duplicateAction(QEL::ApplyLeave, &texts);
     w->fileAnswers << "*";
     w->processMenuID(180);
     EXPECT_EQ(texts, QStringList({"Group: 1  Station(s) = 2", "Group: 2  Station(s) = 2", "Group: 3  Station(s) = 2"}));
@@ -292,7 +302,7 @@ TEST_F(ToolsTest, DuplicateGroupsAndApplyToAll)
     texts.clear();
     w->asked.clear();
     for (int i = 0; i < 2; ++i)
-        w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
+        w->dialogScripts["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
     w->yesNoAnswers = {RMainWindowServices::No, RMainWindowServices::Yes};
     w->fileAnswers << "*";
     w->processMenuID(180);
@@ -310,7 +320,7 @@ TEST_F(ToolsTest, BatchRunsNeverApplyToAll)
     ToolWindow* w = startOn(plant("dups.qel", duplicates));
     ASSERT_NE(w, nullptr);
     QStringList texts;
-    w->leastAnswers["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
+    w->dialogScripts["DlgDuplicateAction"] << duplicateAction(QEL::ApplyAll, &texts);
     w->yesNoAnswers = {RMainWindowServices::Yes};
     const bool was = w->setBatchMode(true);
     QEL::ProcessDupsAction action = QEL::DupsMerge;
@@ -324,30 +334,32 @@ TEST_F(ToolsTest, BatchRunsNeverApplyToAll)
 
 namespace {
 
-ToolWindow::LeastAnswer rangeParameters(int variable)
+// Values of the stored variable outside 0..upper, over every sample (empty fields are open bounds).
+ScriptedWindow::DialogScript rangeParameters(int variable, const QString& upper = QStringLiteral("30"))
 {
-    return [variable](RScriptedDialog& d) {
-        auto& p = static_cast<DlgOutlierScanPrms&>(d);
-        *p.variable = variable;
-        *p.mode = 0;
-        *p.p1 = 0.0;
-        *p.p2 = 30.0;
-        *p.p3 = -1e10;
-        *p.p4 = 1e10;
-        return true;
+    return [=](QDialog& form) {
+        form.findChild<QListWidget*>("ListBox1")->setCurrentRow(variable);
+        form.findChild<QLineEdit*>("LineEdit1")->setText("0");
+        form.findChild<QLineEdit*>("LineEdit2")->setText(upper);
+        form.findChild<QComboBox*>("comboBox1")->setCurrentIndex(0);
+        form.findChild<QLineEdit*>("leRangeMin")->clear();
+        form.findChild<QLineEdit*>("leRangeMax")->clear();
+        click(form, "PBOK");
+        return false;
     };
 }
 
-ToolWindow::LeastAnswer outlierResults(bool edit, bool* editable, QString* text = nullptr)
+ScriptedWindow::DialogScript outlierResults(bool edit, bool* editable, QString* text = nullptr)
 {
-    return [=](RScriptedDialog& d) {
-        auto& r = static_cast<DlgOutlierResults&>(d);
-        *editable = r.editable;
+    return [=](QDialog& form) {
+        auto* editBox = form.findChild<QCheckBox*>("CheckBox2");
+        *editable = editBox->isEnabled();
         if (text)
-            *text = r.text;
-        *r.viewList = false;
-        *r.edit = edit && r.editable;
-        return true;
+            *text = form.findChild<QLabel*>("TextLabel1")->text();
+        form.findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+        editBox->setChecked(edit && editBox->isEnabled());
+        click(form, "PBOK");
+        return false;
     };
 }
 
@@ -361,19 +373,18 @@ TEST_F(ToolsTest, RangeCheckFlagsBothOutliers)
     ASSERT_NE(w, nullptr);
     RCollection* coll = w->collection();
     const char flag4 = coll->dataVar(1)->qfSet().qfVal(4);
-    w->leastAnswers["DlgOutlierScanPrms"] << rangeParameters(1);
+    w->dialogScripts["DlgOutlierScanPrms"] << rangeParameters(1);
     bool editable = false;
     QString text;
-    w->leastAnswers["DlgOutlierResults"] << outlierResults(true, &editable, &text);
+    w->dialogScripts["DlgOutlierResults"] << outlierResults(true, &editable, &text);
     QStringList actions;
     for (int i = 0; i < 2; ++i)
-        w->leastAnswers["DlgOutlierAction"] << [&actions, flag4](RScriptedDialog& d) {
-            auto& a = static_cast<DlgOutlierAction&>(d);
-            actions << a.text;
-            *a.action = QEL::OutlsAssignFlag;
-            *a.flag = flag4;
-            *a.applyTo = QEL::ApplyAll;
-            return true;
+        w->dialogScripts["DlgOutlierAction"] << [&actions, flag4, coll](QDialog& form) {
+            actions << form.findChild<QLabel*>("tlInfo")->text();
+            form.findChild<QRadioButton*>("rbSetQF")->setChecked(true);
+            form.findChild<QComboBox*>("cbQF")->setCurrentIndex(coll->dataVar(1)->qfSet().indexOf(flag4));
+            click(form, "PBApplyToAll");
+            return false;
         };
     w->yesNoAnswers = {RMainWindowServices::Yes};
     w->fileAnswers << "*";
@@ -422,9 +433,9 @@ TEST_F(ToolsTest, RangeCheckEditingNeedsAStoredVariableAndWriteAccess)
     for (const auto& c : cases) {
         ToolWindow* w = startOn(path, c.mode);
         ASSERT_NE(w, nullptr);
-        w->leastAnswers["DlgOutlierScanPrms"] << rangeParameters(1);
+        w->dialogScripts["DlgOutlierScanPrms"] << rangeParameters(1);
         bool editable = !c.editable;
-        w->leastAnswers["DlgOutlierResults"] << outlierResults(false, &editable);
+        w->dialogScripts["DlgOutlierResults"] << outlierResults(false, &editable);
         w->fileAnswers << "*";
         w->processMenuID(187);
         EXPECT_EQ(editable, c.editable) << c.mode;
@@ -438,11 +449,7 @@ TEST_F(ToolsTest, RangeCheckWithoutOutliers)
 {
     ToolWindow* w = startOn(plant("warm.qel", warm));
     ASSERT_NE(w, nullptr);
-    w->leastAnswers["DlgOutlierScanPrms"] << [](RScriptedDialog& d) {
-        rangeParameters(1)(d);
-        *static_cast<DlgOutlierScanPrms&>(d).p2 = 40.0;
-        return true;
-    };
+    w->dialogScripts["DlgOutlierScanPrms"] << rangeParameters(1, QStringLiteral("40"));
     w->fileAnswers << "*";
     w->processMenuID(187);
     EXPECT_TRUE(w->boxes.contains("Identifying outliers: No outliers found! (1)")) << w->boxes.join('\n').toStdString();
