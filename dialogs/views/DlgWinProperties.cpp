@@ -6,6 +6,7 @@
 #include "dialogs/views/DlgArrowProperties.h"
 #include "dialogs/views/DlgAxisProperties.h"
 #include "dialogs/views/PropertyPages.h"
+#include "dialogs/views/RColorScaleWidget.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "ui/ComboBoxSetup.h"
@@ -273,6 +274,7 @@ DlgWinProperties::DlgWinProperties(RMainWindowServices* mainWin, RCollection* co
     copy->lineProperties(lineColor, lineWidth, lineStyle);
 
     // Step 4: the previews.
+    colorScalePreview = new RColorScaleWidget(form.frColMap, &copy->colorScale);
     symbolPreview
         = new RSymbolWidget(form.frOrigSize, &copy->colorScale, symbolSize, symbolColor, stDot, -1, lwNone, lsSolid);
     markPreview
@@ -325,6 +327,7 @@ DlgWinProperties::~DlgWinProperties()
     }
     delete symbolPreview;
     delete markPreview;
+    delete colorScalePreview;
     delete copy;
 }
 
@@ -613,6 +616,9 @@ QWidget* DlgWinProperties::buildColorMappingPage()
     form.slColMapMedian = slider("slColMapMedian");
     form.slColMapNonLin = slider("slColMapNonLin");
     form.frColMap = makePreviewFrame(mapping, "frColMap", 120, 220);
+    // The colour bar and the sliders take the height the page has to spare.
+    form.frColMap->setMaximumHeight(QWIDGETSIZE_MAX);
+    form.frColMap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     grid->addWidget(makeLabel(mapping, QStringLiteral("M&edian"), "tlColMapMedian", form.slColMapMedian), 0, 0,
                     Qt::AlignHCenter);
     grid->addWidget(makeLabel(mapping, QStringLiteral("&Nonlinearity"), "tlColMapNonLin", form.slColMapNonLin), 0, 1, 1,
@@ -622,7 +628,7 @@ QWidget* DlgWinProperties::buildColorMappingPage()
     grid->addWidget(makeLabel(mapping, QStringLiteral("high"), "tlNonLinHigh"), 1, 2, Qt::AlignTop);
     grid->addWidget(makeLabel(mapping, QStringLiteral("low"), "tlNonLinLow"), 2, 2, Qt::AlignBottom);
     grid->addWidget(form.frColMap, 0, 3, 3, 1);
-    layout->addWidget(mapping);
+    layout->addWidget(mapping, 1);
 
     auto* row = new QHBoxLayout;
     form.pbLinMapping = makeButton(page, QStringLiteral("Linear Mapping"), "pbLinMapping");
@@ -636,7 +642,6 @@ QWidget* DlgWinProperties::buildColorMappingPage()
         = makeCheck(page, QStringLiteral("Apply to all windows with this Z-variable"), "cbA2A_ColorMapping");
     layout->addWidget(form.cbAutoAdjust);
     layout->addWidget(form.cbA2A_ColorMapping);
-    layout->addStretch();
     return page;
 }
 
@@ -706,6 +711,15 @@ void DlgWinProperties::connectControls()
     connect(form.pbXProps, &QPushButton::clicked, this, &Self::processXSettings);
     connect(form.pbYProps, &QPushButton::clicked, this, &Self::processYSettings);
     connect(form.pbZProps, &QPushButton::clicked, this, &Self::processZSettings);
+    connect(form.pbLinMapping, &QPushButton::clicked, this, &Self::doLinMapping);
+    connect(form.pbAutoAdjust, &QPushButton::clicked, this, &Self::doAutoAdjust);
+    connect(form.pbAutoContours, &QPushButton::clicked, this, &Self::doAutoContours);
+    connect(form.slColMapMedian, &QSlider::valueChanged, this, &Self::processMedian);
+    connect(form.slColMapNonLin, &QSlider::valueChanged, this, &Self::processNonLin);
+    connect(form.pbCLRemove, &QPushButton::clicked, this, &Self::processDelete);
+    connect(form.pbCLAdd, &QPushButton::clicked, this, &Self::processAdd);
+    connect(form.lbCLAlready, &QListWidget::doubleClicked, this, &Self::processDelete);
+    connect(form.lbCLAlready, &QListWidget::itemSelectionChanged, this, &Self::updateNew);
 }
 
 bool DlgWinProperties::eventFilter(QObject* watched, QEvent* event)
@@ -1175,11 +1189,10 @@ void DlgWinProperties::newZVar(int row)
             copy->setAxisVariable(RProjector::Z, identifier, false);
             copy->checkAxisRanges();
             form.reverseZRange->setChecked(false);
+            if (colorScalePreview)
+                colorScalePreview->setColorScale(&copy->colorScale);
             copy->colorScale.setNonLinearity(RColorScale::dfltNonLinearityMin, RColorScale::dfltNonLinearityMax);
-            int median, strength;
-            copy->colorScale.pValues(median, strength);
-            form.slColMapMedian->setValue(median);
-            form.slColMapNonLin->setValue(strength);
+            showSliderPositions();
             form.cbAutoAdjust->setChecked(false);
             updateColMap();
             copy->contourSpecs.clear();
@@ -1557,7 +1570,198 @@ void DlgWinProperties::fillColorMapping()
     form.cbA2A_ColorMapping->setChecked(false);
 }
 
-// The Contours and Color Mapping pages stay as filled for now.
-void DlgWinProperties::updateAlready() { }
+void DlgWinProperties::updateAlready()
+{
+    if (!copy)
+        return;
+    form.tlContourLines->setText(form.cbZVar->currentText());
+    form.pbCLRemove->setEnabled(false);
+    {
+        const QSignalBlocker quiet(form.lbCLAlready);
+        form.lbCLAlready->clear();
+        levels.clear();
+        for (auto it = copy->contourSpecs.cbegin(); it != copy->contourSpecs.cend(); ++it) {
+            form.lbCLAlready->addItem(numberText(it.key()));
+            levels << it.key();
+        }
+    }
+    if (copy->contourSpecs.isEmpty())
+        form.cbDoContour->setChecked(false);
+    updateNew();
+}
 
-void DlgWinProperties::updateColMap() { }
+void DlgWinProperties::updateNew()
+{
+    if (!copy)
+        return;
+    const QList<QListWidgetItem*> selected = form.lbCLAlready->selectedItems();
+    form.pbCLRemove->setEnabled(!selected.isEmpty());
+    double start, increment, end, labelSize;
+    RContourSpec spec;
+    if (selected.size() == 1) {
+        const double level = levels.value(form.lbCLAlready->row(selected.first()));
+        spec = copy->contourSpecs.value(level, RContourSpec());
+        start = end = level;
+        increment = 1;
+        labelSize = spec.fontSize;
+    } else {
+        labelSize = 0.8 * copy->defaultFontSize();
+        double lo, hi, firstMajor, major;
+        copy->getRange(RProjector::Z, lo, hi);
+        autoScale(lo, hi, start, end, firstMajor, increment, major);
+    }
+    if (start == QEL::missDOUBLE) {
+        start = 0;
+        increment = 0.1;
+        end = 1;
+    }
+    form.cbCLSize->setValue(int(labelSize));
+    form.leCLStart->setText(numberText(start));
+    form.leCLInc->setText(numberText(increment));
+    form.leCLEnd->setText(numberText(end));
+    selectRow(form.cbCLWidth, int(spec.lineWidth));
+    selectRow(form.cbCLStyle, int(spec.lineStyle));
+    selectRow(form.cbCLLabel, spec.labelCount);
+    // A colour of a level that came with the window stays offered, so that Add keeps it.
+    const auto showColor = [this](QComboBox* box, QList<int>& ids, double color) {
+        selectColor(box, ids, int(color));
+        keepStoredColor(box, ids, &copy->colorScale, int(color));
+    };
+    showColor(form.cbCLColor, clColors, spec.lineColor);
+    showColor(form.cbCLFillColor, clFillColors, spec.fillColor);
+}
+
+void DlgWinProperties::processAdd()
+{
+    if (!copy)
+        return;
+    const double start = toDouble(form.leCLStart->text().trimmed(), 1);
+    const double increment = toDouble(form.leCLInc->text().trimmed(), 1);
+    const double end = toDouble(form.leCLEnd->text().trimmed(), 0);
+    const double labelSize = form.cbCLSize->value();
+    const LineWidth width = LineWidth(std::max(0, form.cbCLWidth->currentIndex()));
+    const LineStyle style = LineStyle(std::max(0, form.cbCLStyle->currentIndex()));
+    const int labelMode = std::max(0, form.cbCLLabel->currentIndex());
+    const int lineColor = colorOf(form.cbCLColor, clColors, 0);
+    const int fillColor = colorOf(form.cbCLFillColor, clFillColors, -1);
+    // The count in double precision, since a value that is not finite has no integer: an increment
+    // of 0, or a field that is not finite, adds nothing.
+    const bool finite = std::isfinite(start) && std::isfinite(increment) && std::isfinite(end);
+    const double steps = finite && increment != 0 ? std::trunc((end - start) / increment) : -1;
+    if (std::isfinite(steps) && steps >= 0) {
+        const double count = steps + 1;
+        if (count > maxAddedLevels) {
+            messageBox(mainWindow, QStringLiteral("Contour Levels"),
+                       QStringLiteral("Too many contour levels (%1); at most %2 can be added at once.")
+                           .arg(QString::number(count, 'g', 15))
+                           .arg(maxAddedLevels),
+                       QString(), RMainWindowServices::Warning);
+            return;
+        }
+        for (int k = 0; k <= int(steps); ++k) {
+            const double level = start + k * increment;
+            ++changes;
+            copy->contourSpecs.insert(
+                level, RContourSpec(level, lineColor, style, width, labelMode, lineColor, labelSize, fillColor));
+        }
+    }
+    form.cbDoContour->setChecked(true);
+    updateAlready();
+}
+
+void DlgWinProperties::processDelete()
+{
+    if (!copy)
+        return;
+    const QList<double> values = copy->contourSpecs.keys();
+    int removed = 0;
+    for (const QListWidgetItem* item : form.lbCLAlready->selectedItems()) {
+        const int row = form.lbCLAlready->row(item);
+        if (row >= 0 && row < values.size())
+            removed += copy->contourSpecs.remove(values.at(row));
+    }
+    if (removed > 0) {
+        changes += removed;
+        updateAlready();
+    }
+}
+
+void DlgWinProperties::doAutoContours()
+{
+    if (!copy)
+        return;
+    changes
+        += copy->autoContourLineSpecs(std::max(0, form.cbCLLabel->currentIndex()), colorOf(form.cbCLColor, clColors, 0),
+                                      form.cbCLSize->value(), colorOf(form.cbCLFillColor, clFillColors, -1));
+    form.cbDoContour->setChecked(!copy->contourSpecs.isEmpty());
+    updateAlready();
+}
+
+void DlgWinProperties::showSliderPositions()
+{
+    int median, strength;
+    copy->colorScale.pValues(median, strength);
+    const QSignalBlocker quietMedian(form.slColMapMedian);
+    const QSignalBlocker quietStrength(form.slColMapNonLin);
+    form.slColMapMedian->setValue(median);
+    form.slColMapNonLin->setValue(strength);
+}
+
+void DlgWinProperties::updateColMap()
+{
+    if (!copy)
+        return;
+    form.tlColMap->setText(form.cbZVar->currentText());
+    int median, strength;
+    copy->colorScale.pValues(median, strength);
+    if (statusField)
+        statusField->setText(QStringLiteral("Median: %1  -  Nonlinearity: %2").arg(196 - median).arg(196 - strength));
+    if (colorScalePreview)
+        colorScalePreview->update();
+}
+
+void DlgWinProperties::processMedian()
+{
+    if (!copy)
+        return;
+    int median, strength;
+    copy->colorScale.pValues(median, strength);
+    copy->colorScale.setNonLinearity(form.slColMapMedian->value(), strength);
+    form.cbAutoAdjust->setChecked(false);
+    updateColMap();
+}
+
+void DlgWinProperties::processNonLin()
+{
+    if (!copy)
+        return;
+    int median, strength;
+    copy->colorScale.pValues(median, strength);
+    copy->colorScale.setNonLinearity(median, form.slColMapNonLin->value());
+    form.cbAutoAdjust->setChecked(false);
+    updateColMap();
+}
+
+void DlgWinProperties::doLinMapping()
+{
+    if (!copy)
+        return;
+    copy->colorScale.setNonLinearity(RColorScale::dfltNonLinearityMin, RColorScale::dfltNonLinearityMax);
+    showSliderPositions();
+    form.cbAutoAdjust->setChecked(false);
+    updateColMap();
+}
+
+void DlgWinProperties::doAutoAdjust()
+{
+    if (!copy)
+        return;
+    int median, strength;
+    copy->colorScale.pValues(median, strength);
+    copy->colorScale.autoAdjust(copy->colorScale.zMin, copy->colorScale.zMax, copy->statistics.histogram(RProjector::Z),
+                                median, strength);
+    // Each slider that moves runs its slot, which unchecks the automatic adjustment.
+    form.slColMapMedian->setValue(median);
+    form.slColMapNonLin->setValue(strength);
+    updateColMap();
+}

@@ -23,6 +23,7 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class RCollection;
+class RColorScaleWidget;
 class RIsoVarSet;
 class RMainWindowServices;
 class RSymbolWidget;
@@ -40,6 +41,9 @@ class DlgWinProperties : public RDialog
 
 public:
     using PlotMode = RDataWindow::WindowPlotMode;
+
+    // The most contour levels one press of "<<" adds.
+    static constexpr int maxAddedLevels = 1000;
 
     // The window is entry position of the list (window id position + 1); the page pointer, in and
     // out, may be null (the first tab is shown then).
@@ -101,8 +105,16 @@ public slots:
     void setDefaultsDiva();
     // Contours page.
     void updateAlready();
+    void updateNew();
+    void processAdd();
+    void processDelete();
+    void doAutoContours();
     // Color Mapping page.
     void updateColMap();
+    void doAutoAdjust();
+    void doLinMapping();
+    void processMedian();
+    void processNonLin();
 
 protected:
     // Keeps the previews filling their frames.
@@ -250,6 +262,8 @@ private:
     // The colour id of the current item of a colour combo, the fallback without a current item.
     static int colorOf(const QComboBox* box, const QList<int>& ids, int fallback);
     static void selectColor(QComboBox* box, const QList<int>& ids, int color);
+    // Both sliders at the copy's positions, without running their slots.
+    void showSliderPositions();
     // The bathymetry file name the DIVA page stands for.
     QString bathymetryChoice() const;
 
@@ -312,4 +326,5 @@ private:
 
     RSymbolWidget* symbolPreview = nullptr;
     RSymbolWidget* markPreview = nullptr;
+    RColorScaleWidget* colorScalePreview = nullptr;
 };

@@ -5,7 +5,10 @@
 #include "TestFiles.h"
 #include "datawindows/DataWindowFixture.h"
 #include "datawindows/FakeDivaManager.h"
+#include "dialogs/views/RColorScaleWidget.h"
+#include "gobjects/RContour.h"
 #include "gobjects/RSymbol.h"
+#include "util/NumericRanges.h"
 #include "util/RConfig.h"
 #include "views/MapViewSetup.h"
 
@@ -24,6 +27,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -1032,6 +1036,423 @@ TEST(DlgWinProperties, PreviewsShowThePaletteColours)
     EXPECT_EQ(colors->currentText(), "5");
 }
 
+// The contour levels as the list shows them.
+QStringList levelRows(QDialog& d)
+{
+    QStringList rows;
+    auto* list = ctl<QListWidget>(d, "lbCLAlready");
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+QList<double> levels(const QMap<double, RContourSpec>& specs)
+{
+    return specs.keys();
+}
+
+void addLevels(QDialog& d, const QString& start, const QString& increment, const QString& end)
+{
+    edit(d, "leCLStart")->setText(start);
+    edit(d, "leCLInc")->setText(increment);
+    edit(d, "leCLEnd")->setText(end);
+    ASSERT_TRUE(ScriptedWindow::clickButton(d, "pbCLAdd"));
+}
+
+void selectRows(QDialog& d, const QList<int>& rows)
+{
+    auto* list = ctl<QListWidget>(d, "lbCLAlready");
+    list->clearSelection();
+    for (int row : rows)
+        list->item(row)->setSelected(true);
+}
+
+// The proposal of the "New" group for a Z range: the range rounded outward to the minor spacing.
+QStringList proposal(double lo, double hi)
+{
+    double first, last, firstMajor, minor, major;
+    autoScale(lo, hi, first, last, firstMajor, minor, major);
+    return {QString::number(first, 'g', 6), QString::number(minor, 'g', 6), QString::number(last, 'g', 6)};
+}
+
+QStringList newGroup(QDialog& d)
+{
+    return {edit(d, "leCLStart")->text(), edit(d, "leCLInc")->text(), edit(d, "leCLEnd")->text()};
+}
+
+TEST(DlgWinProperties, AddTakesTheLevelsOfTheRange)
+{
+    const struct
+    {
+        const char *start, *increment, *end;
+        QList<double> levels;
+        bool refused;
+    } cases[] = {
+        {"0", "5", "20", {0, 5, 10, 15, 20}, false},
+        {"20", "-5", "0", {0, 5, 10, 15, 20}, false},
+        {"0", "0", "20", {}, false},
+        {"0", "5", "-20", {}, false},
+        {"20", "5", "0", {}, false},
+        // Fields that are no number: start 1, increment 1, end 0.
+        {"", "", "", {}, false},
+        {"", "", "3", {1, 2, 3}, false},
+        {"2.5", "0.5", "3.9", {2.5, 3, 3.5}, false},
+        // Values whose count is not finite add nothing.
+        {"-1e308", "1e308", "1e308", {}, false},
+        {"0", "1e-9", "1", {}, true},
+        {"1", "1", "1000", {}, false},
+        {"1", "1", "1001", {}, true},
+    };
+    Fixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.start, c.increment, c.end).toStdString());
+        f.window.boxes.clear();
+        auto d = f.open(f.w1);
+        addLevels(*d, c.start, c.increment, c.end);
+        QList<double> expected = c.levels;
+        if (QByteArray(c.end) == "1000")
+            for (int k = 1; k <= 1000; ++k)
+                expected << k;
+        EXPECT_EQ(levels(d->workingCopy()->contourSpecs), expected);
+        EXPECT_EQ(d->changeCount(), expected.size());
+        EXPECT_EQ(levelRows(*d).size(), expected.size());
+        EXPECT_EQ(check(*d, "cbDoContour")->isChecked(), !expected.isEmpty());
+        if (c.refused) {
+            ASSERT_EQ(f.window.boxes.size(), 1);
+            EXPECT_TRUE(f.window.boxes.first().startsWith(QStringLiteral("Contour Levels: Too many contour levels (")));
+            EXPECT_TRUE(f.window.boxes.first().contains("; at most 1000 can be added at once."));
+            EXPECT_EQ(d->result(), 0);
+        } else {
+            EXPECT_TRUE(f.window.boxes.isEmpty());
+        }
+    }
+    auto d = f.open(f.w1);
+    addLevels(*d, "0", "1e-9", "1");
+    EXPECT_EQ(f.window.boxes.last(),
+              QStringLiteral("Contour Levels: Too many contour levels (1000000000); at most 1000 can be added at "
+                             "once. (%1)")
+                  .arg(RMainWindowServices::Warning));
+}
+
+TEST(DlgWinProperties, EveryAddedAndRemovedLevelCounts)
+{
+    {
+        Fixture f;
+        auto d = f.open(f.w1);
+        addLevels(*d, "0", "5", "10");
+        EXPECT_EQ(levelRows(*d), QStringList({"0", "5", "10"}));
+        // The same level again takes the new style and counts once more.
+        combo(*d, "cbCLStyle")->setCurrentIndex(lsDashed);
+        combo(*d, "cbCLWidth")->setCurrentIndex(lwThick);
+        spin(*d, "cbCLSize")->setValue(14);
+        addLevels(*d, "5", "1", "5");
+        EXPECT_EQ(d->changeCount(), 4);
+        EXPECT_EQ(levelRows(*d), QStringList({"0", "5", "10"}));
+        const RContourSpec spec = d->workingCopy()->contourSpecs.value(5);
+        EXPECT_EQ(spec.lineStyle, lsDashed);
+        EXPECT_EQ(spec.lineWidth, lwThick);
+        EXPECT_EQ(spec.fontSize, 14);
+        EXPECT_EQ(d->workingCopy()->contourSpecs.value(0).lineStyle, lsSolid);
+        EXPECT_EQ(ok(*d), QDialog::Accepted);
+        EXPECT_EQ(levels(f.w1->contourSpecs), QList<double>({0, 5, 10}));
+        EXPECT_TRUE(f.w1->drawContours);
+        EXPECT_EQ(f.w1->contourSpecs.value(5).lineStyle, lsDashed);
+    }
+    // Adding and removing the same level leaves the window as it was, yet OK is accepted.
+    {
+        Fixture f;
+        auto d = f.open(f.w1);
+        addLevels(*d, "7", "1", "7");
+        selectRows(*d, {0});
+        ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbCLRemove"));
+        EXPECT_EQ(d->changeCount(), 2);
+        EXPECT_TRUE(levelRows(*d).isEmpty());
+        EXPECT_EQ(ok(*d), QDialog::Accepted);
+        EXPECT_TRUE(f.w1->contourSpecs.isEmpty());
+    }
+}
+
+TEST(DlgWinProperties, NewGroupShowsTheSelectedLevelOrTheProposal)
+{
+    Fixture f;
+    QMap<double, RContourSpec> specs;
+    // Line colour 200 lies beyond the colours offered (0 to 176).
+    specs.insert(2, RContourSpec(2, 200, lsDotted, lwMedium, 2, 200, 12.5, 3));
+    specs.insert(4.25, RContourSpec(4.25));
+    f.w1->setContourProperties(&specs, true, false);
+    auto d = f.open(f.w1);
+    EXPECT_EQ(levelRows(*d), QStringList({"2", "4.25"}));
+    EXPECT_EQ(ctl<QLabel>(*d, "tlContourLines")->text(), combo(*d, "cbZVar")->currentText());
+    EXPECT_TRUE(check(*d, "cbDoContour")->isChecked());
+    EXPECT_FALSE(enabled(*d, "pbCLRemove"));
+
+    double lo, hi;
+    d->workingCopy()->getRange(RProjector::Z, lo, hi);
+    const QStringList automatic = proposal(lo, hi);
+    const int autoSize = int(0.8 * d->workingCopy()->defaultFontSize());
+    EXPECT_EQ(newGroup(*d), automatic);
+    EXPECT_EQ(spin(*d, "cbCLSize")->value(), autoSize);
+    EXPECT_EQ(combo(*d, "cbCLLabel")->currentIndex(), 1);
+    EXPECT_EQ(combo(*d, "cbCLColor")->currentText(), "0");
+    EXPECT_EQ(combo(*d, "cbCLFillColor")->currentText(), "(none)");
+
+    selectRows(*d, {0});
+    EXPECT_TRUE(enabled(*d, "pbCLRemove"));
+    EXPECT_EQ(newGroup(*d), QStringList({"2", "1", "2"}));
+    EXPECT_EQ(spin(*d, "cbCLSize")->value(), 12);
+    EXPECT_EQ(combo(*d, "cbCLStyle")->currentIndex(), lsDotted);
+    EXPECT_EQ(combo(*d, "cbCLWidth")->currentIndex(), lwMedium);
+    EXPECT_EQ(combo(*d, "cbCLLabel")->currentIndex(), 2);
+    EXPECT_EQ(combo(*d, "cbCLColor")->currentText(), "200");
+    EXPECT_EQ(combo(*d, "cbCLFillColor")->currentText(), "3");
+    // Add keeps the colour the level came with.
+    ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbCLAdd"));
+    EXPECT_EQ(d->workingCopy()->contourSpecs.value(2).lineColor, 200);
+    EXPECT_EQ(d->workingCopy()->contourSpecs.value(2).fillColor, 3);
+
+    selectRows(*d, {1});
+    EXPECT_EQ(newGroup(*d), QStringList({"4.25", "1", "4.25"}));
+    EXPECT_EQ(combo(*d, "cbCLColor")->currentText(), "0");
+    selectRows(*d, {0, 1});
+    EXPECT_EQ(newGroup(*d), automatic);
+    EXPECT_EQ(spin(*d, "cbCLSize")->value(), autoSize);
+
+    // Without a Z range the proposal is 0, 0.1, 1.
+    auto e = f.open(f.w2);
+    EXPECT_EQ(newGroup(*e), QStringList({"0", "0.1", "1"}));
+}
+
+TEST(DlgWinProperties, RemovingLevelsByButtonOrDoubleClick)
+{
+    Fixture f;
+    QMap<double, RContourSpec> specs;
+    for (double level : {1.0, 2.0, 3.0})
+        specs.insert(level, RContourSpec(level));
+    f.w1->setContourProperties(&specs, true, false);
+    {
+        auto d = f.open(f.w1);
+        selectRows(*d, {0, 2});
+        ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbCLRemove"));
+        EXPECT_EQ(levelRows(*d), QStringList({"2"}));
+        EXPECT_EQ(d->changeCount(), 2);
+        EXPECT_TRUE(check(*d, "cbDoContour")->isChecked());
+        EXPECT_FALSE(enabled(*d, "pbCLRemove"));
+        d->show();
+        auto* list = ctl<QListWidget>(*d, "lbCLAlready");
+        ctl<QTabWidget>(*d, "tabWidget")->setCurrentWidget(ctl<QWidget>(*d, "propContourLines"));
+        QApplication::processEvents();
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(levelRows(*d).isEmpty());
+        EXPECT_EQ(d->changeCount(), 3);
+        EXPECT_FALSE(check(*d, "cbDoContour")->isChecked());
+        EXPECT_EQ(ok(*d), QDialog::Accepted);
+        EXPECT_TRUE(f.w1->contourSpecs.isEmpty());
+        EXPECT_FALSE(f.w1->drawContours);
+    }
+}
+
+TEST(DlgWinProperties, AutomaticLevelsComeFromTheZHistogram)
+{
+    Fixture f;
+    auto d = f.open(f.w1);
+    // Every level written counts, also one that a later one of the same value replaced.
+    QMap<double, RContourSpec> scratch;
+    const int written = f.w1->autoContourLineSpecs(1, 0, spin(*d, "cbCLSize")->value(), -1, &scratch);
+    ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbAutoContours"));
+    const QMap<double, RContourSpec> made = d->workingCopy()->contourSpecs;
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(levels(made), levels(scratch));
+    EXPECT_EQ(d->changeCount(), written);
+    EXPECT_EQ(levelRows(*d).size(), made.size());
+    EXPECT_TRUE(check(*d, "cbDoContour")->isChecked());
+    EXPECT_EQ(ok(*d), QDialog::Accepted);
+    EXPECT_EQ(levels(f.w1->contourSpecs), levels(made));
+    EXPECT_FALSE(f.w1->autoContours);
+
+    // A gridded window without data has no histogram: nothing is made and "Do contours" goes off.
+    Fixture g;
+    g.w3->setPlotMode(RDataWindow::WeightedAverageMode);
+    auto e = g.open(g.w3);
+    check(*e, "cbDoContour")->setChecked(true);
+    ASSERT_TRUE(enabled(*e, "pbAutoContours"));
+    ASSERT_TRUE(ScriptedWindow::clickButton(*e, "pbAutoContours"));
+    EXPECT_EQ(e->changeCount(), 0);
+    EXPECT_FALSE(check(*e, "cbDoContour")->isChecked());
+}
+
+TEST(DlgWinProperties, ContoursReachTheWindowsOfTheSameZVariable)
+{
+    {
+        Fixture f;
+        auto d = f.open(f.w1);
+        addLevels(*d, "5", "1", "6");
+        check(*d, "cbA2A_ContourLines")->setChecked(true);
+        EXPECT_EQ(ok(*d), QDialog::Accepted);
+        EXPECT_EQ(levels(f.w1->contourSpecs), QList<double>({5, 6}));
+        EXPECT_EQ(levels(f.w4->contourSpecs), QList<double>({5, 6}));
+        EXPECT_TRUE(f.w2->contourSpecs.isEmpty());
+        EXPECT_TRUE(f.w3->contourSpecs.isEmpty());
+    }
+    // A new Z variable: the edited window keeps its levels, and so do the windows of the old one.
+    {
+        Fixture f;
+        QMap<double, RContourSpec> specs;
+        specs.insert(2, RContourSpec(2));
+        f.w1->setContourProperties(&specs, true, false);
+        auto d = f.open(f.w1);
+        QComboBox* z = combo(*d, "cbZVar");
+        z->setCurrentIndex(z->currentIndex() == 1 ? 2 : 1);
+        EXPECT_TRUE(levelRows(*d).isEmpty());
+        addLevels(*d, "8", "1", "8");
+        check(*d, "cbA2A_ContourLines")->setChecked(true);
+        EXPECT_EQ(ok(*d), QDialog::Accepted);
+        EXPECT_EQ(levels(f.w1->contourSpecs), QList<double>({2}));
+        EXPECT_TRUE(f.w4->contourSpecs.isEmpty());
+    }
+}
+
+TEST(DlgWinProperties, SlidersAndLinearMappingShowThePositions)
+{
+    Fixture f;
+    f.w1->colorScale.setAutoAdjustingNonLinearity(true);
+    auto d = f.open(f.w1);
+    auto* median = ctl<QSlider>(*d, "slColMapMedian");
+    auto* strength = ctl<QSlider>(*d, "slColMapNonLin");
+    QCheckBox* automatic = check(*d, "cbAutoAdjust");
+    EXPECT_TRUE(automatic->isChecked());
+    EXPECT_EQ(ctl<QLabel>(*d, "tlColMap")->text(), combo(*d, "cbZVar")->currentText());
+    EXPECT_TRUE(median->invertedAppearance());
+    int m, s;
+    d->workingCopy()->colorScale.pValues(m, s);
+    EXPECT_EQ(median->value(), m);
+    EXPECT_EQ(strength->value(), s);
+
+    median->setValue(30);
+    EXPECT_FALSE(automatic->isChecked());
+    strength->setValue(150);
+    d->workingCopy()->colorScale.pValues(m, s);
+    EXPECT_EQ(m, 30);
+    EXPECT_EQ(s, 150);
+    EXPECT_EQ(f.window.statusPosition.text(), "Median: 166  -  Nonlinearity: 46");
+    strength->setValue(0);
+    EXPECT_EQ(f.window.statusPosition.text(), "Median: 166  -  Nonlinearity: 196");
+
+    automatic->setChecked(true);
+    ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbLinMapping"));
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlLow, -0.1);
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlHigh, 0.1);
+    EXPECT_FALSE(automatic->isChecked());
+    d->workingCopy()->colorScale.pValues(m, s);
+    EXPECT_EQ(median->value(), m);
+    EXPECT_EQ(strength->value(), s);
+    EXPECT_EQ(f.window.statusPosition.text(), "Median: 96  -  Nonlinearity: 0");
+    d.reset();
+    // The text stays after the dialog has gone.
+    EXPECT_EQ(f.window.statusPosition.text(), "Median: 96  -  Nonlinearity: 0");
+    EXPECT_TRUE(f.w1->colorScale.autoAdjusting);
+}
+
+TEST(DlgWinProperties, AutoAdjustMovesTheSlidersToTheHistogram)
+{
+    Fixture f;
+    f.w1->colorScale.setAutoAdjustingNonLinearity(true);
+    auto d = f.open(f.w1);
+    RColorScale expected = d->workingCopy()->colorScale;
+    int m, s;
+    expected.autoAdjust(expected.zMin, expected.zMax, f.w1->statistics.histogram(RProjector::Z), m, s);
+    auto* median = ctl<QSlider>(*d, "slColMapMedian");
+    auto* strength = ctl<QSlider>(*d, "slColMapNonLin");
+    ASSERT_TRUE(median->value() != m || strength->value() != s);
+    ASSERT_TRUE(check(*d, "cbAutoAdjust")->isChecked());
+    ASSERT_TRUE(ScriptedWindow::clickButton(*d, "pbAutoAdjust"));
+    EXPECT_EQ(median->value(), m);
+    EXPECT_EQ(strength->value(), s);
+    EXPECT_FALSE(check(*d, "cbAutoAdjust")->isChecked());
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlLow, expected.nlLow);
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlHigh, expected.nlHigh);
+    EXPECT_EQ(f.window.statusPosition.text(),
+              QStringLiteral("Median: %1  -  Nonlinearity: %2").arg(196 - m).arg(196 - s));
+}
+
+TEST(DlgWinProperties, NewZVariableMapsLinearly)
+{
+    Fixture f;
+    f.w1->colorScale.setAutoAdjustingNonLinearity(true);
+    auto d = f.open(f.w1);
+    ctl<QSlider>(*d, "slColMapMedian")->setValue(20);
+    check(*d, "cbAutoAdjust")->setChecked(true);
+    QComboBox* z = combo(*d, "cbZVar");
+    z->setCurrentIndex(z->currentIndex() == 1 ? 2 : 1);
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlLow, -0.1);
+    EXPECT_DOUBLE_EQ(d->workingCopy()->colorScale.nlHigh, 0.1);
+    EXPECT_FALSE(check(*d, "cbAutoAdjust")->isChecked());
+    int m, s;
+    d->workingCopy()->colorScale.pValues(m, s);
+    EXPECT_EQ(ctl<QSlider>(*d, "slColMapMedian")->value(), m);
+    EXPECT_EQ(ctl<QSlider>(*d, "slColMapNonLin")->value(), s);
+    EXPECT_EQ(ctl<QLabel>(*d, "tlColMap")->text(), z->currentText());
+    EXPECT_EQ(ctl<QLabel>(*d, "tlContourLines")->text(), z->currentText());
+}
+
+TEST(DlgWinProperties, ColourMappingReachesTheWindowsOfTheSameZVariable)
+{
+    Fixture f;
+    const QStringList before2 = snapshot(f.w2), before3 = snapshot(f.w3);
+    const double low2 = f.w2->colorScale.nlLow, low3 = f.w3->colorScale.nlLow;
+    auto d = f.open(f.w1);
+    ctl<QSlider>(*d, "slColMapMedian")->setValue(40);
+    ctl<QSlider>(*d, "slColMapNonLin")->setValue(60);
+    check(*d, "cbAutoAdjust")->setChecked(true);
+    check(*d, "cbA2A_ColorMapping")->setChecked(true);
+    const double low = d->workingCopy()->colorScale.nlLow, high = d->workingCopy()->colorScale.nlHigh;
+    EXPECT_EQ(ok(*d), QDialog::Accepted);
+    for (RDataWindow* w : {f.w1, f.w4}) {
+        EXPECT_DOUBLE_EQ(w->colorScale.nlLow, low);
+        EXPECT_DOUBLE_EQ(w->colorScale.nlHigh, high);
+        EXPECT_TRUE(w->colorScale.autoAdjusting);
+    }
+    EXPECT_EQ(f.w2->colorScale.nlLow, low2);
+    EXPECT_EQ(f.w3->colorScale.nlLow, low3);
+    EXPECT_FALSE(f.w2->colorScale.autoAdjusting);
+    EXPECT_FALSE(f.w3->colorScale.autoAdjusting);
+    EXPECT_EQ(snapshot(f.w2), before2);
+    EXPECT_EQ(snapshot(f.w3), before3);
+
+    // Without the box only the edited window takes the mapping.
+    Fixture g;
+    auto e = g.open(g.w1);
+    ctl<QSlider>(*e, "slColMapMedian")->setValue(40);
+    const double edited = e->workingCopy()->colorScale.nlLow;
+    EXPECT_EQ(ok(*e), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(g.w1->colorScale.nlLow, edited);
+    EXPECT_DOUBLE_EQ(g.w4->colorScale.nlLow, RColorScale::dfltNonLinearityMin);
+}
+
+TEST(DlgWinProperties, ColourPreviewFollowsTheSliders)
+{
+    Fixture f;
+    auto d = f.open(f.w1);
+    d->show();
+    ctl<QTabWidget>(*d, "tabWidget")->setCurrentWidget(ctl<QWidget>(*d, "propColorMapping"));
+    QApplication::processEvents();
+    auto* frame = ctl<QFrame>(*d, "frColMap");
+    auto* preview = frame->findChild<RColorScaleWidget*>();
+    ASSERT_NE(preview, nullptr);
+    const QImage linear = frame->grab().toImage();
+    EXPECT_EQ(preview->geometry(), QRect(QPoint(0, 0), frame->size()));
+    ctl<QSlider>(*d, "slColMapNonLin")->setValue(0);
+    ctl<QSlider>(*d, "slColMapMedian")->setValue(20);
+    QApplication::processEvents();
+    const QImage bent = frame->grab().toImage();
+    EXPECT_NE(linear, bent);
+    const int x = preview->barLeft() + preview->barWidth() / 2;
+    const int y = preview->barBottom() - int(50 * preview->bandHeight()) - 1;
+    EXPECT_EQ(QColor(bent.pixel(x, y)),
+              d->workingCopy()->colorScale.zColor(preview->minimum() + 49 * preview->valueStep()));
+}
+
 // The pages as the user sees them, for people to look at (written where QUELARA_SHOTS_DIR says).
 TEST(DlgWinProperties, PagesAsShown)
 {
@@ -1039,6 +1460,10 @@ TEST(DlgWinProperties, PagesAsShown)
     QDir().mkpath(f.window.userDirectory() + "bathymetry");
     writeFile(f.window.userDirectory() + "bathymetry/ETOPO.nc", "grid");
     f.w1->setPlotMode(RDataWindow::DivaMode);
+    // The program's own palette, and levels as a user makes them.
+    f.w1->colorScale.loadPalette(QString());
+    f.w1->autoContourLineSpecs(1, 0, 8, -1);
+    f.w1->drawContours = true;
     auto d = f.open(f.w1);
     d->show();
     auto* tabs = ctl<QTabWidget>(*d, "tabWidget");
