@@ -280,6 +280,16 @@ RDivaManager::RDivaManager(RMainWindowServices* window, const QString& divaProgr
         && QFileInfo(userDir + QStringLiteral("bathymetry/") + QLatin1String(defaultBathymetryFile)).isFile();
 }
 
+QString RDivaManager::programBathymetryFile() const
+{
+    return bathymetryFileName.isEmpty() ? QString::fromLatin1(defaultBathymetryFile) : bathymetryFileName;
+}
+
+QString RDivaManager::windowBathymetryFile(const QString& windowName) const
+{
+    return windowName.isEmpty() ? programBathymetryFile() : windowName;
+}
+
 bool RDivaManager::ensureRunDirectory()
 {
     // Claimed at the first run, on the calling thread before any worker starts, so that a
@@ -485,8 +495,7 @@ bool RDivaManager::gridWindow(RDataWindow* window, const QString& tag, QString& 
         if (sectionPolygon && section)
             masked = sectionMask(window, mask);
         if (!masked && map && !bathymetryFile.contains(QLatin1String("(none)"))) {
-            if (bathymetryFile.isEmpty())
-                bathymetryFile = bathymetryFileName;
+            bathymetryFile = windowBathymetryFile(bathymetryFile);
             if (isPlainFileName(bathymetryFile))
                 masked = elevationMask(window, userDir + QStringLiteral("bathymetry/") + bathymetryFile,
                                        surfaceDepth(window, bathymetryValue), mask);

@@ -50,6 +50,10 @@ public:
     void divaAppProperties(double& snr, double& poormanErrorFactor, double& scaleLengthFactor,
                            int& enforceNonnegativity, int& maxThreadCount, int& useSectionPolygon,
                            QString& bathymetryFileName) const;
+    // The bathymetry grid of the program: the settings' "BathymetryFileName", else the default grid.
+    QString programBathymetryFile() const;
+    // The grid a window's bathymetry file name stands for: its own, the program's for the empty name.
+    QString windowBathymetryFile(const QString& windowName) const;
     // Removes this run's work directory and the run directories of earlier runs older than 7 days.
     void cleanup();
 

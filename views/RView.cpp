@@ -494,26 +494,31 @@ bool RView::setWinProperties(int id)
         RConfig settings(collection ? collection->settingsFilePath() : QString(), nullptr, QStringLiteral("Recent"));
         if (id >= 1) {
             int page = settings.getIntEntry(QStringLiteral("WinProperties_Page"), 0);
-            DlgWinProperties dialog(mainWindow, collection, &dataWins, id - 1, &page);
-            accepted = dialog.exec() == QDialog::Accepted;
+            {
+                // The dialog hands the page shown last over when it goes.
+                DlgWinProperties dialog(mainWindow, collection, &dataWins, id - 1, &page);
+                accepted = dialog.exec() == QDialog::Accepted;
+            }
+            settings.setEntry(QStringLiteral("WinProperties_Page"), page);
             if (accepted) {
                 dataWins.at(id - 1)->erase();
                 addUndoStep(QStringLiteral("Edit Window %1 Properties").arg(id));
                 if (mainWindow)
                     mainWindow->enableActionScopeChanged(id);
-                settings.setEntry(QStringLiteral("WinProperties_Page"), page);
             }
         } else if (mapWin) {
             int page = settings.getIntEntry(QStringLiteral("MapProperties_Page"), 0);
             bool changed = false;
-            DlgMapProperties dialog(mainWindow, mapWin, stationFilter, &changed, &page);
-            accepted = dialog.exec() == QDialog::Accepted;
+            {
+                DlgMapProperties dialog(mainWindow, mapWin, stationFilter, &changed, &page);
+                accepted = dialog.exec() == QDialog::Accepted;
+            }
+            settings.setEntry(QStringLiteral("MapProperties_Page"), page);
             if (accepted) {
                 if (gazetteer)
                     gazetteer->erase();
                 mapWin->setToDo(RMapWindow::SelectStations);
                 addUndoStep(QStringLiteral("Edit Map Properties"));
-                settings.setEntry(QStringLiteral("MapProperties_Page"), page);
             }
         }
     }

@@ -516,6 +516,40 @@ TEST(RDivaManager, BathymetryMaskOutlinesTheSeaOfAPlainFileNameOnly)
     }
 }
 
+// The window's empty name is the program's file; without a program file the default grid, as the
+// window properties dialog shows it.
+TEST(RDivaManager, EmptyBathymetryNamesFallBackToTheDefaultGrid)
+{
+    const struct
+    {
+        const char* program;
+        const char* window;
+        bool defaultIsAGrid;
+        bool masked;
+    } cases[] = {{"", "", true, true},
+                 {"", "", false, false},
+                 {"missing.nc", "", true, false},
+                 {"", "missing.nc", true, false},
+                 {"sea.nc", "", false, true}};
+    for (const auto& c : cases) {
+        Diva d;
+        if (c.defaultIsAGrid)
+            writeElevationGrid(bathymetryDir(d.window) + RDivaManager::defaultBathymetryFile);
+        writeElevationGrid(bathymetryDir(d.window) + "sea.nc");
+        d.make();
+        RConfig settings(d.window.settingsFilePath());
+        d.manager->setDivaAppProperties(&settings, 50, 12.5, 0.75, 0, 1, 1, c.program);
+        EXPECT_EQ(d.manager->windowBathymetryFile(c.window),
+                  QString(*c.window ? c.window : *c.program ? c.program : RDivaManager::defaultBathymetryFile));
+        DivaView v(d.window);
+        RDataWindow* w = v.mapWindow(mapPoints(), 60, 40);
+        w->setDivaProperties(50, 0, c.window, 100, 1);
+        ASSERT_TRUE(d.manager->runDiva(w, "0"));
+        EXPECT_EQ(QFileInfo::exists(d.workDir(0) + "domain.gob"), c.masked)
+            << c.program << "|" << c.window << "|" << c.defaultIsAGrid;
+    }
+}
+
 TEST(RDivaManager, FailedMeshGenerationIsShownOnceOnTheGuiThread)
 {
     const struct

@@ -19,6 +19,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QRegularExpression>
@@ -613,15 +615,21 @@ TEST(RView, MovesToAnotherCollectionWithItsVariablesAndCruise)
 
 namespace {
 
-// Answers the property dialogs, turning to another page when it accepts.
+// Answers the property dialogs, turning to another page: 3 (the window's) or 2 (the map's) when
+// it accepts, else 1. The window's dialog is answered on its form: a new font size and OK, or
+// Cancel.
 class PropertiesWindow : public ScriptedWindow
 {
 public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         const bool accepted = ScriptedWindow::answerDialog(dialog);
-        if (auto* win = dynamic_cast<DlgWinProperties*>(&dialog))
-            *win->page = accepted ? 3 : 1;
+        if (auto* win = dynamic_cast<DlgWinProperties*>(&dialog)) {
+            win->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(accepted ? 3 : 1);
+            if (accepted)
+                win->findChild<QLineEdit*>("leFontSize")->setText("12");
+            EXPECT_TRUE(clickButton(*win, accepted ? "buttonOk" : "buttonCancel"));
+        }
         if (auto* map = dynamic_cast<DlgMapProperties*>(&dialog))
             map->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(accepted ? 2 : 1);
         return accepted;
@@ -652,9 +660,10 @@ TEST(RView, WindowPropertiesRecordTheirStepAndPage)
         const char* key;
         int page;
     } cases[] = {
-        {2, "DlgWinProperties", false, nullptr, "WinProperties_Page", 0},
+        // The page shown last is kept after either result.
+        {2, "DlgWinProperties", false, nullptr, "WinProperties_Page", 1},
         {2, "DlgWinProperties", true, "Edit Window 2 Properties", "WinProperties_Page", 3},
-        {0, "DlgMapProperties", false, nullptr, "MapProperties_Page", 0},
+        {0, "DlgMapProperties", false, nullptr, "MapProperties_Page", 1},
         {0, "DlgMapProperties", true, "Edit Map Properties", "MapProperties_Page", 2},
     };
     for (const auto& c : cases) {
