@@ -36,6 +36,25 @@ RMapWindow* currentMapWindow(RMainWindowServices* window)
     return view ? view->mapWin : nullptr;
 }
 
+// The seven drawing properties of a pick-list entry.
+struct Entry
+{
+    SymbolType symbol = stDot;
+    int fill = -1;
+    LineWidth frameWidth = lwNone;
+    int frameColor = 0;
+    int lineColor = 0;
+    LineStyle style = lsSolid;
+    RTextAlign align;
+
+    static Entry of(const RPickStatSet& picks, int row)
+    {
+        Entry e;
+        picks.properties(row, e.symbol, e.fill, e.frameWidth, e.frameColor, e.lineColor, e.style, e.align);
+        return e;
+    }
+};
+
 QTableWidgetItem* tableItem(const QString& text)
 {
     auto* item = new QTableWidgetItem(text);
@@ -193,24 +212,17 @@ void DlgPickListEditor::setStationTexts(int row)
 
 void DlgPickListEditor::setPreview(int row)
 {
-    SymbolType symbol;
-    int fill;
-    LineWidth frameWidth;
-    int frameColor;
-    int lineColor;
-    LineStyle style;
-    RTextAlign align;
-    picks.properties(row, symbol, fill, frameWidth, frameColor, lineColor, style, align);
+    const Entry e = Entry::of(picks, row);
     RSymbolWidget* preview = previews.at(row);
     // No symbol draws the station's profile as a line: the preview shows a dot.
-    const SymbolType shown = symbol < 0 ? stDot : symbol;
-    if (preview->color == fill && preview->symbolType == shown && preview->secondColor == frameColor
-        && preview->lineWidth == frameWidth)
+    const SymbolType shown = e.symbol < 0 ? stDot : e.symbol;
+    if (preview->color == e.fill && preview->symbolType == shown && preview->secondColor == e.frameColor
+        && preview->lineWidth == e.frameWidth)
         return;
-    preview->color = fill;
+    preview->color = e.fill;
     preview->symbolType = shown;
-    preview->secondColor = frameColor;
-    preview->lineWidth = frameWidth;
+    preview->secondColor = e.frameColor;
+    preview->lineWidth = e.frameWidth;
     preview->update();
 }
 
@@ -260,18 +272,11 @@ void DlgPickListEditor::processEdit()
     const int row = selectedRow();
     if (row < 0)
         return;
-    SymbolType symbol;
-    int fill;
-    LineWidth frameWidth;
-    int frameColor;
-    int lineColor;
-    LineStyle style;
-    RTextAlign align;
-    picks.properties(row, symbol, fill, frameWidth, frameColor, lineColor, style, align);
-    DlgPickedStatEditor editor(this, picks.stationIds.at(row) + 1, &symbol, &fill, &frameWidth, &frameColor, &lineColor,
-                               &style, &align);
+    Entry e = Entry::of(picks, row);
+    DlgPickedStatEditor editor(this, picks.stationIds.at(row) + 1, &e.symbol, &e.fill, &e.frameWidth, &e.frameColor,
+                               &e.lineColor, &e.style, &e.align);
     if (editor.exec() == QDialog::Accepted) {
-        picks.setProperties(row, symbol, fill, frameWidth, frameColor, lineColor, style, align);
+        picks.setProperties(row, e.symbol, e.fill, e.frameWidth, e.frameColor, e.lineColor, e.style, e.align);
         ++changeCount;
         updateStationTable();
         tbl->setCurrentCell(row, SymbolColumn);
@@ -305,18 +310,11 @@ void DlgPickListEditor::moveStationTo(int row, MoveToSet where)
     if (row < 0 || row >= picks.count())
         return;
     const int id = picks.stationIds.at(row);
-    SymbolType symbol;
-    int fill;
-    LineWidth frameWidth;
-    int frameColor;
-    int lineColor;
-    LineStyle style;
-    RTextAlign align;
-    picks.properties(row, symbol, fill, frameWidth, frameColor, lineColor, style, align);
+    const Entry e = Entry::of(picks, row);
     picks.remove(row);
     const int positions[] = {0, row - 1, row + 1, picks.count()};
     const int position = std::min(std::max(positions[where], 0), picks.count());
-    picks.insert(position, id, symbol, fill, frameWidth, frameColor, lineColor, style, align);
+    picks.insert(position, id, e.symbol, e.fill, e.frameWidth, e.frameColor, e.lineColor, e.style, e.align);
     ++changeCount;
 }
 
