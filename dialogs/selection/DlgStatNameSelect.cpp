@@ -9,8 +9,10 @@
 #include "ui/ButtonRow.h"
 #include "ui/RStandardDialogs.h"
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,6 +21,60 @@ namespace {
 
 constexpr int maxTypeItems = 100;
 constexpr int visibleTypeItems = 5;
+
+// The search's label test, run for every station of a cruise: it makes no text per station where
+// the stored label allows. A stored ASCII label is compared in its bytes with an ASCII text (for
+// ASCII the case rules of QString are those of the bytes); a label from the string pool is
+// compared once per pool entry; anything else as texts.
+class LabelMatch
+{
+public:
+    LabelMatch(const QELVariable* var, const QString& label) : var(var), label(label)
+    {
+        bool ascii = true;
+        for (QChar c : label)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            asciiLabel = label.toLatin1();
+        asciiText = ascii;
+    }
+
+    bool matches(RStation& station)
+    {
+        const int type = var ? var->valueType() : -1;
+        if (type == QELVariable::TEXT && asciiText) {
+            if (const char* bytes = station.textData(var)) {
+                const int size = var->valueByteSize();
+                int n = 0;
+                while (n < size && bytes[n] && static_cast<unsigned char>(bytes[n]) < 0x80)
+                    ++n;
+                if (n == size || !bytes[n])
+                    return n == asciiLabel.size() && qstrnicmp(bytes, asciiLabel.constData(), uint(n)) == 0;
+            }
+        } else if (type == QELVariable::INDEXED_TEXT) {
+            const uint32_t index = station.metaStringIndex(var->varID());
+            const auto known = pooled.constFind(index);
+            if (known != pooled.constEnd())
+                return known.value();
+            const bool same = labelOf(station).compare(label, Qt::CaseInsensitive) == 0;
+            pooled.insert(index, same);
+            return same;
+        }
+        return labelOf(station).compare(label, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    static QString labelOf(const RStation& station)
+    {
+        return station.metaStringValue(static_cast<int>(QELVariable::STATIONID));
+    }
+
+    const QELVariable* var;
+    QString label;
+    bool asciiText = false;
+    QByteArray asciiLabel;
+    QHash<uint32_t, bool> pooled;
+};
 
 } // namespace
 
@@ -98,12 +154,12 @@ int DlgStatNameSelect::findStation(const QString& cruise, const QString& label, 
     RStation* station = collection ? collection->station() : nullptr;
     if (!info || !station)
         return -1;
+    LabelMatch labelMatch(collection->metaVar(QELVariable::METASTATION), label);
     const int last = info->maxStationID();
     for (int s = info->minStationID(); s <= last; ++s) {
         if (station->readMetaData(s) != QEL::NoErr)
             continue;
-        if (station->metaStringValue(static_cast<int>(QELVariable::STATIONID)).compare(label, Qt::CaseInsensitive) != 0
-            || station->metaStringStationType().compare(type, Qt::CaseInsensitive) != 0
+        if (!labelMatch.matches(*station) || station->metaStringStationType().compare(type, Qt::CaseInsensitive) != 0
             || station->metaStringValue(static_cast<int>(QELVariable::CRUISEID)).compare(cruise, Qt::CaseInsensitive)
                 != 0)
             continue;

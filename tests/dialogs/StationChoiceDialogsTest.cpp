@@ -392,6 +392,43 @@ TEST(StationChoiceDialogs, NameSearchWithoutInventory)
     EXPECT_EQ(v.window.boxes, QStringList {"Invalid Station: Station <b> 1 (B)</b><br>not found or not valid. (2)"});
 }
 
+// Station labels from the string pool are matched as texts, without regard to case.
+TEST(StationChoiceDialogs, NameSearchOfPooledLabels)
+{
+    using V = QELVariable;
+    std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
+    metas[1].valueType = V::INDEXED_TEXT;
+    auto* storage = new testcoll::FakeStorage(metas, {{"Depth", "m", V::BASIC, 1, V::FLOAT}});
+    storage->markOpen();
+    storage->pool = QStringList {"A1", "a1", "B2"};
+    for (double label : {2, 1, 0}) {
+        testcoll::StoredStation stored;
+        stored.metaTexts = {{V::METACRUISE, "P"}, {V::METATYPE, "B"}};
+        stored.meta = {{V::METASTATION, label}, {V::METALONGITUDE, 10}, {V::METALATITUDE, 40}};
+        storage->stored.push_back(stored);
+    }
+    QTemporaryDir dir;
+    RCollection collection(dir.filePath("pooled.qel"));
+    collection.setCollection(storage);
+    collection.allocMembers();
+    ScriptedWindow window;
+    RMainWindowServices::install(&window);
+    RStationFilter filter(&collection, nullptr);
+    const struct
+    {
+        const char* label;
+        int found;
+    } cases[] = {{"A1", 1}, {"a1", 1}, {"b2", 0}, {"C", -1}};
+    for (const auto& c : cases) {
+        int id = -1;
+        DlgStatNameSelect dialog(nullptr, &collection, nullptr, &filter, &id);
+        findByName(dialog, "P", c.label, "B");
+        EXPECT_EQ(id, c.found) << c.label;
+        EXPECT_EQ(dialog.result(), c.found >= 0 ? 1 : 0) << c.label;
+    }
+    RMainWindowServices::install(nullptr);
+}
+
 namespace {
 
 // The canvas of a map view as the screen shows it, and the colour at a station's symbol.
@@ -512,20 +549,60 @@ TEST(StationChoiceDialogs, NumberSearchByStationId)
     EXPECT_EQ(none, 0);
 }
 
+namespace {
+
+// A QELCF6 collection on disk of stations of cruise "A" with these labels, open for writing.
+struct StoredCollection
+{
+    explicit StoredCollection(const QStringList& labels) : collection(dir.filePath("stored.qel"))
+    {
+        EXPECT_EQ(
+            fixture::createFromSpecs(dir.filePath("stored.qel"), {{"Depth", "m", QELVariable::DOUBLE, 1}}, QELCF6),
+            QEL::NoErr);
+        EXPECT_EQ(collection.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&collection, 10);
+        for (int i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(fixture::appendStation(collection, st, "A", {{10.0}}, 1), QEL::NoErr);
+            EXPECT_EQ(st.readMetaData(i), QEL::NoErr);
+            st.setMetaValue(QELVariable::METASTATION, labels[i], '0');
+            EXPECT_EQ(st.writeMetaData(i), QEL::NoErr);
+        }
+        collection.loadCollectionInventory(true, false);
+    }
+
+    QTemporaryDir dir;
+    RCollection collection;
+};
+
+} // namespace
+
+// Labels beyond ASCII are compared as texts, without regard to case.
+TEST(StationChoiceDialogs, NameSearchBeyondAscii)
+{
+    StoredCollection stored({"Nord", "Süd", "süd"});
+    ScriptedWindow window;
+    RMainWindowServices::install(&window);
+    RStationFilter filter(&stored.collection, nullptr);
+    const struct
+    {
+        const char* label;
+        int found;
+    } cases[] = {{"SÜD", 1}, {"süd", 1}, {"nord", 0}, {"Sud", -1}};
+    for (const auto& c : cases) {
+        int id = -1;
+        DlgStatNameSelect dialog(nullptr, &stored.collection, nullptr, &filter, &id);
+        findByName(dialog, "A", QString::fromUtf8(c.label), "B");
+        EXPECT_EQ(id, c.found) << c.label;
+    }
+    RMainWindowServices::install(nullptr);
+}
+
 // Accession numbers run from 1 to the next one less 1; a number nobody holds ends the dialog with
 // "Station is not valid.", id -1 and Rejected.
 TEST(StationChoiceDialogs, NumberSearchByAccessionNumber)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("accession.qel");
-    ASSERT_EQ(fixture::createFromSpecs(path, {{"Depth", "m", QELVariable::DOUBLE, 1}}, QELCF6), QEL::NoErr);
-    RCollection collection(path);
-    ASSERT_EQ(collection.open(QEL::ReadWrite), QEL::NoErr);
-    {
-        RStation st(&collection, 10);
-        for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(fixture::appendStation(collection, st, QStringLiteral("A%1").arg(i), {{10.0}}, 1), QEL::NoErr);
-    }
+    StoredCollection stored({"1", "2", "3", "4"});
+    RCollection& collection = stored.collection;
     const int deleted = 1;
     ASSERT_EQ(collection.deleteStations(&deleted, 1, true, false, QString()), 1);
     RCollectionInventory* inventory = collection.collectionInventory();
