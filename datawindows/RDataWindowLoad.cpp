@@ -577,8 +577,9 @@ bool RDataWindow::selectSample(const QPoint& pos, bool chooseAmongEqual)
         } else if (n > 1 && n < chooserLimit) {
             RMapWindow* map = mapOf(view);
             int pick = -1;
-            DlgMultiSmplSelect dialog(nullptr, this, &dataPointSet, &candidates, map ? &map->validStations : nullptr,
-                                      &pick);
+            RMainWindowServices* main = RMainWindowServices::installed();
+            DlgMultiSmplSelect dialog(main ? main->mainWidget() : nullptr, this, &dataPointSet, &candidates,
+                                      map ? &map->validStations : nullptr, &pick);
             if (dialog.exec() == QDialog::Accepted)
                 chosen = pick;
         } else if (n >= chooserLimit) {

@@ -1,28 +1,53 @@
 #include "dialogs/selection/DlgMultiStatSelect.h"
 
+#include "collection/QELCollection.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "dialogs/selection/StdTableView.h"
 #include "maps/RMapWindow.h"
+#include "util/Formatting.h"
 
-#include <QListWidget>
+namespace {
 
-DlgMultiStatSelect::DlgMultiStatSelect(QWidget* parent, RMapWindow* mapWindow, QVector<int>* candidates,
-                                       int* choice)
+// Room for the samples of a station whose meta data are read.
+constexpr int stationCapacity = 1000;
+
+enum Column { IdColumn = 0, CruiseColumn = 1, SamplesColumn = 5, RangeColumn = 6 };
+
+} // namespace
+
+DlgMultiStatSelect::DlgMultiStatSelect(QWidget* parent, RMapWindow* mapWindow, QVector<int>* candidates, int* choice)
     : RDialog(parent), mapWindow(mapWindow), candidates(candidates), choice(choice)
 {
     const int n = candidates ? candidates->size() : 0;
+    RCollection* collection = mapWindow ? mapWindow->collection : nullptr;
+    const QELVariable* primary = collection ? collection->primaryVar() : nullptr;
+    const QString range = primary ? toQString(primary->nameLabel(false)) : QString();
+    form = new StdTableView(this, n,
+                            {QStringLiteral("Station ID"), QStringLiteral("Cruise"), QStringLiteral("Station"),
+                             QStringLiteral("Date"), QStringLiteral("Position"), QStringLiteral("# Samples"),
+                             range + QStringLiteral(" Range")});
     setWindowTitle(QStringLiteral("%1 Matching Stations: Select One ...").arg(n));
-    QStringList items;
-    for (int k = 0; k < n; ++k) {
-        const int validIndex = candidates->at(k);
-        const int stationId = mapWindow ? mapWindow->validStations.stationId(validIndex) : -1;
-        items << QStringLiteral("Station ID %1").arg(stationId + 1);
+    if (collection)
+        station = std::make_unique<RStation>(collection, stationCapacity);
+    for (int row = 0; row < n; ++row) {
+        const int id = mapWindow ? mapWindow->validStations.stationId(candidates->at(row)) : -1;
+        form->model->setText(row, IdColumn, QString::number(id + 1));
+        if (!station || id < 0 || station->readMetaData(id) != QEL::NoErr)
+            continue;
+        form->writeStationCells(row, CruiseColumn, *station);
+        form->model->setText(row, SamplesColumn, QString::number(station->sampleCount()));
+        form->model->setText(row, RangeColumn, station->metaStringPrimVarRange());
     }
-    list = addChoiceList(items);
+    form->finish();
 }
+
+DlgMultiStatSelect::~DlgMultiStatSelect() = default;
 
 void DlgMultiStatSelect::accept()
 {
-    const int row = list->currentRow();
-    if (choice && candidates && row >= 0 && row < candidates->size())
-        *choice = candidates->at(row);
-    QDialog::accept();
+    if (form->takeChoice(candidates, choice))
+        QDialog::accept();
+    else
+        reject();
 }

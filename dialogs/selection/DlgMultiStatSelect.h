@@ -4,15 +4,20 @@
 
 #include <QVector>
 
-class QListWidget;
-class RMapWindow;
+#include <memory>
 
-// Chooses one of several valid stations under the mouse: a list of the candidates (positions
-// in the map window's valid-station list); on acceptance choice receives the chosen candidate.
+class RMapWindow;
+class RStation;
+class StdTableView;
+
+// Chooses one of several valid stations under the mouse in a table of the candidates (positions
+// in the map window's valid-station list), one row each in their order; on acceptance choice
+// receives the candidate of the current row, else it stays untouched.
 class DlgMultiStatSelect : public RDialog
 {
 public:
     DlgMultiStatSelect(QWidget* parent, RMapWindow* mapWindow, QVector<int>* candidates, int* choice);
+    ~DlgMultiStatSelect() override;
     QString dialogName() const override { return QStringLiteral("DlgMultiStatSelect"); }
     void accept() override;
 
@@ -21,5 +26,8 @@ public:
     int* choice;
 
 private:
-    QListWidget* list = nullptr;
+    StdTableView* form = nullptr;
+    // The rows' meta data are read here, so that the collection's work station keeps the current
+    // station's.
+    std::unique_ptr<RStation> station;
 };

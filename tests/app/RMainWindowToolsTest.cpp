@@ -1,10 +1,10 @@
 #include "MenuWindowFixture.h"
 
 #include "collection/QELVariable.h"
+#include "collection/RCollectionInventory.h"
 #include "datawindows/RAnimation.h"
 #include "datawindows/RDataWindow.h"
 #include "dialogs/calculator/DlgCalculatorUtil.h"
-#include "dialogs/selection/DlgStatNumberSelect.h"
 #include "dialogs/variables/DlgEditMetaData.h"
 #include "dialogs/variables/DlgEditSampleData.h"
 #include "util/Calendar.h"
@@ -804,23 +804,28 @@ TEST_F(ToolsTest, SelectStationByNumber)
     ToolWindow* w = startOn(plant("warm.qel", warm));
     ASSERT_NE(w, nullptr);
     RView* view = w->currentView();
-    const auto choose = [](int id, bool* byAccession) {
-        return [id, byAccession](RScriptedDialog& d) {
-            auto& s = static_cast<DlgStatNumberSelect&>(d);
-            *byAccession = s.byAccessionNumber;
-            *s.id = id;
+    // The window title tells the mode; the number typed, then Find or Cancel.
+    const auto choose = [](int number, const char* button, QString* title) {
+        return [number, button, title](QDialog& d) {
+            *title = d.windowTitle();
+            d.findChild<QSpinBox*>("spinBox")->setValue(number);
+            ScriptedWindow::clickButton(d, button);
             return true;
         };
     };
-    bool byAccession = false;
-    w->leastAnswers["DlgStatNumberSelect"] << choose(2, &byAccession);
+    QString title;
+    const int accession = static_cast<int>(w->collection()->collectionInventory()->accessionNumber(2));
+    w->dialogScripts["DlgStatNumberSelect"] << choose(accession, "pbFind", &title);
     w->processMenuID(346);
-    EXPECT_TRUE(byAccession);
+    EXPECT_EQ(title, "Select Station by Accession Number");
     EXPECT_EQ(view->currentStation, 2);
-    w->leastAnswers["DlgStatNumberSelect"] << choose(99, &byAccession);
+    w->dialogScripts["DlgStatNumberSelect"] << choose(1, "pbCancel", &title);
     w->processMenuID(350);
-    EXPECT_FALSE(byAccession);
+    EXPECT_EQ(title, "Select Station by ID");
     EXPECT_EQ(view->currentStation, 2);
+    w->dialogScripts["DlgStatNumberSelect"] << choose(1, "pbFind", &title);
+    w->processMenuID(350);
+    EXPECT_EQ(view->currentStation, 0);
 }
 
 // One calculator window: shown again while it lives, forgotten once it is gone.

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QPixmap>
+#include <QTableView>
 
 #include <memory>
 #include <vector>
@@ -30,6 +31,8 @@ public:
 
     RConfig* programSettings() override { return settings.get(); }
     RCanvas* canvas() override { return &canvasWidget; }
+    // The view the dialogs find current; none unless a test sets it.
+    RView* currentView() override { return shownView; }
     QDateTime currentDateTime() override { return now; }
     void updateStatusBarModePane(RView*) override { ++modePaneUpdates; }
     void reloadCurrent() override { ++reloads; }
@@ -45,9 +48,12 @@ public:
     {
         asked << dialog.dialogName();
         if (auto* chooser = dynamic_cast<DlgMultiStatSelect*>(&dialog)) {
-            chooserCandidates = chooser->candidates->size();
-            *chooser->choice = chooser->candidates->at(chooserRow);
-            return true;
+            // As the user: the row clicked, then OK.
+            auto* table = chooser->findChild<QTableView*>("table");
+            chooserCandidates = table->model()->rowCount();
+            table->setCurrentIndex(table->model()->index(chooserRow, 0));
+            clickButton(*chooser, "PB_OK");
+            return chooser->result() == QDialog::Accepted;
         }
         if (auto* copy = dynamic_cast<DlgWindowDataCopy*>(&dialog)) {
             presets = {*copy->source, *copy->coordinates, *copy->separator, *copy->labels, *copy->metadata,
@@ -60,11 +66,14 @@ public:
             *copy->metadata = copyMetadata;
             return true;
         }
-        return false;
+        // Other dialogs by the scripts queued for them; without one they are cancelled.
+        QList<DialogScript>& queued = dialogScripts[dialog.dialogName()];
+        return !queued.isEmpty() && dialog.form() && queued.takeFirst()(*dialog.form());
     }
 
     std::unique_ptr<RConfig> settings;
     RCanvas canvasWidget;
+    RView* shownView = nullptr;
     QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
     int modePaneUpdates = 0;
     int reloads = 0;
