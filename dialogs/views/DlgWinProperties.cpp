@@ -1562,8 +1562,8 @@ void DlgWinProperties::fillColorMapping()
 {
     form.slColMapMedian->setInvertedAppearance(true);
     form.slColMapNonLin->setInvertedAppearance(true);
-    // The copy holds exactly what the sliders can express.
-    copy->colorScale.setNonLinearity(medianPosition, strengthPosition);
+    // The copy keeps its exact interval until a slider moves: the positions only approximate it,
+    // and an untouched page must not change the window.
     form.slColMapMedian->setValue(medianPosition);
     form.slColMapNonLin->setValue(strengthPosition);
     form.cbAutoAdjust->setChecked(copy->colorScale.autoAdjusting);

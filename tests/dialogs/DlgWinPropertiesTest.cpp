@@ -369,6 +369,8 @@ TEST(DlgWinProperties, CancelAndOkWithoutEditsChangeNothing)
             f.w1->setDataMarkProperties(true, 17, 0.234);
             f.w1->setFontSize(10.1234567);
             f.w2->setDivaProperties(12.345, 0, "", 1234.56789, 1);
+            // An interval that no pair of slider positions gives.
+            f.w1->colorScale.setNonLinearity(-0.123456, 0.0789);
             const QList<QStringList> before = snapshots(f);
             f.window.dialogScripts["DlgWinProperties"] << [button](QDialog& d) {
                 EXPECT_TRUE(ScriptedWindow::clickButton(d, button));
