@@ -1,7 +1,6 @@
 #include "dialogs/selection/DlgMapStatistics.h"
 
 #include "app/RWaitMessage.h"
-#include "dialogs/selection/StatisticsForm.h"
 #include "dialogs/selection/StatisticsReport.h"
 #include "maps/RMapWindow.h"
 #include "science/R3VarStatistics.h"
@@ -48,21 +47,21 @@ DlgMapStatistics::DlgMapStatistics(RMainWindowServices* mainWindow, RCollection*
     }
 
     const RHistogram2D* joint = statistics ? statistics->histogram2D() : nullptr;
-    XLabel->setText(names[0]);
-    YLabel->setText(names[1]);
-    XLabel->selectAll();
+    xRow.label->setText(names[0]);
+    yRow.label->setText(names[1]);
+    xRow.label->selectAll();
     if (joint) {
-        showNumber(joint->xMean, decimals, XMean);
-        showNumber(joint->xStdDev, decimals, XSDev);
-        showNumber(joint->pointCount, XnPts);
-        showNumber(joint->yMean, decimals, YMean);
-        showNumber(joint->yStdDev, decimals, YSDev);
-        showNumber(joint->pointCount, YnPts);
+        showNumber(joint->xMean, decimals, xRow.mean);
+        showNumber(joint->xStdDev, decimals, xRow.sdev);
+        showNumber(joint->pointCount, xRow.count);
+        showNumber(joint->yMean, decimals, yRow.mean);
+        showNumber(joint->yStdDev, decimals, yRow.sdev);
+        showNumber(joint->pointCount, yRow.count);
     }
-    showNumber(lonMin, decimals, XMin);
-    showNumber(lonMax, decimals, XMax);
-    showNumber(latMin, decimals, YMin);
-    showNumber(latMax, decimals, YMax);
+    showNumber(lonMin, decimals, xRow.minimum);
+    showNumber(lonMax, decimals, xRow.maximum);
+    showNumber(latMin, decimals, yRow.minimum);
+    showNumber(latMax, decimals, yRow.maximum);
     buildReport();
 
     connect(ClipboardCopy, &QPushButton::clicked, this, &DlgMapStatistics::clipboardCopy);
@@ -85,10 +84,8 @@ void DlgMapStatistics::buildForm()
         QStringLiteral("-------------------------------------------Visible stations---------------------------------"),
         QString());
     groupBox2 = summary.box;
-    const StatisticsSummaryGrid::Row x = summary.addRow(QStringLiteral("X"), QString());
-    const StatisticsSummaryGrid::Row y = summary.addRow(QStringLiteral("Y"), QStringLiteral("_2"));
-    XLabel = x.label, XMean = x.mean, XSDev = x.sdev, XnPts = x.count, XMin = x.minimum, XMax = x.maximum;
-    YLabel = y.label, YMean = y.mean, YSDev = y.sdev, YnPts = y.count, YMin = y.minimum, YMax = y.maximum;
+    xRow = summary.addRow(QStringLiteral("X"), QString());
+    yRow = summary.addRow(QStringLiteral("Y"), QStringLiteral("_2"));
     layout->addWidget(groupBox2);
 
     groupBox3 = statisticsGroup(this, "groupBox3", QStringLiteral("Distributions"));

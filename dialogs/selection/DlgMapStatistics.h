@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dialogs/selection/StatisticsForm.h"
 #include "ui/RDialog.h"
 
 #include <QString>
 
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class R3VarStatistics;
 class RCollection;
@@ -39,18 +39,9 @@ public:
     RMapWindow* mapWindow;
 
     QGroupBox* groupBox2 = nullptr;
-    QLineEdit* XLabel = nullptr;
-    QLineEdit* XMean = nullptr;
-    QLineEdit* XSDev = nullptr;
-    QLineEdit* XnPts = nullptr;
-    QLineEdit* XMin = nullptr;
-    QLineEdit* XMax = nullptr;
-    QLineEdit* YLabel = nullptr;
-    QLineEdit* YMean = nullptr;
-    QLineEdit* YSDev = nullptr;
-    QLineEdit* YnPts = nullptr;
-    QLineEdit* YMin = nullptr;
-    QLineEdit* YMax = nullptr;
+    // The longitude and latitude rows of the summary ("XLabel", "XMean", ... "YMax").
+    StatisticsSummaryGrid::Row xRow {};
+    StatisticsSummaryGrid::Row yRow {};
     QGroupBox* groupBox3 = nullptr;
     QPushButton* HistX = nullptr;
     QPushButton* HistY = nullptr;

@@ -151,11 +151,11 @@ DlgStatistics::DlgStatistics(RMainWindowServices* mainWindow, RCollection* colle
     setWindowTitle(QStringLiteral("Window %1 Statistics").arg(windowId));
     enableHelp(helpButton, QStringLiteral("IDH_ShowStatistics"));
 
-    fillRow({XLabel, XMean, XSDev, XnPts, XMin, XMax}, RProjector::X);
-    fillRow({YLabel, YMean, YSDev, YnPts, YMin, YMax}, RProjector::Y);
+    fillRow(xRow, RProjector::X);
+    fillRow(yRow, RProjector::Y);
     if (hasZHistogram())
-        fillRow({ZLabel, ZMean, ZSDev, ZnPts, ZMin, ZMax}, RProjector::Z);
-    XLabel->selectAll();
+        fillRow(zRow, RProjector::Z);
+    xRow.label->selectAll();
 
     HistZ->setEnabled(hasZ);
     const bool grids
@@ -195,12 +195,9 @@ void DlgStatistics::buildForm()
     StatisticsSummaryGrid summary(this, QStringLiteral("-----Visible data------------------"),
                                   QStringLiteral("------All data------------"));
     groupBox2 = summary.box;
-    const StatisticsSummaryGrid::Row x = summary.addRow(QStringLiteral("X"), QString());
-    const StatisticsSummaryGrid::Row y = summary.addRow(QStringLiteral("Y"), QStringLiteral("_2"));
-    const StatisticsSummaryGrid::Row z = summary.addRow(QStringLiteral("Z"), QStringLiteral("_3"));
-    XLabel = x.label, XMean = x.mean, XSDev = x.sdev, XnPts = x.count, XMin = x.minimum, XMax = x.maximum;
-    YLabel = y.label, YMean = y.mean, YSDev = y.sdev, YnPts = y.count, YMin = y.minimum, YMax = y.maximum;
-    ZLabel = z.label, ZMean = z.mean, ZSDev = z.sdev, ZnPts = z.count, ZMin = z.minimum, ZMax = z.maximum;
+    xRow = summary.addRow(QStringLiteral("X"), QString());
+    yRow = summary.addRow(QStringLiteral("Y"), QStringLiteral("_2"));
+    zRow = summary.addRow(QStringLiteral("Z"), QStringLiteral("_3"));
     layout->addWidget(groupBox2);
 
     groupBox3 = statisticsGroup(this, "groupBox3", QStringLiteral("Distributions"));
@@ -345,25 +342,26 @@ void DlgStatistics::clipboardCopy()
                          QStringLiteral("Statistics of window %1 copied to clipboard").arg(windowId));
 }
 
-void DlgStatistics::xHistogram()
+void DlgStatistics::showHistogram(Axis axis)
 {
     if (window)
         runStatisticsPage(this, parentWindow, QStringLiteral("Histogram"), RUserDrawnWidget::Histogram,
-                          window->statistics.histogram(RProjector::X));
+                          window->statistics.histogram(axis));
+}
+
+void DlgStatistics::xHistogram()
+{
+    showHistogram(RProjector::X);
 }
 
 void DlgStatistics::yHistogram()
 {
-    if (window)
-        runStatisticsPage(this, parentWindow, QStringLiteral("Histogram"), RUserDrawnWidget::Histogram,
-                          window->statistics.histogram(RProjector::Y));
+    showHistogram(RProjector::Y);
 }
 
 void DlgStatistics::zHistogram()
 {
-    if (window)
-        runStatisticsPage(this, parentWindow, QStringLiteral("Histogram"), RUserDrawnWidget::Histogram,
-                          window->statistics.histogram(RProjector::Z));
+    showHistogram(RProjector::Z);
 }
 
 void DlgStatistics::xyHistogram()

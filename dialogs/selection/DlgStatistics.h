@@ -12,7 +12,6 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -61,24 +60,10 @@ public:
     int windowId;
 
     QGroupBox* groupBox2 = nullptr;
-    QLineEdit* XLabel = nullptr;
-    QLineEdit* XMean = nullptr;
-    QLineEdit* XSDev = nullptr;
-    QLineEdit* XnPts = nullptr;
-    QLineEdit* XMin = nullptr;
-    QLineEdit* XMax = nullptr;
-    QLineEdit* YLabel = nullptr;
-    QLineEdit* YMean = nullptr;
-    QLineEdit* YSDev = nullptr;
-    QLineEdit* YnPts = nullptr;
-    QLineEdit* YMin = nullptr;
-    QLineEdit* YMax = nullptr;
-    QLineEdit* ZLabel = nullptr;
-    QLineEdit* ZMean = nullptr;
-    QLineEdit* ZSDev = nullptr;
-    QLineEdit* ZnPts = nullptr;
-    QLineEdit* ZMin = nullptr;
-    QLineEdit* ZMax = nullptr;
+    // The X, Y and Z rows of the summary ("XLabel", "XMean", ... "ZMax").
+    StatisticsSummaryGrid::Row xRow {};
+    StatisticsSummaryGrid::Row yRow {};
+    StatisticsSummaryGrid::Row zRow {};
     QGroupBox* groupBox3 = nullptr;
     QPushButton* HistX = nullptr;
     QPushButton* HistY = nullptr;
@@ -102,6 +87,7 @@ private:
     // The row's label, mean, deviation, count and extremes as the window gives them for the axis.
     void fillRow(const StatisticsSummaryGrid::Row& row, RProjector::AxisID axis);
     bool hasZHistogram() const;
+    void showHistogram(RProjector::AxisID axis);
     // The plain-text label, plain-text unit label of the axis variable, as the listing names it.
     void curveLabels(RProjector::AxisID axis, QString& label, QString& unit) const;
     // True when two neighbouring nodes are both defined: a curve to draw.

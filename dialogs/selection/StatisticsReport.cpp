@@ -55,21 +55,19 @@ void appendVariableBlock(QString& report, const QString& heading, const Variable
 {
     const int bins = histogram ? std::min<int>(histogram->binCount, static_cast<int>(histogram->counts.size())) : 0;
     report.reserve(report.size() + heading.size() + 3 * summary.name.size() + 160 + bins * 40);
+    // "name:\ta<sep>b<rest>"
+    const auto summaryLine = [&report, &summary](double a, const char* separator, double b, const QString& rest) {
+        report += summary.name;
+        report += QLatin1String(":\t");
+        appendGeneral(report, a);
+        report += QLatin1String(separator);
+        appendGeneral(report, b);
+        report += rest;
+    };
     report += heading;
-    report += summary.name;
-    report += QLatin1String(":\t");
-    appendGeneral(report, summary.mean);
-    report += QLatin1String(" +- ");
-    appendGeneral(report, summary.standardDeviation);
-    report += QLatin1Char(' ');
-    report += QString::number(summary.count);
-    report += QLatin1String("\tMean+-Sdev nPts (Visible)\n");
-    report += summary.name;
-    report += QLatin1String(":\t");
-    appendGeneral(report, summary.minimum);
-    report += QLatin1String(" - ");
-    appendGeneral(report, summary.maximum);
-    report += QLatin1String("\tMin Max (All)\n\n");
+    summaryLine(summary.mean, " +- ", summary.standardDeviation,
+                QLatin1Char(' ') + QString::number(summary.count) + QLatin1String("\tMean+-Sdev nPts (Visible)\n"));
+    summaryLine(summary.minimum, " - ", summary.maximum, QStringLiteral("\tMin Max (All)\n\n"));
     report += summary.name;
     report += QLatin1String(": Bin Counts (Visible)\n#\tleft\tright\tcount\n");
 

@@ -2,6 +2,7 @@
 
 #include "../drawing/LabelFonts.h"
 #include "Shots.h"
+#include "StatisticsReportText.h"
 #include "maps/MapWindowFixture.h"
 #include "science/R3VarStatistics.h"
 #include "science/RHistogram.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace maptest;
+using namespace statisticstext;
 
 namespace {
 
@@ -40,31 +42,6 @@ void zoom(MapView& v, double west, double east, double south, double north)
     v.view.geoMap->project(west, south);
     v.view.geoMap->project(east, north);
     v.map->setViewportDomain(west, east, south, north);
-}
-
-QString general(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
-QString block(const QString& heading, const QString& name, double mean, double sdev, int count, double lo, double hi,
-              const RHistogram& h)
-{
-    QString text = heading;
-    text += QStringLiteral("%1:\t%2 +- %3 %4\tMean+-Sdev nPts (Visible)\n%5:\t%6 - %7\tMin Max (All)")
-                .arg(name, general(mean), general(sdev))
-                .arg(count)
-                .arg(name, general(lo), general(hi));
-    text += "\n\n";
-    text += QStringLiteral("%1: Bin Counts (Visible)\n#\tleft\tright\tcount\n").arg(name);
-    for (int k = 0; k < h.binCount; ++k) {
-        const double left = h.start + k * h.binWidth;
-        text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(k + 1)
-                    .arg(general(left), general(left + h.binWidth))
-                    .arg(int(h.counts[size_t(k)]));
-    }
-    return text + "\n\n";
 }
 
 // The main window of the map tests, recording the plot pages it runs.
@@ -111,7 +88,7 @@ TEST(DlgMapStatistics, SummaryOfTheVisibleAndExtremesOfAllValidStations)
     EXPECT_EQ(d.windowTitle(), "Map Statistics");
     EXPECT_EQ(rowTexts(d, "X"), (QStringList {"Longitude", "7.5", "9.3541", "6", "-15", "35"}));
     EXPECT_EQ(rowTexts(d, "Y"), (QStringList {"Latitude", "30", "7.4833", "6", "12", "48"}));
-    EXPECT_EQ(d.XLabel->selectedText(), "Longitude");
+    EXPECT_EQ(d.xRow.label->selectedText(), "Longitude");
     EXPECT_TRUE(d.PushButton5->isDefault());
     for (const char* name : {"HistX", "HistY", "HistX_Y", "HistTime", "HistSeason", "ClipboardCopy", "helpButton"})
         EXPECT_NE(d.findChild<QPushButton*>(name), nullptr) << name;
@@ -142,22 +119,11 @@ TEST(DlgMapStatistics, ReportOnTheClipboard)
                       time.maximum, time);
     expected += block("Season:\n", "Day of Year", season.mean, season.standardDeviation, season.count, season.minimum,
                       season.maximum, season);
-    expected += "Longitude/Latitude Distribution: Tile Counts (Visible)\nix\tiy\twest\teast\tsouth\tnorth\tcount\n";
-    int tileSum = 0;
-    for (int iy = 1; iy <= joint.ny; ++iy) {
-        for (int ix = 1; ix <= joint.nx; ++ix) {
-            const int count = int(joint.counts[size_t(ix - 1 + (iy - 1) * joint.nx)]);
-            tileSum += count;
-            expected
-                += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
-                       .arg(ix)
-                       .arg(iy)
-                       .arg(general(joint.xStart + (ix - 1) * joint.xWidth), general(joint.xStart + ix * joint.xWidth),
-                            general(joint.yStart + (iy - 1) * joint.yWidth), general(joint.yStart + iy * joint.yWidth))
-                       .arg(count);
-        }
-    }
-    expected += "\n\n";
+    expected += tiles(
+        "Longitude/Latitude Distribution: Tile Counts (Visible)\nix\tiy\twest\teast\tsouth\tnorth\tcount\n", joint);
+    double tileSum = 0;
+    for (double count : joint.counts)
+        tileSum += count;
     EXPECT_EQ(tileSum, 6);
 
     for (int press = 0; press < 2; ++press) {

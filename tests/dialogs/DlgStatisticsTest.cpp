@@ -3,6 +3,7 @@
 #include "../drawing/LabelFonts.h"
 #include "DataWindowDialogFixture.h"
 #include "Shots.h"
+#include "StatisticsReportText.h"
 #include "datawindows/RMisfitField.h"
 #include "drawing/RColorScale.h"
 #include "gobjects/RPath.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace dwdialogs;
+using namespace statisticstext;
 
 namespace {
 
@@ -114,6 +116,16 @@ struct Fixture
         w->setDone(RDataWindow::EndOfSteps);
     }
 
+    // A window of the scope without Z over the points, on the domain (x from, x to, y from, y to).
+    RDataWindow* pointsWindow(Scope scope, int x, int y, const std::vector<double>& xs, const std::vector<double>& ys,
+                              const std::vector<double>& domain)
+    {
+        RDataWindow* w = v.add(scope, x, y, QEL::missINT32);
+        load(w, xs, ys, {});
+        w->setUserDomain(domain[0], domain[1], domain[2], domain[3]);
+        return w;
+    }
+
     std::unique_ptr<DlgStatistics> open(RDataWindow* w, int id = 1)
     {
         return std::make_unique<DlgStatistics>(&window, &v.data.collection(), w, id);
@@ -146,47 +158,6 @@ RDataWindow* reportWindow(Fixture& f, bool withZ)
         s.histogram(RProjector::Z)->setup(3, 0.0, 60.0, 6, z.data(), "Depth");
     s.histogram2D()->setup(2, 0, 12, 2, 28, 37, 6, x.data(), y.data(), "Temperature", "Salinity");
     return w;
-}
-
-QString general(double v)
-{
-    return QString::number(v, 'g', 6);
-}
-
-// A variable block by the templates, from the histogram's fields.
-QString block(const QString& heading, const QString& name, double mean, double sdev, int count, double lo, double hi,
-              const RHistogram& h)
-{
-    QString text = heading;
-    text += QStringLiteral("%1:\t%2 +- %3 %4\tMean+-Sdev nPts (Visible)\n%5:\t%6 - %7\tMin Max (All)")
-                .arg(name, general(mean), general(sdev))
-                .arg(count)
-                .arg(name, general(lo), general(hi));
-    text += "\n\n";
-    text += QStringLiteral("%1: Bin Counts (Visible)\n#\tleft\tright\tcount\n").arg(name);
-    for (int k = 0; k < h.binCount; ++k) {
-        const double left = h.start + k * h.binWidth;
-        text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(k + 1)
-                    .arg(general(left), general(left + h.binWidth))
-                    .arg(int(h.counts[size_t(k)]));
-    }
-    return text + "\n\n";
-}
-
-QString tiles(const QString& heading, const RHistogram2D& h)
-{
-    QString text = heading;
-    for (int iy = 1; iy <= h.ny; ++iy) {
-        for (int ix = 1; ix <= h.nx; ++ix)
-            text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
-                        .arg(ix)
-                        .arg(iy)
-                        .arg(general(h.xStart + (ix - 1) * h.xWidth), general(h.xStart + ix * h.xWidth),
-                             general(h.yStart + (iy - 1) * h.yWidth), general(h.yStart + iy * h.yWidth))
-                        .arg(int(h.counts[size_t(ix - 1 + (iy - 1) * h.nx)]));
-    }
-    return text + "\n\n";
 }
 
 QStringList rowTexts(const DlgStatistics& d, const char* axis)
@@ -235,7 +206,7 @@ TEST(DlgStatistics, FormShowsTheSummaryOfTheWindow)
     EXPECT_EQ(rowTexts(*d, "X"), (QStringList {"Temperature [degC]", "5.9167", "2.7644", "6", "2", "9.5"}));
     EXPECT_EQ(rowTexts(*d, "Y"), (QStringList {"Salinity", "33.1667", "2.31661", "6", "30", "36"}));
     EXPECT_EQ(rowTexts(*d, "Z"), (QStringList {"Depth [m]", "35", "18.71", "6", "10", "60"}));
-    EXPECT_EQ(d->XLabel->selectedText(), "Temperature [degC]");
+    EXPECT_EQ(d->xRow.label->selectedText(), "Temperature [degC]");
     for (const char* name : {"HistX", "HistY", "HistZ", "pbMisfits", "HistX_Y", "pbCalcFit", "pbClipboardCopy"})
         EXPECT_TRUE(d->findChild<QPushButton*>(name)->isEnabled()) << name;
     EXPECT_TRUE(d->pbOK->isDefault());
@@ -393,9 +364,7 @@ TEST(DlgStatistics, MisfitsAreComputedOnceFromTheWindowsEstimates)
 TEST(DlgStatistics, LeastSquaresLine)
 {
     Fixture f;
-    RDataWindow* w = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
-    Fixture::load(w, {0, 1, 2, 3}, {1, 3, 5, 7}, {});
-    w->setUserDomain(0, 3, 1, 7);
+    RDataWindow* w = f.pointsWindow(Scope::SCATTER, 1, 2, {0, 1, 2, 3}, {1, 3, 5, 7}, {0, 3, 1, 7});
     auto d = f.open(w);
     EXPECT_EQ(d->cbOrientation->currentText(), "Y ( X )");
     d->pbCalcFit->click();
@@ -408,9 +377,7 @@ TEST(DlgStatistics, LeastSquaresLine)
     EXPECT_TRUE(d->pbShowFit->isEnabled());
 
     // Fewer than two usable points: the line at 0 through nothing.
-    RDataWindow* one = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
-    Fixture::load(one, {1, 50}, {2, 3}, {});
-    one->setUserDomain(0, 3, 1, 7);
+    RDataWindow* one = f.pointsWindow(Scope::SCATTER, 1, 2, {1, 50}, {2, 3}, {0, 3, 1, 7});
     auto e = f.open(one, 2);
     e->pbCalcFit->click();
     EXPECT_TRUE(listing(*e).endsWith("a=\t0 [ / degC]\nb=\t0 []\n\nrms=\t0 \nr=\t0\nn=\t0\n"))
@@ -422,9 +389,7 @@ TEST(DlgStatistics, ProfilesAreFittedAsXOverTheVerticalAxis)
 {
     Fixture f;
     // Temperature over depth, depth being the primary variable.
-    RDataWindow* w = f.v.add(Scope::STATION, 1, 0, QEL::missINT32);
-    Fixture::load(w, {20, 15, 10, 5}, {0, 100, 200, 300}, {});
-    w->setUserDomain(0, 25, 0, 300);
+    RDataWindow* w = f.pointsWindow(Scope::STATION, 1, 0, {20, 15, 10, 5}, {0, 100, 200, 300}, {0, 25, 0, 300});
     auto d = f.open(w);
     EXPECT_EQ(d->cbOrientation->currentText(), "X ( Y )");
     d->constructFit();
@@ -500,14 +465,12 @@ TEST(DlgStatistics, CurveControlsFollowTheCurveType)
 TEST(DlgStatistics, GridCurvesListTheirNodes)
 {
     Fixture f;
-    RDataWindow* w = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
     std::vector<double> x, y;
     for (int i = 0; i <= 40; ++i) {
         x.push_back(i * 0.25);
         y.push_back(2 * x.back() + 1);
     }
-    Fixture::load(w, x, y, {});
-    w->setUserDomain(0, 10, 0, 25);
+    RDataWindow* w = f.pointsWindow(Scope::SCATTER, 1, 2, x, y, {0, 10, 0, 25});
     auto d = f.open(w);
     for (int type : {1, 2}) {
         d->cbCurveType->setCurrentIndex(type);
@@ -536,9 +499,7 @@ TEST(DlgStatistics, GridCurvesListTheirNodes)
     EXPECT_TRUE(saveShot(*d, "DlgStatistics_curve.png"));
 
     // Without a visible point every node is listed without an estimate and there is no curve.
-    RDataWindow* empty = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
-    Fixture::load(empty, {50, 60}, {50, 60}, {});
-    empty->setUserDomain(0, 10, 0, 25);
+    RDataWindow* empty = f.pointsWindow(Scope::SCATTER, 1, 2, {50, 60}, {50, 60}, {0, 10, 0, 25});
     auto e = f.open(empty, 2);
     for (int type : {1, 2}) {
         e->cbCurveType->setCurrentIndex(type);
@@ -552,15 +513,13 @@ TEST(DlgStatistics, GridCurvesListTheirNodes)
 TEST(DlgStatistics, ShowCurveAddsTheDefinedNodesOnce)
 {
     Fixture f;
-    RDataWindow* w = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
     // Points in the middle of the range only: a short averaging length leaves the end nodes empty.
     std::vector<double> x, y;
     for (int i = 0; i <= 20; ++i) {
         x.push_back(45 + 0.5 * i);
         y.push_back(x.back() / 10);
     }
-    Fixture::load(w, x, y, {});
-    w->setUserDomain(0, 100, 0, 10);
+    RDataWindow* w = f.pointsWindow(Scope::SCATTER, 1, 2, x, y, {0, 100, 0, 10});
     auto d = f.open(w);
     d->cbCurveType->setCurrentIndex(2);
     d->sbNGridPts->setValue(31);
@@ -620,15 +579,13 @@ TEST(DlgStatistics, CurvesOnMapsAreAddedInDegrees)
 TEST(DlgStatistics, ManySelectedPointsConstructUnderTheBusyIndication)
 {
     Fixture f;
-    RDataWindow* w = f.v.add(Scope::SCATTER, 1, 2, QEL::missINT32);
     const int n = 100001;
     std::vector<double> x(n), y(n);
     for (int i = 0; i < n; ++i) {
         x[size_t(i)] = (i * 7919 % n) * 1e-4;
         y[size_t(i)] = 3 * x[size_t(i)] - 2;
     }
-    Fixture::load(w, x, y, {});
-    w->setUserDomain(0, 10, -2, 28);
+    RDataWindow* w = f.pointsWindow(Scope::SCATTER, 1, 2, x, y, {0, 10, -2, 28});
     auto d = f.open(w);
     f.window.busy.texts.clear();
     d->cbCurveType->setCurrentIndex(2);
