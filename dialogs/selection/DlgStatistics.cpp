@@ -47,11 +47,6 @@ constexpr double selectionMargin = 0.025;
 // setupAxisGrid's length scale of the piece-wise linear curve, per cent of the range.
 constexpr double linearLengthScale = 10;
 
-RMainWindowServices* servicesOf(RMainWindowServices* window)
-{
-    return window ? window : RMainWindowServices::installed();
-}
-
 RWindowServices* busyWindow(RMainWindowServices* window)
 {
     return window ? window->windowServices() : nullptr;
@@ -138,7 +133,7 @@ DlgStatistics::DlgStatistics(RMainWindowServices* mainWindow, RCollection* colle
     // The window the dialog belongs to answers it.
     if (mainWindow)
         parentWindow = mainWindow;
-    const RWaitMessage wait(busyWindow(servicesOf(parentWindow)), QStringLiteral("Setting up histograms."), false);
+    const RWaitMessage wait(busyWindow(parentWindow), QStringLiteral("Setting up histograms."), false);
     buildForm();
 
     static const Axis axes[3] = {RProjector::X, RProjector::Y, RProjector::Z};
@@ -222,18 +217,18 @@ void DlgStatistics::buildForm()
     cbOrientation->addItems({QStringLiteral("Y ( X )"), QStringLiteral("X ( Y )")});
     QLabel* orientationLabel = statisticsLabel(GroupBox1, "label", QStringLiteral("&Orientation:"));
     orientationLabel->setBuddy(cbOrientation);
-    sbNGridPts = new QSpinBox(GroupBox1);
-    sbNGridPts->setObjectName(QStringLiteral("sbNGridPts"));
-    sbNGridPts->setRange(2, 999);
-    sbNGridPts->setSingleStep(10);
-    sbNGridPts->setValue(30);
+    const auto spinBox = [this](const char* name, int maximum, int value) {
+        auto* box = new QSpinBox(GroupBox1);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(2, maximum);
+        box->setSingleStep(10);
+        box->setValue(value);
+        return box;
+    };
+    sbNGridPts = spinBox("sbNGridPts", 999, 30);
     QLabel* gridLabel = statisticsLabel(GroupBox1, "label_2", QStringLiteral("&Number of gridpoints:"));
     gridLabel->setBuddy(sbNGridPts);
-    sbXScale = new QSpinBox(GroupBox1);
-    sbXScale->setObjectName(QStringLiteral("sbXScale"));
-    sbXScale->setRange(2, 1000);
-    sbXScale->setSingleStep(10);
-    sbXScale->setValue(80);
+    sbXScale = spinBox("sbXScale", 1000, 80);
     QLabel* scaleLabel = statisticsLabel(GroupBox1, "label_3", QStringLiteral("&Averaging length-scale [permille]:"));
     scaleLabel->setBuddy(sbXScale);
     pbCalcFit = statisticsButton(GroupBox1, "pbCalcFit", QStringLiteral("Construct Curve"));
@@ -488,6 +483,11 @@ void DlgStatistics::constructFit()
     }
     if (!yOfX)
         std::swap(nodeX, nodeY);
+    // Without a visible point the nodes are listed, all without an estimate, and there is no curve.
+    if (type > 0 && k == 0) {
+        nodeX.clear();
+        nodeY.clear();
+    }
     nodeCount = static_cast<int>(nodeX.size());
     teCurveOutput->setPlainText(listing);
     enableControls();

@@ -507,6 +507,7 @@ TEST(DlgStatistics, GridCurvesListTheirNodes)
         e->constructFit();
         EXPECT_EQ(listing(*e).section('\n', 3), "0\t-1e+10\n5\t-1e+10\n10\t-1e+10\n") << type;
         EXPECT_FALSE(e->pbShowFit->isEnabled()) << type;
+        EXPECT_EQ(e->curveNodeCount(), 0) << type;
     }
 }
 
@@ -553,12 +554,17 @@ TEST(DlgStatistics, ShowCurveAddsTheDefinedNodesOnce)
 TEST(DlgStatistics, CurvesOnMapsAreAddedInDegrees)
 {
     Fixture f;
+    // A map whose projected coordinates are not degrees.
+    f.v.view.geoMap->setMapType(RGeographicMap::Mollweide, 0, 0);
     RDataWindow* w
         = f.v.add(Scope::SCATTER, RDataWindow::longitudeVarId, RDataWindow::latitudeVarId, QEL::missINT32, true);
     ASSERT_EQ(w->geographicMap(), f.v.view.geoMap);
     Fixture::load(w, {-10, 0, 10, 30}, {15, 20, 25, 35}, {});
     double x0, x1, y0, y1;
     w->userDomain(x0, x1, y0, y1);
+    double px = 10, py = 25;
+    f.v.view.geoMap->project(px, py);
+    ASSERT_GT(std::fabs(px - 10) + std::fabs(py - 25), 0.1);
     auto d = f.open(w);
     d->constructFit();
     EXPECT_TRUE(listing(*d).contains("a=\t0.5 ["));
@@ -568,12 +574,14 @@ TEST(DlgStatistics, CurvesOnMapsAreAddedInDegrees)
     auto* path = dynamic_cast<RPath*>(w->gObjList.first());
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(path->x.size(), 2u);
+    // Mollweide's inverse is iterated: degrees within 1e-4, where projected values taken for degrees
+    // would land degrees away.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(path->x[size_t(i)], d->curveX()[size_t(i)], 1e-9) << i;
-        EXPECT_NEAR(path->y[size_t(i)], d->curveY()[size_t(i)], 1e-9) << i;
+        EXPECT_NEAR(path->x[size_t(i)], d->curveX()[size_t(i)], 1e-4) << i;
+        EXPECT_NEAR(path->y[size_t(i)], d->curveY()[size_t(i)], 1e-4) << i;
     }
-    EXPECT_NEAR(path->x[0], std::min(x0, x1), 1e-9);
-    EXPECT_NEAR(path->y[0], 0.5 * std::min(x0, x1) + 20, 1e-9);
+    EXPECT_NEAR(path->x[0], std::min(x0, x1), 1e-4);
+    EXPECT_NEAR(path->y[0], 0.5 * std::min(x0, x1) + 20, 1e-4);
 }
 
 TEST(DlgStatistics, ManySelectedPointsConstructUnderTheBusyIndication)
