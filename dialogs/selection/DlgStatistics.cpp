@@ -66,42 +66,30 @@ Selection selectPoints(RDataWindow* window, bool yOfX)
 {
     Selection s;
     const RField& field = window->field;
-    const int n = std::max(0, std::min(field.pointCount, field.capacity));
-    const double* x = field.xData;
-    const double* y = field.yData;
-    std::vector<double> ux, uy;
+    const int n = field.xData && field.yData ? std::max(0, std::min(field.pointCount, field.capacity)) : 0;
     RProjector* projector = window->projector;
-    if (n > 0 && projector && !projector->isLinearProjection()) {
-        ux.assign(x, x + n);
-        uy.assign(y, y + n);
-        for (int i = 0; i < n; ++i) {
-            if (ux[size_t(i)] == miss || uy[size_t(i)] == miss || !projector->unproject(ux[size_t(i)], uy[size_t(i)]))
-                ux[size_t(i)] = uy[size_t(i)] = miss;
-        }
-        x = ux.data();
-        y = uy.data();
-    }
+    // Each point is taken back to user values on its way, without copies of the window's arrays.
+    if (projector && projector->isLinearProjection())
+        projector = nullptr;
     double x0, x1, y0, y1;
     window->userDomain(x0, x1, y0, y1);
-    const double xLow = std::min(x0, x1), xHigh = std::max(x0, x1);
-    const double yLow = std::min(y0, y1), yHigh = std::max(y0, y1);
-    const double* in = yOfX ? x : y;
-    const double* out = yOfX ? y : x;
-    const double inLow = yOfX ? xLow : yLow, inSpan = yOfX ? xHigh - xLow : yHigh - yLow;
-    const double outLow = yOfX ? yLow : xLow, outSpan = yOfX ? yHigh - yLow : xHigh - xLow;
+    const double xLow = std::min(x0, x1), xSpan = std::max(x0, x1) - xLow;
+    const double yLow = std::min(y0, y1), ySpan = std::max(y0, y1) - yLow;
     s.low = yOfX ? xLow : yLow;
-    s.high = yOfX ? xHigh : yHigh;
-    if (n == 0 || !in || !out)
-        return s;
+    s.high = s.low + (yOfX ? xSpan : ySpan);
     s.independent.reserve(size_t(n));
     s.dependent.reserve(size_t(n));
     constexpr double lo = -selectionMargin, hi = 1 + selectionMargin;
     for (int i = 0; i < n; ++i) {
-        const double fin = (in[i] - inLow) / inSpan;
-        const double fout = (out[i] - outLow) / outSpan;
-        if (fin > lo && fin < hi && fout > lo && fout < hi) {
-            s.independent.push_back(in[i]);
-            s.dependent.push_back(out[i]);
+        double x = field.xData[i];
+        double y = field.yData[i];
+        if (projector && (x == miss || y == miss || !projector->unproject(x, y)))
+            continue;
+        const double fx = (x - xLow) / xSpan;
+        const double fy = (y - yLow) / ySpan;
+        if (fx > lo && fx < hi && fy > lo && fy < hi) {
+            s.independent.push_back(yOfX ? x : y);
+            s.dependent.push_back(yOfX ? y : x);
         }
     }
     return s;
