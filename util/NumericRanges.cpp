@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -358,19 +359,51 @@ void interpolate(int n, const double* xs, const double* ys, double missing, int 
         results[i] = (targets ? interpolatedValue(n, xs, ys, missing, targets[i]) : missing);
 }
 
+namespace {
+
+// True when no x lies below the one before it (NaN counts as out of order): the points a node's
+// cut-off reaches then form one run of indexes.
+bool neverDescends(int n, const double* xs)
+{
+    if (n > 0 && std::isnan(xs[0]))
+        return false;
+    for (int j = 1; j < n; ++j) {
+        if (!(xs[j] >= xs[j - 1]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int movingAverage(int n, const double* xs, const double* ys, double missing, int m, const double* targets,
                   double* results, const double* widths)
 {
     const std::array<double, 201>& w = decayTable();
+    const bool sorted = neverDescends(n, xs);
     int filled = 0;
     for (int i = 0; i < m; ++i) {
         results[i] = missing;
+        const double t = targets[i];
+        const double width = widths[i];
+        // A width that is not positive reaches no point (a negative one would index before the table).
+        if (!(width > 0))
+            continue;
+        int first = 0;
+        int last = n;
+        if (sorted) {
+            // A little beyond the cut-off, with room for the rounding of t +- reach; the test below
+            // decides as the full loop does, visiting the same points in the same order.
+            const double reach = EXPMAXARG / 3 * width * (1 + 1e-9) + 4 * DBL_EPSILON * std::fabs(t);
+            first = static_cast<int>(std::lower_bound(xs, xs + n, t - reach) - xs);
+            last = static_cast<int>(std::upper_bound(xs + first, xs + n, t + reach) - xs);
+        }
         double weightSum = 0;
         double valueSum = 0;
-        for (int j = 0; j < n; ++j) {
+        for (int j = first; j < last; ++j) {
             if (xs[j] == missing || ys[j] == missing)
                 continue;
-            const double a = 3 * std::fabs(targets[i] - xs[j]) / widths[i];
+            const double a = 3 * std::fabs(t - xs[j]) / width;
             if (!(a < EXPMAXARG))
                 continue;
             const double pos = a * EXPARGIINC;

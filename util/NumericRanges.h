@@ -61,6 +61,9 @@ double interpolatedValue(int n, const double* xs, const double* ys, double missi
 void interpolate(int n, const double* xs, const double* ys, double missing, int m, const double* targets,
                  double* results);
 // Exponentially weighted means at m targets over the given widths; returns how many got a value.
+// Point j weighs exp(-3 |target - x_j| / width) (tabulated) while that exponent is below EXPMAXARG;
+// a width that is not positive reaches no point. Where the xs never descend (missing ones first,
+// as -1e10 sorts), each target visits only the points inside its cut-off.
 int movingAverage(int n, const double* xs, const double* ys, double missing, int m, const double* targets,
                   double* results, const double* widths);
 // n >= 6 nodes with geometrically growing spacings; nodes 2 and n-3 lie on lo and hi.

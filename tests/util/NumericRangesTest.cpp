@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -286,6 +288,63 @@ TEST(NumericRanges, MovingAverage)
     EXPECT_EQ(results[1], miss);
     // Width 0.25: the point at 1 lies at a = 12, weight exp(-12); the one at 2 (a = 24) is outside.
     EXPECT_NEAR(results[2], (1 + 2 * std::exp(-12.0)) / (1 + std::exp(-12.0)), 1e-12);
+}
+
+// Data sorted by x take the path that visits only the points inside each node's cut-off; the same
+// points in any other order take the full loop. Both give the same values, with missing points, nodes
+// that no point reaches and widths that reach no point.
+TEST(NumericRanges, MovingAverageOfSortedDataEqualsTheFullLoop)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    const int n = 3000;
+    std::vector<double> xs(n), ys(n);
+    for (int j = 0; j < n; ++j) {
+        // Dense in the middle, sparse at the ends, with ties.
+        const double u = uniform(random);
+        xs[size_t(j)] = j % 97 == 0 ? 50.0 : 100 * u * u * (3 - 2 * u);
+        ys[size_t(j)] = j % 41 == 0 ? miss : std::sin(xs[size_t(j)] / 7) + 0.1 * uniform(random);
+        if (j % 113 == 0)
+            xs[size_t(j)] = miss;
+    }
+    const int m = 120;
+    std::vector<double> targets(m), widths(m);
+    for (int i = 0; i < m; ++i) {
+        targets[size_t(i)] = -30 + 160.0 * i / (m - 1);
+        // From a fraction of the spacing of the points to wider than their range.
+        widths[size_t(i)] = std::pow(10.0, -3 + 6.0 * uniform(random));
+    }
+    widths[5] = 0;
+    widths[6] = -1;
+
+    std::vector<int> order(n);
+    for (int j = 0; j < n; ++j)
+        order[size_t(j)] = j;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return xs[size_t(a)] < xs[size_t(b)]; });
+    std::vector<double> sortedX(n), sortedY(n);
+    for (int j = 0; j < n; ++j) {
+        sortedX[size_t(j)] = xs[size_t(order[size_t(j)])];
+        sortedY[size_t(j)] = ys[size_t(order[size_t(j)])];
+    }
+    ASSERT_EQ(sortedX.front(), miss);
+
+    std::vector<double> full(m), windowed(m);
+    const int fullCount = movingAverage(n, xs.data(), ys.data(), miss, m, targets.data(), full.data(), widths.data());
+    const int windowedCount
+        = movingAverage(n, sortedX.data(), sortedY.data(), miss, m, targets.data(), windowed.data(), widths.data());
+    EXPECT_EQ(windowedCount, fullCount);
+    EXPECT_GT(fullCount, m / 2);
+    EXPECT_LT(fullCount, m - 2);
+    for (int i = 0; i < m; ++i) {
+        if (full[size_t(i)] == miss) {
+            EXPECT_EQ(windowed[size_t(i)], miss) << i;
+            continue;
+        }
+        EXPECT_NEAR(windowed[size_t(i)], full[size_t(i)], 1e-12 * std::fabs(full[size_t(i)])) << i;
+    }
+    EXPECT_EQ(full[5], miss);
+    EXPECT_EQ(full[6], miss);
+    EXPECT_EQ(windowed[6], miss);
 }
 
 TEST(NumericRanges, StretchedGrid)
