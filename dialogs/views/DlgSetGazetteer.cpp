@@ -47,13 +47,6 @@ RConfig* gazetteerSettings(RMainWindowServices* window)
     return settings;
 }
 
-QLabel* buddyLabel(QWidget* parent, const QString& text, const char* name, QWidget* buddy)
-{
-    auto* label = named(new QLabel(text, parent), name);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 DlgSetGazetteer::DlgSetGazetteer(RMainWindowServices* mainWindow)

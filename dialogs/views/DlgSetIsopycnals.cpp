@@ -16,17 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* buddyLabel(QWidget* parent, const QString& text, const char* name, QWidget* buddy)
-{
-    auto* label = named(new QLabel(text, parent), name);
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
-
 DlgSetIsopycnals::DlgSetIsopycnals(RMainWindowServices* mainWindow, RDataWindow* dataWindow, const QString& folder)
     : RDialog(mainWindow ? mainWindow->mainWidget() : nullptr), window(dataWindow), directory(folder)
 {
