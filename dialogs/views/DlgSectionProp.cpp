@@ -1,6 +1,7 @@
 #include "dialogs/views/DlgSectionProp.h"
 
 #include "dialogs/views/NamedWidget.h"
+#include "drawing/RClipSwitcher.h"
 #include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
@@ -8,7 +9,6 @@
 #include "ui/ComboBoxSetup.h"
 #include "util/Formatting.h"
 #include "util/host/RMainWindowServices.h"
-#include "views/RView.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -163,14 +164,16 @@ void DlgSectionProp::processWidth(double km)
     if (!canvas || bandX.size() < 3)
         return;
     const int n = section->constructPolygon(km, bandX.data(), bandY.data());
-    // The map's kept picture is transparent where the map draws nothing, so that it alone would
-    // not cover the band drawn before: the view composes the canvas anew from the kept pictures.
-    if (map->view)
-        map->view->paint(-1, false);
-    else
-        static_cast<RGObject*>(map)->paint(canvas->painter(), nullptr, nullptr);
-    if (n > 0)
-        section->drawPolygon(canvas->painter(), nullptr, bandX.data(), bandY.data(), n);
+    QPainter* painter = canvas->painter();
+    // The map's kept picture is transparent where the map draws nothing: the canvas background goes
+    // under it first, so that the band drawn before does not show through.
+    painter->fillRect(map->RGObject::boundingRect, canvas->backgroundColor);
+    static_cast<RGObject*>(map)->paint(painter, nullptr, nullptr);
+    if (n > 0) {
+        // Within the plot area, as the map draws its band.
+        RClipSwitcher clip(map, painter, true, nullptr);
+        section->drawPolygon(painter, nullptr, bandX.data(), bandY.data(), n);
+    }
     canvas->refresh();
 }
 

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadioButton>
@@ -276,6 +277,11 @@ TEST(DlgSectionProp, TheBandFollowsTheWidth)
     double x = 0, y = 20;
     v.view.view.geoMap->project(x, y);
     const QPointF first = v.view.map->matrix.map(QPointF(x, y));
+    // A mark of the canvas beside the map stays.
+    const QRect beside(v.view.map->RGObject::boundingRect.topRight() + QPoint(20, 0), QSize(6, 6));
+    ASSERT_TRUE(QRect(QPoint(), v.base.size()).contains(beside));
+    v.view.window.canvasWidget.painter()->fillRect(beside, Qt::black);
+    v.base = v.canvasImage();
     QImage image100, image300;
     v.view.window.dialogScripts["DlgSectionProp"] << [&](QDialog& form) {
         // Opening drew the band of the stored 100 km.
@@ -309,6 +315,7 @@ TEST(DlgSectionProp, TheBandFollowsTheWidth)
         ++restored;
     }
     EXPECT_GT(restored, 50);
+    EXPECT_EQ(image300.pixel(beside.center()), QColor(Qt::black).rgb());
     // Cancel leaves the last band until the next redraw.
     EXPECT_EQ(v.canvasImage(), image300);
     EXPECT_DOUBLE_EQ(v.section.width * RSection::secWidthCnvFac, 100);
