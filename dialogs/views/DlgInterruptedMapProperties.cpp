@@ -1,6 +1,6 @@
 #include "dialogs/views/DlgInterruptedMapProperties.h"
 
-#include "dialogs/views/NamedWidget.h"
+#include "dialogs/views/FormWidgets.h"
 #include "ui/ButtonRow.h"
 #include "util/host/RMainWindowServices.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/views/DlgSectionProp.h"
 
-#include "dialogs/views/NamedWidget.h"
+#include "dialogs/views/FormWidgets.h"
 #include "drawing/RClipSwitcher.h"
 #include "drawing/RDrawingSurface.h"
 #include "maps/RMapWindow.h"
@@ -85,11 +85,7 @@ DlgSectionProp::DlgSectionProp(RMainWindowServices* mainWindow, RSection* target
     auto* lowerRow = new QHBoxLayout;
     auto* widthGroup = named(new QGroupBox(QStringLiteral("Mean Width"), this), "GroupBox2");
     auto* widthLayout = new QHBoxLayout(widthGroup);
-    form.sbWidth = named(new QDoubleSpinBox(widthGroup), "sbWidth");
-    form.sbWidth->setRange(0.01, 100000);
-    form.sbWidth->setSingleStep(5);
-    form.sbWidth->setDecimals(2);
-    form.sbWidth->setSuffix(QStringLiteral(" km"));
+    form.sbWidth = doubleSpinBox(widthGroup, "sbWidth", 0.01, 100000, 5, 2, QStringLiteral(" km"));
     widthLayout->addWidget(form.sbWidth);
     auto* colorGroup = named(new QGroupBox(QStringLiteral("Bathymetry Color"), this), "gbBathyColor");
     auto* colorLayout = new QHBoxLayout(colorGroup);

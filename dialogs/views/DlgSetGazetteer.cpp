@@ -1,6 +1,6 @@
 #include "dialogs/views/DlgSetGazetteer.h"
 
-#include "dialogs/views/NamedWidget.h"
+#include "dialogs/views/FormWidgets.h"
 #include "drawing/RDrawingSurface.h"
 #include "gobjects/RGazetteer.h"
 #include "maps/RMapWindow.h"
@@ -78,11 +78,7 @@ DlgSetGazetteer::DlgSetGazetteer(RMainWindowServices* mainWindow)
 
     auto* marker = named(new QGroupBox(QStringLiteral("Marker Style"), this), "GroupBox3");
     auto* markerGrid = new QGridLayout(marker);
-    form.symbolSize = named(new QDoubleSpinBox(marker), "symbolSize");
-    form.symbolSize->setRange(0.1, 3);
-    form.symbolSize->setSingleStep(0.1);
-    form.symbolSize->setDecimals(1);
-    form.symbolSize->setSuffix(QStringLiteral(" [mm]"));
+    form.symbolSize = doubleSpinBox(marker, "symbolSize", 0.1, 3, 0.1, 1, QStringLiteral(" [mm]"));
     form.ComboBox3 = named(new QComboBox(marker), "ComboBox3");
     markerGrid->addWidget(buddyLabel(marker, QStringLiteral("&Size"), "TextLabel3", form.symbolSize), 0, 0);
     markerGrid->addWidget(buddyLabel(marker, QStringLiteral("&Color"), "TextLabel4", form.ComboBox3), 0, 1);

@@ -1,7 +1,7 @@
 #include "dialogs/views/DlgSetIsopycnals.h"
 
 #include "datawindows/RDataWindow.h"
-#include "dialogs/views/NamedWidget.h"
+#include "dialogs/views/FormWidgets.h"
 #include "ui/ButtonRow.h"
 #include "ui/ComboBoxSetup.h"
 #include "util/Formatting.h"
