@@ -205,8 +205,7 @@ void RView::setSection(int command)
     }
     case cmdSectionProperties:
         if (section.defined) {
-            bool accepted = false;
-            DlgSectionProp dialog(mainWindow, &section, &accepted);
+            DlgSectionProp dialog(mainWindow, &section, nullptr);
             if (dialog.exec() == QDialog::Accepted)
                 finishSectionAction(true, true, false);
         }

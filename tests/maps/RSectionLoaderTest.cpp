@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,11 @@ public:
     {
         asked << dialog.dialogName();
         if (auto* properties = dynamic_cast<DlgSectionProp*>(&dialog)) {
-            properties->name = QStringLiteral("Clicked");
-            properties->widthKm = 300;
+            if (editProperties) {
+                properties->findChild<QLineEdit*>("LineEdit1")->setText(QStringLiteral("Clicked"));
+                properties->findChild<QDoubleSpinBox*>("sbWidth")->setValue(300);
+            }
+            clickButton(*properties, acceptProperties ? "PushButton1" : "PushButton2");
             return acceptProperties;
         }
         return false;
@@ -42,6 +47,7 @@ public:
 
     bool maximized = false;
     bool acceptProperties = true;
+    bool editProperties = true;
     std::vector<QPointF> clicks;
     std::vector<double> clickedOn;
 };
@@ -165,4 +171,22 @@ TEST(RSectionLoader, TooFewPointsOrACancelKeepThePreviousSection)
         EXPECT_FALSE(QFile::exists(v.tmpCopy())) << cancel;
         EXPECT_EQ(RSectionLoader::secLoader, nullptr);
     }
+}
+
+TEST(RSectionLoader, OkWithoutAChangeKeepsTheClickedSection)
+{
+    LoaderView v;
+    RSection& section = v.map->section;
+    const QString previous = v.write("previous.sec", previousFile);
+    ASSERT_EQ(RSectionLoader::load(&v.window, &section, previous, false), 1);
+    v.window.clicks = {QPointF(0, 20), QPointF(10, 30)};
+    // The dialog ends Rejected, as nothing changed, yet OK was pressed.
+    v.window.editProperties = false;
+    EXPECT_EQ(RSectionLoader::load(&v.window, &section, QString(), true), 0);
+    v.settle();
+    EXPECT_TRUE(section.defined);
+    EXPECT_EQ(section.nodeCount, 2);
+    EXPECT_TRUE(section.name.isEmpty());
+    EXPECT_EQ(v.view.undoMemos(), QStringList({"Manage Section"}));
+    EXPECT_EQ(RSectionLoader::secLoader, nullptr);
 }

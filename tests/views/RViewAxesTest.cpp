@@ -17,6 +17,7 @@
 #include "views/MapViewSetup.h"
 #include "views/ViewDocTestCollection.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -44,12 +45,17 @@ public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         if (auto* select = dynamic_cast<DlgSelectAxisVar*>(&dialog)) {
-            asked << select->title;
-            offered = select->labels;
-            rowIn = *select->row;
-            reversedIn = *select->reversed;
-            *select->row = row;
-            *select->reversed = reversed;
+            asked << select->findChild<QLabel*>("txtLabel")->text().mid(QStringLiteral("&").size());
+            auto* list = select->findChild<QListWidget*>("listWidget");
+            auto* reverse = select->findChild<QCheckBox*>("cbReverse_2");
+            offered.clear();
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->item(i)->text();
+            rowIn = list->currentRow();
+            reversedIn = reverse->isChecked();
+            list->setCurrentRow(row);
+            reverse->setChecked(reversed);
+            select->findChild<QPushButton*>(accept ? "okButton" : "cancelButton")->click();
             return accept;
         }
         if (auto* identify = dynamic_cast<DlgIdentifyVar*>(&dialog)) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <functional>
@@ -49,7 +50,8 @@ public:
     {
         asked << dialog.dialogName();
         if (auto* properties = dynamic_cast<DlgSectionProp*>(&dialog)) {
-            properties->name = QStringLiteral("Edited");
+            properties->findChild<QLineEdit*>("LineEdit1")->setText(QStringLiteral("Edited"));
+            clickButton(*properties, acceptProperties ? "PushButton1" : "PushButton2");
             return acceptProperties;
         }
         if (auto* filter = dynamic_cast<DlgStationFilter*>(&dialog)) {
