@@ -13,6 +13,7 @@
 #include "ui/RSearchBox.h"
 #include "ui/ValueEntry.h"
 #include "util/FilePaths.h"
+#include "util/Formatting.h"
 #include "util/GeoHelpers.h"
 #include "util/NumericRanges.h"
 #include "util/RConfig.h"
@@ -25,12 +26,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -131,15 +135,20 @@ DlgStationFilter::DlgStationFilter(RMainWindowServices* mainWindow, RView* targe
     connect(definePolygon, &QPushButton::clicked, this, &DlgStationFilter::domainPolygon);
     connect(loadPolygon, &QPushButton::clicked, this, &DlgStationFilter::domainLoadPolygon);
     connect(mapDomain, &QPushButton::clicked, this, &DlgStationFilter::domainMap);
+    connect(relaxAvail, &QPushButton::clicked, this, &DlgStationFilter::relaxAvailability);
+    connect(relaxMVRange, &QPushButton::clicked, this, &DlgStationFilter::relaxMvRangeFilters);
+    connect(relaxMVRegExp, &QPushButton::clicked, this, &DlgStationFilter::relaxMvStringFilters);
+    wildcardConnection
+        = connect(leStringMV, &QLineEdit::textChanged, this, &DlgStationFilter::onMvStringFilterTextChanged);
+    connect(searchBox, &RSearchBox::searchTextChanged, this, &DlgStationFilter::performAvailabilitySearch);
+    connect(searchBox, &RSearchBox::nextMatchClicked, this, &DlgStationFilter::findNextAvailabilityMatch);
+    connect(searchBox, &RSearchBox::previousMatchClicked, this, &DlgStationFilter::findPreviousAvailabilityMatch);
 
     readOpening();
     fillNamePage();
     fillDatePage();
-    relaxMVRange->setEnabled(!rangeFilters.isEmpty());
-    relaxMVRegExp->setEnabled(!stringFilters.isEmpty());
-    rbOR->setChecked(opening.orLogic);
-    rbAND->setChecked(!opening.orLogic);
-    relaxAvail->setEnabled(!requiredVars.isEmpty());
+    fillMetaDataPage();
+    fillAvailabilityPage();
     availabilityEdited = false;
 
     RStationFilter* f = filter();
@@ -155,6 +164,8 @@ DlgStationFilter::DlgStationFilter(RMainWindowServices* mainWindow, RView* targe
     setCurrentPage(page);
     // Leaving the first page shown refreshes its mark, as leaving any other does.
     lastPage = currentPage();
+    connect(requiredVarList, &QListWidget::itemPressed, this, &DlgStationFilter::onRequiredVarPressed);
+    connect(requiredVarList, &QListWidget::itemSelectionChanged, this, &DlgStationFilter::requiredSelectionChanged);
     connect(tabWidget, &QTabWidget::currentChanged, this, &DlgStationFilter::pageChange);
 }
 
@@ -548,6 +559,8 @@ void DlgStationFilter::readOpening()
     f->dayTime(opening.dayTime[0], opening.dayTime[1], opening.dayTime[2], opening.dayTime[3]);
     rangeFilters = f->metaVarRangeFilters;
     stringFilters = f->metaVarStringFilters;
+    openingRangeFilters = rangeFilters;
+    openingStringFilters = stringFilters;
     requiredVars = f->requiredVarIds;
     opening.inverting = f->isInverting;
     opening.polygon = f->polygon.size() >= 3;
@@ -978,6 +991,371 @@ void DlgStationFilter::domainLoadPolygon()
     polygonUse(true);
 }
 
+// ---- Meta Data
+
+void DlgStationFilter::fillMetaDataPage()
+{
+    numericIds.clear();
+    textIds.clear();
+    RCollection* c = collection();
+    if (c) {
+        for (QELVariable* v : c->metaVarPtrList()) {
+            const int type = v->type();
+            if (type == QELVariable::METAACCESSIONNUMBER || type == QELVariable::METAPRIMVARMIN
+                || type == QELVariable::METAPRIMVARMAX || type == QELVariable::METABOTDEPTH
+                || type == QELVariable::METAEDMOCODE || (type == QELVariable::METABASIC && v->isNumeric()))
+                numericIds << v->varID();
+            else if (!v->isNumeric() && (type == QELVariable::METABASIC || type >= QELVariable::METALOCALCDIID))
+                textIds << v->varID();
+        }
+    }
+    updateNumericMvList();
+    selectNumericMv(0);
+    updateTextMvList();
+    selectTextMv(0);
+    gbNumMV->setEnabled(!numericIds.isEmpty());
+    gbStringMV->setEnabled(!textIds.isEmpty());
+}
+
+namespace {
+
+// The row of a meta variable in a list: "* " when the working list filters it, else two blanks,
+// then its label as plain text.
+QString metaVarRow(QELVariable* v, bool filtered)
+{
+    return (filtered ? QStringLiteral("* ") : QStringLiteral("  ")) + toQString(v ? v->fullLabel(false, false) : QString());
+}
+
+} // namespace
+
+void DlgStationFilter::updateNumericMvList()
+{
+    disconnect(numericRowConnection);
+    cbNumMV->clear();
+    rangeLower->clear();
+    rangeUpper->clear();
+    shownRange[0].clear();
+    shownRange[1].clear();
+    RCollection* c = collection();
+    for (int id : qAsConst(numericIds))
+        cbNumMV->addItem(metaVarRow(c ? c->metaVar(id) : nullptr,
+                                    RStationFilter::rangeFilterIndexOf(id, rangeFilters) >= 0));
+    if (!numericIds.isEmpty())
+        tlNumMV->setText(countInfoString(rangeFilters.size(), numericIds.size(),
+                                         QStringLiteral("variable(s) range filtering")));
+    relaxMVRange->setEnabled(!rangeFilters.isEmpty());
+    if (currentNumericRow >= 0)
+        cbNumMV->setCurrentIndex(currentNumericRow);
+    markPage(MetaDataPage);
+    numericRowConnection = connect(cbNumMV, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                                   &DlgStationFilter::selectNumericMv);
+}
+
+void DlgStationFilter::retrieveRFilter(double& minimum, double& maximum) const
+{
+    bool ok = false;
+    minimum = rangeLower->text().toDouble(&ok);
+    if (!ok || !std::isfinite(minimum))
+        minimum = QEL::missDOUBLE;
+    maximum = rangeUpper->text().toDouble(&ok);
+    if (!ok || !std::isfinite(maximum))
+        maximum = QEL::largeDOUBLE;
+}
+
+bool DlgStationFilter::setRangeFilter(int row, double minimum, double maximum)
+{
+    if (row < 0 || row >= numericIds.size() || numericIds.at(row) < 0)
+        return false;
+    const int id = numericIds.at(row);
+    if (minimum == QEL::missDOUBLE && maximum == QEL::largeDOUBLE)
+        return RStationFilter::removeRangeFilter(id, rangeFilters);
+    return RStationFilter::appendRangeFilter(id, collection(), minimum, maximum, rangeFilters);
+}
+
+void DlgStationFilter::selectNumericMv(int row)
+{
+    if (row != currentNumericRow) {
+        // Limits the user left as shown keep their exact values and their place in the list.
+        const bool edited = rangeLower->text() != shownRange[0] || rangeUpper->text() != shownRange[1];
+        if (edited && currentNumericRow >= 0) {
+            double minimum = 0, maximum = 0;
+            retrieveRFilter(minimum, maximum);
+            if (setRangeFilter(currentNumericRow, minimum, maximum))
+                updateNumericMvList();
+        }
+        currentNumericRow = row;
+        updateRangeFields();
+    }
+    const QSignalBlocker blocker(cbNumMV);
+    cbNumMV->setCurrentIndex(row);
+}
+
+void DlgStationFilter::updateRangeFields()
+{
+    rangeLower->clear();
+    rangeUpper->clear();
+    const int row = currentNumericRow;
+    const int at = row >= 0 && row < numericIds.size()
+        ? RStationFilter::rangeFilterIndexOf(numericIds.at(row), rangeFilters)
+        : -1;
+    RCollection* c = collection();
+    if (at >= 0) {
+        const RRangeFilter& range = rangeFilters.at(at);
+        QELVariable* v = c ? c->metaVar(range.varId) : nullptr;
+        const int decimals = v ? v->decimalCount(0) : 0;
+        if (range.minValue != QEL::missDOUBLE)
+            rangeLower->setText(QStringLiteral("%1").arg(range.minValue, 0, 'f', decimals));
+        if (range.maxValue != QEL::largeDOUBLE)
+            rangeUpper->setText(QStringLiteral("%1").arg(range.maxValue, 0, 'f', decimals));
+    }
+    shownRange[0] = rangeLower->text();
+    shownRange[1] = rangeUpper->text();
+}
+
+void DlgStationFilter::relaxMvRangeFilters()
+{
+    rangeFilters.clear();
+    updateNumericMvList();
+}
+
+void DlgStationFilter::updateTextMvList()
+{
+    disconnect(textRowConnection);
+    disconnect(wildcardConnection);
+    cbStringMV->clear();
+    leStringMV->clear();
+    shownWildcard.clear();
+    RCollection* c = collection();
+    for (int id : qAsConst(textIds))
+        cbStringMV->addItem(metaVarRow(c ? c->metaVar(id) : nullptr,
+                                       RStationFilter::stringFilterIndexOf(id, stringFilters) >= 0));
+    if (!textIds.isEmpty())
+        tlStringMV->setText(countInfoString(stringFilters.size(), textIds.size(),
+                                            QStringLiteral("variable(s) wildcard filtering")));
+    relaxMVRegExp->setEnabled(!stringFilters.isEmpty());
+    if (currentTextRow >= 0)
+        cbStringMV->setCurrentIndex(currentTextRow);
+    markPage(MetaDataPage);
+    textRowConnection = connect(cbStringMV, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                                &DlgStationFilter::selectTextMv);
+    wildcardConnection
+        = connect(leStringMV, &QLineEdit::textChanged, this, &DlgStationFilter::onMvStringFilterTextChanged);
+}
+
+QString DlgStationFilter::retrieveWFilter(bool& caseSensitive) const
+{
+    caseSensitive = cbCase->isChecked();
+    return leStringMV->text().trimmed();
+}
+
+bool DlgStationFilter::setStringFilter(int row, const QString& text, bool caseSensitive)
+{
+    if (row < 0 || row >= textIds.size() || textIds.at(row) < 0)
+        return false;
+    const int id = textIds.at(row);
+    if (text.isEmpty())
+        return RStationFilter::removeStringFilter(id, stringFilters);
+    return RStationFilter::appendStringFilter(id, collection(), text.split(QStringLiteral(" || ")),
+                                              caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive,
+                                              stringFilters);
+}
+
+void DlgStationFilter::selectTextMv(int row)
+{
+    if (row != currentTextRow) {
+        const bool edited = leStringMV->text() != shownWildcard || cbCase->isChecked() != shownCase;
+        if (edited && currentTextRow >= 0) {
+            bool caseSensitive = false;
+            const QString text = retrieveWFilter(caseSensitive);
+            if (setStringFilter(currentTextRow, text, caseSensitive))
+                updateTextMvList();
+        }
+        currentTextRow = row;
+        updateWildcardField();
+    }
+    const QSignalBlocker blocker(cbStringMV);
+    cbStringMV->setCurrentIndex(row);
+}
+
+void DlgStationFilter::updateWildcardField()
+{
+    leStringMV->clear();
+    const int row = currentTextRow;
+    const int at = row >= 0 && row < textIds.size() ? RStationFilter::stringFilterIndexOf(textIds.at(row), stringFilters)
+                                                    : -1;
+    if (at >= 0) {
+        const RStringFilter& strings = stringFilters.at(at);
+        leStringMV->setText(strings.patterns.join(QStringLiteral(" || ")));
+        // The entry's own sensitivity, whatever the text change made of the box.
+        cbCase->setChecked(strings.caseSensitivity == Qt::CaseSensitive);
+    }
+    shownWildcard = leStringMV->text();
+    shownCase = cbCase->isChecked();
+}
+
+void DlgStationFilter::onMvStringFilterTextChanged(const QString& text)
+{
+    const int id = currentTextRow >= 0 && currentTextRow < textIds.size() ? textIds.at(currentTextRow) : -1;
+    const bool wildcard = RStringFilter::isWildCardExpression(text);
+    tlMvStrWarning->clear();
+    cbCase->setChecked(!text.isEmpty() && !wildcard);
+    RCollection* c = collection();
+    QELVariable* v = c && id >= 0 ? c->metaVar(id) : nullptr;
+    if (!text.isEmpty() && !wildcard && v && v->valueType() == QELVariable::INDEXED_TEXT
+        && c->stringPoolStringIndex(text) == QEL::missUINT32)
+        tlMvStrWarning->setText(QStringLiteral("'%1' not found.").arg(text));
+}
+
+void DlgStationFilter::relaxMvStringFilters()
+{
+    stringFilters.clear();
+    updateTextMvList();
+}
+
+// ---- Availability
+
+void DlgStationFilter::fillAvailabilityPage()
+{
+    rbOR->setChecked(opening.orLogic);
+    rbAND->setChecked(!opening.orLogic);
+    requiredVarList->clear();
+    markedRows.clear();
+    RCollection* c = collection();
+    const int n = c ? c->dataVarCount() : 0;
+    QStringList rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QELVariable* v = c->dataVar(i);
+        rows << QStringLiteral("  ") + (v ? v->fullLabel(false, true) : QString());
+    }
+    requiredVarList->addItems(rows);
+    updateAvailabilityList();
+    availabilityEdited = false;
+}
+
+void DlgStationFilter::updateAvailabilityList()
+{
+    updatingAvailability = true;
+    const int n = requiredVarList->count();
+    QList<int> rows;
+    rows.reserve(requiredVars.size());
+    for (int row : qAsConst(requiredVars))
+        if (row >= 0 && row < n)
+            rows << row;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const QSet<int> required(rows.cbegin(), rows.cend());
+    // Only the rows whose mark changes get a new text.
+    const auto setMark = [this](int row, QChar mark) {
+        QListWidgetItem* item = requiredVarList->item(row);
+        QString text = item->text();
+        if (text.isEmpty())
+            text = mark;
+        else
+            text[0] = mark;
+        item->setText(text);
+    };
+    for (int row : qAsConst(markedRows))
+        if (!required.contains(row))
+            setMark(row, QLatin1Char(' '));
+    for (int row : qAsConst(rows))
+        if (!markedRows.contains(row))
+            setMark(row, QLatin1Char('*'));
+    markedRows = required;
+    // Runs of required rows are selected as one range each.
+    const QAbstractItemModel* model = requiredVarList->model();
+    QItemSelection selection;
+    for (int i = 0; i < rows.size();) {
+        int last = i;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        selection.select(model->index(rows.at(i), 0), model->index(rows.at(last), 0));
+        i = last + 1;
+    }
+    if (QItemSelectionModel* selectionModel = requiredVarList->selectionModel())
+        selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    textLabel1->setText(countInfoString(rows.size(), n, QStringLiteral("variables selected")));
+    relaxAvail->setEnabled(!rows.isEmpty());
+    availabilityEdited = true;
+    markPage(AvailabilityPage);
+    updatingAvailability = false;
+}
+
+QList<int> DlgStationFilter::selectedRequiredRows() const
+{
+    QList<int> rows;
+    if (const QItemSelectionModel* selectionModel = requiredVarList->selectionModel()) {
+        for (const QItemSelectionRange& range : selectionModel->selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void DlgStationFilter::onRequiredVarPressed(QListWidgetItem*)
+{
+    const QList<int> rows = selectedRequiredRows();
+    if (rows == requiredVars) {
+        // The selection change before the press has rebuilt everything already.
+        availabilityEdited = true;
+        markPage(AvailabilityPage);
+        return;
+    }
+    requiredVars = rows;
+    updateAvailabilityList();
+}
+
+void DlgStationFilter::requiredSelectionChanged()
+{
+    if (updatingAvailability)
+        return;
+    onRequiredVarPressed(nullptr);
+}
+
+void DlgStationFilter::relaxAvailability()
+{
+    requiredVars.clear();
+    updateAvailabilityList();
+}
+
+void DlgStationFilter::setCurrentAvailabilityRow(int row)
+{
+    if (row < 0 || row >= requiredVarList->count())
+        return;
+    // Only the current row moves: the selection is the required variables.
+    requiredVarList->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    requiredVarList->scrollToItem(requiredVarList->item(row));
+}
+
+void DlgStationFilter::performAvailabilitySearch(const QString& text)
+{
+    availabilityMatches.clear();
+    if (text.isEmpty()) {
+        updateAvailabilityList();
+    } else {
+        for (int row = 0; row < requiredVarList->count(); ++row)
+            if (requiredVarList->item(row)->text().contains(text, Qt::CaseInsensitive))
+                availabilityMatches.rows << row;
+    }
+    searchBox->setMatchCount(availabilityMatches.rows.size());
+    if (!availabilityMatches.rows.isEmpty())
+        setCurrentAvailabilityRow(availabilityMatches.first());
+}
+
+void DlgStationFilter::findNextAvailabilityMatch()
+{
+    if (!availabilityMatches.rows.isEmpty())
+        setCurrentAvailabilityRow(availabilityMatches.next());
+}
+
+void DlgStationFilter::findPreviousAvailabilityMatch()
+{
+    if (!availabilityMatches.rows.isEmpty())
+        setCurrentAvailabilityRow(availabilityMatches.previous());
+}
+
 // ---- Ending
 
 void DlgStationFilter::setVisible(bool visible)
@@ -1031,6 +1409,7 @@ void DlgStationFilter::releaseView()
 int DlgStationFilter::writeChanges(RStationFilter* f)
 {
     int count = 0;
+    disconnect(wildcardConnection);
 
     const QStringList cruises = cruisePatterns(true);
     const QString type = stationType();
@@ -1083,25 +1462,30 @@ int DlgStationFilter::writeChanges(RStationFilter* f)
         f->setDomain(domain[West], domain[East], domain[South], domain[North]);
     }
 
-    if (rangeFilters != f->metaVarRangeFilters) {
+    // The rows shown last store what their edits hold.
+    selectNumericMv(-1);
+    selectTextMv(-1);
+    if (rangeFilters != openingRangeFilters && rangeFilters != f->metaVarRangeFilters) {
         ++count;
         f->clearMetaVarRangeFilters();
         for (const RRangeFilter& range : qAsConst(rangeFilters))
             f->appendMetaVarRangeFilter(range.varId, range.minValue, range.maxValue);
     }
-    if (stringFilters != f->metaVarStringFilters) {
+    if (stringFilters != openingStringFilters && stringFilters != f->metaVarStringFilters) {
         ++count;
         f->clearMetaVarStringFilters();
         for (const RStringFilter& strings : qAsConst(stringFilters))
             f->appendMetaVarStringFilter(strings.varId, strings.patterns, strings.caseSensitivity);
     }
 
-    // A required-variable expression is edited elsewhere and never replaced by a list.
+    // A required-variable expression is edited elsewhere and never replaced by a list, and a
+    // collection whose page is disabled keeps its criterion.
     const bool orLogic = rbOR->isChecked();
-    if ((availabilityEdited || orLogic != opening.orLogic) && f->requiredVarExpression.isEmpty()) {
+    if ((availabilityEdited || orLogic != opening.orLogic) && f->requiredVarExpression.isEmpty()
+        && tabWidget->isTabEnabled(AvailabilityPage)) {
         f->clearRequiredVarsFilter();
         ++count;
-        if (f->setRequiredVarIDs(requiredVars, orLogic))
+        if (f->setRequiredVarIDs(selectedRequiredRows(), orLogic))
             ++count;
     }
 

@@ -3,10 +3,12 @@
 #include "collops/RStationFilter.h"
 #include "maps/QELMapDomain.h"
 #include "ui/RDialog.h"
+#include "ui/RSearchBox.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,6 @@ class RCollection;
 class RGeographicMap;
 class RMapWindow;
 class RPixmapWidget;
-class RSearchBox;
 class RView;
 class RWindow;
 
@@ -77,13 +78,28 @@ public slots:
     void domainZoom();
     void pageChange(int index);
     void reject() override;
+    void relaxAvailability();
     void relaxDate();
     void relaxNames();
+    void relaxMvRangeFilters();
+    void relaxMvStringFilters();
+    // The rows of the numeric and the text list; -1 stores what the edits show and selects none.
+    void selectNumericMv(int row);
+    void selectTextMv(int row);
+    // The "*" marks and the selection of the required-variable list from the working list.
+    void updateAvailabilityList();
+    void updateNumericMvList();
+    void updateTextMvList();
     // The point tool's end: count points of the tool in the dialog's arrays.
     void defineStatSelPolygon(QObject* getter, double* x, double* y, int count);
     // The zoom tool's end: the rectangle in the map's projected coordinates, x -1e10 when aborted.
     void domainZoomFinish(RWindow* window, QRectF rect);
+    void findNextAvailabilityMatch();
+    void findPreviousAvailabilityMatch();
     void markPage(int page);
+    void onMvStringFilterTextChanged(const QString& text);
+    void onRequiredVarPressed(QListWidgetItem* item);
+    void performAvailabilitySearch(const QString& text);
 
 private:
     struct Opening
@@ -114,6 +130,8 @@ private:
     void readOpening();
     void fillNamePage();
     void fillDatePage();
+    void fillMetaDataPage();
+    void fillAvailabilityPage();
     void openingDomain();
 
     RStationFilter* filter() const;
@@ -141,6 +159,22 @@ private:
     int writeChanges(RStationFilter* filter);
     void clearCruiseHighlight();
     void answerThroughWindow();
+    // The range edits as numbers; a text that is no number is an open bound.
+    void retrieveRFilter(double& minimum, double& maximum) const;
+    // Stores the range for the variable of a numeric row; whether the working list changed.
+    bool setRangeFilter(int row, double minimum, double maximum);
+    void updateRangeFields();
+    // The wildcard text, trimmed, and the case box.
+    QString retrieveWFilter(bool& caseSensitive) const;
+    // Stores the expression for the variable of a text row; whether the working list changed.
+    bool setStringFilter(int row, const QString& text, bool caseSensitive);
+    void updateWildcardField();
+    // The list's current row, scrolled into view; the selection stays.
+    void setCurrentAvailabilityRow(int row);
+    // The selected rows of the required-variable list, ascending.
+    QList<int> selectedRequiredRows() const;
+    // A selection changed by the keyboard (or by a press, before itemPressed) rebuilds the working list.
+    void requiredSelectionChanged();
     // The main window's status-bar panes, the canvas and the map for a map tool.
     bool canvasTool(RMainWindowServices::CanvasTool& tool) const;
     void showAfterTool();
@@ -153,7 +187,27 @@ private:
     QList<RRangeFilter> rangeFilters;
     QList<RStringFilter> stringFilters;
     QList<int> requiredVars;
+    // The filter's lists at opening: accept writes a list only when the pages changed it.
+    QList<RRangeFilter> openingRangeFilters;
+    QList<RStringFilter> openingStringFilters;
     bool availabilityEdited = false;
+    // The meta variables of the numeric and the text list by row, and the rows the edits show.
+    QList<int> numericIds;
+    QList<int> textIds;
+    int currentNumericRow = -1;
+    int currentTextRow = -1;
+    // What the dialog put into the edits of the current rows: what the user has not changed
+    // stores nothing.
+    QString shownRange[2];
+    QString shownWildcard;
+    bool shownCase = false;
+    QMetaObject::Connection numericRowConnection;
+    QMetaObject::Connection textRowConnection;
+    QMetaObject::Connection wildcardConnection;
+    RSearchMatches availabilityMatches;
+    // The rows of requiredVarList that show the "*".
+    QSet<int> markedRows;
+    bool updatingAvailability = false;
     // The drawn or loaded polygon: longitudes, latitudes; empty when there is none.
     std::vector<double> polyX;
     std::vector<double> polyY;

@@ -11,12 +11,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -62,12 +66,53 @@ struct StorageDirs : testcoll::FakeStorage
     using testcoll::FakeStorage::baseDirPath;
 };
 
+// Lets a test add a variable to a storage made already.
+struct StorageVars : testcoll::FakeStorage
+{
+    using testcoll::FakeStorage::addMetaVar;
+};
+
+// The meta variables of a fixture collection: those of the filter tests with an accession number
+// (ids 11 deepest sample, 12 bottom depth, 13 "Project", 14 "Platform", 15 accession number), or the
+// mandatory ones only (0..10).
+enum class Metas { Filter, MandatoryOnly };
+
+struct FixtureCollection
+{
+    FixtureCollection(const std::vector<filtertest::StoredStation>& stations, Metas metas, CollectionFormat format)
+        : collection(dir.filePath(QStringLiteral("filter.qel"))), storage(filtertest::storage(stations))
+    {
+        if (metas == Metas::MandatoryOnly) {
+            std::vector<testcoll::Var> datas;
+            for (const char* name : {"Var 0", "Var 1", "Var 2", "Var 3", "Var 4", "Var 5"})
+                datas.push_back({name, "", QELVariable::BASIC, 2, QELVariable::FLOAT});
+            auto* plain = new testcoll::FakeStorage(testcoll::stationMetaVars(), datas);
+            plain->markOpen();
+            plain->stored = storage->stored;
+            delete storage;
+            storage = plain;
+        } else {
+            auto* accession = new QELVariable(QStringLiteral("Accession Number"), QString(),
+                                              QELVariable::METAACCESSIONNUMBER, 0, QELVariable::UNSIGNED_INTEGER);
+            (storage->*(&StorageVars::addMetaVar))(accession);
+        }
+        storage->format = format;
+        collection.setCollection(storage);
+        collection.allocMembers();
+    }
+
+    QTemporaryDir dir;
+    RCollection collection;
+    testcoll::FakeStorage* storage;
+};
+
 // Three stations in two cruises on a map over -20..40 E, 10..50 N, with a canvas.
 struct FilterFixture
 {
     explicit FilterFixture(RGeographicMap::MapType type = RGeographicMap::DefaultProjection, double west = -20,
-                           double east = 40, double south = 10, double north = 50)
-        : data({station("C1", "1", 0, 20), station("C1", "2", 5, 25), station("C2", "3", 10, 30)}),
+                           double east = 40, double south = 10, double north = 50, Metas metas = Metas::Filter,
+                           CollectionFormat format = QELCF6)
+        : data({station("C1", "1", 0, 20), station("C1", "2", 5, 25), station("C2", "3", 10, 30)}, metas, format),
           view(&window, &data.collection)
     {
         view.deleteDataWindows();
@@ -139,7 +184,7 @@ struct FilterFixture
     }
 
     FilterWindow window;
-    filtertest::Collection data;
+    FixtureCollection data;
     RView view;
     RMapWindow* map = nullptr;
     std::unique_ptr<DlgStationFilter> dialog;
@@ -545,8 +590,9 @@ TEST(DlgStationFilter, ZoomRectangle)
         const QStringList texts = f.domainTexts();
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(texts.at(i).toDouble(), c.bounds[size_t(i)], 0.4) << c.what << " " << i;
-        if (c.corners.isEmpty())
+        if (c.corners.isEmpty()) {
             EXPECT_EQ(texts, QStringList({"-20", "40", "10", "50"}));
+        }
         EXPECT_EQ(f.result, -1) << c.what;
     }
 }
@@ -662,3 +708,364 @@ TEST(DlgStationFilter, EndedAfterItsViewWentOrWhileItsToolRuns)
     EXPECT_EQ(f.result, 20);
 }
 
+
+namespace {
+
+enum MetaRow { DeepestRow = 0, BotDepthRow = 1, AccessionRow = 2 };
+enum TextRow { ProjectRow = 0, PlatformRow = 1 };
+
+QStringList itemTexts(QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+QStringList rowTexts(QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QList<int> selectedRows(QListWidget* list)
+{
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            rows << i;
+    return rows;
+}
+
+} // namespace
+
+TEST(DlgStationFilter, MetaDataListsOfferTheVariablesByType)
+{
+    {
+        FilterFixture f;
+        f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+        f.filter().appendMetaVarStringFilter(filtertest::PlatformId, {"ARGO", "GL*"}, Qt::CaseInsensitive);
+        f.open(DlgStationFilter::MetaDataPage);
+        EXPECT_EQ(itemTexts(f.box("cbNumMV")),
+                  QStringList({"  Deepest Sample [m]", "* Bot. Depth [m]", "  Accession Number"}));
+        EXPECT_EQ(itemTexts(f.box("cbStringMV")), QStringList({"  Project", "* Platform"}));
+        EXPECT_EQ(f.control<QLabel>("tlNumMV")->text(), "1 of 3 variable(s) range filtering");
+        EXPECT_EQ(f.control<QLabel>("tlStringMV")->text(), "1 of 2 variable(s) wildcard filtering");
+        EXPECT_TRUE(f.control<QPushButton>("relaxMVRange")->isEnabled());
+        EXPECT_EQ(f.tabText(3), "Meta Data *");
+        // The first rows are shown: nothing is filtered there.
+        EXPECT_EQ(f.edit("rangeLower")->text(), "");
+        f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+        f.box("cbStringMV")->setCurrentIndex(PlatformRow);
+        EXPECT_EQ(f.edit("rangeLower")->text(), "5");
+        EXPECT_EQ(f.edit("rangeUpper")->text(), "50");
+        EXPECT_EQ(f.edit("leStringMV")->text(), "ARGO || GL*");
+        EXPECT_TRUE(saveShot(*f.dialog, "DlgStationFilter-3-filled.png"));
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 30);
+    }
+    {
+        FilterFixture f;
+        f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+        f.filter().appendMetaVarRangeFilter(filtertest::PrimVarMaxId, 1, 2);
+        f.filter().appendMetaVarRangeFilter(15, 1, 1000);
+        f.open(DlgStationFilter::MetaDataPage);
+        EXPECT_EQ(f.control<QLabel>("tlNumMV")->text(), "All 3 variable(s) range filtering");
+    }
+    // Only the mandatory meta variables: nothing is offered.
+    FilterFixture f(RGeographicMap::DefaultProjection, -20, 40, 10, 50, Metas::MandatoryOnly);
+    f.open(DlgStationFilter::MetaDataPage);
+    EXPECT_FALSE(f.control<QGroupBox>("gbNumMV")->isEnabled());
+    EXPECT_FALSE(f.control<QGroupBox>("gbStringMV")->isEnabled());
+    EXPECT_EQ(f.control<QLabel>("tlNumMV")->text(), "");
+    EXPECT_EQ(f.control<QLabel>("tlStringMV")->text(), "");
+    EXPECT_EQ(f.tabText(3), "Meta Data");
+    f.dialog->accept();
+    EXPECT_EQ(f.result, 30);
+}
+
+TEST(DlgStationFilter, RangesAreStoredAsTyped)
+{
+    {
+        // Typed and committed by OK.
+        FilterFixture f;
+        f.open(DlgStationFilter::MetaDataPage);
+        f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+        f.edit("rangeLower")->setText("5");
+        f.edit("rangeUpper")->setText("50");
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 31);
+        EXPECT_EQ(f.filter().metaVarRangeFilters, QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)});
+    }
+    {
+        // Both edits cleared: the entry goes when another variable is picked.
+        FilterFixture f;
+        f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+        f.open(DlgStationFilter::MetaDataPage);
+        f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+        f.edit("rangeLower")->clear();
+        f.edit("rangeUpper")->clear();
+        f.box("cbNumMV")->setCurrentIndex(AccessionRow);
+        EXPECT_EQ(f.box("cbNumMV")->itemText(BotDepthRow), "  Bot. Depth [m]");
+        EXPECT_EQ(f.tabText(3), "Meta Data");
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 31);
+        EXPECT_TRUE(f.filter().metaVarRangeFilters.isEmpty());
+    }
+    {
+        // Shown with the variable's one decimal and left unchanged: the exact limits stay.
+        FilterFixture f;
+        f.filter().appendMetaVarRangeFilter(filtertest::PrimVarMaxId, 5.123456, 50);
+        f.open(DlgStationFilter::MetaDataPage);
+        f.box("cbNumMV")->setCurrentIndex(DeepestRow);
+        EXPECT_EQ(f.edit("rangeLower")->text(), "5.1");
+        EXPECT_EQ(f.edit("rangeUpper")->text(), "50.0");
+        f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 30);
+        EXPECT_EQ(f.filter().metaVarRangeFilters,
+                  QList<RRangeFilter> {RRangeFilter(filtertest::PrimVarMaxId, 5.123456, 50)});
+    }
+    {
+        // An edited entry moves to the end of the list; a text that is no number is an open bound.
+        FilterFixture f;
+        f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+        f.filter().appendMetaVarRangeFilter(filtertest::PrimVarMaxId, 1, 2);
+        f.open(DlgStationFilter::MetaDataPage);
+        f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+        f.edit("rangeUpper")->setText("deep");
+        f.box("cbNumMV")->setCurrentIndex(AccessionRow);
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 31);
+        EXPECT_EQ(f.dialog->changes, 1);
+        EXPECT_EQ(f.filter().metaVarRangeFilters,
+                  QList<RRangeFilter>({RRangeFilter(filtertest::PrimVarMaxId, 1, 2),
+                                       RRangeFilter(filtertest::BotDepthId, 5, QEL::largeDOUBLE)}));
+    }
+    // "Relax Criteria" empties the list at once; the combo keeps its row.
+    FilterFixture f;
+    f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+    f.open(DlgStationFilter::MetaDataPage);
+    f.box("cbNumMV")->setCurrentIndex(BotDepthRow);
+    f.click("relaxMVRange");
+    EXPECT_EQ(f.box("cbNumMV")->currentIndex(), BotDepthRow);
+    EXPECT_EQ(f.box("cbNumMV")->currentText(), "  Bot. Depth [m]");
+    EXPECT_EQ(f.edit("rangeLower")->text(), "");
+    EXPECT_EQ(f.edit("rangeUpper")->text(), "");
+    EXPECT_EQ(f.control<QLabel>("tlNumMV")->text(), "0 of 3 variable(s) range filtering");
+    EXPECT_FALSE(f.control<QPushButton>("relaxMVRange")->isEnabled());
+    EXPECT_EQ(f.tabText(3), "Meta Data");
+    f.dialog->accept();
+    EXPECT_EQ(f.result, 31);
+    EXPECT_TRUE(f.filter().metaVarRangeFilters.isEmpty());
+}
+
+TEST(DlgStationFilter, WildcardsAreStoredAsTyped)
+{
+    const struct
+    {
+        const char* text;
+        QStringList patterns;
+    } cases[] = {{"A* || B?", {"A*", "B?"}}, {"A*||B?", {"A*||B?"}}, {"", {}}};
+    for (const auto& c : cases) {
+        FilterFixture f;
+        f.filter().appendMetaVarStringFilter(filtertest::ProjectId, {"old"}, Qt::CaseInsensitive);
+        f.open(DlgStationFilter::MetaDataPage);
+        f.edit("leStringMV")->setText(c.text);
+        f.dialog->accept();
+        EXPECT_EQ(f.result, 31) << c.text;
+        const QList<RStringFilter>& list = f.filter().metaVarStringFilters;
+        ASSERT_EQ(list.size(), c.patterns.isEmpty() ? 0 : 1) << c.text;
+        if (!list.isEmpty()) {
+            EXPECT_EQ(list.first().patterns, c.patterns) << c.text;
+        }
+    }
+    // An exact text that the pool of an indexed-text variable lacks.
+    FilterFixture f;
+    f.open(DlgStationFilter::MetaDataPage);
+    f.box("cbStringMV")->setCurrentIndex(PlatformRow);
+    QLabel* warning = f.control<QLabel>("tlMvStrWarning");
+    QCheckBox* caseBox = f.control<QCheckBox>("cbCase");
+    f.edit("leStringMV")->setText("Argo 12");
+    EXPECT_EQ(warning->text(), "'Argo 12' not found.");
+    EXPECT_EQ(warning->styleSheet(), "color: red");
+    EXPECT_TRUE(caseBox->isChecked());
+    EXPECT_TRUE(saveShot(*f.dialog, "DlgStationFilter-3-warning.png"));
+    f.edit("leStringMV")->setText("Argo 12*");
+    EXPECT_EQ(warning->text(), "");
+    EXPECT_FALSE(caseBox->isChecked());
+    // A text the pool holds warns of nothing.
+    f.edit("leStringMV")->setText("GLIDER");
+    EXPECT_EQ(warning->text(), "");
+    EXPECT_TRUE(caseBox->isChecked());
+    f.dialog->accept();
+    ASSERT_EQ(f.filter().metaVarStringFilters.size(), 1);
+    EXPECT_EQ(f.filter().metaVarStringFilters.first().caseSensitivity, Qt::CaseSensitive);
+    // A stored exact text shows the entry's own sensitivity.
+    {
+        FilterFixture h;
+        h.filter().appendMetaVarStringFilter(filtertest::PlatformId, {"ARGO"}, Qt::CaseInsensitive);
+        h.open(DlgStationFilter::MetaDataPage);
+        h.box("cbStringMV")->setCurrentIndex(PlatformRow);
+        EXPECT_EQ(h.edit("leStringMV")->text(), "ARGO");
+        EXPECT_FALSE(h.control<QCheckBox>("cbCase")->isChecked());
+        h.box("cbStringMV")->setCurrentIndex(ProjectRow);
+        h.dialog->accept();
+        EXPECT_EQ(h.result, 30);
+    }
+    // "Relax Criteria" empties the list.
+    FilterFixture g;
+    g.filter().appendMetaVarStringFilter(filtertest::ProjectId, {"P*"}, Qt::CaseInsensitive);
+    g.open(DlgStationFilter::MetaDataPage);
+    EXPECT_EQ(g.edit("leStringMV")->text(), "P*");
+    g.click("relaxMVRegExp");
+    EXPECT_EQ(g.box("cbStringMV")->currentText(), "  Project");
+    EXPECT_EQ(g.edit("leStringMV")->text(), "");
+    EXPECT_EQ(g.control<QLabel>("tlStringMV")->text(), "0 of 2 variable(s) wildcard filtering");
+    EXPECT_EQ(g.tabText(3), "Meta Data");
+    g.dialog->accept();
+    EXPECT_TRUE(g.filter().metaVarStringFilters.isEmpty());
+}
+
+TEST(DlgStationFilter, AvailabilityMarksFollowTheSelection)
+{
+    FilterFixture f;
+    f.data.collection.dataVar(1)->setName("Salinity");
+    f.data.collection.dataVar(4)->setName("Bottle salinity");
+    f.filter().setRequiredVarIDs({0, 2}, false);
+    DlgStationFilter& d = f.open(DlgStationFilter::AvailabilityPage);
+    QListWidget* list = f.control<QListWidget>("requiredVarList");
+    QLabel* count = f.control<QLabel>("textLabel1");
+    EXPECT_EQ(rowTexts(list), QStringList({"*    1: Var 0", "     2: Salinity", "*    3: Var 2", "     4: Var 3",
+                                           "     5: Bottle salinity", "     6: Var 5"}));
+    EXPECT_EQ(selectedRows(list), QList<int>({0, 2}));
+    EXPECT_EQ(count->text(), "2 of 6 variables selected");
+    EXPECT_TRUE(f.control<QRadioButton>("rbAND")->isChecked());
+    EXPECT_EQ(f.tabText(4), "&Availability *");
+    d.QDialog::setVisible(true);
+    d.resize(640, 420);
+    f.settle();
+    EXPECT_TRUE(saveShot(d, "DlgStationFilter-4-filled.png"));
+
+    // A press with Ctrl adds a row; the marks and the count follow at once.
+    const auto press = [list](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->item(row)).center());
+    };
+    press(5, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(list), QList<int>({0, 2, 5}));
+    EXPECT_TRUE(list->item(5)->text().startsWith('*'));
+    EXPECT_EQ(count->text(), "3 of 6 variables selected");
+    // A press alone keeps only its row.
+    press(3, Qt::NoModifier);
+    EXPECT_EQ(selectedRows(list), QList<int>({3}));
+    EXPECT_EQ(rowTexts(list).filter(QRegularExpression("^\\*")).size(), 1);
+    EXPECT_EQ(count->text(), "1 of 6 variables selected");
+    // The keyboard moves the selection too.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(list), QList<int>({3, 4}));
+    EXPECT_TRUE(list->item(4)->text().startsWith('*'));
+    EXPECT_EQ(count->text(), "2 of 6 variables selected");
+    list->selectAll();
+    EXPECT_EQ(count->text(), "All 6 variables selected");
+
+    // The search finds rows anywhere, whatever the case; next and previous wrap.
+    RSearchBox* search = f.control<RSearchBox>("searchBox");
+    const QList<int> before = selectedRows(list);
+    search->findChild<QLineEdit*>()->setText("SAL");
+    EXPECT_EQ(list->currentRow(), 1);
+    search->nextMatchClicked();
+    EXPECT_EQ(list->currentRow(), 4);
+    search->nextMatchClicked();
+    EXPECT_EQ(list->currentRow(), 1);
+    search->previousMatchClicked();
+    EXPECT_EQ(list->currentRow(), 4);
+    search->findChild<QLineEdit*>()->setText("  5:");
+    EXPECT_EQ(list->currentRow(), 4);
+    // Moving to a match leaves the selection.
+    EXPECT_EQ(selectedRows(list), before);
+
+    // "None Required" deselects every row and removes the mark.
+    f.click("relaxAvail");
+    EXPECT_TRUE(selectedRows(list).isEmpty());
+    EXPECT_FALSE(f.control<QPushButton>("relaxAvail")->isEnabled());
+    EXPECT_EQ(f.tabText(4), "&Availability");
+    EXPECT_EQ(count->text(), "0 of 6 variables selected");
+    d.accept();
+    EXPECT_EQ(f.result, 41);
+    EXPECT_TRUE(f.filter().requiredVarIds.isEmpty());
+}
+
+TEST(DlgStationFilter, RequiredVariablesRewrittenOnlyWhenEdited)
+{
+    const struct
+    {
+        const char* what;
+        Metas metas;
+        CollectionFormat format;
+        const char* expression;
+        std::function<void(FilterFixture&)> edit;
+        bool pageEnabled;
+        int changes;
+        QList<int> ids;
+        bool orLogic;
+    } cases[] = {
+        {"nothing", Metas::Filter, QELCF6, "", nullptr, true, 0, {0, 2}, false},
+        {"the search cleared", Metas::Filter, QELCF6, "",
+         [](FilterFixture& f) {
+             QLineEdit* text = f.control<RSearchBox>("searchBox")->findChild<QLineEdit*>();
+             text->setText("Var");
+             text->clear();
+         },
+         true, 2, {0, 2}, false},
+        {"OR alone", Metas::Filter, QELCF6, "",
+         [](FilterFixture& f) { f.control<QRadioButton>("rbOR")->setChecked(true); }, true, 2, {0, 2}, true},
+        {"a netCDF collection", Metas::Filter, NETCDF, "",
+         [](FilterFixture& f) {
+             f.control<QRadioButton>("rbOR")->setChecked(true);
+             f.click("relaxAvail");
+         },
+         false, 0, {0, 2}, false},
+        {"an expression", Metas::Filter, QELCF6, "0 .and. 2",
+         [](FilterFixture& f) {
+             f.control<QRadioButton>("rbOR")->setChecked(true);
+             f.click("relaxAvail");
+         },
+         false, 0, {0, 2}, false},
+    };
+    for (const auto& c : cases) {
+        FilterFixture f(RGeographicMap::DefaultProjection, -20, 40, 10, 50, c.metas, c.format);
+        if (*c.expression)
+            f.filter().setRequiredVarExpression(c.expression);
+        else
+            f.filter().setRequiredVarIDs({0, 2}, false);
+        f.open(DlgStationFilter::AvailabilityPage);
+        EXPECT_EQ(f.control<QTabWidget>("tabWidget")->isTabEnabled(4), c.pageEnabled) << c.what;
+        if (c.edit)
+            c.edit(f);
+        f.dialog->accept();
+        EXPECT_EQ(f.dialog->changes, c.changes) << c.what;
+        EXPECT_EQ(f.filter().requiredVarIds, c.ids) << c.what;
+        EXPECT_EQ(f.filter().useOrLogic, c.orLogic) << c.what;
+        if (*c.expression) {
+            EXPECT_EQ(f.filter().requiredVarExpression, c.expression) << c.what;
+        }
+    }
+}
+
+TEST(DlgStationFilter, ListsChangedMeanwhileStayWithoutEdits)
+{
+    // An undo replaced the lists while the dialog was open: OK without edits keeps what it brought.
+    FilterFixture f;
+    f.filter().appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50);
+    f.open(DlgStationFilter::MetaDataPage);
+    f.filter().clearMetaVarRangeFilters();
+    f.filter().appendMetaVarStringFilter(filtertest::ProjectId, {"P*"}, Qt::CaseInsensitive);
+    f.dialog->accept();
+    EXPECT_EQ(f.result, 30);
+    EXPECT_TRUE(f.filter().metaVarRangeFilters.isEmpty());
+    EXPECT_EQ(f.filter().metaVarStringFilters.size(), 1);
+}

@@ -155,6 +155,17 @@ TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
          [](RStationFilter& f) {
              return f.metaVarRangeFilters == QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)};
          }},
+        {"a range typed", nullptr,
+         [](DlgStationFilter& d) {
+             QComboBox* box = control<QComboBox>(d, "cbNumMV");
+             box->setCurrentIndex(box->findText("  Bot. Depth [m]"));
+             control<QLineEdit>(d, "rangeLower")->setText("5");
+             control<QLineEdit>(d, "rangeUpper")->setText("50");
+         },
+         nullptr, 1,
+         [](RStationFilter& f) {
+             return f.metaVarRangeFilters == QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)};
+         }},
         {"required variables", [](RStationFilter& f) { f.setRequiredVarIDs({1, 2}, false); },
          [](DlgStationFilter& d) { control<QRadioButton>(d, "rbOR")->setChecked(true); }, nullptr, 2,
          [](RStationFilter& f) { return f.requiredVarIds == QList<int> {1, 2} && f.useOrLogic; }},
