@@ -119,6 +119,7 @@ RView::RView(RView* other, RViewDoc::ViewTemplateID templateID) : QObject(nullpt
 
 RView::~RView()
 {
+    closeStationFilterDialog();
     clear();
     takeBackDerivedVarSet();
     delete drvdVarSet;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DlgStationFilter;
 class RCollection;
 class RMainWindowServices;
 class RDownloader;
@@ -321,6 +323,12 @@ public:
 public slots:
     // The station filter dialog ended with page * 10, plus 1 when it changed the filter.
     void finishSetStationFilterSettings(int result);
+
+private:
+    // Closes the open station filter dialog without its result.
+    void closeStationFilterDialog();
+    // The open station filter dialog; at most one per view.
+    QPointer<DlgStationFilter> stationFilterDialog;
 
 public:
     // ---- end of section, station filter, picked stations and pointer information ----

@@ -2,8 +2,8 @@
 
 #include "util/host/RMainWindowServices.h"
 #include "dialogs/views/DlgGOCdtfile.h"
-#include "drawing/DrawingGeometry.h"
 #include "drawing/RWindow.h"
+#include "gobjects/GobRecordScan.h"
 #include "gobjects/RAnnotation.h"
 #include "gobjects/RGraphicsFile.h"
 #include "gobjects/RLegend.h"
@@ -11,7 +11,6 @@
 #include "gobjects/RSymbol.h"
 #include "gobjects/RSymbolSet.h"
 #include "util/QEL.h"
-#include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "views/RViewDocValues.h"
 
@@ -20,207 +19,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace {
-
-// Longer lines are cut: a byte array cannot hold them.
-constexpr ssize_t maxLineLength = ssize_t(1) << 30;
-// Point arrays grow with the lines read; a count alone reserves no more than this.
-constexpr int maxReservedPoints = 4096;
-
-// The lines of a graphics-object file, each read whole and without its line end; one line can be
-// given back to be read again.
-class GobLines
-{
-public:
-    explicit GobLines(FILE* file) : file(file) { }
-    ~GobLines() { std::free(buffer); }
-    GobLines(const GobLines&) = delete;
-    GobLines& operator=(const GobLines&) = delete;
-
-    bool next(QByteArray& line)
-    {
-        if (held) {
-            held = false;
-            line = heldLine;
-            return true;
-        }
-        ssize_t n = ::getline(&buffer, &capacity, file);
-        if (n < 0)
-            return false;
-        n = std::min(n, maxLineLength);
-        while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
-            --n;
-        line = QByteArray(buffer, int(n));
-        return true;
-    }
-    void giveBack(const QByteArray& line)
-    {
-        heldLine = line;
-        held = true;
-    }
-
-private:
-    FILE* file;
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    QByteArray heldLine;
-    bool held = false;
-};
-
-// The number at the start of [p, end) as "%d" and "%lg" read it: blanks and a plus sign skipped,
-// what follows left. Doubles must be finite. The end of the number, or none when there is none.
-template<typename T> const char* scanNumber(const char* p, const char* end, T& value)
-{
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    T v {};
-    std::from_chars_result result;
-    if constexpr (std::is_floating_point_v<T>)
-        result = std::from_chars(p, end, v, std::chars_format::general);
-    else
-        result = std::from_chars(p, end, v);
-    if (result.ec != std::errc())
-        return nullptr;
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(v))
-            return nullptr;
-    value = v;
-    return result.ptr;
-}
-
-template<typename T> bool leadingNumber(const QByteArray& text, T& value)
-{
-    return scanNumber(text.constData(), text.constData() + text.size(), value) != nullptr;
-}
-
-// A point line: x and y, separated by blanks.
-bool pointOf(const QByteArray& line, double& x, double& y)
-{
-    const char* end = line.constData() + line.size();
-    const char* p = scanNumber(line.constData(), end, x);
-    return p && p < end && (*p == ' ' || *p == '\t') && scanNumber(p, end, y);
-}
-
-// The key lines of one record, in their fixed order. Reading stops at the first line that is not
-// the next key with a value of its kind; that line is given back so that it may start the next
-// record, and the values not read keep the defaults they came with.
-class RecordScan
-{
-public:
-    RecordScan(GobLines& lines, int version) : lines(lines), version(version) { }
-
-    // Everything after the first "=", UTF-8 where it is valid and Latin-1 elsewhere.
-    void text(const char* key, QString& value)
-    {
-        QByteArray bytes;
-        if (valueOf(key, bytes))
-            value = decodedUtf8OrLatin1(bytes);
-    }
-    template<typename T> void number(const char* key, T& value)
-    {
-        QByteArray bytes;
-        if (valueOf(key, bytes) && !leadingNumber(bytes, value))
-            mismatch();
-    }
-    // Files of version 2 and older hold the line-width codes of old view files.
-    void width(const char* key, LineWidth& value)
-    {
-        int code = value;
-        number(key, code);
-        if (matching)
-            value = version <= 2 ? lineWidthFromQEL3(code) : static_cast<LineWidth>(code);
-    }
-    // "coordinates", "clip", "iOrder" and "isFixed"; files before version 3 have no "coordinates".
-    void commonKeys(int& coordinates, int& clip, int& order, int& fixed)
-    {
-        if (version >= 3)
-            number("coordinates", coordinates);
-        number("clip", clip);
-        number("iOrder", order);
-        number("isFixed", fixed);
-    }
-    // n point lines of two numbers each, read only after every key matched. False, with the
-    // offending line given back, when a line is no point or the file ends first.
-    bool points(int n, std::vector<double>& x, std::vector<double>& y)
-    {
-        if (!matching)
-            return false;
-        x.clear();
-        y.clear();
-        x.reserve(size_t(std::min(n, maxReservedPoints)));
-        y.reserve(size_t(std::min(n, maxReservedPoints)));
-        QByteArray line;
-        for (int i = 0; i < n; ++i) {
-            if (!lines.next(line))
-                return false;
-            double px = 0, py = 0;
-            if (!pointOf(line, px, py)) {
-                lines.giveBack(line);
-                return false;
-            }
-            x.push_back(px);
-            y.push_back(py);
-        }
-        return true;
-    }
-    int fileVersion() const { return version; }
-
-private:
-    bool valueOf(const char* key, QByteArray& value)
-    {
-        if (!matching)
-            return false;
-        QByteArray line;
-        if (!lines.next(line)) {
-            matching = false;
-            return false;
-        }
-        const int length = int(std::strlen(key));
-        if (line.size() <= length || line.at(length) != '=' || !line.startsWith(key)) {
-            lines.giveBack(line);
-            matching = false;
-            return false;
-        }
-        value = line.mid(length + 1);
-        pending = line;
-        return true;
-    }
-    void mismatch()
-    {
-        lines.giveBack(pending);
-        matching = false;
-    }
-
-    GobLines& lines;
-    int version;
-    bool matching = true;
-    QByteArray pending;
-};
-
-// The flags every record carries, with the defaults of a record that does not reach them.
-struct CommonKeys
-{
-    int coordinates = 1;
-    int clip = 1;
-    int order = 1;
-    int fixed = 0;
-
-    void read(RecordScan& scan) { scan.commonKeys(coordinates, clip, order, fixed); }
-    bool postData() const { return order != 0; }
-    bool clipping() const { return clip != 0; }
-    bool dragging() const { return fixed == 0; }
-};
 
 // Where the records of one file go.
 struct Targets
@@ -288,32 +91,16 @@ RGObject* readGraphicsFile(RecordScan& scan, const Targets& to)
 
 RGObject* readPath(RecordScan& scan, const Targets& to, RObjectType type)
 {
-    CommonKeys keys;
-    int smooth = 0, lineStyle = lsSolid, startType = tmNone, endType = tmNone, count = 0, strokeCount = -1;
-    double lineColor = 0, fillColor = -1, startSize = 1, endSize = 1;
-    LineWidth lineWidth = lwMedium;
-    keys.read(scan);
-    scan.number("doSmooth", smooth);
-    scan.number("LineColor", lineColor);
-    scan.number("LineType", lineStyle);
-    scan.width("LineWidth", lineWidth);
-    scan.number("FillColor", fillColor);
-    if (scan.fileVersion() >= 4) {
-        scan.number("SymbolTypeAtStart", startType);
-        scan.number("SymbolSizeAtStart", startSize);
-        scan.number("SymbolTypeAtEnd", endType);
-        scan.number("SymbolSizeAtEnd", endSize);
-    }
-    scan.number("nPts", count);
-    scan.number("nStrokePts", strokeCount);
     // Fewer than two points leave their lines to be skipped like any other.
-    std::vector<double> x, y;
-    if (count < 2 || !scan.points(count, x, y))
+    GobPathRecord r;
+    if (!r.read(scan, 2))
         return nullptr;
-    return new RPath(to.owner(keys), type, ptDefault, x.data(), y.data(), count, std::min(strokeCount, count),
-                     fillColor, lineColor, lineWidth, static_cast<LineStyle>(lineStyle), smooth != 0,
-                     static_cast<RPathTerminalType>(startType), startSize, static_cast<RPathTerminalType>(endType),
-                     endSize, keys.postData(), keys.clipping(), keys.dragging());
+    const int count = int(r.x.size());
+    return new RPath(to.owner(r.keys), type, ptDefault, r.x.data(), r.y.data(), count, std::min(r.strokeCount, count),
+                     r.fillColor, r.lineColor, r.lineWidth, static_cast<LineStyle>(r.lineStyle), r.smooth != 0,
+                     static_cast<RPathTerminalType>(r.startType), r.startSize,
+                     static_cast<RPathTerminalType>(r.endType), r.endSize, r.keys.postData(), r.keys.clipping(),
+                     r.keys.dragging());
 }
 
 RGObject* readSymbol(RecordScan& scan, const Targets& to)

@@ -269,6 +269,11 @@ void RView::setStationFilterSettings()
 {
     if (!stationFilter)
         return;
+    if (stationFilterDialog) {
+        stationFilterDialog->raise();
+        stationFilterDialog->activateWindow();
+        return;
+    }
     int page = 0;
     {
         const RConfig settings(collection ? collection->settingsFilePath() : QString(), nullptr,
@@ -278,11 +283,23 @@ void RView::setStationFilterSettings()
     auto* dialog = new DlgStationFilter(mainWindow, this, true, page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, SIGNAL(finished(int)), this, SLOT(finishSetStationFilterSettings(int)));
+    stationFilterDialog = dialog;
     dialog->show();
+}
+
+void RView::closeStationFilterDialog()
+{
+    if (!stationFilterDialog)
+        return;
+    disconnect(stationFilterDialog, nullptr, this, nullptr);
+    stationFilterDialog->releaseView();
+    stationFilterDialog = nullptr;
 }
 
 void RView::finishSetStationFilterSettings(int result)
 {
+    // The dialog has ended; the next command opens a new one.
+    stationFilterDialog = nullptr;
     {
         RConfig settings(collection ? collection->settingsFilePath() : QString(), nullptr, QStringLiteral("Recent"));
         settings.setEntry(QLatin1String(filterPageKey), result / 10);

@@ -1,3 +1,4 @@
+#include "ScriptedPoints.h"
 #include "ScriptedWindow.h"
 #include "collops/FilterTestCollection.h"
 #include "collops/RStationFilter.h"
@@ -7,7 +8,13 @@
 #include "views/MapViewSetup.h"
 #include "views/RView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include <functional>
 #include <memory>
@@ -52,33 +59,50 @@ QStringList cruisesOf(const RStationFilter& f)
 
 } // namespace
 
+namespace {
+
+// Gives the station filter's point tool the corners of a polygon.
+class PolygonWindow : public ScriptedWindow
+{
+public:
+    bool getPoints(RWindow*, double* x, double* y, int maxPoints, int* n) override
+    {
+        return tools.give(x, y, maxPoints, n);
+    }
+    ScriptedPoints tools;
+};
+
+template<typename W> W* control(QDialog& dialog, const char* name)
+{
+    W* w = dialog.findChild<W*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
 TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
 {
     using Edit = std::function<void(RStationFilter&)>;
+    using FormEdit = std::function<void(DlgStationFilter&)>;
     const struct
     {
         const char* what;
         Edit before;        // on the view's filter before the dialog opens
-        Edit edit;          // on the dialog's criteria
+        FormEdit edit;      // on the dialog's controls
         Edit meanwhile;     // on the view's filter while the dialog is open
         int changes;
         std::function<bool(RStationFilter&)> check;
     } cases[] = {
         {"nothing", nullptr, nullptr, nullptr, 0, [](RStationFilter& f) { return !f.isInverting; }},
         {"inverted twice", nullptr,
-         [](RStationFilter& c) {
-             c.isInverting = true;
-             c.isInverting = false;
+         [](DlgStationFilter& d) {
+             control<QCheckBox>(d, "invertCheckBox")->click();
+             control<QCheckBox>(d, "invertCheckBox")->click();
          },
          nullptr, 0, [](RStationFilter& f) { return !f.isInverting; }},
         {"one cruise, keeping a season set meanwhile", nullptr,
-         [](RStationFilter& c) {
-             QStringList cruises;
-             QString type, first, last;
-             int firstId = 0, lastId = 0;
-             c.names(cruises, type, first, last, firstId, lastId);
-             c.setNames({"C1"}, type, first, last, firstId, lastId);
-         },
+         [](DlgStationFilter& d) { control<QComboBox>(d, "cruiseLabel")->setEditText("C1"); },
          [](RStationFilter& f) { f.setSeason(3, 1, 5, 31); }, 1,
          [](RStationFilter& f) {
              double m0 = 0, d0 = 0, m1 = 0, d1 = 0;
@@ -86,9 +110,11 @@ TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
              return cruisesOf(f) == QStringList {"C1"} && m0 == 3 && d1 == 31;
          }},
         {"a period and a season", nullptr,
-         [](RStationFilter& c) {
-             c.setPeriod(2000, 1, 1, 0, 0, 2001, 12, 31, 23, 59);
-             c.setSeason(3, 1, 5, 31);
+         [](DlgStationFilter& d) {
+             control<QSpinBox>(d, "fromYearPeriod")->setValue(2000);
+             control<QSpinBox>(d, "toYearPeriod")->setValue(2001);
+             control<QComboBox>(d, "fromMonSeason")->setCurrentIndex(2);
+             control<QComboBox>(d, "toMonSeason")->setCurrentIndex(4);
          },
          nullptr, 4,
          [](RStationFilter& f) {
@@ -97,48 +123,73 @@ TEST(SelectionDialogs, StationFilterWritesOnlyWhatChanged)
              f.season(s[0], s[1], s[2], s[3]);
              return p[0] == 2000 && p[5] == 2001 && s[0] == 3 && s[2] == 5;
          }},
-        {"a box", nullptr, [](RStationFilter& c) { c.setDomain(0, 10, 20, 30); }, nullptr, 4,
+        {"a box", nullptr,
+         [](DlgStationFilter& d) {
+             control<QLineEdit>(d, "westLongitude")->setText("0");
+             control<QLineEdit>(d, "eastLongitude")->setText("10");
+             control<QLineEdit>(d, "southLatitude")->setText("20");
+             control<QLineEdit>(d, "northLatitude")->setText("30");
+         },
+         nullptr, 4,
          [](RStationFilter& f) {
              double w = 0, e = 0, s = 0, n = 0;
              f.domain(w, e, s, n);
              return w == 0 && e == 10 && s == 20 && n == 30;
          }},
         {"a polygon", nullptr,
-         [](RStationFilter& c) {
-             const double x[] = {0, 10, 10}, y[] = {20, 20, 30};
-             c.setPolygon(x, y, 3);
+         [](DlgStationFilter& d) {
+             control<QPushButton>(d, "definePolygon")->click();
+             QCoreApplication::processEvents();
          },
          nullptr, 1, [](RStationFilter& f) { return f.polygon.size() == 4; }},
-        {"the polygon dropped", [](RStationFilter& f) {
+        // The polygon's bounding box against the map's on every side.
+        {"the polygon dropped",
+         [](RStationFilter& f) {
              const double x[] = {0, 10, 10}, y[] = {20, 20, 30};
              f.setPolygon(x, y, 3);
          },
-         [](RStationFilter& c) { c.polygon.clear(); }, nullptr, 1,
+         [](DlgStationFilter& d) { control<QPushButton>(d, "mapDomain")->click(); }, nullptr, 4,
          [](RStationFilter& f) { return f.polygon.isEmpty(); }},
-        {"a range filter", nullptr, [](RStationFilter& c) { c.appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50); },
+        {"a range filter kept", [](RStationFilter& f) { f.appendMetaVarRangeFilter(filtertest::BotDepthId, 5, 50); },
+         nullptr, nullptr, 0,
+         [](RStationFilter& f) {
+             return f.metaVarRangeFilters == QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)};
+         }},
+        {"a range typed", nullptr,
+         [](DlgStationFilter& d) {
+             QComboBox* box = control<QComboBox>(d, "cbNumMV");
+             box->setCurrentIndex(box->findText("  Bot. Depth [m]"));
+             control<QLineEdit>(d, "rangeLower")->setText("5");
+             control<QLineEdit>(d, "rangeUpper")->setText("50");
+         },
          nullptr, 1,
          [](RStationFilter& f) {
              return f.metaVarRangeFilters == QList<RRangeFilter> {RRangeFilter(filtertest::BotDepthId, 5, 50)};
          }},
-        {"required variables", nullptr, [](RStationFilter& c) { c.setRequiredVarIDs({1, 2}, true); }, nullptr, 2,
+        {"required variables", [](RStationFilter& f) { f.setRequiredVarIDs({1, 2}, false); },
+         [](DlgStationFilter& d) { control<QRadioButton>(d, "rbOR")->setChecked(true); }, nullptr, 2,
          [](RStationFilter& f) { return f.requiredVarIds == QList<int> {1, 2} && f.useOrLogic; }},
         {"an expression is never replaced", [](RStationFilter& f) { f.setRequiredVarExpression("0 .and. 1"); },
-         [](RStationFilter& c) { c.requiredVarIds = {2}; }, nullptr, 0,
+         [](DlgStationFilter& d) { control<QRadioButton>(d, "rbOR")->setChecked(true); }, nullptr, 0,
          [](RStationFilter& f) { return f.requiredVarExpression == "0 .and. 1" && f.requiredVarIds == QList<int> {0, 1}; }},
     };
     for (const auto& c : cases) {
         FilterView v;
+        PolygonWindow window;
+        window.tools.points = {{0, 20}, {10, 20}, {10, 30}};
+        RMainWindowServices::install(&window);
         if (c.before)
             c.before(v.filter());
         DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::DatePage);
         EXPECT_EQ(dialog.currentPage(), 1) << c.what;
         if (c.edit)
-            c.edit(*dialog.criteria);
+            c.edit(dialog);
         if (c.meanwhile)
             c.meanwhile(v.filter());
         EXPECT_EQ(v.finish(dialog, true), 10 + (c.changes > 0 ? 1 : 0)) << c.what;
         EXPECT_EQ(dialog.changes, c.changes) << c.what;
         EXPECT_TRUE(c.check(v.filter())) << c.what;
+        RMainWindowServices::install(nullptr);
     }
 }
 
@@ -147,7 +198,7 @@ TEST(SelectionDialogs, StationFilterCancelAndLostViews)
     {
         FilterView v;
         DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::MetaDataPage);
-        dialog.criteria->isInverting = true;
+        control<QCheckBox>(dialog, "invertCheckBox")->setChecked(true);
         EXPECT_EQ(v.finish(dialog, false), 30);
         EXPECT_FALSE(v.filter().isInverting);
     }
@@ -155,7 +206,7 @@ TEST(SelectionDialogs, StationFilterCancelAndLostViews)
         // Undo rebuilt the filter while the dialog was open: the new one takes the change.
         FilterView v;
         DlgStationFilter dialog(nullptr, v.view.get(), true, DlgStationFilter::InvertPage);
-        dialog.criteria->isInverting = true;
+        control<QCheckBox>(dialog, "invertCheckBox")->setChecked(true);
         v.view->setStationFilter(new RStationFilter(&v.data.collection, v.view->geoMap));
         EXPECT_EQ(v.finish(dialog, true), 51);
         EXPECT_TRUE(v.filter().isInverting);
@@ -164,7 +215,7 @@ TEST(SelectionDialogs, StationFilterCancelAndLostViews)
         FilterView v;
         DlgStationFilter dialog(nullptr, v.view.get(), true, 9);
         EXPECT_EQ(dialog.currentPage(), 0);
-        dialog.criteria->isInverting = true;
+        control<QCheckBox>(dialog, "invertCheckBox")->setChecked(true);
         v.view.reset();
         EXPECT_EQ(v.finish(dialog, true), 0);
     }

@@ -1,5 +1,6 @@
 #include "views/RView.h"
 
+#include "ScriptedPoints.h"
 #include "TestFiles.h"
 #include "collops/RStation.h"
 #include "dialogs/selection/DlgStationFilter.h"
@@ -10,8 +11,13 @@
 #include "maps/RSection.h"
 #include "util/AppStatus.h"
 #include "util/RConfig.h"
+#include "views/MapViewSetup.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -66,6 +72,12 @@ public:
     bool acceptProperties = true;
     std::function<bool(DlgStationFilter&)> filterAnswer;
     int openedOnPage = -1;
+    // The corners and vertices the canvas tools are given.
+    bool getPoints(RWindow*, double* x, double* y, int maxPoints, int* n) override
+    {
+        return tools.give(x, y, maxPoints, n);
+    }
+    ScriptedPoints tools;
 };
 
 // The storage's data folder, where the collection settings lie.
@@ -284,7 +296,7 @@ TEST(RViewSelection, StationFilterDialogAnswersLaterThroughTheSlot)
     } cases[] = {
         {"inverted on the meta data page", false,
          [](DlgStationFilter& d) {
-             d.criteria->isInverting = true;
+             d.findChild<QCheckBox*>("invertCheckBox")->setChecked(true);
              d.setCurrentPage(DlgStationFilter::MetaDataPage);
              return true;
          },
@@ -292,7 +304,7 @@ TEST(RViewSelection, StationFilterDialogAnswersLaterThroughTheSlot)
         {"accepted unchanged", false, [](DlgStationFilter&) { return true; }, 4, false, {}},
         {"cancelled after an edit", false,
          [](DlgStationFilter& d) {
-             d.criteria->isInverting = true;
+             d.findChild<QCheckBox*>("invertCheckBox")->setChecked(true);
              d.setCurrentPage(DlgStationFilter::DomainPage);
              return false;
          },
@@ -319,6 +331,106 @@ TEST(RViewSelection, StationFilterDialogAnswersLaterThroughTheSlot)
         EXPECT_EQ(v.storedPage(), c.page) << c.what;
         EXPECT_EQ(v.view.stationFilter->isInverting, c.inverting) << c.what;
         EXPECT_EQ(v.view.undoMemos(), c.memos) << c.what;
+    }
+}
+
+TEST(RViewSelection, StationFilterChangeSelectsTheStationsAnewAndUndoes)
+{
+    SelectionView v(threeStations());
+    v.window.canvasWidget.resizeCanvas(v.map->effCanvasWidth, v.map->effCanvasHeight);
+    v.view.paint(-1, true);
+    ASSERT_EQ(v.view.validStatCount(), 3);
+    v.window.filterAnswer = [](DlgStationFilter& d) {
+        d.findChild<QComboBox*>("cruiseLabel")->setEditText("C1");
+        d.findChild<QPushButton*>("buttonOk")->click();
+        return true;
+    };
+    v.view.setStationFilterSettings();
+    v.settle();
+    EXPECT_EQ(v.view.undoMemos(), QStringList {"Edit Station Filter"});
+    EXPECT_TRUE(v.view.modified);
+    // Selected anew and repainted before the answer returned.
+    EXPECT_EQ(v.view.validStatCount(), 2);
+    EXPECT_EQ(v.view.lastPaintRequest, qMakePair(-1, true));
+    v.view.undo(1);
+    v.view.paint(-1, true);
+    EXPECT_EQ(v.view.validStatCount(), 3);
+
+    // Cancel after a look at a cruise records nothing and only takes the highlight away.
+    SelectionView w(threeStations());
+    w.window.canvasWidget.resizeCanvas(w.map->effCanvasWidth, w.map->effCanvasHeight);
+    w.view.paint(-1, true);
+    const QImage shown = w.window.canvasWidget.displayPixmap()->toImage();
+    w.view.lastPaintRequest = qMakePair(int(QEL::missINT32), false);
+    w.window.filterAnswer = [](DlgStationFilter& d) {
+        d.cruiseChange("C2");
+        d.findChild<QPushButton*>("buttonCancel")->click();
+        return false;
+    };
+    w.view.setStationFilterSettings();
+    w.settle();
+    EXPECT_TRUE(w.view.undoMemos().isEmpty());
+    EXPECT_EQ(w.view.lastPaintRequest, qMakePair(-1, false));
+    w.window.canvasWidget.endPainting();
+    EXPECT_EQ(w.window.canvasWidget.displayPixmap()->toImage(), shown);
+}
+
+TEST(RViewSelection, StationFilterDialogLivesWithItsView)
+{
+    const auto dialogs = [] {
+        int n = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            n += qobject_cast<DlgStationFilter*>(widget) ? 1 : 0;
+        return n;
+    };
+    {
+        // A second command raises the open dialog.
+        SelectionView v(threeStations());
+        v.view.setStationFilterSettings();
+        v.view.setStationFilterSettings();
+        EXPECT_EQ(dialogs(), 1);
+        v.settle();
+        EXPECT_EQ(v.window.asked, QStringList {"DlgStationFilter"});
+        EXPECT_EQ(dialogs(), 0);
+    }
+    {
+        // An undo while it is open: OK without edits keeps the filter the undo brought.
+        SelectionView v(threeStations());
+        v.view.stationFilter->isInverting = true;
+        v.view.addUndoStep("Edit Station Filter");
+        v.window.filterAnswer = [&v](DlgStationFilter&) {
+            v.view.undo(1);
+            return true;
+        };
+        v.view.setStationFilterSettings();
+        v.settle();
+        EXPECT_FALSE(v.view.stationFilter->isInverting);
+        EXPECT_TRUE(v.view.undoMemos().isEmpty());
+    }
+    for (bool zooming : {false, true}) {
+        // The view goes while the dialog waits for its answer, or while its zoom tool runs: the
+        // dialog closes without its result and the tool ends unreported.
+        SelectionView v(threeStations());
+        auto view = std::make_unique<RView>(&v.window, &v.data.collection);
+        view->canvasWidget = &v.window.canvasWidget;
+        installTestMap(*view, v.data.collection);
+        v.window.tools.points = {{0, 40}, {20, 20}};
+        v.window.filterAnswer = [&view](DlgStationFilter& d) {
+            d.findChild<QPushButton*>("zoomDomain")->click();
+            EXPECT_TRUE(*AppStatus::instance() == AppStatus::ID(AppStatus::Zooming));
+            view.reset();
+            return true;
+        };
+        view->setStationFilterSettings();
+        EXPECT_EQ(dialogs(), 1) << zooming;
+        if (!zooming)
+            view.reset();
+        v.settle();
+        EXPECT_EQ(view, nullptr);
+        EXPECT_EQ(dialogs(), 0) << zooming;
+        EXPECT_EQ(v.window.tools.requests, 0) << zooming;
+        EXPECT_TRUE(*AppStatus::instance() == AppStatus::ID(AppStatus::Ready)) << zooming;
+        EXPECT_EQ(v.window.asked, zooming ? QStringList {"DlgStationFilter"} : QStringList()) << zooming;
     }
 }
 
