@@ -6,6 +6,7 @@
 #include "views/RViewHistory.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -128,9 +129,14 @@ TEST_F(MenuWindowTest, WindowPropertiesRange)
     EXPECT_FALSE(w->layoutChanged());
     EXPECT_FALSE(view->modified);
 
+    // The dialog accepts only a change.
     w->dialogScripts[w->asked.first()] << [](QDialog& dialog) {
-        dialog.accept();
-        return true;
+        auto* fontSize = dialog.findChild<QLineEdit*>("leFontSize");
+        EXPECT_NE(fontSize, nullptr);
+        if (fontSize)
+            fontSize->setText("12");
+        EXPECT_TRUE(ScriptedWindow::clickButton(dialog, "buttonOk"));
+        return false;
     };
     w->processMenuID(701);
     EXPECT_TRUE(w->layoutChanged());
