@@ -218,13 +218,12 @@ bool DlgSymbolSetSelect::isValidStation(int stationId, const QString& cruise)
 {
     if (!work || work->readMetaData(stationId) != QEL::NoErr)
         return false;
-    if (work->metaStringValue(static_cast<int>(QELVariable::CRUISEID)) != cruise)
-        return false;
-    if (!filter)
-        return true;
-    // The cruise was found valid before its stations are asked for.
+    // The cruise was found valid before its stations are asked for. The filter goes first: it
+    // rejects most stations of a large collection and costs less than the cruise label.
     const unsigned char cruiseValid = 1;
-    return filter->isValid(stationId, true, &cruiseValid) != filter->isInverting;
+    if (filter && filter->isValid(stationId, true, &cruiseValid) == filter->isInverting)
+        return false;
+    return work->metaStringValue(static_cast<int>(QELVariable::CRUISEID)) == cruise;
 }
 
 int DlgSymbolSetSelect::validIndex(int stationId)
