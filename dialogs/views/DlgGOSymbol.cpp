@@ -11,9 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -38,40 +36,25 @@ DlgGOSymbol::DlgGOSymbol(RMainWindowServices* mainWindow, RView* owner, const GO
     setWindowTitle(QStringLiteral("Symbol - Properties"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* positionGroup = new QGroupBox(QStringLiteral("Position"), this);
-    positionGroup->setObjectName(QStringLiteral("GroupBox1"));
-    xEdit = namedWidget<QLineEdit>(positionGroup, "LEXPos");
-    yEdit = namedWidget<QLineEdit>(positionGroup, "LEYPos");
-    auto* positionRow = new QHBoxLayout(positionGroup);
-    positionRow->addWidget(buddyLabel(positionGroup, QStringLiteral("&X:"), "TextLabel2", xEdit));
-    positionRow->addWidget(xEdit, 1);
-    positionRow->addWidget(buddyLabel(positionGroup, QStringLiteral("&Y:"), "TextLabel2_2", yEdit));
-    positionRow->addWidget(yEdit, 1);
-    layout->addWidget(positionGroup);
+    xEdit = namedWidget<QLineEdit>(this, "LEXPos");
+    yEdit = namedWidget<QLineEdit>(this, "LEYPos");
+    layout->addWidget(pairGroup(this, QStringLiteral("Position"), "GroupBox1",
+                                buddyLabel(this, QStringLiteral("&X:"), "TextLabel2", xEdit), xEdit,
+                                buddyLabel(this, QStringLiteral("&Y:"), "TextLabel2_2", yEdit), yEdit));
 
     style
         = symbolStyleGroup(this, {"GroupBox3", "CBType", "BackgroundColor", "symbolSize", "FrameColor", "FrameWidth"});
     layout->addWidget(style.group);
 
-    auto* ownership = new QGroupBox(QStringLiteral("Ownership"), this);
-    ownership->setObjectName(QStringLiteral("groupBox9"));
-    ownerCB = namedWidget<QComboBox>(ownership, "ownerCB");
-    coordsCB = namedWidget<QComboBox>(ownership, "coordsCB");
-    auto* ownershipRow = new QHBoxLayout(ownership);
-    ownershipRow->addWidget(buddyLabel(ownership, QStringLiteral("&Owner:"), "TextLabel3_3_2", ownerCB));
-    ownershipRow->addWidget(ownerCB, 1);
-    ownershipRow->addWidget(buddyLabel(ownership, QStringLiteral("&Coordinates:"), "TextLabel3_5_2_2", coordsCB));
-    ownershipRow->addWidget(coordsCB, 1);
-    layout->addWidget(ownership);
+    ownerCB = namedWidget<QComboBox>(this, "ownerCB");
+    coordsCB = namedWidget<QComboBox>(this, "coordsCB");
+    layout->addWidget(pairGroup(this, QStringLiteral("Ownership"), "groupBox9",
+                                buddyLabel(this, QStringLiteral("&Owner:"), "TextLabel3_3_2", ownerCB), ownerCB,
+                                buddyLabel(this, QStringLiteral("&Coordinates:"), "TextLabel3_5_2_2", coordsCB),
+                                coordsCB));
 
-    auto* checks = new QHBoxLayout;
-    preDataCheck = namedCheckBox(this, QStringLiteral("Pre-data plot"), "CheckBox1", false);
-    clipCheck = namedCheckBox(this, QStringLiteral("Clip to window"), "clipVwp", false);
-    draggingCheck = namedCheckBox(this, QStringLiteral("Allow dragging"), "CheckBox3", false);
-    for (QCheckBox* box : {preDataCheck, clipCheck, draggingCheck})
-        checks->addWidget(box);
-    checks->addStretch();
-    layout->addLayout(checks);
+    flags = displayFlagBoxes(this, "clipVwp");
+    layout->addLayout(flags.row());
     closingButtons(this, layout, "PushButton5", "PushButton6");
 
     connect(ownerCB, QOverload<int>::of(&QComboBox::activated), this, &DlgGOSymbol::processOwnerChange);
@@ -84,7 +67,7 @@ DlgGOSymbol::DlgGOSymbol(RMainWindowServices* mainWindow, RView* owner, const GO
     heldX = x;
     heldY = y;
 
-    draggingCheck->setEnabled(!dragging);
+    flags.dragging->setEnabled(!dragging);
     if (fixedPosition) {
         xEdit->setEnabled(false);
         yEdit->setEnabled(false);
@@ -98,11 +81,8 @@ DlgGOSymbol::DlgGOSymbol(RMainWindowServices* mainWindow, RView* owner, const GO
     setupColorCBs(ownerWindow ? &ownerWindow->colorScale : nullptr, fillColor, borderColor);
     setupLineWidthCB(style.borderWidth, 1, borderWidth + 1);
 
-    if (symbol) {
-        preDataCheck->setChecked(!symbol->postData);
-        clipCheck->setChecked(symbol->clipping);
-        draggingCheck->setChecked(symbol->dragging);
-    }
+    if (symbol)
+        flags.show(symbol);
 
     setupGOOwnerCB(ownerCB, ownerId, view ? view->dataWinCount(RDataWindow::AnyScope) : 0);
     if (symbol && view) {
@@ -202,28 +182,22 @@ void DlgGOSymbol::accept()
             ++changes;
         }
     }
-    const auto take = [&changes](auto& stored, auto value) {
-        if (stored != value) {
-            stored = value;
-            ++changes;
-        }
-    };
-    take(symbolType, SymbolType(style.type->currentIndex()));
+    takeChange(symbolType, SymbolType(style.type->currentIndex()), changes);
     if (tenthsOf(size) != style.size->value()) {
         size = style.size->value() / 10.0;
         ++changes;
     }
     const int borderIndex = style.border->currentIndex();
     if (borderIndex != keptBorderIndex)
-        take(borderColor, borderColorIds.value(borderIndex, borderColor));
-    take(fillColor, fillColorIds.value(style.fill->currentIndex(), fillColor));
-    take(borderWidth, LineWidth(style.borderWidth->currentIndex() - 1));
+        takeChange(borderColor, borderColorIds.value(borderIndex, borderColor), changes);
+    takeChange(fillColor, fillColorIds.value(style.fill->currentIndex(), fillColor), changes);
+    takeChange(borderWidth, LineWidth(style.borderWidth->currentIndex() - 1), changes);
     if (changes > 0)
         symbol->setProperties(symbolType, size, fillColor, borderColor, borderWidth, borderStyle, newX, newY);
 
-    take(symbol->dragging, draggingCheck->isChecked());
-    take(symbol->clipping, clipCheck->isChecked());
-    take(symbol->postData, !preDataCheck->isChecked());
+    takeChange(symbol->dragging, flags.dragging->isChecked(), changes);
+    takeChange(symbol->clipping, flags.clip->isChecked(), changes);
+    takeChange(symbol->postData, !flags.preData->isChecked(), changes);
 
     const int owner = ownerCB->currentIndex() - 1;
     const int coordinates = coordsCB->currentIndex() != 0 ? owner : -1;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class RColorScale;
@@ -55,9 +54,7 @@ private:
     QLineEdit* yEdit = nullptr;
     QComboBox* ownerCB = nullptr;
     QComboBox* coordsCB = nullptr;
-    QCheckBox* preDataCheck = nullptr;
-    QCheckBox* clipCheck = nullptr;
-    QCheckBox* draggingCheck = nullptr;
+    DisplayFlagBoxes flags;
 
     RView* view;
     GOIdentifier id;

@@ -56,13 +56,11 @@ DlgGOSymbolSet::DlgGOSymbolSet(RMainWindowServices* mainWindow, RView* view, con
     layout->addWidget(lineGroup);
 
     auto* checks = new QGridLayout;
-    preDataCheck = namedCheckBox(this, QStringLiteral("Pre-data plot"), "CheckBox1", false);
-    clipCheck = namedCheckBox(this, QStringLiteral("Clip to window"), "clipVwp", false);
-    draggingCheck = namedCheckBox(this, QStringLiteral("Allow dragging"), "CheckBox3", false);
+    flags = displayFlagBoxes(this, "clipVwp");
     legendsCheck = namedCheckBox(this, QStringLiteral("Add to legends"), "CheckBox4", false);
-    checks->addWidget(preDataCheck, 0, 0);
-    checks->addWidget(clipCheck, 0, 1);
-    checks->addWidget(draggingCheck, 1, 0);
+    checks->addWidget(flags.preData, 0, 0);
+    checks->addWidget(flags.clip, 0, 1);
+    checks->addWidget(flags.dragging, 1, 0);
     checks->addWidget(legendsCheck, 1, 1);
     layout->addLayout(checks);
     closingButtons(this, layout, "PBOK", "PBCancel");
@@ -76,9 +74,7 @@ DlgGOSymbolSet::DlgGOSymbolSet(RMainWindowServices* mainWindow, RView* view, con
         legendText = set->legendText;
         set->lineProperties(lineColor, lineWidth, lineStyle);
         set->symbolProperties(symbolType, size, fillColor, borderColor, borderWidth, borderStyle);
-        preDataCheck->setChecked(!set->postData);
-        clipCheck->setChecked(set->clipping);
-        draggingCheck->setChecked(set->dragging);
+        flags.show(set);
     }
     legendEdit->setText(legendText);
     legendEdit->selectAll();
@@ -116,38 +112,32 @@ void DlgGOSymbolSet::accept()
         return;
     }
     int changes = 0;
-    const auto take = [&changes](auto& stored, auto value) {
-        if (stored != value) {
-            stored = value;
-            ++changes;
-        }
-    };
-    take(addToLegends, legendsCheck->isChecked());
-    take(legendText, legendEdit->text());
-    take(symbolType, SymbolType(style.type->currentIndex()));
+    takeChange(addToLegends, legendsCheck->isChecked(), changes);
+    takeChange(legendText, legendEdit->text(), changes);
+    takeChange(symbolType, SymbolType(style.type->currentIndex()), changes);
     if (tenthsOf(size) != style.size->value()) {
         size = style.size->value() / 10.0;
         ++changes;
     }
-    take(borderColor, borderChoice->colorOr(borderColor));
-    take(fillColor, fillChoice->color());
+    takeChange(borderColor, borderChoice->colorOr(borderColor), changes);
+    takeChange(fillColor, fillChoice->color(), changes);
     // A set without a line (colour -1) keeps it unless a line width is chosen.
     int line = lineChoice->colorOr(lineColor);
     if (line < 0 && lineWidthCB->currentIndex() != 0)
         line = lineChoice->color();
-    take(lineColor, line);
-    take(lineStyle, LineStyle(lineTypeCB->currentIndex()));
-    take(borderWidth, LineWidth(style.borderWidth->currentIndex() - 1));
-    take(lineWidth, LineWidth(lineWidthCB->currentIndex() - 1));
+    takeChange(lineColor, line, changes);
+    takeChange(lineStyle, LineStyle(lineTypeCB->currentIndex()), changes);
+    takeChange(borderWidth, LineWidth(style.borderWidth->currentIndex() - 1), changes);
+    takeChange(lineWidth, LineWidth(lineWidthCB->currentIndex() - 1), changes);
     if (changes > 0) {
         set->addToLegends = addToLegends;
         set->legendText = legendText;
         set->setLineProperties(lineColor, lineWidth, lineStyle);
         set->setSymbolProperties(symbolType, size, fillColor, borderColor, borderWidth, borderStyle);
     }
-    take(set->dragging, draggingCheck->isChecked());
-    take(set->clipping, clipCheck->isChecked());
-    if (set->postData == preDataCheck->isChecked()) {
+    takeChange(set->dragging, flags.dragging->isChecked(), changes);
+    takeChange(set->clipping, flags.clip->isChecked(), changes);
+    if (set->postData == flags.preData->isChecked()) {
         set->postData = !set->postData;
         RDialog::accept();
         return;

@@ -40,9 +40,7 @@ private:
     QLineEdit* legendEdit = nullptr;
     QComboBox* lineWidthCB = nullptr;
     QComboBox* lineTypeCB = nullptr;
-    QCheckBox* preDataCheck = nullptr;
-    QCheckBox* clipCheck = nullptr;
-    QCheckBox* draggingCheck = nullptr;
+    DisplayFlagBoxes flags;
     QCheckBox* legendsCheck = nullptr;
     std::unique_ptr<GOColorChoice> fillChoice;
     std::unique_ptr<GOColorChoice> borderChoice;

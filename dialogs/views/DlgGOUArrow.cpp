@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -60,14 +59,8 @@ DlgGOUArrow::DlgGOUArrow(RMainWindowServices* mainWindow, RView* view, const GOI
     grid->setColumnStretch(3, 1);
     layout->addWidget(group);
 
-    auto* checks = new QHBoxLayout;
-    preDataCheck = namedCheckBox(this, QStringLiteral("Pre-data plot"), "CheckBox1", false);
-    clipCheck = namedCheckBox(this, QStringLiteral("Clip to window"), "CheckBox2", false);
-    draggingCheck = namedCheckBox(this, QStringLiteral("Allow dragging"), "CheckBox3", false);
-    for (QCheckBox* box : {preDataCheck, clipCheck, draggingCheck})
-        checks->addWidget(box);
-    checks->addStretch();
-    layout->addLayout(checks);
+    flags = displayFlagBoxes(this, "CheckBox2");
+    layout->addLayout(flags.row());
     closingButtons(this, layout, "PBOK", "PBCancel");
 
     RWindow* window = view ? view->window(id.windowNumber, true) : nullptr;
@@ -78,9 +71,7 @@ DlgGOUArrow::DlgGOUArrow(RMainWindowServices* mainWindow, RView* view, const GOI
     wrongKind = clicked && !arrow;
     if (unitTemplate) {
         unitTemplate->properties(arrowLength, arrowColor, textColor, fontSize, backgroundColor, frameColor, frameWidth);
-        preDataCheck->setChecked(!unitTemplate->postData);
-        clipCheck->setChecked(unitTemplate->clipping);
-        draggingCheck->setChecked(unitTemplate->dragging);
+        flags.show(unitTemplate);
     }
 
     const RColorScale* scale = window ? &window->colorScale : nullptr;
@@ -111,12 +102,6 @@ void DlgGOUArrow::accept()
         return;
     }
     int changes = 0;
-    const auto take = [&changes](auto& stored, auto value) {
-        if (stored != value) {
-            stored = value;
-            ++changes;
-        }
-    };
     if (tenthsOf(arrowLength) != arrowLengthSB->value()) {
         arrowLength = arrowLengthSB->value() / 10.0;
         ++changes;
@@ -125,10 +110,10 @@ void DlgGOUArrow::accept()
         fontSize = fontSizeSB->value();
         ++changes;
     }
-    take(textColor, textChoice->colorOr(textColor));
-    take(backgroundColor, backgroundChoice->color());
-    take(frameColor, frameChoice->color());
-    take(frameWidth, LineWidth(borderWidthCB->currentIndex() - 1));
+    takeChange(textColor, textChoice->colorOr(textColor), changes);
+    takeChange(backgroundColor, backgroundChoice->color(), changes);
+    takeChange(frameColor, frameChoice->color(), changes);
+    takeChange(frameWidth, LineWidth(borderWidthCB->currentIndex() - 1), changes);
 
     RUnitArrow* const targets[] = {unitTemplate, arrow};
     for (RUnitArrow* target : targets) {
@@ -146,10 +131,10 @@ void DlgGOUArrow::accept()
         }
         ++changes;
     };
-    flag(&RUnitArrow::dragging, draggingCheck->isChecked());
-    flag(&RUnitArrow::clipping, clipCheck->isChecked());
-    if (unitTemplate->postData == preDataCheck->isChecked()) {
-        flag(&RUnitArrow::postData, !preDataCheck->isChecked());
+    flag(&RUnitArrow::dragging, flags.dragging->isChecked());
+    flag(&RUnitArrow::clipping, flags.clip->isChecked());
+    if (unitTemplate->postData == flags.preData->isChecked()) {
+        flag(&RUnitArrow::postData, !flags.preData->isChecked());
         RDialog::accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/views/GObjectPlacement.h"
+#include "dialogs/views/SymbolStyleForm.h"
 #include "drawing/DrawingCodes.h"
 #include "drawing/GOIdentifier.h"
 #include "ui/RDialog.h"
@@ -9,7 +10,6 @@
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QSpinBox;
 class RMainWindowServices;
@@ -39,9 +39,7 @@ private:
     QSpinBox* fontSizeSB = nullptr;
     QSpinBox* arrowLengthSB = nullptr;
     QComboBox* borderWidthCB = nullptr;
-    QCheckBox* preDataCheck = nullptr;
-    QCheckBox* clipCheck = nullptr;
-    QCheckBox* draggingCheck = nullptr;
+    DisplayFlagBoxes flags;
     std::unique_ptr<GOColorChoice> textChoice;
     std::unique_ptr<GOColorChoice> backgroundChoice;
     std::unique_ptr<GOColorChoice> frameChoice;

@@ -1,11 +1,13 @@
 #include "dialogs/views/SymbolStyleForm.h"
 
+#include "gobjects/RGObject.h"
 #include "ui/ButtonRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -36,6 +38,44 @@ QSpinBox* namedSpinBox(QWidget* parent, const char* name, int min, int max, cons
     box->setSuffix(suffix);
     box->setPrefix(QString());
     return box;
+}
+
+QGroupBox* pairGroup(QWidget* parent, const QString& title, const char* name, QLabel* firstLabel, QWidget* first,
+                     QLabel* secondLabel, QWidget* second)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(firstLabel);
+    row->addWidget(first, 1);
+    row->addWidget(secondLabel);
+    row->addWidget(second, 1);
+    return group;
+}
+
+void DisplayFlagBoxes::show(const RGObject* object) const
+{
+    preData->setChecked(!object->postData);
+    clip->setChecked(object->clipping);
+    dragging->setChecked(object->dragging);
+}
+
+QHBoxLayout* DisplayFlagBoxes::row() const
+{
+    auto* layout = new QHBoxLayout;
+    for (QCheckBox* box : {preData, clip, dragging})
+        layout->addWidget(box);
+    layout->addStretch();
+    return layout;
+}
+
+DisplayFlagBoxes displayFlagBoxes(QWidget* parent, const char* clipName)
+{
+    DisplayFlagBoxes boxes;
+    boxes.preData = namedCheckBox(parent, QStringLiteral("Pre-data plot"), "CheckBox1", false);
+    boxes.clip = namedCheckBox(parent, QStringLiteral("Clip to window"), clipName, false);
+    boxes.dragging = namedCheckBox(parent, QStringLiteral("Allow dragging"), "CheckBox3", false);
+    return boxes;
 }
 
 SymbolStyleForm symbolStyleGroup(QWidget* parent, const SymbolStyleNames& names)

@@ -7,11 +7,13 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+class RGObject;
 
 // The pieces of form that the symbol, symbol-set and unit-arrow dialogs share, each widget under
 // the object name its dialog gives it.
@@ -28,6 +30,35 @@ QLabel* buddyLabel(QWidget* parent, const QString& text, const char* name, QWidg
 QCheckBox* namedCheckBox(QWidget* parent, const QString& text, const char* name, bool checked);
 // A spin box min..max with the suffix and an empty prefix.
 QSpinBox* namedSpinBox(QWidget* parent, const char* name, int min, int max, const QString& suffix);
+
+// A group of one row: the first label and its widget, the second label and its widget.
+QGroupBox* pairGroup(QWidget* parent, const QString& title, const char* name, QLabel* firstLabel, QWidget* first,
+                     QLabel* secondLabel, QWidget* second);
+
+// The display flags of a graphics object: "Pre-data plot" (checked while the object is drawn before
+// the data), "Clip to window" and "Allow dragging", named "CheckBox1", clipName and "CheckBox3".
+struct DisplayFlagBoxes
+{
+    QCheckBox* preData = nullptr;
+    QCheckBox* clip = nullptr;
+    QCheckBox* dragging = nullptr;
+
+    // Checks the boxes from the object's flags.
+    void show(const RGObject* object) const;
+    // The three side by side before a stretch.
+    QHBoxLayout* row() const;
+};
+
+DisplayFlagBoxes displayFlagBoxes(QWidget* parent, const char* clipName);
+
+// Stores the value and counts a change where it differs.
+template<typename T, typename U> void takeChange(T& stored, const U& value, int& changes)
+{
+    if (stored != value) {
+        stored = value;
+        ++changes;
+    }
+}
 
 // The "Symbol" group: Type and Fill color in the first row, Size and Border color in the second,
 // Border width under Border color. The size counts tenths of a millimetre.

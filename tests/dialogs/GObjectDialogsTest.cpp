@@ -181,11 +181,13 @@ TEST(GObjectDialogs, NoObjectOfTheKindRejectsWithoutAsking)
     for (const Case& c : cases) {
         if (QString(c.name) == "DlgGOLegend")
             continue;
-        if (QString(c.name) != "DlgGOSymbolSet")
+        if (QString(c.name) != "DlgGOSymbolSet") {
             EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 0, -1))->exec(), QDialog::Rejected) << c.name;
+        }
         // A unit arrow's dialog without a clicked arrow edits the window's template.
-        if (QString(c.name) != "DlgGOUArrow")
+        if (QString(c.name) != "DlgGOUArrow") {
             EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 4, -1))->exec(), QDialog::Rejected) << c.name;
+        }
         EXPECT_EQ(c.dialog(&view, GOIdentifier(5, 0, -1))->exec(), QDialog::Rejected) << c.name;
     }
     EXPECT_TRUE(window.asked.isEmpty());
