@@ -43,18 +43,21 @@ DlgGOUArrow::DlgGOUArrow(RMainWindowServices* mainWindow, RView* view, const GOI
     arrowLengthSB->setValue(10);
     borderWidthCB = namedWidget<QComboBox>(group, "BorderWidth");
     auto* grid = new QGridLayout(group);
-    grid->addWidget(buddyLabel(group, QStringLiteral("&Text color:"), "TextLabel1_2", textColorCB), 0, 0);
-    grid->addWidget(textColorCB, 0, 1);
-    grid->addWidget(buddyLabel(group, QStringLiteral("&Background:"), "TextLabel1", backgroundCB), 0, 2);
-    grid->addWidget(backgroundCB, 0, 3);
-    grid->addWidget(buddyLabel(group, QStringLiteral("Font &size:"), "TextLabel1_2_2", fontSizeSB), 1, 0);
-    grid->addWidget(fontSizeSB, 1, 1);
-    grid->addWidget(buddyLabel(group, QStringLiteral("&Frame:"), "TextLabel1_3", frameCB), 1, 2);
-    grid->addWidget(frameCB, 1, 3);
-    grid->addWidget(buddyLabel(group, QStringLiteral("&Arrow length:"), "TextLabel1_2_3", arrowLengthSB), 2, 0);
-    grid->addWidget(arrowLengthSB, 2, 1);
-    grid->addWidget(buddyLabel(group, QStringLiteral("Frame &width:"), "TextLabel1_3_2", borderWidthCB), 2, 2);
-    grid->addWidget(borderWidthCB, 2, 3);
+    const struct
+    {
+        const char* label;
+        const char* name;
+        QWidget* field;
+    } cells[]
+        = {{"&Text color:", "TextLabel1_2", textColorCB},       {"&Background:", "TextLabel1", backgroundCB},
+           {"Font &size:", "TextLabel1_2_2", fontSizeSB},       {"&Frame:", "TextLabel1_3", frameCB},
+           {"&Arrow length:", "TextLabel1_2_3", arrowLengthSB}, {"Frame &width:", "TextLabel1_3_2", borderWidthCB}};
+    for (int i = 0; i < 6; ++i) {
+        const int row = i / 2, column = (i % 2) * 2;
+        grid->addWidget(buddyLabel(group, QString::fromUtf8(cells[i].label), cells[i].name, cells[i].field), row,
+                        column);
+        grid->addWidget(cells[i].field, row, column + 1);
+    }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     layout->addWidget(group);
