@@ -271,8 +271,10 @@ template<typename Sink> DlgSymbolSetSelect::Points DlgSymbolSetSelect::stationPo
     }
     if (work->readData(stationId) != QEL::NoErr || work->sampleCount() <= 0)
         return Points::Given;
-    const double* xs = work->data(xVar, true);
+    // The second request may move the first array, so it is asked for again.
+    work->data(xVar, true);
     const double* ys = work->data(yVar, true);
+    const double* xs = work->data(xVar, true);
     if (!xs || !ys)
         return Points::NoArray;
     const int n = work->sampleCount();
