@@ -1,7 +1,9 @@
 #pragma once
 
+#include "collection/QELCollection.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
+#include "collops/RMetaVarInfoSet.h"
 
 #include <QString>
 
@@ -22,6 +24,19 @@ inline std::unique_ptr<RCollection> openWithInventory(const QString& path)
     if (!collection->collectionInventory() || !collection->collectionInventory()->isLoaded())
         return nullptr;
     return collection;
+}
+
+// A new closed QELCF6 ocean profile collection of the mandatory meta variables and the data
+// variables, the first of them primary; the variables are deleted. False when it cannot be made.
+inline bool createProfileCollection(const QString& path, QList<QELVariable*> datas)
+{
+    QList<QELVariable*> metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
+    QELCollection made(path, QString());
+    const QEL::Status status = made.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                           QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    return status == QEL::NoErr;
 }
 
 // The one object of a type in a benchmark program, made on first use and deleted at exit, before

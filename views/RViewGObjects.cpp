@@ -225,9 +225,8 @@ bool editThroughProxy(RWindow* window, RGraphicsFile* file, RGObject* proxy, con
 int RView::addGObject(int id, int commandID)
 {
     if (commandID == 249) {
-        DlgSymbolSetSelect selection(mainWindow, id);
         // The sets belong to this view, whichever view the main window shows.
-        selection.view = this;
+        DlgSymbolSetSelect selection(mainWindow, id, this);
         QList<RSymbolSet*> sets = selection.extendedExec();
         return addSymbolSet(id, sets) ? 1 : 0;
     }
@@ -482,8 +481,15 @@ bool RView::editGObject(const GOIdentifier& id)
     default:
         return false;
     }
-    if (ok)
-        recapture(*this, object, w);
+    if (ok) {
+        // A symbol or path given another owner is drawn by the window that lists it now.
+        RWindow* owner = w;
+        for (int n = -1; n <= dataWins.size() && !owner->gObjList.contains(object); ++n) {
+            if (RWindow* listing = window(n, true); listing && listing->gObjList.contains(object))
+                owner = listing;
+        }
+        recapture(*this, object, owner);
+    }
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/views/DlgGOCdtfile.h"
 
+#include "dialogs/views/GObjectPlacement.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGraphicsFile.h"
 #include "ui/ButtonRow.h"
@@ -34,9 +35,7 @@ DlgGOCdtfile::DlgGOCdtfile(RMainWindowServices* mainWindow, RView* view, const G
     setObjectName(QStringLiteral("DlgGOCdtfile"));
     resize(488, 290);
     RWindow* owner = view ? view->window(id.windowNumber, true) : nullptr;
-    RGObject* object = owner ? owner->gObjList.value(id.objectIndex, nullptr) : nullptr;
-    if (object && object->objType == otGraphicsFile)
-        file = static_cast<RGraphicsFile*>(object);
+    file = static_cast<RGraphicsFile*>(listedGObject(view, id, otGraphicsFile, otGraphicsFile));
     bool clipping = false;
     bool postData = false;
     if (file) {

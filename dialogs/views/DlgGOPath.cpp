@@ -149,12 +149,6 @@ QGroupBox* terminalGroup(QWidget* parent, const QString& title, const char* name
     return group;
 }
 
-// Millimetres as whole tenths; the small addition keeps 2.3 from turning into 22.
-int tenthsOf(double millimetres)
-{
-    return int(millimetres * 10 + 1e-9);
-}
-
 } // namespace
 
 DlgGOPath::DlgGOPath(RMainWindowServices* mainWindow, RView* owner, const GOIdentifier& identifier, bool created,
@@ -171,9 +165,7 @@ DlgGOPath::DlgGOPath(RMainWindowServices* mainWindow, RView* owner, const GOIden
     resize(420, 533);
 
     ownerWindow = view ? view->window(ownerId, true) : nullptr;
-    RGObject* object = ownerWindow ? ownerWindow->gObjList.value(id.objectIndex, nullptr) : nullptr;
-    if (object && object->objType >= otLine && object->objType <= 14)
-        path = static_cast<RPath*>(object);
+    path = static_cast<RPath*>(listedGObject(view, id, otLine, 14));
     double startMm = 0;
     double endMm = 0;
     if (path) {

@@ -1,5 +1,6 @@
 #include "dialogs/views/DlgGObject.h"
 
+#include "dialogs/views/GObjectPlacement.h"
 #include "drawing/RWindow.h"
 #include "gobjects/RGObject.h"
 #include "views/RView.h"
@@ -27,9 +28,8 @@ bool DlgGObject::takeObject(int kind)
 
 bool DlgGObject::takeObject(int firstKind, int lastKind)
 {
-    // Dialogs go by the list index alone: a new object has no pick polygon to name.
-    RGObject* found = window ? window->gObjList.value(id.objectIndex, nullptr) : nullptr;
-    if (!found || found->objType < firstKind || found->objType > lastKind)
+    RGObject* found = listedGObject(view, id, firstKind, lastKind);
+    if (!found)
         return false;
     object = found;
     postData = object->postData;

@@ -2,8 +2,10 @@
 
 #include <QList>
 
+class GOIdentifier;
 class QComboBox;
 class RColorScale;
+class RGObject;
 class RView;
 
 // What the graphics-object property dialogs share when an object changes its owner or coordinate
@@ -14,6 +16,15 @@ class RView;
 // canvas, 0 the map, n data window n) through canvas positions, longitudes brought into a map's
 // range first. Equal ids leave the points as they are.
 void convertGOPoints(const RView* view, int fromId, int toId, double* x, double* y, int n);
+
+// The object at the identifier's index of its window's list when its kind lies in
+// firstKind..lastKind; null for no such window, index or kind. The dialogs go by the list index
+// alone: a new object has no pick polygon to name.
+RGObject* listedGObject(const RView* view, const GOIdentifier& id, int firstKind, int lastKind);
+
+// Millimetres (or centimetres) as the whole tenths a spin box shows, truncated; the small addition
+// keeps 2.3 from turning into 22.
+int tenthsOf(double value);
 
 // A colour combo of the palette positions first..last, "(none)" (-1) first when asked. A stored
 // colour that the positions do not cover is offered as one more numbered item, so that it is kept.
@@ -28,6 +39,9 @@ public:
     void refill(const RColorScale* colorScale);
     // The palette position of the selected item; that of the first item when none is selected.
     int color() const;
+    // As color(), but a stored colour that no item stands for (a negative one where "(none)" is
+    // not offered) comes back while the item that fill selected for it stays selected.
+    int colorOr(int stored) const;
 
     QComboBox* box;
     // The palette position of every item, in item order.
@@ -37,4 +51,6 @@ private:
     int first;
     int last;
     bool withNone;
+    // The item fill selected; -1 before.
+    int filledIndex = -1;
 };

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -38,8 +37,13 @@ public:
         if (change)
             change(dialog);
         const bool accept = ScriptedWindow::answerDialog(dialog);
-        if (accept && dialog.form())
-            clickButton(*dialog.form(), "okButton");
+        // The OK buttons of the forms, by their names.
+        if (accept && dialog.form()) {
+            for (const char* ok : {"okButton", "PushButton5", "PBOK"}) {
+                if (clickButton(*dialog.form(), ok))
+                    break;
+            }
+        }
         return accept;
     }
     std::function<void(RScriptedDialog&)> change;
@@ -58,6 +62,12 @@ template<typename D> void choose(RScriptedDialog& dialog, const char* box, const
         auto* combo = d.template findChild<QComboBox*>(QLatin1String(box));
         combo->setCurrentIndex(combo->findText(text));
     });
+}
+
+// Sets the spin box of that name in a built form.
+template<typename D> void spin(RScriptedDialog& dialog, const char* box, int value)
+{
+    on<D>(dialog, [box, value](D& d) { d.template findChild<QSpinBox*>(QLatin1String(box))->setValue(value); });
 }
 
 struct Case
@@ -98,7 +108,7 @@ const Case cases[] = {
      [](RView* v, const GOIdentifier& id) {
          return std::make_unique<DlgGOSymbol>(nullptr, v, id, false, false, false);
      },
-     [](RScriptedDialog& d) { on<DlgGOSymbol>(d, [](DlgGOSymbol& s) { s.size = 7; }); },
+     [](RScriptedDialog& d) { spin<DlgGOSymbol>(d, "symbolSize", 70); },
      [](RGObject* o) { return static_cast<RSymbol*>(o)->size; }, 4, 7},
     {"DlgGOSymbolSet",
      [](RWindow* w) {
@@ -106,7 +116,7 @@ const Case cases[] = {
                                true, false);
      },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOSymbolSet>(nullptr, v, id, false); },
-     [](RScriptedDialog& d) { on<DlgGOSymbolSet>(d, [](DlgGOSymbolSet& s) { s.lineColor = 3; }); },
+     [](RScriptedDialog& d) { choose<DlgGOSymbolSet>(d, "LineColor", "3"); },
      [](RGObject* o) { return double(static_cast<RSymbolSet*>(o)->lineColor); }, -1, 3},
     {"DlgGOLegend", [](RWindow* w) { return w->legend(1); },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOLegend>(nullptr, v, id); },
@@ -115,7 +125,7 @@ const Case cases[] = {
     {"DlgGOUArrow",
      [](RWindow* w) { return new RUnitArrow(w, 1, 1, 1, "1 m/s", 0, 10, 31, 0, lwVeryThin, true, false, true); },
      [](RView* v, const GOIdentifier& id) { return std::make_unique<DlgGOUArrow>(nullptr, v, id); },
-     [](RScriptedDialog& d) { on<DlgGOUArrow>(d, [](DlgGOUArrow& a) { a.arrowLength = 2.5; }); },
+     [](RScriptedDialog& d) { spin<DlgGOUArrow>(d, "arrowLength", 25); },
      [](RGObject* o) { return static_cast<RUnitArrow*>(o)->arrowLength; }, 1, 2.5},
 };
 
@@ -169,10 +179,15 @@ TEST(GObjectDialogs, NoObjectOfTheKindRejectsWithoutAsking)
     // A symbol set stands where every dialog but its own looks.
     canvas->gObjList << cases[3].make(canvas);
     for (const Case& c : cases) {
-        if (QString(c.name) == "DlgGOSymbolSet" || QString(c.name) == "DlgGOLegend")
+        if (QString(c.name) == "DlgGOLegend")
             continue;
-        EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 0, -1))->exec(), QDialog::Rejected) << c.name;
-        EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 4, -1))->exec(), QDialog::Rejected) << c.name;
+        if (QString(c.name) != "DlgGOSymbolSet") {
+            EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 0, -1))->exec(), QDialog::Rejected) << c.name;
+        }
+        // A unit arrow's dialog without a clicked arrow edits the window's template.
+        if (QString(c.name) != "DlgGOUArrow") {
+            EXPECT_EQ(c.dialog(&view, GOIdentifier(-1, 4, -1))->exec(), QDialog::Rejected) << c.name;
+        }
         EXPECT_EQ(c.dialog(&view, GOIdentifier(5, 0, -1))->exec(), QDialog::Rejected) << c.name;
     }
     EXPECT_TRUE(window.asked.isEmpty());
@@ -186,7 +201,7 @@ TEST(GObjectDialogs, LegendAndUnitArrowChangesReachTheirTemplates)
                            << "DlgGOUArrow";
     window.change = [](RScriptedDialog& d) {
         choose<DlgGOLegend>(d, "textColorCB", "4");
-        on<DlgGOUArrow>(d, [](DlgGOUArrow& a) { a.fontSize = 14; });
+        spin<DlgGOUArrow>(d, "fontSize", 14);
     };
     RMainWindowServices::install(&window);
     RView view(nullptr, nullptr);
@@ -210,9 +225,8 @@ TEST(GObjectDialogs, TheFormWritesWhatWasEntered)
     canvas->gObjList << symbol;
     DlgGOSymbol dialog(nullptr, &view, GOIdentifier(-1, 0, -1), false, true, true);
     QTimer::singleShot(0, [&dialog] {
-        // The first integer is the symbol type, the first double the size.
-        dialog.findChild<QSpinBox*>()->setValue(stStar);
-        dialog.findChild<QDoubleSpinBox*>()->setValue(6.5);
+        dialog.findChild<QComboBox*>("CBType")->setCurrentIndex(stStar);
+        dialog.findChild<QSpinBox*>("symbolSize")->setValue(65);
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
             if (button->text().remove('&') == "OK")
                 button->click();

@@ -1,5 +1,6 @@
 #include "ScriptedPoints.h"
 #include "ScriptedWindow.h"
+#include "SymbolSetSelectFixture.h"
 #include "collops/FilterTestCollection.h"
 #include "collops/RStationFilter.h"
 #include "dialogs/selection/DlgStationFilter.h"
@@ -221,49 +222,42 @@ TEST(SelectionDialogs, StationFilterCancelAndLostViews)
     }
 }
 
-namespace {
-
-// Builds sets for the current view as the user would, then accepts or cancels.
-class SetBuildingWindow : public ScriptedWindow
-{
-public:
-    RView* currentView() override { return view; }
-    bool answerDialog(RScriptedDialog& dialog) override
-    {
-        asked << dialog.dialogName();
-        if (auto* select = dynamic_cast<DlgSymbolSetSelect*>(&dialog)) {
-            select->addSet({1, 2}, {3, 4}, "C1 1 (B)");
-            select->addSet({}, {}, "nothing");
-            select->addSet({5}, {6, 7}, "unequal");
-            select->addSet({5, 6, 7}, {8, 9, 10}, "Multiple Cruises");
-            select->addSet({0}, {0}, "dropped");
-            select->removeSet(2);
-            select->removeSet(7);
-            select->names[1] = "Renamed";
-            built = select->sets.size();
-        }
-        return accept;
-    }
-    RView* view = nullptr;
-    bool accept = true;
-    int built = 0;
-};
-
-} // namespace
-
 TEST(SelectionDialogs, SymbolSetsGoToTheCallerOnlyWhenAccepted)
 {
-    FilterView v;
+    using namespace symbolsets;
     for (bool accept : {true, false}) {
-        SetBuildingWindow window;
-        window.view = v.view.get();
-        window.accept = accept;
-        RMainWindowServices::install(&window);
-        DlgSymbolSetSelect dialog(&window, 0);
+        View v({{"C1", "1", 5, 18, {1}, {2}}, {"C1", "2", 6, 19, {1}, {2}}, {"C2", "3", 7, 20, {1}, {2}}});
+        v.filterDomain(-20, 40);
+        int built = 0;
+        v.script(
+            [&built](QDialog& form) {
+                QListWidget* cruises = list(form, "LBCruises");
+                select(cruises, {"C1"});
+                select(list(form, "LBStations"), {"1 (B) ID=1"});
+                add(form);
+                // Nothing chosen, or every sample left out: nothing is built.
+                cruises->clearSelection();
+                add(form);
+                select(cruises, {"C2"});
+                list(form, "LBSamples")->clearSelection();
+                add(form);
+                select(cruises, {"C1", "C2"});
+                add(form);
+                add(form);
+                // The third goes again; a removal without a choice removes nothing.
+                QListWidget* selected = list(form, "LBSelected");
+                selected->item(2)->setSelected(true);
+                ScriptedWindow::clickButton(form, "PBRemove");
+                ScriptedWindow::clickButton(form, "PBRemove");
+                selected->item(1)->setText("Renamed");
+                built = static_cast<DlgSymbolSetSelect&>(form).sets.size();
+            },
+            accept ? "buttonOK" : "buttonCancel");
+        // The main window's current view is the one the sets are built for.
+        DlgSymbolSetSelect dialog(&v.window, 0);
         const QList<RSymbolSet*> sets = dialog.extendedExec();
-        RMainWindowServices::install(nullptr);
-        EXPECT_EQ(window.asked, QStringList {"DlgSymbolSetSelect"});
-        EXPECT_EQ(window.built, 2);
+        EXPECT_EQ(v.window.asked, QStringList {"DlgSymbolSetSelect"});
+        EXPECT_EQ(built, 2);
         EXPECT_TRUE(dialog.sets.isEmpty());
         if (!accept) {
             EXPECT_TRUE(sets.isEmpty());
@@ -273,7 +267,7 @@ TEST(SelectionDialogs, SymbolSetsGoToTheCallerOnlyWhenAccepted)
         EXPECT_EQ(sets[0]->legendText, "C1 1 (B)");
         EXPECT_EQ(sets[1]->legendText, "Renamed");
         EXPECT_EQ(sets[1]->x, std::vector<double>({5, 6, 7}));
-        EXPECT_EQ(sets[1]->y, std::vector<double>({8, 9, 10}));
+        EXPECT_EQ(sets[1]->y, std::vector<double>({18, 19, 20}));
         for (RSymbolSet* set : sets) {
             EXPECT_EQ(set->window, static_cast<RWindow*>(v.view->mapWin));
             EXPECT_TRUE(set->addToLegends);

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPointF>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -58,9 +59,10 @@ public:
     bool answerDialog(RScriptedDialog& dialog) override
     {
         if (auto* set = dynamic_cast<DlgGOSymbolSet*>(&dialog)) {
-            seenLine = {set->lineColor, set->lineWidth, set->lineStyle};
-            if (changeSet)
-                changeSet(*set);
+            seenLine = {set->findChild<QComboBox*>("LineColor")->currentText().toInt(),
+                        set->findChild<QComboBox*>("LineWidthCB")->currentIndex() - 1,
+                        set->findChild<QComboBox*>("LineTypeCB")->currentIndex()};
+            return changeAndAnswer(dialog, *set, changeSet, "PBOK");
         }
         if (auto* annotation = dynamic_cast<DlgGOAnnotation*>(&dialog))
             annotation->form.leText->setText(typedText);
@@ -78,19 +80,30 @@ public:
             return accept;
         }
         if (auto* symbol = dynamic_cast<DlgGOSymbol*>(&dialog)) {
-            symbolFixed = {symbol->fixedPosition, symbol->fixedDragging};
-            if (changeSymbol)
-                changeSymbol(*symbol);
+            symbolFixed = {!symbol->findChild<QLineEdit*>("LEXPos")->isEnabled(),
+                           !symbol->findChild<QCheckBox*>("CheckBox3")->isEnabled()};
+            return changeAndAnswer(dialog, *symbol, changeSymbol, "PushButton5");
         }
         return ScriptedWindow::answerDialog(dialog);
+    }
+    // The change on the form, then the answer by name, accepted by the form's OK button.
+    bool changeAndAnswer(RScriptedDialog& dialog, QDialog& form, const std::function<void(QDialog&)>& change,
+                         const char* ok)
+    {
+        if (change)
+            change(form);
+        const bool accept = ScriptedWindow::answerDialog(dialog);
+        if (accept)
+            clickButton(form, ok);
+        return accept;
     }
     QList<QLabel*> statusLabels() override { return {&first, &second}; }
     void enableActionCurrGOChanged() override { ++objectActions; }
 
     std::vector<QPointF> points;
-    std::function<void(DlgGOSymbolSet&)> changeSet;
+    std::function<void(QDialog&)> changeSet;
     std::function<void(DlgGOPath&)> changePath;
-    std::function<void(DlgGOSymbol&)> changeSymbol;
+    std::function<void(QDialog&)> changeSymbol;
     QList<int> pathModes;
     QList<bool> symbolFixed;
     QList<int> seenLine;
@@ -436,17 +449,17 @@ TEST(RViewGObjects, SymbolSetsTakeTheLooksOfTheFirst)
     int deaths = 0;
     GObjectView v;
     v.window.acceptedDialogs << "DlgGOSymbolSet";
-    v.window.changeSet = [](DlgGOSymbolSet& d) {
-        d.symbolType = stTriangle;
-        d.size = 5;
-        d.fillColor = 9;
-        d.borderColor = 8;
-        d.borderWidth = lwThick;
-        d.lineColor = 4;
-        d.lineWidth = lwMedium;
-        d.lineStyle = lsDashed;
-        d.postData = true;
-        d.clipping = true;
+    v.window.changeSet = [](QDialog& d) {
+        d.findChild<QComboBox*>("SymbolTypeCB")->setCurrentIndex(stTriangle);
+        d.findChild<QSpinBox*>("symbolSize")->setValue(50);
+        d.findChild<QComboBox*>("FillColor")->setCurrentText("9");
+        d.findChild<QComboBox*>("BorderColor")->setCurrentText("8");
+        d.findChild<QComboBox*>("BorderWidth")->setCurrentIndex(lwThick + 1);
+        d.findChild<QComboBox*>("LineColor")->setCurrentText("4");
+        d.findChild<QComboBox*>("LineWidthCB")->setCurrentIndex(lwMedium + 1);
+        d.findChild<QComboBox*>("LineTypeCB")->setCurrentIndex(lsDashed);
+        d.findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+        d.findChild<QCheckBox*>("clipVwp")->setChecked(true);
     };
     RWindow* w = v.plot();
     QList<RSymbolSet*> sets
@@ -619,8 +632,10 @@ TEST(RViewGObjects, EditingGoesByKind)
                              << "DlgGOPath"
                              << "DlgGOLegend"
                              << "DlgGOSymbolSet";
-    // An unchanged path would end rejected.
+    // An unchanged path, symbol or symbol set would end rejected.
     v.window.changePath = [](DlgGOPath& d) { d.findChild<QCheckBox*>("smoothingCheck")->toggle(); };
+    v.window.changeSymbol = [](QDialog& d) { d.findChild<QCheckBox*>("clipVwp")->toggle(); };
+    v.window.changeSet = [](QDialog& d) { d.findChild<QCheckBox*>("clipVwp")->toggle(); };
     const struct
     {
         int index;
@@ -843,11 +858,11 @@ TEST(RViewGObjects, GraphicsFilePropertiesThroughATemporaryObject)
             EXPECT_FALSE(d.findChild<QCheckBox*>("clipCheck")->isEnabled());
             d.findChild<QCheckBox*>("preDataPlotCheck")->setChecked(true);
         };
-        v.window.changeSymbol = [](DlgGOSymbol& d) {
-            d.symbolType = stStar;
-            d.size = 6;
+        v.window.changeSymbol = [](QDialog& d) {
+            d.findChild<QComboBox*>("CBType")->setCurrentIndex(stStar);
+            d.findChild<QSpinBox*>("symbolSize")->setValue(60);
         };
-        v.window.changeSet = [](DlgGOSymbolSet& d) { d.lineColor = 9; };
+        v.window.changeSet = [](QDialog& d) { d.findChild<QComboBox*>("LineColor")->setCurrentText("9"); };
         const GOIdentifier id(1, 0, -1);
         bool result = false;
         if (c.kind == otSymbol)
@@ -960,6 +975,9 @@ TEST(RViewGObjects, EditingAGraphicsFileGoesByItsFeatures)
         GObjectView v;
         v.plot()->gObjList << newFile(v.plot(), c.path);
         v.window.acceptedDialogs << c.dialog;
+        // An unchanged symbol or symbol set would end rejected.
+        v.window.changeSymbol = [](QDialog& d) { d.findChild<QComboBox*>("CBType")->setCurrentIndex(stX); };
+        v.window.changeSet = [](QDialog& d) { d.findChild<QComboBox*>("SymbolTypeCB")->setCurrentIndex(stX); };
         EXPECT_TRUE(v.view.editGObject(GOIdentifier(1, 0, -1))) << c.dialog;
         EXPECT_EQ(v.window.asked, QStringList {c.dialog});
         EXPECT_EQ(v.window.pathModes, c.modes);
