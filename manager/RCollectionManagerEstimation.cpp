@@ -1,6 +1,7 @@
 #include "manager/RCollectionManager.h"
 
 #include "collops/BoxRetrievalInfo.h"
+#include "collops/RBoxRetrieval.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
@@ -524,6 +525,8 @@ void RCollectionManager::runBoxAveraging()
     if (mapWin && mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap)
         map = mapWin->geographicMap();
     RBoxCandidates candidates(current, stations);
+    // One retrieval for the run: the boxes meet the same stations again.
+    RBoxRetrieval retrieval(current);
 
     int running = 0;
     for (int varId : chosen) {
@@ -544,7 +547,7 @@ void RCollectionManager::runBoxAveraging()
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
                 const int used
-                    = current->boxRetrieval(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
+                    = retrieval.retrieve(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
                 if (used > 0)
                     std::fprintf(out, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d\n", b[0], b[1], b[2], info.meanLongitude,
                                  info.meanLatitude, info.meanVertical, info.meanValue, info.standardDeviation,

@@ -3,6 +3,7 @@
 #include "BoxStations.h"
 #include "CollectionFixture.h"
 #include "collops/BoxRetrievalInfo.h"
+#include "collops/RBoxRetrieval.h"
 #include "datawindows/RValidStatSet.h"
 #include "maps/RGeographicMap.h"
 
@@ -33,31 +34,48 @@ protected:
         boxfixture::appendStations(*coll, 120, valid);
     }
 
-    // Every box of the list for temperature, then for salinity, then for temperature again, each result
-    // and sample table compared with the station-by-station retrieval's.
-    template<typename Retrieve>
-    void expectStationByStationResults(const char* name, RGeographicMap* map, Retrieve retrieve)
+    struct Expected
     {
-        const QString table = dir.filePath("table.dat");
-        int index = 0;
+        BoxRetrievalInfo info;
+        QStringList table;
+    };
+
+    // Every box of the list for temperature, then for salinity, then for temperature again, by the
+    // station-by-station retrieval.
+    std::vector<Expected> stationByStation(RGeographicMap* map)
+    {
+        std::vector<Expected> list;
         for (int valueVar : {1, 2, 1}) {
             for (const std::vector<double>& b : boxfixture::boxes()) {
-                BoxRetrievalInfo expected = BoxRetrievalInfo::ofBox(b.data(), valueVar, 0);
-                BoxRetrievalInfo ours = expected;
-                QStringList expectedTable;
-                const int used = boxfixture::stationByStation(*coll, valid, map, expected, 3.0, &expectedTable);
-                QFile::remove(table);
-                const std::string box = std::string(name) + ", box " + std::to_string(index++);
-                ASSERT_EQ(retrieve(ours, table), used) << box;
-                EXPECT_EQ(ours.usedCount, expected.usedCount) << box;
-                EXPECT_EQ(ours.rejectedCount, expected.rejectedCount) << box;
-                EXPECT_EQ(ours.meanLongitude, expected.meanLongitude) << box;
-                EXPECT_EQ(ours.meanLatitude, expected.meanLatitude) << box;
-                EXPECT_EQ(ours.meanVertical, expected.meanVertical) << box;
-                EXPECT_EQ(ours.meanValue, expected.meanValue) << box;
-                EXPECT_EQ(ours.standardDeviation, expected.standardDeviation) << box;
-                EXPECT_EQ(fixture::fileLines(table), expectedTable) << box;
+                Expected e {BoxRetrievalInfo::ofBox(b.data(), valueVar, 0), {}};
+                boxfixture::stationByStation(*coll, valid, map, e.info, 3.0, &e.table);
+                list.push_back(e);
             }
+        }
+        return list;
+    }
+
+    // The same boxes in the same order, each result and sample table compared.
+    template<typename Retrieve>
+    void expectResults(const std::vector<Expected>& expected, const char* name, Retrieve retrieve)
+    {
+        const QString table = dir.filePath("table.dat");
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const BoxRetrievalInfo& e = expected[k].info;
+            BoxRetrievalInfo ours = e;
+            ours.usedCount = ours.rejectedCount = -7;
+            ours.meanLongitude = ours.meanLatitude = ours.meanVertical = ours.meanValue = ours.standardDeviation = 7;
+            QFile::remove(table);
+            const std::string box = std::string(name) + ", box " + std::to_string(k);
+            ASSERT_EQ(retrieve(ours, table), e.usedCount) << box;
+            EXPECT_EQ(ours.usedCount, e.usedCount) << box;
+            EXPECT_EQ(ours.rejectedCount, e.rejectedCount) << box;
+            EXPECT_EQ(ours.meanLongitude, e.meanLongitude) << box;
+            EXPECT_EQ(ours.meanLatitude, e.meanLatitude) << box;
+            EXPECT_EQ(ours.meanVertical, e.meanVertical) << box;
+            EXPECT_EQ(ours.meanValue, e.meanValue) << box;
+            EXPECT_EQ(ours.standardDeviation, e.standardDeviation) << box;
+            EXPECT_EQ(fixture::fileLines(table), expected[k].table) << box;
         }
     }
 
@@ -81,18 +99,48 @@ TEST_F(RBoxRetrievalTest, FixtureHoldsRejectionsMissingValuesAndEmptyBoxes)
     EXPECT_GE(filled, 40);
 }
 
-TEST_F(RBoxRetrievalTest, EachRetrievalEqualsReadingEveryStationAfresh)
+TEST_F(RBoxRetrievalTest, RetrievalsEqualReadingEveryStationAfresh)
 {
+    // Alone, and one after another in one run whatever is kept between the boxes, also when the limit
+    // makes the run forget after every box or on the way.
     RGeographicMap centred(-180.0, 180.0, -90.0, 90.0);
+    const std::vector<Expected> withMap = stationByStation(&centred), withoutMap = stationByStation(nullptr);
     const struct
     {
         const char* name;
+        int limit;
         RGeographicMap* map;
-    } maps[] = {{"without a map", nullptr}, {"with a map of -180 to 180", &centred}};
-    for (const auto& m : maps)
-        expectStationByStationResults(m.name, m.map, [&](BoxRetrievalInfo& info, const QString& table) {
-            return coll->boxRetrieval(&valid, m.map, &info, 3.0, table);
+    } cases[] = {
+        {"all kept", RBoxRetrieval::dfltSampleLimit, &centred},
+        {"all kept, without a map", RBoxRetrieval::dfltSampleLimit, nullptr},
+        {"forgotten now and then", 600, &centred},
+        {"forgotten at every box", 0, &centred},
+    };
+    for (const auto& c : cases) {
+        RBoxRetrieval retrieval(coll.get(), c.limit);
+        expectResults(c.map ? withMap : withoutMap, c.name, [&](BoxRetrievalInfo& info, const QString& table) {
+            return retrieval.retrieve(&valid, c.map, &info, 3.0, table);
         });
+    }
+    expectResults(withMap, "alone", [&](BoxRetrievalInfo& info, const QString& table) {
+        return coll->boxRetrieval(&valid, &centred, &info, 3.0, table);
+    });
+}
+
+TEST_F(RBoxRetrievalTest, StationsThatCannotBeReadAddNothing)
+{
+    RValidStatSet withBadIds = valid;
+    withBadIds.stationIds.insert(3, coll->stationCount() + 5);
+    withBadIds.stationIds.append(-1);
+    RBoxRetrieval retrieval(coll.get());
+    for (const std::vector<double>& b : boxfixture::boxes()) {
+        BoxRetrievalInfo expected = BoxRetrievalInfo::ofBox(b.data(), 1, 0);
+        BoxRetrievalInfo ours = expected;
+        boxfixture::stationByStation(*coll, valid, nullptr, expected, 3.0, nullptr);
+        EXPECT_EQ(retrieval.retrieve(&withBadIds, nullptr, &ours, 3.0, QString()), expected.usedCount);
+        EXPECT_EQ(ours.meanValue, expected.meanValue);
+        EXPECT_EQ(ours.rejectedCount, expected.rejectedCount);
+    }
 }
 
 } // namespace

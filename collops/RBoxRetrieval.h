@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QELVariable;
+class RCollection;
+class RGeographicMap;
+class RStation;
+class RValidStatSet;
+struct BoxRetrievalInfo;
+
+// The box retrievals of one run over a collection that does not change meanwhile: one reading station
+// for all of them, and the positions and the samples of the stations read so far kept for the next boxes,
+// which meet the same stations again (the boxes of one horizontal cell at several depths, overlapping
+// boxes). Each retrieval gives what reading every station of its list afresh gives; a kept station is
+// not read again. Up to sampleLimit stations and samples are kept; the samples are those of one value
+// and one vertical variable and are forgotten when a retrieval asks for others.
+class RBoxRetrieval
+{
+public:
+    static constexpr int dfltSampleLimit = 2000000;
+
+    explicit RBoxRetrieval(RCollection* collection, int sampleLimit = dfltSampleLimit);
+    ~RBoxRetrieval();
+    RBoxRetrieval(const RBoxRetrieval&) = delete;
+    RBoxRetrieval& operator=(const RBoxRetrieval&) = delete;
+
+    // As RCollection::boxRetrieval.
+    int retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRetrievalInfo* info, double rejectFactor,
+                 const QString& tablePath);
+
+    // A sample inside a box: its station's position and time, its values and weight, and whether the
+    // means use it.
+    struct Sample
+    {
+        bool used;
+        double longitude;
+        double latitude;
+        double vertical;
+        double value;
+        double weight;
+        double decimalYear;
+    };
+
+private:
+    enum class State : char { Unreadable, Placed, WithoutSamples, Loaded };
+    struct Kept
+    {
+        State state;
+        // As stored, before any map's convention.
+        double longitude;
+        double latitude;
+        double decimalYear;
+        // The station's samples with a value, in keptVertical and keptValue.
+        int first;
+        int count;
+    };
+
+    // The kept entry of a station, its meta data read when it is new.
+    Kept& kept(int id);
+    // The station's samples with a value of the variables, read when its entry has none yet.
+    void loadSamples(int id, Kept& entry, const QELVariable* verticalVar, const QELVariable* valueVar);
+    // Every entry back to its position alone.
+    void forgetSamples();
+
+    RCollection* coll;
+    int limit;
+    std::unique_ptr<RStation> station;
+    std::unordered_map<int, Kept> keptStations;
+    std::vector<double> keptVertical;
+    std::vector<double> keptValue;
+    int keptVerticalVarId = -1;
+    int keptValueVarId = -1;
+    std::vector<Sample> samples;
+};
