@@ -5,6 +5,7 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collops/BoxRetrievalInfo.h"
+#include "collops/RBoxRetrieval.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "datawindows/RField3D.h"
@@ -138,11 +139,12 @@ BoxCollection& boxCollection()
 void boxAverages(BoxCollection& c, std::vector<double>& means, std::vector<double>& used)
 {
     RBoxCandidates candidates(c.collection.get(), &c.boxStations);
+    RBoxRetrieval retrieval(c.collection.get());
     for (int b = 0; b < boxCount; ++b) {
         const double* box = c.boxes.data() + 6 * b;
         BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(box, 1, 0);
-        c.collection->boxRetrieval(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor,
-                                   QString());
+        retrieval.retrieve(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor,
+                           QString());
         means[size_t(b)] = info.meanValue;
         used[size_t(b)] = info.usedCount;
     }

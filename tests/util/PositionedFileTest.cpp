@@ -178,3 +178,54 @@ TEST(PositionedFile, ReadsInOrderAcrossGrowingReadAheads)
         }
     }
 }
+
+TEST(PositionedFile, ScatteredReadsFillTheirPartsAsOneRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 2 + 300;
+    const QByteArray content = pattern(n, 11);
+    ASSERT_TRUE(writeFile(path, content));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, false));
+    const auto scattered = [&](int64_t at, std::vector<int> sizes) {
+        std::vector<QByteArray> parts;
+        std::vector<PositionedFile::Destination> destinations;
+        for (int size : sizes)
+            parts.push_back(QByteArray(size, '\0'));
+        for (QByteArray& part : parts)
+            destinations.push_back({part.isEmpty() ? nullptr : part.data(), static_cast<size_t>(part.size())});
+        if (!file.readAt(at, destinations.data(), static_cast<int>(destinations.size())))
+            return QByteArray("<failed>");
+        QByteArray joined;
+        for (const QByteArray& part : parts)
+            joined += part;
+        return joined;
+    };
+    const int big = static_cast<int>(PositionedFile::readAheadBytes);
+    const struct
+    {
+        const char* name;
+        int64_t at;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"at random, few bytes", 1000, {120, 0, 9, 40}},
+        {"on in file order, read ahead", 1169, {30, 2}},
+        {"from what was read ahead", 1201, {10, 10}},
+        {"at random, many bytes", 50, {big / 2, 3, big / 2 + 7}},
+        {"one part", 5, {17}},
+        {"to the end of the file", n - 20, {15, 5}},
+    };
+    for (const auto& c : cases) {
+        int total = 0;
+        for (int size : c.sizes)
+            total += size;
+        EXPECT_EQ(scattered(c.at, c.sizes), content.mid(static_cast<int>(c.at), total)) << c.name;
+    }
+    // Past the end, in any part, fails; no parts read nothing and succeed.
+    EXPECT_EQ(scattered(n - 20, {15, 6}), QByteArray("<failed>"));
+    EXPECT_EQ(scattered(n - 3, {1, 1, big}), QByteArray("<failed>"));
+    EXPECT_EQ(scattered(10, {}), QByteArray());
+    const PositionedFile::Destination noBytes[] = {{nullptr, 4}};
+    EXPECT_FALSE(file.readAt(10, noBytes, 1));
+}
