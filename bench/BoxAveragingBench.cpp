@@ -143,8 +143,7 @@ void boxAverages(BoxCollection& c, std::vector<double>& means, std::vector<doubl
     for (int b = 0; b < boxCount; ++b) {
         const double* box = c.boxes.data() + 6 * b;
         BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(box, 1, 0);
-        retrieval.retrieve(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor,
-                           QString());
+        retrieval.retrieve(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor, QString());
         means[size_t(b)] = info.meanValue;
         used[size_t(b)] = info.usedCount;
     }

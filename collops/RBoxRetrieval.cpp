@@ -8,6 +8,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,8 +78,8 @@ RBoxRetrieval::RBoxRetrieval(RCollection* collection, int sampleLimit) : coll(co
 
 RBoxRetrieval::~RBoxRetrieval() = default;
 
-int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRetrievalInfo* info,
-                            double rejectFactor, const QString& tablePath)
+int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRetrievalInfo* info, double rejectFactor,
+                            const QString& tablePath)
 {
     if (!info)
         return 0;
@@ -93,6 +94,7 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
     }
     if (keptStations.size() + keptValue.size() > static_cast<size_t>(limit)) {
         keptStations.clear();
+        std::fill(slotOf.begin(), slotOf.end(), 0);
         forgetSamples();
     }
 
@@ -153,11 +155,16 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
 
 RBoxRetrieval::Kept& RBoxRetrieval::kept(int id)
 {
-    const auto [at, added] = keptStations.try_emplace(id);
-    Kept& entry = at->second;
-    if (!added)
-        return entry;
-    entry.state = State::Unreadable;
+    // Ids beyond the collection cannot be read.
+    if (id < 0 || id >= coll->stationCount())
+        return unreadable;
+    if (slotOf.size() < static_cast<size_t>(coll->stationCount()))
+        slotOf.resize(static_cast<size_t>(coll->stationCount()), 0);
+    if (const int slot = slotOf[static_cast<size_t>(id)])
+        return keptStations[static_cast<size_t>(slot - 1)];
+    keptStations.push_back(unreadable);
+    slotOf[static_cast<size_t>(id)] = static_cast<int>(keptStations.size());
+    Kept& entry = keptStations.back();
     if (!station)
         station = std::make_unique<RStation>(coll, RCollection::dfltStationCapacity);
     if (station->readMetaData(id) != QEL::NoErr)
@@ -195,7 +202,7 @@ void RBoxRetrieval::loadSamples(int id, Kept& entry, const QELVariable* vertical
 
 void RBoxRetrieval::forgetSamples()
 {
-    for (auto& [id, entry] : keptStations)
+    for (Kept& entry : keptStations)
         if (entry.state != State::Unreadable)
             entry.state = State::Placed;
     keptVertical.clear();

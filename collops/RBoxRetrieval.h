@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class QELVariable;
@@ -60,7 +59,7 @@ private:
         int count;
     };
 
-    // The kept entry of a station, its meta data read when it is new.
+    // The kept entry of a station, its meta data read when it is new; valid until the next call.
     Kept& kept(int id);
     // The station's samples with a value of the variables, read when its entry has none yet.
     void loadSamples(int id, Kept& entry, const QELVariable* verticalVar, const QELVariable* valueVar);
@@ -70,7 +69,10 @@ private:
     RCollection* coll;
     int limit;
     std::unique_ptr<RStation> station;
-    std::unordered_map<int, Kept> keptStations;
+    // By station id: 1 + the index of its entry in keptStations, 0 for none.
+    std::vector<int> slotOf;
+    std::vector<Kept> keptStations;
+    Kept unreadable {State::Unreadable, 0, 0, 0, 0, 0};
     std::vector<double> keptVertical;
     std::vector<double> keptValue;
     int keptVerticalVarId = -1;

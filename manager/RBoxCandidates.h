@@ -27,8 +27,10 @@ private:
         int validIndex;
     };
     bool indexed = false;
-    // Ascending latitude.
-    std::vector<Entry> byLatitude;
+    // The entries cell by cell (cells of one degree, rows from 90 S, columns from 0 E); those of cell
+    // k from cellStart[k] to cellStart[k + 1].
+    std::vector<Entry> byCell;
+    std::vector<int> cellStart;
     // Stations without an inventory position, always candidates.
     std::vector<int> unplaced;
     std::vector<int> positions;

@@ -546,8 +546,7 @@ void RCollectionManager::runBoxAveraging()
                 BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b, varId, depthId);
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
-                const int used
-                    = retrieval.retrieve(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
+                const int used = retrieval.retrieve(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
                 if (used > 0)
                     std::fprintf(out, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d\n", b[0], b[1], b[2], info.meanLongitude,
                                  info.meanLatitude, info.meanVertical, info.meanValue, info.standardDeviation,

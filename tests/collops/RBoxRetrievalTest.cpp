@@ -23,12 +23,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("Boxes.qel");
-        ASSERT_EQ(fixture::createFromSpecs(path,
-                                           {{"Depth", "m", V::FLOAT, 1},
-                                            {"Temperature", "degC", V::FLOAT, 3},
-                                            {"Salinity", "", V::FLOAT, 3}},
-                                           QELCF6),
-                  QEL::NoErr);
+        ASSERT_EQ(
+            fixture::createFromSpecs(
+                path,
+                {{"Depth", "m", V::FLOAT, 1}, {"Temperature", "degC", V::FLOAT, 3}, {"Salinity", "", V::FLOAT, 3}},
+                QELCF6),
+            QEL::NoErr);
         coll = std::make_unique<RCollection>(path);
         ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
         boxfixture::appendStations(*coll, 120, valid);

@@ -327,7 +327,8 @@ TEST_F(BoxAveragingTest, RunEqualsRetrievingEveryBoxOverAllStationsAlsoWhenAbort
     RMapWindow* mapWin = manager.currentView()->mapWin;
     boxfixture::appendStations(*coll, 60, mapWin->validStations);
     ASSERT_GT(coll->loadCollectionInventory(true, false), 0);
-    RGeographicMap* map = mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap
+    RGeographicMap* map
+        = mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap
         ? mapWin->geographicMap()
         : nullptr;
 
@@ -356,10 +357,9 @@ TEST_F(BoxAveragingTest, RunEqualsRetrievingEveryBoxOverAllStationsAlsoWhenAbort
             BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b.data(), varId, 0);
             const QString table = tables.filePath(QStringLiteral("%1_%2.dat").arg(varId).arg(k + 1));
             if (coll->boxRetrieval(&mapWin->validStations, map, &info, 3.0, table) > 0)
-                expected[v] << QString::asprintf("%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d", b[0], b[1], b[2],
-                                                 info.meanLongitude, info.meanLatitude, info.meanVertical,
-                                                 info.meanValue, info.standardDeviation, info.usedCount,
-                                                 info.rejectedCount);
+                expected[v] << QString::asprintf(
+                    "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d", b[0], b[1], b[2], info.meanLongitude, info.meanLatitude,
+                    info.meanVertical, info.meanValue, info.standardDeviation, info.usedCount, info.rejectedCount);
             else
                 expected[v] << QString::asprintf("%g\t%g\t%g\t-1e+10\t-1e+10\t-1\t-1e+10\t1e+10\t0\t0", b[0], b[1],
                                                  b[2]);
@@ -368,8 +368,8 @@ TEST_F(BoxAveragingTest, RunEqualsRetrievingEveryBoxOverAllStationsAlsoWhenAbort
 
     // Aborted at the progress step after the 1000th line: the second variable stops at its line 490.
     bool abort = false;
-    window.progress = std::make_unique<RProgress>(
-        RProgress::Callback([&](double, RProgress::Task task, int, bool) { return task == RProgress::BoxAveraging && abort; }));
+    window.progress = std::make_unique<RProgress>(RProgress::Callback(
+        [&](double, RProgress::Task task, int, bool) { return task == RProgress::BoxAveraging && abort; }));
     const struct
     {
         bool abort;
