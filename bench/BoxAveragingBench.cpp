@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -92,6 +93,7 @@ struct BoxCollection
         for (int b = 0; b < boxCount; ++b) {
             const double box[6] = {300.5 + 39 * next(), 20.5 + 29 * next(), 200 + 1500 * next(), 1, 1, 400};
             boxes.insert(boxes.end(), box, box + 6);
+            boxLines.push_back({box[0], box[1], box[2], box[3], box[4], box[5]});
         }
         ready = true;
     }
@@ -127,6 +129,7 @@ struct BoxCollection
     RValidStatSet allStations;
     RValidStatSet boxStations;
     std::vector<double> boxes;
+    std::vector<std::array<double, 6>> boxLines;
     bool ready = false;
 };
 
@@ -140,6 +143,11 @@ void boxAverages(BoxCollection& c, std::vector<double>& means, std::vector<doubl
 {
     RBoxCandidates candidates(c.collection.get(), &c.boxStations);
     RBoxRetrieval retrieval(c.collection.get());
+    // The stations of all boxes read first, in their stored order, when their samples fit.
+    int64_t nearSamples = -1;
+    const std::vector<int> near = candidates.insideAny(c.boxLines, &nearSamples);
+    if (nearSamples >= 0)
+        retrieval.readAhead(near, nearSamples, 0, 1);
     for (int b = 0; b < boxCount; ++b) {
         const double* box = c.boxes.data() + 6 * b;
         BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(box, 1, 0);

@@ -87,11 +87,8 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
     const QELVariable* valueVar = coll ? coll->dataVar(info->valueVarId) : nullptr;
     const QELVariable* verticalVar = coll ? coll->dataVar(info->verticalVarId) : nullptr;
     const int n = valueVar && verticalVar && stations ? stations->size() : 0;
-    if (n > 0 && (info->valueVarId != keptValueVarId || info->verticalVarId != keptVerticalVarId)) {
-        forgetSamples();
-        keptValueVarId = info->valueVarId;
-        keptVerticalVarId = info->verticalVarId;
-    }
+    if (n > 0)
+        useVariables(info->verticalVarId, info->valueVarId);
     if (keptStations.size() + keptValue.size() > static_cast<size_t>(limit)) {
         keptStations.clear();
         std::fill(slotOf.begin(), slotOf.end(), 0);
@@ -153,6 +150,22 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
     return used;
 }
 
+void RBoxRetrieval::readAhead(const std::vector<int>& ids, int64_t expectedSamples, int verticalVarId, int valueVarId)
+{
+    const QELVariable* valueVar = coll ? coll->dataVar(valueVarId) : nullptr;
+    const QELVariable* verticalVar = coll ? coll->dataVar(verticalVarId) : nullptr;
+    if (!valueVar || !verticalVar)
+        return;
+    useVariables(verticalVarId, valueVarId);
+    if (static_cast<int64_t>(keptStations.size() + keptValue.size() + ids.size()) + expectedSamples > limit)
+        return;
+    for (int id : ids) {
+        Kept& entry = kept(id);
+        if (entry.state == State::Placed)
+            loadSamples(id, entry, verticalVar, valueVar);
+    }
+}
+
 RBoxRetrieval::Kept& RBoxRetrieval::kept(int id)
 {
     // Ids beyond the collection cannot be read.
@@ -198,6 +211,15 @@ void RBoxRetrieval::loadSamples(int id, Kept& entry, const QELVariable* vertical
     }
     entry.count = static_cast<int>(keptValue.size()) - entry.first;
     entry.state = State::Loaded;
+}
+
+void RBoxRetrieval::useVariables(int verticalVarId, int valueVarId)
+{
+    if (verticalVarId == keptVerticalVarId && valueVarId == keptValueVarId)
+        return;
+    forgetSamples();
+    keptVerticalVarId = verticalVarId;
+    keptValueVarId = valueVarId;
 }
 
 void RBoxRetrieval::forgetSamples()

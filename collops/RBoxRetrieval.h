@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // As RCollection::boxRetrieval.
     int retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRetrievalInfo* info, double rejectFactor,
                  const QString& tablePath);
+    // Reads the stations that the next retrievals of these variables will meet (ids ascending, as they are
+    // stored), one after another, and keeps them as the retrievals would; nothing when they and their
+    // expected samples (the inventory's counts, say) would pass the limit.
+    void readAhead(const std::vector<int>& ids, int64_t expectedSamples, int verticalVarId, int valueVarId);
 
     // A sample inside a box: its station's position and time, its values and weight, and whether the
     // means use it.
@@ -63,6 +68,8 @@ private:
     Kept& kept(int id);
     // The station's samples with a value of the variables, read when its entry has none yet.
     void loadSamples(int id, Kept& entry, const QELVariable* verticalVar, const QELVariable* valueVar);
+    // The samples kept are of these variables from now on.
+    void useVariables(int verticalVarId, int valueVarId);
     // Every entry back to its position alone.
     void forgetSamples();
 

@@ -39,9 +39,11 @@ RBoxCandidates::RBoxCandidates(RCollection* collection, const RValidStatSet* sta
     const int n = stations ? stations->size() : 0;
     if (stations)
         all.stationIds = stations->stationIds;
-    const RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
-    if (!inventory || !inventory->isLoaded())
+    inventory = collection ? collection->collectionInventory() : nullptr;
+    if (!inventory || !inventory->isLoaded()) {
+        inventory = nullptr;
         return;
+    }
     std::vector<Entry> placed;
     std::vector<int> cells;
     placed.reserve(static_cast<size_t>(n));
@@ -71,12 +73,48 @@ RValidStatSet& RBoxCandidates::inside(double lon, double lat, double lonWidth, d
 {
     if (!indexed)
         return all;
+    positions.assign(unplaced.begin(), unplaced.end());
+    collect(lon, lat, lonWidth, latWidth);
+    // The list order, as the retrieval would meet them in the whole list.
+    std::sort(positions.begin(), positions.end());
+    chosen.stationIds.resize(static_cast<int>(positions.size()));
+    for (size_t k = 0; k < positions.size(); ++k)
+        chosen.stationIds[static_cast<int>(k)] = all.stationIds[positions[k]];
+    return chosen;
+}
+
+std::vector<int> RBoxCandidates::insideAny(const std::vector<std::array<double, 6>>& boxes, int64_t* sampleCount)
+{
+    std::vector<int> ids;
+    std::vector<char> near(static_cast<size_t>(all.size()), !indexed);
+    for (int i : unplaced)
+        near[static_cast<size_t>(i)] = 1;
+    for (size_t k = 0; indexed && k < boxes.size(); ++k) {
+        positions.clear();
+        collect(boxes[k][0], boxes[k][1], boxes[k][3], boxes[k][4]);
+        for (int i : positions)
+            near[static_cast<size_t>(i)] = 1;
+    }
+    for (int i = 0; i < all.size(); ++i)
+        if (near[static_cast<size_t>(i)])
+            ids.push_back(all.stationIds[i]);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (sampleCount) {
+        *sampleCount = inventory ? 0 : -1;
+        for (size_t k = 0; inventory && k < ids.size(); ++k)
+            *sampleCount += std::max(inventory->sampleCount(ids[k]), 0);
+    }
+    return ids;
+}
+
+void RBoxCandidates::collect(double lon, double lat, double lonWidth, double latWidth)
+{
     lonWidth = std::fabs(lonWidth);
     latWidth = std::fabs(latWidth);
     const double south = lat - latWidth / 2 - margin, north = lat + latWidth / 2 + margin;
     const double west = eastOfZero(lon - lonWidth / 2 - margin);
     const double span = lonWidth + 2 * margin;
-    positions.assign(unplaced.begin(), unplaced.end());
     // A box without finite edges holds no station.
     const bool finite = std::isfinite(south) && std::isfinite(north) && std::isfinite(west) && std::isfinite(span);
     // A cell more on every side than the edges touch: the tests below decide, whatever the rounding.
@@ -102,10 +140,4 @@ RValidStatSet& RBoxCandidates::inside(double lon, double lat, double lonWidth, d
             }
         }
     }
-    // The list order, as the retrieval would meet them in the whole list.
-    std::sort(positions.begin(), positions.end());
-    chosen.stationIds.resize(static_cast<int>(positions.size()));
-    for (size_t k = 0; k < positions.size(); ++k)
-        chosen.stationIds[static_cast<int>(k)] = all.stationIds[positions[k]];
-    return chosen;
 }

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -105,20 +106,30 @@ TEST_F(RBoxRetrievalTest, RetrievalsEqualReadingEveryStationAfresh)
     // makes the run forget after every box or on the way.
     RGeographicMap centred(-180.0, 180.0, -90.0, 90.0);
     const std::vector<Expected> withMap = stationByStation(&centred), withoutMap = stationByStation(nullptr);
+    std::vector<int> ids(valid.stationIds.begin(), valid.stationIds.end());
+    std::sort(ids.begin(), ids.end());
     const struct
     {
         const char* name;
         int limit;
         RGeographicMap* map;
+        bool readAhead;
     } cases[] = {
-        {"all kept", RBoxRetrieval::dfltSampleLimit, &centred},
-        {"all kept, without a map", RBoxRetrieval::dfltSampleLimit, nullptr},
-        {"forgotten now and then", 600, &centred},
-        {"forgotten at every box", 0, &centred},
+        {"all kept", RBoxRetrieval::dfltSampleLimit, &centred, false},
+        {"all kept, without a map", RBoxRetrieval::dfltSampleLimit, nullptr, false},
+        {"forgotten now and then", 600, &centred, false},
+        {"forgotten at every box", 0, &centred, false},
+        {"read ahead", RBoxRetrieval::dfltSampleLimit, &centred, true},
+        {"too many to read ahead", 600, &centred, true},
     };
     for (const auto& c : cases) {
         RBoxRetrieval retrieval(coll.get(), c.limit);
+        int valueVar = -1;
         expectResults(c.map ? withMap : withoutMap, c.name, [&](BoxRetrievalInfo& info, const QString& table) {
+            // At the start of each variable, as a run of boxes reads ahead.
+            if (c.readAhead && info.valueVarId != valueVar)
+                retrieval.readAhead(ids, 25 * static_cast<int64_t>(ids.size()), info.verticalVarId, info.valueVarId);
+            valueVar = info.valueVarId;
             return retrieval.retrieve(&valid, c.map, &info, 3.0, table);
         });
     }

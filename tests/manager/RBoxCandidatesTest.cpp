@@ -77,13 +77,39 @@ TEST(RBoxCandidates, StationsNearTheBoxInListOrder)
 
     std::mt19937 next(3);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::array<double, 6>> some;
+    QVector<int> nearSome;
     for (int k = 0; k < 300; ++k) {
-        const double lon = -10 + 380 * unit(next), lat = 38 + 8 * unit(next);
+        // Around the stations, in either convention.
+        const double lon = -12 + 24 * unit(next) + (k % 3 == 0 ? 360 : 0), lat = 38 + 8 * unit(next);
         const double lonWidth = 3 * unit(next), latWidth = 3 * unit(next);
-        ASSERT_EQ(candidates.inside(lon, lat, lonWidth, latWidth).stationIds,
-                  nearTheBox(coll, valid, lon, lat, lonWidth, latWidth))
+        const QVector<int> near = nearTheBox(coll, valid, lon, lat, lonWidth, latWidth);
+        ASSERT_EQ(candidates.inside(lon, lat, lonWidth, latWidth).stationIds, near)
             << lon << " " << lat << " " << lonWidth << " " << latWidth;
+        if (k % 10 == 0 && !near.isEmpty()) {
+            some.push_back({lon, lat, 100, lonWidth, latWidth, 50});
+            nearSome += near;
+        }
     }
+
+    // Of some boxes together: each station once, by id.
+    std::sort(nearSome.begin(), nearSome.end());
+    nearSome.erase(std::unique(nearSome.begin(), nearSome.end()), nearSome.end());
+    ASSERT_GT(nearSome.size(), 10);
+    int64_t samples = -7;
+    EXPECT_EQ(candidates.insideAny(some, &samples), std::vector<int>(nearSome.begin(), nearSome.end()));
+    EXPECT_EQ(samples, coll.collectionInventory()->sampleCount(nearSome.size(), nearSome.constData()));
+    EXPECT_TRUE(candidates.insideAny({}, &samples).empty());
+    EXPECT_EQ(samples, 0);
+
+    // Without an inventory every valid station, by id, of an unknown count of samples.
+    coll.invalidateCollectionInventory();
+    RBoxCandidates unindexed(&coll, &valid);
+    QVector<int> all = valid.stationIds;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(unindexed.insideAny(some, &samples), std::vector<int>(all.begin(), all.end()));
+    EXPECT_EQ(samples, -1);
+    EXPECT_EQ(unindexed.inside(0, 42, 1, 1).stationIds, valid.stationIds);
 }
 
 } // namespace
