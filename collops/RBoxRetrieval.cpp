@@ -89,7 +89,7 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
     const int n = valueVar && verticalVar && stations ? stations->size() : 0;
     if (n > 0)
         useVariables(info->verticalVarId, info->valueVarId);
-    if (keptStations.size() + keptValue.size() > static_cast<size_t>(limit)) {
+    if (keptSize(0, 0) > limit) {
         keptStations.clear();
         std::fill(slotOf.begin(), slotOf.end(), 0);
         forgetSamples();
@@ -157,7 +157,7 @@ void RBoxRetrieval::readAhead(const std::vector<int>& ids, int64_t expectedSampl
     if (!valueVar || !verticalVar)
         return;
     useVariables(verticalVarId, valueVarId);
-    if (static_cast<int64_t>(keptStations.size() + keptValue.size() + ids.size()) + expectedSamples > limit)
+    if (keptSize(ids.size(), expectedSamples) > limit)
         return;
     for (int id : ids) {
         Kept& entry = kept(id);
@@ -211,6 +211,12 @@ void RBoxRetrieval::loadSamples(int id, Kept& entry, const QELVariable* vertical
     }
     entry.count = static_cast<int>(keptValue.size()) - entry.first;
     entry.state = State::Loaded;
+}
+
+int64_t RBoxRetrieval::keptSize(size_t moreStations, int64_t moreSamples) const
+{
+    return 3 * static_cast<int64_t>(keptStations.size() + moreStations) + static_cast<int64_t>(keptValue.size())
+        + moreSamples;
 }
 
 void RBoxRetrieval::useVariables(int verticalVarId, int valueVarId)

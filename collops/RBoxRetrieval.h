@@ -17,8 +17,9 @@ struct BoxRetrievalInfo;
 // for all of them, and the positions and the samples of the stations read so far kept for the next boxes,
 // which meet the same stations again (the boxes of one horizontal cell at several depths, overlapping
 // boxes). Each retrieval gives what reading every station of its list afresh gives; a kept station is
-// not read again. Up to sampleLimit stations and samples are kept; the samples are those of one value
-// and one vertical variable and are forgotten when a retrieval asks for others.
+// not read again. The samples are those of one value and one vertical variable, forgotten when a
+// retrieval asks for others; once more than sampleLimit samples are kept (a station's entry counting as
+// three, about its size), the next retrieval starts afresh. The default limit keeps about 32 MB.
 class RBoxRetrieval
 {
 public:
@@ -68,6 +69,8 @@ private:
     Kept& kept(int id);
     // The station's samples with a value of the variables, read when its entry has none yet.
     void loadSamples(int id, Kept& entry, const QELVariable* verticalVar, const QELVariable* valueVar);
+    // What is kept, with so many more stations and samples, in samples.
+    int64_t keptSize(size_t moreStations, int64_t moreSamples) const;
     // The samples kept are of these variables from now on.
     void useVariables(int verticalVarId, int valueVarId);
     // Every entry back to its position alone.
