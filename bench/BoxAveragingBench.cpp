@@ -5,6 +5,7 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collops/BoxRetrievalInfo.h"
+#include "collops/RBoxRetrieval.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "datawindows/RField3D.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -91,6 +93,7 @@ struct BoxCollection
         for (int b = 0; b < boxCount; ++b) {
             const double box[6] = {300.5 + 39 * next(), 20.5 + 29 * next(), 200 + 1500 * next(), 1, 1, 400};
             boxes.insert(boxes.end(), box, box + 6);
+            boxLines.push_back({box[0], box[1], box[2], box[3], box[4], box[5]});
         }
         ready = true;
     }
@@ -126,6 +129,7 @@ struct BoxCollection
     RValidStatSet allStations;
     RValidStatSet boxStations;
     std::vector<double> boxes;
+    std::vector<std::array<double, 6>> boxLines;
     bool ready = false;
 };
 
@@ -138,11 +142,16 @@ BoxCollection& boxCollection()
 void boxAverages(BoxCollection& c, std::vector<double>& means, std::vector<double>& used)
 {
     RBoxCandidates candidates(c.collection.get(), &c.boxStations);
+    RBoxRetrieval retrieval(c.collection.get());
+    // The stations of all boxes read first, in their stored order, when their samples fit.
+    int64_t nearSamples = -1;
+    const std::vector<int> near = candidates.insideAny(c.boxLines, &nearSamples);
+    if (nearSamples >= 0)
+        retrieval.readAhead(near, nearSamples, 0, 1);
     for (int b = 0; b < boxCount; ++b) {
         const double* box = c.boxes.data() + 6 * b;
         BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(box, 1, 0);
-        c.collection->boxRetrieval(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor,
-                                   QString());
+        retrieval.retrieve(&candidates.inside(box[0], box[1], box[3], box[4]), nullptr, &info, rejectFactor, QString());
         means[size_t(b)] = info.meanValue;
         used[size_t(b)] = info.usedCount;
     }

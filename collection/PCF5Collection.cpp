@@ -509,9 +509,10 @@ QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags)
     const int m = metaVars.size();
     const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
     const int64_t at = metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize;
+    // The record's values and flags lie one after the other: read together.
+    const PositionedFile::Destination parts[] = {{values, valueBytes}, {flags, static_cast<size_t>(m + 1)}};
     QMutexLocker locker(&metaFileMutex);
-    if (!metaFile.readAt(at, values, valueBytes)
-        || (flags && !metaFile.readAt(at + static_cast<int64_t>(valueBytes), flags, static_cast<size_t>(m + 1))))
+    if (!metaFile.readAt(at, parts, flags ? 2 : 1))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
@@ -658,14 +659,12 @@ QEL::Status PCF5Collection::readData(PStation* station)
     }
     qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 
-    int64_t at = station->dataOffset();
-    const auto readOn = [this, &at](char* bytes, int64_t n) {
-        const bool ok = n == 0 || dataFile.readAt(at, bytes, static_cast<size_t>(n));
-        at += n;
-        return ok;
-    };
-    if (!readOn(values, valueBytes) || !readOn(flags, flagBytes) || !readOn(errorValues, errorBytes)
-        || !readOn(refs, infoBytes))
+    // The block holds the values, flags, errors and info references one after the other: read together.
+    const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
+                                                 {flags, static_cast<size_t>(flagBytes)},
+                                                 {errorValues, static_cast<size_t>(errorBytes)},
+                                                 {refs, static_cast<size_t>(infoBytes)}};
+    if (!dataFile.readAt(station->dataOffset(), parts, 4))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }

@@ -415,7 +415,11 @@ QString RStation::metaValuesAsString(LongitudeRange lonRange, bool isoDateTime, 
 
 double RStation::metaLongitude(RGeographicMap* map, char* flag) const
 {
-    double lon = QELStation::metaLongitude(flag);
+    return longitudeOnMap(QELStation::metaLongitude(flag), map);
+}
+
+double RStation::longitudeOnMap(double lon, RGeographicMap* map)
+{
     if (map) {
         double west = 0, east = 0, south = 0, north = 0;
         map->domain(west, east, south, north);

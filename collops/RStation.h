@@ -81,6 +81,8 @@ public:
     // With a map, brought into the map's west/east range.
     double metaLongitude(RGeographicMap* map, char* flag) const;
     using QELStation::metaLongitude;
+    // A stored longitude as metaLongitude with the map gives it; unchanged without a map.
+    static double longitudeOnMap(double lon, RGeographicMap* map);
     double primaryVarGridStepFactor() const;
     // Records the data count of a derived variable of the collection; nothing for other ids.
     void setDataCountDrvdVar(int varId, int count);

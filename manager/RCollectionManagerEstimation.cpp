@@ -1,6 +1,7 @@
 #include "manager/RCollectionManager.h"
 
 #include "collops/BoxRetrievalInfo.h"
+#include "collops/RBoxRetrieval.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
@@ -27,7 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -524,6 +527,24 @@ void RCollectionManager::runBoxAveraging()
     if (mapWin && mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap)
         map = mapWin->geographicMap();
     RBoxCandidates candidates(current, stations);
+    // The box of each line, the line skipped unless it holds six numbers.
+    std::vector<std::array<double, 6>> boxes(static_cast<size_t>(lines.size()));
+    std::vector<char> readable(boxes.size());
+    std::vector<std::array<double, 6>> readableBoxes;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        double* b = boxes[k].data();
+        readable[k] = std::sscanf(lines[static_cast<int>(k)].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1],
+                                  &b[2], &b[3], &b[4], &b[5])
+            == 6;
+        if (readable[k])
+            readableBoxes.push_back(boxes[k]);
+    }
+    // One retrieval for the run: the boxes meet the same stations again. The stations of all boxes are
+    // read at the start of each variable, in their stored order, when the inventory tells that their
+    // samples fit what the retrieval keeps.
+    RBoxRetrieval retrieval(current);
+    int64_t nearSamples = -1;
+    const std::vector<int> near = candidates.insideAny(readableBoxes, &nearSamples);
 
     int running = 0;
     for (int varId : chosen) {
@@ -535,16 +556,16 @@ void RCollectionManager::runBoxAveraging()
         FILE* out = std::fopen(QFile::encodeName(estimateFilePath(input, "_" + varName)).constData(), "wb+");
         if (!out)
             continue;
+        if (nearSamples >= 0)
+            retrieval.readAhead(near, nearSamples, depthId, varId);
         bool stop = false;
         for (int k = 0; k < lines.size() && !stop; ++k) {
-            double b[6];
-            if (std::sscanf(lines[k].constData(), "%lg %lg %lg %lg %lg %lg", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5])
-                == 6) {
+            if (readable[static_cast<size_t>(k)]) {
+                const double* b = boxes[static_cast<size_t>(k)].data();
                 BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b, varId, depthId);
                 const QString table
                     = sampleFiles ? QStringLiteral("%1#%2_%3.dat").arg(sampleDir).arg(k + 1).arg(varName) : QString();
-                const int used
-                    = current->boxRetrieval(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
+                const int used = retrieval.retrieve(&candidates.inside(b[0], b[1], b[3], b[4]), map, &info, 3.0, table);
                 if (used > 0)
                     std::fprintf(out, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d\n", b[0], b[1], b[2], info.meanLongitude,
                                  info.meanLatitude, info.meanVertical, info.meanValue, info.standardDeviation,

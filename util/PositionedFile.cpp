@@ -80,15 +80,26 @@ bool PositionedFile::readFully(int64_t offset, char* dest, size_t n, size_t& got
 
 bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
 {
-    if (fd < 0 || offset < 0 || (n > 0 && !dest))
+    const Destination part {dest, n};
+    return readAt(offset, &part, 1);
+}
+
+bool PositionedFile::readAt(int64_t offset, const Destination* parts, int count)
+{
+    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !parts))
         return false;
+    size_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (parts[i].size > 0 && !parts[i].bytes)
+            return false;
+        n += parts[i].size;
+    }
     if (n == 0)
         return true;
     const int64_t end = offset + static_cast<int64_t>(n);
-    char* out = static_cast<char*>(dest);
     if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart
         && end <= bufferStart + static_cast<int64_t>(bufferedBytes)) {
-        std::memcpy(out, buffer.data() + (offset - bufferStart), n);
+        scatter(buffer.data() + (offset - bufferStart), parts, count);
         readEnd = end;
         return true;
     }
@@ -107,18 +118,40 @@ bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
             return false;
         }
         bufferedBytes = got;
-        std::memcpy(out, buffer.data(), n);
+        scatter(buffer.data(), parts, count);
         readEnd = end;
         return true;
     }
     dropReadAhead();
     aheadWindow = firstReadAheadBytes;
-    if (!readFully(offset, out, n, got) || got < n) {
-        readEnd = -1;
-        return false;
+    bool read = true;
+    if (count == 1) {
+        read = readFully(offset, static_cast<char*>(parts[0].bytes), n, got) && got == n;
+    } else if (n <= gatherBytes) {
+        // A few bytes in several parts cost one system call, not one each.
+        if (gathered.size() < gatherBytes)
+            gathered.resize(gatherBytes);
+        read = readFully(offset, gathered.data(), n, got) && got == n;
+        if (read)
+            scatter(gathered.data(), parts, count);
+    } else {
+        int64_t at = offset;
+        for (int i = 0; i < count && read; ++i) {
+            read = readFully(at, static_cast<char*>(parts[i].bytes), parts[i].size, got) && got == parts[i].size;
+            at += static_cast<int64_t>(parts[i].size);
+        }
     }
-    readEnd = end;
-    return true;
+    readEnd = read ? end : -1;
+    return read;
+}
+
+void PositionedFile::scatter(const char* from, const Destination* parts, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (parts[i].size > 0)
+            std::memcpy(parts[i].bytes, from, parts[i].size);
+        from += parts[i].size;
+    }
 }
 
 void PositionedFile::overwritten(int64_t offset, size_t n)

@@ -20,6 +20,12 @@ public:
         const void* bytes;
         size_t size;
     };
+    // One part of a scattered read.
+    struct Destination
+    {
+        void* bytes;
+        size_t size;
+    };
 
     // Bytes read ahead for reads in file order: first the smaller amount, doubled at every further
     // read that goes on past what was read ahead, up to the larger.
@@ -40,6 +46,10 @@ public:
 
     // False when the file ends before the n bytes (dest then holds an unspecified part of them).
     bool readAt(int64_t offset, void* dest, size_t n);
+    // The parts filled one after another from offset, as one read of their bytes together fills them
+    // (from what was read ahead, or reading ahead, by the same rule), in one system call where they
+    // are few bytes; false as readAt.
+    bool readAt(int64_t offset, const Destination* parts, int count);
     bool writeAt(int64_t offset, const void* bytes, size_t n);
     // The pieces one after another from offset, in as few system calls as the system allows.
     bool writeAt(int64_t offset, const Piece* pieces, int count);
@@ -50,6 +60,8 @@ public:
 
 private:
     bool readFully(int64_t offset, char* dest, size_t n, size_t& got);
+    // The bytes at from into the parts, one after another.
+    static void scatter(const char* from, const Destination* parts, int count);
     void dropReadAhead() { bufferedBytes = 0; }
     // Drops what was read ahead of a range that is written.
     void overwritten(int64_t offset, size_t n);

@@ -1,6 +1,7 @@
 #include "manager/RCollectionManager.h"
 
 #include "ScriptedWindow.h"
+#include "collops/BoxStations.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
@@ -9,6 +10,7 @@
 #include "dialogs/settings/DlgD3Params.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
+#include "util/RProgress.h"
 #include "views/RView.h"
 
 #include "datawindows/RField3D.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 using V = QELVariable;
@@ -79,6 +82,9 @@ public:
         return questionAnswer;
     }
 
+    RProgress* progressReporter() override { return progress.get(); }
+
+    std::unique_ptr<RProgress> progress;
     int questionAnswer = Yes;
     int d3Var = -1;
     QStringList shownScales;
@@ -313,6 +319,82 @@ TEST_F(BoxAveragingTest, StationsOnTheEdgeAndAcrossTheMeridianStayInTheirBoxes)
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(lines[k].split('\t').value(8).toInt(), cases[k].used) << lines[k].toStdString();
     EXPECT_EQ(lines[1].split('\t').value(6), "4");
+}
+
+TEST_F(BoxAveragingTest, RunEqualsRetrievingEveryBoxOverAllStationsAlsoWhenAborted)
+{
+    RCollection* coll = manager.collection();
+    RMapWindow* mapWin = manager.currentView()->mapWin;
+    boxfixture::appendStations(*coll, 60, mapWin->validStations);
+    ASSERT_GT(coll->loadCollectionInventory(true, false), 0);
+    RGeographicMap* map
+        = mapWin->projector && mapWin->projector->projectionType(RProjector::X) == RProjector::GeographicMap
+        ? mapWin->geographicMap()
+        : nullptr;
+
+    // Temperature, then depth averaged over depth: 2 x 510 lines, one of them of five numbers.
+    window.chosenIds = {1, 0};
+    const int lineCount = 510;
+    const std::vector<std::vector<double>> boxes = boxfixture::boxes();
+    QByteArray text;
+    for (int k = 0; k < lineCount; ++k) {
+        const std::vector<double>& b = boxes[size_t(k) % boxes.size()];
+        for (size_t i = 0; i < (k == 7 ? 5 : 6); ++i)
+            text += QByteArray::number(b[i], 'g', 17) + ' ';
+        text += '\n';
+    }
+    window.inputFile = writeInput("run.txt", text);
+
+    // What each box gives over all valid stations, read afresh.
+    QTemporaryDir tables;
+    QStringList expected[2];
+    for (int v = 0; v < 2; ++v) {
+        const int varId = window.chosenIds[v];
+        for (int k = 0; k < lineCount; ++k) {
+            if (k == 7)
+                continue;
+            const std::vector<double>& b = boxes[size_t(k) % boxes.size()];
+            BoxRetrievalInfo info = BoxRetrievalInfo::ofBox(b.data(), varId, 0);
+            const QString table = tables.filePath(QStringLiteral("%1_%2.dat").arg(varId).arg(k + 1));
+            if (coll->boxRetrieval(&mapWin->validStations, map, &info, 3.0, table) > 0)
+                expected[v] << QString::asprintf(
+                    "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\t%d", b[0], b[1], b[2], info.meanLongitude, info.meanLatitude,
+                    info.meanVertical, info.meanValue, info.standardDeviation, info.usedCount, info.rejectedCount);
+            else
+                expected[v] << QString::asprintf("%g\t%g\t%g\t-1e+10\t-1e+10\t-1\t-1e+10\t1e+10\t0\t0", b[0], b[1],
+                                                 b[2]);
+        }
+    }
+
+    // Aborted at the progress step after the 1000th line: the second variable stops at its line 490.
+    bool abort = false;
+    window.progress = std::make_unique<RProgress>(RProgress::Callback(
+        [&](double, RProgress::Task task, int, bool) { return task == RProgress::BoxAveraging && abort; }));
+    const struct
+    {
+        bool abort;
+        int depthLines;
+    } cases[] = {{false, lineCount}, {true, 490}};
+    for (const auto& c : cases) {
+        abort = c.abort;
+        manager.runBoxAveraging();
+        const QString names[2] = {"Temperature", "Depth"};
+        for (int v = 0; v < 2; ++v) {
+            const int lines = v == 0 ? lineCount : c.depthLines;
+            const QStringList written = fixture::fileLines(dir.filePath("run_" + names[v] + "_est.txt"));
+            // The line of five numbers writes nothing.
+            EXPECT_EQ(written, expected[v].mid(0, lines - 1)) << names[v].toStdString() << " aborted " << c.abort;
+            for (int k = 0; k < lineCount; ++k) {
+                const QString sample = sampleDir() + QStringLiteral("#%1_%2.dat").arg(k + 1).arg(names[v]);
+                if (k == 7 || k >= lines) {
+                    EXPECT_FALSE(QFile::exists(sample)) << sample.toStdString();
+                    continue;
+                }
+                const QString table = tables.filePath(QStringLiteral("%1_%2.dat").arg(window.chosenIds[v]).arg(k + 1));
+                ASSERT_EQ(fixture::fileLines(sample), fixture::fileLines(table)) << sample.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(BoxAveragingTest, WithoutDepthKeyVariableNothingHappens)

@@ -27,6 +27,20 @@ QByteArray readBack(PositionedFile& file, int64_t offset, int n)
     return file.readAt(offset, bytes.data(), static_cast<size_t>(n)) ? bytes : QByteArray("<failed>");
 }
 
+// A file of n pattern bytes, open for reading.
+struct PatternFile
+{
+    PatternFile(int n, int seed) : content(pattern(n, seed))
+    {
+        const QString path = dir.filePath("f");
+        opened = writeFile(path, content) && file.open(path, false);
+    }
+    QTemporaryDir dir;
+    const QByteArray content;
+    PositionedFile file;
+    bool opened = false;
+};
+
 } // namespace
 
 TEST(PositionedFile, OpensOnlyExistingPlainFiles)
@@ -161,20 +175,63 @@ TEST(PositionedFile, BlocksMoveTowardTheStart)
 
 TEST(PositionedFile, ReadsInOrderAcrossGrowingReadAheads)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("f");
     const int n = static_cast<int>(PositionedFile::readAheadBytes) * 3 + 77;
-    const QByteArray content = pattern(n, 5);
-    ASSERT_TRUE(writeFile(path, content));
-    PositionedFile file;
-    ASSERT_TRUE(file.open(path, false));
+    PatternFile f(n, 5);
+    ASSERT_TRUE(f.opened);
     // Pieces of odd sizes straight through, then again after a read elsewhere started anew.
     for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(readBack(file, n - 10, 10), content.mid(n - 10));
+        EXPECT_EQ(readBack(f.file, n - 10, 10), f.content.mid(n - 10));
         for (int at = 0, k = 0; at < n; ++k) {
             const int size = std::min(n - at, 37 + 991 * (k % 5));
-            ASSERT_EQ(readBack(file, at, size), content.mid(at, size)) << at;
+            ASSERT_EQ(readBack(f.file, at, size), f.content.mid(at, size)) << at;
             at += size;
         }
     }
+}
+
+TEST(PositionedFile, ScatteredReadsFillTheirPartsAsOneRead)
+{
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 2 + 300;
+    PatternFile f(n, 11);
+    ASSERT_TRUE(f.opened);
+    const auto scattered = [&](int64_t at, std::vector<int> sizes) {
+        std::vector<QByteArray> parts;
+        std::vector<PositionedFile::Destination> destinations;
+        for (int size : sizes)
+            parts.push_back(QByteArray(size, '\0'));
+        for (QByteArray& part : parts)
+            destinations.push_back({part.isEmpty() ? nullptr : part.data(), static_cast<size_t>(part.size())});
+        if (!f.file.readAt(at, destinations.data(), static_cast<int>(destinations.size())))
+            return QByteArray("<failed>");
+        QByteArray joined;
+        for (const QByteArray& part : parts)
+            joined += part;
+        return joined;
+    };
+    const int big = static_cast<int>(PositionedFile::readAheadBytes);
+    const struct
+    {
+        const char* name;
+        int64_t at;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"at random, few bytes", 1000, {120, 0, 9, 40}},
+        {"on in file order, read ahead", 1169, {30, 2}},
+        {"from what was read ahead", 1201, {10, 10}},
+        {"at random, many bytes", 50, {big / 2, 3, big / 2 + 7}},
+        {"one part", 5, {17}},
+        {"to the end of the file", n - 20, {15, 5}},
+    };
+    for (const auto& c : cases) {
+        int total = 0;
+        for (int size : c.sizes)
+            total += size;
+        EXPECT_EQ(scattered(c.at, c.sizes), f.content.mid(static_cast<int>(c.at), total)) << c.name;
+    }
+    // Past the end, in any part, fails; no parts read nothing and succeed.
+    EXPECT_EQ(scattered(n - 20, {15, 6}), QByteArray("<failed>"));
+    EXPECT_EQ(scattered(n - 3, {1, 1, big}), QByteArray("<failed>"));
+    EXPECT_EQ(scattered(10, {}), QByteArray());
+    const PositionedFile::Destination noBytes[] = {{nullptr, 4}};
+    EXPECT_FALSE(f.file.readAt(10, noBytes, 1));
 }
