@@ -165,10 +165,8 @@ void subsetPageVsPython(benchmark::State& state, bool grid)
             [&] {
                 // Every run loads the coordinates as the first visit does.
                 for (const auto& v : reader->variables) {
-                    if (!v->isIndexVariable && v->data) {
-                        delete[] v->data;
-                        v->data = nullptr;
-                    }
+                    if (!v->isIndexVariable)
+                        v->releaseData();
                 }
                 const auto start = std::chrono::steady_clock::now();
                 wizard.nextButton->click();
