@@ -46,6 +46,19 @@ QString gText(double value)
     return isMissing(value) ? QString() : QString::number(value, 'g', 6);
 }
 
+// As QString::number(value, 'g'): the plain numbers of samples without the string functions.
+void putGeneral(RowText& text, double value)
+{
+    char digits[16];
+    const int n = shortGeneralText(digits, value);
+    if (n == 0) {
+        text.putNumber(value);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        text.put(digits[i]);
+}
+
 QPushButton* button(QWidget* parent, const QString& text, const char* name)
 {
     auto* b = new QPushButton(text, parent);
@@ -420,7 +433,7 @@ void DlgEditData::recordSelectedRows(int column, const QString& tag, const QStri
         }
         // The pair "%1:%2": the primary value with format 'g', then what the change writes.
         RowText pair(bulkText);
-        pair.putNumber(primaryValue(r));
+        putGeneral(pair, primaryValue(r));
         pair.put(':');
         change(r, pair);
         pair.flush();
@@ -534,7 +547,7 @@ void DlgEditData::processDelete()
     recordSelectedRows(1, QStringLiteral("DELETEDATA"), QStringLiteral("}"), 1, 3, [&](int r, RowText& pair) {
         flags[std::size_t(r)] = missingFlag;
         if (numeric) {
-            pair.putNumber(values[std::size_t(r)]);
+            putGeneral(pair, values[std::size_t(r)]);
             values[std::size_t(r)] = QEL::missDOUBLE;
         } else {
             pair.putString(strings.at(r));
@@ -554,7 +567,7 @@ void DlgEditData::processErrorDelete()
     if (selectedCount < 1 || answer != RMainWindowServices::Yes)
         return;
     recordSelectedRows(2, QStringLiteral("DELETEERRORDATA"), QStringLiteral("}"), 2, 2, [&](int r, RowText& pair) {
-        pair.putNumber(errors[std::size_t(r)]);
+        putGeneral(pair, errors[std::size_t(r)]);
         errors[std::size_t(r)] = QEL::missDOUBLE;
     });
     getTableSelections();
