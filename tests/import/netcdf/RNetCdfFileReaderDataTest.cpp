@@ -356,27 +356,12 @@ TEST(RNetCdfFileReaderData, LocalFilesHaveNoCacheFiles)
 namespace {
 
 // Preloading as it was first written, value by value: the rule the one-pass preloading must keep bit for bit.
-template <typename T> bool referenceAttribute(double value, T& out)
-{
-    if (value == miss)
-        return false;
-    if (std::is_floating_point<T>::value) {
-        out = static_cast<T>(value);
-        return std::isfinite(value);
-    }
-    if (!(value >= double(std::numeric_limits<T>::lowest()) && value < double(std::numeric_limits<T>::max()) + 1.0))
-        return false;
-    out = static_cast<T>(value);
-    return true;
-}
-
 template <typename T>
 std::vector<double> referencePreload(const std::vector<T>& raw, const RNcVariable& v, T defaultFill, T own)
 {
-    T missing = own;
-    T fill = own;
-    referenceAttribute(v.missingValue, missing);
-    referenceAttribute(v.fillValue, fill);
+    // The attributes of the test, 7 and 9, are values of every type; absent ones are the program's own value.
+    const T missing = v.missingValue == miss ? own : T(v.missingValue);
+    const T fill = v.fillValue == miss ? own : T(v.fillValue);
     std::vector<double> values(raw.size(), miss);
     for (size_t i = 0; i < raw.size(); ++i) {
         const T x = raw[i];
@@ -537,6 +522,8 @@ TEST(RNetCdfFileReaderData, PreloadingKeepsEveryValueOfTheValueByValueRule)
                 EXPECT_EQ(v.scaleFactor, variant.scale) << name.toStdString();
                 EXPECT_EQ(std::signbit(v.addOffset), std::signbit(variant.offset)) << name.toStdString();
             }
+            for (const double attribute : {v.missingValue, v.fillValue})
+                EXPECT_TRUE(attribute == miss || attribute == 7 || attribute == 9) << name.toStdString();
             EXPECT_EQ(reader.preloadDataOf(&v), int(n)) << name.toStdString();
             EXPECT_TRUE(t.check(v, reader.ncId)) << name.toStdString();
         }
