@@ -129,7 +129,7 @@ template <typename T> struct MissingRule
 
 // The values kept by preloading, in one pass over the values as read: the missing-value tests in
 // the variable's own type, then the scaling.
-template <typename T>
+template<typename T>
 void convertForPreload(const T* raw, uint64_t n, const MissingRule<T>& rule, const NcScaling& scaling, double* out)
 {
     if (scaling.plain) {

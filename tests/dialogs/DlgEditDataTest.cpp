@@ -7,8 +7,8 @@
 #include "dialogs/variables/DlgEditData.h"
 #include "dialogs/variables/EditTableColumns.h"
 #include "manager/RCollectionManager.h"
-#include "util/Formatting.h"
 #include "ui/DlgSelectItem.h"
+#include "util/Formatting.h"
 #include "views/RView.h"
 
 #include <QHeaderView>
@@ -478,10 +478,10 @@ TEST_F(EditData, CellsAndBulkRecordsReadAsTheStringFunctionsWriteThem)
 {
     // Numbers the fast formatting must write as QString::number does: halves at the sixth digit,
     // values beyond its plain range, negative zero, missing values; primary values as well.
-    const double awkward[] = {0.5,     1,        1.25,      10.000005,  0.0001,    0.00012345678, 9.5e-5,
-                              123456.5, 999999.5, 1e6,       1234567,    -0.5,      -123.456,     0.125,
-                              1e-10,    4.35,     1.0000005, 0.1 + 0.2,  1e15,      3.14159265,   -0.0,
-                              2.5e-3,   0.0015,   -99999.95, 1.5e300,    QEL::missDOUBLE};
+    const double awkward[]
+        = {0.5,  1,          1.25, 10.000005, 0.0001, 0.00012345678, 9.5e-5,  123456.5,       999999.5,
+           1e6,  1234567,    -0.5, -123.456,  0.125,  1e-10,         4.35,    1.0000005,      0.1 + 0.2,
+           1e15, 3.14159265, -0.0, 2.5e-3,    0.0015, -99999.95,     1.5e300, QEL::missDOUBLE};
     const int count = int(std::size(awkward));
     const int n = 2 * count;
     std::vector<double> depths(n), temps(n), errors(n);
@@ -536,9 +536,9 @@ TEST_F(EditData, CellsAndBulkRecordsReadAsTheStringFunctionsWriteThem)
         }
         return texts;
     };
-    const QStringList flagTexts = bulk(
-        [&](int s) { return QStringLiteral("%1:%2").arg(QString::number(p[s], 'g'), QChar::fromLatin1(f[s])); },
-        "} -> 4");
+    const QStringList flagTexts
+        = bulk([&](int s) { return QStringLiteral("%1:%2").arg(QString::number(p[s], 'g'), QChar::fromLatin1(f[s])); },
+               "} -> 4");
     const QStringList deleteTexts
         = bulk([&](int s) { return QString::number(p[s], 'g') + ':' + QString::number(v[s], 'g'); }, "}");
     const QStringList errorTexts = bulk(
@@ -547,33 +547,34 @@ TEST_F(EditData, CellsAndBulkRecordsReadAsTheStringFunctionsWriteThem)
 
     chooseFlag('4');
     window->yesNoAnswers << RMainWindowServices::Yes << RMainWindowServices::Yes;
-    EXPECT_EQ(edit(
-                  1,
-                  [&](QDialog& form) {
-                      QAbstractItemModel* m = table(form)->model();
-                      ASSERT_EQ(m->rowCount(), n);
-                      for (int s = 0; s < n; ++s) {
-                          EXPECT_EQ(m->index(s, 0).data().toString(), g(p[s] == QEL::missDOUBLE ? p[s] : myround(p[s], 1)))
-                              << s;
-                          EXPECT_EQ(m->index(s, 1).data().toString(), g(v[s])) << s;
-                          EXPECT_EQ(m->index(s, 2).data().toString(), g(e[s])) << s;
-                          EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(f[s]))) << s;
-                      }
-                      button(form, "selectAllButton")->click();
-                      button(form, "cqfButton")->click();
-                      // Error values can be deleted only while some value is there.
-                      button(form, "delErrButton")->click();
-                      button(form, "deleteButton")->click();
-                      for (int s = 0; s < n; ++s) {
-                          EXPECT_EQ(m->index(s, 1).data().toString(), QString()) << s;
-                          EXPECT_EQ(m->index(s, 2).data().toString(), QString()) << s;
-                          EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(temperature->missQfVal())))
-                              << s;
-                      }
-                      button(form, "okButton")->click();
-                  },
-                  false, n),
-              QDialog::Accepted);
+    EXPECT_EQ(
+        edit(
+            1,
+            [&](QDialog& form) {
+                QAbstractItemModel* m = table(form)->model();
+                ASSERT_EQ(m->rowCount(), n);
+                for (int s = 0; s < n; ++s) {
+                    EXPECT_EQ(m->index(s, 0).data().toString(), g(p[s] == QEL::missDOUBLE ? p[s] : myround(p[s], 1)))
+                        << s;
+                    EXPECT_EQ(m->index(s, 1).data().toString(), g(v[s])) << s;
+                    EXPECT_EQ(m->index(s, 2).data().toString(), g(e[s])) << s;
+                    EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(f[s]))) << s;
+                }
+                button(form, "selectAllButton")->click();
+                button(form, "cqfButton")->click();
+                // Error values can be deleted only while some value is there.
+                button(form, "delErrButton")->click();
+                button(form, "deleteButton")->click();
+                for (int s = 0; s < n; ++s) {
+                    EXPECT_EQ(m->index(s, 1).data().toString(), QString()) << s;
+                    EXPECT_EQ(m->index(s, 2).data().toString(), QString()) << s;
+                    EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(temperature->missQfVal())))
+                        << s;
+                }
+                button(form, "okButton")->click();
+            },
+            false, n),
+        QDialog::Accepted);
     const struct
     {
         const char* tag;

@@ -45,11 +45,12 @@ TEST(Formatting, ShortGeneralTextIsTheStringFunctionsText)
 {
     // Either the string functions' text or nothing: values of every kind, with the plain ones from the
     // rows of samples among them.
-    std::vector<double> values = {1e-4,      9.9999e-5, 0.00012, 0.1,      0.1 + 0.2, 0.5,       1,
-                                  1.5,       2.675,     10.000005, 99999.95, 123456,    123456.5,  999999,
-                                  999999.4,  999999.5,  1e6,      1e-10,    0,         -0.0,      -2.5,
-                                  -123.456,  1.0000005, 4.35,     3.14159265, 1e15,    QEL::missDOUBLE, std::nan(""),
-                                  1.0 / 3.0, 2.0 / 3.0};
+    std::vector<double> values
+        = {1e-4,       9.9999e-5, 0.00012,   0.1,       0.1 + 0.2,      0.5,      1,         1.5,
+           2.675,      10.000005, 99999.95,  123456,    123456.5,       999999,   999999.4,  999999.5,
+           1e6,        1e-10,     0,         -0.0,      -2.5,           -123.456, 1.0000005, 4.35,
+           3.14159265, 1e15,      1.0 / 3.0, 2.0 / 3.0, QEL::missDOUBLE};
+    values.push_back(std::nan(""));
     uint64_t state = 88172645463325252ull;
     const auto next = [&state] {
         state ^= state << 13;

@@ -1,8 +1,8 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 
 #include "collection/QELSampleFilter.h"
-#include "import/netcdf/RNcCache.h"
 #include "collection/RNcHyperSlab.h"
+#include "import/netcdf/RNcCache.h"
 #include "util/QEL.h"
 
 #include "NcTestFiles.h"
@@ -356,7 +356,7 @@ TEST(RNetCdfFileReaderData, LocalFilesHaveNoCacheFiles)
 namespace {
 
 // Preloading as it was first written, value by value: the rule the one-pass preloading must keep bit for bit.
-template <typename T>
+template<typename T>
 std::vector<double> referencePreload(const std::vector<T>& raw, const RNcVariable& v, T defaultFill, T own)
 {
     // The attributes of the test, 7 and 9, are values of every type; absent ones are the program's own value.
@@ -395,13 +395,21 @@ struct TypeCase
     std::function<bool(const RNcVariable& v, int nc)> check;
 };
 
-template <typename T> TypeCase typeCase(const char* name, int ncType, T defaultFill, T own)
+template<typename T> TypeCase typeCase(const char* name, int ncType, T defaultFill, T own)
 {
     constexpr size_t n = 5000;
     const auto values = [=] {
         std::vector<T> raw(n);
-        const T specials[] = {std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), defaultFill, own, T(7),
-                              T(9), T(0), T(100), T(101), T(3)};
+        const T specials[] = {std::numeric_limits<T>::lowest(),
+                              std::numeric_limits<T>::max(),
+                              defaultFill,
+                              own,
+                              T(7),
+                              T(9),
+                              T(0),
+                              T(100),
+                              T(101),
+                              T(3)};
         for (size_t i = 0; i < n; ++i) {
             if (std::is_floating_point<T>::value)
                 raw[i] = T((double(i) - 2500.0) * 0.37);
@@ -411,9 +419,9 @@ template <typename T> TypeCase typeCase(const char* name, int ncType, T defaultF
                 raw[i] = specials[(i / 37) % std::size(specials)];
         }
         if (std::is_floating_point<T>::value) {
-            const T more[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
-                              -std::numeric_limits<T>::infinity(), T(-0.0), std::numeric_limits<T>::denorm_min(),
-                              T(-1e10)};
+            const T more[] = {std::numeric_limits<T>::quiet_NaN(),  std::numeric_limits<T>::infinity(),
+                              -std::numeric_limits<T>::infinity(),  T(-0.0),
+                              std::numeric_limits<T>::denorm_min(), T(-1e10)};
             for (size_t k = 0; k < std::size(more); ++k)
                 for (size_t i = 11 + k; i < n; i += 301)
                     raw[i] = more[k];
@@ -423,7 +431,8 @@ template <typename T> TypeCase typeCase(const char* name, int ncType, T defaultF
     TypeCase c;
     c.name = name;
     c.ncType = ncType;
-    c.put = [=](int nc, int var, size_t count) { return count == n && nc_put_var(nc, var, values().data()) == NC_NOERR; };
+    c.put
+        = [=](int nc, int var, size_t count) { return count == n && nc_put_var(nc, var, values().data()) == NC_NOERR; };
     c.check = [=](const RNcVariable& v, int) {
         const std::vector<double> expected = referencePreload(values(), v, defaultFill, own);
         if (!v.data)
@@ -485,8 +494,10 @@ TEST(RNetCdfFileReaderData, PreloadingKeepsEveryValueOfTheValueByValueRule)
                 ASSERT_EQ(nc_def_var(nc, name.constData(), t.ncType, 1, &dim, &var), NC_NOERR);
                 if (variant.attributes) {
                     // The attributes in the variable's type: 7 missing, 9 fill, valid 3 to 100.
-                    for (const auto& a : {std::pair<const char*, double>{"missing_value", 7}, {"_FillValue", 9},
-                                          {"valid_min", 3}, {"valid_max", 100}}) {
+                    for (const auto& a : {std::pair<const char*, double> {"missing_value", 7},
+                                          {"_FillValue", 9},
+                                          {"valid_min", 3},
+                                          {"valid_max", 100}}) {
                         ASSERT_EQ(nc_put_att_double(nc, var, a.first, t.ncType, 1, &a.second), NC_NOERR)
                             << name.constData();
                     }
