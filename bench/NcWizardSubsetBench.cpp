@@ -152,6 +152,9 @@ void subsetPageVsPython(benchmark::State& state, bool grid)
     RMainWindowServices::install(&window);
     int stations = 0;
     int dots = 0;
+    // The first run is the process's first load: its arrays are fresh memory, later runs may get
+    // blocks the earlier ones gave back.
+    double firstRun = -1;
     bool reached = false;
     window.user = [&](DlgNcEmulation& wizard) {
         for (int k = 0; k < 2; ++k)
@@ -163,16 +166,17 @@ void subsetPageVsPython(benchmark::State& state, bool grid)
         benchpeer::alternateTimed(
             state, "netcdf4",
             [&] {
-                // Every run loads the coordinates as the first visit does.
+                // Every run loads the coordinates again, as a first visit does; its arrays may be
+                // blocks that an earlier run gave back.
                 for (const auto& v : reader->variables) {
-                    if (!v->isIndexVariable && v->data) {
-                        delete[] v->data;
-                        v->data = nullptr;
-                    }
+                    if (!v->isIndexVariable)
+                        v->releaseData();
                 }
                 const auto start = std::chrono::steady_clock::now();
                 wizard.nextButton->click();
                 const double seconds = benchpeer::secondsSince(start);
+                if (firstRun < 0)
+                    firstRun = seconds;
                 auto* page = wizard.findChild<DlgNcePage4*>();
                 if (!page)
                     return -1.0;
@@ -198,6 +202,7 @@ void subsetPageVsPython(benchmark::State& state, bool grid)
         state.SkipWithError("the wizard does not reach its subset page");
         return;
     }
+    state.counters["first_ms"] = 1e3 * firstRun;
     state.counters["stations"] = stations;
     state.counters["dots"] = dots;
 }

@@ -206,16 +206,32 @@ void DlgStdDisplayTable::processSave()
                QMessageBox::Information);
 }
 
+namespace {
+
+// percentage per cent of height, the header's minimum lowered to allow it: the header would keep
+// the rows at its minimum, which follows the font rather than the rows.
+int lowerRowHeight(QHeaderView* header, int height, int percentage)
+{
+    const int lowered = percentage * height / 100;
+    if (header->minimumSectionSize() > lowered)
+        header->setMinimumSectionSize(lowered);
+    return lowered;
+}
+
+} // namespace
+
 void setTableWidgetRowHeights(QTableView* view, int percentage)
 {
     const int rowCount = view->model() ? view->model()->rowCount() : 0;
     if (rowCount <= 0)
         return;
-    const int height = percentage * view->rowHeight(0) / 100;
-    // The header would keep the rows at its minimum, which follows the font rather than the rows.
-    QHeaderView* header = view->verticalHeader();
-    if (header->minimumSectionSize() > height)
-        header->setMinimumSectionSize(height);
+    const int height = lowerRowHeight(view->verticalHeader(), view->rowHeight(0), percentage);
     for (int r = 0; r < rowCount; ++r)
         view->setRowHeight(r, height);
+}
+
+void setTableDefaultRowHeights(QTableView* view, int percentage)
+{
+    QHeaderView* header = view->verticalHeader();
+    header->setDefaultSectionSize(lowerRowHeight(header, header->defaultSectionSize(), percentage));
 }

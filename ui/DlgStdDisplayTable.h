@@ -69,3 +69,6 @@ private:
 
 // Every row of the view percentage per cent as high as its first row was; nothing for an empty model.
 void setTableWidgetRowHeights(QTableView* view, int percentage);
+// The same heights for a view whose model has no rows yet: its rows are made percentage per cent
+// as high as they would be, without a resize per row.
+void setTableDefaultRowHeights(QTableView* view, int percentage);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,41 @@ bool isWhole(double magnitude)
     return (magnitude == 0 || magnitude >= 1e-5) && magnitude - std::floor(magnitude) < 1e-8;
 }
 } // namespace
+
+int shortGeneralText(char* buffer, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return 0;
+    static const double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
+    for (int decimals = 0; decimals < 6; ++decimals) {
+        // An integer of at most six digits: the value lies within a few units of the 16th digit of
+        // that decimal, far from any halfway point of the sixth, so it is the rounded text.
+        const double scaled = magnitude * scales[decimals];
+        if (scaled >= 1e6)
+            return 0;
+        if (scaled != std::floor(scaled))
+            continue;
+        char digits[8];
+        int n = 0;
+        for (auto m = static_cast<uint32_t>(scaled); m > 0 || n <= decimals; m /= 10)
+            digits[n++] = char('0' + m % 10);
+        int length = 0;
+        if (value < 0)
+            buffer[length++] = '-';
+        // Trailing zeros after the point go, and the point with them.
+        int last = 0;
+        while (last < decimals && digits[last] == '0')
+            ++last;
+        for (int i = n - 1; i >= last; --i) {
+            if (i == decimals - 1)
+                buffer[length++] = '.';
+            buffer[length++] = digits[i];
+        }
+        return length;
+    }
+    return 0;
+}
 
 int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros)
 {

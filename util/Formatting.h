@@ -31,6 +31,11 @@ QString formattedNumber(double value, int decimals, bool dropZeros);
 int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros);
 // Room for every number formattedNumber writes with up to 30 decimals.
 constexpr int numberBufferSize = 352;
+// QString::number(value, 'g', 6) as bytes into buffer (room for 16) for the plain numbers that rows of
+// samples hold: at most six digits with at most five of them after the point, 1e-4 <= |value| < 1e6. The
+// length written; 0, with nothing written, for every other value (zero among them), which the string
+// functions must format.
+int shortGeneralText(char* buffer, double value);
 // Drops trailing zeros after the point (the point stays); true when something went.
 bool chopTrailingZeros(QString& text);
 // Fixed-width field of width 1..30 (free width for 0 or less); buffer holds 31 bytes.

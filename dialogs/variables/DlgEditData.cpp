@@ -4,6 +4,7 @@
 #include "collection/DataValues.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
+#include "collection/RowText.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "dialogs/variables/EditTableColumns.h"
@@ -22,14 +23,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,6 +46,19 @@ QString gText(double value)
     return isMissing(value) ? QString() : QString::number(value, 'g', 6);
 }
 
+// As QString::number(value, 'g'): the plain numbers of samples without the string functions.
+void putGeneral(RowText& text, double value)
+{
+    char digits[16];
+    const int n = shortGeneralText(digits, value);
+    if (n == 0) {
+        text.putNumber(value);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        text.put(digits[i]);
+}
+
 QPushButton* button(QWidget* parent, const QString& text, const char* name)
 {
     auto* b = new QPushButton(text, parent);
@@ -56,6 +68,26 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name)
 }
 
 } // namespace
+
+// The table of n rows and four columns without an item per cell: a cell's text is made from the
+// dialog's copies when the view asks for it, so that a station of 100,000 samples costs no
+// 400,000 items to make, fill and destroy. Items set on a cell would still be shown as they are.
+class DlgEditData::TableModel : public QStandardItemModel
+{
+public:
+    TableModel(DlgEditData& dialog, int rows) : QStandardItemModel(rows, 4, &dialog), dialog(dialog) { }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid() && !index.parent().isValid()
+            && index.row() < dialog.n && !item(index.row(), index.column()))
+            return dialog.cellText(index.row(), index.column());
+        return QStandardItemModel::data(index, role);
+    }
+
+private:
+    const DlgEditData& dialog;
+};
 
 DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* collection, RView* view)
     : RDialog(window), window(window), station(station), collection(collection), view(view)
@@ -170,17 +202,13 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
                 strings << station->stringValue(variable, i, nullptr, -1, false);
         }
     }
-    model = new QStandardItemModel(n, 4, this);
-    // The primary values never change here: their cells get their texts once.
-    for (int r = 0; r < n; ++r) {
-        model->setItem(r, 0, new QStandardItem(primaryCellText(r)));
-        for (int c = 1; c < 4; ++c)
-            model->setItem(r, c, new QStandardItem);
-    }
+    model = new TableModel(*this, n);
     const QString plainVar = toQString(varLabel);
     model->setHorizontalHeaderLabels(
         {toQString(primaryLabel), plainVar, QStringLiteral("Errors %1").arg(plainVar), QStringLiteral("QF")});
     selection = new QItemSelectionModel(model, this);
+    // The rows are made at the height they keep instead of being resized one by one.
+    setTableDefaultRowHeights(form.tbl, 75);
     form.tbl->setModel(model);
     form.tbl->setSelectionModel(selection);
     form.tbl->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -189,10 +217,6 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
     form.tbl->horizontalHeader()->setMinimumSectionSize(0);
     form.tbl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     form.tbl->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Each row's new height would otherwise repaint the header, once per row.
-    form.tbl->verticalHeader()->setUpdatesEnabled(false);
-    setTableWidgetRowHeights(form.tbl, 75);
-    form.tbl->verticalHeader()->setUpdatesEnabled(true);
 
     const bool hasCurrent = currentSample >= 0 && currentSample < n;
     if (hasCurrent)
@@ -205,7 +229,7 @@ DlgEditData::DlgEditData(RMainWindow* window, RStation* station, RCollection* co
         form.delErrButton->hide();
     }
 
-    updateTableData();
+    // The cells show the copies as the table asks for them: there is nothing to announce yet.
     getTableSelections();
     if (hasCurrent) {
         form.tbl->scrollTo(model->index(currentSample, 1));
@@ -273,37 +297,32 @@ bool DlgEditData::hasValue(int row) const
     return numeric ? !isMissing(values[std::size_t(row)]) : !strings.at(row).isEmpty();
 }
 
+QVariant DlgEditData::cellText(int row, int column) const
+{
+    switch (column) {
+    case 0:
+        return primaryCellText(row);
+    case 1:
+        return valueText(row);
+    case 2:
+        // A text variable's error cells stay empty.
+        return numeric ? QVariant(errorText(row)) : QVariant();
+    default:
+        return QString(QChar::fromLatin1(flags[std::size_t(row)]));
+    }
+}
+
 void DlgEditData::updateTableData()
 {
-    {
-        // One change notice for the whole table instead of one per cell.
-        const QSignalBlocker blocker(model);
-        // Only cells whose entry changed since they were last written get a new text: a text costs
-        // a number format and a change notice, and most edits touch one column or one row.
-        shownValues.resize(std::size_t(n), std::nan(""));
-        shownErrors.resize(std::size_t(n), std::nan(""));
-        shownFlags.resize(std::size_t(n), 0);
-        const auto differs = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) != 0; };
-        for (int r = 0; r < n; ++r) {
-            const std::size_t i = std::size_t(r);
-            if (!numeric) {
-                if (model->item(r, 1)->text() != strings.at(r))
-                    model->item(r, 1)->setText(strings.at(r));
-            } else {
-                if (differs(values[i], shownValues[i]))
-                    model->item(r, 1)->setText(valueText(r));
-                if (differs(errors[i], shownErrors[i]))
-                    model->item(r, 2)->setText(errorText(r));
-                shownValues[i] = values[i];
-                shownErrors[i] = errors[i];
-            }
-            if (flags[i] != shownFlags[i])
-                model->item(r, 3)->setText(QString(QChar::fromLatin1(flags[i])));
-            shownFlags[i] = flags[i];
-        }
-    }
+    // The primary column never changes.
     if (n > 0)
-        emit model->dataChanged(model->index(0, 0), model->index(n - 1, 3));
+        showChanges(0, n - 1, 1, 3);
+}
+
+void DlgEditData::showChanges(int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    // The model walks every cell of a change notice: it names only the cells that changed.
+    emit model->dataChanged(model->index(firstRow, firstColumn), model->index(lastRow, lastColumn));
 }
 
 std::vector<unsigned char> DlgEditData::selectedColumns() const
@@ -393,24 +412,49 @@ void DlgEditData::appendRecord(const QString& tag, const QString& text)
     texts << text;
 }
 
-void DlgEditData::addBulkPair(const QString& tag, const QString& head, const QString& tail, const QString& pair)
+void DlgEditData::recordSelectedRows(int column, const QString& tag, const QString& tail, int firstChanged,
+                                     int lastChanged, const std::function<void(int, RowText&)>& change)
 {
-    if (bulkPairs.isEmpty()) {
-        bulkTag = tag;
-        bulkHead = head;
-        bulkTail = tail;
+    const QString head = varLabel + QStringLiteral(" @ ") + primaryLabel + QStringLiteral(" = {");
+    const std::vector<unsigned char> columns = selectedColumns();
+    int first = -1;
+    int last = -1;
+    for (int r = 0; r < n; ++r) {
+        if (!(columns[std::size_t(r)] & (1u << column)))
+            continue;
+        if (bulkCount == 0) {
+            bulkTag = tag;
+            bulkTail = tail;
+            bulkText.clear();
+            bulkText.reserve(head.size() + samplesPerRecord * 32 + tail.size());
+            bulkText += head;
+        } else {
+            bulkText += QLatin1Char(' ');
+        }
+        // The pair "%1:%2": the primary value with format 'g', then what the change writes.
+        RowText pair(bulkText);
+        putGeneral(pair, primaryValue(r));
+        pair.put(':');
+        change(r, pair);
+        pair.flush();
+        if (++bulkCount == samplesPerRecord)
+            closeBulkRecord();
+        if (first < 0)
+            first = r;
+        last = r;
     }
-    bulkPairs << pair;
-    if (bulkPairs.size() == samplesPerRecord)
-        closeBulkRecord();
+    closeBulkRecord();
+    if (first >= 0)
+        showChanges(first, last, firstChanged, lastChanged);
 }
 
 void DlgEditData::closeBulkRecord()
 {
-    if (bulkPairs.isEmpty())
+    if (bulkCount == 0)
         return;
-    appendRecord(bulkTag, bulkHead + bulkPairs.join(QLatin1Char(' ')) + bulkTail);
-    bulkPairs.clear();
+    appendRecord(bulkTag, bulkText + bulkTail);
+    bulkText.clear();
+    bulkCount = 0;
 }
 
 void DlgEditData::valChange()
@@ -439,7 +483,7 @@ void DlgEditData::valChange()
     appendRecord(QStringLiteral("EDITDATA"),
                  QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
                      .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row), oldText, entered));
-    updateTableData();
+    showChanges(row, row, 1, 3);
     getTableSelections();
 }
 
@@ -462,7 +506,7 @@ void DlgEditData::errorValChange()
     appendRecord(QStringLiteral("EDITERRORDATA"),
                  QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
                      .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row), oldText, entered));
-    updateTableData();
+    showChanges(row, row, 2, 2);
     getTableSelections();
 }
 
@@ -481,19 +525,12 @@ void DlgEditData::qfChange()
             return;
     }
     const char newFlag = scheme.qfVal(chosen);
-    const QString head = varLabel + QStringLiteral(" @ ") + primaryLabel + QStringLiteral(" = {");
-    const QString tail = QStringLiteral("} -> %1").arg(QChar::fromLatin1(newFlag));
-    const std::vector<unsigned char> columns = selectedColumns();
-    for (int r = 0; r < n; ++r) {
-        if (!(columns[std::size_t(r)] & 2))
-            continue;
-        addBulkPair(QStringLiteral("EDITFLAGS"), head, tail,
-                    QStringLiteral("%1:%2").arg(QString::number(primaryValue(r), 'g'),
-                                                QChar::fromLatin1(flags[std::size_t(r)])));
-        flags[std::size_t(r)] = newFlag;
-    }
-    closeBulkRecord();
-    updateTableData();
+    // Samples that already carry the new flag are changed and recorded as well.
+    recordSelectedRows(1, QStringLiteral("EDITFLAGS"), QStringLiteral("} -> %1").arg(QChar::fromLatin1(newFlag)), 3, 3,
+                       [&](int r, RowText& pair) {
+                           pair.put(QChar::fromLatin1(flags[std::size_t(r)]));
+                           flags[std::size_t(r)] = newFlag;
+                       });
     getTableSelections();
 }
 
@@ -506,22 +543,17 @@ void DlgEditData::processDelete()
                              nullptr, RMainWindowServices::No, false);
     if (selectedCount < 1 || answer != RMainWindowServices::Yes)
         return;
-    const QString head = varLabel + QStringLiteral(" @ ") + primaryLabel + QStringLiteral(" = {");
-    const std::vector<unsigned char> columns = selectedColumns();
-    for (int r = 0; r < n; ++r) {
-        if (!(columns[std::size_t(r)] & 2))
-            continue;
-        const QString deleted = numeric ? QString::number(values[std::size_t(r)], 'g') : strings.at(r);
-        addBulkPair(QStringLiteral("DELETEDATA"), head, QStringLiteral("}"),
-                    QString::number(primaryValue(r), 'g') + QLatin1Char(':') + deleted);
+    // Rows without a value are deleted and recorded as well; error values stay.
+    recordSelectedRows(1, QStringLiteral("DELETEDATA"), QStringLiteral("}"), 1, 3, [&](int r, RowText& pair) {
         flags[std::size_t(r)] = missingFlag;
-        if (numeric)
+        if (numeric) {
+            putGeneral(pair, values[std::size_t(r)]);
             values[std::size_t(r)] = QEL::missDOUBLE;
-        else
+        } else {
+            pair.putString(strings.at(r));
             strings[r].clear();
-    }
-    closeBulkRecord();
-    updateTableData();
+        }
+    });
     getTableSelections();
 }
 
@@ -534,18 +566,10 @@ void DlgEditData::processErrorDelete()
         RMainWindowServices::No, false);
     if (selectedCount < 1 || answer != RMainWindowServices::Yes)
         return;
-    const QString head = varLabel + QStringLiteral(" @ ") + primaryLabel + QStringLiteral(" = {");
-    const std::vector<unsigned char> columns = selectedColumns();
-    for (int r = 0; r < n; ++r) {
-        if (!(columns[std::size_t(r)] & 4))
-            continue;
-        addBulkPair(QStringLiteral("DELETEERRORDATA"), head, QStringLiteral("}"),
-                    QStringLiteral("%1:%2").arg(QString::number(primaryValue(r), 'g'),
-                                                QString::number(errors[std::size_t(r)], 'g')));
+    recordSelectedRows(2, QStringLiteral("DELETEERRORDATA"), QStringLiteral("}"), 2, 2, [&](int r, RowText& pair) {
+        putGeneral(pair, errors[std::size_t(r)]);
         errors[std::size_t(r)] = QEL::missDOUBLE;
-    }
-    closeBulkRecord();
-    updateTableData();
+    });
     getTableSelections();
 }
 

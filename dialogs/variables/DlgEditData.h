@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QELVariable;
@@ -15,8 +16,10 @@ class QResizeEvent;
 class QShowEvent;
 class QStandardItemModel;
 class QTableView;
+class QVariant;
 class RCollection;
 class RMainWindow;
+class RowText;
 class RStation;
 class RView;
 
@@ -36,7 +39,7 @@ public:
     ~DlgEditData() override;
     QString dialogName() const override { return QStringLiteral("DlgEditData"); }
 
-    // The cells rewritten from the copies.
+    // The cells shown anew from the copies.
     void updateTableData();
     // The edit buttons for the present selection; one selected row becomes the view's current sample.
     void updateEditControls();
@@ -75,8 +78,15 @@ private:
     QString primaryCellText(int row) const;
     QString valueText(int row) const;
     QString errorText(int row) const;
-    // A bulk record of the tag is filled pair by pair and pushed after every 20 samples.
-    void addBulkPair(const QString& tag, const QString& head, const QString& tail, const QString& pair);
+    // The text of a table cell.
+    QVariant cellText(int row, int column) const;
+    // Tells the table that the cells of those rows and columns show new entries.
+    void showChanges(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    // For every row whose cell in the column is selected, in row order: a pair of the primary value,
+    // ":" and what change writes (it also edits the row) goes into the tag's bulk records, which
+    // are pushed after every 20 samples; the changed columns are then shown anew.
+    void recordSelectedRows(int column, const QString& tag, const QString& tail, int firstChanged, int lastChanged,
+                            const std::function<void(int, RowText&)>& change);
     void closeBulkRecord();
     void appendRecord(const QString& tag, const QString& text);
     void connectSelection(bool on);
@@ -120,10 +130,8 @@ private:
     std::vector<double> values;
     std::vector<double> errors;
     QStringList strings;
-    // The entries the cells show now, so that an update rewrites only what changed.
-    std::vector<double> shownValues;
-    std::vector<double> shownErrors;
-    std::vector<char> shownFlags;
+    // The cells' texts come from the copies above when the table asks for them.
+    class TableModel;
     QStandardItemModel* model = nullptr;
     QItemSelectionModel* selection = nullptr;
 
@@ -135,9 +143,9 @@ private:
 
     QStringList tags;
     QStringList texts;
-    // The bulk record being filled.
+    // The bulk record being filled: head and pairs so far, the tail still to come.
     QString bulkTag;
-    QString bulkHead;
+    QString bulkText;
     QString bulkTail;
-    QStringList bulkPairs;
+    int bulkCount = 0;
 };

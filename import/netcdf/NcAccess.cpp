@@ -250,22 +250,22 @@ char* ncTextValueFromRaw(const char* raw, int length, int64_t index, int64_t cou
     return tStrip(buffer);
 }
 
+NcScaling::NcScaling(const RNcVariable& variable)
+    : validMin(variable.validMin), validMax(variable.validMax), scaleFactor(variable.scaleFactor),
+      addOffset(variable.addOffset), cnvFactor(variable.cnvFactor), cnvOffset(variable.cnvOffset)
+{
+    // x * 1 + 0 is x + 0.0 for every x; offsets of -0 could keep a -0.
+    const auto positiveZero = [](double x) { return x == 0 && !std::signbit(x); };
+    plain = validMin == QEL::missDOUBLE && validMax == QEL::missDOUBLE && scaleFactor == 1 && cnvFactor == 1
+        && positiveZero(addOffset) && positiveZero(cnvOffset);
+}
+
 int ncScaleData(const RNcVariable& variable, int count, double* values)
 {
+    const NcScaling scaling(variable);
     int valid = 0;
-    for (int i = 0; i < count; ++i) {
-        double& v = values[i];
-        if (variable.validMin != QEL::missDOUBLE && v < variable.validMin)
-            v = QEL::missDOUBLE;
-        else if (variable.validMax != QEL::missDOUBLE && v > variable.validMax)
-            v = QEL::missDOUBLE;
-        if (v != QEL::missDOUBLE)
-            v = v * variable.scaleFactor + variable.addOffset;
-        if (v != QEL::missDOUBLE) {
-            v = v * variable.cnvFactor + variable.cnvOffset;
-            ++valid;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        valid += scaling.apply(values[i]);
     return valid;
 }
 

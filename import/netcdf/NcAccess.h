@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/QEL.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,36 @@ char* ncTextValueFromRaw(const char* raw, int length, int64_t index, int64_t cou
 // Valid range on the raw value, then packing, then the emulation's conversion, in place;
 // gives the number of values left that are not missing.
 int ncScaleData(const RNcVariable& variable, int count, double* values);
+
+// The rule of ncScaleData for one variable, its numbers taken once for a pass over many values.
+struct NcScaling
+{
+    explicit NcScaling(const RNcVariable& variable);
+
+    // The value scaled in place; false when it is or becomes missing.
+    bool apply(double& v) const
+    {
+        if (validMin != QEL::missDOUBLE && v < validMin)
+            v = QEL::missDOUBLE;
+        else if (validMax != QEL::missDOUBLE && v > validMax)
+            v = QEL::missDOUBLE;
+        if (v != QEL::missDOUBLE)
+            v = v * scaleFactor + addOffset;
+        if (v == QEL::missDOUBLE)
+            return false;
+        v = v * cnvFactor + cnvOffset;
+        return true;
+    }
+
+    double validMin;
+    double validMax;
+    double scaleFactor;
+    double addOffset;
+    double cnvFactor;
+    double cnvOffset;
+    // No valid range, factors 1 and offsets +0: apply gives v + 0.0 (which only turns -0 into +0).
+    bool plain;
+};
 
 int ncBytesPerValue(int ncType);
 int ncDefaultDecimalCount(int ncType);

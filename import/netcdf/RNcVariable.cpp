@@ -1,11 +1,15 @@
 #include "import/netcdf/RNcVariable.h"
 
+#include "util/BulkAllocator.h"
+
 #include <QStringList>
 
 #include <netcdf.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 
 void ncCopyRecordText(char* field, const char* text)
 {
@@ -33,8 +37,26 @@ RNcVariable::RNcVariable(const QString& varName, const QVector<int>& ids)
 
 RNcVariable::~RNcVariable()
 {
-    delete[] data;
+    releaseData();
     delete[] rowOffsets;
+}
+
+bool RNcVariable::allocateData(uint64_t n)
+{
+    if (data || n > std::numeric_limits<size_t>::max() / sizeof(double))
+        return false;
+    try {
+        data = static_cast<double*>(bulkmemory::allocate(size_t(std::max<uint64_t>(n, 1)) * sizeof(double)));
+    } catch (const std::bad_alloc&) {
+        data = nullptr;
+    }
+    return data;
+}
+
+void RNcVariable::releaseData()
+{
+    bulkmemory::deallocate(data);
+    data = nullptr;
 }
 
 static bool isExportName(const char* name)

@@ -51,6 +51,12 @@ public:
     RNcVariable& operator=(const RNcVariable&) = delete;
     virtual ~RNcVariable();
 
+    // Room for n preloaded values, uninitialised, in data (which must be empty): large arrays lie on
+    // large pages and are kept for the next preloading after they are released. False without memory.
+    bool allocateData(uint64_t n);
+    // The preloaded values go; data is null after.
+    void releaseData();
+
     // longName for names of the program's own export ("var...", "metavar..."), else name.
     QString nameLabel() const;
     // nameLabel() and " [units]" when there are units.

@@ -777,8 +777,7 @@ bool RNetCdfFileReader::analyzeImportFile(RMessageList*, bool, bool, bool, bool&
         v->varId = int(variables.size());
         v->isIndexVariable = 1;
         v->registered = 1;
-        v->data = dim.count <= maxIndexValues ? new (std::nothrow) double[std::max<uint64_t>(dim.count, 1)] : nullptr;
-        if (!v->data)
+        if (dim.count > maxIndexValues || !v->allocateData(dim.count))
             return false;
         for (uint64_t k = 0; k < dim.count; ++k)
             v->data[k] = double(k);

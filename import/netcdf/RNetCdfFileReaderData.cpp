@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -111,17 +112,44 @@ template <typename T> struct MissingRule
         return r;
     }
 
-    double convert(T v) const
+    // Without branches on the value, so that a pass over many values can run in vector registers.
+    bool isMissing(T v) const
     {
-        if (v == missing || v == NcTraits<T>::fill || (fillCounts && v == fill))
-            return QEL::missDOUBLE;
-        if (std::is_floating_point<T>::value && !std::isfinite(double(v)))
-            return QEL::missDOUBLE;
-        if (std::is_same<T, char>::value)
-            return double(static_cast<signed char>(v));
-        return double(v);
+        bool gone = (v == missing) | (v == NcTraits<T>::fill) | (fillCounts & (v == fill));
+        if (std::is_floating_point<T>::value)
+            gone |= !(std::fabs(v) <= std::numeric_limits<T>::max());
+        return gone;
     }
+    static double valueOf(T v)
+    {
+        return std::is_same<T, char>::value ? double(static_cast<signed char>(v)) : double(v);
+    }
+    double convert(T v) const { return isMissing(v) ? QEL::missDOUBLE : valueOf(v); }
 };
+
+// The values kept by preloading, in one pass over the values as read: the missing-value tests in
+// the variable's own type, then the scaling.
+template<typename T>
+void convertForPreload(const T* raw, uint64_t n, const MissingRule<T>& rule, const NcScaling& scaling, double* out)
+{
+    if (scaling.plain) {
+        // What the scaling does to a value: x * 1 + 0. Every value is written before the test
+        // overwrites it: a conversion the compiler could not move into a branch keeps the loop free
+        // of branches.
+        for (uint64_t i = 0; i < n; ++i) {
+            const T v = raw[i];
+            out[i] = MissingRule<T>::valueOf(v) + 0.0;
+            if (rule.isMissing(v))
+                out[i] = QEL::missDOUBLE;
+        }
+        return;
+    }
+    for (uint64_t i = 0; i < n; ++i) {
+        double x = rule.convert(raw[i]);
+        scaling.apply(x);
+        out[i] = x;
+    }
+}
 
 uint64_t selectedCount(const RNcVariable& v, const RNcHyperSlab& slab)
 {
@@ -609,26 +637,24 @@ int RNetCdfFileReader::preloadDataOf(RNcVariable* variable)
     const uint64_t n = dataCount(v);
     if (n < 1 || n > uint64_t(1) << 27)
         return 0;
-    auto* values = new (std::nothrow) double[size_t(n)];
-    if (!values)
+    // Every path below writes every value or gives the array back.
+    if (!v.allocateData(n))
         return 0;
-    std::fill(values, values + n, QEL::missDOUBLE);
+    double* const values = v.data;
     if (v.isIndexVariable) {
         for (uint64_t i = 0; i < n; ++i)
             values[i] = double(i);
-        v.data = values;
         return int(n);
     }
     bool ok = true;
     const bool known = withNcType(v.ncType, [&](auto* tag) {
         using T = std::remove_pointer_t<decltype(tag)>;
-        std::vector<T> raw;
-        try {
-            raw.assign(size_t(n), T(0));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-            return;
-        }
+        // The values as read lie at the end of the array they become: memory that is touched anyway,
+        // where a second array would cost as much again in fresh pages as in the copy.
+        static_assert(sizeof(T) <= sizeof(double), "a value read fits the place of its double");
+        char* const bytes = reinterpret_cast<char*>(values);
+        const size_t rawOffset = (sizeof(double) - sizeof(T)) * size_t(n);
+        T* const raw = reinterpret_cast<T*>(bytes + rawOffset);
         RNcHyperSlab slab;
         for (int k = 0; k < v.dimCount; ++k) {
             slab.start[k] = 0;
@@ -639,26 +665,32 @@ int RNetCdfFileReader::preloadDataOf(RNcVariable* variable)
         RNcCache* c = (cache && cache->isActive()) ? cache.get() : nullptr;
         if (c)
             c->checkHeader();
-        const bool cached = c && c->itemCount() > 0 && c->fetchValues(raw.data(), v.varId, v.dimCount, slab);
+        const bool cached = c && c->itemCount() > 0 && c->fetchValues(raw, v.varId, v.dimCount, slab);
         if (!cached) {
-            if (NcTraits<T>::whole(ncId, v.varId, raw.data()) != NC_NOERR) {
+            if (NcTraits<T>::whole(ncId, v.varId, raw) != NC_NOERR) {
                 ok = false;
                 return;
             }
             if (c)
-                c->storeValues(raw.data(), v.varId, v.dimCount, slab);
+                c->storeValues(raw, v.varId, v.dimCount, slab);
         }
+        // Block by block from the front: the doubles of a block end where the values read of the
+        // next block begin at the earliest, and a block is copied out before its doubles are written.
         const MissingRule<T> rule = MissingRule<T>::forPreload(v);
-        for (uint64_t i = 0; i < n; ++i)
-            values[i] = rule.convert(raw[size_t(i)]);
+        const NcScaling scaling(v);
+        constexpr size_t block = 2048;
+        T read[block];
+        for (size_t start = 0; start < size_t(n); start += block) {
+            const size_t m = std::min(block, size_t(n) - start);
+            std::memcpy(read, bytes + rawOffset + start * sizeof(T), m * sizeof(T));
+            convertForPreload(read, m, rule, scaling, values + start);
+        }
     });
     // A failed read leaves the variable to later reads, which go to the cache or the file.
     if (!known || !ok) {
-        delete[] values;
+        v.releaseData();
         return 0;
     }
-    ncScaleData(v, int(n), values);
-    v.data = values;
     return int(n);
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/variables/EditTableColumns.h"
 #include "manager/RCollectionManager.h"
 #include "ui/DlgSelectItem.h"
+#include "util/Formatting.h"
 #include "views/RView.h"
 
 #include <QHeaderView>
@@ -21,7 +22,9 @@
 #include <QTest>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -469,6 +472,120 @@ TEST_F(EditData, ALongStationShowsItsOwnPrimaryValues)
             button(form, "cancelButton")->click();
         },
         false, n);
+}
+
+TEST_F(EditData, CellsAndBulkRecordsReadAsTheStringFunctionsWriteThem)
+{
+    // Numbers the fast formatting must write as QString::number does: halves at the sixth digit,
+    // values beyond its plain range, negative zero, missing values; primary values as well.
+    const double awkward[]
+        = {0.5,  1,          1.25, 10.000005, 0.0001, 0.00012345678, 9.5e-5,  123456.5,       999999.5,
+           1e6,  1234567,    -0.5, -123.456,  0.125,  1e-10,         4.35,    1.0000005,      0.1 + 0.2,
+           1e15, 3.14159265, -0.0, 2.5e-3,    0.0015, -99999.95,     1.5e300, QEL::missDOUBLE};
+    const int count = int(std::size(awkward));
+    const int n = 2 * count;
+    std::vector<double> depths(n), temps(n), errors(n);
+    for (int s = 0; s < n; ++s) {
+        depths[std::size_t(s)] = s < count ? awkward[s] : 10.0 * s + awkward[s - count] * 1e-3;
+        temps[std::size_t(s)] = awkward[(s + 7) % count];
+        errors[std::size_t(s)] = awkward[(s + 3) % count];
+    }
+    const QString path = work.filePath("awkward.qel");
+    ASSERT_EQ(
+        fixture::createFromSpecs(path, {{"Depth", "m", V::DOUBLE, 1}, {"Temperature", "degC", V::DOUBLE, 3}}, QELCF6),
+        QEL::NoErr);
+    {
+        RCollection made(path);
+        ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
+        RStation st(&made, n);
+        ASSERT_EQ(fixture::appendStation(made, st, "C1", {depths, temps}, n), QEL::NoErr);
+        ASSERT_EQ(st.readData(0), QEL::NoErr);
+        ASSERT_EQ(st.setRawErrorValues(made.dataVar(1), n, errors.data()), QEL::NoErr);
+        ASSERT_EQ(st.writeData(0, false, false), QEL::NoErr);
+    }
+    ASSERT_TRUE(window->collectionManager()->openCollection(path, "$FullScreenMap$", QEL::ReadWrite));
+    coll = window->collection();
+    view = window->currentView();
+    view->currentChanged(0, 0, true);
+    // What the station holds, as the editor gets it.
+    RStation stored(coll, n);
+    ASSERT_EQ(stored.readData(0), QEL::NoErr);
+    const QELVariable* temperature = coll->dataVar(1);
+    // Copies: the station's arrays move while further ones are asked for.
+    const auto copied = [n](const auto* values) {
+        EXPECT_NE(values, nullptr);
+        return values ? std::vector<std::decay_t<decltype(*values)>>(values, values + n)
+                      : std::vector<std::decay_t<decltype(*values)>>(std::size_t(n));
+    };
+    const std::vector<double> p = copied(stored.data(coll->dataVar(0), false));
+    const std::vector<double> v = copied(stored.data(temperature, false));
+    const std::vector<double> e = copied(stored.errorData(temperature));
+    const std::vector<char> f = copied(stored.qfData(temperature));
+    const auto g = [](double x) { return x == QEL::missDOUBLE ? QString() : QString::number(x, 'g', 6); };
+
+    // The records as the string functions made them, 20 pairs a record.
+    const auto bulk = [&](const std::function<QString(int)>& pair, const QString& tail) {
+        QStringList texts;
+        QStringList pairs;
+        for (int s = 0; s < n; ++s) {
+            pairs << pair(s);
+            if (pairs.size() == 20 || s == n - 1) {
+                texts << "Temperature [degC] @ Depth [m] = {" + pairs.join(' ') + tail;
+                pairs.clear();
+            }
+        }
+        return texts;
+    };
+    const QStringList flagTexts
+        = bulk([&](int s) { return QStringLiteral("%1:%2").arg(QString::number(p[s], 'g'), QChar::fromLatin1(f[s])); },
+               "} -> 4");
+    const QStringList deleteTexts
+        = bulk([&](int s) { return QString::number(p[s], 'g') + ':' + QString::number(v[s], 'g'); }, "}");
+    const QStringList errorTexts = bulk(
+        [&](int s) { return QStringLiteral("%1:%2").arg(QString::number(p[s], 'g'), QString::number(e[s], 'g')); },
+        "}");
+
+    chooseFlag('4');
+    window->yesNoAnswers << RMainWindowServices::Yes << RMainWindowServices::Yes;
+    EXPECT_EQ(
+        edit(
+            1,
+            [&](QDialog& form) {
+                QAbstractItemModel* m = table(form)->model();
+                ASSERT_EQ(m->rowCount(), n);
+                for (int s = 0; s < n; ++s) {
+                    EXPECT_EQ(m->index(s, 0).data().toString(), g(p[s] == QEL::missDOUBLE ? p[s] : myround(p[s], 1)))
+                        << s;
+                    EXPECT_EQ(m->index(s, 1).data().toString(), g(v[s])) << s;
+                    EXPECT_EQ(m->index(s, 2).data().toString(), g(e[s])) << s;
+                    EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(f[s]))) << s;
+                }
+                button(form, "selectAllButton")->click();
+                button(form, "cqfButton")->click();
+                // Error values can be deleted only while some value is there.
+                button(form, "delErrButton")->click();
+                button(form, "deleteButton")->click();
+                for (int s = 0; s < n; ++s) {
+                    EXPECT_EQ(m->index(s, 1).data().toString(), QString()) << s;
+                    EXPECT_EQ(m->index(s, 2).data().toString(), QString()) << s;
+                    EXPECT_EQ(m->index(s, 3).data().toString(), QString(QChar::fromLatin1(temperature->missQfVal())))
+                        << s;
+                }
+                button(form, "okButton")->click();
+            },
+            false, n),
+        QDialog::Accepted);
+    const struct
+    {
+        const char* tag;
+        const QStringList& expected;
+    } written[] = {{"EDITFLAGS", flagTexts}, {"DELETEDATA", deleteTexts}, {"DELETEERRORDATA", errorTexts}};
+    for (const auto& w : written) {
+        const QStringList texts = records(w.tag);
+        ASSERT_EQ(texts.size(), w.expected.size()) << w.tag;
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i], w.expected[i]) << w.tag << " " << i;
+    }
 }
 
 TEST_F(EditData, CollectionsWithoutHistoriesLogTheEdit)

@@ -1,6 +1,7 @@
 #include "ui/DlgStdDisplayTable.h"
 
 #include "DialogTestWindow.h"
+#include "ui/ListFont.h"
 #include "ui/RSearchBox.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -294,4 +296,28 @@ TEST(DlgStdDisplayTable, RowHeightsAsAPercentageOfTheFirst)
     EXPECT_EQ(empty.verticalHeader()->defaultSectionSize(), section);
     QTableView noModel;
     setTableWidgetRowHeights(&noModel, 80);
+}
+
+TEST(DlgStdDisplayTable, RowHeightsSetBeforeTheRowsEqualThoseSetAfter)
+{
+    // Fonts of the program's lists, and header minimums above and below the new height.
+    for (const int percentage : {75, 80, 20}) {
+        for (const int minimum : {-1, 2, 40}) {
+            QStandardItemModel rows(30, 2);
+            QTableView after;
+            QTableView before;
+            for (QTableView* view : {&after, &before}) {
+                view->setFont(listFont());
+                if (minimum >= 0)
+                    view->verticalHeader()->setMinimumSectionSize(minimum);
+            }
+            after.setModel(&rows);
+            setTableWidgetRowHeights(&after, percentage);
+            setTableDefaultRowHeights(&before, percentage);
+            before.setModel(&rows);
+            EXPECT_EQ(before.verticalHeader()->minimumSectionSize(), after.verticalHeader()->minimumSectionSize());
+            for (int r = 0; r < rows.rowCount(); ++r)
+                ASSERT_EQ(before.rowHeight(r), after.rowHeight(r)) << percentage << " " << minimum << " " << r;
+        }
+    }
 }

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 TEST(Formatting, FormattedNumber)
@@ -35,6 +39,49 @@ TEST(Formatting, FormattedNumber)
     for (const auto& c : cases)
         EXPECT_EQ(formattedNumber(c.value, c.decimals, c.dropZeros), QString::fromLatin1(c.expected))
             << c.value << " " << c.decimals;
+}
+
+TEST(Formatting, ShortGeneralTextIsTheStringFunctionsText)
+{
+    // Either the string functions' text or nothing: values of every kind, with the plain ones from the
+    // rows of samples among them.
+    std::vector<double> values
+        = {1e-4,       9.9999e-5, 0.00012,   0.1,       0.1 + 0.2,      0.5,      1,         1.5,
+           2.675,      10.000005, 99999.95,  123456,    123456.5,       999999,   999999.4,  999999.5,
+           1e6,        1e-10,     0,         -0.0,      -2.5,           -123.456, 1.0000005, 4.35,
+           3.14159265, 1e15,      1.0 / 3.0, 2.0 / 3.0, QEL::missDOUBLE};
+    values.push_back(std::nan(""));
+    uint64_t state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    static const double scales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t r = next();
+        // Decimals of up to seven places and up to eight digits, and raw doubles of any size.
+        const double decimal = double(int64_t(r % 100000000) - 50000000) / scales[(r >> 32) % 8];
+        const double raw = std::ldexp(double(r >> 11) / double(1ull << 53), int((r >> 40) % 60) - 30);
+        values.push_back(decimal);
+        values.push_back(i % 2 ? raw : -raw);
+        values.push_back(0.5 * double(i + 1));
+    }
+    int written = 0;
+    for (const double v : values) {
+        char buffer[16];
+        const int n = shortGeneralText(buffer, v);
+        if (n == 0)
+            continue;
+        ++written;
+        ASSERT_EQ(std::string(buffer, size_t(n)), QString::number(v, 'g', 6).toStdString()) << v;
+    }
+    // The plain numbers are written.
+    EXPECT_GT(written, int(values.size()) / 3);
+    char buffer[16];
+    for (const double v : {0.0, -0.0, 1e6, 9.9999e-5, 999999.5})
+        EXPECT_EQ(shortGeneralText(buffer, v), 0) << v;
 }
 
 TEST(Formatting, MyroundKeepsOneSignificantDigit)

@@ -1,12 +1,14 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 
 #include "collection/QELSampleFilter.h"
-#include "import/netcdf/RNcCache.h"
 #include "collection/RNcHyperSlab.h"
+#include "import/netcdf/RNcCache.h"
+#include "util/QEL.h"
 
 #include "NcTestFiles.h"
 
 #include <QBitArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -14,9 +16,14 @@
 
 #include <netcdf.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -344,4 +351,191 @@ TEST(RNetCdfFileReaderData, LocalFilesHaveNoCacheFiles)
     const QString base = e.reader->baseDir;
     for (const char* name : {"cache", "cached", "cache.lock"})
         EXPECT_FALSE(QFileInfo::exists(base + name)) << name;
+}
+
+namespace {
+
+// Preloading as it was first written, value by value: the rule the one-pass preloading must keep bit for bit.
+template<typename T>
+std::vector<double> referencePreload(const std::vector<T>& raw, const RNcVariable& v, T defaultFill, T own)
+{
+    // The attributes of the test, 7 and 9, are values of every type; absent ones are the program's own value.
+    const T missing = v.missingValue == miss ? own : T(v.missingValue);
+    const T fill = v.fillValue == miss ? own : T(v.fillValue);
+    std::vector<double> values(raw.size(), miss);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const T x = raw[i];
+        if (x == missing || x == defaultFill || x == fill)
+            values[i] = miss;
+        else if (std::is_floating_point<T>::value && !std::isfinite(double(x)))
+            values[i] = miss;
+        else
+            values[i] = double(x);
+    }
+    for (double& x : values) {
+        if (v.validMin != miss && x < v.validMin)
+            x = miss;
+        else if (v.validMax != miss && x > v.validMax)
+            x = miss;
+        if (x != miss)
+            x = x * v.scaleFactor + v.addOffset;
+        if (x != miss)
+            x = x * v.cnvFactor + v.cnvOffset;
+    }
+    return values;
+}
+
+// One netCDF type: its values (the type's extremes, its default fill, the program's own missing value, the
+// attributes' values and, for floating types, non-finite values and signed zeros among ordinary ones).
+struct TypeCase
+{
+    const char* name;
+    int ncType;
+    std::function<bool(int nc, int var, size_t n)> put;
+    std::function<bool(const RNcVariable& v, int nc)> check;
+};
+
+template<typename T> TypeCase typeCase(const char* name, int ncType, T defaultFill, T own)
+{
+    constexpr size_t n = 5000;
+    const auto values = [=] {
+        std::vector<T> raw(n);
+        const T specials[] = {std::numeric_limits<T>::lowest(),
+                              std::numeric_limits<T>::max(),
+                              defaultFill,
+                              own,
+                              T(7),
+                              T(9),
+                              T(0),
+                              T(100),
+                              T(101),
+                              T(3)};
+        for (size_t i = 0; i < n; ++i) {
+            if (std::is_floating_point<T>::value)
+                raw[i] = T((double(i) - 2500.0) * 0.37);
+            else
+                raw[i] = T(std::is_signed<T>::value ? int(i % 251) - 125 : int(i % 251));
+            if (i % 37 == 5)
+                raw[i] = specials[(i / 37) % std::size(specials)];
+        }
+        if (std::is_floating_point<T>::value) {
+            const T more[] = {std::numeric_limits<T>::quiet_NaN(),  std::numeric_limits<T>::infinity(),
+                              -std::numeric_limits<T>::infinity(),  T(-0.0),
+                              std::numeric_limits<T>::denorm_min(), T(-1e10)};
+            for (size_t k = 0; k < std::size(more); ++k)
+                for (size_t i = 11 + k; i < n; i += 301)
+                    raw[i] = more[k];
+        }
+        return raw;
+    };
+    TypeCase c;
+    c.name = name;
+    c.ncType = ncType;
+    c.put
+        = [=](int nc, int var, size_t count) { return count == n && nc_put_var(nc, var, values().data()) == NC_NOERR; };
+    c.check = [=](const RNcVariable& v, int) {
+        const std::vector<double> expected = referencePreload(values(), v, defaultFill, own);
+        if (!v.data)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::memcmp(&v.data[i], &expected[i], sizeof(double)) != 0) {
+                ADD_FAILURE() << v.name << " at " << i << ": " << v.data[i] << " against " << expected[i];
+                return false;
+            }
+        return true;
+    };
+    return c;
+}
+
+} // namespace
+
+TEST(RNetCdfFileReaderData, PreloadingKeepsEveryValueOfTheValueByValueRule)
+{
+    const TypeCase types[] = {
+        typeCase<signed char>("byte", NC_BYTE, NC_FILL_BYTE, QEL::missINT8),
+        typeCase<unsigned char>("ubyte", NC_UBYTE, NC_FILL_UBYTE, QEL::missUINT8),
+        typeCase<short>("short", NC_SHORT, NC_FILL_SHORT, QEL::missINT16),
+        typeCase<unsigned short>("ushort", NC_USHORT, NC_FILL_USHORT, QEL::missUINT16),
+        typeCase<int>("int", NC_INT, NC_FILL_INT, QEL::missINT32),
+        typeCase<unsigned int>("uint", NC_UINT, NC_FILL_UINT, QEL::missUINT32),
+        typeCase<long long>("int64", NC_INT64, NC_FILL_INT64, QEL::missINT64),
+        typeCase<unsigned long long>("uint64", NC_UINT64, NC_FILL_UINT64, QEL::missUINT64),
+        typeCase<float>("float", NC_FLOAT, NC_FILL_FLOAT, QEL::missFLOAT),
+        typeCase<double>("double", NC_DOUBLE, NC_FILL_DOUBLE, miss),
+    };
+    // Each type without attributes, with missing value, fill value, valid range and packing, with offsets of -0
+    // in packing and conversion (which keep a -0 that +0 would not), and with the emulation's unit conversion.
+    struct Variant
+    {
+        const char* suffix;
+        bool attributes;
+        double scale;
+        double offset;
+        double cnvFactor;
+        double cnvOffset;
+    } variants[] = {{"plain", false, 1, 0, 1, 0},
+                    {"attributes", true, 0.5, 10, 1, 0},
+                    {"negativezero", false, 1, -0.0, 1, -0.0},
+                    {"converted", false, 1, 0, 1.8, 32},
+                    {"rangeonly", true, 1, 0, 1, 0}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("types.nc");
+    constexpr size_t n = 5000;
+    {
+        int nc = -1;
+        ASSERT_EQ(nc_create(QFile::encodeName(path).constData(), NC_NETCDF4 | NC_CLOBBER, &nc), NC_NOERR);
+        int dim = -1;
+        ASSERT_EQ(nc_def_dim(nc, "profile", n, &dim), NC_NOERR);
+        std::vector<int> ids;
+        for (const TypeCase& t : types)
+            for (const Variant& variant : variants) {
+                int var = -1;
+                const QByteArray name = QByteArray(t.name) + "_" + variant.suffix;
+                ASSERT_EQ(nc_def_var(nc, name.constData(), t.ncType, 1, &dim, &var), NC_NOERR);
+                if (variant.attributes) {
+                    // The attributes in the variable's type: 7 missing, 9 fill, valid 3 to 100.
+                    for (const auto& a : {std::pair<const char*, double> {"missing_value", 7},
+                                          {"_FillValue", 9},
+                                          {"valid_min", 3},
+                                          {"valid_max", 100}}) {
+                        ASSERT_EQ(nc_put_att_double(nc, var, a.first, t.ncType, 1, &a.second), NC_NOERR)
+                            << name.constData();
+                    }
+                }
+                if (variant.scale != 1)
+                    ASSERT_EQ(nc_put_att_double(nc, var, "scale_factor", NC_DOUBLE, 1, &variant.scale), NC_NOERR);
+                if (variant.offset != 0 || std::signbit(variant.offset))
+                    ASSERT_EQ(nc_put_att_double(nc, var, "add_offset", NC_DOUBLE, 1, &variant.offset), NC_NOERR);
+                ids.push_back(var);
+            }
+        ASSERT_EQ(nc_enddef(nc), NC_NOERR);
+        size_t k = 0;
+        for (const TypeCase& t : types)
+            for (size_t i = 0; i < std::size(variants); ++i)
+                ASSERT_TRUE(t.put(nc, ids[k++], n)) << t.name;
+        ASSERT_EQ(nc_close(nc), NC_NOERR);
+    }
+    RNetCdfFileReader reader(nullptr, path, QString(), QString(), false);
+    bool confirmed = false;
+    ASSERT_TRUE(reader.analyzeImportFile(nullptr, true, false, false, confirmed));
+    for (const TypeCase& t : types)
+        for (const Variant& variant : variants) {
+            const QString name = QStringLiteral("%1_%2").arg(QLatin1String(t.name), QLatin1String(variant.suffix));
+            const int id = reader.ncVarIDFromName(name);
+            ASSERT_GE(id, 0) << name.toStdString();
+            RNcVariable& v = *reader.variables[size_t(id)];
+            v.cnvFactor = variant.cnvFactor;
+            v.cnvOffset = variant.cnvOffset;
+            // The analysis gives the attributes of the classic types to the variable (the rule is tested on the
+            // others without them).
+            if (t.ncType <= NC_DOUBLE) {
+                EXPECT_EQ(v.validMin != miss, variant.attributes) << name.toStdString();
+                EXPECT_EQ(v.scaleFactor, variant.scale) << name.toStdString();
+                EXPECT_EQ(std::signbit(v.addOffset), std::signbit(variant.offset)) << name.toStdString();
+            }
+            for (const double attribute : {v.missingValue, v.fillValue})
+                EXPECT_TRUE(attribute == miss || attribute == 7 || attribute == 9) << name.toStdString();
+            EXPECT_EQ(reader.preloadDataOf(&v), int(n)) << name.toStdString();
+            EXPECT_TRUE(t.check(v, reader.ncId)) << name.toStdString();
+        }
 }
