@@ -3,16 +3,23 @@
 #include "drawing/RWindow.h"
 #include "gobjects/RContour.h"
 #include "maps/RGeographicMap.h"
+#include "util/ByteCursor.h"
 #include "util/PlaneGeometry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -30,25 +37,192 @@ void swapWords(void* words, int count)
         w[k] = swapped32(w[k]);
 }
 
-struct FileCloser
-{
-    void operator()(FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
-FileHandle openBinary(const QString& path)
-{
-    return FileHandle(std::fopen(QFile::encodeName(path).constData(), "rb"));
-}
-
 QString tilePath(const QString& directory, int tile, const QString& fileName)
 {
     return directory + "tile_data/" + QString::number(std::abs(tile) - 1) + "/" + fileName;
 }
+
+// A layer file's bytes at once: mapped where the system allows, else read whole. A file that opens
+// but cannot be read holds no bytes, as a stream over it would end at once.
+class LayerFileBytes
+{
+public:
+    explicit LayerFileBytes(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        opened = true;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            const size_t size = size_t(info.st_size);
+            void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                mapped = p;
+                mappedSize = size;
+                ::madvise(p, size, MADV_SEQUENTIAL);
+            } else {
+                copy.resize(size);
+                size_t got = 0;
+                while (got < size) {
+                    const ssize_t n = ::read(fd, copy.data() + got, size - got);
+                    if (n <= 0)
+                        break;
+                    got += size_t(n);
+                }
+                copy.resize(got);
+            }
+        }
+        ::close(fd);
+    }
+    ~LayerFileBytes()
+    {
+        if (mapped)
+            ::munmap(mapped, mappedSize);
+    }
+    LayerFileBytes(const LayerFileBytes&) = delete;
+    LayerFileBytes& operator=(const LayerFileBytes&) = delete;
+
+    bool isOpen() const { return opened; }
+    ByteCursor cursor() const
+    {
+        if (mapped)
+            return ByteCursor(static_cast<const char*>(mapped), int64_t(mappedSize));
+        return ByteCursor(copy.data(), int64_t(copy.size()));
+    }
+
+private:
+    bool opened = false;
+    void* mapped = nullptr;
+    size_t mappedSize = 0;
+    std::vector<char> copy;
+};
+
+// A segment's header (point count, line point count) in the machine's byte order; swap tells whether
+// the file's is the other one. False for a count outside 1 .. maxPathPoints, which ends the file.
+bool readableHeader(qint32* header, bool& swap)
+{
+    swap = quint32(header[0]) > quint32(RWindow::maxPathPoints);
+    if (swap)
+        swapWords(header, 2);
+    return header[0] >= 1 && header[0] <= RWindow::maxPathPoints;
+}
+
+// One segment as readCDTSegment reads it from a stream: 1 with the points, 0 at the end. The points
+// are read in place when the file's byte order and their alignment allow it, else copied to room.
+int readSegment(ByteCursor& bytes, FPoint* room, const FPoint*& points, int& n, int& m)
+{
+    qint32 header[2];
+    bool swap = false;
+    if (!bytes.readBytes(header, sizeof header) || !readableHeader(header, swap))
+        return 0;
+    const char* stored = bytes.view(int64_t(header[0]) * int64_t(sizeof(FPoint)));
+    if (!stored)
+        return 0;
+    if (!swap && reinterpret_cast<quintptr>(stored) % alignof(FPoint) == 0) {
+        points = reinterpret_cast<const FPoint*>(stored);
+    } else {
+        std::memcpy(room, stored, size_t(header[0]) * sizeof(FPoint));
+        if (swap)
+            swapWords(room, 2 * header[0]);
+        points = room;
+    }
+    n = header[0];
+    m = header[1];
+    return 1;
+}
+
+// The window's matrix applied to points exactly as QTransform::map computes it, without its
+// per-point call for the types a map window has.
+class PixelMapping
+{
+public:
+    explicit PixelMapping(const QTransform& matrix)
+        : matrix(matrix), type(matrix.type()), m11(matrix.m11()), m22(matrix.m22()), dx(matrix.dx()),
+          dy(matrix.dy())
+    {
+    }
+    // pixels[k] from (xOf(k), yOf(k)) for k < n.
+    template<typename X, typename Y> void map(int n, X xOf, Y yOf, QPointF* pixels) const
+    {
+        switch (type) {
+        case QTransform::TxNone:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(xOf(k), yOf(k));
+            break;
+        case QTransform::TxTranslate:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(xOf(k) + dx, yOf(k) + dy);
+            break;
+        case QTransform::TxScale:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(m11 * xOf(k) + dx, m22 * yOf(k) + dy);
+            break;
+        default:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(matrix.map(QPointF(xOf(k), yOf(k))));
+            break;
+        }
+    }
+
+private:
+    const QTransform& matrix;
+    QTransform::TransformationType type;
+    double m11, m22, dx, dy;
+};
+
+// What the segments of one file share on the screen: the map, the pixel mapping and room for the
+// segment's geographic and pixel points.
+struct SegmentScreen
+{
+    SegmentScreen(RGeographicMap* map, const QTransform& matrix, std::vector<unsigned char>& lonLatRoom,
+                  std::vector<unsigned char>& pixelRoom)
+        : map(map), plain(map->mapType() == RGeographicMap::DefaultProjection), toPixel(matrix),
+          lonLatRoom(lonLatRoom), pixelRoom(pixelRoom)
+    {
+    }
+    // Draws the segment, longitudes less shift; closed segments only when filling.
+    void draw(QPainter* painter, const FPoint* points, int count, bool fill, double shift)
+    {
+        if (!painter || !points || count < 1)
+            return;
+        if (fill && (points[0].x != points[count - 1].x || points[0].y != points[count - 1].y))
+            return;
+        const size_t bytes = size_t(count) * sizeof(QPointF);
+        if (pixelRoom.size() < bytes)
+            pixelRoom.resize(bytes);
+        auto* pixels = reinterpret_cast<QPointF*>(pixelRoom.data());
+        if (plain) {
+            // Nothing projected nor hidden (only the oblique orthographic map hides points): the
+            // pixels come from the stored points at once.
+            toPixel.map(
+                count, [points, shift](int k) { return double(points[k].x) - shift; },
+                [points](int k) { return double(points[k].y); }, pixels);
+        } else {
+            if (lonLatRoom.size() < bytes)
+                lonLatRoom.resize(bytes);
+            auto* lonLat = reinterpret_cast<DPoint*>(lonLatRoom.data());
+            for (int k = 0; k < count; ++k)
+                lonLat[k] = {double(points[k].x) - shift, double(points[k].y)};
+            if (!map->isVisible(lonLat, count))
+                return;
+            if (!plain)
+                map->project(count, lonLat);
+            toPixel.map(
+                count, [lonLat](int k) { return lonLat[k].x; }, [lonLat](int k) { return lonLat[k].y; }, pixels);
+        }
+        if (fill)
+            painter->drawPolygon(pixels, count, Qt::OddEvenFill);
+        else
+            painter->drawPolyline(pixels, count);
+    }
+
+    RGeographicMap* map;
+    bool plain;
+    PixelMapping toPixel;
+    std::vector<unsigned char>& lonLatRoom;
+    std::vector<unsigned char>& pixelRoom;
+};
 } // namespace
 
 int RWindow::readCDTSegment(FILE* file, FPoint* points, int* n, int* m)
@@ -56,12 +230,8 @@ int RWindow::readCDTSegment(FILE* file, FPoint* points, int* n, int* m)
     if (!file || !points || !n || !m)
         return 0;
     qint32 header[2];
-    if (std::fread(header, sizeof(qint32), 2, file) != 2)
-        return 0;
-    const bool swap = quint32(header[0]) > quint32(maxPathPoints);
-    if (swap)
-        swapWords(header, 2);
-    if (header[0] < 1 || header[0] > maxPathPoints)
+    bool swap = false;
+    if (std::fread(header, sizeof(qint32), 2, file) != 2 || !readableHeader(header, swap))
         return 0;
     if (std::fread(points, sizeof(FPoint), size_t(header[0]), file) != size_t(header[0]))
         return 0;
@@ -86,8 +256,8 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     RGeographicMap* map = geographicMap();
     if (!map)
         return;
-    FileHandle cdt = openBinary(path);
-    if (!cdt)
+    const LayerFileBytes cdt(path);
+    if (!cdt.isOpen())
         return;
     const QString name = "CDT=" + QFileInfo(path).fileName().section('.', 0, 0);
     RAaSwitcher aa(painter, false);
@@ -98,54 +268,53 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     }
     if (pointBuffer1.size() < size_t(maxPathPoints) * sizeof(FPoint))
         allocatePointArrays();
-    auto* points = reinterpret_cast<FPoint*>(pointBuffer1.data());
+    auto* room = reinterpret_cast<FPoint*>(pointBuffer1.data());
+    const FPoint* points = room;
+    SegmentScreen screen(map, matrix, pointBuffer3, pointBuffer2);
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     const bool wraps = west < 0;
     auto drawSegment = [&](int n, int m, bool asStored, bool shifted) {
         // A line never runs past the segment's own points.
         const int count = fill ? n : std::min(std::max(m, 0), n);
-        if (asStored)
-            drawCdtPass(painter, ps, points, count, fill, 0);
-        if (shifted)
-            drawCdtPass(painter, ps, points, count, fill, 360);
+        if (asStored) {
+            screen.draw(painter, points, count, fill, 0);
+            if (ps)
+                drawCdtPass(nullptr, ps, points, count, fill, 0);
+        }
+        if (shifted) {
+            screen.draw(painter, points, count, fill, 360);
+            if (ps)
+                drawCdtPass(nullptr, ps, points, count, fill, 360);
+        }
     };
 
     QString indexPath = path;
     const int dot = indexPath.lastIndexOf('.');
     indexPath = (dot > indexPath.lastIndexOf('/') ? indexPath.left(dot) : indexPath) + ".cdi";
-    FileHandle cdi = openBinary(indexPath);
+    const LayerFileBytes cdi(indexPath);
+    ByteCursor segments = cdt.cursor();
+    ByteCursor index = cdi.cursor();
     qint32 mark = 0;
-    if (cdi && std::fread(&mark, sizeof(mark), 1, cdi.get()) == 1) {
+    if (cdi.isOpen() && index.readBytes(&mark, sizeof mark)) {
         const bool swap = mark != cdiMark;
         CDIINFO info;
-        // Segments the index selects mostly follow one another; seeking only over gaps keeps the
-        // stdio buffer, which every fseek would drop.
-        long position = 0;
-        while (readCDIInfo(cdi.get(), &info, swap)) {
+        while (index.readBytes(&info, sizeof info)) {
+            if (swap)
+                swapWords(&info, 5);
             const bool asStored = map->isBBInMap(info.west, info.south, info.east, info.north, false);
             const bool shifted =
                 wraps && map->isBBInMap(info.west - 360.0f, info.south, info.east - 360.0f, info.north, false);
             if (!asStored && !shifted)
                 continue;
             int n = 0, m = 0;
-            if (info.offset < 0)
+            if (info.offset < 0 || !segments.seek(info.offset) || !readSegment(segments, room, points, n, m))
                 continue;
-            if (long(info.offset) != position) {
-                position = -1;
-                if (std::fseek(cdt.get(), long(info.offset), SEEK_SET) != 0)
-                    continue;
-            }
-            if (!readCDTSegment(cdt.get(), points, &n, &m)) {
-                position = -1;
-                continue;
-            }
-            position = long(info.offset) + long(2 * sizeof(qint32)) + long(n) * long(sizeof(FPoint));
             drawSegment(n, m, asStored, shifted);
         }
     } else {
         int n = 0, m = 0;
-        while (readCDTSegment(cdt.get(), points, &n, &m)) {
+        while (readSegment(segments, room, points, n, m)) {
             const bool asStored = map->isPolygonInMap(points, n, 0, false);
             const bool shifted = wraps && map->isPolygonInMap(points, n, 360, false);
             drawSegment(n, m, asStored, shifted);
@@ -172,37 +341,23 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
         return;
     if (fill && (points[0].x != points[count - 1].x || points[0].y != points[count - 1].y))
         return;
-    const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
-    std::vector<DPoint> lonLat(static_cast<size_t>(count));
-    auto load = [&](bool clamp) {
-        double west = 0, east = 0, south = 0, north = 0;
-        map->domain(west, east, south, north);
-        for (int k = 0; k < count; ++k) {
-            double lon = points[k].x - shift;
-            double lat = points[k].y;
-            if (clamp) {
-                lon = std::max(west, std::min(east, lon));
-                lat = std::max(south, std::min(north, lat));
-            }
-            lonLat[size_t(k)] = {lon, lat};
-        }
-        if (!map->isVisible(lonLat.data(), count))
-            return false;
-        if (!plain)
-            map->project(count, lonLat.data());
-        return true;
-    };
-    if (painter && load(false)) {
-        QPolygonF pixels(count);
-        for (int k = 0; k < count; ++k)
-            pixels[k] = matrix.map(QPointF(lonLat[size_t(k)].x, lonLat[size_t(k)].y));
-        if (fill)
-            painter->drawPolygon(pixels, Qt::OddEvenFill);
-        else
-            painter->drawPolyline(pixels);
-    }
-    if (!ps || !load(true))
+    if (painter)
+        SegmentScreen(map, matrix, pointBuffer3, pointBuffer2).draw(painter, points, count, fill, shift);
+    if (!ps)
         return;
+    const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
+    double west = 0, east = 0, south = 0, north = 0;
+    map->domain(west, east, south, north);
+    std::vector<DPoint> lonLat(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const double lon = double(points[k].x) - shift;
+        const double lat = points[k].y;
+        lonLat[size_t(k)] = {std::max(west, std::min(east, lon)), std::max(south, std::min(north, lat))};
+    }
+    if (!map->isVisible(lonLat.data(), count))
+        return;
+    if (!plain)
+        map->project(count, lonLat.data());
     int lastX = psX(lonLat[0].x);
     int lastY = psY(lonLat[0].y);
     QEL::Status status = ps->write("np\n%d %d M\n", lastX, lastY);
