@@ -3,7 +3,6 @@
 #include "drawing/RWindow.h"
 #include "gobjects/RContour.h"
 #include "maps/RGeographicMap.h"
-#include "util/ByteCursor.h"
 #include "util/PlaneGeometry.h"
 
 #include <QFile>
@@ -11,8 +10,6 @@
 #include <QPainter>
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,60 +39,58 @@ QString tilePath(const QString& directory, int tile, const QString& fileName)
     return directory + "tile_data/" + QString::number(std::abs(tile) - 1) + "/" + fileName;
 }
 
-// A layer file's bytes at once: mapped where the system allows, else read whole. A file that opens
-// but cannot be read holds no bytes, as a stream over it would end at once.
-class LayerFileBytes
+// A layer file read in large pieces at the offsets asked for: whole runs of the segments a map
+// selects come with one read each, and a small map never reads the rest of a large file.
+class LayerFileReader
 {
 public:
-    explicit LayerFileBytes(const QString& path)
+    explicit LayerFileReader(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        opened = true;
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            const size_t size = size_t(info.st_size);
-            void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                mapped = p;
-                mappedSize = size;
-                ::madvise(p, size, MADV_SEQUENTIAL);
-            } else {
-                copy.resize(size);
-                size_t got = 0;
-                while (got < size) {
-                    const ssize_t n = ::read(fd, copy.data() + got, size - got);
-                    if (n <= 0)
-                        break;
-                    got += size_t(n);
-                }
-                copy.resize(got);
-            }
-        }
-        ::close(fd);
     }
-    ~LayerFileBytes()
+    ~LayerFileReader()
     {
-        if (mapped)
-            ::munmap(mapped, mappedSize);
+        if (fd >= 0)
+            ::close(fd);
     }
-    LayerFileBytes(const LayerFileBytes&) = delete;
-    LayerFileBytes& operator=(const LayerFileBytes&) = delete;
+    LayerFileReader(const LayerFileReader&) = delete;
+    LayerFileReader& operator=(const LayerFileReader&) = delete;
 
-    bool isOpen() const { return opened; }
-    ByteCursor cursor() const
+    bool isOpen() const { return fd >= 0; }
+    // The n bytes at offset, null when the file ends before them.
+    const char* bytesAt(qint64 offset, qint64 n)
     {
-        if (mapped)
-            return ByteCursor(static_cast<const char*>(mapped), int64_t(mappedSize));
-        return ByteCursor(copy.data(), int64_t(copy.size()));
+        if (offset < 0 || n < 0)
+            return nullptr;
+        if (offset < start || offset + n > start + qint64(filled)) {
+            if (!fill(offset, n))
+                return nullptr;
+        }
+        return piece.data() + (offset - start);
     }
 
 private:
-    bool opened = false;
-    void* mapped = nullptr;
-    size_t mappedSize = 0;
-    std::vector<char> copy;
+    bool fill(qint64 offset, qint64 n)
+    {
+        const size_t wanted = size_t(std::max<qint64>(n, pieceSize));
+        if (piece.size() < wanted)
+            piece.resize(wanted);
+        start = offset;
+        filled = 0;
+        while (filled < wanted) {
+            const ssize_t got = ::pread(fd, piece.data() + filled, wanted - filled, off_t(offset) + off_t(filled));
+            if (got <= 0)
+                break;
+            filled += size_t(got);
+        }
+        return qint64(filled) >= n;
+    }
+
+    static constexpr qint64 pieceSize = 1 << 18;
+    int fd;
+    std::vector<char> piece;
+    qint64 start = 0;
+    size_t filled = 0;
 };
 
 // A segment's header (point count, line point count) in the machine's byte order; swap tells whether
@@ -108,25 +103,32 @@ bool readableHeader(qint32* header, bool& swap)
     return header[0] >= 1 && header[0] <= RWindow::maxPathPoints;
 }
 
-// One segment as readCDTSegment reads it from a stream: 1 with the points, 0 at the end. The points
-// are read in place when the file's byte order and their alignment allow it, else copied to room.
-int readSegment(ByteCursor& bytes, FPoint* room, const FPoint*& points, int& n, int& m)
+// One segment as readCDTSegment reads it from a stream at offset, which then moves past it: 1 with
+// the points, 0 at the end. The points are used where they were read when the file's byte order and
+// their alignment allow it, else copied to room.
+int readSegment(LayerFileReader& file, qint64& offset, FPoint* room, const FPoint*& points, int& n, int& m)
 {
     qint32 header[2];
     bool swap = false;
-    if (!bytes.readBytes(header, sizeof header) || !readableHeader(header, swap))
+    const char* stored = file.bytesAt(offset, qint64(sizeof header));
+    if (!stored)
         return 0;
-    const char* stored = bytes.view(int64_t(header[0]) * int64_t(sizeof(FPoint)));
+    std::memcpy(header, stored, sizeof header);
+    if (!readableHeader(header, swap))
+        return 0;
+    const qint64 bytes = qint64(header[0]) * qint64(sizeof(FPoint));
+    stored = file.bytesAt(offset + qint64(sizeof header), bytes);
     if (!stored)
         return 0;
     if (!swap && reinterpret_cast<quintptr>(stored) % alignof(FPoint) == 0) {
         points = reinterpret_cast<const FPoint*>(stored);
     } else {
-        std::memcpy(room, stored, size_t(header[0]) * sizeof(FPoint));
+        std::memcpy(room, stored, size_t(bytes));
         if (swap)
             swapWords(room, 2 * header[0]);
         points = room;
     }
+    offset += qint64(sizeof header) + bytes;
     n = header[0];
     m = header[1];
     return 1;
@@ -256,7 +258,7 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     RGeographicMap* map = geographicMap();
     if (!map)
         return;
-    const LayerFileBytes cdt(path);
+    LayerFileReader cdt(path);
     if (!cdt.isOpen())
         return;
     const QString name = "CDT=" + QFileInfo(path).fileName().section('.', 0, 0);
@@ -292,14 +294,15 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     QString indexPath = path;
     const int dot = indexPath.lastIndexOf('.');
     indexPath = (dot > indexPath.lastIndexOf('/') ? indexPath.left(dot) : indexPath) + ".cdi";
-    const LayerFileBytes cdi(indexPath);
-    ByteCursor segments = cdt.cursor();
-    ByteCursor index = cdi.cursor();
-    qint32 mark = 0;
-    if (cdi.isOpen() && index.readBytes(&mark, sizeof mark)) {
+    LayerFileReader cdi(indexPath);
+    const char* markBytes = cdi.isOpen() ? cdi.bytesAt(0, sizeof(qint32)) : nullptr;
+    if (markBytes) {
+        qint32 mark = 0;
+        std::memcpy(&mark, markBytes, sizeof mark);
         const bool swap = mark != cdiMark;
         CDIINFO info;
-        while (index.readBytes(&info, sizeof info)) {
+        for (qint64 at = sizeof mark; const char* record = cdi.bytesAt(at, sizeof info); at += sizeof info) {
+            std::memcpy(&info, record, sizeof info);
             if (swap)
                 swapWords(&info, 5);
             const bool asStored = map->isBBInMap(info.west, info.south, info.east, info.north, false);
@@ -308,13 +311,15 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
             if (!asStored && !shifted)
                 continue;
             int n = 0, m = 0;
-            if (info.offset < 0 || !segments.seek(info.offset) || !readSegment(segments, room, points, n, m))
+            qint64 offset = info.offset;
+            if (info.offset < 0 || !readSegment(cdt, offset, room, points, n, m))
                 continue;
             drawSegment(n, m, asStored, shifted);
         }
     } else {
         int n = 0, m = 0;
-        while (readSegment(segments, room, points, n, m)) {
+        qint64 offset = 0;
+        while (readSegment(cdt, offset, room, points, n, m)) {
             const bool asStored = map->isPolygonInMap(points, n, 0, false);
             const bool shifted = wraps && map->isPolygonInMap(points, n, 360, false);
             drawSegment(n, m, asStored, shifted);
