@@ -134,6 +134,8 @@ RMainWindow::~RMainWindow()
     for (RMenu* m : menuTable)
         if (m)
             QObject::disconnect(m, nullptr, this, nullptr);
+    // Nothing asked for a menu while the window's children go makes one.
+    menuTable.clear();
 
     manager.reset();
     diva.reset();
