@@ -5,6 +5,7 @@
 
 #include "app/RCanvas.h"
 #include "app/RMenu.h"
+#include "app/RResourceIcon.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDivaManager.h"
 #include "manager/RCollectionManager.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -134,6 +134,8 @@ RMainWindow::~RMainWindow()
     for (RMenu* m : menuTable)
         if (m)
             QObject::disconnect(m, nullptr, this, nullptr);
+    // Nothing asked for a menu while the window's children go makes one.
+    menuTable.clear();
 
     manager.reset();
     diva.reset();
@@ -225,7 +227,7 @@ void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
     const auto button = [](const char* name, const char* icon, const QString& toolTip) {
         auto* b = new QPushButton;
         b->setObjectName(QLatin1String(name));
-        b->setIcon(QIcon(QLatin1String(icon)));
+        b->setIcon(resourceIcon(QLatin1String(icon)));
         b->setToolTip(toolTip);
         b->setFocusPolicy(Qt::NoFocus);
         return b;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -42,11 +43,136 @@ const QString windowPropertiesTip = QStringLiteral("Changes properties of the se
 
 } // namespace
 
+namespace {
+
+const int S = separator;
+
+// A menu of the window: its slot, title and contents.
+struct MenuRecipe
+{
+    int slot;
+    const char* title;
+    std::vector<int> items;
+};
+
+// Every menu the window makes, by slot.
+const std::vector<MenuRecipe>& menuRecipes()
+{
+    static const std::vector<MenuRecipe> recipes = {
+        {0, "&File", {1, 2, 8, 3, S, 4, S, 5, S, sub(26), S, 10}},
+        {1, "&Collection", {21, 40, 22, 23, 24, S, 27, 29, S, 30, 31, 32, 33, S, 41, S, 26, 53, S, sub(25)}},
+        {2, "&View", {sub(27), sub(28), S, 51, S, 54, 55, S, sub(23), S, 57, sub(22), S, 62, 58, 59, S, 63, S, 60}},
+        {3, "&Import", {129, 125, S, sub(50), 126, 133, 124, sub(51), 127, 128, sub(52)}},
+        {4, "E&xport", {sub(11), 165, 166, S, 160, 161, S, 155}},
+        {5, "&Tools", {182, S, 183, 181, S, sub(13), 180, S, sub(35), S, 417, S, 410, 186, S, 185}},
+        {6, "&Help", {201, 206, 207, S, 208, 209, 202, 205, S, 204, 210, S, 203}},
+        {7, "Canvas", {419, 5, S, 341, sub(14), S, sub(40), sub(44), 270, S, sub(23), S, 57, sub(22), S, sub(27),
+                       sub(28), S, 62, 58, 59}},
+        {8, "Data Window", {419, 5, 11, S, 336, 339, S, 358, 357, S, 273, 274, S, 338, 337, S, 330, 331, 332, S, sub(9),
+                            S, sub(12), 380}},
+        {9, "Extras", {414, 382, S, 391, 384, S, 394, S, 400, 406, S, sub(40), sub(44), 270, S, sub(42), S, sub(20)}},
+        {10, "&Assign Quality Flag", {}},
+        {11, "Station Data", {153, 154, 156, sub(57), S, 159, 167}},
+        {12, "Sample Filter", {64, 65, S, 52}},
+        {13, "Find Outliers", {187, 190}},
+        {14, "Sample Filter All Windows", {64, 65}},
+        {20, "Animation", {311, 312, 314, 313}},
+        {21, "Window Layout", {342, 343, S, 344, 345, S, 273, 274, S, 380, S, 330, 331, 332, S, 366, 367}},
+        {22, "Layout Templates", {}},
+        {23, "Window Properties", {}},
+        {25, "Properties", {35, 34, 25, 36, 37, S, 39, S, 38}},
+        {26, "&Recent Files", {}},
+        {27, "Undo", {}},
+        {28, "Redo", {}},
+        {30, "Map", {419, 5, 11, S, 336, S, 358, 357, S, 359, 356, 381, S, sub(34), S, 51, S, sub(33), sub(32), S,
+                     sub(31), S, 380}},
+        {31, "Extras", {414, 382, S, 415, S, sub(40), sub(44), 270, S, sub(43), S, sub(20)}},
+        {32, "Manage Section", {292, 293, 291, S, 295, S, 294}},
+        {33, "Manage Pick List", {221, 222, 223, 224}},
+        {34, "Current Station by", {350, 346, 349}},
+        {35, "Other Collection", {188, 189}},
+        {36, "View Tabs", {502, S, 62, 58, S, 500, 501, S, sub(37)}},
+        {37, "Goto View", {}},
+        {40, "Add Graphics Object", {241, 244, 242, 246, 245, 243, 247, 249}},
+        {41, "", {262, 263, 264, S, 268, 266, 267, 269, S, 265, 270, S, 261}},
+        {42, "Export as Graphics Object", {388, 386, 296, 297}},
+        {43, "Export as Graphics Object", {396, 395, 296}},
+        {44, "Add Graphics Object from File", {251, 252, 253}},
+        {50, "Argo Formats", {121, 122}},
+        {51, "NOAA NCEI Formats", {123, 132}},
+        {52, "WHP Formats", {130, 131}},
+        {57, "WHP Exchange File", {157, 158}},
+        {60, "", {51, S, 371, S, 389, S, 420, S, 61}},
+        {61, "", {sub(34), S, 372, S, 431}},
+        {70, "", {54, S, 370, S, 402, S, 421, S, 56}},
+        {71, "", {390, 397, S, sub(10)}},
+        {72, "", {398}},
+        {73, "", {352, S, 392, 393, S, 430}},
+        {80, "", {sub(12), 55}},
+    };
+    return recipes;
+}
+
+const MenuRecipe* menuRecipe(int slot)
+{
+    for (const MenuRecipe& recipe : menuRecipes())
+        if (recipe.slot == slot)
+            return &recipe;
+    return nullptr;
+}
+
+} // namespace
+
 RMenu* RMainWindow::menu(int slot) const
 {
     if (slot < 0 || slot >= menuTable.size())
         return nullptr;
-    return menuTable[slot];
+    if (menuTable[slot])
+        return menuTable[slot];
+    const MenuRecipe* recipe = menuRecipe(slot);
+    if (!recipe)
+        return nullptr;
+    // A menu is made at its first use: most are context menus, whose commands' keys work through the
+    // window's own actions, and making them all would cost a start half its time. The window is not
+    // const; only the table of its menus fills.
+    auto* self = const_cast<RMainWindow*>(this);
+    RMenu* m = self->newMenu(slot, QString::fromLatin1(recipe->title));
+    for (int item : recipe->items) {
+        if (item == separator) {
+            m->addSeparator();
+        } else if (item <= sub(0)) {
+            if (RMenu* s = menu(sub(0) - item))
+                m->addMenu(s);
+        } else if (QAction* a = action(item)) {
+            m->addAction(a);
+        }
+    }
+    switch (slot) {
+    case 9:
+        if (viewer3D) {
+            m->addSeparator();
+            if (QAction* a = action(162))
+                m->addAction(a);
+        }
+        break;
+    case 11:
+        if (transposedExport)
+            if (QAction* a = action(168))
+                m->addAction(a);
+        break;
+    case 22:
+        self->setMenuTmplt();
+        break;
+    case 26:
+        connect(m, &QMenu::aboutToShow, self, &RMainWindow::setMenuRecentFiles);
+        break;
+    case 37:
+        connect(m, &QMenu::aboutToShow, self, &RMainWindow::setMenuGotoViews);
+        break;
+    default:
+        break;
+    }
+    return m;
 }
 
 RMenu* RMainWindow::newMenu(int slot, const QString& title)
@@ -67,95 +193,10 @@ RMenu* RMainWindow::newMenu(int slot, const QString& title)
 void RMainWindow::createMenus()
 {
     menuTable.fill(nullptr, menuSlots);
-    const auto make = [this](int slot, const QString& title, std::initializer_list<int> items) {
-        RMenu* m = newMenu(slot, title);
-        for (int item : items) {
-            if (item == separator) {
-                m->addSeparator();
-            } else if (item <= sub(0)) {
-                if (RMenu* s = menu(sub(0) - item))
-                    m->addMenu(s);
-            } else if (QAction* a = action(item)) {
-                m->addAction(a);
-            }
-        }
-        return m;
-    };
-    const int S = separator;
-
-    make(35, QStringLiteral("Other Collection"), {188, 189});
-    make(34, QStringLiteral("Current Station by"), {350, 346, 349});
-    make(20, QStringLiteral("Animation"), {311, 312, 314, 313});
-    make(40, QStringLiteral("Add Graphics Object"), {241, 244, 242, 246, 245, 243, 247, 249});
-    make(44, QStringLiteral("Add Graphics Object from File"), {251, 252, 253});
-    make(42, QStringLiteral("Export as Graphics Object"), {388, 386, 296, 297});
-    make(43, QStringLiteral("Export as Graphics Object"), {396, 395, 296});
-    make(41, QString(), {262, 263, 264, S, 268, 266, 267, 269, S, 265, 270, S, 261});
-    make(25, QStringLiteral("Properties"), {35, 34, 25, 36, 37, S, 39, S, 38});
-    make(60, QString(), {51, S, 371, S, 389, S, 420, S, 61});
-    make(61, QString(), {sub(34), S, 372, S, 431});
-    make(12, QStringLiteral("Sample Filter"), {64, 65, S, 52});
-    make(14, QStringLiteral("Sample Filter All Windows"), {64, 65});
-    make(13, QStringLiteral("Find Outliers"), {187, 190});
-    make(10, QStringLiteral("&Assign Quality Flag"), {});
-    make(70, QString(), {54, S, 370, S, 402, S, 421, S, 56});
-    make(71, QString(), {390, 397, S, sub(10)});
-    make(72, QString(), {398});
-    make(73, QString(), {352, S, 392, 393, S, 430});
-    make(80, QString(), {sub(12), 55});
-    make(31, QStringLiteral("Extras"),
-         {414, 382, S, 415, S, sub(40), sub(44), 270, S, sub(43), S, sub(20)});
-    RMenu* extras = make(9, QStringLiteral("Extras"), {414, 382, S, 391, 384, S, 394, S, 400, 406, S, sub(40),
-                                                       sub(44), 270, S, sub(42), S, sub(20)});
-    if (viewer3D) {
-        extras->addSeparator();
-        if (QAction* a = action(162))
-            extras->addAction(a);
-    }
-    make(22, QStringLiteral("Layout Templates"), {});
-    setMenuTmplt();
-    make(26, QStringLiteral("&Recent Files"), {});
-    make(23, QStringLiteral("Window Properties"), {});
-    make(27, QStringLiteral("Undo"), {});
-    make(28, QStringLiteral("Redo"), {});
-    make(32, QStringLiteral("Manage Section"), {292, 293, 291, S, 295, S, 294});
-    make(33, QStringLiteral("Manage Pick List"), {221, 222, 223, 224});
-    make(50, QStringLiteral("Argo Formats"), {121, 122});
-    make(51, QStringLiteral("NOAA NCEI Formats"), {123, 132});
-    make(52, QStringLiteral("WHP Formats"), {130, 131});
-    make(57, QStringLiteral("WHP Exchange File"), {157, 158});
-    RMenu* stationData = make(11, QStringLiteral("Station Data"), {153, 154, 156, sub(57), S, 159, 167});
-    if (transposedExport) {
-        if (QAction* a = action(168))
-            stationData->addAction(a);
-    }
-
+    // The menu bar's menus and their submenus: the keys of their commands work through them.
     QMenuBar* bar = menuBar();
-    bar->addMenu(make(0, QStringLiteral("&File"), {1, 2, 8, 3, S, 4, S, 5, S, sub(26), S, 10}));
-    bar->addMenu(make(1, QStringLiteral("&Collection"), {21, 40, 22, 23, 24, S, 27, 29, S, 30, 31, 32, 33, S, 41, S,
-                                                         26, 53, S, sub(25)}));
-    bar->addMenu(make(2, QStringLiteral("&View"), {sub(27), sub(28), S, 51, S, 54, 55, S, sub(23), S, 57, sub(22), S,
-                                                   62, 58, 59, S, 63, S, 60}));
-    bar->addMenu(make(3, QStringLiteral("&Import"),
-                      {129, 125, S, sub(50), 126, 133, 124, sub(51), 127, 128, sub(52)}));
-    bar->addMenu(make(4, QStringLiteral("E&xport"), {sub(11), 165, 166, S, 160, 161, S, 155}));
-    bar->addMenu(make(5, QStringLiteral("&Tools"),
-                      {182, S, 183, 181, S, sub(13), 180, S, sub(35), S, 417, S, 410, 186, S, 185}));
-    bar->addMenu(make(6, QStringLiteral("&Help"), {201, 206, 207, S, 208, 209, 202, 205, S, 204, 210, S, 203}));
-
-    make(7, QStringLiteral("Canvas"), {419, 5, S, 341, sub(14), S, sub(40), sub(44), 270, S, sub(23), S, 57, sub(22),
-                                       S, sub(27), sub(28), S, 62, 58, 59});
-    make(30, QStringLiteral("Map"), {419, 5, 11, S, 336, S, 358, 357, S, 359, 356, 381, S, sub(34), S, 51, S, sub(33),
-                                     sub(32), S, sub(31), S, 380});
-    make(8, QStringLiteral("Data Window"), {419, 5, 11, S, 336, 339, S, 358, 357, S, 273, 274, S, 338, 337, S, 330,
-                                            331, 332, S, sub(9), S, sub(12), 380});
-    make(21, QStringLiteral("Window Layout"),
-         {342, 343, S, 344, 345, S, 273, 274, S, 380, S, 330, 331, 332, S, 366, 367});
-    make(37, QStringLiteral("Goto View"), {});
-    make(36, QStringLiteral("View Tabs"), {502, S, 62, 58, S, 500, 501, S, sub(37)});
-
-    connect(menu(26), &QMenu::aboutToShow, this, &RMainWindow::setMenuRecentFiles);
-    connect(menu(37), &QMenu::aboutToShow, this, &RMainWindow::setMenuGotoViews);
+    for (int slot = 0; slot <= 6; ++slot)
+        bar->addMenu(menu(slot));
 }
 
 void RMainWindow::setMenuTmplt()

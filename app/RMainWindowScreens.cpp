@@ -5,6 +5,7 @@
 
 #include "app/RCanvas.h"
 #include "app/RMenu.h"
+#include "app/RResourceIcon.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RProjector.h"
@@ -19,7 +20,6 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -232,7 +232,7 @@ void RMainWindow::enterLayoutMode(AppStatus::ID& savedStatus, QString& savedText
     if (*status == AppStatus::ID(AppStatus::LayoutMode))
         return;
     if (gridBtn) {
-        gridBtn->setIcon(QIcon(QStringLiteral(":/dark_grid.png")));
+        gridBtn->setIcon(resourceIcon(QStringLiteral(":/dark_grid.png")));
         gridBtn->setToolTip(ttGridButtonL);
     }
     for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),
@@ -270,7 +270,7 @@ void RMainWindow::leaveLayoutMode(AppStatus::ID status, const QString& text)
         canvasPtr->erase();
     }
     if (gridBtn) {
-        gridBtn->setIcon(QIcon(QStringLiteral(":/black_grid.png")));
+        gridBtn->setIcon(resourceIcon(QStringLiteral(":/black_grid.png")));
         gridBtn->setToolTip(ttGridButtonN);
     }
     for (QWidget* w : {static_cast<QWidget*>(plusBtn), static_cast<QWidget*>(undoBtn), static_cast<QWidget*>(redoBtn),

@@ -4,13 +4,13 @@
 #include "app/RMainWindow.h"
 
 #include "app/RMenu.h"
+#include "app/RResourceIcon.h"
 #include "manager/RCollectionManager.h"
 #include "util/AppStatus.h"
 #include "views/RView.h"
 #include "views/RViewHistory.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -268,11 +268,14 @@ void RMainWindow::updateCurrentViewControls(RView* view)
     const bool undoable = view->modified || (history && !history->undoList().isEmpty());
     const bool redoable = history && !history->redoList().isEmpty();
     if (saveBtn)
-        saveBtn->setIcon(QIcon(view->modified ? QStringLiteral(":/red_save.png") : QStringLiteral(":/black_save.png")));
+        saveBtn->setIcon(
+            resourceIcon(view->modified ? QStringLiteral(":/red_save.png") : QStringLiteral(":/black_save.png")));
     if (undoBtn)
-        undoBtn->setIcon(QIcon(undoable ? QStringLiteral(":/black_undo.png") : QStringLiteral(":/gray_undo.png")));
+        undoBtn->setIcon(
+            resourceIcon(undoable ? QStringLiteral(":/black_undo.png") : QStringLiteral(":/gray_undo.png")));
     if (redoBtn)
-        redoBtn->setIcon(QIcon(redoable ? QStringLiteral(":/black_redo.png") : QStringLiteral(":/gray_redo.png")));
+        redoBtn->setIcon(
+            resourceIcon(redoable ? QStringLiteral(":/black_redo.png") : QStringLiteral(":/gray_redo.png")));
     updateStatusBarModePane(view);
 }
 

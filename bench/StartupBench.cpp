@@ -1,15 +1,15 @@
 // Start-up of the main window, offscreen, with a user directory prepared by an earlier start (its
 // settings file written and the installation's files copied): from the construction of the window
 // to the first paint of the start picture on the canvas, against a bare QMainWindow whose
-// QScrollArea shows a pixmap of the same size with the same logo, in the same run.
+// QScrollArea shows a pixmap of the same size with the same logo, the two by turns in the same run.
 
 #include "app/RCanvas.h"
 #include "app/RMainWindow.h"
 
 #include "HeadlessApplication.h"
+#include "PeerRuns.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -24,6 +24,14 @@
 #include <memory>
 
 namespace {
+
+// What a side leaves to the event loop (deleted widgets, pending paints) is done before the other
+// side's clock starts.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 // Notes the first paint event of a widget; the paint runs when the filter returns.
 class FirstPaint : public QObject
@@ -79,6 +87,51 @@ Home& home()
     return h;
 }
 
+// The main window up to the first paint of its start picture; the close and the destruction are not
+// timed. Seconds by the clock, -1 when the window did not start.
+double mainWindowStart()
+{
+    const benchpeer::Stopwatch clock;
+    RMainWindow* window = RMainWindow::instance();
+    if (!window)
+        return -1;
+    FirstPaint paint(window->canvasWidget());
+    window->show();
+    window->setStartScreen(nullptr);
+    paint.wait();
+    const double seconds = clock.stop();
+    window->close();
+    delete RMainWindow::existing();
+    settle();
+    return seconds;
+}
+
+// The bare window up to the first paint of its pixmap; its destruction is not timed.
+double bareWindowStart(const Home& h, const QImage& logo)
+{
+    const benchpeer::Stopwatch clock;
+    auto window = std::make_unique<QMainWindow>();
+    window->resize(h.windowSize);
+    auto* scroll = new QScrollArea;
+    auto* label = new QLabel;
+    QPixmap picture(h.canvasSize);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.drawImage((picture.width() - logo.width()) / 2, (picture.height() - logo.height()) / 2, logo);
+    }
+    label->setPixmap(picture);
+    scroll->setWidget(label);
+    window->setCentralWidget(scroll);
+    FirstPaint paint(label);
+    window->show();
+    paint.wait();
+    const double seconds = clock.stop();
+    window.reset();
+    settle();
+    return seconds;
+}
+
 void BM_MainWindowToStartPicture(benchmark::State& state)
 {
     Home& h = home();
@@ -86,52 +139,10 @@ void BM_MainWindowToStartPicture(benchmark::State& state)
         state.SkipWithError("the main window did not start");
         return;
     }
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        RMainWindow* window = RMainWindow::instance();
-        if (!window) {
-            state.SkipWithError("the main window did not start");
-            return;
-        }
-        FirstPaint paint(window->canvasWidget());
-        window->show();
-        window->setStartScreen(nullptr);
-        paint.wait();
-        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
-        window->close();
-        delete RMainWindow::existing();
-    }
-}
-
-void BM_BareWindowToPixmap(benchmark::State& state)
-{
-    Home& h = home();
     const QImage logo(QStringLiteral(QUELARA_INSTALL_DIR "/bin/qel_logo.png"));
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        auto window = std::make_unique<QMainWindow>();
-        window->resize(h.windowSize);
-        auto* scroll = new QScrollArea;
-        auto* label = new QLabel;
-        QPixmap picture(h.canvasSize);
-        picture.fill(Qt::white);
-        {
-            QPainter p(&picture);
-            p.drawImage((picture.width() - logo.width()) / 2, (picture.height() - logo.height()) / 2, logo);
-        }
-        label->setPixmap(picture);
-        scroll->setWidget(label);
-        window->setCentralWidget(scroll);
-        FirstPaint paint(label);
-        window->show();
-        paint.wait();
-        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
-    }
+    benchpeer::alternateTimed(state, "bare_window", mainWindowStart, [&] { return bareWindowStart(h, logo); });
 }
 
 } // namespace
 
 BENCHMARK(BM_MainWindowToStartPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_BareWindowToPixmap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -720,6 +720,6 @@ QEL::Status RWindow::psSetUsrSys(RPostscript* ps, bool psSystem) const
 void RWindow::allocatePointArrays()
 {
     pointBuffer1.assign(maxPathPoints * 8, 0);
-    pointBuffer2.resize(maxPathPoints * 8);
+    pointBuffer2.resize(maxPathPoints * 16);
     pointBuffer3.resize(maxPathPoints * 16);
 }

@@ -563,7 +563,7 @@ public:
     std::unique_ptr<RLegend> legendTemplate;
     std::unique_ptr<RUnitArrow> unitArrowTemplate;
     std::unique_ptr<RUnitDot> unitDotTemplate;
-    // Scratch room for maxPathPoints points of 8, 8 and 16 bytes; the first starts zeroed.
+    // Scratch room for maxPathPoints points of 8, 16 and 16 bytes; the first starts zeroed.
     std::vector<unsigned char> pointBuffer1;
     std::vector<unsigned char> pointBuffer2;
     std::vector<unsigned char> pointBuffer3;

@@ -9,10 +9,14 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -30,25 +34,197 @@ void swapWords(void* words, int count)
         w[k] = swapped32(w[k]);
 }
 
-struct FileCloser
-{
-    void operator()(FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
-FileHandle openBinary(const QString& path)
-{
-    return FileHandle(std::fopen(QFile::encodeName(path).constData(), "rb"));
-}
-
 QString tilePath(const QString& directory, int tile, const QString& fileName)
 {
     return directory + "tile_data/" + QString::number(std::abs(tile) - 1) + "/" + fileName;
 }
+
+// A layer file read in large pieces at the offsets asked for: whole runs of the segments a map
+// selects come with one read each, and a small map never reads the rest of a large file.
+class LayerFileReader
+{
+public:
+    explicit LayerFileReader(const QString& path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~LayerFileReader()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    LayerFileReader(const LayerFileReader&) = delete;
+    LayerFileReader& operator=(const LayerFileReader&) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+    // The n bytes at offset, null when the file ends before them.
+    const char* bytesAt(qint64 offset, qint64 n)
+    {
+        if (offset < 0 || n < 0)
+            return nullptr;
+        if (offset < start || offset + n > start + qint64(filled)) {
+            if (!fill(offset, n))
+                return nullptr;
+        }
+        return piece.data() + (offset - start);
+    }
+
+private:
+    bool fill(qint64 offset, qint64 n)
+    {
+        const size_t wanted = size_t(std::max<qint64>(n, pieceSize));
+        if (piece.size() < wanted)
+            piece.resize(wanted);
+        start = offset;
+        filled = 0;
+        while (filled < wanted) {
+            const ssize_t got = ::pread(fd, piece.data() + filled, wanted - filled, off_t(offset) + off_t(filled));
+            if (got <= 0)
+                break;
+            filled += size_t(got);
+        }
+        return qint64(filled) >= n;
+    }
+
+    static constexpr qint64 pieceSize = 1 << 18;
+    int fd;
+    std::vector<char> piece;
+    qint64 start = 0;
+    size_t filled = 0;
+};
+
+// A segment's header (point count, line point count) in the machine's byte order; swap tells whether
+// the file's is the other one. False for a count outside 1 .. maxPathPoints, which ends the file.
+bool readableHeader(qint32* header, bool& swap)
+{
+    swap = quint32(header[0]) > quint32(RWindow::maxPathPoints);
+    if (swap)
+        swapWords(header, 2);
+    return header[0] >= 1 && header[0] <= RWindow::maxPathPoints;
+}
+
+// One segment as readCDTSegment reads it from a stream at offset, which then moves past it: 1 with
+// the points, 0 at the end. The points are used where they were read when the file's byte order and
+// their alignment allow it, else copied to room.
+int readSegment(LayerFileReader& file, qint64& offset, FPoint* room, const FPoint*& points, int& n, int& m)
+{
+    qint32 header[2];
+    bool swap = false;
+    const char* stored = file.bytesAt(offset, qint64(sizeof header));
+    if (!stored)
+        return 0;
+    std::memcpy(header, stored, sizeof header);
+    if (!readableHeader(header, swap))
+        return 0;
+    const qint64 bytes = qint64(header[0]) * qint64(sizeof(FPoint));
+    stored = file.bytesAt(offset + qint64(sizeof header), bytes);
+    if (!stored)
+        return 0;
+    if (!swap && reinterpret_cast<quintptr>(stored) % alignof(FPoint) == 0) {
+        points = reinterpret_cast<const FPoint*>(stored);
+    } else {
+        std::memcpy(room, stored, size_t(bytes));
+        if (swap)
+            swapWords(room, 2 * header[0]);
+        points = room;
+    }
+    offset += qint64(sizeof header) + bytes;
+    n = header[0];
+    m = header[1];
+    return 1;
+}
+
+// The window's matrix applied to points exactly as QTransform::map computes it, without its
+// per-point call for the types a map window has.
+class PixelMapping
+{
+public:
+    explicit PixelMapping(const QTransform& matrix)
+        : matrix(matrix), type(matrix.type()), m11(matrix.m11()), m22(matrix.m22()), dx(matrix.dx()),
+          dy(matrix.dy())
+    {
+    }
+    // pixels[k] from (xOf(k), yOf(k)) for k < n.
+    template<typename X, typename Y> void map(int n, X xOf, Y yOf, QPointF* pixels) const
+    {
+        switch (type) {
+        case QTransform::TxNone:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(xOf(k), yOf(k));
+            break;
+        case QTransform::TxTranslate:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(xOf(k) + dx, yOf(k) + dy);
+            break;
+        case QTransform::TxScale:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(m11 * xOf(k) + dx, m22 * yOf(k) + dy);
+            break;
+        default:
+            for (int k = 0; k < n; ++k)
+                new (pixels + k) QPointF(matrix.map(QPointF(xOf(k), yOf(k))));
+            break;
+        }
+    }
+
+private:
+    const QTransform& matrix;
+    QTransform::TransformationType type;
+    double m11, m22, dx, dy;
+};
+
+// What the segments of one file share on the screen: the map, the pixel mapping and room for the
+// segment's geographic and pixel points.
+struct SegmentScreen
+{
+    SegmentScreen(RGeographicMap* map, const QTransform& matrix, std::vector<unsigned char>& lonLatRoom,
+                  std::vector<unsigned char>& pixelRoom)
+        : map(map), plain(map->mapType() == RGeographicMap::DefaultProjection), toPixel(matrix),
+          lonLatRoom(lonLatRoom), pixelRoom(pixelRoom)
+    {
+    }
+    // Draws the segment, longitudes less shift; closed segments only when filling.
+    void draw(QPainter* painter, const FPoint* points, int count, bool fill, double shift)
+    {
+        if (!painter || !points || count < 1)
+            return;
+        if (fill && (points[0].x != points[count - 1].x || points[0].y != points[count - 1].y))
+            return;
+        const size_t bytes = size_t(count) * sizeof(QPointF);
+        if (pixelRoom.size() < bytes)
+            pixelRoom.resize(bytes);
+        auto* pixels = reinterpret_cast<QPointF*>(pixelRoom.data());
+        if (plain) {
+            // Nothing projected nor hidden (only the oblique orthographic map hides points): the
+            // pixels come from the stored points at once.
+            toPixel.map(
+                count, [points, shift](int k) { return double(points[k].x) - shift; },
+                [points](int k) { return double(points[k].y); }, pixels);
+        } else {
+            if (lonLatRoom.size() < bytes)
+                lonLatRoom.resize(bytes);
+            auto* lonLat = reinterpret_cast<DPoint*>(lonLatRoom.data());
+            for (int k = 0; k < count; ++k)
+                lonLat[k] = {double(points[k].x) - shift, double(points[k].y)};
+            if (!map->isVisible(lonLat, count))
+                return;
+            if (!plain)
+                map->project(count, lonLat);
+            toPixel.map(
+                count, [lonLat](int k) { return lonLat[k].x; }, [lonLat](int k) { return lonLat[k].y; }, pixels);
+        }
+        if (fill)
+            painter->drawPolygon(pixels, count, Qt::OddEvenFill);
+        else
+            painter->drawPolyline(pixels, count);
+    }
+
+    RGeographicMap* map;
+    bool plain;
+    PixelMapping toPixel;
+    std::vector<unsigned char>& lonLatRoom;
+    std::vector<unsigned char>& pixelRoom;
+};
 } // namespace
 
 int RWindow::readCDTSegment(FILE* file, FPoint* points, int* n, int* m)
@@ -56,12 +232,8 @@ int RWindow::readCDTSegment(FILE* file, FPoint* points, int* n, int* m)
     if (!file || !points || !n || !m)
         return 0;
     qint32 header[2];
-    if (std::fread(header, sizeof(qint32), 2, file) != 2)
-        return 0;
-    const bool swap = quint32(header[0]) > quint32(maxPathPoints);
-    if (swap)
-        swapWords(header, 2);
-    if (header[0] < 1 || header[0] > maxPathPoints)
+    bool swap = false;
+    if (std::fread(header, sizeof(qint32), 2, file) != 2 || !readableHeader(header, swap))
         return 0;
     if (std::fread(points, sizeof(FPoint), size_t(header[0]), file) != size_t(header[0]))
         return 0;
@@ -86,8 +258,8 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     RGeographicMap* map = geographicMap();
     if (!map)
         return;
-    FileHandle cdt = openBinary(path);
-    if (!cdt)
+    LayerFileReader cdt(path);
+    if (!cdt.isOpen())
         return;
     const QString name = "CDT=" + QFileInfo(path).fileName().section('.', 0, 0);
     RAaSwitcher aa(painter, false);
@@ -98,54 +270,56 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     }
     if (pointBuffer1.size() < size_t(maxPathPoints) * sizeof(FPoint))
         allocatePointArrays();
-    auto* points = reinterpret_cast<FPoint*>(pointBuffer1.data());
+    auto* room = reinterpret_cast<FPoint*>(pointBuffer1.data());
+    const FPoint* points = room;
+    SegmentScreen screen(map, matrix, pointBuffer3, pointBuffer2);
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     const bool wraps = west < 0;
     auto drawSegment = [&](int n, int m, bool asStored, bool shifted) {
         // A line never runs past the segment's own points.
         const int count = fill ? n : std::min(std::max(m, 0), n);
-        if (asStored)
-            drawCdtPass(painter, ps, points, count, fill, 0);
-        if (shifted)
-            drawCdtPass(painter, ps, points, count, fill, 360);
+        if (asStored) {
+            screen.draw(painter, points, count, fill, 0);
+            if (ps)
+                drawCdtPass(nullptr, ps, points, count, fill, 0);
+        }
+        if (shifted) {
+            screen.draw(painter, points, count, fill, 360);
+            if (ps)
+                drawCdtPass(nullptr, ps, points, count, fill, 360);
+        }
     };
 
     QString indexPath = path;
     const int dot = indexPath.lastIndexOf('.');
     indexPath = (dot > indexPath.lastIndexOf('/') ? indexPath.left(dot) : indexPath) + ".cdi";
-    FileHandle cdi = openBinary(indexPath);
-    qint32 mark = 0;
-    if (cdi && std::fread(&mark, sizeof(mark), 1, cdi.get()) == 1) {
+    LayerFileReader cdi(indexPath);
+    const char* markBytes = cdi.isOpen() ? cdi.bytesAt(0, sizeof(qint32)) : nullptr;
+    if (markBytes) {
+        qint32 mark = 0;
+        std::memcpy(&mark, markBytes, sizeof mark);
         const bool swap = mark != cdiMark;
         CDIINFO info;
-        // Segments the index selects mostly follow one another; seeking only over gaps keeps the
-        // stdio buffer, which every fseek would drop.
-        long position = 0;
-        while (readCDIInfo(cdi.get(), &info, swap)) {
+        for (qint64 at = sizeof mark; const char* record = cdi.bytesAt(at, sizeof info); at += sizeof info) {
+            std::memcpy(&info, record, sizeof info);
+            if (swap)
+                swapWords(&info, 5);
             const bool asStored = map->isBBInMap(info.west, info.south, info.east, info.north, false);
             const bool shifted =
                 wraps && map->isBBInMap(info.west - 360.0f, info.south, info.east - 360.0f, info.north, false);
             if (!asStored && !shifted)
                 continue;
             int n = 0, m = 0;
-            if (info.offset < 0)
+            qint64 offset = info.offset;
+            if (info.offset < 0 || !readSegment(cdt, offset, room, points, n, m))
                 continue;
-            if (long(info.offset) != position) {
-                position = -1;
-                if (std::fseek(cdt.get(), long(info.offset), SEEK_SET) != 0)
-                    continue;
-            }
-            if (!readCDTSegment(cdt.get(), points, &n, &m)) {
-                position = -1;
-                continue;
-            }
-            position = long(info.offset) + long(2 * sizeof(qint32)) + long(n) * long(sizeof(FPoint));
             drawSegment(n, m, asStored, shifted);
         }
     } else {
         int n = 0, m = 0;
-        while (readCDTSegment(cdt.get(), points, &n, &m)) {
+        qint64 offset = 0;
+        while (readSegment(cdt, offset, room, points, n, m)) {
             const bool asStored = map->isPolygonInMap(points, n, 0, false);
             const bool shifted = wraps && map->isPolygonInMap(points, n, 360, false);
             drawSegment(n, m, asStored, shifted);
@@ -172,37 +346,23 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
         return;
     if (fill && (points[0].x != points[count - 1].x || points[0].y != points[count - 1].y))
         return;
-    const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
-    std::vector<DPoint> lonLat(static_cast<size_t>(count));
-    auto load = [&](bool clamp) {
-        double west = 0, east = 0, south = 0, north = 0;
-        map->domain(west, east, south, north);
-        for (int k = 0; k < count; ++k) {
-            double lon = points[k].x - shift;
-            double lat = points[k].y;
-            if (clamp) {
-                lon = std::max(west, std::min(east, lon));
-                lat = std::max(south, std::min(north, lat));
-            }
-            lonLat[size_t(k)] = {lon, lat};
-        }
-        if (!map->isVisible(lonLat.data(), count))
-            return false;
-        if (!plain)
-            map->project(count, lonLat.data());
-        return true;
-    };
-    if (painter && load(false)) {
-        QPolygonF pixels(count);
-        for (int k = 0; k < count; ++k)
-            pixels[k] = matrix.map(QPointF(lonLat[size_t(k)].x, lonLat[size_t(k)].y));
-        if (fill)
-            painter->drawPolygon(pixels, Qt::OddEvenFill);
-        else
-            painter->drawPolyline(pixels);
-    }
-    if (!ps || !load(true))
+    if (painter)
+        SegmentScreen(map, matrix, pointBuffer3, pointBuffer2).draw(painter, points, count, fill, shift);
+    if (!ps)
         return;
+    const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
+    double west = 0, east = 0, south = 0, north = 0;
+    map->domain(west, east, south, north);
+    std::vector<DPoint> lonLat(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const double lon = double(points[k].x) - shift;
+        const double lat = points[k].y;
+        lonLat[size_t(k)] = {std::max(west, std::min(east, lon)), std::max(south, std::min(north, lat))};
+    }
+    if (!map->isVisible(lonLat.data(), count))
+        return;
+    if (!plain)
+        map->project(count, lonLat.data());
     int lastX = psX(lonLat[0].x);
     int lastY = psY(lonLat[0].y);
     QEL::Status status = ps->write("np\n%d %d M\n", lastX, lastY);

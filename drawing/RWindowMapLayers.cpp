@@ -5,10 +5,83 @@
 #include "maps/RGeographicMap.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int fallbackCoastFill = 7;
 constexpr int fallbackCoastLine = 0;
+
+// The coastline strokes a map window laid under its stations, kept so that the same strokes over the
+// stations are laid again instead of drawn anew. They are opaque and unblended, so that laying them on
+// sets exactly the pixels stroking would set; anything that could move a pixel keeps them from use.
+struct CoastlineStrokes
+{
+    const RWindow* window = nullptr;
+    const QPaintDevice* device = nullptr;
+    QString files;
+    QPen pen;
+    QTransform matrix;
+    QPainterPath clip;
+    int mapType = -1;
+    double domain[4] = {};
+    double pole[2] = {};
+    QImage image;
+};
+
+CoastlineStrokes& keptCoastlineStrokes()
+{
+    thread_local CoastlineStrokes kept;
+    return kept;
+}
+
+// Whether the clip is a rectangle along the axes: it takes whole pixels, where an outline of any
+// other shape clipped with antialiasing blends the strokes at its border.
+bool isRectangle(const QPainterPath& clip)
+{
+    const int n = clip.elementCount();
+    if (n < 4 || n > 5)
+        return false;
+    const QRectF box = clip.boundingRect();
+    for (int k = 0; k < n; ++k) {
+        const QPainterPath::Element e = clip.elementAt(k);
+        if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
+            return false;
+    }
+    return true;
+}
+
+// An empty, transparent picture of the painter's device for strokes; null when the painter paints
+// onto anything but a picture in memory at one device pixel per pixel, or could blend or move them.
+QImage strokePicture(QPainter* painter)
+{
+    if (!painter || !painter->isActive() || !painter->hasClipping() || !isRectangle(painter->clipPath())
+        || !painter->worldTransform().isIdentity()
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0
+        || !painter->pen().brush().isOpaque() || painter->pen().style() != Qt::SolidLine)
+        return QImage();
+    QSize size;
+    if (const auto* pixmap = dynamic_cast<const QPixmap*>(painter->device())) {
+        if (pixmap->devicePixelRatioF() != 1.0)
+            return QImage();
+        size = pixmap->size();
+    } else if (const auto* image = dynamic_cast<const QImage*>(painter->device())) {
+        if (image->devicePixelRatioF() != 1.0)
+            return QImage();
+        size = image->size();
+    } else {
+        return QImage();
+    }
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull())
+        picture.fill(Qt::transparent);
+    return picture;
+}
 
 // The file of a layer inside the map's series folder, or empty when the names (from view documents
 // or downloaded settings) would lead anywhere else.
@@ -21,12 +94,85 @@ QString layerFile(const RGeographicMap* map, const QString& directory, const QSt
     const QString path = QDir::cleanPath(directory + fileName);
     return path.startsWith(seriesDir) ? directory + fileName : QString();
 }
+
+QString tiledKey(const QList<int>& tiles, const QString& directory, const QString& fileName)
+{
+    QString key = directory + fileName;
+    for (int tile : tiles)
+        key += QLatin1Char(' ') + QString::number(tile);
+    return key;
+}
+
+// The state of the window and its map that the strokes' pixels follow, with the painter's pen and clip.
+CoastlineStrokes strokeState(const RWindow* window, QPainter* painter, const QString& files)
+{
+    CoastlineStrokes state;
+    const RGeographicMap* map = window->geographicMap();
+    state.window = window;
+    state.device = painter->device();
+    state.files = files;
+    state.pen = painter->pen();
+    state.matrix = window->matrix;
+    state.clip = painter->clipPath();
+    state.mapType = map->mapType();
+    map->domain(state.domain[0], state.domain[1], state.domain[2], state.domain[3]);
+    map->pole(state.pole[0], state.pole[1]);
+    return state;
+}
+
+bool sameStrokes(const CoastlineStrokes& a, const CoastlineStrokes& b)
+{
+    return a.window == b.window && a.device == b.device && a.files == b.files && a.pen == b.pen
+        && a.matrix == b.matrix && a.clip == b.clip && a.mapType == b.mapType
+        && std::equal(a.domain, a.domain + 4, b.domain) && std::equal(a.pole, a.pole + 2, b.pole);
+}
+
+// Strokes the coastline into a picture of its own, with the window's clip, and lays that on the
+// painter's picture, keeping it for the strokes over the stations; false, with nothing drawn, where
+// the picture could differ from stroking directly.
+bool keepCoastlineStrokes(RWindow* window, QPainter* painter, const QString& files,
+                          const std::function<void(QPainter*)>& stroke)
+{
+    if (!window->clipping)
+        return false;
+    QImage picture = strokePicture(painter);
+    if (picture.isNull())
+        return false;
+    {
+        QPainter strokes(&picture);
+        strokes.setRenderHints(painter->renderHints());
+        strokes.setPen(painter->pen());
+        strokes.setBrush(painter->brush());
+        strokes.setFont(painter->font());
+        window->clip(&strokes, -1, lwNone);
+        if (!(strokes.clipPath() == painter->clipPath()))
+            return false;
+        stroke(&strokes);
+    }
+    painter->drawImage(QPointF(0, 0), picture);
+    CoastlineStrokes& kept = keptCoastlineStrokes();
+    kept = strokeState(window, painter, files);
+    kept.image = picture;
+    return true;
+}
+
+// Lays the kept strokes again when they are the very ones the painter would stroke now.
+bool layKeptCoastlineStrokes(const RWindow* window, QPainter* painter, const QString& files)
+{
+    const CoastlineStrokes& kept = keptCoastlineStrokes();
+    if (kept.image.isNull() || strokePicture(painter).size() != kept.image.size()
+        || !sameStrokes(kept, strokeState(window, painter, files)))
+        return false;
+    painter->drawImage(QPointF(0, 0), kept.image);
+    return true;
+}
 } // namespace
 
 bool RWindow::drawMapLayers(QPainter* painter, RPostscript* ps, bool flag)
 {
     if (!geographicMap())
         return false;
+    keptCoastlineStrokes() = CoastlineStrokes();
     if (ps) {
         ps->objectBegin("MapLayers", true);
         clipPS(ps, nullptr);
@@ -67,13 +213,16 @@ void RWindow::drawMapLayerSet(QPainter* painter, RPostscript* ps, RMapLayerSet::
         const QString cspName = prefix + layer.name + ".csp";
         if (layerFile(map, directory, layer.name, cdtName).isEmpty())
             continue;
-        auto drawFiles = [&](bool filling, double fillColor, double lineColor, LineWidth w, LineStyle s) {
+        auto drawFiles = [&](bool filling, double fillColor, double lineColor, LineWidth w, LineStyle s,
+                             QPainter* onto = nullptr, RPostscript* into = nullptr) {
+            QPainter* p = onto || into ? onto : painter;
+            RPostscript* d = onto || into ? into : ps;
             if (singleFile)
-                drawCdt(painter, ps, directory + cdtName, filling);
+                drawCdt(p, d, directory + cdtName, filling);
             else if (tiled && contourTiles)
-                drawCsp(painter, ps, &tiles, directory, cspName, fillColor, lineColor, w, s);
+                drawCsp(p, d, &tiles, directory, cspName, fillColor, lineColor, w, s);
             else if (tiled)
-                drawCdt(painter, ps, &tiles, directory, cdtName, filling);
+                drawCdt(p, d, &tiles, directory, cdtName, filling);
         };
         if (fill > -1) {
             setBrush(painter, ps, fill, true);
@@ -81,7 +230,16 @@ void RWindow::drawMapLayerSet(QPainter* painter, RPostscript* ps, RMapLayerSet::
         }
         if (line > -1) {
             setPen(painter, ps, line, width, style);
-            drawFiles(false, -1, line, width, style);
+            // The coastline that drawCoastlines strokes again over the stations.
+            const QString files = singleFile ? directory + cdtName : tiledKey(tiles, directory, cdtName);
+            if (id == RMapLayerSet::Coastlines && it.key() == 0 && !(tiled && contourTiles)
+                && keepCoastlineStrokes(this, painter, files,
+                                        [&](QPainter* onto) { drawFiles(false, -1, line, width, style, onto); })) {
+                if (ps)
+                    drawFiles(false, -1, line, width, style, nullptr, ps);
+            } else {
+                drawFiles(false, -1, line, width, style);
+            }
         }
     }
 }
@@ -100,18 +258,18 @@ void RWindow::drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool
     if (layerFile(map, directory, layer.name, fileName).isEmpty())
         return;
     QList<int> tiles = map->series.tileList(map);
-    auto drawFiles = [&](bool filling) {
+    auto drawFiles = [&](bool filling, QPainter* onto, RPostscript* into) {
         if (map->series.type == RMapLayerSeries::SingleFile)
-            drawCdt(painter, ps, directory + fileName, filling);
+            drawCdt(onto, into, directory + fileName, filling);
         else if (map->series.type == RMapLayerSeries::Tiled && !tiles.isEmpty())
-            drawCdt(painter, ps, &tiles, directory, fileName, filling);
+            drawCdt(onto, into, &tiles, directory, fileName, filling);
     };
     if (fill) {
         double color = set.colorfIndex(0, 0, layer.fillColor, true);
         if (color < 0)
             color = fallbackCoastFill;
         setBrush(painter, ps, color, true);
-        drawFiles(true);
+        drawFiles(true, painter, ps);
     }
     if (lines) {
         double color = set.colorfIndex(0, 0, layer.lineColor, true);
@@ -123,8 +281,16 @@ void RWindow::drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool
             style = lsSolid;
         }
         setPen(painter, ps, color, width, style);
-        drawFiles(false);
+        const QString files = map->series.type == RMapLayerSeries::SingleFile ? directory + fileName
+                                                                              : tiledKey(tiles, directory, fileName);
+        if (layKeptCoastlineStrokes(this, painter, files)) {
+            if (ps)
+                drawFiles(false, nullptr, ps);
+        } else {
+            drawFiles(false, painter, ps);
+        }
     }
+    keptCoastlineStrokes() = CoastlineStrokes();
 }
 
 void RWindow::drawMapPath(QPainter* painter, RPostscript* ps, RMapPath* path, double line, LineWidth width,

@@ -1,6 +1,8 @@
 #include "MenuWindowFixture.h"
 #include "Shots.h"
 
+#include "app/RResourceIcon.h"
+
 #include "ui/RDialog.h"
 #include "util/AppStatus.h"
 #include "views/RViewHistory.h"
@@ -53,6 +55,34 @@ public:
 };
 
 } // namespace
+
+// The controls' icons read as PNG draw the pixels of icons made from their file names, in every
+// mode and at sizes below, at and above the file's own; a missing resource gives the same empty
+// icon.
+TEST(ResourceIcon, DrawsThePixelsOfTheIconOfItsFile)
+{
+    for (const char* name :
+         {":/black_grid.png", ":/dark_grid.png", ":/black_undo.png", ":/gray_undo.png", ":/black_redo.png",
+          ":/gray_redo.png", ":/black_plus.png", ":/black_save.png", ":/red_save.png"}) {
+        SCOPED_TRACE(name);
+        const QIcon fromFile(QLatin1String {name});
+        const QIcon read = resourceIcon(QLatin1String {name});
+        ASSERT_FALSE(fromFile.isNull());
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.availableSizes(), fromFile.availableSizes());
+        const QSize own = fromFile.availableSizes().value(0);
+        for (const QSize size : {QSize(12, 12), QSize(24, 24), own, own * 2, QSize(30, 18)}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                const QImage expected = fromFile.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+                const QImage got = read.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+                EXPECT_EQ(got, expected) << size.width() << "x" << size.height() << " mode " << mode;
+            }
+        }
+    }
+    const QString missing = QStringLiteral(":/no_such_icon.png");
+    EXPECT_EQ(resourceIcon(missing).isNull(), QIcon(missing).isNull());
+    EXPECT_TRUE(resourceIcon(missing).pixmap(QSize(24, 24)).isNull());
+}
 
 class ViewControlsTest : public MenuWindowTest
 {

@@ -7,12 +7,16 @@
 #include "maps/RGeographicMap.h"
 #include "util/PlaneGeometry.h"
 
+#include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -44,6 +48,67 @@ struct MapFixture
 std::vector<QPointF> line(double lon1, double lon2, double lat)
 {
     return {{lon1, lat}, {(lon1 + lon2) / 2, lat + 1}, {lon2, lat}};
+}
+
+// A layer file drawn the plain way, segment by segment from a stream: chosen by its index box (or by
+// its points), the points projected and mapped one by one through the window's matrix.
+void drawSegmentBySegment(RWindow& window, RGeographicMap& map, QPainter& painter, const QString& path, bool fill)
+{
+    FILE* cdt = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!cdt)
+        return;
+    double west, east, south, north;
+    map.domain(west, east, south, north);
+    const bool wraps = west < 0;
+    std::vector<FPoint> points(RWindow::maxPathPoints);
+    auto draw = [&](int count, double shift) {
+        if (fill && (points[0].x != points[size_t(count - 1)].x || points[0].y != points[size_t(count - 1)].y))
+            return;
+        std::vector<DPoint> lonLat;
+        for (int k = 0; k < count; ++k)
+            lonLat.push_back({points[size_t(k)].x - shift, points[size_t(k)].y});
+        if (count < 1 || !map.isVisible(lonLat.data(), count))
+            return;
+        if (map.mapType() != RGeographicMap::DefaultProjection)
+            map.project(count, lonLat.data());
+        QPolygonF pixels;
+        for (const DPoint& p : lonLat)
+            pixels << window.matrix.map(QPointF(p.x, p.y));
+        if (fill)
+            painter.drawPolygon(pixels, Qt::OddEvenFill);
+        else
+            painter.drawPolyline(pixels);
+    };
+    auto segment = [&](int n, int m, bool asStored, bool shifted) {
+        const int count = fill ? n : std::min(std::max(m, 0), n);
+        if (asStored)
+            draw(count, 0);
+        if (shifted)
+            draw(count, 360);
+    };
+    QString indexPath = path;
+    indexPath.replace(".cdt", ".cdi");
+    FILE* cdi = std::fopen(QFile::encodeName(indexPath).constData(), "rb");
+    qint32 mark = 0;
+    int n = 0, m = 0;
+    if (cdi && std::fread(&mark, 4, 1, cdi) == 1) {
+        RWindow::CDIINFO info;
+        while (RWindow::readCDIInfo(cdi, &info, mark != 17)) {
+            const bool asStored = map.isBBInMap(info.west, info.south, info.east, info.north, false);
+            const bool shifted =
+                wraps && map.isBBInMap(info.west - 360.0f, info.south, info.east - 360.0f, info.north, false);
+            if ((asStored || shifted) && info.offset >= 0 && std::fseek(cdt, info.offset, SEEK_SET) == 0
+                && RWindow::readCDTSegment(cdt, points.data(), &n, &m))
+                segment(n, m, asStored, shifted);
+        }
+    } else {
+        while (RWindow::readCDTSegment(cdt, points.data(), &n, &m))
+            segment(n, m, map.isPolygonInMap(points.data(), n, 0, false),
+                    wraps && map.isPolygonInMap(points.data(), n, 360, false));
+    }
+    if (cdi)
+        std::fclose(cdi);
+    std::fclose(cdt);
 }
 } // namespace
 
@@ -111,6 +176,87 @@ TEST(WindowMapFiles, SegmentsDrawnAsStoredOrShiftedWest)
                 << c.name;
         }
     }
+}
+
+TEST(WindowMapFiles, LayerFilesDrawTheSamePixelsAsSegmentBySegment)
+{
+    // The installed coastline and a bathymetry layer, with their indexes and without, and small files
+    // whose points cannot be read in place: big-endian, and segments off the 4-byte alignment.
+    QTemporaryDir dir;
+    const QString series = QStringLiteral(QUELARA_INSTALL_DIR "/coast/GlobHR/");
+    const QString worldCopy = dir.filePath("World.cdt");
+    const QString depthCopy = dir.filePath("2000m.cdt");
+    ASSERT_TRUE(QFile::copy(series + "World.cdt", worldCopy));
+    ASSERT_TRUE(QFile::copy(series + "bathymetry/2000m.cdt", depthCopy));
+    const std::vector<CdtSegment> small = {{box(-10, 0, 10, 20), 5}, {line(340, 350, 0), 3},
+                                           {box(170, -5, 190, 5), 5}, {line(5, 6, 1), 2}};
+    const QString big = dir.filePath("big.cdt");
+    writeFile(big, cdtBytes(small, true));
+    writeFile(dir.filePath("big.cdi"), cdiBytes(small, {0, 1, 2, 3}, true));
+    // Two bytes before the first segment, and the index's offsets moved past them.
+    const QString odd = dir.filePath("odd.cdt");
+    writeFile(odd, QByteArray(2, '\0') + cdtBytes(small, false));
+    QByteArray oddIndex = cdiBytes(small, {0, 1, 2, 3}, false);
+    for (int k = 0; k < 4; ++k) {
+        qint32 offset;
+        std::memcpy(&offset, oddIndex.constData() + 4 + 24 * k + 16, 4);
+        offset += 2;
+        std::memcpy(oddIndex.data() + 4 + 24 * k + 16, &offset, 4);
+    }
+    writeFile(dir.filePath("odd.cdi"), oddIndex);
+    const QStringList files = {series + "World.cdt", worldCopy, series + "bathymetry/2000m.cdt", depthCopy, big, odd};
+    struct
+    {
+        const char* name;
+        RGeographicMap::MapType type;
+        double west, east, south, north;
+    } maps[] = {
+        {"plain global", RGeographicMap::DefaultProjection, -180, 180, -90, 90},
+        {"plain North Sea", RGeographicMap::DefaultProjection, -2, 8, 50, 60},
+        {"plain Pacific", RGeographicMap::DefaultProjection, 120, 290, -60, 60},
+        {"Mollweide", RGeographicMap::Mollweide, -180, 180, -90, 90},
+        {"north polar", RGeographicMap::OrthographicNorthPolar, -180, 180, 40, 90},
+        {"oblique", RGeographicMap::OrthographicOblique, -70, 10, 10, 70},
+        {"Mercator", RGeographicMap::Mercator, -6, 36, 30, 46},
+    };
+    QMap<QString, int> drawnItems;
+    for (const auto& c : maps) {
+        RGeographicMap map(c.west, c.east, c.south, c.north, RMapLayerSeries(), true, c.type);
+        QImage fast(600, 400, QImage::Format_ARGB32);
+        QImage plain(600, 400, QImage::Format_ARGB32);
+        RWindow window(nullptr, &map, 20, 1, 12, 1, &fast);
+        for (const QString& file : files) {
+            for (bool fill : {true, false}) {
+                const auto paint = [&](QPaintDevice* device, bool segmentBySegment) {
+                    QPainter painter(device);
+                    painter.setPen(fill ? QPen(Qt::NoPen) : QPen(Qt::black, 0));
+                    painter.setBrush(fill ? QBrush(QColor(150, 150, 150)) : QBrush(Qt::NoBrush));
+                    if (segmentBySegment)
+                        drawSegmentBySegment(window, map, painter, file, fill);
+                    else
+                        window.drawCdt(&painter, nullptr, file, fill);
+                };
+                fast.fill(Qt::white);
+                plain.fill(Qt::white);
+                paint(&fast, false);
+                paint(&plain, true);
+                const std::string what = std::string(c.name) + " " + file.toStdString() + (fill ? " filled" : " lines");
+                EXPECT_TRUE(fast == plain) << what;
+                // The very points handed to the painter agree, not only the pixels they set.
+                RecordingDevice fastCalls(600, 400), plainCalls(600, 400);
+                paint(&fastCalls, false);
+                paint(&plainCalls, true);
+                ASSERT_EQ(fastCalls.items.size(), plainCalls.items.size()) << what;
+                drawnItems[file] += int(fastCalls.items.size());
+                for (size_t k = 0; k < fastCalls.items.size(); ++k) {
+                    EXPECT_EQ(fastCalls.items[k].kind, plainCalls.items[k].kind) << what;
+                    ASSERT_EQ(fastCalls.items[k].geometry, plainCalls.items[k].geometry) << what << " item " << k;
+                }
+            }
+        }
+    }
+    for (const QString& file : files)
+        EXPECT_GT(drawnItems.value(file), 0) << file.toStdString();
 }
 
 TEST(WindowMapFiles, OnlyClosedSegmentsAreFilled)

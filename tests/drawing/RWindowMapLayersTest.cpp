@@ -3,11 +3,14 @@
 #include "PostscriptBody.h"
 #include "RecordingDevice.h"
 #include "TestFiles.h"
+#include "drawing/RClipSwitcher.h"
 #include "gobjects/RSegmentedPolygon.h"
 #include "maps/RMapPath.h"
 #include "maps/RGeographicMap.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -200,5 +203,64 @@ TEST(WindowMapLayers, MapPathsDrawnFromTheirWesternCopy)
             EXPECT_EQ(lines[0].geometry.size(), 3) << c.name;
             EXPECT_NEAR(lines[0].geometry.first().x(), x, 1e-6) << c.name;
         }
+    }
+}
+
+TEST(WindowMapLayers, CoastlineOverStationsSetsThePixelsOfAFreshStroke)
+{
+    // The coastline's strokes under the stations are laid over them again rather than drawn anew;
+    // the picture is the one of stroking directly each time, also where the clip is no rectangle.
+    struct
+    {
+        const char* name;
+        RGeographicMap::MapType type;
+        double west, east, south, north;
+    } cases[] = {
+        {"plain, fractional borders", RGeographicMap::DefaultProjection, -170.3, 175.7, -71.1, 83.3},
+        {"plain North Sea", RGeographicMap::DefaultProjection, -2, 8, 50, 60},
+        {"Mollweide", RGeographicMap::Mollweide, -180, 180, -90, 90},
+        {"oblique", RGeographicMap::OrthographicOblique, -70, 10, 10, 70},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        RGeographicMap map(c.west, c.east, c.south, c.north, RMapLayerSeries(), true, c.type);
+        map.setAutoLayerProperties(true, false, false, false, false, false);
+        map.setDefaultMapLayers();
+        map.series.baseDir = dir.path() + "/";
+        map.series.name = "Series";
+        QDir().mkpath(map.seriesDirPath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELARA_INSTALL_DIR "/coast/GlobHR/World.cdt"),
+                                map.seriesDirPath() + "World.cdt"));
+        for (int id = 0; id < RMapLayerSet::maxLayerSetCount; ++id)
+            map.layerSets[id].layers.clear();
+        RMapLayer world("World");
+        world.fillColor = 7;
+        world.lineColor = 1;
+        map.layerSets[RMapLayerSet::Coastlines].layers.insert(0, world);
+        QImage laid(700, 500, QImage::Format_ARGB32_Premultiplied);
+        QImage stroked(700, 500, QImage::Format_ARGB32_Premultiplied);
+        RWindow window(nullptr, &map, 22, 1, 14, 1, &laid);
+        const auto stations = [](QPainter& painter) {
+            for (int x = 0; x < 700; x += 7)
+                for (int y = (x / 7) % 5; y < 500; y += 5)
+                    painter.fillRect(x, y, 2, 2, Qt::red);
+        };
+        for (QImage* image : {&laid, &stroked}) {
+            image->fill(Qt::transparent);
+            QPainter painter(image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            RClipSwitcher clip(&window, &painter, true, nullptr);
+            if (image == &laid) {
+                window.drawMapLayers(&painter, nullptr, true);
+            } else {
+                window.drawCoastlines(&painter, nullptr, true, false);
+                window.drawCoastlines(&painter, nullptr, false, true);
+            }
+            stations(painter);
+            window.drawCoastlines(&painter, nullptr, false, true);
+        }
+        EXPECT_TRUE(laid == stroked) << c.name;
+        // The strokes are there: the coastline colour covers stations.
+        EXPECT_NE(laid, QImage(laid.size(), laid.format())) << c.name;
     }
 }
