@@ -169,7 +169,7 @@ protected:
     RCoreMetaData rowCore;
     // The meta values of the row read last, by the text of its meta cells.
     RCoreMetaData metaCache;
-    QString metaCacheKey;
+    QStringList metaCacheCells; // each meta connection's cell and flag cell in the row of metaCache
     bool metaCacheValid = false;
     RCoreMetaDataAccumulator accumulator;
 };

@@ -311,24 +311,29 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
     const QELCollectionInfo* info = station ? station->collectionInfo() : core->collectionInfo();
     const int size = currentRowSize();
     if (!station) {
-        // The rows of a station mostly repeat its meta cells: the previous row's values are reused.
-        QString key;
-        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        // The rows of a station mostly repeat its meta cells: the previous row's values are reused. The cells are
+        // compared in place; only a row that differs is kept.
+        bool same = metaCacheValid && metaCache.collectionInfo() == info
+            && metaCacheCells.size() == 2 * metaConnections.size();
+        int k = 0;
+        for (auto it = metaConnections.cbegin(); same && it != metaConnections.cend(); ++it, k += 2) {
             const RImportVariable* iv = it.value()->importVariable();
-            key += cell(it.value()->infileID());
-            key += QChar(0x1F);
-            if (iv)
-                key += cell(iv->origin2());
-            key += QChar(0x1E);
+            same = metaCacheCells.at(k) == cell(it.value()->infileID())
+                && metaCacheCells.at(k + 1) == (iv ? cell(iv->origin2()) : QStringRef());
         }
-        if (metaCacheValid && metaCache.collectionInfo() == info && key == metaCacheKey) {
+        if (same) {
             *core = metaCache;
             autoCompleteDayTimeData(*core);
             if (importer)
                 importer->autoCompleteCoreMetaData(core);
             return true;
         }
-        metaCacheKey = key;
+        metaCacheCells.clear();
+        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+            const RImportVariable* iv = it.value()->importVariable();
+            metaCacheCells << cell(it.value()->infileID()).toString()
+                           << (iv ? cell(iv->origin2()).toString() : QString());
+        }
     }
     metaCacheValid = false;
     core->initialize();
