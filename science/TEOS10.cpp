@@ -713,7 +713,8 @@ double TEOS10::gsw_brineSA_t(double t, double p, double saturation_fraction)
 
 namespace {
 
-// The numerator and denominator of the 48-term density.
+// The numerator and denominator of the 48-term density. These helpers are inlined into every caller, so that the
+// several evaluations of cabbeling and thermobaric share their common terms.
 [[gnu::always_inline]] inline double densityParts(double SA, double sqrtSA, double CT, double p, double& num, double& den)
 {
     den = v01 + CT * (v02 + CT * (v03 + v04 * CT))

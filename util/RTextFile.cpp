@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -110,13 +111,18 @@ QString RTextFile::readDirectLine()
     blockPos += end ? length + 1 : length;
     // Carriage returns are dropped wherever they stand, as the text mode drops them; bytes below 0x80 are the
     // characters themselves.
-    bool plain = true;
-    bool returns = false;
-    for (int i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(begin[i]);
-        plain &= c < 0x80;
-        returns |= c == '\r';
+    const bool returns = std::memchr(begin, '\r', size_t(length)) != nullptr;
+    // Eight bytes at a time: any high bit makes the line one for the codec.
+    uint64_t high = 0;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, begin + i, sizeof word);
+        high |= word;
     }
+    for (; i < length; ++i)
+        high |= static_cast<unsigned char>(begin[i]);
+    const bool plain = (high & 0x8080808080808080ull) == 0;
     QByteArray kept;
     const char* bytes = begin;
     int count = length;
