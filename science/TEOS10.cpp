@@ -883,10 +883,11 @@ const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO),
 class EnthalpySSO0Pieces
 {
 public:
-    static constexpr int pieces = 32;
+    // Ranges of 320 dbar centred on the multiples of 320 dbar from 0 to 10240 dbar.
+    static constexpr int pieces = 33;
     static constexpr int degree = 6;
     static constexpr double width = 320.0; // dbar
-    static constexpr double top = pieces * width;
+    static constexpr double top = (pieces - 1) * width;
 
     EnthalpySSO0Pieces()
     {
@@ -895,7 +896,7 @@ public:
         std::memcpy(&topBits, &top, sizeof topBits);
         for (int k = 0; k < pieces; ++k) {
             // Chebyshev coefficients of h(p)/p in u = (p - centre) / half width, from its values at the nodes.
-            const double centre = (k + 0.5) * width;
+            const double centre = k * width;
             double values[nodes];
             for (int j = 0; j < nodes; ++j) {
                 const double u = std::cos(pi * (j + 0.5) / nodes);
@@ -912,31 +913,22 @@ public:
             // The same polynomial in powers of u: T(m+1) = 2u T(m) - T(m-1).
             double tPrev[nodes] = {1.0};
             double tNow[nodes] = {0.0, 1.0};
-            double inU[nodes];
+            double* out = coefficients[k];
             for (int i = 0; i < nodes; ++i)
-                inU[i] = cheb[0] * tPrev[i] + cheb[1] * tNow[i];
+                out[i] = cheb[0] * tPrev[i] + cheb[1] * tNow[i];
             for (int m = 2; m < nodes; ++m) {
                 double tNext[nodes];
                 for (int i = 0; i < nodes; ++i)
                     tNext[i] = (i > 0 ? 2.0 * tNow[i - 1] : 0.0) - tPrev[i];
                 for (int i = 0; i < nodes; ++i) {
-                    inU[i] += cheb[m] * tNext[i];
+                    out[i] += cheb[m] * tNext[i];
                     tPrev[i] = tNow[i];
                     tNow[i] = tNext[i];
                 }
             }
-            // And in powers of w = (u + 1) / 2, the fraction of the range, which the look-up forms with one
-            // subtraction: u^i = sum over j of binomial(i, j) (2w)^j (-1)^(i-j).
-            double* out = coefficients[k];
-            for (int j = 0; j < nodes; ++j)
-                out[j] = 0.0;
-            for (int i = 0; i < nodes; ++i) {
-                double binomial = 1.0;
-                for (int j = 0; j <= i; ++j) {
-                    out[j] += inU[i] * binomial * std::ldexp(1.0, j) * ((i - j) % 2 ? -1.0 : 1.0);
-                    binomial = binomial * (i - j) / (j + 1);
-                }
-            }
+            // And in powers of v = u / 2, the offset from the centre in widths, which the look-up forms directly.
+            for (int i = 0; i < nodes; ++i)
+                out[i] = std::ldexp(out[i], i);
         }
     }
     double operator()(double p) const
@@ -947,21 +939,27 @@ public:
         std::memcpy(&bits, &p, sizeof bits);
         if (bits - 1 >= topBits - 1)
             return p == 0.0 ? 0.0 : enthalpySSO0(p);
+        // Adding 1.5 * 2^52 rounds to the nearest whole number of widths, which the low bits then hold: the
+        // nearest centre without a float-to-integer conversion.
+        constexpr double rounding = 6755399441055744.0;
         const double scaled = p * (1.0 / width);
-        const int k = static_cast<int>(scaled);
-        const double w = scaled - k;
-        const double* a = coefficients[k];
+        const double shifted = scaled + rounding;
+        uint64_t nearest;
+        std::memcpy(&nearest, &shifted, sizeof nearest);
+        const double v = scaled - (shifted - rounding);
+        const double* a = coefficients[nearest & 63];
         // Estrin's scheme: short chains that the calls of a loop over samples overlap.
-        const double w2 = w * w;
-        const double low = (a[0] + a[1] * w) + w2 * (a[2] + a[3] * w);
-        const double high = (a[4] + a[5] * w) + w2 * a[6];
-        return p * (low + (w2 * w2) * high);
+        const double v2 = v * v;
+        const double low = (a[0] + a[1] * v) + v2 * (a[2] + a[3] * v);
+        const double high = (a[4] + a[5] * v) + v2 * a[6];
+        return p * (low + (v2 * v2) * high);
     }
 
 private:
     uint64_t topBits;
-    // Padded to eight, so that a range's row is found by a shift.
-    double coefficients[pieces][8];
+    // Padded to eight, so that a range's row is found by a shift; 64 rows, so that the mask of the rounded
+    // widths finds one (those past the last centre are never asked for).
+    double coefficients[64][8] = {};
 };
 
 const EnthalpySSO0Pieces enthalpySSO0Pieces;

@@ -546,7 +546,8 @@ TEST_F(TEOS10Test, EnthalpyAtSSOAnd0MatchesTheIntegralAtEveryPressure)
     std::vector<double> pressures = {0.0, 1e-3, 0.5, 5.0, 10.0, 5000.0, 10239.99, 10240.0, 10240.01, 12000.0, -5.0};
     for (int k = 1; k <= 32; ++k)
         for (double d : {-1e-6, 0.0, 1e-6})
-            pressures.push_back(320.0 * k + d);
+            for (double end : {-160.0, 0.0})
+                pressures.push_back(320.0 * k + end + d);
     for (double p : pressures) {
         const double exact = teos.gsw_enthalpy(TEOS10::gsw_SSO, 0.0, p);
         const double tolerance = std::fabs(p) < 10 ? 1e-9 : 1e-12 * std::fabs(exact);
