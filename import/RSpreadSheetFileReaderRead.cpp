@@ -19,6 +19,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -339,11 +340,17 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
         // compared in place; only a row that differs is kept.
         bool same = metaCacheValid && metaCache.collectionInfo() == info
             && metaCacheCells.size() == 2 * metaConnections.size();
+        // Short texts: their lengths and characters compared here, without the library's general comparison.
+        const auto sameText = [](const QString& kept, const QStringRef& now) {
+            return kept.size() == now.size()
+                && (now.isEmpty()
+                    || std::memcmp(kept.constData(), now.constData(), sizeof(QChar) * size_t(now.size())) == 0);
+        };
         int k = 0;
         for (auto it = metaConnections.cbegin(); same && it != metaConnections.cend(); ++it, k += 2) {
             const RImportVariable* iv = it.value()->importVariable();
-            same = metaCacheCells.at(k) == cell(it.value()->infileID())
-                && metaCacheCells.at(k + 1) == (iv ? cell(iv->origin2()) : QStringRef());
+            same = sameText(metaCacheCells.at(k), cell(it.value()->infileID()))
+                && sameText(metaCacheCells.at(k + 1), iv ? cell(iv->origin2()) : QStringRef());
         }
         if (same) {
             *core = metaCache;
