@@ -281,9 +281,13 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
         if (!std::isfinite(core.*field))
             core.*field = miss;
     }
-    QString where = QLatin1Char('\t') + identifier;
-    if (lineNumber >= 0)
-        where += QStringLiteral(" (line=%1)").arg(lineNumber);
+    // Formed only for a message: most rows have none.
+    auto where = [&] {
+        QString text = QLatin1Char('\t') + identifier;
+        if (lineNumber >= 0)
+            text += QStringLiteral(" (line=%1)").arg(lineNumber);
+        return text;
+    };
     auto report = [messages](const QString& text) {
         if (messages)
             messages->appendErrorMsg(text);
@@ -309,7 +313,7 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
         const bool badHour = core.hour < 0 || core.hour > 23;
         const bool badMinute = core.minute < 0 || core.minute > 59;
         if (badHour || badMinute) {
-            QString text = where
+            QString text = where()
                 + QStringLiteral(": invalid time %1:%2 (hh:mm).").arg(wholeText(core.hour), wholeText(core.minute));
             dropPart(badHour, core.hour, "hh", text);
             dropPart(badMinute, core.minute, "mm", text);
@@ -318,7 +322,7 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
     }
 
     if (hasDate && (badMonth || badDay)) {
-        QString text = where
+        QString text = where()
             + QStringLiteral(": invalid date %1-%2-%3 (yyyy-mm-dd).")
                   .arg(wholeText(core.year), wholeText(core.month), wholeText(core.day));
         dropPart(badMonth, core.month, "mm", text);
@@ -328,7 +332,7 @@ bool checkDateTimePosition(RCoreMetaData& core, RMessageList* messages, int line
 
     if (isValidLonLatPosition(core.longitude, core.latitude))
         return true;
-    report(where
+    report(where()
            + QStringLiteral(": invalid position %1/%2 (lon/lat). Station not used.")
                  .arg(shortestText(core.longitude), shortestText(core.latitude)));
     return false;

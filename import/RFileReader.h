@@ -3,6 +3,7 @@
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
 #include "util/CBFunctor.h"
+#include "util/QEL.h"
 #include "util/RDateTime.h"
 
 #include <QDateTime>
@@ -306,3 +307,36 @@ private:
     // The first import variable passing the test; index (may be null) gets its position or -1.
     RImportVariable* findImportVar(const std::function<bool(const RImportVariable*)>& test, int* index) const;
 };
+
+// The unpacked parameters of one data connection of a reader (RFileReader::getConnectionPrms), for unpacking once
+// what every sample of a station uses.
+struct RConnectionPrms
+{
+    RConnectionPrms() = default;
+    // fallbackSet and fallbackNumeric stand when the target lies outside the station's description;
+    // each format keeps its own.
+    RConnectionPrms(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it, RImportStation* station,
+                    QELQualityFlagSet::QFSetID fallbackSet = QELQualityFlagSet::QEL, bool fallbackNumeric = true);
+
+    int targetID = -1;
+    QELVariable* targetVar = nullptr;
+    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
+    char defaultFlag = '0';
+    bool isNumeric = true;
+    // Null when the target lies outside the station's description.
+    RVarDataContainer* container = nullptr;
+    // Null for a default value.
+    RImportVariable* importVar = nullptr;
+    const RVarConnector* connector = nullptr;
+    // In-file ids of the variable and of its flag and error companions; -1 for none.
+    int infileID = -1;
+    int flagID = -1;
+    int errorID = -1;
+    int origin4 = -1;
+    ConversionType conversion = CnvIdentity;
+    double factor = 1;
+    double offset = 0;
+    double defaultValue = QEL::missDOUBLE;
+    QString defaultText;
+};
+

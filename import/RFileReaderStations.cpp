@@ -210,3 +210,12 @@ void RFileReader::getConnectionPrms(ConnectionMap::const_iterator it, RImportSta
     origin3 = importVar ? importVar->origin3() : -1;
     origin4 = importVar ? importVar->origin4() : -1;
 }
+
+RConnectionPrms::RConnectionPrms(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it,
+                                 RImportStation* station, QELQualityFlagSet::QFSetID fallbackSet, bool fallbackNumeric)
+    : qfSet(fallbackSet), isNumeric(fallbackNumeric), connector(it.value())
+{
+    reader.getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
+                             infileID, flagID, errorID, origin4, conversion, factor, offset, defaultValue,
+                             defaultText);
+}

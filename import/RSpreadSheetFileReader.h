@@ -169,7 +169,11 @@ protected:
     RCoreMetaData rowCore;
     // The meta values of the row read last, by the text of its meta cells.
     RCoreMetaData metaCache;
-    QString metaCacheKey;
+    QStringList metaCacheCells; // each meta connection's cell and flag cell in the row of metaCache
+    // The data connections unpacked for the station being read, and their missing-value flags.
+    std::vector<RConnectionPrms> dataPlan;
+    std::vector<char> planMissFlags;
+    const RImportStation* planStation = nullptr;
     bool metaCacheValid = false;
     RCoreMetaDataAccumulator accumulator;
 };

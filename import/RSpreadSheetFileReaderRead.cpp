@@ -19,6 +19,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +44,30 @@ bool RSpreadSheetFileReader::parseNumber(const QChar* text, int length, double& 
     bool negative = false;
     if (i < length && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
         negative = text[i++] == QLatin1Char('-');
+    {
+        // Most cells: at most 15 digits around at most one point, no exponent. The digits, leading zeros too,
+        // make an exact mantissa, and the result is the general case's one correctly rounded operation.
+        uint64_t whole = 0;
+        int k = i;
+        while (k < length && ushort(text[k].unicode() - '0') < 10)
+            whole = whole * 10 + (text[k++].unicode() - '0');
+        int digitCount = k - i;
+        int fractionDigits = 0;
+        if (k < length && (text[k] == QLatin1Char('.') || text[k] == QLatin1Char(','))) {
+            const int point = ++k;
+            while (k < length && ushort(text[k].unicode() - '0') < 10)
+                whole = whole * 10 + (text[k++].unicode() - '0');
+            fractionDigits = k - point;
+            digitCount += fractionDigits;
+        }
+        if (k == length && digitCount > 0 && digitCount <= 15) {
+            const double m = double(whole);
+            value = fractionDigits == 0 ? m * powers[0] : m / powers[fractionDigits];
+            if (negative)
+                value = -value;
+            return true;
+        }
+    }
     uint64_t mantissa = 0;
     int digits = 0; // significant digits taken into the mantissa
     int dropped = 0; // integer digits beyond what the mantissa holds
@@ -311,24 +336,35 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
     const QELCollectionInfo* info = station ? station->collectionInfo() : core->collectionInfo();
     const int size = currentRowSize();
     if (!station) {
-        // The rows of a station mostly repeat its meta cells: the previous row's values are reused.
-        QString key;
-        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        // The rows of a station mostly repeat its meta cells: the previous row's values are reused. The cells are
+        // compared in place; only a row that differs is kept.
+        bool same = metaCacheValid && metaCache.collectionInfo() == info
+            && metaCacheCells.size() == 2 * metaConnections.size();
+        // Short texts: their lengths and characters compared here, without the library's general comparison.
+        const auto sameText = [](const QString& kept, const QStringRef& now) {
+            return kept.size() == now.size()
+                && (now.isEmpty()
+                    || std::memcmp(kept.constData(), now.constData(), sizeof(QChar) * size_t(now.size())) == 0);
+        };
+        int k = 0;
+        for (auto it = metaConnections.cbegin(); same && it != metaConnections.cend(); ++it, k += 2) {
             const RImportVariable* iv = it.value()->importVariable();
-            key += cell(it.value()->infileID());
-            key += QChar(0x1F);
-            if (iv)
-                key += cell(iv->origin2());
-            key += QChar(0x1E);
+            same = sameText(metaCacheCells.at(k), cell(it.value()->infileID()))
+                && sameText(metaCacheCells.at(k + 1), iv ? cell(iv->origin2()) : QStringRef());
         }
-        if (metaCacheValid && metaCache.collectionInfo() == info && key == metaCacheKey) {
+        if (same) {
             *core = metaCache;
             autoCompleteDayTimeData(*core);
             if (importer)
                 importer->autoCompleteCoreMetaData(core);
             return true;
         }
-        metaCacheKey = key;
+        metaCacheCells.clear();
+        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+            const RImportVariable* iv = it.value()->importVariable();
+            metaCacheCells << cell(it.value()->infileID()).toString()
+                           << (iv ? cell(iv->origin2()).toString() : QString());
+        }
     }
     metaCacheValid = false;
     core->initialize();
@@ -400,22 +436,32 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
     Appended appended[64];
     std::vector<Appended> more;
     int appendedCount = 0;
-    for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
-        int targetID, infileID, qfColumn, errColumn, infoColumn;
-        QELVariable* targetVar;
-        QELQualityFlagSet qfSet(QELQualityFlagSet::QEL);
-        char flag;
-        bool numeric;
-        RVarDataContainer* container;
-        RImportVariable* iv;
-        ConversionType conversion;
-        double factor, offset, value;
-        QString text;
-        getConnectionPrms(it, station, targetID, targetVar, qfSet, flag, numeric, container, iv, infileID, qfColumn,
-                          errColumn, infoColumn, conversion, factor, offset, value, text);
+    // The connections are unpacked once a station, not for every row.
+    if (planStation != station || dataPlan.size() != size_t(dataConnections.size())) {
+        dataPlan.clear();
+        planMissFlags.clear();
+        for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
+            dataPlan.emplace_back(*this, it, station);
+            planMissFlags.push_back(dataPlan.back().qfSet.missQfVal());
+        }
+        planStation = station;
+    }
+    for (size_t k = 0; k < dataPlan.size(); ++k) {
+        const RConnectionPrms& c = dataPlan[k];
+        RVarDataContainer* container = c.container;
         if (!container)
             continue;
-        const char missFlag = qfSet.missQfVal();
+        const RImportVariable* iv = c.importVar;
+        const int infileID = c.infileID;
+        const int qfColumn = c.flagID;
+        const int errColumn = c.errorID;
+        const int infoColumn = c.origin4;
+        const QELQualityFlagSet& qfSet = c.qfSet;
+        const bool numeric = c.isNumeric;
+        char flag = c.defaultFlag;
+        double value = c.defaultValue;
+        QString text;
+        const char missFlag = planMissFlags[k];
         double error = QEL::missDOUBLE;
         QString info;
         if (iv && inRow(infileID, size)) {
@@ -432,7 +478,7 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
                 addLocalFileRefs(info, QELVariable::BASIC);
             }
             if (numeric) {
-                value = extractDataValue(infileID, it.value(), QEL::missDOUBLE);
+                value = extractDataValue(infileID, c.connector, QEL::missDOUBLE);
                 if (flag == '9' && missFlag == '9')
                     value = QEL::missDOUBLE;
                 if (value == QEL::missDOUBLE)
@@ -442,7 +488,7 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
                         container->hasErrors = true;
                         container->errors.resize(container->values.size(), QEL::missDOUBLE);
                     }
-                    error = extractDataValue(errColumn, it.value(), QEL::missDOUBLE);
+                    error = extractDataValue(errColumn, c.connector, QEL::missDOUBLE);
                     if (error <= 0)
                         error = QEL::missDOUBLE;
                 }
@@ -453,6 +499,8 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
                 else
                     addLocalFileRefs(text, QELVariable::BASIC);
             }
+        } else if (!numeric) {
+            text = c.defaultText;
         }
         const Appended entry {container, numeric, container->hasErrors && numeric, container->hasInfos};
         if (appendedCount < 64)
@@ -526,6 +574,7 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
     historyLines.clear();
     station->clearData();
     metaCacheValid = false;
+    planStation = nullptr;
     // A row of at most one field cannot start a station; it is consumed like a short line.
     while (rowPending && currentRowSize() <= 1) {
         messages->appendWarningMsg(msgTFCOLS.arg(currentRowSize()).arg(labels.size()).arg(rowLineNumber));

@@ -4,6 +4,8 @@
 #include "science/TEOS10Coefficients.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace TEOS10Coef;
 
@@ -393,16 +395,6 @@ double TEOS10::gsw_deltaSA_from_SP(double SP, double p, double lon, double lat)
     return SA - SP * 1.004715428571429;
 }
 
-double TEOS10::gsw_SR_from_SP(double SP)
-{
-    return SP == miss ? miss : SP * 1.004715428571429;
-}
-
-double TEOS10::gsw_SP_from_SR(double SR)
-{
-    return SR == miss ? miss : SR * 0.995306702338459;
-}
-
 // ---- Conductivity
 
 double TEOS10::gsw_Hill_ratio_at_SP2(double t)
@@ -721,8 +713,9 @@ double TEOS10::gsw_brineSA_t(double t, double p, double saturation_fraction)
 
 namespace {
 
-// The numerator and denominator of the 48-term density.
-inline double densityParts(double SA, double sqrtSA, double CT, double p, double& num, double& den)
+// The numerator and denominator of the 48-term density. These helpers are inlined into every caller, so that the
+// several evaluations of cabbeling and thermobaric share their common terms.
+[[gnu::always_inline]] inline double densityParts(double SA, double sqrtSA, double CT, double p, double& num, double& den)
 {
     den = v01 + CT * (v02 + CT * (v03 + v04 * CT))
         + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))))
@@ -737,7 +730,7 @@ inline double densityParts(double SA, double sqrtSA, double CT, double p, double
     return den / num;
 }
 
-inline double alphaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
+[[gnu::always_inline]] inline double alphaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
 {
     const double dden_dCT = a01 + CT * (a02 + a03 * CT) + SA * (a04 + a05 * CT + sqrtSA * (a06 + CT * (a07 + a08 * CT)))
         + p * (a09 + a10 * CT + a11 * SA + p * (a12 + a13 * CT));
@@ -747,7 +740,7 @@ inline double alphaOf(double SA, double sqrtSA, double CT, double p, double num,
     return (dnum_dCT - dden_dCT * v) / num;
 }
 
-inline double betaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
+[[gnu::always_inline]] inline double betaOf(double SA, double sqrtSA, double CT, double p, double num, double v)
 {
     const double dden_dSA = b01 + CT * (b02 + b03 * CT) + sqrtSA * (b04 + CT * (b05 + CT * (b06 + b07 * CT)))
         + p * (b08 + b09 * CT + b10 * p);
@@ -757,7 +750,7 @@ inline double betaOf(double SA, double sqrtSA, double CT, double p, double num, 
     return (dden_dSA * v - dnum_dSA) / num;
 }
 
-inline double rhoAlphaBeta(double SA, double sqrtSA, double CT, double p, double& alpha, double& beta)
+[[gnu::always_inline]] inline double rhoAlphaBeta(double SA, double sqrtSA, double CT, double p, double& alpha, double& beta)
 {
     double num, den;
     const double rho = densityParts(SA, sqrtSA, CT, p, num, den);
@@ -767,7 +760,7 @@ inline double rhoAlphaBeta(double SA, double sqrtSA, double CT, double p, double
     return rho;
 }
 
-inline double alphaAt(double SA, double sqrtSA, double CT, double p)
+[[gnu::always_inline]] inline double alphaAt(double SA, double sqrtSA, double CT, double p)
 {
     double num, den;
     densityParts(SA, sqrtSA, CT, p, num, den);
@@ -844,35 +837,41 @@ public:
                    + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))));
         const double a1 = v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT);
         const double a2 = v43 + CT * (v44 + v45 * CT + v46 * SA);
-        a3 = v47 + v48 * CT;
+        const double a3 = v47 + v48 * CT;
         const double D = std::sqrt(b1 * b1 - b0 * b2);
         A = b1 - D;
         B = b1 + D;
-        const double N = a0 + (2 * a3 * b0 * b1 / b2 - a2 * b0) / b2;
-        const double M = a1 + (4 * a3 * b1 * b1 / b2 - a3 * b0 - 2 * a2 * b1) / b2;
-        part = (N * b2 - M * b1) / (b2 * (B - A));
-        linear = a2 - 2 * a3 * b1 / b2;
-        logFactor = M / (2 * b2);
+        // One division by b2 and multiplies by its inverse: the divider is what the integral waits for.
+        const double inverseB2 = 1.0 / b2;
+        const double N = a0 + (2 * a3 * b0 * b1 * inverseB2 - a2 * b0) * inverseB2;
+        const double M = a1 + (4 * a3 * b1 * b1 * inverseB2 - a3 * b0 - 2 * a2 * b1) * inverseB2;
+        part = (N - M * b1 * inverseB2) / (B - A);
+        linear = (a2 - 2 * a3 * b1 * inverseB2) * inverseB2;
+        halfA3 = 0.5 * a3 * inverseB2;
+        logFactor = 0.5 * M * inverseB2;
         BminusA = B - A;
     }
     double operator()(double p) const
     {
+        // Both logarithms' arguments over one common denominator.
+        const double Bp = B + b2 * p;
+        const double q = 1.0 / (b0 * A * Bp);
+        const double x1 = p * (2 * b1 + b2 * p) * (A * Bp) * q;
+        const double x2 = b2 * p * BminusA * b0 * q;
         return TEOS10::gsw_cp0 * CT
-            + 1e4
-            * (p * (linear + 0.5 * a3 * p) / b2 + logFactor * std::log(1 + p * (2 * b1 + b2 * p) / b0)
-               + part * std::log(1 + b2 * p * BminusA / (A * (B + b2 * p))));
+            + 1e4 * (p * (linear + halfA3 * p) + logFactor * std::log(1 + x1) + part * std::log(1 + x2));
     }
     // The same with the logarithms of 1 + x for small x taken whole, to the last digits also near the surface.
     double accurate(double p) const
     {
         return TEOS10::gsw_cp0 * CT
             + 1e4
-            * (p * (linear + 0.5 * a3 * p) / b2 + logFactor * std::log1p(p * (2 * b1 + b2 * p) / b0)
+            * (p * (linear + halfA3 * p) + logFactor * std::log1p(p * (2 * b1 + b2 * p) / b0)
                + part * std::log1p(b2 * p * BminusA / (A * (B + b2 * p))));
     }
 
 private:
-    double CT, b0, b1, b2, a3, A, B, part, linear, logFactor, BminusA;
+    double CT, b0, b1, b2, A, B, part, linear, halfA3, logFactor, BminusA;
 };
 
 const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO), 0.0);
@@ -884,18 +883,20 @@ const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO),
 class EnthalpySSO0Pieces
 {
 public:
-    static constexpr int pieces = 32;
+    // Ranges of 320 dbar centred on the multiples of 320 dbar from 0 to 10240 dbar.
+    static constexpr int pieces = 33;
     static constexpr int degree = 6;
     static constexpr double width = 320.0; // dbar
-    static constexpr double top = pieces * width;
+    static constexpr double top = (pieces - 1) * width;
 
     EnthalpySSO0Pieces()
     {
         constexpr int nodes = degree + 1;
         constexpr double pi = 3.14159265358979323846;
+        std::memcpy(&topBits, &top, sizeof topBits);
         for (int k = 0; k < pieces; ++k) {
             // Chebyshev coefficients of h(p)/p in u = (p - centre) / half width, from its values at the nodes.
-            const double centre = (k + 0.5) * width;
+            const double centre = k * width;
             double values[nodes];
             for (int j = 0; j < nodes; ++j) {
                 const double u = std::cos(pi * (j + 0.5) / nodes);
@@ -925,24 +926,40 @@ public:
                     tNow[i] = tNext[i];
                 }
             }
+            // And in powers of v = u / 2, the offset from the centre in widths, which the look-up forms directly.
+            for (int i = 0; i < nodes; ++i)
+                out[i] = std::ldexp(out[i], i);
         }
     }
     double operator()(double p) const
     {
-        if (!(p > 0.0 && p < top))
+        // One unsigned comparison of the bit patterns takes 0 < p < top (positive doubles order as their bits;
+        // negative ones, zero and NaN fall outside).
+        uint64_t bits;
+        std::memcpy(&bits, &p, sizeof bits);
+        if (bits - 1 >= topBits - 1)
             return p == 0.0 ? 0.0 : enthalpySSO0(p);
-        const double scaled = p * (2.0 / width);
-        const int k = static_cast<int>(0.5 * scaled);
-        const double u = scaled - (2 * k + 1);
-        const double* a = coefficients[k];
-        const double u2 = u * u;
-        const double low = (a[0] + a[1] * u) + u2 * (a[2] + a[3] * u);
-        const double high = (a[4] + a[5] * u) + u2 * a[6];
-        return p * (low + (u2 * u2) * high);
+        // Adding 1.5 * 2^52 rounds to the nearest whole number of widths, which the low bits then hold: the
+        // nearest centre without a float-to-integer conversion.
+        constexpr double rounding = 6755399441055744.0;
+        const double scaled = p * (1.0 / width);
+        const double shifted = scaled + rounding;
+        uint64_t nearest;
+        std::memcpy(&nearest, &shifted, sizeof nearest);
+        const double v = scaled - (shifted - rounding);
+        const double* a = coefficients[nearest & 63];
+        // Estrin's scheme: short chains that the calls of a loop over samples overlap.
+        const double v2 = v * v;
+        const double low = (a[0] + a[1] * v) + v2 * (a[2] + a[3] * v);
+        const double high = (a[4] + a[5] * v) + v2 * a[6];
+        return p * (low + (v2 * v2) * high);
     }
 
 private:
-    double coefficients[pieces][degree + 1];
+    uint64_t topBits;
+    // Padded to eight, so that a range's row is found by a shift; 64 rows, so that the mask of the rounded
+    // widths finds one (those past the last centre are never asked for).
+    double coefficients[64][8] = {};
 };
 
 const EnthalpySSO0Pieces enthalpySSO0Pieces;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/QEL.h"
+
 #include <memory>
 #include <string>
 
@@ -29,6 +31,7 @@ public:
                          double dlat, double* out);
     void gsw_add_mean(const double* in, double, double, double* out);
     int indx(const double* x, int n, double z); // 1-based lower end of the bracketing interval, 0 for NaN
+    int pressureLevel(double p) const; // indx over the tables' pressure levels, for p not NaN
     int indexFrom1basedXY(int i, int j) { return (i - 1) + nx * (j - 1); }
     int indexFrom1basedXYZ(int i, int j, int k) { return (i - 1) + nx * ((j - 1) + ny * (k - 1)); }
 
@@ -41,8 +44,9 @@ public:
     double gsw_SP_from_Sstar(double Sstar, double p, double lon, double lat);
     double gsw_deltaSA_from_SP(double SP, double p, double lon, double lat); // SA - SR, g/kg
     double gsw_Fdelta(double p, double lon, double lat);
-    double gsw_SR_from_SP(double SP);
-    double gsw_SP_from_SR(double SR);
+    // Defined here so that loops over samples inline them: a multiply behind the missing-value test.
+    double gsw_SR_from_SP(double SP) { return SP == QEL::missDOUBLE ? QEL::missDOUBLE : SP * 1.004715428571429; }
+    double gsw_SP_from_SR(double SR) { return SR == QEL::missDOUBLE ? QEL::missDOUBLE : SR * 0.995306702338459; }
     double gsw_SA_from_SP_Baltic(double SP, double lon, double lat); // -1e10 outside the Baltic
     double gsw_SP_from_SA_Baltic(double SA, double lon, double lat); // -1e10 outside the Baltic
     double xinterp1(const double* x, const double* y, int n, double x0);
@@ -137,9 +141,14 @@ public:
     static std::unique_ptr<double[]> delta_sa_ref;
 
 private:
+    static void indexPressureLevels();
     double interpolateLevel(const double* table, int k0, int i0, int j0, double r, double s, bool panama, double lon,
                             double lat);
     bool inBaltic(double lon, double lat);
 
     static std::string szDataPath;
+    // The 0-based lower pressure level at the start of each bucket of pressures, for pressureLevel.
+    static constexpr double levelBucketWidth = 8.0; // dbar, a power of two
+    static std::unique_ptr<unsigned char[]> levelOfBucket;
+    static int levelBuckets;
 };

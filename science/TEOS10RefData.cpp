@@ -24,6 +24,8 @@ std::unique_ptr<double[]> TEOS10::ndepth_ref;
 std::unique_ptr<double[]> TEOS10::saar_ref;
 std::unique_ptr<double[]> TEOS10::delta_sa_ref;
 std::string TEOS10::szDataPath;
+std::unique_ptr<unsigned char[]> TEOS10::levelOfBucket;
+int TEOS10::levelBuckets = 0;
 
 namespace {
 
@@ -84,6 +86,8 @@ void TEOS10::clear()
     ndepth_ref.reset();
     saar_ref.reset();
     delta_sa_ref.reset();
+    levelOfBucket.reset();
+    levelBuckets = 0;
 }
 
 bool TEOS10::loadGswData(bool binary)
@@ -121,6 +125,7 @@ bool TEOS10::loadGswFile(const std::string& fileName, bool binary)
             for (int a = 0; a < 6; ++a)
                 swapBytes8(reinterpret_cast<unsigned char*>(arrays[a]), counts[a]);
         }
+        indexPressureLevels();
         return true;
     }
 
@@ -169,6 +174,7 @@ bool TEOS10::loadGswFile(const std::string& fileName, bool binary)
         clear();
         return false;
     }
+    indexPressureLevels();
     return true;
 }
 
@@ -199,6 +205,38 @@ int TEOS10::indx(const double* x, int n, double z)
     if (z >= x[n - 1])
         return n - 1;
     return 0;
+}
+
+void TEOS10::indexPressureLevels()
+{
+    levelOfBucket.reset();
+    levelBuckets = 0;
+    // The search below needs ascending levels whose indexes fit a byte; other tables take indx.
+    if (nz < 2 || nz > 255 || !(p_ref[0] >= 0 && p_ref[nz - 1] < 1e6))
+        return;
+    for (int k = 1; k < nz; ++k)
+        if (!(p_ref[k] > p_ref[k - 1]))
+            return;
+    const int buckets = int(p_ref[nz - 1] / levelBucketWidth) + 1;
+    levelOfBucket.reset(new unsigned char[size_t(buckets)]);
+    TEOS10 teos;
+    for (int b = 0; b < buckets; ++b)
+        levelOfBucket[size_t(b)] = static_cast<unsigned char>(teos.indx(p_ref.get(), nz, b * levelBucketWidth) - 1);
+    levelBuckets = buckets;
+}
+
+int TEOS10::pressureLevel(double p) const
+{
+    if (!levelOfBucket)
+        return const_cast<TEOS10*>(this)->indx(p_ref.get(), nz, p);
+    // The level at the bucket's start, then up past the levels at or above which p lies, as indx counts them.
+    int bucket = levelBuckets - 1;
+    if (p < bucket * levelBucketWidth)
+        bucket = p > 0 ? int(p * (1.0 / levelBucketWidth)) : 0;
+    int k = levelOfBucket[size_t(bucket)];
+    while (k < nz - 2 && p >= p_ref[k + 1])
+        ++k;
+    return k + 1;
 }
 
 void TEOS10::gsw_add_mean(const double* in, double, double, double* out)
@@ -300,14 +338,31 @@ double TEOS10::refValueAt(const double* table, double p, double lon, double lat)
         return QEL::missDOUBLE;
     p = std::min(p, p_ref[int(ndepthMax) - 1]);
 
-    const int k0 = indx(p_ref.get(), nz, p);
-    if (k0 < 1)
-        return QEL::missDOUBLE;
+    const int k0 = pressureLevel(p);
     const double r = (lon - lons_ref[i0 - 1]) / (lons_ref[i0] - lons_ref[i0 - 1]);
     const double s = (lat - lats_ref[j0 - 1]) / (lats_ref[j0] - lats_ref[j0 - 1]);
     const double t = (p - p_ref[k0 - 1]) / (p_ref[k0] - p_ref[k0 - 1]);
     const bool panama = lat > 3.4 && lat <= 19.55 && lon > 260 && lon <= 291.999;
 
+    if (!panama) {
+        // Mostly all eight corners of the two levels are there: both levels at once, as interpolateLevel does
+        // without gaps.
+        const size_t base = size_t(nx) * ny * (k0 - 1) + node;
+        const size_t nextLevel = size_t(nx) * ny;
+        const double* c = table + base;
+        const double* d = c + nextLevel;
+        const double u[4] = {c[0], c[1], c[1 + nx], c[nx]};
+        const double l[4] = {d[0], d[1], d[1 + nx], d[nx]};
+        bool present = true;
+        for (int i = 0; i < 4; ++i)
+            present &= (u[i] > QEL::missDOUBLE) & (l[i] > QEL::missDOUBLE);
+        if (present) {
+            const double upper = (1 - s) * (u[0] + r * (u[1] - u[0])) + s * (u[3] + r * (u[2] - u[3]));
+            const double lower = (1 - s) * (l[0] + r * (l[1] - l[0])) + s * (l[3] + r * (l[2] - l[3]));
+            if (std::fabs(upper) < 1e10 && std::fabs(lower) < 1e10)
+                return upper + t * (lower - upper);
+        }
+    }
     const double upper = interpolateLevel(table, k0, i0, j0, r, s, panama, lon, lat);
     if (!(std::fabs(upper) < 1e10))
         return QEL::missDOUBLE;
@@ -319,14 +374,14 @@ double TEOS10::refValueAt(const double* table, double p, double lon, double lat)
 
 double TEOS10::gsw_SAAR(double p, double lon, double lat)
 {
-    if (!loadGswData(true))
+    if (!lons_ref && !loadGswData(true))
         return QEL::missDOUBLE;
     return refValueAt(saar_ref.get(), p, lon, lat);
 }
 
 double TEOS10::gsw_delta_SA_ref(double p, double lon, double lat)
 {
-    if (!loadGswData(true))
+    if (!lons_ref && !loadGswData(true))
         return QEL::missDOUBLE;
     return refValueAt(delta_sa_ref.get(), p, lon, lat);
 }

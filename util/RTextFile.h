@@ -54,9 +54,19 @@ public:
     QString enclosingQuoteString() const { return QString(quoteChar); }
 
 private:
+    // Whether the file is read by the UTF-8-or-Latin-1 codec and starts without a byte-order mark: then lines are
+    // cut from large blocks of bytes and each decoded alone, which gives the stream's text without its per-character
+    // work (a UTF-8 sequence never holds a line feed).
+    bool startsDirectReading();
+    QString readDirectLine();
+
     QString path;
     QFile file;
     std::unique_ptr<QTextStream> stream;
+    bool direct = false;
+    QByteArray block; // bytes read ahead, from the file position blockStart
+    int blockPos = 0;
+    qint64 blockStart = 0;
     QTextCodec* codec;
     QString current;
     int lineNumber = 0;

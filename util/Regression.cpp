@@ -20,12 +20,17 @@ bool present(double v)
     return v != missing;
 }
 
-// Shared by both linreg forms; sigma may be null for unit weights.
-int weightedLine(int n, const double* x, const double* y, const double* sigma, double& xMean, double& yMean,
-                 double& slope, double& intercept, double& slopeVar, double& interceptVar, double& sxTerm, double& r,
-                 double& rms, double& chi2)
+struct LineSums
 {
-    xMean = yMean = slope = intercept = slopeVar = interceptVar = sxTerm = r = rms = chi2 = 0;
+    double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+};
+
+// The least-squares line through the present points, sigma null for unit weights: the count of points, 0 when
+// there are none (or n < 2), its negative when they give no line (slope and intercept then stay 0).
+int fitLine(int n, const double* x, const double* y, const double* sigma, LineSums& sums, double& slope,
+            double& intercept)
+{
+    slope = intercept = 0;
     if (n <= 1 || !x || !y)
         return 0;
     double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -41,15 +46,36 @@ int weightedLine(int n, const double* x, const double* y, const double* sigma, d
         sxy += w * x[i] * y[i];
         ++count;
     }
+    sums = {s, sx, sy, sxx, sxy};
     if (count == 0)
         return 0;
+    const double d = s * sxx - sx * sx;
+    if (std::fabs(d) < 1e-12)
+        return -count;
+    intercept = (sy * sxx - sx * sxy) / d;
+    slope = (sxy - intercept * sx) / sxx;
+    return count;
+}
+
+// Shared by both linreg forms; sigma may be null for unit weights.
+int weightedLine(int n, const double* x, const double* y, const double* sigma, double& xMean, double& yMean,
+                 double& slope, double& intercept, double& slopeVar, double& interceptVar, double& sxTerm, double& r,
+                 double& rms, double& chi2)
+{
+    xMean = yMean = slope = intercept = slopeVar = interceptVar = sxTerm = r = rms = chi2 = 0;
+    LineSums sums;
+    const int count = fitLine(n, x, y, sigma, sums, slope, intercept);
+    const double s = sums.s, sx = sums.sx, sy = sums.sy, sxx = sums.sxx;
+    if (count <= 0) {
+        if (count < 0) {
+            xMean = sx / s;
+            yMean = sy / s;
+        }
+        return 0;
+    }
     xMean = sx / s;
     yMean = sy / s;
     const double d = s * sxx - sx * sx;
-    if (std::fabs(d) < 1e-12)
-        return 0;
-    intercept = (sy * sxx - sx * sxy) / d;
-    slope = (sxy - intercept * sx) / sxx;
     slopeVar = s / d;
     interceptVar = sxx / d;
     sxTerm = sx / d;
@@ -188,11 +214,11 @@ bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& 
     if (covered < 0.3)
         return false;
 
-    double xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm, r, rms, chi2;
+    // Only the line itself: the statistics linreg adds are not needed here.
+    double slope, intercept;
+    LineSums sums;
     const int points = hi - lo + 1;
-    if (linreg(points, xs.data() + lo, ys.data() + lo, xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm,
-               r, rms, chi2)
-        == 0)
+    if (fitLine(points, xs.data() + lo, ys.data() + lo, nullptr, sums, slope, intercept) <= 0)
         return false;
     estimate = slope * t + intercept;
     double distance = 0;
@@ -218,6 +244,25 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
         return 1;
     xMin = xs.front();
     xMax = xs.back();
+    // Targets mostly come in order, so each window's ends lie a step or two from the last ones'; the bounds are
+    // those of the binary searches (which a NaN among the points would make depend on the search's path).
+    const bool partitioned = std::none_of(xs.begin(), xs.end(), [](double v) { return std::isnan(v); });
+    size_t firstHint = 0, lastHint = 0;
+    const auto bound = [&](size_t& hint, auto before, auto search) {
+        const size_t count = xs.size();
+        size_t k = std::min(hint, count);
+        for (int step = 0; partitioned && step < 4; ++step) {
+            if (k < count && before(xs[k]))
+                ++k;
+            else if (k > 0 && !before(xs[k - 1]))
+                --k;
+            else
+                return xs.begin() + static_cast<std::ptrdiff_t>(hint = k);
+        }
+        const auto found = search();
+        hint = static_cast<size_t>(found - xs.begin());
+        return found;
+    };
 
     for (int i = 0; i < m; ++i) {
         const double t = targets[i];
@@ -247,8 +292,12 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
             }
             width = right - left;
             scale = 1 / width;
-            const auto first = std::lower_bound(xs.begin(), xs.end(), left);
-            const auto last = std::upper_bound(xs.begin(), xs.end(), right);
+            const auto first = bound(
+                firstHint, [left](double v) { return v < left; },
+                [&] { return std::lower_bound(xs.begin(), xs.end(), left); });
+            const auto last = bound(
+                lastHint, [right](double v) { return !(right < v); },
+                [&] { return std::upper_bound(xs.begin(), xs.end(), right); });
             if (last - first >= 2) {
                 lo = static_cast<int>(first - xs.begin());
                 hi = static_cast<int>(last - xs.begin()) - 1;

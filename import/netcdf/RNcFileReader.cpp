@@ -354,15 +354,6 @@ char RNcFileReader::loadedFlag(int varId, int64_t index) const
     return ncLoadedFlag(raw, n, type, index);
 }
 
-RNcConnection::RNcConnection(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it,
-                             RImportStation* station, QELQualityFlagSet::QFSetID fallbackSet, bool fallbackNumeric)
-    : qfSet(fallbackSet), isNumeric(fallbackNumeric)
-{
-    reader.getConnectionPrms(it, station, targetID, targetVar, qfSet, defaultFlag, isNumeric, container, importVar,
-                             infileID, flagID, errorID, origin4, conversion, factor, offset, defaultValue,
-                             defaultText);
-}
-
 bool RNcFileReader::readRowSizes(int rowSizeVarId, QVector<int64_t>& sizes) const
 {
     const int type = typeOf(rowSizeVarId);

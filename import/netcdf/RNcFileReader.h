@@ -22,35 +22,7 @@ struct RNcRow
     int64_t size;
 };
 
-// The unpacked parameters of one data connection of a reader (RFileReader::getConnectionPrms).
-struct RNcConnection
-{
-    RNcConnection() = default;
-    // fallbackSet and fallbackNumeric stand when the target lies outside the station's description;
-    // each format keeps its own.
-    RNcConnection(const RFileReader& reader, RFileReader::ConnectionMap::const_iterator it, RImportStation* station,
-                  QELQualityFlagSet::QFSetID fallbackSet = QELQualityFlagSet::QEL, bool fallbackNumeric = true);
-
-    int targetID = -1;
-    QELVariable* targetVar = nullptr;
-    QELQualityFlagSet qfSet {QELQualityFlagSet::QEL};
-    char defaultFlag = '0';
-    bool isNumeric = true;
-    // Null when the target lies outside the station's description.
-    RVarDataContainer* container = nullptr;
-    // Null for a default value.
-    RImportVariable* importVar = nullptr;
-    // In-file ids of the variable and of its flag and error companions; -1 for none.
-    int infileID = -1;
-    int flagID = -1;
-    int errorID = -1;
-    int origin4 = -1;
-    ConversionType conversion = CnvIdentity;
-    double factor = 1;
-    double offset = 0;
-    double defaultValue = QEL::missDOUBLE;
-    QString defaultText;
-};
+using RNcConnection = RConnectionPrms;
 
 // Base of the import readers of netCDF formats with a fixed layout. It keeps an inventory of the
 // file's dimensions and of the variables its format's name lists mention, with their flag, error

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "ImportRunSupport.h"
 #include "FileMutations.h"
@@ -612,4 +615,42 @@ TEST_F(SpreadsheetImport, DamagedFilesNeverCrashTheImport)
         RCollection::removeCollection(collectionPath("damaged"), true);
     }
     EXPECT_GT(imported, 0);
+}
+
+namespace {
+// The cell number parser is the reader's own.
+struct CellNumbers : RSpreadSheetFileReader
+{
+    using RSpreadSheetFileReader::parseNumber;
+};
+} // namespace
+
+// Cells of up to 15 digits take a short path: every text of a grid of signs, digit counts, points, commas, leading
+// zeros and exponents gives the correctly rounded value that the C locale's conversion gives, to the last bit.
+TEST(RSpreadSheetFileReaderNumbers, CellNumbersAreCorrectlyRounded)
+{
+    QStringList texts = {"0", "-0", "+7", ".5", "5.", "-.25", "1,5", "000000000000001.5", "123456789012345",
+                         "1234567890123456", "12345678901234567890", "0.000000000000001", "9.99999999999999",
+                         "99999999999999.9", "1e5", "-2.5E-3", "1.5e+300", "00.125"};
+    const char* bodies[] = {"1", "12", "1234567", "987654321012", "31415926535897", "271828182845904"};
+    for (const char* body : bodies) {
+        const QString digits = QString::fromLatin1(body);
+        for (int point = 0; point <= digits.size(); ++point) {
+            const QString text = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+            texts << text << QLatin1Char('-') + text << QStringLiteral("0") + text;
+        }
+    }
+    for (const QString& text : texts) {
+        double value = 0;
+        ASSERT_TRUE(CellNumbers::parseNumber(text.constData(), text.size(), value)) << text.toStdString();
+        QString c = text;
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(c.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        ASSERT_TRUE(ok) << text.toStdString();
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text.toStdString() << " " << value;
+    }
+    for (const char* bad : {"", "-", ".", "1.2.3", "1e", "1x", " 1", "--1", "1,2,3"}) {
+        double value = 0;
+        EXPECT_FALSE(CellNumbers::parseNumber(QString(bad).constData(), int(qstrlen(bad)), value)) << bad;
+    }
 }

@@ -546,11 +546,57 @@ TEST_F(TEOS10Test, EnthalpyAtSSOAnd0MatchesTheIntegralAtEveryPressure)
     std::vector<double> pressures = {0.0, 1e-3, 0.5, 5.0, 10.0, 5000.0, 10239.99, 10240.0, 10240.01, 12000.0, -5.0};
     for (int k = 1; k <= 32; ++k)
         for (double d : {-1e-6, 0.0, 1e-6})
-            pressures.push_back(320.0 * k + d);
+            for (double end : {-160.0, 0.0})
+                pressures.push_back(320.0 * k + end + d);
     for (double p : pressures) {
         const double exact = teos.gsw_enthalpy(TEOS10::gsw_SSO, 0.0, p);
         const double tolerance = std::fabs(p) < 10 ? 1e-9 : 1e-12 * std::fabs(exact);
         EXPECT_NEAR(teos.gsw_enthalpy_SSO_0_p(p), exact, tolerance) << "p " << p;
     }
     EXPECT_EQ(teos.gsw_enthalpy_SSO_0_p(0.0), 0.0);
+}
+
+// The tables' pressure level is found from a bucket of pressures, not by bisection: the same level as indx at, just
+// off and between every level, above the surface and below the deepest level.
+TEST_F(TEOS10Test, PressureLevelsAsBisectionFindsThem)
+{
+    ASSERT_TRUE(TEOS10::loadGswData(true));
+    const double* levels = TEOS10::p_ref.get();
+    std::vector<double> pressures = {-100.0, -1e-9, 0.0, 1e9, 1e300};
+    for (int k = 0; k < TEOS10::nz; ++k)
+        for (double d : {-1e-9, 0.0, 1e-9, 0.37, 4.0, 7.99})
+            pressures.push_back(levels[k] + d);
+    for (double p = 0; p < levels[TEOS10::nz - 1] + 100; p += 0.25)
+        pressures.push_back(p);
+    for (double p : pressures)
+        ASSERT_EQ(teos.pressureLevel(p), teos.indx(levels, TEOS10::nz, p)) << "p " << p;
+}
+
+// The closed form of the enthalpy against the integral of the specific volume over pressure by Gauss-Legendre
+// quadrature in long double, over the ocean's salinities, temperatures and pressures.
+TEST_F(TEOS10Test, EnthalpyIsTheIntegralOfTheSpecificVolume)
+{
+    // Nodes and weights of the 8-point rule on [-1, 1]; 16 pressure intervals make it exact to the last digits here.
+    const long double nodes[4] = {0.1834346424956498049394761L, 0.5255324099163289858177390L,
+                                  0.7966664774136267395915539L, 0.9602898564975362316835609L};
+    const long double weights[4] = {0.3626837833783619829651504L, 0.3137066458778872873379622L,
+                                    0.2223810344533744705443560L, 0.1012285362903762591525314L};
+    for (double SA : {0.0, 5.0, 20.0, 35.16504, 42.0})
+        for (double CT : {-2.0, 0.0, 0.5, 10.0, 25.0, 40.0})
+            for (double p : {1.0, 50.0, 1000.0, 4321.0, 10000.0}) {
+                long double integral = 0;
+                const int intervals = 16;
+                const long double h = static_cast<long double>(p) / intervals;
+                for (int i = 0; i < intervals; ++i) {
+                    const long double mid = (i + 0.5L) * h;
+                    for (int k = 0; k < 4; ++k)
+                        for (int sign : {-1, 1}) {
+                            const double at = static_cast<double>(mid + sign * nodes[k] * h / 2);
+                            integral += weights[k] * h / 2 * teos.gsw_specvol(SA, CT, at);
+                        }
+                }
+                const double rise = teos.gsw_enthalpy(SA, CT, p) - teos.gsw_enthalpy(SA, CT, 0.0);
+                EXPECT_NEAR(rise, 1e4 * static_cast<double>(integral), 1e-11 * 1e4 * std::fabs(double(integral)))
+                    << "SA " << SA << " CT " << CT << " p " << p;
+            }
 }

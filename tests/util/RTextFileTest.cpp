@@ -1,11 +1,14 @@
 #include "util/RTextFile.h"
 
+#include "util/Utf8OrLatin1Codec.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTextStream>
 
 namespace {
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -142,4 +145,79 @@ TEST(RTextFile, DecodesWithCodecOrByteOrderMark)
         ASSERT_TRUE(file.open());
         EXPECT_EQ(file.readLine(), c.line);
     }
+}
+
+// With the UTF-8-or-Latin-1 codec lines are cut from blocks of bytes and decoded one by one: the same lines, byte
+// positions and Latin-1 fallbacks as the codec's stream over the file in text mode, also for sequences cut by a line
+// end or by a block boundary, carriage returns anywhere, byte-order marks and lines longer than a block.
+TEST(RTextFile, ReadsLikeTheCodecsStream)
+{
+    const QByteArray euro = "\xE2\x82\xAC";
+    QByteArray longLines(1 << 20, 'x');
+    longLines.replace((1 << 20) - 2, 3, euro); // across the first block's end
+    longLines += "\n\xC3\xA9\r\n" + QByteArray(3 << 20, 'y') + "\xC3\xA9";
+    const QByteArray cases[] = {
+        "",
+        "a",
+        "a\n",
+        "a\n\n",
+        "\n",
+        "a\r\nb\r\n",
+        "a\rb\r",
+        "a\r\r\nb",
+        "\xC3\xA9t\xC3\xA9\n\xE9t\xE9\n",
+        "cut \xC3\nnext \xE2\x82\n\xAC end",
+        "\xEF\xBB\xBF\xC3\xA9 mark, \xE9 Latin-1\nsecond\n",
+        "first\n\xEF\xBB\xBF" "after a mark inside\n",
+        QByteArray("nul \0 byte\n\xF0\x9F\x8C\x8A wave\n\xED\xA0\x80 surrogate\n", 46),
+        longLines,
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(40).toHex().toStdString());
+        const QString path = writeFile(dir, "lines.txt", bytes);
+        QFile device(path);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Text));
+        QTextStream stream(&device);
+        stream.setCodec(utf8OrLatin1Codec());
+        stream.setAutoDetectUnicode(true);
+        QStringList expected;
+        const quint64 before = utf8OrLatin1FallbackCount();
+        while (!stream.atEnd())
+            expected << stream.readLine();
+        const quint64 streamFallbacks = utf8OrLatin1FallbackCount() - before;
+
+        RTextFile file(path, utf8OrLatin1Codec());
+        ASSERT_TRUE(file.open());
+        QStringList lines;
+        while (!file.atEnd())
+            lines << file.readLine();
+        EXPECT_TRUE(lines == expected);
+        EXPECT_EQ(utf8OrLatin1FallbackCount() - before - streamFallbacks, streamFallbacks);
+        if (!bytes.isEmpty()) {
+            // A position taken after the first line leads back to the second.
+            file.rewind();
+            file.readLine();
+            const qint64 second = file.currentPos();
+            const QString secondLine = file.atEnd() ? QString() : file.readLine();
+            file.seek(second);
+            EXPECT_EQ(file.atEnd() ? QString() : file.readLine(), secondLine);
+        }
+    }
+}
+
+// A sequence the file's end cuts short is a Latin-1 character, as every byte outside a sequence is (the stream
+// left it waiting for bytes that never came, and dropped it).
+TEST(RTextFile, ReadsASequenceCutByTheFilesEndAsLatin1)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RTextFile file(writeFile(dir, "cut.txt", "a\nend \xE2\x82"), utf8OrLatin1Codec());
+    ASSERT_TRUE(file.open());
+    const quint64 before = utf8OrLatin1FallbackCount();
+    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.readLine(), QString::fromUtf8("end \xC3\xA2\xC2\x82"));
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(utf8OrLatin1FallbackCount() - before, 2u);
 }

@@ -186,6 +186,56 @@ TEST(Regression, LinestGivesTheSameEstimatesInAnyOrderOfThePoints)
     EXPECT_NE(est[3], miss);
 }
 
+// The window of each target is found from the last one's: targets in order, in reverse and shuffled (where the
+// searches start far off) give each target the same bits, and those of the target asked alone with the same
+// neighbours.
+TEST(Regression, LinestFindsTheSameWindowsInAnyOrderOfTheTargets)
+{
+    std::vector<double> x, y;
+    for (int i = 0; i < 300; ++i) {
+        x.push_back(i * (1 + 0.3 * std::sin(i * 0.1)));
+        y.push_back(std::cos(i * 0.05) + 0.001 * i);
+    }
+    std::vector<double> t;
+    for (int i = -5; i < 320; ++i)
+        t.push_back(i * 1.07);
+    const int m = static_cast<int>(t.size());
+    auto run = [&](const std::vector<double>& targets) {
+        std::vector<double> est(targets.size()), spr(targets.size());
+        double xMin, xMax;
+        int first, last;
+        EXPECT_EQ(linest(300, x.data(), y.data(), miss, m, targets.data(), est.data(), spr.data(), xMin, xMax, first,
+                         last),
+                  0);
+        return std::make_pair(est, spr);
+    };
+    const auto ordered = run(t);
+    std::vector<double> reversed(t.rbegin(), t.rend());
+    const auto backwards = run(reversed);
+    // Shuffled in blocks of three, so that each target keeps its two neighbours (and so its window).
+    std::vector<int> order;
+    for (int b = 0; b + 3 <= m; b += 3)
+        order.push_back(b);
+    RandomSequence random(7);
+    for (size_t k = order.size(); k > 1; --k)
+        std::swap(order[k - 1], order[size_t(random.next()) % k]);
+    for (int b : order) {
+        const std::vector<double> three(t.begin() + b, t.begin() + b + 3);
+        std::vector<double> est(3), spr(3);
+        double xMin, xMax;
+        int first, last;
+        ASSERT_EQ(linest(300, x.data(), y.data(), miss, 3, three.data(), est.data(), spr.data(), xMin, xMax, first,
+                         last),
+                  0);
+        EXPECT_EQ(est[1], ordered.first[size_t(b + 1)]) << "target " << b + 1;
+    }
+    for (int i = 0; i < m; ++i) {
+        EXPECT_EQ(ordered.first[size_t(i)], backwards.first[size_t(m - 1 - i)]) << "target " << i;
+        EXPECT_EQ(ordered.second[size_t(i)], backwards.second[size_t(m - 1 - i)]) << "target " << i;
+    }
+    EXPECT_NE(ordered.first[100], miss);
+}
+
 TEST(Regression, LinestSmoothsNoisyData)
 {
     // Alternating noise about y = x averages out over the local windows.
