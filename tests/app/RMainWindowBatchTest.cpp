@@ -677,6 +677,9 @@ TEST_F(BatchTest, HostileCommandFiles)
         }
         if (!window->collection())
             ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+        // The program's event loop runs between command files; here it does not, and what the
+        // windows and views of a case leave for deletion would pile up over two thousand cases.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(failed, 0);
     window->collectionManager()->closeCollection(true, false);
