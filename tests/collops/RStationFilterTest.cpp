@@ -994,3 +994,43 @@ TEST(RStationFilter, StationTestByIdKeepsItsAnswers)
         }
     }
 }
+
+TEST(RStationFilter, SeasonTestKeepsItsAnswersOnEveryDay)
+{
+    // The answer as the date gives it: month and day of gregorianDate on the leap reference year.
+    const auto byDate = [](const RStationFilter& f, int dayNumber, short time) {
+        int year = 0, month = 0, day = 0;
+        gregorianDate(dayNumber, year, month, day);
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            return false;
+        double x = gregorianDayOfYear(RStationFilter::refYear, month, day) + (time == noTime ? 0.0 : time / 14400.0);
+        if (f.seasonStart > x)
+            x += f.seasonWrap;
+        return !(f.seasonStart > x || x >= f.seasonEnd + 1.0 + f.seasonWrap);
+    };
+    const struct
+    {
+        double firstMonth, firstDay, lastMonth, lastDay;
+    } seasons[] = {{12, 1, 12, 31}, {11, 30, 2, 29}, {2, 29, 3, 1}, {1, 1, 1, 1}, {3, 1, 2, 28}, {6, 15, 6, 14}};
+    // Days before day 1, a century year that is no leap year and one that is, each with its
+    // neighbours, at midnight, at noon and without a time.
+    const std::pair<int, int> spans[] = {{-1500, 1500},
+                                         {gregorianDay(1899, 12, 1), gregorianDay(1901, 3, 31)},
+                                         {gregorianDay(1999, 12, 1), gregorianDay(2001, 3, 31)},
+                                         {gregorianDay(2099, 2, 1), gregorianDay(2100, 3, 31)}};
+    const Availability none;
+    for (const auto& season : seasons) {
+        RStationFilter filter(nullptr, nullptr);
+        filter.setSeason(season.firstMonth, season.firstDay, season.lastMonth, season.lastDay);
+        filter.enableChecks();
+        for (const auto& span : spans) {
+            for (int n = span.first; n <= span.second; ++n) {
+                for (short time : {short(0), clock(12, 0), noTime}) {
+                    ASSERT_EQ(filter.isValid(0, 0, 0, n, time, &none.pointers, nullptr), byDate(filter, n, time))
+                        << season.firstMonth << "/" << season.firstDay << " to " << season.lastMonth << "/"
+                        << season.lastDay << ", day " << n << ", time " << time;
+                }
+            }
+        }
+    }
+}
