@@ -509,9 +509,20 @@ QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags)
     const int m = metaVars.size();
     const size_t valueBytes = static_cast<size_t>(metaRecordSize - m - 1);
     const int64_t at = metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize;
+    const size_t flagBytes = static_cast<size_t>(m + 1);
     QMutexLocker locker(&metaFileMutex);
+    // Values and flags lie together: a record read out of file order, as by a walk that skips
+    // stations, costs one system call instead of two.
+    char record[1024];
+    if (flags && valueBytes + flagBytes <= sizeof record) {
+        if (!metaFile.readAt(at, record, valueBytes + flagBytes))
+            return QEL::CollReadErr;
+        std::memcpy(values, record, valueBytes);
+        std::memcpy(flags, record + valueBytes, flagBytes);
+        return QEL::NoErr;
+    }
     if (!metaFile.readAt(at, values, valueBytes)
-        || (flags && !metaFile.readAt(at + static_cast<int64_t>(valueBytes), flags, static_cast<size_t>(m + 1))))
+        || (flags && !metaFile.readAt(at + static_cast<int64_t>(valueBytes), flags, flagBytes)))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }
