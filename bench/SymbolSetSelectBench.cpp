@@ -1,10 +1,11 @@
 // Opening the symbol-set selection on a QELCF6 collection of 200,000 stations in 2,000 cruises of
 // 100 consecutive stations (ten samples of depth and temperature each) under a period filter that
-// keeps the last station of every cruise only (99 % rejected): the dialog reads every station's
-// metadata before it finds the one of a cruise that passes. In the map window the floor is
+// keeps the last station of every cruise only (99 % rejected). In the map window the floor is
 // reading the same stations with QELStation::readMetaData; in a SCATTER window of temperature
 // against depth it is that and QELStation::readData of the stations that pass, whose samples give
-// the points. Dialog and floor alternate in the same run; the goal is at most 1.3 x the floor.
+// the points. Dialog and floor alternate in the same run; the goal is at most 1.3 x the floor. The
+// period is told from the inventory, so that the dialog reads only the stations that pass; a filter
+// on what only the metadata hold would have it read every one, as the filtered floor does.
 
 #include "BenchCollections.h"
 #include "HeadlessApplication.h"

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <typeinfo>
+
 using V = QELVariable;
 using D = DRVDVART::VarType;
 
@@ -704,7 +706,12 @@ uint32_t RCollection::nextAccessionNumber()
 
 RCollectionInventory* RCollection::collectionInventory() const
 {
-    return dynamic_cast<RCollectionInventory*>(QELCollection::collectionInventory());
+    // Station tests ask for it per station: the exact type is told apart at the cost of a
+    // comparison, and only another type pays for the search of the cast.
+    QELCollectionInventory* inventory = QELCollection::collectionInventory();
+    if (inventory && typeid(*inventory) == typeid(RCollectionInventory))
+        return static_cast<RCollectionInventory*>(inventory);
+    return dynamic_cast<RCollectionInventory*>(inventory);
 }
 
 int RCollection::loadCollectionInventory(bool force, bool requireUpToDate)

@@ -332,6 +332,19 @@ const QBitArray* RStationFilter::AvailabilityBits::at(int varId) const
     return nullptr;
 }
 
+// Defined before their callers, so that the station passes inline them.
+inline bool RStationFilter::passesIdentity(int stationId, const unsigned char* cruiseValid) const
+{
+    return !(cruiseValid && *cruiseValid == 0) && stationId >= firstStationId && stationId <= lastStationId;
+}
+
+inline bool RStationFilter::passesPosition(double lon, double lat) const
+{
+    if (checkDomain && (lonMin > lon || lon > lonMax || latMin > lat || lat > latMax))
+        return false;
+    return !checkPolygon || myPtInPolygon(polygon, lon, lat);
+}
+
 bool RStationFilter::hasRequiredVarData(int k, int stationId, const AvailabilityBits& availability) const
 {
     // Ids outside the availability arrays have no data rather than being read past them.
@@ -354,39 +367,66 @@ bool RStationFilter::isValid(int stationId, bool mapCheck, const unsigned char* 
         return false;
     if (station->stationID() != stationId && station->readMetaData(stationId) != QEL::NoErr)
         return false;
-    const double lon = station->metaLongitude(map, nullptr);
-    const double lat = station->metaValue(static_cast<int>(QELVariable::LATITUDEID));
 
-    int day = QEL::missINT32;
-    short time = QEL::missINT16;
-    AvailabilityBits bits;
-    const RCollectionInventory* inventory = collection->collectionInventory();
-    if (inventory && inventory->isLoaded() && inventory->implementation()->holds(stationId)) {
-        day = inventory->gregorianDayData()[stationId];
-        time = inventory->dayTimeData()[stationId];
-        bits.arrays = &inventory->availabilityData();
+    const StoredValues stored = storedValues();
+    if (stored.holds(stationId)) {
+        if (!mayBeValid(stationId, stored, cruiseValid))
+            return false;
     } else {
         // A station the inventory does not know yet: its own date and time, no data known.
-        day = PCollectionInventory::gregorianDayOf(station);
-        time = PCollectionInventory::dayTimeOf(station);
+        const AvailabilityBits none;
+        if (!passesIdentity(stationId, cruiseValid)
+            || !passesTimeAndData(stationId, PCollectionInventory::gregorianDayOf(station),
+                                  PCollectionInventory::dayTimeOf(station), none))
+            return false;
     }
-    if (!passes(stationId, lon, lat, day, time, bits, cruiseValid))
+    // The position costs more than the other tests: it is read only for a station they passed, and
+    // only when a test needs it.
+    if (!checkDomain && !checkPolygon && !(mapCheck && map))
+        return isValidMetaData(stationId, cruiseValid != nullptr);
+    const double lon = station->metaLongitude(map, nullptr);
+    const double lat = station->metaValue(static_cast<int>(QELVariable::LATITUDEID));
+    if (!passesPosition(lon, lat) || !isValidMetaData(stationId, cruiseValid != nullptr))
         return false;
     return !mapCheck || !map || map->isInsideDomain(lon, lat, 0, 0);
+}
+
+RStationFilter::StoredValues RStationFilter::storedValues() const
+{
+    StoredValues values;
+    const RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
+    if (!inventory || !inventory->isLoaded())
+        return values;
+    values.stationCount = inventory->implementation()->stationsHeld();
+    values.gregorianDays = inventory->gregorianDayData();
+    values.dayTimes = inventory->dayTimeData();
+    values.availability = &inventory->availabilityData();
+    return values;
+}
+
+bool RStationFilter::mayBeValid(int stationId, const StoredValues& values, const unsigned char* cruiseValid) const
+{
+    if (!values.holds(stationId))
+        return true;
+    AvailabilityBits bits;
+    bits.arrays = values.availability;
+    return passesIdentity(stationId, cruiseValid)
+        && passesTimeAndData(stationId, values.gregorianDays[stationId], values.dayTimes[stationId], bits);
 }
 
 bool RStationFilter::passes(int stationId, double lon, double lat, int gregorianDay, short dayTime,
                             const AvailabilityBits& availability, const unsigned char* cruiseValid) const
 {
-    if (cruiseValid && *cruiseValid == 0)
-        return false;
-    if (stationId < firstStationId || stationId > lastStationId)
-        return false;
-    if (checkDomain && (lonMin > lon || lon > lonMax || latMin > lat || lat > latMax))
-        return false;
-    if (checkPolygon && !myPtInPolygon(polygon, lon, lat))
-        return false;
+    // The tests are independent of each other: their order, the cheaper first, decides nothing but
+    // what is computed.
+    return passesIdentity(stationId, cruiseValid) && passesPosition(lon, lat)
+        && passesTimeAndData(stationId, gregorianDay, dayTime, availability)
+        && isValidMetaData(stationId, cruiseValid != nullptr);
+}
 
+bool RStationFilter::passesTimeAndData(int stationId, int gregorianDay, short dayTime,
+                                       const AvailabilityBits& availability) const
+{
     const bool dayKnown = gregorianDay != QEL::missINT32;
     const bool timeKnown = dayTime != QEL::missINT16;
     if (!dayKnown && (checkSeason || checkPeriod))
@@ -398,13 +438,19 @@ bool RStationFilter::passes(int stationId, double lon, double lat, int gregorian
     if (checkPeriod && dayKnown && (t < periodStart || t > periodEnd))
         return false;
     if (checkSeason && dayKnown) {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        gregorianDate(gregorianDay, year, month, day);
-        if (month < 1 || month > 12 || day < 1 || day > 31)
-            return false;
-        double x = gregorianDayOfYear(refYear, month, day) + frac;
+        // The day of the reference year, a leap year, without the date from day 1 on; before it
+        // the date is gregorianDate's own, whose day may lie outside its month.
+        int dayOfYear = leapYearDayOfYear(gregorianDay);
+        if (dayOfYear < 0) {
+            int year = 0;
+            int month = 0;
+            int day = 0;
+            gregorianDate(gregorianDay, year, month, day);
+            if (month < 1 || month > 12 || day < 1 || day > 31)
+                return false;
+            dayOfYear = gregorianDayOfYear(refYear, month, day);
+        }
+        double x = dayOfYear + frac;
         if (seasonStart > x)
             x += seasonWrap;
         // The season's last day counts to its end.
@@ -440,7 +486,7 @@ bool RStationFilter::passes(int stationId, double lon, double lat, int gregorian
                     return false;
         }
     }
-    return isValidMetaData(stationId, cruiseValid != nullptr);
+    return true;
 }
 
 bool RStationFilter::isValidMetaData(int stationId, bool cruiseGiven) const

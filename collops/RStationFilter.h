@@ -122,6 +122,23 @@ public:
     // then holds its metadata, its day, day time and availability from the collection's inventory.
     // With mapCheck the station must also lie inside the map.
     bool isValid(int stationId, bool mapCheck, const unsigned char* cruiseValid) const;
+    // What the station test by id takes from the collection's inventory, looked up once for a run
+    // of tests; nothing is held without a loaded inventory.
+    struct StoredValues
+    {
+        bool holds(int stationId) const { return stationId >= 0 && stationId < stationCount; }
+
+        int stationCount = 0;
+        const int32_t* gregorianDays = nullptr;
+        const int16_t* dayTimes = nullptr;
+        const std::vector<QBitArray>* availability = nullptr;
+    };
+    // Valid until the inventory changes.
+    StoredValues storedValues() const;
+    // The tests of the station test by id that the inventory's values answer alone (cruise flag, id
+    // range, period, season, day time, required variables), without reading the station: false
+    // only when the station test by id fails too; true for a station the values do not hold.
+    bool mayBeValid(int stationId, const StoredValues& values, const unsigned char* cruiseValid) const;
     bool isValidCruise(const QString& label) const;
     // What the inventory's cruise validity needs of this filter; it refers to the filter, which
     // must outlive it, and its cruise test wants current check flags. Without a map the domain is
@@ -259,6 +276,12 @@ private:
     void compileCruisePatterns();
     bool passes(int stationId, double lon, double lat, int gregorianDay, short dayTime,
                 const AvailabilityBits& availability, const unsigned char* cruiseValid) const;
+    // The tests of the cruise flag and the id range.
+    bool passesIdentity(int stationId, const unsigned char* cruiseValid) const;
+    // The tests of the domain and the polygon.
+    bool passesPosition(double lon, double lat) const;
+    // The tests of period, season, day time and required variables.
+    bool passesTimeAndData(int stationId, int gregorianDay, short dayTime, const AvailabilityBits& availability) const;
     bool hasRequiredVarData(int k, int stationId, const AvailabilityBits& availability) const;
     bool isValidMetaData(int stationId, bool cruiseGiven) const;
 

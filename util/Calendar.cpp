@@ -238,6 +238,24 @@ void gregorianDateInYear(int year, int dayOfYear, int& month, int& day)
     gregorianDate(gregorianDay(year, 1, 1) - 1 + dayOfYear, y, month, day);
 }
 
+int leapYearDayOfYear(int dayNumber)
+{
+    if (dayNumber < 1)
+        return -1;
+    // Whole cycles of 400, 100, 4 and 1 years from 1 January of year 1; a cycle's last part holds
+    // its leap day, which the bounds at 3 keep in it.
+    int rest = dayNumber - 1;
+    rest %= 146097;
+    const int centuries = std::min(rest / 36524, 3);
+    rest -= centuries * 36524;
+    const int quadrennia = rest / 1461;
+    rest -= quadrennia * 1461;
+    const int years = std::min(rest / 365, 3);
+    const int dayOfYear = rest - years * 365 + 1;
+    const bool leap = years == 3 && (quadrennia != 24 || centuries == 3);
+    return leap || dayOfYear < 60 ? dayOfYear : dayOfYear + 1;
+}
+
 int gregorianDayOfWeek(int year, int month, int day)
 {
     if (month == 1 || month == 2) {

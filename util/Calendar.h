@@ -43,6 +43,9 @@ int gregorianDay(int year, int month, int day);
 // Inverse of gregorianDay for every day number from 1 on.
 void gregorianDate(int dayNumber, int& year, int& month, int& day);
 void gregorianDateInYear(int year, int dayOfYear, int& month, int& day);
+// The day of the year that the month and day of a day number from 1 on have in a leap year
+// (1 March is 61 in every year), without the date; -1 for day numbers below 1.
+int leapYearDayOfYear(int dayNumber);
 // 0 Monday ... 6 Sunday.
 int gregorianDayOfWeek(int year, int month, int day);
 // Julian Day Number (noon-based count, 24 November -4713 is 0).

@@ -199,31 +199,44 @@ void DlgSymbolSetSelect::fillCruiseList()
     if (inventory && kind != WindowKind::None) {
         if (!inventory->cruiseValidFlagData())
             inventory->setCruiseValidity(filter, true, true);
+        takeStoredValues();
+        // Added at once: every addition of its own would have the list lay itself out anew.
+        QStringList labels;
         for (const CruiseStore::Entry entry : inventory->cruiseMap()) {
             const QString label = entry.label.toString();
             if (!inventory->isValid(label))
                 continue;
             for (int id = entry.info->minStationID(); id <= entry.info->maxStationID(); ++id) {
                 if (isValidStation(id, label) && hasValidSamples(id)) {
-                    cruiseList->addItem(label);
+                    labels.append(label);
                     break;
                 }
             }
         }
+        cruiseList->addItems(labels);
     }
     updateCounter(1);
 }
 
 bool DlgSymbolSetSelect::isValidStation(int stationId, const QString& cruise)
 {
+    // The cruise was found valid before its stations are asked for. A station that the
+    // inventory's values already fail is not read: most stations of a large collection under a
+    // filter. An inverting filter takes the failing ones, which must be read.
+    const unsigned char cruiseValid = 1;
+    if (filter && !filter->isInverting && !filter->mayBeValid(stationId, storedValues, &cruiseValid))
+        return false;
     if (!work || work->readMetaData(stationId) != QEL::NoErr)
         return false;
-    // The cruise was found valid before its stations are asked for. The filter goes first: it
-    // rejects most stations of a large collection and costs less than the cruise label.
-    const unsigned char cruiseValid = 1;
+    // The filter goes before the cruise label, which costs more.
     if (filter && filter->isValid(stationId, true, &cruiseValid) == filter->isInverting)
         return false;
     return work->metaStringValue(static_cast<int>(QELVariable::CRUISEID)) == cruise;
+}
+
+void DlgSymbolSetSelect::takeStoredValues()
+{
+    storedValues = filter ? filter->storedValues() : RStationFilter::StoredValues();
 }
 
 int DlgSymbolSetSelect::validIndex(int stationId)
@@ -331,6 +344,7 @@ void DlgSymbolSetSelect::listValidStations(const QString& cruise)
     const QELCruiseInfo* info = inventory ? inventory->cruiseMap().value(cruise) : nullptr;
     if (!info)
         return;
+    takeStoredValues();
     // The display names as the walk reads them, so that no station is read twice.
     QList<std::pair<int, QString>> found;
     for (int id = info->minStationID(); id <= info->maxStationID() && found.size() < listLimit; ++id) {
@@ -432,6 +446,7 @@ bool DlgSymbolSetSelect::getStationsData(const QString& cruise, QVector<double>&
     const QELCruiseInfo* info = inventory ? inventory->cruiseMap().value(cruise) : nullptr;
     if (!info)
         return false;
+    takeStoredValues();
     for (int id = info->minStationID(); id <= info->maxStationID(); ++id) {
         if (isValidStation(id, cruise) && !getSamplesData(id, x, y, budget))
             return false;

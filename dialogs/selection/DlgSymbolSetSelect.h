@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collops/RStationFilter.h"
 #include "ui/RDialog.h"
 
 #include <QHash>
@@ -18,7 +19,6 @@ class RGeographicMap;
 class RIsoVariable;
 class RMainWindowServices;
 class RStation;
-class RStationFilter;
 class RSymbolSet;
 class RView;
 
@@ -70,6 +70,8 @@ private:
     // array for a station with samples.
     enum class Points { Given, NoArray };
 
+    // The station tests of a walk over stations read the inventory's values taken at its start.
+    void takeStoredValues();
     bool isValidStation(int stationId, const QString& cruise);
     bool hasValidSamples(int stationId);
     void listValidStations(const QString& cruise);
@@ -104,6 +106,7 @@ private:
     RStation* work = nullptr;
     RCollectionInventory* inventory = nullptr;
     RStationFilter* filter = nullptr;
+    RStationFilter::StoredValues storedValues;
     WindowKind kind = WindowKind::None;
     RGeographicMap* map = nullptr;
     RDataWindow* dataWindow = nullptr;

@@ -282,6 +282,57 @@ TEST_F(CF5Test, threadsReadingInOrderEachGetTheirOwnStations)
     EXPECT_EQ(failed, 0);
 }
 
+TEST_F(CF5Test, recordsReadInAnyOrderGiveTheirValuesAndFlags)
+{
+    // Short and long records: the five variables of defineVars, and those with 300 more, whose
+    // record is longer than a kilobyte.
+    for (int extra : {0, 300}) {
+        SCOPED_TRACE(extra);
+        const QString at = dir.path() + QStringLiteral("/wide%1.qel").arg(extra);
+        PCF5Collection coll(at);
+        QList<QELVariable*> metas, datas;
+        defineVars(metas, datas);
+        for (int k = 0; k < extra; ++k)
+            metas.append(new V(QStringLiteral("Extra %1").arg(k), "", V::METABASIC, 2, V::FLOAT));
+        ASSERT_EQ(coll.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles, QELQualityFlagSet::QEL,
+                              QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+        coll.close();
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::ReadWrite);
+        EXPECT_EQ(coll.metaRecordByteSize() > 1024, extra > 0) << coll.metaRecordByteSize();
+        const int last = coll.metaVarCount() - 1;
+        constexpr int count = 6;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray label = "S" + QByteArray::number(i);
+            PStation st(nullptr, &coll);
+            fill(st, coll, {"CR1", label.constData(), 1.0 + i, 2.0 + i, {1}, {}, {}});
+            // The latitude's flag lies in the record's first part, the last variable's at its end.
+            st.setRawValue(coll.metaVar(3), 0, 2.0 + i, i % 2 ? '3' : '4');
+            if (extra > 0)
+                st.setRawValue(coll.metaVar(last), 0, 10.0 * i, i % 2 ? '5' : '6');
+            ASSERT_EQ(st.writeData(-1, true), QEL::NoErr);
+        }
+        coll.close();
+        ASSERT_EQ(coll.open(QEL::ReadOnly), QEL::ReadOnly);
+        PStation st(nullptr, &coll);
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        // Out of file order, then on in file order from the read-ahead.
+        for (int id : {4, 1, 5, 0, 2, 3, 0, 1, 2, 3, 4, 5}) {
+            ASSERT_EQ(st.readMetaData(id), QEL::NoErr) << id;
+            char flag = 0;
+            EXPECT_EQ(st.metaStringValue(coll.metaVar(1)), "S" + QString::number(id));
+            EXPECT_FLOAT_EQ(st.metaValue(coll.metaVar(3), &flag), 2.0 + id) << id;
+            EXPECT_EQ(flag, id % 2 ? '3' : '4') << id;
+            if (extra > 0) {
+                EXPECT_FLOAT_EQ(st.metaValue(coll.metaVar(last), &flag), 10.0 * id) << id;
+                EXPECT_EQ(flag, id % 2 ? '5' : '6') << id;
+            }
+        }
+    }
+}
+
 TEST_F(CF5Test, deletedStationsCloseTheGapInOrder)
 {
     auto coll = makeCollection();

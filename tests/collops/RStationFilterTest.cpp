@@ -5,6 +5,7 @@
 #include "collection/PCollectionInventory.h"
 #include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
+#include "collops/RStation.h"
 #include "derived/RMacro.h"
 #include "maps/RGeographicMap.h"
 #include "util/Calendar.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -773,4 +775,262 @@ TEST(RStationFilter, StationTestByIdReadsTheInventory)
     filter.setRequiredVarIDs({3}, true);
     filter.enableChecks();
     EXPECT_FALSE(filter.isValid(0, false, nullptr));
+}
+
+namespace {
+
+// Twelve stations for the comparison of the station test by id with its recorded answers: points on
+// the domain's and the polygon's edges, one east of the map, one west of 0 as 350, one without
+// longitude, a leap day, dates and times unknown, a missing bottom depth.
+std::vector<StoredStation> tableStations()
+{
+    const double miss = QEL::missDOUBLE;
+    return {
+        {"M12", "15", "B", 500, "x", 0, 10, 20, 2005, 12, 31, 23, 0},
+        {"SO1", "9", "C", 50, "y", 1, 25, 20, 2006, 1, 1, 1, 0},
+        {"M13", "ABC", "B", 100, "x", 2, 10, 20, miss, miss, miss, 12, 0},
+        {"M14", "B50", "B", 1000, "X1", 0, 10, 20, 2003, 12, 15, miss, miss},
+        {"M12", "20", "B", 100, "x", 0, 10, 30, 2004, 1, 10, 2, 0},
+        {"M15", "12", "B", 100, "x", 0, 45, 20, 2004, 1, 10, 2, 0},
+        {"M12", "16", "A", miss, "proj", 1, -15, -5, 2000, 2, 29, 22, 30},
+        {"SO2", "7", "B", 250, "x", 2, 350, 10, 1999, 6, 15, 6, 0},
+        {"M12", "100", "C", 300, "z", 0, 20, 40, 2010, 11, 30, 0, 0},
+        {"X1", "A1", "B", 100, "x", 1, miss, 20, 2005, 3, 1, 12, 0},
+        {"M12", "Z99", "B", 100, "x", 0, 5, 15, 2005, 12, 1, 0, 0},
+        {"SO1", "B", "B", 100, "x", 0, 39, 49, 1995, 7, 4, 23, 59},
+    };
+}
+
+// The filters of the comparison: every criterion alone, at an edge where one exists, and together.
+struct TableFilter
+{
+    const char* name;
+    FilterSetup setup;
+    // The criteria need neither the position nor the station's metadata.
+    bool inventoryOnly;
+};
+
+std::vector<TableFilter> tableFilters()
+{
+    const auto names = [](QStringList cruises, const char* type, const char* first, const char* last, int from,
+                          int to) { return [=](RStationFilter& f) { f.setNames(cruises, type, first, last, from, to); }; };
+    const auto square = [](RStationFilter& f) {
+        const double x[] = {0, 20, 20, 0};
+        const double y[] = {0, 0, 40, 40};
+        f.setPolygon(x, y, 4);
+    };
+    const auto period = [](RStationFilter& f) { f.setPeriod(2005, 1, 1, 0, 0, 2005, 12, 31, 23, 59); };
+    const auto required = [](RStationFilter& f) { f.setRequiredVarIDs({3, 5}, true); };
+    return {
+        {"relaxed", [](RStationFilter&) {}, true},
+        {"id range", names({"*"}, "*", "0", "99999999", 1, 3), true},
+        {"domain", [](RStationFilter& f) { f.setDomain(5, 20, 15, 25); }, false},
+        {"polygon", square, false},
+        {"period", period, true},
+        {"period to a minute", [](RStationFilter& f) { f.setPeriod(2004, 1, 10, 2, 0, 2005, 12, 31, 22, 59); },
+         true},
+        {"season", [](RStationFilter& f) { f.setSeason(12, 1, 12, 31); }, true},
+        {"season across the year end", [](RStationFilter& f) { f.setSeason(11, 30, 2, 29); }, true},
+        {"night", [](RStationFilter& f) { f.setDayTime(22, 0, 2, 0); }, true},
+        {"day", [](RStationFilter& f) { f.setDayTime(6, 0, 18, 0); }, true},
+        {"required ids, or-logic", required, true},
+        {"required ids, and-logic", [](RStationFilter& f) { f.setRequiredVarIDs({3, 5}, false); }, true},
+        {"required id without data anywhere", [](RStationFilter& f) { f.setRequiredVarIDs({4}, false); }, true},
+        {"required expression", [](RStationFilter& f) { ASSERT_TRUE(f.setRequiredVarExpression("3 .and. 5 .or. 1")); },
+         true},
+        {"bottom depth range",
+         [](RStationFilter& f) { ASSERT_TRUE(f.appendMetaVarRangeFilter(filtertest::BotDepthId, 100, 500)); }, false},
+        {"platform by pool index",
+         [](RStationFilter& f) {
+             ASSERT_TRUE(f.appendMetaVarStringFilter(filtertest::PlatformId, {"ARGO"}, Qt::CaseSensitive));
+         },
+         false},
+        {"platform wildcard",
+         [](RStationFilter& f) {
+             ASSERT_TRUE(f.appendMetaVarStringFilter(filtertest::PlatformId, {"G*", "Argo?aut"}, Qt::CaseSensitive));
+         },
+         false},
+        {"project wildcard, any case",
+         [](RStationFilter& f) {
+             ASSERT_TRUE(f.appendMetaVarStringFilter(filtertest::ProjectId, {"x*"}, Qt::CaseInsensitive));
+         },
+         false},
+        {"station type", names({"*"}, "B", "0", "99999999", 0, 99999999), false},
+        {"numeric labels", names({"*"}, "*", "10", "20", 0, 99999999), false},
+        {"text labels", names({"*"}, "*", "A1", "Z99", 0, 99999999), false},
+        {"cruise pattern", names({"M1[23]", "SO?"}, "*", "0", "99999999", 0, 99999999), false},
+        {"no cruise", names({}, "*", "0", "99999999", 0, 99999999), false},
+        {"period, domain and required ids",
+         [=](RStationFilter& f) {
+             period(f);
+             f.setDomain(0, 30, 10, 30);
+             required(f);
+         },
+         false},
+        {"season, platform and cruises",
+         [=](RStationFilter& f) {
+             f.setSeason(12, 1, 3, 31);
+             ASSERT_TRUE(f.appendMetaVarStringFilter(filtertest::PlatformId, {"ARGO"}, Qt::CaseSensitive));
+             names({"M*"}, "*", "0", "99999999", 0, 99999999)(f);
+         },
+         false},
+        {"id range, night and polygon",
+         [=](RStationFilter& f) {
+             names({"*"}, "*", "0", "99999999", 0, 10)(f);
+             f.setDayTime(22, 0, 2, 0);
+             square(f);
+         },
+         false},
+    };
+}
+
+// The verdicts by id of stations 0 to 11 in the four ways callers ask: plain, with the map check,
+// with the map check and the cruise given valid, plain with the cruise given valid.
+struct TableVerdicts
+{
+    const char* plain;
+    const char* mapCheck;
+    const char* cruiseGiven;
+    const char* plainCruiseGiven;
+};
+
+} // namespace
+
+TEST(RStationFilter, StationTestByIdKeepsItsAnswers)
+{
+    // Recorded from the test that read every station and looked the inventory up per station; the
+    // second table holds the answers without an inventory (the stations' own dates, no data known).
+    const TableVerdicts withInventory[] = {
+        {"111111111111", "111110111011", "111110111011", "111111111111"},
+        {"011100000000", "011100000000", "011100000000", "011100000000"},
+        {"101100000010", "101100000010", "101100000010", "101100000010"},
+        {"101110001010", "101110001010", "101110001010", "101110001010"},
+        {"100000000110", "100000000010", "100000000010", "100000000110"},
+        {"000011000110", "000010000010", "000010000010", "000011000110"},
+        {"100100000010", "100100000010", "100100000010", "100100000010"},
+        {"110111101010", "110110101010", "110110101010", "110111101010"},
+        {"110011101011", "110010101011", "110010101011", "110011101011"},
+        {"001000010100", "001000010000", "001000010000", "001000010100"},
+        {"111000101001", "111000101001", "111000101001", "111000101001"},
+        {"001000000000", "001000000000", "001000000000", "001000000000"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"001010010000", "001010010000", "001010010000", "001010010000"},
+        {"101011011111", "101010011011", "101010011011", "101011011111"},
+        {"100111001011", "100110001011", "100110001011", "100111001011"},
+        {"011000110100", "011000110000", "011000110000", "011000110100"},
+        {"101111010111", "101110010011", "101110010011", "101111010111"},
+        {"101111010111", "101110010011", "101110010011", "101111010111"},
+        {"100011100000", "100010100000", "100010100000", "100011100000"},
+        {"001100000110", "001100000010", "001100000010", "001100000110"},
+        {"111010111011", "111010111011", "111110111011", "111111111111"},
+        {"000000000000", "000000000000", "111110111011", "111111111111"},
+        {"100000000000", "100000000000", "100000000000", "100000000000"},
+        {"100111000010", "100110000010", "100110000010", "100111000010"},
+        {"100010001010", "100010001010", "100010001010", "100010001010"},
+    };
+    const TableVerdicts withoutInventory[] = {
+        {"111111111111", "111110111011", "111110111011", "111111111111"},
+        {"011100000000", "011100000000", "011100000000", "011100000000"},
+        {"101100000010", "101100000010", "101100000010", "101100000010"},
+        {"101110001010", "101110001010", "101110001010", "101110001010"},
+        {"100000000110", "100000000010", "100000000010", "100000000110"},
+        {"000011000110", "000010000010", "000010000010", "000011000110"},
+        {"100100000010", "100100000010", "100100000010", "100100000010"},
+        {"110111101010", "110110101010", "110110101010", "110111101010"},
+        {"110011101011", "110010101011", "110010101011", "110011101011"},
+        {"001000010100", "001000010000", "001000010000", "001000010100"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"101011011111", "101010011011", "101010011011", "101011011111"},
+        {"100111001011", "100110001011", "100110001011", "100111001011"},
+        {"011000110100", "011000110000", "011000110000", "011000110100"},
+        {"101111010111", "101110010011", "101110010011", "101111010111"},
+        {"101111010111", "101110010011", "101110010011", "101111010111"},
+        {"100011100000", "100010100000", "100010100000", "100011100000"},
+        {"001100000110", "001100000010", "001100000010", "001100000110"},
+        {"111010111011", "111010111011", "111110111011", "111111111111"},
+        {"000000000000", "000000000000", "111110111011", "111111111111"},
+        {"000000000000", "000000000000", "000000000000", "000000000000"},
+        {"100111000010", "100110000010", "100110000010", "100111000010"},
+        {"100010001010", "100010001010", "100010001010", "100010001010"},
+    };
+    const std::vector<TableFilter> filters = tableFilters();
+    ASSERT_EQ(filters.size(), std::size(withInventory));
+    ASSERT_EQ(filters.size(), std::size(withoutInventory));
+    RGeographicMap map(-20, 40, -10, 50);
+    for (const bool inventoryKept : {true, false}) {
+        filtertest::Collection data(tableStations());
+        RCollectionInventory* inventory = data.collection.collectionInventory();
+        ASSERT_TRUE(inventory && inventory->isLoaded());
+        const std::pair<int, int> bits[] = {{3, 0}, {5, 1}, {3, 2}, {5, 2}, {1, 4}, {3, 6}, {1, 7}, {5, 8}, {3, 11}};
+        for (const auto& b : bits)
+            inventory->implementation()->setAvailability(b.first, b.second, true);
+        if (!inventoryKept)
+            inventory->clear();
+        const TableVerdicts* recorded = inventoryKept ? withInventory : withoutInventory;
+        const unsigned char valid = 1;
+        const unsigned char invalid = 0;
+        for (size_t k = 0; k < filters.size(); ++k) {
+            const TableFilter& t = filters[k];
+            RStationFilter filter(&data.collection, &map);
+            t.setup(filter);
+            filter.enableChecks();
+            QString plain, mapCheck, cruiseGiven, plainCruiseGiven;
+            for (int id = 0; id < 12; ++id) {
+                plain += filter.isValid(id, false, nullptr) ? '1' : '0';
+                // The work station then holds the station tested.
+                EXPECT_EQ(data.collection.station()->stationID(), id) << t.name;
+                mapCheck += filter.isValid(id, true, nullptr) ? '1' : '0';
+                cruiseGiven += filter.isValid(id, true, &valid) ? '1' : '0';
+                plainCruiseGiven += filter.isValid(id, false, &valid) ? '1' : '0';
+                EXPECT_FALSE(filter.isValid(id, false, &invalid)) << t.name << ", station " << id;
+            }
+            EXPECT_EQ(plain, recorded[k].plain) << t.name;
+            EXPECT_EQ(mapCheck, recorded[k].mapCheck) << t.name;
+            EXPECT_EQ(cruiseGiven, recorded[k].cruiseGiven) << t.name;
+            EXPECT_EQ(plainCruiseGiven, recorded[k].plainCruiseGiven) << t.name;
+        }
+    }
+}
+
+TEST(RStationFilter, SeasonTestKeepsItsAnswersOnEveryDay)
+{
+    // The answer as the date gives it: month and day of gregorianDate on the leap reference year.
+    const auto byDate = [](const RStationFilter& f, int dayNumber, short time) {
+        int year = 0, month = 0, day = 0;
+        gregorianDate(dayNumber, year, month, day);
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            return false;
+        double x = gregorianDayOfYear(RStationFilter::refYear, month, day) + (time == noTime ? 0.0 : time / 14400.0);
+        if (f.seasonStart > x)
+            x += f.seasonWrap;
+        return !(f.seasonStart > x || x >= f.seasonEnd + 1.0 + f.seasonWrap);
+    };
+    const struct
+    {
+        double firstMonth, firstDay, lastMonth, lastDay;
+    } seasons[] = {{12, 1, 12, 31}, {11, 30, 2, 29}, {2, 29, 3, 1}, {1, 1, 1, 1}, {3, 1, 2, 28}, {6, 15, 6, 14}};
+    // Days before day 1, a century year that is no leap year and one that is, each with its
+    // neighbours, at midnight, at noon and without a time.
+    const std::pair<int, int> spans[] = {{-1500, 1500},
+                                         {gregorianDay(1899, 12, 1), gregorianDay(1901, 3, 31)},
+                                         {gregorianDay(1999, 12, 1), gregorianDay(2001, 3, 31)},
+                                         {gregorianDay(2099, 2, 1), gregorianDay(2100, 3, 31)}};
+    const Availability none;
+    for (const auto& season : seasons) {
+        RStationFilter filter(nullptr, nullptr);
+        filter.setSeason(season.firstMonth, season.firstDay, season.lastMonth, season.lastDay);
+        filter.enableChecks();
+        for (const auto& span : spans) {
+            for (int n = span.first; n <= span.second; ++n) {
+                for (short time : {short(0), clock(12, 0), noTime}) {
+                    ASSERT_EQ(filter.isValid(0, 0, 0, n, time, &none.pointers, nullptr), byDate(filter, n, time))
+                        << season.firstMonth << "/" << season.firstDay << " to " << season.lastMonth << "/"
+                        << season.lastDay << ", day " << n << ", time " << time;
+                }
+            }
+        }
+    }
 }

@@ -133,6 +133,66 @@ TEST(DlgSymbolSetSelect, ACruiseIsListedWhereOneOfItsStationsPassesAndHasAPoint)
     EXPECT_EQ(listedCruises(s, surfaceWindow), QStringList()) << "surface window without Y variable";
 }
 
+TEST(DlgSymbolSetSelect, CriteriaOfTheInventoryListTheStationsThatPass)
+{
+    // The id range and the time of day (every station's is 06:00) are decided by the inventory's
+    // values, as they are and inverted.
+    const auto ids = [](int first, int last) {
+        return [=](RStationFilter& f) { f.setNames({"*"}, "*", "0", "99999999", first, last); };
+    };
+    const auto morning = [](RStationFilter& f) {
+        f.setNames({"*"}, "*", "0", "99999999", 0, 3);
+        f.setDayTime(5, 0, 7, 0);
+    };
+    const auto night = [](RStationFilter& f) { f.setDayTime(22, 0, 2, 0); };
+    const struct
+    {
+        const char* what;
+        std::function<void(RStationFilter&)> setup;
+        bool invert;
+        int window;
+        QStringList cruises;
+        QList<int> stations;
+    } cases[] = {
+        {"ids 1 to 2", ids(1, 2), false, mapWindow, {"A", "B"}, {1, 2}},
+        {"ids 1 to 2, inverted", ids(1, 2), true, mapWindow, {"A", "B", "C"}, {0, 3, 4}},
+        {"ids 1 to 2, scatter", ids(1, 2), false, scatterWindow, {"A", "B"}, {1, 2}},
+        {"ids 1 to 2, inverted, scatter", ids(1, 2), true, scatterWindow, {"A", "B"}, {0, 3}},
+        {"ids 3 to 4", ids(3, 4), false, mapWindow, {"B", "C"}, {3, 4}},
+        {"ids 3 to 4, inverted, scatter", ids(3, 4), true, scatterWindow, {"A", "B"}, {0, 1, 2}},
+        {"ids 0 to 3 in the morning", morning, false, mapWindow, {"A", "B"}, {0, 1, 2, 3}},
+        {"ids 0 to 3 in the morning, inverted", morning, true, mapWindow, {"C"}, {4}},
+        {"ids 0 to 3 in the morning, inverted, scatter", morning, true, scatterWindow, {}, {}},
+        {"night", night, false, mapWindow, {}, {}},
+        {"night, inverted", night, true, mapWindow, {"A", "B", "C"}, {0, 1, 2, 3, 4}},
+        {"night, inverted, scatter", night, true, scatterWindow, {"A", "B"}, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        Sets s;
+        RStationFilter& f = *s.v.view->stationFilter;
+        f.relax();
+        c.setup(f);
+        f.isInverting = c.invert;
+        f.enableChecks();
+        s.v.view->mapWin->selectStations();
+        QStringList cruises;
+        QList<int> stations;
+        s.run(
+            c.window,
+            [&](QDialog& form) {
+                cruises = texts(list(form, "LBCruises"));
+                for (const QString& cruise : qAsConst(cruises)) {
+                    select(list(form, "LBCruises"), {cruise});
+                    for (const QString& entry : texts(list(form, "LBStations")))
+                        stations << DlgSymbolSetSelect::extractStatID(entry);
+                }
+            },
+            "buttonCancel");
+        EXPECT_EQ(cruises, c.cruises) << c.what;
+        EXPECT_EQ(stations, c.stations) << c.what;
+    }
+}
+
 TEST(DlgSymbolSetSelect, StationsAndSamplesFollowTheChoice)
 {
     Sets s;

@@ -64,6 +64,8 @@ TEST(Calendar, GregorianDateInvertsEveryDayNumber)
             || (y == py + 1 && m == 1 && d == 1 && pm == 12 && pd == 31);
         ASSERT_TRUE(next) << n << ": " << y << "-" << m << "-" << d;
         ASSERT_EQ(gregorianDay(y, m, d), n);
+        // The day of a leap year, told without the date, is the date's day in 2000.
+        ASSERT_EQ(leapYearDayOfYear(n), gregorianDayOfYear(2000, m, d)) << n;
         py = y;
         pm = m;
         pd = d;
@@ -74,10 +76,14 @@ TEST(Calendar, GregorianDateInvertsEveryDayNumber)
         gregorianDate(static_cast<int>(n), y, m, d);
         ASSERT_EQ(gregorianDay(y, m, d), n);
         ASSERT_TRUE(m >= 1 && m <= 12 && d >= 1 && d <= gregorianDaysInMonth(y, m)) << n;
+        ASSERT_EQ(leapYearDayOfYear(static_cast<int>(n)), gregorianDayOfYear(2000, m, d)) << n;
     }
     int y, m, d;
     gregorianDate(INT_MAX, y, m, d);
     EXPECT_EQ(gregorianDay(y, m, d), INT_MAX);
+    EXPECT_EQ(leapYearDayOfYear(INT_MAX), gregorianDayOfYear(2000, m, d));
+    for (int n : {0, -1, -366, INT_MIN})
+        EXPECT_EQ(leapYearDayOfYear(n), -1) << n;
 }
 
 TEST(Calendar, DecimalYearsAndFractionalDays)
