@@ -125,8 +125,8 @@ CoastlineStrokes strokeState(const RWindow* window, QPainter* painter, const QSt
 // With sameTarget, also of the same window onto the same device.
 bool sameStrokes(const CoastlineStrokes& a, const CoastlineStrokes& b, bool sameTarget = true)
 {
-    return (!sameTarget || (a.window == b.window && a.device == b.device)) && a.files == b.files
-        && a.pen == b.pen && a.matrix == b.matrix && a.clip == b.clip && a.mapType == b.mapType
+    return (!sameTarget || (a.window == b.window && a.device == b.device)) && a.files == b.files && a.pen == b.pen
+        && a.matrix == b.matrix && a.clip == b.clip && a.mapType == b.mapType
         && std::equal(a.domain, a.domain + 4, b.domain) && std::equal(a.pole, a.pole + 2, b.pole);
 }
 
