@@ -4,13 +4,15 @@
 // the station indexing, and the map preview), the coordinates unloaded before; python3-netcdf4
 // reading the longitude, latitude and time variables of the same file is the peer, by turns in the
 // same run. Goal: at most 2 x the peer for the list, 3 x for the grid; the preview draws at most
-// about 31,000 dots.
+// about 31,000 dots. The page keeps its coastline strokes for the next drawing of the same map; the
+// grid is also measured with them dropped before each run, as on the page's first drawing.
 
 #include "PythonPeer.h"
 
 #include "collops/RCollection.h"
 #include "dialogs/import/DlgNcEmulation.h"
 #include "dialogs/import/DlgNcePage4.h"
+#include "drawing/RWindow.h"
 #include "import/RImporter.h"
 #include "import/netcdf/RNetCdfFileReader.h"
 #include "maps/RMapLayerSeriesFamily.h"
@@ -134,7 +136,7 @@ Files& files()
     return f;
 }
 
-void subsetPageVsPython(benchmark::State& state, bool grid)
+void subsetPageVsPython(benchmark::State& state, bool grid, bool strokeAnew = false)
 {
     headlessApplicationOf<QApplication>();
     benchpeer::stayOnOneCore();
@@ -172,6 +174,8 @@ void subsetPageVsPython(benchmark::State& state, bool grid)
                     if (!v->isIndexVariable)
                         v->releaseData();
                 }
+                if (strokeAnew)
+                    RWindow::forgetKeptCoastlines();
                 const auto start = std::chrono::steady_clock::now();
                 wizard.nextButton->click();
                 const double seconds = benchpeer::secondsSince(start);
@@ -212,12 +216,18 @@ void gridVsPython(benchmark::State& state)
     subsetPageVsPython(state, true);
 }
 
+void gridStrokedAnewVsPython(benchmark::State& state)
+{
+    subsetPageVsPython(state, true, true);
+}
+
 void listVsPython(benchmark::State& state)
 {
     subsetPageVsPython(state, false);
 }
 
 BENCHMARK(gridVsPython)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(gridStrokedAnewVsPython)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(listVsPython)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -393,6 +393,12 @@ public:
     bool drawMapLayers(QPainter* painter, RPostscript* ps, bool flag);
     void drawMapLayerSet(QPainter* painter, RPostscript* ps, RMapLayerSet::ID id, bool flag);
     void drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool lines);
+    // The coastline lines onto a painter, laid from the strokes of an earlier call, in any window, when
+    // they were made in the same state onto a picture of the same size: a small preview drawn again and
+    // again strokes its coastline once. Only the last strokes are kept.
+    void drawCoastlinesKept(QPainter* painter);
+    // Drops the strokes drawCoastlinesKept keeps, so that the next call strokes anew.
+    static void forgetKeptCoastlines();
     // A longitude/latitude path, also from its copy 360 degrees west when the map reaches west of 0;
     // all fills before any line.
     void drawMapPath(QPainter* painter, RPostscript* ps, RMapPath* path, double line, LineWidth width,
@@ -569,6 +575,8 @@ public:
     std::vector<unsigned char> pointBuffer3;
 
 private:
+    // drawCoastlines, with shared the lines as drawCoastlinesKept lays them.
+    void drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared);
     // One curved band segment along 25 points from (lon1, lat1) to (lon2, lat2), outside the edge.
     void drawMapFrameCurvedEdge(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
                                 double lat2, double bandWidth, double lineColor, double fillColor);

@@ -4,7 +4,9 @@
 #include "maps/RMapPath.h"
 #include "maps/RGeographicMap.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,7 +62,7 @@ bool isRectangle(const QPainterPath& clip)
 // onto anything but a picture in memory at one device pixel per pixel, or could blend or move them.
 QImage strokePicture(QPainter* painter)
 {
-    if (!painter || !painter->isActive() || !painter->hasClipping() || !isRectangle(painter->clipPath())
+    if (!painter || !painter->isActive() || (painter->hasClipping() && !isRectangle(painter->clipPath()))
         || !painter->worldTransform().isIdentity()
         || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0
         || !painter->pen().brush().isOpaque() || painter->pen().style() != Qt::SolidLine)
@@ -120,11 +122,76 @@ CoastlineStrokes strokeState(const RWindow* window, QPainter* painter, const QSt
     return state;
 }
 
-bool sameStrokes(const CoastlineStrokes& a, const CoastlineStrokes& b)
+// With sameTarget, also of the same window onto the same device.
+bool sameStrokes(const CoastlineStrokes& a, const CoastlineStrokes& b, bool sameTarget = true)
 {
-    return a.window == b.window && a.device == b.device && a.files == b.files && a.pen == b.pen
+    return (!sameTarget || (a.window == b.window && a.device == b.device)) && a.files == b.files && a.pen == b.pen
         && a.matrix == b.matrix && a.clip == b.clip && a.mapType == b.mapType
         && std::equal(a.domain, a.domain + 4, b.domain) && std::equal(a.pole, a.pole + 2, b.pole);
+}
+
+// The coastline strokes of the last drawCoastlinesKept, for any window: the state without window
+// and device, with the sizes and times of the files, which a download may replace.
+struct SharedCoastlineStrokes
+{
+    CoastlineStrokes strokes;
+    QString stamp;
+};
+
+SharedCoastlineStrokes& sharedCoastlineStrokes()
+{
+    thread_local SharedCoastlineStrokes shared;
+    return shared;
+}
+
+QString fileStamp(const QString& cdtPath)
+{
+    QString stamp;
+    QString cdiPath = cdtPath;
+    cdiPath.replace(cdiPath.size() - 4, 4, QStringLiteral(".cdi"));
+    for (const QString& path : {cdtPath, cdiPath}) {
+        const QFileInfo info(path);
+        stamp += QString::number(info.exists() ? info.size() : -1) + QLatin1Char(' ')
+            + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char(' ');
+    }
+    return stamp;
+}
+
+// Lays the shared strokes when they were made in the same state on a picture of the same size; else
+// strokes into a picture of their own, lays that and shares it. False, with nothing drawn, where the
+// picture could differ from stroking directly.
+bool layOrShareCoastlineStrokes(RWindow* window, QPainter* painter, const QString& cdtPath,
+                                const std::function<void(QPainter*)>& stroke)
+{
+    QImage picture = strokePicture(painter);
+    if (picture.isNull() || (painter->hasClipping() && !window->clipping))
+        return false;
+    const CoastlineStrokes state = strokeState(window, painter, cdtPath);
+    const QString stamp = fileStamp(cdtPath);
+    SharedCoastlineStrokes& shared = sharedCoastlineStrokes();
+    if (!shared.strokes.image.isNull() && shared.strokes.image.size() == picture.size() && shared.stamp == stamp
+        && sameStrokes(shared.strokes, state, false)) {
+        painter->drawImage(QPointF(0, 0), shared.strokes.image);
+        return true;
+    }
+    {
+        QPainter strokes(&picture);
+        strokes.setRenderHints(painter->renderHints());
+        strokes.setPen(painter->pen());
+        strokes.setBrush(painter->brush());
+        strokes.setFont(painter->font());
+        if (painter->hasClipping()) {
+            window->clip(&strokes, -1, lwNone);
+            if (!(strokes.clipPath() == painter->clipPath()))
+                return false;
+        }
+        stroke(&strokes);
+    }
+    painter->drawImage(QPointF(0, 0), picture);
+    shared.strokes = state;
+    shared.strokes.image = picture;
+    shared.stamp = stamp;
+    return true;
 }
 
 // Strokes the coastline into a picture of its own, with the window's clip, and lays that on the
@@ -246,6 +313,21 @@ void RWindow::drawMapLayerSet(QPainter* painter, RPostscript* ps, RMapLayerSet::
 
 void RWindow::drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool lines)
 {
+    drawCoastlineLayer(painter, ps, fill, lines, false);
+}
+
+void RWindow::drawCoastlinesKept(QPainter* painter)
+{
+    drawCoastlineLayer(painter, nullptr, false, true, true);
+}
+
+void RWindow::forgetKeptCoastlines()
+{
+    sharedCoastlineStrokes() = SharedCoastlineStrokes();
+}
+
+void RWindow::drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared)
+{
     RGeographicMap* map = geographicMap();
     if (!map)
         return;
@@ -283,10 +365,15 @@ void RWindow::drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool
         setPen(painter, ps, color, width, style);
         const QString files = map->series.type == RMapLayerSeries::SingleFile ? directory + fileName
                                                                               : tiledKey(tiles, directory, fileName);
+        const auto share = [&] {
+            return shared && !ps && map->series.type == RMapLayerSeries::SingleFile
+                && layOrShareCoastlineStrokes(this, painter, files,
+                                              [&](QPainter* onto) { drawFiles(false, onto, nullptr); });
+        };
         if (layKeptCoastlineStrokes(this, painter, files)) {
             if (ps)
                 drawFiles(false, nullptr, ps);
-        } else {
+        } else if (!share()) {
             drawFiles(false, painter, ps);
         }
     }

@@ -213,7 +213,8 @@ void DlgNcePage4::drawPreview(int stations)
     }
     if (count > 0)
         drawPoints(count, size);
-    window->drawCoastlines(painter.get(), nullptr, false, true);
+    // A subset or a revisit draws the same coastline again: its strokes are kept.
+    window->drawCoastlinesKept(painter.get());
     form.pictureWidget->update();
 }
 

@@ -264,3 +264,75 @@ TEST(WindowMapLayers, CoastlineOverStationsSetsThePixelsOfAFreshStroke)
         EXPECT_NE(laid, QImage(laid.size(), laid.format())) << c.name;
     }
 }
+
+TEST(WindowMapLayers, KeptCoastlinesSetThePixelsOfAFreshStroke)
+{
+    // Each step draws the kept coastline in a new window onto a new picture; the result must be the
+    // picture of stroking directly, whether the step's state matches the strokes kept before or not.
+    QTemporaryDir dir;
+    const auto makeMap = [&dir](double west, double east, double south, double north) {
+        auto map = std::make_unique<RGeographicMap>(west, east, south, north, RMapLayerSeries(), true);
+        map->setAutoLayerProperties(true, false, false, false, false, false);
+        map->setDefaultMapLayers();
+        map->series.baseDir = dir.path() + "/";
+        map->series.name = "Series";
+        for (int id = 0; id < RMapLayerSet::maxLayerSetCount; ++id)
+            map->layerSets[id].layers.clear();
+        RMapLayer world("World");
+        world.lineColor = 1;
+        map->layerSets[RMapLayerSet::Coastlines].layers.insert(0, world);
+        return map;
+    };
+    {
+        const auto map = makeMap(0, 1, 0, 1);
+        QDir().mkpath(map->seriesDirPath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELARA_INSTALL_DIR "/coast/GlobHR/World.cdt"),
+                                map->seriesDirPath() + "World.cdt"));
+    }
+    struct
+    {
+        const char* name;
+        double west, east, south, north;
+        int width;
+        int lineColor;
+        bool clipped;
+        bool otherFile;
+    } steps[] = {
+        {"first", -180, 180, -90, 90, 520, 1, false, false},
+        {"same state, other window", -180, 180, -90, 90, 520, 1, false, false},
+        {"other domain", -30, 40, 20, 70, 520, 1, false, false},
+        {"other picture size", -30, 40, 20, 70, 400, 1, false, false},
+        {"other line colour", -30, 40, 20, 70, 400, 4, false, false},
+        {"clipped to the plot", -30, 40, 20, 70, 400, 4, true, false},
+        {"clipped again", -30, 40, 20, 70, 400, 4, true, false},
+        {"replaced file", -30, 40, 20, 70, 400, 4, true, true},
+    };
+    RWindow::forgetKeptCoastlines();
+    for (const auto& step : steps) {
+        const auto map = makeMap(step.west, step.east, step.south, step.north);
+        map->layerSets[RMapLayerSet::Coastlines].layers[0].lineColor = step.lineColor;
+        if (step.otherFile)
+            writeFile(map->seriesDirPath() + "World.cdt", cdtBytes({{box(5, 50, 30, 60), 5}}, false));
+        QImage kept(step.width, 260, QImage::Format_RGB32);
+        QImage stroked(kept.size(), kept.format());
+        for (QImage* image : {&kept, &stroked}) {
+            image->fill(Qt::white);
+            QPainter painter(image);
+            RWindow window(nullptr, map.get(), 40, 1.5, 20, 0.5, &painter);
+            if (step.clipped)
+                window.clip(&painter, -1, lwNone);
+            painter.fillRect(100, 100, 200, 50, Qt::red);
+            if (image == &kept)
+                window.drawCoastlinesKept(&painter);
+            else
+                window.drawCoastlines(&painter, nullptr, false, true);
+        }
+        EXPECT_TRUE(kept == stroked) << step.name;
+        // The strokes are there.
+        QImage plain(kept.size(), kept.format());
+        plain.fill(Qt::white);
+        QPainter(&plain).fillRect(100, 100, 200, 50, Qt::red);
+        EXPECT_NE(kept, plain) << step.name;
+    }
+    RWindow::forgetKeptCoastlines();
+}
