@@ -487,6 +487,11 @@ uint32_t PCF6Collection::appendHistoryString(uint32_t accessionNumber, const QSt
     return (stateBits & Open) ? historyPool.append(accessionNumber, text) : QEL::missUINT32;
 }
 
+int PCF6Collection::appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts)
+{
+    return (stateBits & Open) ? historyPool.append(accessionNumber, texts) : 0;
+}
+
 void PCF6Collection::appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex)
 {
     if (stateBits & Open)

@@ -70,6 +70,8 @@ public:
     bool setPoolLogging(bool on) override;
     QStringList historyStrings(uint32_t accessionNumber) const override;
     uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text) override;
+    // The new texts go to the history's logs in one write, then the pairs in one.
+    int appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts) override;
     void appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex) override;
     // Writes the pools whose texts changed and drops their change logs.
     void savePools();
