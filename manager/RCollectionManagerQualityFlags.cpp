@@ -15,6 +15,11 @@
 
 #include <QVector>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 constexpr int scopeCurrentSample = 432;
@@ -40,15 +45,19 @@ public:
     FlagAssignment(RCollection* collection, const QELVariable* var, char newFlag, int condition, char compareFlag)
         : coll(collection), var(var), prim(collection->primaryVar()), newFlag(newFlag), condition(condition),
           compareFlag(compareFlag), station(collection, RCollection::dfltStationCapacity),
-          head(var->fullLabel() + QStringLiteral(" @ ")), tail(QStringLiteral("} -> %1").arg(QLatin1Char(newFlag)))
+          primaryHead(var->fullLabel() + QStringLiteral(" @ ") + (prim ? prim->fullLabel() : QString())
+                      + QStringLiteral(" = {")),
+          sampleIdHead(var->fullLabel() + QStringLiteral(" @ Sample ID = {")),
+          tail(QStringLiteral("} -> %1").arg(QLatin1Char(newFlag)))
     {
     }
 
     // False for a station that cannot be read or holds no flags of the variable.
     bool load(int id)
     {
-        records.clear();
-        items = 0;
+        // Emptied, not given back: the next station's records take the same room.
+        records.erase(records.begin(), records.end());
+        itemCount = 0;
         stationChanges = 0;
         if (station.readData(id) != QEL::NoErr)
             return false;
@@ -56,7 +65,8 @@ public:
         if (!flags)
             return false;
         primValues = prim && station.dataCount(prim) > 0 ? station.data(prim, false) : nullptr;
-        recordHead = head + (primValues ? prim->fullLabel() : QStringLiteral("Sample ID")) + QStringLiteral(" = {");
+        if (primValues && numbers.size() < size_t(station.sampleCount()))
+            numbers.resize(size_t(station.sampleCount()));
         return true;
     }
     int sampleCount() const { return station.sampleCount(); }
@@ -66,20 +76,19 @@ public:
         const char old = flags[sample];
         if ((condition == 1 && old != compareFlag) || (condition == 2 && old == compareFlag))
             return;
-        if (items == 0)
-            record = recordHead;
-        else
-            record += QLatin1Char(' ');
+        if (itemCount > 0)
+            *end++ = ' ';
         const double p = primValues ? primValues[sample] : QEL::missDOUBLE;
         if (p != QEL::missDOUBLE)
-            record += QString::number(p, 'g', 6);
+            putNumber(sample, p);
         else
-            record += QLatin1Char('#') + QString::number(sample + 1);
-        record += QLatin1Char(':');
-        record += QLatin1Char(old);
+            end += std::snprintf(end, 16, "#%d", sample + 1);
+        *end++ = ':';
+        // The flag byte is the character of that code, as the record texts have it.
+        *end++ = old;
         flags[sample] = newFlag;
         ++stationChanges;
-        if (++items == recordItems)
+        if (++itemCount == recordItems)
             closeRecord();
     }
 
@@ -92,8 +101,7 @@ public:
             return;
         if (station.writeData(id, false, false) == QEL::NoErr) {
             changed += stationChanges;
-            for (const QString& text : qAsConst(records))
-                coll->writeChangeRecord(editFlagsAction, text, &station, QString());
+            coll->writeChangeRecords(editFlagsAction, records, &station, QString());
             written << id;
         } else {
             ++failed;
@@ -106,13 +114,46 @@ public:
     QVector<int> written;
 
 private:
+    // A primary value's text, as QString::number(p, 'g', 6) gives it. Stations mostly share their levels: the
+    // text of the sample's value in the station before is taken again while the value is the same.
+    void putNumber(int sample, double p)
+    {
+        Number& n = numbers[size_t(sample)];
+        uint64_t bits;
+        std::memcpy(&bits, &p, sizeof bits);
+        if (n.length == 0 || n.bits != bits) {
+            int length = shortGeneralNumber(n.text, p);
+            if (length < 0) {
+                const QByteArray text = QString::number(p, 'g', 6).toLatin1();
+                length = std::min(text.size(), int(sizeof n.text));
+                std::memcpy(n.text, text.constData(), size_t(length));
+            }
+            n.bits = bits;
+            n.length = length;
+        }
+        std::memcpy(end, n.text, sizeof n.text);
+        end += n.length;
+    }
+
     void closeRecord()
     {
-        if (items == 0)
+        if (itemCount == 0)
             return;
-        records << record + tail;
-        items = 0;
+        QString record = primValues ? primaryHead : sampleIdHead;
+        record.reserve(record.size() + int(end - items) + tail.size());
+        record.append(QLatin1String(items, int(end - items)));
+        record += tail;
+        records << record;
+        itemCount = 0;
+        end = items;
     }
+
+    struct Number
+    {
+        uint64_t bits = 0;
+        int length = 0;
+        char text[16];
+    };
 
     RCollection* coll;
     const QELVariable* var;
@@ -121,12 +162,18 @@ private:
     const int condition;
     const char compareFlag;
     RStation station;
-    const QString head;
+    // The record's start with the primary variable's label, or with sample numbers for a station without
+    // primary values.
+    const QString primaryHead;
+    const QString sampleIdHead;
     const QString tail;
-    QString recordHead;
-    QString record;
+    // The items of the record being made, as Latin-1 bytes: numbers, '#', digits, ':' and flag codes. Room for
+    // the items of a record, each at most 16 bytes of number and three more.
+    char items[recordItems * 20];
+    char* end = items;
+    int itemCount = 0;
+    std::vector<Number> numbers;
     QStringList records;
-    int items = 0;
     int stationChanges = 0;
     char* flags = nullptr;
     const double* primValues = nullptr;
