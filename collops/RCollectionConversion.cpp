@@ -194,6 +194,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     QHash<QString, int> localFiles;
     {
         RStation station(&target, dfltStationCapacity);
+        const RStationTransfer transfer(this, &target, info.metaVarsPtr(), &dataMap, keepAccessionNumbers,
+                                        addP35Contributors);
         workStation->clear();
         workStation->setSampleFilter(QELSampleFilter());
         for (int i = 0; i < count; ++i) {
@@ -205,7 +207,7 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             // A station that cannot be read is not written as an empty one.
             QEL::Status stationStatus = workStation->readData(id);
             if (stationStatus == QEL::NoErr) {
-                station.loadFrom(workStation, info.metaVarsPtr(), &dataMap, keepAccessionNumbers, addP35Contributors);
+                station.loadFrom(workStation, transfer);
                 stationStatus = station.writeData(-1, true, true);
             }
             if (stationStatus != QEL::NoErr) {
@@ -222,10 +224,14 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             const uint32_t number = station.accessionNumber();
             if (number == QEL::missUINT32)
                 continue;
+            // The source's records and the text, in one call: two writes to the history's logs at most.
+            QStringList history;
             if (withHistory && workStation->accessionNumber() != QEL::missUINT32)
-                target.appendHistoryStrings(number, historyStrings(workStation->accessionNumber()));
+                history = historyStrings(workStation->accessionNumber());
             if (!historyText.isEmpty())
-                target.appendHistoryString(number, historyText);
+                history << historyText;
+            if (!history.isEmpty())
+                target.appendHistoryStrings(number, history);
         }
         if (!localFiles.isEmpty())
             copyLocalFiles(&localFiles, miscDir(), target.miscDir());
