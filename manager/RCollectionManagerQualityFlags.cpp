@@ -71,25 +71,16 @@ public:
     }
     int sampleCount() const { return station.sampleCount(); }
 
-    void visit(int sample)
+    void visit(int sample) { visit(sample, sample + 1); }
+    // The samples from first to before last in turn.
+    void visit(int first, int last)
     {
-        const char old = flags[sample];
-        if ((condition == 1 && old != compareFlag) || (condition == 2 && old == compareFlag))
-            return;
-        if (itemCount > 0)
-            *end++ = ' ';
-        const double p = primValues ? primValues[sample] : QEL::missDOUBLE;
-        if (p != QEL::missDOUBLE)
-            putNumber(sample, p);
+        if (condition == 1)
+            visitWhere<1>(first, last);
+        else if (condition == 2)
+            visitWhere<2>(first, last);
         else
-            end += std::snprintf(end, 16, "#%d", sample + 1);
-        *end++ = ':';
-        // The flag byte is the character of that code, as the record texts have it.
-        *end++ = old;
-        flags[sample] = newFlag;
-        ++stationChanges;
-        if (++itemCount == recordItems)
-            closeRecord();
+            visitWhere<0>(first, last);
     }
 
     // Writes a changed station back, then its records; a station that cannot be written gets none
@@ -114,11 +105,60 @@ public:
     QVector<int> written;
 
 private:
+    // The loop of visit for one condition, its state kept in locals: the bytes it writes could otherwise be any
+    // member, read again after each.
+    template <int Condition>
+    void visitWhere(int first, int last)
+    {
+        char* const f = flags;
+        const double* const p = primValues;
+        Number* const texts = numbers.data();
+        const char to = newFlag, compare = compareFlag;
+        char* e = end;
+        int count = itemCount;
+        int changes = 0;
+        for (int sample = first; sample < last; ++sample) {
+            const char old = f[sample];
+            if ((Condition == 1 && old != compare) || (Condition == 2 && old == compare))
+                continue;
+            const double v = p ? p[sample] : QEL::missDOUBLE;
+            if (v != QEL::missDOUBLE)
+                e = putNumber(e, texts[sample], v);
+            else
+                e += std::snprintf(e, 16, "#%d", sample + 1);
+            // The flag byte is the character of that code, as the record texts have it; every item ends in a
+            // blank, the record's last one dropped.
+            e[0] = ':';
+            e[1] = old;
+            e[2] = ' ';
+            e += 3;
+            f[sample] = to;
+            ++changes;
+            if (++count == recordItems) {
+                end = e;
+                itemCount = count;
+                closeRecord();
+                e = end;
+                count = 0;
+            }
+        }
+        end = e;
+        itemCount = count;
+        stationChanges += changes;
+    }
+
+    // The text of a sample's primary value, with the value's bits.
+    struct Number
+    {
+        uint64_t bits = 0;
+        int length = 0;
+        char text[16];
+    };
+
     // A primary value's text, as QString::number(p, 'g', 6) gives it. Stations mostly share their levels: the
     // text of the sample's value in the station before is taken again while the value is the same.
-    void putNumber(int sample, double p)
+    static char* putNumber(char* to, Number& n, double p)
     {
-        Number& n = numbers[size_t(sample)];
         uint64_t bits;
         std::memcpy(&bits, &p, sizeof bits);
         if (n.length == 0 || n.bits != bits) {
@@ -131,29 +171,27 @@ private:
             n.bits = bits;
             n.length = length;
         }
-        std::memcpy(end, n.text, sizeof n.text);
-        end += n.length;
+        std::memcpy(to, n.text, sizeof n.text);
+        return to + n.length;
     }
 
     void closeRecord()
     {
         if (itemCount == 0)
             return;
-        QString record = primValues ? primaryHead : sampleIdHead;
-        record.reserve(record.size() + int(end - items) + tail.size());
-        record.append(QLatin1String(items, int(end - items)));
-        record += tail;
+        const QString& head = primValues ? primaryHead : sampleIdHead;
+        const int length = int(end - items) - 1;
+        QString record(head.size() + length + tail.size(), Qt::Uninitialized);
+        QChar* to = record.data();
+        std::copy(head.constBegin(), head.constEnd(), to);
+        to += head.size();
+        for (int i = 0; i < length; ++i)
+            to[i] = QLatin1Char(items[i]);
+        std::copy(tail.constBegin(), tail.constEnd(), to + length);
         records << record;
         itemCount = 0;
         end = items;
     }
-
-    struct Number
-    {
-        uint64_t bits = 0;
-        int length = 0;
-        char text[16];
-    };
 
     RCollection* coll;
     const QELVariable* var;
@@ -167,8 +205,8 @@ private:
     const QString primaryHead;
     const QString sampleIdHead;
     const QString tail;
-    // The items of the record being made, as Latin-1 bytes: numbers, '#', digits, ':' and flag codes. Room for
-    // the items of a record, each at most 16 bytes of number and three more.
+    // The items of the record being made, as Latin-1 bytes: numbers, '#', digits, ':', flag codes and blanks. Room
+    // for the items of a record, each at most 16 bytes of number and three more.
     char items[recordItems * 20];
     char* end = items;
     int itemCount = 0;
@@ -304,8 +342,7 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
                 if (view->currentSample >= 0 && view->currentSample < assignment.sampleCount())
                     assignment.visit(view->currentSample);
             } else {
-                for (int s = 0, m = assignment.sampleCount(); s < m; ++s)
-                    assignment.visit(s);
+                assignment.visit(0, assignment.sampleCount());
             }
             assignment.finish(id);
         }

@@ -6,6 +6,7 @@
 #include <QMultiHash>
 #include <QString>
 
+#include <cstring>
 #include <vector>
 
 class ByteCursor;
@@ -68,8 +69,10 @@ public:
     // Whether the index holds the text.
     bool holds(unsigned index, const QString& text) const
     {
+        // Compared as bytes: a bulk edit asks this of every text it records.
         const auto found = texts.constFind(index);
-        return found != texts.cend() && *found == text;
+        return found != texts.cend() && found->size() == text.size()
+               && std::memcmp(found->constData(), text.constData(), size_t(text.size()) * sizeof(QChar)) == 0;
     }
     unsigned count() const { return unsigned(texts.size()); }
     unsigned nextFreeIndex() const { return nextIndex; }

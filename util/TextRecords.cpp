@@ -12,12 +12,13 @@
 
 QString singleLineField(QString field)
 {
-    // One pass without a branch per character: most fields hold no break.
+    // One pass without a branch per character for a field without control characters, as most are; tabs and
+    // breaks are looked for only in one with such.
     const ushort* units = field.utf16();
-    unsigned breaks = 0;
+    unsigned controls = 0;
     for (int i = 0, n = field.size(); i < n; ++i)
-        breaks |= unsigned(units[i] == '\t') | unsigned(units[i] == '\n') | unsigned(units[i] == '\r');
-    if (!breaks)
+        controls |= unsigned(units[i] <= '\r');
+    if (!controls)
         return field;
     for (QChar& c : field)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -94,8 +95,12 @@ QStringList logMessages(const QString& category, const QStringList& texts, const
     const QString head = logMessageHead(category, user);
     QStringList messages;
     messages.reserve(texts.size());
-    for (const QString& text : texts)
-        messages << head + singleLineField(text);
+    for (const QString& text : texts) {
+        const QString field = singleLineField(text);
+        QString message(head.size() + field.size(), Qt::Uninitialized);
+        std::copy(field.constBegin(), field.constEnd(), std::copy(head.constBegin(), head.constEnd(), message.data()));
+        messages << message;
+    }
     return messages;
 }
 
