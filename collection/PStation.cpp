@@ -1260,13 +1260,10 @@ QEL::Status PStation::prepareWholeArray(int varID, int byteSize, int count, cons
     return raw ? QEL::NoErr : QEL::VarNotFound;
 }
 
-QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag)
+template <typename Fill>
+QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
+                                      Fill fill)
 {
-    if (!isNumeric || isMeta)
-        return QEL::NotImplemented;
-    if (count <= 0 || !values)
-        return QEL::BadParameter;
     int oldCount = 0;
     bool newValues = false, newFlags = false;
     char* raw = nullptr;
@@ -1278,7 +1275,7 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
     if (flags && qf)
         std::memcpy(qf, flags, static_cast<size_t>(nSamples));
     int present = 0;
-    if (!DataValues::rawDataFromDouble(raw, values, type, nSamples, present)) {
+    if (!fill(raw, present)) {
         releaseNewArrays(newValues, newFlags);
         nSamples = oldCount;
         return QEL::BadParameter;
@@ -1286,6 +1283,18 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
     setDataCountByID(varID, present);
     clearDoubleMemAreas();
     return QEL::NoErr;
+}
+
+QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                   int count, const double* values, const char* flags, char defaultFlag)
+{
+    if (!isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || !values)
+        return QEL::BadParameter;
+    return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
+        return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
+    });
 }
 
 bool PStation::copiesPackedValues(const QELVariable* var, const QELVariable* like)
@@ -1306,22 +1315,14 @@ const char* PStation::packedValues(const QELVariable* var) const
 QEL::Status PStation::setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count,
                                        const char* values, const char* flags, char defaultFlag)
 {
-    if (count <= 0 || !values || byteSize != DataValues::valueByteSize(type, 0) || !DataValues::survivesDoubles(values, type, count))
+    if (count <= 0 || !values || byteSize != DataValues::valueByteSize(type, 0)
+        || !DataValues::survivesDoubles(values, type, count))
         return QEL::BadParameter;
-    int oldCount = 0;
-    bool newValues = false, newFlags = false;
-    char* raw = nullptr;
-    const QEL::Status prepared
-        = prepareWholeArray(varID, byteSize, count, flags, defaultFlag, oldCount, newValues, newFlags, raw);
-    if (prepared != QEL::NoErr)
-        return prepared;
-    char* qf = qfDataMem.regionAddress(varID);
-    if (flags && qf)
-        std::memcpy(qf, flags, static_cast<size_t>(nSamples));
-    std::memcpy(raw, values, static_cast<size_t>(nSamples) * static_cast<size_t>(byteSize));
-    setDataCountByID(varID, DataValues::nonMissCount(raw, type, byteSize, nSamples));
-    clearDoubleMemAreas();
-    return QEL::NoErr;
+    return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
+        std::memcpy(raw, values, static_cast<size_t>(nSamples) * static_cast<size_t>(byteSize));
+        present = DataValues::nonMissCount(raw, type, byteSize, nSamples);
+        return true;
+    });
 }
 
 QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,

@@ -248,6 +248,10 @@ private:
     bool fixSampleCount(int count);
     QEL::Status prepareWholeArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
                                   int& oldCount, bool& newValues, bool& newFlags, char*& raw);
+    // A whole array of numbers with its flags: fill(raw, present) puts the values and counts those present; when
+    // it fails, the arrays made for it go and the sample count is restored.
+    template <typename Fill>
+    QEL::Status setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag, Fill fill);
     // Stores a station after a sample was added or removed; false only when a write was tried and failed.
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;
