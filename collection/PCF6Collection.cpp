@@ -477,6 +477,14 @@ bool PCF6Collection::setPoolLogging(bool on)
     return pool || history;
 }
 
+bool PCF6Collection::hasUnsavedPools() const
+{
+    const bool pool = stringPool.isChanged() && !stringPool.isLogging();
+    const RStringPool& texts = historyPool.textPool();
+    const bool history = (historyPool.isChanged() || texts.isChanged()) && !texts.isLogging();
+    return pool || history;
+}
+
 QStringList PCF6Collection::historyStrings(uint32_t accessionNumber) const
 {
     return historyPool.stringsFor(accessionNumber);

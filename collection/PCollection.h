@@ -262,6 +262,8 @@ public:
     virtual uint32_t stringPoolStringIndex(const QString&) const { return QEL::missUINT32; }
     // Switches the pools' change logs; true when a setting changed.
     virtual bool setPoolLogging(bool) { return false; }
+    // True when a pool holds texts or history pairs that are neither in its file nor in its change log.
+    virtual bool hasUnsavedPools() const { return false; }
 
     // The storage's ways into a station's memory; null outputs are skipped.
     static void stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData = nullptr,

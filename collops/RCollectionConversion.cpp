@@ -190,9 +190,13 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
     int written = 0;
     bool aborted = false;
+    bool poolsLost = false;
     // Paths relative to the misc directory; a file referenced by many stations is copied once.
     QHash<QString, int> localFiles;
     {
+        // A new collection, of use only once complete: as after an import, its pools are saved whole at the end,
+        // not logged station by station.
+        target.setPoolLogging(false);
         RStation station(&target, dfltStationCapacity);
         const RStationTransfer transfer(this, &target, info.metaVarsPtr(), &dataMap, keepAccessionNumbers,
                                         addP35Contributors);
@@ -239,13 +243,16 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                                  .arg(written)
                                  .arg(filePath(), signature(true, true, true))},
                             QString());
+        // Texts that did not reach the pools' files were in no change log either.
+        poolsLost = target.hasUnsavedPools();
+        target.setPoolLogging(true);
     }
     target.close();
     if (progress)
         progress->deleteLevel(level);
-    if (aborted) {
+    if (aborted || poolsLost) {
         RCollection::removeCollection(path, true);
-        return QEL::UserAbort;
+        return aborted ? QEL::UserAbort : QEL::CollWriteErr;
     }
     return written == count ? QEL::NoErr : QEL::ImportProblems;
 }
