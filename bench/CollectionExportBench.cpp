@@ -1,4 +1,5 @@
 #include "HeadlessApplication.h"
+#include "PeerRuns.h"
 #include "collection/PCF6Collection.h"
 #include "collection/PStation.h"
 #include "collops/RCollection.h"
@@ -146,6 +147,7 @@ public:
 void BM_ExportAsCollection(benchmark::State& state)
 {
     headlessApplicationOf<QApplication>();
+    benchpeer::stayOnOneCore();
     QTemporaryDir dir;
     const QString source = dir.filePath("source.qel");
     if (!writeSource(source)) {

@@ -2,6 +2,7 @@
 // reading and writing every station once.
 
 #include "HeadlessApplication.h"
+#include "PeerRuns.h"
 #include "collection/QELCollection.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -78,10 +79,12 @@ Written& written()
     return w;
 }
 
-// Every value of Temperature changed, with its change records.
-void BM_AssignQFCore(benchmark::State& state)
+// Every value of Temperature changed with its change records, by turns with the floor: every station read and
+// written back through the station alone, in the same collection.
+void BM_AssignQFCoreVsFloor(benchmark::State& state)
 {
     headlessApplication();
+    benchpeer::stayOnOneCore();
     if (!written().ok) {
         state.SkipWithError("collection could not be written");
         return;
@@ -91,54 +94,38 @@ void BM_AssignQFCore(benchmark::State& state)
         state.SkipWithError("collection could not be opened");
         return;
     }
-    const QELQualityFlagSet scheme = manager.collection()->dataVar(temperature)->qfSet();
+    RCollection* coll = manager.collection();
+    const QELVariable* var = coll->dataVar(temperature);
+    const QELQualityFlagSet scheme = var->qfSet();
+    // Each run sets the flag the run before did not, so that every value changes.
     int round = 0;
-    for (auto _ : state) {
-        const int flag = scheme.indexOf(round++ % 2 ? '0' : '4');
+    const auto nextFlag = [&round]() { return round++ % 2 ? '0' : '4'; };
+    const auto assignment = [&]() {
+        const int flag = scheme.indexOf(nextFlag());
+        const benchpeer::Stopwatch watch;
         const int changed = manager.assignQFCore(temperature, 435, flag, 0, 0, QString());
-        if (changed != stations * samples) {
-            state.SkipWithError("not every value changed");
-            break;
-        }
-    }
-    manager.closeCollection(true, false);
-    state.SetItemsProcessed(state.iterations() * stations);
-}
-BENCHMARK(BM_AssignQFCore)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The floor: every station read and written back through the station alone.
-void BM_ReadWriteFloor(benchmark::State& state)
-{
-    if (!written().ok) {
-        state.SkipWithError("collection could not be written");
-        return;
-    }
-    QELCollection coll(written().path, QString());
-    if (coll.open(QEL::ReadWrite) != QEL::NoErr) {
-        state.SkipWithError("collection could not be opened");
-        return;
-    }
-    QELStation st(&coll, 10000);
-    const QELVariable* var = coll.dataVar(temperature);
-    int round = 0;
-    for (auto _ : state) {
-        const char flag = round++ % 2 ? '0' : '4';
+        const double seconds = watch.stop();
+        return changed == stations * samples ? seconds : -1.0;
+    };
+    const auto floor = [&]() {
+        const char flag = nextFlag();
+        QELStation st(coll, 10000);
+        const benchpeer::Stopwatch watch;
         for (int id = 0; id < stations; ++id) {
-            if (st.readData(id) != QEL::NoErr) {
-                state.SkipWithError("station read failed");
-                return;
-            }
+            if (st.readData(id) != QEL::NoErr)
+                return -1.0;
             char* flags = st.qfData(var);
             for (int s = 0; s < samples; ++s)
                 flags[s] = flag;
-            if (st.writeData(id, false, false) != QEL::NoErr) {
-                state.SkipWithError("station write failed");
-                return;
-            }
+            if (st.writeData(id, false, false) != QEL::NoErr)
+                return -1.0;
         }
-    }
+        return watch.stop();
+    };
+    benchpeer::alternateTimed(state, "floor", assignment, floor);
+    manager.closeCollection(true, false);
     state.SetItemsProcessed(state.iterations() * stations);
 }
-BENCHMARK(BM_ReadWriteFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignQFCoreVsFloor)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -437,6 +437,27 @@ bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVaria
     return rawFromDoublesCountedLoops(values, doubles, type, count, present);
 }
 
+bool DataValues::isNumber(QELVariable::ValueType type)
+{
+    return isNumeric(type);
+}
+
+bool DataValues::survivesDoubles(const char* values, QELVariable::ValueType type, int count)
+{
+    if (!isNumeric(type))
+        return false;
+    if (type != VT::FLOAT)
+        return true;
+    // A pass without a branch per value: an exponent of all ones with a mantissa is not a number.
+    int32_t notNumbers = 0;
+    for (int i = 0; i < count; ++i) {
+        int32_t bits;
+        std::memcpy(&bits, values + 4 * static_cast<size_t>(i), sizeof bits);
+        notNumbers |= int32_t((bits & 0x7FFFFFFF) > 0x7F800000);
+    }
+    return notNumbers == 0;
+}
+
 double DataValues::toDoubleValue(const char* value, QELVariable::ValueType type, int textLength)
 {
     return toDoubleFunction(type)(value, textLength);

@@ -26,6 +26,13 @@ public:
     // Fills count values with the missing marker; false for types without packed values.
     static bool initRawData(char* values, QELVariable::ValueType type, int textLength, int count);
 
+    // The numeric types, whose values are packed as numbers.
+    static bool isNumber(QELVariable::ValueType type);
+    // Whether count packed values come back bit for bit through their doubles (doubleDataFromRaw, then
+    // rawDataFromDouble): values of every numeric type, but a FLOAT that is not a number may not (a signalling one
+    // comes back quiet).
+    static bool survivesDoubles(const char* values, QELVariable::ValueType type, int count);
+
     // Numeric types only; false, with nothing written, for any other type.
     static bool doubleDataFromRaw(double* doubles, const char* values, QELVariable::ValueType type, int count);
     // Integer types truncate toward zero; NaN, infinities and values outside the

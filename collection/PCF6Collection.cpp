@@ -477,6 +477,14 @@ bool PCF6Collection::setPoolLogging(bool on)
     return pool || history;
 }
 
+bool PCF6Collection::hasUnsavedPools() const
+{
+    const bool pool = stringPool.isChanged() && !stringPool.isLogging();
+    const RStringPool& texts = historyPool.textPool();
+    const bool history = (historyPool.isChanged() || texts.isChanged()) && !texts.isLogging();
+    return pool || history;
+}
+
 QStringList PCF6Collection::historyStrings(uint32_t accessionNumber) const
 {
     return historyPool.stringsFor(accessionNumber);
@@ -485,6 +493,11 @@ QStringList PCF6Collection::historyStrings(uint32_t accessionNumber) const
 uint32_t PCF6Collection::appendHistoryString(uint32_t accessionNumber, const QString& text)
 {
     return (stateBits & Open) ? historyPool.append(accessionNumber, text) : QEL::missUINT32;
+}
+
+int PCF6Collection::appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts)
+{
+    return (stateBits & Open) ? historyPool.append(accessionNumber, texts) : 0;
 }
 
 void PCF6Collection::appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex)

@@ -68,8 +68,11 @@ public:
     void updateStringPoolString(uint32_t index, const QString& text) override;
     uint32_t stringPoolStringIndex(const QString& text) const override;
     bool setPoolLogging(bool on) override;
+    bool hasUnsavedPools() const override;
     QStringList historyStrings(uint32_t accessionNumber) const override;
     uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text) override;
+    // The new texts go to the history's logs in one write, then the pairs in one.
+    int appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts) override;
     void appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex) override;
     // Writes the pools whose texts changed and drops their change logs.
     void savePools();

@@ -300,6 +300,15 @@ uint32_t PCollection::appendHistoryString(uint32_t, const QString&)
     return QEL::missUINT32;
 }
 
+int PCollection::appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts)
+{
+    int stored = 0;
+    for (const QString& text : texts)
+        if (appendHistoryString(accessionNumber, text) != QEL::missUINT32)
+            ++stored;
+    return stored;
+}
+
 void PCollection::appendHistoryStringIndex(uint32_t, uint32_t) { }
 
 QBitArray PCollection::varsWithErrorValues(const int*, int) const

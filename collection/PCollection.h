@@ -163,6 +163,8 @@ public:
     virtual QStringList historyStrings(uint32_t accessionNumber) const;
     // The stored text's index; QEL::missUINT32 when the storage keeps no history.
     virtual uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text);
+    // The texts in their order; returns the number stored.
+    virtual int appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts);
     // Records a text stored before under another accession number.
     virtual void appendHistoryStringIndex(uint32_t accessionNumber, uint32_t textIndex);
     // One bit per data variable, set for a variable with error values (info strings) in any of
@@ -229,6 +231,9 @@ public:
     virtual void setDataErrorIndicator(int varID, bool present, char* indicators) const;
     virtual void setDataInfoRefIndicator(int varID, bool present, char* indicators) const;
 
+    // True when a station's packed values are the values themselves, which doubleDataFromRaw only converts:
+    // they may then be copied as they are into a station of another collection that holds them so too.
+    virtual bool rawValuesAreNative() const { return true; }
     // Conversions of a station's packed arrays; 0 on success.
     virtual int doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
                                   double* doubles);
@@ -257,6 +262,8 @@ public:
     virtual uint32_t stringPoolStringIndex(const QString&) const { return QEL::missUINT32; }
     // Switches the pools' change logs; true when a setting changed.
     virtual bool setPoolLogging(bool) { return false; }
+    // True when a pool holds texts or history pairs that are neither in its file nor in its change log.
+    virtual bool hasUnsavedPools() const { return false; }
 
     // The storage's ways into a station's memory; null outputs are skipped.
     static void stationMemAreas(PStation* station, RMemArea** rawData, RMemArea** qfData = nullptr,

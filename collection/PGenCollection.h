@@ -100,6 +100,7 @@ public:
     bool copiesStoredCounts(int) const override { return false; }
     void setDataCount(int varID, int count, int32_t* counts) const override;
     // BadParameter without stored values.
+    bool rawValuesAreNative() const override { return false; }
     int doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
                           double* doubles) override;
     // The format keeps no error values and reads flags with the values; texts are no data.

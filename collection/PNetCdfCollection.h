@@ -55,6 +55,7 @@ public:
     QEL::Status readMetaData(int id, PStation* station) override;
     // Sets up the sample flags only; values and flags come per variable on demand.
     QEL::Status readData(PStation* station) override;
+    bool rawValuesAreNative() const override { return false; }
     int doubleDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,
                           double* doubles) override;
     int doubleErrorDataFromRaw(PStation* station, const QELVariable* var, QELVariable::ValueType type,

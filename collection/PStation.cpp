@@ -22,6 +22,7 @@ int textFieldLength(const char* bytes, int length)
     const void* end = std::memchr(bytes, 0, static_cast<size_t>(std::max(length, 0)));
     return end ? static_cast<int>(static_cast<const char*>(end) - bytes) : length;
 }
+
 } // namespace
 
 PStation::PStation(QELStation* owner, PCollection* collection) : coll(collection), ownerStation(owner) { }
@@ -176,6 +177,15 @@ QEL::Status PStation::writeData(int id, bool checkMeta)
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     countAndValidate();
+    return writeCountedData(id, checkMeta);
+}
+
+QEL::Status PStation::writeCountedData(int id, bool checkMeta)
+{
+    if (currentAccessMode() != QEL::ReadWrite)
+        return QEL::CollWriteErr;
+    if (nSamples < 1 || qfBytes == 0)
+        return QEL::InvalidStationData;
     int newID = id;
     const QEL::Status status = coll->writeData(newID, this, checkMeta);
     if (status != QEL::NoErr)
@@ -339,6 +349,24 @@ int PStation::rawDataCount(const char* values, QELVariable::ValueType type, int 
 uint32_t PStation::countRawData()
 {
     return countValues(false);
+}
+
+bool PStation::hasPresentValues() const
+{
+    if (!coll)
+        return false;
+    for (int i = 0, n = coll->dataVarCount(); i < n; ++i) {
+        const QELVariable* v = coll->dataVar(i);
+        const char* values = v ? rawData.regionAddress(v->varID()) : nullptr;
+        if (values && rawDataCount(values, v->valueType(), v->valueByteSize()) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool PStation::cutsSamples() const
+{
+    return !coll || coll->maxSampleCount() >= 0;
 }
 
 void PStation::countAndValidate()
@@ -518,6 +546,51 @@ double PStation::metaValue(int id, char* flagOut) const
     if (flagOut)
         *flagOut = mandatoryMetaFlags[id] ? *mandatoryMetaFlags[id] : v->defaultQfVal();
     return mandatoryValue(metaData, mandatoryMetaField(id), id);
+}
+
+char PStation::metaFlag(const QELVariable* var) const
+{
+    const char* flag = var ? metaFlagMem.regionAddress(var->varID()) : nullptr;
+    return flag ? *flag : var ? var->defaultQfVal() : QEL::missINT8;
+}
+
+bool PStation::copiesStoredMetaValue(const QELVariable* var, const QELVariable* sourceVar)
+{
+    if (!var || !sourceVar || !var->isMetaVar() || !sourceVar->isMetaVar())
+        return false;
+    const QELVariable::ValueType type = var->valueType();
+    const int byteSize = var->valueByteSize();
+    if (sourceVar->valueType() != type || sourceVar->valueByteSize() != byteSize || byteSize <= 0)
+        return false;
+    return type == QELVariable::TEXT || (DataValues::isNumber(type) && byteSize == DataValues::valueByteSize(type, 0));
+}
+
+bool PStation::copyStoredMetaValue(int varID, const PStation& source, int sourceID, QELVariable::ValueType type,
+                                   int byteSize, char flag)
+{
+    char* to = metaValues.regionAddress(varID);
+    const char* from = source.metaValues.regionAddress(sourceID);
+    if (!to || !from)
+        return false;
+    if (type == QELVariable::TEXT) {
+        // Plain ASCII reads and stores as itself in every encoding; the rest of the field is zeros, as stored.
+        const int length = textFieldLength(from, byteSize);
+        if (length >= byteSize)
+            return false;
+        for (int i = 0; i < length; ++i)
+            if (static_cast<unsigned char>(from[i]) >= 0x80)
+                return false;
+        std::memset(to, 0, static_cast<size_t>(byteSize));
+        std::memcpy(to, from, static_cast<size_t>(length));
+    } else {
+        if (!DataValues::survivesDoubles(from, type, 1))
+            return false;
+        std::memcpy(to, from, static_cast<size_t>(byteSize));
+    }
+    if (flag != QEL::missINT8)
+        if (char* flagByte = metaFlagMem.regionAddress(varID))
+            *flagByte = flag;
+    return true;
 }
 
 double PStation::metaValue(const QELVariable* var, char* flagOut) const
@@ -1187,13 +1260,10 @@ QEL::Status PStation::prepareWholeArray(int varID, int byteSize, int count, cons
     return raw ? QEL::NoErr : QEL::VarNotFound;
 }
 
-QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag)
+template <typename Fill>
+QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
+                                      Fill fill)
 {
-    if (!isNumeric || isMeta)
-        return QEL::NotImplemented;
-    if (count <= 0 || !values)
-        return QEL::BadParameter;
     int oldCount = 0;
     bool newValues = false, newFlags = false;
     char* raw = nullptr;
@@ -1205,7 +1275,7 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
     if (flags && qf)
         std::memcpy(qf, flags, static_cast<size_t>(nSamples));
     int present = 0;
-    if (!DataValues::rawDataFromDouble(raw, values, type, nSamples, present)) {
+    if (!fill(raw, present)) {
         releaseNewArrays(newValues, newFlags);
         nSamples = oldCount;
         return QEL::BadParameter;
@@ -1213,6 +1283,46 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
     setDataCountByID(varID, present);
     clearDoubleMemAreas();
     return QEL::NoErr;
+}
+
+QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
+                                   int count, const double* values, const char* flags, char defaultFlag)
+{
+    if (!isNumeric || isMeta)
+        return QEL::NotImplemented;
+    if (count <= 0 || !values)
+        return QEL::BadParameter;
+    return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
+        return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
+    });
+}
+
+bool PStation::copiesPackedValues(const QELVariable* var, const QELVariable* like)
+{
+    return var && like && !var->isMetaVar() && !like->isMetaVar() && !var->isDerived() && var->isNumeric()
+        && like->isNumeric() && var->valueType() == like->valueType() && var->valueByteSize() == like->valueByteSize();
+}
+
+const char* PStation::packedValues(const QELVariable* var) const
+{
+    if (containsDataErrors(var) || containsDataInfos(var))
+        return nullptr;
+    const char* values = rawData.regionAddress(var->varID());
+    const int64_t need = static_cast<int64_t>(std::max(nSamples, 0)) * var->valueByteSize();
+    return values && rawData.regionLength(var->varID()) >= need ? values : nullptr;
+}
+
+QEL::Status PStation::setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count,
+                                       const char* values, const char* flags, char defaultFlag)
+{
+    if (count <= 0 || !values || byteSize != DataValues::valueByteSize(type, 0)
+        || !DataValues::survivesDoubles(values, type, count))
+        return QEL::BadParameter;
+    return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
+        std::memcpy(raw, values, static_cast<size_t>(nSamples) * static_cast<size_t>(byteSize));
+        present = DataValues::nonMissCount(raw, type, byteSize, nSamples);
+        return true;
+    });
 }
 
 QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
@@ -1553,9 +1663,43 @@ int PStation::deleteSample(int index)
     return std::max(index - 1, 0);
 }
 
+bool PStation::samplesAscend(const QELVariable* primary) const
+{
+    const QELVariable::ValueType type = primary->valueType();
+    const char* values = rawData.regionAddress(primary->varID());
+    if (!coll->rawValuesAreNative() || !values || (type != QELVariable::FLOAT && type != QELVariable::DOUBLE)
+        || rawData.regionLength(primary->varID()) < static_cast<int64_t>(nSamples) * primary->valueByteSize())
+        return false;
+    // The values as the sort sees them: their doubles, a missing one after every value.
+    const auto at = [values, type](int i) {
+        if (type == QELVariable::FLOAT) {
+            float v;
+            std::memcpy(&v, values + 4 * static_cast<size_t>(i), sizeof v);
+            return v == QEL::missFLOAT ? QEL::largeDOUBLE : static_cast<double>(v);
+        }
+        double v;
+        std::memcpy(&v, values + 8 * static_cast<size_t>(i), sizeof v);
+        return v == QEL::missDOUBLE ? QEL::largeDOUBLE : v;
+    };
+    double before = at(0);
+    for (int i = 1; i < nSamples; ++i) {
+        const double v = at(i);
+        if (!(before < v))
+            return false;
+        before = v;
+    }
+    return true;
+}
+
 bool PStation::sortRawData()
 {
     const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
+    // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones; most
+    // stations come so and are seen so without their doubles.
+    if (primary && nSamples > 0 && samplesAscend(primary)) {
+        clearDoubleMemAreas();
+        return true;
+    }
     double* primaryValues = primary ? data(primary, false) : nullptr;
     if (!primaryValues)
         return false;
@@ -1563,9 +1707,17 @@ bool PStation::sortRawData()
     int* order = reinterpret_cast<int*>(work.request(0, 4 * nSamples));
     if (!order)
         return false;
-    for (int i = 0; i < nSamples; ++i)
+    bool ascending = true;
+    for (int i = 0; i < nSamples; ++i) {
         if (primaryValues[i] == QEL::missDOUBLE)
             primaryValues[i] = QEL::largeDOUBLE;
+        // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones.
+        ascending = ascending && (i == 0 || primaryValues[i - 1] < primaryValues[i]);
+    }
+    if (ascending) {
+        clearDoubleMemAreas();
+        return true;
+    }
     indexx(nSamples, primaryValues, order);
     // Samples mostly come in order already: nothing to move then.
     if (std::is_sorted(order, order + nSamples)) {

@@ -43,6 +43,12 @@ public:
     QEL::Status readMetaData(int id);
     QEL::Status readData(int id);
     QEL::Status writeData(int id, bool checkMeta);
+    // The same for a station counted and validated just before (countAndValidate), which it does not repeat.
+    QEL::Status writeCountedData(int id, bool checkMeta);
+    // Whether some data variable holds a present value: what a count finds before a write.
+    bool hasPresentValues() const;
+    // Whether counting may cut the samples to a storage's station limits (so that the count comes before a sort).
+    bool cutsSamples() const;
     QEL::Status writeMetaData(int id);
 
     QEL::AccessMode currentAccessMode() const;
@@ -78,6 +84,17 @@ public:
     // By mandatory position (QELVariable::MetaVarID); longitudes come in 0 .. 360.
     double metaValue(int id, char* flagOut = nullptr) const;
     double metaValue(const QELVariable* var, char* flagOut = nullptr) const;
+    // The meta variable's flag, as metaValue gives it.
+    char metaFlag(const QELVariable* var) const;
+    // Whether meta variable var may be set from sourceVar of a station of another collection by copying the stored
+    // value (copyStoredMetaValue): both of the same type and size, numbers or texts that are not pooled.
+    static bool copiesStoredMetaValue(const QELVariable* var, const QELVariable* sourceVar);
+    // Sets the meta value of varID from the source station's value of sourceID (of a variable that
+    // copiesStoredMetaValue accepts, of the type and size given), the flag as setRawValue and setStringValue take
+    // it, where that gives what setting the value through its double or text gives: a text of ASCII characters
+    // that fits, a number that is not a not-a-number. False, with nothing changed, otherwise.
+    bool copyStoredMetaValue(int varID, const PStation& source, int sourceID, QELVariable::ValueType type,
+                             int byteSize, char flag);
     QString metaStringValue(int id, char* flagOut = nullptr, int decimals = -1) const;
     QString metaStringValue(const QELVariable* var, char* flagOut = nullptr, int decimals = -1);
     uint32_t metaStringIndex(int metaIndex) const;
@@ -113,6 +130,17 @@ public:
     QEL::Status setRawErrorValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
                                   int count, const double* errors);
     QEL::Status setInfoStringValues(int varID, bool isMeta, int count, const QStringList& texts);
+    // Whether the packed values of data variable var may be given to setRawValuesFrom for a variable like the other:
+    // a stored numeric variable, both of the same type and size.
+    static bool copiesPackedValues(const QELVariable* var, const QELVariable* like);
+    // The packed values of such a variable of this station, null for a short array and for a variable with error
+    // values or info strings.
+    const char* packedValues(const QELVariable* var) const;
+    // setRawValues from packed values of the same type (byte size valueByteSize) instead of doubles, copied as they
+    // are: BadParameter, with nothing changed, for a type without numbers or a FLOAT value that is not a number
+    // (the round trip through doubles would not give its bits back).
+    QEL::Status setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count, const char* values,
+                                 const char* flags, char defaultFlag);
     QEL::Status setRawData(int varID, const QELVariable* variable, int count, const char* flags, const double* values,
                            const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
                            const QStringList& infos);
@@ -129,6 +157,9 @@ public:
     int deleteSample(int index);
     // Orders the samples by ascending primary value, missing values last.
     bool sortRawData();
+    // Whether the packed values of the primary variable ascend strictly, a missing one counted after every value:
+    // false also where they cannot be seen as they lie.
+    bool samplesAscend(const QELVariable* primary) const;
     QEL::Status sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order);
 
     // False when the filter equals the current one.
@@ -217,6 +248,10 @@ private:
     bool fixSampleCount(int count);
     QEL::Status prepareWholeArray(int varID, int byteSize, int count, const char* flags, char defaultFlag,
                                   int& oldCount, bool& newValues, bool& newFlags, char*& raw);
+    // A whole array of numbers with its flags: fill(raw, present) puts the values and counts those present; when
+    // it fails, the arrays made for it go and the sample count is restored.
+    template <typename Fill>
+    QEL::Status setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag, Fill fill);
     // Stores a station after a sample was added or removed; false only when a write was tried and failed.
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;

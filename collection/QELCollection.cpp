@@ -434,6 +434,19 @@ bool QELCollection::writeChangeRecord(const QString& action, const QString& text
     return appendHistoryString(accession, logMessage(action, text, userName)) != QEL::missUINT32;
 }
 
+int QELCollection::writeChangeRecords(const QString& action, const QStringList& texts, const QELStation* station,
+                                     const QString& userName)
+{
+    if (chosen != QELCF6) {
+        int written = 0;
+        for (const QString& text : texts)
+            written += writeLogRecord(action, text, station);
+        return written;
+    }
+    const uint32_t accession = station ? station->accessionNumber() : QEL::missUINT32;
+    return appendHistoryStrings(accession, logMessages(action, texts, userName));
+}
+
 uint32_t QELCollection::appendHistoryString(uint32_t accessionNumber, const QString& text)
 {
     return storage ? storage->appendHistoryString(accessionNumber, text) : QEL::missUINT32;
@@ -441,11 +454,7 @@ uint32_t QELCollection::appendHistoryString(uint32_t accessionNumber, const QStr
 
 int QELCollection::appendHistoryStrings(uint32_t accessionNumber, const QStringList& texts)
 {
-    int stored = 0;
-    for (const QString& text : texts)
-        if (appendHistoryString(accessionNumber, text) != QEL::missUINT32)
-            ++stored;
-    return stored;
+    return storage ? storage->appendHistoryStrings(accessionNumber, texts) : 0;
 }
 
 QStringList QELCollection::historyStrings(uint32_t accessionNumber) const

@@ -150,6 +150,10 @@ public:
     // (of all stations without a station); false when nothing was recorded.
     bool writeChangeRecord(const QString& action, const QString& text, const QELStation* station = nullptr,
                            const QString& userName = QString());
+    // The records of the texts in their order, as writeChangeRecord writes each; for QELCF6 the history texts
+    // go to the history's logs in two writes in all. Returns the number of records written.
+    int writeChangeRecords(const QString& action, const QStringList& texts, const QELStation* station = nullptr,
+                           const QString& userName = QString());
     // The text's index in the history; QEL::missUINT32 when nothing was stored.
     uint32_t appendHistoryString(uint32_t accessionNumber, const QString& text);
     // The number of texts stored.

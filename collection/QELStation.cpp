@@ -268,12 +268,25 @@ QEL::Status QELStation::writeData(int id, bool sortFirst, bool checkMeta)
         return QEL::CollWriteErr;
     if (d->sampleCount() < 1)
         return QEL::InvalidStationData;
-    d->countRawData();
-    if (d->qfByteCount() == 0)
+    if (d->cutsSamples()) {
+        // The count cuts the samples to the storage's limits before they are sorted.
+        d->countRawData();
+        if (d->qfByteCount() == 0)
+            return QEL::InvalidStationData;
+        if (sortFirst)
+            d->sortRawData();
+        return d->writeData(id, checkMeta);
+    }
+    if (!d->hasPresentValues()) {
+        d->countRawData();
         return QEL::InvalidStationData;
+    }
+    // Counted and validated once, before the sort: it only moves whole samples, and each sample's flags are
+    // validated against its own values.
+    d->countAndValidate();
     if (sortFirst)
         d->sortRawData();
-    return d->writeData(id, checkMeta);
+    return d->writeCountedData(id, checkMeta);
 }
 
 QEL::Status QELStation::setRawValue(const QELVariable* v, int sample, double value, char flag)

@@ -2,6 +2,7 @@
 
 #include "collection/PStation.h"
 #include "collection/QELStation.h"
+#include "util/Formatting.h"
 
 #include <QString>
 
@@ -35,6 +36,14 @@ public:
     // As QString::number(value, 'g', digits), digits 1 to 15.
     void putNumber(double value, int digits)
     {
+        if (digits == 6) {
+            room(16);
+            const int n = shortGeneralNumber(end, value);
+            if (n >= 0) {
+                end += n;
+                return;
+            }
+        }
         if (std::isfinite(value) && digits >= 1 && digits <= 15 && !halfway(value, digits)) {
             room(32);
             end = std::to_chars(end, buffer + sizeof buffer, value, std::chars_format::general, digits).ptr;

@@ -699,6 +699,11 @@ void RCollection::setPoolLogging(bool on)
         collection()->setPoolLogging(on);
 }
 
+bool RCollection::hasUnsavedPools() const
+{
+    return collection() && collection()->hasUnsavedPools();
+}
+
 uint32_t RCollection::nextAccessionNumber()
 {
     return collection() ? collection()->nextAccessionNumber() : QEL::missUINT32;

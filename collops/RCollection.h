@@ -192,6 +192,7 @@ public:
     uint32_t stringPoolStringIndex(const QString& text) const;
     bool updateStringPoolString(unsigned int index, const QString& text);
     void setPoolLogging(bool on);
+    bool hasUnsavedPools() const;
     uint32_t nextAccessionNumber();
 
     // The storage's inventory; null when there is none.

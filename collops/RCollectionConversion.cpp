@@ -190,10 +190,16 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
     int written = 0;
     bool aborted = false;
+    bool poolsLost = false;
     // Paths relative to the misc directory; a file referenced by many stations is copied once.
     QHash<QString, int> localFiles;
     {
+        // A new collection, of use only once complete: as after an import, its pools are saved whole at the end,
+        // not logged station by station.
+        target.setPoolLogging(false);
         RStation station(&target, dfltStationCapacity);
+        const RStationTransfer transfer(this, &target, info.metaVarsPtr(), &dataMap, keepAccessionNumbers,
+                                        addP35Contributors);
         workStation->clear();
         workStation->setSampleFilter(QELSampleFilter());
         for (int i = 0; i < count; ++i) {
@@ -205,7 +211,7 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             // A station that cannot be read is not written as an empty one.
             QEL::Status stationStatus = workStation->readData(id);
             if (stationStatus == QEL::NoErr) {
-                station.loadFrom(workStation, info.metaVarsPtr(), &dataMap, keepAccessionNumbers, addP35Contributors);
+                station.loadFrom(workStation, transfer);
                 stationStatus = station.writeData(-1, true, true);
             }
             if (stationStatus != QEL::NoErr) {
@@ -222,10 +228,14 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             const uint32_t number = station.accessionNumber();
             if (number == QEL::missUINT32)
                 continue;
+            // The source's records and the text, in one call: two writes to the history's logs at most.
+            QStringList history;
             if (withHistory && workStation->accessionNumber() != QEL::missUINT32)
-                target.appendHistoryStrings(number, historyStrings(workStation->accessionNumber()));
+                history = historyStrings(workStation->accessionNumber());
             if (!historyText.isEmpty())
-                target.appendHistoryString(number, historyText);
+                history << historyText;
+            if (!history.isEmpty())
+                target.appendHistoryStrings(number, history);
         }
         if (!localFiles.isEmpty())
             copyLocalFiles(&localFiles, miscDir(), target.miscDir());
@@ -233,13 +243,16 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
                                  .arg(written)
                                  .arg(filePath(), signature(true, true, true))},
                             QString());
+        // Texts that did not reach the pools' files were in no change log either.
+        poolsLost = target.hasUnsavedPools();
+        target.setPoolLogging(true);
     }
     target.close();
     if (progress)
         progress->deleteLevel(level);
-    if (aborted) {
+    if (aborted || poolsLost) {
         RCollection::removeCollection(path, true);
-        return QEL::UserAbort;
+        return aborted ? QEL::UserAbort : QEL::CollWriteErr;
     }
     return written == count ? QEL::NoErr : QEL::ImportProblems;
 }

@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr const char* localFilePrefix = "lf:";
@@ -41,15 +46,43 @@ void warnSkipped(const QString& ref)
     qWarning("Local file reference skipped, it leads outside its directory: %s", qPrintable(ref));
 }
 
-void insertRefs(QHash<QString, int>* files, const QString& value, QELVariable::VarType type, const QString& baseDir)
+// The directory that references are relative to, asked for once a text may hold one.
+class RefsDir
 {
-    for (const QString& path : RCollection::resolvedFilePaths(value, type, baseDir, true, false))
+public:
+    explicit RefsDir(std::function<QString()> ask) : ask(std::move(ask)) { }
+    const QString& path()
+    {
+        if (!asked) {
+            dir = ask();
+            asked = true;
+        }
+        return dir;
+    }
+
+private:
+    std::function<QString()> ask;
+    QString dir;
+    bool asked = false;
+};
+
+bool isLinkType(QELVariable::VarType type)
+{
+    return type == QELVariable::METACRUISEREPORTLINK || type == QELVariable::METACOMMENTSLINK;
+}
+
+void insertRefs(QHash<QString, int>* files, const QString& value, QELVariable::VarType type, RefsDir& baseDir)
+{
+    // Most texts hold no reference.
+    if (value.isEmpty() || (!isLinkType(type) && !value.contains(QLatin1String(localFilePrefix))))
+        return;
+    for (const QString& path : RCollection::resolvedFilePaths(value, type, baseDir.path(), true, false))
         files->insert(path, 1);
 }
 
 // askInfos: read the info strings only when the station holds any for the variable.
 void insertDataRefs(QHash<QString, int>* files, RStation& station, const QELVariable* var, bool askInfos,
-                    const QString& baseDir)
+                    RefsDir& baseDir)
 {
     const int n = station.sampleCount();
     if (!askInfos || station.containsDataInfos(var))
@@ -60,10 +93,25 @@ void insertDataRefs(QHash<QString, int>* files, RStation& station, const QELVari
             insertRefs(files, station.stringValue(var, i), var->type(), baseDir);
 }
 
-void insertMetaRefs(QHash<QString, int>* files, RStation& station, const QELVariable* var, const QString& baseDir)
+// Whether a stored text may name a local file: its bytes hold the prefix, which no encoding of the text can hide.
+bool mayHoldPrefix(const char* bytes, int byteSize)
 {
-    if (!var->isNumeric())
-        insertRefs(files, station.metaStringValue(var), var->type(), baseDir);
+    const int length = bytes ? int(qstrnlen(bytes, uint(std::max(byteSize, 0)))) : 0;
+    for (int i = 0; i + localFilePrefixLength <= length; ++i)
+        if (std::memcmp(bytes + i, localFilePrefix, localFilePrefixLength) == 0)
+            return true;
+    return false;
+}
+
+void insertMetaRefs(QHash<QString, int>* files, RStation& station, const QELVariable* var, RefsDir& baseDir)
+{
+    if (var->isNumeric())
+        return;
+    // Most station texts name no file: they are passed without being decoded.
+    if (!isLinkType(var->type()) && var->valueType() == QELVariable::TEXT
+        && !mayHoldPrefix(station.textData(var), var->valueByteSize()))
+        return;
+    insertRefs(files, station.metaStringValue(var), var->type(), baseDir);
 }
 
 } // namespace
@@ -189,7 +237,7 @@ void RStation::localFileRefs(QHash<QString, int>* files, RCollection* collection
 {
     if (!files || !collection || !coll)
         return;
-    const QString baseDir = collection->miscDir();
+    RefsDir baseDir([collection]() { return collection->miscDir(); });
     for (int i = 0; i < coll->metaVarCount(); ++i)
         if (const QELVariable* var = coll->metaVar(i))
             insertMetaRefs(files, *this, var, baseDir);
@@ -202,7 +250,8 @@ void RStation::localFileRefs(QHash<QString, int>* files, const QList<int>* metaV
 {
     if (!files || !coll)
         return;
-    const QString baseDir = coll->miscDir();
+    RCollection* own = coll;
+    RefsDir baseDir([own]() { return own->miscDir(); });
     // Unknown ids are passed over.
     if (metaVarIds)
         for (int id : *metaVarIds)

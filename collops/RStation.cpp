@@ -1,6 +1,7 @@
 #include "collops/RStation.h"
 
 #include "collection/ImportedStation.h"
+#include "collection/PCollection.h"
 #include "collection/PStation.h"
 #include "collection/QELCompositeLabel.h"
 #include "collection/QELQualityFlagSet.h"
@@ -190,8 +191,64 @@ bool RStation::hasGoodCoverage(int varId, double from, double to)
     return coll && coll->hasGoodCoverage(this, varId, from, to);
 }
 
+RStationTransfer::RStationTransfer(RCollection* source, RCollection* target, QList<QELVariable*>* metaMap,
+                                   QList<QELVariable*>* dataMap, bool keepAccessionNumbers, bool addP35Contributors)
+    : source(source), target(target), addP35Contributors(addP35Contributors)
+{
+    if (!source || !target)
+        return;
+    const PCollection* from = source->collection();
+    const PCollection* to = target->collection();
+    // Packed values are copied as they lie where both storages hold them so.
+    const bool packedCopies = from && to && from->rawValuesAreNative() && to->rawValuesAreNative();
+    const int dataCount = dataMap ? std::min(dataMap->size(), target->dataVarCount()) : 0;
+    for (int i = 0; i < dataCount; ++i) {
+        DataEntry d;
+        d.entry = dataMap->at(i);
+        const int id = d.entry ? d.entry->varID() : -1;
+        d.sourceVar = id >= 0 ? source->dataVar(id) : nullptr;
+        d.target = target->dataVar(i);
+        if (d.sourceVar) {
+            d.packed = packedCopies && PStation::copiesPackedValues(d.sourceVar, d.entry);
+            d.sourceFlags = d.sourceVar->qfSet();
+            d.sameFlags = d.entry->qfSet() == d.sourceFlags;
+        }
+        datas.push_back(d);
+    }
+    for (int k = 0, n = target->metaVarCount(); k < n; ++k) {
+        MetaEntry m;
+        m.target = target->metaVar(k);
+        if (m.target) {
+            if (m.target->type() == QELVariable::METABASIC) {
+                const QELVariable* entry = metaMap && k < metaMap->size() ? metaMap->at(k) : nullptr;
+                m.sourceVar = entry ? source->metaVar(entry->varID()) : nullptr;
+            } else {
+                m.sourceVar = source->metaVar(m.target->type());
+            }
+            m.fromSource = m.sourceVar
+                        && (!m.target->isNumeric() || m.target->type() != QELVariable::METAACCESSIONNUMBER
+                            || keepAccessionNumbers);
+            m.copiesStored = m.fromSource && PStation::copiesStoredMetaValue(m.target, m.sourceVar);
+            m.targetFlags = m.target->qfSet();
+            if (m.sourceVar)
+                m.sourceFlags = m.sourceVar->qfSet();
+        }
+        metas.push_back(m);
+    }
+}
+
 void RStation::loadFrom(RStation* source, QList<QELVariable*>* metaMap, QList<QELVariable*>* dataMap,
                         bool keepAccessionNumbers, bool addP35Contributors)
+{
+    RCollection* sourceColl = source ? source->collection() : nullptr;
+    if (!coll || !sourceColl) {
+        clear();
+        return;
+    }
+    loadFrom(source, RStationTransfer(sourceColl, coll, metaMap, dataMap, keepAccessionNumbers, addP35Contributors));
+}
+
+void RStation::loadFrom(RStation* source, const RStationTransfer& transfer)
 {
     clear();
     RCollection* sourceColl = source ? source->collection() : nullptr;
@@ -203,27 +260,40 @@ void RStation::loadFrom(RStation* source, QList<QELVariable*>* metaMap, QList<QE
     const int n = source->sampleCount();
     scratchFlags.resize(std::max(n, 0));
     PStation* p = implementation();
+    const PStation* sourceStation = source->implementation();
     QStringList contributorCodes;
 
-    const int dataCount = dataMap ? std::min(dataMap->size(), coll->dataVarCount()) : 0;
-    for (int i = 0; i < dataCount; ++i) {
-        const QELVariable* entry = dataMap->at(i);
-        const int id = entry ? entry->varID() : -1;
-        QELVariable* sourceVar = id >= 0 ? sourceColl->dataVar(id) : nullptr;
+    for (int i = 0, count = int(transfer.datas.size()); i < count; ++i) {
+        const RStationTransfer::DataEntry& d = transfer.datas[size_t(i)];
+        const QELVariable* entry = d.entry;
+        QELVariable* sourceVar = d.sourceVar;
+        const char* packed = d.packed ? sourceStation->packedValues(sourceVar) : nullptr;
         // The values are asked for first, so that a derived source has been computed and counted.
-        const double* values = sourceVar ? source->data(sourceVar, false) : nullptr;
+        const double* values = sourceVar && !packed ? source->data(sourceVar, false) : nullptr;
         const char* sourceFlags = sourceVar ? source->qfData(sourceVar) : nullptr;
-        if (!sourceVar || (entry->isNumeric() && !values) || source->dataCount(sourceVar) < 1 || !sourceFlags) {
-            p->setDataCount(coll->dataVar(i), 0);
+        if (!sourceVar || (entry->isNumeric() && !values && !packed) || source->dataCount(sourceVar) < 1
+            || !sourceFlags) {
+            p->setDataCount(d.target, 0);
             continue;
         }
         const char* flags = sourceFlags;
-        if (!(entry->qfSet() == sourceVar->qfSet())) {
-            const QELQualityFlagSet from = sourceVar->qfSet();
+        if (!d.sameFlags) {
             const QELQualityFlagSet to = entry->qfSet();
             for (int s = 0; s < n; ++s)
-                scratchFlags[s] = from.mapTo(sourceFlags[s], to);
+                scratchFlags[s] = d.sourceFlags.mapTo(sourceFlags[s], to);
             flags = scratchFlags.constData();
+        }
+        if (packed) {
+            // Refused, with nothing set, for values that do not come back from doubles bit for bit.
+            if (p->setRawValuesFrom(i, entry->valueType(), entry->valueByteSize(), n, packed, flags,
+                                    entry->defaultQfVal())
+                != QEL::BadParameter)
+                continue;
+            values = source->data(sourceVar, false);
+            if (!values) {
+                p->setDataCount(d.target, 0);
+                continue;
+            }
         }
         QStringList texts;
         if (!entry->isNumeric()) {
@@ -235,42 +305,41 @@ void RStation::loadFrom(RStation* source, QList<QELVariable*>* metaMap, QList<QE
         const bool hasInfos = source->containsDataInfos(sourceVar);
         p->setRawData(i, entry, n, flags, values, texts, hasErrors, hasErrors ? source->errorData(sourceVar) : nullptr,
                       hasInfos, hasInfos ? source->infoStringValues(sourceVar) : QStringList());
-        if (addP35Contributors && sourceVar->isDerived()) {
+        if (transfer.addP35Contributors && sourceVar->isDerived()) {
             const auto* drvd = dynamic_cast<const RDrvdVariable*>(sourceVar);
             if (drvd && drvd->drvdType() == DRVDVART::SDNAGGREGATEDVAR)
                 contributorCodes.append(drvd->p35ContributorP01Codes(source));
         }
     }
 
-    const int metaCount = coll->metaVarCount();
-    for (int k = 0; k < metaCount; ++k) {
-        const QELVariable* target = coll->metaVar(k);
+    for (const RStationTransfer::MetaEntry& m : transfer.metas) {
+        const QELVariable* target = m.target;
         if (!target)
+            continue;
+        QELVariable* sourceVar = m.sourceVar;
+        // A copy of the stored value where it gives what the double or the text would.
+        if (m.copiesStored
+            && p->copyStoredMetaValue(target->varID(), *sourceStation, sourceVar->varID(), target->valueType(),
+                                      target->valueByteSize(),
+                                      m.sourceFlags.mapTo(sourceStation->metaFlag(sourceVar), m.targetFlags)))
             continue;
         char flag = target->defaultQfVal();
         QString text;
-        QELVariable* sourceVar = nullptr;
-        if (target->type() == QELVariable::METABASIC) {
-            const QELVariable* entry = metaMap && k < metaMap->size() ? metaMap->at(k) : nullptr;
-            sourceVar = entry ? sourceColl->metaVar(entry->varID()) : nullptr;
-        } else {
-            sourceVar = sourceColl->metaVar(target->type());
-        }
         if (target->type() == QELVariable::METASDNP35CONTRIBUTORCODES)
             text = contributorCodes.join(QStringLiteral(", "));
         if (target->isNumeric()) {
             double value = QEL::missDOUBLE;
-            if (sourceVar && (target->type() != QELVariable::METAACCESSIONNUMBER || keepAccessionNumbers)) {
+            if (m.fromSource) {
                 char sourceFlag = 0;
                 value = source->metaValue(sourceVar, &sourceFlag);
-                flag = sourceVar->qfSet().mapTo(sourceFlag, target->qfSet());
+                flag = m.sourceFlags.mapTo(sourceFlag, m.targetFlags);
             }
             setRawValue(target, 0, value, flag);
         } else {
-            if (sourceVar) {
+            if (m.fromSource) {
                 char sourceFlag = 0;
                 text = source->metaStringValue(sourceVar, &sourceFlag, -1);
-                flag = sourceVar->qfSet().mapTo(sourceFlag, target->qfSet());
+                flag = m.sourceFlags.mapTo(sourceFlag, m.targetFlags);
             }
             setStringValue(target, 0, text, flag, false);
         }

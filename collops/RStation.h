@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/QEL.h"
+#include "collection/QELQualityFlagSet.h"
 #include "collection/QELSampleFilter.h"
 #include "collection/QELStation.h"
 #include "collection/QELVariable.h"
@@ -28,6 +29,45 @@ enum LongitudeRange : int { LonRange0To360 = 0, LonRangeMinus180To180 = 1 };
 // A text as one field of an export line: the separator, carriage returns and line feeds each
 // become one blank, so that no text read from elsewhere adds fields or lines to the file.
 QString exportFieldText(const QString& text, const QString& separator);
+
+// How the stations of one collection go into the variables of another: what loadFrom works out from its maps,
+// worked out once for the stations of a whole export. dataMap: one descriptor per target data variable, carrying the
+// source variable's id; metaMap: one per target meta variable, whose id counts for METABASIC ones. The maps and both
+// collections must outlive the transfer.
+class RStationTransfer
+{
+public:
+    RStationTransfer(RCollection* source, RCollection* target, QList<QELVariable*>* metaMap,
+                     QList<QELVariable*>* dataMap, bool keepAccessionNumbers, bool addP35Contributors);
+
+private:
+    friend class RStation;
+    struct DataEntry
+    {
+        const QELVariable* entry = nullptr;
+        QELVariable* sourceVar = nullptr;
+        const QELVariable* target = nullptr;
+        // The packed values may be copied as they lie.
+        bool packed = false;
+        bool sameFlags = true;
+        QELQualityFlagSet sourceFlags {QELQualityFlagSet::QEL};
+    };
+    struct MetaEntry
+    {
+        const QELVariable* target = nullptr;
+        QELVariable* sourceVar = nullptr;
+        // The value comes from the source station (an accession number only when kept).
+        bool fromSource = false;
+        bool copiesStored = false;
+        QELQualityFlagSet sourceFlags {QELQualityFlagSet::QEL};
+        QELQualityFlagSet targetFlags {QELQualityFlagSet::QEL};
+    };
+    RCollection* source;
+    RCollection* target;
+    bool addP35Contributors;
+    std::vector<DataEntry> datas;
+    std::vector<MetaEntry> metas;
+};
 
 // A station of an application collection in memory. Derived variables are computed on demand
 // and kept in the station's value areas until another station is read into it or its sample
@@ -68,6 +108,8 @@ public:
     // not written.
     void loadFrom(RStation* source, QList<QELVariable*>* metaMap, QList<QELVariable*>* dataMap,
                   bool keepAccessionNumbers, bool addP35Contributors);
+    // The same through a transfer from the source station's collection into this station's.
+    void loadFrom(RStation* source, const RStationTransfer& transfer);
     // The meta values of a station of the same collection; the flags stay as initialised.
     void loadMetadataFrom(RStation* source);
     // The header of the meta columns of an export; empty without a collection. extendedIds may be null.

@@ -15,6 +15,11 @@
 
 #include <QVector>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 constexpr int scopeCurrentSample = 432;
@@ -40,15 +45,19 @@ public:
     FlagAssignment(RCollection* collection, const QELVariable* var, char newFlag, int condition, char compareFlag)
         : coll(collection), var(var), prim(collection->primaryVar()), newFlag(newFlag), condition(condition),
           compareFlag(compareFlag), station(collection, RCollection::dfltStationCapacity),
-          head(var->fullLabel() + QStringLiteral(" @ ")), tail(QStringLiteral("} -> %1").arg(QLatin1Char(newFlag)))
+          primaryHead(var->fullLabel() + QStringLiteral(" @ ") + (prim ? prim->fullLabel() : QString())
+                      + QStringLiteral(" = {")),
+          sampleIdHead(var->fullLabel() + QStringLiteral(" @ Sample ID = {")),
+          tail(QStringLiteral("} -> %1").arg(QLatin1Char(newFlag)))
     {
     }
 
     // False for a station that cannot be read or holds no flags of the variable.
     bool load(int id)
     {
-        records.clear();
-        items = 0;
+        // Emptied, not given back: the next station's records take the same room.
+        records.erase(records.begin(), records.end());
+        itemCount = 0;
         stationChanges = 0;
         if (station.readData(id) != QEL::NoErr)
             return false;
@@ -56,31 +65,22 @@ public:
         if (!flags)
             return false;
         primValues = prim && station.dataCount(prim) > 0 ? station.data(prim, false) : nullptr;
-        recordHead = head + (primValues ? prim->fullLabel() : QStringLiteral("Sample ID")) + QStringLiteral(" = {");
+        if (primValues && numbers.size() < size_t(station.sampleCount()))
+            numbers.resize(size_t(station.sampleCount()));
         return true;
     }
     int sampleCount() const { return station.sampleCount(); }
 
-    void visit(int sample)
+    void visit(int sample) { visit(sample, sample + 1); }
+    // The samples from first to before last in turn.
+    void visit(int first, int last)
     {
-        const char old = flags[sample];
-        if ((condition == 1 && old != compareFlag) || (condition == 2 && old == compareFlag))
-            return;
-        if (items == 0)
-            record = recordHead;
+        if (condition == 1)
+            visitWhere<1>(first, last);
+        else if (condition == 2)
+            visitWhere<2>(first, last);
         else
-            record += QLatin1Char(' ');
-        const double p = primValues ? primValues[sample] : QEL::missDOUBLE;
-        if (p != QEL::missDOUBLE)
-            record += QString::number(p, 'g', 6);
-        else
-            record += QLatin1Char('#') + QString::number(sample + 1);
-        record += QLatin1Char(':');
-        record += QLatin1Char(old);
-        flags[sample] = newFlag;
-        ++stationChanges;
-        if (++items == recordItems)
-            closeRecord();
+            visitWhere<0>(first, last);
     }
 
     // Writes a changed station back, then its records; a station that cannot be written gets none
@@ -92,8 +92,7 @@ public:
             return;
         if (station.writeData(id, false, false) == QEL::NoErr) {
             changed += stationChanges;
-            for (const QString& text : qAsConst(records))
-                coll->writeChangeRecord(editFlagsAction, text, &station, QString());
+            coll->writeChangeRecords(editFlagsAction, records, &station, QString());
             written << id;
         } else {
             ++failed;
@@ -106,12 +105,92 @@ public:
     QVector<int> written;
 
 private:
+    // The loop of visit for one condition, its state kept in locals: the bytes it writes could otherwise be any
+    // member, read again after each.
+    template <int Condition>
+    void visitWhere(int first, int last)
+    {
+        char* const f = flags;
+        const double* const p = primValues;
+        Number* const texts = numbers.data();
+        const char to = newFlag, compare = compareFlag;
+        char* e = end;
+        int count = itemCount;
+        int changes = 0;
+        for (int sample = first; sample < last; ++sample) {
+            const char old = f[sample];
+            if ((Condition == 1 && old != compare) || (Condition == 2 && old == compare))
+                continue;
+            const double v = p ? p[sample] : QEL::missDOUBLE;
+            if (v != QEL::missDOUBLE)
+                e = putNumber(e, texts[sample], v);
+            else
+                e += std::snprintf(e, 16, "#%d", sample + 1);
+            // The flag byte is the character of that code, as the record texts have it; every item ends in a
+            // blank, the record's last one dropped.
+            e[0] = ':';
+            e[1] = old;
+            e[2] = ' ';
+            e += 3;
+            f[sample] = to;
+            ++changes;
+            if (++count == recordItems) {
+                end = e;
+                itemCount = count;
+                closeRecord();
+                e = end;
+                count = 0;
+            }
+        }
+        end = e;
+        itemCount = count;
+        stationChanges += changes;
+    }
+
+    // The text of a sample's primary value, with the value's bits.
+    struct Number
+    {
+        uint64_t bits = 0;
+        int length = 0;
+        char text[16];
+    };
+
+    // A primary value's text, as QString::number(p, 'g', 6) gives it. Stations mostly share their levels: the
+    // text of the sample's value in the station before is taken again while the value is the same.
+    static char* putNumber(char* to, Number& n, double p)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &p, sizeof bits);
+        if (n.length == 0 || n.bits != bits) {
+            int length = shortGeneralNumber(n.text, p);
+            if (length < 0) {
+                const QByteArray text = QString::number(p, 'g', 6).toLatin1();
+                length = std::min(text.size(), int(sizeof n.text));
+                std::memcpy(n.text, text.constData(), size_t(length));
+            }
+            n.bits = bits;
+            n.length = length;
+        }
+        std::memcpy(to, n.text, sizeof n.text);
+        return to + n.length;
+    }
+
     void closeRecord()
     {
-        if (items == 0)
+        if (itemCount == 0)
             return;
-        records << record + tail;
-        items = 0;
+        const QString& head = primValues ? primaryHead : sampleIdHead;
+        const int length = int(end - items) - 1;
+        QString record(head.size() + length + tail.size(), Qt::Uninitialized);
+        QChar* to = record.data();
+        std::copy(head.constBegin(), head.constEnd(), to);
+        to += head.size();
+        for (int i = 0; i < length; ++i)
+            to[i] = QLatin1Char(items[i]);
+        std::copy(tail.constBegin(), tail.constEnd(), to + length);
+        records << record;
+        itemCount = 0;
+        end = items;
     }
 
     RCollection* coll;
@@ -121,12 +200,18 @@ private:
     const int condition;
     const char compareFlag;
     RStation station;
-    const QString head;
+    // The record's start with the primary variable's label, or with sample numbers for a station without
+    // primary values.
+    const QString primaryHead;
+    const QString sampleIdHead;
     const QString tail;
-    QString recordHead;
-    QString record;
+    // The items of the record being made, as Latin-1 bytes: numbers, '#', digits, ':', flag codes and blanks. Room
+    // for the items of a record, each at most 16 bytes of number and three more.
+    char items[recordItems * 20];
+    char* end = items;
+    int itemCount = 0;
+    std::vector<Number> numbers;
     QStringList records;
-    int items = 0;
     int stationChanges = 0;
     char* flags = nullptr;
     const double* primValues = nullptr;
@@ -257,8 +342,7 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
                 if (view->currentSample >= 0 && view->currentSample < assignment.sampleCount())
                     assignment.visit(view->currentSample);
             } else {
-                for (int s = 0, m = assignment.sampleCount(); s < m; ++s)
-                    assignment.visit(s);
+                assignment.visit(0, assignment.sampleCount());
             }
             assignment.finish(id);
         }

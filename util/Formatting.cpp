@@ -180,41 +180,6 @@ bool isWhole(double magnitude)
 }
 } // namespace
 
-int shortGeneralText(char* buffer, double value)
-{
-    const double magnitude = std::fabs(value);
-    if (!(magnitude >= 1e-4 && magnitude < 1e6))
-        return 0;
-    static const double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
-    for (int decimals = 0; decimals < 6; ++decimals) {
-        // An integer of at most six digits: the value lies within a few units of the 16th digit of
-        // that decimal, far from any halfway point of the sixth, so it is the rounded text.
-        const double scaled = magnitude * scales[decimals];
-        if (scaled >= 1e6)
-            return 0;
-        if (scaled != std::floor(scaled))
-            continue;
-        char digits[8];
-        int n = 0;
-        for (auto m = static_cast<uint32_t>(scaled); m > 0 || n <= decimals; m /= 10)
-            digits[n++] = char('0' + m % 10);
-        int length = 0;
-        if (value < 0)
-            buffer[length++] = '-';
-        // Trailing zeros after the point go, and the point with them.
-        int last = 0;
-        while (last < decimals && digits[last] == '0')
-            ++last;
-        for (int i = n - 1; i >= last; --i) {
-            if (i == decimals - 1)
-                buffer[length++] = '.';
-            buffer[length++] = digits[i];
-        }
-        return length;
-    }
-    return 0;
-}
-
 int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros)
 {
     if (size < 1)
@@ -271,6 +236,72 @@ int formattedNumber(char* buffer, int size, double value, int decimals, bool dro
         return n;
     std::memmove(buffer + cut, buffer + end, size_t(n - end + 1));
     return n - (end - cut);
+}
+
+int shortGeneralNumber(char* buffer, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return -1;
+    // The decimal exponent from the binary one (log10 of 2 is about 78913 / 2^18), one below at most, then
+    // set right by one comparison; the scale that brings the magnitude to six digits before the point is exact.
+    static const double powers[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    static const double scales[] = {1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4, 1e3, 1e2, 1e1, 1, 1e-1};
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int decade = ((binary * 78913) >> 18) + 5;
+    decade += magnitude >= powers[decade + 1];
+    if (decade < 1 || decade > 10)
+        return -1;
+    const double scaled = magnitude * scales[decade];
+    // Near a power of ten the inexact small powers may place a value in the neighbouring decade.
+    if (!(scaled >= 1e5 && scaled < 1e6))
+        return -1;
+    uint32_t n = static_cast<uint32_t>(scaled);
+    const double fraction = scaled - static_cast<double>(n);
+    // Rounded to the nearest of the exact product, whose rounding error decides a half that is not exact; an
+    // exact half is left to the text form's own rule.
+    if (fraction == 0.5) {
+        const double error = std::fma(magnitude, scales[decade], -scaled);
+        if (error == 0)
+            return -1;
+        n += error > 0;
+    } else {
+        n += fraction > 0.5;
+    }
+    int exponent = decade - 5;
+    if (n == 1000000) {
+        n = 100000;
+        if (++exponent >= 6)
+            return -1;
+    }
+    // The six digits as the bytes of one word, the first digit lowest; the last digit that is not zero is the
+    // highest byte that differs from '0'.
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    uint16_t high, middle, low;
+    std::memcpy(&high, pairs + 2 * (n / 10000), 2);
+    std::memcpy(&middle, pairs + 2 * (n / 100 % 100), 2);
+    std::memcpy(&low, pairs + 2 * (n % 100), 2);
+    const uint64_t digits = uint64_t(high) | uint64_t(middle) << 16 | uint64_t(low) << 32;
+    const int last = (63 - __builtin_clzll(digits ^ 0x303030303030ull)) / 8;
+    char* p = buffer;
+    *p = '-';
+    p += value < 0;
+    if (exponent >= 0) {
+        // The digits before the point, the point, the rest: one word.
+        const int whole = 8 * (exponent + 1);
+        const uint64_t lowMask = whole >= 64 ? ~0ull : (1ull << whole) - 1;
+        const uint64_t text = (digits & lowMask) | uint64_t('.') << whole | (digits & ~lowMask) << 8;
+        std::memcpy(p, &text, sizeof text);
+        return static_cast<int>(p - buffer) + (last > exponent ? last + 2 : exponent + 1);
+    }
+    // "0." and the zeros up to the first digit, then the digits.
+    std::memcpy(p, "0.000000", 8);
+    std::memcpy(p + 1 - exponent, &digits, sizeof digits);
+    return static_cast<int>(p - buffer) + 1 - exponent + last + 1;
 }
 
 QString formattedNumber(double value, int decimals, bool dropZeros)
@@ -628,5 +659,17 @@ uint64_t hashFor(const char* text)
 
 uint64_t hashFor(const QString& text)
 {
-    return hashFor(text.toUtf8().constData());
+    // Most texts are ASCII, whose UTF-8 bytes are their units: hashed without the conversion.
+    const ushort* units = text.utf16();
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (int i = 0, n = text.size(); i < n; ++i) {
+        const ushort unit = units[i];
+        if (unit >= 0x80)
+            return hashFor(text.toUtf8().constData());
+        if (unit == 0)
+            break;
+        hash ^= unit;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }

@@ -31,11 +31,11 @@ QString formattedNumber(double value, int decimals, bool dropZeros);
 int formattedNumber(char* buffer, int size, double value, int decimals, bool dropZeros);
 // Room for every number formattedNumber writes with up to 30 decimals.
 constexpr int numberBufferSize = 352;
-// QString::number(value, 'g', 6) as bytes into buffer (room for 16) for the plain numbers that rows of
-// samples hold: at most six digits with at most five of them after the point, 1e-4 <= |value| < 1e6. The
-// length written; 0, with nothing written, for every other value (zero among them), which the string
-// functions must format.
-int shortGeneralText(char* buffer, double value);
+// As QString::number(value, 'g', 6) into buffer (16 bytes of room, some written beyond the text), without the general conversion, for the
+// magnitudes from 1e-4 to below 1e6 that depths, pressures and most values have: the length written (no final
+// zero), or -1 where the caller must ask QString::number (other magnitudes, zero, not finite, or a value
+// exactly halfway between two texts of six digits).
+int shortGeneralNumber(char* buffer, double value);
 // Drops trailing zeros after the point (the point stays); true when something went.
 bool chopTrailingZeros(QString& text);
 // Fixed-width field of width 1..30 (free width for 0 or less); buffer holds 31 bytes.

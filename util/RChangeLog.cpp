@@ -45,6 +45,39 @@ bool RChangeLog::append(const QByteArray& item)
 {
     if (logPath.isEmpty() || readOnly)
         return false;
+    if (holding) {
+        held += item;
+        return true;
+    }
+    return write(item);
+}
+
+bool RChangeLog::append(const char* item, int size)
+{
+    if (holding && !logPath.isEmpty() && !readOnly) {
+        held.append(item, size);
+        return true;
+    }
+    return append(QByteArray::fromRawData(item, size));
+}
+
+void RChangeLog::hold()
+{
+    holding = true;
+}
+
+bool RChangeLog::flush()
+{
+    holding = false;
+    if (held.isEmpty())
+        return true;
+    const bool written = write(held);
+    held.clear();
+    return written;
+}
+
+bool RChangeLog::write(const QByteArray& item)
+{
     if (!file) {
         auto opened = std::make_unique<QFile>(logPath);
         if (!opened->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))

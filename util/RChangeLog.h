@@ -41,6 +41,12 @@ public:
 
     // False when there is no path, the log is read-only or the item cannot be appended.
     bool append(const QByteArray& item);
+    bool append(const char* item, int size);
+    // Items appended between hold() and flush() go to the log together, in one write at flush() (false when
+    // they could not be written): a batch costs one system call. A write cut short loses its items from the
+    // cut on, which the next replay cuts off.
+    void hold();
+    bool flush();
     // Applies the items from the start until one cannot be read; returns the items applied.
     // What follows the last whole item is cut off (unless read-only), so that items appended
     // later are not hidden behind bytes that replay stops at.
@@ -55,6 +61,9 @@ private:
     bool readOnly = false;
     // Unbuffered: every item reaches the file with its own write, as before a close.
     std::unique_ptr<QFile> file;
+    bool holding = false;
+    QByteArray held;
+    bool write(const QByteArray& bytes);
 };
 
 // The text as the pool files can hold it: cut at its first zero character, a lone surrogate

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -121,15 +122,46 @@ void RHistoryPool::clearList()
     changed = false;
 }
 
+unsigned RHistoryPool::textIndexOf(const QString& text)
+{
+    if (text.isEmpty())
+        return pool.insert(text);
+    // Texts that come round in the same order are found at the first place looked at.
+    for (int k = 0; k < recentCount; ++k) {
+        const int slot = (expectedRecent + k) % recentCount;
+        const unsigned index = recentTextIndexes[slot];
+        if (index != QEL::missUINT32 && pool.holds(index, text)) {
+            expectedRecent = (slot + 1) % recentCount;
+            return index;
+        }
+    }
+    const unsigned index = pool.insert(text);
+    if (index != QEL::missUINT32) {
+        recentTextIndexes[nextRecent] = index;
+        nextRecent = (nextRecent + 1) % recentCount;
+        expectedRecent = nextRecent;
+    }
+    return index;
+}
+
 unsigned RHistoryPool::append(unsigned record, const QString& text)
 {
-    // An export or import gives every station the same text: found again without hashing it.
-    const bool repeated
-        = !text.isEmpty() && lastTextIndex != QEL::missUINT32 && pool.stringAt(lastTextIndex) == text;
-    const unsigned textIndex = repeated ? lastTextIndex : pool.insert(text);
-    lastTextIndex = textIndex;
+    const unsigned textIndex = textIndexOf(text);
     appendIndex(record, textIndex);
     return textIndex;
+}
+
+int RHistoryPool::append(unsigned record, const QStringList& texts)
+{
+    // The texts reach their log before the pairs that name them reach theirs.
+    const size_t before = recordIndexes.size();
+    pool.holdLog();
+    changeLog.hold();
+    for (const QString& text : texts)
+        appendIndex(record, textIndexOf(text));
+    pool.flushLog();
+    changeLog.flush();
+    return int(recordIndexes.size() - before);
 }
 
 void RHistoryPool::appendIndex(unsigned record, unsigned textIndex)
@@ -167,13 +199,11 @@ void RHistoryPool::dropIndex()
 
 bool RHistoryPool::appendListLogItem(unsigned record, unsigned textIndex)
 {
-    QByteArray item;
-    {
-        QDataStream stream(&item, QIODevice::WriteOnly);
-        RStringPool::prepareStream(stream);
-        stream << qint32(record) << qint32(textIndex);
-    }
-    return changeLog.append(item);
+    // As a little-endian stream writes the two numbers.
+    char item[8];
+    qToLittleEndian<quint32>(record, item);
+    qToLittleEndian<quint32>(textIndex, item + 4);
+    return changeLog.append(item, sizeof item);
 }
 
 bool RHistoryPool::applyListLogItem(ByteCursor& cursor)

@@ -48,6 +48,9 @@ public:
     // Adds the text for the record; returns its text index, QEL::missUINT32 (and no pair)
     // for an empty text.
     unsigned append(unsigned record, const QString& text);
+    // Adds the texts for the record in their order, the new texts logged in one write and then the pairs in
+    // one; returns the number of pairs added (empty texts get none).
+    int append(unsigned record, const QStringList& texts);
     // Adds a pair for a text already in the pool; nothing for QEL::missUINT32.
     void appendIndex(unsigned record, unsigned textIndex);
     // The texts of the record's pairs in pair order; a look-up per station of a whole collection
@@ -83,7 +86,13 @@ private:
     mutable std::mutex indexMutex;
     mutable std::unordered_map<quint32, std::vector<quint32>> pairsByRecord;
     mutable size_t indexedPairs = 0;
-    // The text index that append gave last.
-    unsigned lastTextIndex = 0xFFFFFFFFu;
+    // The text indexes that append gave last, the latest at nextRecent - 1: an import or an export gives every
+    // station the same text, a bulk edit each station the same few, found again without hashing them. The place
+    // after the one found last is looked at first.
+    static constexpr int recentCount = 4;
+    unsigned recentTextIndexes[recentCount] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    int nextRecent = 0;
+    int expectedRecent = 0;
+    unsigned textIndexOf(const QString& text);
     void dropIndex();
 };

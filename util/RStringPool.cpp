@@ -7,8 +7,10 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 RStringPool::RStringPool() = default;
@@ -196,12 +198,16 @@ QString RStringPool::stringAt(unsigned index) const
 
 bool RStringPool::appendPoolLogItem(uchar type, unsigned index, const QString& text)
 {
-    QByteArray item;
-    {
-        QDataStream stream(&item, QIODevice::WriteOnly);
-        prepareStream(stream);
-        stream << qint8(type) << qint32(index) << text.toUtf8();
-    }
+    // As a little-endian stream writes the type, the index and the UTF-8 bytes (a length, 0xFFFFFFFF for a
+    // null text, then the bytes), put together in place.
+    const QByteArray bytes = text.toUtf8();
+    QByteArray item(9 + bytes.size(), Qt::Uninitialized);
+    char* at = item.data();
+    at[0] = static_cast<char>(type);
+    qToLittleEndian<quint32>(index, at + 1);
+    qToLittleEndian<quint32>(bytes.isNull() ? 0xFFFFFFFFu : quint32(bytes.size()), at + 5);
+    if (!bytes.isEmpty())
+        std::memcpy(at + 9, bytes.constData(), size_t(bytes.size()));
     return changeLog.append(item);
 }
 

@@ -6,6 +6,7 @@
 #include <QMultiHash>
 #include <QString>
 
+#include <cstring>
 #include <vector>
 
 class ByteCursor;
@@ -65,6 +66,14 @@ public:
     unsigned indexOf(quint64 hash) const;
     // Empty when the index holds no text.
     QString stringAt(unsigned index) const;
+    // Whether the index holds the text.
+    bool holds(unsigned index, const QString& text) const
+    {
+        // Compared as bytes: a bulk edit asks this of every text it records.
+        const auto found = texts.constFind(index);
+        return found != texts.cend() && found->size() == text.size()
+               && std::memcmp(found->constData(), text.constData(), size_t(text.size()) * sizeof(QChar)) == 0;
+    }
     unsigned count() const { return unsigned(texts.size()); }
     unsigned nextFreeIndex() const { return nextIndex; }
     const QHash<quint32, QString>& indexedTexts() const { return texts; }
@@ -83,6 +92,9 @@ public:
     bool removePoolLogFile();
     // Closes the change log if it is held open (before its files move).
     void releaseLog() { changeLog.release(); }
+    // The log items of the inserts and updates between the two calls go to the change log in one write.
+    void holdLog() { changeLog.hold(); }
+    bool flushLog() { return changeLog.flush(); }
 
     // Stream settings of pool, list and change-log files: little-endian, QEL::STREAMVERSION.
     static void prepareStream(QDataStream& stream) { RChangeLog::prepareStream(stream); }

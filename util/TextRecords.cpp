@@ -12,7 +12,13 @@
 
 QString singleLineField(QString field)
 {
-    if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
+    // One pass without a branch per character for a field without control characters, as most are; tabs and
+    // breaks are looked for only in one with such.
+    const ushort* units = field.utf16();
+    unsigned controls = 0;
+    for (int i = 0, n = field.size(); i < n; ++i)
+        controls |= unsigned(units[i] <= '\r');
+    if (!controls)
         return field;
     for (QChar& c : field)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -60,12 +66,42 @@ QString recordTime()
 
 } // namespace
 
+namespace {
+// "<local ISO date-time>\t<user>@<host>\t<category>\t", the fields made single-line; made again only when the
+// second or the names change, since bulk edits record thousands of texts a second.
+QString logMessageHead(const QString& category, const QString& user)
+{
+    thread_local QString time, madeFor, madeBy, head;
+    const QString now = recordTime();
+    if (now != time || category != madeFor || user != madeBy || head.isEmpty()) {
+        time = now;
+        madeFor = category;
+        madeBy = user;
+        const QString who = user.isEmpty() ? userName() : user;
+        head = now + QLatin1Char('\t') + singleLineField(who) + QLatin1Char('@') + singleLineField(hostName())
+             + QLatin1Char('\t') + singleLineField(category) + QLatin1Char('\t');
+    }
+    return head;
+}
+} // namespace
+
 QString logMessage(const QString& category, const QString& text, const QString& user)
 {
-    const QString who = user.isEmpty() ? userName() : user;
-    return QStringLiteral("%1\t%2@%3\t%4\t%5")
-        .arg(recordTime(), singleLineField(who),
-             singleLineField(hostName()), singleLineField(category), singleLineField(text));
+    return logMessageHead(category, user) + singleLineField(text);
+}
+
+QStringList logMessages(const QString& category, const QStringList& texts, const QString& user)
+{
+    const QString head = logMessageHead(category, user);
+    QStringList messages;
+    messages.reserve(texts.size());
+    for (const QString& text : texts) {
+        const QString field = singleLineField(text);
+        QString message(head.size() + field.size(), Qt::Uninitialized);
+        std::copy(field.constBegin(), field.constEnd(), std::copy(head.constBegin(), head.constEnd(), message.data()));
+        messages << message;
+    }
+    return messages;
 }
 
 QString jsonEscaped(const QString& text)

@@ -11,6 +11,8 @@
 // "<local ISO date-time>\t<user>@<host>\t<category>\t<text>"; an empty user means userName().
 // Tabs and line breaks inside the fields become blanks, so that no field can forge another.
 QString logMessage(const QString& category, const QString& text, const QString& user);
+// logMessage of each text, the time and the names taken once for all.
+QStringList logMessages(const QString& category, const QStringList& texts, const QString& user);
 // The text with its tabs and line breaks turned into blanks: one field of a record line.
 QString singleLineField(QString field);
 

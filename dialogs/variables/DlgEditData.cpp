@@ -46,19 +46,6 @@ QString gText(double value)
     return isMissing(value) ? QString() : QString::number(value, 'g', 6);
 }
 
-// As QString::number(value, 'g'): the plain numbers of samples without the string functions.
-void putGeneral(RowText& text, double value)
-{
-    char digits[16];
-    const int n = shortGeneralText(digits, value);
-    if (n == 0) {
-        text.putNumber(value);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        text.put(digits[i]);
-}
-
 QPushButton* button(QWidget* parent, const QString& text, const char* name)
 {
     auto* b = new QPushButton(text, parent);
@@ -433,7 +420,7 @@ void DlgEditData::recordSelectedRows(int column, const QString& tag, const QStri
         }
         // The pair "%1:%2": the primary value with format 'g', then what the change writes.
         RowText pair(bulkText);
-        putGeneral(pair, primaryValue(r));
+        pair.putNumber(primaryValue(r));
         pair.put(':');
         change(r, pair);
         pair.flush();

@@ -656,3 +656,41 @@ TEST_F(RCollectionConversionTest, ExportWritesChosenStationsAndCountsThem)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Aborted.Data")));
     metas.clear();
 }
+
+TEST_F(RCollectionConversionTest, ExportSavesThePoolsOfTheNewCollectionOrRemovesIt)
+{
+    const QString path = makeCf5("Source");
+    RCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    QELVarPtrList metas = coll.qelcf6CompatibleMetaVars(false);
+    QList<QELVariable*> datas {coll.dataVar(0), coll.dataVar(1), coll.dataVar(2)};
+
+    // The texts and history pairs reach the pool files; no change log is left beside them.
+    const QString target = dir.filePath("Target.qel");
+    ASSERT_EQ(coll.exportAsCollection(target, metas, datas, -1, nullptr, 0, false, false, true, "exported", false),
+              QEL::NoErr);
+    {
+        RCollection out(target);
+        ASSERT_EQ(out.open(QEL::ReadWrite), QEL::NoErr);
+        for (const char* name : {"history", "historypool", "stringpool"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(QFileInfo::exists(out.baseDir() + name));
+            EXPECT_FALSE(QFileInfo::exists(out.baseDir() + "~" + name));
+        }
+        EXPECT_EQ(contents(out), contents(coll));
+        RStation st(&out, 10);
+        for (int id = 0; id < out.stationCount(); ++id) {
+            ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
+            EXPECT_EQ(out.historyStrings(st.accessionNumber()), QStringList({"exported"}));
+        }
+    }
+
+    // A history file that cannot be saved (a folder in its place) would lose the pairs, which were in no change
+    // log either: the new collection goes.
+    const QString blocked = dir.filePath("Blocked.qel");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Blocked.Data/history/inside")));
+    EXPECT_EQ(coll.exportAsCollection(blocked, metas, datas, -1, nullptr, 0, false, false, true, "exported", false),
+              QEL::CollWriteErr);
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+    metas.clear();
+}

@@ -1,6 +1,7 @@
 #include "collops/RStation.h"
 
 #include "CollectionFixture.h"
+#include "collection/DataValues.h"
 #include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "derived/RDrvdVarSet.h"
@@ -12,6 +13,9 @@
 #include <QBitArray>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -460,6 +464,85 @@ TEST_F(RStationTest, LoadFromKeepsAccessionNumbersOnlyWhenAsked)
         EXPECT_EQ(dst.metaValue(QELVariable::METAACCESSIONNUMBER), c.expected) << c.keep;
         EXPECT_EQ(dst.metaStringValue(QELVariable::CRUISEID), "ACC");
         EXPECT_EQ(dst.value(target->dataVar(1), 1), 2.0);
+    }
+    qDeleteAll(dataMap);
+}
+
+// Values taken over as they lie are what setting them through their doubles and texts gives, bit for bit: numbers
+// of every type and missing ones, a not-a-number that is not quiet, texts of other characters or filling their field.
+TEST_F(RStationTest, LoadFromGivesWhatTheDoublesAndTextsGive)
+{
+    const QList<VarSpec> vars = {{"Depth", "m", V::FLOAT, 1},   {"Temp", "degC", V::FLOAT, 3},
+                                 {"Count", "", V::SHORT, 0},    {"Big", "", V::INTEGER, 0},
+                                 {"Byte", "", V::BYTE, 0},      {"Precise", "", V::DOUBLE, 6}};
+    auto source = openCf5("Types", vars);
+    auto target = openCf5("TypesTarget", vars);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RStation src(source.get(), 100);
+    ASSERT_EQ(fixture::appendStation(*source, src, "SRC",
+                                     {{5, 10, 20, miss}, {1.5, nan, miss, -0.0}, {3, -2, miss, 7},
+                                      {100000, miss, -5, 0}, {1, 2, 3, miss}, {0.1, nan, miss, 1e300}},
+                                     4),
+              QEL::NoErr);
+    QList<QELVariable*> dataMap;
+    for (int i = 0; i < vars.size(); ++i) {
+        dataMap.append(target->dataVar(i)->createClone());
+        dataMap.last()->setVarID(i);
+    }
+    const QELVariable* cruise = source->metaVar(QELVariable::METACRUISE);
+    const QELVariable* station = source->metaVar(QELVariable::METASTATION);
+    const struct
+    {
+        const char* name;
+        std::function<void(PStation&)> change;
+    } cases[] = {
+        {"as written", [](PStation&) {}},
+        {"a signalling not-a-number",
+         [&](PStation& p) {
+             const uint32_t bits = 0x7FA00001u;
+             std::memcpy(p.rawDataArea().regionAddress(1) + 4, &bits, 4);
+         }},
+        {"a text of other characters", [&](PStation& p) {
+             const QByteArray text = QStringLiteral("\u00C6r\u00F8").toUtf8();
+             std::memcpy(p.metaValueArea().regionAddress(cruise->varID()), text.constData(), size_t(text.size()));
+         }},
+        {"a text filling its field", [&](PStation& p) {
+             std::memset(p.metaValueArea().regionAddress(station->varID()), 'A', size_t(station->valueByteSize()));
+         }},
+        {"a text with bytes after its end", [&](PStation& p) {
+             std::memcpy(p.metaValueArea().regionAddress(station->varID()), "S1\0XYZ", 6);
+         }},
+    };
+    for (const auto& c : cases) {
+        src.clear();
+        ASSERT_EQ(src.readData(0), QEL::NoErr);
+        c.change(*src.implementation());
+        RStation dst(target.get(), 100);
+        dst.loadFrom(&src, nullptr, &dataMap, false, false);
+        ASSERT_EQ(dst.sampleCount(), 4) << c.name;
+        for (int i = 0; i < vars.size(); ++i) {
+            const QELVariable* from = source->dataVar(i);
+            const QELVariable* to = target->dataVar(i);
+            const int bytes = 4 * to->valueByteSize();
+            QByteArray expected(bytes, '\0');
+            ASSERT_TRUE(DataValues::rawDataFromDouble(expected.data(), src.data(from, false), to->valueType(), 4));
+            EXPECT_EQ(QByteArray(dst.implementation()->rawDataArea().regionAddress(to->varID()), bytes), expected)
+                << c.name << ", " << qPrintable(to->nameLabel());
+            EXPECT_EQ(QByteArray(dst.qfData(to), 4), QByteArray(src.qfData(from), 4)) << c.name;
+            EXPECT_EQ(dst.dataCount(to), src.dataCount(from)) << c.name;
+        }
+        RStation texts(target.get(), 100);
+        texts.initializeMetaVars();
+        for (const QELVariable* meta : {cruise, station}) {
+            const QELVariable* to = target->metaVar(meta->type());
+            ASSERT_EQ(texts.setStringValue(to, 0, src.metaStringValue(meta), '0', false), QEL::NoErr);
+            const int bytes = to->valueByteSize();
+            EXPECT_EQ(QByteArray(dst.implementation()->metaValueArea().regionAddress(to->varID()), bytes),
+                      QByteArray(texts.implementation()->metaValueArea().regionAddress(to->varID()), bytes))
+                << c.name << ", " << qPrintable(to->nameLabel());
+        }
+        EXPECT_DOUBLE_EQ(dst.metaLongitude(), 350.0) << c.name;
+        EXPECT_EQ(dst.metaValue(QELVariable::METAMINUTE), 30.0) << c.name;
     }
     qDeleteAll(dataMap);
 }

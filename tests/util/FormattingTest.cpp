@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <random>
 #include <vector>
 
 TEST(Formatting, FormattedNumber)
@@ -41,7 +42,7 @@ TEST(Formatting, FormattedNumber)
             << c.value << " " << c.decimals;
 }
 
-TEST(Formatting, ShortGeneralTextIsTheStringFunctionsText)
+TEST(Formatting, ShortGeneralNumberOverRandomDecimalsAndDoubles)
 {
     // Either the string functions' text or nothing: values of every kind, with the plain ones from the
     // rows of samples among them.
@@ -71,8 +72,8 @@ TEST(Formatting, ShortGeneralTextIsTheStringFunctionsText)
     int written = 0;
     for (const double v : values) {
         char buffer[16];
-        const int n = shortGeneralText(buffer, v);
-        if (n == 0)
+        const int n = shortGeneralNumber(buffer, v);
+        if (n < 0)
             continue;
         ++written;
         ASSERT_EQ(std::string(buffer, size_t(n)), QString::number(v, 'g', 6).toStdString()) << v;
@@ -81,7 +82,7 @@ TEST(Formatting, ShortGeneralTextIsTheStringFunctionsText)
     EXPECT_GT(written, int(values.size()) / 3);
     char buffer[16];
     for (const double v : {0.0, -0.0, 1e6, 9.9999e-5, 999999.5})
-        EXPECT_EQ(shortGeneralText(buffer, v), 0) << v;
+        EXPECT_EQ(shortGeneralNumber(buffer, v), -1) << v;
 }
 
 TEST(Formatting, MyroundKeepsOneSignificantDigit)
@@ -242,6 +243,9 @@ TEST(Formatting, Hash)
     EXPECT_EQ(hashFor("abc"), 0xe71fa2190541574bull);
     EXPECT_EQ(hashFor(QString::fromUtf16(u"\u00B5mol")), hashFor("\xC2\xB5mol"));
     EXPECT_EQ(hashFor(QString::fromUtf16(u"ab\u0000cd", 5)), hashFor("ab"));
+    EXPECT_EQ(hashFor(QStringLiteral("2024-01-01T10:00:00\tanna@host\tEDITFLAGS\tT @ Depth = {10:0} -> 4")),
+              hashFor("2024-01-01T10:00:00\tanna@host\tEDITFLAGS\tT @ Depth = {10:0} -> 4"));
+    EXPECT_EQ(hashFor(QString::fromUtf16(u"Temperature [\u00B0C]")), hashFor("Temperature [\xC2\xB0""C]"));
 }
 
 TEST(Formatting, BreakLine)
@@ -369,4 +373,42 @@ TEST(Formatting, FormattedNumberIntoBytesIsTheTextForm)
     EXPECT_EQ(formattedNumber(small, 4, 12345.0, 0, false), -1);
     EXPECT_EQ(formattedNumber(small, 4, -1e10, 2, false), 0);
     EXPECT_EQ(formattedNumber(small, 4, 1.0, -1, false), -1);
+}
+
+// Wherever the short form writes a number, it is the text form's, across decades, halves, the edges of its range
+// and values that came from floats; elsewhere it leaves the number to the text form.
+TEST(Formatting, ShortGeneralNumberIsTheTextForm)
+{
+    std::vector<double> values {1e-4, 9.99999e-5, 9.999995e-5, 0.000123456, 0.00012345649999, 1, 20, 35.5, -0.5,
+                                0.1, 0.3, 2.0 / 3, 999999.4, 999999.5, 999999.6, 99999.95, 123456, 123456.5,
+                                12345.65, 0.0012345, 1e5, 1e-3, -1e-4, 1234.5, 10.25f, 0.1f, 3.3f};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-5, 6);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        values.push_back(v);
+        values.push_back(static_cast<float>(v));
+    }
+    for (int i = -3000; i <= 3000; ++i) {
+        values.push_back(i * 0.5);
+        values.push_back(i * 0.01 + 0.005);
+    }
+    for (int k = -4; k <= 6; ++k) {
+        const double p = std::pow(10.0, k);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * 0.9999995});
+    }
+    int written = 0;
+    for (double v : values) {
+        char buffer[16];
+        const int n = shortGeneralNumber(buffer, v);
+        if (n < 0)
+            continue;
+        ++written;
+        ASSERT_EQ(QString::fromLatin1(buffer, n), QString::number(v, 'g', 6)) << v;
+    }
+    EXPECT_GT(written, int(values.size()) * 3 / 4);
+    char buffer[16];
+    for (double v : {0.0, -0.0, 1e6, 5e-5, -1e7, std::nan(""), HUGE_VAL, 100000.5, -234567.5})
+        EXPECT_EQ(shortGeneralNumber(buffer, v), -1) << v;
 }

@@ -87,3 +87,31 @@ TEST(RChangeLog, CutRemovedAndMovedLogsTakeLaterItemsInTheRightFile)
     EXPECT_FALSE(log.remove());
     EXPECT_EQ(fileBytes(log.path()), QByteArray("fg"));
 }
+
+TEST(RChangeLog, HeldItemsGoToTheFileTogetherAtFlush)
+{
+    QTemporaryDir dir;
+    RChangeLog log;
+    log.setFilePath(dir.filePath("pool"));
+    ASSERT_TRUE(log.append("a"));
+    log.hold();
+    EXPECT_TRUE(log.append("b") && log.append("cd"));
+    EXPECT_EQ(fileBytes(log.path()), QByteArray("a"));
+    EXPECT_TRUE(log.flush());
+    EXPECT_EQ(fileBytes(log.path()), QByteArray("abcd"));
+    // After the flush every item goes at once again; an empty batch writes nothing.
+    EXPECT_TRUE(log.append("e"));
+    EXPECT_EQ(fileBytes(log.path()), QByteArray("abcde"));
+    log.hold();
+    EXPECT_TRUE(log.flush());
+    QByteArray items;
+    EXPECT_EQ(replayInto(log, items), 5);
+    EXPECT_EQ(items, QByteArray("abcde"));
+
+    // A read-only log takes nothing, held or not.
+    log.setReadOnly(true);
+    log.hold();
+    EXPECT_FALSE(log.append("f"));
+    EXPECT_TRUE(log.flush());
+    EXPECT_EQ(fileBytes(log.path()), QByteArray("abcde"));
+}

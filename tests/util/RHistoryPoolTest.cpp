@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -195,4 +196,53 @@ TEST(RHistoryPool, TextsOfARecordFollowAppendsCutsAndLoads)
     EXPECT_EQ(history.loadHistory(), 3u);
     EXPECT_EQ(history.stringsFor(1), (QStringList {"a"}));
     EXPECT_EQ(history.stringsFor(2), (QStringList {"b", "d"}));
+}
+
+// Texts appended together leave the files that appending them one by one leaves, and read back after a run that
+// ends without saving; the texts met last are found again after an update gave one of their indexes another text.
+TEST(RHistoryPool, TextsAppendedTogetherLeaveTheFilesOfSingleAppends)
+{
+    QTemporaryDir dir;
+    const QStringList batches[] = {{"A", "B", "C"}, {"A", "B", "C"}, {"", "D"}, {}, {"C", "A", "E", "F", "G", "A"}};
+    const QStringList files = {"~history", "~historypool"};
+    std::vector<QByteArray> single;
+    {
+        RHistoryPool history(dir.filePath("one/history"));
+        QDir().mkpath(dir.filePath("one"));
+        unsigned record = 1;
+        for (const QStringList& texts : batches) {
+            for (const QString& text : texts)
+                history.append(record, text);
+            ++record;
+        }
+        for (const QString& f : files)
+            single.push_back(fileBytes(dir.filePath("one/" + f)));
+    }
+    QDir().mkpath(dir.filePath("all"));
+    const QString path = dir.filePath("all/history");
+    Pairs expected;
+    {
+        RHistoryPool history(path);
+        unsigned record = 1;
+        const int added[] = {3, 3, 1, 0, 6};
+        for (int b = 0; b < 5; ++b) {
+            EXPECT_EQ(history.append(record, batches[b]), added[b]) << b;
+            ++record;
+        }
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(fileBytes(dir.filePath("all/" + files[i])), single[size_t(i)]) << qPrintable(files[i]);
+        expected = pairsOf(history);
+        EXPECT_EQ(history.stringsFor(5), (QStringList {"C", "A", "E", "F", "G", "A"}));
+
+        // An index whose text was replaced is not taken for its old text.
+        const unsigned a = history.textPool().indexOf(QString("A"));
+        ASSERT_TRUE(history.textPool().update(a, "Z"));
+        const unsigned again = history.append(6, QString("A"));
+        EXPECT_NE(again, a);
+        EXPECT_EQ(history.textPool().stringAt(again), "A");
+        expected.emplace_back(6, again);
+    } // ends without saving
+    RHistoryPool reloaded(path);
+    EXPECT_EQ(pairsOf(reloaded), expected);
+    EXPECT_EQ(reloaded.stringsFor(6), QStringList {"A"});
 }
