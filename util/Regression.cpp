@@ -149,10 +149,44 @@ bool sortedPoints(int n, const double* x, const double* y, double miss, std::vec
     return xs.size() >= 2 && xs.front() != xs.back();
 }
 
+// Slope and intercept of linreg with unit weights, the same sums in the same order, without the residual
+// statistics that local estimates do not use; false where linreg gives 0.
+bool unitWeightLine(int n, const double* x, const double* y, double& slope, double& intercept)
+{
+    double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!present(x[i]) || !present(y[i]))
+            continue;
+        s += 1;
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        sxy += x[i] * y[i];
+        ++count;
+    }
+    if (n <= 1 || count == 0)
+        return false;
+    const double d = s * sxx - sx * sx;
+    if (std::fabs(d) < 1e-12)
+        return false;
+    intercept = (sy * sxx - sx * sxy) / d;
+    slope = (sxy - intercept * sx) / sxx;
+    return true;
+}
+
+// The line of the last window of points, which the next targets of a grid often share.
+struct LastLine
+{
+    int lo = -1, hi = -1;
+    bool fitted = false;
+    double slope = 0, intercept = 0;
+};
+
 // The estimate at t from the points lo..hi (lo < 0: the pair around t), the window widened until
 // it spans enough of the data; false when it does not.
 bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& ys, double t, int lo, int hi,
-                      double scale, double width, double& estimate, double& spread)
+                      double scale, double width, double& estimate, double& spread, LastLine& last)
 {
     const int count = static_cast<int>(xs.size());
     if (lo < 0) {
@@ -188,13 +222,15 @@ bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& 
     if (covered < 0.3)
         return false;
 
-    double xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm, r, rms, chi2;
     const int points = hi - lo + 1;
-    if (linreg(points, xs.data() + lo, ys.data() + lo, xMean, yMean, slope, intercept, slopeVar, interceptVar, sxTerm,
-               r, rms, chi2)
-        == 0)
+    if (lo != last.lo || hi != last.hi) {
+        last.lo = lo;
+        last.hi = hi;
+        last.fitted = unitWeightLine(points, xs.data() + lo, ys.data() + lo, last.slope, last.intercept);
+    }
+    if (!last.fitted)
         return false;
-    estimate = slope * t + intercept;
+    estimate = last.slope * t + last.intercept;
     double distance = 0;
     for (int k = lo; k <= hi; ++k)
         distance += std::fabs(xs[k] - t);
@@ -219,6 +255,9 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
     xMin = xs.front();
     xMax = xs.back();
 
+    const int count = int(xs.size());
+    int below = 0, above = 0;
+    LastLine lastLine;
     for (int i = 0; i < m; ++i) {
         const double t = targets[i];
         if (t >= xMin && firstInside < 0)
@@ -247,14 +286,27 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
             }
             width = right - left;
             scale = 1 / width;
-            const auto first = std::lower_bound(xs.begin(), xs.end(), left);
-            const auto last = std::upper_bound(xs.begin(), xs.end(), right);
-            if (last - first >= 2) {
-                lo = static_cast<int>(first - xs.begin());
-                hi = static_cast<int>(last - xs.begin()) - 1;
+            if (left == left && right == right) {
+                // lower_bound of left and upper_bound of right walked from those of the target before, which
+                // lie a step or two away on a grid of targets; the x are strictly ascending.
+                while (below > 0 && xs[size_t(below - 1)] >= left)
+                    --below;
+                while (below < count && xs[size_t(below)] < left)
+                    ++below;
+                while (above > 0 && xs[size_t(above - 1)] > right)
+                    --above;
+                while (above < count && xs[size_t(above)] <= right)
+                    ++above;
+            } else {
+                below = int(std::lower_bound(xs.begin(), xs.end(), left) - xs.begin());
+                above = int(std::upper_bound(xs.begin(), xs.end(), right) - xs.begin());
+            }
+            if (above - below >= 2) {
+                lo = below;
+                hi = above - 1;
             }
         }
-        estimateInWindow(xs, ys, t, lo, hi, scale, width, estimates[i], spreads[i]);
+        estimateInWindow(xs, ys, t, lo, hi, scale, width, estimates[i], spreads[i], lastLine);
     }
     return 0;
 }
@@ -267,7 +319,8 @@ LocalLinearEstimator::LocalLinearEstimator(int n, const double* x, const double*
 double LocalLinearEstimator::estimate(double t) const
 {
     double value = miss, spread = 0;
-    if (!ready || !estimateInWindow(xs, ys, t, -1, -1, 50 / (xs.back() - xs.front()), 1, value, spread))
+    LastLine line;
+    if (!ready || !estimateInWindow(xs, ys, t, -1, -1, 50 / (xs.back() - xs.front()), 1, value, spread, line))
         return miss;
     return value;
 }
