@@ -563,11 +563,14 @@ template<RGeographicMap::MapType Kind> QUELARA_AVX2_BUILD void fourAtATime(int n
         } else {
             const __m256d d = _mm256_mul_pd(_mm256_sub_pd(x, pole), deg2rad);
             // std::max(y, 0.01) and std::min(y, -0.01) keep a NaN.
-            const __m256d lat = Kind == RGeographicMap::OrthographicNorthPolar ? _mm256_max_pd(_mm256_set1_pd(0.01), y) : _mm256_min_pd(_mm256_set1_pd(-0.01), y);
+            const __m256d lat = Kind == RGeographicMap::OrthographicNorthPolar
+                ? _mm256_max_pd(_mm256_set1_pd(0.01), y)
+                : _mm256_min_pd(_mm256_set1_pd(-0.01), y);
             const __m256d c = _ZGVdN4v_cos(_mm256_mul_pd(lat, deg2rad));
             const __m256d cosD = _ZGVdN4v_cos(d);
             x = _mm256_mul_pd(_ZGVdN4v_sin(d), c);
-            y = _mm256_mul_pd(Kind == RGeographicMap::OrthographicNorthPolar ? _mm256_xor_pd(cosD, _mm256_set1_pd(-0.0)) : cosD, c);
+            y = _mm256_mul_pd(
+                Kind == RGeographicMap::OrthographicNorthPolar ? _mm256_xor_pd(cosD, _mm256_set1_pd(-0.0)) : cosD, c);
         }
         _mm256_store_pd(bx, x);
         _mm256_store_pd(by, y);

@@ -179,7 +179,8 @@ void convertRunLoop(const float* raw, int n, const MissingRule<float>& rule, dou
 }
 
 #ifdef QUELARA_AVX2_BUILD
-template<typename T> QUELARA_AVX2_BUILD void convertRunAvx2(const T* raw, int n, const MissingRule<T>& rule, double* out)
+template<typename T>
+QUELARA_AVX2_BUILD void convertRunAvx2(const T* raw, int n, const MissingRule<T>& rule, double* out)
 {
     convertRunLoop(raw, n, rule, out);
 }

@@ -363,8 +363,8 @@ TEST(RGeographicMap, ArrayFormsAgreeWithThePointForms)
     // maths functions: within 1e-12 of the point form, NaN where it is NaN, at every length and in both builds.
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     std::vector<double> firsts = {0, -0.0, 20, 200, -160, 1e6, -1e6, nan, inf, -inf, 19.999999, 110};
-    std::vector<double> seconds = {0, -0.0, 90, -90, 0.01, -0.01, 0.005, -0.005, 45, -45, 7, -7, 6.999, -8,
-                                   1e-300, 100, nan, inf, -inf};
+    std::vector<double> seconds
+        = {0, -0.0, 90, -90, 0.01, -0.01, 0.005, -0.005, 45, -45, 7, -7, 6.999, -8, 1e-300, 100, nan, inf, -inf};
     std::vector<double> lons, lats;
     for (double a : firsts)
         for (double b : seconds) {
@@ -404,7 +404,8 @@ TEST(RGeographicMap, ArrayFormsAgreeWithThePointForms)
                     y /= 10;
             for (const int n : {1, 2, 3, 4, 5, 7, 9, int(xs.size())}) {
                 std::vector<double> ax(xs.begin(), xs.begin() + n), ay(ys.begin(), ys.begin() + n);
-                EXPECT_EQ(c.inverse ? map->unproject(n, ax.data(), ay.data()) : map->project(n, ax.data(), ay.data()), n);
+                EXPECT_EQ(c.inverse ? map->unproject(n, ax.data(), ay.data()) : map->project(n, ax.data(), ay.data()),
+                          n);
                 for (int i = 0; i < n; ++i) {
                     double x = xs[size_t(i)], y = ys[size_t(i)];
                     c.inverse ? map->unproject(x, y) : map->project(x, y);

@@ -223,9 +223,9 @@ TEST(Regression, LinestEstimatesEveryTargetAsFromItsNeighboursAlone)
         std::vector<double> est(static_cast<size_t>(m)), spr(static_cast<size_t>(m));
         double xMin, xMax;
         int first, last;
-        ASSERT_EQ(linest(n, x.data(), y.data(), miss, m, c.targets.data(), est.data(), spr.data(), xMin, xMax, first,
-                         last),
-                  0);
+        ASSERT_EQ(
+            linest(n, x.data(), y.data(), miss, m, c.targets.data(), est.data(), spr.data(), xMin, xMax, first, last),
+            0);
         for (int i = 0; i < m; ++i) {
             const int from = std::max(0, i - 1), to = std::min(m - 1, i + 1);
             double e[3], s[3], lo, hi;

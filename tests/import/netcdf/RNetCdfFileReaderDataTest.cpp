@@ -574,8 +574,15 @@ constexpr int requestLevels = 3;
 template<typename T> T requestRaw(int s, int l, T defaultFill)
 {
     const int k = s * requestLevels + l;
-    const T specials[] = {std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), defaultFill, T(7), T(9),
-                          T(3), T(100), T(101), T(0)};
+    const T specials[] = {std::numeric_limits<T>::lowest(),
+                          std::numeric_limits<T>::max(),
+                          defaultFill,
+                          T(7),
+                          T(9),
+                          T(3),
+                          T(100),
+                          T(101),
+                          T(0)};
     if (k % 5 == 2)
         return specials[(k / 5) % std::size(specials)];
     if (std::is_floating_point<T>::value) {
@@ -692,8 +699,13 @@ TEST(RNetCdfFileReaderData, FilteredSampleReadsKeepTheValueByValueRule)
     {
         const char* what;
         const std::vector<int>& stations;
-    } lists[] = {{"all", all},           {"middle run", middle}, {"reversed", reversed}, {"shuffled with repeats", shuffled},
-                 {"outside the file", outside}, {"tail run", tail}, {"one station", std::vector<int> {17}}};
+    } lists[] = {{"all", all},
+                 {"middle run", middle},
+                 {"reversed", reversed},
+                 {"shuffled with repeats", shuffled},
+                 {"outside the file", outside},
+                 {"tail run", tail},
+                 {"one station", std::vector<int> {17}}};
 
     QELSampleFilter none, ownRange, otherRange, quality, both, dummy;
     ownRange.setRangeFilter(1, 5, 40);
@@ -709,8 +721,12 @@ TEST(RNetCdfFileReaderData, FilteredSampleReadsKeepTheValueByValueRule)
     {
         const char* what;
         const QELSampleFilter* filter;
-    } filters[] = {{"no filter", nullptr},        {"empty filter", &none},          {"range on itself", &ownRange},
-                   {"range on another", &otherRange}, {"quality", &quality}, {"quality and two ranges", &both},
+    } filters[] = {{"no filter", nullptr},
+                   {"empty filter", &none},
+                   {"range on itself", &ownRange},
+                   {"range on another", &otherRange},
+                   {"quality", &quality},
+                   {"quality and two ranges", &both},
                    {"range on no netCDF variable", &dummy}};
 
     const auto reference = [&](int k, int s, int l) { return vars[k].reference(s, l, *r.variables[size_t(nc[k])]); };
@@ -749,9 +765,10 @@ TEST(RNetCdfFileReaderData, FilteredSampleReadsKeepTheValueByValueRule)
                             present += x != miss;
                         }
                         std::vector<double> out(size_t(n), -7);
-                        const int got = f.filter ? r.getFilteredSampleData(nc[size_t(k)], k, l, n, list.stations.data(),
-                                                                           out.data(), f.filter)
-                                                 : r.getSampleData(nc[size_t(k)], l, n, list.stations.data(), out.data());
+                        const int got = f.filter
+                            ? r.getFilteredSampleData(nc[size_t(k)], k, l, n, list.stations.data(), out.data(),
+                                                      f.filter)
+                            : r.getSampleData(nc[size_t(k)], l, n, list.stations.data(), out.data());
                         EXPECT_EQ(got, present);
                         for (int i = 0; i < n; ++i)
                             if (std::memcmp(&out[size_t(i)], &expected[size_t(i)], sizeof(double)) != 0) {
