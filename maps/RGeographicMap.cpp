@@ -7,6 +7,7 @@
 #include "util/PlaneGeometry.h"
 #include "util/QEL.h"
 #include "util/System.h"
+#include "util/VectorBuilds.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,19 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+
+#if defined(QUELARA_AVX2_BUILD) && defined(QUELARA_LIBMVEC)
+#include <immintrin.h>
+
+// glibc's vector maths (libmvec), four doubles at a time, each within 4 units in the last place.
+extern "C" {
+__attribute__((target("avx2"))) __m256d _ZGVdN4v_sin(__m256d);
+__attribute__((target("avx2"))) __m256d _ZGVdN4v_cos(__m256d);
+__attribute__((target("avx2"))) __m256d _ZGVdN4v_sinh(__m256d);
+__attribute__((target("avx2"))) __m256d _ZGVdN4v_atan(__m256d);
+}
+#define QUELARA_VECTOR_PROJECTIONS
+#endif
 
 namespace {
 constexpr double DEG2RAD = 0.017453292519943295;
@@ -528,6 +542,44 @@ inline void mercator(double lon0, double& x, double& y)
     y = std::log(std::tan(std::max(-89.9, std::min(89.9, y)) * DEG2RAD / 2 + FORTHPI));
 }
 
+#ifdef QUELARA_VECTOR_PROJECTIONS
+// The array forms of the polar forward and the Mercator inverse projection, four points a step through
+// libmvec, where glibc's scalar functions cost most of the time. The same formulas as the kernels above, with
+// the same treatment of NaN in the clamps; the last points of an array go through a padded step.
+template<RGeographicMap::MapType Kind> QUELARA_AVX2_BUILD void fourAtATime(int n, double* xs, double* ys, double lon0)
+{
+    const __m256d deg2rad = _mm256_set1_pd(DEG2RAD), rad2deg = _mm256_set1_pd(RAD2DEG), pole = _mm256_set1_pd(lon0);
+    for (int i = 0; i < n; i += 4) {
+        const int m = std::min(4, n - i);
+        alignas(32) double bx[4] = {0, 0, 0, 0}, by[4] = {0, 0, 0, 0};
+        std::copy(xs + i, xs + i + m, bx);
+        std::copy(ys + i, ys + i + m, by);
+        __m256d x = _mm256_load_pd(bx), y = _mm256_load_pd(by);
+        if (Kind == RGeographicMap::Mercator) {
+            // max(-7, min(7, y)) as std::min and std::max give it: a NaN becomes 7.
+            const __m256d t = _mm256_max_pd(_mm256_min_pd(y, _mm256_set1_pd(7.0)), _mm256_set1_pd(-7.0));
+            x = _mm256_add_pd(_mm256_mul_pd(x, rad2deg), pole);
+            y = _mm256_mul_pd(_ZGVdN4v_atan(_ZGVdN4v_sinh(t)), rad2deg);
+        } else {
+            const __m256d d = _mm256_mul_pd(_mm256_sub_pd(x, pole), deg2rad);
+            // std::max(y, 0.01) and std::min(y, -0.01) keep a NaN.
+            const __m256d lat = Kind == RGeographicMap::OrthographicNorthPolar
+                ? _mm256_max_pd(_mm256_set1_pd(0.01), y)
+                : _mm256_min_pd(_mm256_set1_pd(-0.01), y);
+            const __m256d c = _ZGVdN4v_cos(_mm256_mul_pd(lat, deg2rad));
+            const __m256d cosD = _ZGVdN4v_cos(d);
+            x = _mm256_mul_pd(_ZGVdN4v_sin(d), c);
+            y = _mm256_mul_pd(
+                Kind == RGeographicMap::OrthographicNorthPolar ? _mm256_xor_pd(cosD, _mm256_set1_pd(-0.0)) : cosD, c);
+        }
+        _mm256_store_pd(bx, x);
+        _mm256_store_pd(by, y);
+        std::copy(bx, bx + m, xs + i);
+        std::copy(by, by + m, ys + i);
+    }
+}
+#endif
+
 // Applies the kernel to the points 0..n-1 given as coordinate pairs by at.
 template<typename At, typename Kernel> void eachPoint(int n, At at, Kernel kernel)
 {
@@ -648,6 +700,16 @@ template<typename At> int RGeographicMap::projectSequence(int n, At at)
 
 int RGeographicMap::project(int n, double* x, double* y)
 {
+#ifdef QUELARA_VECTOR_PROJECTIONS
+    if (n > 0 && vectorBuilds::avx2() && (type == OrthographicNorthPolar || type == OrthographicSouthPolar)) {
+        lastX = lastY = QEL::missDOUBLE;
+        if (type == OrthographicNorthPolar)
+            fourAtATime<OrthographicNorthPolar>(n, x, y, poleLon);
+        else
+            fourAtATime<OrthographicSouthPolar>(n, x, y, poleLon);
+        return n;
+    }
+#endif
     return projectSequence(n, [x, y](int i) { return std::pair<double&, double&>(x[i], y[i]); });
 }
 
@@ -777,6 +839,13 @@ int RGeographicMap::unproject(int n, float* x, float* y)
 
 int RGeographicMap::unproject(int n, double* x, double* y)
 {
+#ifdef QUELARA_VECTOR_PROJECTIONS
+    // Every Mercator point lies inside.
+    if (n > 0 && vectorBuilds::avx2() && type == Mercator) {
+        fourAtATime<Mercator>(n, x, y, poleLon);
+        return n;
+    }
+#endif
     return countTrue(n, [&](int i) { return RGeographicMap::unproject(x[i], y[i]); });
 }
 

@@ -20,17 +20,12 @@ bool present(double v)
     return v != missing;
 }
 
-struct LineSums
+// Shared by both linreg forms; sigma may be null for unit weights.
+int weightedLine(int n, const double* x, const double* y, const double* sigma, double& xMean, double& yMean,
+                 double& slope, double& intercept, double& slopeVar, double& interceptVar, double& sxTerm, double& r,
+                 double& rms, double& chi2)
 {
-    double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-};
-
-// The least-squares line through the present points, sigma null for unit weights: the count of points, 0 when
-// there are none (or n < 2), its negative when they give no line (slope and intercept then stay 0).
-int fitLine(int n, const double* x, const double* y, const double* sigma, LineSums& sums, double& slope,
-            double& intercept)
-{
-    slope = intercept = 0;
+    xMean = yMean = slope = intercept = slopeVar = interceptVar = sxTerm = r = rms = chi2 = 0;
     if (n <= 1 || !x || !y)
         return 0;
     double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -46,36 +41,15 @@ int fitLine(int n, const double* x, const double* y, const double* sigma, LineSu
         sxy += w * x[i] * y[i];
         ++count;
     }
-    sums = {s, sx, sy, sxx, sxy};
     if (count == 0)
         return 0;
-    const double d = s * sxx - sx * sx;
-    if (std::fabs(d) < 1e-12)
-        return -count;
-    intercept = (sy * sxx - sx * sxy) / d;
-    slope = (sxy - intercept * sx) / sxx;
-    return count;
-}
-
-// Shared by both linreg forms; sigma may be null for unit weights.
-int weightedLine(int n, const double* x, const double* y, const double* sigma, double& xMean, double& yMean,
-                 double& slope, double& intercept, double& slopeVar, double& interceptVar, double& sxTerm, double& r,
-                 double& rms, double& chi2)
-{
-    xMean = yMean = slope = intercept = slopeVar = interceptVar = sxTerm = r = rms = chi2 = 0;
-    LineSums sums;
-    const int count = fitLine(n, x, y, sigma, sums, slope, intercept);
-    const double s = sums.s, sx = sums.sx, sy = sums.sy, sxx = sums.sxx;
-    if (count <= 0) {
-        if (count < 0) {
-            xMean = sx / s;
-            yMean = sy / s;
-        }
-        return 0;
-    }
     xMean = sx / s;
     yMean = sy / s;
     const double d = s * sxx - sx * sx;
+    if (std::fabs(d) < 1e-12)
+        return 0;
+    intercept = (sy * sxx - sx * sxy) / d;
+    slope = (sxy - intercept * sx) / sxx;
     slopeVar = s / d;
     interceptVar = sxx / d;
     sxTerm = sx / d;
@@ -175,10 +149,44 @@ bool sortedPoints(int n, const double* x, const double* y, double miss, std::vec
     return xs.size() >= 2 && xs.front() != xs.back();
 }
 
+// Slope and intercept of linreg with unit weights, the same sums in the same order, without the residual
+// statistics that local estimates do not use; false where linreg gives 0.
+bool unitWeightLine(int n, const double* x, const double* y, double& slope, double& intercept)
+{
+    double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!present(x[i]) || !present(y[i]))
+            continue;
+        s += 1;
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        sxy += x[i] * y[i];
+        ++count;
+    }
+    if (n <= 1 || count == 0)
+        return false;
+    const double d = s * sxx - sx * sx;
+    if (std::fabs(d) < 1e-12)
+        return false;
+    intercept = (sy * sxx - sx * sxy) / d;
+    slope = (sxy - intercept * sx) / sxx;
+    return true;
+}
+
+// The line of the last window of points, which the next targets of a grid often share.
+struct LastLine
+{
+    int lo = -1, hi = -1;
+    bool fitted = false;
+    double slope = 0, intercept = 0;
+};
+
 // The estimate at t from the points lo..hi (lo < 0: the pair around t), the window widened until
 // it spans enough of the data; false when it does not.
 bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& ys, double t, int lo, int hi,
-                      double scale, double width, double& estimate, double& spread)
+                      double scale, double width, double& estimate, double& spread, LastLine& last)
 {
     const int count = static_cast<int>(xs.size());
     if (lo < 0) {
@@ -214,13 +222,15 @@ bool estimateInWindow(const std::vector<double>& xs, const std::vector<double>& 
     if (covered < 0.3)
         return false;
 
-    // Only the line itself: the statistics linreg adds are not needed here.
-    double slope, intercept;
-    LineSums sums;
     const int points = hi - lo + 1;
-    if (fitLine(points, xs.data() + lo, ys.data() + lo, nullptr, sums, slope, intercept) <= 0)
+    if (lo != last.lo || hi != last.hi) {
+        last.lo = lo;
+        last.hi = hi;
+        last.fitted = unitWeightLine(points, xs.data() + lo, ys.data() + lo, last.slope, last.intercept);
+    }
+    if (!last.fitted)
         return false;
-    estimate = slope * t + intercept;
+    estimate = last.slope * t + last.intercept;
     double distance = 0;
     for (int k = lo; k <= hi; ++k)
         distance += std::fabs(xs[k] - t);
@@ -244,26 +254,10 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
         return 1;
     xMin = xs.front();
     xMax = xs.back();
-    // Targets mostly come in order, so each window's ends lie a step or two from the last ones'; the bounds are
-    // those of the binary searches (which a NaN among the points would make depend on the search's path).
-    const bool partitioned = std::none_of(xs.begin(), xs.end(), [](double v) { return std::isnan(v); });
-    size_t firstHint = 0, lastHint = 0;
-    const auto bound = [&](size_t& hint, auto before, auto search) {
-        const size_t count = xs.size();
-        size_t k = std::min(hint, count);
-        for (int step = 0; partitioned && step < 4; ++step) {
-            if (k < count && before(xs[k]))
-                ++k;
-            else if (k > 0 && !before(xs[k - 1]))
-                --k;
-            else
-                return xs.begin() + static_cast<std::ptrdiff_t>(hint = k);
-        }
-        const auto found = search();
-        hint = static_cast<size_t>(found - xs.begin());
-        return found;
-    };
 
+    const int count = int(xs.size());
+    int below = 0, above = 0;
+    LastLine lastLine;
     for (int i = 0; i < m; ++i) {
         const double t = targets[i];
         if (t >= xMin && firstInside < 0)
@@ -292,18 +286,27 @@ int linest(int n, const double* x, const double* y, double miss, int m, const do
             }
             width = right - left;
             scale = 1 / width;
-            const auto first = bound(
-                firstHint, [left](double v) { return v < left; },
-                [&] { return std::lower_bound(xs.begin(), xs.end(), left); });
-            const auto last = bound(
-                lastHint, [right](double v) { return !(right < v); },
-                [&] { return std::upper_bound(xs.begin(), xs.end(), right); });
-            if (last - first >= 2) {
-                lo = static_cast<int>(first - xs.begin());
-                hi = static_cast<int>(last - xs.begin()) - 1;
+            if (left == left && right == right) {
+                // lower_bound of left and upper_bound of right walked from those of the target before, which
+                // lie a step or two away on a grid of targets; the x are strictly ascending.
+                while (below > 0 && xs[size_t(below - 1)] >= left)
+                    --below;
+                while (below < count && xs[size_t(below)] < left)
+                    ++below;
+                while (above > 0 && xs[size_t(above - 1)] > right)
+                    --above;
+                while (above < count && xs[size_t(above)] <= right)
+                    ++above;
+            } else {
+                below = int(std::lower_bound(xs.begin(), xs.end(), left) - xs.begin());
+                above = int(std::upper_bound(xs.begin(), xs.end(), right) - xs.begin());
+            }
+            if (above - below >= 2) {
+                lo = below;
+                hi = above - 1;
             }
         }
-        estimateInWindow(xs, ys, t, lo, hi, scale, width, estimates[i], spreads[i]);
+        estimateInWindow(xs, ys, t, lo, hi, scale, width, estimates[i], spreads[i], lastLine);
     }
     return 0;
 }
@@ -316,7 +319,8 @@ LocalLinearEstimator::LocalLinearEstimator(int n, const double* x, const double*
 double LocalLinearEstimator::estimate(double t) const
 {
     double value = miss, spread = 0;
-    if (!ready || !estimateInWindow(xs, ys, t, -1, -1, 50 / (xs.back() - xs.front()), 1, value, spread))
+    LastLine line;
+    if (!ready || !estimateInWindow(xs, ys, t, -1, -1, 50 / (xs.back() - xs.front()), 1, value, spread, line))
         return miss;
     return value;
 }

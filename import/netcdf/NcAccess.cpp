@@ -1,5 +1,6 @@
 #include "import/netcdf/NcAccess.h"
 
+#include "collection/DataValues.h"
 #include "import/netcdf/RNcVariable.h"
 #include "util/Formatting.h"
 #include "util/QEL.h"
@@ -264,6 +265,12 @@ int ncScaleData(const RNcVariable& variable, int count, double* values)
 {
     const NcScaling scaling(variable);
     int valid = 0;
+    if (scaling.plain) {
+        // What apply does without scaling, in a pass the compiler vectorises: the missing value + 0.0 stays missing.
+        for (int i = 0; i < count; ++i)
+            values[i] += 0.0;
+        return DataValues::nonMissCount(values, count);
+    }
     for (int i = 0; i < count; ++i)
         valid += scaling.apply(values[i]);
     return valid;

@@ -1,11 +1,13 @@
 #include "import/netcdf/RNetCdfFileReader.h"
 
+#include "collection/DataValues.h"
 #include "collection/QELSampleFilter.h"
 #include "import/RImporter.h"
 #include "import/netcdf/NcAccess.h"
 #include "import/netcdf/RNcCache.h"
 #include "util/QEL.h"
 #include "util/RProgress.h"
+#include "util/VectorBuilds.h"
 
 #include <netcdf.h>
 
@@ -149,6 +151,61 @@ void convertForPreload(const T* raw, uint64_t n, const MissingRule<T>& rule, con
         scaling.apply(x);
         out[i] = x;
     }
+}
+
+// Request values as doubles, in one pass without branches on the value (as convertForPreload).
+template<typename T> void convertRunLoop(const T* raw, int n, const MissingRule<T>& rule, double* out)
+{
+    for (int i = 0; i < n; ++i) {
+        const T v = raw[i];
+        out[i] = MissingRule<T>::valueOf(v);
+        if (rule.isMissing(v))
+            out[i] = QEL::missDOUBLE;
+    }
+}
+
+// Floats are tested as the doubles they become, which they equal exactly (a float above the largest is
+// a double above it): tests and result of one width, which vectorise where mixed widths do not.
+void convertRunLoop(const float* raw, int n, const MissingRule<float>& rule, double* out)
+{
+    const double missing = rule.missing, fill = rule.fill, largest = std::numeric_limits<float>::max();
+    constexpr double defaultFill = NcTraits<float>::fill;
+    const bool fillCounts = rule.fillCounts;
+    for (int i = 0; i < n; ++i) {
+        const double v = raw[i];
+        const bool gone = (v == missing) | (v == defaultFill) | (fillCounts & (v == fill)) | !(std::fabs(v) <= largest);
+        out[i] = gone ? QEL::missDOUBLE : v;
+    }
+}
+
+#ifdef QUELARA_AVX2_BUILD
+template<typename T>
+QUELARA_AVX2_BUILD void convertRunAvx2(const T* raw, int n, const MissingRule<T>& rule, double* out)
+{
+    convertRunLoop(raw, n, rule, out);
+}
+#endif
+
+template<typename T> void convertRun(const T* raw, int n, const MissingRule<T>& rule, double* out)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return convertRunAvx2(raw, n, rule, out);
+#endif
+    convertRunLoop(raw, n, rule, out);
+}
+
+// True when list holds n consecutive ascending numbers.
+bool isConsecutive(const int* list, int n)
+{
+    if (int64_t(list[0]) + n > int64_t(std::numeric_limits<int>::max()) + 1)
+        return false;
+    // In unsigned arithmetic, which wraps where int would overflow and vectorises without 64-bit compares.
+    const unsigned first = unsigned(list[0]);
+    unsigned differing = 0;
+    for (int i = 1; i < n; ++i)
+        differing |= (unsigned(list[i]) - unsigned(i)) ^ first;
+    return differing == 0;
 }
 
 uint64_t selectedCount(const RNcVariable& v, const RNcHyperSlab& slab)
@@ -318,23 +375,42 @@ template <typename T>
 int RNetCdfFileReader::readAsDoubles(const RNcVariable& v, const RNcHyperSlab& slab, const int* list, int n,
                                      bool perValue, double* out, int64_t listBase)
 {
-    const uint64_t a = std::max<uint64_t>(selectedCount(v, slab), 1);
-    std::vector<T> buffer;
-    try {
-        buffer.assign(size_t(std::max<uint64_t>(a, uint64_t(std::max(n, 1)))), T(0));
-    } catch (const std::bad_alloc&) {
+    const uint64_t selected = selectedCount(v, slab);
+    const uint64_t a = std::max<uint64_t>(selected, 1);
+    // The read fills the selected values; only the rest is cleared (a request of nothing reads a 0).
+    const size_t size = size_t(std::max<uint64_t>(a, uint64_t(std::max(n, 1))));
+    std::unique_ptr<T[]> buffer(new (std::nothrow) T[size]);
+    if (!buffer) {
         std::fill(out, out + n, QEL::missDOUBLE);
         return 0;
     }
+    std::fill(buffer.get() + std::min<uint64_t>(selected, size), buffer.get() + size, T(0));
     // A failed read is all missing, and nothing of it reaches the cache.
-    if (!readValues(v, slab, buffer.data())) {
+    if (!readValues(v, slab, buffer.get())) {
         std::fill(out, out + n, QEL::missDOUBLE);
         return 0;
     }
     const MissingRule<T> rule = MissingRule<T>::forRequest(v);
+    const T* const values = buffer.get();
+    if (!list) {
+        if (!perValue) {
+            std::fill(out, out + n, rule.convert(values[0]));
+            return n;
+        }
+        const int inside = int(std::min<uint64_t>(uint64_t(n), a));
+        convertRun(values, inside, rule, out);
+        std::fill(out + inside, out + n, QEL::missDOUBLE);
+        return n;
+    }
+    // Stations listed in file order, as a window of consecutive stations lists them, convert as one run.
+    const int64_t first = int64_t(list[0]) - listBase;
+    if (n > 0 && first >= 0 && uint64_t(first) + uint64_t(n) <= a && isConsecutive(list, n)) {
+        convertRun(values + first, n, rule, out);
+        return n;
+    }
     for (int i = 0; i < n; ++i) {
-        const int64_t at = list ? list[i] - listBase : (perValue ? i : 0);
-        out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(buffer[size_t(at)]) : QEL::missDOUBLE;
+        const int64_t at = list[i] - listBase;
+        out[i] = (at >= 0 && uint64_t(at) < a) ? rule.convert(values[size_t(at)]) : QEL::missDOUBLE;
     }
     return n;
 }
@@ -527,10 +603,15 @@ int RNetCdfFileReader::getSampleData(int var, int sample, int count, const int* 
             uint64_t inner = 1;
             for (int k = k0 + 1; k < v.dimCount; ++k)
                 inner *= slab.count[k];
-            const auto [lowest, highest] = std::minmax_element(stations, stations + count);
-            if (*lowest >= 0 && inner > 0) {
-                const uint64_t lo = uint64_t(*lowest) / inner;
-                const uint64_t hi = std::min<uint64_t>(uint64_t(*highest) / inner, slab.count[k0] - 1);
+            // Two plain reductions, which the compiler vectorises, where minmax_element keeps to one value a step.
+            int lowest = stations[0], highest = stations[0];
+            for (int i = 1; i < count; ++i) {
+                lowest = std::min(lowest, stations[i]);
+                highest = std::max(highest, stations[i]);
+            }
+            if (lowest >= 0 && inner > 0) {
+                const uint64_t lo = uint64_t(lowest) / inner;
+                const uint64_t hi = std::min<uint64_t>(uint64_t(highest) / inner, slab.count[k0] - 1);
                 if (lo <= hi && (lo > 0 || hi + 1 < slab.count[k0])) {
                     slab.valueCount = slab.valueCount / slab.count[k0] * (hi - lo + 1);
                     slab.start[k0] += size_t(lo) * size_t(slab.stride[k0]);
@@ -569,7 +650,6 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
         int ncVar;
         double low;
         double high;
-        std::vector<double> values;
     };
     std::vector<RangeTest> ranges;
     if (filter)
@@ -579,47 +659,41 @@ int RNetCdfFileReader::getFilteredSampleData(int var, int varId, int sample, int
             if (nc < 0 || nc >= int(variables.size()))
                 continue;
             const QPair<double, double> range = filter->rangeFilter(id);
-            ranges.push_back({nc, range.first, range.second, {}});
+            ranges.push_back({nc, range.first, range.second});
         }
 
     getSampleData(var, sample, count, stations, out);
-    std::vector<double> flags;
-    if (qualityFiltering) {
-        flags.assign(size_t(count), QEL::missDOUBLE);
-        getSampleData(qcVar, sample, count, stations, flags.data());
-    }
-    for (RangeTest& r : ranges) {
+    // Every test writes the missing value over the values it rejects, in a pass of its own that the compiler
+    // vectorises; a value rejected once stays missing whatever the tests after it say.
+    std::vector<double> tested;
+    for (const RangeTest& r : ranges) {
         // A range on the variable itself tests the values just read.
         if (r.ncVar == var) {
-            r.values.assign(out, out + count);
+            for (int i = 0; i < count; ++i) {
+                const double x = out[i];
+                out[i] = (x < r.low) | (x > r.high) ? QEL::missDOUBLE : x;
+            }
             continue;
         }
-        r.values.assign(size_t(count), QEL::missDOUBLE);
-        getSampleData(r.ncVar, sample, count, stations, r.values.data());
+        tested.assign(size_t(count), QEL::missDOUBLE);
+        getSampleData(r.ncVar, sample, count, stations, tested.data());
+        const double* x = tested.data();
+        for (int i = 0; i < count; ++i)
+            out[i] = (x[i] < r.low) | (x[i] > r.high) ? QEL::missDOUBLE : out[i];
     }
-    const char offset = qualityFiltering ? variables[size_t(qcVar)]->qfOffset : 0;
-    int valid = 0;
-    for (int i = 0; i < count; ++i) {
-        bool rejected = false;
-        for (const RangeTest& r : ranges) {
-            const double x = r.values[size_t(i)];
-            if (x < r.low || x > r.high) {
-                rejected = true;
-                break;
-            }
-        }
-        if (!rejected && qualityFiltering) {
-            const double f = flags[size_t(i)];
+    if (qualityFiltering) {
+        tested.assign(size_t(count), QEL::missDOUBLE);
+        getSampleData(qcVar, sample, count, stations, tested.data());
+        const char offset = variables[size_t(qcVar)]->qfOffset;
+        for (int i = 0; i < count; ++i) {
+            const double f = tested[size_t(i)];
             const int asInt = (f >= -2147483648.0 && f <= 2147483647.0) ? int(f) : 0;
             const int code = int(static_cast<signed char>(asInt & 0xff)) + offset;
-            rejected = code < 0 || code >= accepted.size() || !accepted.testBit(code);
+            if (code < 0 || code >= accepted.size() || !accepted.testBit(code))
+                out[i] = QEL::missDOUBLE;
         }
-        if (rejected)
-            out[i] = QEL::missDOUBLE;
-        else if (out[i] != QEL::missDOUBLE)
-            ++valid;
     }
-    return valid;
+    return DataValues::nonMissCount(out, count);
 }
 
 // Preloading

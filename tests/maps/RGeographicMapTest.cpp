@@ -3,6 +3,7 @@
 
 #include "TestFiles.h"
 #include "util/PlaneGeometry.h"
+#include "util/VectorBuilds.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -353,6 +355,71 @@ TEST(RGeographicMap, RoundTripsOverAGrid)
         }
         EXPECT_GT(checked, 100) << c.name;
     }
+}
+
+TEST(RGeographicMap, ArrayFormsAgreeWithThePointForms)
+{
+    // The polar forward and the Mercator inverse array forms run four points at a time through other
+    // maths functions: within 1e-12 of the point form, NaN where it is NaN, at every length and in both builds.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<double> firsts = {0, -0.0, 20, 200, -160, 1e6, -1e6, nan, inf, -inf, 19.999999, 110};
+    std::vector<double> seconds
+        = {0, -0.0, 90, -90, 0.01, -0.01, 0.005, -0.005, 45, -45, 7, -7, 6.999, -8, 1e-300, 100, nan, inf, -inf};
+    std::vector<double> lons, lats;
+    for (double a : firsts)
+        for (double b : seconds) {
+            lons.push_back(a);
+            lats.push_back(b);
+        }
+    unsigned state = 91u;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        lons.push_back(-200 + 400 * ((state >> 8) / 16777216.0));
+        state = state * 1664525u + 1013904223u;
+        lats.push_back(-95 + 190 * ((state >> 8) / 16777216.0));
+    }
+    const auto agree = [](double a, double b) {
+        if (std::isnan(a) || std::isnan(b))
+            return std::isnan(a) && std::isnan(b);
+        return a == b || std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
+    };
+    const struct
+    {
+        const char* name;
+        Map::MapType type;
+        double poleLat;
+        bool inverse;
+    } cases[] = {{"north polar", Map::OrthographicNorthPolar, 90, false},
+                 {"south polar", Map::OrthographicSouthPolar, -90, false},
+                 {"Mercator inverse", Map::Mercator, 0, true}};
+    for (const bool avx2 : {true, false}) {
+        vectorBuilds::useAvx2(avx2);
+        for (const auto& c : cases) {
+            auto map = makeMap(c.type, -180, 180, -90, 90, 20, c.poleLat);
+            map->setProjectionPole(c.type, 20, c.poleLat);
+            // Mercator map coordinates are radians: the latitudes serve as y over and beyond the clamp at 7.
+            std::vector<double> xs = lons, ys = lats;
+            if (c.inverse)
+                for (double& y : ys)
+                    y /= 10;
+            for (const int n : {1, 2, 3, 4, 5, 7, 9, int(xs.size())}) {
+                std::vector<double> ax(xs.begin(), xs.begin() + n), ay(ys.begin(), ys.begin() + n);
+                EXPECT_EQ(c.inverse ? map->unproject(n, ax.data(), ay.data()) : map->project(n, ax.data(), ay.data()),
+                          n);
+                for (int i = 0; i < n; ++i) {
+                    double x = xs[size_t(i)], y = ys[size_t(i)];
+                    c.inverse ? map->unproject(x, y) : map->project(x, y);
+                    if (!agree(ax[size_t(i)], x) || !agree(ay[size_t(i)], y)) {
+                        ADD_FAILURE() << c.name << (avx2 ? "" : ", baseline build") << ", " << n << " points, ("
+                                      << xs[size_t(i)] << ", " << ys[size_t(i)] << "): (" << ax[size_t(i)] << ", "
+                                      << ay[size_t(i)] << ") against (" << x << ", " << y << ")";
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    vectorBuilds::useAvx2(true);
 }
 
 TEST(RGeographicMap, ArrayAndPolygonFormsCountTrueResults)

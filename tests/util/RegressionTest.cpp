@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,56 @@ TEST(Regression, LinestFindsTheSameWindowsInAnyOrderOfTheTargets)
         EXPECT_EQ(ordered.second[size_t(i)], backwards.second[size_t(m - 1 - i)]) << "target " << i;
     }
     EXPECT_NE(ordered.first[100], miss);
+}
+
+TEST(Regression, LinestEstimatesEveryTargetAsFromItsNeighboursAlone)
+{
+    // A target's window depends only on it and its neighbours in the list, whatever came before: the search
+    // and the line carried from one target to the next must give what a fresh call over the neighbours gives.
+    std::vector<double> x, y;
+    for (int j = 0; j < 24; ++j) {
+        x.push_back(5.0 + 2.6 * j * j);
+        y.push_back(2.0 + 18.0 * std::exp(-x.back() / 600.0));
+    }
+    x[7] = x[6];
+    y[12] = miss;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<double> grid, descending, shuffled;
+    for (int i = 0; i < 100; ++i)
+        grid.push_back(5.0 + i * 1495.0 / 99);
+    descending.assign(grid.rbegin(), grid.rend());
+    for (int i = 0; i < 100; ++i)
+        shuffled.push_back(grid[size_t((i * 37 + 11) % 100)]);
+    const struct
+    {
+        const char* what;
+        std::vector<double> targets;
+    } cases[] = {{"ascending grid", grid},
+                 {"descending grid", descending},
+                 {"shuffled grid", shuffled},
+                 {"outside the points and repeated", {-100, -100, 0, 5, 5, 1500, 1502.5, 3000, 3000}},
+                 {"NaN and infinities", {10, nan, 20, 30, inf, 40, -inf, 50, nan, nan, 60}},
+                 {"two targets", {100, 900}}};
+    const int n = int(x.size());
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const auto& c : cases) {
+        const int m = int(c.targets.size());
+        std::vector<double> est(static_cast<size_t>(m)), spr(static_cast<size_t>(m));
+        double xMin, xMax;
+        int first, last;
+        ASSERT_EQ(
+            linest(n, x.data(), y.data(), miss, m, c.targets.data(), est.data(), spr.data(), xMin, xMax, first, last),
+            0);
+        for (int i = 0; i < m; ++i) {
+            const int from = std::max(0, i - 1), to = std::min(m - 1, i + 1);
+            double e[3], s[3], lo, hi;
+            int f, l;
+            linest(n, x.data(), y.data(), miss, to - from + 1, c.targets.data() + from, e, s, lo, hi, f, l);
+            EXPECT_TRUE(same(est[size_t(i)], e[i - from]) && same(spr[size_t(i)], s[i - from]))
+                << c.what << ", target " << i << " (" << c.targets[size_t(i)] << "): " << est[size_t(i)] << ", "
+                << spr[size_t(i)] << " against " << e[i - from] << ", " << s[i - from];
+        }
+    }
 }
 
 TEST(Regression, LinestSmoothsNoisyData)

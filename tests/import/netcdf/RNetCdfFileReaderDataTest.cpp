@@ -4,6 +4,7 @@
 #include "collection/RNcHyperSlab.h"
 #include "import/netcdf/RNcCache.h"
 #include "util/QEL.h"
+#include "util/VectorBuilds.h"
 
 #include "NcTestFiles.h"
 
@@ -538,4 +539,244 @@ TEST(RNetCdfFileReaderData, PreloadingKeepsEveryValueOfTheValueByValueRule)
             EXPECT_EQ(reader.preloadDataOf(&v), int(n)) << name.toStdString();
             EXPECT_TRUE(t.check(v, reader.ncId)) << name.toStdString();
         }
+}
+
+namespace {
+
+// Stations of a request read as they were first read, value by value: the variable's missing rule of
+// requests in its own type, then the scaling. The fast paths over runs of consecutive stations must keep it
+// bit for bit.
+template<typename T> double referenceRequestValue(T x, const RNcVariable& v, T defaultFill)
+{
+    const auto attribute = [&](double a) { return a == miss ? defaultFill : T(a); };
+    const T missing = attribute(v.missingValue), fill = attribute(v.fillValue);
+    const bool fillCounts = v.parentVarIndex < 0;
+    double value = double(x);
+    if (x == missing || x == defaultFill || (fillCounts && x == fill)
+        || (std::is_floating_point<T>::value && !std::isfinite(double(x))))
+        value = miss;
+    if (v.validMin != miss && value < v.validMin)
+        value = miss;
+    else if (v.validMax != miss && value > v.validMax)
+        value = miss;
+    if (value != miss)
+        value = value * v.scaleFactor + v.addOffset;
+    if (value != miss)
+        value = value * v.cnvFactor + v.cnvOffset;
+    return value;
+}
+
+constexpr int requestStations = 67;
+constexpr int requestLevels = 3;
+
+// The raw value of station s at level l: ordinary values, and now and then the type's extremes, 7 (missing), 9
+// (fill), its default fill, the bounds of the valid range and, for floating types, non-finite values and -0.
+template<typename T> T requestRaw(int s, int l, T defaultFill)
+{
+    const int k = s * requestLevels + l;
+    const T specials[] = {std::numeric_limits<T>::lowest(),
+                          std::numeric_limits<T>::max(),
+                          defaultFill,
+                          T(7),
+                          T(9),
+                          T(3),
+                          T(100),
+                          T(101),
+                          T(0)};
+    if (k % 5 == 2)
+        return specials[(k / 5) % std::size(specials)];
+    if (std::is_floating_point<T>::value) {
+        const T more[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(), T(-0.0), T(-1e10)};
+        if (k % 11 == 4)
+            return more[(k / 11) % std::size(more)];
+        return T((k - 90) * 0.73);
+    }
+    return T(k % 97 - (std::is_signed<T>::value ? 40 : 0));
+}
+
+struct RequestVariable
+{
+    const char* name;
+    int ncType;
+    bool attributes;
+    std::function<double(int s, int l, const RNcVariable& v)> reference;
+    std::function<bool(int nc, int var)> put;
+};
+
+template<typename T> RequestVariable requestVariable(const char* name, int ncType, bool attributes, T defaultFill)
+{
+    RequestVariable r {name, ncType, attributes, nullptr, nullptr};
+    r.reference = [=](int s, int l, const RNcVariable& v) {
+        if (s < 0 || s >= requestStations)
+            return miss;
+        return referenceRequestValue(requestRaw<T>(s, l, defaultFill), v, defaultFill);
+    };
+    r.put = [=](int nc, int var) {
+        std::vector<T> values;
+        for (int s = 0; s < requestStations; ++s)
+            for (int l = 0; l < requestLevels; ++l)
+                values.push_back(requestRaw<T>(s, l, defaultFill));
+        return nc_put_var(nc, var, values.data()) == NC_NOERR;
+    };
+    return r;
+}
+
+} // namespace
+
+TEST(RNetCdfFileReaderData, FilteredSampleReadsKeepTheValueByValueRule)
+{
+    const RequestVariable vars[] = {
+        requestVariable<float>("f_plain", NC_FLOAT, false, NC_FILL_FLOAT),
+        requestVariable<float>("f_attr", NC_FLOAT, true, NC_FILL_FLOAT),
+        requestVariable<double>("d_plain", NC_DOUBLE, false, NC_FILL_DOUBLE),
+        requestVariable<double>("d_attr", NC_DOUBLE, true, NC_FILL_DOUBLE),
+        requestVariable<short>("s_attr", NC_SHORT, true, NC_FILL_SHORT),
+        requestVariable<int>("i_plain", NC_INT, false, NC_FILL_INT),
+        requestVariable<signed char>("b_plain", NC_BYTE, false, NC_FILL_BYTE),
+        // The flags of f_plain: codes '0' + k % 97 - 40, of which '1' is accepted.
+        requestVariable<signed char>("f_plain_qc", NC_BYTE, false, NC_FILL_BYTE),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("requests.nc");
+    {
+        int nc = -1;
+        ASSERT_EQ(nc_create(QFile::encodeName(path).constData(), NC_NETCDF4 | NC_CLOBBER, &nc), NC_NOERR);
+        int dims[2];
+        ASSERT_EQ(nc_def_dim(nc, "station", requestStations, &dims[0]), NC_NOERR);
+        ASSERT_EQ(nc_def_dim(nc, "level", requestLevels, &dims[1]), NC_NOERR);
+        std::vector<int> ids;
+        for (const RequestVariable& r : vars) {
+            int var = -1;
+            ASSERT_EQ(nc_def_var(nc, r.name, r.ncType, 2, dims, &var), NC_NOERR);
+            if (r.attributes) {
+                // 7 missing, 9 fill, valid 3 to 100, packed by 0.5 and 10.
+                for (const auto& a : {std::pair<const char*, double> {"missing_value", 7},
+                                      {"_FillValue", 9},
+                                      {"valid_min", 3},
+                                      {"valid_max", 100}})
+                    ASSERT_EQ(nc_put_att_double(nc, var, a.first, r.ncType, 1, &a.second), NC_NOERR) << r.name;
+                const double scale = 0.5, offset = 10;
+                ASSERT_EQ(nc_put_att_double(nc, var, "scale_factor", NC_DOUBLE, 1, &scale), NC_NOERR);
+                ASSERT_EQ(nc_put_att_double(nc, var, "add_offset", NC_DOUBLE, 1, &offset), NC_NOERR);
+            }
+            ids.push_back(var);
+        }
+        ASSERT_EQ(nc_enddef(nc), NC_NOERR);
+        for (size_t k = 0; k < std::size(vars); ++k)
+            ASSERT_TRUE(vars[k].put(nc, ids[k])) << vars[k].name;
+        ASSERT_EQ(nc_close(nc), NC_NOERR);
+    }
+    RNetCdfFileReader r(nullptr, path, QString(), QString(), false);
+    bool confirmed = false;
+    ASSERT_TRUE(r.analyzeImportFile(nullptr, true, false, false, confirmed));
+    RNcDimension& level = r.dimensions[r.dimIndexOf("level")];
+    level.isLeadDim = 1;
+    r.stationDimIndexes = {r.dimIndexOf("station")};
+    std::vector<int> nc;
+    for (const RequestVariable& v : vars)
+        nc.push_back(r.ncVarIDFromName(QString::fromLatin1(v.name)));
+    // Data variable ids are the table's positions; f_plain carries the flags.
+    const int flagged = 0, flags = int(std::size(vars)) - 1;
+    r.dataVarMap.clear();
+    for (int k = 0; k < flags; ++k)
+        r.dataVarMap.insert(k, nc[size_t(k)]);
+    r.variables[size_t(nc[flagged])]->qcVarIndex = nc[size_t(flags)];
+    r.variables[size_t(nc[flags])]->parentVarIndex = nc[flagged];
+    r.variables[size_t(nc[flags])]->qfOffset = '0';
+
+    std::vector<int> all(requestStations), middle, reversed, shuffled, outside, tail;
+    for (int s = 0; s < requestStations; ++s)
+        all[size_t(s)] = s;
+    for (int s = 10; s < 50; ++s)
+        middle.push_back(s);
+    reversed.assign(all.rbegin(), all.rend());
+    for (int k = 0; k < 90; ++k)
+        shuffled.push_back((k * 29 + 7) % requestStations);
+    outside = {-1, 3, 4, 5, requestStations, 1000, 6};
+    for (int s = 60; s < requestStations; ++s)
+        tail.push_back(s);
+    const struct
+    {
+        const char* what;
+        const std::vector<int>& stations;
+    } lists[] = {{"all", all},
+                 {"middle run", middle},
+                 {"reversed", reversed},
+                 {"shuffled with repeats", shuffled},
+                 {"outside the file", outside},
+                 {"tail run", tail},
+                 {"one station", std::vector<int> {17}}};
+
+    QELSampleFilter none, ownRange, otherRange, quality, both, dummy;
+    ownRange.setRangeFilter(1, 5, 40);
+    otherRange.setRangeFilter(2, -20, 20);
+    QBitArray one(QELSampleFilter::flagBitCount, false);
+    one.setBit('1');
+    quality.setQualityFilter(flagged, one);
+    both.setQualityFilter(flagged, one);
+    both.setRangeFilter(flagged, -30, 30);
+    both.setRangeFilter(4, 10, 50);
+    dummy.setRangeFilter(99, 0, 1);
+    const struct
+    {
+        const char* what;
+        const QELSampleFilter* filter;
+    } filters[] = {{"no filter", nullptr},
+                   {"empty filter", &none},
+                   {"range on itself", &ownRange},
+                   {"range on another", &otherRange},
+                   {"quality", &quality},
+                   {"quality and two ranges", &both},
+                   {"range on no netCDF variable", &dummy}};
+
+    const auto reference = [&](int k, int s, int l) { return vars[k].reference(s, l, *r.variables[size_t(nc[k])]); };
+    for (const bool avx2 : {true, false}) {
+        vectorBuilds::useAvx2(avx2);
+        for (const auto& list : lists)
+            for (const auto& f : filters)
+                for (int k = 0; k < flags; ++k)
+                    for (int l = 0; l < requestLevels; ++l) {
+                        SCOPED_TRACE(std::string(vars[k].name) + ", " + list.what + ", " + f.what + ", level "
+                                     + std::to_string(l) + (avx2 ? "" : ", baseline build"));
+                        const int n = int(list.stations.size());
+                        std::vector<double> expected(static_cast<size_t>(n));
+                        int present = 0;
+                        for (int i = 0; i < n; ++i) {
+                            const int s = list.stations[size_t(i)];
+                            double x = reference(k, s, l);
+                            if (f.filter) {
+                                for (int id : f.filter->rangeFilterVarIDs()) {
+                                    if (id >= flags)
+                                        continue;
+                                    const double t = reference(id, s, l);
+                                    const QPair<double, double> range = f.filter->rangeFilter(id);
+                                    if (t < range.first || t > range.second)
+                                        x = miss;
+                                }
+                                if (k == flagged && f.filter->isQualityFiltering(flagged)) {
+                                    // A flag is its value's low byte after the base character; a missing one is 0.
+                                    const double flag = reference(flags, s, l);
+                                    const int code = int(static_cast<signed char>(flag == miss ? 0 : int(flag))) + '0';
+                                    if (code < 0 || code >= one.size() || !one.testBit(code))
+                                        x = miss;
+                                }
+                            }
+                            expected[size_t(i)] = x;
+                            present += x != miss;
+                        }
+                        std::vector<double> out(size_t(n), -7);
+                        const int got = f.filter
+                            ? r.getFilteredSampleData(nc[size_t(k)], k, l, n, list.stations.data(), out.data(),
+                                                      f.filter)
+                            : r.getSampleData(nc[size_t(k)], l, n, list.stations.data(), out.data());
+                        EXPECT_EQ(got, present);
+                        for (int i = 0; i < n; ++i)
+                            if (std::memcmp(&out[size_t(i)], &expected[size_t(i)], sizeof(double)) != 0) {
+                                ADD_FAILURE() << "station " << list.stations[size_t(i)] << ": " << out[size_t(i)]
+                                              << " against " << expected[size_t(i)];
+                                break;
+                            }
+                    }
+    }
+    vectorBuilds::useAvx2(true);
 }
