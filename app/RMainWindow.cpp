@@ -188,6 +188,8 @@ bool RMainWindow::init()
     createViewControls(canvasWidth, canvasHeight);
     connectViewControls();
     guardSharedShortcuts();
+    if (!textStyleSheet.isEmpty())
+        setStyleSheet(textStyleSheet);
     return true;
 }
 

@@ -831,6 +831,9 @@ private:
     RCanvas* canvasPtr = nullptr;
     QList<QLabel*> panes;
     int statDockWidth = 200;
+    // The text size's style sheet, set once the window's widgets exist: set earlier, every widget
+    // made after it is styled again as it is added.
+    QString textStyleSheet;
     // The place the settings gave and where the start's random offset put the window.
     QPoint settingsPlace;
     QPoint startPlace;

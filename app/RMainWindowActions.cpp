@@ -331,25 +331,21 @@ const ActionRow actionRows[] = {
     {800, "Undo All Changes", Direct, "Undo All Changes"},
 };
 
-// A key of an action: a standard key of the platform, a text in the native format, or a key code.
+// A key of an action: a standard key of the platform or a key code with its modifiers (not a text,
+// whose parsing with the translated modifier names took a fifth of the actions' making).
 struct KeySpec
 {
-    enum Kind { None, Standard, Native, Code } kind = None;
+    enum Kind { None, Standard, Code } kind = None;
     int value = 0;
-    const char* text = nullptr;
 };
 
 constexpr KeySpec standard(QKeySequence::StandardKey key)
 {
-    return {KeySpec::Standard, int(key), nullptr};
+    return {KeySpec::Standard, int(key)};
 }
-constexpr KeySpec native(const char* text)
+constexpr KeySpec code(int key)
 {
-    return {KeySpec::Native, 0, text};
-}
-constexpr KeySpec code(Qt::Key key)
-{
-    return {KeySpec::Code, int(key), nullptr};
+    return {KeySpec::Code, key};
 }
 
 // Several commands share a key; the enabling rules and the key-release handling keep them apart.
@@ -364,46 +360,46 @@ const KeyRow keyRows[] = {
     {2, {standard(QKeySequence::Open)}},
     {3, {standard(QKeySequence::Close)}},
     {5, {standard(QKeySequence::Save)}},
-    {51, {native("Alt+S")}},
-    {52, {native("Shift+S")}},
-    {54, {native("Alt+D")}},
-    {56, {native("Alt+P"), native("Ctrl+Alt+P")}},
-    {57, {native("Alt+W")}},
-    {59, {native("Shift+L")}},
-    {61, {native("Alt+P"), native("Ctrl+Alt+P")}},
-    {79, {native("F8")}},
-    {82, {native("F9")}},
-    {84, {native("F10")}},
-    {88, {native("F11")}},
-    {91, {native("F12")}},
+    {51, {code(Qt::ALT | Qt::Key_S)}},
+    {52, {code(Qt::SHIFT | Qt::Key_S)}},
+    {54, {code(Qt::ALT | Qt::Key_D)}},
+    {56, {code(Qt::ALT | Qt::Key_P), code(Qt::CTRL | Qt::ALT | Qt::Key_P)}},
+    {57, {code(Qt::ALT | Qt::Key_W)}},
+    {59, {code(Qt::SHIFT | Qt::Key_L)}},
+    {61, {code(Qt::ALT | Qt::Key_P), code(Qt::CTRL | Qt::ALT | Qt::Key_P)}},
+    {79, {code(Qt::Key_F8)}},
+    {82, {code(Qt::Key_F9)}},
+    {84, {code(Qt::Key_F10)}},
+    {88, {code(Qt::Key_F11)}},
+    {91, {code(Qt::Key_F12)}},
     {201, {standard(QKeySequence::HelpContents)}},
-    {221, {code(Qt::Key_Plus), native("Enter"), native("Return")}},
-    {222, {code(Qt::Key_Minus), standard(QKeySequence::Delete), native("Backspace")}},
-    {241, {native("Ctrl+A")}},
-    {261, {native("Alt+P"), native("Ctrl+Alt+P")}},
+    {221, {code(Qt::Key_Plus), code(Qt::Key_Enter), code(Qt::Key_Return)}},
+    {222, {code(Qt::Key_Minus), standard(QKeySequence::Delete), code(Qt::Key_Backspace)}},
+    {241, {code(Qt::CTRL | Qt::Key_A)}},
+    {261, {code(Qt::ALT | Qt::Key_P), code(Qt::CTRL | Qt::ALT | Qt::Key_P)}},
     {263, {standard(QKeySequence::Copy)}},
-    {264, {standard(QKeySequence::Delete), native("Backspace")}},
-    {330, {native("X")}},
-    {331, {native("Y")}},
-    {332, {native("Z")}},
-    {338, {native("Ctrl+F")}},
-    {341, {native("Ctrl+F")}},
-    {342, {native("Ctrl+R")}},
-    {343, {standard(QKeySequence::Delete), native("Backspace")}},
-    {346, {native(".")}},
-    {350, {native("#")}},
-    {356, {native("Ctrl+F")}},
+    {264, {standard(QKeySequence::Delete), code(Qt::Key_Backspace)}},
+    {330, {code(Qt::Key_X)}},
+    {331, {code(Qt::Key_Y)}},
+    {332, {code(Qt::Key_Z)}},
+    {338, {code(Qt::CTRL | Qt::Key_F)}},
+    {341, {code(Qt::CTRL | Qt::Key_F)}},
+    {342, {code(Qt::CTRL | Qt::Key_R)}},
+    {343, {standard(QKeySequence::Delete), code(Qt::Key_Backspace)}},
+    {346, {code(Qt::Key_Period)}},
+    {350, {code(Qt::Key_NumberSign)}},
+    {356, {code(Qt::CTRL | Qt::Key_F)}},
     {357, {standard(QKeySequence::ZoomOut)}},
     {358, {standard(QKeySequence::ZoomIn)}},
-    {366, {native("Enter"), native("Return")}},
-    {367, {native("ESC")}},
-    {380, {native("Alt+P"), native("Ctrl+Alt+P")}},
+    {366, {code(Qt::Key_Enter), code(Qt::Key_Return)}},
+    {367, {code(Qt::Key_Escape)}},
+    {380, {code(Qt::ALT | Qt::Key_P), code(Qt::CTRL | Qt::ALT | Qt::Key_P)}},
     {382, {standard(QKeySequence::Copy)}},
-    {389, {native("Shift+E")}},
-    {390, {native("Shift+E")}},
-    {414, {native("F4")}},
-    {419, {native("F5")}},
-    {800, {native("Alt+Z")}},
+    {389, {code(Qt::SHIFT | Qt::Key_E)}},
+    {390, {code(Qt::SHIFT | Qt::Key_E)}},
+    {414, {code(Qt::Key_F4)}},
+    {419, {code(Qt::Key_F5)}},
+    {800, {code(Qt::ALT | Qt::Key_Z)}},
 };
 
 // The primary key first; a standard key the platform does not bind is left out.
@@ -420,9 +416,6 @@ QList<QKeySequence> keySequences(int id)
                 continue;
             case KeySpec::Standard:
                 sequence = QKeySequence(QKeySequence::StandardKey(key.value));
-                break;
-            case KeySpec::Native:
-                sequence = QKeySequence(QString::fromLatin1(key.text), QKeySequence::NativeText);
                 break;
             case KeySpec::Code:
                 sequence = QKeySequence(key.value);

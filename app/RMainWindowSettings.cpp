@@ -183,7 +183,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
 
     if (textPointSize >= 4 && textPointSize != windowFontPointSize())
-        setStyleSheet(QStringLiteral("* { font-size: %1pt }").arg(textPointSize));
+        textStyleSheet = QStringLiteral("* { font-size: %1pt }").arg(textPointSize);
 }
 
 void RMainWindow::writeSettingsFile()
