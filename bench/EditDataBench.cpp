@@ -1,9 +1,10 @@
 // The station data editor on one station of 100,000 samples in a QELCF6 collection: opening it,
 // Select All, a flag change and OK (the station written and 5,000 "EDITFLAGS" records), against
-// writing the same station with QELStation::writeData alone. The aim: the whole edit at most
-// 3 × the bare write, the opening under 1 s.
+// writing the same station with QELStation::writeData alone, by turns in the same run. The aim: the
+// whole edit at most 3 × the bare write, the opening under 1 s.
 
 #include "HeadlessApplication.h"
+#include "PeerRuns.h"
 #include "app/RMainWindow.h"
 #include "collection/QELCollection.h"
 #include "collops/RCollection.h"
@@ -115,7 +116,10 @@ public:
     int flagPosition = 0;
 };
 
-void BM_EditAllFlags(benchmark::State& state)
+// The edit and, by turns in the same run, the floor: the same station read and written back through
+// the station alone, its flags changed as the edit changes them. The collection is the one the editor
+// writes, open through the collection manager.
+void BM_EditVsBareWrite(benchmark::State& state)
 {
     headlessApplicationOf<QApplication>();
     if (!written().ok) {
@@ -134,58 +138,41 @@ void BM_EditAllFlags(benchmark::State& state)
     view->currentChanged(0, 0, true);
     window->setCurrentVariable(RVarIdentifier(temperature, RVarIdentifier::DataVar));
     const QELQualityFlagSet scheme = coll->dataVar(temperature)->qfSet();
-    double openings = 0;
-    int round = 0;
-    for (auto _ : state) {
-        window->flagPosition = scheme.indexOf(round++ % 2 ? '0' : '4');
+    std::vector<double> openings;
+    int editRound = 0;
+    int writeRound = 0;
+    const auto edit = [&]() -> double {
+        window->flagPosition = scheme.indexOf(editRound++ % 2 ? '0' : '4');
+        const benchpeer::Stopwatch watch;
         window->timer.start();
         RStation station(coll, samples);
-        if (station.readData(0) != QEL::NoErr) {
-            state.SkipWithError("station read failed");
-            break;
-        }
+        if (station.readData(0) != QEL::NoErr)
+            return -1;
         DlgEditData dialog(window, &station, coll, view);
-        if (dialog.exec() != QDialog::Accepted || dialog.recordTags().size() != samples / 20) {
-            state.SkipWithError("the edit was not written");
-            break;
-        }
-        openings += window->opened;
-    }
-    state.counters["open_s"] = state.iterations() ? openings / double(state.iterations()) : 0.0;
+        if (dialog.exec() != QDialog::Accepted || dialog.recordTags().size() != samples / 20)
+            return -1;
+        const double seconds = watch.stop();
+        openings.push_back(window->opened);
+        return seconds;
+    };
+    const auto bareWrite = [&]() -> double {
+        const char flag = writeRound++ % 2 ? '0' : '4';
+        const benchpeer::Stopwatch watch;
+        QELStation st(coll, samples);
+        if (st.readData(0) != QEL::NoErr)
+            return -1;
+        char* flags = st.qfData(coll->dataVar(temperature));
+        for (int s = 0; s < samples; ++s)
+            flags[s] = flag;
+        if (st.writeData(0, true, true) != QEL::NoErr)
+            return -1;
+        return watch.stop();
+    };
+    if (benchpeer::alternateTimed(state, "bare_write", edit, bareWrite))
+        state.counters["open_s"] = benchpeer::median(openings);
     manager.closeCollection(true, false);
     delete window;
 }
-BENCHMARK(BM_EditAllFlags)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The floor: the station read and written back through the station alone.
-void BM_BareStationWrite(benchmark::State& state)
-{
-    if (!written().ok) {
-        state.SkipWithError("collection could not be written");
-        return;
-    }
-    QELCollection coll(written().path, QString());
-    if (coll.open(QEL::ReadWrite) != QEL::NoErr) {
-        state.SkipWithError("collection could not be opened");
-        return;
-    }
-    QELStation st(&coll, samples);
-    int round = 0;
-    for (auto _ : state) {
-        if (st.readData(0) != QEL::NoErr) {
-            state.SkipWithError("station read failed");
-            return;
-        }
-        char* flags = st.qfData(coll.dataVar(temperature));
-        const char flag = round++ % 2 ? '0' : '4';
-        for (int s = 0; s < samples; ++s)
-            flags[s] = flag;
-        if (st.writeData(0, true, true) != QEL::NoErr) {
-            state.SkipWithError("station write failed");
-            return;
-        }
-    }
-}
-BENCHMARK(BM_BareStationWrite)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditVsBareWrite)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
