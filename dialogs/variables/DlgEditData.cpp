@@ -572,8 +572,14 @@ void DlgEditData::accept()
         reject();
         return;
     }
-    for (int i = 0; i < tags.size(); ++i)
-        collection->writeChangeRecord(tags.at(i), texts.at(i), station, QString());
+    // A run of records of one kind goes to the history together, in the order they were made.
+    for (int first = 0; first < tags.size();) {
+        int end = first + 1;
+        while (end < tags.size() && tags.at(end) == tags.at(first))
+            ++end;
+        collection->writeChangeRecords(tags.at(first), texts.mid(first, end - first), station, QString());
+        first = end;
+    }
     RDialog::accept();
 }
 
