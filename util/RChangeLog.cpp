@@ -61,9 +61,11 @@ bool RChangeLog::append(const char* item, int size)
     return append(QByteArray::fromRawData(item, size));
 }
 
-void RChangeLog::hold()
+void RChangeLog::hold(int expectedBytes)
 {
     holding = true;
+    if (expectedBytes > 0)
+        held.reserve(held.size() + expectedBytes);
 }
 
 bool RChangeLog::flush()
@@ -129,6 +131,14 @@ bool RChangeLog::remove()
 
 QString storableText(const QString& text)
 {
+    // Most texts hold neither a zero nor a surrogate: one pass without a branch per character tells, and they
+    // are taken as they are.
+    const ushort* given = reinterpret_cast<const ushort*>(text.constData());
+    unsigned special = 0;
+    for (int i = 0, n = text.size(); i < n; ++i)
+        special |= unsigned(given[i] == 0) | unsigned((given[i] & 0xF800) == 0xD800);
+    if (!special)
+        return text;
     const int zero = text.indexOf(QChar(0));
     QString t = zero < 0 ? text : text.left(zero);
     // Most texts hold no surrogate: they are taken as they are without a pass per character.

@@ -44,9 +44,12 @@ public:
     bool append(const char* item, int size);
     // Items appended between hold() and flush() go to the log together, in one write at flush() (false when
     // they could not be written): a batch costs one system call. A write cut short loses its items from the
-    // cut on, which the next replay cuts off.
-    void hold();
+    // cut on, which the next replay cuts off. Room for the bytes expected is taken at once.
+    void hold(int expectedBytes = 0);
     bool flush();
+    // The items held so far, to which an item may be added in place; null unless items are held for a log
+    // that can take them.
+    QByteArray* heldItems() { return holding && !logPath.isEmpty() && !readOnly ? &held : nullptr; }
     // Applies the items from the start until one cannot be read; returns the items applied.
     // What follows the last whole item is cut off (unless read-only), so that items appended
     // later are not hidden behind bytes that replay stops at.

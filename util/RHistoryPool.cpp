@@ -155,8 +155,12 @@ int RHistoryPool::append(unsigned record, const QStringList& texts)
 {
     // The texts reach their log before the pairs that name them reach theirs.
     const size_t before = recordIndexes.size();
-    pool.holdLog();
-    changeLog.hold();
+    // Room for the items of new ASCII texts, so that the held items do not move as they grow.
+    qint64 textBytes = 0;
+    for (const QString& text : texts)
+        textBytes += 9 + text.size();
+    pool.holdLog(int(std::min<qint64>(textBytes, 1 << 30)));
+    changeLog.hold(8 * texts.size());
     for (const QString& text : texts)
         appendIndex(record, textIndexOf(text));
     pool.flushLog();

@@ -120,8 +120,13 @@ unsigned RStringPool::savePool()
 
 void RStringPool::place(quint32 index, const QString& text)
 {
+    place(index, text, hashFor(text));
+}
+
+void RStringPool::place(quint32 index, const QString& text, quint64 hash)
+{
     changed = true;
-    hashIndex.insert(hashFor(text), index);
+    hashIndex.insert(hash, index);
     texts.insert(index, text);
     nextIndex = std::max(nextIndex, index + 1);
 }
@@ -153,7 +158,7 @@ unsigned RStringPool::insert(const QString& given, bool* collision)
     if (nextIndex == QEL::missUINT32)
         return QEL::missUINT32;
     const quint32 index = nextIndex;
-    place(index, text);
+    place(index, text, hash);
     if (logging)
         appendPoolLogItem(logInsert, index, text);
     return index;
@@ -199,7 +204,26 @@ QString RStringPool::stringAt(unsigned index) const
 bool RStringPool::appendPoolLogItem(uchar type, unsigned index, const QString& text)
 {
     // As a little-endian stream writes the type, the index and the UTF-8 bytes (a length, 0xFFFFFFFF for a
-    // null text, then the bytes), put together in place.
+    // null text, then the bytes), put together in place. Held items take an ASCII text, as records are, straight
+    // behind them, without a UTF-8 copy and an item of its own.
+    QByteArray* held = changeLog.heldItems();
+    const int length = text.size();
+    if (held && length > 0) {
+        const ushort* units = text.utf16();
+        ushort bits = 0;
+        for (int i = 0; i < length; ++i)
+            bits |= units[i];
+        if (bits < 0x80) {
+            const int start = held->size();
+            held->resize(start + 9 + length);
+            char* at = held->data() + start;
+            at[0] = static_cast<char>(type);
+            qToLittleEndian<quint32>(index, at + 1);
+            qToLittleEndian<quint32>(quint32(length), at + 5);
+            std::copy(units, units + length, at + 9);
+            return true;
+        }
+    }
     const QByteArray bytes = text.toUtf8();
     QByteArray item(9 + bytes.size(), Qt::Uninitialized);
     char* at = item.data();

@@ -93,7 +93,7 @@ public:
     // Closes the change log if it is held open (before its files move).
     void releaseLog() { changeLog.release(); }
     // The log items of the inserts and updates between the two calls go to the change log in one write.
-    void holdLog() { changeLog.hold(); }
+    void holdLog(int expectedBytes = 0) { changeLog.hold(expectedBytes); }
     bool flushLog() { return changeLog.flush(); }
 
     // Stream settings of pool, list and change-log files: little-endian, QEL::STREAMVERSION.
@@ -104,6 +104,7 @@ private:
     void readPoolFile();
     // Enters a text under an index no text holds yet.
     void place(quint32 index, const QString& text);
+    void place(quint32 index, const QString& text, quint64 hash);
 
     QString poolPath;
     RChangeLog changeLog;

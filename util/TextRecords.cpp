@@ -96,9 +96,19 @@ QStringList logMessages(const QString& category, const QStringList& texts, const
     QStringList messages;
     messages.reserve(texts.size());
     for (const QString& text : texts) {
-        const QString field = singleLineField(text);
-        QString message(head.size() + field.size(), Qt::Uninitialized);
-        std::copy(field.constBegin(), field.constEnd(), std::copy(head.constBegin(), head.constEnd(), message.data()));
+        // The text is copied and looked at for tabs and breaks in one pass; only one with such is made single-line.
+        QString message(head.size() + text.size(), Qt::Uninitialized);
+        ushort* field = reinterpret_cast<ushort*>(std::copy(head.constBegin(), head.constEnd(), message.data()));
+        const ushort* units = reinterpret_cast<const ushort*>(text.constData());
+        unsigned controls = 0;
+        for (int i = 0, n = text.size(); i < n; ++i) {
+            controls |= unsigned(units[i] <= '\r');
+            field[i] = units[i];
+        }
+        if (controls)
+            for (int i = 0, n = text.size(); i < n; ++i)
+                if (field[i] == '\t' || field[i] == '\n' || field[i] == '\r')
+                    field[i] = ' ';
         messages << message;
     }
     return messages;

@@ -534,7 +534,7 @@ void DlgEditData::processDelete()
     recordSelectedRows(1, QStringLiteral("DELETEDATA"), QStringLiteral("}"), 1, 3, [&](int r, RowText& pair) {
         flags[std::size_t(r)] = missingFlag;
         if (numeric) {
-            putGeneral(pair, values[std::size_t(r)]);
+            pair.putNumber(values[std::size_t(r)]);
             values[std::size_t(r)] = QEL::missDOUBLE;
         } else {
             pair.putString(strings.at(r));
@@ -554,7 +554,7 @@ void DlgEditData::processErrorDelete()
     if (selectedCount < 1 || answer != RMainWindowServices::Yes)
         return;
     recordSelectedRows(2, QStringLiteral("DELETEERRORDATA"), QStringLiteral("}"), 2, 2, [&](int r, RowText& pair) {
-        putGeneral(pair, errors[std::size_t(r)]);
+        pair.putNumber(errors[std::size_t(r)]);
         errors[std::size_t(r)] = QEL::missDOUBLE;
     });
     getTableSelections();
@@ -583,8 +583,14 @@ void DlgEditData::accept()
         reject();
         return;
     }
-    for (int i = 0; i < tags.size(); ++i)
-        collection->writeChangeRecord(tags.at(i), texts.at(i), station, QString());
+    // A run of records of one kind goes to the history together, in the order they were made.
+    for (int first = 0; first < tags.size();) {
+        int end = first + 1;
+        while (end < tags.size() && tags.at(end) == tags.at(first))
+            ++end;
+        collection->writeChangeRecords(tags.at(first), texts.mid(first, end - first), station, QString());
+        first = end;
+    }
     RDialog::accept();
 }
 

@@ -263,6 +263,37 @@ TEST(RStringPool, FileAndLogBytes)
     EXPECT_EQ(pool.savePool(), 0u); // unchanged: no file touched
 }
 
+// Items held for one write are the bytes of items written one by one: ASCII texts (as far as U+007F), texts
+// beyond it, updates and an update to an empty text.
+TEST(RStringPool, HeldLogItemsAreTheBytesOfSingleItems)
+{
+    QTemporaryDir dir;
+    const auto run = [&](const QString& name, bool held) {
+        RStringPool pool(dir.filePath(name));
+        if (held)
+            pool.holdLog();
+        pool.insert("CTD @ Depth = {0.5:0} -> 4");
+        pool.insert(QString("Z\u00fcrich"));
+        pool.insert(QString("x\u007f"));
+        pool.insert(QString("x\u0080"));
+        pool.insert(QString("\u65e5\u672c"));
+        pool.update(0, "\u00b0C");
+        pool.update(1, "plain");
+        pool.update(2, "");
+        if (held) {
+            EXPECT_FALSE(QFile::exists(pool.logFilePath()));
+            EXPECT_TRUE(pool.flushLog());
+        }
+        const QByteArray bytes = fileBytes(pool.logFilePath());
+        RStringPool reloaded(dir.filePath(name));
+        EXPECT_EQ(mapOf(reloaded), mapOf(pool)) << held;
+        return bytes;
+    };
+    const QByteArray single = run("single", false);
+    EXPECT_FALSE(single.isEmpty());
+    EXPECT_EQ(run("held", true), single);
+}
+
 TEST(RStringPool, ReadsEntriesInAnyOrder)
 {
     QTemporaryDir dir;

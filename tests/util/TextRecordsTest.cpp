@@ -28,6 +28,21 @@ TEST(TextRecords, LogLines)
     EXPECT_TRUE(forged.contains("\tme @"));
 }
 
+// The messages of a list are each text's message, its tabs and breaks made blanks as well.
+TEST(TextRecords, LogLinesOfAList)
+{
+    const QStringList texts = {"T @ Depth = {0.5:0} -> 4", "a\tb\nc\r", "", "\x01\x0b\x0e", QString("\u00b0C\t")};
+    const QStringList messages = logMessages(QStringLiteral("EDITFLAGS"), texts, QStringLiteral("me"));
+    ASSERT_EQ(messages.size(), texts.size());
+    // Without the time, which a second's turn between the two calls may change.
+    const auto untimed = [](const QString& message) { return message.mid(message.indexOf(QLatin1Char('\t'))); };
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(untimed(messages[i]), untimed(logMessage(QStringLiteral("EDITFLAGS"), texts[i], QStringLiteral("me"))))
+            << i;
+    EXPECT_TRUE(messages[1].endsWith("\tEDITFLAGS\ta b c "));
+    EXPECT_TRUE(logMessages(QStringLiteral("X"), {}, QString()).isEmpty());
+}
+
 TEST(TextRecords, JsonFragments)
 {
     const double d[] = {1.5, 1234567.0, 0.1};
