@@ -625,8 +625,13 @@ TEST_F(BatchTest, TheExecutableRunsACommandFile)
     EXPECT_FALSE(QFileInfo::exists(bad + "map.png"));
 }
 
+// The damaged command files, a quarter of them a test, so that the quarters run side by side.
+class HostileCommandFiles : public BatchTest, public ::testing::WithParamInterface<int>
+{
+};
+
 // Damaged command files of harmless commands never hang or crash, and a failing one names its line.
-TEST_F(BatchTest, HostileCommandFiles)
+TEST_P(HostileCommandFiles, NeverHangAndNameTheFailingLine)
 {
     const QString collPath = makeCollection("three.qel");
     ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
@@ -649,14 +654,18 @@ TEST_F(BatchTest, HostileCommandFiles)
             c = char(random());
         cases.push_back({QStringLiteral("random bytes %1").arg(i), bytes});
     }
+    // Every fourth case, from the quarter's own first. Under the sanitizers every case costs several
+    // times as much: every sixteenth keeps a quarter of all within the test's time limit; the
+    // command-file fuzz target goes deeper there.
 #ifdef QUELARA_LSAN
-    // Under the sanitizers every case costs several times as much: a spread quarter of them keeps
-    // the run within the test's time limit; the command-file fuzz target goes deeper there.
-    std::vector<FileMutation> spread;
-    for (size_t i = 0; i < cases.size(); i += 4)
-        spread.push_back(cases[i]);
-    cases.swap(spread);
+    const size_t stride = 16;
+#else
+    const size_t stride = 4;
 #endif
+    std::vector<FileMutation> quarter;
+    for (size_t i = size_t(GetParam()); i < cases.size(); i += stride)
+        quarter.push_back(cases[i]);
+    cases.swap(quarter);
     int failed = 0;
     for (const FileMutation& m : cases) {
         SCOPED_TRACE(m.what.toStdString());
@@ -675,8 +684,9 @@ TEST_F(BatchTest, HostileCommandFiles)
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_TRUE(lines.last().startsWith("ERROR:\tl: ")) << lines.last().toStdString();
         }
-        if (!window->collection())
+        if (!window->collection()) {
             ASSERT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
+        }
         // The program's event loop runs between command files; here it does not, and what the
         // windows and views of a case leave for deletion would pile up over two thousand cases.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -685,3 +695,5 @@ TEST_F(BatchTest, HostileCommandFiles)
     window->collectionManager()->closeCollection(true, false);
     EXPECT_NE(openCollection(collPath, "$FullScreenMap$"), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, HostileCommandFiles, ::testing::Range(0, 4));
