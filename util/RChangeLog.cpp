@@ -74,7 +74,11 @@ bool RChangeLog::flush()
     if (held.isEmpty())
         return true;
     const bool written = write(held);
-    held.clear();
+    // The room of a small batch is kept for the next: a bulk edit holds and flushes a batch per station.
+    if (held.capacity() <= keptHeldBytes)
+        held.resize(0);
+    else
+        held.clear();
     return written;
 }
 
