@@ -659,25 +659,10 @@ uint64_t hashFor(const char* text)
 
 uint64_t hashFor(const QString& text)
 {
-    // Most texts are ASCII, whose UTF-8 bytes are their units: hashed without the conversion. A first pass tells
-    // without a branch per unit, so that the multiply chain runs alone.
+    // Most texts are ASCII, whose UTF-8 bytes are their units: hashed without the conversion.
     const ushort* units = text.utf16();
-    const int n = text.size();
-    ushort bits = 0;
-    unsigned zero = 0;
-    for (int i = 0; i < n; ++i) {
-        bits |= units[i];
-        zero |= unsigned(units[i] == 0);
-    }
     uint64_t hash = 0xcbf29ce484222325ull;
-    if (bits < 0x80 && !zero) {
-        for (int i = 0; i < n; ++i) {
-            hash ^= units[i];
-            hash *= 0x100000001b3ull;
-        }
-        return hash;
-    }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, n = text.size(); i < n; ++i) {
         const ushort unit = units[i];
         if (unit >= 0x80)
             return hashFor(text.toUtf8().constData());

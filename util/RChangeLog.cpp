@@ -74,11 +74,7 @@ bool RChangeLog::flush()
     if (held.isEmpty())
         return true;
     const bool written = write(held);
-    // The room of a small batch is kept for the next: a bulk edit holds and flushes a batch per station.
-    if (held.capacity() <= keptHeldBytes)
-        held.resize(0);
-    else
-        held.clear();
+    held.clear();
     return written;
 }
 

@@ -66,7 +66,6 @@ private:
     std::unique_ptr<QFile> file;
     bool holding = false;
     QByteArray held;
-    static constexpr int keptHeldBytes = 64 * 1024;
     bool write(const QByteArray& bytes);
 };
 
