@@ -395,8 +395,9 @@ public:
     void drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool lines);
     // The coastline lines onto a painter, laid from the strokes of an earlier call, in any window, when
     // they were made in the same state onto a picture of the same size: a small preview drawn again and
-    // again strokes its coastline once. Only the last strokes are kept.
-    void drawCoastlinesKept(QPainter* painter);
+    // again strokes its coastline once. Only the last strokes are kept. A thinning above 0 strokes
+    // through the points more than that many pixels apart (thinPolyline), for a small preview only.
+    void drawCoastlinesKept(QPainter* painter, double thinning = 0);
     // Drops the strokes drawCoastlinesKept keeps, so that the next call strokes anew.
     static void forgetKeptCoastlines();
     // A longitude/latitude path, also from its copy 360 degrees west when the map reaches west of 0;
@@ -573,10 +574,13 @@ public:
     std::vector<unsigned char> pointBuffer1;
     std::vector<unsigned char> pointBuffer2;
     std::vector<unsigned char> pointBuffer3;
+    // Pixels within which drawCdt's lines drop points; 0 (all points) but while a preview strokes.
+    double cdtLineThinning = 0;
 
 private:
     // drawCoastlines, with shared the lines as drawCoastlinesKept lays them.
-    void drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared);
+    void drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared,
+                            double thinning = 0);
     // One curved band segment along 25 points from (lon1, lat1) to (lon2, lat2), outside the edge.
     void drawMapFrameCurvedEdge(QPainter* painter, RPostscript* ps, double lon1, double lat1, double lon2,
                                 double lat2, double bandWidth, double lineColor, double fillColor);

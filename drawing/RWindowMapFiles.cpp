@@ -1,3 +1,4 @@
+#include "drawing/PolylineThinning.h"
 #include "drawing/RAaSwitcher.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RWindow.h"
@@ -178,9 +179,9 @@ private:
 struct SegmentScreen
 {
     SegmentScreen(RGeographicMap* map, const QTransform& matrix, std::vector<unsigned char>& lonLatRoom,
-                  std::vector<unsigned char>& pixelRoom)
+                  std::vector<unsigned char>& pixelRoom, double lineThinning = 0)
         : map(map), plain(map->mapType() == RGeographicMap::DefaultProjection), toPixel(matrix),
-          lonLatRoom(lonLatRoom), pixelRoom(pixelRoom)
+          lonLatRoom(lonLatRoom), pixelRoom(pixelRoom), lineThinning(lineThinning)
     {
     }
     // Draws the segment, longitudes less shift; closed segments only when filling.
@@ -216,7 +217,7 @@ struct SegmentScreen
         if (fill)
             painter->drawPolygon(pixels, count, Qt::OddEvenFill);
         else
-            painter->drawPolyline(pixels, count);
+            painter->drawPolyline(pixels, lineThinning > 0 ? thinPolyline(pixels, count, lineThinning) : count);
     }
 
     RGeographicMap* map;
@@ -224,6 +225,7 @@ struct SegmentScreen
     PixelMapping toPixel;
     std::vector<unsigned char>& lonLatRoom;
     std::vector<unsigned char>& pixelRoom;
+    double lineThinning;
 };
 } // namespace
 
@@ -272,7 +274,7 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
         allocatePointArrays();
     auto* room = reinterpret_cast<FPoint*>(pointBuffer1.data());
     const FPoint* points = room;
-    SegmentScreen screen(map, matrix, pointBuffer3, pointBuffer2);
+    SegmentScreen screen(map, matrix, pointBuffer3, pointBuffer2, fill ? 0 : cdtLineThinning);
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     const bool wraps = west < 0;

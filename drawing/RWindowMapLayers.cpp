@@ -160,14 +160,14 @@ QString fileStamp(const QString& cdtPath)
 // Lays the shared strokes when they were made in the same state on a picture of the same size; else
 // strokes into a picture of their own, lays that and shares it. False, with nothing drawn, where the
 // picture could differ from stroking directly.
-bool layOrShareCoastlineStrokes(RWindow* window, QPainter* painter, const QString& cdtPath,
+bool layOrShareCoastlineStrokes(RWindow* window, QPainter* painter, const QString& cdtPath, double thinning,
                                 const std::function<void(QPainter*)>& stroke)
 {
     QImage picture = strokePicture(painter);
     if (picture.isNull() || (painter->hasClipping() && !window->clipping))
         return false;
     const CoastlineStrokes state = strokeState(window, painter, cdtPath);
-    const QString stamp = fileStamp(cdtPath);
+    const QString stamp = fileStamp(cdtPath) + QString::number(thinning);
     SharedCoastlineStrokes& shared = sharedCoastlineStrokes();
     if (!shared.strokes.image.isNull() && shared.strokes.image.size() == picture.size() && shared.stamp == stamp
         && sameStrokes(shared.strokes, state, false)) {
@@ -316,9 +316,9 @@ void RWindow::drawCoastlines(QPainter* painter, RPostscript* ps, bool fill, bool
     drawCoastlineLayer(painter, ps, fill, lines, false);
 }
 
-void RWindow::drawCoastlinesKept(QPainter* painter)
+void RWindow::drawCoastlinesKept(QPainter* painter, double thinning)
 {
-    drawCoastlineLayer(painter, nullptr, false, true, true);
+    drawCoastlineLayer(painter, nullptr, false, true, true, thinning);
 }
 
 void RWindow::forgetKeptCoastlines()
@@ -326,7 +326,8 @@ void RWindow::forgetKeptCoastlines()
     sharedCoastlineStrokes() = SharedCoastlineStrokes();
 }
 
-void RWindow::drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared)
+void RWindow::drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, bool lines, bool shared,
+                                 double thinning)
 {
     RGeographicMap* map = geographicMap();
     if (!map)
@@ -367,8 +368,11 @@ void RWindow::drawCoastlineLayer(QPainter* painter, RPostscript* ps, bool fill, 
                                                                               : tiledKey(tiles, directory, fileName);
         const auto share = [&] {
             return shared && !ps && map->series.type == RMapLayerSeries::SingleFile
-                && layOrShareCoastlineStrokes(this, painter, files,
-                                              [&](QPainter* onto) { drawFiles(false, onto, nullptr); });
+                && layOrShareCoastlineStrokes(this, painter, files, thinning, [&](QPainter* onto) {
+                       cdtLineThinning = thinning;
+                       drawFiles(false, onto, nullptr);
+                       cdtLineThinning = 0;
+                   });
         };
         if (layKeptCoastlineStrokes(this, painter, files)) {
             if (ps)

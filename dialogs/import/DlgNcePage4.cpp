@@ -213,8 +213,10 @@ void DlgNcePage4::drawPreview(int stations)
     }
     if (count > 0)
         drawPoints(count, size);
-    // A subset or a revisit draws the same coastline again: its strokes are kept.
-    window->drawCoastlinesKept(painter.get());
+    // A subset or a revisit draws the same coastline again: its strokes are kept. The preview's
+    // coastline has several points to a pixel; those within half a pixel of the last one drawn are
+    // left out.
+    window->drawCoastlinesKept(painter.get(), 0.5);
     form.pictureWidget->update();
 }
 

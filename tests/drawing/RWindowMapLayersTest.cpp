@@ -336,3 +336,68 @@ TEST(WindowMapLayers, KeptCoastlinesSetThePixelsOfAFreshStroke)
     }
     RWindow::forgetKeptCoastlines();
 }
+
+TEST(WindowMapLayers, ThinnedKeptCoastlinesLookLikeTheFullStroke)
+{
+    // The installed world coastline over the whole globe on a picture of the wizard's preview size:
+    // thinned to half a pixel, few pixels differ, and all but a very few ink pixels of either picture
+    // have one of the other next to them. A kept thinned stroke is never laid for an unthinned call.
+    QTemporaryDir dir;
+    RGeographicMap map(-180, 180, -90, 90, RMapLayerSeries(), true);
+    map.setAutoLayerProperties(true, false, false, false, false, false);
+    map.setDefaultMapLayers();
+    map.series.baseDir = dir.path() + "/";
+    map.series.name = "Series";
+    for (int id = 0; id < RMapLayerSet::maxLayerSetCount; ++id)
+        map.layerSets[id].layers.clear();
+    RMapLayer world("World");
+    world.lineColor = 1;
+    map.layerSets[RMapLayerSet::Coastlines].layers.insert(0, world);
+    QDir().mkpath(map.seriesDirPath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUELARA_INSTALL_DIR "/coast/GlobHR/World.cdt"),
+                            map.seriesDirPath() + "World.cdt"));
+    QFile::copy(QStringLiteral(QUELARA_INSTALL_DIR "/coast/GlobHR/World.cdi"), map.seriesDirPath() + "World.cdi");
+
+    RWindow::forgetKeptCoastlines();
+    enum Drawing { Full, Thinned, KeptAfterThinned };
+    const auto draw = [&map](Drawing drawing) {
+        QImage image(520, 260, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RWindow window(nullptr, &map, 40, 1.5, 20, 0.5, &painter);
+        if (drawing == Full)
+            window.drawCoastlines(&painter, nullptr, false, true);
+        else
+            window.drawCoastlinesKept(&painter, drawing == Thinned ? 0.5 : 0);
+        return image;
+    };
+    const QImage full = draw(Full);
+    const QImage thinned = draw(Thinned);
+    EXPECT_TRUE(draw(KeptAfterThinned) == full);
+
+    const auto ink = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.pixel(x, y) != qRgb(255, 255, 255);
+    };
+    const auto inkNear = [&ink](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ink(image, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    int differing = 0, stroked = 0, strays = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            stroked += ink(full, x, y);
+            if (full.pixel(x, y) == thinned.pixel(x, y))
+                continue;
+            ++differing;
+            if ((ink(full, x, y) && !inkNear(thinned, x, y)) || (ink(thinned, x, y) && !inkNear(full, x, y)))
+                ++strays;
+        }
+    }
+    ASSERT_GT(stroked, 5000);
+    EXPECT_LT(differing, full.width() * full.height() / 30);
+    EXPECT_LE(strays, stroked / 1000);
+    RWindow::forgetKeptCoastlines();
+}

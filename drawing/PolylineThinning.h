@@ -1,0 +1,10 @@
+#pragma once
+
+class QPointF;
+
+// Drops, in place, every point of a polyline that lies within tolerance (in the points' units) of
+// the last point kept; the first and the last point always stay, and a polyline all within twice
+// the tolerance of its first point is kept whole. Returns the count kept. A line
+// through the kept points stays within tolerance of every point dropped, so at a tolerance under a
+// pixel a thin line stroked through them looks the same as through all points.
+int thinPolyline(QPointF* points, int count, double tolerance);
