@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <cmath>
+
 int thinPolyline(QPointF* points, int count, double tolerance)
 {
     if (!points || count <= 2 || !(tolerance > 0))
@@ -33,4 +35,31 @@ int thinPolyline(QPointF* points, int count, double tolerance)
     }
     points[kept++] = points[count - 1];
     return kept;
+}
+
+namespace {
+// The raster engine's pixel of a coordinate: truncated to 26.6 fixed point, then rounded.
+int rasterPixel(double v)
+{
+    return (int(v * 64.) + 32) >> 6;
+}
+} // namespace
+
+bool strokesNoPixel(const QPointF* points, int count)
+{
+    // Closed as the stroker takes it: the same coordinates, not QPointF's fuzzy equality.
+    if (!points || count < 2 || points[0].x() != points[count - 1].x() || points[0].y() != points[count - 1].y())
+        return false;
+    // Far outside the picture the fixed point would overflow; such rings are left to the stroker.
+    constexpr double reach = 1 << 24;
+    const double x0 = points[0].x(), y0 = points[0].y();
+    if (!(std::abs(x0) < reach && std::abs(y0) < reach))
+        return false;
+    const int px = rasterPixel(x0), py = rasterPixel(y0);
+    for (int k = 1; k < count - 1; ++k) {
+        const double x = points[k].x(), y = points[k].y();
+        if (!(std::abs(x) < reach && std::abs(y) < reach) || rasterPixel(x) != px || rasterPixel(y) != py)
+            return false;
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <fcntl.h>
@@ -216,6 +217,8 @@ struct SegmentScreen
         }
         if (fill)
             painter->drawPolygon(pixels, count, Qt::OddEvenFill);
+        else if (lineThinning > 0 && skipsBlankRings && strokesNoPixel(pixels, count))
+            return;
         else
             painter->drawPolyline(pixels, lineThinning > 0 ? thinPolyline(pixels, count, lineThinning) : count);
     }
@@ -226,7 +229,21 @@ struct SegmentScreen
     std::vector<unsigned char>& lonLatRoom;
     std::vector<unsigned char>& pixelRoom;
     double lineThinning;
+    // Whether the painter strokes with the raster engine's aliased one-pixel pen at one device pixel
+    // per pixel, so that rings within a pixel, which set nothing, can be left out.
+    bool skipsBlankRings = false;
 };
+
+bool strokesOnePixelLines(QPainter* painter)
+{
+    if (!painter || !painter->isActive() || !painter->paintEngine()
+        || painter->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QPen pen = painter->pen();
+    const QPainter::RenderHints hints = painter->renderHints();
+    return pen.style() != Qt::NoPen && pen.widthF() <= 1 && painter->worldTransform().type() == QTransform::TxNone
+        && !(hints & QPainter::Antialiasing) && !(hints & QPainter::Qt4CompatiblePainting);
+}
 } // namespace
 
 int RWindow::readCDTSegment(FILE* file, FPoint* points, int* n, int* m)
@@ -275,6 +292,7 @@ void RWindow::drawCdt(QPainter* painter, RPostscript* ps, const QString& path, b
     auto* room = reinterpret_cast<FPoint*>(pointBuffer1.data());
     const FPoint* points = room;
     SegmentScreen screen(map, matrix, pointBuffer3, pointBuffer2, fill ? 0 : cdtLineThinning);
+    screen.skipsBlankRings = !fill && strokesOnePixelLines(painter);
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
     const bool wraps = west < 0;

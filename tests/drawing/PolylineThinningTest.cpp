@@ -1,11 +1,14 @@
 #include "drawing/PolylineThinning.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -88,4 +91,72 @@ TEST(PolylineThinning, DropsMostOfADensePolyline)
     std::vector<QPointF> points = wiggle(3000);
     const int kept = thinPolyline(points.data(), int(points.size()), 0.5);
     EXPECT_LT(kept, 3000 / 3);
+}
+
+namespace {
+// The pixels Qt's raster engine sets for the polyline, aliased, with a one-pixel pen.
+int strokedPixels(const std::vector<QPointF>& points, qreal width, Qt::PenCapStyle cap)
+{
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(QBrush(Qt::black), width, Qt::SolidLine, cap, Qt::RoundJoin));
+        painter.drawPolyline(points.data(), int(points.size()));
+    }
+    int set = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            set += image.pixel(x, y) != 0;
+    return set;
+}
+} // namespace
+
+TEST(PolylineThinning, RingsWithinOnePixelStrokeNoPixel)
+{
+    // Pixel 20 reaches from 19.5 to 20.5; the raster engine truncates to 64ths first.
+    struct
+    {
+        const char* name;
+        std::vector<QPointF> points;
+        bool noPixel;
+    } cases[] = {
+        {"ring in a pixel", {{20.1, 30.2}, {20.4, 30.3}, {19.6, 29.9}, {20.1, 30.2}}, true},
+        {"two equal points", {{20.1, 30.2}, {20.1, 30.2}}, true},
+        {"ring to the pixel's edges", {{19.5, 29.5}, {20.49, 29.5}, {20.49, 30.49}, {19.5, 29.5}}, true},
+        {"within a 64th of the next pixel", {{20, 30}, {20.5 - 1.0 / 128, 30}, {20, 30}}, true},
+        {"ring into the next pixel across", {{20.1, 30.2}, {20.6, 30.3}, {20.1, 30.4}, {20.1, 30.2}}, false},
+        {"ring into the next pixel down", {{20.1, 30.2}, {20.2, 30.5}, {20.1, 30.2}}, false},
+        {"open line in a pixel", {{20.1, 30.2}, {20.4, 30.3}, {19.6, 29.9}}, false},
+        {"open by less than QPointF's fuzz", {{20.1, 30.2}, {20.4, 30.3}, {20.1 + 1e-13, 30.2}}, false},
+        {"one point", {{20.1, 30.2}}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strokesNoPixel(c.points.data(), int(c.points.size())), c.noPixel) << c.name;
+        if (c.noPixel) {
+            for (qreal width : {0.0, 1.0})
+                EXPECT_EQ(strokedPixels(c.points, width, Qt::RoundCap), 0) << c.name << " width " << width;
+        }
+    }
+    // The raster engine agrees on many small rings around pixel borders, for every cap.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> offset(-0.6, 0.6);
+    std::uniform_int_distribution<int> sizes(2, 9);
+    int noPixel = 0, stroked = 0;
+    for (int ring = 0; ring < 3000; ++ring) {
+        const QPointF centre(20.5 + (ring % 8) / 16.0, 30.5 + (ring / 8 % 8) / 16.0);
+        std::vector<QPointF> points;
+        for (int k = sizes(random) - 1; k > 0; --k)
+            points.push_back(centre + QPointF(offset(random), offset(random)) * (ring % 3 + 1) / 3.0);
+        points.push_back(points.front());
+        if (!strokesNoPixel(points.data(), int(points.size()))) {
+            stroked += strokedPixels(points, 1, Qt::RoundCap) > 0;
+            continue;
+        }
+        ++noPixel;
+        for (Qt::PenCapStyle cap : {Qt::RoundCap, Qt::SquareCap, Qt::FlatCap})
+            ASSERT_EQ(strokedPixels(points, 1, cap), 0) << "ring " << ring << " cap " << cap;
+    }
+    EXPECT_GT(noPixel, 300);
+    EXPECT_GT(stroked, 300);
 }
