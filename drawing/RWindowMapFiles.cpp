@@ -229,7 +229,7 @@ struct SegmentScreen
     std::vector<unsigned char>& lonLatRoom;
     std::vector<unsigned char>& pixelRoom;
     double lineThinning;
-    // Whether the painter strokes with the raster engine's aliased one-pixel pen at one device pixel
+    // Whether the painter strokes with the raster engine's aliased solid one-pixel pen at one device pixel
     // per pixel, so that rings within a pixel, which set nothing, can be left out.
     bool skipsBlankRings = false;
 };
@@ -241,7 +241,7 @@ bool strokesOnePixelLines(QPainter* painter)
         return false;
     const QPen pen = painter->pen();
     const QPainter::RenderHints hints = painter->renderHints();
-    return pen.style() != Qt::NoPen && pen.widthF() <= 1 && painter->worldTransform().type() == QTransform::TxNone
+    return pen.style() == Qt::SolidLine && pen.widthF() <= 1 && painter->worldTransform().type() == QTransform::TxNone
         && !(hints & QPainter::Antialiasing) && !(hints & QPainter::Qt4CompatiblePainting);
 }
 } // namespace
