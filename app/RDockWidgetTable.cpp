@@ -247,6 +247,7 @@ int RDockWidgetTable::columnWidthHint(int column) const
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1);
     QFont metricsFont = option.font;
     QFontMetricsF metrics(metricsFont);
+    QHash<QString, int>* widths = &textWidths[metricsFont.key()];
     int hint = 0;
     for (int r = 0; r < rowCount(); ++r) {
         if (isRowHidden(r))
@@ -271,10 +272,25 @@ int RDockWidgetTable::columnWidthHint(int column) const
         if (font != metricsFont) {
             metricsFont = font;
             metrics = QFontMetricsF(metricsFont);
+            widths = &textWidths[metricsFont.key()];
         }
-        hint = std::max(hint, int(std::ceil(metrics.horizontalAdvance(text))) + margins);
+        hint = std::max(hint, textWidth(metrics, *widths, text) + margins);
     }
     return showGrid() ? hint + 1 : hint;
+}
+
+// Shaping a text is the cost of its advance; flags, names and many values come back station after
+// station, so the widths of the last texts are kept for each font.
+int RDockWidgetTable::textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text)
+{
+    const auto found = widths.constFind(text);
+    if (found != widths.constEnd())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int width = int(std::ceil(metrics.horizontalAdvance(text)));
+    widths.insert(text, width);
+    return width;
 }
 
 void RDockWidgetTable::setCurrentItem(int row, int column)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 class QELVariable;
 class QEvent;
+class QFontMetricsF;
 class QMouseEvent;
 class QResizeEvent;
 class RDockWidget;
@@ -74,10 +76,14 @@ private:
     int makeRowCurrent(int row);
     void showMatch();
     QTableWidgetItem* cell(int row, int column);
+    // The text's advance in pixels, rounded up, kept in the font's widths.
+    static int textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text);
 
     RDockWidget* dock;
     bool rightButton = false;
     QList<int> rows;
     QList<int> columns;
     int current = -1;
+    // Text widths by font key, then by text.
+    mutable QHash<QString, QHash<QString, int>> textWidths;
 };
