@@ -617,12 +617,16 @@ QStringList RDockWidget::openableLinksAt(int row, int column) const
     QStringList links;
     if (value.isEmpty())
         return links;
+    // Most cells are plain values: tell them apart before the targets are made.
+    const bool web = containsURL(name, value) || containsVocabCode(value);
+    if (!web && !containsResolvableFilePath(row, value))
+        return links;
     const QStringList targets = linksAt(row, column);
-    if (containsURL(name, value) || containsVocabCode(value)) {
+    if (web) {
         for (const QString& t : targets)
             if (isWebAddress(t))
                 links << t;
-    } else if (containsResolvableFilePath(row, value)) {
+    } else {
         for (const QString& t : targets)
             if (!resolvedFilePaths(row, t).isEmpty())
                 links << t;

@@ -13,12 +13,14 @@
 #include "util/QEL.h"
 
 #include <QBrush>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -223,8 +225,8 @@ bool RDockWidgetTable::updateColumnWidths(int dockWidth)
     const int kind = dock->dockID();
     const bool sample = kind == RMainWindow::CurrSampleDock;
     const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int hint2 = sample ? sizeHintForColumn(2) : 0;
-    const QList<int> w = fittedColumnWidths(kind, dockWidth, s, sizeHintForColumn(1), hint2);
+    const int hint2 = sample ? columnWidthHint(2) : 0;
+    const QList<int> w = fittedColumnWidths(kind, dockWidth, s, columnWidthHint(1), hint2);
     const int compared = sample ? 3 : 2;
     bool same = true;
     for (int c = 0; c < compared; ++c)
@@ -234,6 +236,61 @@ bool RDockWidgetTable::updateColumnWidths(int dockWidth)
     for (int c = 0; c < columnCount() && c < w.size(); ++c)
         setColumnWidth(c, w[c]);
     return true;
+}
+
+// A plain text cell's hint is its text's advance and the style's margins, which the delegate
+// reaches only through a style option and a text layout per cell: most of a dock's refill when
+// it went through sizeHintForColumn. Cells with anything else ask the delegate.
+int RDockWidgetTable::columnWidthHint(int column) const
+{
+    const QStyleOptionViewItem option = viewOptions();
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1);
+    QFont metricsFont = option.font;
+    QFontMetricsF metrics(metricsFont);
+    QHash<QString, int>* widths = &textWidths[metricsFont.key()];
+    int hint = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (isRowHidden(r))
+            continue;
+        const QTableWidgetItem* it = item(r, column);
+        const QVariant display = it ? it->data(Qt::DisplayRole) : QVariant();
+        const QString text = display.toString();
+        // A cell without a text to show asks for nothing.
+        if (it && display.isNull() && !it->data(Qt::DecorationRole).isValid() && !it->data(Qt::CheckStateRole).isValid()
+            && !it->data(Qt::SizeHintRole).isValid())
+            continue;
+        const bool plain = it && display.type() == QVariant::String && !it->data(Qt::DecorationRole).isValid() && !it->data(Qt::CheckStateRole).isValid()
+            && !it->data(Qt::SizeHintRole).isValid() && !text.contains(QLatin1Char('\n'))
+            && !text.contains(QLatin1Char('\t')) && !text.contains(QChar::LineSeparator);
+        if (!plain) {
+            const QModelIndex index = model()->index(r, column);
+            hint = std::max(hint, itemDelegate(index)->sizeHint(option, index).width());
+            continue;
+        }
+        const QVariant fontData = it->data(Qt::FontRole);
+        const QFont font = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(option.font) : option.font;
+        if (font != metricsFont) {
+            metricsFont = font;
+            metrics = QFontMetricsF(metricsFont);
+            widths = &textWidths[metricsFont.key()];
+        }
+        hint = std::max(hint, textWidth(metrics, *widths, text) + margins);
+    }
+    return showGrid() ? hint + 1 : hint;
+}
+
+// Shaping a text is the cost of its advance; flags, names and many values come back station after
+// station, so the widths of the last texts are kept for each font.
+int RDockWidgetTable::textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text)
+{
+    const auto found = widths.constFind(text);
+    if (found != widths.constEnd())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int width = int(std::ceil(metrics.horizontalAdvance(text)));
+    widths.insert(text, width);
+    return width;
 }
 
 void RDockWidgetTable::setCurrentItem(int row, int column)

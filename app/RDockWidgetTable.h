@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 class QELVariable;
 class QEvent;
+class QFontMetricsF;
 class QMouseEvent;
 class QResizeEvent;
 class RDockWidget;
@@ -37,6 +39,8 @@ public:
     // The widths of columns 0 to 3 for the dock kind (0 station, 1 isosurface, 2 sample) at dock
     // width W, scroll-bar extent s and the widths columns 1 and 2 need (1 or less: unknown).
     static QList<int> fittedColumnWidths(int kind, int W, int s, int hint1, int hint2);
+    // The width the column's cells ask for, as sizeHintForColumn gives it.
+    int columnWidthHint(int column) const;
     // Clears the selection; selects the row of a cell that is not negative, scrolled into view.
     void setCurrentItem(int row, int column);
     // The column's texts; linkFlags receives 1 per link cell, 0 otherwise.
@@ -72,10 +76,14 @@ private:
     int makeRowCurrent(int row);
     void showMatch();
     QTableWidgetItem* cell(int row, int column);
+    // The text's advance in pixels, rounded up, kept in the font's widths.
+    static int textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text);
 
     RDockWidget* dock;
     bool rightButton = false;
     QList<int> rows;
     QList<int> columns;
     int current = -1;
+    // Text widths by font key, then by text.
+    mutable QHash<QString, QHash<QString, int>> textWidths;
 };

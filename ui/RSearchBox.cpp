@@ -47,8 +47,8 @@ RSearchBox::RSearchBox(QWidget* parent) : QWidget(parent), form(new Form)
     form->lineEdit->setAutoFillBackground(false);
     form->horizontalLayout->addWidget(form->lineEdit);
 
-    form->pushButton = addButton(this, form->horizontalLayout, "pushButton",
-                                 QStringLiteral(":/black_magnifying_glass.png"));
+    shownIcon = QStringLiteral(":/black_magnifying_glass.png");
+    form->pushButton = addButton(this, form->horizontalLayout, "pushButton", shownIcon);
     form->pbPrevious = addButton(this, form->horizontalLayout, "pbPrevious", QStringLiteral(":/black_previous.png"));
     form->pbNext = addButton(this, form->horizontalLayout, "pbNext", QStringLiteral(":/black_next.png"));
     form->pbPrevious->hide();
@@ -75,7 +75,11 @@ void RSearchBox::setMatchCount(int count)
     QString icon = QStringLiteral(":/black_magnifying_glass.png");
     if (!searchText().isEmpty())
         icon = count >= 1 ? QStringLiteral(":/black_x.png") : QStringLiteral(":/red_x.png");
-    form->pushButton->setIcon(QIcon(icon));
+    // Loading the icon again on every refill of a dock was a tenth of a step.
+    if (icon != shownIcon) {
+        shownIcon = icon;
+        form->pushButton->setIcon(QIcon(icon));
+    }
 }
 
 void RSearchBox::clear()

@@ -84,4 +84,5 @@ private:
         QPushButton* pbNext = nullptr;
     };
     std::unique_ptr<Form> form;
+    QString shownIcon;
 };

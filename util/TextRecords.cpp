@@ -269,7 +269,8 @@ QString filePathToLocalUrl(const QString& path)
 
 bool containsVocabCode(const QString& text)
 {
-    return vocabPattern().indexIn(text) >= 0;
+    // Every match begins with the pattern's literal head; most texts are turned away by it alone.
+    return text.contains(QLatin1String("SDN:")) && vocabPattern().indexIn(text) >= 0;
 }
 
 QStringList vocabURLsFromCodes(const QString& text, const QString& root)

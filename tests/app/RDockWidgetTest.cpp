@@ -503,6 +503,43 @@ TEST_F(DockTest, ColumnFittingChangesOnlyWhatDiffers)
     EXPECT_EQ(t->columnWidth(0) + t->columnWidth(1) + t->columnWidth(2) + t->columnWidth(3), 420 - s - 3);
 }
 
+// The columns are fitted from the texts' advances, not through the delegate; the widths must be
+// the delegate's to the pixel, for the plain font and the info column's black one alike.
+TEST_F(DockTest, ColumnHintsAreTheDelegatesHints)
+{
+    const QString path = makeDockCollection("hints", QELCF6, "m", {StationSpec()});
+    DockWindow* w = startOn(path);
+    ASSERT_NE(w, nullptr);
+    RDockWidgetTable* t = dock(w, RMainWindow::CurrSampleDock)->table();
+    const QAbstractItemView* view = t; // where the delegate's hint is public
+    ASSERT_GE(t->rowCount(), 2);
+    const QString texts[] = {"",
+                             "0",
+                             "12.5",
+                             "-1.23456e+07",
+                             "iiiiiiii",
+                             "WWWWWWWW",
+                             "34°56.789' S",
+                             "Größe µmol/kg",
+                             QString(QChar(0x24D8)),
+                             "http://example.org/a?b=c",
+                             "two\nlines",
+                             "tab\there",
+                             "  spaced  "};
+    // Plain, and with the text size's style sheet over the window.
+    for (const QString sheet : {QString(), QStringLiteral("* { font-size: 13pt }")}) {
+        w->setStyleSheet(sheet);
+        for (const QString& text : texts)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                for (int r = 0; r < t->rowCount(); ++r)
+                    t->item(r, c)->setText(r == 1 ? text : QString());
+                EXPECT_EQ(t->columnWidthHint(c), view->sizeHintForColumn(c)) << c << " " << text.toStdString();
+            }
+    }
+    t->setRowHidden(1, true);
+    EXPECT_EQ(t->columnWidthHint(1), view->sizeHintForColumn(1));
+}
+
 TEST_F(DockTest, SearchFindsOneMatchPerRowAndWraps)
 {
     StationSpec s;
