@@ -136,6 +136,7 @@ RMainWindow::~RMainWindow()
             QObject::disconnect(m, nullptr, this, nullptr);
     // Nothing asked for a menu while the window's children go makes one.
     menuTable.clear();
+    pendingMenus.clear();
 
     manager.reset();
     diva.reset();
@@ -165,6 +166,7 @@ bool RMainWindow::init()
     createActions();
     createMenus();
     addActions();
+    completeMenusWithOwnKeys();
     createStatusPanes();
 
     if (!manager)
