@@ -136,6 +136,7 @@ RMainWindow::~RMainWindow()
             QObject::disconnect(m, nullptr, this, nullptr);
     // Nothing asked for a menu while the window's children go makes one.
     menuTable.clear();
+    pendingMenus.clear();
 
     manager.reset();
     diva.reset();
@@ -165,6 +166,7 @@ bool RMainWindow::init()
     createActions();
     createMenus();
     addActions();
+    completeMenusWithOwnKeys();
     createStatusPanes();
 
     if (!manager)
@@ -188,8 +190,13 @@ bool RMainWindow::init()
     createViewControls(canvasWidth, canvasHeight);
     connectViewControls();
     guardSharedShortcuts();
-    if (!textStyleSheet.isEmpty())
+    if (!textStyleSheet.isEmpty()) {
+        // Polished first under the plain style, every widget is styled by the sheet once, its rules
+        // then at hand for the style change that follows; polished only at show, each widget's
+        // rules were computed for the change, dropped and computed again.
+        ensurePolished();
         setStyleSheet(textStyleSheet);
+    }
     return true;
 }
 

@@ -559,6 +559,10 @@ protected:
     virtual void createActions();
     virtual void createMenus();
     virtual void addActions();
+    // Completes at once the menu bar's menus holding a command whose key the window itself does not hold.
+    void completeMenusWithOwnKeys();
+    // Adds the entries of slot's recipe to its menu.
+    void addMenuEntries(int slot);
     // Shows a popup menu at the position without waiting for it; tests look at it instead.
     virtual void popupMenu(RMenu* menu, const QPoint& globalPos);
     // The optional parts found at start: the 3-D viewer program and the transposed export's
@@ -869,6 +873,8 @@ private:
     bool layoutChangedFlag = false;
     RVarIdentifier currVar {0, RVarIdentifier::MetaVar};
     QVector<RMenu*> menuTable;
+    // The menu bar's menus whose entries come at their first use.
+    QList<int> pendingMenus;
     int menuLevel = 0;
     QStringList recentList;
     // The addresses opened this run with their user information, by the entry they are stored as.

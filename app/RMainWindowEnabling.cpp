@@ -584,8 +584,9 @@ ActionEnabling::Terms RMainWindow::enablingTerms(int status)
 void RMainWindow::applyActionStates(const ActionEnabling::States& states)
 {
     if (states.undoRedoMenus >= 0) {
+        // A menu not made yet has no entries.
         for (int slot : {27, 28})
-            if (RMenu* m = menu(slot))
+            if (RMenu* m = slot < menuTable.size() ? menuTable[slot] : nullptr)
                 for (QAction* a : m->actions())
                     if (!a->isSeparator())
                         a->setEnabled(states.undoRedoMenus == 1);

@@ -121,12 +121,42 @@ const MenuRecipe* menuRecipe(int slot)
     return nullptr;
 }
 
+constexpr int barMenus = 7;
+
+bool recipeHolds(const MenuRecipe& recipe, int slot)
+{
+    for (int item : recipe.items)
+        if (item <= sub(0)) {
+            const MenuRecipe* s = menuRecipe(sub(0) - item);
+            if (sub(0) - item == slot || (s && recipeHolds(*s, slot)))
+                return true;
+        }
+    return false;
+}
+
+// The menu bar's menu that holds slot, itself or below; -1 for the others.
+int barMenuOf(int slot)
+{
+    for (int bar = 0; bar < barMenus; ++bar)
+        if (bar == slot || recipeHolds(*menuRecipe(bar), slot))
+            return bar;
+    return -1;
+}
+
 } // namespace
 
 RMenu* RMainWindow::menu(int slot) const
 {
     if (slot < 0 || slot >= menuTable.size())
         return nullptr;
+    auto* self = const_cast<RMainWindow*>(this);
+    // A menu of the bar is complete when asked for; a submenu of one still waiting is made with it,
+    // so that it hangs in the bar and the keys of its commands work through it.
+    if (!pendingMenus.isEmpty()) {
+        const int bar = barMenuOf(slot);
+        if (bar >= 0 && self->pendingMenus.removeOne(bar))
+            self->addMenuEntries(bar);
+    }
     if (menuTable[slot])
         return menuTable[slot];
     const MenuRecipe* recipe = menuRecipe(slot);
@@ -135,8 +165,17 @@ RMenu* RMainWindow::menu(int slot) const
     // A menu is made at its first use: most are context menus, whose commands' keys work through the
     // window's own actions, and making them all would cost a start half its time. The window is not
     // const; only the table of its menus fills.
-    auto* self = const_cast<RMainWindow*>(this);
     RMenu* m = self->newMenu(slot, QString::fromLatin1(recipe->title));
+    self->addMenuEntries(slot);
+    return m;
+}
+
+void RMainWindow::addMenuEntries(int slot)
+{
+    RMenu* m = slot >= 0 && slot < menuTable.size() ? menuTable[slot] : nullptr;
+    const MenuRecipe* recipe = menuRecipe(slot);
+    if (!m || !recipe)
+        return;
     for (int item : recipe->items) {
         if (item == separator) {
             m->addSeparator();
@@ -161,18 +200,17 @@ RMenu* RMainWindow::menu(int slot) const
                 m->addAction(a);
         break;
     case 22:
-        self->setMenuTmplt();
+        setMenuTmplt();
         break;
     case 26:
-        connect(m, &QMenu::aboutToShow, self, &RMainWindow::setMenuRecentFiles);
+        connect(m, &QMenu::aboutToShow, this, &RMainWindow::setMenuRecentFiles);
         break;
     case 37:
-        connect(m, &QMenu::aboutToShow, self, &RMainWindow::setMenuGotoViews);
+        connect(m, &QMenu::aboutToShow, this, &RMainWindow::setMenuGotoViews);
         break;
     default:
         break;
     }
-    return m;
 }
 
 RMenu* RMainWindow::newMenu(int slot, const QString& title)
@@ -184,6 +222,8 @@ RMenu* RMainWindow::newMenu(int slot, const QString& title)
     auto* m = new RMenu(title, this);
     delete menuTable[slot];
     menuTable[slot] = nullptr;
+    // A replaced menu of the bar is the caller's to fill.
+    pendingMenus.removeOne(slot);
     m->setAttribute(Qt::WA_MouseTracking);
     m->setStatusTip(QStringLiteral("..."));
     menuTable[slot] = m;
@@ -193,10 +233,48 @@ RMenu* RMainWindow::newMenu(int slot, const QString& title)
 void RMainWindow::createMenus()
 {
     menuTable.fill(nullptr, menuSlots);
-    // The menu bar's menus and their submenus: the keys of their commands work through them.
+    pendingMenus.clear();
+    // The menu bar's menus, empty until first shown or asked for: their entries and submenus,
+    // polished and styled with the window, were an eighth of a start.
     QMenuBar* bar = menuBar();
-    for (int slot = 0; slot <= 6; ++slot)
-        bar->addMenu(menu(slot));
+    for (int slot = 0; slot < barMenus; ++slot) {
+        RMenu* m = newMenu(slot, QString::fromLatin1(menuRecipe(slot)->title));
+        pendingMenus << slot;
+        connect(m, &QMenu::aboutToShow, this, [this, slot] { menu(slot); });
+        bar->addMenu(m);
+    }
+}
+
+namespace {
+
+// Whether a command of the recipe, or of its submenus, has a key and is not among the window's own actions.
+bool hasKeysOutside(const RMainWindow& window, const MenuRecipe& recipe, const QList<QAction*>& own)
+{
+    for (int item : recipe.items) {
+        if (item == separator)
+            continue;
+        if (item <= sub(0)) {
+            const MenuRecipe* s = menuRecipe(sub(0) - item);
+            if (s && hasKeysOutside(window, *s, own))
+                return true;
+        } else if (const QAction* a = window.action(item)) {
+            if (!a->shortcuts().isEmpty() && !own.contains(const_cast<QAction*>(a)))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void RMainWindow::completeMenusWithOwnKeys()
+{
+    // The keys of an action work only through a widget shown in the window: the window itself or a
+    // menu hanging in its bar.
+    const QList<QAction*> own = actions();
+    for (int slot = 0; slot < barMenus; ++slot)
+        if (pendingMenus.contains(slot) && hasKeysOutside(*this, *menuRecipe(slot), own))
+            menu(slot);
 }
 
 void RMainWindow::setMenuTmplt()

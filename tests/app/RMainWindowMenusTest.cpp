@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -107,6 +109,91 @@ TEST_F(MenuWindowTest, ActionListsOfTheWindowAndTheDocks)
     EXPECT_EQ(actionIds(station), (QList<int> {51, 371, 389, 61, 420}));
     EXPECT_EQ(actionIds(sample), (QList<int> {54, 370, 390, 398, 397, 392, 393, 402, 56, 421}));
     EXPECT_EQ(actionIds(iso), (QList<int> {52, 64, 65, 55}));
+}
+
+namespace {
+
+// A menu's entries as one line: texts, "---" for a separator, "> title" for a submenu.
+QString entryLine(const QMenu& m)
+{
+    QStringList entries;
+    for (QAction* a : m.actions())
+        entries << (a->isSeparator() ? QStringLiteral("---") : a->menu() ? "> " + a->menu()->title() : a->text());
+    return m.title() + ": " + entries.join('|');
+}
+
+} // namespace
+
+// A menu of the bar shown from the bar, never asked for before, holds the entries the table gives it.
+TEST_F(MenuWindowTest, MenusOfTheBarHoldTheirEntriesWhenShown)
+{
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QStringList shown;
+    for (QAction* entry : w->menuBar()->actions()) {
+        QMenu* m = entry->menu();
+        ASSERT_NE(m, nullptr);
+        m->popup(QPoint(10, 10));
+        shown << entryLine(*m);
+        m->hide();
+    }
+    delete w;
+
+    w = start();
+    ASSERT_NE(w, nullptr);
+    QStringList asked;
+    for (int slot = 0; slot < 7; ++slot)
+        asked << entryLine(*w->menu(slot));
+    EXPECT_EQ(shown, asked);
+    for (const QString& line : shown)
+        EXPECT_FALSE(line.endsWith(": ")) << line.toStdString();
+}
+
+// The keys of the bar's commands work before any menu was shown: those the window holds itself and
+// those only the bar's menus hold.
+TEST_F(MenuWindowTest, KeysOfTheBarsCommandsWorkBeforeTheirMenusShow)
+{
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QList<QAction*> own = w->actions();
+    for (int id : {1, 2, 3, 201, 51, 57}) {
+        SCOPED_TRACE(id);
+        QAction* a = w->action(id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_FALSE(a->shortcut().isEmpty());
+        // Both kinds are among them.
+        EXPECT_EQ(own.contains(a), id == 51 || id == 57);
+        w->setCommandHandler(id, {});
+        a->setEnabled(true);
+        const int key = a->shortcut()[0];
+        w->dispatched.clear();
+        QTest::keyClick(w, Qt::Key(key & ~Qt::KeyboardModifierMask), Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        EXPECT_EQ(w->dispatched, QList<int> {id});
+    }
+}
+
+// The text size's style sheet gives every widget of the window its size: the bar, its menus made at
+// start and later, the context menus, the status panes and the row of view controls.
+TEST_F(MenuWindowTest, TextSizeReachesEveryWidget)
+{
+    writeSettings("[Font]\ntxtFontPtSize = 9\n");
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->styleSheet(), "* { font-size: 9pt }");
+    w->show();
+    QCoreApplication::processEvents();
+    QList<QWidget*> widgets {w->menuBar(), w->statusLabels().value(0), w->viewTabBar(), w->plusButton()};
+    for (int slot : {0, 3, 6, 22, 50, 7, 30})
+        widgets << w->menu(slot);
+    for (QWidget* widget : widgets) {
+        ASSERT_NE(widget, nullptr);
+        widget->ensurePolished();
+        EXPECT_EQ(widget->font().pointSize(), 9) << widget->metaObject()->className();
+    }
 }
 
 // A replaced action leaves every menu it was in; a replaced menu leaves the menus it was in.
