@@ -3,6 +3,7 @@
 #include "manager/RCollectionManager.h"
 
 #include "collection/PCollection.h"
+#include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RDrvdVariable.h"
@@ -55,8 +56,12 @@ public:
     // False for a station that cannot be read or holds no flags of the variable.
     bool load(int id)
     {
-        // Emptied, not given back: the next station's records take the same room.
-        records.erase(records.begin(), records.end());
+        // Emptied, not given back: the next station's records take the same room. Records taken over from the
+        // station before are its list as well, which stays with it.
+        if (records.isDetached())
+            records.erase(records.begin(), records.end());
+        else
+            records = QStringList();
         itemCount = 0;
         stationChanges = 0;
         if (station.readData(id) != QEL::NoErr)
@@ -64,9 +69,12 @@ public:
         flags = station.qfData(var);
         if (!flags)
             return false;
-        primValues = prim && station.dataCount(prim) > 0 ? station.data(prim, false) : nullptr;
-        if (primValues && numbers.size() < size_t(station.sampleCount()))
-            numbers.resize(size_t(station.sampleCount()));
+        hasPrimary = prim && station.dataCount(prim) > 0;
+        primDecoded = false;
+        primValues = nullptr;
+        const RMemArea& raw = station.implementation()->rawDataArea();
+        primBytes = hasPrimary ? raw.regionAddress(prim->varID()) : nullptr;
+        primByteCount = primBytes ? size_t(raw.regionLength(prim->varID())) : 0;
         return true;
     }
     int sampleCount() const { return station.sampleCount(); }
@@ -75,6 +83,12 @@ public:
     // The samples from first to before last in turn.
     void visit(int first, int last)
     {
+        const bool whole = first == 0 && last == station.sampleCount() && stationChanges == 0 && itemCount == 0;
+        if (whole && repeatsLast())
+            return;
+        decodePrimary();
+        if (whole)
+            keepInputs();
         if (condition == 1)
             visitWhere<1>(first, last);
         else if (condition == 2)
@@ -88,21 +102,30 @@ public:
     void finish(int id)
     {
         closeRecord();
-        if (stationChanges == 0)
-            return;
-        if (station.writeData(id, false, false) == QEL::NoErr) {
-            changed += stationChanges;
-            coll->writeChangeRecords(editFlagsAction, records, &station, QString());
-            written << id;
-        } else {
-            ++failed;
+        if (stationChanges > 0) {
+            if (station.writeData(id, false, false) == QEL::NoErr) {
+                changed += stationChanges;
+                coll->writeChangeRecords(editFlagsAction, records, &station, QString());
+                if (size_t(id) >= written.size())
+                    written.resize(size_t(id) + 1);
+                written[size_t(id)] = true;
+            } else {
+                ++failed;
+            }
+        }
+        if (keeping) {
+            // Swapped, so that the next station's records take the room of the ones kept before.
+            lastRecords.swap(records);
+            lastChanges = stationChanges;
+            keeping = false;
         }
         stationChanges = 0;
     }
 
     int changed = 0;
     int failed = 0;
-    QVector<int> written;
+    // By station id; sized for the collection's stations at the start, so that it does not grow station by station.
+    std::vector<bool> written;
 
 private:
     // The loop of visit for one condition, its state kept in locals: the bytes it writes could otherwise be any
@@ -145,6 +168,56 @@ private:
         end = e;
         itemCount = count;
         stationChanges += changes;
+    }
+
+    // Bulk data mostly give station after station the same levels and flags, and so the same records: a station
+    // visited whole whose primary values (their bits) and flags are those of the last one visited whole takes
+    // that station's records and only changes its flags.
+    bool repeatsLast()
+    {
+        const size_t n = size_t(station.sampleCount());
+        // The stored bytes of the primary values where the station holds them, so that a repeating station's
+        // values need not be decoded; the decoded values otherwise.
+        if (hasPrimary && !primBytes)
+            decodePrimary();
+        const char* key = primBytes ? primBytes : reinterpret_cast<const char*>(primValues);
+        const size_t keySize = primBytes ? primByteCount : primValues ? n * sizeof(double) : 0;
+        if (lastChanges < 0 || n != lastFlags.size() || hasPrimary != lastHadPrimary
+            || (primBytes != nullptr) != lastKeyStored || keySize != lastPrimary.size()
+            || std::memcmp(flags, lastFlags.data(), n) != 0
+            || (keySize && std::memcmp(key, lastPrimary.data(), keySize) != 0))
+            return false;
+        char* const f = flags;
+        const char to = newFlag, compare = compareFlag;
+        for (size_t s = 0; s < n; ++s)
+            if (condition == 0 || (condition == 1 && f[s] == compare) || (condition == 2 && f[s] != compare))
+                f[s] = to;
+        records = lastRecords;
+        stationChanges = lastChanges;
+        return true;
+    }
+    // The flags and primary values of a station visited whole, before its flags change; its records follow in
+    // finish.
+    void keepInputs()
+    {
+        const size_t n = size_t(station.sampleCount());
+        lastChanges = -1;
+        lastFlags.assign(flags, flags + n);
+        lastHadPrimary = hasPrimary;
+        lastKeyStored = primBytes != nullptr;
+        const char* key = primBytes ? primBytes : reinterpret_cast<const char*>(primValues);
+        lastPrimary.assign(key, key + (primBytes ? primByteCount : primValues ? n * sizeof(double) : 0));
+        keeping = true;
+    }
+    // The primary values as doubles, once per station: null without primary values or when they cannot be had.
+    void decodePrimary()
+    {
+        if (primDecoded)
+            return;
+        primDecoded = true;
+        primValues = hasPrimary ? station.data(prim, false) : nullptr;
+        if (primValues && numbers.size() < size_t(station.sampleCount()))
+            numbers.resize(size_t(station.sampleCount()));
     }
 
     // The text of a sample's primary value, with the value's bits.
@@ -214,7 +287,21 @@ private:
     QStringList records;
     int stationChanges = 0;
     char* flags = nullptr;
+    bool hasPrimary = false;
+    bool primDecoded = false;
     const double* primValues = nullptr;
+    // The primary variable's stored values, null when the station holds none of its own.
+    const char* primBytes = nullptr;
+    size_t primByteCount = 0;
+    // The last station visited whole: its flags before the change, its primary values (stored bytes or decoded
+    // values) and its records, with lastChanges -1 while none are known.
+    std::vector<char> lastFlags;
+    std::vector<char> lastPrimary;
+    bool lastHadPrimary = false;
+    bool lastKeyStored = false;
+    QStringList lastRecords;
+    int lastChanges = -1;
+    bool keeping = false;
 };
 
 // A progress level of steps over a loop of n items when the reporter exists and n exceeds the step;
@@ -315,6 +402,7 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
     const QELVariable* var = coll->dataVar(varIndex);
     const QELQualityFlagSet scheme = var->qfSet();
     FlagAssignment assignment(coll, var, scheme.qfVal(newFlagIndex), condition, scheme.qfVal(compareFlagIndex));
+    assignment.written.resize(size_t(std::max(coll->stationCount(), 0)));
 
     const WriteLock lock(coll);
     if (!lock.isHeld())
@@ -382,7 +470,8 @@ int RCollectionManager::assignQFCore(int varIndex, int scope, int newFlagIndex, 
     // The shared work station must not keep the old flags of a station written here: a later write
     // of it would put them back.
     RStation* work = coll->station();
-    if (work && work->stationID() >= 0 && assignment.written.contains(work->stationID())) {
+    if (work && work->stationID() >= 0 && size_t(work->stationID()) < assignment.written.size()
+        && assignment.written[size_t(work->stationID())]) {
         const int id = work->stationID();
         work->clear();
         work->readData(id);

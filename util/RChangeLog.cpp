@@ -7,6 +7,10 @@
 #include <QDataStream>
 #include <QFile>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 QString RChangeLog::pathFor(const QString& filePath)
 {
     if (filePath.isEmpty())
@@ -74,7 +78,12 @@ bool RChangeLog::flush()
     if (held.isEmpty())
         return true;
     const bool written = write(held);
-    held.clear();
+    // The room of a small batch serves the next one, as a bulk edit holds one per station; a large one is given back.
+    constexpr int keptRoom = 64 * 1024;
+    if (held.capacity() <= keptRoom)
+        held.resize(0);
+    else
+        held.clear();
     return written;
 }
 
@@ -85,8 +94,22 @@ bool RChangeLog::write(const QByteArray& item)
         if (!opened->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return false;
         file = std::move(opened);
+        fd = file->handle();
     }
-    if (file->write(item) == item.size())
+    // Straight to the descriptor: a bulk edit appends once per station, and the device's layers around the
+    // system call cost about a sixth of the call again.
+    const char* at = item.constData();
+    size_t left = size_t(item.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+        left -= size_t(n);
+    }
+    if (left == 0)
         return true;
     // A torn item is cut off by the next replay; the next append opens the log afresh.
     release();
@@ -95,6 +118,7 @@ bool RChangeLog::write(const QByteArray& item)
 
 void RChangeLog::release()
 {
+    fd = -1;
     file.reset();
 }
 

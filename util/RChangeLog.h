@@ -64,6 +64,8 @@ private:
     bool readOnly = false;
     // Unbuffered: every item reaches the file with its own write, as before a close.
     std::unique_ptr<QFile> file;
+    // The open file's descriptor, which the appends write to.
+    int fd = -1;
     bool holding = false;
     QByteArray held;
     bool write(const QByteArray& bytes);

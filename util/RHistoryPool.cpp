@@ -63,8 +63,6 @@ unsigned RHistoryPool::loadHistory()
         ByteCursor cursor(bytes);
         const qint32 n = cursor.take<qint32>(0);
         const size_t held = size_t(std::max<qint64>(0, std::min<qint64>(n, cursor.remaining() / 8)));
-        recordIndexes.reserve(held);
-        textIndexes.reserve(held);
         for (size_t i = 0; i < held; ++i) {
             recordIndexes.push_back(cursor.take<quint32>());
             textIndexes.push_back(cursor.take<quint32>());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -57,8 +58,9 @@ public:
     // goes through an index of the pairs by record, not over every pair.
     QStringList stringsFor(unsigned record) const;
     unsigned pairCount() const { return unsigned(recordIndexes.size()); }
-    const std::vector<quint32>& records() const { return recordIndexes; }
-    const std::vector<quint32>& textIndexesOfPairs() const { return textIndexes; }
+    // Copies of the pairs' record and text indexes.
+    std::vector<quint32> records() const { return {recordIndexes.begin(), recordIndexes.end()}; }
+    std::vector<quint32> textIndexesOfPairs() const { return {textIndexes.begin(), textIndexes.end()}; }
 
     // False when there is no log path, the history is read-only or the log cannot be appended to.
     bool appendListLogItem(unsigned record, unsigned textIndex);
@@ -79,8 +81,10 @@ private:
     QString listPath;
     RChangeLog changeLog;
     bool changed = false;
-    std::vector<quint32> recordIndexes;
-    std::vector<quint32> textIndexes;
+    // In pieces rather than one array each: a bulk edit adds pairs by the hundred thousand, and an array would
+    // copy every pair held into fresh memory each time it grows.
+    std::deque<quint32> recordIndexes;
+    std::deque<quint32> textIndexes;
     // Pair positions by record for the pairs before indexedPairs; pairs are only ever appended
     // between two clears or cuts, which drop the index.
     mutable std::mutex indexMutex;

@@ -69,10 +69,11 @@ public:
     // Whether the index holds the text.
     bool holds(unsigned index, const QString& text) const
     {
-        // Compared as bytes: a bulk edit asks this of every text it records.
+        // Compared as bytes: a bulk edit asks this of every text it records, mostly of the very text held.
         const auto found = texts.constFind(index);
         return found != texts.cend() && found->size() == text.size()
-               && std::memcmp(found->constData(), text.constData(), size_t(text.size()) * sizeof(QChar)) == 0;
+               && (found->constData() == text.constData()
+                   || std::memcmp(found->constData(), text.constData(), size_t(text.size()) * sizeof(QChar)) == 0);
     }
     unsigned count() const { return unsigned(texts.size()); }
     unsigned nextFreeIndex() const { return nextIndex; }

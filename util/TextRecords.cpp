@@ -93,6 +93,13 @@ QString logMessage(const QString& category, const QString& text, const QString& 
 QStringList logMessages(const QString& category, const QStringList& texts, const QString& user)
 {
     const QString head = logMessageHead(category, user);
+    // A bulk edit gives station after station the same few texts within a second: the messages made last serve
+    // again, without a copy of their texts. Longer lists are not kept.
+    constexpr int keptTexts = 64;
+    thread_local QString lastHead;
+    thread_local QStringList lastTexts, lastMessages;
+    if (!texts.isEmpty() && texts.size() <= keptTexts && head == lastHead && texts == lastTexts)
+        return lastMessages;
     QStringList messages;
     messages.reserve(texts.size());
     for (const QString& text : texts) {
@@ -111,6 +118,10 @@ QStringList logMessages(const QString& category, const QStringList& texts, const
                     field[i] = ' ';
         messages << message;
     }
+    const bool keep = texts.size() <= keptTexts;
+    lastHead = keep ? head : QString();
+    lastTexts = keep ? texts : QStringList();
+    lastMessages = keep ? messages : QStringList();
     return messages;
 }
 

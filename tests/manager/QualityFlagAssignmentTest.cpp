@@ -69,6 +69,45 @@ TEST_F(QualityFlagAssignment, RecordsOfTwentyValuesNamedByThePrimaryValueOrTheSa
     EXPECT_EQ(storedFlags(3, salinity), "000");
 }
 
+// Stations follow each other with the levels of the one before but other flags, or with other levels or none: each
+// gets the records of its own levels and old flags.
+TEST_F(QualityFlagAssignment, EveryStationOfTheCollectionGetsTheRecordsOfItsOwnFlags)
+{
+    open();
+    for (const auto& f : {std::make_pair(5, "041"), std::make_pair(6, "041"), std::make_pair(8, "410")})
+        setFlags(f.first, f.second);
+    EXPECT_EQ(core(435, '4'), 45 + 3 * 1199);
+    for (const auto& f : {std::make_pair(4, "000"), std::make_pair(5, "041"), std::make_pair(6, "041"),
+                          std::make_pair(7, "041"), std::make_pair(8, "000"), std::make_pair(9, "000")})
+        setFlags(f.first, f.second);
+    // Not equal to "0".
+    EXPECT_EQ(core(435, '8', 2, '0'), 45 + 3 * 3 + 2 * 3 + 3 * 1190);
+
+    const QString depth = QStringLiteral("Temperature [degC] @ Depth [m] = {");
+    const QString ids = QStringLiteral("Temperature [degC] @ Sample ID = {");
+    struct
+    {
+        int station;
+        QByteArray flags;
+        QStringList records;
+    } cases[] = {
+        {1, "888", {depth + "10:0 20:0 #3:0} -> 4", depth + "10:4 20:4 #3:4} -> 8"}},
+        {2, "888", {ids + "#1:0 #2:0 #3:0} -> 4", ids + "#1:4 #2:4 #3:4} -> 8"}},
+        {3, "888", {depth + "10:0 20:0 30:0} -> 4", depth + "10:4 20:4 30:4} -> 8"}},
+        {4, "000", {depth + "10:0 20:0 30:0} -> 4"}},
+        {5, "088", {depth + "10:0 20:4 30:1} -> 4", depth + "20:4 30:1} -> 8"}},
+        {6, "088", {depth + "10:0 20:4 30:1} -> 4", depth + "20:4 30:1} -> 8"}},
+        {7, "088", {depth + "10:0 20:0 30:0} -> 4", depth + "20:4 30:1} -> 8"}},
+        {8, "000", {depth + "10:4 20:1 30:0} -> 4"}},
+        {9, "000", {depth + "10:0 20:0 30:0} -> 4"}},
+        {10, "888", {depth + "10:0 20:0 30:0} -> 4", depth + "10:4 20:4 30:4} -> 8"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedFlags(c.station, temperature), c.flags) << c.station;
+        EXPECT_EQ(editRecords(c.station), c.records) << c.station;
+    }
+}
+
 TEST_F(QualityFlagAssignment, ConditionsSelectTheOldFlags)
 {
     open();

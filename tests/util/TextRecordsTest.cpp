@@ -43,6 +43,37 @@ TEST(TextRecords, LogLinesOfAList)
     EXPECT_TRUE(logMessages(QStringLiteral("X"), {}, QString()).isEmpty());
 }
 
+// Lists that come again, as a bulk edit gives them station after station, still get their own category, user
+// and texts in every message.
+TEST(TextRecords, LogLinesOfListsThatComeAgain)
+{
+    const auto untimed = [](const QString& message) { return message.mid(message.indexOf(QLatin1Char('\t'))); };
+    struct
+    {
+        QString category;
+        QStringList texts;
+        QString user;
+    } calls[] = {
+        {"EDITFLAGS", {"T = {10:0} -> 4", "T = {20:0} -> 4"}, "me"},
+        {"EDITFLAGS", {"T = {10:0} -> 4", "T = {20:0} -> 4"}, "me"},
+        {"EDITFLAGS", {"T = {10:0} -> 4", "T = {20:0} -> 4"}, "you"},
+        {"EDITDATA", {"T = {10:0} -> 4", "T = {20:0} -> 4"}, "you"},
+        {"EDITDATA", {"T = {10:0} -> 4", "T = {20:1} -> 4"}, "you"},
+        {"EDITDATA", {"T = {10:0} -> 4"}, "you"},
+        {"EDITDATA", {"T = {10:0} -> 4", "a\tb"}, "you"},
+        {"EDITDATA", {"T = {10:0} -> 4", "a\tb"}, "you"},
+        {"EDITFLAGS", {"T = {10:0} -> 4", "T = {20:0} -> 4"}, "me"},
+    };
+    int call = 0;
+    for (const auto& c : calls) {
+        const QStringList messages = logMessages(c.category, c.texts, c.user);
+        ASSERT_EQ(messages.size(), c.texts.size()) << call;
+        for (int i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(untimed(messages[i]), untimed(logMessage(c.category, c.texts[i], c.user))) << call << " " << i;
+        ++call;
+    }
+}
+
 TEST(TextRecords, JsonFragments)
 {
     const double d[] = {1.5, 1234567.0, 0.1};
