@@ -6,6 +6,7 @@
 #include "util/TextFiles.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -603,5 +604,17 @@ TEST_F(MenuWindowTest, MenuPictures)
             picture.save(QStringLiteral("%1/menu-%2.png").arg(folder).arg(slot));
         m->hide();
     }
+    // A menu of the bar that gets its entries when it first shows.
+    QMenu* import = w->menuBar()->actions().at(3)->menu();
+    ASSERT_NE(import, nullptr);
+    import->popup(QPoint(20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(import->actions().isEmpty());
+    const QPixmap picture = import->grab();
+    EXPECT_GT(picture.height(), 5 * import->actions().size());
+    const QString folder = qEnvironmentVariable("QUELARA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        picture.save(QStringLiteral("%1/menu-bar-3.png").arg(folder));
+    import->hide();
     EXPECT_EQ(w->menuLevelCount(), 0);
 }
