@@ -156,6 +156,8 @@ TEST(RTextFile, ReadsLikeTheCodecsStream)
     QByteArray longLines(1 << 20, 'x');
     longLines.replace((1 << 20) - 2, 3, euro); // across the first block's end
     longLines += "\n\xC3\xA9\r\n" + QByteArray(3 << 20, 'y') + "\xC3\xA9";
+    // Its length from the array, which the embedded NUL would cut short as a C string.
+    static const char withNul[] = "nul \0 byte\n\xF0\x9F\x8C\x8A wave\n\xED\xA0\x80 surrogate\n";
     const QByteArray cases[] = {
         "",
         "a",
@@ -169,7 +171,7 @@ TEST(RTextFile, ReadsLikeTheCodecsStream)
         "cut \xC3\nnext \xE2\x82\n\xAC end",
         "\xEF\xBB\xBF\xC3\xA9 mark, \xE9 Latin-1\nsecond\n",
         "first\n\xEF\xBB\xBF" "after a mark inside\n",
-        QByteArray("nul \0 byte\n\xF0\x9F\x8C\x8A wave\n\xED\xA0\x80 surrogate\n", 46),
+        QByteArray(withNul, sizeof withNul - 1),
         longLines,
     };
     QTemporaryDir dir;
