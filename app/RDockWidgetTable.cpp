@@ -254,15 +254,14 @@ int RDockWidgetTable::columnWidthHint(int column) const
             continue;
         const QTableWidgetItem* it = item(r, column);
         const QVariant display = it ? it->data(Qt::DisplayRole) : QVariant();
-        const QString text = display.toString();
+        const bool extras = !it || it->data(Qt::DecorationRole).isValid() || it->data(Qt::CheckStateRole).isValid()
+            || it->data(Qt::SizeHintRole).isValid();
         // A cell without a text to show asks for nothing.
-        if (it && display.isNull() && !it->data(Qt::DecorationRole).isValid() && !it->data(Qt::CheckStateRole).isValid()
-            && !it->data(Qt::SizeHintRole).isValid())
+        if (!extras && display.isNull())
             continue;
-        const bool plain = it && display.type() == QVariant::String && !it->data(Qt::DecorationRole).isValid() && !it->data(Qt::CheckStateRole).isValid()
-            && !it->data(Qt::SizeHintRole).isValid() && !text.contains(QLatin1Char('\n'))
-            && !text.contains(QLatin1Char('\t')) && !text.contains(QChar::LineSeparator);
-        if (!plain) {
+        const QString text = display.toString();
+        if (extras || display.type() != QVariant::String || text.contains(QLatin1Char('\n'))
+            || text.contains(QLatin1Char('\t')) || text.contains(QChar::LineSeparator)) {
             const QModelIndex index = model()->index(r, column);
             hint = std::max(hint, itemDelegate(index)->sizeHint(option, index).width());
             continue;

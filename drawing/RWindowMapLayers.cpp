@@ -144,6 +144,15 @@ SharedCoastlineStrokes& sharedCoastlineStrokes()
     return shared;
 }
 
+// The painter's hints, pen, brush and font on the painter of the strokes' own picture.
+void takePainterState(QPainter* strokes, const QPainter* painter)
+{
+    strokes->setRenderHints(painter->renderHints());
+    strokes->setPen(painter->pen());
+    strokes->setBrush(painter->brush());
+    strokes->setFont(painter->font());
+}
+
 QString fileStamp(const QString& cdtPath)
 {
     QString stamp;
@@ -176,10 +185,7 @@ bool layOrShareCoastlineStrokes(RWindow* window, QPainter* painter, const QStrin
     }
     {
         QPainter strokes(&picture);
-        strokes.setRenderHints(painter->renderHints());
-        strokes.setPen(painter->pen());
-        strokes.setBrush(painter->brush());
-        strokes.setFont(painter->font());
+        takePainterState(&strokes, painter);
         if (painter->hasClipping()) {
             window->clip(&strokes, -1, lwNone);
             if (!(strokes.clipPath() == painter->clipPath()))
@@ -207,10 +213,7 @@ bool keepCoastlineStrokes(RWindow* window, QPainter* painter, const QString& fil
         return false;
     {
         QPainter strokes(&picture);
-        strokes.setRenderHints(painter->renderHints());
-        strokes.setPen(painter->pen());
-        strokes.setBrush(painter->brush());
-        strokes.setFont(painter->font());
+        takePainterState(&strokes, painter);
         window->clip(&strokes, -1, lwNone);
         if (!(strokes.clipPath() == painter->clipPath()))
             return false;
