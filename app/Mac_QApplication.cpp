@@ -1,9 +1,15 @@
 #include "app/Mac_QApplication.h"
 
+#include "app/RApplicationStyle.h"
 #include "app/RMainWindow.h"
 #include "util/AppStatus.h"
 
 #include <QFileOpenEvent>
+
+Mac_QApplication::Mac_QApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    RApplicationStyle::install();
+}
 
 bool Mac_QApplication::event(QEvent* event)
 {

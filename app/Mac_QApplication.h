@@ -2,13 +2,14 @@
 
 #include <QApplication>
 
-// The application object: it receives the files the desktop asks the program to open.
+// The application object: it receives the files the desktop asks the program to open, and its
+// style is the platform's under `RApplicationStyle`.
 class Mac_QApplication : public QApplication
 {
     Q_OBJECT
 
 public:
-    Mac_QApplication(int& argc, char** argv) : QApplication(argc, argv) { }
+    Mac_QApplication(int& argc, char** argv);
 
     // A collection or netCDF file of a file-open event opens read-write while the program is
     // idle (no collection open, or ready); anything else is dropped. Every other event goes to

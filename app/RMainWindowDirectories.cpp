@@ -85,9 +85,11 @@ bool RMainWindow::getSetupInfo()
 
     tempBaseDir = userDir + QStringLiteral(".temp/");
     QDir().mkpath(tempBaseDir);
-    if (!verifyTempDir(1, QString()))
-        return false;
+    // A run directory made there shows the folder writable; only when none could be made is the
+    // folder itself tried, for the message that fits.
     if (tempBaseDir.size() < 5 || !makeRunDir(runFolderName(currentUserName()))) {
+        if (!verifyTempDir(1, QString()))
+            return false;
         startupFailure(QStringLiteral("QEL"),
                        QStringLiteral("Abort. Could not create subdirectory in the systems temporary directory!"),
                        tempBaseDir);

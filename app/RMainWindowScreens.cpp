@@ -18,6 +18,7 @@
 #include "util/RConfig.h"
 #include "views/RView.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
@@ -98,6 +99,16 @@ void RMainWindow::setStartScreen(RCollection* closed)
         if (w)
             w->hide();
     drawStartScreen();
+    settleLayouts();
+}
+
+void RMainWindow::settleLayouts()
+{
+    // A screen's first paint then shows its widgets where they stay: a layout done after it (the
+    // status bar sized by the text size's font, a scroll bar the hidden controls made room for)
+    // would paint the window again. A layout's result can ask for one more (a scroll bar shown).
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void RMainWindow::setCollectionScreen(RCollection* coll, RView* view)

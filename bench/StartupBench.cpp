@@ -3,6 +3,7 @@
 // to the first paint of the start picture on the canvas, against a bare QMainWindow whose
 // QScrollArea shows a pixmap of the same size with the same logo, the two by turns in the same run.
 
+#include "app/Mac_QApplication.h"
 #include "app/RCanvas.h"
 #include "app/RMainWindow.h"
 
@@ -58,7 +59,8 @@ struct Home
 {
     Home()
     {
-        headlessApplicationOf<QApplication>();
+        // The program's own application object, as the program starts: both sides run under it.
+        headlessApplicationOf<Mac_QApplication>();
         qputenv("HOME", QFile::encodeName(dir.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(".config")));
         qputenv("QELHOME", QUELARA_INSTALL_DIR "/");

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "Shots.h"
 
 #include "TestCollections.h"
 #include "app/RCanvas.h"
@@ -100,6 +101,36 @@ TEST_F(MainWindowTest, StartUpBuildsTheWindowOfTheStartScreen)
     }
     window->show();
     QApplication::processEvents();
+}
+
+// Shown with the text size's sheet and the view controls hidden, the start screen is laid out
+// before its first paint: the events that follow move no widget, so it is painted once, in place.
+TEST_F(MainWindowTest, TheStartScreenIsLaidOutBeforeItsFirstPaint)
+{
+    writeSettings("[Font]\ntxtFontPtSize = 9\n");
+    TestMainWindow* window = startWindow();
+    ASSERT_NE(window, nullptr) << lastBoxes.join('\n').toStdString();
+    ASSERT_FALSE(window->styleSheet().isEmpty());
+    const auto places = [window] {
+        QStringList seen;
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible())
+                seen << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                            .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                            .arg(w->x())
+                            .arg(w->y())
+                            .arg(w->width())
+                            .arg(w->height());
+        return seen;
+    };
+    window->show();
+    window->setStartScreen(nullptr);
+    const QStringList first = places();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(places(), first);
+    saveShot(window, "start-screen.png");
+    delete window;
 }
 
 TEST_F(MainWindowTest, StartPictureShowsTheLogoCentred)
