@@ -1,3 +1,5 @@
+#include "Shots.h"
+
 #include "app/RApplicationStyle.h"
 
 #include <QApplication>
@@ -76,6 +78,14 @@ TEST(ApplicationStyle, InstallsItselfOnceOverTheApplicationsStyle)
     const auto* extension = bar.findChild<QToolButton*>();
     ASSERT_NE(extension, nullptr);
     EXPECT_EQ(drawn(extension->icon()), plainExtension);
+    // Too narrow for its menus, the bar shows the button.
+    for (const char* title : {"File", "Collection", "View", "Import", "Export"})
+        bar.addMenu(QLatin1String(title));
+    bar.resize(120, bar.sizeHint().height());
+    bar.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(extension->isVisible());
+    saveShot(&bar, "menu-bar-extension.png");
 
     // The other tests of this program run under the plain style.
     QApplication::setStyle(QStyleFactory::create(name));
