@@ -602,7 +602,7 @@ TEST(RViewSelection, PointerTextByWindowAndStatus)
 {
     SelectionView v(threeStations());
     v.addWindowGroups();
-    RDataWindow *w1 = v.view.dataWindow(1), *w2 = v.view.dataWindow(2), *w3 = v.view.dataWindow(3);
+    RDataWindow *w1 = v.view.dataWindow(1), *w2 = v.view.dataWindow(2);
     auto* w4 = new RDataWindow(&v.view, &v.data.collection, nullptr, v.view.geoMap, 10, 2, 8, 12,
                                static_cast<QPaintDevice*>(nullptr));
     v.view.setDataWin(w4, 0);
