@@ -733,8 +733,6 @@ public:
     void leaveLayoutMode(AppStatus::ID status, const QString& text);
     // Places the status panes and sizes the view buttons; nothing before the first show.
     void layoutWidgets();
-    // Does the layouts asked for so far at once, those they ask for in turn included.
-    static void settleLayouts();
     // The canvas's horizontal (X) or vertical (Y) scroll value; 0 for any other axis.
     int scrollValue(int axis) const;
     // Repaints the canvas at once, only the rectangle when given.

@@ -66,6 +66,16 @@ namespace {
 const QString dockGroup = QStringLiteral("Application Window");
 const QString dockKey = QStringLiteral("Status");
 
+// Does the layouts asked for so far at once, so that a screen's first paint shows its widgets where
+// they stay: a layout done after it (the status bar sized by the text size's font, a scroll bar the
+// hidden controls made room for) would paint the window again. A layout's result can ask for one
+// more (a scroll bar shown).
+void settleLayouts()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 } // namespace
 
 QDockWidget* RMainWindow::firstDockWindow() const
@@ -100,15 +110,6 @@ void RMainWindow::setStartScreen(RCollection* closed)
             w->hide();
     drawStartScreen();
     settleLayouts();
-}
-
-void RMainWindow::settleLayouts()
-{
-    // A screen's first paint then shows its widgets where they stay: a layout done after it (the
-    // status bar sized by the text size's font, a scroll bar the hidden controls made room for)
-    // would paint the window again. A layout's result can ask for one more (a scroll bar shown).
-    for (int round = 0; round < 3; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void RMainWindow::setCollectionScreen(RCollection* coll, RView* view)

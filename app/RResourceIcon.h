@@ -9,5 +9,5 @@ class QString;
 // a file name does. The pixmap stays in Qt's pixmap cache under the resource's path alone: the
 // resources are part of the program and do not change, so the view controls' icons, set again at
 // every change of a view's state and at every start of a window, are neither decoded nor looked up
-// on the file system again. The same icon as QIcon(path).
+// again. The same icon as QIcon(path).
 QIcon resourceIcon(const QString& path);
