@@ -256,10 +256,14 @@ template<size_t N> double dPolyDSA(const Term (&terms)[N], double x, double p_r)
 }
 
 // PSS-78 salinity of sqrt(Rt) and its derivative.
+// In Estrin's form: the salinity waits on the square root before it, and this form's chain of dependent
+// operations is about half as long as Horner's.
 double pss78(double rtx, double ft68)
 {
-    return pss_a0 + rtx * (pss_a1 + rtx * (pss_a2 + rtx * (pss_a3 + rtx * (pss_a4 + pss_a5 * rtx))))
-        + ft68 * (pss_b0 + rtx * (pss_b1 + rtx * (pss_b2 + rtx * (pss_b3 + rtx * (pss_b4 + pss_b5 * rtx)))));
+    const double r2 = rtx * rtx, r4 = r2 * r2;
+    const double a = (pss_a0 + pss_a1 * rtx) + r2 * (pss_a2 + pss_a3 * rtx) + r4 * (pss_a4 + pss_a5 * rtx);
+    const double b = (pss_b0 + pss_b1 * rtx) + r2 * (pss_b2 + pss_b3 * rtx) + r4 * (pss_b4 + pss_b5 * rtx);
+    return a + ft68 * b;
 }
 
 double pss78Derivative(double rtx, double ft68)
@@ -432,12 +436,14 @@ double TEOS10::gsw_SP_from_C(double C, double t, double p)
 {
     const double t68 = t * 1.00024;
     const double ft68 = ft68Of(t68);
-    const double R = C / gsw_C3515;
+    // Divisions bound this function's speed: Rt = R / (Rp rt_lc) with Rp = 1 + e / d is formed as
+    // R d / ((d + e) rt_lc), one division instead of three.
+    constexpr double perC3515 = 1.0 / gsw_C3515;
+    const double R = C * perC3515;
     const double rt_lc = pss_c0 + t68 * (pss_c1 + t68 * (pss_c2 + t68 * (pss_c3 + pss_c4 * t68)));
-    const double Rp = 1
-        + (p * (pss_e1 + pss_e2 * p + pss_e3 * p * p))
-            / (1 + pss_d1 * t68 + pss_d2 * t68 * t68 + (pss_d3 + pss_d4 * t68) * R);
-    const double Rt = R / (Rp * rt_lc);
+    const double e = p * (pss_e1 + pss_e2 * p + pss_e3 * p * p);
+    const double d = 1 + pss_d1 * t68 + pss_d2 * t68 * t68 + (pss_d3 + pss_d4 * t68) * R;
+    const double Rt = R * d / ((d + e) * rt_lc);
     if (std::isnan(Rt))
         return miss;
     // Salinity is never negative, also for a negative conductivity ratio.
