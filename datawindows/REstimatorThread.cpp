@@ -80,10 +80,16 @@ void REstimatorThread::run()
     RField* const target = field;
     const int count = rowCount, step = rowStep;
     const double sx = sxFactor, sy = syFactor;
-    for (int row = firstRow; row < count; row += step) {
-        target->estimateFieldByLine(row, sx, sy);
+    const auto stopped = [this] {
         const StopLock lock(mutex);
-        if (stopRequested)
-            break;
+        return stopRequested;
+    };
+    for (int row = firstRow; row < count; row += step) {
+        if (!target->takeRow(row))
+            continue;
+        target->estimateFieldByLine(row, sx, sy);
+        if (stopped())
+            return;
     }
+    target->estimateRemainingRows(sx, sy, stopped);
 }

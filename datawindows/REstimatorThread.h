@@ -6,8 +6,9 @@
 class RField;
 
 // A worker of weighted-average gridding: estimates the grid rows firstRow, firstRow + rowStep, ...
-// of a field whose points, tiles and weight table stay unchanged while it runs, writing only those
-// rows. A stop request is seen between rows. Deleting the worker waits until it has finished.
+// of a field whose points, tiles and weight table stay unchanged while it runs, then the rows that no
+// other thread has taken yet, writing only the rows it took. A stop request is seen between rows.
+// Deleting the worker waits until it has finished.
 class REstimatorThread : public QThread
 {
     Q_OBJECT

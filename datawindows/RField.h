@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 class RProgress;
 class RProjector;
 
@@ -109,6 +113,12 @@ public:
                          int& count) const;
     // Estimates every node of one grid row; returns nx.
     int estimateFieldByLine(int row, double sxFactor, double syFactor);
+    // While a weighted-average gridding runs on several threads, each row is estimated by the one thread that
+    // takes it first; true for the taker, and always outside such a gridding.
+    bool takeRow(int row);
+    // Estimates the rows that nobody has taken yet, from the last one down, for a thread done with its own;
+    // stopped is asked after each row. Returns the nodes estimated.
+    int estimateRemainingRows(double sxFactor, double syFactor, const std::function<bool()>& stopped);
     // Flags the valid points within the fractions of the domain whose value lies more than factor
     // interpolated standard deviations from the estimate; returns how many it flagged.
     int flagOutliers(double factor, double fxMin, double fxMax, double fyMin, double fyMax);
@@ -232,6 +242,9 @@ private:
     struct PackedTiles;
     bool packUsablePoints(PackedTiles& tiles) const;
     const PackedTiles* packed = nullptr;
+    // One flag per grid row while a gridding on several threads runs: a thread that the system runs slower
+    // than the others leaves its last rows to those done with theirs.
+    std::unique_ptr<std::atomic<bool>[]> rowTaken;
 
     // The text or binary field file and the grid file, with the nodes unprojected and, when
     // unprojected, the numbers in fixed notation (field) or the scale lengths -1 (grid).

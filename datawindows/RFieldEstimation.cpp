@@ -207,6 +207,8 @@ int RField::estimateQuick(RProgress* progress)
 
 // The calling thread takes rows 0, T, 2T, ..., worker k rows k, k + T, ...: interleaving spreads
 // dense and sparse parts evenly, and every node is computed alone, so the arrays do not depend on T.
+// A thread done with its rows takes those that others have not reached yet: on a machine whose cores
+// run at different speeds (shared with other work) the slowest one would otherwise set the time.
 int RField::estimateWeightedAverage(double sxFactor, double syFactor, RProgress* progress)
 {
     if (!usableFactor(sxFactor) || !usableFactor(syFactor) || !weightTable)
@@ -223,24 +225,29 @@ int RField::estimateWeightedAverage(double sxFactor, double syFactor, RProgress*
     PackedTiles usable;
     if (packUsablePoints(usable))
         packed = &usable;
+    rowTaken.reset(threadsUsed > 1 ? new std::atomic<bool>[static_cast<size_t>(ny)] : nullptr);
+    if (rowTaken) {
+        // Row 0 is this thread's whatever the others do, so that a gridding that was not stopped counts nodes.
+        for (int row = 0; row < ny; ++row)
+            rowTaken[static_cast<size_t>(row)].store(row == 0, std::memory_order_relaxed);
+    }
 
     std::vector<std::unique_ptr<REstimatorThread>> workers;
-    std::vector<int> unstarted;
     for (int k = 1; k < threadsUsed && k < ny; ++k) {
         workers.push_back(std::make_unique<REstimatorThread>(nullptr, this, k, threadsUsed, sxFactor, syFactor));
         workers.back()->start();
-        // A thread the system refused: its rows fall to this one.
-        if (!workers.back()->isRunning() && !workers.back()->isFinished()) {
+        // A thread the system refused: its rows are left for the others.
+        if (!workers.back()->isRunning() && !workers.back()->isFinished())
             workers.pop_back();
-            unstarted.push_back(k);
-        }
     }
 
     int computed = 0;
     int reportedRow = 0;
     bool aborted = false;
     for (int row = 0; row < ny; row += threadsUsed) {
-        computed += estimateFieldByLine(row, sxFactor, syFactor);
+        // A row another thread took is done or being done: the progress goes on past it all the same.
+        if (row == 0 || takeRow(row))
+            computed += estimateFieldByLine(row, sxFactor, syFactor);
         if (level && static_cast<long long>(nx) * (row - reportedRow) / threadsUsed >= minNodes) {
             if (aborts(progress)) {
                 for (const auto& worker : workers)
@@ -251,13 +258,41 @@ int RField::estimateWeightedAverage(double sxFactor, double syFactor, RProgress*
             reportedRow = row;
         }
     }
-    workers.clear();
-    for (int first : unstarted) {
-        for (int row = first; row < ny && !aborted; row += threadsUsed)
-            computed += estimateFieldByLine(row, sxFactor, syFactor);
+    if (!aborted && rowTaken) {
+        const auto stopped = [progress] { return progress && progress->isAborted(); };
+        computed += estimateRemainingRows(sxFactor, syFactor, stopped);
+        if (stopped()) {
+            for (const auto& worker : workers)
+                worker->stop();
+            aborted = true;
+        }
     }
+    workers.clear();
+    rowTaken.reset();
     packed = nullptr;
     return aborted ? 0 : computed;
+}
+
+bool RField::takeRow(int row)
+{
+    if (!rowTaken)
+        return true;
+    std::atomic<bool>& taken = rowTaken[static_cast<size_t>(row)];
+    // Looked at first, so that rows already taken are not written to by every thread passing them.
+    return !taken.load(std::memory_order_relaxed) && !taken.exchange(true, std::memory_order_relaxed);
+}
+
+int RField::estimateRemainingRows(double sxFactor, double syFactor, const std::function<bool()>& stopped)
+{
+    int nodes = 0;
+    for (int row = ny - 1; row >= 0; --row) {
+        if (!takeRow(row))
+            continue;
+        nodes += estimateFieldByLine(row, sxFactor, syFactor);
+        if (stopped())
+            break;
+    }
+    return nodes;
 }
 
 bool RField::packUsablePoints(PackedTiles& tiles) const

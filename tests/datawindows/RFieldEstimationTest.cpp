@@ -222,8 +222,13 @@ TEST(RFieldEstimation, ArraysDoNotDependOnTheThreadCount)
         ProgressLog log;
         RProgress progress(RProgress::Callback(&log, &ProgressLog::onReport));
         const int computed = field->estimateField(WeightedAverageGridding, 1, 1, &progress);
-        // The calling thread's rows: 0, T, 2T, ...
-        EXPECT_EQ(computed, 100 * ((80 + threads - 1) / threads)) << threads;
+        // Whole rows of the calling thread: row 0 always, and with workers as many others as it took first.
+        EXPECT_EQ(computed % 100, 0) << threads;
+        if (threads == 1) {
+            EXPECT_EQ(computed, 8000);
+        }
+        EXPECT_GE(computed, 100) << threads;
+        EXPECT_LE(computed, 8000) << threads;
         EXPECT_TRUE(field->estimated);
         EXPECT_EQ(REstimatorThread::liveCount(), 0);
         ASSERT_GT(log.reportsAt(1), 2) << threads;
