@@ -255,9 +255,8 @@ template<size_t N> double dPolyDSA(const Term (&terms)[N], double x, double p_r)
     return 0.5 * 0.01 * sum;
 }
 
-// PSS-78 salinity of sqrt(Rt) and its derivative.
-// In Estrin's form: the salinity waits on the square root before it, and this form's chain of dependent
-// operations is about half as long as Horner's.
+// PSS-78 salinity of sqrt(Rt) and its derivative. The salinity is in Estrin's form: it waits on the square root
+// before it, and this form's chain of dependent operations is about half as long as Horner's.
 double pss78(double rtx, double ft68)
 {
     const double r2 = rtx * rtx, r4 = r2 * r2;
