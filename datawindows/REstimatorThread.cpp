@@ -92,4 +92,6 @@ void REstimatorThread::run()
             return;
     }
     target->estimateRemainingRows(sx, sy, stopped);
+    // The lock taken once more after the last look at the field's row flags, for the race checker's sake.
+    stopped();
 }
