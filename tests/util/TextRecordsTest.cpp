@@ -183,7 +183,8 @@ TEST(TextRecords, VocabularyAndLinks)
         bool link;
     } cases[] = {{"DOI", "x", true},          {"doi", "", false},          {"local_CDI_id", "42", true},
                  {"edmo_code", "1", true},    {"edmo", "1", false},        {"ref", "see HTTPS://x", true},
-                 {"ref", "doi:10.1/2", true}, {"ref", "plain text", false}};
+                 {"ref", "doi:10.1/2", true}, {"ref", "plain text", false}, {"ref", "12.5", false},
+                 {"ref", "dx.DOI.org/1", true}, {"ref", "FTP:x", true},       {"ref", "a: b. c", false}};
     for (const auto& c : cases)
         EXPECT_EQ(containsURL(QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.link) << c.key << c.value;
     EXPECT_TRUE(containsDateKeyWords(QStringLiteral("Time [days SINCE 1950-01-01]")));
