@@ -300,6 +300,7 @@ void RDockWidget::fillStation(RView* view)
     if (!st || id < 0 || !(st->state() & 1) || id == lastKey)
         return;
     RDockWidgetTable* t = tableWidget;
+    const RDockWidgetTable::RefillBatch batch(t);
     QStringList history;
     int r = 0;
     if (accessionRow) {
@@ -337,6 +338,7 @@ void RDockWidget::fillSample(RView* view)
         return;
     RDockWidgetTable* t = tableWidget;
     titleBar->setTexts(QStringLiteral("<b>Sample: %1 / %2</b>").arg(k + 1).arg(st->sampleCount()));
+    const RDockWidgetTable::RefillBatch batch(t);
     for (int r = 0; r < rowIds.size(); ++r) {
         QELVariable* v = coll->dataVar(rowIds.at(r));
         if (!v) {
@@ -368,6 +370,7 @@ void RDockWidget::fillIso(RView* view)
     titleBar->setTexts(QStringLiteral("<b>Isosurface Values</b>"));
     const int i = view->currentValID();
     if (i >= 0) {
+        const RDockWidgetTable::RefillBatch batch(tableWidget);
         const QList<RIsoVariable*> vars = isoVariables(view->isoVarSet);
         for (int r = 0; r < vars.size() && r < tableWidget->rowCount(); ++r)
             tableWidget->setContent(r, vars.at(r)->stringValue(i, -1));

@@ -83,6 +83,20 @@ RDockWidgetTable::RDockWidgetTable(RDockWidget* dock) : QTableWidget(dock), dock
     }
 }
 
+RDockWidgetTable::RefillBatch::RefillBatch(RDockWidgetTable* table)
+    : table(table), wasBlocked(table->model()->blockSignals(true))
+{
+}
+
+RDockWidgetTable::RefillBatch::~RefillBatch()
+{
+    QAbstractItemModel* model = table->model();
+    model->blockSignals(wasBlocked);
+    if (wasBlocked || table->rowCount() == 0 || table->columnCount() == 0)
+        return;
+    emit model->dataChanged(model->index(0, 0), model->index(table->rowCount() - 1, table->columnCount() - 1));
+}
+
 QColor RDockWidgetTable::linkColor()
 {
     return QColor(50, 50, 255);

@@ -25,6 +25,22 @@ class RDockWidgetTable : public QTableWidget
 public:
     explicit RDockWidgetTable(RDockWidget* dock);
 
+    // Holds back the model's change notice of each cell while a refill sets them and gives one
+    // for the whole table at the end: a notice per cell made the view look up and repaint each
+    // cell's rectangle.
+    class RefillBatch
+    {
+    public:
+        explicit RefillBatch(RDockWidgetTable* table);
+        ~RefillBatch();
+        RefillBatch(const RefillBatch&) = delete;
+        RefillBatch& operator=(const RefillBatch&) = delete;
+
+    private:
+        RDockWidgetTable* table;
+        bool wasBlocked;
+    };
+
     RDockWidget* dockWidget() const { return dock; }
 
     // Column 1 in the link colour or black; tool tip "<label>: <text>" ("no value" for none).

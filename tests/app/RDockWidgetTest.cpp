@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -290,11 +291,22 @@ TEST_F(DockTest, RefillsRunOnlyForAnotherStationOrSample)
     view->currentChanged(0, 0, false);
     EXPECT_EQ(station->refillCount(), stationFills);
     EXPECT_EQ(sample->refillCount(), sampleFills);
+    // A refill tells the view once, for the whole table; single cells tell it again afterwards.
+    RDockWidgetTable* sampleTable = sample->table();
+    QSignalSpy sampleChanges(sampleTable->model(), &QAbstractItemModel::dataChanged);
     view->currentChanged(0, 1, false);
     EXPECT_EQ(station->refillCount(), stationFills);
     EXPECT_EQ(sample->refillCount(), sampleFills + 1);
+    ASSERT_EQ(sampleChanges.count(), 1);
+    EXPECT_EQ(sampleChanges.at(0).at(0).toModelIndex(), sampleTable->model()->index(0, 0));
+    EXPECT_EQ(sampleChanges.at(0).at(1).toModelIndex(),
+              sampleTable->model()->index(sampleTable->rowCount() - 1, sampleTable->columnCount() - 1));
+    QSignalSpy stationChanges(stationTable->model(), &QAbstractItemModel::dataChanged);
     view->currentChanged(1, 1, false);
     EXPECT_EQ(station->refillCount(), stationFills + 1);
+    EXPECT_EQ(stationChanges.count(), 1);
+    stationTable->item(0, 1)->setText(QStringLiteral("x"));
+    EXPECT_EQ(stationChanges.count(), 2);
     EXPECT_EQ(station->table(), stationTable) << "stepping keeps the rows";
     EXPECT_EQ(station->titleBarWidget()->text(), "<b>Station ID: 2</b>");
     w->updateDockContents();
