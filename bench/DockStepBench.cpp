@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@
 // window's keyPressEvent to the refilled station and sample docks and the map highlight. Measured
 // against reading the same stations with RStation::readData alone in the same run, and with the
 // displayed variables' values decoded as well. The figures are medians of the per-station times.
+// The station dock's value texts of each step, shaped once more for their advances alone, give
+// the part of a step that fitting the columns cannot do without while the texts are new.
 namespace {
 
 using V = QELVariable;
@@ -163,8 +166,11 @@ void rightKeyOverStations(benchmark::State& state)
     double stepMedian = 0;
     double readMedian = 0;
     double valueMedian = 0;
+    double shapeMedian = 0;
+    RDockWidget* station = f.window->dockWidget(RMainWindow::CurrStationDock);
     for (auto _ : state) {
-        std::vector<double> stepTimes, readTimes, valueTimes;
+        std::vector<double> stepTimes, readTimes, valueTimes, shapeTimes;
+        std::vector<QStringList> shown;
         view->currentChanged(ids[0], 0, false);
         QElapsedTimer clock;
         for (int i = 0; i < steps; ++i) {
@@ -172,6 +178,21 @@ void rightKeyOverStations(benchmark::State& state)
             clock.start();
             f.window->keyPressEvent(&right);
             stepTimes.push_back(clock.nsecsElapsed() / 1e6);
+            QStringList texts;
+            for (int r = 0; station && r < station->rowCount(); ++r)
+                texts << station->valueAt(r, 1);
+            shown.push_back(texts);
+        }
+        if (station && station->widget()) {
+            const QFontMetricsF metrics(station->widget()->font());
+            double sink = 0;
+            for (const QStringList& texts : shown) {
+                clock.start();
+                for (const QString& text : texts)
+                    sink += metrics.horizontalAdvance(text);
+                shapeTimes.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            benchmark::DoNotOptimize(sink);
         }
         for (int i = 1; i <= steps; ++i) {
             clock.start();
@@ -189,14 +210,16 @@ void rightKeyOverStations(benchmark::State& state)
         stepMedian = median(stepTimes);
         readMedian = median(readTimes);
         valueMedian = median(valueTimes);
+        shapeMedian = median(shapeTimes);
         state.SetIterationTime(stepMedian / 1000.0);
     }
-    RDockWidget* station = f.window->dockWidget(RMainWindow::CurrStationDock);
     state.counters["step_ms"] = stepMedian;
     state.counters["read_ms"] = readMedian;
     state.counters["read_values_ms"] = valueMedian;
     state.counters["ratio"] = readMedian > 0 ? stepMedian / readMedian : 0;
     state.counters["ratio_values"] = valueMedian > 0 ? stepMedian / valueMedian : 0;
+    state.counters["shape_ms"] = shapeMedian;
+    state.counters["shape_per_read"] = readMedian > 0 ? shapeMedian / readMedian : 0;
     state.counters["station_refills"] = station ? station->refillCount() : 0;
 }
 
