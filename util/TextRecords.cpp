@@ -313,13 +313,12 @@ bool containsURL(const QString& key, const QString& value)
         || key.compare(QLatin1String("local_cdi_id"), Qt::CaseInsensitive) == 0
         || key.compare(QLatin1String("edmo_code"), Qt::CaseInsensitive) == 0)
         return true;
-    // Every marker ends in ':' or '.', which fold to themselves only; most values have neither,
-    // and a case-blind search costs a folding per character.
-    const bool colon = value.contains(QLatin1Char(':'));
-    if (!colon && !value.contains(QLatin1Char('.')))
-        return false;
+    // Every marker but "doi." holds a ':', and ':' and '.' fold to themselves only: most values
+    // need no case-blind search, which costs a folding per character.
+    if (!value.contains(QLatin1Char(':')))
+        return value.contains(QLatin1Char('.')) && value.contains(QLatin1String("doi."), Qt::CaseInsensitive);
     for (const char* marker : {"doi:", "doi.", "http:", "https:", "ftp:"})
-        if ((colon || marker[3] == '.') && value.contains(QLatin1String(marker), Qt::CaseInsensitive))
+        if (value.contains(QLatin1String(marker), Qt::CaseInsensitive))
             return true;
     return false;
 }
