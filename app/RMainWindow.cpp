@@ -12,6 +12,7 @@
 #include "maps/RMapLayer.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "science/TEOS10.h"
+#include "ui/RDialog.h"
 #include "util/AppStatus.h"
 #include "util/RConfig.h"
 #include "util/RFileType.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -124,6 +126,14 @@ RMainWindow::RMainWindow() : QMainWindow(nullptr), RDrvdVarQuestions(static_cast
 
 RMainWindow::~RMainWindow()
 {
+    // Dialogs still open give the window back its highlight, focus and dialog count as they go, so
+    // they go while it is whole: among the children that QWidget deletes, they would reach a window
+    // whose own parts are already gone.
+    QList<QPointer<RDialog>> dialogs;
+    for (RDialog* d : findChildren<RDialog*>())
+        dialogs << d;
+    for (const QPointer<RDialog>& d : dialogs)
+        delete d.data();
     // Nothing called during the tear-down may reach a half-destroyed window.
     if (pInstance == this)
         pInstance = nullptr;

@@ -6,6 +6,7 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "science/TEOS10.h"
+#include "ui/RDialog.h"
 #include "util/RConfig.h"
 
 #include <QDirIterator>
@@ -306,6 +307,32 @@ TEST_F(MainWindowTest, WritingTheSettingsAtCloseKeepsToItsGroups)
                             "Window-Width", "Window-Height"})
         EXPECT_NE(entry(settingsPath(), "Geometry", key), "<none>") << key;
     EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Width"), QString::number(window->width()));
+}
+
+// A dialog left open when the window goes gives the window back its dialog count while the
+// window is still whole (among QWidget's children it would reach a window half gone).
+TEST_F(MainWindowTest, DialogsLeftOpenGoWhileTheWindowIsWhole)
+{
+    struct LeftOpen : RDialog
+    {
+        LeftOpen(QWidget* parent, QObject* window, bool* whole) : RDialog(parent), window(window), whole(whole) { }
+        ~LeftOpen() override { *whole = qobject_cast<RMainWindow*>(window) != nullptr; }
+        QString dialogName() const override { return QStringLiteral("LeftOpen"); }
+        QObject* window;
+        bool* whole;
+    };
+    TestMainWindow* window = startWindow();
+    ASSERT_NE(window, nullptr);
+    const int count = window->openDialogCount();
+    bool outerWhole = false, innerWhole = false;
+    auto* outer = new LeftOpen(window, window, &outerWhole);
+    // One opened over another goes with it, once.
+    new LeftOpen(outer, window, &innerWhole);
+    outer->show();
+    EXPECT_EQ(window->openDialogCount(), count + 2);
+    delete window;
+    EXPECT_TRUE(outerWhole);
+    EXPECT_TRUE(innerWhole);
 }
 
 // With a prepared user directory a start that changes nothing leaves the settings file alone,
