@@ -1,0 +1,349 @@
+#pragma once
+
+#include "app/MainWindowFixture.h"
+#include "Shots.h"
+
+#include "app/RCanvas.h"
+#include "app/RDockWidget.h"
+#include "app/RDockWidgetTable.h"
+#include "app/RMenu.h"
+#include "ui/RStandardDialogs.h"
+#include "drawing/RProjector.h"
+#include "drawing/RWindow.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+// The program's window as a user meets it, with a record of the context menus it pops up (a
+// popup waits for nobody here: the journey picks its entry from the record).
+class JourneyWindow : public TestMainWindow
+{
+public:
+    void popupMenu(RMenu* menu, const QPoint& globalPos) override
+    {
+        popups << menu;
+        (void)globalPos;
+    }
+    // Questions come as the program's boxes on a screen, answered by their buttons.
+    int yesNoQuery(const QString& title, const QString& text, bool* keepAsking, int, bool withCancel) override
+    {
+        asked << QStringLiteral("%1: %2").arg(title, text);
+        return ::yesNoQuery(static_cast<QWidget*>(this), title, text, keepAsking, withCancel);
+    }
+    QList<QPointer<RMenu>> popups;
+};
+
+namespace journey {
+
+// Qt's warnings of misuse seen while a journey runs.
+inline QStringList& misuse()
+{
+    static QStringList seen;
+    return seen;
+}
+
+inline QtMessageHandler& previousHandler()
+{
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+inline void recordMisuse(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    static const char* const patterns[] = {"QPainter::begin", "Painter not active", "Recursive repaint",
+                                           "QObject::connect: No such", "QLayout: Attempting to add"};
+    for (const char* pattern : patterns)
+        if (text.contains(QLatin1String(pattern)))
+            misuse() << text;
+    if (previousHandler())
+        previousHandler()(type, context, text);
+}
+
+// A menu's or action's text as read: without the mnemonic's '&' and the ellipsis of a dialog.
+inline QString plain(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The entry of the menu at the path of visible texts below it, each submenu opened on the way as a
+// user opens it; null when a text is missing.
+inline QAction* entryOf(QMenu* menu, const QStringList& path)
+{
+    QMenu* at = menu;
+    for (int i = 0; at && i < path.size(); ++i) {
+        emit at->aboutToShow();
+        QAction* found = nullptr;
+        for (QAction* a : at->actions())
+            if (!a->isSeparator() && a->isVisible() && plain(a->text()) == path.at(i)) {
+                found = a;
+                break;
+            }
+        if (!found || i + 1 == path.size())
+            return found;
+        at = found->menu();
+    }
+    return nullptr;
+}
+
+// The widget point at which the map draws the position.
+inline QPoint mapPoint(RMapWindow* map, double lon, double lat, qreal pixelRatio)
+{
+    if (!map || !map->projector)
+        return QPoint(-1, -1);
+    double x = lon;
+    double y = lat;
+    if (!map->projector->project(x, y))
+        return QPoint(-1, -1);
+    const QPointF device = map->matrix.map(QPointF(x, y));
+    return QPoint(qRound(device.x() / pixelRatio), qRound(device.y() / pixelRatio));
+}
+
+// How many pixels of the rectangle differ from the background colour.
+inline int drawnPixels(const QImage& image, const QRect& rect, QRgb background)
+{
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff))
+                ++n;
+    return n;
+}
+
+// How many distinct colours the rectangle holds.
+inline int colourCount(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colours;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            colours.insert(image.pixel(x, y) & 0xffffff);
+    return colours.size();
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A program of the field run on a file: its standard output, empty when it failed.
+inline QString runTool(const QString& program, const QStringList& arguments, QString* errors = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (errors)
+            *errors = QString::fromUtf8(process.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace journey
+
+// One road of a user through the program: the window started as the program starts it, in a
+// home of its own with the build's installation, then driven only through its menus, keys, mouse
+// clicks, dialogs and file dialogs.
+class Journey : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        journey::misuse().clear();
+        journey::previousHandler() = qInstallMessageHandler(journey::recordMisuse);
+        ASSERT_TRUE(work.isValid());
+        dir = work.path() + QLatin1Char('/');
+        savedCwd = QDir::currentPath();
+        QDir::setCurrent(dir);
+    }
+    void TearDown() override
+    {
+        // What is left open goes as the program ends, its warnings counted too.
+        delete RMainWindow::existing();
+        QApplication::processEvents();
+        qInstallMessageHandler(journey::previousHandler());
+        journey::previousHandler() = nullptr;
+        EXPECT_TRUE(journey::misuse().isEmpty()) << journey::misuse().join('\n').toStdString();
+        QDir::setCurrent(savedCwd);
+        MainWindowTest::TearDown();
+    }
+
+    // As main starts the program: the window of the installation, shown, its start screen set.
+    JourneyWindow* startProgram()
+    {
+        auto* window = new JourneyWindow;
+        window->exeDir = installDir() + QStringLiteral("bin");
+        window->screen = QRect(0, 0, 1680, 1050);
+        window->realOpening = true;
+        window->boxSink = &lastBoxes;
+        if (!TestMainWindow::start(window))
+            return nullptr;
+        w = window;
+        w->show();
+        w->setStartScreen(nullptr);
+        QApplication::processEvents();
+        return w;
+    }
+
+    // The menu bar's entry at the path of texts ("File", "Open"); a failure when it is missing.
+    QAction* menuEntry(const QStringList& path)
+    {
+        if (path.isEmpty())
+            return nullptr;
+        for (QAction* top : w->menuBar()->actions())
+            if (top->menu() && journey::plain(top->text()) == path.first()) {
+                QAction* a = journey::entryOf(top->menu(), path.mid(1));
+                if (!a)
+                    ADD_FAILURE() << "no menu entry " << path.join(" > ").toStdString();
+                return a;
+            }
+        ADD_FAILURE() << "no menu " << path.first().toStdString();
+        return nullptr;
+    }
+
+    // Chooses the entry as a user does; false when it is missing or disabled.
+    bool choose(const QStringList& path)
+    {
+        QAction* a = menuEntry(path);
+        if (!a)
+            return false;
+        if (!a->isEnabled()) {
+            ADD_FAILURE() << "disabled: " << path.join(" > ").toStdString();
+            return false;
+        }
+        a->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    // A right click on the canvas at the point, then the entry of the menu it popped up.
+    bool chooseInContextMenu(QPoint at, const QStringList& path)
+    {
+        RCanvas* c = w->canvasWidget();
+        w->popups.clear();
+        QTest::mouseMove(c, at);
+        QTest::mouseClick(c, Qt::RightButton, Qt::NoModifier, at);
+        if (w->popups.isEmpty() || !w->popups.last()) {
+            ADD_FAILURE() << "no context menu at " << at.x() << "," << at.y();
+            return false;
+        }
+        QAction* a = journey::entryOf(w->popups.last(), path);
+        if (!a || !a->isEnabled()) {
+            ADD_FAILURE() << (a ? "disabled: " : "no context entry ") << path.join(" > ").toStdString();
+            return false;
+        }
+        a->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The next file dialog is answered with the path, typed into its name field and accepted.
+    void answerFileDialog(const QString& path)
+    {
+        w->standardScripts << [this, path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files) {
+                ADD_FAILURE() << "a file dialog was expected, not " << dialog.windowTitle().toStdString();
+                return;
+            }
+            fileDialogs << files->windowTitle();
+            files->selectFile(path);
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            // Its Open or Save button, as a user ends it.
+            auto* box = files->findChild<QDialogButtonBox*>();
+            QAbstractButton* ok = nullptr;
+            for (QAbstractButton* b : box ? box->buttons() : QList<QAbstractButton*>())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    ok = b;
+            if (ok && ok->isEnabled())
+                ok->click();
+            else
+                static_cast<QDialog*>(files)->accept();
+        };
+    }
+
+    void leftClick(QPoint at)
+    {
+        RCanvas* c = w->canvasWidget();
+        QTest::mouseMove(c, at);
+        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    // A key as the keyboard gives it: to the widget with the focus, shortcuts first.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(w);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+
+    RView* view() const { return w ? w->currentView() : nullptr; }
+    RMapWindow* map() const { return view() ? view()->mapWin : nullptr; }
+    qreal ratio() const { return w->canvasWidget()->pixelRatio(); }
+    // What the canvas shows on the screen.
+    QImage canvasPicture() const { return w->canvasWidget()->grab().toImage(); }
+    // The map's plot area in widget pixels.
+    QRect mapArea() const
+    {
+        const QRect r = map()->plotRect;
+        return QRect(qRound(r.left() / ratio()), qRound(r.top() / ratio()), qRound(r.width() / ratio()),
+                     qRound(r.height() / ratio()));
+    }
+    QPoint stationPoint(double lon, double lat) const { return journey::mapPoint(map(), lon, lat, ratio()); }
+
+    // The texts of a dock's table column.
+    QStringList dockColumn(int dockId, int column) const
+    {
+        QStringList texts;
+        RDockWidget* d = w->dockWidget(dockId);
+        if (!d || !d->table())
+            return texts;
+        for (int row = 0; row < d->table()->rowCount(); ++row)
+            texts << d->valueAt(row, column);
+        return texts;
+    }
+
+    // The first start's copy of an installed sample collection.
+    QString sampleCollection(const QString& name) const
+    {
+        return userDir() + QStringLiteral("data/%1/%1.qel").arg(name);
+    }
+
+    QString boxesText() const { return (w ? w->boxes : lastBoxes).join('\n'); }
+
+    QTemporaryDir work;
+    QString dir;
+    QString savedCwd;
+    JourneyWindow* w = nullptr;
+    QStringList fileDialogs;
+};

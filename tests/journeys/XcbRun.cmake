@@ -1,0 +1,11 @@
+# The journeys of the first look, the data windows and the section once more on the X11 platform,
+# under a virtual screen of a user's size, where faults of a real window system show.
+find_program(XVFB_RUN_PROGRAM xvfb-run)
+if(TARGET tests_journeys AND XVFB_RUN_PROGRAM)
+    add_test(NAME journeys_on_xcb
+             COMMAND "${XVFB_RUN_PROGRAM}" -a -s "-screen 0 1680x1050x24" $<TARGET_FILE:tests_journeys>
+                     "--gtest_filter=FirstLook.TheMapShowsItsStationsAndAClickedStationFillsTheDocks:DataWindows.*:Section.*")
+    set_tests_properties(journeys_on_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 600)
+elseif(TARGET tests_journeys)
+    message(WARNING "xvfb-run not found: the journeys run only on the offscreen platform")
+endif()
