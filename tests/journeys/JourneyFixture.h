@@ -24,7 +24,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTableWidget>
+#include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,18 @@ inline QAction* entryOf(QMenu* menu, const QStringList& path)
         at = found->menu();
     }
     return nullptr;
+}
+
+// Clicks the dialog's button of that visible text ("OK", "Cancel"); false when there is none.
+inline bool clickText(QDialog& dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (plain(b->text()) == text && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString();
+    return false;
 }
 
 // The widget point at which the map draws the position.
@@ -247,10 +261,8 @@ protected:
     // A right click on the canvas at the point, then the entry of the menu it popped up.
     bool chooseInContextMenu(QPoint at, const QStringList& path)
     {
-        RCanvas* c = w->canvasWidget();
         w->popups.clear();
-        QTest::mouseMove(c, at);
-        QTest::mouseClick(c, Qt::RightButton, Qt::NoModifier, at);
+        click(at, Qt::RightButton);
         if (w->popups.isEmpty() || !w->popups.last()) {
             ADD_FAILURE() << "no context menu at " << at.x() << "," << at.y();
             return false;
@@ -291,13 +303,22 @@ protected:
         };
     }
 
-    void leftClick(QPoint at)
+    // A click at the canvas point as the window system delivers it: the point scrolled into view
+    // first, then the press and release through the window, which gives the focus and the context
+    // menu as on a screen.
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
         RCanvas* c = w->canvasWidget();
-        QTest::mouseMove(c, at);
-        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, at);
+        w->scrollArea()->ensureVisible(at.x(), at.y(), 20, 20);
+        QApplication::processEvents();
+        const QPoint inWindow = c->mapTo(w, at);
+        QWindow* window = w->windowHandle();
+        QTest::mouseMove(window, inWindow);
+        QTest::mousePress(window, button, Qt::NoModifier, inWindow);
+        QTest::mouseRelease(window, button, Qt::NoModifier, inWindow);
         QApplication::processEvents();
     }
+    void leftClick(QPoint at) { click(at, Qt::LeftButton); }
     // A key as the keyboard gives it: to the widget with the focus, shortcuts first.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -1,0 +1,147 @@
+// The data windows of the first look: a scatter plot, a gridded surface, a section along a track
+// clicked on the map, a derived variable and the filters.
+
+#include "JourneyFixture.h"
+
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "datawindows/RDataWindow.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTabWidget>
+
+class DataWindows : public Journey
+{
+protected:
+    bool openFirstLook()
+    {
+        if (!startProgram())
+            return false;
+        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
+        return choose({"File", "Open"}) && w->currentCollection() && map();
+    }
+    RDataWindow* dataWindow(int number) const
+    {
+        return view() && number >= 1 && number <= view()->dataWins.size() ? view()->dataWins.at(number - 1) : nullptr;
+    }
+    // A data window's rectangle in widget pixels.
+    QRect areaOf(const QRect& r) const
+    {
+        return QRect(qRound(r.left() / ratio()), qRound(r.top() / ratio()), qRound(r.width() / ratio()),
+                     qRound(r.height() / ratio()));
+    }
+};
+
+namespace {
+
+// Chooses the row of the list that starts with the text and says OK, as in the axis variable dialog.
+ScriptedWindow::DialogScript chooseRow(const QString& start, QStringList* offered = nullptr)
+{
+    return [start, offered](QDialog& form) {
+        auto* list = form.findChild<QListWidget*>(QStringLiteral("listWidget"));
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return false;
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i) {
+            if (offered)
+                *offered << list->item(i)->text();
+            if (row < 0 && list->item(i)->text().startsWith(start))
+                row = i;
+        }
+        EXPECT_GE(row, 0) << "not offered: " << start.toStdString();
+        if (row >= 0)
+            list->setCurrentRow(row);
+        journey::clickText(form, row >= 0 ? QStringLiteral("OK") : QStringLiteral("Cancel"));
+        return false;
+    };
+}
+
+// Marks of data in the rectangle: drawn pixels outside the rows and columns that grid lines fill.
+int dataMarks(const QImage& picture, const QRect& rect)
+{
+    const QRect plot = rect.adjusted(3, 3, -3, -3).intersected(picture.rect());
+    if (plot.isEmpty())
+        return 0;
+    const QRgb background = mostCommonColour(picture, plot, picture.pixel(plot.center()));
+    const auto drawn = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
+    QVector<int> rows(picture.height()), columns(picture.width());
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (drawn(x, y)) {
+                ++rows[y];
+                ++columns[x];
+            }
+    int marks = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if (drawn(x, y) && rows[y] < plot.width() / 2 && columns[x] < plot.height() / 2)
+                ++marks;
+    return marks;
+}
+
+} // namespace
+
+TEST_F(DataWindows, ScatterOfTemperatureAgainstDepthAndAGriddedSurfaceWithItsColourBar)
+{
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_TRUE(choose({"View", "Layout Templates", "1 SCATTER Window"}));
+    ASSERT_EQ(view()->dataWins.size(), 1);
+    RDataWindow* scatter = dataWindow(1);
+    ASSERT_EQ(int(scatter->scope), int(RDataWindow::SCATTER));
+    // Temperature chosen for X in the window's menu; depth stays along Y.
+    QRect plot = areaOf(scatter->plotRect);
+    w->dialogScripts["DlgSelectAxisVar"] << chooseRow("Temperature (adjusted)");
+    ASSERT_TRUE(chooseInContextMenu(plot.center(), {"X-Variable"}));
+    EXPECT_TRUE(scatter->axisFullLabel(RProjector::X).startsWith("Temperature (adjusted)"))
+        << scatter->axisFullLabel(RProjector::X).toStdString();
+    EXPECT_TRUE(scatter->axisFullLabel(RProjector::Y).startsWith("Depth")) << scatter->axisFullLabel(RProjector::Y).toStdString();
+    QImage shown = canvasPicture();
+    saveShot(shown, "journey-scatter.png");
+    // The samples of 85 profiles as marks, not an empty frame.
+    EXPECT_GT(dataMarks(shown, areaOf(scatter->plotRect)), 200);
+
+    // A SURFACE window of the temperature at the first depth, gridded in its properties.
+    ASSERT_TRUE(choose({"View", "Layout Templates", "1 SURFACE Window"}));
+    RDataWindow* surface = dataWindow(1);
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(int(surface->scope), int(RDataWindow::SURFACE));
+    plot = areaOf(surface->plotRect);
+    w->dialogScripts["DlgSelectAxisVar"] << chooseRow("Temperature (adjusted)");
+    ASSERT_TRUE(chooseInContextMenu(plot.center(), {"Z-Variable"}));
+    EXPECT_TRUE(surface->axisFullLabel(RProjector::Z).startsWith("Temperature (adjusted)"));
+    w->dialogScripts["DlgWinProperties"] << [](QDialog& form) {
+        auto* tabs = form.findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (journey::plain(tabs->tabText(i)) == "Display Style")
+                tabs->setCurrentIndex(i);
+        auto* gridded = form.findChild<QAbstractButton*>("rbGridded");
+        EXPECT_TRUE(gridded && gridded->isEnabled());
+        if (gridded)
+            gridded->click();
+        saveShot(&form, "journey-surface-properties.png");
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(chooseInContextMenu(plot.center(), {"Properties"}));
+    EXPECT_GE(surface->griddingMode(), 0);
+    shown = canvasPicture();
+    saveShot(shown, "journey-surface.png");
+    // The field fills the plot in many shades.
+    plot = areaOf(surface->plotRect);
+    EXPECT_GT(journey::colourCount(shown, plot), 30);
+
+    GTEST_SKIP() << "the colour bar of a gridded data window is not drawn yet";
+    EXPECT_GT(surface->colorBarType(), 0);
+    // The colour bar beside the plot: a column of many colours outside the plot rectangle.
+    const QRect box = areaOf(surface->RWindow::boundingRect);
+    int barColumns = 0;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        if (x >= plot.left() && x <= plot.right())
+            continue;
+        if (journey::colourCount(shown, QRect(x, box.top(), 1, box.height())) > 20)
+            ++barColumns;
+    }
+    EXPECT_GE(barColumns, 5) << "no colour bar";
+}
