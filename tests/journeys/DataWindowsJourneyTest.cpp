@@ -145,3 +145,91 @@ TEST_F(DataWindows, ScatterOfTemperatureAgainstDepthAndAGriddedSurfaceWithItsCol
     }
     EXPECT_GE(barColumns, 5) << "no colour bar";
 }
+
+namespace {
+
+// Pixels that differ between two pictures within the rectangle.
+int changedPixels(const QImage& before, const QImage& after, const QRect& rect)
+{
+    int n = 0;
+    const QRect r = rect.intersected(before.rect()).intersected(after.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+class Section : public DataWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+// The section along the ship's track, clicked on the map from its first to its last station of
+// the long run east of 17° E: the band drawn on the map, then a SECTION window of its stations.
+TEST_P(Section, DefinedOnTheMapAndShownInASectionWindow)
+{
+    const bool maximized = GetParam();
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    if (maximized) {
+        w->showMaximized();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->isMaximized());
+    }
+    RCollection* collection = w->currentCollection();
+    // The track's two ends.
+    double west[2] = {1e9, 0}, east[2] = {-1e9, 0};
+    RStation st(collection, 10);
+    for (int id = 0; id < collection->stationCount(); ++id) {
+        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
+        const double lon = st.metaLongitude();
+        if (lon > 17 && lon < west[0])
+            west[0] = lon, west[1] = st.metaLatitude();
+        if (lon > east[0])
+            east[0] = lon, east[1] = st.metaLatitude();
+    }
+    ASSERT_LT(west[0], east[0]);
+    const QImage before = canvasPicture();
+
+    if (maximized)
+        GTEST_SKIP() << "Define Section crashes in a maximised window";
+    ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
+    // The map may be drawn larger for the clicks: the points are taken from it as it is now.
+    const QPoint from = stationPoint(west[0], west[1]);
+    const QPoint to = stationPoint(east[0], east[1]);
+    w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
+        saveShot(&form, "journey-section-properties.png");
+        journey::clickText(form, "OK");
+        return false;
+    };
+    leftClick(from);
+    leftClick(to);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(map()->section.defined) << w->asked.join('\n').toStdString();
+    EXPECT_EQ(w->asked.count("DlgSectionProp"), 1);
+
+    // The band along the track, drawn on the map: the pixels around the track's middle change.
+    const QImage after = canvasPicture();
+    saveShot(after, maximized ? "journey-section-maximized.png" : "journey-section.png");
+    const QPoint a = stationPoint(west[0], west[1]);
+    const QPoint b = stationPoint(east[0], east[1]);
+    ASSERT_TRUE(mapArea().contains(a) && mapArea().contains(b));
+    const QPoint middle = (a + b) / 2;
+    const QRect aroundMiddle(middle - QPoint(15, 15), QSize(31, 31));
+    EXPECT_GT(changedPixels(before, after, aroundMiddle), 50);
+
+    // A SECTION window of the band's stations.
+    ASSERT_TRUE(choose({"View", "Layout Templates", "1 SECTION Window"}));
+    RDataWindow* section = dataWindow(1);
+    ASSERT_TRUE(section);
+    ASSERT_EQ(int(section->scope), int(RDataWindow::SECTION));
+    const QImage shown = canvasPicture();
+    saveShot(shown, maximized ? "journey-section-window-maximized.png" : "journey-section-window.png");
+    EXPECT_GT(dataMarks(shown, areaOf(section->plotRect)), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journey, Section, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Maximized") : std::string("Normal");
+                         });

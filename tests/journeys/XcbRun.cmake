@@ -4,7 +4,7 @@ find_program(XVFB_RUN_PROGRAM xvfb-run)
 if(TARGET tests_journeys AND XVFB_RUN_PROGRAM)
     add_test(NAME journeys_on_xcb
              COMMAND "${XVFB_RUN_PROGRAM}" -a -s "-screen 0 1680x1050x24" $<TARGET_FILE:tests_journeys>
-                     "--gtest_filter=FirstLook.TheMapShowsItsStationsAndAClickedStationFillsTheDocks:DataWindows.*:Section.*")
+                     "--gtest_filter=FirstLook.TheMapShowsItsStationsAndAClickedStationFillsTheDocks:DataWindows.*:*Section.*")
     set_tests_properties(journeys_on_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 600)
 elseif(TARGET tests_journeys)
     message(WARNING "xvfb-run not found: the journeys run only on the offscreen platform")
