@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -277,16 +278,24 @@ protected:
         return true;
     }
 
-    // The next file dialog is answered with the path, typed into its name field and accepted.
-    void answerFileDialog(const QString& path)
+    // The next file dialog is answered with the path, typed into its name field and accepted;
+    // a filter starting with the text is chosen first when one is given.
+    void answerFileDialog(const QString& path, const QString& filter = QString())
     {
-        w->standardScripts << [this, path](QDialog& dialog) {
+        w->standardScripts << [this, path, filter](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files) {
                 ADD_FAILURE() << "a file dialog was expected, not " << dialog.windowTitle().toStdString();
                 return;
             }
             fileDialogs << files->windowTitle();
+            if (!filter.isEmpty()) {
+                const QStringList filters = files->nameFilters();
+                const QStringList chosen = filters.filter(QRegularExpression("^" + QRegularExpression::escape(filter)));
+                EXPECT_FALSE(chosen.isEmpty()) << filters.join(";;").toStdString();
+                if (!chosen.isEmpty())
+                    files->selectNameFilter(chosen.first());
+            }
             files->selectFile(path);
             if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(path);
