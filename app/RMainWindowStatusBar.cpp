@@ -243,6 +243,13 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
 {
     AppStatus* status = AppStatus::instance();
     if (progressBarPtr && percent >= 100) {
+        // A status the task set since its last report (a collection it opened) outlives the task,
+        // as it does at every report.
+        if (!(*status & AppStatus::ID(AppStatus::Working | AppStatus::Inspecting | AppStatus::Printing))
+            && int(AppStatus::ID(*status)) != progressSavedStatus) {
+            progressSavedStatus = int(AppStatus::ID(*status));
+            progressSavedText.clear();
+        }
         setAppStatus(progressSavedStatus, progressSavedText);
         if (!progressInspecting)
             QApplication::restoreOverrideCursor();
