@@ -93,7 +93,6 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
 {
     ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
     ASSERT_TRUE(choose({"View", "Layout Templates", "Full Screen Map"}));
-    const QSize canvas = w->canvasWidget()->displayPixmap()->size();
 
     // The canvas as PNG at twice the screen's resolution: twice its size, the map drawn.
     const int screenDpi = qRound(view()->cnvsWin->xPixelsPerCm * 2.54);

@@ -80,22 +80,14 @@ TEST_F(FirstLook, TheMapShowsItsStationsAndAClickedStationFillsTheDocks)
     EXPECT_EQ(collection->stationCount(), 85);
     EXPECT_EQ(map()->validStations.size(), 85);
 
-    // Every station is drawn where the map projects it, on the sea of the picture.
+    // Every station is drawn where the map projects it.
     const QImage shown = canvasPicture();
     saveShot(shown, "journey-first-look.png");
     const QRect area = mapArea();
     ASSERT_TRUE(QRect(QPoint(0, 0), w->canvasWidget()->size()).contains(area)) << "the map lies in the canvas";
     const QRgb sea = mostCommonColour(shown, area, 0);
     RStation st(collection, 10);
-    int drawn = 0;
-    for (int id = 0; id < collection->stationCount(); ++id) {
-        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
-        const QPoint at = stationPoint(st.metaLongitude(), st.metaLatitude());
-        EXPECT_TRUE(area.contains(at)) << id;
-        if (markedNear(shown, at, {sea}))
-            ++drawn;
-    }
-    EXPECT_EQ(drawn, collection->stationCount());
+    EXPECT_EQ(stationsDrawn(), collection->stationCount());
     // The coasts of Sicily and Malta: land of a colour of its own over a good part of the map.
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)

@@ -5,7 +5,6 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "drawing/RColorScale.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -48,21 +47,6 @@ bool associatePosition(QDialog& form, QStringList* seen)
     return false;
 }
 
-// One source associated with one target by their labels, as a user selects and clicks.
-void associate(QDialog& form, const QString& source, const QString& target)
-{
-    auto* sources = form.findChild<QListWidget*>("sourceList");
-    auto* targets = form.findChild<QListWidget*>("targetList");
-    ASSERT_TRUE(sources && targets);
-    const int s = rowStartingWith(sources, source);
-    const int t = rowStartingWith(targets, target);
-    ASSERT_GE(s, 0) << source.toStdString();
-    ASSERT_GE(t, 0) << target.toStdString();
-    sources->setCurrentRow(s);
-    targets->setCurrentRow(t);
-    journey::clickText(form, "Associate");
-}
-
 } // namespace
 
 class Import : public Journey
@@ -86,31 +70,6 @@ protected:
             journey::clickText(form, "OK");
             return false;
         };
-    }
-    // How many of the collection's stations the map draws where they lie, in its symbol colour.
-    int drawnStations()
-    {
-        RCollection* collection = w->currentCollection();
-        const QImage shown = canvasPicture();
-        const RColorScale& scale = map()->RWindow::parent ? map()->RWindow::parent->colorScale : map()->colorScale;
-        const QRgb symbol = scale.colors.at(size_t(map()->symbolColor)).rgb();
-        // The current station is drawn in the highlight's colour.
-        const QRgb highlight = scale.colors.at(size_t(RMapWindow::highlightColor())).rgb();
-        RStation st(collection, 10);
-        int n = 0;
-        for (int id = 0; id < collection->stationCount(); ++id) {
-            if (st.readMetaData(id) != QEL::NoErr)
-                continue;
-            // As the map draws it: a stored 0 to 360 longitude on a map of -180 to 180.
-            const QPoint at = stationPoint(st.metaLongitude(map()->geographicMap(), nullptr), st.metaLatitude());
-            bool found = false;
-            for (int dy = -2; dy <= 2 && !found; ++dy)
-                for (int dx = -2; dx <= 2 && !found; ++dx)
-                    found = shown.valid(at + QPoint(dx, dy))
-                        && (shown.pixel(at + QPoint(dx, dy)) == symbol || shown.pixel(at + QPoint(dx, dy)) == highlight);
-            n += found && mapArea().contains(at) ? 1 : 0;
-        }
-        return n;
     }
 };
 
@@ -136,7 +95,7 @@ TEST_F(Import, SeaBirdAndArgoProfilesIntoNewCollectionsAppearOnTheMap)
     ASSERT_NE(exportEntry, nullptr);
     EXPECT_TRUE(exportEntry->isEnabled());
     saveShot(canvasPicture(), "journey-import-cnv.png");
-    EXPECT_EQ(drawnStations(), 2);
+    EXPECT_EQ(stationsDrawn(), 2);
 
     ASSERT_TRUE(choose({"File", "Close"}));
     ASSERT_EQ(w->currentCollection(), nullptr);
@@ -147,7 +106,7 @@ TEST_F(Import, SeaBirdAndArgoProfilesIntoNewCollectionsAppearOnTheMap)
     ASSERT_NE(collection, nullptr);
     const int first = collection->stationCount();
     ASSERT_GT(first, 0) << summary.toStdString();
-    EXPECT_EQ(drawnStations(), first);
+    EXPECT_EQ(stationsDrawn(), first);
 
     // Into the open collection: the position associated where it is missing, the variables as
     // proposed.
@@ -168,5 +127,5 @@ TEST_F(Import, SeaBirdAndArgoProfilesIntoNewCollectionsAppearOnTheMap)
     ASSERT_NE(collection, nullptr);
     EXPECT_GT(collection->stationCount(), first) << summary.toStdString();
     saveShot(canvasPicture(), "journey-import-argo.png");
-    EXPECT_EQ(drawnStations(), collection->stationCount());
+    EXPECT_EQ(stationsDrawn(), collection->stationCount());
 }

@@ -8,6 +8,9 @@
 #include "app/RDockWidgetTable.h"
 #include "app/RMenu.h"
 #include "ui/RStandardDialogs.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
+#include "drawing/RColorScale.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
 #include "maps/RMapWindow.h"
@@ -350,6 +353,32 @@ protected:
                      qRound(r.height() / ratio()));
     }
     QPoint stationPoint(double lon, double lat) const { return journey::mapPoint(map(), lon, lat, ratio()); }
+
+    // How many of the collection's stations the map draws where they lie, in its symbol colour.
+    int stationsDrawn()
+    {
+        RCollection* collection = w->currentCollection();
+        const QImage shown = canvasPicture();
+        const RColorScale& scale = map()->RWindow::parent ? map()->RWindow::parent->colorScale : map()->colorScale;
+        const QRgb symbol = scale.colors.at(size_t(map()->symbolColor)).rgb();
+        // The current station is drawn in the highlight's colour.
+        const QRgb highlight = scale.colors.at(size_t(RMapWindow::highlightColor())).rgb();
+        RStation st(collection, 10);
+        int n = 0;
+        for (int id = 0; id < collection->stationCount(); ++id) {
+            if (st.readMetaData(id) != QEL::NoErr)
+                continue;
+            // As the map draws it: a stored 0 to 360 longitude on a map of -180 to 180.
+            const QPoint at = stationPoint(st.metaLongitude(map()->geographicMap(), nullptr), st.metaLatitude());
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = shown.valid(at + QPoint(dx, dy))
+                        && (shown.pixel(at + QPoint(dx, dy)) == symbol || shown.pixel(at + QPoint(dx, dy)) == highlight);
+            n += found && mapArea().contains(at) ? 1 : 0;
+        }
+        return n;
+    }
 
     // The texts of a dock's table column.
     QStringList dockColumn(int dockId, int column) const

@@ -27,18 +27,6 @@ protected:
 
 namespace {
 
-// The tree's entry whose text starts with the text, below a group.
-QTreeWidgetItem* entryStartingWith(QTreeWidget* tree, const QString& text)
-{
-    for (int g = 0; tree && g < tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = tree->topLevelItem(g);
-        for (int k = 0; k < group->childCount(); ++k)
-            if (group->child(k)->text(0).startsWith(text))
-                return group->child(k);
-    }
-    return nullptr;
-}
-
 // In the manager: the TEOS-10 potential density anomaly chosen in its group, added, OK.
 void addPotentialDensity(QDialog& form)
 {
