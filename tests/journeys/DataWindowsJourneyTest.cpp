@@ -132,7 +132,6 @@ TEST_F(DataWindows, ScatterOfTemperatureAgainstDepthAndAGriddedSurfaceWithItsCol
     plot = areaOf(surface->plotRect);
     EXPECT_GT(journey::colourCount(shown, plot), 30);
 
-    GTEST_SKIP() << "the colour bar of a gridded data window is not drawn yet";
     EXPECT_GT(surface->colorBarType(), 0);
     // The colour bar beside the plot: a column of many colours outside the plot rectangle.
     const QRect box = areaOf(surface->RWindow::boundingRect);
