@@ -85,19 +85,20 @@ TEST_F(FirstLook, TheMapShowsItsStationsAndAClickedStationFillsTheDocks)
     saveShot(shown, "journey-first-look.png");
     const QRect area = mapArea();
     ASSERT_TRUE(QRect(QPoint(0, 0), w->canvasWidget()->size()).contains(area)) << "the map lies in the canvas";
-    const QRgb sea = mostCommonColour(shown, area, 0);
     RStation st(collection, 10);
     EXPECT_EQ(stationsDrawn(), collection->stationCount());
-    // The coasts of Sicily and Malta: land of a colour of its own over a good part of the map.
-    QHash<QRgb, int> counts;
+    // The coasts: Sicily and the Peloponnese drawn as land of one colour, the Ionian Sea around
+    // them in others.
+    const QRgb sicily = shown.pixel(stationPoint(14.8, 37.6));
+    EXPECT_EQ(shown.pixel(stationPoint(21.8, 37.6)), sicily) << "the Peloponnese";
+    for (const QPointF& sea : {QPointF(18.5, 34.5), QPointF(18.0, 38.8), QPointF(21.0, 37.0)})
+        EXPECT_NE(shown.pixel(stationPoint(sea.x(), sea.y())), sicily) << sea.x() << " " << sea.y();
+    int land = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[shown.pixel(x, y)];
-    int land = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.key() != sea)
-            land = std::max(land, it.value());
-    EXPECT_GT(land, area.width() * area.height() / 50) << "no land drawn";
+            land += shown.pixel(x, y) == sicily ? 1 : 0;
+    EXPECT_GT(land, area.width() * area.height() / 20) << "no land drawn";
+    EXPECT_LT(land, area.width() * area.height() / 2);
 
     // A click on a station makes it current: its label in the station dock, its samples in the other.
     const Lone lone = loneStation(collection, map(), area, ratio());
@@ -160,7 +161,8 @@ TEST_F(FirstLook, QuittingWithAChangedViewAsksAndCancelKeepsTheProgram)
     // No: the program ends as main runs it, with 0, and the changed view is not written.
     QPointer<JourneyWindow> window(w);
     answer(QMessageBox::No);
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
+    const QMetaObject::Connection quitting
+        = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
     QTimer::singleShot(0, w, [this] { choose({"File", "Exit"}); });
     // Only a guard against a window that never closes.
     QTimer guard;
@@ -168,6 +170,7 @@ TEST_F(FirstLook, QuittingWithAChangedViewAsksAndCancelKeepsTheProgram)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(30000);
     const int code = QApplication::exec();
+    QObject::disconnect(quitting);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(questions.size(), 2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
