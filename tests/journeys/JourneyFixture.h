@@ -7,35 +7,33 @@
 #include "app/RDockWidget.h"
 #include "app/RDockWidgetTable.h"
 #include "app/RMenu.h"
-#include "ui/RStandardDialogs.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "drawing/RColorScale.h"
 #include "drawing/RProjector.h"
 #include "drawing/RWindow.h"
 #include "maps/RMapWindow.h"
+#include "ui/RStandardDialogs.h"
 #include "views/RView.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
-#include <QTableWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 
 // The program's window as a user meets it, with a record of the context menus it pops up (a
 // popup waits for nobody here: the journey picks its entry from the record).
@@ -134,18 +132,6 @@ inline QPoint mapPoint(RMapWindow* map, double lon, double lat, qreal pixelRatio
         return QPoint(-1, -1);
     const QPointF device = map->matrix.map(QPointF(x, y));
     return QPoint(qRound(device.x() / pixelRatio), qRound(device.y() / pixelRatio));
-}
-
-// How many pixels of the rectangle differ from the background colour.
-inline int drawnPixels(const QImage& image, const QRect& rect, QRgb background)
-{
-    int n = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if ((image.pixel(x, y) & 0xffffff) != (background & 0xffffff))
-                ++n;
-    return n;
 }
 
 // How many distinct colours the rectangle holds.
