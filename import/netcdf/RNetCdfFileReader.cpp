@@ -511,13 +511,28 @@ TextField textFieldFor(const QByteArray& name)
 void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, const std::vector<int>& bytes)
 {
     // The type's suffix follows the number stripped of its trailing zeros.
-    const char* suffix = type == NC_BYTE ? "b" : type == NC_SHORT ? "s" : type == NC_FLOAT ? "f" : "";
+    const char* suffix = type == NC_BYTE ? "b"
+        : type == NC_SHORT               ? "s"
+        : type == NC_FLOAT               ? "f"
+        : type == NC_UBYTE               ? "ub"
+        : type == NC_USHORT              ? "us"
+        : type == NC_UINT                ? "u"
+        : type == NC_INT64               ? "ll"
+        : type == NC_UINT64              ? "ull"
+                                         : "";
     char buffer[64];
     for (size_t k = 0; k < values.size(); ++k) {
         switch (type) {
         case NC_BYTE: std::snprintf(buffer, sizeof buffer, "%d", bytes[k]); break;
         case NC_SHORT:
         case NC_INT: std::snprintf(buffer, sizeof buffer, "%d", int(values[k])); break;
+        case NC_UBYTE:
+        case NC_USHORT:
+        case NC_UINT:
+        case NC_INT64:
+        case NC_UINT64:
+            std::snprintf(buffer, sizeof buffer, "%.0f", values[k]);
+            break;
         default: std::snprintf(buffer, sizeof buffer, "%#g", values[k]); break;
         }
         std::fprintf(info, "%s%s%s", k == 0 ? " " : ", ", tStrip(buffer), suffix);
@@ -545,7 +560,13 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
         case NC_SHORT:
         case NC_INT:
         case NC_FLOAT:
-        case NC_DOUBLE: {
+        case NC_DOUBLE:
+        // The netCDF-4 integer types take packing and missing-value attributes as well.
+        case NC_UBYTE:
+        case NC_USHORT:
+        case NC_UINT:
+        case NC_INT64:
+        case NC_UINT64: {
             numbers.resize(length);
             if (nc_get_att_double(ncId, varId, attName, numbers.data()) != NC_NOERR) {
                 numbers.clear();
