@@ -323,9 +323,11 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
         double error = QEL::missDOUBLE;
         char flag = 0;
         if (c.infileID >= 0 && loadedElementCount(c.infileID) > 0) {
-            value = fileValue(c.infileID, k);
-            error = fileValue(c.errorID, k);
-            flag = loadedFlag(c.flagID, k);
+            // A variable of a single element (a nominal intake depth) holds one value for every time step.
+            const auto element = [&](int varId) { return loadedElementCount(varId) == 1 ? 0 : k; };
+            value = fileValue(c.infileID, element(c.infileID));
+            error = fileValue(c.errorID, element(c.errorID));
+            flag = loadedFlag(c.flagID, element(c.flagID));
             // The file's flag 6 is read as flag 0, no quality control.
             if (flag == '6')
                 flag = '0';
