@@ -517,8 +517,6 @@ void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, co
         : type == NC_UBYTE               ? "ub"
         : type == NC_USHORT              ? "us"
         : type == NC_UINT                ? "u"
-        : type == NC_INT64               ? "ll"
-        : type == NC_UINT64              ? "ull"
                                          : "";
     char buffer[64];
     for (size_t k = 0; k < values.size(); ++k) {
@@ -529,8 +527,6 @@ void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, co
         case NC_UBYTE:
         case NC_USHORT:
         case NC_UINT:
-        case NC_INT64:
-        case NC_UINT64:
             std::snprintf(buffer, sizeof buffer, "%.0f", values[k]);
             break;
         default: std::snprintf(buffer, sizeof buffer, "%#g", values[k]); break;
@@ -629,6 +625,13 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
                 for (const QByteArray& s : strings)
                     std::fprintf(info, " \"%s\"", s.constData());
                 std::fputs(";\n", info);
+            } else if (type == NC_INT64 || type == NC_UINT64) {
+                // In exact digits, which a double does not hold beyond 2^53.
+                const QStringList texts = ncGetAttributeValuesAsStrings(ncId, varId, attName);
+                for (int k = 0; k < texts.size(); ++k)
+                    std::fprintf(info, "%s%s%s", k == 0 ? " " : ", ", texts[k].toLatin1().constData(),
+                                 type == NC_INT64 ? "ll" : "ull");
+                std::fputs(" ;\n", info);
             } else {
                 listNumbers(info, type, numbers, bytes);
                 std::fputs(" ;\n", info);

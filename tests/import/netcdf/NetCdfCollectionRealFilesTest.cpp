@@ -224,13 +224,16 @@ TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpa
         const char* type;
         const char* suffix;
         const char* fill;
+        const char* validMax;
+        const char* above; // a value beyond validMax
     } types[] = {
-        {"ushort", "us", "65535"},
-        {"uint", "u", "4294967295"},
-        {"ubyte", "ub", "255"},
-        {"int64", "ll", "-9223372036854775806"},
-        {"uint64", "ull", "18446744073709551615"},
-        {"short", "s", "-32767"},
+        {"ushort", "us", "65535", "60000", "60001"},
+        {"uint", "u", "4294967295", "60000", "60001"},
+        {"ubyte", "ub", "255", "200", "201"},
+        // The fill of times written by the field's array libraries.
+        {"int64", "ll", "-9223372036854775808", "60000", "60001"},
+        {"uint64", "ull", "18446744073709551615", "60000", "60001"},
+        {"short", "s", "-32767", "30000", "30001"},
     };
     for (const auto& t : types) {
         SCOPED_TRACE(t.type);
@@ -239,7 +242,7 @@ TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpa
         // beyond valid_max (which hide as missing in python3-netcdf4's masked reading).
         const QByteArray values = narrow
             ? QByteArray("129, 128, 127, 255, 2, 200, 5, 6, 7, 8, 9, 201")
-            : "2900, 2800, 2700, " + QByteArray(t.fill) + ", 20, 60001, 30, 31, 7, 32, 33, 34";
+            : "2900, 2800, 2700, " + QByteArray(t.fill) + ", 20, " + t.above + ", 30, 31, 7, 32, 33, 34";
         QByteArray cdl = "netcdf packed {\ndimensions:\n    N_PROF = 4 ;\n    N_LEVELS = 3 ;\nvariables:\n"
                          "    double LONGITUDE(N_PROF) ;\n        LONGITUDE:units = \"degrees_east\" ;\n"
                          "        LONGITUDE:standard_name = \"longitude\" ;\n"
@@ -257,7 +260,7 @@ TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpa
         cdl.replace("TYPE", t.type)
             .replace("SCALE", narrow ? "0.1" : "0.001")
             .replace("FILL", t.fill)
-            .replace("VALID", narrow ? "200" : "60000")
+            .replace("VALID", t.validMax)
             .replace("SUFFIX", t.suffix)
             .replace("VALUES", values);
         QTemporaryDir dir;
@@ -266,6 +269,16 @@ TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpa
         const RealFile f {"packed.nc", "PRES", "N_LEVELS", {"TEMP"}, "TEMP", true};
         expectEmulatedStationsOfPeer(path, f);
         expectViewDocumentStationsOfPeer(path, f);
+
+        // The header listing shows the attributes in their own types, digit for digit.
+        RNetCdfFileReader reader(nullptr, path, QString(), QString(), false);
+        bool confirmed = false;
+        ASSERT_TRUE(reader.analyzeImportFile(nullptr, true, false, false, confirmed));
+        const QByteArray listing = fileBytes(reader.baseDirectory() + "info");
+        for (const QByteArray& line : {"TEMP:_FillValue = " + QByteArray(t.fill) + t.suffix + " ;",
+                                       "TEMP:missing_value = 7" + QByteArray(t.suffix) + " ;",
+                                       "TEMP:valid_max = " + QByteArray(t.validMax) + t.suffix + " ;"})
+            EXPECT_TRUE(listing.contains(line)) << line.toStdString() << " in\n" << listing.toStdString();
     }
 }
 
