@@ -511,24 +511,13 @@ TextField textFieldFor(const QByteArray& name)
 void listNumbers(FILE* info, nc_type type, const std::vector<double>& values, const std::vector<int>& bytes)
 {
     // The type's suffix follows the number stripped of its trailing zeros.
-    const char* suffix = type == NC_BYTE ? "b"
-        : type == NC_SHORT               ? "s"
-        : type == NC_FLOAT               ? "f"
-        : type == NC_UBYTE               ? "ub"
-        : type == NC_USHORT              ? "us"
-        : type == NC_UINT                ? "u"
-                                         : "";
+    const char* suffix = type == NC_BYTE ? "b" : type == NC_SHORT ? "s" : type == NC_FLOAT ? "f" : "";
     char buffer[64];
     for (size_t k = 0; k < values.size(); ++k) {
         switch (type) {
         case NC_BYTE: std::snprintf(buffer, sizeof buffer, "%d", bytes[k]); break;
         case NC_SHORT:
         case NC_INT: std::snprintf(buffer, sizeof buffer, "%d", int(values[k])); break;
-        case NC_UBYTE:
-        case NC_USHORT:
-        case NC_UINT:
-            std::snprintf(buffer, sizeof buffer, "%.0f", values[k]);
-            break;
         default: std::snprintf(buffer, sizeof buffer, "%#g", values[k]); break;
         }
         std::fprintf(info, "%s%s%s", k == 0 ? " " : ", ", tStrip(buffer), suffix);
@@ -625,12 +614,8 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
                 for (const QByteArray& s : strings)
                     std::fprintf(info, " \"%s\"", s.constData());
                 std::fputs(";\n", info);
-            } else if (type == NC_INT64 || type == NC_UINT64) {
-                // In exact digits, which a double does not hold beyond 2^53.
-                const QStringList texts = ncGetAttributeValuesAsStrings(ncId, varId, attName);
-                for (int k = 0; k < texts.size(); ++k)
-                    std::fprintf(info, "%s%s%s", k == 0 ? " " : ", ", texts[k].toLatin1().constData(),
-                                 type == NC_INT64 ? "ll" : "ull");
+            } else if (type >= NC_UBYTE && type <= NC_UINT64) {
+                // The listing keeps its form: no values for the netCDF-4 integer types.
                 std::fputs(" ;\n", info);
             } else {
                 listNumbers(info, type, numbers, bytes);

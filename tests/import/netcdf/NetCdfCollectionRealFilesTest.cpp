@@ -269,16 +269,6 @@ TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpa
         const RealFile f {"packed.nc", "PRES", "N_LEVELS", {"TEMP"}, "TEMP", true};
         expectEmulatedStationsOfPeer(path, f);
         expectViewDocumentStationsOfPeer(path, f);
-
-        // The header listing shows the attributes in their own types, digit for digit.
-        RNetCdfFileReader reader(nullptr, path, QString(), QString(), false);
-        bool confirmed = false;
-        ASSERT_TRUE(reader.analyzeImportFile(nullptr, true, false, false, confirmed));
-        const QByteArray listing = fileBytes(reader.baseDirectory() + "info");
-        for (const QByteArray& line : {"TEMP:_FillValue = " + QByteArray(t.fill) + t.suffix + " ;",
-                                       "TEMP:missing_value = 7" + QByteArray(t.suffix) + " ;",
-                                       "TEMP:valid_max = " + QByteArray(t.validMax) + t.suffix + " ;"})
-            EXPECT_TRUE(listing.contains(line)) << line.toStdString() << " in\n" << listing.toStdString();
     }
 }
 
