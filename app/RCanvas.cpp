@@ -417,6 +417,9 @@ void RCanvas::contextMenuEvent(QContextMenuEvent* event)
 
 QPainter* RCanvas::painter()
 {
+    // One that could not begin (the picture had another painter then) is no painter to keep.
+    if (displayPainter && !displayPainter->isActive() && painterHolds == 0)
+        displayPainter.reset();
     if (!displayPainter)
         displayPainter = std::make_unique<QPainter>(&display);
     return displayPainter.get();

@@ -217,7 +217,7 @@ void RMapWindow::implementSection()
 void RMapWindow::drawExtras(QPainter* painter, RPostscript* ps)
 {
     RClipSwitcher clipSwitch(this, painter, true, nullptr);
-    if (section.implemented)
+    if (section.hasBand())
         section.drawPolygon(painter, ps);
     if (pickedStations.count() > 0)
         pickedStations.drawStations(painter, ps);

@@ -76,6 +76,9 @@ public:
 
     bool implement();
     bool unImplement();
+    // The band can be drawn: defined, with its outline built for the map, also while no station
+    // lies in it (the user sees where the section runs).
+    bool hasBand() const { return defined && polygonCount >= 3; }
     // The band of full width widthKm around the spine in projected coordinates; 2 n + 1.
     int constructPolygon(double widthKm, double* x, double* y);
     bool createSectionCoordinateVar(double min, double max, bool reversed);

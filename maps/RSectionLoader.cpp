@@ -80,14 +80,18 @@ int RSectionLoader::doLoad(const QString& path, bool interactive)
             canvas->endPainting();
             canvas->erase();
             map->erase();
-            map->capture(canvas->displayPixmap(), nullptr);
+            // Into the capture picture: the display picture keeps its one painter, the canvas's.
+            map->capture(canvas->capturePixmap(), nullptr);
             canvas->highlightCurrent = false;
             canvas->refresh();
         }
     }
     QPainter* painter = canvas ? canvas->painter() : nullptr;
+    // A painter that could not begin draws nothing and must reach no tool.
+    if (painter && !painter->isActive())
+        painter = nullptr;
     if (map && painter)
-        map->paintMW(painter, canvas->displayPixmap());
+        map->paintMW(painter, canvas->capturePixmap());
     RMainWindowServices::CanvasTool tool;
     tool.widget = canvas ? canvas->widget() : nullptr;
     tool.window = map;

@@ -54,7 +54,9 @@ RPointGetter::RPointGetter(QWidget* widget, RWindow* window, double* x, double* 
     activeRect = area.isNull() && picture ? picture->rect() : area;
     if (picture)
         activeRect &= picture->rect();
-    savedStatus = AppStatus::instance()->setAppStatus(status);
+    // A painter that never began cannot draw the shape; the tool then draws none.
+    if (painter && !painter->isActive())
+        this->painter = painter = nullptr;
     if (picture && painter) {
         // Shown pictures and explicit ends must not close the painter under the tool.
         surface = dynamic_cast<RDrawingSurface*>(widget);
@@ -67,6 +69,9 @@ RPointGetter::RPointGetter(QWidget* widget, RWindow* window, double* x, double* 
         clipSwitch = std::make_unique<RClipSwitcher>(window, painter, false, nullptr);
         setStyle(colorIndex, opacity, closed);
     }
+    // Only now: the status change repaints the status bar and with it the canvas, whose paint
+    // closes every painter not held.
+    savedStatus = AppStatus::instance()->setAppStatus(status);
     maximum = std::max(0, maxPoints);
     initPoly(x, y, presetCount);
     if (presetCount > 0) {

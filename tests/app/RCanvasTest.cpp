@@ -110,3 +110,18 @@ TEST(RCanvas, AHeldPainterStaysOpenWhileThePictureIsShown)
     canvas.endPainting();
     EXPECT_FALSE(canvas.displayPixmap()->paintingActive());
 }
+
+TEST(RCanvas, APainterThatCouldNotBeginIsNotHandedOnAgain)
+{
+    RCanvas canvas(nullptr, 40, 30);
+    {
+        // Another painter on the picture: the canvas's own cannot begin meanwhile.
+        QPainter other(canvas.displayPixmap());
+        ASSERT_FALSE(canvas.painter()->isActive());
+    }
+    QPainter* painter = canvas.painter();
+    ASSERT_TRUE(painter->isActive());
+    painter->fillRect(QRect(0, 0, 10, 10), Qt::blue);
+    canvas.endPainting();
+    EXPECT_EQ(canvas.displayPixmap()->toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
