@@ -1,0 +1,160 @@
+// The installation as a user meets it on the first start: the palettes and the example macro
+// copied into the user's folder, and the first look that scripts/run opens, drawn offscreen.
+
+#include "TestPaths.h"
+#include "Shots.h"
+#include "app/MenuWindowFixture.h"
+
+#include "datawindows/RDataWindow.h"
+#include "drawing/RColorScale.h"
+#include "views/RView.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of a folder below the build tree, so that opening it leaves the build's copy as it is.
+void copyFolder(const QString& source, const QString& target)
+{
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = target + '/' + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!QFile::copy(file, copy))
+            ADD_FAILURE() << "cannot copy " << file.toStdString();
+    }
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Whether the colour is one of the value scale's, give or take the smoothing between two.
+bool isScaleColour(const RColorScale& scale, QRgb colour)
+{
+    for (int i = RColorScale::firstScalePosition; i <= RColorScale::lastScalePosition; ++i)
+        if (distance(scale.colors[i].rgb(), colour) <= 6)
+            return true;
+    return false;
+}
+
+class FirstLookTest : public MenuWindowTest
+{
+};
+
+} // namespace
+
+TEST_F(FirstLookTest, AFirstStartCopiesThePalettesAndTheExampleMacroAndListsThem)
+{
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    struct
+    {
+        const char* folder;
+        const char* filter;
+        std::function<QStringList()> list;
+        QStringList expected;
+    } cases[] = {
+        {"palettes", "*.pal", [w] { return w->palettesList(); },
+         {"Thermal.pal", "Haline.pal", "Oxygen.pal", "Viridis.pal", "Turbo.pal", "Balance.pal", "Delta.pal"}},
+        {"macros", "*.mac", [w] { return w->macrosList(); }, {"DepthFromPressure.mac"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString installed = installDir() + "include/" + c.folder + '/';
+        const QStringList names = QDir(installed).entryList({c.filter}, QDir::Files);
+        for (const QString& name : c.expected)
+            EXPECT_TRUE(names.contains(name)) << name.toStdString();
+        for (const QString& name : names)
+            EXPECT_EQ(bytesOf(userDir() + c.folder + '/' + name), bytesOf(installed + name)) << name.toStdString();
+        EXPECT_EQ(c.list(), names);
+    }
+    // A palette chosen by name is the copy in the user's folder, a whole palette.
+    RColorScale scale;
+    scale.loadPalette(w->palettePathFromName("Thermal"));
+    EXPECT_EQ(scale.colorCount, RColorScale::maxColors);
+    EXPECT_EQ(QFileInfo(scale.paletteName).canonicalFilePath(),
+              QFileInfo(userDir() + "palettes/Thermal.pal").canonicalFilePath());
+}
+
+TEST_F(FirstLookTest, TheFirstLookShowsProfilesAndTheGriddedTemperatureAtTenMetresInThermal)
+{
+    copyFolder(installDir() + "../first-look", dir + "first-look");
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    w->resize(1680, 1000);
+    w->show();
+    ASSERT_TRUE(w->collectionManager()->openCollection(dir + "first-look/MapView.qel", QString(), QEL::ReadWrite));
+    RView* view = w->currentView();
+    ASSERT_NE(view, nullptr);
+    // The collection's own view, not a layout template.
+    EXPECT_EQ(QFileInfo(view->filePath).fileName(), "FirstLook.xview");
+    ASSERT_NE(view->mapWin, nullptr);
+    ASSERT_EQ(view->dataWins.size(), 2);
+    RDataWindow* profiles = view->dataWins[0];
+    RDataWindow* surface = view->dataWins[1];
+    EXPECT_EQ(profiles->scope, RDataWindow::SCATTER);
+    EXPECT_EQ(profiles->axisFullLabel(RProjector::X), "Temperature (adjusted) [degrees_Celsius]");
+    EXPECT_EQ(profiles->axisFullLabel(RProjector::Y), "Depth (adjusted) [m]");
+    EXPECT_EQ(surface->scope, RDataWindow::SURFACE);
+    EXPECT_TRUE(surface->isGridding());
+    EXPECT_EQ(surface->axisFullLabel(RProjector::Z), "Temperature (adjusted) [degrees_Celsius] @ Depth (adjusted) [m]=10.0");
+
+    // The surface in the installed "Thermal", whose scale ends are the map's ends; the basic
+    // colours of frames and texts stay those of the built-in palette.
+    const RColorScale& scale = surface->colorScale;
+    EXPECT_EQ(QFileInfo(scale.paletteName).fileName(), "Thermal.pal");
+    EXPECT_EQ(scale.colorCount, RColorScale::maxColors);
+    RColorScale thermal;
+    thermal.loadPalette(installDir() + "include/palettes/Thermal.pal");
+    EXPECT_EQ(scale.zColor(scale.zMin), thermal.colors[RColorScale::firstScalePosition]);
+    EXPECT_EQ(scale.zColor(scale.zMax), thermal.colors[RColorScale::lastScalePosition]);
+    EXPECT_NE(scale.zColor(scale.zMin), QColor(RColorScale::dmyPal[RColorScale::firstScalePosition]));
+    for (int i = 0; i < RColorScale::dmyPalSize; ++i)
+        if (i < RColorScale::belowRangePosition || i > RColorScale::aboveRangePosition)
+            EXPECT_EQ(scale.colors[i].rgb(), RColorScale::dmyPal[i] | 0xff000000) << i;
+
+    w->drawCanvas(true, 0);
+    const QImage drawn = w->canvasWidget()->displayPixmap()->toImage();
+    saveShot(drawn, "first-look.png");
+
+    // The gridded field lies under the stations: beside nearly every station's mark a colour of
+    // the scale.
+    const RDataPointSet& points = surface->dataPointSet;
+    ASSERT_GT(points.px.size(), 50);
+    int covered = 0;
+    for (int i = 0; i < points.px.size(); ++i) {
+        bool found = false;
+        for (int dy = -6; dy <= 6 && !found; ++dy)
+            for (int dx = -6; dx <= 6 && !found; ++dx) {
+                const QPoint p(points.px[i] + dx, points.py[i] + dy);
+                found = std::abs(dx) + std::abs(dy) >= 4 && drawn.valid(p) && isScaleColour(scale, drawn.pixel(p));
+            }
+        covered += found;
+    }
+    EXPECT_GE(covered, points.px.size() * 9 / 10) << covered << " of " << points.px.size();
+
+    // The map frame of the field in black and white, as in the built-in palette.
+    const QRect plot = surface->plotRect;
+    ASSERT_TRUE(plot.isValid());
+    int black = 0;
+    int other = 0;
+    for (int y = plot.top() + 5; y < plot.bottom() - 5; ++y) {
+        const QRgb c = drawn.pixel(plot.left(), y);
+        black += distance(c, qRgb(0, 0, 0)) < 30;
+        other += distance(c, qRgb(0, 0, 0)) >= 30 && distance(c, qRgb(255, 255, 255)) >= 30;
+    }
+    EXPECT_GE(black, plot.height() / 3);
+    EXPECT_EQ(other, 0);
+}
