@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 
@@ -157,4 +158,24 @@ TEST_F(FirstLookTest, TheFirstLookShowsProfilesAndTheGriddedTemperatureAtTenMetr
     }
     EXPECT_GE(black, plot.height() / 3);
     EXPECT_EQ(other, 0);
+}
+
+TEST_F(FirstLookTest, WithoutInstalledMacrosTheMacroEditorStillOpensInTheUsersMacrosFolder)
+{
+    QTemporaryDir installation;
+    const QString root = makeInstallation(installation.path());
+    qputenv("QELHOME", QFile::encodeName(root));
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    QString shown;
+    w->standardScripts << [](QDialog& d) { ScriptedWindow::clickButton(d, "Edit existing macro"); };
+    w->standardScripts << [&shown](QDialog& d) {
+        if (auto* files = qobject_cast<QFileDialog*>(&d))
+            shown = files->directory().absolutePath();
+        d.reject();
+    };
+    w->openMacroEditor();
+    EXPECT_EQ(shown.toStdString(), QDir(userDir() + "macros").absolutePath().toStdString());
+    // The question of the editor, and no error.
+    EXPECT_EQ(w->boxes, QStringList {"Macro Editor:  (4)"}) << w->boxes.join("\n").toStdString();
 }
