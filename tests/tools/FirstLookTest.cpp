@@ -179,3 +179,51 @@ TEST_F(FirstLookTest, WithoutInstalledMacrosTheMacroEditorStillOpensInTheUsersMa
     // The question of the editor, and no error.
     EXPECT_EQ(w->boxes, QStringList {"Macro Editor:  (4)"}) << w->boxes.join("\n").toStdString();
 }
+
+TEST_F(FirstLookTest, ExportedAtAnotherResolutionTheAxisTitlesStayBesideTheirWindows)
+{
+    copyFolder(installDir() + "../first-look", dir + "first-look");
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    w->resize(1680, 1000);
+    w->show();
+    ASSERT_TRUE(w->collectionManager()->openCollection(dir + "first-look/MapView.qel", QString(), QEL::ReadWrite));
+    RView* view = w->currentView();
+    ASSERT_NE(view, nullptr);
+    w->drawCanvas(true, 0);
+    const int screenDpi = int(view->cnvsWin->xPixelsPerCm * 2.54);
+    ASSERT_GT(screenDpi, 0);
+
+    // The profile window alone, at the screen's resolution and at twice and a half of it: the
+    // larger picture is the smaller one enlarged, its titles included.
+    QImage pictures[2];
+    const int dpis[2] = {screenDpi, screenDpi * 5 / 2};
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir + QStringLiteral("profiles%1.png").arg(i);
+        QFile commands(dir + "export.cmd");
+        ASSERT_TRUE(commands.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        commands.write(QStringLiteral("export_graphics 1, %1, %2\n").arg(path).arg(dpis[i]).toUtf8());
+        commands.close();
+        ASSERT_TRUE(w->processCommandFile(dir + "export.cmd", nullptr, false)) << w->boxes.join('\n').toStdString();
+        ASSERT_TRUE(pictures[i].load(path)) << path.toStdString();
+        saveShot(pictures[i], QStringLiteral("first-look-profiles%1.png").arg(i));
+    }
+    const QImage enlarged = pictures[0].scaled(pictures[1].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Ink per band of a tenth of the height, and of the width: the x title fills the lowest
+    // band, the y title the leftmost.
+    auto inkIn = [](const QImage& image, const QRect& band) {
+        int ink = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128;
+        return ink;
+    };
+    const QSize size = pictures[1].size();
+    const QRect bands[] = {QRect(0, size.height() * 9 / 10, size.width(), size.height() / 10),
+                           QRect(0, 0, size.width() / 10, size.height())};
+    for (const QRect& band : bands) {
+        const int expected = inkIn(enlarged, band);
+        ASSERT_GT(expected, 0);
+        EXPECT_NEAR(inkIn(pictures[1], band), expected, expected * 0.5) << band.x() << "," << band.y();
+    }
+}
