@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -225,5 +226,43 @@ TEST_F(FirstLookTest, ExportedAtAnotherResolutionTheAxisTitlesStayBesideTheirWin
         const int expected = inkIn(enlarged, band);
         ASSERT_GT(expected, 0);
         EXPECT_NEAR(inkIn(pictures[1], band), expected, expected * 0.5) << band.x() << "," << band.y();
+    }
+}
+
+TEST_F(FirstLookTest, TheWindowAndMapPropertiesOfferTheInstalledPalettes)
+{
+    copyFolder(installDir() + "../first-look", dir + "first-look");
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->collectionManager()->openCollection(dir + "first-look/MapView.qel", QString(), QEL::ReadWrite));
+    ASSERT_NE(w->currentView(), nullptr);
+    w->drawCanvas(true, 0);
+    AppStatus::instance()->setAppStatus(AppStatus::Ready);
+    struct
+    {
+        int window; // 0 the map, 2 the surface
+        const char* dialog;
+        const char* box;
+        const char* current;
+    } cases[] = {{2, "DlgWinProperties", "cbPalette", "Thermal"}, {0, "DlgMapProperties", "ComboBox3", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QStringList items;
+        QString current;
+        w->dialogScripts[c.dialog] << [&](QDialog& form) {
+            if (auto* box = form.findChild<QComboBox*>(c.box)) {
+                for (int i = 0; i < box->count(); ++i)
+                    items << box->itemText(i);
+                current = box->currentText();
+            }
+            form.reject();
+            return false;
+        };
+        w->processMenuID(700 + c.window);
+        ASSERT_TRUE(w->asked.contains(c.dialog)) << w->asked.join('\n').toStdString();
+        for (const char* name : {"Thermal", "Haline", "Oxygen", "Viridis", "Turbo"})
+            EXPECT_TRUE(items.contains(name)) << name << ": " << items.join(", ").toStdString();
+        if (c.current)
+            EXPECT_EQ(current, c.current);
     }
 }
