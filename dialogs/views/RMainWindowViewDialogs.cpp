@@ -7,6 +7,7 @@
 #include "dialogs/views/DlgInterruptedMapProperties.h"
 #include "dialogs/views/DlgSetGazetteer.h"
 #include "dialogs/views/DlgSetIsopycnals.h"
+#include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <QDir>
@@ -31,8 +32,9 @@ bool RMainWindow::gazetteerDlg()
     const QString folder = userDirectory() + QStringLiteral("gazetteers/");
     if ((!view || !view->gazetteer)
         && QDir(folder).entryList({QStringLiteral("*.gzt")}, QDir::Files | QDir::Hidden).isEmpty()) {
-        showMessageBox(
-            QStringLiteral("Gazetteer"),
+        // A command file's run is told nothing, as by every box.
+        ::messageBox(
+            this, QStringLiteral("Gazetteer"),
             QStringLiteral("The gazetteer file \"GazetteerGEBCO.gzt\" is missing. It goes into the folder "
                            "\"gazetteers/\" of the user folder:\n\n%1")
                 .arg(QDir::toNativeSeparators(folder + QStringLiteral("GazetteerGEBCO.gzt"))),
