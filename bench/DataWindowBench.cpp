@@ -165,7 +165,7 @@ void BM_DrawMillionColoredByZ(benchmark::State& state)
     ScatterView v(c.coll.get());
     RDataWindow* w = v.windows.front();
     w->setDataMarkProperties(false, RDataWindow::dfltMarkColor, RDataWindow::dfltMarkSize);
-    w->colorBarAlignment = 1;
+    w->setColorBarAlignment(1);
     w->initDataArrays(drawnCount, 1, false, false, false, false);
     benchpeer::XorShift next;
     for (int i = 0; i < drawnCount; ++i) {

@@ -79,7 +79,7 @@ struct WorldView
         window->setPlotMode(RDataWindow::WeightedAverageMode);
         window->setGriddingProperties(true, false, false, 3, 3);
         window->colorScale.setZRange(-2, 30);
-        window->colorBarAlignment = 1;
+        window->setColorBarAlignment(1);
     }
 
     RView view;

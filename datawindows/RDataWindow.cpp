@@ -831,7 +831,7 @@ bool RDataWindow::allowsIsopycnals() const
 
 int RDataWindow::colorBarType() const
 {
-    if (plotMode == NumbersMode || plotMode == SizedDotsMode || !isValid(RProjector::Z) || colorBarAlignment == 0)
+    if (plotMode == NumbersMode || plotMode == SizedDotsMode || !isValid(RProjector::Z) || colorBarAlignment() == 0)
         return 0;
     if (plotMode == ArrowsMode)
         return arrowColor == -2 ? 1 : 0;

@@ -201,6 +201,9 @@ public:
     // Alignment and tics of the X, Y and Z axes; other axes are ignored.
     bool setAxisPropertiesEx(RProjector::AxisID axis, int alignment, double tic, double longTic);
     void axisPropertiesEx(RProjector::AxisID axis, int& alignment, double& tic, double& longTic) const;
+    // Where the window's colour bar stands, the Z axis alignment: 0 none, 1 right, 2 bottom.
+    int colorBarAlignment() const { return axisAlignment[RProjector::Z]; }
+    void setColorBarAlignment(int alignment) { axisAlignment[RProjector::Z] = alignment; }
 
     // PostScript set-up; 10 (FileErr) without a writer.
     QEL::Status psSetWindow(RPostscript* ps) const;
@@ -557,8 +560,6 @@ public:
     // X tic, X long tic, Y tic, Y long tic, Z tic, Z long tic.
     double axisTic[6] = {QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE,
                          QEL::largeDOUBLE, QEL::largeDOUBLE, QEL::largeDOUBLE};
-    // Where the window's colour bar stands: 0 none.
-    int colorBarAlignment = dfltMapColorBarAlignment;
     // 0 or less: automatic.
     double fontPoints = dfltFontSize;
     double fontSizeFactor = dfltFontSizeFactor;

@@ -197,7 +197,7 @@ void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
         drawStations(painter, ps);
         drawMapFrame(painter, ps, axisColor, lwThinMedium, drawGrid, createLabels, -1);
         drawStamp(painter, ps, QCoreApplication::applicationName(), -1, 0);
-        if (colorBarAlignment != 0) {
+        if (colorBarAlignment() != 0) {
             RColorBar bar(this, 1, false);
             bar.draw(painter, ps, geographicMap(), true, defaultFontSize(), 0);
         }

@@ -69,7 +69,7 @@ struct Drawn
         w->setPlotMode(mode);
         w->setGeometry(10, 4, 8, 4, true);
         w->backgroundColor = 15;
-        w->colorBarAlignment = 1;
+        w->setColorBarAlignment(1);
         w->setAxisPropertiesEx(RProjector::Z, 1, QEL::largeDOUBLE, QEL::largeDOUBLE);
         for (auto axis : {RProjector::X, RProjector::Y, RProjector::Z})
             w->invalidateAxisRange(axis);

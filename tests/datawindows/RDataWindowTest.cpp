@@ -404,7 +404,7 @@ TEST(RDataWindow, PredicatesOfTheProperties)
     EXPECT_FALSE(w->allowsIsopycnicGridding(DivaGridding, &density));
     EXPECT_EQ(density, -7);
 
-    w->colorBarAlignment = 1;
+    w->setColorBarAlignment(1);
     EXPECT_EQ(w->colorBarType(), 0); // no Z
     w->setAxisVariable(RProjector::Z, dataVar(1), false);
     const struct
@@ -432,7 +432,7 @@ TEST(RDataWindow, PredicatesOfTheProperties)
         EXPECT_EQ(w->hasFilledContours(), c.filled);
         EXPECT_EQ(w->colorBarType(), c.type) << c.mode << " " << c.arrowColor;
     }
-    w->colorBarAlignment = 0;
+    w->setColorBarAlignment(0);
     EXPECT_EQ(w->colorBarType(), 0);
 }
 

@@ -98,7 +98,7 @@ TEST(DlgAxisProperties, ColourBarOfFilledLevelsHasNoIntervals)
     RDataWindow* w = scatterWindow(v);
     w->setPlotMode(RDataWindow::QuickGriddingMode);
     w->contourSpecs.insert(35.0, RContourSpec(35.0, 0, lsSolid, lwThin, 1, 0, 10, 4));
-    w->colorBarAlignment = 1;
+    w->setColorBarAlignment(1);
     ASSERT_EQ(w->colorBarType(), 2);
     runAxisDialog(
         v, w, RProjector::Z,

@@ -105,7 +105,7 @@ struct World
         w->setAxisVariable(RProjector::Z, RVarIdentifier(key, RVarIdentifier::IsoVar), false);
         w->setPlotMode(mode);
         w->colorScale.setZRange(0, 30);
-        w->colorBarAlignment = 1;
+        w->setColorBarAlignment(1);
         w->setToDo(RDataWindow::LoadData);
         return w;
     }
@@ -437,7 +437,7 @@ TEST(RInterruptedMap, ColourBarCarriesTheGivenTitleOrTheZLabel)
     };
     for (const auto& c : cases) {
         RDataWindow* dw = w.surfaceWindow(c.mode);
-        dw->colorBarAlignment = c.alignment;
+        dw->setColorBarAlignment(c.alignment);
         const QString path = w.path("bar.eps");
         QFile::remove(path);
         {

@@ -115,7 +115,7 @@ TEST(RMapWindowProperties, ViewportPixmapCoversThePlotArea)
 TEST(RMapWindowProperties, FullDrawingForPostscriptAndImages)
 {
     MapView v({station("A", "1", 0, 20), station("A", "2", 10, 30)});
-    v.map->colorBarAlignment = 1;
+    v.map->setColorBarAlignment(1);
     {
         PostscriptBody out;
         EXPECT_EQ(v.map->draw(nullptr, &out.ps, v.map), QEL::NoErr);
