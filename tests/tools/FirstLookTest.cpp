@@ -147,6 +147,25 @@ TEST_F(FirstLookTest, TheFirstLookShowsProfilesAndTheGriddedTemperatureAtTenMetr
     }
     EXPECT_GE(covered, points.px.size() * 9 / 10) << covered << " of " << points.px.size();
 
+    // The colour bar beside the field: drawn, from the map's low end to its high end.
+    const int cm = int(view->cnvsWin->xPixelsPerCm);
+    const QRect beside(surface->plotRect.right() + 2, surface->plotRect.top(), 3 * cm, surface->plotRect.height());
+    int inked = 0;
+    bool lowEnd = false;
+    bool highEnd = false;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+        for (int x = beside.left(); x <= beside.right(); ++x) {
+            if (!drawn.valid(x, y))
+                continue;
+            const QRgb c = drawn.pixel(x, y);
+            inked += isScaleColour(scale, c);
+            lowEnd = lowEnd || distance(c, thermal.colors[RColorScale::firstScalePosition].rgb()) <= 6;
+            highEnd = highEnd || distance(c, thermal.colors[RColorScale::lastScalePosition].rgb()) <= 6;
+        }
+    EXPECT_GT(inked, beside.height() * 3);
+    EXPECT_TRUE(lowEnd);
+    EXPECT_TRUE(highEnd);
+
     // The map frame of the field in black and white, as in the built-in palette.
     const QRect plot = surface->plotRect;
     ASSERT_TRUE(plot.isValid());
