@@ -68,10 +68,15 @@ bool RArgoProfFileReader::createImportVarsFromImportFile(RMessageList* messages,
     if (pres < 0 || adjusted < 0)
         return false;
     const int ids[2] = {pres, adjusted};
+    // In the template's order, before the other data variables: a collection made by the import
+    // is laid out after this list.
+    int at = 0;
+    while (at < importVars.size() && importVars.at(at)->isMetaVar())
+        ++at;
     for (int i = 0; i < 2; ++i) {
         auto* v = new RImportVariable(*ociNc->dataVar(i));
         v->setOrigin(ids[i], qcVarIds.value(ids[i], -1), -1, -1);
-        importVars.append(v);
+        importVars.insert(at + i, v);
         if (i == 0)
             primaryImportVar = v;
     }
@@ -98,6 +103,11 @@ bool RArgoProfFileReader::prepareReadyRead()
     adjusted.assign(n, 0.0f);
     isSample.assign(n, 0);
     profileShaped.clear();
+    // The depth variables, and the pressures that stand in for them in files without depths.
+    static const char* const depthNames[2][2] = {{"DEPH", "PRES"}, {"DEPH_ADJUSTED", "PRES_ADJUSTED"}};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 2; ++i)
+            depthIds[k][i] = varIdByName.value(QLatin1String(depthNames[k][i]), -1);
     loadMetaVarDataFromFile();
     readPrepared = true;
     return true;
@@ -163,6 +173,15 @@ int RArgoProfFileReader::depthsFromPressures(int p, double latitude, float& pres
     return converted;
 }
 
+int RArgoProfFileReader::depthOrigin(int infileID) const
+{
+    for (int k = 0; k < 2; ++k)
+        for (int id : depthIds[k])
+            if (id >= 0 && id == infileID)
+                return k;
+    return -1;
+}
+
 bool RArgoProfFileReader::extractMetaValues(RImportStation* station, int index)
 {
     station->clearMetaData();
@@ -212,7 +231,9 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
         return 0;
     const int p = stationIndex;
 
-    const RVarConnector* primaryConnector = dataConnections.value(0);
+    // The primary values are those of the target's primary variable, wherever the target holds it.
+    const QELCollectionInfo* target = station->collectionInfo();
+    const RVarConnector* primaryConnector = dataConnections.value(target ? target->primaryVarID() : 0);
     const int primaryId = primaryConnector ? primaryConnector->infileID() : -1;
     if (primaryId < 0) {
         // Without primary values no profile can have samples.
@@ -262,10 +283,11 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
         const float* source = values.data();
         float fill = 0;
         if (importVar) {
-            if (fromPressure && c.targetID <= 1) {
-                source = c.targetID == 0 ? primary.data() : adjusted.data();
-                fill = c.targetID == 0 ? presFill : adjFill;
-                qcId = c.targetID == 0 ? presQc : adjQc;
+            const int depth = fromPressure ? depthOrigin(c.infileID) : -1;
+            if (depth >= 0) {
+                source = depth == 0 ? primary.data() : adjusted.data();
+                fill = depth == 0 ? presFill : adjFill;
+                qcId = depth == 0 ? presQc : adjQc;
                 errId = -1;
             } else {
                 readLevels(c.infileID, p, values.data());

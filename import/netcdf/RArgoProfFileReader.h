@@ -44,6 +44,9 @@ private:
     // The CORA depths from pressures into the primary and adjusted work arrays; the number of
     // converted pressures, 0 when a needed variable or fill value is missing.
     int depthsFromPressures(int p, double latitude, float& presFill, float& adjFill, int& presQc, int& adjQc);
+    // 0 for the file variable of the depths (or the pressures in their place), 1 for the adjusted
+    // ones, -1 for any other.
+    int depthOrigin(int infileID) const;
 
     static constexpr int coraTemplate = 5;
     static int collTemplate;
@@ -52,6 +55,8 @@ private:
     int lastCycleNumber = -1;
     int cycleRepeatCount = -1;
     bool depthsOnlyFromPressures = false;
+    // File ids of DEPH and PRES, then of DEPH_ADJUSTED and PRES_ADJUSTED; -1 for those missing.
+    int depthIds[2][2] = {{-1, -1}, {-1, -1}};
     int levelCount = 0;
     std::vector<float> primary;
     std::vector<float> values;

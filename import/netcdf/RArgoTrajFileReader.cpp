@@ -137,6 +137,7 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
     const int count = int(std::min<size_t>(members.size(), size_t(INT_MAX)));
 
     const int juldId = varIdByName.value(QStringLiteral("JULD"), -1);
+    const int adjustedJuldId = varIdByName.value(QStringLiteral("JULD_ADJUSTED"), -1);
     const double time = loadedValue(QStringLiteral("JULD"), members.front(), 999999.0);
     double lon = QEL::missDOUBLE;
     double lat = QEL::missDOUBLE;
@@ -168,8 +169,10 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
             continue;
         const double fill = fillValues.value(infileID, 99999.0);
         const RDateTime ref = refTimes.value(infileID, RDateTime());
+        // The times become decimal years, whichever targets they feed.
+        const bool isTime = infileID == juldId || infileID == adjustedJuldId;
         const bool flagged = qcId >= 0 && measurementShaped.contains(qcId);
-        const bool withErrors = c.targetID >= 2 && errId >= 0 && measurementShaped.contains(errId);
+        const bool withErrors = !isTime && errId >= 0 && measurementShaped.contains(errId);
         const int errType = typeOf(errId);
         int64_t errCount = 0;
         const char* errRaw = withErrors ? loadedData(errId, ncBytesPerValue(errType), errCount) : nullptr;
@@ -179,7 +182,7 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
         for (int s = 0; s < count; ++s) {
             const int64_t j = members[size_t(s)];
             double v = ncDoubleValueFromRaw(j, raw, n, type, fill);
-            if (v != QEL::missDOUBLE && c.targetID <= 1)
+            if (v != QEL::missDOUBLE && isTime)
                 v = decimalYearOf(v, ref);
             if (v == QEL::missDOUBLE)
                 continue;

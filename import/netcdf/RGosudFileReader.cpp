@@ -186,7 +186,7 @@ bool RGosudFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target
     const int primary = target ? target->primaryVarID() : -1;
     RVarConnector* depth = dataVarConnector(primary >= 0 ? primary : 0);
     if (depth)
-        depth->setDefault(QStringLiteral("5"));
+        depth->setDefault(QString::number(dummyDepth));
     return depth != nullptr;
 }
 
@@ -314,18 +314,26 @@ int RGosudFileReader::readStation(RImportStation* station, RMessageList*)
     station->clearData();
     extractMetaValues(station, k);
     station->setSampleCount(1);
+    const QELCollectionInfo* target = station->collectionInfo();
+    const int primary = target ? target->primaryVarID() : 0;
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
         const RNcConnection c(*this, it, station);
         if (!c.container || !c.isNumeric || !station->contains(c.targetID) || c.container->values.empty())
             continue;
         double value = c.defaultValue;
+        // Connections the user chose carry no default: the primary variable without a file
+        // variable is the dummy depth all the same.
+        if (c.targetID == primary && c.infileID < 0 && value == QEL::missDOUBLE)
+            value = dummyDepth;
         double error = QEL::missDOUBLE;
         char flag = 0;
         if (c.infileID >= 0 && loadedElementCount(c.infileID) > 0) {
-            value = fileValue(c.infileID, k);
-            error = fileValue(c.errorID, k);
-            flag = loadedFlag(c.flagID, k);
+            // A variable of a single element (a nominal intake depth) holds one value for every time step.
+            const auto element = [&](int varId) { return loadedElementCount(varId) == 1 ? 0 : k; };
+            value = fileValue(c.infileID, element(c.infileID));
+            error = fileValue(c.errorID, element(c.errorID));
+            flag = loadedFlag(c.flagID, element(c.flagID));
             // The file's flag 6 is read as flag 0, no quality control.
             if (flag == '6')
                 flag = '0';

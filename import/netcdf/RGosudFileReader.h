@@ -51,6 +51,8 @@ public:
     const QMap<QString, QString>& globalAttributeTable() const { return globalAttributes; }
 
     static const QString msgNGOSUD;
+    // Every time step lies at this depth in metres.
+    static constexpr double dummyDepth = 5;
 
 private:
     // Element index of a data or error variable; -1e10 for its fill, 99999 when it has none.

@@ -221,6 +221,8 @@ int RGtsppFileReader::readStation(RImportStation* station, RMessageList*)
     extractMetaVars(station, stationIndex);
     station->setSampleCount(n);
     const double lat = station->coreMetaData().latitude;
+    // Pressures of the vertical variable become depths, whichever target they feed.
+    const int z = varIdByName.value(QStringLiteral("z"), -1);
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
         const RNcConnection c(*this, it, station);
@@ -235,7 +237,7 @@ int RGtsppFileReader::readStation(RImportStation* station, RMessageList*)
         const int samples = std::min(n, int(c.container->values.size()));
         for (int i = 0; i < samples; ++i) {
             double v = ncDoubleValueFromRaw(i, raw, count, type, fill);
-            if (v != QEL::missDOUBLE && !depthInMetres && c.targetID == 0)
+            if (v != QEL::missDOUBLE && !depthInMetres && c.infileID == z)
                 v = lat != QEL::missDOUBLE ? calDepth(v, lat) : QEL::missDOUBLE;
             if (v != QEL::missDOUBLE)
                 v = v * c.factor + c.offset;

@@ -545,7 +545,13 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
         case NC_SHORT:
         case NC_INT:
         case NC_FLOAT:
-        case NC_DOUBLE: {
+        case NC_DOUBLE:
+        // The netCDF-4 integer types take packing and missing-value attributes as well.
+        case NC_UBYTE:
+        case NC_USHORT:
+        case NC_UINT:
+        case NC_INT64:
+        case NC_UINT64: {
             numbers.resize(length);
             if (nc_get_att_double(ncId, varId, attName, numbers.data()) != NC_NOERR) {
                 numbers.clear();
@@ -608,6 +614,9 @@ void RNetCdfFileReader::readAttributes(FILE* info, int attCount, RNcVariable* va
                 for (const QByteArray& s : strings)
                     std::fprintf(info, " \"%s\"", s.constData());
                 std::fputs(";\n", info);
+            } else if (type >= NC_UBYTE && type <= NC_UINT64) {
+                // The listing keeps its form: no values for the netCDF-4 integer types.
+                std::fputs(" ;\n", info);
             } else {
                 listNumbers(info, type, numbers, bytes);
                 std::fputs(" ;\n", info);

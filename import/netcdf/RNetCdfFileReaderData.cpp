@@ -83,6 +83,11 @@ template <typename T> bool attributeAs(double value, T& out)
         out = static_cast<T>(value);
         return std::isfinite(value);
     }
+    // The largest 64-bit integers read as the power of two above them.
+    if (sizeof(T) == 8 && value == double(std::numeric_limits<T>::max())) {
+        out = std::numeric_limits<T>::max();
+        return true;
+    }
     if (!(value >= double(std::numeric_limits<T>::lowest()) && value < double(std::numeric_limits<T>::max()) + 1.0))
         return false;
     out = static_cast<T>(value);

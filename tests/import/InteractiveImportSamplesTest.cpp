@@ -197,29 +197,30 @@ TEST_P(InteractiveImportSamples, InteractiveSetUpStoresWhatTheBatchRunStores)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealFiles, InteractiveImportSamples,
-    ::testing::Values(Sample {"argo/D4902337_219.nc", RImporter::ArgoProfileAction},
-                      Sample {"argo/D2900313_001.nc", RImporter::ArgoProfileAction},
-                      Sample {"argo/BD5906206_016.nc", RImporter::ArgoProfileAction},
-                      Sample {"argo/BR2902746_001.nc", RImporter::ArgoProfileAction},
-                      Sample {"argo/2902746_BRtraj.nc", RImporter::ArgoTrajectoryAction},
-                      Sample {"cora/CO_DMQCGL01_19511210_PR_SH.nc", RImporter::CoraAction},
-                      Sample {"medatlas/coriolis_H10_CO_4900778_20101214_180437.txt", RImporter::MedatlasAction},
-                      Sample {"medatlas/2010030170.ctd", RImporter::MedatlasAction},
-                      Sample {"medatlas/medatlasNonSdn.med", RImporter::MedatlasAction},
-                      Sample {"whp/btl_time_span.csv", RImporter::WhpBottleAction},
-                      Sample {"cnv/PIRA001.cnv", RImporter::SeabirdAction},
-                      Sample {"cnv/sta0860.cnv", RImporter::SeabirdAction},
-                      Sample {"cnv/g01mcan05c.cnv.gz", RImporter::SeabirdAction},
-                      Sample {"cnv/ctd.cnv.gz", RImporter::SeabirdAction},
-                      Sample {"cnv/d201211_0011.cnv.gz", RImporter::SeabirdAction},
-                      Sample {"wod/classic.dat", RImporter::WodAction},
-                      Sample {"wod/ocldb1570984477.6279_OSD.nc", RImporter::WodAction}),
-    [](const ::testing::TestParamInfo<Sample>& info) {
-        QString name = QFileInfo(info.param.file).fileName();
-        for (QChar& c : name)
-            if (!c.isLetterOrNumber())
-                c = '_';
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(RealFiles, InteractiveImportSamples,
+                         ::testing::Values(Sample {"argo/D4902337_219.nc", RImporter::ArgoProfileAction},
+                                           Sample {"argo/D2900313_001.nc", RImporter::ArgoProfileAction},
+                                           Sample {"argo/BD5906206_016.nc", RImporter::ArgoProfileAction},
+                                           Sample {"argo/BR2902746_001.nc", RImporter::ArgoProfileAction},
+                                           Sample {"argo/2902746_BRtraj.nc", RImporter::ArgoTrajectoryAction},
+                                           Sample {"cora/CO_DMQCGL01_19511210_PR_SH.nc", RImporter::CoraAction},
+                                           Sample {"medatlas/coriolis_H10_CO_4900778_20101214_180437.txt",
+                                                   RImporter::MedatlasAction},
+                                           Sample {"medatlas/2010030170.ctd", RImporter::MedatlasAction},
+                                           Sample {"medatlas/medatlasNonSdn.med", RImporter::MedatlasAction},
+                                           Sample {"whp/btl_time_span.csv", RImporter::WhpBottleAction},
+                                           Sample {"cnv/PIRA001.cnv", RImporter::SeabirdAction},
+                                           Sample {"cnv/sta0860.cnv", RImporter::SeabirdAction},
+                                           Sample {"cnv/g01mcan05c.cnv.gz", RImporter::SeabirdAction},
+                                           Sample {"cnv/ctd.cnv.gz", RImporter::SeabirdAction},
+                                           Sample {"cnv/d201211_0011.cnv.gz", RImporter::SeabirdAction},
+                                           Sample {"wod/classic.dat", RImporter::WodAction},
+                                           Sample {"wod/ocldb1570984477.6279_OSD.nc", RImporter::WodAction},
+                                           Sample {"gosud/Coli1606.nc", RImporter::GosudAction}),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                             QString name = QFileInfo(info.param.file).fileName();
+                             for (QChar& c : name)
+                                 if (!c.isLetterOrNumber())
+                                     c = '_';
+                             return name.toStdString();
+                         });

@@ -538,6 +538,41 @@ TEST_F(TEOS10Test, RangesAndSpecialCases)
     EXPECT_EQ(std::string(TEOS10::gsw_version()).rfind("3.1 - Oct/2018.", 0), 0u);
 }
 
+// The named constants are members of the class, usable where a constant expression is needed, and they are the
+// coefficients the 48-term expressions use: at SA = 0, CT = 0 and p = 0 those reduce to their first terms.
+TEST_F(TEOS10Test, NamedConstantsAreMembersOfTheClass)
+{
+    static_assert(TEOS10::gsw_deltaS == 24.0, "salinity offset");
+    static_assert(TEOS10::v21 == 1.0, "first term of the numerator");
+    const struct
+    {
+        const char* name;
+        double member;
+        double published;
+    } constants[] = {
+        {"gsw_C3515", TEOS10::gsw_C3515, 42.914},
+        {"gsw_SonCl", TEOS10::gsw_SonCl, 1.80655},
+        {"gsw_valence_factor", TEOS10::gsw_valence_factor, 1.2452898},
+        {"gsw_atomic_weight", TEOS10::gsw_atomic_weight, 31.4038218},
+        {"gsw_sfac", TEOS10::gsw_sfac, 0.024882667558461472},
+        {"gsw_offset", TEOS10::gsw_offset, 0.5971840214030754},
+        {"v01", TEOS10::v01, 999.8420897506056},
+        {"a01", TEOS10::a01, 2.839940833161907},
+        {"b01", TEOS10::b01, -6.698001071123802},
+    };
+    for (const auto& c : constants)
+        EXPECT_EQ(c.member, c.published) << c.name;
+    EXPECT_DOUBLE_EQ(TEOS10::gsw_sfac, 1 / (40 * TEOS10::gsw_uPS));
+    EXPECT_DOUBLE_EQ(TEOS10::gsw_offset, TEOS10::gsw_deltaS * TEOS10::gsw_sfac);
+
+    EXPECT_DOUBLE_EQ(teos.gsw_rho(0, 0, 0), TEOS10::v01 / TEOS10::v21);
+    const double v = TEOS10::v21 / TEOS10::v01;
+    EXPECT_DOUBLE_EQ(teos.gsw_alpha(0, 0, 0), (TEOS10::a14 - TEOS10::a01 * v) / TEOS10::v21);
+    EXPECT_DOUBLE_EQ(teos.gsw_beta(0, 0, 0), (TEOS10::b01 * v - TEOS10::b11) / TEOS10::v21);
+    // The conductivity ratio is 1 at SP 35 and 15 degC on the 1968 scale.
+    EXPECT_NEAR(teos.gsw_C_from_SP(35, 15 / 1.00024, 0), TEOS10::gsw_C3515, 1e-6);
+}
+
 // The surface enthalpy at SSO and 0 degC is taken from polynomials on ranges of pressure: at and around each
 // range's ends, at the surface and beyond the ranges it is still the exact integral that gsw_enthalpy forms (whose
 // logarithms lose digits within a few dbar of the surface, hence the absolute bound there).

@@ -1,5 +1,6 @@
 #include "import/netcdf/RArgoProfFileReader.h"
 #include "import/netcdf/RArgoTrajFileReader.h"
+#include "import/netcdf/RNcFileReader.h"
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -223,6 +224,93 @@ TEST(ArgoRealFiles, WholeImportsIntoNewCollectionsHoldTheTable)
         EXPECT_EQ(run.written, 0);
         const QString refusal = action == 122 ? RArgoTrajFileReader::msgNARGOTRAJ : RArgoProfFileReader::msgNARGOPROF;
         EXPECT_EQ(run.messages.filter("ERROR:\t" + refusal).size(), 1) << run.messages.join('\n').toStdString();
+    }
+}
+
+// Every data variable of the new collection against netCDF4's reading of the variable it comes
+// from: each station's samples with their values and flags. The collection keeps a station's
+// samples in the order of the primary values, so both sides are compared as sorted rows.
+TEST(ArgoRealFiles, WholeImportsHoldEveryValueAndFlagOfTheFile)
+{
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    for (const RealFile& f : realFiles) {
+        SCOPED_TRACE(f.file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QFileInfo(f.file).fileName());
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/" + f.file, path));
+        const WholeImport run = importWhole(f.action, path);
+        ASSERT_FALSE(run.collectionPath.isEmpty());
+        RCollection made(run.collectionPath);
+        ASSERT_EQ(made.open(QEL::ReadWrite), QEL::NoErr);
+        // The primary variable first, then the others read from the file.
+        std::vector<int> vars {made.primaryVarID()};
+        for (int i = 0; i < made.dataVarCount(); ++i)
+            if (i != made.primaryVarID() && !RNcFileReader::ncVarName(made.dataVar(i)).isEmpty())
+                vars.push_back(i);
+        QStringList names;
+        for (int i : vars)
+            names << RNcFileReader::ncVarName(made.dataVar(i));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList {QDir::cleanPath(testDataDir() + "../import/netcdf/argo_values.py"),
+                                  QString::number(f.action), path}
+                         + names);
+        ASSERT_TRUE(python.waitForFinished(300000) && python.exitCode() == 0)
+            << python.readAllStandardError().toStdString();
+        // Label -> one list of "value/flag" per name.
+        QMap<QString, QList<QStringList>> expected;
+        for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList cells = line.split('\t');
+            expected[cells[0]].append(cells.mid(2));
+        }
+        ASSERT_EQ(made.stationCount(), expected.size());
+        RStation st(&made, 100);
+        for (int id = 0; id < made.stationCount(); ++id) {
+            ASSERT_EQ(st.readData(id), QEL::NoErr);
+            QString label = st.metaName();
+            label.chop(4); // " (C)"
+            SCOPED_TRACE(label.toStdString());
+            ASSERT_TRUE(expected.contains(label));
+            const QList<QStringList>& columns = expected[label];
+            ASSERT_EQ(columns.size(), int(vars.size()));
+            ASSERT_EQ(columns[0].size(), st.sampleCount());
+            // Values (single precision, times of a trajectory as decimal years) and mapped flags.
+            using Row = std::vector<double>;
+            std::vector<Row> theirs(size_t(st.sampleCount())), ours(size_t(st.sampleCount()));
+            for (size_t v = 0; v < vars.size(); ++v) {
+                const QELVariable* var = made.dataVar(vars[v]);
+                const bool precise = var->valueType() == QELVariable::DOUBLE;
+                const char* flags = st.qfData(var);
+                for (int k = 0; k < st.sampleCount(); ++k) {
+                    const QString cell = columns[int(v)][k];
+                    const int slash = cell.lastIndexOf('/');
+                    const QString value = cell.left(slash), flag = cell.mid(slash + 1);
+                    const double want = value.isEmpty() ? miss : value.toDouble();
+                    const double got = st.value(var, k);
+                    const bool present = want != miss && got != miss;
+                    theirs[size_t(k)].push_back(precise || want == miss ? want : double(float(want)));
+                    ours[size_t(k)].push_back(precise || got == miss ? got : double(float(got)));
+                    theirs[size_t(k)].push_back(present && flag != "-" ? argo.mapTo(flag.at(0).toLatin1(), var->qfSet())
+                                                                       : 0);
+                    ours[size_t(k)].push_back(present && flag != "-" && flags ? flags[k] : 0);
+                }
+            }
+            for (int k = 1; k < st.sampleCount(); ++k)
+                EXPECT_LE(ours[size_t(k - 1)][0], ours[size_t(k)][0]) << k;
+            std::sort(theirs.begin(), theirs.end());
+            std::sort(ours.begin(), ours.end());
+            int differing = 0;
+            for (size_t k = 0; k < ours.size(); ++k)
+                for (size_t c = 0; c < ours[k].size(); ++c) {
+                    const double a = ours[k][c], b = theirs[k][c];
+                    // Decimal years agree to well below a second.
+                    const bool same = a == b || (a != miss && b != miss && std::fabs(a - b) < 1e-9);
+                    if (!same && ++differing <= 3)
+                        ADD_FAILURE() << names[int(c / 2)].toStdString() << (c % 2 ? " flag" : "") << " of row " << k
+                                      << ": " << a << " against " << b;
+                }
+            EXPECT_EQ(differing, 0);
+        }
     }
 }
 

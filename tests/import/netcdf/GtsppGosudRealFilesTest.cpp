@@ -233,3 +233,139 @@ print(int((~numpy.ma.getmaskarray(lon) & ~numpy.ma.getmaskarray(lat)).sum()))
         win.manager.closeCollection(true, true);
     }
 }
+
+// Every positioned time step of a GOSUD sample imported whole into a new collection, field by
+// field against python3-netcdf4's masked reading: position, date and time, station label, each
+// data variable's value and flag, and the meta values from the global attributes.
+TEST(GtsppGosudRealFiles, GosudSamplesImportWholeAsPythonNetCdf4ReadsThem)
+{
+    const char* script = R"(
+import sys, netCDF4, numpy
+ds = netCDF4.Dataset(sys.argv[1])
+ds.set_auto_chartostring(False)
+names = sys.argv[2:]
+n = len(ds.dimensions['DAYD'])
+def column(name):
+    # Whole, as floats with NaN where masked; a variable of no time dimension holds one value for the file.
+    var = ds[name]
+    values = numpy.ma.filled(numpy.ma.masked_invalid(var[:].astype('f8')), numpy.nan).ravel()
+    return values if var.dimensions and var.dimensions[0] == 'DAYD' else numpy.full(n, values[0])
+def text(x):
+    return 'nan' if numpy.isnan(x) else repr(float(x))
+lon, lat = column('LONX'), column('LATX')
+dates = [b''.join(c for c in row if c).decode('latin-1').strip() for row in numpy.ma.getdata(ds['DATE'][:])]
+columns = [(column(name), numpy.ma.getdata(ds[name + '_QC'][:]).astype(int).ravel() if name + '_QC' in ds.variables
+            else None) for name in names]
+for k in range(n):
+    if numpy.isnan(lon[k]) or numpy.isnan(lat[k]):
+        continue
+    fields = [str(k), text(lon[k]), text(lat[k]), dates[k] or '-']
+    for values, flags in columns:
+        fields += [text(values[k]), '-' if flags is None else str(flags[k if len(flags) == n else 0])]
+    print(' '.join(fields))
+for name in ds.ncattrs():
+    value = ds.getncattr(name)
+    if isinstance(value, str):
+        print('ATTR', name.lower(), ' '.join(value.split()) or '-')
+)";
+    const QStringList gosud = ncSampleFiles("gosud");
+    ASSERT_FALSE(gosud.isEmpty());
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    for (const QString& sample : gosud) {
+        SCOPED_TRACE(sample.toStdString());
+        runtest::RunWindow win;
+        win.batch = true;
+        const QString path = win.dir.filePath(QFileInfo(sample).fileName());
+        ASSERT_TRUE(QFile::copy(sample, path));
+        {
+            RImporter importer(&win, RImporter::GosudAction);
+            importer.importData(path);
+        }
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        RCollection* coll = win.manager.collection();
+        // The data variables read from the file, by their names there.
+        QStringList names;
+        std::vector<const QELVariable*> vars;
+        for (int i = 0; i < coll->dataVarCount(); ++i) {
+            const QString name = RNcFileReader::ncVarName(coll->dataVar(i));
+            if (name.isEmpty())
+                continue;
+            names << name;
+            vars.push_back(coll->dataVar(i));
+        }
+        ASSERT_FALSE(names.isEmpty());
+        const QByteArray scriptText(script);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), QStringList {"-c", scriptText, sample} + names);
+        ASSERT_TRUE(python.waitForFinished(300000) && python.exitCode() == 0)
+            << python.readAllStandardError().toStdString();
+        QList<QStringList> steps;
+        QMap<QString, QString> attributes;
+        for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(' ');
+            if (parts[0] == QLatin1String("ATTR"))
+                attributes.insert(parts.value(1), parts.mid(2).join(' '));
+            else
+                steps << parts;
+        }
+        ASSERT_EQ(coll->stationCount(), steps.size());
+        RStation st(coll, 10);
+        int differing = 0;
+        for (int id = 0; id < coll->stationCount(); ++id) {
+            const QStringList& e = steps[id];
+            ASSERT_EQ(e.size(), 4 + 2 * names.size());
+            ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+            ASSERT_EQ(st.sampleCount(), 1) << id;
+            QStringList wrong;
+            if (st.metaName() != QString::number(e[0].toInt() + 1) + " (B)")
+                wrong << "label " + st.metaName();
+            // The collection keeps longitudes east of Greenwich, to the precision of its storage.
+            if (std::fabs(std::remainder(st.metaLongitude() - e[1].toDouble(), 360.0)) > 1e-4)
+                wrong << "longitude " + QString::number(st.metaLongitude(), 'g', 10) + " for " + e[1];
+            if (std::fabs(st.metaLatitude() - e[2].toDouble()) > 1e-4)
+                wrong << "latitude";
+            const QString d = e[3];
+            const QString iso = d == QLatin1String("-")
+                ? QString()
+                : QStringLiteral("%1-%2-%3T%4:%5:%6")
+                      .arg(d.mid(0, 4), d.mid(4, 2), d.mid(6, 2), d.mid(8, 2), d.mid(10, 2), d.mid(12, 2));
+            if (st.metaStringIsoDateTime().left(19) != iso)
+                wrong << "time " + st.metaStringIsoDateTime();
+            for (int v = 0; v < names.size(); ++v) {
+                const QString& value = e[4 + 2 * v];
+                char flag = 0;
+                const double ours = st.value(vars[size_t(v)], 0, &flag);
+                if (value == QLatin1String("nan")) {
+                    if (ours != miss)
+                        wrong << names[v] + " " + QString::number(ours);
+                    continue;
+                }
+                if (ours != value.toDouble())
+                    wrong << names[v] + " " + QString::number(ours, 'g', 17) + " for " + value;
+                const QString qc = e[5 + 2 * v];
+                if (qc == QLatin1String("-"))
+                    continue;
+                // Flag bytes count from "0"; 6 stands for 0.
+                const int byte = qc.toInt();
+                if (flag != argo.mapTo(char('0' + (byte == 6 ? 0 : byte)), vars[size_t(v)]->qfSet()))
+                    wrong << names[v] + " flag " + QChar(flag);
+            }
+            if (!wrong.isEmpty() && ++differing <= 5)
+                ADD_FAILURE() << "station " << id << ": " << wrong.join(", ").toStdString();
+        }
+        EXPECT_EQ(differing, 0);
+
+        // The meta variables beyond the mandatory ones hold the global attributes of their names.
+        ASSERT_EQ(st.readData(0), QEL::NoErr);
+        for (const QELVariable* v : coll->QELCollection::metaVarPtrList()) {
+            const QString key = RNcFileReader::ncVarName(v).toLower();
+            if (!attributes.contains(key) || key == QLatin1String("processing_states"))
+                continue;
+            const QString value = attributes.value(key);
+            EXPECT_EQ(st.metaStringValue(const_cast<QELVariable*>(v)).simplified(),
+                      value == QLatin1String("-") ? QString() : value)
+                << key.toStdString();
+        }
+        win.manager.closeCollection(true, true);
+    }
+}

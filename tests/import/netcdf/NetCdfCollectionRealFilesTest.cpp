@@ -8,6 +8,7 @@
 #include "views/RViewDoc.h"
 
 #include "FileMutations.h"
+#include "NcTestFiles.h"
 #include "NetCdfEmulation.h"
 #include "ScriptedWindow.h"
 #include "TestFiles.h"
@@ -143,6 +144,53 @@ void expectStationsOfPeer(QELCollection& handle, const QString& path, const Real
     EXPECT_EQ(reader->userFileName(), QFileInfo(path).fileName());
 }
 
+// The file at path opened with the emulation made in code.
+void expectEmulatedStationsOfPeer(const QString& path, const RealFile& f)
+{
+    QELCollection handle;
+    std::unique_ptr<QELCollectionInfo> description;
+    ASSERT_TRUE(openEmulated(handle, path, QFileInfo(path).path() + "/", f, description));
+    expectStationsOfPeer(handle, path, f);
+}
+
+// The emulation made in code goes into a view document; the importer opens the file from it as
+// a user does with a saved view.
+void expectViewDocumentStationsOfPeer(const QString& path, const RealFile& f)
+{
+    const QString viewFile = QFileInfo(path).path() + "/emulation.xview";
+    {
+        RCollection made(path);
+        made.open(QEL::ReadOnly);
+        std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
+        std::unique_ptr<RNetCdfFileReader> reader
+            = emulatedNetCdfReader(path, f.primary, description.get(), f.sampleDim);
+        ASSERT_TRUE(reader);
+        ASSERT_TRUE(made.setFileReader(reader.get(), description.get()));
+        reader.release();
+        QDomDocument document;
+        QDomElement root = document.createElement("View");
+        root.setAttribute("xview", RViewDoc::supportedVersionList.last());
+        document.appendChild(root);
+        RViewDoc::storeNCEmulation(&made, document, root);
+        ASSERT_FALSE(root.firstChildElement("NetcdfEmulation").isNull());
+        ASSERT_TRUE(writeFile(viewFile, document.toByteArray()));
+    }
+
+    ScriptedWindow window;
+    auto importer = std::make_unique<RImporter>(&window, 137, QString());
+    auto collection = std::make_unique<RCollection>(path);
+    collection->open(QEL::ReadOnly);
+    QString emulationFile = viewFile;
+    bool wizardUsed = true;
+    ASSERT_TRUE(importer->openNetCdfFile(path, collection.get(), emulationFile, false, wizardUsed));
+    EXPECT_FALSE(wizardUsed);
+    EXPECT_TRUE(window.asked.isEmpty());
+    expectStationsOfPeer(*collection, path, f);
+    // The storage owns the reader: the importer goes first.
+    importer.reset();
+    collection.reset();
+}
+
 } // namespace
 
 TEST(NetCdfCollectionRealFiles, StationsEqualWhatPythonNetCdf4Reads)
@@ -152,15 +200,10 @@ TEST(NetCdfCollectionRealFiles, StationsEqualWhatPythonNetCdf4Reads)
         QTemporaryDir dir;
         const QString path = dir.filePath(QFileInfo(f.file).fileName());
         ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/" + f.file, path));
-        QELCollection handle;
-        std::unique_ptr<QELCollectionInfo> description;
-        ASSERT_TRUE(openEmulated(handle, path, dir.path() + "/", f, description));
-        expectStationsOfPeer(handle, path, f);
+        expectEmulatedStationsOfPeer(path, f);
     }
 }
 
-// The emulation made in code goes into a view document; the importer opens the file from it as
-// a user does with a saved view.
 TEST(NetCdfCollectionRealFiles, EmulationFromAViewDocumentReadsTheSameStations)
 {
     for (const RealFile& f : realFiles) {
@@ -168,38 +211,64 @@ TEST(NetCdfCollectionRealFiles, EmulationFromAViewDocumentReadsTheSameStations)
         QTemporaryDir dir;
         const QString path = dir.filePath(QFileInfo(f.file).fileName());
         ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/" + f.file, path));
-        const QString viewFile = dir.filePath("emulation.xview");
-        {
-            RCollection made(path);
-            made.open(QEL::ReadOnly);
-            std::unique_ptr<QELCollectionInfo> description = netCdfSourceDescription();
-            std::unique_ptr<RNetCdfFileReader> reader
-                = emulatedNetCdfReader(path, f.primary, description.get(), f.sampleDim);
-            ASSERT_TRUE(reader);
-            ASSERT_TRUE(made.setFileReader(reader.get(), description.get()));
-            reader.release();
-            QDomDocument document;
-            QDomElement root = document.createElement("View");
-            root.setAttribute("xview", RViewDoc::supportedVersionList.last());
-            document.appendChild(root);
-            RViewDoc::storeNCEmulation(&made, document, root);
-            ASSERT_FALSE(root.firstChildElement("NetcdfEmulation").isNull());
-            ASSERT_TRUE(writeFile(viewFile, document.toByteArray()));
-        }
+        expectViewDocumentStationsOfPeer(path, f);
+    }
+}
 
-        ScriptedWindow window;
-        auto importer = std::make_unique<RImporter>(&window, 137, QString());
-        auto collection = std::make_unique<RCollection>(path);
-        collection->open(QEL::ReadOnly);
-        QString emulationFile = viewFile;
-        bool wizardUsed = true;
-        ASSERT_TRUE(importer->openNetCdfFile(path, collection.get(), emulationFile, false, wizardUsed));
-        EXPECT_FALSE(wizardUsed);
-        EXPECT_TRUE(window.asked.isEmpty());
-        expectStationsOfPeer(*collection, path, f);
-        // The storage owns the reader: the importer goes first.
-        importer.reset();
-        collection.reset();
+// Temperatures packed into unsigned and 64-bit integers: scale and offset of the unpacked type,
+// fill, missing and valid values of the packed one, as netCDF-4 files may hold them.
+TEST(NetCdfCollectionRealFiles, PackedIntegersOfEveryTypeReadAsPythonNetCdf4Unpacks)
+{
+    const struct
+    {
+        const char* type;
+        const char* suffix;
+        const char* fill;
+        const char* validMax;
+        const char* above; // a value beyond validMax
+    } types[] = {
+        {"ushort", "us", "65535", "60000", "60001"},
+        {"uint", "u", "4294967295", "60000", "60001"},
+        {"ubyte", "ub", "255", "200", "201"},
+        // The fill of times written by the field's array libraries.
+        {"int64", "ll", "-9223372036854775808", "60000", "60001"},
+        {"uint64", "ull", "18446744073709551615", "60000", "60001"},
+        {"short", "s", "-32767", "30000", "30001"},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.type);
+        const bool narrow = QByteArray(t.type) == "ubyte";
+        // Per profile three levels: ordinary values, the fill, the missing value and values
+        // beyond valid_max (which hide as missing in python3-netcdf4's masked reading).
+        const QByteArray values = narrow
+            ? QByteArray("129, 128, 127, 255, 2, 200, 5, 6, 7, 8, 9, 201")
+            : "2900, 2800, 2700, " + QByteArray(t.fill) + ", 20, " + t.above + ", 30, 31, 7, 32, 33, 34";
+        QByteArray cdl = "netcdf packed {\ndimensions:\n    N_PROF = 4 ;\n    N_LEVELS = 3 ;\nvariables:\n"
+                         "    double LONGITUDE(N_PROF) ;\n        LONGITUDE:units = \"degrees_east\" ;\n"
+                         "        LONGITUDE:standard_name = \"longitude\" ;\n"
+                         "    double LATITUDE(N_PROF) ;\n        LATITUDE:units = \"degrees_north\" ;\n"
+                         "        LATITUDE:standard_name = \"latitude\" ;\n"
+                         "    double JULD(N_PROF) ;\n        JULD:units = \"days since 1950-01-01 00:00:00\" ;\n"
+                         "        JULD:standard_name = \"time\" ;\n"
+                         "    float PRES(N_PROF, N_LEVELS) ;\n        PRES:units = \"decibar\" ;\n"
+                         "    TYPE TEMP(N_PROF, N_LEVELS) ;\n        TEMP:scale_factor = SCALE ;\n"
+                         "        TEMP:add_offset = 10. ;\n        TEMP:_FillValue = FILLSUFFIX ;\n"
+                         "        TEMP:missing_value = 7SUFFIX ;\n        TEMP:valid_max = VALIDSUFFIX ;\n"
+                         "data:\n    LONGITUDE = -30.5, 10, 20, 30 ;\n    LATITUDE = 45, 46, 47, 48 ;\n"
+                         "    JULD = 25000.5, 25001, 25002, 25003 ;\n"
+                         "    PRES = 0, 10, 20, 0, 10, 20, 0, 10, 20, 0, 10, 20 ;\n    TEMP = VALUES ;\n}\n";
+        cdl.replace("TYPE", t.type)
+            .replace("SCALE", narrow ? "0.1" : "0.001")
+            .replace("FILL", t.fill)
+            .replace("VALID", t.validMax)
+            .replace("SUFFIX", t.suffix)
+            .replace("VALUES", values);
+        QTemporaryDir dir;
+        const QString path = ncgenFile(dir.path(), "packed", cdl, "nc4");
+        ASSERT_FALSE(path.isEmpty());
+        const RealFile f {"packed.nc", "PRES", "N_LEVELS", {"TEMP"}, "TEMP", true};
+        expectEmulatedStationsOfPeer(path, f);
+        expectViewDocumentStationsOfPeer(path, f);
     }
 }
 

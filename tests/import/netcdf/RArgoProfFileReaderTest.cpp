@@ -1,5 +1,7 @@
 #include "import/netcdf/RArgoProfFileReader.h"
 
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/RImportStation.h"
 #include "import/RImporter.h"
 #include "science/EOS80.h"
@@ -15,6 +17,7 @@
 #include "ArgoReaderRun.h"
 #include "NcTestFiles.h"
 #include "TestPaths.h"
+#include "import/ImportRunSupport.h"
 
 namespace {
 
@@ -430,4 +433,96 @@ TEST(RArgoProfFileReader, VariablesOfAnotherLayoutReadAsMissing)
     const RVarDataContainer& t = stations[0].containers[size_t(run.dataIndex("Temperature (original)"))];
     EXPECT_EQ(t.values, std::vector<double>(3, miss));
     EXPECT_EQ(t.nonMissDataCount, 0);
+}
+
+// A CORA profile with pressures and no depth variable, imported in batch mode into a new
+// collection: the collection is laid out as the CORA template, the depths come from the
+// pressures with the pressure flags, and every other variable keeps its own values and flags.
+TEST(RArgoProfFileReader, CoraPressuresOnlyImportIntoANewCollectionInTheTemplateOrder)
+{
+    const QByteArray cdl = "netcdf c {\ndimensions:\n    N_PROF = 1 ;\n    N_LEVELS = 3 ;\n    STRING4 = 4 ;\n"
+                           "    STRING8 = 8 ;\n    STRING16 = 16 ;\nvariables:\n"
+                           "    char DATA_TYPE(STRING16) ;\n    char FORMAT_VERSION(STRING4) ;\n"
+                           "    char PLATFORM_NUMBER(N_PROF, STRING8) ;\n"
+                           "    int CYCLE_NUMBER(N_PROF) ;\n        CYCLE_NUMBER:_FillValue = 99999 ;\n"
+                           "    char DIRECTION(N_PROF) ;\n    char DATA_MODE(N_PROF) ;\n"
+                           "    double JULD_LOCATION(N_PROF) ;\n"
+                           "        JULD_LOCATION:units = \"days since 1950-01-01 00:00:00 UTC\" ;\n"
+                           "        JULD_LOCATION:_FillValue = 999999. ;\n"
+                           "    double LATITUDE(N_PROF) ;\n        LATITUDE:_FillValue = 99999. ;\n"
+                           "    double LONGITUDE(N_PROF) ;\n        LONGITUDE:_FillValue = 99999. ;\n"
+                           "    float PRES(N_PROF, N_LEVELS) ;\n        PRES:_FillValue = 99999.f ;\n"
+                           "    char PRES_QC(N_PROF, N_LEVELS) ;\n"
+                           "    float PRES_ADJUSTED(N_PROF, N_LEVELS) ;\n        PRES_ADJUSTED:_FillValue = 99999.f ;\n"
+                           "    char PRES_ADJUSTED_QC(N_PROF, N_LEVELS) ;\n"
+                           "    float TEMP(N_PROF, N_LEVELS) ;\n        TEMP:_FillValue = 99999.f ;\n"
+                           "    char TEMP_QC(N_PROF, N_LEVELS) ;\n"
+                           "    float TEMP_ADJUSTED(N_PROF, N_LEVELS) ;\n        TEMP_ADJUSTED:_FillValue = 99999.f ;\n"
+                           "    char TEMP_ADJUSTED_QC(N_PROF, N_LEVELS) ;\n"
+                           "data:\n DATA_TYPE = \"Argo profile\" ;\n FORMAT_VERSION = \"3.0\" ;\n"
+                           " PLATFORM_NUMBER = \"6900001\" ;\n CYCLE_NUMBER = 12 ;\n DIRECTION = \"A\" ;\n"
+                           " DATA_MODE = \"D\" ;\n JULD_LOCATION = 25000.5 ;\n LATITUDE = 45 ;\n LONGITUDE = -20.5 ;\n"
+                           " PRES = 0, 10, 20 ;\n PRES_QC = \"158\" ;\n"
+                           " PRES_ADJUSTED = 1, 11, 99999.f ;\n PRES_ADJUSTED_QC = \"221\" ;\n"
+                           " TEMP = 12.9, 12.8, 12.7 ;\n TEMP_QC = \"143\" ;\n"
+                           " TEMP_ADJUSTED = 12.95, 99999.f, 12.75 ;\n TEMP_ADJUSTED_QC = \"3 2\" ;\n}\n";
+    QTemporaryDir dir;
+    const QString path = ncgenFile(dir.path(), "CO_pressures", cdl, "classic");
+    ASSERT_FALSE(path.isEmpty());
+    runtest::RunWindow win;
+    win.batch = true;
+    {
+        RImporter importer(&win, RImporter::CoraAction);
+        importer.importData(path);
+        EXPECT_EQ(importer.writtenStationCount(), 1) << importer.messageList()->lines.join('\n').toStdString();
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* made = win.manager.collection();
+    QStringList labels;
+    for (int i = 0; i < made->dataVarCount(); ++i)
+        labels << made->dataVar(i)->nameLabel();
+    EXPECT_EQ(labels.join(", ").toStdString(),
+              "Depth (original), Depth (adjusted), Temperature (original), Temperature (adjusted)");
+    ASSERT_EQ(made->stationCount(), 1);
+    RStation st(made, 10);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    ASSERT_EQ(st.sampleCount(), 3);
+    const double lat = 45;
+    const struct
+    {
+        const char* variable;
+        std::vector<double> values; // as stored in single precision; -1e10 missing
+        QByteArray flags;
+        double tolerance;
+    } cases[] = {
+        {"Depth (original)", {0, 9.92, 19.84}, "158", 0.005},
+        {"Depth (original)",
+         {0, double(float(calDepthEOS80(10, lat))), double(float(calDepthEOS80(20, lat)))},
+         "158",
+         0},
+        {"Depth (adjusted)",
+         {double(float(calDepthEOS80(1, lat))), double(float(calDepthEOS80(11, lat))), miss},
+         "22",
+         0},
+        {"Temperature (original)", {double(12.9f), double(12.8f), double(12.7f)}, "143", 0},
+        {"Temperature (adjusted)", {double(12.95f), miss, double(12.75f)}, "3 2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const QELVariable* v = made->dataVar(labels.indexOf(QLatin1String(c.variable)));
+        ASSERT_TRUE(v);
+        const char* flags = st.qfData(v);
+        ASSERT_TRUE(flags);
+        for (int k = 0; k < 3; ++k) {
+            if (c.values[size_t(k)] == miss) {
+                EXPECT_EQ(st.value(v, k), miss) << k;
+                continue;
+            }
+            EXPECT_NEAR(st.value(v, k), c.values[size_t(k)], c.tolerance) << k;
+            if (k < c.flags.size()) {
+                EXPECT_EQ(flags[k], c.flags[k]) << k;
+            }
+        }
+    }
+    win.manager.closeCollection(true, true);
 }

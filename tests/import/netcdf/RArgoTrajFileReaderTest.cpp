@@ -1,5 +1,7 @@
 #include "import/netcdf/RArgoTrajFileReader.h"
 
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/RImportStation.h"
 #include "util/RMessageList.h"
 
@@ -9,6 +11,7 @@
 
 #include "ArgoReaderRun.h"
 #include "NcTestFiles.h"
+#include "import/ImportRunSupport.h"
 
 namespace {
 
@@ -129,4 +132,63 @@ TEST(RArgoTrajFileReader, CyclesGiveTheirTimedMeasurementsInOrder)
     EXPECT_EQ(stations[0].longitude, 9);
     EXPECT_TRUE(run.reader->isAtEnd());
     EXPECT_EQ(run.messages.lines, QStringList());
+}
+
+// A file without adjusted times imported into a new collection: only the times become decimal
+// years, whichever place the collection gives the variables after them.
+TEST(RArgoTrajFileReader, ANewCollectionConvertsTheTimesAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = ncgenFile(dir.path(), "6900002_Rtraj", trajCdl, "nc4");
+    ASSERT_FALSE(path.isEmpty());
+    runtest::RunWindow win;
+    win.batch = true;
+    {
+        RImporter importer(&win, RImporter::ArgoTrajectoryAction);
+        importer.importData(path);
+        EXPECT_EQ(importer.writtenStationCount(), 3) << importer.messageList()->lines.join('\n').toStdString();
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* made = win.manager.collection();
+    ASSERT_EQ(made->stationCount(), 3);
+    QStringList labels;
+    for (int i = 0; i < made->dataVarCount(); ++i)
+        labels << made->dataVar(i)->nameLabel();
+    EXPECT_FALSE(labels.contains("Time UTC (adjusted)")) << labels.join(", ").toStdString();
+    // Cycle 1: measurements 5, 6, 9 and 10.
+    RStation st(made, 10);
+    int cycle = -1;
+    for (int id = 0; id < made->stationCount() && cycle < 0; ++id) {
+        ASSERT_EQ(st.readData(id), QEL::NoErr);
+        if (st.metaName().startsWith("1_D"))
+            cycle = id;
+    }
+    ASSERT_GE(cycle, 0);
+    ASSERT_EQ(st.sampleCount(), 4);
+    const struct
+    {
+        const char* variable;
+        std::vector<double> values;
+        double tolerance;
+    } cases[] = {
+        {"Time UTC (original)",
+         {2018 + 163.5 / 365, 2018 + 163.75 / 365, 2018 + 164.25 / 365, 2018 + 164.5 / 365},
+         1e-9},
+        {"Longitude", {miss, -3, -5, -6}, 0},
+        {"Latitude", {miss, 3, 5, 6}, 0},
+        {"Pressure (original)", {5, 6, miss, 10}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const int index = labels.indexOf(QLatin1String(c.variable));
+        ASSERT_GE(index, 0) << labels.join(", ").toStdString();
+        for (int k = 0; k < 4; ++k) {
+            const double expected = c.values[size_t(k)];
+            if (expected == miss)
+                EXPECT_EQ(st.value(made->dataVar(index), k), miss) << k;
+            else
+                EXPECT_NEAR(st.value(made->dataVar(index), k), expected, c.tolerance) << k;
+        }
+    }
+    win.manager.closeCollection(true, true);
 }

@@ -117,28 +117,42 @@ TEST(RGtsppFileReader, StationMetaValuesAndSamplesInMetres)
 
 TEST(RGtsppFileReader, DecibarsBecomeDepthsAtTheStationLatitude)
 {
-    QTemporaryDir dir;
-    GtsppFile f;
-    f.zUnits = "decibars";
-    GtsppRun run;
-    ASSERT_TRUE(run.analyze(fixture(dir, f)));
-    EXPECT_FALSE(run.reader->hasDepthsInMetres());
-    ASSERT_EQ(run.reader->readStation(&run.station, &run.messages), 4);
-    const std::vector<double>& depths = run.station.varDataContainerAt(0).values;
-    ASSERT_EQ(depths.size(), 4u);
-    const double pressures[] = {1000, 1500, miss, 2500};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        if (pressures[i] == miss) {
-            EXPECT_EQ(depths[size_t(i)], miss);
-            continue;
+    // The template's layout, and a collection that holds the depth after the other variables.
+    QELCollectionInfo depthLast = RCollectionTemplates::collectionInfoFor(9);
+    depthLast.moveDataVar(0, 2);
+    depthLast.setPrimaryVarID(2);
+    const struct
+    {
+        const char* layout;
+        QELCollectionInfo info;
+        int depth;
+        int temperature;
+    } layouts[] = {{"template", RCollectionTemplates::collectionInfoFor(9), 0, 1}, {"depth last", depthLast, 2, 0}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.layout);
+        QTemporaryDir dir;
+        GtsppFile f;
+        f.zUnits = "decibars";
+        GtsppRun run(l.info);
+        ASSERT_TRUE(run.analyze(fixture(dir, f)));
+        EXPECT_FALSE(run.reader->hasDepthsInMetres());
+        ASSERT_EQ(run.reader->readStation(&run.station, &run.messages), 4);
+        const std::vector<double>& depths = run.station.varDataContainerAt(l.depth).values;
+        ASSERT_EQ(depths.size(), 4u);
+        const double pressures[] = {1000, 1500, miss, 2500};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            if (pressures[i] == miss) {
+                EXPECT_EQ(depths[size_t(i)], miss);
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(depths[size_t(i)], calDepth(pressures[i], -30.5));
+            EXPECT_NE(depths[size_t(i)], calDepth(pressures[i], 0.0)) << "the latitude counts";
+            EXPECT_LT(depths[size_t(i)], pressures[i]);
         }
-        EXPECT_DOUBLE_EQ(depths[size_t(i)], calDepth(pressures[i], -30.5));
-        EXPECT_NE(depths[size_t(i)], calDepth(pressures[i], 0.0)) << "the latitude counts";
-        EXPECT_LT(depths[size_t(i)], pressures[i]);
+        // Only the vertical variable is converted.
+        EXPECT_EQ(run.station.varDataContainerAt(l.temperature).values[0], 20.5);
     }
-    // Only the vertical variable is converted.
-    EXPECT_EQ(run.station.varDataContainerAt(1).values[0], 20.5);
 }
 
 TEST(RGtsppFileReader, DataTypeCodesGiveStationTypeAndDescription)

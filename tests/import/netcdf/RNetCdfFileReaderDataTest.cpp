@@ -527,15 +527,13 @@ TEST(RNetCdfFileReaderData, PreloadingKeepsEveryValueOfTheValueByValueRule)
             RNcVariable& v = *reader.variables[size_t(id)];
             v.cnvFactor = variant.cnvFactor;
             v.cnvOffset = variant.cnvOffset;
-            // The analysis gives the attributes of the classic types to the variable (the rule is tested on the
-            // others without them).
-            if (t.ncType <= NC_DOUBLE) {
-                EXPECT_EQ(v.validMin != miss, variant.attributes) << name.toStdString();
-                EXPECT_EQ(v.scaleFactor, variant.scale) << name.toStdString();
-                EXPECT_EQ(std::signbit(v.addOffset), std::signbit(variant.offset)) << name.toStdString();
-            }
-            for (const double attribute : {v.missingValue, v.fillValue})
-                EXPECT_TRUE(attribute == miss || attribute == 7 || attribute == 9) << name.toStdString();
+            // The analysis gives the attributes to the variable, whatever its type.
+            EXPECT_EQ(v.validMin != miss, variant.attributes) << name.toStdString();
+            EXPECT_EQ(v.validMin == 3 && v.validMax == 100, variant.attributes) << name.toStdString();
+            EXPECT_EQ(v.scaleFactor, variant.scale) << name.toStdString();
+            EXPECT_EQ(std::signbit(v.addOffset), std::signbit(variant.offset)) << name.toStdString();
+            EXPECT_EQ(v.missingValue, variant.attributes ? 7 : miss) << name.toStdString();
+            EXPECT_EQ(v.fillValue, variant.attributes ? 9 : miss) << name.toStdString();
             EXPECT_EQ(reader.preloadDataOf(&v), int(n)) << name.toStdString();
             EXPECT_TRUE(t.check(v, reader.ncId)) << name.toStdString();
         }

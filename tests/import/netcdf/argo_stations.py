@@ -38,7 +38,8 @@ def is_bio(ds):
     return ("b-argo" in kind and version.rstrip("0") == "3.1") or "synthetic" in kind
 
 
-def profiles(ds, action):
+def profile_stations(ds, action):
+    """(label, longitude, latitude, days, sample levels) of every profile an import gives."""
     bio = "_bio" if is_bio(ds) else ""
     last = None
     repeat = -1
@@ -59,17 +60,23 @@ def profiles(ds, action):
                 last, repeat = (platform, cycle), 0
             label = str(cycle) + (chr(96 + repeat) if repeat > 0 else "")
             label += "_%s_%s%s" % (text(ds["DATA_MODE"], p), text(ds["DIRECTION"], p), bio)
-        count = int(valid(ds[primary][p]).sum()) if primary in ds.variables else 0
-        if count == 0 and action == 126 and all(
+        levels = np.nonzero(valid(ds[primary][p]))[0] if primary in ds.variables else []
+        if len(levels) == 0 and action == 126 and all(
                 n in ds.variables for n in ("PRES", "PRES_ADJUSTED", "PRES_QC", "PRES_ADJUSTED_QC")):
-            count = int(valid(ds["PRES"][p]).sum())
-        if count == 0:
+            levels = np.nonzero(valid(ds["PRES"][p]))[0]
+        if len(levels) == 0:
             continue
         juld = ds["JULD_LOCATION"]
-        print("%s\t%.9f\t%.9f\t%s\t%d" % (label, lon, lat, days_since_1950(juld, juld[p]), count))
+        yield p, label, lon, lat, days_since_1950(juld, juld[p]), levels
 
 
-def trajectory(ds):
+def profiles(ds, action):
+    for _, label, lon, lat, days, levels in profile_stations(ds, action):
+        print("%s\t%.9f\t%.9f\t%s\t%d" % (label, lon, lat, days, len(levels)))
+
+
+def trajectory_stations(ds):
+    """(label, longitude, latitude, days, measurements) of every cycle an import gives."""
     bio = "_bio" if is_bio(ds) else ""
     cycles = np.ma.filled(ds["CYCLE_NUMBER"][:].astype(float), np.nan)
     juld = ds["JULD"]
@@ -88,7 +95,12 @@ def trajectory(ds):
         lon = "%.9f" % lons[located[0]] if located else "-1e10"
         lat = "%.9f" % lats[located[0]] if located else "-1e10"
         label = "%d_%s%s" % (int(cycle), text(ds["DATA_MODE"], k), bio)
-        print("%s\t%s\t%s\t%s\t%d" % (label, lon, lat, days_since_1950(juld, times[members[0]]), len(members)))
+        yield k, label, lon, lat, days_since_1950(juld, times[members[0]]), members
+
+
+def trajectory(ds):
+    for _, label, lon, lat, days, members in trajectory_stations(ds):
+        print("%s\t%s\t%s\t%s\t%d" % (label, lon, lat, days, len(members)))
 
 
 def main():

@@ -31,6 +31,8 @@ struct FileStation
     QStringList names;
     QList<double> markers;
     QStringList firstRecord;
+    // Every record: the values, then the flag digits of all parameters as one field.
+    QList<QStringList> rows;
 };
 
 double degrees(const QString& hemisphere, const QString& deg, const QString& min)
@@ -63,8 +65,12 @@ std::vector<FileStation> stationsOf(const QString& path)
         } else if (const auto p = parameter.match(line); p.hasMatch() && s.firstRecord.isEmpty()) {
             s.names << p.captured(1).simplified();
             s.markers << p.captured(2).toDouble();
-        } else if (!line.startsWith('*') && s.firstRecord.isEmpty()) {
-            s.firstRecord = line.simplified().split(' ');
+        } else if (!line.startsWith('*') && !s.names.isEmpty()) {
+            const QStringList fields = line.simplified().split(' ');
+            if (s.firstRecord.isEmpty())
+                s.firstRecord = fields;
+            if (fields.size() == s.names.size() + 1)
+                s.rows << fields;
         }
     }
     return stations;
@@ -168,6 +174,80 @@ TEST_F(MedatlasImportRun, SampleFilesGiveTheirStationsRecordsAndPositions)
                 EXPECT_EQ(fileBytes(c->commentsDir() + "2010030170.txt"),
                           "DM=P T S DENS controlled with LEVITUS 2001 (1X1)\n"
                           "DM=P T S DENS  SVEL controlled with LEVITUS 2001 (1X1)\n");
+        });
+        EXPECT_EQ(written, int(expected.size()));
+    }
+}
+
+// Every record of every station of the samples imported whole into a new collection: each
+// parameter's value and flag in the data variable of its name. The collection keeps a station's
+// records in the order of its primary values, so both sides are compared as sorted rows.
+TEST_F(MedatlasImportRun, SampleFilesImportEveryRecordWithItsFlags)
+{
+    for (const char* name : samples) {
+        SCOPED_TRACE(name);
+        const QString path = copied(name);
+        const std::vector<FileStation> expected = stationsOf(path);
+        ASSERT_FALSE(expected.empty());
+        const int written = imported(path, [&](RCollection* c) {
+            RStation st(c, 100);
+            ASSERT_EQ(c->stationCount(), int(expected.size()));
+            int compared = 0;
+            for (int id = 0; id < c->stationCount(); ++id) {
+                SCOPED_TRACE(id);
+                const FileStation& e = expected[size_t(id)];
+                ASSERT_EQ(st.readData(id), QEL::NoErr);
+                // Each station's records end with a line of missing values beyond the count it gives.
+                ASSERT_GE(e.rows.size(), e.records);
+                for (const QStringList& row : e.rows.mid(e.records))
+                    for (int i = 0; i < e.names.size(); ++i)
+                        EXPECT_EQ(row[i].toDouble(), e.markers[i]) << row.join(' ').toStdString();
+                ASSERT_EQ(st.sampleCount(), e.records);
+                EXPECT_NEAR(st.metaLatitude(), e.lat, 1e-4);
+                EXPECT_NEAR(std::remainder(st.metaLongitude() - e.lon, 360.0), 0.0, 1e-4);
+                // The parameters the collection holds under their own names.
+                std::vector<std::pair<int, const QELVariable*>> columns;
+                for (int i = 0; i < e.names.size(); ++i)
+                    for (int d = 0; d < c->dataVarCount(); ++d)
+                        if (c->dataVar(d)->nameLabel() == e.names[i])
+                            columns.emplace_back(i, c->dataVar(d));
+                ASSERT_FALSE(columns.empty());
+                std::vector<std::vector<double>> theirs, ours;
+                for (const QStringList& row : e.rows.mid(0, e.records)) {
+                    std::vector<double> r;
+                    for (const auto& [i, v] : columns) {
+                        const double value = row[i].toDouble();
+                        const bool missing = value == e.markers[i];
+                        r.push_back(missing ? miss : double(float(value)));
+                        r.push_back(missing ? 0 : row.last().at(i).toLatin1());
+                    }
+                    theirs.push_back(r);
+                }
+                for (int k = 0; k < st.sampleCount(); ++k) {
+                    std::vector<double> r;
+                    for (const auto& [i, v] : columns) {
+                        char flag = 0;
+                        const double value = st.value(v, k, &flag);
+                        r.push_back(value == miss ? miss : double(float(value)));
+                        r.push_back(value == miss ? 0 : flag);
+                    }
+                    ours.push_back(r);
+                }
+                std::sort(theirs.begin(), theirs.end());
+                std::sort(ours.begin(), ours.end());
+                int differing = 0;
+                for (size_t k = 0; k < ours.size(); ++k)
+                    if (ours[k] != theirs[k] && ++differing <= 3) {
+                        for (size_t f = 0; f < ours[k].size(); ++f)
+                            if (ours[k][f] != theirs[k][f])
+                                ADD_FAILURE()
+                                    << e.names[columns[f / 2].first].toStdString() << (f % 2 ? " flag" : "")
+                                    << " of sorted record " << k << ": " << ours[k][f] << " against " << theirs[k][f];
+                    }
+                EXPECT_EQ(differing, 0);
+                compared += int(columns.size());
+            }
+            EXPECT_GT(compared, 0);
         });
         EXPECT_EQ(written, int(expected.size()));
     }

@@ -2,6 +2,7 @@
 
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "science/EOS80.h"
@@ -22,6 +23,7 @@
 #include "ReaderRun.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "import/ImportRunSupport.h"
 
 namespace {
 
@@ -423,6 +425,106 @@ TEST(RSeabirdFileReader, RealSamplesMatchAnIndependentReading)
                 EXPECT_EQ(run.stations[i].values[size_t(index)], column) << i << " " << k;
             }
         }
+    }
+}
+
+// Every valid sample imported in batch mode into a new collection holds the columns as the
+// independent reading gives them: one station per cast, a cast split at its deepest scan when
+// that lies between a tenth and nine tenths of the scans, both halves holding the deepest one.
+TEST(RSeabirdFileReader, RealSamplesImportWholeIntoNewCollections)
+{
+    const struct
+    {
+        const char* file;
+        const char* primary; // short name
+    } samples[] = {
+        {"ctd.cnv.gz", "pr"},    {"d201211_0011.cnv.gz", "prDM"}, {"g01mcan05c.cnv.gz", "prDM"},
+        {"PIRA001.cnv", "prDM"}, {"sta0860.cnv", "prDM"},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(sample.file));
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/cnv/" + sample.file, path));
+        QByteArray bytes;
+        {
+            RImporter unpacking(nullptr, RImporter::SeabirdAction);
+            QList<RFileReader*> readers;
+            ASSERT_EQ(unpacking.prepareUserImportFile(path, readers), 1);
+            bytes = fileBytes(readers[0]->importFilePath());
+            qDeleteAll(readers);
+        }
+        const IndependentCnv expected(bytes);
+        const int primary = expected.shortNames.indexOf(QString::fromLatin1(sample.primary));
+        ASSERT_GE(primary, 0);
+        // The casts as row ranges [first, last].
+        std::vector<std::pair<int, int>> casts;
+        const int n = int(expected.rows.size());
+        int deepest = -1;
+        for (int r = 0; r < n; ++r) {
+            const double p = expected.rows[size_t(r)][size_t(primary)];
+            if (p != miss && (deepest < 0 || p > expected.rows[size_t(deepest)][size_t(primary)]))
+                deepest = r;
+        }
+        const double percent = deepest < 0 ? -1 : deepest * 100.0 / n;
+        if (percent >= 10 && percent <= 90)
+            casts = {{0, deepest}, {deepest, n - 1}};
+        else
+            casts = {{0, n - 1}};
+
+        runtest::RunWindow win;
+        win.batch = true;
+        {
+            RImporter importer(&win, RImporter::SeabirdAction);
+            importer.importData(path);
+        }
+        ASSERT_TRUE(win.manager.isCollectionOpen());
+        RCollection* made = win.manager.collection();
+        ASSERT_EQ(made->stationCount(), int(casts.size()));
+        RStation st(made, 100);
+        for (int s = 0; s < made->stationCount(); ++s) {
+            SCOPED_TRACE(s);
+            ASSERT_EQ(st.readData(s), QEL::NoErr);
+            // Every column that is not the flag, as the collection holds it.
+            std::vector<int> columns;
+            std::vector<const QELVariable*> vars;
+            for (int k = 0; k < expected.shortNames.size(); ++k) {
+                if (expected.shortNames[k] == QLatin1String("flag"))
+                    continue;
+                const QELVariable* v = made->dataVar(made->collectionInfo().dataVarIndexOf(expected.descriptions[k]));
+                ASSERT_TRUE(v) << expected.descriptions[k].toStdString();
+                columns.push_back(k);
+                vars.push_back(v);
+            }
+            // The collection keeps a station's samples in the order of their primary values (scans
+            // of equal pressure in either order): the rows are compared as sorted lists.
+            std::vector<std::vector<float>> want, got;
+            for (int r = casts[size_t(s)].first; r <= casts[size_t(s)].second; ++r) {
+                std::vector<float> row;
+                for (int k : columns)
+                    row.push_back(float(expected.rows[size_t(r)][size_t(k)]));
+                want.push_back(row);
+            }
+            const QELVariable* primaryVar = made->QELCollection::primaryVar();
+            ASSERT_EQ(made->collectionInfo().dataVarIndexOf(expected.descriptions[primary]), made->primaryVarID());
+            for (int i = 0; i < st.sampleCount(); ++i) {
+                if (i > 0)
+                    EXPECT_LE(st.value(primaryVar, i - 1), st.value(primaryVar, i)) << i;
+                std::vector<float> row;
+                for (const QELVariable* v : vars)
+                    row.push_back(float(st.value(v, i)));
+                got.push_back(row);
+            }
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got.size(), want.size());
+            int differing = 0;
+            for (size_t i = 0; i < want.size(); ++i)
+                if (got[i] != want[i] && ++differing <= 3)
+                    ADD_FAILURE() << "row " << i << " of the sorted rows differs";
+            EXPECT_EQ(differing, 0);
+        }
+        win.manager.closeCollection(true, true);
     }
 }
 

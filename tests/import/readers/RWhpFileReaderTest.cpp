@@ -1,9 +1,11 @@
 #include "import/readers/RWhpBottleFileReader.h"
 #include "import/readers/RWhpCtdFileReader.h"
 
-#include "util/QEL.h"
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
+#include "util/QEL.h"
 #include "util/ZipDevice.h"
 
 #include <QDateTime>
@@ -18,6 +20,7 @@
 #include "ReaderRun.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "import/ImportRunSupport.h"
 
 namespace {
 
@@ -519,6 +522,98 @@ TEST(RWhpBottleFileReader, ImportsTheRealSampleStationByStation)
     // Bottle numbers are texts of the template, with their own flag column.
     EXPECT_EQ(run.texts[0][size_t(bottle)], bottles);
     EXPECT_EQ(first.flags[size_t(bottle)], bottleFlags);
+}
+
+// The real sample imported whole into a new collection with the installed settings: every data
+// variable named after a column holds that column's fields row by row, with the flags of its
+// "_FLAG_W" column. The collection keeps the samples in the order of their pressures, so both
+// sides are compared as sorted rows.
+TEST(RWhpBottleFileReader, TheRealSampleImportsWholeColumnByColumn)
+{
+    const QString sample = sharedDataDir() + "samples/whp/btl_time_span.csv";
+    const QStringList lines = QString::fromUtf8(fileBytes(sample)).remove('\r').split('\n');
+    int labelLine = 0;
+    while (labelLine < lines.size() && !lines[labelLine].startsWith("EXPOCODE"))
+        ++labelLine;
+    ASSERT_LT(labelLine + 1, lines.size());
+    const QStringList labels = lines[labelLine].split(',');
+    const QStringList units = lines[labelLine + 1].split(',');
+    std::vector<QStringList> rows;
+    for (int i = labelLine + 2; i < lines.size() && lines[i] != "END_DATA"; ++i) {
+        QStringList fields = lines[i].split(',');
+        for (QString& f : fields)
+            f = f.trimmed();
+        if (fields.size() == labels.size())
+            rows.push_back(fields);
+    }
+    ASSERT_FALSE(rows.empty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("btl_time_span_hy1.csv");
+    ASSERT_TRUE(QFile::copy(sample, path));
+    runtest::RunWindow win;
+    win.batch = true;
+    {
+        RImporter importer(&win, RImporter::WhpBottleAction);
+        importer.importData(path);
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* made = win.manager.collection();
+    ASSERT_EQ(made->stationCount(), 1);
+    RStation st(made, 100);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    ASSERT_EQ(st.sampleCount(), int(rows.size()));
+    // The data variables that are columns of the file, by name and units.
+    std::vector<std::pair<int, const QELVariable*>> columns;
+    for (int d = 0; d < made->dataVarCount(); ++d) {
+        const QELVariable* v = made->dataVar(d);
+        for (int c = 0; c < labels.size(); ++c)
+            if (v->nameLabel() == labels[c] && v->unitLabel() == units.value(c).trimmed())
+                columns.emplace_back(c, v);
+    }
+    QStringList named;
+    for (const auto& [c, v] : columns)
+        named << labels[c];
+    EXPECT_TRUE(named.contains("CTDPRS") && named.contains("BTLNBR")) << named.join(", ").toStdString();
+    const QF bottle(QF::WOCEBOTTLE);
+    std::vector<QStringList> theirs, ours;
+    for (const QStringList& row : rows) {
+        QStringList r;
+        for (const auto& [c, v] : columns) {
+            const QString& field = row[c];
+            // A text in a numeric column (the cruise's codes) is no value.
+            bool number = false;
+            const float x = field.toFloat(&number);
+            const bool missing = field.isEmpty() || (v->isNumeric() && (!number || x == -999));
+            r << (missing ? QString() : v->isNumeric() ? QString::number(x, 'g', 9) : field);
+            const int flagColumn = labels.indexOf(labels[c] + "_FLAG_W");
+            r << (missing || flagColumn < 0
+                      ? QString()
+                      : QString(QChar(bottle.mapTo(row[flagColumn].at(0).toLatin1(), v->qfSet().setID()))));
+        }
+        theirs.push_back(r);
+    }
+    for (int k = 0; k < st.sampleCount(); ++k) {
+        QStringList r;
+        for (const auto& [c, v] : columns) {
+            char flag = 0;
+            QString value;
+            if (v->isNumeric()) {
+                const double x = st.value(v, k, &flag);
+                value = x == miss ? QString() : QString::number(float(x), 'g', 9);
+            } else {
+                value = st.stringValue(v, k, &flag);
+            }
+            r << value
+              << (value.isEmpty() || labels.indexOf(labels[c] + "_FLAG_W") < 0 ? QString() : QString(QChar(flag)));
+        }
+        ours.push_back(r);
+    }
+    std::sort(theirs.begin(), theirs.end());
+    std::sort(ours.begin(), ours.end());
+    for (size_t k = 0; k < ours.size(); ++k)
+        EXPECT_EQ(ours[k].join('|').toStdString(), theirs[k].join('|').toStdString()) << named.join('|').toStdString();
+    win.manager.closeCollection(true, true);
 }
 
 TEST(RWhpBottleFileReader, MutatedSamplesAreRefusedOrReadSafely)

@@ -1,5 +1,6 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "import/netcdf/RNcFileReader.h"
 #include "import/readers/RWodNcFileReader.h"
 #include "import/readers/RWodTxtFileReader.h"
 #include "manager/RCollectionManager.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "FileMutations.h"
 #include "import/ImportRunSupport.h"
@@ -179,4 +181,167 @@ TEST_F(WodImportRun, InstalledCodeListsGiveCountryAndPlatformNames)
     ASSERT_TRUE(platform);
     EXPECT_EQ(st.metaStringValue(platform), "CHELAN");
     win.manager.closeCollection(true, true);
+}
+
+// The netCDF sample (naming the database) imported whole into a new collection: every cast with
+// depth rows, its position and each data variable's values as netCDF4 reads the ragged rows. The
+// collection keeps a station's samples in the order of their depths, so both sides are compared as
+// sorted rows.
+TEST_F(WodImportRun, TheNetCdfSampleImportsEveryCastAsNetCdf4ReadsIt)
+{
+    const char* script = R"(
+import sys, netCDF4, numpy
+nc = netCDF4.Dataset(sys.argv[1])
+names = sys.argv[2:]
+z_rows = nc['z_row_size'][:].filled(0)
+columns = []
+for name in names:
+    values = nc[name][:]
+    rows = nc[name + '_row_size'][:].filled(0) if name + '_row_size' in nc.variables else numpy.zeros(len(z_rows), int)
+    starts = numpy.concatenate(([0], numpy.cumsum(rows)[:-1]))
+    columns.append((values, numpy.ma.getmaskarray(values), rows, starts))
+lat, lon = nc['lat'][:], nc['lon'][:]
+for i in range(len(z_rows)):
+    n = int(z_rows[i])
+    if n == 0:
+        continue
+    fields = [repr(float(lat[i])), repr(float(lon[i]))]
+    for values, missing, rows, starts in columns:
+        for k in range(n):
+            j = starts[i] + k
+            fields.append(repr(float(values[j])) if k < rows[i] and not missing[j] else '-')
+    print(' '.join(fields))
+)";
+    const QString path = rewrittenSample(files.path());
+    ASSERT_FALSE(path.isEmpty());
+    {
+        RImporter importer(&win, 132);
+        importer.importData(path);
+    }
+    ASSERT_TRUE(win.manager.isCollectionOpen());
+    RCollection* c = win.manager.collection();
+    std::vector<const QELVariable*> vars {c->dataVar(c->primaryVarID())};
+    for (int i = 0; i < c->dataVarCount(); ++i)
+        if (i != c->primaryVarID())
+            vars.push_back(c->dataVar(i));
+    QStringList names;
+    for (const QELVariable* v : vars)
+        names << RNcFileReader::ncVarName(v);
+    ASSERT_EQ(names.value(0), "z") << names.join(", ").toStdString();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList {"-c", QString::fromLatin1(script), path} + names);
+    ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0)
+        << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(c->stationCount(), lines.size());
+    RStation st(c, 100);
+    for (int id = 0; id < c->stationCount(); ++id) {
+        SCOPED_TRACE(id);
+        const QStringList f = lines[id].split(' ');
+        ASSERT_EQ(st.readData(id), QEL::NoErr);
+        const int n = st.sampleCount();
+        ASSERT_EQ(f.size(), 2 + n * names.size());
+        EXPECT_NEAR(st.metaLatitude(), f[0].toDouble(), 1e-4);
+        EXPECT_NEAR(std::remainder(st.metaLongitude() - f[1].toDouble(), 360.0), 0.0, 1e-4);
+        std::vector<std::vector<double>> theirs(static_cast<size_t>(n)), ours(static_cast<size_t>(n));
+        for (int v = 0; v < names.size(); ++v)
+            for (int k = 0; k < n; ++k) {
+                const QString& cell = f[2 + v * n + k];
+                theirs[size_t(k)].push_back(cell == "-" ? QEL::missDOUBLE : double(float(cell.toDouble())));
+                const double x = st.value(vars[size_t(v)], k);
+                ours[size_t(k)].push_back(x == QEL::missDOUBLE ? x : double(float(x)));
+            }
+        std::sort(theirs.begin(), theirs.end());
+        std::sort(ours.begin(), ours.end());
+        for (int k = 0; k < n; ++k)
+            for (int v = 0; v < names.size(); ++v)
+                EXPECT_EQ(ours[size_t(k)][size_t(v)], theirs[size_t(k)][size_t(v)])
+                    << names[v].toStdString() << " of sorted sample " << k;
+    }
+    win.manager.closeCollection(true, true);
+}
+
+// The native sample imported whole into a new collection against a decoding of the file's own
+// field forms: every cast with levels, its position and each variable's values and flags, the
+// variables of codes without a template variable left out. The collection keeps a station's
+// samples in the order of their depths, so both sides are compared as sorted rows.
+TEST_F(WodImportRun, TheNativeSampleImportsEveryCastAsItsFieldsDecode)
+{
+    // Variable codes of the database and the template variables that take them.
+    const QMap<int, QString> names {{0, "Depth"},     {1, "Temperature"},  {2, "Salinity"},       {3, "Oxygen"},
+                                    {4, "Phosphate"}, {6, "Silicate"},     {7, "Nitrite"},        {8, "Nitrate"},
+                                    {9, "pH"},        {11, "Chlorophyll"}, {17, "Alkalinity"},    {20, "pCO~_2"},
+                                    {21, "tCO~_2"},   {23, "NO2+NO3"},     {24, "Transmissivity"}};
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {testDataDir() + "../import/readers/wod_native_casts.py", sharedDataDir() + "samples/wod/classic.dat"});
+    ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0)
+        << python.readAllStandardError().toStdString();
+    struct Cast
+    {
+        QStringList head;
+        QMap<int, QStringList> columns;
+    };
+    QList<Cast> casts;
+    for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        QStringList cells = line.split(' ');
+        if (cells[0] == "CAST")
+            casts.append({cells.mid(1), {}});
+        else if (!casts.isEmpty())
+            casts.last().columns.insert(cells[1].toInt(), cells.mid(2));
+    }
+    ASSERT_EQ(casts.size(), 2);
+
+    RCollection* c = importedNativeSample();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->stationCount(), casts.size());
+    const QELQualityFlagSet wod(QELQualityFlagSet::WOD);
+    RStation st(c, 100);
+    int compared = 0;
+    for (int id = 0; id < casts.size(); ++id) {
+        const Cast& e = casts[id];
+        SCOPED_TRACE(e.head.join(' ').toStdString());
+        ASSERT_EQ(st.readData(id), QEL::NoErr);
+        EXPECT_EQ(st.metaName(), e.head[0] + " (" + st.metaStringStationType() + ")");
+        EXPECT_NEAR(st.metaLatitude(), e.head[1].toDouble(), 1e-4);
+        EXPECT_NEAR(std::remainder(st.metaLongitude() - e.head[2].toDouble(), 360.0), 0.0, 1e-4);
+        const int n = e.head[3].toInt();
+        ASSERT_EQ(st.sampleCount(), n);
+        // Depth first, then the record's other variables that the template holds.
+        std::vector<std::pair<QStringList, const QELVariable*>> columns;
+        for (auto it = e.columns.cbegin(); it != e.columns.cend(); ++it) {
+            if (!names.contains(it.key()))
+                continue;
+            const QELVariable* v = nullptr;
+            for (int d = 0; d < c->dataVarCount() && !v; ++d)
+                if (c->dataVar(d)->nameLabel() == names.value(it.key()))
+                    v = c->dataVar(d);
+            ASSERT_TRUE(v) << names.value(it.key()).toStdString();
+            ASSERT_EQ(it.value().size(), n);
+            columns.emplace_back(it.value(), v);
+        }
+        std::vector<std::vector<double>> theirs(static_cast<size_t>(n)), ours(static_cast<size_t>(n));
+        for (const auto& [cells, v] : columns) {
+            const char* flags = st.qfData(v);
+            ASSERT_TRUE(flags);
+            for (int k = 0; k < n; ++k) {
+                const QString& cell = cells[k];
+                const int slash = cell.indexOf('/');
+                const bool present = slash > 0;
+                theirs[size_t(k)].push_back(present ? double(float(cell.left(slash).toDouble())) : QEL::missDOUBLE);
+                theirs[size_t(k)].push_back(present ? wod.mapTo(char('0' + cell.mid(slash + 1).toInt()), v->qfSet())
+                                                    : 0);
+                const double x = st.value(v, k);
+                ours[size_t(k)].push_back(x == QEL::missDOUBLE ? x : double(float(x)));
+                ours[size_t(k)].push_back(x == QEL::missDOUBLE ? 0 : flags[k]);
+            }
+            ++compared;
+        }
+        std::sort(theirs.begin(), theirs.end());
+        std::sort(ours.begin(), ours.end());
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(ours[size_t(k)], theirs[size_t(k)]) << "sorted sample " << k;
+    }
+    EXPECT_GT(compared, 10);
 }
