@@ -22,6 +22,7 @@
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMultiMap>
 
@@ -40,6 +41,20 @@ const char* const harmonizationNoSources
 const char* const harmonizedHeader
     = "SDN Harmonized QEL Collection\n\nAlgorithm:\t%1\nPer-Sample Infos:\t%2\nSource:\t%3\n"
       "Creator:\t%4@%5\nCreateTime:\t%6\n\nSDN Harmonized Variables:\n";
+
+// The vocabulary files cannot ship with the program: a missing one is named, with the folder it
+// goes into and where it is published. False when the file is there.
+bool reportMissingFile(RMainWindowServices* w, const QString& title, const QString& what, const QString& path,
+                       const QString& folder, const QString& published)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    messageBox(w, title,
+               QStringLiteral("%1 \"%2\" is missing. It goes into the folder %3:\n\n%4")
+                   .arg(what, QFileInfo(path).fileName(), folder, QDir::toNativeSeparators(path)),
+               published, RMainWindowServices::Information);
+    return true;
+}
 
 // Both SeaDataNet import settings files, the user's entries over the installation's.
 void loadSdnImportSettings(RSdnImportSettings& settings, RMainWindowServices* w)
@@ -80,6 +95,13 @@ QString RCollectionManager::exportAsP35AggregatedColl()
     const SdnVarsCleanup cleanup {[this] { deleteSdnAggregatedVars(); }};
     const QString title = QString::fromLatin1(aggregatedTitle);
     const bool batch = w->isBatchMode();
+    if (reportMissingFile(w, title, QStringLiteral("The P35 vocabulary file"),
+                          w->userDirectory() + QStringLiteral("import/P35_vocab.xml"),
+                          QStringLiteral("\"import/\" of the user folder"),
+                          QStringLiteral("The P35 vocabulary is published by the NERC Vocabulary Server at "
+                                         "https://vocab.nerc.ac.uk/collection/P35/current/ (save it as RDF/XML); "
+                                         "the export fetches it from there when it can reach the server.")))
+        return QString();
 
     const P06Converter converter(w->userDirectory() + QStringLiteral("import/sdn_unit_conversions.txt"));
     RSdnImportSettings settings;
@@ -151,11 +173,21 @@ int RCollectionManager::appendSdnHarmonizedVars(int algorithm, int perSampleInfo
     if (!current)
         return 0;
     RMainWindowServices* w = window();
-    const QDomElement root
-        = domDocumentFromFile(w->includeDirectory() + QStringLiteral("import/sdn_harmonization_settings.xml"))
-              .documentElement();
-    if (root.isNull())
+    const QString settingsPath = w->includeDirectory() + QStringLiteral("import/sdn_harmonization_settings.xml");
+    if (reportMissingFile(w, QString::fromLatin1(harmonizedTitle), QStringLiteral("The SeaDataNet harmonisation settings file"),
+                          settingsPath, QStringLiteral("\"import/\" of the installation's include folder"),
+                          QStringLiteral("It lists the P01 parameters to harmonise and the factors between their "
+                                         "P06 units, and is not distributed with the program. The P01 parameters "
+                                         "and P06 units are published by the NERC Vocabulary Server at "
+                                         "https://vocab.nerc.ac.uk/collection/P01/current/ and "
+                                         "https://vocab.nerc.ac.uk/collection/P06/current/.")))
         return 0;
+    const QDomElement root = domDocumentFromFile(settingsPath).documentElement();
+    if (root.isNull()) {
+        messages = QStringLiteral("The SeaDataNet harmonisation settings cannot be read:\n\n%1")
+                       .arg(QDir::toNativeSeparators(settingsPath));
+        return 0;
+    }
 
     QMap<QString, QString> parameters;
     const QDomNodeList paramEntries

@@ -246,6 +246,8 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
                 break;
             RDataWindow* dw = dataWins.at(k - 1);
             {
+                // The axis titles stand in the canvas's coordinates: the canvas takes the picture's size too.
+                RWindowRedirector canvas(cnvsWin, w, h, -1, true);
                 RWindowRedirector redirect(dw, w, h, -1, true);
                 dw->draw(&painter, nullptr, cnvsWin);
                 unite(united, dw->RWindow::boundingRect);

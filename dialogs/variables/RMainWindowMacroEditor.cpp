@@ -5,6 +5,7 @@
 
 #include "dialogs/variables/DlgMacroEditor.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,6 +21,9 @@ void RMainWindow::openMacroEditor()
     question.setEscapeButton(cancel);
     runStandardDialog(question);
     const QString macrosDir = userDirectory() + QStringLiteral("macros/");
+    // An installation without macros leaves no folder to copy them into; the file dialog opens
+    // there all the same.
+    QDir().mkpath(macrosDir);
     QString path;
     bool isNew = true;
     if (question.clickedButton() == create) {

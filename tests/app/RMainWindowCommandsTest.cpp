@@ -520,6 +520,9 @@ TEST_F(CommandTableTest, ResourcePathsAndLists)
     EXPECT_EQ(w->macroPathFromName("m1"), QDir::toNativeSeparators(user + "macros/m1.mac"));
     EXPECT_EQ(w->macroPathFromName(""), QDir::toNativeSeparators(user + "macros/"));
 
+    // The first start's copies of the installation's macros and palettes aside.
+    ASSERT_TRUE(QDir(user + "macros").removeRecursively());
+    ASSERT_TRUE(QDir(user + "palettes").removeRecursively());
     ASSERT_TRUE(QDir().mkpath(user + "bathymetry"));
     ASSERT_TRUE(QDir().mkpath(user + "macros"));
     for (const QString& f : {user + "bathymetry/b.nc", user + "bathymetry/a.NC", user + "bathymetry/c.txt",
@@ -721,6 +724,12 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
     ASSERT_NE(w, nullptr);
     RView* view = w->currentView();
     ASSERT_EQ(view->dataWins.size(), 2);
+    // The gazetteer's database, without which the command only names it.
+    ASSERT_TRUE(QDir().mkpath(w->userDirectory() + "gazetteers"));
+    QFile gazetteer(w->userDirectory() + "gazetteers/GazetteerGEBCO.gzt");
+    ASSERT_TRUE(gazetteer.open(QIODevice::WriteOnly));
+    gazetteer.write("Name;Type;Count\nFeature;\nx;y;1;10;5\n");
+    gazetteer.close();
     for (bool accept : {false, true}) {
         for (const Row& row : rows) {
             const std::string name = std::to_string(row.id) + (accept ? " accepted" : " cancelled");

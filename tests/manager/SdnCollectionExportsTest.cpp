@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace sdnfixture;
@@ -252,11 +254,51 @@ TEST_F(SdnCollectionExportsTest, HarmonizationWithoutGroupsTellsWhy)
               (QStringList {"Export to SDN Harmonized Collection: Collection is not suitable for SDN "
                             "harmonization.\n\nNo output collection will be created. (1)"}));
     EXPECT_TRUE(window.fileDialogs.isEmpty());
-    // Without a settings file there is nothing to harmonise and nothing to tell.
+    // Without a settings file there is nothing to harmonise, and the user learns which file is missing.
     QFile::remove(window.include + "import/sdn_harmonization_settings.xml");
     manager.exportAsSdnHarmonizedCollection();
-    EXPECT_EQ(window.boxes.size(), 1);
+    ASSERT_EQ(window.boxes.size(), 2);
+    EXPECT_TRUE(window.boxes.last().contains("\"sdn_harmonization_settings.xml\" is missing"))
+        << window.boxes.last().toStdString();
+    EXPECT_TRUE(window.fileDialogs.isEmpty());
     EXPECT_EQ(sdnVarCount(manager.collection()), 0);
+}
+
+TEST_F(SdnCollectionExportsTest, AMissingVocabularyFileIsNamedWithItsFolderAndWhereItIsPublished)
+{
+    struct
+    {
+        const char* what;
+        QString removed;
+        std::function<void()> run;
+        QString folder;
+        const char* published;
+    } cases[] = {
+        {"P35 vocabulary", window.user + "import/P35_vocab.xml", [this] { manager.exportAsP35AggregatedColl(); },
+         window.user + "import/", "https://vocab.nerc.ac.uk/collection/P35/current/"},
+        {"harmonisation settings", window.include + "import/sdn_harmonization_settings.xml",
+         [this] { manager.exportAsSdnHarmonizedCollection(); }, window.include + "import/",
+         "https://vocab.nerc.ac.uk/collection/P01/current/"},
+    };
+    openAggregationSource();
+    window.acceptedDialogs << "DlgSdnAggregationProperties";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(c.removed));
+        window.boxes.clear();
+        window.informativeTexts.clear();
+        window.asked.clear();
+        c.run();
+        ASSERT_EQ(window.boxes.size(), 1);
+        EXPECT_TRUE(window.boxes[0].contains(QFileInfo(c.removed).fileName() + "\" is missing"))
+            << window.boxes[0].toStdString();
+        EXPECT_TRUE(window.boxes[0].contains(QDir::toNativeSeparators(c.folder))) << window.boxes[0].toStdString();
+        EXPECT_TRUE(window.informativeTexts[0].contains(c.published)) << window.informativeTexts[0].toStdString();
+        // Nothing is asked and nothing made before the file is there.
+        EXPECT_FALSE(window.asked.contains("DlgSdnAggregationProperties"));
+        EXPECT_TRUE(window.fileDialogs.isEmpty());
+        EXPECT_EQ(sdnVarCount(manager.collection()), 0);
+    }
 }
 
 TEST_F(SdnCollectionExportsTest, OptionsDialogOpensAtItsPresetsAndWritesBackOnlyWhenAccepted)
