@@ -297,6 +297,8 @@ public:
     RCollection* currentCollection() override;
     RCollectionManager* collectionManager() override { return manager.get(); }
     RView* currentView() override;
+    // The canvas's current window when it is a data window, else 0.
+    int currentDataWindowId() override;
     RDrawingSurface* canvas() override;
     RCanvas* canvasWidget() const { return canvasPtr; }
     RConfig* programSettings() override { return settings.get(); }
