@@ -10,11 +10,11 @@
 #include "util/TextRecords.h"
 #include "views/RView.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QAction>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QUrl>
@@ -102,8 +102,7 @@ void RMainWindow::spawnBrowser(const QString& url)
     messageBox(this, QString(),
                browserCommand.isEmpty() ? QStringLiteral("Browser command is not specified!")
                                         : QStringLiteral("Browser could not be started!"),
-               programLocationsHint(settingsMenuName(), settingsEntryName(), QStringLiteral("web browser")),
-               Warning);
+               programLocationsHint(settingsMenuName(), settingsEntryName(), QStringLiteral("web browser")), Warning);
 }
 
 bool RMainWindow::openUrlInBrowser(const QString& url)

@@ -1033,4 +1033,6 @@ TEST_F(DerivedVarManagerTest, AddedVariableShowsInTheSampleDock)
         << dock->valueAt(row, 1).toStdString();
     // Its flag is that of a value, not of a missing one.
     EXPECT_EQ(dock->valueAt(row, 2), dock->valueAt(1, 2));
+    w->show();
+    saveShot(dock, "sample-dock-density.png");
 }

@@ -20,8 +20,8 @@ using V = QELVariable;
 class RowsWindow : public MenuWindow
 {
 public:
-    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir, QString& path,
-                        bool, const QString&) override
+    bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
+                        QString& path, bool, const QString&) override
     {
         fileDialogs << QStringLiteral("%1 | %2 | %3 | %4%5").arg(caption).arg(mode).arg(filters, startDir, path);
         if (fileAnswers.isEmpty())
@@ -253,8 +253,8 @@ TEST_F(CommandRowsTest, GeostrophicFlowsExportTheMapsSection)
     // Cancelled: the folder is there for the next time, nothing else.
     w->action(182)->trigger();
     ASSERT_EQ(w->fileDialogs.size(), 1);
-    EXPECT_EQ(w->fileDialogs.first(), "Exporting Geostrophic Transports... | 3 | QEL Collections (*.qel) | " + geoVel
-                                          + view->fileName());
+    EXPECT_EQ(w->fileDialogs.first(),
+              "Exporting Geostrophic Transports... | 3 | QEL Collections (*.qel) | " + geoVel + view->fileName());
     EXPECT_TRUE(QFileInfo(geoVel).isDir());
     EXPECT_TRUE(w->asked.isEmpty());
 

@@ -189,8 +189,8 @@ const std::set<int> withoutRow = {28, 151, 152, 401, 418};
 
 bool inRange(int id)
 {
-    return (id >= 600 && id <= 619) || (id >= 700 && id <= 750) || (id >= 801 && id <= 849)
-        || (id >= 432 && id <= 489) || (id >= 510 && id <= 539);
+    return (id >= 600 && id <= 619) || (id >= 700 && id <= 750) || (id >= 801 && id <= 849) || (id >= 432 && id <= 489)
+        || (id >= 510 && id <= 539);
 }
 
 } // namespace

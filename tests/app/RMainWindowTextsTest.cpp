@@ -227,7 +227,7 @@ TEST_F(TextsTest, ReferenceQuestionIsWideEnoughForItsTitle)
     w->enableActionStatusChanged(AppStatus::Ready);
     ASSERT_TRUE(w->action(54)->isEnabled());
     w->action(54)->trigger();
-    ASSERT_TRUE(title.startsWith("Potential Density Anomaly")) << title.toStdString() << w->asked.join('|').toStdString();
+    ASSERT_TRUE(title.startsWith("Potential Density Anomaly")) << title.toStdString();
     const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
     // Room for the title and at least three title-bar buttons.
     EXPECT_GE(width, metrics.horizontalAdvance(title) + 3 * metrics.height()) << title.toStdString();
@@ -258,9 +258,10 @@ TEST_F(TextsTest, BrowserHintNamesTheSettingsMenu)
     QString entry = w->action(60)->text().remove('&');
     entry.remove(QChar(0x2026));
     ASSERT_TRUE(w->menu(2)->actions().contains(w->action(60)));
-    EXPECT_EQ(hint, QStringLiteral("Use '%1 > %2 > System > Program Locations'\nto specify the system web browser path. "
-                                   "Then try again.")
-                        .arg(menu, entry));
+    EXPECT_EQ(hint,
+              QStringLiteral("Use '%1 > %2 > System > Program Locations'\nto specify the system web browser path. "
+                             "Then try again.")
+                  .arg(menu, entry));
     EXPECT_EQ(menu, "View");
     EXPECT_EQ(entry, "Settings");
 }

@@ -320,8 +320,12 @@ TEST(ComboBoxSetup, PaletteChoicesOfferTheBuiltInPaletteOnce)
         QStringList choices;
     } cases[] = {
         {"no files", {}, {"Qel"}},
-        {"files without it", {"/u/palettes/b.pal", "/u/palettes/a.pal"}, {"Qel", "/u/palettes/b.pal", "/u/palettes/a.pal"}},
-        {"a file of its name", {"/u/palettes/a.pal", "/u/palettes/QEL.pal"}, {"/u/palettes/a.pal", "/u/palettes/QEL.pal"}},
+        {"files without it",
+         {"/u/palettes/b.pal", "/u/palettes/a.pal"},
+         {"Qel", "/u/palettes/b.pal", "/u/palettes/a.pal"}},
+        {"a file of its name",
+         {"/u/palettes/a.pal", "/u/palettes/QEL.pal"},
+         {"/u/palettes/a.pal", "/u/palettes/QEL.pal"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
