@@ -224,7 +224,7 @@ QList<int> RDockWidgetTable::fittedColumnWidths(int kind, int W, int s, int hint
     if (kind == RMainWindow::CurrStationDock) {
         const int h = hint1 <= 1 ? B * 63 / 100 : hint1;
         // A long value is cut before the labels are: two labels cut alike read the same.
-        const int labels = std::min(std::max(hint0, 0), A * 60 / 100);
+        const int labels = std::min(std::max(hint0, 0), A / 2);
         widths[1] = std::max(std::min({h, A * 75 / 100, A - labels - 1}), 0);
         widths[0] = A - widths[1] - 1;
     } else if (kind == RMainWindow::IsoValuesDock) {

@@ -116,7 +116,7 @@ TEST_F(TextsTest, PointInstructionFitsTheStatusPane)
     }
 }
 
-// The station dock's labels keep their width beside long values, up to most of the table; a
+// The station dock's labels keep their width beside long values, up to half the table; a
 // longer one keeps its start and its end, so that no two labels read alike.
 TEST_F(TextsTest, StationDockLabelsAreReadWhole)
 {
