@@ -118,6 +118,21 @@ private:
     int level = 0;
 };
 
+// A window's rectangle as a graphics object of the canvas, put back when it goes: drawing at an
+// export's scale sets it, and the screen's composition and later exports would take it up.
+class ObjectRectKeeper
+{
+public:
+    explicit ObjectRectKeeper(RGObject* object) : object(object), saved(object->boundingRect) { }
+    ObjectRectKeeper(const ObjectRectKeeper&) = delete;
+    ObjectRectKeeper& operator=(const ObjectRectKeeper&) = delete;
+    ~ObjectRectKeeper() { object->boundingRect = saved; }
+
+private:
+    RGObject* object;
+    QRect saved;
+};
+
 void unite(QRect& united, const QRect& rect)
 {
     if (rect.isValid())
@@ -255,6 +270,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
                 break;
             RDataWindow* dw = dataWins.at(k - 1);
             {
+                const ObjectRectKeeper keep(dw);
                 RWindowRedirector redirect(dw, w, h, -1, true, margin);
                 dw->draw(&painter, nullptr, cnvsWin);
                 unite(united, dw->RWindow::boundingRect);
@@ -264,6 +280,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
         }
         if (!aborted && windowID <= 0 && mapWin) {
             {
+                const ObjectRectKeeper keep(mapWin);
                 RWindowRedirector redirect(mapWin, w, h, -1, true, margin);
                 mapWin->draw(&painter, nullptr, cnvsWin);
                 unite(united, mapWin->RWindow::boundingRect);
@@ -374,12 +391,14 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
             cnvsWin->drawGObjects(painter.get(), &ps, false);
         for (int k : group) {
             RDataWindow* dw = dataWins.at(k - 1);
+            const ObjectRectKeeper keep(dw);
             const auto windowOff = off(dw);
             dw->draw(painter.get(), &ps, cnvsWin);
             if (level)
                 level->step();
         }
         if (windowID <= 0 && mapWin) {
+            const ObjectRectKeeper keep(mapWin);
             const auto mapOff = off(mapWin);
             mapWin->draw(painter.get(), &ps, cnvsWin);
         }

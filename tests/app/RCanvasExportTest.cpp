@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -117,6 +118,22 @@ protected:
         EXPECT_TRUE(writeFile(dir + name, text));
         return w->processCommandFile(dir + name, nullptr, true);
     }
+    // The program itself on a command file, offscreen and without a window, as the batch
+    // examples run it.
+    bool runProgram(const QByteArray& text, QString* errors)
+    {
+        EXPECT_TRUE(writeFile(dir + "program.cmd", text + "quit\n"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir);
+        program.start(installDir() + "bin/quelara", {"-q", "-x", dir + "program.cmd"});
+        if (!program.waitForFinished(240000))
+            return false;
+        *errors = QString::fromUtf8(program.readAllStandardError());
+        return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+    }
     int screenDpi() { return int(w->currentView()->cnvsWin->xPixelsPerCm * 2.54); }
     QImage screen() { return w->canvasWidget()->grab().toImage(); }
 
@@ -175,33 +192,75 @@ TEST_F(CanvasExportTest, AxisTitlesStandWhereTheScreenShowsThemAtEveryResolution
     }
 }
 
-// The latitude labels beside a map at the canvas's left edge are whole in the image: no ink in
-// its first column, and the labels' width left of the frame.
+// The latitude labels beside a map at the canvas's left edge are whole in the images the batch
+// commands write: no ink in an image's first column or row, and the labels' width left of the frame.
 TEST_F(CanvasExportTest, MapLabelsLieInsideTheImage)
 {
-    ASSERT_TRUE(run("load_view $FullScreenMap$\n", "map.cmd"));
-    RView* view = w->currentView();
-    ASSERT_TRUE(view && view->mapWin);
-    const int base = screenDpi();
+    QString errors;
+    ASSERT_TRUE(runProgram("open_collection fl/MapView.qel\nload_view $FullScreenMap$\n"
+                           "export_graphics -1, canvas.png, 96\nexport_graphics 0, map.png, 300\n",
+                           &errors))
+        << errors.toStdString();
     const struct
     {
-        int window;
+        const char* name;
         int dpi;
-    } cases[] = {{-1, base}, {-1, 96}, {0, 300}};
+    } cases[] = {{"canvas.png", 96}, {"map.png", 300}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.window).arg(c.dpi).toStdString());
-        const QString name = QStringLiteral("map_%1_%2.png").arg(c.window + 1).arg(c.dpi);
-        ASSERT_TRUE(run(QStringLiteral("export_graphics %1, %2, %3\n").arg(c.window).arg(name).arg(c.dpi).toUtf8(),
-                        "export.cmd"));
-        const QImage image(dir + name);
+        SCOPED_TRACE(c.name);
+        const QImage image(dir + c.name);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(inkIn(image, QRect(0, 0, 1, image.height())).count, 0);
         EXPECT_EQ(inkIn(image, QRect(0, 0, image.width(), 1)).count, 0);
-        // "38°N" and its band stand left of the frame, at least 1 cm of the screen at the picture's scale.
-        const double f = double(c.dpi) / base;
-        const QRect frame = view->mapWin->plotRect;
-        const int frameInImage = image.width() - int(std::lround((frame.right() + 1 - frame.left()) * f));
-        EXPECT_GT(frameInImage, int(1.0 * view->cnvsWin->xPixelsPerCm * f));
+        // "38°N" stands left of the frame: the first dark column of the middle row is no frame line
+        // but a label, and the frame's line follows at least 0.8 cm of the picture later.
+        int firstInk = -1, frameLine = -1;
+        for (int x = 0; x < image.width() / 2 && frameLine < 0; ++x) {
+            const int inColumn = inkIn(image, QRect(x, 0, 1, image.height())).count;
+            if (inColumn > 0 && firstInk < 0)
+                firstInk = x;
+            if (inColumn > image.height() / 2)
+                frameLine = x;
+        }
+        ASSERT_GE(firstInk, 0);
+        ASSERT_GT(frameLine, 0);
+        EXPECT_GT(frameLine - firstInk, int(0.8 * c.dpi / 2.54));
+    }
+}
+
+// The documents the batch commands write hold the drawing inside their declared box and on the
+// page, and carry the target's name.
+TEST_F(CanvasExportTest, BatchPostScriptBoxesHoldTheDrawingOnThePage)
+{
+    QString errors;
+    ASSERT_TRUE(runProgram("open_collection fl/MapView.qel\nload_view $FullScreenMap$\n"
+                           // A picture of the map at another resolution first: the documents
+                           // take their box from the screen's windows, not from the picture's.
+                           "export_graphics 0, map.png, 300\n"
+                           "export_graphics -1, canvas.eps, 72\nexport_graphics 0, map.eps, 72\n"
+                           "load_view $SixScatterWin$\nexport_graphics 1, w1.png, 150\n"
+                           "export_graphics -1, six.eps, 72\n"
+                           "export_graphics 1, w1.eps, 72\n",
+                           &errors))
+        << errors.toStdString();
+    for (const char* name : {"canvas.eps", "map.eps", "six.eps", "w1.eps"}) {
+        SCOPED_TRACE(name);
+        QFile file(dir + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("\n%%Title: %1\n").arg(name)));
+        const QList<int> declared = boxOf(text);
+        const QList<int> inked = inkedBox(dir + name);
+        ASSERT_EQ(declared.size(), 4);
+        ASSERT_EQ(inked.size(), 4);
+        EXPECT_GE(inked[0], declared[0]);
+        EXPECT_GE(inked[1], declared[1]);
+        EXPECT_LE(inked[2], declared[2]);
+        EXPECT_LE(inked[3], declared[3]);
+        EXPECT_GT(inked[0], 0);
+        EXPECT_GT(inked[1], 0);
+        EXPECT_LT(inked[2], 595);
+        EXPECT_LT(inked[3], 842);
     }
 }
 
@@ -209,9 +268,12 @@ TEST_F(CanvasExportTest, MapLabelsLieInsideTheImage)
 // draw inside the declared box and on the page, and carry the target's name.
 TEST_F(CanvasExportTest, PostScriptBoxesHoldTheDrawingOnThePage)
 {
-    for (const char* spec : {"$FullScreenMap$", "$SixScatterWin$"}) {
+    // The sample's own view, the full-screen map and the six windows, on a large screen.
+    w->screen = QRect(0, 0, 1680, 1050);
+    for (const char* spec : {"", "$FullScreenMap$", "$SixScatterWin$"}) {
         SCOPED_TRACE(spec);
-        ASSERT_TRUE(run(QByteArray("load_view ") + spec + "\n", "view.cmd"));
+        ASSERT_TRUE(run(*spec ? QByteArray("load_view ") + spec + "\n" : QByteArray("open_collection fl/MapView.qel\n"),
+                        "view.cmd"));
         RView* view = w->currentView();
         ASSERT_TRUE(view);
         for (int window : {-1, 0, 1}) {
