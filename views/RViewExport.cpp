@@ -127,6 +127,8 @@ public:
     ObjectRectKeeper(const ObjectRectKeeper&) = delete;
     ObjectRectKeeper& operator=(const ObjectRectKeeper&) = delete;
     ~ObjectRectKeeper() { object->boundingRect = saved; }
+    // The rectangle of the screen's composition; invalid when the window was never shown.
+    QRect savedRect() const { return saved; }
 
 private:
     RGObject* object;
@@ -274,6 +276,8 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
                 RWindowRedirector redirect(dw, w, h, -1, true, margin);
                 dw->draw(&painter, nullptr, cnvsWin);
                 unite(united, dw->RWindow::boundingRect);
+                // What the screen's window covers, at the picture's scale.
+                unite(united, RWindow::scaledRect(keep.savedRect(), factor));
             }
             lastScale = &dw->colorScale;
             aborted = level.step();
@@ -284,6 +288,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
                 RWindowRedirector redirect(mapWin, w, h, -1, true, margin);
                 mapWin->draw(&painter, nullptr, cnvsWin);
                 unite(united, mapWin->RWindow::boundingRect);
+                unite(united, RWindow::scaledRect(keep.savedRect(), factor));
             }
             lastScale = &mapWin->colorScale;
             aborted = level.step();

@@ -151,7 +151,13 @@ TEST_F(CanvasExportTest, AxisTitlesStandWhereTheScreenShowsThemAtEveryResolution
     RView* view = w->currentView();
     ASSERT_TRUE(view);
     const QImage shown = screen();
-    const QPoint origin = view->boundingRect(-1).topLeft();
+    // The image's corner: the union of what the windows cover on the screen.
+    QRect covered = view->boundingRect(-1);
+    for (RDataWindow* dw : qAsConst(view->dataWins))
+        covered |= dw->RGObject::boundingRect;
+    if (view->mapWin)
+        covered |= view->mapWin->RGObject::boundingRect;
+    const QPoint origin = covered.topLeft();
     struct Title
     {
         QString text;
@@ -177,17 +183,28 @@ TEST_F(CanvasExportTest, AxisTitlesStandWhereTheScreenShowsThemAtEveryResolution
         const QImage image(dir + name);
         ASSERT_FALSE(image.isNull());
         const double f = double(dpi) / base;
+        // Where the image's corner lies is known to a few pixels only (labels are measured anew at
+        // the picture's scale): the titles are compared with each other's places.
+        QList<Ink> found;
         for (const Title& t : titles) {
-            const QRect inImage = scaled(t.rect.translated(-origin), f).adjusted(-3, -3, 3, 3);
+            const int grow = int(3 + 4 * f);
+            const QRect inImage = scaled(t.rect.translated(-origin), f).adjusted(-grow, -grow, grow, grow);
             const Ink ink = inkIn(image, inImage);
             // As much ink as on the screen, scaled with the area: the same text in the same size.
             const double ratio = ink.count / (f * f) / t.ink.count;
             EXPECT_GT(ratio, 0.5) << t.text.toStdString();
             EXPECT_LT(ratio, 2.0) << t.text.toStdString();
-            const QPointF expected = (t.ink.centre - QPointF(origin)) * f;
-            EXPECT_LT(std::hypot(ink.centre.x() - expected.x(), ink.centre.y() - expected.y()),
-                      std::max(3.0 + 2.0 * f, 0.08 * inImage.width()))
-                << t.text.toStdString();
+            found << ink;
+        }
+        for (int i = 1; i < titles.size(); ++i) {
+            const QPointF expected = (titles[i].ink.centre - titles[0].ink.centre) * f;
+            const QPointF actual = found[i].centre - found[0].centre;
+            // Texts in pictures are set a little larger than on the screen: their centres move
+            // by a small part of their length.
+            auto length = [](const QRect& r) { return double(std::max(r.width(), r.height())); };
+            const double tolerance = 3 + 3 * f + 0.08 * f * (length(titles[i].rect) + length(titles[0].rect));
+            EXPECT_LT(std::hypot(actual.x() - expected.x(), actual.y() - expected.y()), tolerance)
+                << titles[i].text.toStdString();
         }
     }
 }
@@ -261,6 +278,41 @@ TEST_F(CanvasExportTest, BatchPostScriptBoxesHoldTheDrawingOnThePage)
         EXPECT_GT(inked[1], 0);
         EXPECT_LT(inked[2], 595);
         EXPECT_LT(inked[3], 842);
+    }
+}
+
+// A window exported at the screen's resolution is as large as the screen's window, with the
+// frame's lines, right and bottom ones too, in the image.
+TEST_F(CanvasExportTest, WindowImageHasTheWindowsSizeWithItsWholeFrame)
+{
+    ASSERT_TRUE(run("load_view $SixScatterWin$\n", "six.cmd"));
+    RView* view = w->currentView();
+    ASSERT_TRUE(view);
+    // Without the current station's highlight, which exports leave out.
+    w->canvasWidget()->highlightCurrent = false;
+    w->drawCanvas(true, 0);
+    for (int window : {1, 2, 0}) {
+        SCOPED_TRACE(window);
+        const RWindow* shown = window > 0 ? static_cast<RWindow*>(view->dataWins.value(window - 1)) : view->mapWin;
+        ASSERT_TRUE(shown);
+        const QRect onScreen = window > 0 ? view->dataWins.value(window - 1)->RGObject::boundingRect
+                                          : view->mapWin->RGObject::boundingRect;
+        const QString name = QStringLiteral("w%1.png").arg(window);
+        ASSERT_TRUE(run(QStringLiteral("export_graphics %1, %2, %3\n").arg(window).arg(name).arg(screenDpi()).toUtf8(),
+                        "w.cmd"));
+        QProcess identify;
+        identify.start("identify", {"-format", "%w %h", dir + name});
+        ASSERT_TRUE(identify.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()),
+                  QStringLiteral("%1 %2").arg(onScreen.width()).arg(onScreen.height()));
+        const QImage image(dir + name);
+        ASSERT_EQ(image.size(), onScreen.size());
+        // The frame's four lines: a column or row of ink along most of the frame's length.
+        const QRect frame = shown->plotRect.translated(-onScreen.topLeft());
+        EXPECT_GT(inkIn(image, QRect(frame.left(), frame.top(), 1, frame.height())).count, frame.height() / 2);
+        EXPECT_GT(inkIn(image, QRect(frame.right(), frame.top(), 1, frame.height())).count, frame.height() / 2);
+        EXPECT_GT(inkIn(image, QRect(frame.left(), frame.top(), frame.width(), 1)).count, frame.width() / 2);
+        EXPECT_GT(inkIn(image, QRect(frame.left(), frame.bottom(), frame.width(), 1)).count, frame.width() / 2);
     }
 }
 
