@@ -162,8 +162,9 @@ QStringList RDockWidget::listSignature() const
             const QELVariable* v = coll->dataVar(id);
             signature << QString::number(id) + QLatin1Char('=') + (v ? v->fullLabel() + v->commentLabel() : QString());
         }
-        // Ids the check would drop or add.
-        signature << QString::number(coll->dataVarCount());
+        // Ids the check would drop or add: derived variables come and go beside the stored ones.
+        for (int id : view->defaultDataVarShowList())
+            signature << QString::number(id);
     } else {
         for (const RIsoVariable* v : isoVariables(view->isoVarSet))
             signature << QString::number(v->varId()) + QLatin1Char('=') + v->fullLabel(false);

@@ -67,6 +67,10 @@ RDockWidgetTable::RDockWidgetTable(RDockWidget* dock) : QTableWidget(dock), dock
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(false);
+    // A station label too long for its column keeps its start and its end: labels that begin
+    // alike ("Platform Code", "Platform Name") stay apart.
+    if (dock && dock->dockID() == RMainWindow::CurrStationDock)
+        setTextElideMode(Qt::ElideMiddle);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
@@ -212,14 +216,16 @@ void RDockWidgetTable::setContent(int row, const QString& value, char flag, cons
         label->setToolTip(tip);
 }
 
-QList<int> RDockWidgetTable::fittedColumnWidths(int kind, int W, int s, int hint1, int hint2)
+QList<int> RDockWidgetTable::fittedColumnWidths(int kind, int W, int s, int hint1, int hint2, int hint0)
 {
     const int A = W - s - 2;
     const int B = std::max(A, 175);
     QList<int> widths {0, 0, 0, 0};
     if (kind == RMainWindow::CurrStationDock) {
         const int h = hint1 <= 1 ? B * 63 / 100 : hint1;
-        widths[1] = std::min(h, A * 75 / 100);
+        // A long value is cut before the labels are: two labels cut alike read the same.
+        const int labels = std::min(std::max(hint0, 0), A / 2);
+        widths[1] = std::max(std::min({h, A * 75 / 100, A - labels - 1}), 0);
         widths[0] = A - widths[1] - 1;
     } else if (kind == RMainWindow::IsoValuesDock) {
         const int h = hint1 <= 1 ? B * 27 / 100 : hint1;
@@ -240,7 +246,8 @@ bool RDockWidgetTable::updateColumnWidths(int dockWidth)
     const bool sample = kind == RMainWindow::CurrSampleDock;
     const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int hint2 = sample ? columnWidthHint(2) : 0;
-    const QList<int> w = fittedColumnWidths(kind, dockWidth, s, columnWidthHint(1), hint2);
+    const int hint0 = kind == RMainWindow::CurrStationDock ? columnWidthHint(0) : 0;
+    const QList<int> w = fittedColumnWidths(kind, dockWidth, s, columnWidthHint(1), hint2, hint0);
     const int compared = sample ? 3 : 2;
     bool same = true;
     for (int c = 0; c < compared; ++c)

@@ -53,8 +53,9 @@ public:
     // Fits the columns to the dock width; whether a width changed.
     bool updateColumnWidths(int dockWidth);
     // The widths of columns 0 to 3 for the dock kind (0 station, 1 isosurface, 2 sample) at dock
-    // width W, scroll-bar extent s and the widths columns 1 and 2 need (1 or less: unknown).
-    static QList<int> fittedColumnWidths(int kind, int W, int s, int hint1, int hint2);
+    // width W, scroll-bar extent s and the widths columns 1 and 2 need (1 or less: unknown). The
+    // station dock's labels keep the width hint0 they need, up to half the table.
+    static QList<int> fittedColumnWidths(int kind, int W, int s, int hint1, int hint2, int hint0 = 0);
     // The width the column's cells ask for, as sizeHintForColumn gives it.
     int columnWidthHint(int column) const;
     // Clears the selection; selects the row of a cell that is not negative, scrolled into view.

@@ -219,6 +219,10 @@ void RMainWindow::createStatusPanes()
         if (i == SBAccess || i == SBSampleFilter || i == SBStationFilter)
             alignment |= Qt::AlignHCenter;
         pane->setAlignment(alignment);
+        // The status and the tools' instructions are read whole: a text too long for its pane
+        // takes more lines, and the status bar grows to hold them.
+        if (i == SBStatus)
+            pane->setWordWrap(true);
         // Placed by layoutStatusPanes, not by the status bar's layout.
         panes << pane;
     }

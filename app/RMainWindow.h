@@ -297,6 +297,8 @@ public:
     RCollection* currentCollection() override;
     RCollectionManager* collectionManager() override { return manager.get(); }
     RView* currentView() override;
+    // The canvas's current window when it is a data window, else 0.
+    int currentDataWindowId() override;
     RDrawingSurface* canvas() override;
     RCanvas* canvasWidget() const { return canvasPtr; }
     RConfig* programSettings() override { return settings.get(); }
@@ -543,6 +545,9 @@ public slots:
     // Opens the address in the desktop's handler; a box when that fails.
     void spawnBrowser(const QString& url);
     void showCalculatorHelp();
+    // The menu of the bar holding the settings command, and that command, as the user reads them.
+    QString settingsMenuName() const;
+    QString settingsEntryName() const;
 
 protected:
     // The desktop's URL handler and the start of a detached program, recorded by tests.
@@ -649,6 +654,8 @@ public:
     void hideSBPanes();
     // Places the six panes (and the progress bar over pane 1) on the status bar.
     void layoutStatusPanes();
+    // The status bar as high as the status pane's text needs at its width.
+    void fitStatusBarHeight();
     void createProgressBar();
     QProgressBar* progressBar() const { return progressBarPtr; }
     bool updateProgressBar(double percent, RProgress::Task task, int level, bool checkAbort) override;
@@ -869,6 +876,8 @@ private:
     QVector<QAction*> actionTable;
     int lastCmdId = 0;
     QHash<int, CommandHandler> commands;
+    // The status bar's minimum height as the status pane's text last asked for it; 0 for one line.
+    int fittedStatusBarHeight = 0;
     int plusMk = 0;
     bool layoutChangedFlag = false;
     RVarIdentifier currVar {0, RVarIdentifier::MetaVar};

@@ -505,7 +505,7 @@ bool RBatchRun::exportGraphics(RView* view, const QString& args)
     aside.setPermissions(info.exists() ? QFile::permissions(target)
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                              | QFileDevice::ReadOther);
-    if (view->exportGraphics(id, asidePath, dpi, false, true) != 0)
+    if (view->exportGraphics(id, asidePath, dpi, false, true, info.fileName()) != 0)
         return false;
     return std::rename(QFile::encodeName(asidePath).constData(), QFile::encodeName(target).constData()) == 0;
 }

@@ -17,6 +17,12 @@ int currentWindowId(RMainWindow& window)
     return canvas && canvas->currentWinId >= 0 ? canvas->currentWinId : -1;
 }
 
+int RMainWindow::currentDataWindowId()
+{
+    const int w = currentWindowId(*this);
+    return w > 0 ? w : 0;
+}
+
 void redraw(RMainWindow& window)
 {
     window.drawCanvas(true, 0);

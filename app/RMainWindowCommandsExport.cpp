@@ -43,18 +43,19 @@ void runImport(RMainWindow& w, int id)
     importer.reset();
 }
 
-// The image formats of the canvas exports, in the order the file dialog offers them.
+// The image formats of the canvas exports, in the order the file dialog offers them. A typed name
+// with one of these suffixes keeps it whatever filter is chosen, and the suffix decides the format.
 const QStringList imageFormats = {QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("JPEG"),
                                   QStringLiteral("TIFF"), QStringLiteral("PostScript")};
-const QStringList imagePatterns = {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
-                                   QStringLiteral("*.tif"), QStringLiteral("*.eps")};
+const QStringList imagePatterns = {QStringLiteral("*.png"), QStringLiteral("*.gif"), QStringLiteral("*.jpg *.jpeg"),
+                                   QStringLiteral("*.tif *.tiff"), QStringLiteral("*.ps *.eps")};
 
 // The start folder and extension of an image export: where the last image went, else the
-// collection's folder with ".gif".
+// collection's folder with ".png".
 void lastImagePlace(RCollection* collection, const QString& lastFile, QString& startDir, QString& extension)
 {
     startDir = collection->rootDir();
-    extension = QStringLiteral(".gif");
+    extension = QStringLiteral(".png");
     if (!lastFile.isEmpty()) {
         QString base;
         decomposePathEx(lastFile, startDir, base, extension);

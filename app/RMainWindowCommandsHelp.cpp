@@ -3,6 +3,7 @@
 #include "app/RMainWindowCommands.h"
 
 #include "app/RMainWindow.h"
+#include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "util/TextRecords.h"
 #include "views/RView.h"
@@ -16,6 +17,19 @@ void addHelpCommands(RMainWindow& w)
     w.setCommandHandler(30, [&w] {
         if (RCollection* collection = w.currentCollection())
             w.spawnViewer(collection->infoFilePath(), true);
+    });
+    w.setCommandHandler(31, [&w] {
+        RCollection* collection = w.currentCollection();
+        RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
+        if (!inventory || !inventory->isLoaded())
+            return;
+        const QString misc = collection->miscDir();
+        const QString byVariable = misc + QStringLiteral("InventoryByCruiseAndVariable.txt");
+        const QString byCruise = misc + QStringLiteral("InventoryByCruise.txt");
+        if (inventory->writeInventoryByCruiseAndVariable(byVariable))
+            w.spawnViewer(byVariable, false);
+        if (inventory->writeASCII(byCruise))
+            w.spawnViewer(byCruise, false);
     });
     w.setCommandHandler(32, [&w] {
         if (RCollection* collection = w.currentCollection())

@@ -676,7 +676,7 @@ void RMainWindow::enableMenuPickList()
 
 namespace {
 
-// Alt+P and Ctrl+F belong to several actions. Qt gives a press to the one enabled action that
+// Alt+P, Ctrl+F and Shift+E belong to several actions. Qt gives a press to the one enabled action that
 // holds the key, or to none when several do, reporting the shortcut as ambiguous; only then does
 // the window's key-release handling choose the command. The guard watches those actions'
 // shortcut events and the window's releases of the two keys and lets a release through only
@@ -686,14 +686,16 @@ class SharedKeyGuard : public QObject
 public:
     SharedKeyGuard(QObject* window) : QObject(window), window(window) { }
 
-    // Alt with P, or Control with F: the keys the release handling dispatches.
-    enum Key { None, AltP, ControlF };
+    // Alt with P, Control with F, or Shift with E: the keys the release handling dispatches.
+    enum Key { None, AltP, ControlF, ShiftE };
     static Key keyOf(int key, Qt::KeyboardModifiers mods)
     {
         if (key == Qt::Key_P && (mods & Qt::AltModifier))
             return AltP;
         if (key == Qt::Key_F && (mods & Qt::ControlModifier))
             return ControlF;
+        if (key == Qt::Key_E && (mods & Qt::ShiftModifier))
+            return ShiftE;
         return None;
     }
     static Key keyOf(const QKeySequence& sequence)
@@ -728,7 +730,7 @@ public:
 
 private:
     QObject* window;
-    bool ambiguous[3] = {false, false, false};
+    bool ambiguous[4] = {false, false, false, false};
 };
 
 } // namespace

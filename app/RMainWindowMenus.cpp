@@ -593,6 +593,14 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
         else if (w < 0)
             runIfEnabled(341);
         return;
+    } else if (key == Qt::Key_E && (mods & Qt::ShiftModifier)) {
+        // The metadata editor over the map, the data editor over a data window.
+        const int w = canvasPtr ? canvasPtr->currentWinId : -1;
+        if (w > 0)
+            runIfEnabled(390);
+        else if (w == 0)
+            runIfEnabled(389);
+        return;
     }
     QMainWindow::keyReleaseEvent(event);
 }

@@ -3,17 +3,20 @@
 
 #include "app/RMainWindow.h"
 
+#include "app/RMenu.h"
 #include "manager/RCollectionManager.h"
 #include "util/RFileType.h"
 #include "util/System.h"
 #include "util/TextRecords.h"
 #include "views/RView.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QUrl>
 
 namespace {
@@ -42,6 +45,22 @@ bool isOpenableScheme(const QUrl& url)
         || scheme == QLatin1String("file");
 }
 
+// A menu or entry text as the user reads it: no mnemonic marks, no trailing dots.
+QString plainMenuText(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QChar(0x2026)) || text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// Where the settings of the outside programs are, as the settings dialog names its page.
+QString programLocationsHint(const QString& menu, const QString& entry, const QString& program)
+{
+    return QStringLiteral("Use '%1 > %2 > System > Program Locations'\nto specify the system %3 path. Then try again.")
+        .arg(menu, entry, program);
+}
+
 } // namespace
 
 bool RMainWindow::openUrl(const QUrl& url)
@@ -52,6 +71,23 @@ bool RMainWindow::openUrl(const QUrl& url)
 bool RMainWindow::startDetached(const QString& program, const QStringList& arguments)
 {
     return spawnDetachedProcess(program, arguments, QString()) == 0;
+}
+
+QString RMainWindow::settingsEntryName() const
+{
+    const QAction* settings = action(60);
+    return plainMenuText(settings ? settings->text() : QStringLiteral("Settings"));
+}
+
+QString RMainWindow::settingsMenuName() const
+{
+    // The menus of the bar fill at their first use; the one holding the settings entry names it.
+    const QAction* settings = action(60);
+    const int bar = menuBar()->actions().size();
+    for (int slot = 0; settings && slot < bar; ++slot)
+        if (const RMenu* m = menu(slot); m && m->actions().contains(const_cast<QAction*>(settings)))
+            return plainMenuText(m->title());
+    return QStringLiteral("View");
 }
 
 void RMainWindow::spawnBrowser(const QString& url)
@@ -66,9 +102,7 @@ void RMainWindow::spawnBrowser(const QString& url)
     messageBox(this, QString(),
                browserCommand.isEmpty() ? QStringLiteral("Browser command is not specified!")
                                         : QStringLiteral("Browser could not be started!"),
-               QStringLiteral("Use 'View>General Settings>Program Locations'\nto specify the system web browser "
-                              "path. Then try again."),
-               Warning);
+               programLocationsHint(settingsMenuName(), settingsEntryName(), QStringLiteral("web browser")), Warning);
 }
 
 bool RMainWindow::openUrlInBrowser(const QString& url)
@@ -94,8 +128,7 @@ bool RMainWindow::spawnViewer(const QString& path, bool createIfMissing)
     QStringList arguments = splitViewerCommand(viewerCommand);
     if (arguments.isEmpty()) {
         messageBox(this, QString(), QStringLiteral("Viewer command is not specified!"),
-                   QStringLiteral("Use\n'qel Preferences -> Program Locations' to specify the system text browser "
-                                  "path. Then try again."),
+                   programLocationsHint(settingsMenuName(), settingsEntryName(), QStringLiteral("text browser")),
                    Warning);
         return true;
     }

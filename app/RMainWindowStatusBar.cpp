@@ -193,12 +193,36 @@ void RMainWindow::layoutStatusPanes()
     panes[SBViewSummary]->setGeometry(left5, 0, std::max(right5 - left5 + 1, 0), h);
     if (progressBarPtr)
         createProgressBar();
+    fitStatusBarHeight();
+}
+
+void RMainWindow::fitStatusBarHeight()
+{
+    if (panes.size() < sbPanesCount)
+        return;
+    const QLabel* status = panes[SBStatus];
+    const int width = status->width();
+    if (width <= 0)
+        return;
+    // The lines beyond the first that the status text takes at the pane's width.
+    const int extra = status->text().isEmpty()
+        ? 0
+        : std::max(status->heightForWidth(width) - status->heightForWidth(QWIDGETSIZE_MAX), 0);
+    const int wanted = extra > 0 ? statusBar()->sizeHint().height() + extra : 0;
+    // A height fixed by somebody else stays.
+    if (statusBar()->minimumHeight() != fittedStatusBarHeight || wanted == fittedStatusBarHeight)
+        return;
+    fittedStatusBarHeight = wanted;
+    statusBar()->setMinimumHeight(wanted);
 }
 
 bool RMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == statusBar())
         layoutStatusPanes();
+    // A new text of a pane asks the status bar for a new layout.
+    if (event->type() == QEvent::LayoutRequest && watched == statusBar())
+        fitStatusBarHeight();
     if (event->type() == QEvent::Resize && watched == scroll && canvasPtr)
         canvasPtr->setAllowDraggingFlag();
     return QMainWindow::eventFilter(watched, event);

@@ -700,6 +700,23 @@ void closeOtherViews(RMainWindow& w)
     manager->selectView(keep);
 }
 
+// The pairs of neighbouring section stations and their flows go to a collection of their own.
+void geostrophicFlows(RMainWindow& w)
+{
+    RCollection* collection = w.currentCollection();
+    RView* view = w.currentView();
+    RCollectionManager* manager = w.collectionManager();
+    if (!collection || !view || !view->mapWin || !manager)
+        return;
+    const QString dir = collection->baseDir() + QStringLiteral("GeoVel");
+    QDir().mkpath(dir);
+    QString path = view->fileName();
+    if (!w.getFileNameDlg(QStringLiteral("Exporting Geostrophic Transports..."), 3,
+                          QStringLiteral("QEL Collections (*.qel)"), dir + QLatin1Char('/'), path, true, QString()))
+        return;
+    manager->exportGeostrophicFlows(path, &view->mapWin->section);
+}
+
 void reloadView(RMainWindow& w)
 {
     RView* view = w.currentView();
@@ -718,6 +735,17 @@ void addToolCommands(RMainWindow& w)
 {
     w.setCommandHandler(180, [&w] { findDuplicates(w); });
     w.setCommandHandler(185, [&w] { w.showCalculator(); });
+    const auto managed = [&w](void (RCollectionManager::*operation)()) {
+        return [&w, operation] {
+            if (RCollectionManager* manager = w.collectionManager())
+                (manager->*operation)();
+        };
+    };
+    w.setCommandHandler(181, managed(&RCollectionManager::runBoxAveraging));
+    w.setCommandHandler(182, [&w] { geostrophicFlows(w); });
+    w.setCommandHandler(183, managed(&RCollectionManager::run3DEstimation));
+    w.setCommandHandler(384, managed(&RCollectionManager::run2DEstimation));
+    w.setCommandHandler(391, managed(&RCollectionManager::run1DEstimation));
     for (int id : {187, 190})
         w.setCommandHandler(id, [&w, id] { outlierScan(w, id); });
     for (int id : {188, 189})

@@ -95,7 +95,8 @@ QEL::Status RDataWindow::draw(QPainter* painter, RPostscript* ps, RWindow*)
     const bool screen = painter && !offScreen;
     // Exported drawings carry the window's graphics objects; on screen they keep their own pieces.
     const bool withObjects = ps || offScreen;
-    if (screen) {
+    // An image of the window covers what the screen's window covers.
+    if (painter) {
         const int margin = int(0.25 * xPixelsPerCm);
         RWindow::boundingRect = plotRect.adjusted(-margin, -margin, margin, margin);
     }

@@ -140,7 +140,7 @@ QEL::Status RPostscript::fail(QEL::Status status)
 }
 
 QEL::Status RPostscript::openFile(const QString& path, bool portrait, const QRect& boundingBox, double fontFactor,
-                                  bool eps)
+                                  bool eps, const QString& documentName)
 {
     cleanup();
     if (sPSPreamble.isEmpty() || !QFileInfo(sPSPreamble).isFile())
@@ -150,7 +150,7 @@ QEL::Status RPostscript::openFile(const QString& path, bool portrait, const QRec
         const QEL::Status status = qFileError2qelStatus(file->error());
         return fail(status != QEL::NoErr ? status : QEL::FileOpenErr);
     }
-    title = QString::fromLatin1(commentText(QFileInfo(path).fileName()));
+    title = QString::fromLatin1(commentText(documentName.isEmpty() ? QFileInfo(path).fileName() : documentName));
     writeError = QEL::NoErr;
     const QEL::Status status = writeIntroduction(portrait, boundingBox, fontFactor, eps);
     return status != QEL::NoErr ? fail(status) : QEL::NoErr;
@@ -372,19 +372,26 @@ QEL::Status RPostscript::setUsrSys(double xMin, double xMax, double xLength, dou
 void RPostscript::bbFromScrBb(QRect& bb, const QRect& screen, double canvasHeight, double xPixelsPerCm,
                               double yPixelsPerCm, bool portrait) const
 {
+    int x1, x2, yLow, yHigh;
+    paperBox(screen, canvasHeight, xPixelsPerCm, yPixelsPerCm, x1, x2, yLow, yHigh);
+    if (portrait)
+        bb.setCoords(std::max(x1, 0), std::min(yHigh, 835), std::min(x2, 590), std::max(yLow, 0));
+    else
+        bb.setCoords(std::max(kiyMax - yHigh, 0), std::min(x2, 835), std::min(kiyMax - yLow, 590), std::max(x1, 0));
+}
+
+void RPostscript::paperBox(const QRect& screen, double canvasHeight, double xPixelsPerCm, double yPixelsPerCm,
+                           int& x1, int& x2, int& yLow, int& yHigh) const
+{
     const double e = scaleFactor * ptPerCm;
     const int ox = int(xOffset * e);
     const int oy = int(yOffset * e);
     int sx1, sy1, sx2, sy2;
     screen.getCoords(&sx1, &sy1, &sx2, &sy2);
-    const int x1 = int(sx1 * e / xPixelsPerCm) + ox;
-    const int x2 = int(sx2 * e / xPixelsPerCm) + ox;
-    const int yLow = int((canvasHeight - sy2) * e / yPixelsPerCm) + oy;
-    const int yHigh = int((canvasHeight - sy1) * e / yPixelsPerCm) + oy;
-    if (portrait)
-        bb.setCoords(std::max(x1, 0), std::min(yHigh, 835), std::min(x2, 590), std::max(yLow, 0));
-    else
-        bb.setCoords(std::max(kiyMax - yHigh, 0), std::min(x2, 835), std::min(kiyMax - yLow, 590), std::max(x1, 0));
+    x1 = int(sx1 * e / xPixelsPerCm) + ox;
+    x2 = int(sx2 * e / xPixelsPerCm) + ox;
+    yLow = int((canvasHeight - sy2) * e / yPixelsPerCm) + oy;
+    yHigh = int((canvasHeight - sy1) * e / yPixelsPerCm) + oy;
 }
 
 void RPostscript::scale(QRect& bb, const QRect& screen, int canvasWidth, int canvasHeight, double xPixelsPerCm,
@@ -400,17 +407,10 @@ void RPostscript::scale(QRect& bb, const QRect& screen, int canvasWidth, int can
         scaleFactor = base
             / std::max(canvasWidth / xPixelsPerCm / paper.width(), canvasHeight / yPixelsPerCm / paper.height());
     } else {
-        bbFromScrBb(bb, screen, canvasHeight, xPixelsPerCm, yPixelsPerCm, portrait);
-        int x1, y1, x2, y2;
-        bb.getCoords(&x1, &y1, &x2, &y2);
-        if (!portrait) {
-            const int px1 = y2;
-            const int px2 = y1;
-            y1 = kiyMax - x1;
-            y2 = kiyMax - x2;
-            x1 = px1;
-            x2 = px2;
-        }
+        // The rectangle as the base placement puts it on the unturned paper, not cut to the page:
+        // a drawing larger than the page is fitted whole.
+        int x1, x2, y2, y1;
+        paperBox(screen, canvasHeight, xPixelsPerCm, yPixelsPerCm, x1, x2, y2, y1);
         const double w = x2 - x1;
         const double h = y1 - y2;
         // Printable area: x low, y high, x high, y low.

@@ -50,8 +50,10 @@ public:
 
     // Opens a document at path and writes its introduction; 25 when the prolog file is missing
     // (nothing is created). boundingBox holds the lower-left corner in x1, y2 and the upper-right
-    // one in x2, y1, in points.
-    QEL::Status openFile(const QString& path, bool portrait, const QRect& boundingBox, double fontFactor, bool eps);
+    // one in x2, y1, in points. The title is documentName, else the file name of path (a document
+    // written aside first is titled after its target).
+    QEL::Status openFile(const QString& path, bool portrait, const QRect& boundingBox, double fontFactor, bool eps,
+                         const QString& documentName = QString());
     // Writes the page end and puts the document in place; returns the first write error of the
     // document, which then leaves no file behind (9 when no document is open).
     QEL::Status close();
@@ -121,6 +123,10 @@ public:
     double pageYOffset() const { return yOffset; }
 
 private:
+    // The rectangle of canvas pixels in points of the unturned paper at the current placement,
+    // uncapped: x from x1 to x2, y from yLow to yHigh.
+    void paperBox(const QRect& screen, double canvasHeight, double xPixelsPerCm, double yPixelsPerCm, int& x1,
+                  int& x2, int& yLow, int& yHigh) const;
     QEL::Status writeIntroduction(bool portrait, const QRect& boundingBox, double fontFactor, bool eps);
     QEL::Status copyPrologue();
     QEL::Status objectBegin(const QByteArray& name, bool saveState);

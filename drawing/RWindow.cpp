@@ -574,7 +574,7 @@ void RWindow::setBoundingRect(const QRect& rect, double margin, bool extend)
     QRect r = rect.adjusted(-m, -m, m, m);
     if (extend && boundingRect.isValid())
         r = r.united(boundingRect);
-    boundingRect = r.intersected(QRect(0, 0, effCanvasWidth, effCanvasHeight));
+    boundingRect = r.intersected(drawableArea());
 }
 
 void RWindow::setBoundingRect(const QPolygon& polygon, double margin, bool extend)

@@ -520,6 +520,15 @@ public:
     // As set; 0 when not.
     int canvasWidth = 0;
     int canvasHeight = 0;
+    // Pixels around the canvas that a drawing may reach: an image export draws labels beyond the
+    // canvas's edges into a border of its picture. 0 on screen.
+    int canvasMargin = 0;
+    // The canvas with its margin: where drawing, clipping and bounding rectangles may reach.
+    QRect drawableArea() const
+    {
+        return QRect(-canvasMargin, -canvasMargin, effCanvasWidth + 2 * canvasMargin,
+                     effCanvasHeight + 2 * canvasMargin);
+    }
     // Redirected off screen: transformation changes leave objects and templates alone.
     bool offScreen = false;
     bool clipping = false;

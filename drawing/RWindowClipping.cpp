@@ -77,7 +77,7 @@ void RWindow::clip(QPainter* painter, double color, LineWidth width)
 void RWindow::unclip(QPainter* painter)
 {
     if (painter)
-        painter->setClipRect(QRect(0, 0, effCanvasWidth, effCanvasHeight), Qt::ReplaceClip);
+        painter->setClipRect(drawableArea(), Qt::ReplaceClip);
     clipping = false;
 }
 

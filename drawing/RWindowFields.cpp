@@ -238,7 +238,7 @@ void RWindow::drawContourLabels(QPainter* painter, RPostscript* ps, const QList<
 {
     if (painter) {
         QRegion region = painter->hasClipping() ? painter->clipRegion()
-                                                : QRegion(0, 0, effCanvasWidth, effCanvasHeight);
+                                                : QRegion(drawableArea());
         for (const RContourLabel& label : labels) {
             DRAWLABELINFO info;
             drawString(painter, nullptr, QString::number(label.spec.level, 'g', 6), label.x, label.y, label.angle,

@@ -44,7 +44,8 @@ void RWindow::drawString(QPainter* painter, RPostscript* ps, const QString& text
         QTransform anchor;
         anchor.translate(pixelX(x), pixelY(y));
         anchor.rotate(-angle);
-        painter->setWorldTransform(anchor);
+        // Within the caller's transformation: an image export shifts the whole drawing by its border.
+        painter->setWorldTransform(anchor * outer);
         if (fillColor > -1) {
             painter->setBrush(QBrush(colorScale.colorf(fillColor)));
             painter->setPen(Qt::NoPen);

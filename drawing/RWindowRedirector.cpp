@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-RWindowRedirector::RWindowRedirector(RWindow* window, int width, int height, double deviceFactor, bool offScreen)
+RWindowRedirector::RWindowRedirector(RWindow* window, int width, int height, double deviceFactor, bool offScreen,
+                                     int margin)
     : window(window), requestedOffScreen(offScreen)
 {
     if (!window)
@@ -16,6 +17,7 @@ RWindowRedirector::RWindowRedirector(RWindow* window, int width, int height, dou
     savedOffScreen = window->offScreen;
     savedDeviceFactor = window->fontSizeDeviceFactor;
     savedBoundingRect = window->boundingRect;
+    savedMargin = window->canvasMargin;
     // An unset canvas draws at its effective width, which is never 0.
     if (deviceFactor == -1)
         deviceFactor = savedDeviceFactor * fontDeviceAdjustmentFactor(double(width) / window->effCanvasWidth);
@@ -23,6 +25,7 @@ RWindowRedirector::RWindowRedirector(RWindow* window, int width, int height, dou
     objects.reserve(window->gObjList.size());
     for (const RGObject* object : qAsConst(window->gObjList))
         objects.append({object->painted, object->boundingRect, object->pickPolygons, object->pieces});
+    window->canvasMargin = margin;
     window->setCanvas(width, height, offScreen);
     window->setFontSizeDeviceFactor(deviceFactor);
 }
@@ -31,6 +34,7 @@ RWindowRedirector::~RWindowRedirector()
 {
     if (!window)
         return;
+    window->canvasMargin = savedMargin;
     window->setCanvas(savedWidth, savedHeight, requestedOffScreen);
     window->setFontSizeDeviceFactor(savedDeviceFactor);
     window->offScreen = savedOffScreen;

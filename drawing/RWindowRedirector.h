@@ -14,8 +14,9 @@ class RWindow;
 class RWindowRedirector
 {
 public:
-    // A device factor of -1 scales the current one with the width ratio of the new canvas.
-    RWindowRedirector(RWindow* window, int width, int height, double deviceFactor, bool offScreen);
+    // A device factor of -1 scales the current one with the width ratio of the new canvas; margin
+    // is the border around the new canvas that the drawing may reach.
+    RWindowRedirector(RWindow* window, int width, int height, double deviceFactor, bool offScreen, int margin = 0);
     RWindowRedirector(const RWindowRedirector&) = delete;
     RWindowRedirector& operator=(const RWindowRedirector&) = delete;
     ~RWindowRedirector();
@@ -32,6 +33,7 @@ private:
     RWindow* window = nullptr;
     int savedWidth = 0;
     int savedHeight = 0;
+    int savedMargin = 0;
     bool savedOffScreen = false;
     bool requestedOffScreen = false;
     double savedDeviceFactor = 1;

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -215,9 +216,13 @@ bool drawStamped(QPainter* painter, const RWindow& window, const double* x, cons
 
 bool symbolstamps::paintsStamps(QPainter* painter)
 {
+    // A shift by whole pixels (the border of an image export) moves every stamp's pixel alike.
+    auto wholePixelShift = [](const QTransform& t) {
+        return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    };
     return painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster
            && painter->opacity() == 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver
-           && painter->deviceTransform().isIdentity() && painter->combinedTransform().isIdentity();
+           && wholePixelShift(painter->deviceTransform()) && wholePixelShift(painter->combinedTransform());
 }
 
 bool symbolstamps::takeStamp(const RWindow& window, QPainter::RenderHints hints,

@@ -15,6 +15,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int shownPathLength = 90;
@@ -39,6 +41,43 @@ void prepareLayers(DataForOGR& output, const QList<RGObject*>& objects, const RG
         output.createLayer(wkbPolygon, nullptr);
     if (kind == otSymbol && !output.pointLayer && holdsKind(objects, otSymbolSet))
         output.createLayer(wkbMultiPoint, "Name");
+}
+
+// The layer an object's features go to: 0 the point layer, 1 the line-or-polygon layer; any other
+// object keeps its place after the one before it.
+int layerRank(const RGObject* object, int previous)
+{
+    switch (RGObject::getObjType(object)) {
+    case otSymbol:
+    case otSymbolSet:
+        return 0;
+    case otLine:
+    case otPolyline:
+    case otPolygon:
+        return 1;
+    default:
+        return previous;
+    }
+}
+
+// The objects ordered layer by layer, each layer's in their own order: the KML driver cannot go
+// back to a layer once another one has taken a feature.
+QList<RGObject*> layerByLayer(const QList<RGObject*>& objects)
+{
+    std::vector<std::pair<int, RGObject*>> ranked;
+    ranked.reserve(size_t(objects.size()));
+    int rank = 0;
+    for (RGObject* object : objects) {
+        rank = layerRank(object, rank);
+        ranked.emplace_back(rank, object);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<RGObject*> ordered;
+    ordered.reserve(objects.size());
+    for (const auto& r : ranked)
+        ordered << r.second;
+    return ordered;
 }
 
 // The warning of a failed object; codes 1 and 2 stop the export silently.
@@ -150,7 +189,7 @@ void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, 
 
     const QList<RGObject*> list = objects ? *objects : QList<RGObject*>();
     int failure = 0;
-    for (RGObject* object : list) {
+    for (RGObject* object : gob ? list : layerByLayer(list)) {
         if (gob) {
             object->save(gob->stream(), window);
             continue;

@@ -73,7 +73,8 @@ RImporter::RImporter(RMainWindowServices* mainWindow, int importActionID, const 
     }
     createResources();
     titleText = QStringLiteral("%1 Data Import").arg(format);
-    captionText = QStringLiteral("Select %1 File(s)").arg(format);
+    // The file dialog's title is read, not matched: the format's name in plain words.
+    captionText = QStringLiteral("Select %1 File(s)").arg(QString(format).replace(QLatin1Char('_'), QLatin1Char(' ')));
     defaultBaseName = QStringLiteral("%1_Collection_").arg(format) + stamp;
     filter += QStringLiteral(";;File List Files (*.lst *.LST);;All Files (*)");
     if (mainWindow) {

@@ -175,8 +175,8 @@ bool RMapWindow::onScreen(QPainter* painter) const
 
 void RMapWindow::drawMap(QPainter* painter, RPostscript* ps)
 {
-    const bool screen = onScreen(painter);
-    if (screen) {
+    // An image of the map covers what the screen's map covers.
+    if (painter) {
         const int margin = int(0.25 * xPixelsPerCm);
         RWindow::boundingRect = plotRect.adjusted(-margin, -margin, margin, margin);
     }

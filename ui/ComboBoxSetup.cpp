@@ -374,6 +374,14 @@ int setupPaletteCB(QComboBox* box, const QStringList& paletteFiles, const QStrin
     return box->count();
 }
 
+QStringList paletteChoices(const QStringList& paletteFiles)
+{
+    for (const QString& file : paletteFiles)
+        if (QFileInfo(file).baseName().compare(RColorScale::dfltPaletteName, Qt::CaseInsensitive) == 0)
+            return paletteFiles;
+    return QStringList(RColorScale::dfltPaletteName) + paletteFiles;
+}
+
 void keepStoredColor(QComboBox* box, QList<int>& ids, const RColorScale* colorScale, int currentId)
 {
     if (currentId < 0 || ids.contains(currentId))

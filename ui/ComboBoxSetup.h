@@ -73,6 +73,9 @@ QList<double> setupOCStempCB(QComboBox* box, double temperature);
 // Returns the number of items.
 int setupPaletteCB(QComboBox* box, const QStringList& paletteFiles, const QString& currentPalette,
                    int& defaultIndex);
+// The palettes a palette choice offers: the built-in one first, unless a file of its name stands
+// in for it, then the files.
+QStringList paletteChoices(const QStringList& paletteFiles);
 
 // A stored colour id that the list does not offer (a palette position past its last item, or beyond
 // the palette) is appended as one more numbered item, a swatch where the palette has the position,

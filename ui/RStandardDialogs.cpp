@@ -172,7 +172,9 @@ bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QW
     path = dialog.selectedFiles().value(0);
     if (path.isEmpty())
         return false;
-    autoAppendExtension(path, dialog.selectedNameFilter());
+    // A typed suffix of any offered format is the user's choice; only a name without one gets the filter's.
+    if (!hasOfferedSuffix(path, dialog.nameFilters()))
+        autoAppendExtension(path, dialog.selectedNameFilter());
     if (saving && confirmOverwrite)
         return confirmFileOverWrite(parent, path);
     return true;

@@ -3,9 +3,13 @@
 #include "util/host/RMainWindowServices.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TextQuery::TextQuery(const QString& title, const QString& label, const QString& text) : RDialog(nullptr)
 {
@@ -18,6 +22,11 @@ TextQuery::TextQuery(const QString& title, const QString& label, const QString& 
     layout->addWidget(new QLabel(label, this));
     layout->addWidget(edit);
     layout->addWidget(buttons);
+    // The title names what is asked for (a variable's whole name): the box is wide enough to show
+    // it beside the title bar's buttons.
+    const QFontMetrics titleMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int buttonsRoom = 4 * titleMetrics.height() + 40;
+    setMinimumWidth(std::max(minimumSizeHint().width(), titleMetrics.horizontalAdvance(title) + buttonsRoom));
 }
 
 QString TextQuery::text() const

@@ -200,26 +200,52 @@ int shortenPath(QString& out, const QString& path, int maxLength, bool nativeSep
     return out.size();
 }
 
+namespace {
+// One filter of a file dialog; patterns may be several, separated by spaces.
+QString filterItem(const QString& description, const QString& patterns)
+{
+    const QString lower = patterns.toLower();
+    const QString upper = patterns.toUpper();
+    return lower == upper ? QStringLiteral("%1 (%2)").arg(description, patterns)
+                          : QStringLiteral("%1 (%2 %3)").arg(description, lower, upper);
+}
+} // namespace
+
 QString compositeFileFilter(const QStringList& descriptions, const QStringList& patterns)
 {
     QStringList items;
-    for (int i = 0; i < descriptions.size(); ++i) {
-        const QString pattern = patterns.value(i);
-        const QString lower = pattern.toLower();
-        const QString upper = pattern.toUpper();
-        items << (lower == upper ? QStringLiteral("%1 (%2)").arg(descriptions[i], pattern)
-                                 : QStringLiteral("%1 (%2 %3)").arg(descriptions[i], lower, upper));
-    }
+    for (int i = 0; i < descriptions.size(); ++i)
+        items << filterItem(descriptions[i], patterns.value(i));
     return items.join(QLatin1String(";;"));
 }
 
 QString fileFilterFromExtension(const QStringList& descriptions, const QStringList& patterns, const QString& ext)
 {
     const QString wanted = QLatin1Char('*') + ext.toLower();
-    const int i = patterns.indexOf(wanted);
-    if (i < 0)
-        return QString();
-    return QStringLiteral("%1 (%2 %3)").arg(descriptions.value(i), patterns[i], patterns[i].toUpper());
+    for (int i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(wanted))
+            return filterItem(descriptions.value(i), patterns[i]);
+    }
+    return QString();
+}
+
+bool hasOfferedSuffix(const QString& name, const QStringList& filters)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    for (const QString& filter : filters) {
+        const int open = filter.lastIndexOf(QLatin1Char('('));
+        const int close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            continue;
+        for (const QString& pattern : filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            // "*" and "*.*" take every name: they name no format.
+            if (pattern == QLatin1String("*") || pattern.contains(QLatin1String(".*")))
+                continue;
+            if (QDir::match(pattern, fileName))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool autoAppendExtension(QString& name, const QString& filter)

@@ -46,8 +46,12 @@ int shortenPath(QString& out, const QString& path, int maxLength, bool nativeSep
 
 // File-dialog filter items "Description (*.ext *.EXT)" joined by ";;".
 QString compositeFileFilter(const QStringList& descriptions, const QStringList& patterns);
-// The one item whose pattern is "*" + ext in lower case; empty when none is.
+// The one item (as compositeFileFilter writes it) one of whose patterns is "*" + ext in lower
+// case; empty when none is.
 QString fileFilterFromExtension(const QStringList& descriptions, const QStringList& patterns, const QString& ext);
+// Whether the file name matches a pattern of one of the filter items, "*" and "*.*" aside: a name
+// the user gave a format of the dialog's.
+bool hasOfferedSuffix(const QString& name, const QStringList& filters);
 // Appends the first extension of a filter item to a name carrying none of its
 // extensions; true when the name was changed.
 bool autoAppendExtension(QString& name, const QString& filter);

@@ -92,6 +92,62 @@ QString toQString(const QString& text)
     return result;
 }
 
+QString plainUnitsText(const QString& units)
+{
+    if (!units.contains(QLatin1Char('~')) && !units.contains(QLatin1String("&#")))
+        return units;
+    QString result;
+    result.reserve(units.size());
+    bool symbol = false;
+    auto append = [&](QChar c) {
+        if (symbol && c == QLatin1Char('m'))
+            result.append(QLatin1Char('u'));
+        else if (symbol && c == QLatin1Char('W'))
+            result.append(QLatin1String("ohm"));
+        else
+            result.append(toQChar(c, symbol ? 1 : 0));
+    };
+    const int n = units.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = units.at(i);
+        if (c == QLatin1Char('&') && i + 1 < n && units.at(i + 1) == QLatin1Char('#')) {
+            const int end = units.indexOf(QLatin1Char(';'), i + 2);
+            if (end >= 0) {
+                const QString code = units.mid(i + 2, end - i - 2);
+                bool ok = false;
+                const uint u = code.startsWith(QLatin1Char('x')) ? code.mid(1).toUInt(&ok, 16) : code.toUInt(&ok, 10);
+                if (ok && u > 0 && u < 0x110000)
+                    result.append(QString::fromUcs4(&u, 1));
+                i = end + 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('~') && i + 1 < n) {
+            const QChar code = units.at(i + 1);
+            if (code == QLatin1Char('#') || code == QLatin1Char('$')) {
+                symbol = code == QLatin1Char('$');
+                i += 2;
+                continue;
+            }
+            if (code == QLatin1Char('%')) {
+                result.append(QLatin1String("1e-3"));
+                i += 2;
+                continue;
+            }
+            if (code == QLatin1Char('^') || code == QLatin1Char('_')) {
+                if (i + 2 < n)
+                    append(units.at(i + 2));
+                i += 3;
+                continue;
+            }
+        }
+        append(c);
+        ++i;
+    }
+    return result;
+}
+
 bool cleanString(QString& text)
 {
     if (!text.contains(QLatin1Char('~')))

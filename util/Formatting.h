@@ -14,6 +14,10 @@
 QString toQString(const QString& text);
 // Removes the markup in place ("~%" becomes "%0"); true when the text held a tilde.
 bool cleanString(QString& text);
+// Units as a units parser reads them ("~$m~#mol kg~^-~^1" is "umol kg-1"): markup removed,
+// raised characters as plain exponents, the symbol font's mu and Omega as "u" and "ohm", the
+// per-mille sign as "1e-3", character references as their characters.
+QString plainUnitsText(const QString& units);
 // Symbol-font look-up: c unchanged unless font is 1 and c has a symbol in 1..127.
 QChar toQChar(QChar c, int font);
 // Every character marked with marker ("~^" or "~_"); font switches survive.

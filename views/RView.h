@@ -380,15 +380,17 @@ public:
     // The canvas (-1), the map (0) or data window windowID with its group as an image in the format
     // of the path's lower-case suffix, or as EPS for "eps". dpi is asked for (and written back) when
     // below 1 or when askResolution; in batch mode nothing is asked. A QEL::Status: 1 cancelled or no
-    // picture to be had, 10 the image not written, or the status of saveAsPostScript.
-    int exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent);
+    // picture to be had, 10 the image not written, or the status of saveAsPostScript. "ps" writes
+    // PostScript too. documentName titles a PostScript document written aside under another name.
+    int exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
+                       const QString& documentName = QString());
     // The picture an image export draws on: the canvas size times dpi over the screen's, cut to whole
     // pixels; empty when there is none to be had.
     static QSize exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi);
     // The windows of the id as an EPS file of their area widened by 0.35 cm; a data window with the
     // map's area too when includeMap. The writer's status (25 without the prolog), no file on failure.
     int saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                         bool showCollectionInfo);
+                         bool showCollectionInfo, const QString& documentName = QString());
     // The map (0) or a data window drawn on the geographic map as an interrupted world map. False when
     // the data window is missing or not on the map, or when the page's file was not written; a
     // negative id writes nothing and gives true.

@@ -45,6 +45,9 @@ namespace {
 
 const QString exportTitle = QStringLiteral("Exporting Window Data") + QChar(0x2026);
 
+// The border around the canvas, in cm of the screen, that an image export's picture has for labels.
+constexpr double exportMarginCm = 3.0;
+
 // Highlighting of the current station off while an export draws, on again on every way out, with
 // the canvas composed again in full.
 class HighlightPause
@@ -115,6 +118,23 @@ private:
     int level = 0;
 };
 
+// A window's rectangle as a graphics object of the canvas, put back when it goes: drawing at an
+// export's scale sets it, and the screen's composition and later exports would take it up.
+class ObjectRectKeeper
+{
+public:
+    explicit ObjectRectKeeper(RGObject* object) : object(object), saved(object->boundingRect) { }
+    ObjectRectKeeper(const ObjectRectKeeper&) = delete;
+    ObjectRectKeeper& operator=(const ObjectRectKeeper&) = delete;
+    ~ObjectRectKeeper() { object->boundingRect = saved; }
+    // The rectangle of the screen's composition; invalid when the window was never shown.
+    QRect savedRect() const { return saved; }
+
+private:
+    RGObject* object;
+    QRect saved;
+};
+
 void unite(QRect& united, const QRect& rect)
 {
     if (rect.isValid())
@@ -174,14 +194,15 @@ bool RView::isUnattended() const
     return mainWindow && mainWindow->isBatchMode();
 }
 
-int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent)
+int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
+                          const QString& documentName)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     HighlightPause highlighting(this);
     if (!cnvsWin)
         return QEL::UserAbort;
 
-    if (suffix == QLatin1String("eps")) {
+    if (suffix == QLatin1String("eps") || suffix == QLatin1String("ps")) {
         RWindow* shown = window(windowID, false);
         // Proposed as the dialog would: the page turned to the plot's aspect, a single window fitted.
         bool portrait = shown && shown->yLength > shown->xLength;
@@ -192,7 +213,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
             if (dialog.exec() != QDialog::Accepted)
                 return QEL::UserAbort;
         }
-        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo);
+        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo, documentName);
     }
 
     const int screenDpi = int(cnvsWin->xPixelsPerCm * 2.54);
@@ -216,9 +237,12 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
 
     const double factor = double(dpi) / std::max(1, screenDpi);
     const QSize size = exportPictureSize(QSize(cnvsWin->effCanvasWidth, cnvsWin->effCanvasHeight), dpi, screenDpi);
+    // Labels beside windows at the canvas's edges reach beyond it: the picture has a border for them,
+    // and the cut below keeps what was drawn there.
+    const int margin = size.isEmpty() ? 0 : int(std::ceil(exportMarginCm * cnvsWin->xPixelsPerCm * factor));
     QImage picture;
     if (!size.isEmpty())
-        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture = QImage(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return QEL::UserAbort;
     picture.fill(transparent ? QColor(Qt::transparent)
@@ -233,11 +257,13 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        const int w = picture.width();
-        const int h = picture.height();
+        painter.translate(margin, margin);
+        const int w = size.width();
+        const int h = size.height();
         bool aborted = false;
+        // The canvas too: the data windows' axis titles are the canvas's objects, placed and sized by it.
+        RWindowRedirector canvasRedirect(cnvsWin, w, h, -1, true, margin);
         if (windowID == -1) {
-            RWindowRedirector redirect(cnvsWin, w, h, -1, true);
             cnvsWin->drawGObjects(&painter, nullptr, false);
             aborted = level.step();
         }
@@ -246,26 +272,28 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
                 break;
             RDataWindow* dw = dataWins.at(k - 1);
             {
-                // The axis titles stand in the canvas's coordinates: the canvas takes the picture's size too.
-                RWindowRedirector canvas(cnvsWin, w, h, -1, true);
-                RWindowRedirector redirect(dw, w, h, -1, true);
+                const ObjectRectKeeper keep(dw);
+                RWindowRedirector redirect(dw, w, h, -1, true, margin);
                 dw->draw(&painter, nullptr, cnvsWin);
                 unite(united, dw->RWindow::boundingRect);
+                // What the screen's window covers, at the picture's scale.
+                unite(united, RWindow::scaledRect(keep.savedRect(), factor));
             }
             lastScale = &dw->colorScale;
             aborted = level.step();
         }
         if (!aborted && windowID <= 0 && mapWin) {
             {
-                RWindowRedirector redirect(mapWin, w, h, -1, true);
+                const ObjectRectKeeper keep(mapWin);
+                RWindowRedirector redirect(mapWin, w, h, -1, true, margin);
                 mapWin->draw(&painter, nullptr, cnvsWin);
                 unite(united, mapWin->RWindow::boundingRect);
+                unite(united, RWindow::scaledRect(keep.savedRect(), factor));
             }
             lastScale = &mapWin->colorScale;
             aborted = level.step();
         }
         if (!aborted && windowID == -1) {
-            RWindowRedirector redirect(cnvsWin, w, h, -1, true);
             cnvsWin->drawGObjects(&painter, nullptr, true);
             // The objects' rectangles of this drawing, at the picture's scale.
             QRect objects;
@@ -278,7 +306,8 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
         }
     }
 
-    const QRect cut = united.isValid() ? united.intersected(picture.rect()) : picture.rect();
+    const QRect cut = united.isValid() ? united.translated(margin, margin).intersected(picture.rect())
+                                       : picture.rect().adjusted(margin, margin, -margin, -margin);
     QImage image = picture.copy(cut);
     if (suffix == QLatin1String("gif") && lastScale)
         image = image.convertToFormat(QImage::Format_Indexed8, lastScale->colorTable());
@@ -303,7 +332,7 @@ QSize RView::exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi)
 }
 
 int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                            bool showCollectionInfo)
+                            bool showCollectionInfo, const QString& documentName)
 {
     if (!cnvsWin)
         return QEL::FileErr;
@@ -327,7 +356,8 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
               << (mapWin && mapWin->section.defined ? mapWin->section.filePath() : QString());
         RPostscript::collectionStampBox(page, portrait, stamp, userAtHost(), fontFactor);
     }
-    const QEL::Status opened = ps.openFile(path, portrait, page, fontFactor, true);
+    const QEL::Status opened = ps.openFile(path, portrait, page, fontFactor,
+                                           QFileInfo(path).suffix().toLower() != QLatin1String("ps"), documentName);
     if (opened != QEL::NoErr)
         return opened;
 
@@ -339,18 +369,48 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
     else
         printing = std::make_unique<PrintingStatus>();
 
-    QPainter* painter = canvasWidget ? canvasWidget->painter() : nullptr;
-    if (windowID == -1)
-        cnvsWin->drawGObjects(painter, &ps, false);
-    for (int k : group) {
-        dataWins.at(k - 1)->draw(painter, &ps, cnvsWin);
-        if (level)
-            level->step();
+    // Labels are measured on a scratch picture of the canvas's size and resolution: drawing on the
+    // screen's would change what the screen's windows show and keep.
+    QPainter* screenPainter = canvasWidget ? canvasWidget->painter() : nullptr;
+    QImage scratch;
+    std::unique_ptr<QPainter> painter;
+    if (screenPainter && screenPainter->device()) {
+        scratch = QImage(cnvsWin->effCanvasWidth, cnvsWin->effCanvasHeight, QImage::Format_ARGB32_Premultiplied);
+        if (!scratch.isNull()) {
+            const QPaintDevice* device = screenPainter->device();
+            scratch.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+            scratch.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+            scratch.fill(Qt::transparent);
+            painter = std::make_unique<QPainter>(&scratch);
+            painter->setRenderHints(screenPainter->renderHints());
+        }
     }
-    if (windowID <= 0 && mapWin)
-        mapWin->draw(painter, &ps, cnvsWin);
-    if (windowID == -1)
-        cnvsWin->drawGObjects(painter, &ps, true);
+    const int w = cnvsWin->effCanvasWidth;
+    const int h = cnvsWin->effCanvasHeight;
+    auto off = [&](RWindow* window) {
+        return std::make_unique<RWindowRedirector>(window, w, h, window->fontSizeDeviceFactor, true);
+    };
+    {
+        const auto canvasOff = off(cnvsWin);
+        if (windowID == -1)
+            cnvsWin->drawGObjects(painter.get(), &ps, false);
+        for (int k : group) {
+            RDataWindow* dw = dataWins.at(k - 1);
+            const ObjectRectKeeper keep(dw);
+            const auto windowOff = off(dw);
+            dw->draw(painter.get(), &ps, cnvsWin);
+            if (level)
+                level->step();
+        }
+        if (windowID <= 0 && mapWin) {
+            const ObjectRectKeeper keep(mapWin);
+            const auto mapOff = off(mapWin);
+            mapWin->draw(painter.get(), &ps, cnvsWin);
+        }
+        if (windowID == -1)
+            cnvsWin->drawGObjects(painter.get(), &ps, true);
+    }
+    painter.reset();
 
     QEL::Status status = QEL::NoErr;
     if (showCollectionInfo)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -402,6 +403,9 @@ void DlgSampleFilter::updateQfList()
         const int code = static_cast<unsigned char>(flag);
         item->setSelected(code >= bits.size() || bits.testBit(code));
     }
+    // The longest flag description is read whole: the list is as wide as it needs.
+    const int scrollBar = qfList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, qfList);
+    qfList->setMinimumWidth(qfList->sizeHintForColumn(0) + 2 * qfList->frameWidth() + scrollBar + 4);
     relaxQf->setEnabled(true);
     applyToAllQf->setEnabled(true);
 }

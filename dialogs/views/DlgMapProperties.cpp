@@ -464,7 +464,8 @@ void DlgMapProperties::fillControls()
     if (mapWindow)
         colorScale = mapWindow->colorScale;
     initial.palette = QFileInfo(colorScale.paletteName).baseName();
-    setupPaletteCB(form.ComboBox3, main ? main->palettesList() : QStringList(), initial.palette, defaultPalette);
+    setupPaletteCB(form.ComboBox3, paletteChoices(main ? main->palettesList() : QStringList()), initial.palette,
+                   defaultPalette);
 
     double tic = 0, longTic = 0;
     if (mapWindow) {

@@ -938,7 +938,7 @@ void DlgWinProperties::accept()
 
 void DlgWinProperties::fillGeneral()
 {
-    const QStringList palettes = mainWindow ? mainWindow->palettesList() : QStringList();
+    const QStringList palettes = paletteChoices(mainWindow ? mainWindow->palettesList() : QStringList());
     setupPaletteCB(form.cbPalette, palettes, copy->colorScale.paletteName, defaultPaletteIndex);
     // A palette that is not among the files stays offered, so that OK keeps it.
     const QString current = paletteBaseName(copy->colorScale.paletteName);

@@ -432,7 +432,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         if (isMeta && e.var->type() == V::METALONGITUDE)
             longitudeRecord = made.first();
         sideText += QStringLiteral("%1\t%2\t%3\t%4\n")
-                        .arg(name, e.var->nameLabel(), e.var->unitLabel(), e.var->commentLabel())
+                        .arg(name, e.var->nameLabel(), ncUnitsText(e.var->unitLabel()), e.var->commentLabel())
                         .toUtf8();
         return true;
     };

@@ -5,6 +5,7 @@
 #include "collection/QELStation.h"
 #include "derived/RDrvdVariable.h"
 #include "import/netcdf/NcAccess.h"
+#include "util/Formatting.h"
 #include "util/QEL.h"
 
 #include <netcdf.h>
@@ -104,6 +105,16 @@ QString ncVarNameForQelVar(const QELVariable* variable, int& counter)
     return QStringLiteral("var%1").arg(++counter);
 }
 
+QString ncUnitsText(const QString& unitLabel)
+{
+    static const char* const salinityScales[] = {"psu", "pss-78", "pss78", "pss"};
+    const QString units = plainUnitsText(unitLabel).trimmed();
+    for (const char* scale : salinityScales)
+        if (units.compare(QLatin1String(scale), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("1");
+    return units;
+}
+
 QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
                                        const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,
                                        bool withErr, bool withInfo, int infoStringLength, int infoStringDimId)
@@ -120,7 +131,8 @@ QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* v
     };
     QList<RNcVariableEx*> records;
     RNcVariableEx* value = make(name, dimIds, RNcVariableEx::Values, label, ncType);
-    ncCopyRecordText(value->units, variable->unitLabel());
+    // The label's markup is the program's drawing notation: readers of the file get the units as text.
+    ncCopyRecordText(value->units, ncUnitsText(variable->unitLabel()));
     ncCopyRecordText(value->comment, variable->commentLabel());
     value->stringLength = stringLength;
     records << value;

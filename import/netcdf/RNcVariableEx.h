@@ -50,6 +50,9 @@ public:
 int ncTypeFromValueType(int valueType);
 // "date_time", "latitude", "longitude", else "metavar%1" or "var%1" with counter raised first.
 QString ncVarNameForQelVar(const QELVariable* variable, int& counter);
+// The "units" text of a unit label: plain text without markup (plainUnitsText), and "1" for the
+// practical salinity scale's names ("psu", "PSS-78"), which UDUNITS does not know.
+QString ncUnitsText(const QString& unitLabel);
 // The value record and, when asked, its "_qc", "_err" and "_info" companions; the caller owns them.
 QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
                                        const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,

@@ -1,6 +1,8 @@
 #include "MenuWindowFixture.h"
 #include "Shots.h"
 
+#include "app/RDockWidget.h"
+#include "app/RDockWidgetTable.h"
 #include "collops/RKeyVarInfo.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
@@ -572,21 +574,6 @@ TEST_F(DerivedVarManagerTest, OkWithoutAChangeLeavesTheWindowsAlone)
 
 namespace {
 
-// A copy of an installed sample collection in the folder; the path of its collection file.
-QString copyOfInstalled(const QString& name, const QString& folder)
-{
-    const QString source = installDir() + "data/" + name;
-    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = folder + name + '/' + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target))
-            ADD_FAILURE() << "cannot copy " << file.toStdString();
-    }
-    return folder + name + '/' + name + ".qel";
-}
-
 // Potential density anomaly at 0 dbar from longitude, latitude, pressure, in-situ temperature
 // and practical salinity, one sample a line, as the oceanographers' own library computes it.
 QList<double> gswPotentialDensityAnomaly(const QByteArray& samples)
@@ -1005,4 +992,47 @@ TEST_F(DerivedVarManagerTest, ExpressionEditSavesTheMacro)
                          }),
               0);
     EXPECT_EQ(describe(coll), before);
+}
+
+// The docks show a variable the manager added at once, with its value for the current sample, as
+// the station reads it.
+TEST_F(DerivedVarManagerTest, AddedVariableShowsInTheSampleDock)
+{
+    ManagerWindow* w = startOver("dock.qel");
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    view->currentChanged(view->mapWin->validStations.stationId(1), 2, false);
+    RDockWidget* dock = w->dockWidget(RMainWindow::CurrSampleDock);
+    ASSERT_NE(dock, nullptr);
+    ASSERT_EQ(dock->table()->rowCount(), 3);
+    w->textAnswers = QStringList {"0"};
+    w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
+        emit tree(form)->itemDoubleClicked(kindItem(form, D::TEOS_POTDENSITY), 0);
+        child<QPushButton>(form, "okButton")->click();
+        return false;
+    };
+    w->action(54)->trigger();
+    RDrvdVariable* density = w->collection()->derivedVar(32000);
+    ASSERT_NE(density, nullptr);
+
+    RStation st(w->collection(), 10);
+    ASSERT_EQ(st.readData(view->currentStation), QEL::NoErr);
+    const double* values = st.data(density, false);
+    ASSERT_NE(values, nullptr);
+    const double expected = values[view->currentSample];
+    ASSERT_NE(expected, QEL::missDOUBLE);
+    int row = -1;
+    QStringList labels;
+    for (int r = 0; r < dock->table()->rowCount(); ++r) {
+        labels << dock->valueAt(r, 0);
+        if (labels.last().contains("Potential Density Anomaly"))
+            row = r;
+    }
+    ASSERT_GE(row, 0) << labels.join('|').toStdString();
+    EXPECT_NEAR(dock->valueAt(row, 1).toDouble(), expected, std::pow(10.0, -density->decimalCount()))
+        << dock->valueAt(row, 1).toStdString();
+    // Its flag is that of a value, not of a missing one.
+    EXPECT_EQ(dock->valueAt(row, 2), dock->valueAt(1, 2));
+    w->show();
+    saveShot(dock, "sample-dock-density.png");
 }

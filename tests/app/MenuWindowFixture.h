@@ -12,12 +12,29 @@
 #include "views/RView.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPair>
 #include <QPoint>
 #include <QTemporaryDir>
 
 #include <vector>
+
+// A copy of an installed sample collection in the folder; the path of its collection file.
+inline QString copyOfInstalled(const QString& name, const QString& folder)
+{
+    const QString source = installDir() + "data/" + name;
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = folder + name + '/' + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(file, target))
+            ADD_FAILURE() << "cannot copy " << file.toStdString();
+    }
+    return folder + name + '/' + name + ".qel";
+}
 
 // The main window with its menus looked at instead of shown: popups are recorded (a popup never
 // waits for anybody), and every dispatched id is recorded before it runs.

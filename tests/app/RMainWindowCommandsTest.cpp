@@ -13,8 +13,10 @@
 #include "maps/RGeographicMap.h"
 #include "util/RConfig.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -32,12 +34,14 @@ class CommandWindow : public MenuWindow
 {
 public:
     bool getFileNameDlg(const QString& caption, int mode, const QString& filters, const QString& startDir,
-                        QString& path, bool, const QString& presetFilter) override
+                        QString& path, bool overwrite, const QString& presetFilter) override
     {
         fileDialogs << QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
                            .arg(caption)
                            .arg(mode)
                            .arg(filters, startDir, path, presetFilter);
+        if (realFileDialog)
+            return RMainWindow::getFileNameDlg(caption, mode, filters, startDir, path, overwrite, presetFilter);
         if (fileAnswers.isEmpty() || fileAnswers.first().isNull()) {
             if (!fileAnswers.isEmpty())
                 fileAnswers.removeFirst();
@@ -90,6 +94,8 @@ public:
     QHash<QString, QList<LeastAnswer>> leastAnswers;
     QList<int> draws;
     bool realViewer = false;
+    // The file dialog itself runs, answered by the standard scripts.
+    bool realFileDialog = false;
     bool urlOpens = true;
     bool realStart = false;
     bool programStarts = true;
@@ -574,7 +580,7 @@ TEST_F(CommandTableTest, OpenAppFile)
     EXPECT_TRUE(w->collection() == nullptr || w->collection()->filePath() != second);
 }
 
-// Save Canvas As starts in the collection's folder with GIF preset, then where the last image
+// Save Canvas As starts in the collection's folder with PNG preset, then where the last image
 // went with its format; the resolution and the file are remembered.
 TEST_F(CommandTableTest, SaveCanvasAs)
 {
@@ -586,7 +592,8 @@ TEST_F(CommandTableTest, SaveCanvasAs)
     const QString first = w->fileDialogs.first();
     EXPECT_TRUE(first.startsWith("Save Canvas as Image | 3 | ")) << first.toStdString();
     EXPECT_TRUE(first.contains(" | " + w->collection()->rootDir() + " | ")) << first.toStdString();
-    EXPECT_TRUE(first.endsWith(" | GIF (*.gif *.GIF)")) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(" | PNG (*.png *.PNG)")) << first.toStdString();
+    EXPECT_TRUE(first.contains("PostScript (*.ps *.eps *.PS *.EPS)")) << first.toStdString();
 
     ASSERT_TRUE(QDir().mkpath(dir + "pictures"));
     const QString image = dir + "pictures/canvas.png";
@@ -614,6 +621,70 @@ TEST_F(CommandTableTest, SaveCanvasAs)
     EXPECT_TRUE(next.startsWith("Save Plot as Image | 3 | ")) << next.toStdString();
     EXPECT_TRUE(next.contains(" | " + dir + "pictures/ | ")) << next.toStdString();
     EXPECT_TRUE(next.contains("_1 | PNG (*.png *.PNG)")) << next.toStdString();
+}
+
+// In the file dialog itself, a typed name with the suffix of an offered format is written in that
+// format under that name, whatever filter is chosen; the next dialog opens on that format.
+TEST_F(CommandTableTest, SaveCanvasAsWritesTheFormatOfTheTypedName)
+{
+    CommandWindow* w = startOver("typed.qel");
+    ASSERT_NE(w, nullptr);
+    w->canvasWidget()->currentWinId = -1;
+    w->realFileDialog = true;
+    const struct
+    {
+        const char* typed;
+        const char* filter;
+        const char* format;
+        const char* nextFilter;
+    } cases[] = {
+        {"canvas.png", "GIF (*.gif *.GIF)", "PNG", "PNG (*.png *.PNG)"},
+        {"canvas.jpg", "PNG (*.png *.PNG)", "JPEG", "JPEG (*.jpg *.jpeg *.JPG *.JPEG)"},
+        {"x.ps", "TIFF (*.tif *.tiff *.TIF *.TIFF)", "PS", "PostScript (*.ps *.eps *.PS *.EPS)"},
+        {"named", "GIF (*.gif *.GIF)", "GIF", "GIF (*.gif *.GIF)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = dir + c.typed;
+        w->standardScripts << [typed, c](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_NE(files, nullptr);
+            files->selectNameFilter(c.filter);
+            files->selectFile(typed);
+            dialog.accept();
+        };
+        w->dialogScripts["DlgResolution"] << [](QDialog& dialog) {
+            dialog.accept();
+            return true;
+        };
+        w->dialogScripts["DlgPSSettings"] << [](QDialog& dialog) {
+            dialog.accept();
+            return true;
+        };
+        w->processMenuID(5);
+        const QString written = QString(c.typed) == "named" ? typed + ".gif" : typed;
+        ASSERT_TRUE(QFileInfo::exists(written));
+        // No second suffix after the typed one.
+        EXPECT_EQ(QDir(dir).entryList({QString(c.typed) + ".*"}, QDir::Files),
+                  QString(c.typed) == "named" ? QStringList {"named.gif"} : QStringList());
+        if (QString(c.format) == "PS") {
+            // ImageMagick's policy reads no PostScript: the document's first line tells.
+            QFile document(written);
+            ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+            EXPECT_EQ(document.readLine(), QByteArray("%!PS-Adobe-3.0\n"));
+        } else {
+            QProcess identify;
+            identify.start("identify", {"-format", "%m\n", written});
+            ASSERT_TRUE(identify.waitForFinished(60000));
+            EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).section('\n', 0, 0), c.format);
+        }
+        w->fileDialogs.clear();
+        w->realFileDialog = false;
+        w->processMenuID(5);
+        ASSERT_EQ(w->fileDialogs.size(), 1);
+        EXPECT_TRUE(w->fileDialogs.first().endsWith(QString(" | ") + c.nextFilter)) << w->fileDialogs.first().toStdString();
+        w->realFileDialog = true;
+    }
 }
 
 // The written image's path is told shortened to its last part when long.

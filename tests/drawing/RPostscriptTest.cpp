@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -233,6 +235,59 @@ TEST(RPostscript, PagePlacement)
     ps.scale(bb, QRect(QPoint(5, 5), QPoint(5, 5)), 100, 100, 10, 10, true, true);
     EXPECT_EQ(ps.pageScale(), 0.6);
     EXPECT_EQ(ps.pageXOffset(), 4);
+}
+
+// A rectangle that runs beyond the paper at the base placement is fitted whole: where the drawing
+// puts its corners (points = (pixels / pixels per cm + offset) * 28.35 * scale on the unturned
+// paper) is the box the writer declares, inside the printable area.
+TEST(RPostscript, FittingARectangleLargerThanThePage)
+{
+    labelRenderer()->setPaperFormat(RTextRenderer::A4);
+    const struct
+    {
+        QRect screen;
+        bool portrait;
+    } cases[] = {
+        {QRect(QPoint(-40, -30), QPoint(320, 230)), false}, // 36 x 26 cm, beyond every edge
+        {QRect(QPoint(200, 20), QPoint(330, 190)), false},  // reaching past the paper's far end
+        {QRect(QPoint(-40, -30), QPoint(230, 320)), true},
+        {QRect(QPoint(100, -50), QPoint(260, 180)), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.portrait);
+        RPostscript ps;
+        QRect bb;
+        const int canvasHeight = 210;
+        ps.scale(bb, c.screen, 297, canvasHeight, 10, 10, c.portrait, true);
+        const double e = ps.pageScale() * 28.35;
+        const double left = (c.screen.left() / 10.0 + ps.pageXOffset()) * e;
+        const double right = (c.screen.right() / 10.0 + ps.pageXOffset()) * e;
+        const double low = ((canvasHeight - c.screen.bottom()) / 10.0 + ps.pageYOffset()) * e;
+        const double high = ((canvasHeight - c.screen.top()) / 10.0 + ps.pageYOffset()) * e;
+        // The printable area of the unturned paper: 40..568 x 40..800 points, turned 40..800 x 40..560.
+        const double xHigh = c.portrait ? 568 : 800;
+        const double yHigh = c.portrait ? 800 : 560;
+        EXPECT_GE(left, 40 - 1);
+        EXPECT_GE(low, 40 - 1);
+        EXPECT_LE(right, xHigh + 1);
+        EXPECT_LE(high, yHigh + 1);
+        // Filling the area in one direction.
+        EXPECT_TRUE(std::abs(right - left - (xHigh - 40)) < 2 || std::abs(high - low - (yHigh - 40)) < 2);
+        int x1, y1, x2, y2;
+        bb.getCoords(&x1, &y1, &x2, &y2);
+        if (c.portrait) {
+            EXPECT_NEAR(x1, left, 1.5);
+            EXPECT_NEAR(x2, right, 1.5);
+            EXPECT_NEAR(y2, low, 1.5);
+            EXPECT_NEAR(y1, high, 1.5);
+        } else {
+            // Turned: the paper's x is the page's y, its y the page's 598 - x.
+            EXPECT_NEAR(y2, left, 1.5);
+            EXPECT_NEAR(y1, right, 1.5);
+            EXPECT_NEAR(x1, RPostscript::kiyMax - high, 1.5);
+            EXPECT_NEAR(x2, RPostscript::kiyMax - low, 1.5);
+        }
+    }
 }
 
 TEST_F(PostscriptTest, CollectionStamp)

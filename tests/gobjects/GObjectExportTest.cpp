@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,22 @@ TEST(GObjectExport, LayersOfEveryMix)
          {{"a", wkbPoint, false, {"POINT (3 4)"}, {}},
           {"a_polygons.shp", wkbPolygon, false, {"POLYGON ((0 0,1 1,0 0))", "POLYGON ((0 0,0 1,1 1,0 0))"}, {}}},
          3, nullptr},
+        {"every kind in one KML document, layer by layer", "a.kml",
+         [](Objects& o) {
+             o.symbolSet({1, 5}, {2, 6}, "Set A").polyline({0, 1, 2}, {0, 1, 0}).polygon({0, 0, 1, 0}, {0, 1, 1, 0});
+             o.symbol(3, 4);
+         },
+         {{"a_points.kml", wkbUnknown, true, {"MULTIPOINT (1 2,5 6)", "MULTIPOINT (3 4)"}, {"Set A", "<unset>"}},
+          {"a_polygons.kml", wkbUnknown, true, {"POLYGON ((0 0,1 1,2 0,0 0))", "POLYGON ((0 0,0 1,1 1,0 0))"}, {}}},
+         4, nullptr},
+        {"the same kinds interleaved in shape files", "a.shp",
+         [](Objects& o) {
+             o.polygon({0, 0, 1, 0}, {0, 1, 1, 0}).symbolSet({1, 5}, {2, 6}, "Set A").polyline({0, 1, 2}, {0, 1, 0});
+             o.symbol(3, 4);
+         },
+         {{"a", wkbMultiPoint, true, {"MULTIPOINT (1 2,5 6)", "MULTIPOINT (3 4)"}, {"Set A", "<unset>"}},
+          {"a_polygons.shp", wkbPolygon, false, {"POLYGON ((0 0,0 1,1 1,0 0))", "POLYGON ((0 0,1 1,2 0,0 0))"}, {}}},
+         4, nullptr},
         {"graphics files copy their features", "a.shp",
          [](Objects& o) { o.graphicsFile(wkbPoint, {"POINT (1 2)", "POINT (3 4)"}); },
          {{"a", wkbPoint, false, {"POINT (1 2)", "POINT (3 4)"}, {}}}, 1, nullptr},
@@ -202,6 +219,29 @@ TEST(GObjectExport, LayersOfEveryMix)
             if (!expected.names.empty())
                 EXPECT_EQ(layers[i].names, expected.names) << c.name;
         }
+    }
+}
+
+// What GDAL's own lister reads from the written files: every object of a mixed export, in KML as in
+// shape files.
+TEST(GObjectExport, OgrinfoListsEveryObjectOfAMixedExport)
+{
+    for (const char* file : {"mixed.kml", "mixed.shp"}) {
+        QTemporaryDir dir;
+        Objects objects(dir);
+        objects.symbolSet({1, 5}, {2, 6}, "Set A").polyline({0, 1, 2}, {0, 1, 0}).polygon({0, 0, 1, 0}, {0, 1, 1, 0});
+        objects.symbol(3, 4);
+        const QString path = dir.filePath(file);
+        EXPECT_EQ(exportTo(objects, path), QStringList {written(4, path)}) << file;
+        QProcess ogrinfo;
+        ogrinfo.start("ogrinfo", {"-ro", "-al", QString(file).endsWith(".kml") ? path : dir.path()});
+        ASSERT_TRUE(ogrinfo.waitForFinished(60000)) << file;
+        const QString listing = QString::fromUtf8(ogrinfo.readAllStandardOutput());
+        EXPECT_EQ(ogrinfo.exitCode(), 0) << file;
+        EXPECT_EQ(listing.count("OGRFeature("), 4) << file << listing.toStdString();
+        for (const char* geometry : {"MULTIPOINT ((1 2),(5 6))", "MULTIPOINT ((3 4))", "POLYGON ((0 0,1 1,2 0,0 0))",
+                                     "POLYGON ((0 0,0 1,1 1,0 0))"})
+            EXPECT_TRUE(listing.contains(geometry)) << file << " " << geometry;
     }
 }
 

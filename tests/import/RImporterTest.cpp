@@ -104,7 +104,10 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.fileFilter(), c.filter + filterTail);
             EXPECT_EQ(liveResources(), c.resources);
             EXPECT_EQ(importer.title(), c.name + " Data Import");
-            EXPECT_EQ(importer.caption(), "Select " + c.name + " File(s)");
+            // The caption is read by people: "Argo Profile", not the format's name "Argo_Profile".
+            EXPECT_EQ(importer.caption(), "Select " + QString(c.name).replace('_', ' ') + " File(s)");
+            if (c.id == 121)
+                EXPECT_EQ(importer.caption(), "Select Argo Profile File(s)");
             EXPECT_EQ(importer.defaultCollectionBaseName(), c.name + "_Collection_" + importer.timeStamp());
             EXPECT_EQ(window.identificationTitle, importer.title());
             EXPECT_EQ(importer.importMode(), RImporter::ADD);

@@ -310,3 +310,29 @@ TEST(ComboBoxSetup, PalettesByBaseName)
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(defaultIndex, 0);
 }
+
+TEST(ComboBoxSetup, PaletteChoicesOfferTheBuiltInPaletteOnce)
+{
+    const struct
+    {
+        const char* what;
+        QStringList files;
+        QStringList choices;
+    } cases[] = {
+        {"no files", {}, {"Qel"}},
+        {"files without it",
+         {"/u/palettes/b.pal", "/u/palettes/a.pal"},
+         {"Qel", "/u/palettes/b.pal", "/u/palettes/a.pal"}},
+        {"a file of its name",
+         {"/u/palettes/a.pal", "/u/palettes/QEL.pal"},
+         {"/u/palettes/a.pal", "/u/palettes/QEL.pal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(paletteChoices(c.files), c.choices);
+        QComboBox box;
+        int defaultIndex = -1;
+        setupPaletteCB(&box, paletteChoices(c.files), "unknown", defaultIndex);
+        EXPECT_EQ(box.currentText().toLower(), "qel");
+    }
+}

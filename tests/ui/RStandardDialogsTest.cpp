@@ -415,6 +415,37 @@ TEST(RStandardDialogs, SavedNameGetsTheFilterExtensionAndTheOverwriteQuestion)
     EXPECT_TRUE(window.asked.isEmpty());
 }
 
+// A name typed with the suffix of another offered format keeps it; the chosen filter's suffix goes
+// only to names without one.
+TEST(RStandardDialogs, TypedSuffixOfAnOfferedFormatIsKept)
+{
+    DialogTestWindow window;
+    const QString dir = window.dir.path();
+    const QString filters = "PNG (*.png *.PNG);;GIF (*.gif *.GIF);;TIFF (*.tif *.tiff *.TIF *.TIFF);;"
+                            "PostScript (*.ps *.eps *.PS *.EPS);;All Files (*.*)";
+    const struct
+    {
+        const char* typed;
+        const char* filter;
+        const char* expected;
+    } cases[] = {
+        {"canvas.png", "GIF (*.gif *.GIF)", "canvas.png"},
+        {"x.ps", "TIFF (*.tif *.tiff *.TIF *.TIFF)", "x.ps"},
+        {"x.EPS", "PNG (*.png *.PNG)", "x.EPS"},
+        {"canvas", "GIF (*.gif *.GIF)", "canvas.gif"},
+        {"canvas.txt", "GIF (*.gif *.GIF)", "canvas.txt.gif"},
+        {"plot", "PostScript (*.ps *.eps *.PS *.EPS)", "plot.ps"},
+    };
+    for (const auto& c : cases) {
+        Seen seen;
+        answerFileDialog(window, seen, dir + "/" + c.typed, c.filter);
+        QString path = dir + "/start";
+        EXPECT_TRUE(getFileNameDlg("Save", 3, filters, window.mainWidget(), QString(), path, true, QString(), nullptr))
+            << c.typed;
+        EXPECT_EQ(path, dir + "/" + c.expected) << c.typed << " " << c.filter;
+    }
+}
+
 TEST(RStandardDialogs, SeveralFilesAndADirectory)
 {
     DialogTestWindow window;

@@ -148,6 +148,34 @@ TEST(Formatting, CleanString)
     }
 }
 
+// Units as CF readers and UDUNITS take them.
+TEST(Formatting, PlainUnitsText)
+{
+    struct
+    {
+        const char16_t* units;
+        const char16_t* expected;
+    } cases[] = {
+        {u"degrees_Celsius", u"degrees_Celsius"},
+        {u"~$m~#mol kg~^-~^1", u"umol kg-1"},
+        {u"m~^-~^1", u"m-1"},
+        {u"mg m~^-~^3", u"mg m-3"},
+        {u"W m~^-~^2", u"W m-2"},
+        {u"~$W~# m", u"ohm m"},
+        {u"~%", u"1e-3"},
+        {u"&#176;C", u"\u00b0C"},
+        {u"&#xB0;C", u"\u00b0C"},
+        {u"m~_0", u"m0"},
+        {u"~$a~#", u"\u03b1"},
+        {u"x~", u"x~"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        const QString units = QString::fromUtf16(c.units);
+        EXPECT_EQ(plainUnitsText(units), QString::fromUtf16(c.expected)) << units.toStdString();
+    }
+}
+
 TEST(Formatting, SuperscriptsAndPowersOfTen)
 {
     EXPECT_EQ(toSubOrSuperscript(QStringLiteral("a~^b~$c"), QStringLiteral("~_")), QStringLiteral("~_a~_b~$~_c"));

@@ -93,6 +93,7 @@ public:
             highlightSeen = canvas->highlightCurrent;
         if (painter) {
             deviceSize = QSize(painter->device()->width(), painter->device()->height());
+            canvasSize = QSize(effCanvasWidth, effCanvasHeight);
             if (!extension.isNull())
                 RWindow::setBoundingRect(RWindow::boundingRect.adjusted(0, 0, extension.width(), extension.height()), 0,
                                          false);
@@ -110,11 +111,13 @@ public:
     }
 
     QColor color;
-    QSize extension;
+    // Added to the window's rectangle when drawn; none by default.
+    QSize extension {0, 0};
     int draws = 0;
     AppStatus::ID statusSeen = AppStatus::NoCollection;
     bool highlightSeen = true;
     QSize deviceSize;
+    QSize canvasSize;
 };
 
 // A map window that draws a filled square into PostScript and on any painter.
@@ -217,10 +220,12 @@ TEST(RViewExport, ImagePictureIsTheCanvasAtTheResolutionCutToTheDrawnWindows)
     int dpi = 300;
     const QString path = v.dir.filePath("page.png");
     ASSERT_EQ(v.view.exportGraphics(1, path, dpi, false, false), QEL::NoErr);
-    EXPECT_EQ(page->deviceSize, QSize(4166, 2916));
-    // Cut to the window's rectangle, which ends at the picture's last pixel at most.
-    EXPECT_LE(std::abs(QImage(path).width() - 4166), 1);
-    EXPECT_LE(std::abs(QImage(path).height() - 2916), 1);
+    EXPECT_EQ(page->canvasSize, QSize(4166, 2916));
+    // The picture has a border around the canvas for labels beyond its edges.
+    EXPECT_GT(page->deviceSize.width(), 4166);
+    EXPECT_EQ(page->deviceSize - page->canvasSize, QSize(1, 1) * (page->deviceSize.width() - 4166));
+    // Cut to the window's rectangle, which fills the picture.
+    EXPECT_EQ(QImage(path).size(), QSize(4166, 2916));
     EXPECT_EQ(v.map->draws, 0);
     EXPECT_EQ(RView::exportPictureSize(QSize(1000, 700), 300, 72), QSize(4166, 2916));
     EXPECT_TRUE(RView::exportPictureSize(QSize(1000, 700), 0, 72).isEmpty());
@@ -524,11 +529,10 @@ TEST(RViewExport, ImageRoundTripThroughTheResolutionDialog)
         QImageReader reader(path);
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        // Cut to the windows, which end at the picture's last pixel at most.
+        // Cut to the windows, which reach the canvas's edges: the whole canvas at the resolution.
         const QSize full = RView::exportPictureSize(
             QSize(v.view.cnvsWin->effCanvasWidth, v.view.cnvsWin->effCanvasHeight), 150, screenDpi);
-        EXPECT_LE(std::abs(image.width() - full.width()), 1) << image.width() << " " << full.width();
-        EXPECT_LE(std::abs(image.height() - full.height()), 1) << image.height() << " " << full.height();
+        EXPECT_EQ(image.size(), full);
         if (QLatin1String(c.suffix) == QLatin1String("jpg")) {
             // JFIF keeps whole dots per inch, which Qt's reader turns into metres without rounding.
             const QByteArray bytes = fileBytes(path);

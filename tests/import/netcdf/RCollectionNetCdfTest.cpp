@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "TestCollections.h"
@@ -867,4 +869,114 @@ TEST(NetCdfExportRealFiles, ArgoProfilesKeepTheirPressuresAndTemperatures)
         ++checked;
     }
     EXPECT_GE(checked, 4);
+}
+
+namespace {
+// Whether UDUNITS-2 parses the units: "udunits2 -H units -W ''" names their definition.
+bool udunitsParses(const QString& units, QString* answer)
+{
+    QProcess udunits;
+    udunits.start(QStringLiteral("udunits2"), {"-H", units, "-W", ""});
+    if (!udunits.waitForFinished(30000))
+        return false;
+    *answer = QString::fromUtf8(udunits.readAllStandardOutput() + udunits.readAllStandardError()).trimmed();
+    return udunits.exitCode() == 0 && !answer->contains("Don't recognize");
+}
+} // namespace
+
+// Every exported units text of the Argo samples is plain text that a CF reader parses; the
+// collection keeps its labels with their markup.
+TEST(NetCdfExportRealFiles, ArgoUnitsArePlainTextThatUdunitsReads)
+{
+    if (!pythonAvailable())
+        GTEST_SKIP() << "no /usr/bin/python3";
+    const bool udunits = QProcess::execute(QStringLiteral("udunits2"), {"-H", "m", "-W", "km"}) == 0;
+    // What the readers' own units become, for a reader without the parser too.
+    const QHash<QString, QString> expected = {
+        {"PRES", "decibar"}, {"TEMP", "degrees_Celsius"}, {"PSAL", "1"}, {"DOXY", "umol kg-1"}};
+    const char* script = "import sys, netCDF4\n"
+                         "with netCDF4.Dataset(sys.argv[1]) as nc:\n"
+                         "    for v in nc.variables.values():\n"
+                         "        if 'units' in v.ncattrs():\n"
+                         "            print(v.name + '\\t' + v.getncattr('units') + '\\t' + getattr(v, 'comment', ''))\n";
+    const QStringList files = QDir(sharedDataDir() + "samples/argo/").entryList({"*.nc"}, QDir::Files, QDir::Name);
+    int checked = 0;
+    int markedLabels = 0;
+    QSet<QString> parsed;
+    for (const QString& name : files) {
+        if (name.contains("traj") || name.contains("meta"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/" + name, source));
+        QString collectionPath;
+        {
+            runtest::RunWindow win;
+            win.batch = true;
+            RImporter importer(&win, 121);
+            importer.importData(source);
+            ASSERT_TRUE(win.manager.isCollectionOpen());
+            collectionPath = win.manager.collection()->filePath();
+            win.manager.closeCollection(true, true);
+        }
+        RCollection coll(collectionPath);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        RDrvdVarSet set;
+        coll.setDerivedVarSet(&set);
+        QList<int> dataIds;
+        for (int id = 0; id < coll.dataVarCount(); ++id) {
+            dataIds << id;
+            if (coll.dataVar(id)->unitLabel().contains('~'))
+                ++markedLabels;
+        }
+        std::vector<int> ids(size_t(coll.stationCount()));
+        for (int i = 0; i < coll.stationCount(); ++i)
+            ids[size_t(i)] = i;
+        const QString exported = dir.filePath("export.nc");
+        QString error;
+        ASSERT_EQ(coll.exportAsNetCDF(exported, LonRange0To360, nullptr, false, true, true, true,
+                                      coll.extendedMetaVarIdList(), dataIds, ids.data(), int(ids.size()), "Quelara",
+                                      QString(), QString(), error),
+                  coll.stationCount())
+            << error.toStdString();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {"-c", script, exported});
+        ASSERT_TRUE(python.waitForFinished(120000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString& line : lines) {
+            const QStringList fields = line.split('\t');
+            ASSERT_GE(fields.size(), 2) << line.toStdString();
+            const QString& units = fields[1];
+            EXPECT_FALSE(units.contains('~')) << line.toStdString();
+            const QString argoName = fields.value(2).section(" |", 0, 0);
+            if (fields[0].contains("_qc") || !QStringList({"PRES", "TEMP", "PSAL", "DOXY"}).contains(argoName))
+                continue;
+            if (expected.contains(argoName))
+                EXPECT_EQ(units, expected.value(argoName)) << line.toStdString();
+            QString answer;
+            if (udunits) {
+                EXPECT_TRUE(udunitsParses(units, &answer)) << line.toStdString() << ": " << answer.toStdString();
+                parsed << argoName;
+            }
+        }
+        // The side file names the same plain units.
+        QFile side(dir.filePath("export_nc_variables.txt"));
+        ASSERT_TRUE(side.open(QIODevice::ReadOnly));
+        const QStringList sideLines = QString::fromUtf8(side.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GT(sideLines.size(), 2);
+        for (const QString& line : sideLines)
+            EXPECT_FALSE(line.section('\t', 2, 2).contains('~')) << line.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+    // The samples hold units with markup, which the collections keep.
+    EXPECT_GT(markedLabels, 0);
+    if (udunits) {
+        EXPECT_TRUE(parsed.contains("PRES") && parsed.contains("TEMP") && parsed.contains("PSAL")
+                    && parsed.contains("DOXY"))
+            << QStringList(parsed.values()).join(' ').toStdString();
+    }
 }
