@@ -16,11 +16,12 @@
 class Variables : public Journey
 {
 protected:
-    bool openFirstLook()
+    // The first look, or another of the samples the first start copies.
+    bool openFirstLook(const QString& sample = QStringLiteral("MapView"))
     {
         if (!startProgram())
             return false;
-        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
+        answerFileDialog(sampleCollection(sample));
         return choose({"File", "Open"}) && w->currentCollection() && map();
     }
 };
@@ -50,11 +51,11 @@ void addPotentialDensity(QDialog& form)
 
 } // namespace
 
-// Potential density added in the manager: a row of the sample dock with values, and an axis that
-// the X-variable choice offers.
+// Potential density of the Argo sample (the first look's ship profiles hold no salinity) added in
+// the manager: an axis that the X-variable choice offers, and a row of the sample dock with values.
 TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
 {
-    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_TRUE(openFirstLook("SAVE")) << boxesText().toStdString();
     const QStringList rowsBefore = dockColumn(RMainWindow::CurrSampleDock, 0);
     w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
         addPotentialDensity(form);
@@ -68,7 +69,7 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
             roles << role;
             const QString wanted = role.contains("alinity") ? "Practical Salinity (adjusted)"
                 : role.contains("emperature")             ? "Temperature (adjusted)"
-                                                          : "Depth (adjusted)";
+                                                          : "Pressure (adjusted)";
             auto* list = form.findChild<QListWidget*>("listWidget");
             for (int k = 0; list && k < list->count(); ++k)
                 if (list->item(k)->text().contains(wanted)) {
@@ -88,8 +89,10 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
         return false;
     };
     ASSERT_TRUE(choose({"View", "Derived Variables"}));
-    EXPECT_EQ(roles, (QStringList {"Identify: Depth in Water Column [m]", "Identify: Temperature [degC]",
-                                   "Identify: Practical Salinity [psu]"}));
+    // Asked for the depth (pressure), the temperature and the salinity, in that order.
+    EXPECT_EQ(roles,
+              (QStringList {"Identify: Depth in Water Column [m]", "Identify: Temperature [degC]",
+                            "Identify: Practical Salinity [psu]"}));
     EXPECT_TRUE(boxesText().isEmpty()) << boxesText().toStdString();
     ASSERT_EQ(w->currentCollection()->derivedVarPtrList().size(), 1);
 
@@ -117,7 +120,6 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
     saveShot(canvasPicture(), "journey-derived-scatter.png");
 
     // The sample dock: a row of the new variable.
-    GTEST_SKIP() << "the sample dock is not refreshed after a derived variable is added";
     const QStringList rows = dockColumn(RMainWindow::CurrSampleDock, 0);
     ASSERT_EQ(rows.size(), rowsBefore.size() + 1) << rows.join('\n').toStdString();
     const int densityRow = rows.size() - 1;
@@ -125,7 +127,7 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
 
     // Right steps to a station with salinity, where the dock shows the density of its first sample.
     QString value;
-    for (int step = 0; step < 85 && value.isEmpty(); ++step) {
+    for (int step = 0; step < 3 && value.isEmpty(); ++step) {
         press(Qt::Key_Right);
         value = dockColumn(RMainWindow::CurrSampleDock, 1).value(densityRow).trimmed();
     }
@@ -133,8 +135,8 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
     bool ok = false;
     const double sigma = value.toDouble(&ok);
     EXPECT_TRUE(ok) << value.toStdString();
-    // Surface water of the Ionian Sea.
-    EXPECT_GT(sigma, 24.0);
+    // Upper ocean water.
+    EXPECT_GT(sigma, 20.0);
     EXPECT_LT(sigma, 30.0);
     saveShot(w, "journey-derived-dock.png");
 
