@@ -191,8 +191,6 @@ TEST_P(Section, DefinedOnTheMapAndShownInASectionWindow)
     ASSERT_LT(west[0], east[0]);
     const QImage before = canvasPicture();
 
-    if (maximized)
-        GTEST_SKIP() << "Define Section crashes in a maximised window";
     ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
     // The map may be drawn larger for the clicks: the points are taken from it as it is now.
     const QPoint from = stationPoint(west[0], west[1]);
