@@ -46,8 +46,9 @@ TEST_F(Journey, CommandFileFromTheFileMenuDrawsAndWritesAndAFailingLineIsShown)
     EXPECT_EQ(lines.filter(QRegularExpression("^Cruise\t")).size(), 1) << lines.mid(0, 3).join('\n').toStdString();
 
     // A failing line stops the run and is shown with its number.
-    ASSERT_TRUE(journey::writeAll(dir + "broken.cmd", "set_base_directory " + dir.toUtf8()
-                                                          + "\nopen_collection NoSuch.qel\nexport_data never.txt\n"));
+    ASSERT_TRUE(journey::writeAll(dir + "broken.cmd",
+                                  "set_base_directory " + dir.toUtf8()
+                                      + "\nopen_collection NoSuch.qel\nexport_data never.txt\n"));
     w->boxes.clear();
     answerFileDialog(dir + "broken.cmd");
     ASSERT_TRUE(choose({"File", "Execute Batch File"}));

@@ -65,7 +65,8 @@ int dataMarks(const QImage& picture, const QRect& rect)
     if (plot.isEmpty())
         return 0;
     const QRgb background = mostCommonColour(picture, plot, picture.pixel(plot.center()));
-    const auto drawn = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
+    const auto drawn
+        = [&](int x, int y) { return picture.pixel(x, y) != background && qAlpha(picture.pixel(x, y)) > 0; };
     QVector<int> rows(picture.height()), columns(picture.width());
     for (int y = plot.top(); y <= plot.bottom(); ++y)
         for (int x = plot.left(); x <= plot.right(); ++x)
@@ -96,7 +97,8 @@ TEST_F(DataWindows, ScatterOfTemperatureAgainstDepthAndAGriddedSurfaceWithItsCol
     ASSERT_TRUE(chooseInContextMenu(plot.center(), {"X-Variable"}));
     EXPECT_TRUE(scatter->axisFullLabel(RProjector::X).startsWith("Temperature (adjusted)"))
         << scatter->axisFullLabel(RProjector::X).toStdString();
-    EXPECT_TRUE(scatter->axisFullLabel(RProjector::Y).startsWith("Depth")) << scatter->axisFullLabel(RProjector::Y).toStdString();
+    EXPECT_TRUE(scatter->axisFullLabel(RProjector::Y).startsWith("Depth"))
+        << scatter->axisFullLabel(RProjector::Y).toStdString();
     QImage shown = canvasPicture();
     saveShot(shown, "journey-scatter.png");
     // The samples of 85 profiles as marks, not an empty frame.

@@ -171,8 +171,8 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
                          "v = [x for x in ds.variables.values() if getattr(x, 'standard_name', '') == 'longitude'][0]\n"
                          "print(' '.join('%.3f' % x for x in v[:].ravel()))\n";
     QString errors;
-    const QStringList longitudes
-        = journey::runTool("/usr/bin/python3", {"-c", script, dir + "stations.nc"}, &errors).split(' ', Qt::SkipEmptyParts);
+    const QStringList longitudes = journey::runTool("/usr/bin/python3", {"-c", script, dir + "stations.nc"}, &errors)
+                                       .split(' ', Qt::SkipEmptyParts);
     ASSERT_EQ(longitudes.size(), 85) << errors.toStdString();
     {
         RStation st(collection, 10);

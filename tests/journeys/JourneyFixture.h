@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MainWindowFixture.h"
 #include "Shots.h"
+#include "app/MainWindowFixture.h"
 
 #include "app/RCanvas.h"
 #include "app/RDockWidget.h"
@@ -33,7 +33,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
 
 // The program's window as a user meets it, with a record of the context menus it pops up (a
 // popup waits for nobody here: the journey picks its entry from the record).
@@ -360,7 +359,8 @@ protected:
             for (int dy = -2; dy <= 2 && !found; ++dy)
                 for (int dx = -2; dx <= 2 && !found; ++dx)
                     found = shown.valid(at + QPoint(dx, dy))
-                        && (shown.pixel(at + QPoint(dx, dy)) == symbol || shown.pixel(at + QPoint(dx, dy)) == highlight);
+                        && (shown.pixel(at + QPoint(dx, dy)) == symbol
+                            || shown.pixel(at + QPoint(dx, dy)) == highlight);
             n += found && mapArea().contains(at) ? 1 : 0;
         }
         return n;

@@ -9,8 +9,8 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTabWidget>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 class Variables : public Journey
@@ -68,8 +68,8 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
             const QString role = form.findChild<QLabel*>("txtLabel")->text();
             roles << role;
             const QString wanted = role.contains("alinity") ? "Practical Salinity (adjusted)"
-                : role.contains("emperature")             ? "Temperature (adjusted)"
-                                                          : "Pressure (adjusted)";
+                : role.contains("emperature")               ? "Temperature (adjusted)"
+                                                            : "Pressure (adjusted)";
             auto* list = form.findChild<QListWidget*>("listWidget");
             for (int k = 0; list && k < list->count(); ++k)
                 if (list->item(k)->text().contains(wanted)) {
@@ -139,7 +139,6 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
     EXPECT_GT(sigma, 20.0);
     EXPECT_LT(sigma, 30.0);
     saveShot(w, "journey-derived-dock.png");
-
 }
 
 namespace {
