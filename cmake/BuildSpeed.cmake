@@ -11,6 +11,10 @@ if(CCACHE_PROGRAM)
         string(APPEND quelara_ccache_sloppiness ",$ENV{CCACHE_SLOPPINESS}")
     endif()
     set(CMAKE_CXX_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${quelara_ccache_sloppiness}" "${CCACHE_PROGRAM}")
+    # Clang writes the time into a precompiled header, which ccache then cannot cache (the fuzz preset).
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options(-Xclang -fno-pch-timestamp)
+    endif()
 endif()
 
 # lld links the many test and benchmark programs in a fraction of the time of the default linker.
