@@ -122,7 +122,7 @@ QByteArray peerInput(Fixture* f)
     return bytes;
 }
 
-void expressionVsNumpy(benchmark::State& state)
+void expressionVersus(benchmark::State& state, const char* script, const char* peerName)
 {
     benchpeer::stayOnOneCore();
     Fixture* f = fixture();
@@ -131,7 +131,7 @@ void expressionVsNumpy(benchmark::State& state)
         return;
     }
     const QELQualityFlagSet scheme(QELQualityFlagSet::QEL);
-    benchpeer::PythonPeer peer("MacroPeer.py", peerInput(f),
+    benchpeer::PythonPeer peer(script, peerInput(f),
                                {QString::number(total), QString::number(int(scheme.goodQfVal())),
                                 QString::number(int(scheme.missQfVal())), QString::fromLatin1(program)});
     if (!peer.isReady()) {
@@ -139,7 +139,7 @@ void expressionVsNumpy(benchmark::State& state)
         return;
     }
     Filters filters;
-    if (!benchpeer::alternate(state, peer, "numpy", [&] { benchmark::DoNotOptimize(computePass(f, filters)); }))
+    if (!benchpeer::alternate(state, peer, peerName, [&] { benchmark::DoNotOptimize(computePass(f, filters)); }))
         return;
     const QByteArray peerResult = peer.result();
     const std::vector<double> peerValues = benchpeer::take<double>(peerResult, 0, total);
@@ -158,6 +158,19 @@ void expressionVsNumpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * total);
 }
 
+// Against the formula written once in numpy, as a user writes it (bench/MacroFormulaPeer.py).
+void expressionVsFormula(benchmark::State& state)
+{
+    expressionVersus(state, "MacroFormulaPeer.py", "formula");
+}
+
+// Against numpy running the same postfix program token by token over whole arrays (bench/MacroPeer.py).
+void expressionVsNumpy(benchmark::State& state)
+{
+    expressionVersus(state, "MacroPeer.py", "numpy");
+}
+
 } // namespace
 
 BENCHMARK(expressionVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(expressionVsFormula)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

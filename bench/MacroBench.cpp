@@ -98,10 +98,10 @@ void evaluateMacroBlocks(benchmark::State& state)
     timeMacro(state, evaluateBlocks);
 }
 
-// The block form against the same program run by numpy over whole arrays with the same rules, alternated on
-// one core. The counters give the median time of each side, their ratio, and the samples whose results
-// differ (by more than 1e-12 relative, or in the flag).
-void macroBlocksVsNumpy(benchmark::State& state)
+// The block form against a numpy peer fed the same inputs, alternated on one core. The counters give the median
+// time of each side, their ratio, and the samples whose results differ (by more than 1e-12 relative, or in the
+// flag).
+void macroBlocksVersus(benchmark::State& state, const char* script, const char* peerName)
 {
     benchpeer::stayOnOneCore();
     RMacro macro;
@@ -113,7 +113,7 @@ void macroBlocksVsNumpy(benchmark::State& state)
         benchpeer::append(input, in.values[k]);
     for (int k = 0; k < 3; ++k)
         benchpeer::append(input, in.flags[k]);
-    benchpeer::PythonPeer peer("MacroPeer.py", input,
+    benchpeer::PythonPeer peer(script, input,
                                {QString::number(sampleCount), QString::number(int(in.good)),
                                 QString::number(int(in.missing)), QString::fromLatin1(program)});
     if (!peer.isReady()) {
@@ -122,7 +122,7 @@ void macroBlocksVsNumpy(benchmark::State& state)
     }
     std::vector<double> result(sampleCount);
     std::vector<char> flags(sampleCount);
-    if (!benchpeer::alternate(state, peer, "numpy", [&] { evaluateBlocks(macro, in, result, flags); }))
+    if (!benchpeer::alternate(state, peer, peerName, [&] { evaluateBlocks(macro, in, result, flags); }))
         return;
     const QByteArray peerResult = peer.result();
     const std::vector<double> peerValues = benchpeer::take<double>(peerResult, 0, sampleCount);
@@ -136,8 +136,21 @@ void macroBlocksVsNumpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * sampleCount);
 }
 
+// Against the formula written once in numpy, as a user writes it (bench/MacroFormulaPeer.py).
+void macroBlocksVsFormula(benchmark::State& state)
+{
+    macroBlocksVersus(state, "MacroFormulaPeer.py", "formula");
+}
+
+// Against numpy running the same postfix program token by token over whole arrays (bench/MacroPeer.py).
+void macroBlocksVsNumpy(benchmark::State& state)
+{
+    macroBlocksVersus(state, "MacroPeer.py", "numpy");
+}
+
 } // namespace
 
 BENCHMARK(evaluateMacro)->Unit(benchmark::kMillisecond);
 BENCHMARK(evaluateMacroBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(macroBlocksVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(macroBlocksVsFormula)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -487,7 +487,9 @@ inline bool twoArgResult(int opcode, double a, double b, double& result)
         result = a / b;
         return b != 0;
     case OpPower:
-        result = std::pow(a, b);
+        // A power of one half is the square root, correctly rounded (pow's is within an ulp of it) and a fraction
+        // of pow's time; pow's own results stay where the two differ otherwise (-0, -inf, NaN, negative bases).
+        result = (b == 0.5 && a > 0) ? std::sqrt(a) : std::pow(a, b);
         return true;
     case OpMin:
         result = (a < b) ? a : b;

@@ -494,6 +494,36 @@ std::string randomProgram(std::mt19937& random)
 
 } // namespace
 
+// A power of one half is the correctly rounded square root, sample by sample and over blocks alike (pow's result
+// is an ulp off for some bases, the first of them below); where pow and the square root part otherwise, pow's
+// result stays.
+TEST(RMacro, PowerOfOneHalfIsTheSquareRoot)
+{
+    const double bases[] = {1.0626905219448371e-73, 2.0, 1e-300, 4.9e-324, 1e300, 0.0, -0.0, -4.0, INFINITY,
+                            -INFINITY, NAN};
+    const double expected[] = {std::sqrt(1.0626905219448371e-73), std::sqrt(2.0), 1e-150, std::sqrt(4.9e-324),
+                               1e150, 0.0, 0.0, std::pow(-4.0, 0.5), INFINITY, INFINITY, NAN};
+    ASSERT_NE(std::pow(bases[0], 0.5), expected[0]);
+    for (const char* program : {"#1 0.5 **", "#1 0.5 ^"}) {
+        RMacro sampleWise = compiled(QString::fromLatin1(program));
+        RMacro blockWise = sampleWise;
+        const int count = static_cast<int>(std::size(bases));
+        std::vector<char> flags(static_cast<size_t>(count), goodFlag);
+        const RMacro::BlockInput input {bases, flags.data()};
+        std::vector<double> got(static_cast<size_t>(count));
+        std::vector<char> gotFlags(static_cast<size_t>(count));
+        blockWise.evaluateBlock(count, &input, 1, got.data(), gotFlags.data(), callerMissing, goodFlag, missFlag);
+        for (int i = 0; i < count; ++i) {
+            sampleWise.setInputValue(1, bases[i], goodFlag);
+            char flag = '?';
+            const double value = sampleWise.evaluate(flag, callerMissing, goodFlag, missFlag);
+            EXPECT_TRUE(sameValue(value, expected[i])) << program << " of " << bases[i] << ": " << value;
+            EXPECT_TRUE(sameValue(got[i], expected[i])) << program << " over a block, of " << bases[i] << ": "
+                                                        << got[i];
+        }
+    }
+}
+
 // The block form against evaluate, sample by sample: values, flags, and the cells and stack left behind.
 // Inputs hold missing values, NaN, zeros and mixed flags; some go without flags or without values, and the
 // counts fall on both sides of the block length.

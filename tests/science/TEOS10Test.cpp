@@ -635,3 +635,62 @@ TEST_F(TEOS10Test, EnthalpyIsTheIntegralOfTheSpecificVolume)
                     << "SA " << SA << " CT " << CT << " p " << p;
             }
 }
+
+// The integral over pressure of the specific volume (a0 + a1 p + a2 p^2 + a3 p^3) / (b0 + b1 p + b2 p^2) worked
+// out in long double: the numerator divided by the denominator, the remainder split over the denominator's two
+// roots.
+struct SpecificVolumeIntegral : private TEOS10
+{
+    SpecificVolumeIntegral(long double S, long double T)
+    {
+        const long double R = std::sqrt(S);
+        const long double b0 = v01 + T * (v02 + T * (v03 + v04 * T))
+            + S * (v05 + T * (v06 + v07 * T) + R * (v08 + T * (v09 + T * (v10 + v11 * T))));
+        const long double b1 = v12 + T * (v13 + v14 * T) + S * (v15 + v16 * T);
+        const long double b2 = v17 + T * (v18 + v19 * T) + v20 * S;
+        const long double a0 = v21 + T * (v22 + T * (v23 + T * (v24 + v25 * T)))
+            + S * (v26 + T * (v27 + T * (v28 + T * (v29 + v30 * T))) + v36 * S
+                   + R * (v31 + T * (v32 + T * (v33 + T * (v34 + v35 * T)))));
+        const long double a1 = v37 + T * (v38 + T * (v39 + v40 * T)) + S * (v41 + v42 * T);
+        const long double a2 = v43 + T * (v44 + v45 * T + v46 * S);
+        const long double a3 = v47 + v48 * T;
+        // Numerator = (c0 + c1 p) * denominator + r0 + r1 p.
+        c1 = a3 / b2;
+        c0 = (a2 - c1 * b1) / b2;
+        const long double r1 = a1 - c0 * b1 - c1 * b0;
+        const long double r0 = a0 - c0 * b0;
+        // Denominator = b2 (p - root1) (p - root2); the remainder over it is alpha/(p - root1) + beta/(p - root2).
+        const long double d = std::sqrt(b1 * b1 - 4 * b0 * b2);
+        root1 = (-b1 + d) / (2 * b2);
+        root2 = (-b1 - d) / (2 * b2);
+        alpha = (r0 + r1 * root1) / (b2 * (root1 - root2));
+        beta = (r0 + r1 * root2) / (b2 * (root2 - root1));
+    }
+    long double operator()(long double P) const
+    {
+        return P * (c0 + 0.5L * c1 * P) + alpha * std::log1p(-P / root1) + beta * std::log1p(-P / root2);
+    }
+    long double c0, c1, root1, root2, alpha, beta;
+};
+
+// The enthalpy's closed form against that integral over a dense grid of the ocean's salinities, temperatures and
+// pressures. Where its logarithm terms cancel (cold and deep) the coefficients formed in double cost it some 1e-14
+// of the value, and near the surface the double sum 1 + x that a logarithm of 1 + x is given some 1e-10 J/kg,
+// whichever logarithm is taken.
+TEST_F(TEOS10Test, EnthalpyClosedFormMatchesTheIntegralOverADenseGrid)
+{
+    std::vector<double> pressures = {0.0, 1e-3, 0.1, 1.0, 5.0, 10.0, 25.0, 50.0};
+    for (double p = 100; p <= 10000; p += 100)
+        pressures.push_back(p);
+    for (int i = 0; i <= 84; ++i)
+        for (int j = 0; j <= 84; ++j) {
+            const double SA = 0.5 * i, CT = -2.0 + 0.5 * j;
+            const SpecificVolumeIntegral integral(SA, CT);
+            for (double p : pressures) {
+                const double expected
+                    = static_cast<double>(TEOS10::gsw_cp0 * static_cast<long double>(CT) + 1e4L * integral(p));
+                EXPECT_NEAR(teos.gsw_enthalpy(SA, CT, p), expected, 1e-14 * std::fabs(expected) + 5e-10)
+                    << "SA " << SA << " CT " << CT << " p " << p;
+            }
+        }
+}
