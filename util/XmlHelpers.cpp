@@ -3,9 +3,73 @@
 #include "util/Formatting.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <climits>
 #include <cmath>
+
+namespace {
+
+bool nestingIsBounded(QXmlStreamReader& reader, QString* message, int* line, int* column)
+{
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > maxXmlNesting) {
+                if (message)
+                    *message = QStringLiteral("elements nested deeper than %1 levels").arg(maxXmlNesting);
+                if (line)
+                    *line = int(reader.lineNumber());
+                if (column)
+                    *column = int(reader.columnNumber());
+                return false;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+template <typename Text>
+bool setBoundedContent(QDomDocument& document, const Text& text, bool namespaceProcessing, QString* message,
+                       int* line, int* column)
+{
+    document = QDomDocument();
+    if (!xmlNestingIsBounded(text, message, line, column))
+        return false;
+    if (document.setContent(text, namespaceProcessing, message, line, column))
+        return true;
+    document = QDomDocument();
+    return false;
+}
+
+} // namespace
+
+bool xmlNestingIsBounded(const QByteArray& text, QString* message, int* line, int* column)
+{
+    QXmlStreamReader reader(text);
+    return nestingIsBounded(reader, message, line, column);
+}
+
+bool xmlNestingIsBounded(const QString& text, QString* message, int* line, int* column)
+{
+    QXmlStreamReader reader(text);
+    return nestingIsBounded(reader, message, line, column);
+}
+
+bool setBoundedDomContent(QDomDocument& document, const QByteArray& text, bool namespaceProcessing, QString* message,
+                          int* line, int* column)
+{
+    return setBoundedContent(document, text, namespaceProcessing, message, line, column);
+}
+
+bool setBoundedDomContent(QDomDocument& document, const QString& text, bool namespaceProcessing, QString* message,
+                          int* line, int* column)
+{
+    return setBoundedContent(document, text, namespaceProcessing, message, line, column);
+}
 
 void appendDomTextChild(QDomDocument& document, QDomElement& parent, const QString& tag, const QString& text)
 {
@@ -20,8 +84,7 @@ QDomDocument domDocumentFromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return document;
-    if (!document.setContent(&file))
-        return QDomDocument();
+    setBoundedDomContent(document, file.readAll());
     return document;
 }
 
