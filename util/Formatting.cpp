@@ -650,6 +650,14 @@ bool substitutedString(const QString& text, const QHash<QString, QString>& table
     return true;
 }
 
+QString caseFoldedText(const QString& text)
+{
+    QVector<uint> points = text.toUcs4();
+    for (uint& point : points)
+        point = QChar::toCaseFolded(point);
+    return QString::fromUcs4(points.constData(), points.size());
+}
+
 int indexOfStr(const QStringList& list, const QString& text, int from, Qt::CaseSensitivity cs)
 {
     for (int i = std::max(0, from); i < list.size(); ++i)
