@@ -215,6 +215,10 @@ public:
     FILE* file;
 };
 
+// Longest line, its variables substituted, and longest value of a variable: far beyond any path or
+// text, and a value that doubles itself line by line reaches it in a few lines, not all memory.
+constexpr int maxBatchLineLength = 1 << 20;
+
 // The state of one run of a command file, and its commands.
 class RBatchRun
 {
@@ -302,8 +306,12 @@ bool RBatchRun::execute(const QString& line, FILE* file)
     case SetVar: {
         const Fields fields(args, "=");
         const QString name = fields.trimmed(0);
-        if (fields.size() >= 2 && !name.isEmpty())
-            vars.insert(QStringLiteral("%%1%").arg(name), fields.trimmed(1));
+        if (fields.size() >= 2 && !name.isEmpty()) {
+            const QString value = fields.trimmed(1);
+            if (value.size() > maxBatchLineLength)
+                return false;
+            vars.insert(QStringLiteral("%%1%").arg(name), value);
+        }
         return true;
     }
     case SetAnnotationStyle: {
@@ -666,7 +674,14 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         while (ok && readBatchLine(file.file, line)) {
             ++run.lineNumber;
             const int lineNumber = run.lineNumber;
-            line = substitutedString(line, run.vars);
+            if (!substitutedString(line, run.vars, maxBatchLineLength, line)) {
+                ok = false;
+                failure = QStringLiteral("l: %1. Line longer than %2 characters with its variables substituted.")
+                              .arg(lineNumber)
+                              .arg(maxBatchLineLength);
+                run.messages.appendErrorMsg(failure);
+                break;
+            }
             const int comment = line.indexOf(QLatin1Char('#'));
             if (comment >= 0)
                 line.truncate(comment);

@@ -7,11 +7,14 @@
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "util/FilePaths.h"
+#include "util/Formatting.h"
 #include "util/RMessageList.h"
 #include "util/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <functional>
@@ -111,21 +114,42 @@ QELCollectionInfo* RFileReader::collectionInfoFromImportFile()
     QELVarPtrList metaVars = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
     metaVars.append(RMetaVarInfoSet::primaryVarMinMaxVars());
     QELVarPtrList dataVars;
+    // Case-blind look-ups of what each list holds, so that files of very many columns are described
+    // in linear time; a folded match that does not compare equal (text that is no valid UTF-16) is
+    // searched in the list.
+    using Key = QPair<QString, QString>;
+    const auto keyOf = [](const QELVariable* v) {
+        return Key(caseFoldedText(v->nameLabel()), caseFoldedText(v->unitLabel()));
+    };
+    const auto indexIn = [](const QELVarPtrList& list, const QHash<Key, int>& index, const QELVariable* v,
+                            const Key& key) {
+        const int i = index.value(key, -1);
+        if (i < 0 || list.at(i)->compareFullName(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive))
+            return i;
+        return list.indexOf(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive);
+    };
+    QHash<Key, int> metaIndex;
+    QHash<Key, int> dataIndex;
+    for (int i = 0; i < metaVars.size(); ++i)
+        if (!metaIndex.contains(keyOf(metaVars.at(i))))
+            metaIndex.insert(keyOf(metaVars.at(i)), i);
     int primaryID = 0;
     const RMetaVarInfoSet catalogue(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
     for (RImportVariable* v : qAsConst(importVars)) {
+        const Key key = keyOf(v);
         if (v->isMetaVar()) {
             const int entry = catalogue.firstMatchingIndex(v->fullLabel(), true);
             const QELVariable::VarType type = entry >= 0 ? catalogue.varTypeAt(entry) : v->type();
             // The mandatory ones are there already, whatever the column calls them.
-            if (QELVariable::isMandatoryMetaVar(type)
-                || metaVars.contains(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive))
+            if (QELVariable::isMandatoryMetaVar(type) || indexIn(metaVars, metaIndex, v, key) >= 0)
                 continue;
             v->setType(type);
+            if (!metaIndex.contains(key))
+                metaIndex.insert(key, metaVars.size());
             metaVars.append(v->createClone());
             continue;
         }
-        const int described = dataVars.indexOf(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive);
+        const int described = indexIn(dataVars, dataIndex, v, key);
         if (described >= 0) {
             // A repeated primary column is described by its first namesake.
             if (v == primaryImportVar)
@@ -134,6 +158,8 @@ QELCollectionInfo* RFileReader::collectionInfoFromImportFile()
         }
         if (v == primaryImportVar)
             primaryID = dataVars.size();
+        if (!dataIndex.contains(key))
+            dataIndex.insert(key, dataVars.size());
         dataVars.append(v->createClone());
     }
     sourceCollectionInfo = new QELCollectionInfo(

@@ -9,16 +9,62 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
+#include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/RMessageList.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace {
+
+// The first index of each folded name, of each folded name and unit and of each type in a list
+// of target variables, built once so that associating many import variables stays linear; the
+// answers are those of the list's own case-blind searches (a text absent folded is absent; one
+// whose folded match does not compare equal, which only text that is no valid UTF-16 can give, is
+// searched in the list).
+class TargetIndex
+{
+public:
+    explicit TargetIndex(const QELVarPtrList& vars) : list(vars)
+    {
+        names.reserve(vars.size());
+        fullNames.reserve(vars.size());
+        for (int i = vars.size() - 1; i >= 0; --i) {
+            const QELVariable* v = vars.at(i);
+            const QString name = caseFoldedText(v->nameLabel());
+            names.insert(name, i);
+            fullNames.insert(qMakePair(name, caseFoldedText(v->unitLabel())), i);
+            types.insert(int(v->type()), i);
+        }
+    }
+    int indexOf(const QString& name, const QString& units) const
+    {
+        const int i = fullNames.value(qMakePair(caseFoldedText(name), caseFoldedText(units)), -1);
+        if (i < 0 || list.at(i)->compareFullName(name, units, Qt::CaseInsensitive))
+            return i;
+        return list.indexOf(name, units, Qt::CaseInsensitive);
+    }
+    int indexOfName(const QString& name) const
+    {
+        const int i = names.value(caseFoldedText(name), -1);
+        if (i < 0 || list.at(i)->compareName(name, Qt::CaseInsensitive))
+            return i;
+        return list.indexOfName(name, Qt::CaseInsensitive);
+    }
+    int indexOf(QELVariable::VarType type) const { return types.value(int(type), -1); }
+
+private:
+    const QELVarPtrList& list;
+    QHash<QString, int> names;
+    QHash<QPair<QString, QString>, int> fullNames;
+    QHash<int, int> types;
+};
 
 enum class KeyGroup { None, Date, Time, DateTime, Year };
 
@@ -171,10 +217,11 @@ bool RFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target)
 bool RFileReader::autoConnectTargetDataVars(const QELVarPtrList& targetDataVars, const QList<RImportVariable*>& vars,
                                             ConnectionMap& map)
 {
+    const TargetIndex targets(targetDataVars);
     for (RImportVariable* v : vars) {
         if (!v || v->isMetaVar())
             continue;
-        const int id = targetDataVars.indexOf(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive);
+        const int id = targets.indexOf(v->nameLabel(), v->unitLabel());
         if (id >= 0 && !map.contains(id))
             connectTargetVar(id, plainConnector(v), map);
     }
@@ -223,10 +270,11 @@ bool RFileReader::autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars,
                                             ConnectionMap& map)
 {
     QSet<const RImportVariable*> associated;
+    const TargetIndex targets(targetMetaVars);
     for (RImportVariable* v : vars) {
         if (!v || v->type() <= QELVariable::METABASIC || isDateOrTimeType(v->type()))
             continue;
-        const int id = targetMetaVars.indexOf(v->type());
+        const int id = targets.indexOf(v->type());
         if (id < 0)
             continue;
         connectTargetVar(id, plainConnector(v), map);
@@ -235,9 +283,9 @@ bool RFileReader::autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars,
     for (RImportVariable* v : vars) {
         if (!v || associated.contains(v))
             continue;
-        int id = targetMetaVars.indexOf(v->nameLabel(), v->unitLabel(), Qt::CaseInsensitive);
+        int id = targets.indexOf(v->nameLabel(), v->unitLabel());
         if (id < 0)
-            id = targetMetaVars.indexOfName(v->nameLabel(), Qt::CaseInsensitive);
+            id = targets.indexOfName(v->nameLabel());
         if (id < 0)
             continue;
         connectTargetVar(id, plainConnector(v), map);

@@ -127,12 +127,18 @@ void RImporter::importData(const QStringList& userFiles)
     RCollectionManager* collections = manager();
     const bool newCollections = !collections || !collections->isCollectionOpen();
 
+    // What preparing a file finds (an archive refused, line ends not converted) opens the analysis
+    // log under the file's name.
+    messages.clear();
     {
         RunProgress preparing(progress, RProgress::PreparingImportFiles, userFiles.size(), 1.0);
         for (const QString& userFile : userFiles) {
             if (mainWindow)
                 mainWindow->setSBMessage(fileStatusPane, QFileInfo(userFile).fileName(), userFile);
+            const int lineCount = messages.lines.size();
             prepareUserImportFile(userFile, readerList);
+            if (messages.lines.size() > lineCount)
+                messages.lines.insert(lineCount, QStringLiteral("\t>>User File: %1").arg(userFile));
             if (preparing.increment())
                 return;
         }
@@ -289,8 +295,8 @@ void RImporter::importData(const QStringList& userFiles)
 bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& interactive)
 {
     analysisLogPath = QStringLiteral("%1analysis_log_%2.txt").arg(outputDir, stamp);
-    messages.clear();
-    appendLine(QStringLiteral("-----File Analysis Start"));
+    // The lines of the preparation stay, after the start line.
+    messages.lines.insert(0, QStringLiteral("\t-----File Analysis Start"));
     currentUserFile.clear();
     const int total = readerList.size();
     int analyzed = 0, accepted = 0, rejected = 0;

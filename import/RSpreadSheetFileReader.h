@@ -117,6 +117,8 @@ protected:
                           int& decimals, QELQualityFlagSet::QFSetID& qfScheme, QString& comment, bool& isPrimary,
                           const QMap<QString, QString>* labelProperties) const;
     RImportVariable* importVarFor(int column, const QMap<QString, QString>* labelProperties);
+    void buildAnalysisLookups();
+    void dropAnalysisLookups();
 
     // Whether the current row has a non-empty cell in a column of the core meta data.
     bool rowHasCoreMetaCells() const;
@@ -176,4 +178,11 @@ protected:
     const RImportStation* planStation = nullptr;
     bool metaCacheValid = false;
     RCoreMetaDataAccumulator accumulator;
+    // Look-ups of the variable analysis, built once per analysis and dropped after it, so that
+    // files of very many columns are analysed in linear time: each column's import variable, the
+    // first column of each label, and for each column the nearest column left of it that is no
+    // ancillary column. Empty outside the analysis.
+    std::vector<RImportVariable*> columnVars;
+    QHash<QString, int> firstColumnOfLabel;
+    std::vector<int> varColumnsLeft;
 };

@@ -78,6 +78,8 @@ int RSpreadSheetFileReader::qfSchemaID(const QString& label)
 
 int RSpreadSheetFileReader::varColumnIDLeftOf(int column) const
 {
+    if (column >= 0 && size_t(column) < varColumnsLeft.size())
+        return varColumnsLeft[size_t(column)];
     for (int j = column - 1; j >= 0; --j)
         if (!isAncillaryLabel(labels.at(j)))
             return j;
@@ -98,7 +100,7 @@ int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) 
             const int end = label.indexOf(QLatin1String("::"), at + 2);
             const QString parent = end < 0 ? label.mid(at + 2) : label.mid(at + 2, end - at - 2);
             if (!parent.isEmpty())
-                return labels.indexOf(parent);
+                return firstColumnOfLabel.isEmpty() ? labels.indexOf(parent) : firstColumnOfLabel.value(parent, -1);
         }
         return varColumnIDLeftOf(column);
     }
@@ -110,7 +112,7 @@ int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) 
             if (parent.compare(QLatin1String("sample"), Qt::CaseInsensitive) == 0)
                 return -3;
             if (!parent.isEmpty())
-                return labels.indexOf(parent);
+                return firstColumnOfLabel.isEmpty() ? labels.indexOf(parent) : firstColumnOfLabel.value(parent, -1);
         }
         return varColumnIDLeftOf(column);
     }
@@ -226,13 +228,44 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
 
 RImportVariable* RSpreadSheetFileReader::importVarFor(int column, const QMap<QString, QString>* labelProperties)
 {
-    if (RImportVariable* v = findImportVarFor(column))
+    const bool indexed = column >= 0 && size_t(column) < columnVars.size();
+    if (RImportVariable* v = indexed ? columnVars[size_t(column)] : findImportVarFor(column))
         return v;
     ColumnProperties p;
     varPropertiesFor(column, p.varType, p.valueType, p.byteSize, p.decimals, p.qfScheme, p.comment, p.primary,
                      labelProperties);
-    return createImportVar(column, nameLabels.at(column), unitsLabels.at(column), p.decimals, p.varType, p.valueType,
-                           p.byteSize, p.qfScheme, p.comment);
+    RImportVariable* v = createImportVar(column, nameLabels.at(column), unitsLabels.at(column), p.decimals, p.varType,
+                                         p.valueType, p.byteSize, p.qfScheme, p.comment);
+    if (indexed)
+        columnVars[size_t(column)] = v;
+    return v;
+}
+
+void RSpreadSheetFileReader::buildAnalysisLookups()
+{
+    // Every variable the analysis makes is made by importVarFor, for its column.
+    columnVars.assign(size_t(labels.size()), nullptr);
+    firstColumnOfLabel.clear();
+    firstColumnOfLabel.reserve(labels.size());
+    varColumnsLeft.assign(size_t(labels.size()), -1);
+    int left = -1;
+    for (int i = 0; i < labels.size(); ++i) {
+        varColumnsLeft[size_t(i)] = left;
+        if (!isAncillaryLabel(labels.at(i)))
+            left = i;
+    }
+    // The first column of a label wins, as a search from the left finds it.
+    for (int i = labels.size() - 1; i >= 0; --i)
+        firstColumnOfLabel.insert(labels.at(i), i);
+}
+
+void RSpreadSheetFileReader::dropAnalysisLookups()
+{
+    columnVars.clear();
+    columnVars.shrink_to_fit();
+    firstColumnOfLabel.clear();
+    varColumnsLeft.clear();
+    varColumnsLeft.shrink_to_fit();
 }
 
 bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>* labelProperties)
@@ -247,6 +280,13 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
     sampleQFSetID = 0;
     sampleQfColumnID = -1;
     stationQfColumnID = -1;
+    buildAnalysisLookups();
+    // Dropped however the analysis ends.
+    struct LookupsGuard
+    {
+        RSpreadSheetFileReader& reader;
+        ~LookupsGuard() { reader.dropAnalysisLookups(); }
+    } const dropLookups {*this};
 
     std::map<int, int> recorded; // var type to column
     QELVarPtrList mandatory = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
@@ -269,7 +309,7 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
     if (!haveDate) {
         static const RMetaVarInfoSet aliases(RMetaVarInfoSet::Aliases);
         for (int l = 0; l < labels.size(); ++l) {
-            if (findImportVarFor(l) || isDeclaredDataColumn(l))
+            if (columnVars[size_t(l)] || isDeclaredDataColumn(l))
                 continue;
             const int entry = aliases.firstMatchingIndex(labels.at(l), false);
             if (entry < 0)
@@ -305,7 +345,7 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
             recorded[info.varType] = l;
             continue;
         }
-        if (findImportVarFor(l))
+        if (columnVars[size_t(l)])
             continue;
         const int anyEntry = declaredData ? -1 : all.firstMatchingIndex(labels.at(l), true);
         if (anyEntry >= 0 && !recorded.count(all.varTypeAt(anyEntry)))
@@ -335,7 +375,7 @@ bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const
         } else if (parent == -2) {
             stationQfColumnID = j;
             stationQFSetID = qfSchemaID(label);
-        } else if (RImportVariable* v = parent >= 0 ? findImportVarFor(parent) : nullptr) {
+        } else if (RImportVariable* v = parent >= 0 ? columnVars[size_t(parent)] : nullptr) {
             int qf = v->origin2(), err = v->origin3(), info = v->origin4();
             if (isQfLabel(label)) {
                 if (qf < 0) {

@@ -16,6 +16,7 @@
 #include "util/RFileType.h"
 #include "util/RMessageList.h"
 #include "util/TextFiles.h"
+#include "util/XmlHelpers.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
 #include "views/RView.h"
@@ -773,7 +774,8 @@ void RCollectionManager::setCollectionNameInViewFiles(const QStringList& viewFil
         if (!file.open(QIODevice::ReadOnly))
             continue;
         QDomDocument document;
-        const bool parsed = document.setContent(&file) && !document.isNull() && !document.documentElement().isNull();
+        const bool parsed
+            = setBoundedDomContent(document, file.readAll()) && !document.isNull() && !document.documentElement().isNull();
         file.close();
         if (!parsed)
             continue;

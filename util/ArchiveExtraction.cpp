@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,10 +173,8 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
                      static_cast<unsigned long>(info.compression_method));
         return failZip(messageBuffer, text, UNZ_BADZIPFILE);
     }
-    if (!budget.fitsBytes(qint64(info.uncompressed_size))) {
-        budget.reached = ExtractionBudget::SizeCap;
+    if (!budget.admits(qint64(info.uncompressed_size)))
         return failZip(messageBuffer, budget.text().constData(), unzipLimitErr);
-    }
 
     err = password ? unzOpenCurrentFilePassword(zip, password) : unzOpenCurrentFile(zip);
     if (err != UNZ_OK)
@@ -195,8 +194,7 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
         }
         if (n == 0)
             break;
-        if (!budget.fitsBytes(written + n)) {
-            budget.reached = ExtractionBudget::SizeCap;
+        if (!budget.admits(written + n)) {
             err = failZip(messageBuffer, budget.text().constData(), unzipLimitErr);
             break;
         }
@@ -219,6 +217,7 @@ int extractCurrentZipEntry(unzFile zip, const QString& root, const char* passwor
         return err;
     }
     budget.bytes += written;
+    budget.archiveBytes += written;
     noteOutput(outputs, path);
 
     struct tm date;
@@ -243,6 +242,29 @@ int extractZip(unzFile zip, const QString& root, const char* password, bool with
     int err = unzGetGlobalInfo64(zip, &global);
     if (err != UNZ_OK)
         return failZip(messageBuffer, "error with zipfile in getting current file info", err);
+    // The archive's share and the free space are weighed against the sizes its directory declares
+    // before anything is written; the reader stops each entry at its declared size.
+    qint64 declared = 0;
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        declared = qint64(qMin<ZPOS64_T>(ZPOS64_T(declared) + info.uncompressed_size, ZPOS64_T(1) << 62));
+        if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK)
+            break;
+    }
+    if (declared > budget.archiveBytesLeft()) {
+        budget.reached = ExtractionBudget::RatioCap;
+        return failZip(messageBuffer, budget.text().constData(), unzipLimitErr);
+    }
+    const qint64 available = QStorageInfo(root).bytesAvailable();
+    if (available >= 0 && declared > available) {
+        budget.reached = ExtractionBudget::SpaceCap;
+        return failZip(messageBuffer, budget.text().constData(), unzipLimitErr);
+    }
+    err = unzGoToFirstFile(zip);
+    if (err != UNZ_OK)
+        return failZip(messageBuffer, "error in going to next file", err);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[zipBufferSize]);
     if (!buffer)
         return failZip(messageBuffer, "error allocating memory", UNZ_INTERNALERROR);
@@ -307,11 +329,15 @@ int decodeSingleStream(const char* archivePath, const char* destDir, int overwri
     }
     std::unique_ptr<FILE, int (*)(FILE*)> output(out, fclose);
     time_t time = 0;
-    int result = unzip_nonwinfile(input.get(), output.get(), messageBuffer, &time, budget.bytesLeft());
-    budget.bytes += qMax<qint64>(0, ftello(output.get()));
+    const bool ratioFirst = budget.archiveBytesLeft() < budget.bytesLeft();
+    int result = unzip_nonwinfile(input.get(), output.get(), messageBuffer, &time,
+                                  qMin(budget.bytesLeft(), budget.archiveBytesLeft()));
+    const qint64 written = qMax<qint64>(0, ftello(output.get()));
+    budget.bytes += written;
+    budget.archiveBytes += written;
     output.reset();
     if (result == StreamLimitReached) {
-        budget.reached = ExtractionBudget::SizeCap;
+        budget.reached = ratioFirst ? ExtractionBudget::RatioCap : ExtractionBudget::SizeCap;
         setArchiveMessage(messageBuffer, budget.text().constData());
         QFile::remove(path);
         return unzipLimitErr;
@@ -391,6 +417,7 @@ int unzipNoting(const char* archivePath, const char* destDir, const char* passwo
 {
     if (!archivePath || !*archivePath)
         return failZip(messageBuffer, "compressed file name not given", -102);
+    budget.beginArchive(QFileInfo(QFile::decodeName(archivePath)).size());
     unzFile zip = unzOpen64(archivePath);
     if (!zip)
         return decodeSingleStream(archivePath, destDir, overwrite, messageBuffer, budget, outputs);
@@ -416,6 +443,27 @@ bool ExtractionBudget::takeEntry()
     return true;
 }
 
+void ExtractionBudget::beginArchive(qint64 archiveSize)
+{
+    archiveBytes = 0;
+    const qint64 size = qMax<qint64>(0, archiveSize);
+    archiveAllowance = maxRatio > 0 && size > (qint64(1) << 62) / maxRatio ? qint64(1) << 62 : size * maxRatio;
+    archiveAllowance = qMax(archiveAllowance, ratioFloor);
+}
+
+bool ExtractionBudget::admits(qint64 more)
+{
+    if (!fitsBytes(more)) {
+        reached = SizeCap;
+        return false;
+    }
+    if (more > archiveBytesLeft()) {
+        reached = RatioCap;
+        return false;
+    }
+    return true;
+}
+
 QByteArray ExtractionBudget::text() const
 {
     switch (reached) {
@@ -425,6 +473,11 @@ QByteArray ExtractionBudget::text() const
         return QByteArray("archive holds more than ") + QByteArray::number(maxEntries) + " entries";
     case SizeCap:
         return QByteArray("extracted data exceed ") + QByteArray::number(maxBytes) + " bytes";
+    case RatioCap:
+        return QByteArray("archive entries inflate to more than ") + QByteArray::number(maxRatio)
+            + " times the archive's size";
+    case SpaceCap:
+        return QByteArray("extracted data exceed the free space of the folder");
     case NoCap:
         break;
     }

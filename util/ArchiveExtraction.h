@@ -15,26 +15,42 @@ class RMessageList;
 // are skipped. The working directory is never changed.
 
 // Caps on what one extraction (with the archives nested in it) may produce, so that a
-// hostile archive can neither fill the disk nor recurse without end.
+// hostile archive can neither fill the disk nor recurse without end. Each archive may inflate
+// to maxRatio times its own size (but always to ratioFloor bytes, so that small files of alike
+// values pass), and a zip archive to no more than the free space of the folder; the sizes its
+// directory declares are weighed before anything is written.
 struct ExtractionBudget
 {
     static constexpr int dfltMaxDepth = 8;
     static constexpr qint64 dfltMaxEntries = 1000000;
-    static constexpr qint64 dfltMaxBytes = qint64(64) << 30;
+    static constexpr qint64 dfltMaxBytes = qint64(4) << 30;
+    static constexpr qint64 dfltMaxRatio = 200;
+    static constexpr qint64 dfltRatioFloor = qint64(16) << 20;
 
-    enum Cap { NoCap, DepthCap, EntryCap, SizeCap };
+    enum Cap { NoCap, DepthCap, EntryCap, SizeCap, RatioCap, SpaceCap };
 
     int maxDepth = dfltMaxDepth; // levels of archives inside archives
     qint64 maxEntries = dfltMaxEntries;
     qint64 maxBytes = dfltMaxBytes;
+    qint64 maxRatio = dfltMaxRatio;
+    qint64 ratioFloor = dfltRatioFloor;
     qint64 entries = 0;
     qint64 bytes = 0;
+    // What the archive being extracted may still write and has written.
+    qint64 archiveAllowance = 0;
+    qint64 archiveBytes = 0;
     Cap reached = NoCap;
 
     // false (and reached set) once the entry would pass the cap
     bool takeEntry();
     bool fitsBytes(qint64 more) const { return more >= 0 && bytes + more <= maxBytes; }
     qint64 bytesLeft() const { return maxBytes - bytes; }
+    // Starts the account of one archive of that many bytes.
+    void beginArchive(qint64 archiveSize);
+    // Whether more bytes of the current archive fit both the whole extraction and the archive's
+    // share; false with reached set when not.
+    bool admits(qint64 more);
+    qint64 archiveBytesLeft() const { return archiveAllowance - archiveBytes; }
     // The failure text of the reached cap; empty when none was reached.
     QByteArray text() const;
 };

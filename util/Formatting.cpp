@@ -687,6 +687,33 @@ QString substitutedString(const QString& text, const QHash<QString, QString>& ta
     return result;
 }
 
+bool substitutedString(const QString& text, const QHash<QString, QString>& table, int maxLength, QString& result)
+{
+    if (text.size() > maxLength)
+        return false;
+    QString work = text;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        const QString& key = it.key();
+        if (key.isEmpty() || !work.contains(key, Qt::CaseSensitive))
+            continue;
+        // Counted with overlaps, so never fewer than replace() makes: the growth is not underrated.
+        const qint64 growth = qint64(work.count(key, Qt::CaseSensitive)) * (it.value().size() - key.size());
+        if (work.size() + growth > maxLength)
+            return false;
+        work.replace(key, it.value(), Qt::CaseSensitive);
+    }
+    result = work;
+    return true;
+}
+
+QString caseFoldedText(const QString& text)
+{
+    QVector<uint> points = text.toUcs4();
+    for (uint& point : points)
+        point = QChar::toCaseFolded(point);
+    return QString::fromUcs4(points.constData(), points.size());
+}
+
 int indexOfStr(const QStringList& list, const QString& text, int from, Qt::CaseSensitivity cs)
 {
     for (int i = std::max(0, from); i < list.size(); ++i)

@@ -83,6 +83,12 @@ void replaceInString(char* buffer, const char* pattern, const char* replacement,
 QString uniqueString(const QString& name, const QStringList& names);
 // Replaces every key of table by its value, in the table's iteration order.
 QString substitutedString(const QString& text, const QHash<QString, QString>& table);
+// The same into result, unless the text would grow beyond maxLength characters on the way: then
+// false and result unchanged, so that values that repeat themselves cannot take all memory.
+bool substitutedString(const QString& text, const QHash<QString, QString>& table, int maxLength, QString& result);
+// The text folded as case-blind comparisons fold it, code point by code point: texts that compare
+// equal case-blind fold alike, so the folded text can key a case-blind look-up.
+QString caseFoldedText(const QString& text);
 // First index at or after from whose entry equals text; -1 when none.
 int indexOfStr(const QStringList& list, const QString& text, int from, Qt::CaseSensitivity cs);
 // Reseeds the process-wide generator from the clock's milliseconds; one draw in hex.

@@ -52,7 +52,7 @@ bool parseViewDocument(const Source& source, QDomDocument& document, RMainWindow
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(source, false, &error, &line, &column)) {
+    if (!setBoundedDomContent(document, source, false, &error, &line, &column)) {
         messageBox(mainWindow, loadingTitle,
                    QStringLiteral("The file is no readable view document: %1 (line %2, column %3).")
                        .arg(error)

@@ -215,7 +215,7 @@ bool RViewDoc::modifyView(RView* view, const QString& snippet)
     int line = 0, column = 0;
     // An empty document would count as another collection's and reset the station filter and
     // the variables: a snippet that does not parse changes nothing.
-    if (!document.setContent(text, &message, &line, &column)) {
+    if (!setBoundedDomContent(document, text, false, &message, &line, &column)) {
         // The snippet begins on the wrapper's third line.
         logRecord(view, 0,
                   QStringLiteral("View snippet not applied: line %1, column %2: %3.")

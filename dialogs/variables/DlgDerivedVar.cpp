@@ -16,6 +16,7 @@
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/XChoice.h"
+#include "util/XmlHelpers.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 #include "views/RViewDoc.h"
@@ -652,7 +653,7 @@ void DlgDerivedVar::processLoadFromView()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QDomDocument document;
-    if (!document.setContent(&file))
+    if (!setBoundedDomContent(document, file.readAll()))
         return;
     const QDomElement root = document.documentElement();
     if (root.attribute(QStringLiteral("collection")) != collection->name())

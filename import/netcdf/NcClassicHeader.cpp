@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,8 @@ constexpr uint32_t tagDimension = 0x0A;
 constexpr uint32_t tagVariable = 0x0B;
 constexpr uint32_t tagAttribute = 0x0C;
 constexpr int64_t maxNameLength = 256;
+// Bytes of a value of each external type, by its number.
+constexpr int64_t typeSizes[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
 
 enum class Verdict { Sound, Damaged, Undecided };
 
@@ -31,16 +35,18 @@ public:
 
     Verdict run()
     {
-        // The record count, which may also read "streaming".
-        cursor.skip(wide ? 8 : 4);
+        // The record count, which may also read "streaming" (all bits set).
+        const int64_t records = wide ? cursor.take<int64_t>(-1) : int64_t(cursor.take<uint32_t>(0xFFFFFFFFu));
+        const bool streaming = wide ? records < 0 : records == 0xFFFFFFFFll;
         int64_t dims = 0;
         if (!list(tagDimension, 8, dims))
             return verdict();
         QSet<QByteArray> names;
+        std::vector<int64_t> lengths;
         for (int64_t i = 0; i < dims && ok(); ++i) {
             if (!uniqueName(names))
                 return Verdict::Damaged;
-            count();
+            lengths.push_back(count());
         }
         if (!attributes())
             return verdict();
@@ -48,26 +54,91 @@ public:
         if (!list(tagVariable, 16, vars))
             return verdict();
         names.clear();
+        std::vector<Extent> extents;
         for (int64_t v = 0; v < vars && ok(); ++v) {
             if (!uniqueName(names))
                 return Verdict::Damaged;
             const int64_t rank = count();
             if (!fits(rank, wide ? 8 : 4))
                 return Verdict::Damaged;
-            for (int64_t d = 0; d < rank && ok(); ++d)
-                if (count() >= dims)
+            Extent extent;
+            for (int64_t d = 0; d < rank && ok(); ++d) {
+                const int64_t dim = count();
+                if (dim >= dims)
                     return Verdict::Damaged;
+                if (!ok())
+                    break;
+                // Only the first dimension may be the record dimension (length 0).
+                if (d == 0 && lengths[size_t(dim)] == 0)
+                    extent.record = true;
+                else
+                    extent.values = cappedProduct(extent.values, lengths[size_t(dim)]);
+            }
             if (!attributes())
                 return verdict();
-            if (!knownType(cursor.take<uint32_t>()))
+            const uint32_t type = cursor.take<uint32_t>();
+            if (!knownType(type))
                 return Verdict::Damaged;
             count();
-            cursor.skip(offsets64 ? 8 : 4);
+            extent.bytes = cappedProduct(extent.values, typeSizes[type]);
+            extent.begin = offsets64 ? cursor.take<int64_t>(-1) : int64_t(cursor.take<uint32_t>(0));
+            extents.push_back(extent);
         }
+        if (verdict() == Verdict::Sound && !streaming && !dataWithinFile(extents, records))
+            return Verdict::Damaged;
         return verdict();
     }
 
 private:
+    struct Extent
+    {
+        bool record = false;
+        int64_t values = 1; // per record for a record variable
+        int64_t bytes = 0;
+        int64_t begin = 0;
+    };
+
+    static constexpr int64_t beyond = int64_t(1) << 60;
+
+    // a * b, or a value beyond any file when it would overflow.
+    static int64_t cappedProduct(int64_t a, int64_t b)
+    {
+        if (a < 0 || b < 0 || (b != 0 && a > beyond / b))
+            return beyond;
+        return a * b;
+    }
+
+    // A file cut short reads its missing tail as zeros through the library: every variable's data,
+    // the last record's included, must lie within the file.
+    bool dataWithinFile(const std::vector<Extent>& extents, int64_t records) const
+    {
+        int64_t recordSize = 0;
+        int recordVars = 0;
+        for (const Extent& e : extents)
+            if (e.record) {
+                // Each record variable's slice is padded to 4 bytes, unless it is the only one.
+                recordSize = std::min(beyond, recordSize + (e.bytes + 3) / 4 * 4);
+                ++recordVars;
+            }
+        if (recordVars == 1)
+            for (const Extent& e : extents)
+                if (e.record)
+                    recordSize = e.bytes;
+        for (const Extent& e : extents) {
+            if (e.bytes == 0 || (e.record && records == 0))
+                continue;
+            if (e.begin < 0 || e.begin > fileSize)
+                return false;
+            int64_t end = e.begin;
+            if (e.record)
+                end += cappedProduct(records - 1, recordSize);
+            end += e.bytes;
+            if (end < e.begin || end > fileSize)
+                return false;
+        }
+        return true;
+    }
+
     bool ok() const { return cursor.ok() && !damaged; }
     Verdict verdict() const
     {
@@ -145,10 +216,9 @@ private:
                 damaged = true;
                 return false;
             }
-            static const int64_t sizes[] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
-            if (!fits(values, sizes[type]))
+            if (!fits(values, typeSizes[type]))
                 return false;
-            cursor.skip((values * sizes[type] + 3) / 4 * 4);
+            cursor.skip((values * typeSizes[type] + 3) / 4 * 4);
         }
         return ok();
     }

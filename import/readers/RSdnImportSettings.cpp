@@ -1,6 +1,7 @@
 #include "import/readers/RSdnImportSettings.h"
 
 #include "collection/QELCompositeLabel.h"
+#include "util/XmlHelpers.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -45,7 +46,7 @@ bool RSdnImportSettings::load(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDomDocument document;
-    if (!document.setContent(&file))
+    if (!setBoundedDomContent(document, file.readAll()))
         return false;
     const QDomElement root = document.documentElement();
     if (root.isNull())

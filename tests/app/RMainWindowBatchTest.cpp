@@ -697,3 +697,84 @@ TEST_P(HostileCommandFiles, NeverHangAndNameTheFailingLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, HostileCommandFiles, ::testing::Range(0, 4));
+
+// A variable that doubles itself line by line stops at the line that would pass the cap, named as
+// any failing line is, long before it could take the memory.
+TEST_F(BatchTest, ASelfDoublingVariableFailsItsLine)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath), nullptr);
+    window->boxes.clear();
+    QByteArray doubling = "set_var a = xxxxxxxxxxxxxxxx\n";
+    for (int i = 0; i < 40; ++i)
+        doubling += "set_var a = %a%%a%\n";
+    EXPECT_FALSE(run(doubling + "quit\n", nullptr, "double.cmd"));
+    // The value of line k holds 16 * 2^(k-1) characters: line 17 would hold 1 Mi of them and its command.
+    const QString failure = "l: 17. Line longer than 1048576 characters with its variables substituted.";
+    EXPECT_EQ(runLog("double"), QStringList {"ERROR:\t" + failure});
+    EXPECT_EQ(window->boxes, QStringList {"Batch File: " + failure + " (2)"});
+    EXPECT_EQ(window->closeRequests, 0);
+}
+
+// A view document nested deeper than the parser's stack allows is refused: a command file's line
+// fails, a collection opened with it says why and where; the program goes on.
+TEST_F(BatchTest, DeeplyNestedViewDocumentsAreRefused)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath), nullptr);
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        QByteArray deep = "<?xml version=\"1.0\"?>\n<View xview=\"0.15\" collection=\"three\">";
+        deep += QByteArray("<a>").repeated(25000);
+        if (closed)
+            deep += QByteArray("</a>").repeated(25000) + "</View>\n";
+        ASSERT_TRUE(writeFile(dir + "deep.xview", deep));
+        window->boxes.clear();
+        removeLogs();
+        EXPECT_FALSE(run("load_view " + dir.toUtf8() + "deep.xview\n", nullptr, "deep.cmd"));
+        EXPECT_EQ(runLog("deep"), QStringList {"ERROR:\tl: 1. Command failed: load_view " + dir + "deep.xview"});
+        ASSERT_NE(window->currentView(), nullptr);
+
+        window->collectionManager()->closeCollection(true, false);
+        window->boxes.clear();
+        EXPECT_TRUE(window->collectionManager()->openCollection(collPath, dir + "deep.xview", QEL::ReadWrite));
+        EXPECT_EQ(window->boxes.filter("elements nested deeper than 500 levels").size(), 1)
+            << window->boxes.join('\n').toStdString();
+        ASSERT_NE(window->currentView(), nullptr);
+    }
+}
+
+// An Argo profile cut short and an archive that inflates a thousandfold are refused, each named in
+// the import log, and nothing of them is imported.
+TEST_F(BatchTest, CutProfilesAndInflatingArchivesAreRefusedInTheImportLog)
+{
+    const QByteArray sample = readAll(sharedDataDir() + "samples/argo/BR2902746_001.nc");
+    ASSERT_EQ(sample.left(4), QByteArray("CDF\x01"));
+    ASSERT_TRUE(writeFile(dir + "cut.nc", sample.left(16000)));
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+                                      "import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                      "    z.writestr('profile.nc', bytes(20 << 20))\n",
+                                      dir + "bomb.zip"});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    ASSERT_LT(QFileInfo(dir + "bomb.zip").size(), 100000);
+
+    run("set_base_directory " + dir.toUtf8() + "\n" + "create_collection Float.qel, ARGOPROFILES\n"
+        + "open_collection Float.qel\n" + "import_data " + dir.toUtf8() + "cut.nc, ARGOPROFILES\n"
+        + "import_data " + dir.toUtf8() + "bomb.zip, ARGOPROFILES\n");
+    RCollection* coll = window->collection();
+    ASSERT_NE(coll, nullptr);
+    EXPECT_EQ(coll->filePath(), dir + "Float.qel");
+    EXPECT_EQ(coll->stationCount(), 0);
+    // Files refused on analysis are named in the analysis log beside them.
+    QStringList log;
+    for (const QString& name : QDir(dir).entryList({"analysis_log_*.txt"}, QDir::Files))
+        log += fileContents(dir + name);
+    const QString text = log.join('\n');
+    EXPECT_TRUE(text.contains("cut.nc")) << text.toStdString();
+    EXPECT_TRUE(text.contains("File could not be opened.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("bomb.zip")) << text.toStdString();
+    EXPECT_TRUE(text.contains("archive entries inflate to more than 200 times the archive's size")) << text.toStdString();
+}

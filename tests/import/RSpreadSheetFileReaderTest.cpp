@@ -1,9 +1,11 @@
 #include "collection/QELStation.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "collection/QELVarPtrList.h"
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RSpreadSheetFileReader.h"
+#include "import/RVarConnector.h"
 #include "util/RMessageList.h"
 #include "util/ZipDevice.h"
 
@@ -21,6 +23,7 @@
 
 #include "ImportRunSupport.h"
 #include "FileMutations.h"
+#include "TestCollections.h"
 #include "TestFiles.h"
 
 using namespace runtest;
@@ -653,4 +656,47 @@ TEST(RSpreadSheetFileReaderNumbers, CellNumbersAreCorrectlyRounded)
         double value = 0;
         EXPECT_FALSE(CellNumbers::parseNumber(QString(bad).constData(), int(qstrlen(bad)), value)) << bad;
     }
+}
+
+// A labels line of very many columns keeps the roles and first matches of a short one: every
+// column's variable, each flag column with the variable left of it or the first it names, and each
+// target variable with the first import variable of its name and unit, case-blind.
+TEST(SpreadsheetColumns, ManyColumnsKeepTheirRolesAndFirstMatches)
+{
+    constexpr int pairs = 50000;
+    QStringList labels;
+    for (int i = 0; i < pairs; ++i)
+        labels << QStringLiteral("V%1 [u]").arg(i) << QStringLiteral("QF");
+    labels << "Dup [m]" << "Dup [m]" << "QF::Dup [m]";
+    RSpreadSheetFileReader reader(nullptr, "many.txt", QString());
+    RMessageList m;
+    ASSERT_EQ(reader.setHeaderAndUnitsLines(&m, 1, labels.join('\t'), -1, QString()), labels.size());
+    ASSERT_TRUE(reader.createImportVarsFromImportFile(&m, nullptr));
+    const QList<RImportVariable*>& vars = reader.importVariables();
+    ASSERT_EQ(vars.size(), pairs + 2);
+    int misplaced = 0;
+    for (int i = 0; i < pairs; ++i) {
+        const RImportVariable* v = vars.at(i);
+        if (v->infileID() != 2 * i || v->origin2() != 2 * i + 1 || v->nameLabel() != QStringLiteral("V%1").arg(i))
+            ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(vars.at(pairs)->infileID(), 2 * pairs);
+    EXPECT_EQ(vars.at(pairs)->origin2(), 2 * pairs + 2) << "the named flag column goes with the first of the name";
+    EXPECT_EQ(vars.at(pairs + 1)->origin2(), -1);
+
+    using V = QELVariable;
+    QList<V*> targets = testcoll::makeVars({{"absent", "", V::BASIC, 2, V::FLOAT},
+                                            {"v7", "U", V::BASIC, 2, V::FLOAT},
+                                            {"DUP", "M", V::BASIC, 2, V::FLOAT},
+                                            {"dup", "m", V::BASIC, 2, V::FLOAT},
+                                            {"V7", "u", V::BASIC, 2, V::FLOAT}});
+    QELVarPtrList targetList(targets);
+    RFileReader::ConnectionMap map;
+    ASSERT_TRUE(RFileReader::autoConnectTargetDataVars(targetList, vars, map));
+    EXPECT_EQ(map.keys(), (QList<int> {1, 2}));
+    EXPECT_EQ(map.value(1)->importVariable(), vars.at(7));
+    EXPECT_EQ(map.value(2)->importVariable(), vars.at(pairs)) << "both Dup columns find the first target of the name";
+    qDeleteAll(map);
+    targetList.clear();
 }

@@ -79,6 +79,28 @@ QByteArray zipBytes(const Entries& entries)
     return f.readAll();
 }
 
+// count stored entries of a few bytes whose directory declares declaredSize bytes each: an
+// archive that claims to inflate to any size without being large.
+QByteArray zipDeclaring(int count, quint32 declaredSize)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("t.zip"));
+    zipFile zf = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
+    for (int i = 0; i < count; ++i) {
+        zip_fileinfo info {};
+        info.tmz_date.tm_year = 2020;
+        info.tmz_date.tm_mday = 1;
+        const QByteArray name = "huge" + QByteArray::number(i);
+        zipOpenNewFileInZip2_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1, 0);
+        zipWriteInFileInZip(zf, "12345", 5);
+        zipCloseFileInZipRaw64(zf, declaredSize, 0);
+    }
+    zipClose(zf, nullptr);
+    QFile f(dir.filePath("t.zip"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 QByteArray gzipped(const QByteArray& data)
 {
     QProcess p;
@@ -104,7 +126,7 @@ QStringList tree(const QString& root)
     return all;
 }
 
-enum Kind { Tar, TarGz, Zip, ZipNested, Gz };
+enum Kind { Tar, TarGz, Zip, ZipNested, ZipDeclared, Gz };
 
 const char* const absProbe = "/tmp/quelara_abs_probe.txt";
 
@@ -182,6 +204,36 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
          false,
          {"ERROR:\textracted data exceed 1000 bytes"},
          {8, 100, 1000}},
+        {"zip inflating beyond its share",
+         Zip,
+         {{"small", "12345"}, {"zeros", QByteArray(1 << 20, '\0')}},
+         {"link"},
+         false,
+         {"ERROR:\tarchive entries inflate to more than 200 times the archive's size"},
+         {8, 100, qint64(1) << 30, 200, 0}},
+        {"zip inflating within the floor of its share", Zip, {{"zeros", QByteArray(1 << 20, '\0')}}, {"link", "zeros"},
+         true, {}, {}},
+        {"zip declaring more than its share",
+         ZipDeclared,
+         {{"huge", "12345"}},
+         {"link"},
+         false,
+         {"ERROR:\tarchive entries inflate to more than 200 times the archive's size"},
+         {}},
+        {"zip declaring more than the free space",
+         ZipDeclared,
+         {{"huge", "12345"}},
+         {"link"},
+         false,
+         {"ERROR:\textracted data exceed the free space of the folder"},
+         {8, 100000, qint64(1) << 62, qint64(1) << 40, 0}},
+        {"gzip inflating beyond its share",
+         Gz,
+         {{"data.csv.gz", QByteArray(1 << 20, '0')}},
+         {"link"},
+         false,
+         {"ERROR:\tarchive entries inflate to more than 200 times the archive's size"},
+         {8, 100, qint64(1) << 30, 200, 0}},
         {"zip cut before its directory",
          Gz,
          {{"cut.zip", {}}},
@@ -219,6 +271,12 @@ TEST(ArchiveExtractionTest, EntriesLandOnlyInsideTheFolder)
             archive = tmp.filePath("in/a.zip");
             writeFile(archive, zipBytes(c.entries));
             ok = unzipFile(archive, dest, c.kind == ZipNested, messages, &c.budget);
+            break;
+        case ZipDeclared:
+            archive = tmp.filePath("in/a.zip");
+            // 4 GB an entry, 16 TB in all: beyond any share and any disk.
+            writeFile(archive, zipDeclaring(4000, 0xFFFFFF00u));
+            ok = unzipFile(archive, dest, false, messages, &c.budget);
             break;
         case Gz:
             archive = tmp.filePath("in/") + QString::fromUtf8(c.entries[0].first);

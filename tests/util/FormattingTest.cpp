@@ -264,6 +264,48 @@ TEST(Formatting, SmallDerivedTexts)
     EXPECT_EQ(randomString().size() > 0, true);
 }
 
+// A substitution that would grow the text beyond the cap fails and leaves the result alone;
+// within it, it is the plain substitution.
+TEST(Formatting, SubstitutionWithinACap)
+{
+    QHash<QString, QString> table;
+    table.insert(QStringLiteral("%a%"), QStringLiteral("0123456789"));
+    table.insert(QStringLiteral("%e%"), QString());
+    const struct
+    {
+        const char* text;
+        int cap;
+        bool ok;
+        const char* result;
+    } cases[] = {
+        {"%a%%a%", 20, true, "01234567890123456789"},
+        {"%a%%a%", 19, false, "kept"},
+        {"%a%%e%", 13, true, "0123456789"},
+        {"no variable, too long", 5, false, "kept"},
+        {"%e%%e%%e%", 9, true, ""},
+        {"%a%%", 11, true, "0123456789%"},
+        {"%%a%%", 10, false, "kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString result = QStringLiteral("kept");
+        EXPECT_EQ(substitutedString(QString::fromLatin1(c.text), table, c.cap, result), c.ok);
+        EXPECT_EQ(result, QString::fromLatin1(c.result));
+        if (c.ok)
+            EXPECT_EQ(result, substitutedString(QString::fromLatin1(c.text), table));
+    }
+    // A value that doubles itself stops at the cap instead of taking all memory.
+    QHash<QString, QString> doubling {{QStringLiteral("%a%"), QString(16, QLatin1Char('x'))}};
+    int steps = 0;
+    QString line;
+    while (substitutedString(QStringLiteral("%a%%a%"), doubling, 1 << 20, line)) {
+        doubling[QStringLiteral("%a%")] = line;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 16);
+    EXPECT_EQ(doubling.value(QStringLiteral("%a%")).size(), 1 << 20);
+}
+
 TEST(Formatting, Hash)
 {
     EXPECT_EQ(hashFor(QString()), 0xcbf29ce484222325ull);

@@ -58,3 +58,67 @@ TEST(XmlHelpers, DocumentsAndTextChildren)
     file.close();
     EXPECT_TRUE(domDocumentFromFile(path).documentElement().isNull());
 }
+
+// Outside XML nested deeper than the DOM parser's stack allows is refused before it parses, with
+// the place; shallower texts, good or bad, are left to the parser.
+TEST(XmlHelpers, NestingBeyondTheLimitIsRefusedBeforeTheDocumentIsBuilt)
+{
+    const auto nested = [](int levels, bool closed) {
+        QByteArray text = "<?xml version=\"1.0\"?>\n";
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        if (closed)
+            for (int i = 0; i < levels; ++i)
+                text += "</a>";
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+        bool bounded;
+        bool parsed;
+    } cases[] = {
+        {"at the limit", nested(maxXmlNesting, true), true, true},
+        {"one beyond", nested(maxXmlNesting + 1, true), false, false},
+        {"far beyond, closed", nested(100000, true), false, false},
+        {"far beyond, never closed", nested(100000, false), false, false},
+        {"deep after siblings", "<r>" + QByteArray("<b/>").repeated(2000) + nested(30000, false).mid(22), false, false},
+        {"beyond, after a byte the stream reader cannot decode",
+         nested(10, false) + "\xff\xfe" + QByteArray("<a>").repeated(30000), false, false},
+        {"comments, character data, instructions and quoted '>' add no depth",
+         "<r>" + QByteArray("<!-- <a> --><![CDATA[<a>]]><?pi <a>?><b x='>' y=\"/>\"/>").repeated(2000) + "</r>", true,
+         true},
+        {"self-closing and closed elements add no depth", "<r>" + QByteArray("<a/><b></b>").repeated(5000) + "</r>",
+         true, true},
+        {"shallow, not closed", "<r><open></r>", true, false},
+        {"not XML", "plain text", true, false},
+        {"empty", QByteArray(), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString message;
+        int line = 0, column = 0;
+        EXPECT_EQ(xmlNestingIsBounded(c.text, &message, &line, &column), c.bounded);
+        EXPECT_EQ(xmlNestingIsBounded(QString::fromUtf8(c.text)), c.bounded);
+        if (!c.bounded) {
+            EXPECT_EQ(message, QStringLiteral("elements nested deeper than %1 levels").arg(maxXmlNesting));
+            EXPECT_GT(line, 0);
+            EXPECT_GT(column, 0);
+        }
+        QDomDocument document;
+        message.clear();
+        EXPECT_EQ(setBoundedDomContent(document, c.text, false, &message, &line, &column), c.parsed);
+        EXPECT_EQ(document.documentElement().isNull(), !c.parsed);
+        EXPECT_EQ(message.isEmpty(), c.parsed) << message.toStdString();
+        EXPECT_EQ(setBoundedDomContent(document, QString::fromUtf8(c.text)), c.parsed);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deep.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(domDocumentFromFile(path).documentElement().isNull(), !c.parsed);
+    }
+}

@@ -2,13 +2,23 @@
 
 #include "FuzzTarget.h"
 
+#include "app/RCanvas.h"
+#include "datawindows/RDataWindow.h"
 #include "views/RView.h"
 #include "views/ViewDocTestCollection.h"
 
 #include <memory>
 
-// A view of a small in-memory collection (3 data variables, 2 stations) laid out by a template,
-// with a main window whose message boxes and questions are answered at once.
+// A main window whose message boxes and questions are answered at once, with a canvas to draw on.
+class FuzzViewWindow : public viewdoctest::Window
+{
+public:
+    RCanvas* canvas() override { return &canvasWidget; }
+
+    RCanvas canvasWidget;
+};
+
+// A view of a small in-memory collection (3 data variables, 2 stations) laid out by a template.
 struct FuzzView
 {
     FuzzView() : view(std::make_unique<RView>(&window, &data.collection, "$TwoPickWin$")) { }
@@ -21,8 +31,15 @@ struct FuzzView
             file.write(bytes);
         return path;
     }
+    // Every data window drawn onto the canvas as a repaint draws it (the map is left out: it would
+    // fetch tiles).
+    void render()
+    {
+        for (int id = 1; id <= view->dataWins.size(); ++id)
+            view->paint(id, true);
+    }
 
     viewdoctest::Collection data;
-    viewdoctest::Window window;
+    FuzzViewWindow window;
     std::unique_ptr<RView> view;
 };

@@ -1,6 +1,7 @@
 // Command files, run by a main window against a small collection of the input's own. Lines that
-// would write or open files elsewhere are dropped first (the input may name any path), and "%" is
-// taken out so that no substitution can put such a keyword together again.
+// would write or open files elsewhere are dropped first (the input may name any path). Variables
+// are substituted as the run does it, so that a keyword put together from them is dropped too;
+// the input is bounded, since every line may grow to the run's longest.
 #include "FuzzTarget.h"
 
 #include "TestPaths.h"
@@ -9,6 +10,8 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "manager/RCollectionManager.h"
+#include "util/Formatting.h"
+#include "util/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,13 +36,91 @@ bool harmless(const QByteArray& line)
     return true;
 }
 
-QByteArray harmlessLines(const QByteArray& bytes)
+// Longer inputs add nothing but time: a line costs up to the run's longest line.
+constexpr int maxInputBytes = 4096;
+// As the run caps its lines.
+constexpr int maxLineLength = 1 << 20;
+
+// The commands the run looks for before "set_var": a line holding one of them besides is not
+// known to set a variable here, and goes.
+const char* const beforeSetVar[] = {"open_collection", "open_data_file", "create_collection", "delete_collection",
+                                    "save_view", "load_view", "load_cfg", "set_base_directory"};
+
+// The text between the first double quote and the next blanked, as the run searches its keywords.
+QString maskedQuotes(QString line)
 {
+    const int open = line.indexOf(QLatin1Char('"'));
+    if (open < 0)
+        return line;
+    int close = line.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0)
+        close = line.size();
+    for (int i = open + 1; i < close; ++i)
+        line[i] = QLatin1Char(' ');
+    return line;
+}
+
+QString trimmedField(const char* field)
+{
+    QByteArray copy(field);
+    char* text = copy.data();
+    while (*text && (static_cast<unsigned char>(*text) <= ' ' || *text == 127))
+        ++text;
+    return QString::fromUtf8(tStrip(text));
+}
+
+// The lines of a text with "%": each substituted as the run will have it, with the variables
+// the kept lines before it set; a line whose text would name a writing command goes, and so does
+// everything after a line whose substitution fails (the run stops there).
+QByteArray substitutionSafeLines(QByteArray bytes)
+{
+    bytes.replace('\r', '\n');
+    QHash<QString, QString> vars;
+    QByteArray kept;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        if (raw.contains("delete_stations"))
+            continue; // a block's value lines are not substituted: left out, they are commands as here
+        const int end = raw.indexOf('\0');
+        QString line;
+        if (!substitutedString(decodedUtf8OrLatin1(end < 0 ? raw : raw.left(end)), vars, maxLineLength, line))
+            break;
+        const int comment = line.indexOf(QLatin1Char('#'));
+        if (comment >= 0)
+            line.truncate(comment);
+        if (!harmless(line.toUtf8()))
+            continue;
+        const int at = maskedQuotes(line).indexOf(QLatin1String("set_var"));
+        if (at >= 0) {
+            bool known = true;
+            for (const char* word : beforeSetVar)
+                known = known && !line.contains(QLatin1String(word));
+            if (!known)
+                continue;
+            QByteArray args = line.mid(at + 7).toUtf8();
+            char* fields[20] = {};
+            char* start = args.data();
+            while (*start && (static_cast<unsigned char>(*start) <= ' ' || *start == 127))
+                ++start;
+            tStrip(start);
+            const int count = breakLine(start, "=", fields, 20);
+            const QString name = count > 0 ? trimmedField(fields[0]) : QString();
+            if (count >= 2 && !name.isEmpty())
+                vars.insert(QStringLiteral("%%1%").arg(name), trimmedField(fields[1]));
+        }
+        kept += raw + '\n';
+    }
+    return kept;
+}
+
+QByteArray harmlessLines(QByteArray bytes)
+{
+    bytes.truncate(maxInputBytes);
+    if (bytes.contains('%'))
+        return substitutionSafeLines(bytes);
     QByteArray kept;
     for (const QByteArray& line : bytes.split('\n'))
         if (harmless(line))
             kept += line + '\n';
-    kept.replace('%', '_');
     return kept;
 }
 

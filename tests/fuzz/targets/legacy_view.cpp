@@ -1,4 +1,4 @@
-// Legacy view configuration files, loaded into a view as the view menu does.
+// Legacy view configuration files, loaded into a view as the view menu does, and its data windows drawn.
 #include "ViewTarget.h"
 
 #include "views/RViewDoc.h"
@@ -6,5 +6,6 @@
 QUELARA_FUZZ_TARGET(legacy_view)
 {
     FuzzView v;
-    RViewDoc::loadCfgFile(v.view.get(), v.write(QStringLiteral("Old.cfg"), input));
+    if (RViewDoc::loadCfgFile(v.view.get(), v.write(QStringLiteral("Old.cfg"), input)))
+        v.render();
 }

@@ -1,4 +1,4 @@
-// View documents, loaded into a view as the view menu does.
+// View documents, loaded into a view as the view menu does, and its data windows drawn.
 #include "ViewTarget.h"
 
 #include "views/RViewDoc.h"
@@ -6,5 +6,6 @@
 QUELARA_FUZZ_TARGET(view_document)
 {
     FuzzView v;
-    RViewDoc::loadXviewFile(v.view.get(), v.write(QStringLiteral("In.xview"), input));
+    if (RViewDoc::loadXviewFile(v.view.get(), v.write(QStringLiteral("In.xview"), input)))
+        v.render();
 }

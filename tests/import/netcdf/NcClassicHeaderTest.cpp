@@ -105,3 +105,81 @@ TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
     }
     EXPECT_TRUE(ncClassicHeaderIsSound(dir.filePath("absent.nc"))) << "the library reports missing files";
 }
+
+namespace {
+
+// Fixed variables of several types and record variables, one of them alone in its record when
+// only it is kept: each case cuts the file once inside its data.
+const char* dataCdl = R"(netcdf data {
+dimensions:
+    t = UNLIMITED ;
+    n = 3 ;
+variables:
+    short s(n) ;
+    double d(n) ;
+    int r(t) ;
+    char c(t, n) ;
+data:
+    s = 1, 2, 3 ;
+    d = 4, 5, 6 ;
+    r = 7, 8, 9, 10 ;
+    c = "abc", "def", "ghi", "jkl" ;
+}
+)";
+
+const char* oneRecordVarCdl = R"(netcdf one {
+dimensions:
+    t = UNLIMITED ;
+variables:
+    short r(t) ;
+data:
+    r = 1, 2, 3, 4, 5 ;
+}
+)";
+
+const char* noRecordsCdl = R"(netcdf none {
+dimensions:
+    t = UNLIMITED ;
+    n = 2 ;
+variables:
+    float r(t, n) ;
+    float f(n) ;
+data:
+    f = 1, 2 ;
+}
+)";
+
+} // namespace
+
+// A file shorter than its header says would read its missing tail as zeros: every cut inside the
+// data is damage, the whole file and a longer one are not.
+TEST(NcClassicHeader, DataCutOffByTheEndOfTheFileIsDamage)
+{
+    QTemporaryDir dir;
+    for (const char* kind : {"classic", "64-bit-offset", "64-bit-data"}) {
+        const struct
+        {
+            const char* name;
+            const char* cdl;
+        } files[] = {{"data", dataCdl}, {"one", oneRecordVarCdl}, {"none", noRecordsCdl}};
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(kind) + " " + f.name);
+            const QString path = ncgenFile(dir.path(), QStringLiteral("%1-%2").arg(f.name, kind), f.cdl, kind);
+            ASSERT_FALSE(path.isEmpty());
+            const QByteArray sound = fileBytes(path);
+            EXPECT_TRUE(ncClassicHeaderIsSound(path));
+            // Every cut after the magic, in the header or in the data; the last three bytes may be
+            // padding only.
+            const QString cut = dir.filePath("cut.nc");
+            QList<int> passed;
+            for (int size = 4; size <= sound.size() - 4; ++size) {
+                ASSERT_TRUE(writeFile(cut, sound.left(size)));
+                if (ncClassicHeaderIsSound(cut))
+                    passed << size;
+            }
+            EXPECT_EQ(passed, QList<int>()) << "of " << sound.size();
+            ASSERT_TRUE(writeFile(cut, sound + QByteArray(8, '\0')));
+            EXPECT_TRUE(ncClassicHeaderIsSound(cut)) << "a longer file is no damage";
+        }
+    }
+}
