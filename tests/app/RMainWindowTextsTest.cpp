@@ -278,6 +278,11 @@ TEST_F(TextsTest, PaletteChoicesListTheDefaultAndTheUsersPalettes)
     const QString path = makeCollection("palettes.qel", {3, 4});
     TextsWindow* w = startOn(path);
     ASSERT_NE(w, nullptr);
+    // The first start copied the installation's palettes beside ours: the user's folder holds ours alone.
+    QDir palettes(userDir() + "palettes");
+    for (const QString& name : palettes.entryList({"*.pal"}, QDir::Files))
+        if (name != "Rainbow.pal" && name != "deep.pal")
+            ASSERT_TRUE(palettes.remove(name)) << name.toStdString();
     const QStringList expected = {"Qel", "deep", "Rainbow"};
     const struct
     {
