@@ -209,8 +209,12 @@ bool RArgoProfFileReader::extractMetaValues(RImportStation* station, int index)
             cycleRepeatCount = 0;
         }
         QString label = QString::number(cycle);
-        if (cycleRepeatCount > 0)
-            label += QChar(96 + cycleRepeatCount);
+        // "a" to "z", then "aa", "ab" …: a cycle of more than 26 profiles (ship casts under one
+        // platform and cycle) must not run on into punctuation and control characters.
+        QString repeat;
+        for (int n = cycleRepeatCount; n > 0; n = (n - 1) / 26)
+            repeat.prepend(QChar('a' + (n - 1) % 26));
+        label += repeat;
         label += QStringLiteral("_%1_%2").arg(mode, direction);
         if (bioFile)
             label += QStringLiteral("_bio");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -335,6 +336,32 @@ TEST(RArgoProfFileReader, BioFilesEndTheirLabelsInBio)
     ASSERT_EQ(stations.size(), 2u);
     EXPECT_EQ(stations[0].label, "17_R_A_bio");
     EXPECT_EQ(stations[1].label, "17a_R_A_bio");
+}
+
+TEST(RArgoProfFileReader, ManyProfilesOfOneCycleKeepLettersInTheirLabels)
+{
+    QTemporaryDir dir;
+    QList<Profile> profiles;
+    for (int i = 0; i < 30; ++i)
+        profiles << Profile {2, 25000.0 + i, 15.0 + 0.01 * i, 36.0, 2, "IF"};
+    ArgoReaderRun run(121, ncgenFile(dir.path(), "ship", profileCdl(profiles), "classic"));
+    ASSERT_TRUE(run.prepared) << run.messages.lines.join('\n').toStdString();
+    const std::vector<ArgoStation> stations = run.readAll();
+    ASSERT_EQ(stations.size(), 30u);
+    const struct
+    {
+        size_t index;
+        const char* label;
+    } expected[] = {{0, "2_R_A"}, {1, "2a_R_A"}, {26, "2z_R_A"}, {27, "2aa_R_A"}, {29, "2ac_R_A"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(stations[e.index].label, e.label) << e.index;
+    QSet<QString> labels;
+    for (const ArgoStation& s : stations) {
+        labels << s.label;
+        for (const QChar c : s.label)
+            EXPECT_TRUE(c.isLetterOrNumber() || c == '_') << s.label.toStdString();
+    }
+    EXPECT_EQ(labels.size(), 30);
 }
 
 TEST(RArgoProfFileReader, CoraDepthsComeFromPressuresWhenDepthsAreMissing)
