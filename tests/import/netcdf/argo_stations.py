@@ -58,7 +58,11 @@ def profile_stations(ds, action):
                 repeat += 1
             else:
                 last, repeat = (platform, cycle), 0
-            label = str(cycle) + (chr(96 + repeat) if repeat > 0 else "")
+            letters, n = "", repeat
+            while n > 0:
+                letters = chr(ord("a") + (n - 1) % 26) + letters
+                n = (n - 1) // 26
+            label = str(cycle) + letters
             label += "_%s_%s%s" % (text(ds["DATA_MODE"], p), text(ds["DIRECTION"], p), bio)
         levels = np.nonzero(valid(ds[primary][p]))[0] if primary in ds.variables else []
         if len(levels) == 0 and action == 126 and all(
