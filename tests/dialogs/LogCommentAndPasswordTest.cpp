@@ -23,6 +23,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString successBox = QStringLiteral("Change Collection Password: Success: Collection password was changed. (1)");
@@ -419,10 +423,18 @@ TEST_F(LogCommentAndPasswordTest, StoragesWithoutPasswordsAndSharedCollectionsRe
     openNew(handle);
     ASSERT_EQ(handle.userCount(), 1);
     {
+        // Under the access file's lock, as another run writes: the handle's refresh thread writes
+        // its first record whenever it gets to run, and would otherwise write over this entry.
+        const QByteArray lockName = QFile::encodeName(handle.baseDir() + ".access.lock");
+        const int lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
         RConfig access(handle.baseDir() + ".access", nullptr, QStringLiteral("Current Access"));
         access.setEntry(QStringLiteral("4242"), QDateTime::currentDateTime().toString(Qt::ISODate)
                                                      + QStringLiteral("\tana@ship\tR"));
-        ASSERT_TRUE(access.write());
+        const bool written = access.write();
+        ::close(lock);
+        ASSERT_TRUE(written);
     }
     ASSERT_EQ(handle.userCount(), 2);
     const QByteArray header = metadata();
