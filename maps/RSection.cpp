@@ -355,7 +355,11 @@ int RSection::detailedSpine(double* x, double* y, double* distance, double* lon,
         if (wide && std::fabs(dLon) > 180)
             dLon -= std::copysign(360.0, dLon);
         const double dLat = nodeLat[size_t(k)] - nodeLat[size_t(k - 1)];
-        const int m = std::max(1000, std::max(std::abs(int(100 * dLon)), std::abs(int(100 * dLat))) + 3);
+        // Steps of a hundredth of a degree; a segment round the globe takes 36,003, so a node far
+        // off the globe (a damaged section file) cannot make the walk take minutes.
+        constexpr double maxSteps = 100000;
+        const double steps = std::max(std::fabs(100 * dLon), std::fabs(100 * dLat)) + 3;
+        const int m = std::max(1000, steps < maxSteps ? int(steps) : int(maxSteps));
         double x0 = nodeLon[size_t(k - 1)], y0 = nodeLat[size_t(k - 1)];
         double x1 = nodeLon[size_t(k)], y1 = nodeLat[size_t(k)];
         map->project(x0, y0);
