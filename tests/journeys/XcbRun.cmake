@@ -5,7 +5,11 @@ if(TARGET tests_journeys AND XVFB_RUN_PROGRAM)
     add_test(NAME journeys_on_xcb
              COMMAND "${XVFB_RUN_PROGRAM}" -a -s "-screen 0 1680x1050x24" $<TARGET_FILE:tests_journeys>
                      "--gtest_filter=FirstLook.TheMapShowsItsStationsAndAClickedStationFillsTheDocks:DataWindows.*:*Section.*")
-    set_tests_properties(journeys_on_xcb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 600)
+    # Under LeakSanitizer (the asan preset) the platform's libraries' own leaks are set aside; their
+    # stacks pass through plugins unloaded before the report, which only the slow unwinder follows.
+    set_tests_properties(journeys_on_xcb PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/xcb-leaks.supp"
+                         TIMEOUT 600)
 elseif(TARGET tests_journeys)
     message(WARNING "xvfb-run not found: the journeys run only on the offscreen platform")
 endif()
