@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace TEOS10Coef;
 
 namespace {
@@ -825,58 +829,129 @@ double TEOS10::gsw_specvol_anom(double SA, double CT, double p)
 
 namespace {
 
-// Enthalpy as the exact integral over pressure of the rational specific volume num/den, with what depends on SA and
-// CT alone formed once.
-class EnthalpyIntegral
+// Two doubles in one register and their bit patterns (GCC's and clang's vector types; elementwise arithmetic).
+typedef double Pair __attribute__((vector_size(16)));
+typedef uint64_t Bits __attribute__((vector_size(16)));
+
+// ln(1 + x) for 1 + x in [1/8, 2), the range of the enthalpy's logarithms over the ocean's salinities, temperatures
+// and pressures: 1 + x rounded to the nearest point c of a grid of 256 per binade, whose logarithm and inverse are
+// tabled, plus ln(1 + r), r = (1 + x - c) / c = ((1 - c) + x) / c, |r| <= 2^-9, by its series to r^5. 1 - c is exact,
+// so r keeps the digits of a small x and the point c = 1 makes ln(1 + 0) exactly 0.
+class NearOneLogarithm
 {
 public:
-    EnthalpyIntegral(double SA, double sqrtSA, double CT) : CT(CT)
+    static constexpr int pointsPerBinade = 256;
+    static constexpr int rows = 4 * pointsPerBinade; // a power of two: two indices are below it if their bits or'ed are
+    static constexpr uint64_t firstExponent = 1020; // of 1/8
+    static constexpr int pointShift = 52 - 8; // the bits below a grid point
+
+    NearOneLogarithm()
     {
-        b0 = v01 + CT * (v02 + CT * (v03 + v04 * CT))
-            + SA * (v05 + CT * (v06 + v07 * CT) + sqrtSA * (v08 + CT * (v09 + CT * (v10 + v11 * CT))));
-        b1 = 0.5 * (v12 + CT * (v13 + v14 * CT) + SA * (v15 + v16 * CT));
-        b2 = v17 + CT * (v18 + v19 * CT) + v20 * SA;
-        const double a0 = v21 + CT * (v22 + CT * (v23 + CT * (v24 + v25 * CT)))
-            + SA
-                * (v26 + CT * (v27 + CT * (v28 + CT * (v29 + v30 * CT))) + v36 * SA
-                   + sqrtSA * (v31 + CT * (v32 + CT * (v33 + CT * (v34 + v35 * CT)))));
-        const double a1 = v37 + CT * (v38 + CT * (v39 + v40 * CT)) + SA * (v41 + v42 * CT);
-        const double a2 = v43 + CT * (v44 + v45 * CT + v46 * SA);
-        const double a3 = v47 + v48 * CT;
-        const double D = std::sqrt(b1 * b1 - b0 * b2);
-        A = b1 - D;
-        B = b1 + D;
-        // One division by b2 and multiplies by its inverse: the divider is what the integral waits for.
-        const double inverseB2 = 1.0 / b2;
-        const double N = a0 + (2 * a3 * b0 * b1 * inverseB2 - a2 * b0) * inverseB2;
-        const double M = a1 + (4 * a3 * b1 * b1 * inverseB2 - a3 * b0 - 2 * a2 * b1) * inverseB2;
-        part = (N - M * b1 * inverseB2) / (B - A);
-        linear = (a2 - 2 * a3 * b1 * inverseB2) * inverseB2;
-        halfA3 = 0.5 * a3 * inverseB2;
-        logFactor = 0.5 * M * inverseB2;
-        BminusA = B - A;
+        for (int i = 0; i < rows; ++i) {
+            const uint64_t bits = (firstExponent << 52) + (uint64_t(i) << pointShift);
+            double c;
+            std::memcpy(&c, &bits, sizeof c);
+            table[i] = Pair{1.0 / c, static_cast<double>(std::log(static_cast<long double>(c)))};
+        }
     }
-    double operator()(double p) const
+
+    // k[0] ln(1 + x[0]) + k[1] ln(1 + x[1]), both lanes at once; glibc's log where a 1 + x lies outside the table.
+    [[gnu::always_inline]] double weightedSum(Pair x, Pair k) const
     {
-        // Both logarithms' arguments over one common denominator.
-        const double Bp = B + b2 * p;
-        const double q = 1.0 / (b0 * A * Bp);
-        const double x1 = p * (2 * b1 + b2 * p) * (A * Bp) * q;
-        const double x2 = b2 * p * BminusA * b0 * q;
-        return TEOS10::gsw_cp0 * CT
-            + 1e4 * (p * (linear + halfA3 * p) + logFactor * std::log(1 + x1) + part * std::log(1 + x2));
-    }
-    // The same with the logarithms of 1 + x for small x taken whole, to the last digits also near the surface.
-    double accurate(double p) const
-    {
-        return TEOS10::gsw_cp0 * CT
-            + 1e4
-            * (p * (linear + halfA3 * p) + logFactor * std::log1p(p * (2 * b1 + b2 * p) / b0)
-               + part * std::log1p(b2 * p * BminusA / (A * (B + b2 * p))));
+        const Pair u = one + x;
+        const Bits rounded = (Bits)u + halfStep;
+        const Bits index = (rounded >> pointShift) - (Bits{firstExponent, firstExponent} << (52 - pointShift));
+        const uint64_t i0 = index[0], i1 = index[1];
+        if (__builtin_expect((i0 | i1) >= uint64_t(rows), 0))
+            return k[0] * std::log(u[0]) + k[1] * std::log(u[1]);
+        const Pair c = (Pair)(rounded & pointMask);
+        const Pair row0 = table[i0], row1 = table[i1];
+        const Pair inverse = {row0[0], row1[0]}, logarithm = {row0[1], row1[1]};
+        const Pair r = ((one - c) + x) * inverse;
+        const Pair r2 = r * r;
+        const Pair series = (half + r * third) + r2 * (quarter + r * fifth);
+        const Pair sum = k * (logarithm + r) + (k * r2) * series;
+        return sum[0] + sum[1];
     }
 
 private:
-    double CT, b0, b1, b2, A, B, part, linear, halfA3, logFactor, BminusA;
+    // Pairs of (inverse, logarithm) of the grid points; the constants are members so that they are loaded whole
+    // rather than formed lane by lane.
+    Pair table[rows];
+    Pair one = {1.0, 1.0}, half = {-0.5, -0.5}, third = {1.0 / 3, 1.0 / 3}, quarter = {-0.25, -0.25}, fifth = {0.2, 0.2};
+    Bits halfStep = {uint64_t(1) << (pointShift - 1), uint64_t(1) << (pointShift - 1)};
+    Bits pointMask = {~((uint64_t(1) << pointShift) - 1), ~((uint64_t(1) << pointShift) - 1)};
+};
+
+const NearOneLogarithm nearOneLogarithm;
+
+// The square root without the library's errno path: a negative SA or discriminant gives NaN, as std::sqrt does.
+inline double squareRoot(double x)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(x), _mm_set_sd(x)));
+#else
+    return std::sqrt(x);
+#endif
+}
+
+// Enthalpy as the exact integral over pressure of the rational specific volume num/den, with what depends on SA and
+// CT alone formed once. num = (c0 + c1 p) den + r0 + r1 p, and den = b0 + 2 b1 p + b2 p^2 = (b0 + A p)(b0 + B p) / b0
+// with A, B = b1 -+ D, D^2 = b1^2 - b0 b2, so the remainder integrates to k0 ln(1 + A p / b0) + k1 ln(1 + B p / b0).
+// The pairs of coefficients that share a form are evaluated together, (b0, a0), (b1, a1) and (b2, a2).
+class EnthalpyIntegral
+{
+public:
+    [[gnu::always_inline]] EnthalpyIntegral(double SA, double sqrtSA, double CT) : heat(TEOS10::gsw_cp0 * CT)
+    {
+        const Pair T = {CT, CT}, S = {SA, SA}, R = {sqrtSA, sqrtSA};
+        const Pair ba0 = Pair{v01, v21} + T * (Pair{v02, v22} + T * (Pair{v03, v23} + T * (Pair{v04, v24} + T * Pair{0, v25})))
+            + S * (Pair{v05, v26} + T * (Pair{v06, v27} + T * (Pair{v07, v28} + T * (Pair{0, v29} + T * Pair{0, v30})))
+                   + S * Pair{0, v36}
+                   + R * (Pair{v08, v31} + T * (Pair{v09, v32} + T * (Pair{v10, v33} + T * (Pair{v11, v34} + T * Pair{0, v35})))));
+        const Pair ba1 = Pair{0.5 * v12, v37} + T * (Pair{0.5 * v13, v38} + T * (Pair{0.5 * v14, v39} + T * Pair{0, v40}))
+            + S * (Pair{0.5 * v15, v41} + T * Pair{0.5 * v16, v42});
+        const Pair ba2 = Pair{v17, v43} + T * (Pair{v18, v44} + T * Pair{v19, v45} + S * Pair{0, v46}) + S * Pair{v20, 0};
+        const double a3 = v47 + v48 * CT;
+        const double b0 = ba0[0], a0 = ba0[1], b2 = ba2[0], a2 = ba2[1], a1 = ba1[1];
+        b1 = ba1[0];
+        const double inverseB2 = 1.0 / b2;
+        c1 = a3 * inverseB2;
+        c0 = (a2 - 2 * b1 * c1) * inverseB2;
+        const double r1 = a1 - 2 * b1 * c0 - b0 * c1;
+        const double r0 = a0 - b0 * c0;
+        const double discriminant = b1 * b1 - b0 * b2;
+        D = squareRoot(discriminant);
+        // One division for 1/b0 and the 1/(2 D b0 b2) of the partial fractions, D / (2 discriminant b0 b2).
+        const double q = 1.0 / (b0 * discriminant);
+        inverseB0 = q * discriminant;
+        // k0, k1 = (b0 r1 B - b0 b2 r0, b0 b2 r0 - b0 r1 A) / (2 D b0 b2), A B = b0 b2; times 1e4 for Pa per dbar.
+        const double s = b0 * r1, g = b0 * b2 * r0;
+        const double sb = s * b1 - g, sD = s * D;
+        k = (Pair{sb, -sb} + sD) * (D * (q * inverseB2 * 5e3));
+    }
+    [[gnu::always_inline]] double operator()(double p) const
+    {
+        return polynomialPart(p) + nearOneLogarithm.weightedSum(arguments(p), k);
+    }
+    // The same with glibc's logarithm of 1 + x, to fit the pieces of the enthalpy at SSO and 0 degC.
+    double accurate(double p) const
+    {
+        const Pair x = arguments(p);
+        return polynomialPart(p) + (k[0] * std::log1p(x[0]) + k[1] * std::log1p(x[1]));
+    }
+
+private:
+    double polynomialPart(double p) const { return heat + 1e4 * (p * (c0 + 0.5 * c1 * p)); }
+    // A p / b0 and B p / b0
+    Pair arguments(double p) const
+    {
+        const double pOverB0 = p * inverseB0;
+        return b1 * pOverB0 + Pair{-D, D} * pOverB0;
+    }
+
+    double heat, b1, c0, c1, D, inverseB0;
+    Pair k;
 };
 
 const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO), 0.0);
@@ -973,7 +1048,7 @@ const EnthalpySSO0Pieces enthalpySSO0Pieces;
 
 double TEOS10::gsw_enthalpy(double SA, double CT, double p)
 {
-    return EnthalpyIntegral(SA, std::sqrt(SA), CT)(p);
+    return EnthalpyIntegral(SA, squareRoot(SA), CT)(p);
 }
 
 double TEOS10::gsw_enthalpy_SSO_0_p(double p)

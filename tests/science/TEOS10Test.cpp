@@ -670,6 +670,12 @@ struct SpecificVolumeIntegral : private TEOS10
     {
         return P * (c0 + 0.5L * c1 * P) + alpha * std::log1p(-P / root1) + beta * std::log1p(-P / root2);
     }
+    // The sum of the three terms' magnitudes, which the rounding of their coefficients scales.
+    long double magnitude(long double P) const
+    {
+        return std::fabs(P * (c0 + 0.5L * c1 * P)) + std::fabs(alpha * std::log1p(-P / root1))
+            + std::fabs(beta * std::log1p(-P / root2));
+    }
     long double c0, c1, root1, root2, alpha, beta;
 };
 
@@ -692,5 +698,39 @@ TEST_F(TEOS10Test, EnthalpyClosedFormMatchesTheIntegralOverADenseGrid)
                 EXPECT_NEAR(teos.gsw_enthalpy(SA, CT, p), expected, 1e-14 * std::fabs(expected) + 5e-10)
                     << "SA " << SA << " CT " << CT << " p " << p;
             }
+        }
+}
+
+// The logarithms' arguments are 1 - p / root for the denominator's two roots: pressures from near the negative
+// root to near the positive one take them from about 0.02 to beyond 3, through every point of the logarithms' table,
+// its binades' ends and the pressures outside it, where the library's logarithm is taken. Targeted pressures put an
+// argument just either side of 1/8, 1/4, 1/2, 1 and 2 and of the half-way points between grid points around 1.
+TEST_F(TEOS10Test, EnthalpyLogarithmsHoldOverTheirTableAndBeyondIt)
+{
+    for (double SA : {0.0, 10.0, 35.16504, 42.0})
+        for (double CT : {-2.0, 0.0, 15.0, 40.0}) {
+            const SpecificVolumeIntegral integral(SA, CT);
+            ASSERT_LT(std::min(integral.root1, integral.root2), -10000.0L);
+            ASSERT_GT(std::max(integral.root1, integral.root2), 10000.0L);
+            const double low = 0.98 * static_cast<double>(std::min(integral.root1, integral.root2));
+            const double high = 0.98 * static_cast<double>(std::max(integral.root1, integral.root2));
+            std::vector<double> pressures;
+            for (int i = 1; i < 4000; ++i)
+                pressures.push_back(low + (high - low) * i / 4000.0);
+            for (long double root : {integral.root1, integral.root2})
+                for (double u : {0.125, 0.25, 0.5, 1.0, 2.0, 1.0 - 1.0 / 1024, 1.0 + 1.0 / 512, 1.0 + 3.0 / 512})
+                    for (double off : {-1e-9, 0.0, 1e-9})
+                        pressures.push_back(static_cast<double>(root * (1 - u * (1 + off))));
+            for (double p : pressures) {
+                if (p <= low || p >= high)
+                    continue;
+                const double expected
+                    = static_cast<double>(TEOS10::gsw_cp0 * static_cast<long double>(CT) + 1e4L * integral(p));
+                const double scale = static_cast<double>(1e4L * integral.magnitude(p)) + TEOS10::gsw_cp0 * std::fabs(CT);
+                EXPECT_NEAR(teos.gsw_enthalpy(SA, CT, p), expected, 2e-14 * scale + 5e-10)
+                    << "SA " << SA << " CT " << CT << " p " << p;
+            }
+            // At the surface the logarithms vanish exactly.
+            EXPECT_EQ(teos.gsw_enthalpy(SA, CT, 0.0), TEOS10::gsw_cp0 * CT) << "SA " << SA << " CT " << CT;
         }
 }
