@@ -124,8 +124,11 @@ protected:
             QCoreApplication::processEvents();
             auto* flags = form.findChild<QListWidget*>("qfList");
             EXPECT_NE(flags, nullptr);
-            if (flags)
+            if (flags) {
                 EXPECT_EQ(flags->font().family(), listFont().family());
+                // Tall enough for every flag of the scheme at the size shown.
+                EXPECT_GE(flags->viewport()->height(), flags->count() * QFontMetrics(flags->font()).lineSpacing());
+            }
             QList<QWidget*> widgets {&form};
             widgets << form.findChildren<QWidget*>();
             other = otherSizes(widgets, points);
@@ -142,8 +145,9 @@ protected:
 } // namespace
 
 // The stored text size reaches every widget of the window, the docks, the status bar and the bar's
-// menus, at the smallest size the settings offer, the default and the largest; and the lists of a
-// dialog opened later, whose own font is smaller.
+// menus, at the smallest size the settings offer, the default and the largest, and the docks' rows
+// hold their text; a dialog opened later has it too, its lists as well, whose own font is smaller,
+// and they are measured at it.
 TEST_F(TextSizeTest, StoredSizeReachesEveryWidget)
 {
     const struct
@@ -160,6 +164,13 @@ TEST_F(TextSizeTest, StoredSizeReachesEveryWidget)
         ASSERT_NE(w, nullptr) << lastBoxes.join('\n').toStdString();
         const QList<QWidget*> widgets = windowWidgets(w);
         EXPECT_EQ(otherSizes(widgets, row.points).join('\n').toStdString(), "");
+        // The docks' rows grow with their text: the rows of the platform's size would let the
+        // lines of a larger size run into each other.
+        for (int id : {RMainWindow::CurrStationDock, RMainWindow::CurrSampleDock}) {
+            RDockWidget* dock = w->dockWidget(id);
+            ASSERT_NE(dock, nullptr);
+            EXPECT_GE(dock->table()->rowHeight(0), QFontMetrics(dock->table()->font()).height() * 3 / 4) << id;
+        }
         EXPECT_EQ(sampleFilterOtherSizes(w, row.points, QStringLiteral("text-%1-sample-filter.png").arg(row.points))
                       .join('\n')
                       .toStdString(),
