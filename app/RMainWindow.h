@@ -877,6 +877,14 @@ private:
     QHash<int, CommandHandler> commands;
     // The status bar's minimum height as the status pane's text last asked for it; 0 for one line.
     int fittedStatusBarHeight = 0;
+    // The lines beyond the first that the status text took at the last fit, with what they depend on.
+    struct StatusFit
+    {
+        QString text;
+        int width = -1;
+        QString fontKey;
+        int extra = 0;
+    } fitted;
     int plusMk = 0;
     bool layoutChangedFlag = false;
     RVarIdentifier currVar {0, RVarIdentifier::MetaVar};
