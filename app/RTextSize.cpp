@@ -12,11 +12,26 @@ namespace {
 
 // The widget classes a platform theme may give a font of its own (a desktop's menu or small
 // font): each keeps its family and style and takes the size.
-const char* const themedClasses[] = {"QMenu",         "QMenuBar",         "QMenuItem",         "QMessageBox",
-                                     "QLabel",        "QTipLabel",        "QStatusBar",        "QMdiSubWindowTitleBar",
-                                     "QDockWidgetTitle", "QPushButton",   "QCheckBox",         "QRadioButton",
-                                     "QToolButton",   "QAbstractItemView", "QListView",        "QHeaderView",
-                                     "QListBox",      "QComboMenuItem",   "QComboLineEdit",    "QSmallFont",
+const char* const themedClasses[] = {"QMenu",
+                                     "QMenuBar",
+                                     "QMenuItem",
+                                     "QMessageBox",
+                                     "QLabel",
+                                     "QTipLabel",
+                                     "QStatusBar",
+                                     "QMdiSubWindowTitleBar",
+                                     "QDockWidgetTitle",
+                                     "QPushButton",
+                                     "QCheckBox",
+                                     "QRadioButton",
+                                     "QToolButton",
+                                     "QAbstractItemView",
+                                     "QListView",
+                                     "QHeaderView",
+                                     "QListBox",
+                                     "QComboMenuItem",
+                                     "QComboLineEdit",
+                                     "QSmallFont",
                                      "QMiniFont"};
 
 bool hasSizeOfItsOwn(const QWidget* w)
@@ -40,7 +55,7 @@ void giveSize(QWidget* w, int points)
 class FontWatch : public QObject
 {
 public:
-    explicit FontWatch(int& points) : points(points) {}
+    explicit FontWatch(int& points) : points(points) { }
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::FontChange && object->isWidgetType())

@@ -3,15 +3,13 @@
 
 #include "app/RDockWidget.h"
 #include "app/RDockWidgetTable.h"
-#include "util/RConfig.h"
 #include "ui/ListFont.h"
+#include "util/RConfig.h"
 
-#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTextStream>
 
 namespace {
