@@ -6,6 +6,7 @@
 #include "app/RCanvas.h"
 #include "app/RMenu.h"
 #include "app/RResourceIcon.h"
+#include "app/RTextSize.h"
 #include "collops/RCollection.h"
 #include "datawindows/RDivaManager.h"
 #include "manager/RCollectionManager.h"
@@ -137,6 +138,7 @@ RMainWindow::~RMainWindow()
     // Nothing called during the tear-down may reach a half-destroyed window.
     if (pInstance == this)
         pInstance = nullptr;
+    RTextSize::release(this);
     if (RMainWindowServices::installed() == this)
         RMainWindowServices::install(nullptr);
     QObject::disconnect(AppStatus::instance(), nullptr, this, nullptr);
@@ -200,13 +202,6 @@ bool RMainWindow::init()
     createViewControls(canvasWidth, canvasHeight);
     connectViewControls();
     guardSharedShortcuts();
-    if (!textStyleSheet.isEmpty()) {
-        // Polished first under the plain style, every widget is styled by the sheet once, its rules
-        // then at hand for the style change that follows; polished only at show, each widget's
-        // rules were computed for the change, dropped and computed again.
-        ensurePolished();
-        setStyleSheet(textStyleSheet);
-    }
     return true;
 }
 

@@ -286,7 +286,9 @@ public:
     int fullCanvasWidth() override { return fullCanvasWidth(nullptr); }
     int fullCanvasHeight() override { return fullCanvasHeight(nullptr); }
     void showMaximizedWindow() override { showMaximized(); }
-    void setTextFontStyleSheet(const QString& styleSheet) override { setStyleSheet(styleSheet); }
+    // The settings dialog hands the text size as the sheet "* { font-size: Npt }"; the size alone is
+    // applied, without a sheet.
+    void setTextFontStyleSheet(const QString& styleSheet) override;
     void setUserDirectory(const QString& path) override { userDir = path; }
     bool canvasSynchronizesRanges() override;
     void setCanvasSynchronizesRanges(bool on) override;
@@ -592,7 +594,7 @@ protected:
     virtual QString fallbackInstallDir() { return defaultInstallDir; }
     virtual QString currentUserName();
     virtual qint64 processId();
-    // The point size of the window's font.
+    // The point size of the window's font as the platform gives it, whatever text size is set.
     virtual int windowFontPointSize();
     // Reports a start-up failure: always on standard error, and in a box.
     void startupFailure(const QString& title, const QString& text, const QString& informativeText);
@@ -842,9 +844,6 @@ private:
     RCanvas* canvasPtr = nullptr;
     QList<QLabel*> panes;
     int statDockWidth = 200;
-    // The text size's style sheet, set once the window's widgets exist: set earlier, every widget
-    // made after it is styled again as it is added.
-    QString textStyleSheet;
     // The place the settings gave and where the start's random offset put the window.
     QPoint settingsPlace;
     QPoint startPlace;
@@ -878,6 +877,14 @@ private:
     QHash<int, CommandHandler> commands;
     // The status bar's minimum height as the status pane's text last asked for it; 0 for one line.
     int fittedStatusBarHeight = 0;
+    // The lines beyond the first that the status text took at the last fit, with what they depend on.
+    struct StatusFit
+    {
+        QString text;
+        int width = -1;
+        QString fontKey;
+        int extra = 0;
+    } fitted;
     int plusMk = 0;
     bool layoutChangedFlag = false;
     RVarIdentifier currVar {0, RVarIdentifier::MetaVar};

@@ -3,6 +3,7 @@
 #include "app/RMainWindow.h"
 
 #include "app/RCanvas.h"
+#include "app/RTextSize.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RTextRenderer.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
@@ -182,8 +184,9 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     startPlace = QPoint(x, y);
     setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
 
-    if (textPointSize >= 4 && textPointSize != windowFontPointSize())
-        textStyleSheet = QStringLiteral("* { font-size: %1pt }").arg(textPointSize);
+    // Set before the window's widgets are made, which then take the size as they are made.
+    const bool ownSize = textPointSize >= 4 && textPointSize != windowFontPointSize();
+    RTextSize::setPointSize(ownSize ? textPointSize : 0, this);
 }
 
 void RMainWindow::writeSettingsFile()
@@ -242,5 +245,12 @@ int RMainWindow::randomOffset(int d)
 
 int RMainWindow::windowFontPointSize()
 {
-    return font().pointSize();
+    return RTextSize::pointSize() > 0 ? RTextSize::platformFont().pointSize() : font().pointSize();
+}
+
+void RMainWindow::setTextFontStyleSheet(const QString& styleSheet)
+{
+    static const QRegularExpression size(QStringLiteral("font-size:\\s*(\\d+)pt"));
+    const QRegularExpressionMatch match = size.match(styleSheet);
+    RTextSize::setPointSize(match.hasMatch() ? match.captured(1).toInt() : 0, this);
 }

@@ -204,10 +204,18 @@ void RMainWindow::fitStatusBarHeight()
     const int width = status->width();
     if (width <= 0)
         return;
-    // The lines beyond the first that the status text takes at the pane's width.
-    const int extra = status->text().isEmpty()
-        ? 0
-        : std::max(status->heightForWidth(width) - status->heightForWidth(QWIDGETSIZE_MAX), 0);
+    // The lines beyond the first that the status text takes at the pane's width. Each fit lays the
+    // text out twice, and the layouts of a start ask four times for the same text and width.
+    const QString fontKey = status->font().key();
+    if (status->text() != fitted.text || width != fitted.width || fontKey != fitted.fontKey) {
+        fitted.text = status->text();
+        fitted.width = width;
+        fitted.fontKey = fontKey;
+        fitted.extra = fitted.text.isEmpty()
+            ? 0
+            : std::max(status->heightForWidth(width) - status->heightForWidth(QWIDGETSIZE_MAX), 0);
+    }
+    const int extra = fitted.extra;
     const int wanted = extra > 0 ? statusBar()->sizeHint().height() + extra : 0;
     // A height fixed by somebody else stays.
     if (statusBar()->minimumHeight() != fittedStatusBarHeight || wanted == fittedStatusBarHeight)

@@ -4,6 +4,7 @@
 #include "app/RDockWidget.h"
 #include "app/RDockWidgetTable.h"
 #include "app/RDockWidgetTitleBar.h"
+#include "app/RTextSize.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -538,9 +539,17 @@ TEST_F(DockTest, ColumnHintsAreTheDelegatesHints)
                              "two\nlines",
                              "tab\there",
                              "  spaced  "};
-    // Plain, and with the text size's style sheet over the window.
-    for (const QString sheet : {QString(), QStringLiteral("* { font-size: 13pt }")}) {
-        w->setStyleSheet(sheet);
+    // Plain, with a style sheet's size over the window, and at a text size.
+    const struct
+    {
+        QString sheet;
+        int points;
+    } looks[] = {{QString(), 0}, {QStringLiteral("* { font-size: 13pt }"), 0}, {QString(), 13}};
+    for (const auto& look : looks) {
+        w->setStyleSheet(look.sheet);
+        RTextSize::setPointSize(look.points, w);
+        if (look.points > 0)
+            EXPECT_EQ(t->font().pointSize(), look.points);
         for (const QString& text : texts)
             for (int c = 0; c < t->columnCount(); ++c) {
                 for (int r = 0; r < t->rowCount(); ++r)

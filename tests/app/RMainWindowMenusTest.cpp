@@ -1,4 +1,5 @@
 #include "MenuWindowFixture.h"
+#include "app/RTextSize.h"
 
 #include "TestGObjects.h"
 #include "datawindows/RDataWindow.h"
@@ -177,14 +178,14 @@ TEST_F(MenuWindowTest, KeysOfTheBarsCommandsWorkBeforeTheirMenusShow)
     }
 }
 
-// The text size's style sheet gives every widget of the window its size: the bar, its menus made at
+// The text size gives every widget of the window its size: the bar, its menus made at
 // start and later, the context menus, the status panes and the row of view controls.
 TEST_F(MenuWindowTest, TextSizeReachesEveryWidget)
 {
     writeSettings("[Font]\ntxtFontPtSize = 9\n");
     MenuWindow* w = start();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->styleSheet(), "* { font-size: 9pt }");
+    ASSERT_EQ(RTextSize::pointSize(), 9);
     w->show();
     QCoreApplication::processEvents();
     QList<QWidget*> widgets {w->menuBar(), w->statusLabels().value(0), w->viewTabBar(), w->plusButton()};

@@ -3,6 +3,7 @@
 
 #include "TestCollections.h"
 #include "app/RCanvas.h"
+#include "app/RTextSize.h"
 #include "collops/RMetaVarInfoSet.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "science/TEOS10.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <utime.h>
 
@@ -111,7 +113,7 @@ TEST_F(MainWindowTest, TheStartScreenIsLaidOutBeforeItsFirstPaint)
     writeSettings("[Font]\ntxtFontPtSize = 9\n");
     TestMainWindow* window = startWindow();
     ASSERT_NE(window, nullptr) << lastBoxes.join('\n').toStdString();
-    ASSERT_FALSE(window->styleSheet().isEmpty());
+    ASSERT_EQ(window->statusBar()->font().pointSize(), 9);
     const auto places = [window] {
         QStringList seen;
         for (const QWidget* w : window->findChildren<QWidget*>())
@@ -191,7 +193,8 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_EQ(browser, "xdg-open");
              EXPECT_EQ(viewer, "xdg-open");
              EXPECT_EQ(entry(path, "Website", "URL"), RMainWindow::websiteURL);
-             EXPECT_EQ(w.styleSheet(), "");
+             EXPECT_EQ(RTextSize::pointSize(), 0);
+             EXPECT_EQ(w.statusBar()->font().pointSize(), QApplication::font().pointSize());
          }},
         {"small canvas", "[Geometry]\nCanvas-Width = 400\nCanvas-Height = 200\n", 10,
          [&](TestMainWindow& w, const QString&) {
@@ -219,7 +222,8 @@ TEST_F(MainWindowTest, SettingsFileRules)
         {"font 0 on a 14-point system", "[Font]\ntxtFontPtSize = 0\n", 14,
          [&](TestMainWindow& w, const QString& path) {
              EXPECT_EQ(entry(path, "Font", "txtFontPtSize"), "13");
-             EXPECT_EQ(w.styleSheet(), "* { font-size: 13pt }");
+             EXPECT_EQ(RTextSize::pointSize(), 13);
+             EXPECT_EQ(w.statusBar()->font().pointSize(), 13);
          }},
         {"font 0 on a 10-point system", "[Font]\ntxtFontPtSize = 0\n", 10,
          [&](TestMainWindow& w, const QString& path) {
@@ -227,7 +231,10 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_EQ(w.styleSheet(), "");
          }},
         {"font 12", "[Font]\ntxtFontPtSize = 12\n", 10,
-         [&](TestMainWindow& w, const QString&) { EXPECT_EQ(w.styleSheet(), "* { font-size: 12pt }"); }},
+         [&](TestMainWindow& w, const QString&) {
+             EXPECT_EQ(RTextSize::pointSize(), 12);
+             EXPECT_EQ(w.statusBar()->font().pointSize(), 12);
+         }},
         {"empty URL", "[Setup]\nInstallCopyVersion = 5.2.1\n[Website]\nURL = \n", 10,
          [&](TestMainWindow&, const QString& path) {
              EXPECT_EQ(entry(path, "Website", "URL"), RMainWindow::websiteURL);
