@@ -1012,6 +1012,42 @@ BlockOperator blockOperator(int opcode)
     return buildOperator<BaselineBuild>(opcode);
 }
 
+// A block's results into the caller's arrays, the missing value for the samples that failed.
+using ResultStep = void (*)(int count, Lanes result, const unsigned char* failed, double* values, char* flags,
+                            double missingValue, char missingFlag);
+
+void resultLoops(int count, Lanes result, const unsigned char* __restrict failed, double* __restrict values,
+                 char* __restrict flags, double missingValue, char missingFlag)
+{
+    const double* __restrict resultValues = result.values;
+    const char* __restrict resultFlags = result.flags;
+    for (int i = 0; i < count; ++i) {
+        const double value = resultValues[i];
+        values[i] = failed[i] ? missingValue : value;
+    }
+    for (int i = 0; i < count; ++i) {
+        const char flag = resultFlags[i];
+        flags[i] = failed[i] ? missingFlag : flag;
+    }
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD void resultLoopsAvx2(int count, Lanes result, const unsigned char* failed, double* values,
+                                        char* flags, double missingValue, char missingFlag)
+{
+    resultLoops(count, result, failed, values, flags, missingValue, missingFlag);
+}
+#endif
+
+ResultStep resultStep()
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return resultLoopsAvx2;
+#endif
+    return resultLoops;
+}
+
 // A cell as a block sees it: moving views into the caller's arrays for inputs, else a block of working
 // memory, filled once with the cell's content or written by assignments.
 struct BlockCell
@@ -1154,6 +1190,10 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
     };
     std::vector<Lanes> stack(static_cast<size_t>(std::max(maxDepth, 1)));
     unsigned char failed[blockLength];
+    std::vector<BlockOperator> steps(opcodes.size(), BlockOperator {nullptr, 0});
+    for (size_t step = 0; step < opcodes.size(); ++step)
+        steps[step] = blockOperator(opcodes[step]);
+    const ResultStep writeResults = resultStep();
 
     for (int first = 0; first < count; first += blockLength) {
         const int n = std::min(blockLength, count - first);
@@ -1166,7 +1206,8 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
         std::fill_n(failed, n, 0);
         int top = 0;
         const int* next = operands.data();
-        for (const int opcode : opcodes) {
+        for (size_t step = 0; step < opcodes.size(); ++step) {
+            const int opcode = opcodes[step];
             if (opcode == OpPush) {
                 stack[top++] = cells[cellIndex[*next++]].lanes;
             } else if (opcode == OpAssign) {
@@ -1208,7 +1249,7 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
                     failed[i] = (v < minimum[i] || v > maximum[i]) ? 1 : failed[i];
                 }
             } else {
-                const BlockOperator op = blockOperator(opcode);
+                const BlockOperator& op = steps[step];
                 top -= op.operandCount;
                 double* out = stackValues(top, stack[top].values);
                 char* outFlags = stackFlags(top, stack[top].flags);
@@ -1218,10 +1259,7 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
             }
         }
         const Lanes result = stack[0];
-        for (int i = 0; i < n; ++i) {
-            values[first + i] = failed[i] ? missingValue : result.values[i];
-            flags[first + i] = failed[i] ? missingFlag : result.flags[i];
-        }
+        writeResults(n, result, failed, values + first, flags + first, missingValue, missingFlag);
         if (first + n == count) {
             stackSize = failed[n - 1] ? 0 : 1;
             if (stackSize) {
