@@ -840,26 +840,39 @@ void powerStep(int count, const Lanes* in, double* __restrict out, char* __restr
     const double* __restrict b = in[1].values;
     const char* __restrict aFlags = in[0].flags;
     const char* __restrict bFlags = in[1].flags;
-    double exponents[blockLength];
     double general = 0;
     for (int i = 0; i < count; ++i) {
         const double x = a[i];
         const double y = b[i];
         const bool power = (x != QEL::missDOUBLE) & (y != QEL::missDOUBLE) & !((y == 0.5) & (x > 0));
-        out[i] = power ? x : 1.0;
-        exponents[i] = power ? y : 1.0;
         general = power ? 1.0 : general;
     }
-    // Blocks of square roots and missing values alone need no powers.
-    if (general != 0)
+    if (general != 0) {
+        double exponents[blockLength];
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const bool power = (x != QEL::missDOUBLE) & (y != QEL::missDOUBLE) & !((y == 0.5) & (x > 0));
+            out[i] = power ? x : 1.0;
+            exponents[i] = power ? y : 1.0;
+        }
         vectorMath::pow(out, exponents, out, count);
-    for (int i = 0; i < count; ++i) {
-        const double x = a[i];
-        const double y = b[i];
-        const double power = out[i];
-        const double root = std::sqrt(x);
-        const bool missing = (x == QEL::missDOUBLE) | (y == QEL::missDOUBLE);
-        out[i] = missing ? QEL::missDOUBLE : ((y == 0.5) & (x > 0)) ? root : power;
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const double power = out[i];
+            const double root = std::sqrt(x);
+            const bool missing = (x == QEL::missDOUBLE) | (y == QEL::missDOUBLE);
+            out[i] = missing ? QEL::missDOUBLE : ((y == 0.5) & (x > 0)) ? root : power;
+        }
+    } else {
+        // Square roots and missing values alone.
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const double root = std::sqrt(x);
+            out[i] = ((x == QEL::missDOUBLE) | (y == QEL::missDOUBLE)) ? QEL::missDOUBLE : root;
+        }
     }
     for (int i = 0; i < count; ++i) {
         const double x = a[i];

@@ -535,6 +535,21 @@ TEST(RMacro, PowerOfOneHalfIsTheSquareRoot)
     }
 }
 
+namespace {
+
+// Runs check in the baseline build (libm) and in the AVX2 build (glibc's vector functions, where the processor
+// has AVX2).
+template<typename Check> void inEveryBuild(Check check)
+{
+    const bool before = vectorBuilds::avx2();
+    for (const bool avx2 : {false, true}) {
+        vectorBuilds::useAvx2(avx2);
+        SCOPED_TRACE(vectorBuilds::avx2() ? "AVX2 build" : "baseline build");
+        check();
+    }
+    vectorBuilds::useAvx2(before);
+}
+
 // How many doubles lie between a and b, both finite and of one sign.
 long long ulpsApart(double a, double b)
 {
@@ -553,6 +568,8 @@ bool closeToLibm(double got, double libm)
         return sameValue(got, libm);
     return std::signbit(got) == std::signbit(libm) && ulpsApart(got, libm) <= 4;
 }
+
+} // namespace
 
 // e^x, ln and the power, sample by sample and over blocks, in the baseline build (libm) and the AVX2 build (glibc's
 // vector functions): close to libm's results for the edge cases (zeros, negative bases, integer exponents,
@@ -659,10 +676,7 @@ TEST(RMacro, PowersLogarithmsAndExponentialsStayCloseToLibm)
         return (y == 0.5 && x > 0) ? std::sqrt(x) : std::pow(x, y);
     };
 
-    const bool before = vectorBuilds::avx2();
-    for (const bool avx2 : {false, true}) {
-        vectorBuilds::useAvx2(avx2);
-        SCOPED_TRACE(vectorBuilds::avx2() ? "AVX2 build" : "baseline build");
+    inEveryBuild([&] {
         for (const char* program : {"#1 #2 **", "#1 #2 ^", "#1 ln", "#1 exp"}) {
             std::vector<double> xs;
             std::vector<double> ys;
@@ -700,8 +714,7 @@ TEST(RMacro, PowersLogarithmsAndExponentialsStayCloseToLibm)
                 EXPECT_EQ(flag, expectedFlag) << program << " of " << xs[i] << ", " << ys[i];
             }
         }
-    }
-    vectorBuilds::useAvx2(before);
+    });
 }
 
 // The block form against evaluate, sample by sample: values, flags, and the cells and stack left behind.
@@ -709,10 +722,7 @@ TEST(RMacro, PowersLogarithmsAndExponentialsStayCloseToLibm)
 // counts fall on both sides of the block length.
 TEST(RMacro, BlockEvaluationMatchesSampleBySample)
 {
-    const bool before = vectorBuilds::avx2();
-    for (const bool avx2 : {false, true}) {
-        vectorBuilds::useAvx2(avx2);
-        SCOPED_TRACE(vectorBuilds::avx2() ? "AVX2 build" : "baseline build");
+    inEveryBuild([&] {
         std::vector<std::string> programs = {
             "#1 #2 + #3 -",
             "#1 #2 * #3 /",
@@ -823,8 +833,7 @@ TEST(RMacro, BlockEvaluationMatchesSampleBySample)
             }
         }
         EXPECT_GT(compiledPrograms, 250);
-    }
-    vectorBuilds::useAvx2(before);
+    });
 
     // Nothing to do for no samples; a macro that does not compile gives missing results.
     RMacro broken;
