@@ -713,7 +713,7 @@ void oneArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
         }
         return;
     }
-    // One array written per loop, so that GCC vectorises each.
+    // The values and the flags in loops of their own, so that GCC vectorises both.
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
         double result = v;
@@ -723,16 +723,13 @@ void oneArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
         const char flag = xFlags[i];
-        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
-    }
-    for (int i = 0; i < count; ++i) {
-        const double v = x[i];
         const unsigned char was = failed[i];
         const bool missing = v == QEL::missDOUBLE;
         double result = v;
         const bool defined = oneArgResult(Op, v, result);
         const bool fails = failsOnMissing(Op) ? (missing | !defined) : (!missing & !defined);
-        failed[i] = fails ? 1 : was;
+        outFlags[i] = missing ? missingFlag : flag;
+        failed[i] = was | static_cast<unsigned char>(fails);
     }
 }
 
@@ -779,8 +776,8 @@ void twoArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
 
 // The vector functions take their fast path for ordinary arguments only: samples whose results are not used
 // (missing, failed, outside the domain) go in as a harmless argument instead. The arguments are gathered in
-// out, which the functions overwrite with the results. Each loop writes one array, which lets GCC vectorise
-// it.
+// out, which the functions overwrite with the results. Values and flags are written in loops of their own, which
+// lets GCC vectorise them.
 void expStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
              unsigned char* __restrict failed, char, char missingFlag)
 {
@@ -823,12 +820,9 @@ void lnStep(int count, const Lanes* in, double* __restrict out, char* __restrict
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
         const char flag = xFlags[i];
-        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
-    }
-    for (int i = 0; i < count; ++i) {
-        const double v = x[i];
         const unsigned char was = failed[i];
-        failed[i] = ((v <= 0) & (v != QEL::missDOUBLE)) ? 1 : was;
+        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
+        failed[i] = was | static_cast<unsigned char>((v <= 0) & (v != QEL::missDOUBLE));
     }
 }
 
