@@ -9,7 +9,8 @@
 #include <vector>
 
 // An expression variable of 20 tokens over three stored variables, 5,000,000 samples in 100 QELCF6
-// stations, computed through RStation::data, against numpy running the same program over whole arrays.
+// stations, computed through RStation::data, against the formula written once in numpy and, second, against numpy
+// running the same program token by token over whole arrays.
 namespace {
 constexpr int stations = 100;
 constexpr int samples = 50000;
@@ -172,5 +173,5 @@ void expressionVsNumpy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(expressionVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(expressionVsFormula)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(expressionVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -152,5 +152,5 @@ void macroBlocksVsNumpy(benchmark::State& state)
 
 BENCHMARK(evaluateMacro)->Unit(benchmark::kMillisecond);
 BENCHMARK(evaluateMacroBlocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(macroBlocksVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(macroBlocksVsFormula)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(macroBlocksVsNumpy)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

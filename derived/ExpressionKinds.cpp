@@ -19,6 +19,33 @@ const double* slotValues(const RDrvdInputs& in, int j)
     return j >= 0 && j < in.values.size() ? in.values.at(j) : nullptr;
 }
 
+// The flags that a scheme's generic table keeps as they are, as the one range around the scheme's good flag:
+// its first flag and its length - 1; false when the table changes the good flag.
+bool keptFlags(const GenericFlagTable& table, char good, unsigned char& lowest, unsigned char& width)
+{
+    const auto kept = [&table](int c) { return table[c] == static_cast<signed char>(c); };
+    const int g = static_cast<unsigned char>(good);
+    if (!kept(g))
+        return false;
+    int first = g;
+    int last = g;
+    while (first > 0 && kept(first - 1))
+        --first;
+    while (last < 255 && kept(last + 1))
+        ++last;
+    lowest = static_cast<unsigned char>(first);
+    width = static_cast<unsigned char>(last - first);
+    return true;
+}
+
+bool allWithin(const char* flags, int count, unsigned char lowest, unsigned char width)
+{
+    unsigned char outside = 0;
+    for (int i = 0; i < count; ++i)
+        outside |= static_cast<unsigned char>(static_cast<unsigned char>(flags[i]) - lowest) > width ? 1 : 0;
+    return outside == 0;
+}
+
 } // namespace
 
 int calcRatio(DerivedFrame& f)
@@ -81,6 +108,13 @@ int calcMacroKind(DerivedFrame& f)
             continue;
         const GenericFlagTable& table = genericFlags(*in.schemes.at(j));
         const char* flags = in.flags.at(j);
+        // A station whose flags the table all keeps needs no mapped copy.
+        unsigned char lowest = 0;
+        unsigned char width = 0;
+        if (keptFlags(table, in.schemes.at(j)->goodQfVal(), lowest, width) && allWithin(flags, n, lowest, width)) {
+            blocks[j].flags = flags;
+            continue;
+        }
         char* out = mapped + static_cast<size_t>(k++) * n;
         for (int i = 0; i < n; ++i)
             out[i] = static_cast<char>(table[static_cast<unsigned char>(flags[i])]);

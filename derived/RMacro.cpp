@@ -3,6 +3,8 @@
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RDrvdVariable.h"
 #include "util/TextDecoding.h"
+#include "util/VectorBuilds.h"
+#include "util/VectorMath.h"
 
 #include <QFile>
 #include <QHash>
@@ -414,10 +416,10 @@ inline bool oneArgResult(int opcode, double x, double& result)
 {
     switch (opcode) {
     case OpExp:
-        result = std::exp(x);
+        result = vectorMath::exp(x);
         return true;
     case OpLn:
-        result = std::log(x);
+        result = vectorMath::log(x);
         return !(x <= 0);
     case OpSqrt:
         result = std::sqrt(x);
@@ -489,7 +491,7 @@ inline bool twoArgResult(int opcode, double a, double b, double& result)
     case OpPower:
         // A power of one half is the square root, correctly rounded (pow's is within an ulp of it) and a fraction
         // of pow's time; pow's own results stay where the two differ otherwise (-0, -inf, NaN, negative bases).
-        result = (b == 0.5 && a > 0) ? std::sqrt(a) : std::pow(a, b);
+        result = (b == 0.5 && a > 0) ? std::sqrt(a) : vectorMath::pow(a, b);
         return true;
     case OpMin:
         result = (a < b) ? a : b;
@@ -664,14 +666,11 @@ using BlockStep = void (*)(int count, const Lanes* in, double* out, char* outFla
                            char goodFlag, char missingFlag);
 
 // Operators that call the mathematics library for each sample: their loops skip missing samples, whose
-// results are known anyway. The others run without branches, so that the compiler can vectorise them.
+// results are known anyway. The others run without branches, so that the compiler can vectorise them;
+// e^x, ln and the power have steps of their own around the array forms of the vector functions.
 bool callsLibrary(int opcode)
 {
     switch (opcode) {
-    case OpPower:
-    case OpExp:
-    case OpLn:
-    case OpSqrt:
     case OpSin:
     case OpCos:
     case OpInt:
@@ -714,16 +713,23 @@ void oneArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
         }
         return;
     }
+    // The values and the flags in loops of their own, so that GCC vectorises both.
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
+        double result = v;
+        oneArgResult(Op, v, result);
+        out[i] = (v == QEL::missDOUBLE) ? v : result;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const char flag = xFlags[i];
+        const unsigned char was = failed[i];
         const bool missing = v == QEL::missDOUBLE;
         double result = v;
         const bool defined = oneArgResult(Op, v, result);
-        const char flag = xFlags[i];
-        out[i] = missing ? v : result;
+        const bool fails = failsOnMissing(Op) ? (missing | !defined) : (!missing & !defined);
         outFlags[i] = missing ? missingFlag : flag;
-        const bool fails = failsOnMissing(Op) ? (missing || !defined) : (!missing && !defined);
-        failed[i] = fails ? 1 : failed[i];
+        failed[i] = was | static_cast<unsigned char>(fails);
     }
 }
 
@@ -768,6 +774,110 @@ void twoArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
     }
 }
 
+// The vector functions take their fast path for ordinary arguments only: samples whose results are not used
+// (missing, failed, outside the domain) go in as a harmless argument instead. The arguments are gathered in
+// out, which the functions overwrite with the results. Values and flags are written in loops of their own, which
+// lets GCC vectorise them.
+void expStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+             unsigned char* __restrict failed, char, char missingFlag)
+{
+    const double* __restrict x = in[0].values;
+    const char* __restrict xFlags = in[0].flags;
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const bool unused = (v == QEL::missDOUBLE) | (failed[i] != 0);
+        out[i] = unused ? 0.0 : v;
+    }
+    vectorMath::exp(out, out, count);
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const double result = out[i];
+        out[i] = (v == QEL::missDOUBLE) ? v : result;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const char flag = xFlags[i];
+        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
+    }
+}
+
+void lnStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+            unsigned char* __restrict failed, char, char missingFlag)
+{
+    const double* __restrict x = in[0].values;
+    const char* __restrict xFlags = in[0].flags;
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const bool unused = (v <= 0) | (failed[i] != 0);
+        out[i] = unused ? 1.0 : v;
+    }
+    vectorMath::log(out, out, count);
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const double result = out[i];
+        out[i] = (v == QEL::missDOUBLE) ? v : result;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double v = x[i];
+        const char flag = xFlags[i];
+        const unsigned char was = failed[i];
+        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
+        failed[i] = was | static_cast<unsigned char>((v <= 0) & (v != QEL::missDOUBLE));
+    }
+}
+
+// A power of one half with a base above 0 is the square root, as in twoArgResult.
+void powerStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags, unsigned char* __restrict,
+               char, char missingFlag)
+{
+    const double* __restrict a = in[0].values;
+    const double* __restrict b = in[1].values;
+    const char* __restrict aFlags = in[0].flags;
+    const char* __restrict bFlags = in[1].flags;
+    double general = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = a[i];
+        const double y = b[i];
+        const bool power = (x != QEL::missDOUBLE) & (y != QEL::missDOUBLE) & !((y == 0.5) & (x > 0));
+        general = power ? 1.0 : general;
+    }
+    if (general != 0) {
+        double exponents[blockLength];
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const bool power = (x != QEL::missDOUBLE) & (y != QEL::missDOUBLE) & !((y == 0.5) & (x > 0));
+            out[i] = power ? x : 1.0;
+            exponents[i] = power ? y : 1.0;
+        }
+        vectorMath::pow(out, exponents, out, count);
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const double power = out[i];
+            const double root = std::sqrt(x);
+            const bool missing = (x == QEL::missDOUBLE) | (y == QEL::missDOUBLE);
+            out[i] = missing ? QEL::missDOUBLE : ((y == 0.5) & (x > 0)) ? root : power;
+        }
+    } else {
+        // Square roots and missing values alone.
+        for (int i = 0; i < count; ++i) {
+            const double x = a[i];
+            const double y = b[i];
+            const double root = std::sqrt(x);
+            out[i] = ((x == QEL::missDOUBLE) | (y == QEL::missDOUBLE)) ? QEL::missDOUBLE : root;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const double x = a[i];
+        const double y = b[i];
+        const char aFlag = aFlags[i];
+        const char bFlag = bFlags[i];
+        const bool missing = (x == QEL::missDOUBLE) | (y == QEL::missDOUBLE);
+        outFlags[i] = missing ? missingFlag : std::max(aFlag, bFlag);
+    }
+}
+
 void ifThenElseStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
                     unsigned char* __restrict failed, char, char)
 {
@@ -803,78 +913,146 @@ struct BlockOperator
     int operandCount; // 0 for opcodes that are no operator
 };
 
-BlockOperator blockOperator(int opcode)
+// The steps of the baseline build and of the AVX2 build, which has the loops of a step compiled into it.
+struct BaselineBuild
+{
+    template<BlockStep loops>
+    static void step(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed, char goodFlag,
+                     char missingFlag)
+    {
+        loops(count, in, out, outFlags, failed, goodFlag, missingFlag);
+    }
+};
+
+#ifdef QUELARA_AVX2_BUILD
+struct Avx2Build
+{
+    template<BlockStep loops>
+    QUELARA_AVX2_BUILD static void step(int count, const Lanes* in, double* out, char* outFlags, unsigned char* failed,
+                                        char goodFlag, char missingFlag)
+    {
+        loops(count, in, out, outFlags, failed, goodFlag, missingFlag);
+    }
+};
+#endif
+
+template<typename Build> BlockOperator buildOperator(int opcode)
 {
     switch (opcode) {
     case OpAdd:
-        return {twoArgStep<OpAdd>, 2};
+        return {Build::template step<twoArgStep<OpAdd>>, 2};
     case OpSubtract:
-        return {twoArgStep<OpSubtract>, 2};
+        return {Build::template step<twoArgStep<OpSubtract>>, 2};
     case OpMultiply:
-        return {twoArgStep<OpMultiply>, 2};
+        return {Build::template step<twoArgStep<OpMultiply>>, 2};
     case OpDivide:
-        return {twoArgStep<OpDivide>, 2};
+        return {Build::template step<twoArgStep<OpDivide>>, 2};
     case OpPower:
-        return {twoArgStep<OpPower>, 2};
+        return {Build::template step<powerStep>, 2};
     case OpMin:
-        return {twoArgStep<OpMin>, 2};
+        return {Build::template step<twoArgStep<OpMin>>, 2};
     case OpMax:
-        return {twoArgStep<OpMax>, 2};
+        return {Build::template step<twoArgStep<OpMax>>, 2};
     case OpEqual:
-        return {twoArgStep<OpEqual>, 2};
+        return {Build::template step<twoArgStep<OpEqual>>, 2};
     case OpLessEqual:
-        return {twoArgStep<OpLessEqual>, 2};
+        return {Build::template step<twoArgStep<OpLessEqual>>, 2};
     case OpGreaterEqual:
-        return {twoArgStep<OpGreaterEqual>, 2};
+        return {Build::template step<twoArgStep<OpGreaterEqual>>, 2};
     case OpNotEqual:
-        return {twoArgStep<OpNotEqual>, 2};
+        return {Build::template step<twoArgStep<OpNotEqual>>, 2};
     case OpLess:
-        return {twoArgStep<OpLess>, 2};
+        return {Build::template step<twoArgStep<OpLess>>, 2};
     case OpGreater:
-        return {twoArgStep<OpGreater>, 2};
+        return {Build::template step<twoArgStep<OpGreater>>, 2};
     case OpAnd:
-        return {twoArgStep<OpAnd>, 2};
+        return {Build::template step<twoArgStep<OpAnd>>, 2};
     case OpOr:
-        return {twoArgStep<OpOr>, 2};
+        return {Build::template step<twoArgStep<OpOr>>, 2};
     case OpExp:
-        return {oneArgStep<OpExp>, 1};
+        return {Build::template step<expStep>, 1};
     case OpLn:
-        return {oneArgStep<OpLn>, 1};
+        return {Build::template step<lnStep>, 1};
     case OpSqrt:
-        return {oneArgStep<OpSqrt>, 1};
+        return {Build::template step<oneArgStep<OpSqrt>>, 1};
     case OpSin:
-        return {oneArgStep<OpSin>, 1};
+        return {Build::template step<oneArgStep<OpSin>>, 1};
     case OpCos:
-        return {oneArgStep<OpCos>, 1};
+        return {Build::template step<oneArgStep<OpCos>>, 1};
     case OpAbs:
-        return {oneArgStep<OpAbs>, 1};
+        return {Build::template step<oneArgStep<OpAbs>>, 1};
     case OpInt:
-        return {oneArgStep<OpInt>, 1};
+        return {Build::template step<oneArgStep<OpInt>>, 1};
     case OpFloor:
-        return {oneArgStep<OpFloor>, 1};
+        return {Build::template step<oneArgStep<OpFloor>>, 1};
     case OpCeil:
-        return {oneArgStep<OpCeil>, 1};
+        return {Build::template step<oneArgStep<OpCeil>>, 1};
     case OpNot:
-        return {oneArgStep<OpNot>, 1};
+        return {Build::template step<oneArgStep<OpNot>>, 1};
     case OpCot:
-        return {oneArgStep<OpCot>, 1};
+        return {Build::template step<oneArgStep<OpCot>>, 1};
     case OpTan:
-        return {oneArgStep<OpTan>, 1};
+        return {Build::template step<oneArgStep<OpTan>>, 1};
     case OpArccos:
-        return {oneArgStep<OpArccos>, 1};
+        return {Build::template step<oneArgStep<OpArccos>>, 1};
     case OpArccot:
-        return {oneArgStep<OpArccot>, 1};
+        return {Build::template step<oneArgStep<OpArccot>>, 1};
     case OpArcsin:
-        return {oneArgStep<OpArcsin>, 1};
+        return {Build::template step<oneArgStep<OpArcsin>>, 1};
     case OpArctan:
-        return {oneArgStep<OpArctan>, 1};
+        return {Build::template step<oneArgStep<OpArctan>>, 1};
     case OpIsPresent:
-        return {isPresentStep, 1};
+        return {Build::template step<isPresentStep>, 1};
     case OpIfThenElse:
-        return {ifThenElseStep, 3};
+        return {Build::template step<ifThenElseStep>, 3};
     default:
-        return {nullptr, 0};
+        return {Build::template step<nullptr>, 0};
     }
+}
+
+BlockOperator blockOperator(int opcode)
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return buildOperator<Avx2Build>(opcode);
+#endif
+    return buildOperator<BaselineBuild>(opcode);
+}
+
+// A block's results into the caller's arrays, the missing value for the samples that failed.
+using ResultStep = void (*)(int count, Lanes result, const unsigned char* failed, double* values, char* flags,
+                            double missingValue, char missingFlag);
+
+void resultLoops(int count, Lanes result, const unsigned char* __restrict failed, double* __restrict values,
+                 char* __restrict flags, double missingValue, char missingFlag)
+{
+    const double* __restrict resultValues = result.values;
+    const char* __restrict resultFlags = result.flags;
+    for (int i = 0; i < count; ++i) {
+        const double value = resultValues[i];
+        values[i] = failed[i] ? missingValue : value;
+    }
+    for (int i = 0; i < count; ++i) {
+        const char flag = resultFlags[i];
+        flags[i] = failed[i] ? missingFlag : flag;
+    }
+}
+
+#ifdef QUELARA_AVX2_BUILD
+QUELARA_AVX2_BUILD void resultLoopsAvx2(int count, Lanes result, const unsigned char* failed, double* values,
+                                        char* flags, double missingValue, char missingFlag)
+{
+    resultLoops(count, result, failed, values, flags, missingValue, missingFlag);
+}
+#endif
+
+ResultStep resultStep()
+{
+#ifdef QUELARA_AVX2_BUILD
+    if (vectorBuilds::avx2())
+        return resultLoopsAvx2;
+#endif
+    return resultLoops;
 }
 
 // A cell as a block sees it: moving views into the caller's arrays for inputs, else a block of working
@@ -1019,6 +1197,10 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
     };
     std::vector<Lanes> stack(static_cast<size_t>(std::max(maxDepth, 1)));
     unsigned char failed[blockLength];
+    std::vector<BlockOperator> steps(opcodes.size(), BlockOperator {nullptr, 0});
+    for (size_t step = 0; step < opcodes.size(); ++step)
+        steps[step] = blockOperator(opcodes[step]);
+    const ResultStep writeResults = resultStep();
 
     for (int first = 0; first < count; first += blockLength) {
         const int n = std::min(blockLength, count - first);
@@ -1031,7 +1213,8 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
         std::fill_n(failed, n, 0);
         int top = 0;
         const int* next = operands.data();
-        for (const int opcode : opcodes) {
+        for (size_t step = 0; step < opcodes.size(); ++step) {
+            const int opcode = opcodes[step];
             if (opcode == OpPush) {
                 stack[top++] = cells[cellIndex[*next++]].lanes;
             } else if (opcode == OpAssign) {
@@ -1073,7 +1256,7 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
                     failed[i] = (v < minimum[i] || v > maximum[i]) ? 1 : failed[i];
                 }
             } else {
-                const BlockOperator op = blockOperator(opcode);
+                const BlockOperator& op = steps[step];
                 top -= op.operandCount;
                 double* out = stackValues(top, stack[top].values);
                 char* outFlags = stackFlags(top, stack[top].flags);
@@ -1083,10 +1266,7 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
             }
         }
         const Lanes result = stack[0];
-        for (int i = 0; i < n; ++i) {
-            values[first + i] = failed[i] ? missingValue : result.values[i];
-            flags[first + i] = failed[i] ? missingFlag : result.flags[i];
-        }
+        writeResults(n, result, failed, values + first, flags + first, missingValue, missingFlag);
         if (first + n == count) {
             stackSize = failed[n - 1] ? 0 : 1;
             if (stackSize) {

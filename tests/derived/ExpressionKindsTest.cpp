@@ -135,6 +135,22 @@ TEST_F(ExpressionKinds, MacroFlagsComeInTheGenericScheme)
         EXPECT_EQ(r.flags[i], std::max(good, argo.genericQfVal("0149"[i]))) << i;
     }
     EXPECT_NE(argo.genericQfVal('4'), '4');
+
+    // Stations whose flags the generic table keeps all, and stations with one flag it maps, in the generic scheme.
+    c.coll->dataVar(Salinity)->setQFSet(QELQualityFlagSet::QEL);
+    const QELQualityFlagSet qel(QELQualityFlagSet::QEL);
+    ASSERT_NE(qel.genericQfVal('x'), 'x');
+    const std::string kept(4, qel.goodQfVal());
+    for (const std::string& flags : {kept, "x" + kept.substr(1), kept.substr(1) + "x", std::string("01x8")}) {
+        const int station = c.appendStation({{}, {}, {}, {{1, 2, 3, 4}, flags}}, 4);
+        RDrvdVariable* plusOne = expression("#1 1 +", {Salinity});
+        ASSERT_NE(plusOne, nullptr);
+        const Computed s = computeAt(plusOne, station);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(s.values[i], 2 + i);
+            EXPECT_EQ(s.flags[i], std::max(good, qel.genericQfVal(flags[i]))) << flags << ", sample " << i;
+        }
+    }
 }
 
 TEST_F(ExpressionKinds, ElevationsAreAskedOncePerStation)

@@ -2,6 +2,7 @@
 
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RInfix2PostfixConverter.h"
+#include "util/VectorBuilds.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -499,10 +501,19 @@ std::string randomProgram(std::mt19937& random)
 // result stays.
 TEST(RMacro, PowerOfOneHalfIsTheSquareRoot)
 {
-    const double bases[] = {1.0626905219448371e-73, 2.0, 1e-300, 4.9e-324, 1e300, 0.0, -0.0, -4.0, INFINITY,
-                            -INFINITY, NAN};
-    const double expected[] = {std::sqrt(1.0626905219448371e-73), std::sqrt(2.0), 1e-150, std::sqrt(4.9e-324),
-                               1e150, 0.0, 0.0, std::pow(-4.0, 0.5), INFINITY, INFINITY, NAN};
+    const double bases[]
+        = {1.0626905219448371e-73, 2.0, 1e-300, 4.9e-324, 1e300, 0.0, -0.0, -4.0, INFINITY, -INFINITY, NAN};
+    const double expected[] = {std::sqrt(1.0626905219448371e-73),
+                               std::sqrt(2.0),
+                               1e-150,
+                               std::sqrt(4.9e-324),
+                               1e150,
+                               0.0,
+                               0.0,
+                               std::pow(-4.0, 0.5),
+                               INFINITY,
+                               INFINITY,
+                               NAN};
     ASSERT_NE(std::pow(bases[0], 0.5), expected[0]);
     for (const char* program : {"#1 0.5 **", "#1 0.5 ^"}) {
         RMacro sampleWise = compiled(QString::fromLatin1(program));
@@ -518,10 +529,192 @@ TEST(RMacro, PowerOfOneHalfIsTheSquareRoot)
             char flag = '?';
             const double value = sampleWise.evaluate(flag, callerMissing, goodFlag, missFlag);
             EXPECT_TRUE(sameValue(value, expected[i])) << program << " of " << bases[i] << ": " << value;
-            EXPECT_TRUE(sameValue(got[i], expected[i])) << program << " over a block, of " << bases[i] << ": "
-                                                        << got[i];
+            EXPECT_TRUE(sameValue(got[i], expected[i]))
+                << program << " over a block, of " << bases[i] << ": " << got[i];
         }
     }
+}
+
+namespace {
+
+// Runs check in the baseline build (libm) and in the AVX2 build (glibc's vector functions, where the processor
+// has AVX2).
+template<typename Check> void inEveryBuild(Check check)
+{
+    const bool before = vectorBuilds::avx2();
+    for (const bool avx2 : {false, true}) {
+        vectorBuilds::useAvx2(avx2);
+        SCOPED_TRACE(vectorBuilds::avx2() ? "AVX2 build" : "baseline build");
+        check();
+    }
+    vectorBuilds::useAvx2(before);
+}
+
+// How many doubles lie between a and b, both finite and of one sign.
+long long ulpsApart(double a, double b)
+{
+    std::int64_t i = 0;
+    std::int64_t j = 0;
+    std::memcpy(&i, &a, sizeof a);
+    std::memcpy(&j, &b, sizeof b);
+    return i > j ? i - j : j - i;
+}
+
+// Within 4 units in the last place of libm's result where that is finite and not 0; the same value (NaN, a signed
+// zero or infinity) elsewhere.
+bool closeToLibm(double got, double libm)
+{
+    if (std::isnan(libm) || libm == 0 || std::isinf(libm) || std::isnan(got) || got == 0 || std::isinf(got))
+        return sameValue(got, libm);
+    return std::signbit(got) == std::signbit(libm) && ulpsApart(got, libm) <= 4;
+}
+
+} // namespace
+
+// e^x, ln and the power, sample by sample and over blocks, in the baseline build (libm) and the AVX2 build (glibc's
+// vector functions): close to libm's results for the edge cases (zeros, negative bases, integer exponents,
+// infinities, NaN) and for random arguments, with the missing-value and domain rules; blocks and samples alike.
+TEST(RMacro, PowersLogarithmsAndExponentialsStayCloseToLibm)
+{
+    const double inf = INFINITY;
+    struct Case
+    {
+        const char* program;
+        double x;
+        double y;
+    };
+    std::vector<Case> cases = {
+        {"#1 #2 **", 0.0, 0.0},
+        {"#1 #2 **", -0.0, 0.0},
+        {"#1 #2 **", 0.0, -1.0},
+        {"#1 #2 **", -0.0, -1.0},
+        {"#1 #2 **", -0.0, -3.0},
+        {"#1 #2 **", 0.0, 2.0},
+        {"#1 #2 **", -0.0, 3.0},
+        {"#1 #2 **", -2.0, 3.0},
+        {"#1 #2 **", -2.0, -3.0},
+        {"#1 #2 **", -2.0, 0.5},
+        {"#1 #2 **", -8.0, 1.0 / 3},
+        {"#1 #2 **", -8.0, 2.0},
+        {"#1 #2 **", -1.5, 41.0},
+        {"#1 #2 **", 1.0, NAN},
+        {"#1 #2 **", 1.0, inf},
+        {"#1 #2 **", NAN, 0.0},
+        {"#1 #2 **", NAN, 1.0},
+        {"#1 #2 **", 2.0, NAN},
+        {"#1 #2 **", inf, 0.5},
+        {"#1 #2 **", inf, -2.0},
+        {"#1 #2 **", -inf, 3.0},
+        {"#1 #2 **", -inf, 2.0},
+        {"#1 #2 **", -inf, -3.0},
+        {"#1 #2 **", 2.0, inf},
+        {"#1 #2 **", 2.0, -inf},
+        {"#1 #2 **", 0.5, inf},
+        {"#1 #2 **", -1.0, inf},
+        {"#1 #2 **", -1.0, 1e300},
+        {"#1 #2 **", 10.0, 400.0},
+        {"#1 #2 **", 1e-300, -2.0},
+        {"#1 #2 **", 2.0, -1075.0},
+        {"#1 #2 **", 2.0, -1074.0},
+        {"#1 #2 **", 2.5, 3.0},
+        {"#1 #2 **", 1.0001, 1e4},
+        {"#1 #2 **", 0.3, 1e-3},
+        {"#1 #2 **", 1e-10, 0.5},
+        {"#1 #2 **", miss, 2.0},
+        {"#1 #2 **", 2.0, miss},
+        {"#1 #2 **", miss, 0.5},
+        {"#1 #2 ^", 7.0, 0.25},
+        {"#1 ln", 0.0, 0},
+        {"#1 ln", -0.0, 0},
+        {"#1 ln", -1.0, 0},
+        {"#1 ln", -inf, 0},
+        {"#1 ln", inf, 0},
+        {"#1 ln", NAN, 0},
+        {"#1 ln", 1.0, 0},
+        {"#1 ln", 4.9e-324, 0},
+        {"#1 ln", 2.2250738585072014e-308, 0},
+        {"#1 ln", 1e308, 0},
+        {"#1 ln", 0.5, 0},
+        {"#1 ln", 1 + 1e-15, 0},
+        {"#1 ln", 2.718281828459045, 0},
+        {"#1 ln", miss, 0},
+        {"#1 exp", 0.0, 0},
+        {"#1 exp", -0.0, 0},
+        {"#1 exp", 1.0, 0},
+        {"#1 exp", -1.0, 0},
+        {"#1 exp", 709.78, 0},
+        {"#1 exp", 709.79, 0},
+        {"#1 exp", -745.1, 0},
+        {"#1 exp", -745.2, 0},
+        {"#1 exp", -708.5, 0},
+        {"#1 exp", inf, 0},
+        {"#1 exp", -inf, 0},
+        {"#1 exp", NAN, 0},
+        {"#1 exp", 1e-300, 0},
+        {"#1 exp", 20.5, 0},
+        {"#1 exp", miss, 0},
+    };
+    std::mt19937 random(170);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int n = 0; n < 3000; ++n) {
+        cases.push_back({"#1 #2 **", std::exp(20 * unit(random)), 30 * unit(random)});
+        cases.push_back({"#1 #2 **", -std::exp(5 * unit(random)), std::round(40 * unit(random))});
+        cases.push_back({"#1 ln", std::exp(700 * unit(random)), 0});
+        cases.push_back({"#1 exp", 700 * unit(random), 0});
+    }
+
+    const auto libm = [](const std::string& program, double x, double y, bool& fails) {
+        fails = false;
+        if (x == miss || (program != "#1 ln" && program != "#1 exp" && y == miss))
+            return miss;
+        if (program == "#1 ln") {
+            fails = x <= 0;
+            return std::log(x);
+        }
+        if (program == "#1 exp")
+            return std::exp(x);
+        return (y == 0.5 && x > 0) ? std::sqrt(x) : std::pow(x, y);
+    };
+
+    inEveryBuild([&] {
+        for (const char* program : {"#1 #2 **", "#1 #2 ^", "#1 ln", "#1 exp"}) {
+            std::vector<double> xs;
+            std::vector<double> ys;
+            for (const Case& c : cases) {
+                if (std::strcmp(c.program, program) == 0) {
+                    xs.push_back(c.x);
+                    ys.push_back(c.y);
+                }
+            }
+            const int count = static_cast<int>(xs.size());
+            const std::vector<char> xFlags(xs.size(), '1');
+            const std::vector<char> yFlags(ys.size(), '3');
+            const RMacro::BlockInput inputs[2] = {{xs.data(), xFlags.data()}, {ys.data(), yFlags.data()}};
+            RMacro sampleWise = compiled(QString::fromLatin1(program));
+            RMacro blockWise = sampleWise;
+            std::vector<double> got(xs.size());
+            std::vector<char> gotFlags(xs.size());
+            blockWise.evaluateBlock(count, inputs, 2, got.data(), gotFlags.data(), callerMissing, goodFlag, missFlag);
+            const bool binary = program[3] == '#';
+            for (int i = 0; i < count; ++i) {
+                sampleWise.setInputValue(1, xs[i], '1');
+                sampleWise.setInputValue(2, ys[i], '3');
+                char flag = '?';
+                const double value = sampleWise.evaluate(flag, callerMissing, goodFlag, missFlag);
+                bool fails = false;
+                const double expected = libm(program, xs[i], ys[i], fails);
+                const bool missing = expected == miss;
+                const double expectedValue = fails ? callerMissing : expected;
+                const char expectedFlag = (fails || missing) ? missFlag : binary ? '3' : '1';
+                EXPECT_TRUE(sameValue(got[i], value))
+                    << program << " of " << xs[i] << ", " << ys[i] << ": block " << got[i] << ", sample " << value;
+                EXPECT_EQ(gotFlags[i], flag) << program << " of " << xs[i] << ", " << ys[i];
+                EXPECT_TRUE(closeToLibm(value, expectedValue))
+                    << program << " of " << xs[i] << ", " << ys[i] << ": " << value << ", libm " << expectedValue;
+                EXPECT_EQ(flag, expectedFlag) << program << " of " << xs[i] << ", " << ys[i];
+            }
+        }
+    });
 }
 
 // The block form against evaluate, sample by sample: values, flags, and the cells and stack left behind.
@@ -529,113 +722,118 @@ TEST(RMacro, PowerOfOneHalfIsTheSquareRoot)
 // counts fall on both sides of the block length.
 TEST(RMacro, BlockEvaluationMatchesSampleBySample)
 {
-    std::vector<std::string> programs = {
-        "#1 #2 + #3 -",
-        "#1 #2 * #3 /",
-        "#1 abs #2 ** #1 #3 ^ +",
-        "#1 exp ln #2 sqrt +",
-        "#1 sin #2 cos - #3 tan *",
-        "#1 #2 min #3 max",
-        "#1 int #2 floor + #3 ceil +",
-        "#1 #2 == #1 #3 <= + #2 #3 >= + #1 #2 != + #1 #3 < + #2 #3 > +",
-        "#1 #2 & #3 | !",
-        "#1 #2 #3 IFTE",
-        "#1 2 > #1 sqrt #2 ln IFTE",
-        "#1 cot #2 arccot + #3 arctan +",
-        "#1 arccos #2 arcsin +",
-        "#1 ? #2 ? + #3 ? *",
-        "-1e10 #1 +",
-        "-1 1 #1 RANGE #1 #2 *",
-        "#2 #3 #1 RANGE #1",
-        "#1 #2 + =%s %s %s * %x +",
-        "#1 =%s %s #2 =%s %s +",     // reassigned while its old value is on the stack
-        "#1 sqrt =%s #2 ln %s +",    // a sample that fails after the assignment keeps it
-        "1 =%x %x #1 +",
-        "5 =#1 #1 #2 +",
-        "%a 1 + =%a %a #1 *",        // carried from sample to sample
-        "#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln",
-    };
-    std::mt19937 random(20240521);
-    for (int n = 0; n < 300; ++n)
-        programs.push_back(randomProgram(random));
+    inEveryBuild([&] {
+        std::vector<std::string> programs = {
+            "#1 #2 + #3 -",
+            "#1 #2 * #3 /",
+            "#1 abs #2 ** #1 #3 ^ +",
+            "#1 exp ln #2 sqrt +",
+            "#1 sin #2 cos - #3 tan *",
+            "#1 #2 min #3 max",
+            "#1 int #2 floor + #3 ceil +",
+            "#1 #2 == #1 #3 <= + #2 #3 >= + #1 #2 != + #1 #3 < + #2 #3 > +",
+            "#1 #2 & #3 | !",
+            "#1 #2 #3 IFTE",
+            "#1 2 > #1 sqrt #2 ln IFTE",
+            "#1 cot #2 arccot + #3 arctan +",
+            "#1 arccos #2 arcsin +",
+            "#1 ? #2 ? + #3 ? *",
+            "-1e10 #1 +",
+            "-1 1 #1 RANGE #1 #2 *",
+            "#2 #3 #1 RANGE #1",
+            "#1 #2 + =%s %s %s * %x +",
+            "#1 =%s %s #2 =%s %s +", // reassigned while its old value is on the stack
+            "#1 sqrt =%s #2 ln %s +", // a sample that fails after the assignment keeps it
+            "1 =%x %x #1 +",
+            "5 =#1 #1 #2 +",
+            "%a 1 + =%a %a #1 *", // carried from sample to sample
+            "#1 #2 + 2 * #3 / #1 #2 max - abs sqrt 0.5 ** 1 + #3 min ln",
+        };
+        std::mt19937 random(20240521);
+        for (int n = 0; n < 300; ++n)
+            programs.push_back(randomProgram(random));
 
-    std::uniform_int_distribution<int> percent(0, 99);
-    std::uniform_real_distribution<double> uniform(-3.0, 3.0);
-    const char flagChoices[] = "0123489";
-    const int counts[] = {1, 7, 255, 256, 257, 700};
-    int compiledPrograms = 0;
-    for (size_t p = 0; p < programs.size(); ++p) {
-        const QString expression = QString::fromStdString(programs[p]);
-        RMacro sampleWise;
-        sampleWise.expression = expression;
-        QString message;
-        if (sampleWise.compile(message) != QEL::NoErr) {
-            EXPECT_GE(p, 24u) << programs[p] << ": " << message.toStdString();
-            continue;
-        }
-        ++compiledPrograms;
-        sampleWise.memory[sampleWise.cellX] = 0.75;
-        sampleWise.setInputValue(3, 1.5, '4');
-        RMacro blockWise = sampleWise;
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::uniform_real_distribution<double> uniform(-3.0, 3.0);
+        const char flagChoices[] = "0123489";
+        const int counts[] = {1, 7, 255, 256, 257, 700};
+        int compiledPrograms = 0;
+        for (size_t p = 0; p < programs.size(); ++p) {
+            const QString expression = QString::fromStdString(programs[p]);
+            RMacro sampleWise;
+            sampleWise.expression = expression;
+            QString message;
+            if (sampleWise.compile(message) != QEL::NoErr) {
+                EXPECT_GE(p, 24u) << programs[p] << ": " << message.toStdString();
+                continue;
+            }
+            ++compiledPrograms;
+            sampleWise.memory[sampleWise.cellX] = 0.75;
+            sampleWise.setInputValue(3, 1.5, '4');
+            RMacro blockWise = sampleWise;
 
-        const int count = counts[p % std::size(counts)];
-        const int inputCount = (p % 5 == 4) ? 2 : 3;
-        std::vector<std::vector<double>> values(3, std::vector<double>(static_cast<size_t>(count)));
-        std::vector<std::vector<char>> flags(3, std::vector<char>(static_cast<size_t>(count)));
-        for (int j = 0; j < 3; ++j) {
+            const int count = counts[p % std::size(counts)];
+            const int inputCount = (p % 5 == 4) ? 2 : 3;
+            std::vector<std::vector<double>> values(3, std::vector<double>(static_cast<size_t>(count)));
+            std::vector<std::vector<char>> flags(3, std::vector<char>(static_cast<size_t>(count)));
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < count; ++i) {
+                    const int roll = percent(random);
+                    values[j][i] = roll < 15 ? miss
+                        : roll < 20          ? 0.0
+                        : roll < 23          ? NAN
+                        : roll < 30          ? 40 * uniform(random)
+                                             : uniform(random);
+                    flags[j][i] = flagChoices[percent(random) % 7];
+                }
+            }
+            std::vector<RMacro::BlockInput> inputs(3);
+            for (int j = 0; j < 3; ++j)
+                inputs[j] = {values[j].data(), flags[j].data()};
+            if (p % 3 == 1)
+                inputs[2].flags = nullptr;
+            if (p % 7 == 3)
+                inputs[1].values = nullptr;
+
+            std::vector<double> expected(static_cast<size_t>(count));
+            std::vector<char> expectedFlags(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i) {
-                const int roll = percent(random);
-                values[j][i] = roll < 15 ? miss : roll < 20 ? 0.0 : roll < 23 ? NAN : roll < 30 ? 40 * uniform(random)
-                                                                                               : uniform(random);
-                flags[j][i] = flagChoices[percent(random) % 7];
+                for (int j = 0; j < inputCount; ++j) {
+                    const size_t cell = static_cast<size_t>(sampleWise.inputBase + j + 1);
+                    const char kept = cell < sampleWise.memoryFlags.size() ? sampleWise.memoryFlags[cell] : goodFlag;
+                    sampleWise.setInputValue(j + 1, inputs[j].values ? inputs[j].values[i] : miss,
+                                             inputs[j].flags ? inputs[j].flags[i] : kept);
+                }
+                expected[i] = sampleWise.evaluate(expectedFlags[i], callerMissing, goodFlag, missFlag);
             }
-        }
-        std::vector<RMacro::BlockInput> inputs(3);
-        for (int j = 0; j < 3; ++j)
-            inputs[j] = {values[j].data(), flags[j].data()};
-        if (p % 3 == 1)
-            inputs[2].flags = nullptr;
-        if (p % 7 == 3)
-            inputs[1].values = nullptr;
+            std::vector<double> got(static_cast<size_t>(count), 12345.0);
+            std::vector<char> gotFlags(static_cast<size_t>(count), '?');
+            blockWise.evaluateBlock(count, inputs.data(), inputCount, got.data(), gotFlags.data(), callerMissing,
+                                    goodFlag, missFlag);
 
-        std::vector<double> expected(static_cast<size_t>(count));
-        std::vector<char> expectedFlags(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            for (int j = 0; j < inputCount; ++j) {
-                const size_t cell = static_cast<size_t>(sampleWise.inputBase + j + 1);
-                const char kept = cell < sampleWise.memoryFlags.size() ? sampleWise.memoryFlags[cell] : goodFlag;
-                sampleWise.setInputValue(j + 1, inputs[j].values ? inputs[j].values[i] : miss,
-                                         inputs[j].flags ? inputs[j].flags[i] : kept);
+            SCOPED_TRACE(programs[p]);
+            int differing = 0;
+            for (int i = 0; i < count && differing < 3; ++i) {
+                if (!sameValue(got[i], expected[i]) || gotFlags[i] != expectedFlags[i]) {
+                    ++differing;
+                    ADD_FAILURE() << "sample " << i << ": " << got[i] << " '" << gotFlags[i] << "', expected "
+                                  << expected[i] << " '" << expectedFlags[i] << "'";
+                }
             }
-            expected[i] = sampleWise.evaluate(expectedFlags[i], callerMissing, goodFlag, missFlag);
-        }
-        std::vector<double> got(static_cast<size_t>(count), 12345.0);
-        std::vector<char> gotFlags(static_cast<size_t>(count), '?');
-        blockWise.evaluateBlock(count, inputs.data(), inputCount, got.data(), gotFlags.data(), callerMissing, goodFlag,
-                                missFlag);
-
-        SCOPED_TRACE(programs[p]);
-        int differing = 0;
-        for (int i = 0; i < count && differing < 3; ++i) {
-            if (!sameValue(got[i], expected[i]) || gotFlags[i] != expectedFlags[i]) {
-                ++differing;
-                ADD_FAILURE() << "sample " << i << ": " << got[i] << " '" << gotFlags[i] << "', expected "
-                              << expected[i] << " '" << expectedFlags[i] << "'";
+            ASSERT_EQ(blockWise.memory.size(), sampleWise.memory.size());
+            for (size_t c = 0; c < sampleWise.memory.size(); ++c) {
+                EXPECT_TRUE(sameValue(blockWise.memory[c], sampleWise.memory[c]))
+                    << "cell " << c << ": " << blockWise.memory[c] << ", expected " << sampleWise.memory[c];
+            }
+            EXPECT_EQ(blockWise.memoryFlags, sampleWise.memoryFlags);
+            ASSERT_EQ(blockWise.stackSize, sampleWise.stackSize);
+            if (sampleWise.stackSize == 1) {
+                EXPECT_TRUE(sameValue(blockWise.valueStack[0], sampleWise.valueStack[0]));
+                EXPECT_EQ(blockWise.flagStack[0], sampleWise.flagStack[0]);
             }
         }
-        ASSERT_EQ(blockWise.memory.size(), sampleWise.memory.size());
-        for (size_t c = 0; c < sampleWise.memory.size(); ++c) {
-            EXPECT_TRUE(sameValue(blockWise.memory[c], sampleWise.memory[c]))
-                << "cell " << c << ": " << blockWise.memory[c] << ", expected " << sampleWise.memory[c];
-        }
-        EXPECT_EQ(blockWise.memoryFlags, sampleWise.memoryFlags);
-        ASSERT_EQ(blockWise.stackSize, sampleWise.stackSize);
-        if (sampleWise.stackSize == 1) {
-            EXPECT_TRUE(sameValue(blockWise.valueStack[0], sampleWise.valueStack[0]));
-            EXPECT_EQ(blockWise.flagStack[0], sampleWise.flagStack[0]);
-        }
-    }
-    EXPECT_GT(compiledPrograms, 250);
+        EXPECT_GT(compiledPrograms, 250);
+    });
 
     // Nothing to do for no samples; a macro that does not compile gives missing results.
     RMacro broken;
