@@ -173,11 +173,12 @@ protected:
     RCoreMetaData rowCore;
     // The meta values of the row read last, by the text of its meta cells.
     RCoreMetaData metaCache;
-    // Each meta connection's cell and flag cell in the row of metaCache: their columns (-1 for none), their texts
-    // one after another and where each ends.
+    // The cells of the meta connections' columns and flag columns in the row of metaCache: the columns, ascending
+    // and each once, their texts one after another and where each ends; and the number of connections then.
     std::vector<int> metaCacheColumns;
     QString metaCacheText;
     std::vector<int> metaCacheEnds;
+    int metaCacheConnections = 0;
     // The data connections unpacked for the station being read, and their missing-value flags.
     std::vector<RConnectionPrms> dataPlan;
     std::vector<char> planMissFlags;

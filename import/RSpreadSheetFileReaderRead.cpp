@@ -374,8 +374,7 @@ bool RSpreadSheetFileReader::readNextRow(RMessageList* messages)
 
 bool RSpreadSheetFileReader::sameMetaCellsAsCache(const QELCollectionInfo* info) const
 {
-    if (!metaCacheValid || metaCache.collectionInfo() != info
-        || metaCacheColumns.size() != 2 * size_t(metaConnections.size()))
+    if (!metaCacheValid || metaCache.collectionInfo() != info || metaCacheConnections != metaConnections.size())
         return false;
     // Short texts: lengths and characters compared here, without a library call per cell.
     const int size = currentRowSize();
@@ -417,17 +416,24 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
             importer->autoCompleteCoreMetaData(core);
         return true;
     }
+    // Each column once: the date-time column alone serves up to six connections. A connection without a column
+    // reads an empty cell in every row.
     metaCacheColumns.clear();
-    metaCacheEnds.clear();
-    metaCacheText.clear();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
         const RImportVariable* iv = it.value()->importVariable();
-        for (int column : {it.value()->infileID(), iv ? iv->origin2() : -1}) {
-            metaCacheColumns.push_back(column);
-            metaCacheText.append(cell(column));
-            metaCacheEnds.push_back(metaCacheText.size());
-        }
+        for (int column : {it.value()->infileID(), iv ? iv->origin2() : -1})
+            if (column >= 0)
+                metaCacheColumns.push_back(column);
     }
+    std::sort(metaCacheColumns.begin(), metaCacheColumns.end());
+    metaCacheColumns.erase(std::unique(metaCacheColumns.begin(), metaCacheColumns.end()), metaCacheColumns.end());
+    metaCacheEnds.clear();
+    metaCacheText.clear();
+    for (int column : metaCacheColumns) {
+        metaCacheText.append(cell(column));
+        metaCacheEnds.push_back(metaCacheText.size());
+    }
+    metaCacheConnections = metaConnections.size();
     metaCacheValid = false;
     core->initialize();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
