@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -688,11 +687,11 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
         if (settled && sameMetaCellsAsCache(rowCore.collectionInfo()))
             continue;
         extractMetaValues(messages, nullptr, &rowCore);
-        const int messageCount = messages->lines.size();
+        const int messageCount = messages ? messages->lines.size() : 0;
         checkDateTimePosition(rowCore, messages, rowLineNumber, identifier);
         if (!belongsToStation(core, rowCore))
             break;
-        settled = metaCacheValid && messages->lines.size() == messageCount;
+        settled = metaCacheValid && (messages ? messages->lines.size() : 0) == messageCount;
     }
     accumulator.applyAveragesTo(core);
     clearLastMetaVarValues();
