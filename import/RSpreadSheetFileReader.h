@@ -120,6 +120,8 @@ protected:
     void buildAnalysisLookups();
     void dropAnalysisLookups();
 
+    // Whether the current row's meta cells and their flag cells are those the cached meta values were read from.
+    bool sameMetaCellsAsCache(const QELCollectionInfo* info) const;
     // Whether the current row has a non-empty cell in a column of the core meta data.
     bool rowHasCoreMetaCells() const;
     // Whether the row with core meta data row belongs to the station whose first row gave station.
@@ -171,7 +173,12 @@ protected:
     RCoreMetaData rowCore;
     // The meta values of the row read last, by the text of its meta cells.
     RCoreMetaData metaCache;
-    QStringList metaCacheCells; // each meta connection's cell and flag cell in the row of metaCache
+    // The cells of the meta connections' columns and flag columns in the row of metaCache: the columns, ascending
+    // and each once, their texts one after another and where each ends; and the number of connections then.
+    std::vector<int> metaCacheColumns;
+    QString metaCacheText;
+    std::vector<int> metaCacheEnds;
+    int metaCacheConnections = 0;
     // The data connections unpacked for the station being read, and their missing-value flags.
     std::vector<RConnectionPrms> dataPlan;
     std::vector<char> planMissFlags;

@@ -18,8 +18,12 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -32,6 +36,21 @@ const QString msgLatin1 = QStringLiteral("Bytes that are not UTF-8 were read as 
 inline bool inRow(int column, int size)
 {
     return column >= 0 && column < size;
+}
+
+// Whether the number equals a missing-value indicator within 1e-9 of the larger magnitude. A difference above 1e-8
+// of the comparison's scale settles it without the comparison's division; only a value that near an indicator is
+// compared in full.
+inline bool isIndicatorValue(const QList<double>& indicators, double value)
+{
+    for (double v : indicators) {
+        const double scale = std::max({XEPS, std::fabs(v), std::fabs(value)});
+        if (std::fabs(v - value) > 1e-8 * scale)
+            continue;
+        if (!isDifferent(v, value, 1e-9))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -140,17 +159,54 @@ void RSpreadSheetFileReader::splitRow(const QString& line)
         rowText = line.simplified();
     else
         rowText = line;
-    const bool quoted = rowText.contains(QLatin1Char('"'));
+    // One pass finds the separators and any quote; a row with a quote is split again by the quoted rules.
+    const QChar* d = rowText.constData();
+    const int n = rowText.size();
+    int start = 0;
+    bool quoted = false;
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time; a block with a quote is left to the loop below.
+    const __m128i sepChars = _mm_set1_epi16(short(sep.unicode()));
+    const __m128i quoteChars = _mm_set1_epi16(short('"'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, quoteChars)) != 0)
+            break;
+        // Two mask bits per character.
+        unsigned seps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, sepChars)));
+        while (seps != 0) {
+            const int at = i + (__builtin_ctz(seps) >> 1);
+            fieldStarts.push_back(start);
+            fieldLengths.push_back(at - start);
+            start = at + 1;
+            seps &= seps - 1;
+            seps &= seps - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const QChar c = d[i];
+        if (c == sep) {
+            fieldStarts.push_back(start);
+            fieldLengths.push_back(i - start);
+            start = i + 1;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            break;
+        }
+    }
     if (quoted) {
+        fieldStarts.clear();
+        fieldLengths.clear();
         // Quotes go, a doubled quote inside them is one quote, separators inside do not split. The unquoted text
         // is never longer than the row: it is written into place, not appended a character at a time.
-        const int n = rowText.size();
         QString unquoted(n, Qt::Uninitialized);
-        const QChar* in = rowText.constData();
+        const QChar* in = d;
         QChar* out = unquoted.data();
         int written = 0;
         bool inQuotes = false;
-        int start = 0;
+        start = 0;
         for (int i = 0; i < n; ++i) {
             const QChar c = in[i];
             if (c == QLatin1Char('"')) {
@@ -173,20 +229,11 @@ void RSpreadSheetFileReader::splitRow(const QString& line)
         unquoted.truncate(written);
         rowText = unquoted;
     } else {
-        const QChar* d = rowText.constData();
-        const int n = rowText.size();
-        int start = 0;
-        for (int i = 0; i < n; ++i)
-            if (d[i] == sep) {
-                fieldStarts.push_back(start);
-                fieldLengths.push_back(i - start);
-                start = i + 1;
-            }
         fieldStarts.push_back(start);
         fieldLengths.push_back(n - start);
     }
     // Fields are trimmed.
-    const QChar* d = rowText.constData();
+    d = rowText.constData();
     for (size_t f = 0; f < fieldStarts.size(); ++f) {
         int s = fieldStarts[f], len = fieldLengths[f];
         while (len > 0 && d[s].isSpace()) {
@@ -220,10 +267,7 @@ bool RSpreadSheetFileReader::isMissValue(const QStringRef& text) const
     double value;
     if (!parseNumber(text.constData(), text.size(), value))
         return true;
-    for (double v : missingValues)
-        if (!isDifferent(v, value, 1e-9))
-            return true;
-    return false;
+    return isIndicatorValue(missingValues, value);
 }
 
 double RSpreadSheetFileReader::extractDataValue(int column, const RVarConnector* connector, double missValue) const
@@ -240,9 +284,8 @@ double RSpreadSheetFileReader::extractDataValue(int column, const RVarConnector*
             self.firstBadCellLines[size_t(column)] = rowLineNumber;
         return missValue;
     }
-    for (double v : missingValues)
-        if (!isDifferent(v, value, 1e-9))
-            return missValue;
+    if (isIndicatorValue(missingValues, value))
+        return missValue;
     return ::extractDataValue(value, connector, false, missValue);
 }
 
@@ -301,9 +344,12 @@ bool RSpreadSheetFileReader::readNextRow(RMessageList* messages)
 {
     while (!textFile->atEnd()) {
         const QString line = textFile->readLine();
-        if (line.startsWith(QLatin1String("end_data"), Qt::CaseInsensitive))
+        // Most lines are rows: one look at the first character passes them.
+        const QChar first = line.isEmpty() ? QChar() : line.at(0);
+        const bool marked = first == QLatin1Char('/') || first == QLatin1Char('e') || first == QLatin1Char('E');
+        if (marked && line.startsWith(QLatin1String("end_data"), Qt::CaseInsensitive))
             continue;
-        if (line.startsWith(QLatin1String("//"))) {
+        if (marked && line.startsWith(QLatin1String("//"))) {
             static const QString key = QStringLiteral("//<History>");
             if (line.startsWith(key)) {
                 const int end = line.indexOf(QLatin1String("</History>"), key.size());
@@ -325,6 +371,31 @@ bool RSpreadSheetFileReader::readNextRow(RMessageList* messages)
     return false;
 }
 
+bool RSpreadSheetFileReader::sameMetaCellsAsCache(const QELCollectionInfo* info) const
+{
+    if (!metaCacheValid || metaCache.collectionInfo() != info || metaCacheConnections != metaConnections.size())
+        return false;
+    // Short texts: lengths and characters compared here, without a library call per cell.
+    const int size = currentRowSize();
+    const QChar* kept = metaCacheText.constData();
+    const QChar* row = rowText.constData();
+    int begin = 0;
+    for (size_t k = 0; k < metaCacheColumns.size(); ++k) {
+        const int column = metaCacheColumns[k];
+        const int end = metaCacheEnds[k];
+        const bool present = inRow(column, size);
+        const int length = present ? fieldLengths[size_t(column)] : 0;
+        if (length != end - begin)
+            return false;
+        const QChar* now = present ? row + fieldStarts[size_t(column)] : row;
+        for (int i = 0; i < length; ++i)
+            if (now[i] != kept[begin + i])
+                return false;
+        begin = end;
+    }
+    return true;
+}
+
 bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* station, RCoreMetaData* core)
 {
     if (!station && !core)
@@ -335,37 +406,33 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
         station->clearMetaData();
     const QELCollectionInfo* info = station ? station->collectionInfo() : core->collectionInfo();
     const int size = currentRowSize();
-    if (!station) {
-        // The rows of a station mostly repeat its meta cells: the previous row's values are reused. The cells are
-        // compared in place; only a row that differs is kept.
-        bool same = metaCacheValid && metaCache.collectionInfo() == info
-            && metaCacheCells.size() == 2 * metaConnections.size();
-        // Short texts: their lengths and characters compared here, without the library's general comparison.
-        const auto sameText = [](const QString& kept, const QStringRef& now) {
-            return kept.size() == now.size()
-                && (now.isEmpty()
-                    || std::memcmp(kept.constData(), now.constData(), sizeof(QChar) * size_t(now.size())) == 0);
-        };
-        int k = 0;
-        for (auto it = metaConnections.cbegin(); same && it != metaConnections.cend(); ++it, k += 2) {
-            const RImportVariable* iv = it.value()->importVariable();
-            same = sameText(metaCacheCells.at(k), cell(it.value()->infileID()))
-                && sameText(metaCacheCells.at(k + 1), iv ? cell(iv->origin2()) : QStringRef());
-        }
-        if (same) {
-            *core = metaCache;
-            autoCompleteDayTimeData(*core);
-            if (importer)
-                importer->autoCompleteCoreMetaData(core);
-            return true;
-        }
-        metaCacheCells.clear();
-        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
-            const RImportVariable* iv = it.value()->importVariable();
-            metaCacheCells << cell(it.value()->infileID()).toString()
-                           << (iv ? cell(iv->origin2()).toString() : QString());
-        }
+    // The rows of a station mostly repeat its meta cells: the values of the row they repeat are reused. A station's
+    // first row gives the same core values as any other row of its cells, so it is kept too.
+    if (!station && sameMetaCellsAsCache(info)) {
+        *core = metaCache;
+        autoCompleteDayTimeData(*core);
+        if (importer)
+            importer->autoCompleteCoreMetaData(core);
+        return true;
     }
+    // Each column once: the date-time column alone serves up to six connections. A connection without a column
+    // reads an empty cell in every row.
+    metaCacheColumns.clear();
+    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        const RImportVariable* iv = it.value()->importVariable();
+        for (int column : {it.value()->infileID(), iv ? iv->origin2() : -1})
+            if (column >= 0)
+                metaCacheColumns.push_back(column);
+    }
+    std::sort(metaCacheColumns.begin(), metaCacheColumns.end());
+    metaCacheColumns.erase(std::unique(metaCacheColumns.begin(), metaCacheColumns.end()), metaCacheColumns.end());
+    metaCacheEnds.clear();
+    metaCacheText.clear();
+    for (int column : metaCacheColumns) {
+        metaCacheText.append(cell(column));
+        metaCacheEnds.push_back(metaCacheText.size());
+    }
+    metaCacheConnections = metaConnections.size();
     metaCacheValid = false;
     core->initialize();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
@@ -405,10 +472,8 @@ bool RSpreadSheetFileReader::extractMetaValues(RMessageList*, RImportStation* st
         if (station)
             addLocalFileRefs(text, varType);
     }
-    if (!station) {
-        metaCache = *core;
-        metaCacheValid = true;
-    }
+    metaCache = *core;
+    metaCacheValid = true;
     if (station && info) {
         char flag = QELQualityFlagSet(QELQualityFlagSet::QFSetID(stationQFSetID)).defaultQfVal(false);
         if (inRow(stationQfColumnID, size) && !cell(stationQfColumnID).isEmpty())
@@ -596,6 +661,9 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
     // them have followed, a row that has them again starts the next station, even one whose meta
     // values equal these (the down and up casts of one profile).
     bool carried = false;
+    // Whether rowCore holds the checked meta values of the cached cells, found to belong to the station by a check
+    // that reported nothing: a row repeating those cells would give the same values and the same answers again.
+    bool settled = false;
     for (;;) {
         if (!first)
             accumulator.append(rowCore);
@@ -616,10 +684,14 @@ int RSpreadSheetFileReader::readStation(RImportStation* station, RMessageList* m
         if (carried && hasMetaCells)
             break;
         carried = carried || !hasMetaCells;
+        if (settled && sameMetaCellsAsCache(rowCore.collectionInfo()))
+            continue;
         extractMetaValues(messages, nullptr, &rowCore);
+        const int messageCount = messages ? messages->lines.size() : 0;
         checkDateTimePosition(rowCore, messages, rowLineNumber, identifier);
         if (!belongsToStation(core, rowCore))
             break;
+        settled = metaCacheValid && (messages ? messages->lines.size() : 0) == messageCount;
     }
     accumulator.applyAveragesTo(core);
     clearLastMetaVarValues();

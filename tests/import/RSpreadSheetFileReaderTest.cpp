@@ -700,3 +700,143 @@ TEST(SpreadsheetColumns, ManyColumnsKeepTheirRolesAndFirstMatches)
     qDeleteAll(map);
     targetList.clear();
 }
+
+namespace {
+// The row splitter is the reader's own.
+struct RowSplitter : RSpreadSheetFileReader
+{
+    RowSplitter() : RSpreadSheetFileReader(nullptr, "rows.txt", QString()) {}
+    QStringList split(const QString& line, QChar separator)
+    {
+        setSeparator(separator);
+        splitRow(line);
+        return currentRow();
+    }
+};
+} // namespace
+
+// A row gives the same fields whether TAB or comma separates them: empty and trailing fields, quotes anywhere in
+// the row (also after many separators, where the row was already partly split), doubled quotes, separators inside
+// quotes, blanks and non-ASCII text, and separators on either side of every eighth character.
+TEST(SpreadsheetReading, TabAndCommaRowsSplitAlike)
+{
+    struct Case
+    {
+        const char* line; // with TAB separators
+        QStringList fields;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"\t", {"", ""}},
+        {"a\t\tb\t", {"a", "", "b", ""}},
+        {"1234567\t9\t12345678\t\t", {"1234567", "9", "12345678", "", ""}},
+        {"12345678\t1234567\t123456\t12345\t1234\t123\t12\t1\t\t\t\t\t\t\t\t\t\tend",
+         {"12345678", "1234567", "123456", "12345", "1234", "123", "12", "1", "", "", "", "", "", "", "", "", "", "end"}},
+        {" padded \t\tx \t", {"padded", "", "x", ""}},
+        {"\"q\"\tr", {"q", "r"}},
+        {"say \"one\"\tthen", {"say one", "then"}},
+        {"a\"\"b\t\"a\"\"b\"", {"ab", "a\"b"}},
+        {"1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t\"late\ttab\"\t12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "late\ttab", "12"}},
+        {"1\t2\t3\t4\t5\t6\t7\t8\t\"unclosed\t9", {"1", "2", "3", "4", "5", "6", "7", "8", "unclosed\t9"}},
+        {"\u00C5lesund\t12.5 \u00B0C\t\u00A0x\u00A0\t\u65E5\u672C", {"\u00C5lesund", "12.5 \u00B0C", "x", "\u65E5\u672C"}},
+    };
+    RowSplitter reader;
+    for (const Case& c : cases) {
+        const QString tab = QString::fromUtf8(c.line);
+        ASSERT_FALSE(tab.contains(',')) << c.line;
+        QStringList expected = c.fields;
+        EXPECT_EQ(reader.split(tab, '\t'), expected) << c.line;
+        // The same row with commas: a TAB inside quotes stays as the comma inside quotes would.
+        QString comma = tab;
+        bool inQuotes = false;
+        for (QChar& ch : comma) {
+            if (ch == '"')
+                inQuotes = !inQuotes;
+            else if (ch == '\t' && !inQuotes)
+                ch = ',';
+        }
+        EXPECT_EQ(reader.split(comma, ','), expected) << c.line;
+    }
+    // A comma is text between TABs, a TAB is blank between commas.
+    EXPECT_EQ(reader.split("12,5\t\"a,b\"", '\t'), QStringList({"12,5", "a,b"}));
+    EXPECT_EQ(reader.split("\"12,5\",a\tb,\tc", ','), QStringList({"12,5", "a\tb", "c"}));
+}
+
+// The same table as TAB-separated text and as CSV, each with LF and with CR LF line ends, imports into the same
+// stations: empty cells, a trailing separator on every row, quotes inside TAB text, decimal commas (quoted in the
+// CSV), UTF-8 texts and labels, values next to the missing-value indicator, and rows repeating their station's meta
+// cells.
+TEST_F(SpreadsheetImport, TabAndCsvFilesOfOneTableImportAlike)
+{
+    const QStringList header {"Cruise", "Station", "Type", "yyyy-mm-ddThh:mm:ss.sss", "Longitude [degrees_east]",
+                              "Latitude [degrees_north]", "Depth [m]", "Temperature [\u00B0C]", "Salinity"};
+    const QList<QStringList> rows {
+        {"\u00C5lesund", "say \"one\"", "", "2001-05-17T12:00:00", "10.5", "50.25", "10", "12,5", "\"35.1\""},
+        {"\u00C5lesund", "say \"one\"", "", "2001-05-17T12:00:00", "10.5", "50.25", "20", "", "35\"\".2"},
+        {"\u00C5lesund", "say \"one\"", "", "2001-05-17T12:00:00", "10.5", "50.25", "30", "-999.0000000005", " 35 "},
+        {"\u00C5lesund", "say \"one\"", "", "2001-05-17T12:00:00", "10.5", "50.25", "40", "-999.00002", ""},
+        {"\u00C5lesund", "2", "C", "2001-05-18T06:30:00", "-11,25", "51", "10", "1e1", "\"3\"5"},
+        {"\u00C5lesund", "2", "C", "2001-05-18T06:30:00", "-11,25", "51", "", "", ""},
+        {"\u00C5lesund", "2", "C", "2001-05-18T06:30:00", "-11,25", "51", "20", "-999", "3.5e1"},
+    };
+    const auto encode = [&](QChar sep, bool crlf) {
+        const auto line = [&](const QStringList& cells, bool trailing) {
+            QStringList out;
+            for (const QString& cell : cells)
+                out << (sep == ',' && cell.contains(',') ? '"' + cell + '"' : cell);
+            return out.join(sep) + (trailing ? QString(sep) : QString()) + (crlf ? "\r\n" : "\n");
+        };
+        QString text = line(header, false);
+        for (const QStringList& row : rows)
+            text += line(row, true);
+        return text.toUtf8();
+    };
+    const QString expected =
+        "\u00C5lesund say one (B)|B|2001-05-17T12:00:00|10.5\u00B0E / 50.25\u00B0N| ; 10/1 12.5/1 35.1/1 ; 20/1 /1 35.2/1"
+        " ; 30/1 /1 35/1 ; 40/1 -999/1 /1\n"
+        "\u00C5lesund 2 (C)|C|2001-05-18T06:30:00|11.25\u00B0W / 51\u00B0N| ; 10/1 10/1 35/1 ; 20/1 /1 35/1";
+    int n = 0;
+    for (bool crlf : {false, true}) {
+        for (QChar sep : {QChar('\t'), QChar(',')}) {
+            const QString name = QStringLiteral("table%1.%2").arg(n++).arg(sep == ',' ? "csv" : "txt");
+            const QString path = write(name, encode(sep, crlf));
+            const QString got = import(path).join('\n');
+            EXPECT_EQ(got.toStdString(), expected.toStdString()) << name.toStdString() << (crlf ? " CR LF" : " LF")
+                                                                 << "\n" << messages.join('\n').toStdString();
+            win.manager.closeCollection(true, true);
+        }
+    }
+}
+
+// Rows of a station that repeat its meta cells are checked like any other: an invalid time is reported for each of
+// them, and a row whose cells differ still starts its own station.
+TEST(SpreadsheetReading, RepeatedMetaCellsAreCheckedOnEveryRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("repeat.txt");
+    QByteArray bytes = genericHeader.join('\t').toUtf8() + '\n';
+    for (int r = 0; r < 4; ++r)
+        bytes += "C\t1\t\t2001-05-17T25:00:00\t10\t50\t" + QByteArray::number(10 * (r + 1)) + "\t1\n";
+    for (int r = 0; r < 3; ++r)
+        bytes += "C\t1\t\t2001-05-17T12:00:00\t10\t50\t" + QByteArray::number(10 * (r + 1)) + "\t2\n";
+    bytes += "C\t1\t\t2001-05-17T12:00:00\t10.5\t50\t10\t3\n";
+    writeFile(path, bytes);
+    RImporter importer(nullptr, 129);
+    RSpreadSheetFileReader reader(&importer, path, QString());
+    RMessageList m;
+    bool confirmed = false;
+    ASSERT_TRUE(reader.analyzeImportFile(&m, true, true, true, confirmed));
+    QELCollectionInfo* info = reader.collectionInfoFromImportFile();
+    ASSERT_TRUE(reader.autoConnectTargetMetaVars(info));
+    ASSERT_TRUE(reader.autoConnectTargetDataVars(info));
+    RImportStation station(info);
+    station.setActiveTargetVarIDs(reader.dataVarConnections().keys());
+    ASSERT_TRUE(reader.prepareReadyRead());
+    QList<int> samples;
+    while (!reader.isAtEnd()) {
+        reader.readStation(&station, &m);
+        samples << station.sampleCount();
+    }
+    EXPECT_EQ(m.lines.filter("invalid time").size(), 4) << m.lines.join('\n').toStdString();
+    EXPECT_EQ(samples, (QList<int> {4, 3, 1}));
+}
