@@ -261,9 +261,9 @@ uint64_t stampOf(const char* head, const QByteArray& records)
     return h != 0 ? h : 1;
 }
 
-// A file written whole under a temporary name (none, where the system allows) and then renamed into place. Not
-// flushed to disk first: the inventory can be made again from the collection, and a file that a crash left with
-// fewer bytes or blocks that are not its own is refused by its length and marks at the next read.
+// A file written whole under a temporary name (none, where the system allows), flushed to disk and then renamed
+// into place. The marks and the exact length catch a file cut short or overwritten by another's pieces, not lost
+// blocks inside an array: without the flush a power cut after the rename could leave such holes, read as stations.
 class InventoryFileWriter
 {
 public:
@@ -312,8 +312,11 @@ public:
                     break;
             }
         }
+        const bool flushed = ::fdatasync(fd) == 0;
         const int closed = ::close(fd);
         fd = -1;
+        if (!flushed)
+            return false;
         if (name.isEmpty() || closed != 0 || ::rename(name.constData(), target.constData()) != 0)
             return false;
         name.clear();
