@@ -16,10 +16,10 @@
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
-#include <QDataStream>
+#include <QArrayData>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -43,10 +43,23 @@ constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding, into one buffer.
 constexpr int bulkChunkBytes = 1 << 20;
 constexpr int idCheckBytes = 256 << 10;
-// Bytes of the fixed-width station arrays of the inventory file for one station.
-constexpr int64_t arrayBytesPerStation = 4 + 4 + 4 + 4 + 2 + 4;
-// Tag, version, cruise count, storage and sorting state and the accession-number flag.
-constexpr int64_t fileHeaderBytes = 4 + 4 + 4 + 8 + 8 + 1;
+// The inventory file: a header of headBytes (tag, version, cruise count, storage and sorting state, the
+// accession-number flag, then the bytes of the cruise records and the file's stamp), the cruise records, and each
+// station array and availability row after a mark of its own, placed on the file's cache lines as the arrays lie in
+// memory; a last mark ends the file. The kernel's copy between the page cache and the arrays runs at full speed
+// only when both sides lie alike within 32 bytes.
+constexpr int64_t headBytes = 64;
+constexpr int64_t tagPartBytes = 4 + 4 + 4 + 8 + 8 + 1;
+constexpr int64_t recordBytesAt = 32;
+constexpr int64_t stampAt = 40;
+constexpr int64_t lineBytes = 64;
+// The stamp of the file, the piece's number and its element count, before each piece and at the end: a file cut
+// short, or with blocks of another file or none where its pieces should be, has marks that do not fit.
+constexpr int64_t markBytes = 16;
+// Where the bits of an availability row lie within a cache line: a row is a QBitArray, its bits one byte past the
+// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; this puts the rows
+// of half the heap's places on the file's. Bulk arrays start on a line.
+constexpr int64_t rowPlace = static_cast<int64_t>(sizeof(QArrayData) + 1) % lineBytes;
 // A cruise record without its per-variable counts.
 constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
@@ -110,20 +123,6 @@ enum MetaPos {
     SecondPos = 10
 };
 
-// Exactly n bytes from the file into dest; false when it ends first or fails.
-bool readExactly(QFile& file, void* dest, int64_t n)
-{
-    char* p = static_cast<char*>(dest);
-    while (n > 0) {
-        const qint64 got = file.read(p, n);
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= got;
-    }
-    return true;
-}
-
 // Reads the pieces in their order from where the file stands; false when it ends first or fails.
 bool readPieces(int fd, std::vector<iovec>& pieces)
 {
@@ -156,30 +155,183 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
     return true;
 }
 
-// The inventory file from where it stands, read into the process's own memory: a fresh mapping would cost a page
-// fault at the first touch of every page.
-class InventorySource
+// Writes the pieces in their order; false when the file takes fewer bytes or fails.
+bool writePieces(int fd, std::vector<iovec>& pieces)
+{
+    size_t first = 0;
+    const auto skipEmpty = [&] {
+        while (first < pieces.size() && pieces[first].iov_len == 0)
+            ++first;
+    };
+    skipEmpty();
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<size_t>(pieces.size() - first, IOV_MAX));
+        const ssize_t put = ::writev(fd, pieces.data() + first, count);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        size_t left = static_cast<size_t>(put);
+        while (left > 0) {
+            iovec& piece = pieces[first];
+            const size_t taken = std::min(left, piece.iov_len);
+            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            left -= taken;
+            if (piece.iov_len == 0)
+                ++first;
+        }
+        skipEmpty();
+    }
+    return true;
+}
+
+// Where each piece of the inventory file starts, from the bytes of the records and of each piece.
+struct FileLayout
+{
+    struct Piece
+    {
+        int64_t at;
+        int64_t bytes;
+        // Bytes from the end of the piece before (or of the records) to this one's start, the mark included.
+        int64_t lead;
+    };
+    std::vector<Piece> pieces;
+    // Where the last mark starts, and the file's size.
+    int64_t lastMarkAt = 0;
+    int64_t size = 0;
+};
+
+// The pieces: the cruise ids, longitudes, latitudes, days, times of day, sample counts, one availability row per
+// variable, then the accession numbers where any station has one.
+FileLayout layoutOf(int64_t recordBytes, int64_t stations, int64_t variables, bool withAccessionNumbers)
+{
+    FileLayout layout;
+    int64_t end = headBytes + recordBytes;
+    const auto add = [&](int64_t bytes, int64_t place) {
+        int64_t at = end + markBytes;
+        at += ((place - at) % lineBytes + lineBytes) % lineBytes;
+        layout.pieces.push_back({at, bytes, at - end});
+        end = at + bytes;
+    };
+    for (const int64_t size : {4, 4, 4, 4, 2, 4})
+        add(size * stations, 0);
+    for (int64_t i = 0; i < variables; ++i)
+        add((stations + 7) / 8, rowPlace);
+    if (withAccessionNumbers)
+        add(4 * stations, 0);
+    layout.lastMarkAt = end;
+    layout.size = end + markBytes;
+    return layout;
+}
+
+void putMark(char* at, uint64_t stamp, uint32_t piece, uint32_t count)
+{
+    qToLittleEndian(stamp, at);
+    qToLittleEndian(piece, at + 8);
+    qToLittleEndian(count, at + 12);
+}
+
+bool isMark(const char* at, uint64_t stamp, uint32_t piece, uint32_t count)
+{
+    return qFromLittleEndian<uint64_t>(at) == stamp && qFromLittleEndian<uint32_t>(at + 8) == piece
+        && qFromLittleEndian<uint32_t>(at + 12) == count;
+}
+
+// The file's stamp: its header but the stamp and its records, mixed eight bytes at a time. The same inventory always
+// gets the same stamp and so the same bytes; never 0, which a block of zeros would show.
+uint64_t stampOf(const char* head, const QByteArray& records)
+{
+    uint64_t h = 0x243F6A8885A308D3ull;
+    const auto mix = [&h](uint64_t w) {
+        h ^= w;
+        h = (h << 29 | h >> 35) * 0x9E3779B97F4A7C15ull;
+    };
+    for (int64_t i = 0; i + 8 <= stampAt; i += 8)
+        mix(loadUnaligned<uint64_t>(head + i));
+    const char* r = records.constData();
+    const size_t n = static_cast<size_t>(records.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        mix(loadUnaligned<uint64_t>(r + i));
+    uint64_t tail = 0;
+    std::memcpy(&tail, r + i, n - i);
+    mix(tail ^ (uint64_t(n) << 8));
+    h ^= h >> 31;
+    return h != 0 ? h : 1;
+}
+
+// A file written whole under a temporary name (none, where the system allows), flushed to disk and then renamed
+// into place. The marks and the exact length catch a file cut short or overwritten by another's pieces, not lost
+// blocks inside an array: without the flush a power cut after the rename could leave such holes, read as stations.
+class InventoryFileWriter
 {
 public:
-    explicit InventorySource(QFile& file) : file(file) { }
-
-    int64_t size() const { return file.size(); }
-    // The next n bytes into dest; false when the file ends first or fails.
-    bool take(void* dest, int64_t n) { return readExactly(file, dest, n); }
-    bool takePieces(std::vector<iovec>& pieces) { return readPieces(file.handle(), pieces); }
-    // Whether the file ends here.
-    bool endsWhole()
+    explicit InventoryFileWriter(const QString& path) : target(QFile::encodeName(path))
     {
-        char more = 0;
-        ssize_t got;
-        do
-            got = ::read(file.handle(), &more, 1);
-        while (got < 0 && errno == EINTR);
-        return got == 0;
+        const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+#ifdef O_TMPFILE
+        fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return;
+#endif
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            name = temporaryName();
+            fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0)
+            name.clear();
+    }
+    InventoryFileWriter(const InventoryFileWriter&) = delete;
+    InventoryFileWriter& operator=(const InventoryFileWriter&) = delete;
+    ~InventoryFileWriter()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!name.isEmpty())
+            ::unlink(name.constData());
+    }
+
+    bool isOpen() const { return fd >= 0; }
+    bool write(std::vector<iovec>& pieces) { return fd >= 0 && writePieces(fd, pieces); }
+    // The file takes the path's name, replacing what had it.
+    bool commit()
+    {
+        if (fd < 0)
+            return false;
+        if (name.isEmpty()) {
+            // The unnamed file gets a temporary name first: a link cannot replace a file.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            for (int attempt = 0; attempt < 100 && name.isEmpty(); ++attempt) {
+                QByteArray candidate = temporaryName();
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    name = candidate;
+                else if (errno != EEXIST)
+                    break;
+            }
+        }
+        const bool flushed = ::fdatasync(fd) == 0;
+        const int closed = ::close(fd);
+        fd = -1;
+        if (!flushed)
+            return false;
+        if (name.isEmpty() || closed != 0 || ::rename(name.constData(), target.constData()) != 0)
+            return false;
+        name.clear();
+        return true;
     }
 
 private:
-    QFile& file;
+    QByteArray temporaryName() const
+    {
+        return target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    }
+
+    QByteArray target;
+    QByteArray name;
+    int fd = -1;
 };
 
 // Whether every id of n stored as in the file (little-endian, at any address) lies in 0 .. largest, in one pass of
@@ -291,17 +443,15 @@ void appendString(QByteArray& bytes, QStringView text)
     bytes.append(reinterpret_cast<const char*>(le.data()), 2 * text.size());
 }
 
-// Little-endian raw integers: written as they lie on a little-endian machine, through a copy otherwise.
-template<typename T> void writeArray(QDataStream& out, const BulkVector<T>& v)
+// A piece of little-endian raw integers: the array as it lies on a little-endian machine, a copy otherwise.
+template<typename T> iovec littleEndianPiece(const BulkVector<T>& v, std::vector<std::vector<char>>& copies)
 {
-    const int bytes = static_cast<int>(v.size() * sizeof(T));
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        out.writeRawData(reinterpret_cast<const char*>(v.data()), bytes);
-        return;
-    }
-    std::vector<T> le(v.size());
-    qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), le.data());
-    out.writeRawData(reinterpret_cast<const char*>(le.data()), bytes);
+    const size_t bytes = v.size() * sizeof(T);
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return iovec {const_cast<T*>(v.data()), bytes};
+    copies.emplace_back(bytes);
+    qToLittleEndian<T>(v.data(), static_cast<qsizetype>(v.size()), copies.back().data());
+    return iovec {copies.back().data(), bytes};
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
@@ -787,35 +937,57 @@ int PCollectionInventory::read(const QString& path)
 bool PCollectionInventory::readFile(QFile& file)
 {
     const bool swapped = QSysInfo::ByteOrder == QSysInfo::BigEndian;
-    InventorySource source(file);
-    char header[fileHeaderBytes];
-    if (!source.take(header, fileHeaderBytes))
+    const int fd = file.handle();
+    char head[headBytes];
+    std::vector<iovec> headPiece {iovec {head, sizeof head}};
+    if (fd < 0 || !readPieces(fd, headPiece))
         return false;
-    ByteCursor in(header, fileHeaderBytes, swapped);
+    ByteCursor in(head, headBytes, swapped);
     const int32_t tag = in.take<int32_t>();
     const int32_t version = in.take<int32_t>();
     const int32_t cruises = in.take<int32_t>();
     const double storage = in.take<double>();
     const double sorting = in.take<double>();
     const bool hasAccessionNumbers = in.take<uint8_t>() != 0;
-    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1)
+    in.seek(recordBytesAt);
+    const int64_t recordBytes = in.take<int64_t>();
+    const uint64_t stamp = in.take<uint64_t>();
+    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || recordBytes <= 0
+        || recordBytes > std::numeric_limits<int>::max())
         return false;
 
-    // The station arrays end the file and their size follows from the collection, so the records before
-    // them are known whole before anything is made.
+    // The layout follows from the records' bytes and the collection: a file of any other length is not whole, or
+    // was written for another station count, and is refused before anything is made.
     const int n = collection->stationCount();
     const int v = collection->dataVarCount();
-    const int64_t bitBytes = (static_cast<int64_t>(n) + 7) / 8;
-    const int64_t arrayBytes = (arrayBytesPerStation + (hasAccessionNumbers ? 4 : 0)) * static_cast<int64_t>(n)
-        + static_cast<int64_t>(v) * (4 + bitBytes);
-    const int64_t recordBytes = source.size() - fileHeaderBytes - arrayBytes;
-    if (recordBytes <= 0 || recordBytes > std::numeric_limits<int>::max() || !allocateArrays(n, v, false))
+    const FileLayout layout = layoutOf(recordBytes, n, v, hasAccessionNumbers);
+    if (file.size() != layout.size || !allocateArrays(n, v, false))
         return false;
     storageState = storage;
     sortingState = sorting;
+    const size_t count = layout.pieces.size();
+    // The leads and marks of the pieces, the last mark after them.
+    std::vector<char> leads(count * (lineBytes + markBytes) + markBytes);
+    std::vector<const char*> marks;
+    marks.reserve(count + 1);
+    char* lead = leads.data();
+    std::vector<iovec> pieces;
+    pieces.reserve(2 * count + 2);
+    const auto addLead = [&](int64_t bytes) {
+        pieces.push_back(iovec {lead, static_cast<size_t>(bytes)});
+        lead += bytes;
+        marks.push_back(lead - markBytes);
+    };
+    const auto addData = [&](size_t i, void* data) {
+        pieces.push_back(iovec {data, static_cast<size_t>(layout.pieces[i].bytes)});
+    };
+
+    // The records, then the cruise ids' lead, in one read.
     BulkVector<char> records;
     records.resize(static_cast<size_t>(recordBytes));
-    if (!source.take(records.data(), recordBytes))
+    pieces.push_back(iovec {records.data(), records.size()});
+    addLead(layout.pieces[0].lead);
+    if (!readPieces(fd, pieces))
         return false;
     ByteCursor recordCursor(records.data(), recordBytes, swapped);
     if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
@@ -830,37 +1002,39 @@ bool PCollectionInventory::readFile(QFile& file)
     for (size_t first = 0; first < cruiseIdData.size(); first += idChunk) {
         const size_t k = std::min(idChunk, cruiseIdData.size() - first);
         int32_t* ids = cruiseIdData.data() + first;
-        const int64_t bytes = static_cast<int64_t>(k * sizeof(int32_t));
-        if (!source.take(ids, bytes) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId))
+        std::vector<iovec> part {iovec {ids, k * sizeof(int32_t)}};
+        if (!readPieces(fd, part) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId))
             return false;
         qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
     }
     // The rest goes straight into the arrays in as few system calls as their count allows: with many variables, one
-    // read per row and its bit count cost more than the copying. Unbuffered, the file is where the reads above left it.
-    std::vector<iovec> pieces;
-    pieces.reserve(6 + 2 * availabilityData.size());
-    const auto add = [&pieces](void* data, size_t bytes) { pieces.push_back(iovec {data, bytes}); };
-    add(longitudeData.data(), longitudeData.size() * sizeof(int32_t));
-    add(latitudeData.data(), latitudeData.size() * sizeof(int32_t));
-    add(gregorianDayData.data(), gregorianDayData.size() * sizeof(int32_t));
-    add(dayTimeData.data(), dayTimeData.size() * sizeof(int16_t));
-    add(sampleCountData.data(), sampleCountData.size() * sizeof(int32_t));
-    // Each a stream QBitArray of exactly n bits: the bit count, then the bits, least significant first, read
-    // straight into the row.
-    std::vector<uint32_t> bitCounts(availabilityData.size());
+    // read per row cost more than the copying. Unbuffered, the file is where the reads above left it.
+    pieces.clear();
+    size_t next = 1;
+    const auto add = [&](void* data) {
+        addLead(layout.pieces[next].lead);
+        addData(next++, data);
+    };
+    add(longitudeData.data());
+    add(latitudeData.data());
+    add(gregorianDayData.data());
+    add(dayTimeData.data());
+    add(sampleCountData.data());
     for (size_t i = 0; i < availabilityData.size(); ++i) {
         QBitArray& available = availabilityData[i];
         available = availabilityrows::take(n);
-        add(&bitCounts[i], 4);
-        if (n > 0)
-            add(availabilityrows::bytesOf(available), static_cast<size_t>(bitBytes));
+        add(n > 0 ? availabilityrows::bytesOf(available) : nullptr);
     }
     if (hasAccessionNumbers) {
         accessionNumberData.resize(static_cast<size_t>(n));
-        add(accessionNumberData.data(), accessionNumberData.size() * sizeof(uint32_t));
+        add(accessionNumberData.data());
     }
-    if (!source.takePieces(pieces))
+    addLead(markBytes);
+    if (next != count || !readPieces(fd, pieces))
         return false;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (!isMark(marks[i], stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
+            return false;
     qFromLittleEndian<int32_t>(longitudeData.data(), static_cast<qsizetype>(n), longitudeData.data());
     qFromLittleEndian<int32_t>(latitudeData.data(), static_cast<qsizetype>(n), latitudeData.data());
     qFromLittleEndian<int32_t>(gregorianDayData.data(), static_cast<qsizetype>(n), gregorianDayData.data());
@@ -868,13 +1042,15 @@ bool PCollectionInventory::readFile(QFile& file)
     qFromLittleEndian<int32_t>(sampleCountData.data(), static_cast<qsizetype>(n), sampleCountData.data());
     qFromLittleEndian<uint32_t>(accessionNumberData.data(), static_cast<qsizetype>(accessionNumberData.size()),
                                 accessionNumberData.data());
-    for (size_t i = 0; i < availabilityData.size(); ++i) {
-        if (qFromLittleEndian(bitCounts[i]) != static_cast<uint32_t>(n))
-            return false;
-        availabilityrows::clearPadding(availabilityData[i]);
-    }
-    // Written for another station count, or something follows: not this collection's inventory.
-    return source.endsWhole();
+    for (QBitArray& row : availabilityData)
+        availabilityrows::clearPadding(row);
+    // Something written after the size was taken: not the file the marks describe.
+    char more = 0;
+    ssize_t got;
+    do
+        got = ::read(fd, &more, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 0;
 }
 
 bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
@@ -903,67 +1079,80 @@ bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
 
 int PCollectionInventory::write(const QString& path)
 {
-    QSaveFile file(path);
-    if (path.isEmpty() || !summaryCruiseInfo || !file.open(QIODevice::WriteOnly))
+    if (path.isEmpty() || !summaryCruiseInfo)
         return -1;
-    // The small parts are gathered in memory and written at once; the arrays go straight to the file.
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setVersion(QEL::STREAMVERSION);
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    QByteArray head;
-    {
-        QDataStream records(&head, QIODevice::WriteOnly);
-        records.setByteOrder(QDataStream::LittleEndian);
-        records.setVersion(QEL::STREAMVERSION);
-        records << fileTag << fileVersion << static_cast<int32_t>(cruiseMap.size()) << storageState << sortingState
-                << hasAccessionNumbers;
-        if (records.status() != QDataStream::Ok)
-            return -1;
-    }
-    // The records are appended as bytes: through the stream, each field would be a device write of its own.
+    // The records are appended as the bytes a little-endian stream writes: through the stream, each field would be a
+    // device write of its own.
     const auto recordBytes = [](const QELCruiseInfo* info) {
         return fixedRecordBytes + 4 * int64_t(info->implementation()->dataCounts.size());
     };
-    int64_t headBytes = head.size() + recordBytes(summaryCruiseInfo.get());
+    int64_t allRecordBytes = recordBytes(summaryCruiseInfo.get());
     for (const CruiseStore::Entry& cruise : cruiseMap)
-        headBytes += 4 + 2 * int64_t(cruise.label.size()) + recordBytes(cruise.info);
-    if (headBytes > std::numeric_limits<int>::max())
+        allRecordBytes += 4 + 2 * int64_t(cruise.label.size()) + recordBytes(cruise.info);
+    if (allRecordBytes > std::numeric_limits<int>::max())
         return -1;
-    head.reserve(static_cast<int>(headBytes));
-    summaryCruiseInfo->implementation()->appendTo(head);
+    QByteArray records;
+    records.reserve(static_cast<int>(allRecordBytes));
+    summaryCruiseInfo->implementation()->appendTo(records);
     for (const CruiseStore::Entry& cruise : cruiseMap) {
-        appendString(head, cruise.label);
-        cruise.info->implementation()->appendTo(head);
+        appendString(records, cruise.label);
+        cruise.info->implementation()->appendTo(records);
     }
-    out.writeRawData(head.constData(), head.size());
-    // The disk starts on each array while the next is copied, so that the flush of the commit waits for little
-    // more than the last; the flush still comes before the file takes the inventory's name.
-    const auto startWriteback = [&file] {
-#ifdef __linux__
-        if (file.flush())
-            ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+
+    char head[headBytes] = {};
+    {
+        char* p = head;
+        qToLittleEndian(fileTag, p);
+        qToLittleEndian(fileVersion, p + 4);
+        qToLittleEndian(static_cast<int32_t>(cruiseMap.size()), p + 8);
+        qToLittleEndian(storageState, p + 12);
+        qToLittleEndian(sortingState, p + 20);
+        p[28] = hasAccessionNumbers ? 1 : 0;
+        qToLittleEndian(static_cast<int64_t>(records.size()), p + recordBytesAt);
+    }
+    const uint64_t stamp = stampOf(head, records);
+    qToLittleEndian(stamp, head + stampAt);
+
+    const FileLayout layout = layoutOf(records.size(), nHeld, static_cast<int64_t>(availabilityData.size()),
+                                       hasAccessionNumbers);
+    // The pieces go out in one gathered write, each after its lead of zeros and its mark.
+    std::vector<iovec> pieces;
+    pieces.reserve(2 * layout.pieces.size() + 3);
+    pieces.push_back(iovec {head, sizeof head});
+    pieces.push_back(iovec {const_cast<char*>(records.constData()), static_cast<size_t>(records.size())});
+    std::vector<char> leads(layout.pieces.size() * (lineBytes + markBytes) + markBytes, 0);
+    std::vector<std::vector<char>> copies;
+    char* lead = leads.data();
+    const auto add = [&](size_t i, const iovec& data) {
+        const FileLayout::Piece& piece = layout.pieces[i];
+        putMark(lead + piece.lead - markBytes, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(nHeld));
+        pieces.push_back(iovec {lead, static_cast<size_t>(piece.lead)});
+        lead += piece.lead;
+        pieces.push_back(data);
     };
-    writeArray(out, cruiseIdData);
-    startWriteback();
-    writeArray(out, longitudeData);
-    startWriteback();
-    writeArray(out, latitudeData);
-    startWriteback();
-    writeArray(out, gregorianDayData);
-    startWriteback();
-    writeArray(out, dayTimeData);
-    startWriteback();
-    writeArray(out, sampleCountData);
-    startWriteback();
-    for (const QBitArray& bits : availabilityData)
-        out << bits;
+    size_t next = 0;
+    add(next++, littleEndianPiece(cruiseIdData, copies));
+    add(next++, littleEndianPiece(longitudeData, copies));
+    add(next++, littleEndianPiece(latitudeData, copies));
+    add(next++, littleEndianPiece(gregorianDayData, copies));
+    add(next++, littleEndianPiece(dayTimeData, copies));
+    add(next++, littleEndianPiece(sampleCountData, copies));
+    const size_t bitBytes = (static_cast<size_t>(nHeld) + 7) / 8;
+    for (const QBitArray& bits : availabilityData) {
+        if (bits.size() != nHeld)
+            return -1;
+        add(next++, iovec {const_cast<char*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
+    }
     if (hasAccessionNumbers)
-        writeArray(out, accessionNumberData);
-    if (out.status() != QDataStream::Ok || !file.commit())
+        add(next++, littleEndianPiece(accessionNumberData, copies));
+    putMark(lead, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
+    pieces.push_back(iovec {lead, static_cast<size_t>(markBytes)});
+
+    InventoryFileWriter file(path);
+    if (!file.write(pieces) || !file.commit())
         return -1;
     modified = false;
     return cruiseCount();

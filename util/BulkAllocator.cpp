@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 #include <sys/mman.h>
 
 namespace {
 // Each block starts with its usable size and how it was had, so that a block handed out for a smaller request is
-// still known whole when it comes back.
-constexpr size_t headerBytes = alignof(std::max_align_t) > 2 * sizeof(size_t) ? alignof(std::max_align_t)
-                                                                               : 2 * sizeof(size_t);
+// still known whole when it comes back. The arrays start on a cache line: the kernel's copy between a file and
+// memory runs at full speed only when both sides lie alike within 32 bytes, and the files read into these
+// arrays place them on cache lines too.
+constexpr size_t headerBytes = bulkmemory::alignment;
 constexpr size_t keptBlocks = 64;
 // Blocks of this size and more are mapped on their own, aligned to large pages and asked to be backed by them:
 // a file read into them then costs a fraction of the translation misses and page faults.
@@ -90,7 +92,7 @@ void freeBlock(char* block)
     if (sourceOf(block) == fromMapping)
         ::munmap(block, mappedBytes(sizeOf(block)));
     else
-        ::operator delete(block);
+        ::operator delete(block, std::align_val_t(bulkmemory::alignment));
 }
 
 void removeAt(KeptBlocks& k, size_t i)
@@ -126,7 +128,7 @@ void* allocate(size_t bytes)
     if (block) {
         sourceOf(block) = fromMapping;
     } else {
-        block = static_cast<char*>(::operator new(bytes + headerBytes));
+        block = static_cast<char*>(::operator new(bytes + headerBytes, std::align_val_t(bulkmemory::alignment)));
         sourceOf(block) = fromHeap;
     }
     sizeOf(block) = bytes;

@@ -15,6 +15,8 @@ namespace bulkmemory {
 // Blocks smaller than this come from the heap as usual; the heap reuses them itself.
 constexpr size_t keptFrom = size_t(64) << 10;
 constexpr size_t keptLimit = size_t(64) << 20;
+// Kept blocks start on a cache line.
+constexpr size_t alignment = 64;
 // A kept block serves a request it exceeds by at most an eighth.
 void* allocate(size_t bytes);
 void deallocate(void* p) noexcept;

@@ -29,6 +29,49 @@ QByteArray le32(int32_t v)
     std::memcpy(b.data(), &v, 4); // the test machine is little-endian, as the file
     return b;
 }
+
+QByteArray le64(int64_t v)
+{
+    QByteArray b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+// Where the pieces of an inventory file start, as the format places them: a header of 64 bytes whose bytes 32 to 39
+// give the records' bytes, the records, then each piece after a mark of 16 bytes (stamp, piece number, station
+// count) on the file's cache lines: the arrays at 0, the availability rows at 25; a last mark ends the file.
+struct FilePieces
+{
+    std::vector<int> at;
+    std::vector<int> bytes;
+    int lastMarkAt = 0;
+    int size = 0;
+};
+
+FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
+{
+    int64_t recordBytes = 0;
+    std::memcpy(&recordBytes, file.constData() + 32, 8);
+    FilePieces f;
+    int end = 64 + static_cast<int>(recordBytes);
+    auto add = [&](int bytes, int place) {
+        int at = end + 16;
+        while (at % 64 != place)
+            ++at;
+        f.at.push_back(at);
+        f.bytes.push_back(bytes);
+        end = at + bytes;
+    };
+    for (int size : {4, 4, 4, 4, 2, 4})
+        add(size * n, 0);
+    for (int v = 0; v < variables; ++v)
+        add((n + 7) / 8, 25);
+    if (numbered)
+        add(4 * n, 0);
+    f.lastMarkAt = end;
+    f.size = end + 16;
+    return f;
+}
 } // namespace
 
 TEST(QELCollectionInventory, BuiltFromTheStationHeaders)
@@ -137,13 +180,29 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     ASSERT_EQ(built.load(nullptr), 3);
     EXPECT_FALSE(built.implementation()->modified);
     const QByteArray bytes = fileBytes(path);
-    // Header, summary record (92 bytes), three labelled records, 22 bytes per station,
-    // three bit arrays of 7 bits and the accession numbers.
-    EXPECT_EQ(bytes.size(), 29 + 92 + (4 + 8 + 92) + (4 + 6 + 92) + (4 + 8 + 92) + 7 * 22 + 3 * 5 + 7 * 4);
-    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(13) + le32(3));
+    // Header, summary record (92 bytes), three labelled records, then six station arrays, three bit arrays of 7
+    // bits and the accession numbers, each after its mark.
+    const int recordBytes = 92 + (4 + 8 + 92) + (4 + 6 + 92) + (4 + 8 + 92);
+    EXPECT_EQ(bytes.mid(32, 8), le64(recordBytes));
+    const FilePieces pieces = piecesOf(bytes, 7, 3, true);
+    EXPECT_EQ(pieces.bytes, std::vector<int>({28, 28, 28, 28, 14, 28, 1, 1, 1, 28}));
+    EXPECT_EQ(bytes.size(), pieces.size);
+    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(14) + le32(3));
     EXPECT_EQ(bytes[28], '\1');
     // The first label as a little-endian stream writes a QString: its byte count, then UTF-16 code units.
-    EXPECT_EQ(bytes.mid(29 + 92, 12), le32(8) + QByteArray("A\0R\0" "0\0" "7\0", 8));
+    EXPECT_EQ(bytes.mid(64 + 92, 12), le32(8) + QByteArray("A\0R\0" "0\0" "7\0", 8));
+    // Every mark holds the header's stamp, its piece's number and the station count; the gaps are zeros.
+    const QByteArray stamp = bytes.mid(40, 8);
+    EXPECT_NE(stamp, QByteArray(8, '\0'));
+    int end = 64 + recordBytes;
+    for (size_t i = 0; i <= pieces.at.size(); ++i) {
+        const int markAt = i < pieces.at.size() ? pieces.at[i] - 16 : pieces.lastMarkAt;
+        EXPECT_EQ(bytes.mid(end, markAt - end), QByteArray(markAt - end, '\0')) << i;
+        EXPECT_EQ(bytes.mid(markAt, 16), stamp + le32(static_cast<int32_t>(i)) + le32(7)) << i;
+        if (i < pieces.at.size())
+            end = pieces.at[i] + pieces.bytes[i];
+    }
+    EXPECT_EQ(bytes.mid(pieces.at[0], 28), le32(0) + le32(1) + le32(0) + le32(2) + le32(1) + le32(0) + le32(2));
     EXPECT_TRUE(built.isFileValid());
     EXPECT_TRUE(built.isFileUptoDate());
 
@@ -156,6 +215,11 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     EXPECT_EQ(reloaded.write(copy), 3);
     EXPECT_EQ(fileBytes(copy), bytes);
     EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
+    // Nothing but the two files the writes named is left in the folder.
+    const QStringList left = QDir(c.dir.path()).entryList(QDir::Files | QDir::Hidden).filter("inventory");
+    EXPECT_EQ(left, QStringList({"copy.inventory"})) << left.join(' ').toStdString();
+    const QStringList beside = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden).filter("inventory");
+    EXPECT_EQ(beside, QStringList({QFileInfo(path).fileName()})) << beside.join(' ').toStdString();
 }
 
 TEST(QELCollectionInventory, AccessionNumbersKeptWhenTheFirstStationHasNone)
@@ -187,6 +251,13 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         ASSERT_EQ(inv.load(), 3);
         good = fileBytes(path);
     }
+    std::vector<int> marksAt;
+    {
+        const FilePieces pieces = piecesOf(good, 7, 3, true);
+        for (int at : pieces.at)
+            marksAt.push_back(at - 16);
+        marksAt.push_back(pieces.lastMarkAt);
+    }
     auto with = [&good](int offset, const QByteArray& part) {
         QByteArray b = good;
         b.replace(offset, part.size(), part);
@@ -199,13 +270,21 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         bool valid; // tag and version as they should be
     } cases[] = {
         {"one byte short", good.left(good.size() - 1), true},
+        // What a crash can leave of a file renamed before its blocks reached the disk: its length with zeros or
+        // another file's bytes where blocks are missing.
+        {"the last mark zeroed", with(good.size() - 16, QByteArray(16, '\0')), true},
+        {"zeros from the first array on", with(marksAt.front(), QByteArray(good.size() - marksAt.front(), '\0')),
+         true},
+        {"zeros from the records on", with(64, QByteArray(good.size() - 64, '\0')), true},
+        {"a mark of another file", with(marksAt[3], QByteArray(8, '\x5A')), true},
+        {"a mark of another piece", with(marksAt[3] + 8, le32(4)), true},
         {"half", good.left(good.size() / 2), true},
         {"header only", good.left(12), true},
         {"a byte too many", good + QByteArray(1, '\0'), true},
         {"other station count", good + QByteArray(22, '\0'), true},
         {"no cruises", with(8, le32(0)), true},
         {"foreign tag", with(0, "vni "), false},
-        {"version 12", with(4, le32(12)), false},
+        {"the format before", with(4, le32(13)), false},
         {"empty", QByteArray(), false},
     };
     for (const auto& k : cases) {
@@ -252,8 +331,8 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
         const QByteArray good = fileBytes(path);
         const bool numbered = good[28] != '\0';
         const int n = built.implementation()->stationsHeld();
-        const int arrayBytes = 22 * n + 3 * (4 + (n + 7) / 8) + (numbered ? 4 * n : 0);
-        const int arraysAt = good.size() - arrayBytes;
+        const FilePieces layout = piecesOf(good, n, 3, numbered);
+        ASSERT_EQ(layout.size, good.size()) << k.what;
 
         auto reload = [&](const QByteArray& bytes, RCollectionInventory& inv) {
             writeFile(path, bytes);
@@ -262,11 +341,12 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
         // The arrays of an accepted file are its bytes, whatever they hold.
         auto expectArraysAsStored = [&](const QByteArray& bytes, const RCollectionInventory& inv, int offset) {
             const PCollectionInventory* p = inv.implementation();
-            const char* at = bytes.constData() + arraysAt;
+            size_t piece = 0;
             auto expectBytes = [&](const void* data, int size, const char* name) {
+                ASSERT_EQ(layout.bytes[piece], size) << name;
+                const char* at = bytes.constData() + layout.at[piece++];
                 EXPECT_EQ(QByteArray(static_cast<const char*>(data), size), QByteArray(at, size))
                     << k.what << ", byte " << offset << ": " << name;
-                at += size;
             };
             expectBytes(p->cruiseIdData.data(), 4 * n, "cruise ids");
             expectBytes(p->longitudeData.data(), 4 * n, "longitudes");
@@ -274,10 +354,8 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             expectBytes(p->gregorianDayData.data(), 4 * n, "days");
             expectBytes(p->dayTimeData.data(), 2 * n, "times of day");
             expectBytes(p->sampleCountData.data(), 4 * n, "sample counts");
-            for (const QBitArray& bits : p->availabilityData) {
-                at += 4;
+            for (const QBitArray& bits : p->availabilityData)
                 expectBytes(bits.bits(), (n + 7) / 8, "availability");
-            }
             if (numbered)
                 expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
             else
@@ -625,7 +703,7 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
     }
     const QByteArray good = fileBytes(path);
     const int n = 21;
-    const int idsAt = good.size() - (22 * n + 3 * (4 + (n + 7) / 8) + 4 * n);
+    const int idsAt = piecesOf(good, n, 3, true).at[0];
     const struct
     {
         int32_t id;

@@ -96,7 +96,7 @@ TEST_F(BulkAllocatorTest, BlocksOfLargePagesHoldEveryByteAndAreKeptAsOthers)
         {
             BulkVector<unsigned char> v(bytes);
             first = v.data();
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(std::max_align_t), 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % bulkmemory::alignment, 0u);
             for (size_t i = 0; i < bytes; ++i)
                 v[i] = static_cast<unsigned char>(i * 7);
             size_t wrong = 0;
@@ -108,5 +108,22 @@ TEST_F(BulkAllocatorTest, BlocksOfLargePagesHoldEveryByteAndAreKeptAsOthers)
         BulkVector<unsigned char> again(bytes);
         EXPECT_EQ(again.data(), first);
         again.back() = 1;
+    }
+}
+
+TEST_F(BulkAllocatorTest, KeptSizedArraysStartOnACacheLineFromTheHeapAndFromMappings)
+{
+    // The files read into these arrays place them on cache lines; the kernel copies fast only between alike places.
+    const size_t sizes[] = {bulkmemory::keptFrom, bulkmemory::keptFrom + 8, 1000000, size_t(2) << 20, 4000000};
+    for (const size_t bytes : sizes) {
+        std::vector<BulkVector<int16_t>> arrays;
+        for (int i = 0; i < 3; ++i) {
+            arrays.emplace_back(bytes / sizeof(int16_t));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(arrays.back().data()) % bulkmemory::alignment, 0u) << bytes;
+        }
+        arrays.clear();
+        // Recycled blocks as well.
+        BulkVector<int16_t> again(bytes / sizeof(int16_t));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(again.data()) % bulkmemory::alignment, 0u) << bytes;
     }
 }
