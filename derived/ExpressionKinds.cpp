@@ -89,7 +89,8 @@ int calcMacroKind(DerivedFrame& f)
     const char good = generic.goodQfVal();
     const char missing = generic.missQfVal();
 
-    // The inputs' flags go to the program in the generic scheme, mapped into the work area.
+    // The inputs' flags go to the program in the generic scheme, mapped into the work area. Inputs handed over
+    // as packed values the program converts a block at a time, so that no station-sized arrays are made for them.
     const RDrvdInputs& in = f.inputs;
     const int slotCount = in.values.size();
     const int n = f.sampleCount;
@@ -104,6 +105,11 @@ int calcMacroKind(DerivedFrame& f)
     std::vector<RMacro::BlockInput> blocks(static_cast<size_t>(slotCount));
     for (int j = 0, k = 0; j < slotCount; ++j) {
         blocks[j].values = in.values.at(j);
+        if (!blocks[j].values && j < static_cast<int>(in.packed.size()) && in.packed[j].values) {
+            blocks[j].packed = in.packed[j].values;
+            blocks[j].packedType = in.packed[j].type;
+            blocks[j].packedSize = in.packed[j].byteSize;
+        }
         if (!in.flags.at(j) || !in.schemes.at(j))
             continue;
         const GenericFlagTable& table = genericFlags(*in.schemes.at(j));

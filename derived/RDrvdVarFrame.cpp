@@ -1,6 +1,9 @@
 #include "derived/DerivedKinds.h"
 #include "derived/RDrvdVariable.h"
 
+#include "collection/DataValues.h"
+#include "collection/PCollection.h"
+#include "collection/PStation.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "science/EOS80.h"
@@ -38,6 +41,24 @@ QString infoLink(const QELVariable* variable, RStation* station, int sample)
     return QStringLiteral(" <a href=\"%1\">&#x1F6C8;</a>").arg(target.toHtmlEscaped());
 }
 
+// Whether a computation may read input v from the station's packed values as they lie: stored numbers of a
+// storage that keeps them as such, with no double array made yet (that one is cheaper) and no filter that would
+// change them.
+bool readsPacked(RStation* station, const QELVariable* v, bool filtered)
+{
+    PStation* p = station->implementation();
+    const PCollection* storage = p ? p->collection() : nullptr;
+    if (!storage || !storage->rawValuesAreNative() || v->isDerived() || v->isMetaVar() || !v->isNumeric()
+        || !DataValues::isNumber(v->valueType())
+        || v->valueByteSize() != DataValues::valueByteSize(v->valueType(), 0) || !p->packedValues(v))
+        return false;
+    if ((filtered ? p->filteredDataArea() : p->doubleDataArea()).regionAddress(v->varID()))
+        return false;
+    const QELSampleFilter& filter = p->sampleFilter();
+    return !filtered
+        || !(filter.isQualityFiltering(v->varID()) || filter.isRangeFiltering() || filter.isWildCardFiltering());
+}
+
 } // namespace
 
 const GenericFlagTable& genericFlags(const QELQualityFlagSet& scheme)
@@ -62,7 +83,9 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     if (!isSampleBySampleDerived())
         filtered = true;
     RDrvdInputs inputs;
-    const int n = prepareInputs(station, filtered, inputs);
+    // Macros convert their inputs a block at a time, so that no station-sized arrays are made for them.
+    const bool packedInputs = kind == DRVDVART::MACRO || kind == DRVDVART::EXPRESSION;
+    const int n = prepareInputs(station, filtered, inputs, packedInputs);
     if (n <= 0)
         return 0;
     // The area exists already, so this starts no second computation.
@@ -197,7 +220,7 @@ int RDrvdVariable::calcValues(RStation* station, bool filtered)
     return count;
 }
 
-int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& inputs) const
+int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& inputs, bool packedInputs) const
 {
     inputs.clear();
     // Input ids name variables of the own collection only.
@@ -207,6 +230,7 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
     bool anyId = false, anyValues = false;
     // Error arrays are asked for once more below only where the first request found some.
     QVector<bool> withErrors(inputIds.size(), false);
+    QVector<bool> asPacked(inputIds.size(), false);
     // Every array is requested once before any address is kept: a later request may move the
     // station's memory, and a derived input computes here.
     for (int slot = 0; slot < inputIds.size(); ++slot) {
@@ -217,12 +241,13 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
         QELVariable* v = coll->dataVar(id);
         if (!v)
             return 0;
-        const double* values = station->data(v, filtered);
+        asPacked[slot] = packedInputs && readsPacked(station, v, filtered);
+        const double* values = asPacked.at(slot) ? nullptr : station->data(v, filtered);
         withErrors[slot] = station->containsDataErrors(v) && station->errorData(v);
         station->qfData(v);
-        if (!values && !tolerant)
+        if (!values && !asPacked.at(slot) && !tolerant)
             return 0;
-        anyValues = anyValues || values;
+        anyValues = anyValues || values || asPacked.at(slot);
     }
     if (tolerant && anyId && !anyValues)
         return 0;
@@ -235,11 +260,12 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
     inputs.schemes.reserve(slotCount);
     inputs.schemeStore.reserve(slotCount);
     inputs.flagSources.reserve(slotCount);
+    inputs.packed.assign(static_cast<size_t>(slotCount), RDrvdInputs::Packed {});
     for (int slot = 0; slot < slotCount; ++slot) {
         const int id = inputIds.at(slot);
         QELVariable* v = id == QEL::missINT32 ? nullptr : coll->dataVar(id);
         inputs.variables.append(v);
-        inputs.values.append(v ? station->data(v, filtered) : nullptr);
+        inputs.values.append(v && !asPacked.at(slot) ? station->data(v, filtered) : nullptr);
         inputs.errors.append(v && withErrors.at(slot) ? station->errorData(v) : nullptr);
         char* flags = v ? station->qfData(v) : nullptr;
         inputs.flags.append(flags);
@@ -256,7 +282,12 @@ int RDrvdVariable::prepareInputs(RStation* station, bool filtered, RDrvdInputs& 
         QELVariable* v = inputs.variables.at(slot);
         if (!v)
             continue;
-        inputs.values[slot] = station->data(v, filtered);
+        if (asPacked.at(slot)) {
+            const PStation* p = station->implementation();
+            inputs.packed[slot] = {p->packedValues(v), v->valueType(), v->valueByteSize()};
+        } else {
+            inputs.values[slot] = station->data(v, filtered);
+        }
         inputs.errors[slot] = withErrors.at(slot) ? station->errorData(v) : nullptr;
         inputs.flags[slot] = station->qfData(v);
         if (inputs.flags.at(slot))

@@ -121,6 +121,7 @@ void RDrvdInputs::clear()
     errors.clear();
     flags.clear();
     schemes.clear();
+    packed.clear();
     schemeStore.clear();
     flagSources.clear();
 }

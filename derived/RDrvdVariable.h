@@ -196,6 +196,15 @@ struct RDrvdInputs
     QVector<double*> errors;
     QVector<char*> flags;
     QVector<const QELQualityFlagSet*> schemes;
+    // The station's packed values of a slot handed over as they lie (prepareInputs with packed inputs), its
+    // values then null; null values here for every other slot.
+    struct Packed
+    {
+        const char* values = nullptr;
+        QELVariable::ValueType type = QELVariable::UNKNOWN;
+        int byteSize = 0;
+    };
+    std::vector<Packed> packed;
 
     void clear();
     // Whether the first count slots all hold values.
@@ -245,8 +254,10 @@ public:
     // Fills the station's value and flag arrays of this variable and records the data count;
     // the count, 0 when nothing was computed.
     virtual int calcValues(RStation* station, bool filtered);
-    // Appends every input slot's entries; the station's sample count, 0 when the inputs cannot be had.
-    int prepareInputs(RStation* station, bool filtered, RDrvdInputs& inputs) const;
+    // Appends every input slot's entries; the station's sample count, 0 when the inputs cannot be had. With
+    // packedInputs, a stored numeric input whose doubles the station has not made yet and that no filter
+    // touches comes as its packed values instead (inputs.packed), for a kind that converts them block by block.
+    int prepareInputs(RStation* station, bool filtered, RDrvdInputs& inputs, bool packedInputs = false) const;
 
     // False for the kinds whose value at a sample depends on other samples of the station.
     bool isSampleBySampleDerived() const;

@@ -1,5 +1,6 @@
 #include "derived/RMacro.h"
 
+#include "collection/DataValues.h"
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RDrvdVariable.h"
 #include "util/TextDecoding.h"
@@ -1055,11 +1056,25 @@ ResultStep resultStep()
     return resultLoops;
 }
 
+// Input sample i as a double: its value, its packed value converted, or missing.
+double inputValue(const RMacro::BlockInput& input, int i)
+{
+    if (input.values)
+        return input.values[i];
+    double value = QEL::missDOUBLE;
+    if (input.packed)
+        DataValues::doubleDataFromRaw(&value, input.packed + static_cast<size_t>(i) * input.packedSize,
+                                      input.packedType, 1);
+    return value;
+}
+
 // A cell as a block sees it: moving views into the caller's arrays for inputs, else a block of working
-// memory, filled once with the cell's content or written by assignments.
+// memory, filled once with the cell's content, with each block's converted packed input, or written by
+// assignments.
 struct BlockCell
 {
     int cell;
+    const RMacro::BlockInput* packedInput; // converted into ownValues block by block
     const double* inputValues;
     const char* inputFlags;
     double* ownValues;
@@ -1077,8 +1092,7 @@ void RMacro::setBlockInputs(const BlockInput* inputs, int inputCount, int sample
     for (int j = 0; j < inputCount && j < dfltMaxInput; ++j) {
         const size_t cell = static_cast<size_t>(inputBase + j + 1);
         const char kept = cell < memoryFlags.size() ? memoryFlags[cell] : goodQelFlag();
-        setInputValue(j + 1, inputs[j].values ? inputs[j].values[sample] : QEL::missDOUBLE,
-                      inputs[j].flags ? inputs[j].flags[sample] : kept);
+        setInputValue(j + 1, inputValue(inputs[j], sample), inputs[j].flags ? inputs[j].flags[sample] : kept);
     }
 }
 
@@ -1161,7 +1175,8 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
         const BlockInput* input = inputOf(cell);
         if ((use[cell] & Assigned) && ((use[cell] & ReadFirst) || input))
             return false;
-        BlockCell c {cell, input ? input->values : nullptr, input ? input->flags : nullptr, nullptr, nullptr,
+        const BlockInput* packed = input && !input->values && input->packed ? input : nullptr;
+        BlockCell c {cell, packed, input ? input->values : nullptr, input ? input->flags : nullptr, nullptr, nullptr,
                      {nullptr, nullptr}, -1, 0.0, 0};
         valueBlocks += c.inputValues ? 0 : 1;
         flagBlocks += c.inputFlags ? 0 : 1;
@@ -1205,6 +1220,10 @@ bool RMacro::runBlocks(int count, const BlockInput* inputs, int inputCount, doub
     for (int first = 0; first < count; first += blockLength) {
         const int n = std::min(blockLength, count - first);
         for (BlockCell& c : cells) {
+            if (const BlockInput* packed = c.packedInput)
+                DataValues::doubleDataFromRaw(c.ownValues,
+                                              packed->packed + static_cast<size_t>(first) * packed->packedSize,
+                                              packed->packedType, n);
             if (c.inputValues)
                 c.lanes.values = c.inputValues + first;
             if (c.inputFlags)

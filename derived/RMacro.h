@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/QELVariable.h"
 #include "util/QEL.h"
 
 #include <QString>
@@ -29,12 +30,16 @@ public:
     QEL::Status compile(QString& message);
     // Runs the program once; failures give missingValue with missingFlag.
     double evaluate(char& flag, double missingValue, char goodFlag, char missingFlag);
-    // One input of evaluateBlock: a value and a flag per sample. Without values the input is missing
-    // throughout; without flags it keeps the flag its cell has.
+    // One input of evaluateBlock: a value and a flag per sample. Instead of values, packed values of a numeric
+    // type, each packedSize bytes, converted to doubles as a station converts them, a block at a time. Without
+    // either the input is missing throughout; without flags it keeps the flag its cell has.
     struct BlockInput
     {
         const double* values = nullptr;
         const char* flags = nullptr;
+        const char* packed = nullptr;
+        QELVariable::ValueType packedType = QELVariable::UNKNOWN;
+        int packedSize = 0;
     };
     // Runs the program for count samples with inputs[j] as input j + 1. Values, flags and the cells left
     // behind are those of setInputValue for each input and evaluate, sample after sample; each step of the

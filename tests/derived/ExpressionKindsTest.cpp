@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace derived;
 using D = DRVDVART::VarType;
@@ -274,4 +275,89 @@ TEST_F(ExpressionKinds, ReferenceDifferences)
     const int salty = c.appendStation({{}, {}, {{10}}, {{190}}}, 1);
     EXPECT_EQ(computeAt(plainX, salty).values, std::vector<double>({miss}));
     EXPECT_EQ(computeAt(plainX, salty).flags, std::string(1, noFlag));
+}
+
+TEST_F(ExpressionKinds, LongStationsComputeAsFromTheInputsDoubleArrays)
+{
+    // More samples than the inputs are converted at a time, the last part ragged; missing values, values that
+    // make the program fail and flags of every kind, one that the generic table maps.
+    constexpr int n = 9001;
+    std::vector<double> t(n), s(n);
+    std::string tFlags(n, '0'), sFlags(n, '0');
+    const char flagChoices[] = "0123x48";
+    for (int i = 0; i < n; ++i) {
+        t[i] = i % 11 == 0 ? miss : 2.0 + (i % 250) * 0.1;
+        s[i] = i % 7 == 0 ? miss : 33.0 + (i % 100) * 0.03 - (i % 13 == 0 ? 40.0 : 0.0);
+        tFlags[i] = flagChoices[i % 7];
+        sFlags[i] = flagChoices[(i / 3) % 7];
+    }
+    const int id = c.appendStation({{}, {}, {t, tFlags}, {s, sFlags}}, n);
+
+    QELSampleFilter none;
+    QELSampleFilter byQuality;
+    QBitArray accepted(QELSampleFilter::flagBitCount);
+    accepted.setBit('0');
+    accepted.setBit('1');
+    ASSERT_TRUE(byQuality.setQualityFilter(Salinity, accepted));
+    QELSampleFilter byRange;
+    ASSERT_TRUE(byRange.setRangeFilter(Temperature, 5.0, 20.0));
+    const struct
+    {
+        const char* name;
+        const QELSampleFilter& filter;
+        bool filtered;
+    } setups[] = {
+        {"unfiltered", none, false},
+        {"quality filter", byQuality, true},
+        {"quality filter, unfiltered values", byQuality, false},
+        {"range filter", byRange, true},
+        {"range filter, unfiltered values", byRange, false},
+    };
+    const char* const programs[] = {
+        "#1 #2 + 2 * #2 / #1 #2 max - abs sqrt 0.5 ** 1 + #2 min ln",
+        "#1 #2 +",
+        "#1 ? #2 ? 2 * +",
+        "%a 1 + =%a %a #1 *", // carried from sample to sample
+    };
+    for (const auto& setup : setups) {
+        for (const char* program : programs) {
+            const QString text = QString::fromLatin1(program);
+            RDrvdVariable* fresh = expression(text, {Temperature, Salinity});
+            RDrvdVariable* fromDoubles = expression(text, {Temperature, Salinity});
+            ASSERT_NE(fresh, nullptr);
+            ASSERT_NE(fromDoubles, nullptr);
+            const auto computed = [&](RDrvdVariable* var, bool doublesFirst) {
+                RStation station(c.coll.get(), 100);
+                EXPECT_EQ(station.readData(id), QEL::NoErr);
+                EXPECT_EQ(station.sampleCount(), n);
+                station.setSampleFilter(setup.filter);
+                if (doublesFirst) {
+                    EXPECT_NE(station.data(c.coll->dataVar(Temperature), setup.filtered), nullptr);
+                    EXPECT_NE(station.data(c.coll->dataVar(Salinity), setup.filtered), nullptr);
+                }
+                Computed r;
+                const double* values = station.data(var, setup.filtered);
+                const char* flags = station.qfData(var);
+                if (values && flags) {
+                    r.values.assign(values, values + n);
+                    r.flags.assign(flags, flags + n);
+                }
+                r.count = station.dataCount(var);
+                return r;
+            };
+            const Computed a = computed(fresh, false);
+            const Computed b = computed(fromDoubles, true);
+            ASSERT_EQ(a.values.size(), size_t(n)) << setup.name << ": " << program;
+            ASSERT_EQ(b.values.size(), size_t(n)) << setup.name << ": " << program;
+            int differingValues = 0;
+            int differingFlags = 0;
+            for (int i = 0; i < n; ++i) {
+                differingValues += std::memcmp(&a.values[i], &b.values[i], sizeof(double)) == 0 ? 0 : 1;
+                differingFlags += a.flags[i] == b.flags[i] ? 0 : 1;
+            }
+            EXPECT_EQ(differingValues, 0) << setup.name << ": " << program;
+            EXPECT_EQ(differingFlags, 0) << setup.name << ": " << program;
+            EXPECT_EQ(a.count, b.count) << setup.name << ": " << program;
+        }
+    }
 }

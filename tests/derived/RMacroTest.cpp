@@ -1,5 +1,6 @@
 #include "derived/RMacro.h"
 
+#include "collection/DataValues.h"
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RInfix2PostfixConverter.h"
 #include "util/VectorBuilds.h"
@@ -847,6 +848,62 @@ TEST(RMacro, BlockEvaluationMatchesSampleBySample)
     broken.evaluateBlock(1, nullptr, 0, &value, &flag, callerMissing, goodFlag, missFlag);
     EXPECT_EQ(value, callerMissing);
     EXPECT_EQ(flag, missFlag);
+}
+
+TEST(RMacro, PackedInputsGiveWhatTheirDoublesGive)
+{
+    inEveryBuild([&] {
+        using VT = QELVariable::ValueType;
+        const VT types[] = {VT::FLOAT, VT::DOUBLE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT, VT::SIGNED_BYTE};
+        const char* const programs[] = {
+            "#1 #2 + 2 * #2 / #1 #2 max - abs sqrt 0.5 ** 1 + #2 min ln",
+            "#1 2 > #1 sqrt #2 ln IFTE",
+            "%a 1 + =%a %a #1 *", // left to the sample-by-sample evaluation
+        };
+        // Over several blocks, the last one short; every 9th value missing, some negative.
+        const int count = 700;
+        std::vector<double> source(count);
+        std::vector<char> flags(count);
+        for (int i = 0; i < count; ++i) {
+            source[i] = i % 9 == 0 ? miss : (i % 5 == 0 ? -1.0 : 1.0) * (i % 97) * 0.75;
+            flags[i] = "0123489"[i % 7];
+        }
+        for (const VT type : types) {
+            const int size = DataValues::valueByteSize(type, 0);
+            std::vector<char> packed(static_cast<size_t>(count) * size);
+            ASSERT_TRUE(DataValues::rawDataFromDouble(packed.data(), source.data(), type, count));
+            std::vector<double> doubles(count);
+            ASSERT_TRUE(DataValues::doubleDataFromRaw(doubles.data(), packed.data(), type, count));
+            for (const char* program : programs) {
+                SCOPED_TRACE(std::string(program) + ", type " + std::to_string(int(type)));
+                RMacro fromDoubles;
+                fromDoubles.expression = QString::fromLatin1(program);
+                QString message;
+                ASSERT_EQ(fromDoubles.compile(message), QEL::NoErr) << message.toStdString();
+                RMacro fromPacked = fromDoubles;
+                // Input 2 packed, input 1 as doubles in both, so that the two kinds of input meet in one program.
+                RMacro::BlockInput asDoubles[2] = {{doubles.data(), flags.data()}, {doubles.data(), nullptr}};
+                RMacro::BlockInput asPacked[2] = {{doubles.data(), flags.data()}, {}};
+                asPacked[1].packed = packed.data();
+                asPacked[1].packedType = type;
+                asPacked[1].packedSize = size;
+                std::vector<double> expected(count), got(count);
+                std::vector<char> expectedFlags(count), gotFlags(count);
+                fromDoubles.evaluateBlock(count, asDoubles, 2, expected.data(), expectedFlags.data(), callerMissing,
+                                          goodFlag, missFlag);
+                fromPacked.evaluateBlock(count, asPacked, 2, got.data(), gotFlags.data(), callerMissing, goodFlag,
+                                         missFlag);
+                int differing = 0;
+                for (int i = 0; i < count; ++i)
+                    differing += sameValue(got[i], expected[i]) && gotFlags[i] == expectedFlags[i] ? 0 : 1;
+                EXPECT_EQ(differing, 0);
+                ASSERT_EQ(fromPacked.memory.size(), fromDoubles.memory.size());
+                for (size_t c = 0; c < fromDoubles.memory.size(); ++c)
+                    EXPECT_TRUE(sameValue(fromPacked.memory[c], fromDoubles.memory[c])) << "cell " << c;
+                EXPECT_EQ(fromPacked.memoryFlags, fromDoubles.memoryFlags);
+            }
+        }
+    });
 }
 
 TEST(RMacro, UndefinedInputsAreFound)
