@@ -119,6 +119,8 @@ QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList
 QEL::Status PCF5Collection::createCollectionDir()
 {
     createDataSubDirs(false);
+    // A marker left by an earlier collection of this name would have the new one count its records.
+    QFile::remove(uncountedMarkerPath());
     QEL::Status status = createDataFile(baseDirPath + "data");
     if (status != QEL::NoErr)
         return status;
@@ -390,6 +392,7 @@ bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
     if (header.read(metaFile, formatMagic, metaHeaderSize, false) != QEL::NoErr || !holdsRecords(header.stationCount))
         return false;
     nStations = header.stationCount;
+    recoverUncountedStations();
     return true;
 }
 
@@ -413,6 +416,9 @@ void PCF5Collection::installAccessLock()
 
 void PCF5Collection::closeFiles()
 {
+    if (countDeferred && metaFile.isOpen())
+        flushStationCount();
+    countDeferred = false;
     dataFile.close();
     metaFile.close();
     dataFileBytes = 0;
@@ -813,8 +819,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             return status;
         if ((status = writeDataAndMetaData(id, station, offset)) != QEL::NoErr)
             return status;
-        // The header count follows every appended station, so a crash loses at most the one being written.
-        if ((status = writeStationCount(nStations + 1)) != QEL::NoErr)
+        if ((status = countAppendedStation()) != QEL::NoErr)
             return status;
         endOffset = nextByteOffsetFromMetaData(stationMetaDataPtr(station));
         endOffsetStations = nStations;
@@ -824,6 +829,9 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
     if ((status = readRecordHeader(id, header)) != QEL::NoErr)
         return status;
     if (station->dataTotalByteSize() > dataTotalByteSizeFromMetaData(header)) {
+        // The records move: an opening after a crash must not take half-moved ones for appended stations.
+        if ((status = flushStationCount()) != QEL::NoErr)
+            return status;
         char last[maxRecordHeaderSize];
         if ((status = readRecordHeader(nStations - 1, last)) != QEL::NoErr)
             return status;
@@ -933,11 +941,81 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
 
 QEL::Status PCF5Collection::writeStationCount(int count)
 {
+    // Uncounted stations are counted before a lower count leaves their records behind the count, where
+    // the marker would have them counted again.
+    if (countDeferred && count >= 0 && count < nStations) {
+        const QEL::Status status = writeCountHeader();
+        if (status != QEL::NoErr)
+            return status;
+    }
     if (count >= 0)
         nStations = count;
+    const QEL::Status status = writeCountHeader();
+    if (status == QEL::NoErr && countDeferred) {
+        QFile::remove(uncountedMarkerPath());
+        countDeferred = false;
+    }
+    return status;
+}
+
+QEL::Status PCF5Collection::writeCountHeader()
+{
     QMutexLocker locker(&metaFileMutex);
     const int32_t value = nStations;
     return metaFile.writeAt(magicSize, &value, sizeof value) ? QEL::NoErr : QEL::CollWriteErr;
+}
+
+QEL::Status PCF5Collection::flushStationCount()
+{
+    return countDeferred ? writeStationCount(-1) : QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::countAppendedStation()
+{
+    // The header write per station cost as much as the block's: the marker made once lets an opening
+    // count the records instead, so that a crash still loses at most the station being written.
+    if (!countDeferred) {
+        QFile marker(uncountedMarkerPath());
+        if (!defersStationCount() || !marker.open(QIODevice::WriteOnly))
+            return writeStationCount(nStations + 1);
+        marker.close();
+        countDeferred = true;
+    }
+    ++nStations;
+    return QEL::NoErr;
+}
+
+void PCF5Collection::recoverUncountedStations()
+{
+    if (metaRecordSize <= 0 || !QFileInfo::exists(uncountedMarkerPath()))
+        return;
+    const int64_t metaBytes = metaFile.size();
+    const int64_t dataBytes = dataFile.size();
+    if (metaBytes < metaHeaderSize || dataBytes < magicSize)
+        return;
+    const int64_t held = std::min<int64_t>((metaBytes - metaHeaderSize) / metaRecordSize, INT_MAX);
+    char record[maxRecordHeaderSize];
+    int64_t end = magicSize;
+    if (nStations > 0) {
+        if (readRecordHeader(nStations - 1, record) != QEL::NoErr)
+            return;
+        end = nextByteOffsetFromMetaData(record);
+    }
+    int n = nStations;
+    // Appended stations lie one after the other, each block right after the last; a record that does not
+    // is one that deletions left behind the count.
+    for (; n < held; ++n) {
+        StationRecordHeader header;
+        if (readRecordHeader(n, record) != QEL::NoErr || !bulkRecordHeader(record, header))
+            break;
+        const int64_t size = dataTotalByteSizeFromMetaData(record);
+        if (header.dataOffset != end || header.sampleCount < 1 || !fitsWithin(end, size, dataBytes))
+            break;
+        end += size;
+    }
+    nStations = n;
+    if (grantedMode == QEL::ReadWrite && writeCountHeader() == QEL::NoErr)
+        QFile::remove(uncountedMarkerPath());
 }
 
 int PCF5Collection::deleteStations(const int* ids, int k)
@@ -948,6 +1026,8 @@ int PCF5Collection::deleteStations(const int* ids, int k)
         if (ids[i] < 0 || ids[i] >= nStations || (i > 0 && ids[i] <= ids[i - 1]))
             return 0;
     if (workArea.allocatedBytes() < metaRecordSize && !workArea.resize(metaRecordSize, 0))
+        return 0;
+    if (flushStationCount() != QEL::NoErr)
         return 0;
     QMutexLocker locker(&metaFileMutex);
     endOffsetStations = -1;
@@ -1005,6 +1085,8 @@ PCollectionFileSet PCF5Collection::declaredFileSet(const QString& path)
         kept.keptOnRemoval = true;
         set.addFile(kept);
     }
+    // Copied with the records it tells about.
+    set.addFile(F::File {dataDir + uncountedMarkerName});
     F::File inventory {dataDir + "inventory"};
     inventory.copy = F::KeptInTarget;
     set.addFile(inventory);
@@ -1059,7 +1141,7 @@ bool PCF5Collection::rename(const QString& newPath, QString& viewFile, QStringLi
     if (ext != fileExtension)
         return false;
     const PCollectionFileSet target = fileSetAt(newPath);
-    if (!fileSet().renameTo(target))
+    if (flushStationCount() != QEL::NoErr || !fileSet().renameTo(target))
         return false;
     if (!viewFile.isEmpty()) {
         QString viewDir, name;
@@ -1075,6 +1157,8 @@ bool PCF5Collection::rename(const QString& newPath, QString& viewFile, QStringLi
 
 QEL::Status PCF5Collection::package(const QString& zipPath, RProgress* progress)
 {
+    if (flushStationCount() != QEL::NoErr)
+        return QEL::CollWriteErr;
     return fileSet().package(zipPath, progress);
 }
 
