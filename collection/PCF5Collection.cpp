@@ -294,8 +294,17 @@ QEL::Status PCF5Collection::loadCollectionFile()
     return QEL::NoErr;
 }
 
+void PCF5Collection::noteDataValueSizes()
+{
+    dataValueSizes.resize(static_cast<size_t>(dataVars.size()));
+    for (int i = 0; i < dataVars.size(); ++i)
+        dataValueSizes[static_cast<size_t>(i)] = dataVars[i]->valueByteSize();
+    blockRegionLengths.resize(4 * dataValueSizes.size());
+}
+
 int PCF5Collection::setMetaRecordByteSize()
 {
+    noteDataValueSizes();
     metaValueBytes = 0;
     for (const QELVariable* v : metaVars)
         metaValueBytes += static_cast<uint32_t>(v->valueByteSize());
@@ -638,31 +647,48 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (!refs)
         infos->clear();
 
+    // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
+    const int nVars = dataVars.size();
+    if (dataValueSizes.size() != static_cast<size_t>(nVars))
+        noteDataValueSizes();
+    int* valueLengths = blockRegionLengths.data();
+    int* flagLengths = valueLengths + nVars;
+    int* errorLengths = flagLengths + nVars;
+    int* infoLengths = errorLengths + nVars;
+    const char* countBytes = reinterpret_cast<const char*>(counts);
     int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
-    for (int i = 0; i < dataVars.size(); ++i) {
-        if (dataCount(i, counts) <= 0)
+    for (int i = 0; i < nVars; ++i) {
+        valueLengths[i] = flagLengths[i] = errorLengths[i] = infoLengths[i] = -1;
+        if (loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) <= 0)
             continue;
-        const int64_t n = s * dataVars[i]->valueByteSize();
+        const int64_t n = s * dataValueSizes[static_cast<size_t>(i)];
         // A record that names more than its block holds is refused, not read past.
         if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
             return QEL::CollReadErr;
-        raw->place(i, static_cast<int>(valueOffset), static_cast<int>(n));
-        qf->place(i, static_cast<int>(flagOffset), static_cast<int>(s));
+        valueLengths[i] = static_cast<int>(n);
+        flagLengths[i] = static_cast<int>(s);
         valueOffset += n;
         flagOffset += s;
-        if (dataErrorIndicator(i, indicators)) {
+        const char indicator = indicators ? indicators[i] : 0;
+        if (indicator & dataErrorBit) {
             if (errorOffset + n > errorBytes)
                 return QEL::CollReadErr;
-            errors->place(i, static_cast<int>(errorOffset), static_cast<int>(n));
+            errorLengths[i] = static_cast<int>(n);
             errorOffset += n;
         }
-        if (dataInfoRefIndicator(i, indicators)) {
+        if (indicator & dataInfoRefBit) {
             if (infoOffset + 4 * s > infoBytes)
                 return QEL::CollReadErr;
-            infos->place(i, static_cast<int>(infoOffset), static_cast<int>(4 * s));
+            infoLengths[i] = static_cast<int>(4 * s);
             infoOffset += 4 * s;
         }
     }
+    raw->placeSeries(valueLengths, nVars, 0);
+    qf->placeSeries(flagLengths, nVars, 0);
+    if (errorValues)
+        errors->placeSeries(errorLengths, nVars, 0);
+    if (refs)
+        infos->placeSeries(infoLengths, nVars, 0);
     qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 
     // The block holds the values, flags, errors and info references one after the other: read together.

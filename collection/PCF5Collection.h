@@ -205,6 +205,11 @@ protected:
     int endOffsetStations = -1;
     // Stations appended since the header count was written, with the marker file present.
     bool countDeferred = false;
+    // The data variables' value sizes, taken with the record size; and the region lengths of the block
+    // being read (values, flags, errors, references: a row of the variables each), kept for the next station.
+    std::vector<int> dataValueSizes;
+    std::vector<int> blockRegionLengths;
+    void noteDataValueSizes();
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;

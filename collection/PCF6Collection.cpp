@@ -336,6 +336,7 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
 
 int PCF6Collection::setMetaRecordByteSize()
 {
+    noteDataValueSizes();
     metaValueBytes = 0;
     for (const QELVariable* v : metaVars)
         metaValueBytes += static_cast<uint32_t>(v->valueByteSize());

@@ -30,6 +30,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     newSlots(other.directCount);
     if (directCount > 0)
         std::memcpy(directRegions, other.directRegions, sizeof(int64_t) * static_cast<size_t>(directCount));
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     regionMap.clear();
     usedSize = 0;
     lastRequest = QEL::missINT32;
@@ -50,6 +51,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     usedSize = other.usedSize;
     lastRequest = other.lastRequest;
     regionMap = other.regionMap;
+    std::copy(std::begin(other.negativeSlots), std::end(other.negativeSlots), std::begin(negativeSlots));
     recorded = other.recorded;
 
     // Placed regions may lie beyond the used part; their bytes travel too.
@@ -60,6 +62,8 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     };
     for (int i = 0; i < directCount; ++i)
         extend(directRegions[i]);
+    for (const int64_t rec : negativeSlots)
+        extend(rec);
     for (const auto& entry : regionMap)
         extend(entry.second);
     end = std::min<int64_t>(end, blockSize);
@@ -97,6 +101,7 @@ void RMemArea::forgetRegions()
     recorded = false;
     for (int i = 0; i < directCount; ++i)
         directRegions[i] = -1;
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
     for (auto& entry : regionMap)
         entry.second = -1;
@@ -114,6 +119,7 @@ char* RMemArea::resize(int byteSize, int count)
     block = nullptr;
     blockSize = 0;
     regionMap.clear();
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     usedSize = 0;
     lastRequest = QEL::missINT32;
     if (byteSize > 0) {
@@ -145,6 +151,8 @@ void RMemArea::setRecord(int index, int64_t value)
     recorded = true;
     if (index >= 0 && index < directCount)
         directRegions[index] = value;
+    else if (index < 0 && index >= -negativeSlotCount)
+        negativeSlots[-1 - index] = value;
     else
         regionMap[index] = value;
 }
@@ -215,10 +223,40 @@ char* RMemArea::place(int index, int offset, int n)
     return block + offset;
 }
 
+int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
+{
+    if (!block || offset < 0 || count < 0 || (count > 0 && !lengths))
+        return -1;
+    int64_t end = offset;
+    for (int i = 0; i < count; ++i)
+        end += std::max(lengths[i], 0);
+    if (end > blockSize)
+        return -1;
+    recorded = true;
+    int64_t at = offset;
+    const int direct = std::min(count, directCount);
+    for (int i = 0; i < direct; ++i) {
+        const int n = lengths[i];
+        directRegions[i] = n < 0 ? -1 : makeRecord(static_cast<int>(at), n);
+        at += std::max(n, 0);
+    }
+    for (int i = direct; i < count; ++i) {
+        const int n = lengths[i];
+        if (n >= 0)
+            setRecord(i, makeRecord(static_cast<int>(at), n));
+        else
+            releaseRequest(i);
+        at += std::max(n, 0);
+    }
+    return end;
+}
+
 void RMemArea::releaseRequest(int index)
 {
     if (index >= 0 && index < directCount) {
         directRegions[index] = -1;
+    } else if (index < 0 && index >= -negativeSlotCount) {
+        negativeSlots[-1 - index] = -1;
     } else {
         const auto it = regionMap.find(index);
         if (it != regionMap.end())

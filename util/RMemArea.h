@@ -32,6 +32,9 @@ public:
     void requestMulti(int first, int last, int n);
     // Records (offset, n) under the index; null when it does not fit in the block.
     char* place(int index, int offset, int n);
+    // Records regions 0 .. count - 1 one after another from offset, lengths[i] bytes each, none where
+    // lengths[i] is negative; the offset after the last, or -1 (nothing recorded) when they pass the block.
+    int64_t placeSeries(const int* lengths, int count, int offset);
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).
@@ -66,7 +69,9 @@ private:
     static int64_t makeRecord(int offset, int n);
     int64_t record(int index) const
     {
-        return index >= 0 && index < directCount ? directRegions[index] : mappedRecord(index);
+        if (index >= 0 && index < directCount)
+            return directRegions[index];
+        return index < 0 && index >= -negativeSlotCount ? negativeSlots[-1 - index] : mappedRecord(index);
     }
     int64_t mappedRecord(int index) const;
     void setRecord(int index, int64_t value);
@@ -80,6 +85,10 @@ private:
     int lastRequest;
     int directCount = 0;
     int64_t* directRegions = nullptr;
+    // Indexes -1 (the whole block of request(n)) and -2 (a station's sample flags) are asked for every
+    // station: they have slots of their own instead of map entries.
+    static constexpr int negativeSlotCount = 2;
+    int64_t negativeSlots[negativeSlotCount] = {-1, -1};
     std::map<int, int64_t> regionMap;
     // Whether a region may be recorded since the regions were last forgotten.
     bool recorded = false;
