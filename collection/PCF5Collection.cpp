@@ -657,8 +657,13 @@ QEL::Status PCF5Collection::readData(PStation* station)
     int* infoLengths = errorLengths + nVars;
     const char* countBytes = reinterpret_cast<const char*>(counts);
     int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
+    // Most stations have neither error values nor references: their variables need no indicator look.
+    char anyIndicator = 0;
+    if (indicators)
+        for (int i = 0; i < nVars; ++i)
+            anyIndicator |= indicators[i];
     for (int i = 0; i < nVars; ++i) {
-        valueLengths[i] = flagLengths[i] = errorLengths[i] = infoLengths[i] = -1;
+        valueLengths[i] = flagLengths[i] = -1;
         if (loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) <= 0)
             continue;
         const int64_t n = s * dataValueSizes[static_cast<size_t>(i)];
@@ -669,14 +674,19 @@ QEL::Status PCF5Collection::readData(PStation* station)
         flagLengths[i] = static_cast<int>(s);
         valueOffset += n;
         flagOffset += s;
-        const char indicator = indicators ? indicators[i] : 0;
-        if (indicator & dataErrorBit) {
+    }
+    for (int i = 0; anyIndicator && i < nVars; ++i) {
+        errorLengths[i] = infoLengths[i] = -1;
+        if (valueLengths[i] < 0)
+            continue;
+        const int64_t n = valueLengths[i];
+        if (indicators[i] & dataErrorBit) {
             if (errorOffset + n > errorBytes)
                 return QEL::CollReadErr;
             errorLengths[i] = static_cast<int>(n);
             errorOffset += n;
         }
-        if (indicator & dataInfoRefBit) {
+        if (indicators[i] & dataInfoRefBit) {
             if (infoOffset + 4 * s > infoBytes)
                 return QEL::CollReadErr;
             infoLengths[i] = static_cast<int>(4 * s);
@@ -685,9 +695,9 @@ QEL::Status PCF5Collection::readData(PStation* station)
     }
     raw->placeSeries(valueLengths, nVars, 0);
     qf->placeSeries(flagLengths, nVars, 0);
-    if (errorValues)
+    if (errorValues && anyIndicator)
         errors->placeSeries(errorLengths, nVars, 0);
-    if (refs)
+    if (refs && anyIndicator)
         infos->placeSeries(infoLengths, nVars, 0);
     qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 

@@ -134,27 +134,10 @@ void RMemArea::resizeBlockArray(int count)
     newSlots(count);
 }
 
-int64_t RMemArea::makeRecord(int offset, int n)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32)
-                                | static_cast<uint32_t>(offset));
-}
-
 int64_t RMemArea::mappedRecord(int index) const
 {
     const auto it = regionMap.find(index);
     return it == regionMap.end() ? -1 : it->second;
-}
-
-void RMemArea::setRecord(int index, int64_t value)
-{
-    recorded = true;
-    if (index >= 0 && index < directCount)
-        directRegions[index] = value;
-    else if (index < 0 && index >= -negativeSlotCount)
-        negativeSlots[-1 - index] = value;
-    else
-        regionMap[index] = value;
 }
 
 // Makes room for n more bytes after the used part. A failed growth keeps the old block
@@ -227,14 +210,10 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
 {
     if (!block || offset < 0 || count < 0 || (count > 0 && !lengths))
         return -1;
-    int64_t end = offset;
-    for (int i = 0; i < count; ++i)
-        end += std::max(lengths[i], 0);
-    if (end > blockSize)
-        return -1;
-    recorded = true;
-    int64_t at = offset;
+    // One pass that records as it goes: a station's read lays out every region so, and a series past the
+    // block is rare enough to be taken back afterwards.
     const int direct = std::min(count, directCount);
+    int64_t at = offset;
     for (int i = 0; i < direct; ++i) {
         const int n = lengths[i];
         directRegions[i] = n < 0 ? -1 : makeRecord(static_cast<int>(at), n);
@@ -248,7 +227,12 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
             releaseRequest(i);
         at += std::max(n, 0);
     }
-    return end;
+    recorded = true;
+    if (at <= blockSize)
+        return at;
+    for (int i = 0; i < count; ++i)
+        releaseRequest(i);
+    return -1;
 }
 
 void RMemArea::releaseRequest(int index)

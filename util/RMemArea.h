@@ -33,7 +33,8 @@ public:
     // Records (offset, n) under the index; null when it does not fit in the block.
     char* place(int index, int offset, int n);
     // Records regions 0 .. count - 1 one after another from offset, lengths[i] bytes each, none where
-    // lengths[i] is negative; the offset after the last, or -1 (nothing recorded) when they pass the block.
+    // lengths[i] is negative; the offset after the last, or -1 (then none of them has a region) when
+    // they pass the block.
     int64_t placeSeries(const int* lengths, int count, int offset);
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
@@ -66,7 +67,11 @@ public:
 
 private:
     // A region record: offset in the low 32 bits, length in the high 32 bits; negative is none.
-    static int64_t makeRecord(int offset, int n);
+    static int64_t makeRecord(int offset, int n)
+    {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32)
+                                    | static_cast<uint32_t>(offset));
+    }
     int64_t record(int index) const
     {
         if (index >= 0 && index < directCount)
@@ -74,7 +79,16 @@ private:
         return index < 0 && index >= -negativeSlotCount ? negativeSlots[-1 - index] : mappedRecord(index);
     }
     int64_t mappedRecord(int index) const;
-    void setRecord(int index, int64_t value);
+    void setRecord(int index, int64_t value)
+    {
+        recorded = true;
+        if (index >= 0 && index < directCount)
+            directRegions[index] = value;
+        else if (index < 0 && index >= -negativeSlotCount)
+            negativeSlots[-1 - index] = value;
+        else
+            regionMap[index] = value;
+    }
     bool growFor(int n);
     void newSlots(int count);
     void forgetRegions();
