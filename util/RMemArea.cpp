@@ -2,6 +2,8 @@
 
 #include "util/QEL.h"
 
+static_assert(RMemArea::noRequest == QEL::missINT32, "no request index is the missing int32");
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -91,13 +93,8 @@ void RMemArea::newSlots(int count)
     }
 }
 
-void RMemArea::forgetRegions()
+void RMemArea::forgetRecordedRegions()
 {
-    usedSize = 0;
-    lastRequest = QEL::missINT32;
-    // A station clears most of its areas without having used them.
-    if (!recorded)
-        return;
     recorded = false;
     for (int i = 0; i < directCount; ++i)
         directRegions[i] = -1;
@@ -105,11 +102,6 @@ void RMemArea::forgetRegions()
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
     for (auto& entry : regionMap)
         entry.second = -1;
-}
-
-void RMemArea::clear()
-{
-    forgetRegions();
 }
 
 char* RMemArea::resize(int byteSize, int count)

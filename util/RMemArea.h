@@ -17,8 +17,14 @@ public:
     RMemArea& operator=(const RMemArea& other);
     ~RMemArea();
 
-    // Forgets every region; the block stays.
-    void clear();
+    // Forgets every region; the block stays. A station clears most of its areas without having used them.
+    void clear()
+    {
+        usedSize = 0;
+        lastRequest = noRequest;
+        if (recorded)
+            forgetRecordedRegions();
+    }
     // Discards everything and allocates a fresh block; null when byteSize is 0 or memory runs out.
     char* resize(int byteSize, int directCount);
     // New direct slots, all empty; regions of the old slots are forgotten, the map stays.
@@ -46,6 +52,7 @@ public:
     int usedBytes() const { return usedSize; }
     // QEL::missINT32 when there is none, -1 after request(n).
     int lastRequestIndex() const { return lastRequest; }
+    static constexpr int noRequest = -2147483646;
     int directSlotCount() const { return directCount; }
     // Null when the index has no region.
     char* regionAddress(int index) const
@@ -91,7 +98,8 @@ private:
     }
     bool growFor(int n);
     void newSlots(int count);
-    void forgetRegions();
+    void forgetRegions() { clear(); }
+    void forgetRecordedRegions();
 
     char* block = nullptr;
     int blockSize = 0;
