@@ -300,6 +300,10 @@ void PCF5Collection::noteDataValueSizes()
     for (int i = 0; i < dataVars.size(); ++i)
         dataValueSizes[static_cast<size_t>(i)] = dataVars[i]->valueByteSize();
     blockRegionLengths.resize(4 * dataValueSizes.size());
+    layoutKey.resize(dataValueSizes.size());
+    lastLayoutKey.resize(dataValueSizes.size());
+    lastLayoutRegions.resize(4 * dataValueSizes.size());
+    lastLayoutKnown = false;
 }
 
 int PCF5Collection::setMetaRecordByteSize()
@@ -647,59 +651,82 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (!refs)
         infos->clear();
 
-    // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
     const int nVars = dataVars.size();
     if (dataValueSizes.size() != static_cast<size_t>(nVars))
         noteDataValueSizes();
-    int* valueLengths = blockRegionLengths.data();
-    int* flagLengths = valueLengths + nVars;
-    int* errorLengths = flagLengths + nVars;
-    int* infoLengths = errorLengths + nVars;
     const char* countBytes = reinterpret_cast<const char*>(counts);
-    int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
     // Most stations have neither error values nor references: their variables need no indicator look.
     char anyIndicator = 0;
-    if (indicators)
-        for (int i = 0; i < nVars; ++i)
-            anyIndicator |= indicators[i];
+    char* key = layoutKey.data();
     for (int i = 0; i < nVars; ++i) {
-        valueLengths[i] = flagLengths[i] = -1;
-        if (loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) <= 0)
-            continue;
-        const int64_t n = s * dataValueSizes[static_cast<size_t>(i)];
-        // A record that names more than its block holds is refused, not read past.
-        if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
-            return QEL::CollReadErr;
-        valueLengths[i] = static_cast<int>(n);
-        flagLengths[i] = static_cast<int>(s);
-        valueOffset += n;
-        flagOffset += s;
+        const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
+        anyIndicator |= indicator;
+        key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
+                                   | indicator);
     }
-    for (int i = 0; anyIndicator && i < nVars; ++i) {
-        errorLengths[i] = infoLengths[i] = -1;
-        if (valueLengths[i] < 0)
-            continue;
-        const int64_t n = valueLengths[i];
-        if (indicators[i] & dataErrorBit) {
-            if (errorOffset + n > errorBytes)
+    const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
+    const size_t n = static_cast<size_t>(nVars);
+    int64_t* saved = lastLayoutRegions.data();
+    const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
+        && std::memcmp(key, lastLayoutKey.data(), n) == 0;
+    if (sameLayout && raw->restoreRegions(saved, nVars) && qf->restoreRegions(saved + n, nVars)
+        && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars))
+        && (!refs || infos->restoreRegions(saved + 3 * n, nVars))) {
+        qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+    } else {
+        // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
+        lastLayoutKnown = false;
+        int* valueLengths = blockRegionLengths.data();
+        int* flagLengths = valueLengths + nVars;
+        int* errorLengths = flagLengths + nVars;
+        int* infoLengths = errorLengths + nVars;
+        int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
+        for (int i = 0; i < nVars; ++i) {
+            valueLengths[i] = flagLengths[i] = errorLengths[i] = infoLengths[i] = -1;
+            if (!(key[i] & 4))
+                continue;
+            const int64_t bytes = s * dataValueSizes[static_cast<size_t>(i)];
+            // A record that names more than its block holds is refused, not read past.
+            if (valueOffset + bytes > valueBytes || flagOffset + s > flagBytes - s)
                 return QEL::CollReadErr;
-            errorLengths[i] = static_cast<int>(n);
-            errorOffset += n;
+            valueLengths[i] = static_cast<int>(bytes);
+            flagLengths[i] = static_cast<int>(s);
+            valueOffset += bytes;
+            flagOffset += s;
         }
-        if (indicators[i] & dataInfoRefBit) {
-            if (infoOffset + 4 * s > infoBytes)
-                return QEL::CollReadErr;
-            infoLengths[i] = static_cast<int>(4 * s);
-            infoOffset += 4 * s;
+        for (int i = 0; anyIndicator && i < nVars; ++i) {
+            if (valueLengths[i] < 0)
+                continue;
+            const int64_t bytes = valueLengths[i];
+            if (key[i] & dataErrorBit) {
+                if (errorOffset + bytes > errorBytes)
+                    return QEL::CollReadErr;
+                errorLengths[i] = static_cast<int>(bytes);
+                errorOffset += bytes;
+            }
+            if (key[i] & dataInfoRefBit) {
+                if (infoOffset + 4 * s > infoBytes)
+                    return QEL::CollReadErr;
+                infoLengths[i] = static_cast<int>(4 * s);
+                infoOffset += 4 * s;
+            }
+        }
+        raw->placeSeries(valueLengths, nVars, 0);
+        qf->placeSeries(flagLengths, nVars, 0);
+        if (errorValues)
+            errors->placeSeries(errorLengths, nVars, 0);
+        if (refs)
+            infos->placeSeries(infoLengths, nVars, 0);
+        qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
+        if (raw->saveRegions(saved, nVars) && qf->saveRegions(saved + n, nVars)
+            && (!errorValues || errors->saveRegions(saved + 2 * n, nVars))
+            && (!refs || infos->saveRegions(saved + 3 * n, nVars))) {
+            std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
+            std::memcpy(lastLayoutKey.data(), key, n);
+            lastLayoutFlagOffset = flagOffset;
+            lastLayoutKnown = true;
         }
     }
-    raw->placeSeries(valueLengths, nVars, 0);
-    qf->placeSeries(flagLengths, nVars, 0);
-    if (errorValues && anyIndicator)
-        errors->placeSeries(errorLengths, nVars, 0);
-    if (refs && anyIndicator)
-        infos->placeSeries(infoLengths, nVars, 0);
-    qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 
     // The block holds the values, flags, errors and info references one after the other: read together.
     const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},

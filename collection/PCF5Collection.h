@@ -210,6 +210,15 @@ protected:
     std::vector<int> dataValueSizes;
     std::vector<int> blockRegionLengths;
     void noteDataValueSizes();
+    // The layout of the last block read, so that the next station of the same layout (most are) gets its
+    // regions put back as they were: a byte per variable (stored, error values, references), the byte
+    // counts, the regions of the four kinds and the offset of the sample flags. Under dataFileMutex.
+    std::vector<char> lastLayoutKey;
+    std::vector<char> layoutKey;
+    int64_t lastLayoutBytes[5] = {-1, -1, -1, -1, -1};
+    std::vector<int64_t> lastLayoutRegions;
+    int64_t lastLayoutFlagOffset = -1;
+    bool lastLayoutKnown = false;
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;

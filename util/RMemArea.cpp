@@ -227,6 +227,26 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
     return -1;
 }
 
+bool RMemArea::saveRegions(int64_t* out, int count) const
+{
+    if (count < 0 || count > directCount || (count > 0 && !out))
+        return false;
+    std::copy(directRegions, directRegions + count, out);
+    return true;
+}
+
+bool RMemArea::restoreRegions(const int64_t* saved, int count)
+{
+    if (!block || count < 0 || count > directCount || (count > 0 && !saved))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (saved[i] >= 0 && static_cast<int64_t>(static_cast<uint32_t>(saved[i])) + (saved[i] >> 32) > blockSize)
+            return false;
+    std::copy(saved, saved + count, directRegions);
+    recorded = true;
+    return true;
+}
+
 void RMemArea::releaseRequest(int index)
 {
     if (index >= 0 && index < directCount) {

@@ -419,6 +419,44 @@ TEST_F(CF6Test, closingCountsTheAppendedStationsAndKeepsThePassword)
     EXPECT_EQ(coll->nextAccessionNumber(), 3u);
 }
 
+// One station object reads stations whose blocks are alike in every byte count but hold other variables,
+// or the same ones with error values: each gets its own regions, also right after one of another layout.
+TEST_F(CF6Test, stationsOfOtherLayoutsReadBackThroughOneStation)
+{
+    auto coll = makeCollection();
+    StationData depthSalt = {"CR1", "A", 10, 50, miss, {1, 2}, {}, {34.5, 34.75}, {}, {}};
+    StationData tempSalt = {"CR1", "B", 10, 50, miss, {}, {7, 8}, {35.5, 35.75}, {}, {}};
+    StationData withErrors = {"CR1", "C", 10, 50, miss, {1, 2}, {7, 8}, {35.5, 35.75}, {0.5, 0.25}, {}};
+    const StationData* order[] = {&depthSalt, &depthSalt, &tempSalt, &tempSalt, &depthSalt, &withErrors, &withErrors};
+    for (const StationData* d : order)
+        ASSERT_EQ(write(*coll, *d), QEL::NoErr);
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < int(sizeof order / sizeof order[0]); ++i) {
+            const StationData& d = *order[i];
+            ASSERT_EQ(st.readData(i), QEL::NoErr) << i;
+            const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+            for (int v = 0; v < 3; ++v) {
+                const QELVariable* var = coll->dataVar(v);
+                EXPECT_EQ(st.dataCount(var), static_cast<int>(columns[v]->size())) << i << " " << v;
+                if (columns[v]->empty())
+                    continue;
+                const double* values = st.data(var, false);
+                ASSERT_NE(values, nullptr) << i << " " << v;
+                EXPECT_DOUBLE_EQ(values[1], (*columns[v])[1]) << i << " " << v;
+                ASSERT_NE(st.qfData(var), nullptr);
+                EXPECT_EQ(st.qfData(var)[1], flagOf(v)) << i << " " << v;
+            }
+            EXPECT_EQ(st.containsDataErrors(coll->dataVar(1)), !d.tempErrors.empty()) << i;
+            if (!d.tempErrors.empty()) {
+                ASSERT_NE(st.errorData(coll->dataVar(1)), nullptr);
+                EXPECT_DOUBLE_EQ(st.errorData(coll->dataVar(1))[1], 0.25) << i;
+            }
+        }
+    }
+}
+
 TEST_F(CF6Test, grownStationWithErrorValuesMovesToTheEndAndKeepsThem)
 {
     auto coll = makeCollection();

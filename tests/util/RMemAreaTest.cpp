@@ -239,3 +239,33 @@ TEST(RMemArea, WholeBlockAndSampleFlagRegionsBehaveAsOthers)
     EXPECT_EQ(copy.regionAddress(-1), nullptr);
     EXPECT_EQ(copy.regionAddress(-2), nullptr);
 }
+
+// Regions saved from one area come back in another of the same layout; a count past the direct slots or
+// a region past the block changes nothing.
+TEST(RMemArea, SavedRegionsComeBackInAnAreaOfTheSameLayout)
+{
+    RMemArea from(64, 3);
+    const int lengths[] = {8, -1, 16};
+    ASSERT_EQ(from.placeSeries(lengths, 3, 4), 28);
+    int64_t saved[4] = {};
+    EXPECT_FALSE(from.saveRegions(saved, 4));
+    ASSERT_TRUE(from.saveRegions(saved, 3));
+
+    RMemArea to(32, 3);
+    ASSERT_NE(to.place(1, 0, 2), nullptr);
+    ASSERT_TRUE(to.restoreRegions(saved, 3));
+    EXPECT_EQ(to.regionAddress(0), to.blockAddress() + 4);
+    EXPECT_EQ(to.regionLength(0), 8);
+    EXPECT_EQ(to.regionAddress(1), nullptr);
+    EXPECT_EQ(to.regionAddress(2), to.blockAddress() + 12);
+    EXPECT_EQ(to.regionLength(2), 16);
+    to.clear();
+    EXPECT_EQ(to.regionAddress(0), nullptr);
+
+    RMemArea small(16, 3);
+    ASSERT_NE(small.place(0, 0, 4), nullptr);
+    EXPECT_FALSE(small.restoreRegions(saved, 3));
+    EXPECT_EQ(small.regionLength(0), 4);
+    RMemArea fewSlots(64, 2);
+    EXPECT_FALSE(fewSlots.restoreRegions(saved, 3));
+}
