@@ -669,9 +669,10 @@ QEL::Status PCF5Collection::readData(PStation* station)
     int64_t* saved = lastLayoutRegions.data();
     const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
         && std::memcmp(key, lastLayoutKey.data(), n) == 0;
-    if (sameLayout && raw->restoreRegions(saved, nVars) && qf->restoreRegions(saved + n, nVars)
-        && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars))
-        && (!refs || infos->restoreRegions(saved + 3 * n, nVars))) {
+    const int64_t* ends = lastLayoutEnds;
+    if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
+        && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
+        && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {
         qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
     } else {
         // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
@@ -718,9 +719,11 @@ QEL::Status PCF5Collection::readData(PStation* station)
         if (refs)
             infos->placeSeries(infoLengths, nVars, 0);
         qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
-        if (raw->saveRegions(saved, nVars) && qf->saveRegions(saved + n, nVars)
-            && (!errorValues || errors->saveRegions(saved + 2 * n, nVars))
-            && (!refs || infos->saveRegions(saved + 3 * n, nVars))) {
+        int64_t* savedEnds = lastLayoutEnds;
+        if ((savedEnds[0] = raw->saveRegions(saved, nVars)) >= 0
+            && (savedEnds[1] = qf->saveRegions(saved + n, nVars)) >= 0
+            && (!errorValues || (savedEnds[2] = errors->saveRegions(saved + 2 * n, nVars)) >= 0)
+            && (!refs || (savedEnds[3] = infos->saveRegions(saved + 3 * n, nVars)) >= 0)) {
             std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
             std::memcpy(lastLayoutKey.data(), key, n);
             lastLayoutFlagOffset = flagOffset;

@@ -217,6 +217,7 @@ protected:
     std::vector<char> layoutKey;
     int64_t lastLayoutBytes[5] = {-1, -1, -1, -1, -1};
     std::vector<int64_t> lastLayoutRegions;
+    int64_t lastLayoutEnds[4] = {};
     int64_t lastLayoutFlagOffset = -1;
     bool lastLayoutKnown = false;
     // Pieces of the block being written, kept for the next station.

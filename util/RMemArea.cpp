@@ -227,22 +227,26 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
     return -1;
 }
 
-bool RMemArea::saveRegions(int64_t* out, int count) const
+int64_t RMemArea::saveRegions(int64_t* out, int count) const
 {
     if (count < 0 || count > directCount || (count > 0 && !out))
-        return false;
-    std::copy(directRegions, directRegions + count, out);
-    return true;
+        return -1;
+    int64_t end = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t rec = directRegions[i];
+        out[i] = rec;
+        if (rec >= 0)
+            end = std::max(end, static_cast<int64_t>(static_cast<uint32_t>(rec)) + (rec >> 32));
+    }
+    return end;
 }
 
-bool RMemArea::restoreRegions(const int64_t* saved, int count)
+bool RMemArea::restoreRegions(const int64_t* saved, int count, int64_t end)
 {
-    if (!block || count < 0 || count > directCount || (count > 0 && !saved))
+    // One look at the end: the records are the ones saveRegions gave with it.
+    if (!block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0 || end > blockSize)
         return false;
-    for (int i = 0; i < count; ++i)
-        if (saved[i] >= 0 && static_cast<int64_t>(static_cast<uint32_t>(saved[i])) + (saved[i] >> 32) > blockSize)
-            return false;
-    std::copy(saved, saved + count, directRegions);
+    std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
     recorded = true;
     return true;
 }

@@ -42,11 +42,12 @@ public:
     // lengths[i] is negative; the offset after the last, or -1 (then none of them has a region) when
     // they pass the block.
     int64_t placeSeries(const int* lengths, int count, int offset);
-    // The records of regions 0 .. count - 1 into out, for restoreRegions; false when count passes the direct slots.
-    bool saveRegions(int64_t* out, int count) const;
-    // Regions 0 .. count - 1 as saveRegions took them from an area of the same layout; false, nothing
-    // changed, when count passes the direct slots or a region the block.
-    bool restoreRegions(const int64_t* saved, int count);
+    // The records of regions 0 .. count - 1 into out, for restoreRegions; the end of the last byte they
+    // cover, or -1 when count passes the direct slots.
+    int64_t saveRegions(int64_t* out, int count) const;
+    // Regions 0 .. count - 1 as saveRegions took them from an area of the same layout, with the end it
+    // gave; false, nothing changed, when count passes the direct slots or the end the block.
+    bool restoreRegions(const int64_t* saved, int count, int64_t end);
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).

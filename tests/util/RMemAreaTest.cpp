@@ -248,12 +248,13 @@ TEST(RMemArea, SavedRegionsComeBackInAnAreaOfTheSameLayout)
     const int lengths[] = {8, -1, 16};
     ASSERT_EQ(from.placeSeries(lengths, 3, 4), 28);
     int64_t saved[4] = {};
-    EXPECT_FALSE(from.saveRegions(saved, 4));
-    ASSERT_TRUE(from.saveRegions(saved, 3));
+    EXPECT_EQ(from.saveRegions(saved, 4), -1);
+    const int64_t end = from.saveRegions(saved, 3);
+    ASSERT_EQ(end, 28);
 
     RMemArea to(32, 3);
     ASSERT_NE(to.place(1, 0, 2), nullptr);
-    ASSERT_TRUE(to.restoreRegions(saved, 3));
+    ASSERT_TRUE(to.restoreRegions(saved, 3, end));
     EXPECT_EQ(to.regionAddress(0), to.blockAddress() + 4);
     EXPECT_EQ(to.regionLength(0), 8);
     EXPECT_EQ(to.regionAddress(1), nullptr);
@@ -264,8 +265,8 @@ TEST(RMemArea, SavedRegionsComeBackInAnAreaOfTheSameLayout)
 
     RMemArea small(16, 3);
     ASSERT_NE(small.place(0, 0, 4), nullptr);
-    EXPECT_FALSE(small.restoreRegions(saved, 3));
+    EXPECT_FALSE(small.restoreRegions(saved, 3, end));
     EXPECT_EQ(small.regionLength(0), 4);
     RMemArea fewSlots(64, 2);
-    EXPECT_FALSE(fewSlots.restoreRegions(saved, 3));
+    EXPECT_FALSE(fewSlots.restoreRegions(saved, 3, end));
 }
