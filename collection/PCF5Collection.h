@@ -84,9 +84,10 @@ public:
     // Rewrites the header count; a negative count keeps the current one. Removes the marker of
     // uncounted stations once the header counts them.
     QEL::Status writeStationCount(int count) override;
-    // Exists while a run appends stations that the header does not count yet.
+    // Exists while a run appends stations that the header does not count yet; not hidden, so that a copy of
+    // the folder made meanwhile takes it along.
     QString uncountedMarkerPath() const { return baseDirPath + uncountedMarkerName; }
-    static constexpr const char* uncountedMarkerName = ".uncounted";
+    static constexpr const char* uncountedMarkerName = "uncounted";
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
     int deleteStations(const int* ids, int k) override;
     // Fixes meta values before a write; false when the position is missing.
