@@ -222,6 +222,57 @@ void BM_AppendVsFwrite(benchmark::State& state)
         });
     state.SetItemsProcessed(state.iterations() * n);
 }
+// Reading one variable of every station of 10 samples as doubles, through the collection opened read-only (made,
+// written and opened untimed), against fread of both files in chunks of 1 MiB, by turns on one core.
+void BM_ReadVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int n = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("read.qel");
+    if (!createCollection(path)) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    {
+        QELCollection coll(path, QString());
+        coll.collection()->createInventoryOnOpen = false;
+        if (coll.open(QEL::ReadWrite) != QEL::NoErr || !appendStations(coll, n)) {
+            state.SkipWithError("stations could not be written");
+            return;
+        }
+    }
+    QELCollection coll(path, QString());
+    coll.collection()->createInventoryOnOpen = false;
+    if (coll.open(QEL::ReadOnly) != QEL::CollReadOnly) {
+        state.SkipWithError("collection cannot be opened");
+        return;
+    }
+    QELStation st(&coll, samples);
+    const QELVariable* var = coll.dataVar(variables - 1);
+    const QStringList files = {coll.baseDir() + "metadata", coll.baseDir() + "data"};
+    double sum = 0;
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread",
+        [&] {
+            const benchpeer::Stopwatch watch;
+            for (int s = 0; s < n; ++s) {
+                const double* values = st.readData(s) == QEL::NoErr ? st.data(var, false) : nullptr;
+                if (!values)
+                    return -1.0;
+                sum += values[samples - 1];
+            }
+            return watch.stop();
+        },
+        [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadVsFread)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(9)->Unit(
+    benchmark::kMillisecond);
+
 BENCHMARK(BM_AppendVsFwrite)
     ->Args({1000000, 10})
     ->Args({100000, 100})

@@ -119,6 +119,8 @@ QEL::Status PCF5Collection::create(const QList<QELVariable*>& metas, const QList
 QEL::Status PCF5Collection::createCollectionDir()
 {
     createDataSubDirs(false);
+    // A marker left by an earlier collection of this name would have the new one count its records.
+    QFile::remove(uncountedMarkerPath());
     QEL::Status status = createDataFile(baseDirPath + "data");
     if (status != QEL::NoErr)
         return status;
@@ -292,8 +294,21 @@ QEL::Status PCF5Collection::loadCollectionFile()
     return QEL::NoErr;
 }
 
+void PCF5Collection::noteDataValueSizes()
+{
+    dataValueSizes.resize(static_cast<size_t>(dataVars.size()));
+    for (int i = 0; i < dataVars.size(); ++i)
+        dataValueSizes[static_cast<size_t>(i)] = dataVars[i]->valueByteSize();
+    blockRegionLengths.resize(4 * dataValueSizes.size());
+    layoutKey.resize(dataValueSizes.size());
+    lastLayoutKey.resize(dataValueSizes.size());
+    lastLayoutRegions.resize(4 * dataValueSizes.size());
+    lastLayoutKnown = false;
+}
+
 int PCF5Collection::setMetaRecordByteSize()
 {
+    noteDataValueSizes();
     metaValueBytes = 0;
     for (const QELVariable* v : metaVars)
         metaValueBytes += static_cast<uint32_t>(v->valueByteSize());
@@ -390,6 +405,7 @@ bool PCF5Collection::readOpenedMetaHeader(const QByteArray&)
     if (header.read(metaFile, formatMagic, metaHeaderSize, false) != QEL::NoErr || !holdsRecords(header.stationCount))
         return false;
     nStations = header.stationCount;
+    recoverUncountedStations();
     return true;
 }
 
@@ -413,6 +429,9 @@ void PCF5Collection::installAccessLock()
 
 void PCF5Collection::closeFiles()
 {
+    if (countDeferred && metaFile.isOpen())
+        flushStationCount();
+    countDeferred = false;
     dataFile.close();
     metaFile.close();
     dataFileBytes = 0;
@@ -632,32 +651,85 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (!refs)
         infos->clear();
 
-    int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
-    for (int i = 0; i < dataVars.size(); ++i) {
-        if (dataCount(i, counts) <= 0)
-            continue;
-        const int64_t n = s * dataVars[i]->valueByteSize();
-        // A record that names more than its block holds is refused, not read past.
-        if (valueOffset + n > valueBytes || flagOffset + s > flagBytes - s)
-            return QEL::CollReadErr;
-        raw->place(i, static_cast<int>(valueOffset), static_cast<int>(n));
-        qf->place(i, static_cast<int>(flagOffset), static_cast<int>(s));
-        valueOffset += n;
-        flagOffset += s;
-        if (dataErrorIndicator(i, indicators)) {
-            if (errorOffset + n > errorBytes)
+    const int nVars = dataVars.size();
+    if (dataValueSizes.size() != static_cast<size_t>(nVars))
+        noteDataValueSizes();
+    const char* countBytes = reinterpret_cast<const char*>(counts);
+    // Most stations have neither error values nor references: their variables need no indicator look.
+    char anyIndicator = 0;
+    char* key = layoutKey.data();
+    for (int i = 0; i < nVars; ++i) {
+        const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
+        anyIndicator |= indicator;
+        key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
+                                   | indicator);
+    }
+    const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
+    const size_t n = static_cast<size_t>(nVars);
+    int64_t* saved = lastLayoutRegions.data();
+    const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
+        && std::memcmp(key, lastLayoutKey.data(), n) == 0;
+    const int64_t* ends = lastLayoutEnds;
+    if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
+        && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
+        && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {
+        qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+    } else {
+        // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
+        lastLayoutKnown = false;
+        int* valueLengths = blockRegionLengths.data();
+        int* flagLengths = valueLengths + nVars;
+        int* errorLengths = flagLengths + nVars;
+        int* infoLengths = errorLengths + nVars;
+        int64_t valueOffset = 0, flagOffset = 0, errorOffset = 0, infoOffset = 0;
+        for (int i = 0; i < nVars; ++i) {
+            valueLengths[i] = flagLengths[i] = errorLengths[i] = infoLengths[i] = -1;
+            if (!(key[i] & 4))
+                continue;
+            const int64_t bytes = s * dataValueSizes[static_cast<size_t>(i)];
+            // A record that names more than its block holds is refused, not read past.
+            if (valueOffset + bytes > valueBytes || flagOffset + s > flagBytes - s)
                 return QEL::CollReadErr;
-            errors->place(i, static_cast<int>(errorOffset), static_cast<int>(n));
-            errorOffset += n;
+            valueLengths[i] = static_cast<int>(bytes);
+            flagLengths[i] = static_cast<int>(s);
+            valueOffset += bytes;
+            flagOffset += s;
         }
-        if (dataInfoRefIndicator(i, indicators)) {
-            if (infoOffset + 4 * s > infoBytes)
-                return QEL::CollReadErr;
-            infos->place(i, static_cast<int>(infoOffset), static_cast<int>(4 * s));
-            infoOffset += 4 * s;
+        for (int i = 0; anyIndicator && i < nVars; ++i) {
+            if (valueLengths[i] < 0)
+                continue;
+            const int64_t bytes = valueLengths[i];
+            if (key[i] & dataErrorBit) {
+                if (errorOffset + bytes > errorBytes)
+                    return QEL::CollReadErr;
+                errorLengths[i] = static_cast<int>(bytes);
+                errorOffset += bytes;
+            }
+            if (key[i] & dataInfoRefBit) {
+                if (infoOffset + 4 * s > infoBytes)
+                    return QEL::CollReadErr;
+                infoLengths[i] = static_cast<int>(4 * s);
+                infoOffset += 4 * s;
+            }
+        }
+        raw->placeSeries(valueLengths, nVars, 0);
+        qf->placeSeries(flagLengths, nVars, 0);
+        if (errorValues)
+            errors->placeSeries(errorLengths, nVars, 0);
+        if (refs)
+            infos->placeSeries(infoLengths, nVars, 0);
+        qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
+        int64_t* savedEnds = lastLayoutEnds;
+        if ((savedEnds[0] = raw->saveRegions(saved, nVars)) >= 0
+            && (savedEnds[1] = qf->saveRegions(saved + n, nVars)) >= 0
+            && (!errorValues || (savedEnds[2] = errors->saveRegions(saved + 2 * n, nVars)) >= 0)
+            && (!refs || (savedEnds[3] = infos->saveRegions(saved + 3 * n, nVars)) >= 0)) {
+            std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
+            std::memcpy(lastLayoutKey.data(), key, n);
+            lastLayoutFlagOffset = flagOffset;
+            lastLayoutKnown = true;
         }
     }
-    qf->place(-2, static_cast<int>(flagOffset), static_cast<int>(s));
 
     // The block holds the values, flags, errors and info references one after the other: read together.
     const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
@@ -813,8 +885,7 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             return status;
         if ((status = writeDataAndMetaData(id, station, offset)) != QEL::NoErr)
             return status;
-        // The header count follows every appended station, so a crash loses at most the one being written.
-        if ((status = writeStationCount(nStations + 1)) != QEL::NoErr)
+        if ((status = countAppendedStation()) != QEL::NoErr)
             return status;
         endOffset = nextByteOffsetFromMetaData(stationMetaDataPtr(station));
         endOffsetStations = nStations;
@@ -824,6 +895,9 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
     if ((status = readRecordHeader(id, header)) != QEL::NoErr)
         return status;
     if (station->dataTotalByteSize() > dataTotalByteSizeFromMetaData(header)) {
+        // The records move: an opening after a crash must not take half-moved ones for appended stations.
+        if ((status = flushStationCount()) != QEL::NoErr)
+            return status;
         char last[maxRecordHeaderSize];
         if ((status = readRecordHeader(nStations - 1, last)) != QEL::NoErr)
             return status;
@@ -933,11 +1007,81 @@ QEL::Status PCF5Collection::writeMetaData(int id, PStation* station, int64_t off
 
 QEL::Status PCF5Collection::writeStationCount(int count)
 {
+    // Uncounted stations are counted before a lower count leaves their records behind the count, where
+    // the marker would have them counted again.
+    if (countDeferred && count >= 0 && count < nStations) {
+        const QEL::Status status = writeCountHeader();
+        if (status != QEL::NoErr)
+            return status;
+    }
     if (count >= 0)
         nStations = count;
+    const QEL::Status status = writeCountHeader();
+    if (status == QEL::NoErr && countDeferred) {
+        QFile::remove(uncountedMarkerPath());
+        countDeferred = false;
+    }
+    return status;
+}
+
+QEL::Status PCF5Collection::writeCountHeader()
+{
     QMutexLocker locker(&metaFileMutex);
     const int32_t value = nStations;
     return metaFile.writeAt(magicSize, &value, sizeof value) ? QEL::NoErr : QEL::CollWriteErr;
+}
+
+QEL::Status PCF5Collection::flushStationCount()
+{
+    return countDeferred ? writeStationCount(-1) : QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::countAppendedStation()
+{
+    // The header write per station cost as much as the block's: the marker made once lets an opening
+    // count the records instead, so that a crash still loses at most the station being written.
+    if (!countDeferred) {
+        QFile marker(uncountedMarkerPath());
+        if (!defersStationCount() || !marker.open(QIODevice::WriteOnly))
+            return writeStationCount(nStations + 1);
+        marker.close();
+        countDeferred = true;
+    }
+    ++nStations;
+    return QEL::NoErr;
+}
+
+void PCF5Collection::recoverUncountedStations()
+{
+    if (metaRecordSize <= 0 || !QFileInfo::exists(uncountedMarkerPath()))
+        return;
+    const int64_t metaBytes = metaFile.size();
+    const int64_t dataBytes = dataFile.size();
+    if (metaBytes < metaHeaderSize || dataBytes < magicSize)
+        return;
+    const int64_t held = std::min<int64_t>((metaBytes - metaHeaderSize) / metaRecordSize, INT_MAX);
+    char record[maxRecordHeaderSize];
+    int64_t end = magicSize;
+    if (nStations > 0) {
+        if (readRecordHeader(nStations - 1, record) != QEL::NoErr)
+            return;
+        end = nextByteOffsetFromMetaData(record);
+    }
+    int n = nStations;
+    // Appended stations lie one after the other, each block right after the last; a record that does not
+    // is one that deletions left behind the count.
+    for (; n < held; ++n) {
+        StationRecordHeader header;
+        if (readRecordHeader(n, record) != QEL::NoErr || !bulkRecordHeader(record, header))
+            break;
+        const int64_t size = dataTotalByteSizeFromMetaData(record);
+        if (header.dataOffset != end || header.sampleCount < 1 || !fitsWithin(end, size, dataBytes))
+            break;
+        end += size;
+    }
+    nStations = n;
+    if (grantedMode == QEL::ReadWrite && writeCountHeader() == QEL::NoErr)
+        QFile::remove(uncountedMarkerPath());
 }
 
 int PCF5Collection::deleteStations(const int* ids, int k)
@@ -948,6 +1092,8 @@ int PCF5Collection::deleteStations(const int* ids, int k)
         if (ids[i] < 0 || ids[i] >= nStations || (i > 0 && ids[i] <= ids[i - 1]))
             return 0;
     if (workArea.allocatedBytes() < metaRecordSize && !workArea.resize(metaRecordSize, 0))
+        return 0;
+    if (flushStationCount() != QEL::NoErr)
         return 0;
     QMutexLocker locker(&metaFileMutex);
     endOffsetStations = -1;
@@ -1005,6 +1151,8 @@ PCollectionFileSet PCF5Collection::declaredFileSet(const QString& path)
         kept.keptOnRemoval = true;
         set.addFile(kept);
     }
+    // Copied with the records it tells about.
+    set.addFile(F::File {dataDir + uncountedMarkerName});
     F::File inventory {dataDir + "inventory"};
     inventory.copy = F::KeptInTarget;
     set.addFile(inventory);
@@ -1059,7 +1207,7 @@ bool PCF5Collection::rename(const QString& newPath, QString& viewFile, QStringLi
     if (ext != fileExtension)
         return false;
     const PCollectionFileSet target = fileSetAt(newPath);
-    if (!fileSet().renameTo(target))
+    if (flushStationCount() != QEL::NoErr || !fileSet().renameTo(target))
         return false;
     if (!viewFile.isEmpty()) {
         QString viewDir, name;
@@ -1075,6 +1223,8 @@ bool PCF5Collection::rename(const QString& newPath, QString& viewFile, QStringLi
 
 QEL::Status PCF5Collection::package(const QString& zipPath, RProgress* progress)
 {
+    if (flushStationCount() != QEL::NoErr)
+        return QEL::CollWriteErr;
     return fileSet().package(zipPath, progress);
 }
 

@@ -76,11 +76,18 @@ public:
     QEL::Status readBulkRecords(int first, int count, char* dest) override;
     bool bulkRecordHeader(const char* record, StationRecordHeader& header) const override;
     QEL::Status readData(PStation* station) override;
-    // A grown station moves to the last id; a new one is appended and counted in the header at once.
+    // A grown station moves to the last id. A new one is appended; the header counts it at the next
+    // count written (close, finished import, deletion, file operations), and until then the marker
+    // file tells an opening to count the records appended after the header's count.
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
     QEL::Status writeMetaData(int id, PStation* station) override;
-    // Rewrites the header count; a negative count keeps the current one.
+    // Rewrites the header count; a negative count keeps the current one. Removes the marker of
+    // uncounted stations once the header counts them.
     QEL::Status writeStationCount(int count) override;
+    // Exists while a run appends stations that the header does not count yet; not hidden, so that a copy of
+    // the folder made meanwhile takes it along.
+    QString uncountedMarkerPath() const { return baseDirPath + uncountedMarkerName; }
+    static constexpr const char* uncountedMarkerName = "uncounted";
     // Ids ascending and distinct; the number of stations deleted, 0 when the ids are unusable.
     int deleteStations(const int* ids, int k) override;
     // Fixes meta values before a write; false when the position is missing.
@@ -155,6 +162,17 @@ protected:
     bool holdsRecords(int64_t count) const;
     // Whether n bytes from offset lie within the data file; the caller holds dataFileMutex.
     bool blockInDataFile(int64_t offset, int64_t n);
+    // Whether appended stations may wait for the header count (with the marker file).
+    virtual bool defersStationCount() const { return false; }
+    // Writes nStations into the header of "metadata" (QELCF6: with the accession fields).
+    virtual QEL::Status writeCountHeader();
+    // Counts a station just appended, in the header at once where no marker can be made.
+    QEL::Status countAppendedStation();
+    // Writes the count when appended stations wait for it.
+    QEL::Status flushStationCount();
+    // After the header was read: with the marker present, the whole records appended one after the
+    // other beyond the count, their blocks within "data", are counted too (read-write: in the header).
+    void recoverUncountedStations();
 
 private:
     QEL::AccessMode fileSystemAccessMode() const;
@@ -186,6 +204,23 @@ protected:
     // from the last record); an append then needs no read.
     int64_t endOffset = magicSize;
     int endOffsetStations = -1;
+    // Stations appended since the header count was written, with the marker file present.
+    bool countDeferred = false;
+    // The data variables' value sizes, taken with the record size; and the region lengths of the block
+    // being read (values, flags, errors, references: a row of the variables each), kept for the next station.
+    std::vector<int> dataValueSizes;
+    std::vector<int> blockRegionLengths;
+    void noteDataValueSizes();
+    // The layout of the last block read, so that the next station of the same layout (most are) gets its
+    // regions put back as they were: a byte per variable (stored, error values, references), the byte
+    // counts, the regions of the four kinds and the offset of the sample flags. Under dataFileMutex.
+    std::vector<char> lastLayoutKey;
+    std::vector<char> layoutKey;
+    int64_t lastLayoutBytes[5] = {-1, -1, -1, -1, -1};
+    std::vector<int64_t> lastLayoutRegions;
+    int64_t lastLayoutEnds[4] = {};
+    int64_t lastLayoutFlagOffset = -1;
+    bool lastLayoutKnown = false;
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;

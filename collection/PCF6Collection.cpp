@@ -84,6 +84,9 @@ void PCF6Collection::savePools()
 
 void PCF6Collection::close()
 {
+    // Before the counter and the digest are forgotten: the header takes them with the count.
+    if (stateBits & Open)
+        flushStationCount();
     if (stateBits & Open)
         savePools();
     stringPool.releaseLog();
@@ -145,6 +148,7 @@ bool PCF6Collection::readOpenedMetaHeader(const QByteArray& passwordDigest)
     accessionCounter = std::max<uint32_t>(number, 1);
     storedPasswordHash = digest;
     passwordProtected = isProtected;
+    recoverUncountedStations();
     return true;
 }
 
@@ -206,10 +210,8 @@ bool PCF6Collection::writeNextAccessionNumber()
     return true;
 }
 
-QEL::Status PCF6Collection::writeStationCount(int count)
+QEL::Status PCF6Collection::writeCountHeader()
 {
-    if (count >= 0)
-        nStations = count;
     char header[cf6MetaHeaderSize - magicSize];
     const int32_t value = nStations;
     std::memcpy(header, &value, sizeof value);
@@ -334,6 +336,7 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
 
 int PCF6Collection::setMetaRecordByteSize()
 {
+    noteDataValueSizes();
     metaValueBytes = 0;
     for (const QELVariable* v : metaVars)
         metaValueBytes += static_cast<uint32_t>(v->valueByteSize());

@@ -47,8 +47,6 @@ public:
                                    bool& isProtected);
 
     uint32_t nextAccessionNumber() override;
-    // The accession counter (and for an unprotected collection its digest) goes with the count.
-    QEL::Status writeStationCount(int count) override;
     // Stores count and counter, logs the files, flushes "data" and saves both pools.
     void finishImport(const QStringList& files, const QString& userName) override;
     QEL::Status cutBackAppended(int count, unsigned historyLength) override;
@@ -103,6 +101,9 @@ protected:
     bool acceptsPassword(const QByteArray& passwordDigest) const override;
     int indicatorsOffset() const override;
     bool readOpenedMetaHeader(const QByteArray& passwordDigest) override;
+    // The accession counter (and for an unprotected collection its digest) goes with the count.
+    QEL::Status writeCountHeader() override;
+    bool defersStationCount() const override { return true; }
     // The counter at 10 and, unprotected, the matching no-password digest at 14.
     bool writeNextAccessionNumber();
     // Those fields' bytes into out (24 at most), digest the one they hold; their number.

@@ -50,8 +50,8 @@ QString PCollection::baseDirectory(int format, const QString& dir, const QString
 #include <cstring>
 
 namespace {
-constexpr char errorBit = 1;
-constexpr char infoBit = 2;
+constexpr char errorBit = PCollection::dataErrorBit;
+constexpr char infoBit = PCollection::dataInfoRefBit;
 
 bool storedVarID(int varID, int count)
 {

@@ -226,6 +226,9 @@ public:
     // Whether dataCountsOf of the first n variables in stored order copies n int32 as they lie.
     virtual bool copiesStoredCounts(int n) const { return n <= dataVarCount(); }
     virtual void setDataCount(int varID, int count, int32_t* counts) const;
+    // Bits of a variable's indicator byte: it has error values, info-string references in the station.
+    static constexpr char dataErrorBit = 1;
+    static constexpr char dataInfoRefBit = 2;
     virtual bool dataErrorIndicator(int varID, const char* indicators) const;
     virtual bool dataInfoRefIndicator(int varID, const char* indicators) const;
     virtual void setDataErrorIndicator(int varID, bool present, char* indicators) const;

@@ -2,6 +2,8 @@
 
 #include "util/QEL.h"
 
+static_assert(RMemArea::noRequest == QEL::missINT32, "no request index is the missing int32");
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -30,6 +32,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     newSlots(other.directCount);
     if (directCount > 0)
         std::memcpy(directRegions, other.directRegions, sizeof(int64_t) * static_cast<size_t>(directCount));
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     regionMap.clear();
     usedSize = 0;
     lastRequest = QEL::missINT32;
@@ -50,6 +53,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     usedSize = other.usedSize;
     lastRequest = other.lastRequest;
     regionMap = other.regionMap;
+    std::copy(std::begin(other.negativeSlots), std::end(other.negativeSlots), std::begin(negativeSlots));
     recorded = other.recorded;
 
     // Placed regions may lie beyond the used part; their bytes travel too.
@@ -60,6 +64,8 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     };
     for (int i = 0; i < directCount; ++i)
         extend(directRegions[i]);
+    for (const int64_t rec : negativeSlots)
+        extend(rec);
     for (const auto& entry : regionMap)
         extend(entry.second);
     end = std::min<int64_t>(end, blockSize);
@@ -87,24 +93,15 @@ void RMemArea::newSlots(int count)
     }
 }
 
-void RMemArea::forgetRegions()
+void RMemArea::forgetRecordedRegions()
 {
-    usedSize = 0;
-    lastRequest = QEL::missINT32;
-    // A station clears most of its areas without having used them.
-    if (!recorded)
-        return;
     recorded = false;
     for (int i = 0; i < directCount; ++i)
         directRegions[i] = -1;
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
     for (auto& entry : regionMap)
         entry.second = -1;
-}
-
-void RMemArea::clear()
-{
-    forgetRegions();
 }
 
 char* RMemArea::resize(int byteSize, int count)
@@ -114,6 +111,7 @@ char* RMemArea::resize(int byteSize, int count)
     block = nullptr;
     blockSize = 0;
     regionMap.clear();
+    std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     usedSize = 0;
     lastRequest = QEL::missINT32;
     if (byteSize > 0) {
@@ -128,25 +126,10 @@ void RMemArea::resizeBlockArray(int count)
     newSlots(count);
 }
 
-int64_t RMemArea::makeRecord(int offset, int n)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32)
-                                | static_cast<uint32_t>(offset));
-}
-
 int64_t RMemArea::mappedRecord(int index) const
 {
     const auto it = regionMap.find(index);
     return it == regionMap.end() ? -1 : it->second;
-}
-
-void RMemArea::setRecord(int index, int64_t value)
-{
-    recorded = true;
-    if (index >= 0 && index < directCount)
-        directRegions[index] = value;
-    else
-        regionMap[index] = value;
 }
 
 // Makes room for n more bytes after the used part. A failed growth keeps the old block
@@ -215,10 +198,65 @@ char* RMemArea::place(int index, int offset, int n)
     return block + offset;
 }
 
+int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
+{
+    if (!block || offset < 0 || count < 0 || (count > 0 && !lengths))
+        return -1;
+    // One pass that records as it goes: a station's read lays out every region so, and a series past the
+    // block is rare enough to be taken back afterwards.
+    const int direct = std::min(count, directCount);
+    int64_t at = offset;
+    for (int i = 0; i < direct; ++i) {
+        const int n = lengths[i];
+        directRegions[i] = n < 0 ? -1 : makeRecord(static_cast<int>(at), n);
+        at += std::max(n, 0);
+    }
+    for (int i = direct; i < count; ++i) {
+        const int n = lengths[i];
+        if (n >= 0)
+            setRecord(i, makeRecord(static_cast<int>(at), n));
+        else
+            releaseRequest(i);
+        at += std::max(n, 0);
+    }
+    recorded = true;
+    if (at <= blockSize)
+        return at;
+    for (int i = 0; i < count; ++i)
+        releaseRequest(i);
+    return -1;
+}
+
+int64_t RMemArea::saveRegions(int64_t* out, int count) const
+{
+    if (count < 0 || count > directCount || (count > 0 && !out))
+        return -1;
+    int64_t end = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t rec = directRegions[i];
+        out[i] = rec;
+        if (rec >= 0)
+            end = std::max(end, static_cast<int64_t>(static_cast<uint32_t>(rec)) + (rec >> 32));
+    }
+    return end;
+}
+
+bool RMemArea::restoreRegions(const int64_t* saved, int count, int64_t end)
+{
+    // One look at the end: the records are the ones saveRegions gave with it.
+    if (!block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0 || end > blockSize)
+        return false;
+    std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+    recorded = true;
+    return true;
+}
+
 void RMemArea::releaseRequest(int index)
 {
     if (index >= 0 && index < directCount) {
         directRegions[index] = -1;
+    } else if (index < 0 && index >= -negativeSlotCount) {
+        negativeSlots[-1 - index] = -1;
     } else {
         const auto it = regionMap.find(index);
         if (it != regionMap.end())

@@ -17,8 +17,14 @@ public:
     RMemArea& operator=(const RMemArea& other);
     ~RMemArea();
 
-    // Forgets every region; the block stays.
-    void clear();
+    // Forgets every region; the block stays. A station clears most of its areas without having used them.
+    void clear()
+    {
+        usedSize = 0;
+        lastRequest = noRequest;
+        if (recorded)
+            forgetRecordedRegions();
+    }
     // Discards everything and allocates a fresh block; null when byteSize is 0 or memory runs out.
     char* resize(int byteSize, int directCount);
     // New direct slots, all empty; regions of the old slots are forgotten, the map stays.
@@ -32,6 +38,16 @@ public:
     void requestMulti(int first, int last, int n);
     // Records (offset, n) under the index; null when it does not fit in the block.
     char* place(int index, int offset, int n);
+    // Records regions 0 .. count - 1 one after another from offset, lengths[i] bytes each, none where
+    // lengths[i] is negative; the offset after the last, or -1 (then none of them has a region) when
+    // they pass the block.
+    int64_t placeSeries(const int* lengths, int count, int offset);
+    // The records of regions 0 .. count - 1 into out, for restoreRegions; the end of the last byte they
+    // cover, or -1 when count passes the direct slots.
+    int64_t saveRegions(int64_t* out, int count) const;
+    // Regions 0 .. count - 1 as saveRegions took them from an area of the same layout, with the end it
+    // gave; false, nothing changed, when count passes the direct slots or the end the block.
+    bool restoreRegions(const int64_t* saved, int count, int64_t end);
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).
@@ -42,6 +58,7 @@ public:
     int usedBytes() const { return usedSize; }
     // QEL::missINT32 when there is none, -1 after request(n).
     int lastRequestIndex() const { return lastRequest; }
+    static constexpr int noRequest = -2147483646;
     int directSlotCount() const { return directCount; }
     // Null when the index has no region.
     char* regionAddress(int index) const
@@ -63,16 +80,32 @@ public:
 
 private:
     // A region record: offset in the low 32 bits, length in the high 32 bits; negative is none.
-    static int64_t makeRecord(int offset, int n);
+    static int64_t makeRecord(int offset, int n)
+    {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32)
+                                    | static_cast<uint32_t>(offset));
+    }
     int64_t record(int index) const
     {
-        return index >= 0 && index < directCount ? directRegions[index] : mappedRecord(index);
+        if (index >= 0 && index < directCount)
+            return directRegions[index];
+        return index < 0 && index >= -negativeSlotCount ? negativeSlots[-1 - index] : mappedRecord(index);
     }
     int64_t mappedRecord(int index) const;
-    void setRecord(int index, int64_t value);
+    void setRecord(int index, int64_t value)
+    {
+        recorded = true;
+        if (index >= 0 && index < directCount)
+            directRegions[index] = value;
+        else if (index < 0 && index >= -negativeSlotCount)
+            negativeSlots[-1 - index] = value;
+        else
+            regionMap[index] = value;
+    }
     bool growFor(int n);
     void newSlots(int count);
-    void forgetRegions();
+    void forgetRegions() { clear(); }
+    void forgetRecordedRegions();
 
     char* block = nullptr;
     int blockSize = 0;
@@ -80,6 +113,10 @@ private:
     int lastRequest;
     int directCount = 0;
     int64_t* directRegions = nullptr;
+    // Indexes -1 (the whole block of request(n)) and -2 (a station's sample flags) are asked for every
+    // station: they have slots of their own instead of map entries.
+    static constexpr int negativeSlotCount = 2;
+    int64_t negativeSlots[negativeSlotCount] = {-1, -1};
     std::map<int, int64_t> regionMap;
     // Whether a region may be recorded since the regions were last forgotten.
     bool recorded = false;

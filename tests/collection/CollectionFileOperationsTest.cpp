@@ -147,6 +147,8 @@ public:
         EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::ReadWrite);
         for (int i = 0; i < stations; ++i)
             writeStation(*coll, i, base);
+        // Counted in the header, as an import leaves it: the operations then start from settled files.
+        EXPECT_EQ(coll->writeStationCount(-1), QEL::NoErr);
         return coll;
     }
 

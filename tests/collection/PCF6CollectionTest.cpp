@@ -247,20 +247,24 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
     ASSERT_NE(refs[2], noRef);
     EXPECT_NE(refs[0], refs[2]);
     Bytes meta, data, block;
-    // The counter and its digest follow every appended station, before any import is finished.
+    // The count, the counter and its digest reach the header when the run counts its stations (here at
+    // closing); until then the marker tells an opening to count the records.
     meta.raw(header(2, 42, sha1("42-43")));
     data.raw("QELCF6");
     expectedFiles(stationA, 6, 350, 1, refs, meta, block);
     const int64_t second = 6 + block.b.size();
     expectedFiles(stationB, second, 10, 41, nullptr, meta, block);
     data.raw(block.b);
+    const QByteArray uncounted = header(0, 1, sha1("1-2")) + meta.b.mid(34);
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata").toHex(' ').toStdString(),
-              meta.b.toHex(' ').toStdString());
+              uncounted.toHex(' ').toStdString());
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data").toHex(' ').toStdString(), data.b.toHex(' ').toStdString());
+    EXPECT_TRUE(QFile::exists(coll->uncountedMarkerPath()));
 
     coll->close();
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "metadata"), meta.b);
     EXPECT_EQ(fileBytesOrMissing(coll->baseDir() + "data"), data.b);
+    EXPECT_FALSE(QFile::exists(coll->uncountedMarkerPath()));
     ASSERT_EQ(coll->open(QEL::ReadOnly), QEL::ReadOnly);
     EXPECT_EQ(coll->dataVar(1)->unitLabel(),
               QString::fromUtf8("\xc2\xb0"
@@ -294,6 +298,162 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
         }
         for (size_t k = 0; k < d.saltInfos.size(); ++k)
             EXPECT_EQ(st.infoStringValue(coll->dataVar(2), static_cast<int>(k)), d.saltInfos[k]) << k;
+    }
+}
+
+// A run killed while it appends leaves the files as they are while it runs: copied aside, they are
+// opened as the next run opens them. Its stations are counted up to the first record or block that is
+// not whole; without the marker the header's count holds, as for records that a deletion left behind.
+TEST_F(CF6Test, anOpeningCountsTheStationsThatAKilledRunAppended)
+{
+    auto coll = makeCollection();
+    StationData d = stationB;
+    d.accession = miss;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    const int record = coll->metaRecordByteSize();
+    const int64_t dataBytes = QFileInfo(coll->baseDir() + "data").size();
+    const struct
+    {
+        const char* label;
+        int64_t metadataBytes; // the copy's "metadata" cut to this length; 0: whole
+        int64_t dataCut; // bytes cut off the copy's "data"
+        bool marker;
+        int count;
+    } cases[] = {
+        {"killed between two stations", 0, 0, true, 3},
+        {"killed while the last record was written", 34 + 2 * record + record / 2, 0, true, 2},
+        {"killed while the last block was written", 0, 1, true, 2},
+        {"records behind the count without the marker", 0, 0, false, 0},
+    };
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString at = copies.path() + QString("/copy%1.qel").arg(++n);
+        const QString base = copies.path() + QString("/copy%1.Data/").arg(n);
+        ASSERT_TRUE(QFile::copy(path, at));
+        copyFlatDir(coll->baseDir(), base);
+        if (c.metadataBytes > 0) {
+            ASSERT_TRUE(QFile::resize(base + "metadata", c.metadataBytes));
+        }
+        ASSERT_TRUE(QFile::resize(base + "data", dataBytes - c.dataCut));
+        if (!c.marker) {
+            ASSERT_TRUE(QFile::remove(base + PCF5Collection::uncountedMarkerName));
+        }
+        PCF6Collection copy(at);
+        // Read-only, the count is taken and the files stay as they are.
+        ASSERT_EQ(copy.open(QEL::ReadOnly), QEL::ReadOnly);
+        EXPECT_EQ(copy.stationCount(), c.count);
+        EXPECT_EQ(QFile::exists(copy.uncountedMarkerPath()), c.marker);
+        PStation st(nullptr, &copy);
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        for (int i = 0; i < c.count; ++i) {
+            ASSERT_EQ(st.readData(i), QEL::NoErr) << i;
+            EXPECT_EQ(st.accessionNumber(), uint32_t(i + 1));
+            EXPECT_FLOAT_EQ(st.data(copy.dataVar(2), false)[1], 35.0) << i;
+        }
+        copy.close();
+        // Read-write, the header counts them at once and the marker goes.
+        ASSERT_EQ(copy.open(QEL::ReadWrite), QEL::ReadWrite);
+        EXPECT_EQ(copy.stationCount(), c.count);
+        EXPECT_FALSE(QFile::exists(copy.uncountedMarkerPath()));
+        int32_t stored = -1;
+        std::memcpy(&stored, fileBytesOrMissing(base + "metadata").constData() + 6, 4);
+        EXPECT_EQ(stored, c.count);
+        // The next station follows the last one counted and gets the next number.
+        uint32_t accession = 0;
+        ASSERT_EQ(write(copy, d, -1, &accession), QEL::NoErr);
+        EXPECT_EQ(accession, uint32_t(c.count + 1));
+        copy.close();
+    }
+}
+
+// A deletion counts the appended stations first: the record it leaves behind the lower count stays
+// uncounted after a crash, and a reader that opens meanwhile sees every station appended.
+TEST_F(CF6Test, deletedStationsStayDeletedAndReadersSeeUncountedStations)
+{
+    auto coll = makeCollection();
+    StationData d = stationB;
+    d.accession = miss;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    {
+        PCF6Collection reader(path);
+        ASSERT_EQ(reader.open(QEL::ReadOnly), QEL::ReadOnly);
+        EXPECT_EQ(reader.stationCount(), 3);
+        PStation st(nullptr, &reader);
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        ASSERT_EQ(st.readData(2), QEL::NoErr);
+        EXPECT_EQ(st.accessionNumber(), 3u);
+    }
+    const int last = 2;
+    ASSERT_EQ(coll->deleteStations(&last, 1), 1);
+    EXPECT_FALSE(QFile::exists(coll->uncountedMarkerPath()));
+    ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    ASSERT_EQ(coll->deleteStations(&last, 1), 1);
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    ASSERT_TRUE(QFile::copy(path, copies.path() + "/copy.qel"));
+    copyFlatDir(coll->baseDir(), copies.path() + "/copy.Data/");
+    PCF6Collection copy(copies.path() + "/copy.qel");
+    ASSERT_EQ(copy.open(QEL::ReadWrite), QEL::ReadWrite);
+    EXPECT_EQ(copy.stationCount(), 2);
+}
+
+// The count written at closing goes with the counter and the protection the run held.
+TEST_F(CF6Test, closingCountsTheAppendedStationsAndKeepsThePassword)
+{
+    auto coll = makeCollection();
+    ASSERT_TRUE(coll->changePassword(QString(), "secret"));
+    StationData d = stationB;
+    d.accession = miss;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    coll->close();
+    EXPECT_TRUE(coll->isPasswordProtected());
+    EXPECT_EQ(coll->open(QEL::ReadWrite), QEL::NoAccess);
+    ASSERT_EQ(coll->open(QEL::ReadWrite, passwordHashFor(QString("secret"))), QEL::ReadWrite);
+    EXPECT_EQ(coll->stationCount(), 2);
+    EXPECT_EQ(coll->nextAccessionNumber(), 3u);
+}
+
+// One station object reads stations whose blocks are alike in every byte count but hold other variables,
+// or the same ones with error values: each gets its own regions, also right after one of another layout.
+TEST_F(CF6Test, stationsOfOtherLayoutsReadBackThroughOneStation)
+{
+    auto coll = makeCollection();
+    StationData depthSalt = {"CR1", "A", 10, 50, miss, {1, 2}, {}, {34.5, 34.75}, {}, {}};
+    StationData tempSalt = {"CR1", "B", 10, 50, miss, {}, {7, 8}, {35.5, 35.75}, {}, {}};
+    StationData withErrors = {"CR1", "C", 10, 50, miss, {1, 2}, {7, 8}, {35.5, 35.75}, {0.5, 0.25}, {}};
+    const StationData* order[] = {&depthSalt, &depthSalt, &tempSalt, &tempSalt, &depthSalt, &withErrors, &withErrors};
+    for (const StationData* d : order)
+        ASSERT_EQ(write(*coll, *d), QEL::NoErr);
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < int(sizeof order / sizeof order[0]); ++i) {
+            const StationData& d = *order[i];
+            ASSERT_EQ(st.readData(i), QEL::NoErr) << i;
+            const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+            for (int v = 0; v < 3; ++v) {
+                const QELVariable* var = coll->dataVar(v);
+                EXPECT_EQ(st.dataCount(var), static_cast<int>(columns[v]->size())) << i << " " << v;
+                if (columns[v]->empty())
+                    continue;
+                const double* values = st.data(var, false);
+                ASSERT_NE(values, nullptr) << i << " " << v;
+                EXPECT_DOUBLE_EQ(values[1], (*columns[v])[1]) << i << " " << v;
+                ASSERT_NE(st.qfData(var), nullptr);
+                EXPECT_EQ(st.qfData(var)[1], flagOf(v)) << i << " " << v;
+            }
+            EXPECT_EQ(st.containsDataErrors(coll->dataVar(1)), !d.tempErrors.empty()) << i;
+            if (!d.tempErrors.empty()) {
+                ASSERT_NE(st.errorData(coll->dataVar(1)), nullptr);
+                EXPECT_DOUBLE_EQ(st.errorData(coll->dataVar(1))[1], 0.25) << i;
+            }
+        }
     }
 }
 
@@ -338,6 +498,7 @@ TEST_F(CF6Test, accessionNumbersAreHandedOutAndRaisedAcrossReopening)
         uint32_t stored = 0;
         ASSERT_EQ(write(*coll, d, -1, &stored), QEL::NoErr);
         EXPECT_EQ(stored, step.stored);
+        ASSERT_EQ(coll->writeStationCount(-1), QEL::NoErr);
         const QByteArray head = fileBytesOrMissing(coll->baseDir() + "metadata").left(34);
         uint32_t counter = 0;
         std::memcpy(&counter, head.constData() + 10, 4);

@@ -627,6 +627,7 @@ TEST_F(QELCollectionTest, StationCountRewrittenAndDataFileMeasured)
             f.read(reinterpret_cast<char*>(&count), sizeof count);
         return count;
     };
+    EXPECT_EQ(handle.writeStationCount(), QEL::NoErr);
     ASSERT_EQ(headerCount(), 1);
     {
         QFile f(metaPath);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 TEST(RMemArea, RequestsAndReleases)
 {
@@ -168,4 +170,103 @@ TEST(RMemArea, CopiesAreDeep)
     EXPECT_EQ(assigned.allocatedBytes(), 32);
     EXPECT_EQ(assigned.resize(0, 1), nullptr);
     EXPECT_EQ(assigned.allocatedBytes(), 0);
+}
+
+// A series of regions laid out at once, over direct slots and map entries alike, as one place() each
+// would record them; negative lengths leave a region out; a series past the block records nothing.
+TEST(RMemArea, PlacedSeriesMatchesPlacingEachRegion)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<int> lengths;
+        int offset;
+        int64_t end;
+    } cases[] = {
+        {"within the direct slots", {4, -1, 6}, 0, 10},
+        {"past the direct slots into the map", {8, 0, -1, 2, 5, 3}, 10, 28},
+        {"up to the block's end", {50, 50}, 0, 100},
+        {"past the block's end", {50, 51}, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RMemArea series(100, 3);
+        RMemArea single(100, 3);
+        // Old regions are replaced or forgotten by the series, as the station's read forgets them first.
+        for (int i = 0; i < 6; ++i)
+            series.place(i, 90, 1);
+        series.clear();
+        const int count = static_cast<int>(c.lengths.size());
+        EXPECT_EQ(series.placeSeries(c.lengths.data(), count, c.offset), c.end);
+        int at = c.offset;
+        for (int i = 0; i < count; ++i) {
+            if (c.lengths[i] >= 0)
+                single.place(i, at, c.lengths[i]);
+            at += std::max(c.lengths[i], 0);
+        }
+        for (int i = 0; i < count; ++i) {
+            const bool placed = c.end >= 0 && c.lengths[i] >= 0;
+            EXPECT_EQ(series.regionLength(i), placed ? c.lengths[i] : -1) << i;
+            const char* expected = placed ? series.blockAddress() + (single.regionAddress(i) - single.blockAddress())
+                                          : nullptr;
+            EXPECT_EQ(series.regionAddress(i), expected) << i;
+        }
+    }
+}
+
+// The whole-block region (-1) and the sample flags (-2) have slots of their own: they are forgotten,
+// released and copied as every other region.
+TEST(RMemArea, WholeBlockAndSampleFlagRegionsBehaveAsOthers)
+{
+    RMemArea area(64, 2);
+    ASSERT_NE(area.request(32), nullptr);
+    ASSERT_NE(area.place(-2, 32, 8), nullptr);
+    ASSERT_NE(area.place(-3, 40, 4), nullptr);
+    std::memcpy(area.blockAddress() + 32, "flagflag", 8);
+    RMemArea copy(area);
+    EXPECT_EQ(copy.regionLength(-1), 32);
+    EXPECT_EQ(copy.regionLength(-2), 8);
+    EXPECT_EQ(std::memcmp(copy.regionAddress(-2), "flagflag", 8), 0);
+    EXPECT_EQ(copy.regionLength(-3), 4);
+    area.releaseRequest(-2);
+    EXPECT_EQ(area.regionAddress(-2), nullptr);
+    EXPECT_EQ(area.regionLength(-1), 32);
+    area.clear();
+    EXPECT_EQ(area.regionAddress(-1), nullptr);
+    EXPECT_EQ(area.regionAddress(-3), nullptr);
+    EXPECT_EQ(copy.regionLength(-2), 8);
+    copy.resize(16, 2);
+    EXPECT_EQ(copy.regionAddress(-1), nullptr);
+    EXPECT_EQ(copy.regionAddress(-2), nullptr);
+}
+
+// Regions saved from one area come back in another of the same layout; a count past the direct slots or
+// a region past the block changes nothing.
+TEST(RMemArea, SavedRegionsComeBackInAnAreaOfTheSameLayout)
+{
+    RMemArea from(64, 3);
+    const int lengths[] = {8, -1, 16};
+    ASSERT_EQ(from.placeSeries(lengths, 3, 4), 28);
+    int64_t saved[4] = {};
+    EXPECT_EQ(from.saveRegions(saved, 4), -1);
+    const int64_t end = from.saveRegions(saved, 3);
+    ASSERT_EQ(end, 28);
+
+    RMemArea to(32, 3);
+    ASSERT_NE(to.place(1, 0, 2), nullptr);
+    ASSERT_TRUE(to.restoreRegions(saved, 3, end));
+    EXPECT_EQ(to.regionAddress(0), to.blockAddress() + 4);
+    EXPECT_EQ(to.regionLength(0), 8);
+    EXPECT_EQ(to.regionAddress(1), nullptr);
+    EXPECT_EQ(to.regionAddress(2), to.blockAddress() + 12);
+    EXPECT_EQ(to.regionLength(2), 16);
+    to.clear();
+    EXPECT_EQ(to.regionAddress(0), nullptr);
+
+    RMemArea small(16, 3);
+    ASSERT_NE(small.place(0, 0, 4), nullptr);
+    EXPECT_FALSE(small.restoreRegions(saved, 3, end));
+    EXPECT_EQ(small.regionLength(0), 4);
+    RMemArea fewSlots(64, 2);
+    EXPECT_FALSE(fewSlots.restoreRegions(saved, 3, end));
 }
