@@ -123,8 +123,9 @@ enum MetaPos {
     SecondPos = 10
 };
 
-// Reads the pieces in their order from where the file stands; false when it ends first or fails.
-bool readPieces(int fd, std::vector<iovec>& pieces)
+// Moves the pieces in their order through readv or writev from where the file stands; false when the file ends
+// first, takes fewer bytes or fails. A short call leaves the rest of a piece for the next.
+template<typename Transfer> bool transferPieces(int fd, std::vector<iovec>& pieces, Transfer transfer)
 {
     size_t first = 0;
     const auto skipEmpty = [&] {
@@ -134,13 +135,12 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
     skipEmpty();
     while (first < pieces.size()) {
         const int count = static_cast<int>(std::min<size_t>(pieces.size() - first, IOV_MAX));
-        const ssize_t got = ::readv(fd, pieces.data() + first, count);
-        if (got < 0 && errno == EINTR)
+        const ssize_t moved = transfer(fd, pieces.data() + first, count);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (moved <= 0)
             return false;
-        // A short read leaves the rest of a piece for the next call.
-        size_t left = static_cast<size_t>(got);
+        size_t left = static_cast<size_t>(moved);
         while (left > 0) {
             iovec& piece = pieces[first];
             const size_t taken = std::min(left, piece.iov_len);
@@ -155,35 +155,14 @@ bool readPieces(int fd, std::vector<iovec>& pieces)
     return true;
 }
 
-// Writes the pieces in their order; false when the file takes fewer bytes or fails.
+bool readPieces(int fd, std::vector<iovec>& pieces)
+{
+    return transferPieces(fd, pieces, ::readv);
+}
+
 bool writePieces(int fd, std::vector<iovec>& pieces)
 {
-    size_t first = 0;
-    const auto skipEmpty = [&] {
-        while (first < pieces.size() && pieces[first].iov_len == 0)
-            ++first;
-    };
-    skipEmpty();
-    while (first < pieces.size()) {
-        const int count = static_cast<int>(std::min<size_t>(pieces.size() - first, IOV_MAX));
-        const ssize_t put = ::writev(fd, pieces.data() + first, count);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        size_t left = static_cast<size_t>(put);
-        while (left > 0) {
-            iovec& piece = pieces[first];
-            const size_t taken = std::min(left, piece.iov_len);
-            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
-            piece.iov_len -= taken;
-            left -= taken;
-            if (piece.iov_len == 0)
-                ++first;
-        }
-        skipEmpty();
-    }
-    return true;
+    return transferPieces(fd, pieces, ::writev);
 }
 
 // Where each piece of the inventory file starts, from the bytes of the records and of each piece.
