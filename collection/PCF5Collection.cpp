@@ -303,16 +303,7 @@ void PCF5Collection::noteDataValueSizes()
     layoutKey.resize(dataValueSizes.size());
     lastLayoutKey.resize(dataValueSizes.size());
     lastLayoutRegions.resize(4 * dataValueSizes.size());
-    lastLayoutRecordBytes.assign(5 * dataValueSizes.size(), 0);
     lastLayoutKnown = false;
-}
-
-void PCF5Collection::rememberLayoutRecordBytes(const char* counts, const char* indicators, size_t n)
-{
-    char* to = lastLayoutRecordBytes.data();
-    std::memcpy(to, counts, 4 * n);
-    if (indicators)
-        std::memcpy(to + 4 * n, indicators, n);
 }
 
 int PCF5Collection::setMetaRecordByteSize()
@@ -664,41 +655,26 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (dataValueSizes.size() != static_cast<size_t>(nVars))
         noteDataValueSizes();
     const char* countBytes = reinterpret_cast<const char*>(counts);
+    // Most stations have neither error values nor references: their variables need no indicator look.
+    char anyIndicator = 0;
+    char* key = layoutKey.data();
+    for (int i = 0; i < nVars; ++i) {
+        const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
+        anyIndicator |= indicator;
+        key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
+                                   | indicator);
+    }
     const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
     const size_t n = static_cast<size_t>(nVars);
     int64_t* saved = lastLayoutRegions.data();
+    const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
+        && std::memcmp(key, lastLayoutKey.data(), n) == 0;
     const int64_t* ends = lastLayoutEnds;
-    auto restoreLast = [&] {
-        if (!(raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
-              && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
-              && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))))
-            return false;
+    if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
+        && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
+        && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {
         qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
-        return true;
-    };
-    // The record's counts and indicators as they lie, the same as the last station's: the same layout, told
-    // without a look at each variable (most stations of a collection hold every variable in full).
-    char* lastCounts = lastLayoutRecordBytes.data();
-    const bool sameBytes = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
-        && std::memcmp(countBytes, lastCounts, 4 * n) == 0
-        && (!indicators || std::memcmp(indicators, lastCounts + 4 * n, n) == 0);
-    bool restored = sameBytes && restoreLast();
-    char anyIndicator = 0;
-    char* key = layoutKey.data();
-    if (!restored) {
-        // Most stations have neither error values nor references: their variables need no indicator look.
-        for (int i = 0; i < nVars; ++i) {
-            const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
-            anyIndicator |= indicator;
-            key[i] = static_cast<char>(
-                (loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0) | indicator);
-        }
-        restored = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
-            && std::memcmp(key, lastLayoutKey.data(), n) == 0 && restoreLast();
-        if (restored)
-            rememberLayoutRecordBytes(countBytes, indicators, n);
-    }
-    if (!restored) {
+    } else {
         // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
         lastLayoutKnown = false;
         int* valueLengths = blockRegionLengths.data();
@@ -750,7 +726,6 @@ QEL::Status PCF5Collection::readData(PStation* station)
             && (!refs || (savedEnds[3] = infos->saveRegions(saved + 3 * n, nVars)) >= 0)) {
             std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
             std::memcpy(lastLayoutKey.data(), key, n);
-            rememberLayoutRecordBytes(countBytes, indicators, n);
             lastLayoutFlagOffset = flagOffset;
             lastLayoutKnown = true;
         }

@@ -216,9 +216,6 @@ protected:
     // counts, the regions of the four kinds and the offset of the sample flags. Under dataFileMutex.
     std::vector<char> lastLayoutKey;
     std::vector<char> layoutKey;
-    // The last layout's counts (4 bytes a variable) and indicators (one) as the record held them.
-    std::vector<char> lastLayoutRecordBytes;
-    void rememberLayoutRecordBytes(const char* counts, const char* indicators, size_t n);
     int64_t lastLayoutBytes[5] = {-1, -1, -1, -1, -1};
     std::vector<int64_t> lastLayoutRegions;
     int64_t lastLayoutEnds[4] = {};
