@@ -457,6 +457,50 @@ TEST_F(CF6Test, stationsOfOtherLayoutsReadBackThroughOneStation)
     }
 }
 
+// Records whose counts differ while their regions are alike (a missing value), a record edited in place to
+// another layout, and a station read again after it was cleared: each read gives the stored values.
+TEST_F(CF6Test, stationsReadAfterOnesOfOtherCountsAfterAnEditAndAfterClearing)
+{
+    auto coll = makeCollection();
+    StationData full = {"CR1", "A", 10, 50, miss, {1, 2}, {}, {34.5, 34.75}, {}, {}};
+    StationData oneMissing = {"CR1", "B", 10, 50, miss, {miss, 3}, {}, {34.5, 34.25}, {}, {}};
+    StationData other = {"CR1", "C", 10, 50, miss, {}, {7, 8}, {35.5, 35.75}, {}, {}};
+    const StationData* order[] = {&full, &oneMissing, &full, &oneMissing, &oneMissing, &full};
+    for (const StationData* d : order)
+        ASSERT_EQ(write(*coll, *d), QEL::NoErr);
+    PStation st(nullptr, coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    const auto expectStation = [&](int id, const StationData& d) {
+        ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+        const std::vector<double>* columns[] = {&d.depth, &d.temp, &d.salt};
+        for (int v = 0; v < 3; ++v) {
+            const QELVariable* var = coll->dataVar(v);
+            const double* values = st.data(var, false);
+            if (columns[v]->empty()) {
+                EXPECT_EQ(st.dataCount(var), 0) << id << " " << v;
+                continue;
+            }
+            ASSERT_NE(values, nullptr) << id << " " << v;
+            for (size_t k = 0; k < columns[v]->size(); ++k)
+                EXPECT_DOUBLE_EQ(values[k], (*columns[v])[k]) << id << " " << v << " " << k;
+            ASSERT_NE(st.qfData(var), nullptr) << id << " " << v;
+            EXPECT_EQ(st.qfData(var)[1], flagOf(v)) << id << " " << v;
+        }
+    };
+    for (int i = 0; i < int(sizeof order / sizeof order[0]); ++i)
+        expectStation(i, *order[i]);
+    // The first station rewritten with the same byte counts but other variables, read after the last one.
+    ASSERT_EQ(write(*coll, other, 0), QEL::NoErr);
+    expectStation(5, full);
+    expectStation(0, other);
+    expectStation(2, full);
+    st.clear();
+    EXPECT_EQ(st.data(coll->dataVar(0), false), nullptr);
+    expectStation(2, full);
+    st.clear();
+    expectStation(0, other);
+}
+
 TEST_F(CF6Test, grownStationWithErrorValuesMovesToTheEndAndKeepsThem)
 {
     auto coll = makeCollection();
