@@ -1041,8 +1041,15 @@ QEL::Status PCF5Collection::countAppendedStation()
     // The header write per station cost as much as the block's: the marker made once lets an opening
     // count the records instead, so that a crash still loses at most the station being written.
     if (!countDeferred) {
+        // Records behind the new one (stations deleted from the end, an import cut back) may follow it block
+        // after block: they go first, so that an opening counts only what this run appends.
+        bool cut = false;
+        if (defersStationCount()) {
+            QMutexLocker locker(&metaFileMutex);
+            cut = metaFile.resize(metaHeaderSize + (static_cast<int64_t>(nStations) + 1) * metaRecordSize);
+        }
         QFile marker(uncountedMarkerPath());
-        if (!defersStationCount() || !marker.open(QIODevice::WriteOnly))
+        if (!cut || !marker.open(QIODevice::WriteOnly))
             return writeStationCount(nStations + 1);
         marker.close();
         countDeferred = true;

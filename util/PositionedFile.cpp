@@ -161,6 +161,18 @@ void PositionedFile::overwritten(int64_t offset, size_t n)
         dropReadAhead();
 }
 
+bool PositionedFile::resize(int64_t size)
+{
+    if (fd < 0 || size < 0)
+        return false;
+    dropReadAhead();
+    int result;
+    do
+        result = ftruncate(fd, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool PositionedFile::writeAt(int64_t offset, const void* bytes, size_t n)
 {
     const Piece piece {bytes, n};

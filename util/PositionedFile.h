@@ -57,6 +57,8 @@ public:
     // lands before the bytes not yet read); false on a bad argument or a failure, which may leave the
     // block partly moved.
     bool moveBlock(int64_t from, int64_t length, int64_t shift, char* buffer, int64_t bufferSize);
+    // Cuts the file to size bytes, or extends it with zeros; what was read ahead of size is dropped.
+    bool resize(int64_t size);
 
 private:
     bool readFully(int64_t offset, char* dest, size_t n, size_t& got);

@@ -402,6 +402,29 @@ TEST_F(CF6Test, deletedStationsStayDeletedAndReadersSeeUncountedStations)
     EXPECT_EQ(copy.stationCount(), 2);
 }
 
+// The records of stations deleted from the end stay in "metadata" behind the count, each block right after
+// the one before. A run that appends a station of the same size there and is killed must not have them
+// counted again by the next opening.
+TEST_F(CF6Test, stationsDeletedFromTheEndStayDeletedAfterAKilledAppend)
+{
+    auto coll = makeCollection();
+    StationData d = stationB;
+    d.accession = miss;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    const int lastTwo[] = {1, 2};
+    ASSERT_EQ(coll->deleteStations(lastTwo, 2), 2);
+    ASSERT_EQ(write(*coll, d), QEL::NoErr);
+    ASSERT_TRUE(QFile::exists(coll->uncountedMarkerPath()));
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    ASSERT_TRUE(QFile::copy(path, copies.path() + "/copy.qel"));
+    copyFlatDir(coll->baseDir(), copies.path() + "/copy.Data/");
+    PCF6Collection copy(copies.path() + "/copy.qel");
+    ASSERT_EQ(copy.open(QEL::ReadOnly), QEL::ReadOnly);
+    EXPECT_EQ(copy.stationCount(), 2);
+}
+
 // The count written at closing goes with the counter and the protection the run held.
 TEST_F(CF6Test, closingCountsTheAppendedStationsAndKeepsThePassword)
 {

@@ -139,6 +139,27 @@ TEST(PositionedFile, ReadsInOrderSeeWhatWasWrittenSince)
     EXPECT_EQ(byte, content[n - 1]);
 }
 
+// A cut file ends where it was cut, also for reads in order whose bytes were read ahead before the cut.
+TEST(PositionedFile, ReadsEndWhereTheFileWasCut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const QByteArray content = pattern(1000, 5);
+    ASSERT_TRUE(writeFile(path, content));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, true));
+    EXPECT_EQ(readBack(file, 0, 100), content.mid(0, 100));
+    ASSERT_TRUE(file.resize(400));
+    EXPECT_EQ(file.size(), 400);
+    EXPECT_EQ(readBack(file, 100, 300), content.mid(100, 300));
+    char byte = 0;
+    EXPECT_FALSE(file.readAt(400, &byte, 1));
+    // Grown again, the new bytes are zeros.
+    ASSERT_TRUE(file.resize(500));
+    EXPECT_EQ(readBack(file, 400, 100), QByteArray(100, '\0'));
+    EXPECT_FALSE(file.resize(-1));
+}
+
 TEST(PositionedFile, BlocksMoveTowardTheStart)
 {
     struct
