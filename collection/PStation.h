@@ -234,6 +234,10 @@ public:
 private:
     friend class PCollection;
 
+    // clear() but for the zeroing of the record image, for a read that writes all of it.
+    void clearAllButImage();
+    // Forgets the values, flags, errors, info references and doubles of every variable.
+    void clearDataAreas();
     // countRawData, validating each variable's flags on the way when asked.
     uint32_t countValues(bool validating);
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
@@ -297,4 +301,7 @@ private:
     QELSampleFilter filter;
     QBitArray filterBits;
     bool filterBitsValid = false;
+    // Whether the collection's packed values convert to doubles as they lie in the station's areas, which
+    // data() then does itself.
+    bool packedAsStored = false;
 };
