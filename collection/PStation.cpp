@@ -115,16 +115,13 @@ void PStation::deleteStorage()
 
 void PStation::clear()
 {
-    if (metaValues.blockAddress())
-        std::memset(metaValues.blockAddress(), 0, static_cast<size_t>(metaValues.allocatedBytes()));
-    clearAllButImage();
-}
-
-void PStation::clearAllButImage()
-{
     if ((stateBits & MetaLoaded) && !extraDataCounts.isEmpty())
         extraDataCounts.clear();
-    clearDataAreas();
+    if (metaValues.blockAddress())
+        std::memset(metaValues.blockAddress(), 0, static_cast<size_t>(metaValues.allocatedBytes()));
+    for (RMemArea* area :
+         {&rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData, &filteredData, &standardData, &doubleErrors})
+        area->clear();
     dataOffs = -1;
     statID = -1;
     stateBits = 0;
@@ -132,13 +129,6 @@ void PStation::clearAllButImage()
     nSamples = 0;
     standardCount = 0;
     filterBitsValid = false;
-}
-
-void PStation::clearDataAreas()
-{
-    for (RMemArea* area :
-         {&rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData, &filteredData, &standardData, &doubleErrors})
-        area->clear();
 }
 
 void PStation::copyMetaData(const PStation* other)
@@ -176,20 +166,10 @@ QEL::Status PStation::readMetaData(int id)
         return QEL::NoErr;
     if (!coll || id < 0 || id >= coll->stationCount())
         return QEL::StatIDOutOfRange;
-    // A record read of QELCF5 and QELCF6 writes the whole image: it is zeroed only when the read fails.
-    char* image = metaValues.blockAddress();
-    const bool readFillsImage
-        = packedAsStored && image && metaValues.allocatedBytes() == coll->bulkRecordSize() - coll->metaVarCount() - 1;
-    if (readFillsImage)
-        clearAllButImage();
-    else
-        clear();
+    clear();
     const QEL::Status status = coll->readMetaData(id, this);
-    if (status != QEL::NoErr) {
-        if (readFillsImage)
-            std::memset(image, 0, static_cast<size_t>(metaValues.allocatedBytes()));
+    if (status != QEL::NoErr)
         return status;
-    }
     statID = id;
     stateBits |= MetaLoaded;
     return QEL::NoErr;
@@ -207,7 +187,9 @@ QEL::Status PStation::readData(int id)
     const QEL::Status status = coll->readData(this);
     if (status != QEL::NoErr) {
         // The block read may have laid out regions over bytes it could not read.
-        clearDataAreas();
+        for (RMemArea* area :
+             {&rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData, &filteredData, &standardData, &doubleErrors})
+            area->clear();
         return status;
     }
     stateBits |= DataLoaded;

@@ -234,10 +234,6 @@ public:
 private:
     friend class PCollection;
 
-    // clear() but for the zeroing of the record image, for a read that writes all of it.
-    void clearAllButImage();
-    // Forgets the values, flags, errors, info references and doubles of every variable.
-    void clearDataAreas();
     // countRawData, validating each variable's flags on the way when asked.
     uint32_t countValues(bool validating);
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
