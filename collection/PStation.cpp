@@ -3,6 +3,7 @@
 #include "collection/DataValues.h"
 #include "collection/ImportedStation.h"
 #include "collection/NetCdfEngine.h"
+#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -16,6 +17,23 @@
 
 namespace {
 constexpr uint32_t noInfoRef = QEL::missUINT32;
+
+// The byte size of one packed number of a numeric type, as DataValues::valueByteSize gives it.
+int packedValueSize(QELVariable::ValueType type)
+{
+    switch (type) {
+    case QELVariable::DOUBLE:
+        return 8;
+    case QELVariable::SHORT:
+    case QELVariable::UNSIGNED_SHORT:
+        return 2;
+    case QELVariable::BYTE:
+    case QELVariable::SIGNED_BYTE:
+        return 1;
+    default:
+        return 4;
+    }
+}
 
 int textFieldLength(const char* bytes, int length)
 {
@@ -75,6 +93,8 @@ QEL::Status PStation::setupStorage(int capacity)
     filteredData.resize(8 * cap, slotCount);
     standardData.resize(8 * cap, slotCount);
     work.resize(8 * cap, slotCount);
+    // QELCF5 and QELCF6 keep the collection's own conversion of packed values (no override of it).
+    packedAsStored = dynamic_cast<PCF5Collection*>(coll) != nullptr;
     clear();
     return QEL::NoErr;
 }
@@ -90,11 +110,12 @@ void PStation::deleteStorage()
     std::fill(std::begin(mandatoryMetaFlags), std::end(mandatoryMetaFlags), nullptr);
     std::fill(std::begin(mandatoryMetaValues), std::end(mandatoryMetaValues), nullptr);
     extraDataCounts.clear();
+    packedAsStored = false;
 }
 
 void PStation::clear()
 {
-    if (stateBits & MetaLoaded)
+    if ((stateBits & MetaLoaded) && !extraDataCounts.isEmpty())
         extraDataCounts.clear();
     if (metaValues.blockAddress())
         std::memset(metaValues.blockAddress(), 0, static_cast<size_t>(metaValues.allocatedBytes()));
@@ -164,8 +185,13 @@ QEL::Status PStation::readData(int id)
             return status;
     }
     const QEL::Status status = coll->readData(this);
-    if (status != QEL::NoErr)
+    if (status != QEL::NoErr) {
+        // The block read may have laid out regions over bytes it could not read.
+        for (RMemArea* area :
+             {&rawData, &qfDataMem, &rawErrors, &infoRefs, &doubleData, &filteredData, &standardData, &doubleErrors})
+            area->clear();
         return status;
+    }
     stateBits |= DataLoaded;
     return QEL::NoErr;
 }
@@ -459,15 +485,28 @@ double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool error
     created = false;
     if (!var || var->isMetaVar() || !var->isNumeric() || var->isDerived() || nSamples <= 0 || !coll)
         return nullptr;
-    if (char* existing = area.regionAddress(var->varID()))
+    const int id = var->varID();
+    if (char* existing = area.regionAddress(id))
         return reinterpret_cast<double*>(existing);
-    double* values = reinterpret_cast<double*>(area.request(var->varID(), nSamples * 8));
+    double* values = reinterpret_cast<double*>(area.request(id, nSamples * 8));
     if (!values)
         return nullptr;
-    std::fill(values, values + nSamples, QEL::missDOUBLE);
-    const int result = errors ? coll->doubleErrorDataFromRaw(this, var, var->valueType(), values)
-                              : coll->doubleDataFromRaw(this, var, var->valueType(), values);
-    if (result != 0) {
+    const QELVariable::ValueType type = var->valueType();
+    bool converted;
+    if (packedAsStored) {
+        // The packed values are the numbers themselves: converted where they lie, every sample written, so
+        // nothing is filled first.
+        const RMemArea& packed = errors ? rawErrors : rawData;
+        const char* raw = packed.regionAddress(id);
+        converted = raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * packedValueSize(type)
+            && DataValues::doubleDataFromRaw(values, raw, type, nSamples);
+    } else {
+        std::fill(values, values + nSamples, QEL::missDOUBLE);
+        converted = (errors ? coll->doubleErrorDataFromRaw(this, var, type, values)
+                            : coll->doubleDataFromRaw(this, var, type, values))
+            == 0;
+    }
+    if (!converted) {
         area.releaseLastRequest();
         return nullptr;
     }

@@ -297,4 +297,7 @@ private:
     QELSampleFilter filter;
     QBitArray filterBits;
     bool filterBitsValid = false;
+    // Whether the collection's packed values convert to doubles as they lie in the station's areas, which
+    // data() then does itself.
+    bool packedAsStored = false;
 };
