@@ -3,7 +3,6 @@
 #include "collection/DataValues.h"
 #include "collection/ImportedStation.h"
 #include "collection/NetCdfEngine.h"
-#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -17,23 +16,6 @@
 
 namespace {
 constexpr uint32_t noInfoRef = QEL::missUINT32;
-
-// The byte size of one packed number of a numeric type, as DataValues::valueByteSize gives it.
-int packedValueSize(QELVariable::ValueType type)
-{
-    switch (type) {
-    case QELVariable::DOUBLE:
-        return 8;
-    case QELVariable::SHORT:
-    case QELVariable::UNSIGNED_SHORT:
-        return 2;
-    case QELVariable::BYTE:
-    case QELVariable::SIGNED_BYTE:
-        return 1;
-    default:
-        return 4;
-    }
-}
 
 int textFieldLength(const char* bytes, int length)
 {
@@ -93,8 +75,8 @@ QEL::Status PStation::setupStorage(int capacity)
     filteredData.resize(8 * cap, slotCount);
     standardData.resize(8 * cap, slotCount);
     work.resize(8 * cap, slotCount);
-    // QELCF5 and QELCF6 keep the collection's own conversion of packed values (no override of it).
-    packedAsStored = dynamic_cast<PCF5Collection*>(coll) != nullptr;
+    // A collection whose packed values are the numbers themselves only converts them: data() does it here.
+    packedAsStored = coll->rawValuesAreNative();
     clear();
     return QEL::NoErr;
 }
@@ -498,7 +480,7 @@ double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool error
         // nothing is filled first.
         const RMemArea& packed = errors ? rawErrors : rawData;
         const char* raw = packed.regionAddress(id);
-        converted = raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * packedValueSize(type)
+        converted = raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * DataValues::valueByteSize(type, 0)
             && DataValues::doubleDataFromRaw(values, raw, type, nSamples);
     } else {
         std::fill(values, values + nSamples, QEL::missDOUBLE);
