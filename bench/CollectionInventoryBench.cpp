@@ -386,7 +386,8 @@ void BM_InventoryRebuildFloorVsFread(benchmark::State& state)
 
 // The reload's floor against fread of the inventory file: the file read into one block laid as the file lies (as the
 // arrays are); with arg 1, each cruise record's bytes also stored into a record of its own in a block of records that
-// the reads push out of the cache, as the records of the last inventory are.
+// the reads push out of the cache, as the records of the last inventory are; with arg 2, the records taken as read,
+// as if the file held them as they lie in memory, with only their pointers set.
 void BM_InventoryReloadFloorVsFread(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
@@ -414,7 +415,7 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
     char* const block = static_cast<char*>(area) + (largePage - reinterpret_cast<uintptr_t>(area) % largePage) % largePage;
     ::madvise(block, mapped - largePage, MADV_HUGEPAGE);
     std::memset(block, 0, size);
-    const bool withRecords = state.range(2) == 1;
+    const int64_t mode = state.range(2);
     const auto reload = [&]() -> double {
         const benchpeer::Stopwatch watch;
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -428,8 +429,18 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
         std::memcpy(&recordBytes, block + 32, 8);
         if (!ok || cruises <= 0 || recordBytes <= 0)
             return -1;
-        if (!withRecords)
+        if (mode == 0)
             return watch.stop();
+        if (mode == 2) {
+            // Records lying in the file as they lie in memory: only the pointers of each are set in place.
+            for (size_t r = 0; r < static_cast<size_t>(cruises); ++r) {
+                char* record = block + 64 + r * static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises);
+                void* const self = record;
+                for (int p = 0; p < 4; ++p)
+                    std::memcpy(record + p * sizeof self, &self, sizeof self);
+            }
+            return watch.stop();
+        }
         const size_t each = std::min(recordSlot, static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises));
         records.resize(static_cast<size_t>(cruises) * recordSlot);
         for (size_t r = 0; r < static_cast<size_t>(cruises); ++r)
@@ -459,4 +470,7 @@ BENCHMARK(BM_InventoryRebuildFloorVsFread)
 BENCHMARK(BM_InventoryReloadFloorVsFread)
     ->Args({1000000, 1, 0})
     ->Args({1000000, 1, 1})
-    ->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
+    ->Args({1000000, 1, 2})
+    ->UseManualTime()
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
