@@ -412,7 +412,8 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
         state.SkipWithError("no memory");
         return;
     }
-    char* const block = static_cast<char*>(area) + (largePage - reinterpret_cast<uintptr_t>(area) % largePage) % largePage;
+    const size_t skip = (largePage - reinterpret_cast<uintptr_t>(area) % largePage) % largePage;
+    char* const block = static_cast<char*>(area) + skip;
     ::madvise(block, mapped - largePage, MADV_HUGEPAGE);
     std::memset(block, 0, size);
     const int64_t mode = state.range(2);
