@@ -2,6 +2,7 @@
 #include "collection/PCollection.h"
 #include "collection/PCollectionInventory.h"
 #include "collection/QELCollection.h"
+#include "collection/PStation.h"
 #include "collection/QELStation.h"
 #include "collection/RCollectionInventory.h"
 
@@ -10,10 +11,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 using V = QELVariable;
@@ -175,9 +185,293 @@ void BM_InventoryReloadVsFread(benchmark::State& state)
         return inv.read(coll.inventoryFilePath()) > 0 ? watch.stop() : -1.0;
     });
 }
+
+// The floors: plain C++ doing only what a rebuild or a reload cannot leave out, with no checks, by turns with the
+// same peer. A rebuild must read every record, turn its position, date and time into the arrays' units, give it its
+// cruise's id, set its availability bits, sum it into its cruise's record and write the arrays to disk; a reload must
+// read the file into arrays laid as the file lies and make each cruise's record from its bytes.
+struct RebuildFloor
+{
+    struct Cruise
+    {
+        int32_t stations = 0, samples = 0, firstStation = 0, lastStation = 0, firstDay = INT32_MAX, lastDay = INT32_MIN;
+        float west = 1e9f, east = -1e9f, south = 1e9f, north = -1e9f;
+        int32_t counts[variables] = {};
+    };
+
+    // False when the records are not laid as this floor takes them (the benchmark's collection is).
+    bool prepare(QELCollection& coll)
+    {
+        QELStation st(&coll, 2);
+        if (st.readMetaData(0) != QEL::NoErr)
+            return false;
+        const PStation* p = st.implementation();
+        PCollection* storage = coll.collection();
+        recordSize = storage->bulkRecordSize();
+        n = coll.stationCount();
+        path = storage->baseDir() + "metadata";
+        headerSize = QFile(path).size() - static_cast<int64_t>(n) * recordSize;
+        const auto at = [&](int id, QELVariable::ValueType type) {
+            const PStation::MetaField f = p->mandatoryMetaField(id);
+            return f.type == type ? f.offset : -1;
+        };
+        label = at(0, QELVariable::INDEXED_TEXT);
+        lon = at(3, QELVariable::FLOAT);
+        lat = at(4, QELVariable::FLOAT);
+        year = at(5, QELVariable::INTEGER);
+        month = at(6, QELVariable::SHORT);
+        day = at(7, QELVariable::SHORT);
+        hour = at(8, QELVariable::SHORT);
+        minute = at(9, QELVariable::SHORT);
+        counts = p->storedCountsOffset(variables);
+        const size_t ns = static_cast<size_t>(n);
+        cruiseIds.assign(ns, 0);
+        lons.assign(ns, 0);
+        lats.assign(ns, 0);
+        days.assign(ns, 0);
+        times.assign(ns, 0);
+        samples.assign(ns, 0);
+        rows.assign(variables, std::vector<uint64_t>((ns + 63) / 64, 0));
+        buffer.assign(static_cast<size_t>(benchpeer::chunkBytes / recordSize * recordSize), 0);
+        outPath = coll.inventoryFilePath() + ".floor";
+        return recordSize > 0 && headerSize >= 0 && label >= 0 && lon >= 0 && lat >= 0 && year >= 0 && month >= 0
+            && day >= 0 && hour >= 0 && minute >= 0 && counts >= 0;
+    }
+
+    template<typename T> static T at(const char* r, int offset)
+    {
+        T v;
+        std::memcpy(&v, r + offset, sizeof v);
+        return v;
+    }
+
+    // Days since 1970-01-01 of a proleptic Gregorian date.
+    static int32_t civilDay(int32_t y, int32_t m, int32_t d)
+    {
+        y -= m <= 2;
+        const int32_t era = (y >= 0 ? y : y - 399) / 400;
+        const int32_t yoe = y - era * 400;
+        const int32_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    }
+
+    // The seconds of a rebuild, negative when a read or the write fails.
+    double run(bool write)
+    {
+        const benchpeer::Stopwatch watch;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return -1;
+        cruises.clear();
+        byLabel.clear();
+        uint32_t lastLabel = 0;
+        Cruise* cruise = nullptr;
+        uint64_t pending[variables] = {};
+        const int chunk = static_cast<int>(buffer.size() / static_cast<size_t>(recordSize));
+        for (int first = 0; first < n; first += chunk) {
+            const int k = std::min(chunk, n - first);
+            const size_t bytes = static_cast<size_t>(k) * static_cast<size_t>(recordSize);
+            if (::pread(fd, buffer.data(), bytes, headerSize + static_cast<int64_t>(first) * recordSize)
+                != static_cast<ssize_t>(bytes)) {
+                ::close(fd);
+                return -1;
+            }
+            for (int r = 0; r < k; ++r) {
+                const char* rec = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+                const int s = first + r;
+                const size_t i = static_cast<size_t>(s);
+                const uint32_t l = at<uint32_t>(rec, label);
+                if (!cruise || l != lastLabel) {
+                    const auto found = byLabel.emplace(l, static_cast<int32_t>(cruises.size()));
+                    if (found.second) {
+                        cruises.emplace_back();
+                        cruises.back().firstStation = s;
+                    }
+                    cruise = &cruises[static_cast<size_t>(found.first->second)];
+                    lastLabel = l;
+                }
+                const float x = at<float>(rec, lon), y = at<float>(rec, lat);
+                const int32_t g = civilDay(at<int32_t>(rec, year), at<int16_t>(rec, month), at<int16_t>(rec, day));
+                const int32_t m = at<int32_t>(rec, 16);
+                cruiseIds[i] = static_cast<int32_t>(cruise - cruises.data());
+                lons[i] = static_cast<uint32_t>(std::trunc((x < 0 ? x + 360.0 : double(x)) * 1e7));
+                lats[i] = static_cast<int32_t>(std::trunc(double(y) * 1e7));
+                days[i] = g;
+                times[i] = static_cast<int16_t>(600 * at<int16_t>(rec, hour) + 10 * at<int16_t>(rec, minute));
+                samples[i] = m;
+                ++cruise->stations;
+                cruise->samples += m;
+                cruise->lastStation = s;
+                cruise->firstDay = std::min(cruise->firstDay, g);
+                cruise->lastDay = std::max(cruise->lastDay, g);
+                cruise->west = std::min(cruise->west, x);
+                cruise->east = std::max(cruise->east, x);
+                cruise->south = std::min(cruise->south, y);
+                cruise->north = std::max(cruise->north, y);
+                for (int v = 0; v < variables; ++v) {
+                    const int32_t c = at<int32_t>(rec, counts + 4 * v);
+                    cruise->counts[v] += c;
+                    pending[v] |= static_cast<uint64_t>(c >= 1) << (s & 63);
+                }
+                if ((s & 63) == 63 || s == n - 1)
+                    for (int v = 0; v < variables; ++v) {
+                        rows[static_cast<size_t>(v)][i >> 6] = pending[v];
+                        pending[v] = 0;
+                    }
+            }
+        }
+        ::close(fd);
+        if (write && !writeArrays())
+            return -1;
+        const double seconds = watch.stop();
+        QFile::remove(outPath);
+        return seconds;
+    }
+
+    // The arrays and the cruise records in one gathered write, flushed to disk.
+    bool writeArrays()
+    {
+        const int fd = ::open(QFile::encodeName(outPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const size_t ns = static_cast<size_t>(n);
+        std::vector<iovec> pieces {{cruises.data(), cruises.size() * sizeof(Cruise)},
+                                   {cruiseIds.data(), 4 * ns},
+                                   {lons.data(), 4 * ns},
+                                   {lats.data(), 4 * ns},
+                                   {days.data(), 4 * ns},
+                                   {times.data(), 2 * ns},
+                                   {samples.data(), 4 * ns}};
+        for (std::vector<uint64_t>& row : rows)
+            pieces.push_back({row.data(), (ns + 7) / 8});
+        size_t total = 0;
+        for (const iovec& piece : pieces)
+            total += piece.iov_len;
+        const bool ok = ::pwritev(fd, pieces.data(), static_cast<int>(pieces.size()), 0) == static_cast<ssize_t>(total)
+            && ::fdatasync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    }
+
+    QString path, outPath;
+    int n = 0, recordSize = 0;
+    int64_t headerSize = 0;
+    int label = -1, lon = -1, lat = -1, year = -1, month = -1, day = -1, hour = -1, minute = -1, counts = -1;
+    std::vector<char> buffer;
+    std::vector<int32_t> cruiseIds, lats, days, samples;
+    std::vector<uint32_t> lons;
+    std::vector<int16_t> times;
+    std::vector<std::vector<uint64_t>> rows;
+    std::vector<Cruise> cruises;
+    std::unordered_map<uint32_t, int32_t> byLabel;
+};
+
+// The rebuild's floor against fread of "metadata": arg 0 without the write of the arrays, 1 with it.
+void BM_InventoryRebuildFloorVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    BenchCollection& c = benchCollection(state);
+    static RebuildFloor floor;
+    if (!c.ready || !floor.prepare(*c.handle)) {
+        state.SkipWithError("collection cannot be made or is laid otherwise");
+        return;
+    }
+    const QStringList files = {floor.path};
+    const bool write = state.range(2) == 1;
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread", [&] { return floor.run(write); }, [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The reload's floor against fread of the inventory file: the file read into one block laid as the file lies (as the
+// arrays are); with arg 1, each cruise record's bytes also stored into a record of its own in a block of records that
+// the reads push out of the cache, as the records of the last inventory are; with arg 2, the records taken as read,
+// as if the file held them as they lie in memory, with only their pointers set.
+void BM_InventoryReloadFloorVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    BenchCollection& c = benchCollection(state);
+    if (!c.ready) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    {
+        RCollectionInventory built(c.handle.get());
+        built.load(nullptr);
+    }
+    const QString path = c.handle->inventoryFilePath();
+    const size_t size = static_cast<size_t>(QFile(path).size());
+    constexpr size_t recordSlot = 272;
+    static std::vector<char> records;
+    // On large pages, as the arrays' blocks are, touched once before the turns.
+    constexpr size_t largePage = size_t(2) << 20;
+    const size_t mapped = (size + largePage - 1) / largePage * largePage + largePage;
+    void* const area = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const size_t skip = (largePage - reinterpret_cast<uintptr_t>(area) % largePage) % largePage;
+    char* const block = static_cast<char*>(area) + skip;
+    ::madvise(block, mapped - largePage, MADV_HUGEPAGE);
+    std::memset(block, 0, size);
+    const int64_t mode = state.range(2);
+    const auto reload = [&]() -> double {
+        const benchpeer::Stopwatch watch;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return -1;
+        const bool ok = ::read(fd, block, size) == static_cast<ssize_t>(size);
+        ::close(fd);
+        int32_t cruises = 0;
+        int64_t recordBytes = 0;
+        std::memcpy(&cruises, block + 8, 4);
+        std::memcpy(&recordBytes, block + 32, 8);
+        if (!ok || cruises <= 0 || recordBytes <= 0)
+            return -1;
+        if (mode == 0)
+            return watch.stop();
+        if (mode == 2) {
+            // Records lying in the file as they lie in memory: only the pointers of each are set in place.
+            for (size_t r = 0; r < static_cast<size_t>(cruises); ++r) {
+                char* record = block + 64 + r * static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises);
+                void* const self = record;
+                for (int p = 0; p < 4; ++p)
+                    std::memcpy(record + p * sizeof self, &self, sizeof self);
+            }
+            return watch.stop();
+        }
+        const size_t each = std::min(recordSlot, static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises));
+        records.resize(static_cast<size_t>(cruises) * recordSlot);
+        for (size_t r = 0; r < static_cast<size_t>(cruises); ++r)
+            std::memcpy(records.data() + r * recordSlot, block + 64 + r * each, each);
+        return watch.stop();
+    };
+    uint64_t checksum = 0;
+    const QStringList files = {path};
+    benchpeer::alternateTimed(state, "fread", reload, [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(checksum);
+    benchmark::DoNotOptimize(records.data());
+    ::munmap(area, mapped);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 } // namespace
 
 BENCHMARK(BM_InventoryRebuild)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryReload)->Args({100000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryRebuildVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventoryReloadVsFread)->Args({1000000, 1})->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryRebuildFloorVsFread)
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 1, 1})
+    ->UseManualTime()
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventoryReloadFloorVsFread)
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 1, 1})
+    ->Args({1000000, 1, 2})
+    ->UseManualTime()
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
