@@ -302,8 +302,7 @@ void PCF5Collection::noteDataValueSizes()
         dataValueSizes[static_cast<size_t>(i)] = dataVars[i]->valueByteSize();
     blockRegionLengths.resize(4 * dataValueSizes.size());
     layoutKey.resize(dataValueSizes.size());
-    layoutIndicatorsAt = indicatorsOffset();
-    lastLayoutRecordBytes.resize((layoutIndicatorsAt < 0 ? 4 : 5) * dataValueSizes.size());
+    lastLayoutKey.resize(dataValueSizes.size());
     lastLayoutRegions.resize(4 * dataValueSizes.size());
     lastLayoutKnown = false;
 }
@@ -636,14 +635,11 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (s < 0 || valueBytes > INT_MAX || flagBytes > INT_MAX || errorBytes > INT_MAX || infoBytes > INT_MAX)
         return QEL::CollReadErr;
 
-    const int nVars = dataVars.size();
-    std::lock_guard<QBasicMutex> locker(dataFileMutex);
-    if (dataValueSizes.size() != static_cast<size_t>(nVars))
-        noteDataValueSizes();
     const char* record = station->metaDataPtr();
-    const char* countBytes = record + recordHeaderBytes;
-    const int indicatorsAt = layoutIndicatorsAt;
+    const int32_t* counts = reinterpret_cast<const int32_t*>(record + recordHeaderBytes);
+    const int indicatorsAt = indicatorsOffset();
     const char* indicators = indicatorsAt < 0 ? nullptr : record + indicatorsAt;
+    std::lock_guard<QBasicMutex> locker(dataFileMutex);
     if (!blockInDataFile(station->dataOffset(), valueBytes + flagBytes + errorBytes + infoBytes))
         return QEL::CollReadErr;
     char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
@@ -657,36 +653,32 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (!refs)
         infos->clear();
 
-    const size_t n = static_cast<size_t>(nVars);
+    const int nVars = dataVars.size();
+    if (dataValueSizes.size() != static_cast<size_t>(nVars))
+        noteDataValueSizes();
+    const char* countBytes = reinterpret_cast<const char*>(counts);
+    // Most stations have neither error values nor references: their variables need no indicator look.
+    char anyIndicator = 0;
+    char* key = layoutKey.data();
+    for (int i = 0; i < nVars; ++i) {
+        const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
+        anyIndicator |= indicator;
+        key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
+                                   | indicator);
+    }
     const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
-    // The counts and indicators as they lie in the record, compared whole with the last station's: equal
-    // bytes give equal regions, and most stations of a collection are alike.
-    char* lastBytes = lastLayoutRecordBytes.data();
-    const bool indicatorsFollow = indicators == countBytes + 4 * n;
-    bool sameLayout = lastLayoutKnown && n > 0 && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes);
-    if (sameLayout && indicatorsFollow)
-        sameLayout = std::memcmp(countBytes, lastBytes, 5 * n) == 0;
-    else if (sameLayout)
-        sameLayout = std::memcmp(countBytes, lastBytes, 4 * n) == 0
-            && (!indicators || std::memcmp(indicators, lastBytes + 4 * n, n) == 0);
+    const size_t n = static_cast<size_t>(nVars);
     int64_t* saved = lastLayoutRegions.data();
+    const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
+        && std::memcmp(key, lastLayoutKey.data(), n) == 0;
     const int64_t* ends = lastLayoutEnds;
     if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
         && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
         && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {
         qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
     } else {
-        lastLayoutKnown = false;
-        // Most stations have neither error values nor references: their variables need no indicator look.
-        char anyIndicator = 0;
-        char* key = layoutKey.data();
-        for (int i = 0; i < nVars; ++i) {
-            const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
-            anyIndicator |= indicator;
-            key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
-                                       | indicator);
-        }
         // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
+        lastLayoutKnown = false;
         int* valueLengths = blockRegionLengths.data();
         int* flagLengths = valueLengths + nVars;
         int* errorLengths = flagLengths + nVars;
@@ -735,9 +727,7 @@ QEL::Status PCF5Collection::readData(PStation* station)
             && (!errorValues || (savedEnds[2] = errors->saveRegions(saved + 2 * n, nVars)) >= 0)
             && (!refs || (savedEnds[3] = infos->saveRegions(saved + 3 * n, nVars)) >= 0)) {
             std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
-            std::memcpy(lastBytes, countBytes, 4 * n);
-            if (indicators)
-                std::memcpy(lastBytes + 4 * n, indicators, n);
+            std::memcpy(lastLayoutKey.data(), key, n);
             lastLayoutFlagOffset = flagOffset;
             lastLayoutKnown = true;
         }
