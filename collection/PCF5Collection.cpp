@@ -679,7 +679,8 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (sameLayout && indicatorsFollow)
         sameLayout = sameBytes(countBytes, lastBytes, 5 * n);
     else if (sameLayout)
-        sameLayout = sameBytes(countBytes, lastBytes, 4 * n) && (!indicators || sameBytes(indicators, lastBytes + 4 * n, n));
+        sameLayout
+            = sameBytes(countBytes, lastBytes, 4 * n) && (!indicators || sameBytes(indicators, lastBytes + 4 * n, n));
     int64_t* saved = lastLayoutRegions.data();
     const int64_t* ends = lastLayoutEnds;
     if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
