@@ -24,9 +24,22 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace {
 using V = QELVariable;
+
+// A few dozen bytes compared a word at a time, without a call: done for every station read.
+bool sameBytes(const char* a, const char* b, size_t n)
+{
+    uint64_t differ = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        differ |= loadUnaligned<uint64_t>(a + i) ^ loadUnaligned<uint64_t>(b + i);
+    for (; i < n; ++i)
+        differ |= static_cast<uint64_t>(static_cast<unsigned char>(a[i] ^ b[i]));
+    return differ == 0;
+}
 
 // Records moved at a time when a grown station leaves its place.
 constexpr int moveBufferRecords = 100;
@@ -301,7 +314,8 @@ void PCF5Collection::noteDataValueSizes()
         dataValueSizes[static_cast<size_t>(i)] = dataVars[i]->valueByteSize();
     blockRegionLengths.resize(4 * dataValueSizes.size());
     layoutKey.resize(dataValueSizes.size());
-    lastLayoutKey.resize(dataValueSizes.size());
+    layoutIndicatorsAt = indicatorsOffset();
+    lastLayoutRecordBytes.resize((layoutIndicatorsAt < 0 ? 4 : 5) * dataValueSizes.size());
     lastLayoutRegions.resize(4 * dataValueSizes.size());
     lastLayoutKnown = false;
 }
@@ -530,7 +544,8 @@ QEL::Status PCF5Collection::readMetaDataCore(int id, char* values, char* flags)
     const int64_t at = metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize;
     // The record's values and flags lie one after the other: read together.
     const PositionedFile::Destination parts[] = {{values, valueBytes}, {flags, static_cast<size_t>(m + 1)}};
-    QMutexLocker locker(&metaFileMutex);
+    // The file mutexes are never recursive: their inline lock spares a call per station.
+    std::lock_guard<QBasicMutex> locker(metaFileMutex);
     if (!metaFile.readAt(at, parts, flags ? 2 : 1))
         return QEL::CollReadErr;
     return QEL::NoErr;
@@ -633,11 +648,14 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (s < 0 || valueBytes > INT_MAX || flagBytes > INT_MAX || errorBytes > INT_MAX || infoBytes > INT_MAX)
         return QEL::CollReadErr;
 
+    const int nVars = dataVars.size();
+    std::lock_guard<QBasicMutex> locker(dataFileMutex);
+    if (dataValueSizes.size() != static_cast<size_t>(nVars))
+        noteDataValueSizes();
     const char* record = station->metaDataPtr();
-    const int32_t* counts = reinterpret_cast<const int32_t*>(record + recordHeaderBytes);
-    const int indicatorsAt = indicatorsOffset();
+    const char* countBytes = record + recordHeaderBytes;
+    const int indicatorsAt = layoutIndicatorsAt;
     const char* indicators = indicatorsAt < 0 ? nullptr : record + indicatorsAt;
-    QMutexLocker locker(&dataFileMutex);
     if (!blockInDataFile(station->dataOffset(), valueBytes + flagBytes + errorBytes + infoBytes))
         return QEL::CollReadErr;
     char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
@@ -651,32 +669,36 @@ QEL::Status PCF5Collection::readData(PStation* station)
     if (!refs)
         infos->clear();
 
-    const int nVars = dataVars.size();
-    if (dataValueSizes.size() != static_cast<size_t>(nVars))
-        noteDataValueSizes();
-    const char* countBytes = reinterpret_cast<const char*>(counts);
-    // Most stations have neither error values nor references: their variables need no indicator look.
-    char anyIndicator = 0;
-    char* key = layoutKey.data();
-    for (int i = 0; i < nVars; ++i) {
-        const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
-        anyIndicator |= indicator;
-        key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
-                                   | indicator);
-    }
-    const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
     const size_t n = static_cast<size_t>(nVars);
+    const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
+    // The counts and indicators as they lie in the record, compared whole with the last station's: equal
+    // bytes give equal regions, and most stations of a collection are alike.
+    char* lastBytes = lastLayoutRecordBytes.data();
+    const bool indicatorsFollow = indicators == countBytes + 4 * n;
+    bool sameLayout = lastLayoutKnown && n > 0 && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes);
+    if (sameLayout && indicatorsFollow)
+        sameLayout = sameBytes(countBytes, lastBytes, 5 * n);
+    else if (sameLayout)
+        sameLayout
+            = sameBytes(countBytes, lastBytes, 4 * n) && (!indicators || sameBytes(indicators, lastBytes + 4 * n, n));
     int64_t* saved = lastLayoutRegions.data();
-    const bool sameLayout = lastLayoutKnown && std::equal(layoutBytes, layoutBytes + 5, lastLayoutBytes)
-        && std::memcmp(key, lastLayoutKey.data(), n) == 0;
     const int64_t* ends = lastLayoutEnds;
     if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
         && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
         && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {
         qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
     } else {
-        // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
         lastLayoutKnown = false;
+        // Most stations have neither error values nor references: their variables need no indicator look.
+        char anyIndicator = 0;
+        char* key = layoutKey.data();
+        for (int i = 0; i < nVars; ++i) {
+            const char indicator = indicators ? indicators[i] & (dataErrorBit | dataInfoRefBit) : 0;
+            anyIndicator |= indicator;
+            key[i] = static_cast<char>((loadUnaligned<int32_t>(countBytes + 4 * static_cast<size_t>(i)) > 0 ? 4 : 0)
+                                       | indicator);
+        }
+        // The regions of each kind lie one after another: their lengths first, then each kind placed at once.
         int* valueLengths = blockRegionLengths.data();
         int* flagLengths = valueLengths + nVars;
         int* errorLengths = flagLengths + nVars;
@@ -725,18 +747,22 @@ QEL::Status PCF5Collection::readData(PStation* station)
             && (!errorValues || (savedEnds[2] = errors->saveRegions(saved + 2 * n, nVars)) >= 0)
             && (!refs || (savedEnds[3] = infos->saveRegions(saved + 3 * n, nVars)) >= 0)) {
             std::copy(layoutBytes, layoutBytes + 5, lastLayoutBytes);
-            std::memcpy(lastLayoutKey.data(), key, n);
+            std::memcpy(lastBytes, countBytes, 4 * n);
+            if (indicators)
+                std::memcpy(lastBytes + 4 * n, indicators, n);
             lastLayoutFlagOffset = flagOffset;
             lastLayoutKnown = true;
         }
     }
 
-    // The block holds the values, flags, errors and info references one after the other: read together.
+    // The block holds the values, flags, errors and info references one after the other: read together,
+    // without the empty parts at its end.
     const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
                                                  {flags, static_cast<size_t>(flagBytes)},
                                                  {errorValues, static_cast<size_t>(errorBytes)},
                                                  {refs, static_cast<size_t>(infoBytes)}};
-    if (!dataFile.readAt(station->dataOffset(), parts, 4))
+    const int partCount = infoBytes > 0 ? 4 : errorBytes > 0 ? 3 : 2;
+    if (!dataFile.readAt(station->dataOffset(), parts, partCount))
         return QEL::CollReadErr;
     return QEL::NoErr;
 }

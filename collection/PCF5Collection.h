@@ -212,10 +212,13 @@ protected:
     std::vector<int> blockRegionLengths;
     void noteDataValueSizes();
     // The layout of the last block read, so that the next station of the same layout (most are) gets its
-    // regions put back as they were: a byte per variable (stored, error values, references), the byte
+    // regions put back as they were: the record's value counts and indicator bytes as they lay, the byte
     // counts, the regions of the four kinds and the offset of the sample flags. Under dataFileMutex.
-    std::vector<char> lastLayoutKey;
+    // layoutKey is a byte per variable (stored, error values, references) for laying out a block.
+    std::vector<char> lastLayoutRecordBytes;
     std::vector<char> layoutKey;
+    // indicatorsOffset() as the definition stands, taken with the value sizes.
+    int layoutIndicatorsAt = -1;
     int64_t lastLayoutBytes[5] = {-1, -1, -1, -1, -1};
     std::vector<int64_t> lastLayoutRegions;
     int64_t lastLayoutEnds[4] = {};

@@ -84,7 +84,7 @@ bool PositionedFile::readAt(int64_t offset, void* dest, size_t n)
     return readAt(offset, &part, 1);
 }
 
-bool PositionedFile::readAt(int64_t offset, const Destination* parts, int count)
+bool PositionedFile::readAtFile(int64_t offset, const Destination* parts, int count)
 {
     if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !parts))
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A binary file read and written at given offsets. Writes are not buffered: when a write returns, its
@@ -49,7 +50,30 @@ public:
     // The parts filled one after another from offset, as one read of their bytes together fills them
     // (from what was read ahead, or reading ahead, by the same rule), in one system call where they
     // are few bytes; false as readAt.
-    bool readAt(int64_t offset, const Destination* parts, int count);
+    bool readAt(int64_t offset, const Destination* parts, int count)
+    {
+        // Records and blocks read in file order mostly lie in what was read ahead: served here, inline.
+        if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart && count > 0 && count <= 4) {
+            size_t n = 0;
+            bool named = true;
+            for (int i = 0; i < count; ++i) {
+                n += parts[i].size;
+                named &= parts[i].size == 0 || parts[i].bytes != nullptr;
+            }
+            const int64_t end = offset + static_cast<int64_t>(n);
+            if (named && n > 0 && end <= bufferStart + static_cast<int64_t>(bufferedBytes)) {
+                const char* from = buffer.data() + (offset - bufferStart);
+                for (int i = 0; i < count; ++i) {
+                    if (parts[i].size > 0)
+                        std::memcpy(parts[i].bytes, from, parts[i].size);
+                    from += parts[i].size;
+                }
+                readEnd = end;
+                return true;
+            }
+        }
+        return readAtFile(offset, parts, count);
+    }
     bool writeAt(int64_t offset, const void* bytes, size_t n);
     // The pieces one after another from offset, in as few system calls as the system allows.
     bool writeAt(int64_t offset, const Piece* pieces, int count);
@@ -61,6 +85,8 @@ public:
     bool resize(int64_t size);
 
 private:
+    // readAt where the bytes are not all in the read-ahead buffer, or for many parts.
+    bool readAtFile(int64_t offset, const Destination* parts, int count);
     bool readFully(int64_t offset, char* dest, size_t n, size_t& got);
     // The bytes at from into the parts, one after another.
     static void scatter(const char* from, const Destination* parts, int count);

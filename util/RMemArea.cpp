@@ -162,7 +162,7 @@ bool RMemArea::growFor(int n)
     return true;
 }
 
-char* RMemArea::request(int n)
+char* RMemArea::requestGrowing(int n)
 {
     forgetRegions();
     if (!growFor(n))
@@ -173,7 +173,7 @@ char* RMemArea::request(int n)
     return block;
 }
 
-char* RMemArea::request(int index, int n)
+char* RMemArea::requestGrowing(int index, int n)
 {
     if (!growFor(n))
         return nullptr;
@@ -188,14 +188,6 @@ void RMemArea::requestMulti(int first, int last, int n)
 {
     for (int64_t index = first; index <= last; ++index)
         request(static_cast<int>(index), n);
-}
-
-char* RMemArea::place(int index, int offset, int n)
-{
-    if (!block || offset < 0 || n < 0 || static_cast<int64_t>(offset) + n > blockSize)
-        return nullptr;
-    setRecord(index, makeRecord(offset, n));
-    return block + offset;
 }
 
 int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
@@ -239,16 +231,6 @@ int64_t RMemArea::saveRegions(int64_t* out, int count) const
             end = std::max(end, static_cast<int64_t>(static_cast<uint32_t>(rec)) + (rec >> 32));
     }
     return end;
-}
-
-bool RMemArea::restoreRegions(const int64_t* saved, int count, int64_t end)
-{
-    // One look at the end: the records are the ones saveRegions gave with it.
-    if (!block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0 || end > blockSize)
-        return false;
-    std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
-    recorded = true;
-    return true;
 }
 
 void RMemArea::releaseRequest(int index)

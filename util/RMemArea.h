@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 // One growable memory block holding byte regions under integer indexes. Requests hand
@@ -31,13 +32,38 @@ public:
     void resizeBlockArray(int directCount);
 
     // Resets the arena to one region of n bytes at offset 0 under index -1.
-    char* request(int n);
+    char* request(int n)
+    {
+        // A station's read asks for this every time: inline while the block is big enough.
+        if (n < 0 || n > blockSize || !block)
+            return requestGrowing(n);
+        clear();
+        setRecord(-1, makeRecord(0, n));
+        usedSize = n;
+        lastRequest = -1;
+        return block;
+    }
     // n bytes for the index at the end of the used part; null (nothing recorded) when memory runs out.
-    char* request(int index, int n);
+    char* request(int index, int n)
+    {
+        if (n < 0 || !block || static_cast<int64_t>(usedSize) + n > blockSize)
+            return requestGrowing(index, n);
+        const int offset = usedSize;
+        setRecord(index, makeRecord(offset, n));
+        usedSize += n;
+        lastRequest = index;
+        return block + offset;
+    }
     // request(index, n) for every index from first to last inclusive.
     void requestMulti(int first, int last, int n);
     // Records (offset, n) under the index; null when it does not fit in the block.
-    char* place(int index, int offset, int n);
+    char* place(int index, int offset, int n)
+    {
+        if (!block || offset < 0 || n < 0 || static_cast<int64_t>(offset) + n > blockSize)
+            return nullptr;
+        setRecord(index, makeRecord(offset, n));
+        return block + offset;
+    }
     // Records regions 0 .. count - 1 one after another from offset, lengths[i] bytes each, none where
     // lengths[i] is negative; the offset after the last, or -1 (then none of them has a region) when
     // they pass the block.
@@ -47,7 +73,16 @@ public:
     int64_t saveRegions(int64_t* out, int count) const;
     // Regions 0 .. count - 1 as saveRegions took them from an area of the same layout, with the end it
     // gave; false, nothing changed, when count passes the direct slots or the end the block.
-    bool restoreRegions(const int64_t* saved, int count, int64_t end);
+    bool restoreRegions(const int64_t* saved, int count, int64_t end)
+    {
+        // One look at the end: the records are the ones saveRegions gave with it.
+        if (!block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0 || end > blockSize)
+            return false;
+        if (count > 0)
+            std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        recorded = true;
+        return true;
+    }
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).
@@ -103,6 +138,8 @@ private:
             regionMap[index] = value;
     }
     bool growFor(int n);
+    char* requestGrowing(int n);
+    char* requestGrowing(int index, int n);
     void newSlots(int count);
     void forgetRegions() { clear(); }
     void forgetRecordedRegions();

@@ -524,6 +524,86 @@ TEST_F(CF6Test, stationsReadAfterOnesOfOtherCountsAfterAnEditAndAfterClearing)
     expectStation(0, other);
 }
 
+// Stations whose records differ from the last one read only in an indicator (error values on another variable
+// of the same size) or in one variable's count, read in turn through two station objects of one collection,
+// with stations appended and one rewritten between the reads: each read gives the stored values and errors.
+TEST_F(CF6Test, stationsOfNearlyEqualRecordsReadThroughTwoStationsWhileTheFilesChange)
+{
+    auto coll = makeCollection();
+    struct Case
+    {
+        StationData d;
+        int errorVar; // -1: no error values
+    };
+    const Case cases[] = {
+        {{"CR1", "A", 1, 2, miss, {1, 2}, {10, 11}, {34.5, 34.75}, {}, {}}, 0},
+        {{"CR1", "B", 1, 2, miss, {3, 4}, {12, 13}, {34.25, 34.5}, {}, {}}, 1},
+        {{"CR1", "C", 1, 2, miss, {5, 6}, {14, 15}, {35.5, 35.75}, {}, {}}, -1},
+        {{"CR1", "D", 1, 2, miss, {7, 8}, {miss, 16}, {35.25, 35.5}, {}, {}}, -1},
+        {{"CR1", "E", 1, 2, miss, {9, 10}, {17, 18}, {36.5, 36.75}, {}, {}}, 0},
+    };
+    // The stations as stored: a rewritten station whose block grows moves to the end.
+    std::vector<const Case*> stored;
+    const auto store = [&](const Case& c, int id) {
+        PStation st(nullptr, coll.get());
+        fill(st, *coll, c.d);
+        for (int k = 0; c.errorVar >= 0 && k < 2; ++k)
+            ASSERT_EQ(st.setRawErrorValue(coll->dataVar(c.errorVar), k, 0.5 + k + c.errorVar), QEL::NoErr);
+        ASSERT_EQ(st.writeData(id, true), QEL::NoErr);
+        if (id >= 0 && st.stationID() == id)
+            stored[static_cast<size_t>(id)] = &c;
+        else if (id >= 0)
+            stored.erase(stored.begin() + id);
+        if (id < 0 || st.stationID() != id)
+            stored.push_back(&c);
+        ASSERT_EQ(coll->stationCount(), static_cast<int>(stored.size()));
+        EXPECT_EQ(stored[static_cast<size_t>(st.stationID())], &c);
+    };
+    for (const Case& c : cases)
+        store(c, -1);
+    PStation first(nullptr, coll.get());
+    PStation second(nullptr, coll.get());
+    ASSERT_EQ(first.setupStorage(16), QEL::NoErr);
+    ASSERT_EQ(second.setupStorage(2), QEL::NoErr);
+    const auto expectStation = [&](PStation& st, int id) {
+        ASSERT_EQ(st.readData(id), QEL::NoErr) << id;
+        const Case& c = *stored[static_cast<size_t>(id)];
+        const std::vector<double>* columns[] = {&c.d.depth, &c.d.temp, &c.d.salt};
+        for (int v = 0; v < 3; ++v) {
+            const QELVariable* var = coll->dataVar(v);
+            const double* values = st.data(var, false);
+            ASSERT_NE(values, nullptr) << id << " " << v;
+            for (size_t k = 0; k < columns[v]->size(); ++k)
+                EXPECT_DOUBLE_EQ(values[k], (*columns[v])[k]) << id << " " << v << " " << k;
+            EXPECT_EQ(st.qfData(var)[1], flagOf(v)) << id << " " << v;
+            ASSERT_EQ(st.containsDataErrors(var), v == c.errorVar) << id << " " << v;
+            if (v == c.errorVar) {
+                const double* errors = st.errorData(var);
+                ASSERT_NE(errors, nullptr) << id << " " << v;
+                EXPECT_DOUBLE_EQ(errors[0], 0.5 + v) << id;
+                EXPECT_DOUBLE_EQ(errors[1], 1.5 + v) << id;
+            }
+        }
+    };
+    // In file order through one station, then the two in turn, each on the other's last layout.
+    for (int id = 0; id < 5; ++id)
+        expectStation(first, id);
+    const int turns[][2] = {{0, 1}, {1, 0}, {2, 4}, {4, 2}, {3, 3}, {1, 4}, {0, 0}};
+    for (const auto& turn : turns) {
+        expectStation(first, turn[0]);
+        expectStation(second, turn[1]);
+    }
+    // Appended and rewritten stations: the blocks lie where the files grew after the reads above.
+    store(cases[1], -1);
+    store(cases[0], 2);
+    store(cases[3], 0);
+    const int after[][2] = {{1, 5}, {2, 3}, {5, 2}, {4, 5}};
+    for (const auto& turn : after) {
+        expectStation(first, turn[0]);
+        expectStation(second, turn[1]);
+    }
+}
+
 TEST_F(CF6Test, grownStationWithErrorValuesMovesToTheEndAndKeepsThem)
 {
     auto coll = makeCollection();

@@ -239,6 +239,8 @@ TEST(PositionedFile, ScatteredReadsFillTheirPartsAsOneRead)
         {"at random, few bytes", 1000, {120, 0, 9, 40}},
         {"on in file order, read ahead", 1169, {30, 2}},
         {"from what was read ahead", 1201, {10, 10}},
+        {"from what was read ahead, empty parts between and at the end", 1221, {3, 0, 5, 0}},
+        {"from what was read ahead, five parts", 1229, {1, 2, 3, 4, 5}},
         {"at random, many bytes", 50, {big / 2, 3, big / 2 + 7}},
         {"one part", 5, {17}},
         {"to the end of the file", n - 20, {15, 5}},
@@ -255,4 +257,10 @@ TEST(PositionedFile, ScatteredReadsFillTheirPartsAsOneRead)
     EXPECT_EQ(scattered(10, {}), QByteArray());
     const PositionedFile::Destination noBytes[] = {{nullptr, 4}};
     EXPECT_FALSE(f.file.readAt(10, noBytes, 1));
+    // Also where the bytes lie in what was read ahead; the next read in order still gets its bytes.
+    EXPECT_EQ(scattered(2000, {10}), f.content.mid(2000, 10));
+    EXPECT_EQ(scattered(2010, {10}), f.content.mid(2010, 10));
+    const PositionedFile::Destination partlyNoBytes[] = {{nullptr, 0}, {nullptr, 4}};
+    EXPECT_FALSE(f.file.readAt(2020, partlyNoBytes, 2));
+    EXPECT_EQ(scattered(2020, {4, 6}), f.content.mid(2020, 10));
 }

@@ -108,6 +108,14 @@ TEST(RMemArea, GrowthAndPlacement)
     EXPECT_EQ(area.regionAddress(1), area.blockAddress() + 60);
     EXPECT_EQ(area.usedBytes(), 0);
     EXPECT_EQ(area.lastRequestIndex(), QEL::missINT32);
+    // The whole block asked for, then negative lengths: no growth, and nothing recorded for the refusals.
+    EXPECT_EQ(area.request(64), area.blockAddress());
+    EXPECT_EQ(area.allocatedBytes(), 64);
+    EXPECT_EQ(area.request(0, -1), nullptr);
+    EXPECT_EQ(area.regionAddress(0), nullptr);
+    EXPECT_EQ(area.usedBytes(), 64);
+    EXPECT_EQ(area.request(-1), nullptr);
+    EXPECT_EQ(area.regionAddress(-1), nullptr);
 }
 
 TEST(RMemArea, RequestsWhoseTripleWouldPassTheSizeLimitStillSucceed)
