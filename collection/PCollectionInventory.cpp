@@ -377,6 +377,61 @@ bool copyCounts(int32_t* __restrict dest, const char* __restrict src, int n)
     return (signs >> 31) != 0;
 }
 
+// The usual types of a record's position, date and time fields, decoded where they lie as their decoders give
+// them: one test of a kind known for the whole rebuild instead of a call per field.
+enum class FieldKind : uint8_t { Absent, Float, Double, Short, Integer };
+
+FieldKind fieldKindOf(QELVariable::ValueType type)
+{
+    switch (type) {
+    case QELVariable::FLOAT:
+        return FieldKind::Float;
+    case QELVariable::DOUBLE:
+        return FieldKind::Double;
+    case QELVariable::SHORT:
+        return FieldKind::Short;
+    case QELVariable::INTEGER:
+        return FieldKind::Integer;
+    default:
+        return FieldKind::Absent;
+    }
+}
+
+inline double fieldValue(const char* p, FieldKind kind)
+{
+    if (kind == FieldKind::Float)
+        return static_cast<double>(loadUnaligned<float>(p));
+    if (kind == FieldKind::Short) {
+        const int16_t v = loadUnaligned<int16_t>(p);
+        return v == QEL::missINT16 ? QEL::missDOUBLE : v;
+    }
+    if (kind == FieldKind::Integer) {
+        const int32_t v = loadUnaligned<int32_t>(p);
+        return v == QEL::missINT32 ? QEL::missDOUBLE : v;
+    }
+    if (kind == FieldKind::Double)
+        return loadUnaligned<double>(p);
+    return QEL::missDOUBLE;
+}
+
+// Copies n counts as they lie and returns their bits or-ed together: 0 above bit 23 when every count is 0 .. 2^24 - 1.
+uint32_t copyCountsBits(int32_t* __restrict dest, const char* __restrict src, int n)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t c = loadUnaligned<int32_t>(src + 4 * static_cast<size_t>(i));
+        dest[i] = c;
+        bits |= static_cast<uint32_t>(c);
+    }
+    return bits;
+}
+
+void addCounts(uint32_t* __restrict sums, const int32_t* __restrict counts, int n)
+{
+    for (int i = 0; i < n; ++i)
+        sums[i] += static_cast<uint32_t>(counts[i]);
+}
+
 // A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units, seen where they lie
 // (every field before them has an even size, so they lie on their alignment); in the other byte order they are
 // turned into the buffer given, which the view then shows.
@@ -608,17 +663,25 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
     return dayTimeOf(station->metaValue(HourPos), station->metaValue(MinutePos), station->metaValue(SecondPos));
 }
 
-int16_t PCollectionInventory::dayTimeOf(double hour, double minute, double second)
+namespace {
+int16_t dayTimeFrom(double hour, double minute, double second)
 {
+    using Inventory = PCollectionInventory;
     if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
-        return missDayTime;
+        return Inventory::missDayTime;
     double t = std::trunc(minute * 10 + hour * 600);
     if (second != QEL::missDOUBLE)
         t += std::trunc(second * 0.166667);
     // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
-    if (!(t > missDayTime && t <= std::numeric_limits<int16_t>::max()))
-        return missDayTime;
+    if (!(t > Inventory::missDayTime && t <= std::numeric_limits<int16_t>::max()))
+        return Inventory::missDayTime;
     return static_cast<int16_t>(t);
+}
+} // namespace
+
+int16_t PCollectionInventory::dayTimeOf(double hour, double minute, double second)
+{
+    return dayTimeFrom(hour, minute, second);
 }
 
 int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
@@ -828,6 +891,131 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                                            static_cast<size_t>(recordSize), f.type, f.size, k);
         }
     };
+    // The usual layout (positions, dates and times of the usual types, the counts as they lie, a label of stored
+    // bytes) takes one pass per record with the tests of the general path folded in, and the stations that follow
+    // each other in one cruise are added to its record once per run. A record the pass cannot take whole (no
+    // header, samples or counts below 0, counts of 2^24 or more) ends the run and takes the general path.
+    FieldKind kinds[rowFields];
+    int rowOffsets[rowFields];
+    bool usualLayout = countsOffset >= 0 && nHeld >= n && fields[0].offset >= 0 && fields[0].size > 0;
+    for (int id = LonPos; id <= SecondPos; ++id) {
+        const PStation::MetaField& f = fields[id];
+        kinds[id - LonPos] = numeric[id] ? fieldKindOf(f.type) : FieldKind::Absent;
+        rowOffsets[id - LonPos] = offsets[id];
+        usualLayout = usualLayout && (!numeric[id] || kinds[id - LonPos] != FieldKind::Absent);
+    }
+    const PStation::MetaField accessionField = fields[QELVariable::ACCESSIONNUMBERID];
+    // Counts below 2^24 sum into 32 bits for 256 stations.
+    constexpr int64_t runLimit = 256;
+    std::vector<uint32_t> runCounts(static_cast<size_t>(vHeld), 0);
+    PCruiseInfo::StationRun run;
+    run.counts = runCounts.data();
+    PCruiseInfo* runInfo = nullptr;
+    const auto endRun = [&] {
+        if (runInfo && run.stations > 0)
+            runInfo->addRun(run);
+        run = PCruiseInfo::StationRun();
+        run.counts = runCounts.data();
+        runInfo = nullptr;
+        std::fill(runCounts.begin(), runCounts.end(), 0);
+    };
+    const auto addChunk = [&](const char* records, int first, int k) {
+        const int labelOffset = fields[0].offset;
+        const int labelLength = fields[0].size;
+        for (int r = 0; r < k; ++r) {
+            const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+            const int s = first + r;
+            const size_t i = static_cast<size_t>(s);
+            if (callback && s % progressStep == 0)
+                callback();
+            StationRecordHeader header;
+            if (!storage->bulkRecordHeader(record, header)) {
+                setMissing(s);
+                continue;
+            }
+            int32_t* const c = counts.data();
+            const uint32_t bits = copyCountsBits(c, record + countsOffset, vHeld);
+            const char* labelBytes = record + labelOffset;
+            const bool sameCruise = lastInfo && labelLength == lastLabelBytes.size()
+                && sameBytes(labelBytes, lastLabelBytes.constData(), labelLength);
+            if (!sameCruise || run.stations == runLimit)
+                endRun();
+            if ((bits >> 24) != 0 || header.sampleCount < 0) {
+                endRun();
+                setMissing(s);
+                addRecord(s, record, header.sampleCount, header.storedBytes(), rowOf(record));
+                continue;
+            }
+            total += header.storedBytes();
+            double row[rowFields];
+            for (int f = 0; f < rowFields; ++f)
+                row[f] = fieldValue(record + rowOffsets[f], kinds[f]);
+            QELCruiseInfo* info = lastInfo;
+            if (!sameCruise) {
+                info = cruiseFor(stored->metaStringValueIn(record, 0));
+                lastInfo = info;
+                lastLabelBytes = QByteArray(labelBytes, labelLength);
+            }
+            PCruiseInfo* cruise = info->implementation();
+            if (runInfo != cruise) {
+                runInfo = cruise;
+                run.first = s;
+            }
+            run.last = s;
+            ++run.stations;
+            run.samples += header.sampleCount;
+            addCounts(runCounts.data(), c, vHeld);
+
+            cruiseIdData[i] = cruise->cruiseID;
+            const uint32_t accession = accessionField.offset < 0
+                ? static_cast<uint32_t>(noAccessionNumber)
+                : PStation::accessionNumberFrom(record, accessionField);
+            if (!accessionNumberData.empty())
+                accessionNumberData[i] = accession;
+            else if (accession != noAccessionNumber)
+                setAccessionNumber(s, accession);
+
+            const int32_t g = dayNumbers(row[YearPos - LonPos], row[MonthPos - LonPos], row[DayPos - LonPos]);
+            gregorianDayData[i] = g;
+            if (g != QEL::missINT32) {
+                run.minDay = std::min(run.minDay, g);
+                run.maxDay = std::max(run.maxDay, g);
+            }
+            dayTimeData[i] = dayTimeFrom(row[HourPos - LonPos], row[MinutePos - LonPos], row[SecondPos - LonPos]);
+            sampleCountData[i] = header.sampleCount;
+
+            double lon = row[0];
+            double lat = row[1];
+            if (lon < 0 && lon != QEL::missDOUBLE)
+                lon += 360;
+            if (lat >= -90 && lat <= 90 && lon >= 0 && lon <= 360) {
+                if (lon < 180) {
+                    run.lowWest = std::min(run.lowWest, lon);
+                    run.lowEast = std::max(run.lowEast, lon);
+                } else {
+                    run.highWest = std::min(run.highWest, lon);
+                    run.highEast = std::max(run.highEast, lon);
+                }
+                run.south = std::min(run.south, lat);
+                run.north = std::max(run.north, lat);
+                storeUsablePosition(s, lon, lat);
+            } else if (isUsablePosition(lon, lat)) {
+                cruise->nativeMapDomain.append(lon, lat);
+                storeUsablePosition(s, lon, lat);
+            } else {
+                longitudeData[i] = missLongitude;
+                latitudeData[i] = QEL::missINT32;
+            }
+
+            const size_t word = i >> 6;
+            if (word != pendingWord) {
+                flushPending();
+                pendingWord = word;
+            }
+            gatherBits(pending.data(), c, vHeld, s & 63);
+        }
+        modified = true;
+    };
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
@@ -839,7 +1027,10 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             if (storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr)
                 records = chunk.data();
         }
-        if (records) {
+        if (records && usualLayout) {
+            addChunk(records, first, k);
+        } else if (records) {
+            endRun();
             decodeColumns(records, k);
             for (int r = 0; r < k; ++r) {
                 const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
@@ -854,6 +1045,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                     callback();
             }
         } else {
+            endRun();
             for (int s = first; s < first + k; ++s) {
                 setMissing(s);
                 addStationRead(s);
@@ -863,6 +1055,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         }
         first += k;
     }
+    endRun();
     flushPending();
     cruiseMap.endUnordered();
     storageState = n > 0 ? fileSize / total : 1.0;
