@@ -576,6 +576,32 @@ std::vector<StationSpec> manyStations(int n)
     return stations;
 }
 
+// Runs of one cruise longer than a chunk's share and crossing from one chunk to the next, cruises that come back
+// after others, longitudes on both sides of 180 and at 0 and 360, past the ranges and missing within a run.
+std::vector<StationSpec> longRuns(int n)
+{
+    static const char* const labels[] = {"A", "B", "C", "A", "D", "B"};
+    std::vector<StationSpec> stations;
+    for (int s = 0; s < n; ++s) {
+        const double lons[] = {179.9, -180.0, 0.0, -0.0, 360.0, 181.5, -179.5, 45.0, 400.0, -500.0, -720.0, 719.0};
+        StationSpec spec {labels[(s / 2500) % 6], lons[s % 12], (s % 181) - 90.0, 1980.0 + s % 40, 1.0 + s % 12,
+                          1.0 + s % 28, double(s % 24), double(s % 60), double(s % 60), 5000.0 + s, {1, 2, 3}, {3, 4},
+                          {}};
+        if (s % 97 == 0)
+            spec.lon = miss;
+        if (s % 89 == 0)
+            spec.lat = 95;
+        if (s % 101 == 0)
+            spec.year = miss;
+        if (s % 103 == 0)
+            spec.hour = miss;
+        if (s % 7 == 0)
+            spec.salt = {35, 34};
+        stations.push_back(spec);
+    }
+    return stations;
+}
+
 // Dates at the edges of the calendar and of the day numbers, with months that come back after others of the same
 // place in a small table of months (2000-03 and 2016-03, 2001-00 and 2001-64), leap days that are and are not, and
 // parts past the ends.
@@ -626,6 +652,16 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         {"dates at the edges", edgeDates(), Format::CF5, {}, -1},
         {"several chunks", manyStations(14000), Format::CF5, {}, -1},
         {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
+        // Within runs: counts of 2^24 and more and below 0, counts whose sum passes 2^32, a sample count below 0
+        // and one that passes 32 bits with the run's others.
+        {"long runs", longRuns(16000), Format::CF5,
+         {{100, -1, 1 << 24}, {101, -2, (1 << 24) - 1}, {2600, -3, -1}, {7000, 16, -5}, {7001, 16, 2147483000},
+          {7002, 16, 2000000}, {9999, -1, 2147483647}},
+         -1},
+        {"QELCF6 long runs", longRuns(16000), Format::CF6,
+         {{5000, -2, 1 << 30}, {5001, -3, 2}, {5002, -3, 2147483647}, {5003, -3, 2147483647}, {12499, 16, 2147483647}},
+         -1},
+        {"long runs cut in the last chunk", longRuns(16000), Format::CF6, {}, 15001},
     };
     for (const auto& c : cases) {
         InventoryCollection coll(c.stations, false, c.format);
