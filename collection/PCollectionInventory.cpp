@@ -414,22 +414,27 @@ inline double fieldValue(const char* p, FieldKind kind)
     return QEL::missDOUBLE;
 }
 
-// Copies n counts as they lie and returns their bits or-ed together: 0 above bit 23 when every count is 0 .. 2^24 - 1.
-uint32_t copyCountsBits(int32_t* __restrict dest, const char* __restrict src, int n)
+// The n counts where they lie added to the sums and gathered into the words as bit shift, in one pass; returns
+// their bits or-ed together, 0 above bit 23 when every count is 0 .. 2^24 - 1. dropCounts takes them back.
+uint32_t takeCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const char* __restrict src, int n,
+                    int shift)
 {
     uint32_t bits = 0;
     for (int i = 0; i < n; ++i) {
         const int32_t c = loadUnaligned<int32_t>(src + 4 * static_cast<size_t>(i));
-        dest[i] = c;
         bits |= static_cast<uint32_t>(c);
+        sums[i] += static_cast<uint32_t>(c);
+        words[i] |= static_cast<uint64_t>(c >= 1) << shift;
     }
     return bits;
 }
 
-void addCounts(uint32_t* __restrict sums, const int32_t* __restrict counts, int n)
+void dropCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const char* __restrict src, int n, int shift)
 {
-    for (int i = 0; i < n; ++i)
-        sums[i] += static_cast<uint32_t>(counts[i]);
+    for (int i = 0; i < n; ++i) {
+        sums[i] -= loadUnaligned<uint32_t>(src + 4 * static_cast<size_t>(i));
+        words[i] &= ~(uint64_t(1) << shift);
+    }
 }
 
 // A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units, seen where they lie
@@ -933,14 +938,20 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 setMissing(s);
                 continue;
             }
-            int32_t* const c = counts.data();
-            const uint32_t bits = copyCountsBits(c, record + countsOffset, vHeld);
             const char* labelBytes = record + labelOffset;
             const bool sameCruise = lastInfo && labelLength == lastLabelBytes.size()
                 && sameBytes(labelBytes, lastLabelBytes.constData(), labelLength);
             if (!sameCruise || run.stations == runLimit)
                 endRun();
+            const size_t word = i >> 6;
+            if (word != pendingWord) {
+                flushPending();
+                pendingWord = word;
+            }
+            const char* countBytes = record + countsOffset;
+            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
             if ((bits >> 24) != 0 || header.sampleCount < 0) {
+                dropCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
                 endRun();
                 setMissing(s);
                 addRecord(s, record, header.sampleCount, header.storedBytes(), rowOf(record));
@@ -964,7 +975,6 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             run.last = s;
             ++run.stations;
             run.samples += header.sampleCount;
-            addCounts(runCounts.data(), c, vHeld);
 
             cruiseIdData[i] = cruise->cruiseID;
             const uint32_t accession = accessionField.offset < 0
@@ -1006,13 +1016,6 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 longitudeData[i] = missLongitude;
                 latitudeData[i] = QEL::missINT32;
             }
-
-            const size_t word = i >> 6;
-            if (word != pendingWord) {
-                flushPending();
-                pendingWord = word;
-            }
-            gatherBits(pending.data(), c, vHeld, s & 63);
         }
         modified = true;
     };
