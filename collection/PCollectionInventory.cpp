@@ -924,7 +924,24 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         runInfo = nullptr;
         std::fill(runCounts.begin(), runCounts.end(), 0);
     };
-    const auto addChunk = [&](const char* records, int first, int k) {
+    // Dates and times all of whole-number types or absent, on a little-endian machine: each read as the 4 bytes
+    // where it lies (a missing word for an absent one), its own width kept by a shift, without a branch.
+    static const int32_t missingWord = QEL::missINT32;
+    constexpr int dateFields = rowFields - 2;
+    int dateShifts[dateFields];
+    int32_t dateMarkers[dateFields];
+    bool wholeDates = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    for (int f = 0; f < dateFields; ++f) {
+        const FieldKind kind = kinds[f + 2];
+        dateShifts[f] = kind == FieldKind::Short ? 16 : 0;
+        dateMarkers[f] = kind == FieldKind::Short ? QEL::missINT16 : QEL::missINT32;
+        wholeDates = wholeDates
+            && (kind == FieldKind::Absent
+                || ((kind == FieldKind::Short || kind == FieldKind::Integer) && rowOffsets[f + 2] + 4 <= recordSize));
+    }
+    const auto addChunkAs = [&](auto positionKind, auto wholeDateKinds, const char* records, int first, int k) {
+        constexpr FieldKind positions = decltype(positionKind)::value;
+        constexpr bool whole = decltype(wholeDateKinds)::value;
         const int labelOffset = fields[0].offset;
         const int labelLength = fields[0].size;
         for (int r = 0; r < k; ++r) {
@@ -959,8 +976,27 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             }
             total += header.storedBytes();
             double row[rowFields];
-            for (int f = 0; f < rowFields; ++f)
-                row[f] = fieldValue(record + rowOffsets[f], kinds[f]);
+            if constexpr (positions == FieldKind::Float) {
+                row[0] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[0]));
+                row[1] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[1]));
+            } else if constexpr (positions == FieldKind::Double) {
+                row[0] = loadUnaligned<double>(record + rowOffsets[0]);
+                row[1] = loadUnaligned<double>(record + rowOffsets[1]);
+            } else {
+                row[0] = fieldValue(record + rowOffsets[0], kinds[0]);
+                row[1] = fieldValue(record + rowOffsets[1], kinds[1]);
+            }
+            for (int f = 0; f < dateFields; ++f) {
+                if constexpr (whole) {
+                    const char* at = kinds[f + 2] == FieldKind::Absent
+                        ? reinterpret_cast<const char*>(&missingWord)
+                        : record + rowOffsets[f + 2];
+                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(at) << dateShifts[f]) >> dateShifts[f];
+                    row[f + 2] = v == dateMarkers[f] ? QEL::missDOUBLE : static_cast<double>(v);
+                } else {
+                    row[f + 2] = fieldValue(record + rowOffsets[f + 2], kinds[f + 2]);
+                }
+            }
             QELCruiseInfo* info = lastInfo;
             if (!sameCruise) {
                 info = cruiseFor(stored->metaStringValueIn(record, 0));
@@ -1031,7 +1067,19 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 records = chunk.data();
         }
         if (records && usualLayout) {
-            addChunk(records, first, k);
+            using Float = std::integral_constant<FieldKind, FieldKind::Float>;
+            using Double = std::integral_constant<FieldKind, FieldKind::Double>;
+            using Other = std::integral_constant<FieldKind, FieldKind::Absent>;
+            const FieldKind lonKind = kinds[0];
+            const bool samePositions = kinds[1] == lonKind;
+            if (samePositions && lonKind == FieldKind::Float && wholeDates)
+                addChunkAs(Float(), std::true_type(), records, first, k);
+            else if (samePositions && lonKind == FieldKind::Double && wholeDates)
+                addChunkAs(Double(), std::true_type(), records, first, k);
+            else if (wholeDates)
+                addChunkAs(Other(), std::true_type(), records, first, k);
+            else
+                addChunkAs(Other(), std::false_type(), records, first, k);
         } else if (records) {
             endRun();
             decodeColumns(records, k);

@@ -639,6 +639,7 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         std::vector<std::array<int, 3>> patches;
         // The record that "metadata" is cut inside of after the collection was opened, -1 for none.
         int cutRecord;
+        MetaLayout layout = MetaLayout::Usual;
     } cases[] = {
         {"QELCF5", dfltStations(), Format::CF5, {}, -1},
         {"QELCF6, pooled labels", dfltStations(), Format::CF6, {}, -1},
@@ -662,9 +663,16 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
          {{5000, -2, 1 << 30}, {5001, -3, 2}, {5002, -3, 2147483647}, {5003, -3, 2147483647}, {12499, 16, 2147483647}},
          -1},
         {"long runs cut in the last chunk", longRuns(16000), Format::CF6, {}, 15001},
+        // Other types of the position, date and time fields, and a collection without seconds.
+        {"float positions, no second", longRuns(16000), Format::CF6, {{300, -1, 1 << 24}, {8000, 16, -1}}, -1,
+         MetaLayout::FloatPositionsNoSecond},
+        {"float positions, dates at the edges", edgeDates(), Format::CF5, {}, -1, MetaLayout::FloatPositionsNoSecond},
+        {"short years and seconds", longRuns(16000), Format::CF5, {{2500, -2, -1}}, -1, MetaLayout::ShortYearsAndSeconds},
+        {"short years, dates at the edges", edgeDates(), Format::CF6, {}, -1, MetaLayout::ShortYearsAndSeconds},
+        {"short years, absurd values", absurd, Format::CF5, {{3, 16, -5}}, -1, MetaLayout::ShortYearsAndSeconds},
     };
     for (const auto& c : cases) {
-        InventoryCollection coll(c.stations, false, c.format);
+        InventoryCollection coll(c.stations, false, c.format, c.layout);
         ASSERT_TRUE(coll.opened) << c.what;
         const QString metadata = coll.handle->baseDir() + "metadata";
         const int header = c.format == Format::CF5 ? 10 : 34;
