@@ -674,9 +674,17 @@ int16_t dayTimeFrom(double hour, double minute, double second)
     using Inventory = PCollectionInventory;
     if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
         return Inventory::missDayTime;
-    double t = std::trunc(minute * 10 + hour * 600);
+    const double whole = minute * 10 + hour * 600;
+    const double part = second != QEL::missDOUBLE ? second * 0.166667 : 0;
+    // Parts of sane size are truncated by the conversion to integers, which is what std::trunc gives them.
+    if (whole > -1e9 && whole < 1e9 && part > -1e9 && part < 1e9) {
+        const int64_t t = static_cast<int64_t>(whole) + static_cast<int64_t>(part);
+        return t > Inventory::missDayTime && t <= std::numeric_limits<int16_t>::max() ? static_cast<int16_t>(t)
+                                                                                      : Inventory::missDayTime;
+    }
+    double t = std::trunc(whole);
     if (second != QEL::missDOUBLE)
-        t += std::trunc(second * 0.166667);
+        t += std::trunc(part);
     // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
     if (!(t > Inventory::missDayTime && t <= std::numeric_limits<int16_t>::max()))
         return Inventory::missDayTime;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -814,4 +815,26 @@ TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
         for (int s = 0; s < 3; ++s)
             ASSERT_EQ(rows[static_cast<size_t>(i)].testBit(s), i % 3 == s) << "variable " << i << ", station " << s;
     expectSameInventory(built, reloaded);
+}
+
+// The time of day in tenths of minutes, each part truncated toward zero, missing without hour or minute and
+// outside the 16-bit field; parts of any size.
+TEST(QELCollectionInventory, TimeOfDayInTenthsOfMinutesWithinTheFieldOrMissing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double hour, minute, second;
+        int expected;
+    } cases[] = {
+        {12, 30, 15, 7502},       {0, 0, 0, 0},          {1, 2, miss, 620},        {0.5, 0, 0, 300},
+        {miss, 5, 0, -32768},     {5, miss, 0, -32768},  {nan, 0, 0, -32768},      {0, 0, nan, -32768},
+        {54, 36.7, 0, 32767},     {54, 36.8, 0, -32768}, {-54, -36.7, 0, -32767},  {-54, -36.8, 0, -32768},
+        {0, -0.05, 0, 0},         {0, 0, -5.9, 0},       {0, 0, 59.9, 9},          {0, 1, -12, 8},
+        {1e7, 0, miss, -32768},   {1e7, 0, 0, -32768},   {0, 1, 1e12, -32768},     {-1e300, 0, 0, -32768},
+        {1666666, 0, 0, -32768},  {0, 0, 196599.0, 32766},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PCollectionInventory::dayTimeOf(c.hour, c.minute, c.second), c.expected)
+            << c.hour << " " << c.minute << " " << c.second;
 }
