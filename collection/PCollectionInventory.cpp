@@ -669,7 +669,8 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
 }
 
 namespace {
-int16_t dayTimeFrom(double hour, double minute, double second)
+// Inlined into the rebuild's loop of records.
+Q_ALWAYS_INLINE int16_t dayTimeFrom(double hour, double minute, double second)
 {
     using Inventory = PCollectionInventory;
     if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
