@@ -907,8 +907,9 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
     };
     // The usual layout (positions, dates and times of the usual types, the counts as they lie, a label of stored
     // bytes) takes one pass per record with the tests of the general path folded in, and the stations that follow
-    // each other in one cruise are added to its record once per run. A record the pass cannot take whole (no
-    // header, samples or counts below 0, counts of 2^24 or more) ends the run and takes the general path.
+    // each other in one cruise are added to its record once per run. A record the pass cannot take whole (samples
+    // or counts below 0, counts of 2^24 or more) ends the run and takes the general path; one whose header cannot
+    // be read gives missing entries, as there.
     FieldKind kinds[rowFields];
     int rowOffsets[rowFields];
     bool usualLayout = countsOffset >= 0 && nHeld >= n && fields[0].offset >= 0 && fields[0].size > 0;
