@@ -377,6 +377,66 @@ bool copyCounts(int32_t* __restrict dest, const char* __restrict src, int n)
     return (signs >> 31) != 0;
 }
 
+// The usual types of a record's position, date and time fields, decoded where they lie as their decoders give
+// them: one test of a kind known for the whole rebuild instead of a call per field.
+enum class FieldKind : uint8_t { Absent, Float, Double, Short, Integer };
+
+FieldKind fieldKindOf(QELVariable::ValueType type)
+{
+    switch (type) {
+    case QELVariable::FLOAT:
+        return FieldKind::Float;
+    case QELVariable::DOUBLE:
+        return FieldKind::Double;
+    case QELVariable::SHORT:
+        return FieldKind::Short;
+    case QELVariable::INTEGER:
+        return FieldKind::Integer;
+    default:
+        return FieldKind::Absent;
+    }
+}
+
+inline double fieldValue(const char* p, FieldKind kind)
+{
+    if (kind == FieldKind::Float)
+        return static_cast<double>(loadUnaligned<float>(p));
+    if (kind == FieldKind::Short) {
+        const int16_t v = loadUnaligned<int16_t>(p);
+        return v == QEL::missINT16 ? QEL::missDOUBLE : v;
+    }
+    if (kind == FieldKind::Integer) {
+        const int32_t v = loadUnaligned<int32_t>(p);
+        return v == QEL::missINT32 ? QEL::missDOUBLE : v;
+    }
+    if (kind == FieldKind::Double)
+        return loadUnaligned<double>(p);
+    return QEL::missDOUBLE;
+}
+
+// The n counts where they lie added to the sums and gathered into the words as bit shift, in one pass; returns
+// their bits or-ed together, 0 above bit 23 when every count is 0 .. 2^24 - 1. dropCounts takes them back.
+uint32_t takeCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const char* __restrict src, int n,
+                    int shift)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t c = loadUnaligned<int32_t>(src + 4 * static_cast<size_t>(i));
+        bits |= static_cast<uint32_t>(c);
+        sums[i] += static_cast<uint32_t>(c);
+        words[i] |= static_cast<uint64_t>(c >= 1) << shift;
+    }
+    return bits;
+}
+
+void dropCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const char* __restrict src, int n, int shift)
+{
+    for (int i = 0; i < n; ++i) {
+        sums[i] -= loadUnaligned<uint32_t>(src + 4 * static_cast<size_t>(i));
+        words[i] &= ~(uint64_t(1) << shift);
+    }
+}
+
 // A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units, seen where they lie
 // (every field before them has an even size, so they lie on their alignment); in the other byte order they are
 // turned into the buffer given, which the view then shows.
@@ -608,17 +668,34 @@ int16_t PCollectionInventory::dayTimeOf(const QELStation* station)
     return dayTimeOf(station->metaValue(HourPos), station->metaValue(MinutePos), station->metaValue(SecondPos));
 }
 
+namespace {
+// Inlined into the rebuild's loop of records.
+Q_ALWAYS_INLINE int16_t dayTimeFrom(double hour, double minute, double second)
+{
+    using Inventory = PCollectionInventory;
+    if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
+        return Inventory::missDayTime;
+    const double whole = minute * 10 + hour * 600;
+    const double part = second != QEL::missDOUBLE ? second * 0.166667 : 0;
+    // Parts of sane size are truncated by the conversion to integers, which is what std::trunc gives them.
+    if (whole > -1e9 && whole < 1e9 && part > -1e9 && part < 1e9) {
+        const int64_t t = static_cast<int64_t>(whole) + static_cast<int64_t>(part);
+        return t > Inventory::missDayTime && t <= std::numeric_limits<int16_t>::max() ? static_cast<int16_t>(t)
+                                                                                      : Inventory::missDayTime;
+    }
+    double t = std::trunc(whole);
+    if (second != QEL::missDOUBLE)
+        t += std::trunc(part);
+    // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
+    if (!(t > Inventory::missDayTime && t <= std::numeric_limits<int16_t>::max()))
+        return Inventory::missDayTime;
+    return static_cast<int16_t>(t);
+}
+} // namespace
+
 int16_t PCollectionInventory::dayTimeOf(double hour, double minute, double second)
 {
-    if (hour == QEL::missDOUBLE || minute == QEL::missDOUBLE)
-        return missDayTime;
-    double t = std::trunc(minute * 10 + hour * 600);
-    if (second != QEL::missDOUBLE)
-        t += std::trunc(second * 0.166667);
-    // Only a time of day that the 16-bit field can hold is kept; absurd parts give none.
-    if (!(t > missDayTime && t <= std::numeric_limits<int16_t>::max()))
-        return missDayTime;
-    return static_cast<int16_t>(t);
+    return dayTimeFrom(hour, minute, second);
 }
 
 int32_t PCollectionInventory::gregorianDayOf(const QELStation* station)
@@ -828,6 +905,166 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                                            static_cast<size_t>(recordSize), f.type, f.size, k);
         }
     };
+    // The usual layout (positions, dates and times of the usual types, the counts as they lie, a label of stored
+    // bytes) takes one pass per record with the tests of the general path folded in, and the stations that follow
+    // each other in one cruise are added to its record once per run. A record the pass cannot take whole (samples
+    // or counts below 0, counts of 2^24 or more) ends the run and takes the general path; one whose header cannot
+    // be read gives missing entries, as there.
+    FieldKind kinds[rowFields];
+    int rowOffsets[rowFields];
+    bool usualLayout = countsOffset >= 0 && nHeld >= n && fields[0].offset >= 0 && fields[0].size > 0;
+    for (int id = LonPos; id <= SecondPos; ++id) {
+        const PStation::MetaField& f = fields[id];
+        kinds[id - LonPos] = numeric[id] ? fieldKindOf(f.type) : FieldKind::Absent;
+        rowOffsets[id - LonPos] = offsets[id];
+        usualLayout = usualLayout && (!numeric[id] || kinds[id - LonPos] != FieldKind::Absent);
+    }
+    const PStation::MetaField accessionField = fields[QELVariable::ACCESSIONNUMBERID];
+    // Counts below 2^24 sum into 32 bits for 256 stations.
+    constexpr int64_t runLimit = 256;
+    std::vector<uint32_t> runCounts(static_cast<size_t>(vHeld), 0);
+    PCruiseInfo::StationRun run;
+    run.counts = runCounts.data();
+    PCruiseInfo* runInfo = nullptr;
+    const auto endRun = [&] {
+        if (runInfo && run.stations > 0)
+            runInfo->addRun(run);
+        run = PCruiseInfo::StationRun();
+        run.counts = runCounts.data();
+        runInfo = nullptr;
+        std::fill(runCounts.begin(), runCounts.end(), 0);
+    };
+    // Dates and times all of whole-number types or absent, on a little-endian machine: each read as the 4 bytes
+    // where it lies (a missing word for an absent one), its own width kept by a shift, without a branch.
+    static const int32_t missingWord = QEL::missINT32;
+    constexpr int dateFields = rowFields - 2;
+    int dateShifts[dateFields];
+    int32_t dateMarkers[dateFields];
+    bool wholeDates = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    for (int f = 0; f < dateFields; ++f) {
+        const FieldKind kind = kinds[f + 2];
+        dateShifts[f] = kind == FieldKind::Short ? 16 : 0;
+        dateMarkers[f] = kind == FieldKind::Short ? QEL::missINT16 : QEL::missINT32;
+        wholeDates = wholeDates
+            && (kind == FieldKind::Absent
+                || ((kind == FieldKind::Short || kind == FieldKind::Integer) && rowOffsets[f + 2] + 4 <= recordSize));
+    }
+    const auto addChunkAs = [&](auto positionKind, auto wholeDateKinds, const char* records, int first, int k) {
+        constexpr FieldKind positions = decltype(positionKind)::value;
+        constexpr bool whole = decltype(wholeDateKinds)::value;
+        const int labelOffset = fields[0].offset;
+        const int labelLength = fields[0].size;
+        for (int r = 0; r < k; ++r) {
+            const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+            const int s = first + r;
+            const size_t i = static_cast<size_t>(s);
+            if (callback && s % progressStep == 0)
+                callback();
+            StationRecordHeader header;
+            if (!storage->bulkRecordHeader(record, header)) {
+                setMissing(s);
+                continue;
+            }
+            const char* labelBytes = record + labelOffset;
+            const bool sameCruise = lastInfo && labelLength == lastLabelBytes.size()
+                && sameBytes(labelBytes, lastLabelBytes.constData(), labelLength);
+            if (!sameCruise || run.stations == runLimit)
+                endRun();
+            const size_t word = i >> 6;
+            if (word != pendingWord) {
+                flushPending();
+                pendingWord = word;
+            }
+            const char* countBytes = record + countsOffset;
+            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+            if ((bits >> 24) != 0 || header.sampleCount < 0) {
+                dropCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+                endRun();
+                setMissing(s);
+                addRecord(s, record, header.sampleCount, header.storedBytes(), rowOf(record));
+                continue;
+            }
+            total += header.storedBytes();
+            double row[rowFields];
+            if constexpr (positions == FieldKind::Float) {
+                row[0] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[0]));
+                row[1] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[1]));
+            } else if constexpr (positions == FieldKind::Double) {
+                row[0] = loadUnaligned<double>(record + rowOffsets[0]);
+                row[1] = loadUnaligned<double>(record + rowOffsets[1]);
+            } else {
+                row[0] = fieldValue(record + rowOffsets[0], kinds[0]);
+                row[1] = fieldValue(record + rowOffsets[1], kinds[1]);
+            }
+            for (int f = 0; f < dateFields; ++f) {
+                if constexpr (whole) {
+                    const char* at = kinds[f + 2] == FieldKind::Absent
+                        ? reinterpret_cast<const char*>(&missingWord)
+                        : record + rowOffsets[f + 2];
+                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(at) << dateShifts[f]) >> dateShifts[f];
+                    row[f + 2] = v == dateMarkers[f] ? QEL::missDOUBLE : static_cast<double>(v);
+                } else {
+                    row[f + 2] = fieldValue(record + rowOffsets[f + 2], kinds[f + 2]);
+                }
+            }
+            QELCruiseInfo* info = lastInfo;
+            if (!sameCruise) {
+                info = cruiseFor(stored->metaStringValueIn(record, 0));
+                lastInfo = info;
+                lastLabelBytes = QByteArray(labelBytes, labelLength);
+            }
+            PCruiseInfo* cruise = info->implementation();
+            if (runInfo != cruise) {
+                runInfo = cruise;
+                run.first = s;
+            }
+            run.last = s;
+            ++run.stations;
+            run.samples += header.sampleCount;
+
+            cruiseIdData[i] = cruise->cruiseID;
+            const uint32_t accession = accessionField.offset < 0
+                ? static_cast<uint32_t>(noAccessionNumber)
+                : PStation::accessionNumberFrom(record, accessionField);
+            if (!accessionNumberData.empty())
+                accessionNumberData[i] = accession;
+            else if (accession != noAccessionNumber)
+                setAccessionNumber(s, accession);
+
+            const int32_t g = dayNumbers(row[YearPos - LonPos], row[MonthPos - LonPos], row[DayPos - LonPos]);
+            gregorianDayData[i] = g;
+            if (g != QEL::missINT32) {
+                run.minDay = std::min(run.minDay, g);
+                run.maxDay = std::max(run.maxDay, g);
+            }
+            dayTimeData[i] = dayTimeFrom(row[HourPos - LonPos], row[MinutePos - LonPos], row[SecondPos - LonPos]);
+            sampleCountData[i] = header.sampleCount;
+
+            double lon = row[0];
+            double lat = row[1];
+            if (lon < 0 && lon != QEL::missDOUBLE)
+                lon += 360;
+            if (lat >= -90 && lat <= 90 && lon >= 0 && lon <= 360) {
+                if (lon < 180) {
+                    run.lowWest = std::min(run.lowWest, lon);
+                    run.lowEast = std::max(run.lowEast, lon);
+                } else {
+                    run.highWest = std::min(run.highWest, lon);
+                    run.highEast = std::max(run.highEast, lon);
+                }
+                run.south = std::min(run.south, lat);
+                run.north = std::max(run.north, lat);
+                storeUsablePosition(s, lon, lat);
+            } else if (isUsablePosition(lon, lat)) {
+                cruise->nativeMapDomain.append(lon, lat);
+                storeUsablePosition(s, lon, lat);
+            } else {
+                longitudeData[i] = missLongitude;
+                latitudeData[i] = QEL::missINT32;
+            }
+        }
+        modified = true;
+    };
     // New cruises are put in label order once, after the last record.
     cruiseMap.beginUnordered();
     for (int first = 0; first < n;) {
@@ -839,7 +1076,22 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             if (storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr)
                 records = chunk.data();
         }
-        if (records) {
+        if (records && usualLayout) {
+            using Float = std::integral_constant<FieldKind, FieldKind::Float>;
+            using Double = std::integral_constant<FieldKind, FieldKind::Double>;
+            using Other = std::integral_constant<FieldKind, FieldKind::Absent>;
+            const FieldKind lonKind = kinds[0];
+            const bool samePositions = kinds[1] == lonKind;
+            if (samePositions && lonKind == FieldKind::Float && wholeDates)
+                addChunkAs(Float(), std::true_type(), records, first, k);
+            else if (samePositions && lonKind == FieldKind::Double && wholeDates)
+                addChunkAs(Double(), std::true_type(), records, first, k);
+            else if (wholeDates)
+                addChunkAs(Other(), std::true_type(), records, first, k);
+            else
+                addChunkAs(Other(), std::false_type(), records, first, k);
+        } else if (records) {
+            endRun();
             decodeColumns(records, k);
             for (int r = 0; r < k; ++r) {
                 const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
@@ -854,6 +1106,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                     callback();
             }
         } else {
+            endRun();
             for (int s = first; s < first + k; ++s) {
                 setMissing(s);
                 addStationRead(s);
@@ -863,6 +1116,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         }
         first += k;
     }
+    endRun();
     flushPending();
     cruiseMap.endUnordered();
     storageState = n > 0 ? fileSize / total : 1.0;

@@ -96,8 +96,9 @@ public:
         const size_t i = static_cast<size_t>(s);
         if (lon < 0)
             lon += 360;
-        longitudeData[i] = static_cast<uint32_t>(std::trunc(lon * positionUnits));
-        latitudeData[i] = static_cast<int32_t>(std::trunc(lat * positionUnits));
+        // In range the conversion truncates as std::trunc does, without its call or bit steps.
+        longitudeData[i] = static_cast<uint32_t>(static_cast<int64_t>(lon * positionUnits));
+        latitudeData[i] = static_cast<int32_t>(static_cast<int64_t>(lat * positionUnits));
     }
     void setGregorianDay(int s, int32_t day) { gregorianDayData[static_cast<size_t>(s)] = day; }
     void setDayTime(int s, int16_t t) { dayTimeData[static_cast<size_t>(s)] = t; }

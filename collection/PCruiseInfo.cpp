@@ -146,6 +146,31 @@ void PCruiseInfo::addStation(const StationSummary& station, int s, bool withAvai
         inv->setAvailability(static_cast<int>(i), s, station.counts[i] >= 1);
 }
 
+void PCruiseInfo::addRun(const StationRun& run)
+{
+    if (run.stations <= 0)
+        return;
+    // Sums of additions none below 0 stop at the limit as the additions one by one do.
+    addClamped(stationCount, run.stations);
+    minStationID = std::min(minStationID, run.first);
+    maxStationID = std::max(maxStationID, run.last);
+    if (run.minDay != noMin || run.maxDay != noMax) {
+        minGregorianDay = std::min(minGregorianDay, run.minDay);
+        maxGregorianDay = std::max(maxGregorianDay, run.maxDay);
+    }
+    double lons[4];
+    int nLon = 0;
+    for (const double lon : {run.lowWest, run.lowEast, run.highWest, run.highEast})
+        if (lon >= 0 && lon <= 360)
+            lons[nLon++] = lon;
+    const double lats[2] = {run.south, run.north};
+    if (nLon > 0)
+        nativeMapDomain.append(nLon, lons, 2, lats);
+    addClamped(sampleCount, run.samples);
+    for (size_t i = 0; run.counts && i < dataCounts.size(); ++i)
+        addClamped(dataCounts[i], run.counts[i]);
+}
+
 int PCruiseInfo::removeStation(QELStation* station)
 {
     if (!station)

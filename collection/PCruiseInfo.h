@@ -50,6 +50,24 @@ public:
     };
     // Without the availability bits when the caller sets them itself.
     void addStation(const StationSummary& station, int s, bool withAvailability = true);
+    // Consecutive stations first .. last of the record, summed by the caller: what adding each gives the record
+    // itself (not the inventory's arrays), their samples and value counts none below 0. Positions are usable ones
+    // with the longitude in 0 .. 360, their extremes kept apart below and from 180 so that both conventions of the
+    // region find theirs.
+    struct StationRun
+    {
+        int32_t first = 0;
+        int32_t last = 0;
+        int64_t stations = 0;
+        int64_t samples = 0;
+        int32_t minDay = noMin;
+        int32_t maxDay = noMax;
+        double lowWest = 1e300, lowEast = -1e300, highWest = 1e300, highEast = -1e300;
+        double south = 1e300, north = -1e300;
+        // One per variable the record has counts for.
+        const uint32_t* counts = nullptr;
+    };
+    void addRun(const StationRun& run);
     // Returns the new station count; ranges, dates and region are kept.
     int removeStation(QELStation* station);
     void addCruise(const PCruiseInfo* other);

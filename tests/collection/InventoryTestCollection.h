@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -52,12 +53,15 @@ inline std::vector<StationSpec> dfltStations()
 
 // QELCF5 keeps cruise labels as plain texts, QELCF6 as pooled texts.
 enum class Format { CF5, CF6 };
+// The types of the position, date and time fields: double positions and a float second; float positions and no
+// second; short years and seconds and integer hours.
+enum class MetaLayout { Usual, FloatPositionsNoSecond, ShortYearsAndSeconds };
 
 class InventoryCollection
 {
 public:
     explicit InventoryCollection(const std::vector<StationSpec>& stations, bool inventoryOnOpen = false,
-                                 Format format = Format::CF5)
+                                 Format format = Format::CF5, MetaLayout layout = MetaLayout::Usual)
     {
         if (!dir.isValid())
             return;
@@ -65,6 +69,19 @@ public:
         std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
         if (format == Format::CF6)
             metas[0].valueType = V::INDEXED_TEXT;
+        for (testcoll::Var& var : metas) {
+            if (layout == MetaLayout::FloatPositionsNoSecond
+                && (var.type == V::METALONGITUDE || var.type == V::METALATITUDE))
+                var.valueType = V::FLOAT;
+            if (layout == MetaLayout::ShortYearsAndSeconds && (var.type == V::METAYEAR || var.type == V::METASECOND))
+                var.valueType = V::SHORT;
+            if (layout == MetaLayout::ShortYearsAndSeconds && var.type == V::METAHOUR)
+                var.valueType = V::INTEGER;
+        }
+        if (layout == MetaLayout::FloatPositionsNoSecond)
+            metas.erase(std::remove_if(metas.begin(), metas.end(),
+                                       [](const testcoll::Var& var) { return var.type == V::METASECOND; }),
+                        metas.end());
         metas.push_back({"Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER});
         testcoll::createCollection(path, format == Format::CF5 ? QELCF5 : QELCF6, testcoll::makeVars(metas),
                                    testcoll::makeVars({{"Depth", "m", V::BASIC, 1, V::FLOAT},

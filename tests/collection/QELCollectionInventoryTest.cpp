@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -576,6 +577,32 @@ std::vector<StationSpec> manyStations(int n)
     return stations;
 }
 
+// Runs of one cruise longer than a chunk's share and crossing from one chunk to the next, cruises that come back
+// after others, longitudes on both sides of 180 and at 0 and 360, past the ranges and missing within a run.
+std::vector<StationSpec> longRuns(int n)
+{
+    static const char* const labels[] = {"A", "B", "C", "A", "D", "B"};
+    std::vector<StationSpec> stations;
+    for (int s = 0; s < n; ++s) {
+        const double lons[] = {179.9, -180.0, 0.0, -0.0, 360.0, 181.5, -179.5, 45.0, 400.0, -500.0, -720.0, 719.0};
+        StationSpec spec {labels[(s / 2500) % 6], lons[s % 12], (s % 181) - 90.0, 1980.0 + s % 40, 1.0 + s % 12,
+                          1.0 + s % 28, double(s % 24), double(s % 60), double(s % 60), 5000.0 + s, {1, 2, 3}, {3, 4},
+                          {}};
+        if (s % 97 == 0)
+            spec.lon = miss;
+        if (s % 89 == 0)
+            spec.lat = 95;
+        if (s % 101 == 0)
+            spec.year = miss;
+        if (s % 103 == 0)
+            spec.hour = miss;
+        if (s % 7 == 0)
+            spec.salt = {35, 34};
+        stations.push_back(spec);
+    }
+    return stations;
+}
+
 // Dates at the edges of the calendar and of the day numbers, with months that come back after others of the same
 // place in a small table of months (2000-03 and 2016-03, 2001-00 and 2001-64), leap days that are and are not, and
 // parts past the ends.
@@ -613,6 +640,7 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         std::vector<std::array<int, 3>> patches;
         // The record that "metadata" is cut inside of after the collection was opened, -1 for none.
         int cutRecord;
+        MetaLayout layout = MetaLayout::Usual;
     } cases[] = {
         {"QELCF5", dfltStations(), Format::CF5, {}, -1},
         {"QELCF6, pooled labels", dfltStations(), Format::CF6, {}, -1},
@@ -626,9 +654,26 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         {"dates at the edges", edgeDates(), Format::CF5, {}, -1},
         {"several chunks", manyStations(14000), Format::CF5, {}, -1},
         {"file cut inside the second chunk", manyStations(14000), Format::CF6, {}, 13000},
+        // Within runs: counts of 2^24 and more and below 0, counts whose sum passes 2^32, a sample count below 0
+        // and one that passes 32 bits with the run's others.
+        {"long runs", longRuns(16000), Format::CF5,
+         {{100, -1, 1 << 24}, {101, -2, (1 << 24) - 1}, {2600, -3, -1}, {7000, 16, -5}, {7001, 16, 2147483000},
+          {7002, 16, 2000000}, {9999, -1, 2147483647}},
+         -1},
+        {"QELCF6 long runs", longRuns(16000), Format::CF6,
+         {{5000, -2, 1 << 30}, {5001, -3, 2}, {5002, -3, 2147483647}, {5003, -3, 2147483647}, {12499, 16, 2147483647}},
+         -1},
+        {"long runs cut in the last chunk", longRuns(16000), Format::CF6, {}, 15001},
+        // Other types of the position, date and time fields, and a collection without seconds.
+        {"float positions, no second", longRuns(16000), Format::CF6, {{300, -1, 1 << 24}, {8000, 16, -1}}, -1,
+         MetaLayout::FloatPositionsNoSecond},
+        {"float positions, dates at the edges", edgeDates(), Format::CF5, {}, -1, MetaLayout::FloatPositionsNoSecond},
+        {"short years and seconds", longRuns(16000), Format::CF5, {{2500, -2, -1}}, -1, MetaLayout::ShortYearsAndSeconds},
+        {"short years, dates at the edges", edgeDates(), Format::CF6, {}, -1, MetaLayout::ShortYearsAndSeconds},
+        {"short years, absurd values", absurd, Format::CF5, {{3, 16, -5}}, -1, MetaLayout::ShortYearsAndSeconds},
     };
     for (const auto& c : cases) {
-        InventoryCollection coll(c.stations, false, c.format);
+        InventoryCollection coll(c.stations, false, c.format, c.layout);
         ASSERT_TRUE(coll.opened) << c.what;
         const QString metadata = coll.handle->baseDir() + "metadata";
         const int header = c.format == Format::CF5 ? 10 : 34;
@@ -770,4 +815,26 @@ TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
         for (int s = 0; s < 3; ++s)
             ASSERT_EQ(rows[static_cast<size_t>(i)].testBit(s), i % 3 == s) << "variable " << i << ", station " << s;
     expectSameInventory(built, reloaded);
+}
+
+// The time of day in tenths of minutes, each part truncated toward zero, missing without hour or minute and
+// outside the 16-bit field; parts of any size.
+TEST(QELCollectionInventory, TimeOfDayInTenthsOfMinutesWithinTheFieldOrMissing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double hour, minute, second;
+        int expected;
+    } cases[] = {
+        {12, 30, 15, 7502},       {0, 0, 0, 0},          {1, 2, miss, 620},        {0.5, 0, 0, 300},
+        {miss, 5, 0, -32768},     {5, miss, 0, -32768},  {nan, 0, 0, -32768},      {0, 0, nan, -32768},
+        {54, 36.7, 0, 32767},     {54, 36.8, 0, -32768}, {-54, -36.7, 0, -32767},  {-54, -36.8, 0, -32768},
+        {0, -0.05, 0, 0},         {0, 0, -5.9, 0},       {0, 0, 59.9, 9},          {0, 1, -12, 8},
+        {1e7, 0, miss, -32768},   {1e7, 0, 0, -32768},   {0, 1, 1e12, -32768},     {-1e300, 0, 0, -32768},
+        {1666666, 0, 0, -32768},  {0, 0, 196599.0, 32766},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PCollectionInventory::dayTimeOf(c.hour, c.minute, c.second), c.expected)
+            << c.hour << " " << c.minute << " " << c.second;
 }
