@@ -106,6 +106,19 @@ BenchCollection& benchCollection(const benchmark::State& state)
     return *c;
 }
 
+// The benchmark's collection with its inventory file written; null, the benchmark skipped, when it cannot be made.
+BenchCollection* collectionWithInventory(benchmark::State& state)
+{
+    BenchCollection& c = benchCollection(state);
+    if (!c.ready) {
+        state.SkipWithError("collection cannot be made");
+        return nullptr;
+    }
+    RCollectionInventory built(c.handle.get());
+    built.load(nullptr);
+    return &c;
+}
+
 void BM_InventoryRebuild(benchmark::State& state)
 {
     BenchCollection& c = benchCollection(state);
@@ -123,15 +136,10 @@ void BM_InventoryRebuild(benchmark::State& state)
 
 void BM_InventoryReload(benchmark::State& state)
 {
-    BenchCollection& c = benchCollection(state);
-    if (!c.ready) {
-        state.SkipWithError("collection cannot be made");
+    BenchCollection* made = collectionWithInventory(state);
+    if (!made)
         return;
-    }
-    {
-        RCollectionInventory built(c.handle.get());
-        built.load(nullptr);
-    }
+    BenchCollection& c = *made;
     for (auto _ : state) {
         RCollectionInventory inv(c.handle.get());
         if (inv.read(c.handle->inventoryFilePath()) == 0) {
@@ -391,15 +399,10 @@ void BM_InventoryRebuildFloorVsFread(benchmark::State& state)
 void BM_InventoryReloadFloorVsFread(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
-    BenchCollection& c = benchCollection(state);
-    if (!c.ready) {
-        state.SkipWithError("collection cannot be made");
+    BenchCollection* made = collectionWithInventory(state);
+    if (!made)
         return;
-    }
-    {
-        RCollectionInventory built(c.handle.get());
-        built.load(nullptr);
-    }
+    BenchCollection& c = *made;
     const QString path = c.handle->inventoryFilePath();
     const size_t size = static_cast<size_t>(QFile(path).size());
     constexpr size_t recordSlot = 272;
