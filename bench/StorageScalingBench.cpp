@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -270,6 +273,126 @@ void BM_ReadVsFread(benchmark::State& state)
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(state.iterations() * n);
 }
+// A file read in order through one buffer of 128 KiB reads, as the collection's read-ahead does: take(n) gives the
+// next n bytes, copied together where they cross a refill.
+class ReadAheadStream
+{
+public:
+    explicit ReadAheadStream(const QString& path) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY)) { }
+    ~ReadAheadStream()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool skip(int64_t n) { return take(static_cast<size_t>(n)) != nullptr || n == 0; }
+    const char* take(size_t n)
+    {
+        if (end - at >= n) {
+            const char* bytes = buffer.data() + at;
+            at += n;
+            return bytes;
+        }
+        // Across a refill the rest moves to the front, then the buffer fills behind it.
+        const size_t rest = end - at;
+        std::memmove(buffer.data(), buffer.data() + at, rest);
+        at = 0;
+        end = rest;
+        while (end < n) {
+            const ssize_t got = ::read(fd, buffer.data() + end, buffer.size() - end);
+            if (got <= 0)
+                return nullptr;
+            end += static_cast<size_t>(got);
+        }
+        at = n;
+        return buffer.data();
+    }
+
+private:
+    int fd;
+    std::vector<char> buffer = std::vector<char>(128 * 1024 + 64 * 1024);
+    size_t at = 0;
+    size_t end = 0;
+};
+
+// The floor of a read of one variable that gives each station memory of its own: both files read in order through
+// read-ahead buffers, each record and block copied into the station's memory, the variable's floats converted to
+// doubles; no checks, no locks, no bookkeeping. The seconds, negative when the files are not as written.
+double readFloor(const QString& dir, int n, int recordSize, int64_t headerSize, int variable, double& sum)
+{
+    const benchpeer::Stopwatch watch;
+    ReadAheadStream records(dir + "metadata");
+    ReadAheadStream blocks(dir + "data");
+    std::vector<char> record(static_cast<size_t>(recordSize));
+    std::vector<char> block(64 * 1024);
+    double values[samples];
+    if (!records.skip(headerSize))
+        return -1;
+    int64_t next = 0;
+    for (int s = 0; s < n; ++s) {
+        const char* r = records.take(record.size());
+        if (!r)
+            return -1;
+        std::memcpy(record.data(), r, record.size());
+        int64_t offset;
+        uint32_t flagBytes, valueBytes;
+        int32_t count;
+        std::memcpy(&offset, record.data(), 8);
+        std::memcpy(&flagBytes, record.data() + 8, 4);
+        std::memcpy(&valueBytes, record.data() + 12, 4);
+        std::memcpy(&count, record.data() + 16, 4);
+        if (s == 0 ? !blocks.skip(offset) : offset != next)
+            return -1;
+        const size_t bytes = size_t(valueBytes) + flagBytes + static_cast<size_t>(count);
+        const char* b = blocks.take(bytes);
+        if (!b || bytes > block.size() || count != samples)
+            return -1;
+        std::memcpy(block.data(), b, bytes);
+        next = offset + static_cast<int64_t>(bytes);
+        const float* packed = reinterpret_cast<const float*>(block.data()) + static_cast<size_t>(variable) * samples;
+        for (int i = 0; i < samples; ++i)
+            values[i] = packed[i];
+        sum += values[samples - 1];
+    }
+    return watch.stop();
+}
+
+// The floor above by turns against the same fread peer as BM_ReadVsFread.
+void BM_ReadFloorVsFread(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int n = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("read.qel");
+    if (!createCollection(path)) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    QString base;
+    int recordSize = 0;
+    {
+        QELCollection coll(path, QString());
+        coll.collection()->createInventoryOnOpen = false;
+        if (coll.open(QEL::ReadWrite) != QEL::NoErr || !appendStations(coll, n)) {
+            state.SkipWithError("stations could not be written");
+            return;
+        }
+        base = coll.baseDir();
+        recordSize = coll.collection()->bulkRecordSize();
+    }
+    const int64_t headerSize = QFile(base + "metadata").size() - static_cast<int64_t>(n) * recordSize;
+    const QStringList files = {base + "metadata", base + "data"};
+    double sum = 0;
+    uint64_t checksum = 0;
+    benchpeer::alternateTimed(
+        state, "fread", [&] { return readFloor(base, n, recordSize, headerSize, variables - 1, sum); },
+        [&] { return benchpeer::freadFiles(files, checksum); });
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadFloorVsFread)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(9)->Unit(
+    benchmark::kMillisecond);
+
 BENCHMARK(BM_ReadVsFread)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(9)->Unit(
     benchmark::kMillisecond);
 
