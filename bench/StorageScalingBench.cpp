@@ -2,7 +2,8 @@
 // and 1,000,000 stations of 10 samples by 10 FLOAT variables, 100 stations per cruise. The counters give the
 // microseconds per station of each step, which stay the same at every size when the time grows linearly, and the
 // peak resident memory of the read (opening read-only and reading one variable of every station as doubles).
-// BM_AppendVsFwrite sets appending stations of 10 and of 100 samples against fwrite of the same bytes.
+// BM_AppendVsFwrite sets appending stations of 10 and of 100 samples against fwrite of the same bytes;
+// BM_ReadVsFread and BM_ReadFloorVsFread set the read of one variable, and its plain floor, against fread.
 #include "FilePeers.h"
 #include "bench/StorageBenchStations.h"
 #include "collection/PCF5Collection.h"
