@@ -226,6 +226,28 @@ void BM_AppendVsFwrite(benchmark::State& state)
         });
     state.SetItemsProcessed(state.iterations() * n);
 }
+// The read benchmarks' collection of n stations, made and written untimed; its folder and record size into base and
+// recordSize. False, with the benchmark skipped, when it cannot be.
+bool writtenReadCollection(benchmark::State& state, const QString& path, int n, QString* base = nullptr,
+                           int* recordSize = nullptr)
+{
+    if (!createCollection(path)) {
+        state.SkipWithError("collection cannot be made");
+        return false;
+    }
+    QELCollection coll(path, QString());
+    coll.collection()->createInventoryOnOpen = false;
+    if (coll.open(QEL::ReadWrite) != QEL::NoErr || !appendStations(coll, n)) {
+        state.SkipWithError("stations could not be written");
+        return false;
+    }
+    if (base)
+        *base = coll.baseDir();
+    if (recordSize)
+        *recordSize = coll.collection()->bulkRecordSize();
+    return true;
+}
+
 // Reading one variable of every station of 10 samples as doubles, through the collection opened read-only (made,
 // written and opened untimed), against fread of both files in chunks of 1 MiB, by turns on one core.
 void BM_ReadVsFread(benchmark::State& state)
@@ -234,18 +256,8 @@ void BM_ReadVsFread(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath("read.qel");
-    if (!createCollection(path)) {
-        state.SkipWithError("collection cannot be made");
+    if (!writtenReadCollection(state, path, n))
         return;
-    }
-    {
-        QELCollection coll(path, QString());
-        coll.collection()->createInventoryOnOpen = false;
-        if (coll.open(QEL::ReadWrite) != QEL::NoErr || !appendStations(coll, n)) {
-            state.SkipWithError("stations could not be written");
-            return;
-        }
-    }
     QELCollection coll(path, QString());
     coll.collection()->createInventoryOnOpen = false;
     if (coll.open(QEL::ReadOnly) != QEL::CollReadOnly) {
@@ -364,22 +376,10 @@ void BM_ReadFloorVsFread(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath("read.qel");
-    if (!createCollection(path)) {
-        state.SkipWithError("collection cannot be made");
-        return;
-    }
     QString base;
     int recordSize = 0;
-    {
-        QELCollection coll(path, QString());
-        coll.collection()->createInventoryOnOpen = false;
-        if (coll.open(QEL::ReadWrite) != QEL::NoErr || !appendStations(coll, n)) {
-            state.SkipWithError("stations could not be written");
-            return;
-        }
-        base = coll.baseDir();
-        recordSize = coll.collection()->bulkRecordSize();
-    }
+    if (!writtenReadCollection(state, path, n, &base, &recordSize))
+        return;
     const int64_t headerSize = QFile(base + "metadata").size() - static_cast<int64_t>(n) * recordSize;
     const QStringList files = {base + "metadata", base + "data"};
     double sum = 0;
