@@ -779,17 +779,20 @@ void twoArgStep(int count, const Lanes* in, double* __restrict out, char* __rest
 // (missing, failed, outside the domain) go in as a harmless argument instead. The arguments are gathered in
 // out, which the functions overwrite with the results. Values and flags are written in loops of their own, which
 // lets GCC vectorise them.
-void expStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
-             unsigned char* __restrict failed, char, char missingFlag)
+// One function of one argument over a block, Function giving its domain, a harmless argument inside it, whether
+// samples outside it (but not missing) fail, and the vector call.
+template<typename Function>
+void vectorOneArgStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
+                      unsigned char* __restrict failed, char, char missingFlag)
 {
     const double* __restrict x = in[0].values;
     const char* __restrict xFlags = in[0].flags;
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
-        const bool unused = (v == QEL::missDOUBLE) | (failed[i] != 0);
-        out[i] = unused ? 0.0 : v;
+        const bool unused = !Function::inDomain(v) | (failed[i] != 0);
+        out[i] = unused ? Function::harmless : v;
     }
-    vectorMath::exp(out, out, count);
+    Function::apply(out, count);
     for (int i = 0; i < count; ++i) {
         const double v = x[i];
         const double result = out[i];
@@ -799,33 +802,29 @@ void expStep(int count, const Lanes* in, double* __restrict out, char* __restric
         const double v = x[i];
         const char flag = xFlags[i];
         outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
+        if constexpr (Function::failsOutsideDomain) {
+            const unsigned char was = failed[i];
+            failed[i] = was | static_cast<unsigned char>(!Function::inDomain(v) & (v != QEL::missDOUBLE));
+        }
     }
 }
 
-void lnStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags,
-            unsigned char* __restrict failed, char, char missingFlag)
+struct VectorExp
 {
-    const double* __restrict x = in[0].values;
-    const char* __restrict xFlags = in[0].flags;
-    for (int i = 0; i < count; ++i) {
-        const double v = x[i];
-        const bool unused = (v <= 0) | (failed[i] != 0);
-        out[i] = unused ? 1.0 : v;
-    }
-    vectorMath::log(out, out, count);
-    for (int i = 0; i < count; ++i) {
-        const double v = x[i];
-        const double result = out[i];
-        out[i] = (v == QEL::missDOUBLE) ? v : result;
-    }
-    for (int i = 0; i < count; ++i) {
-        const double v = x[i];
-        const char flag = xFlags[i];
-        const unsigned char was = failed[i];
-        outFlags[i] = (v == QEL::missDOUBLE) ? missingFlag : flag;
-        failed[i] = was | static_cast<unsigned char>((v <= 0) & (v != QEL::missDOUBLE));
-    }
-}
+    static bool inDomain(double v) { return v != QEL::missDOUBLE; }
+    static constexpr double harmless = 0.0;
+    static constexpr bool failsOutsideDomain = false;
+    static void apply(double* values, int count) { vectorMath::exp(values, values, count); }
+};
+
+struct VectorLn
+{
+    // Not a comparison with > 0: a NaN goes to the function, as its result is NaN.
+    static bool inDomain(double v) { return !(v <= 0); }
+    static constexpr double harmless = 1.0;
+    static constexpr bool failsOutsideDomain = true;
+    static void apply(double* values, int count) { vectorMath::log(values, values, count); }
+};
 
 // A power of one half with a base above 0 is the square root, as in twoArgResult.
 void powerStep(int count, const Lanes* in, double* __restrict out, char* __restrict outFlags, unsigned char* __restrict,
@@ -971,9 +970,9 @@ template<typename Build> BlockOperator buildOperator(int opcode)
     case OpOr:
         return {Build::template step<twoArgStep<OpOr>>, 2};
     case OpExp:
-        return {Build::template step<expStep>, 1};
+        return {Build::template step<vectorOneArgStep<VectorExp>>, 1};
     case OpLn:
-        return {Build::template step<lnStep>, 1};
+        return {Build::template step<vectorOneArgStep<VectorLn>>, 1};
     case OpSqrt:
         return {Build::template step<oneArgStep<OpSqrt>>, 1};
     case OpSin:
