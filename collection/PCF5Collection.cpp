@@ -29,18 +29,6 @@
 namespace {
 using V = QELVariable;
 
-// A few dozen bytes compared a word at a time, without a call: done for every station read.
-bool sameBytes(const char* a, const char* b, size_t n)
-{
-    uint64_t differ = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        differ |= loadUnaligned<uint64_t>(a + i) ^ loadUnaligned<uint64_t>(b + i);
-    for (; i < n; ++i)
-        differ |= static_cast<uint64_t>(static_cast<unsigned char>(a[i] ^ b[i]));
-    return differ == 0;
-}
-
 // Records moved at a time when a grown station leaves its place.
 constexpr int moveBufferRecords = 100;
 

@@ -352,18 +352,6 @@ void gatherBits(uint64_t* words, const int32_t* counts, int n, int shift)
         words[i] |= static_cast<uint64_t>(counts[i] >= 1) << shift;
 }
 
-// A pooled label is a 4-byte index, compared without a call.
-bool sameBytes(const char* a, const char* b, int n)
-{
-    if (n == 4) {
-        uint32_t x, y;
-        std::memcpy(&x, a, 4);
-        std::memcpy(&y, b, 4);
-        return x == y;
-    }
-    return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
-}
-
 // Copies n counts as they lie and tells whether one is negative, in one pass: a second loop over a copy made by
 // memcpy would wait on the copy's stores.
 bool copyCounts(int32_t* __restrict dest, const char* __restrict src, int n)
