@@ -286,9 +286,8 @@ public:
     int fullCanvasWidth() override { return fullCanvasWidth(nullptr); }
     int fullCanvasHeight() override { return fullCanvasHeight(nullptr); }
     void showMaximizedWindow() override { showMaximized(); }
-    // The settings dialog hands the text size as the sheet "* { font-size: Npt }"; the size alone is
-    // applied, without a sheet.
-    void setTextFontStyleSheet(const QString& styleSheet) override;
+    // The size is applied through the application font, without a style sheet.
+    void setTextPointSize(int points) override;
     void setUserDirectory(const QString& path) override { userDir = path; }
     bool canvasSynchronizesRanges() override;
     void setCanvasSynchronizesRanges(bool on) override;

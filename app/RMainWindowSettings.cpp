@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
@@ -248,9 +247,7 @@ int RMainWindow::windowFontPointSize()
     return RTextSize::pointSize() > 0 ? RTextSize::platformFont().pointSize() : font().pointSize();
 }
 
-void RMainWindow::setTextFontStyleSheet(const QString& styleSheet)
+void RMainWindow::setTextPointSize(int points)
 {
-    static const QRegularExpression size(QStringLiteral("font-size:\\s*(\\d+)pt"));
-    const QRegularExpressionMatch match = size.match(styleSheet);
-    RTextSize::setPointSize(match.hasMatch() ? match.captured(1).toInt() : 0, this);
+    RTextSize::setPointSize(points, this);
 }

@@ -942,7 +942,7 @@ void DlgGeneralSettings::accept()
         q = (100.0 * h2 / h + 100.0 * w2 / w) / 200.0;
 
     if (txtfontSize->value() != settings->getIntEntry(QStringLiteral("txtFontPtSize"), -1)) {
-        mainWindow->setTextFontStyleSheet(QStringLiteral("* { font-size: %1pt }").arg(txtfontSize->value()));
+        mainWindow->setTextPointSize(txtfontSize->value());
         settings->setEntry(QStringLiteral("txtFontPtSize"), txtfontSize->value());
         changeCode = 3;
     }

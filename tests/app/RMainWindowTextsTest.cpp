@@ -26,11 +26,6 @@ namespace {
 // The font sizes a user meets: the program's default and the largest of the settings' text size.
 const int textSizes[] = {0, 40};
 
-QString sheetFor(int points)
-{
-    return points > 0 ? QStringLiteral("* { font-size: %1pt }").arg(points) : QString();
-}
-
 // Whether the label shows all of its text: on one line, or on the lines its height holds.
 bool showsWhole(const QLabel* label)
 {
@@ -75,7 +70,7 @@ protected:
         if (!TestMainWindow::start(w))
             return nullptr;
         if (points > 0)
-            w->setTextFontStyleSheet(sheetFor(points));
+            w->setTextPointSize(points);
         w->show();
         if (!path.isEmpty()) {
             if (!w->collectionManager()->openCollection(path, spec, QEL::ReadWrite))

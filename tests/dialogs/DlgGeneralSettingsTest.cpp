@@ -110,7 +110,7 @@ public:
         fullWidth = 1700;
         fullHeight = 1100;
     }
-    void setTextFontStyleSheet(const QString& sheet) override { styleSheet = sheet; }
+    void setTextPointSize(int points) override { textPoints = points; }
     void programCommands(QString& b, QString& v) const override
     {
         b = browser;
@@ -142,7 +142,7 @@ public:
     int fullWidth = 1400;
     int fullHeight = 900;
     int maximized = 0;
-    QString styleSheet;
+    int textPoints = -1;
     QString browser = "xdg-open";
     QString viewer = "xdg-open";
     int commandUpdates = 0;
@@ -261,7 +261,7 @@ TEST(DlgGeneralSettings, OkWithoutChangesAndTheFirstOkOfMissingValues)
         };
         DlgGeneralSettings dialog(&w);
         EXPECT_EQ(dialog.extendedExec(), 0);
-        EXPECT_TRUE(w.styleSheet.isEmpty());
+        EXPECT_EQ(w.textPoints, -1);
     }
     {
         SettingsWindow w;
@@ -270,7 +270,7 @@ TEST(DlgGeneralSettings, OkWithoutChangesAndTheFirstOkOfMissingValues)
         child<QSpinBox>(dialog, "txtfontSize")->setValue(10);
         dialog.accept();
         EXPECT_EQ(dialog.resultCode(), 3);
-        EXPECT_EQ(w.styleSheet, "* { font-size: 10pt }");
+        EXPECT_EQ(w.textPoints, 10);
         EXPECT_EQ(RConfig(w.settingsFile, nullptr, "Font").getIntEntry("txtFontPtSize"), 10);
     }
     {

@@ -377,13 +377,13 @@ public:
     void gobExportContours(RDataWindow* window);
 
     // What the general settings dialog reads and sets of the window. The full canvas sizes are
-    // in device pixels for the current screen, 0 without a window; the style sheet carries the
-    // text font size; the user directory ends with "/"; the synchronisation flag is the canvas's
+    // in device pixels for the current screen, 0 without a window; the text point size is the
+    // settings' text size (0 the platform's); the user directory ends with "/"; the synchronisation flag is the canvas's
     // axis-range synchronisation of the open collection.
     virtual int fullCanvasWidth() { return 0; }
     virtual int fullCanvasHeight() { return 0; }
     virtual void showMaximizedWindow() { }
-    virtual void setTextFontStyleSheet(const QString& styleSheet) { (void)styleSheet; }
+    virtual void setTextPointSize(int points) { (void)points; }
     virtual void setProgramCommands(const QString& browser, const QString& viewer)
     {
         (void)browser;
