@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -25,6 +26,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <initializer_list>
 
 void RMainWindow::setSBMessage(int pane, const QString& text, const QString& toolTip)
 {
@@ -174,13 +176,24 @@ void RMainWindow::layoutStatusPanes()
     const int W = width() + 6;
     const int c = std::min(W * 30 / 100, int(6.5 * u));
 
+    // The short panes' widths are of the paper's centimetres; on a small screen or at a large text
+    // size they widen to hold their widest texts.
+    const auto holding = [this](int pane, int width, std::initializer_list<const char*> texts) {
+        const QLabel* label = panes[pane];
+        const QFontMetrics metrics = label->fontMetrics();
+        int widest = 0;
+        for (const char* text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(QLatin1String(text)));
+        const QMargins margins = label->contentsMargins();
+        return std::max(width, widest + 2 + margins.left() + margins.right());
+    };
     const int left5 = W - c;
     const int right5 = W - 1 - int(0.5 * u);
-    const int w4 = int(0.3 * u);
+    const int w4 = holding(SBStationFilter, int(0.3 * u), {"-", "S"});
     const int left4 = left5 - w4;
-    const int w3 = int(0.55 * u);
+    const int w3 = holding(SBSampleFilter, int(0.55 * u), {"Q|R", "Q|-", "-|R", "-|-"});
     const int left3 = left4 - w3;
-    const int w2 = int(0.45 * u);
+    const int w2 = holding(SBAccess, int(0.45 * u), {"RW", "R-", "R"});
     const int left2 = left3 - w2;
     const int w1 = std::min(int(0.38 * left2), int(6.5 * u));
     const int left1 = left2 - w1;
@@ -226,7 +239,7 @@ void RMainWindow::fitStatusBarHeight()
 
 bool RMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && watched == statusBar())
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::FontChange) && watched == statusBar())
         layoutStatusPanes();
     // A new text of a pane asks the status bar for a new layout.
     if (event->type() == QEvent::LayoutRequest && watched == statusBar())

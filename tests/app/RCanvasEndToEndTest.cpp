@@ -175,6 +175,8 @@ class CanvasScaleChildProcess : public MenuWindowTest
 
 TEST_F(CanvasScaleChildProcess, ClickAtTwiceTheWidgetPosition)
 {
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2"))
+        GTEST_SKIP() << "runs only as the scaled program run of the test below";
     MenuWindow* w = start();
     ASSERT_TRUE(w);
     w->resize(900, 700);

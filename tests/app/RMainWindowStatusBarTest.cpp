@@ -1,6 +1,7 @@
 #include "MenuWindowFixture.h"
 #include "Shots.h"
 
+#include "app/RTextSize.h"
 #include "app/RWaitMessage.h"
 #include "datawindows/RValidStatSet.h"
 #include "drawing/RTextRenderer.h"
@@ -153,6 +154,35 @@ TEST_F(MenuWindowTest, PaneGeometry)
     EXPECT_EQ(p[1]->width(), std::min(int(0.38 * p[2]->x()), int(6.5 * u)));
     for (QLabel* pane : p)
         EXPECT_EQ(pane->height(), w->statusBar()->height());
+}
+
+// The access, sample-filter and station-filter panes hold their widest texts at every text size the
+// settings offer, in a normal and in a narrow window; at the program's size they keep their widths.
+TEST_F(MenuWindowTest, ShortPanesHoldTheirTextsAtEveryTextSize)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    const struct
+    {
+        int pane;
+        QStringList texts;
+    } panes[] = {{2, {"RW", "R-", "R"}}, {3, {"Q|R", "-|-"}}, {4, {"-", "S"}}};
+    for (int points : {0, 10, 14, 24, 40})
+        for (int width : {1200, 700}) {
+            w->resize(width, 800);
+            w->setTextPointSize(points);
+            const QList<QLabel*> p = w->statusLabels();
+            for (const auto& pane : panes)
+                for (const QString& text : pane.texts) {
+                    w->setSBMessage(pane.pane, text, QString());
+                    const int room = p[pane.pane]->contentsRect().width();
+                    EXPECT_GE(room, p[pane.pane]->fontMetrics().horizontalAdvance(text))
+                        << text.toStdString() << " at " << points << " pt, " << width;
+                }
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(p[i]->geometry().right() + 1, p[i + 1]->x()) << i;
+        }
+    w->setTextPointSize(0);
 }
 
 TEST_F(MenuWindowTest, ProgressReportSetsAndRestoresTheBusyState)
