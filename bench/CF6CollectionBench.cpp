@@ -2,10 +2,16 @@
 #include "bench/StorageBenchStations.h"
 #include "collection/PCF6Collection.h"
 #include "collection/PStation.h"
+#include "collection/QELCollection.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -187,4 +193,113 @@ void BM_CF6ReadVsFread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * stations);
 }
 BENCHMARK(BM_CF6ReadVsFread)->Arg(100000)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The record size of the collection the scaling benchmark appends to: cruise, station, position, date and accession
+// number; 0 when it cannot be made.
+int scalingRecordSize(const QString& path)
+{
+    QELCollection maker(path, QString());
+    QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
+                                 new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
+                                 new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
+                                 new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
+                                 new V("Year", "", V::METAYEAR, 0, V::INTEGER),
+                                 new V("Month", "", V::METAMONTH, 0, V::SHORT),
+                                 new V("Day", "", V::METADAY, 0, V::SHORT),
+                                 new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER, 4)};
+    QList<QELVariable*> datas;
+    for (int v = 0; v < variables; ++v)
+        datas.append(new V(QString("V%1").arg(v), "", V::BASIC, 2, V::FLOAT));
+    const QEL::Status status = maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                            QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
+    qDeleteAll(metas);
+    qDeleteAll(datas);
+    if (status != QEL::NoErr)
+        return 0;
+    QELCollection coll(path, QString());
+    coll.collection()->createInventoryOnOpen = false;
+    if (coll.open(QEL::ReadOnly) != QEL::CollReadOnly)
+        return 0;
+    const auto* storage = dynamic_cast<const PCF5Collection*>(coll.collection());
+    return storage ? storage->metaRecordByteSize() : 0;
+}
+
+// What is left of an append when nothing but the system calls is done: a header, then for each station, each
+// reaching the system before the next, with two files its block to "data" and its record to "metadata" (one
+// pwrite each), with one file both in one pwritev. Seconds from opening to closing, negative on failure.
+double pwriteStations(const QString& dir, const QByteArray& header, const QByteArray& block,
+                      const QByteArray& record, int count, bool twoFiles)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int data = ::open(QFile::encodeName(dir + "/data").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int meta
+        = twoFiles ? ::open(QFile::encodeName(dir + "/metadata").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                   : data;
+    bool ok = data >= 0 && meta >= 0 && ::pwrite(meta, header.constData(), header.size(), 0) == header.size();
+    int64_t dataEnd = twoFiles ? 6 : header.size();
+    int64_t metaEnd = header.size();
+    if (ok && twoFiles)
+        ok = ::pwrite(data, header.constData(), 6, 0) == 6;
+    const ssize_t both = block.size() + record.size();
+    for (int s = 0; ok && s < count; ++s) {
+        if (twoFiles) {
+            ok = ::pwrite(data, block.constData(), block.size(), dataEnd) == block.size()
+                && ::pwrite(meta, record.constData(), record.size(), metaEnd) == record.size();
+            dataEnd += block.size();
+            metaEnd += record.size();
+        } else {
+            const iovec parts[] = {{const_cast<char*>(block.constData()), static_cast<size_t>(block.size())},
+                                   {const_cast<char*>(record.constData()), static_cast<size_t>(record.size())}};
+            ok = ::pwritev(data, parts, 2, dataEnd) == both;
+            dataEnd += both;
+        }
+    }
+    if (twoFiles && meta >= 0)
+        ok = ::close(meta) == 0 && ok;
+    if (data >= 0)
+        ok = ::close(data) == 0 && ok;
+    return ok ? benchpeer::secondsSince(start) : -1;
+}
+
+// The floor of the format's append against the fwrite peer of the same bytes, by turns on one core: the stations
+// and bytes of BM_AppendVsFwrite in the scaling benchmark (arguments: stations, samples), written by plain system
+// calls, two per station to two files (third argument 2) or one to one file (1).
+void BM_AppendFloorVsFwrite(benchmark::State& state)
+{
+    benchpeer::stayOnOneCore();
+    const int stations = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const bool twoFiles = state.range(2) == 2;
+    QTemporaryDir made;
+    const int recordSize = scalingRecordSize(made.filePath("floor.qel"));
+    if (recordSize <= 0) {
+        state.SkipWithError("collection cannot be made");
+        return;
+    }
+    const QByteArray block = stationBlock(count, variables);
+    const QByteArray record(recordSize, '\0');
+    QByteArray header(PCF6Collection::cf6MetaHeaderSize, '\0');
+    std::memcpy(header.data(), "QELCF6", 6);
+    benchpeer::alternateTimed(
+        state, "fwrite",
+        [&] {
+            QTemporaryDir dir;
+            return pwriteStations(dir.path(), header, block, record, stations, twoFiles);
+        },
+        [&] {
+            QTemporaryDir dir;
+            return benchpeer::fwriteStations(dir.filePath("data"), dir.filePath("metadata"), header, block, record,
+                                             stations);
+        });
+    state.counters["record_bytes"] = recordSize;
+    state.counters["block_bytes"] = block.size();
+    state.SetItemsProcessed(state.iterations() * stations);
+}
+BENCHMARK(BM_AppendFloorVsFwrite)
+    ->Args({1000000, 10, 2})
+    ->Args({1000000, 10, 1})
+    ->Args({100000, 100, 2})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -57,6 +57,10 @@ template<typename F> bool withNumericType(VT type, F&& f)
     }
 }
 
+// Below this many values a loop's vector steps and the choice of its build cost more than they save: the samples of
+// a small station, a single meta value.
+constexpr int shortRun = 32;
+
 template<typename T> T marker();
 template<> float marker<float>()
 {
@@ -164,6 +168,22 @@ template<typename T> int fromDoublesCounted(char* values, const double* doubles,
         storeUnaligned<T>(values + i * sizeof(T), fromDouble<T>(doubles[i]));
     }
     return count - missing;
+}
+
+// Whether the value at p is the type's missing marker. The floating markers are neither zero nor NaN, so a value
+// equals one exactly when its bits do, which takes an integer comparison instead of a floating one.
+template<typename T> bool isMarkerAt(const char* p)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+        static_assert(sizeof(Bits) == sizeof(T), "bits of a floating type");
+        const T m = marker<T>();
+        Bits bits;
+        std::memcpy(&bits, &m, sizeof bits);
+        return loadUnaligned<Bits>(p) == bits;
+    } else {
+        return loadUnaligned<T>(p) == marker<T>();
+    }
 }
 
 template<typename T> void fill(char* values, int count)
@@ -398,6 +418,10 @@ QUELARA_AVX2_BUILD bool rawFromDoublesLoopsAvx2(char* values, const double* doub
 
 bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count)
 {
+    if (count == 1 && values && doubles)
+        return withNumericType(type, [&](auto value) {
+            storeUnaligned<decltype(value)>(values, fromDouble<decltype(value)>(*doubles));
+        });
 #ifdef QUELARA_AVX2_BUILD
     if (vectorBuilds::avx2())
         return rawFromDoublesLoopsAvx2(values, doubles, type, count);
@@ -431,7 +455,7 @@ bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVaria
                                    int& present)
 {
 #ifdef QUELARA_AVX2_BUILD
-    if (vectorBuilds::avx2())
+    if (count >= shortRun && vectorBuilds::avx2())
         return rawFromDoublesCountedLoopsAvx2(values, doubles, type, count, present);
 #endif
     return rawFromDoublesCountedLoops(values, doubles, type, count, present);
@@ -713,6 +737,16 @@ void lookUpFlags(char* flags, int count, const char* present)
 
 template<typename T> int validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
 {
+    if (count < shortRun) {
+        // One pass: a station's few samples gain nothing from vector steps.
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool isMissing = isMarkerAt<T>(values + static_cast<size_t>(i) * sizeof(T));
+            n += !isMissing;
+            flags[i] = isMissing ? missFlag : present[static_cast<unsigned char>(flags[i])];
+        }
+        return n;
+    }
     // Two passes: the look-ups, then the missing values, which run in vector steps.
     lookUpFlags(flags, count, present);
     int missing = 0;
@@ -786,7 +820,7 @@ int DataValues::validateQfValues(char* flags, const QELQualityFlagSet& scheme, c
                                  QELVariable::ValueType type, int textLength, int count)
 {
 #ifdef QUELARA_AVX2_BUILD
-    if (vectorBuilds::avx2())
+    if (count >= shortRun && vectorBuilds::avx2())
         return validateFlagsLoopsAvx2(flags, scheme, values, type, textLength, count);
 #endif
     return validateFlagsLoops(flags, scheme, values, type, textLength, count);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 using VT = QELVariable::ValueType;
@@ -357,7 +358,7 @@ TEST(DataValues, FlagValidation)
 }
 
 namespace {
-void checkFlagValidationOfEveryTypeAndCharacter();
+void checkFlagValidationOfEveryTypeAndCharacter(int first, int n);
 
 // Runs body with the baseline build of the value loops, then with the AVX2 build where the processor has it.
 template<typename Body> void inBothBuilds(Body body)
@@ -393,6 +394,13 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
             ASSERT_TRUE(DataValues::rawDataFromDouble(raw.back().data(), doubles.data(), type, n));
             back.emplace_back(static_cast<size_t>(n));
             ASSERT_TRUE(DataValues::doubleDataFromRaw(back.back().data(), raw.back().data(), type, n));
+            // One value alone, as a meta value is set, gives the bytes it has within the array.
+            for (int i = 0; i < n; ++i) {
+                char one[8] = {};
+                ASSERT_TRUE(DataValues::rawDataFromDouble(one, &doubles[static_cast<size_t>(i)], type, 1));
+                EXPECT_EQ(std::memcmp(one, raw.back().data() + static_cast<size_t>(i) * size, size), 0)
+                    << static_cast<int>(type) << " " << doubles[static_cast<size_t>(i)];
+            }
             present.push_back(DataValues::nonMissCount(raw.back().data(), type, 0, n));
             presentDoubles.push_back(DataValues::nonMissCount(back.back().data(), n));
         });
@@ -418,15 +426,24 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
     const int n = static_cast<int>(doubles.size());
     for (const VT type : {VT::FLOAT, VT::DOUBLE, VT::BYTE, VT::SHORT, VT::INTEGER, VT::UNSIGNED_SHORT,
                           VT::UNSIGNED_INTEGER, VT::SIGNED_BYTE}) {
-        const size_t size = static_cast<size_t>(DataValues::valueByteSize(type, 0)) * static_cast<size_t>(n);
-        inBothBuilds([&] {
-            std::vector<char> apart(size), counted(size);
-            ASSERT_TRUE(DataValues::rawDataFromDouble(apart.data(), doubles.data(), type, n));
-            int present = -1;
-            ASSERT_TRUE(DataValues::rawDataFromDouble(counted.data(), doubles.data(), type, n, present));
-            EXPECT_EQ(counted, apart) << static_cast<int>(type);
-            EXPECT_EQ(present, DataValues::nonMissCount(doubles.data(), n)) << static_cast<int>(type);
-        });
+        // The whole array, and short runs as a small station's samples are, the specials among them.
+        const struct
+        {
+            int first, length;
+        } runs[] = {{0, n}, {0, 10}, {n - 10, 10}, {n - 31, 31}, {n - 32, 32}, {n - 1, 1}, {7, 1}};
+        for (const auto& run : runs) {
+            const double* in = doubles.data() + run.first;
+            const size_t size = static_cast<size_t>(DataValues::valueByteSize(type, 0)) * static_cast<size_t>(run.length);
+            inBothBuilds([&] {
+                std::vector<char> apart(size), counted(size);
+                ASSERT_TRUE(DataValues::rawDataFromDouble(apart.data(), in, type, run.length));
+                int present = -1;
+                ASSERT_TRUE(DataValues::rawDataFromDouble(counted.data(), in, type, run.length, present));
+                EXPECT_EQ(counted, apart) << static_cast<int>(type) << " " << run.first << "+" << run.length;
+                EXPECT_EQ(present, DataValues::nonMissCount(in, run.length))
+                    << static_cast<int>(type) << " " << run.first << "+" << run.length;
+            });
+        }
     }
     int present = -1;
     char untouched[8] = {};
@@ -437,15 +454,26 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
 
 TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
 {
-    inBothBuilds([] { checkFlagValidationOfEveryTypeAndCharacter(); });
+    // The whole length, and windows of it as short as a small station's samples: within runs of one flag, across
+    // the missing values, over single characters, at the end.
+    const struct
+    {
+        int first, length;
+    } windows[] = {{0, 301}, {0, 10}, {36, 10}, {280, 10}, {250, 31}, {30, 32}, {45, 1}, {100, 1}, {284, 17}};
+    inBothBuilds([&] {
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::to_string(w.first) + "+" + std::to_string(w.length));
+            checkFlagValidationOfEveryTypeAndCharacter(w.first, w.length);
+        }
+    });
 }
 
 namespace {
-void checkFlagValidationOfEveryTypeAndCharacter()
+void checkFlagValidationOfEveryTypeAndCharacter(int first, int length)
 {
     // Against the rule sample by sample: a missing value gets the missing-value flag, a present one keeps its
     // flag, an unknown character or the missing-value flag becoming the default. Runs of one flag and single
-    // flags, every character code, and a length that no vector step divides.
+    // flags, every character code, and a length that no vector step divides; the samples from first on.
     const int n = 301;
     std::vector<double> doubles(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -481,10 +509,15 @@ void checkFlagValidationOfEveryTypeAndCharacter()
                     f = scheme.defaultQfVal(false);
                 expected[static_cast<size_t>(i)] = f;
             }
+            // The flags outside the window stay as they were.
+            std::vector<char> want = flagsIn;
+            std::copy(expected.begin() + first, expected.begin() + first + length, want.begin() + first);
             std::vector<char> flags = flagsIn;
-            const int present = DataValues::validateQfValues(flags.data(), scheme, values.data(), type, textLength, n);
-            EXPECT_EQ(flags, expected) << set << " " << static_cast<int>(type);
-            EXPECT_EQ(present, DataValues::nonMissCount(values.data(), type, textLength, n))
+            const char* windowValues = values.data() + static_cast<size_t>(first * size);
+            const int present
+                = DataValues::validateQfValues(flags.data() + first, scheme, windowValues, type, textLength, length);
+            EXPECT_EQ(flags, want) << set << " " << static_cast<int>(type);
+            EXPECT_EQ(present, DataValues::nonMissCount(windowValues, type, textLength, length))
                 << set << " " << static_cast<int>(type);
         }
     }
