@@ -587,6 +587,37 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     return QEL::NoErr;
 }
 
+QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordRead)
+{
+    recordRead = false;
+    RMemArea& values = station->metaValues;
+    RMemArea& flags = station->metaFlagMem;
+    // An image of another size than the record (laid out for another definition) is read as before: cleared,
+    // then read.
+    if (values.allocatedBytes() != metaRecordSize - metaVars.size() - 1 || flags.allocatedBytes() < metaVars.size() + 1
+        || recordHeaderBytes < StationRecordHeader::shortSize || values.allocatedBytes() < recordHeaderBytes) {
+        station->clear();
+        const QEL::Status status = readMetaData(id, station);
+        if (status != QEL::NoErr)
+            return status;
+        recordRead = true;
+        return readData(station);
+    }
+    const QEL::Status status = readMetaDataCore(id, values.blockAddress(), flags.blockAddress());
+    if (status != QEL::NoErr)
+        return status;
+    const char* record = values.blockAddress();
+    station->dataOffs = loadUnaligned<int64_t>(record);
+    station->qfBytes = loadUnaligned<uint32_t>(record + 8);
+    station->valueBytes = loadUnaligned<uint32_t>(record + 12);
+    station->nSamples = loadUnaligned<int32_t>(record + 16);
+    const bool withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
+    station->errorBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
+    station->infoRefBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
+    recordRead = true;
+    return PCF5Collection::readData(station);
+}
+
 int PCF5Collection::bulkRecordSize() const
 {
     return metaFile.isOpen() && metaRecordSize >= recordHeaderBytes ? metaRecordSize : 0;
@@ -646,17 +677,6 @@ QEL::Status PCF5Collection::readData(PStation* station)
     const char* indicators = indicatorsAt < 0 ? nullptr : record + indicatorsAt;
     if (!blockInDataFile(station->dataOffset(), valueBytes + flagBytes + errorBytes + infoBytes))
         return QEL::CollReadErr;
-    char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
-    char* flags = qf->request(std::max(static_cast<int>(flagBytes), 1));
-    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
-    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
-    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
-        return QEL::OutOfMemory;
-    if (!errorValues)
-        errors->clear();
-    if (!refs)
-        infos->clear();
-
     const size_t n = static_cast<size_t>(nVars);
     const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
     // The counts and indicators as they lie in the record, compared whole with the last station's: equal
@@ -671,6 +691,32 @@ QEL::Status PCF5Collection::readData(PStation* station)
             = sameBytes(countBytes, lastBytes, 4 * n) && (!indicators || sameBytes(indicators, lastBytes + 4 * n, n));
     int64_t* saved = lastLayoutRegions.data();
     const int64_t* ends = lastLayoutEnds;
+    if (sameLayout && errorBytes == 0 && infoBytes == 0) {
+        // The usual station: each area taken whole with its regions as the last station's, in one step.
+        char* values = raw->requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars, ends[0]);
+        char* flags = values ? qf->requestWithRegions(std::max(static_cast<int>(flagBytes), 1), saved + n, nVars, ends[1])
+                             : nullptr;
+        if (flags) {
+            errors->clear();
+            infos->clear();
+            qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+            const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
+                                                         {flags, static_cast<size_t>(flagBytes)}};
+            return dataFile.readAt(station->dataOffset(), parts, 2) ? QEL::NoErr : QEL::CollReadErr;
+        }
+        sameLayout = false;
+    }
+    char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
+    char* flags = qf->request(std::max(static_cast<int>(flagBytes), 1));
+    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
+    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
+    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
+        return QEL::OutOfMemory;
+    if (!errorValues)
+        errors->clear();
+    if (!refs)
+        infos->clear();
+
     if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
         && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
         && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {

@@ -83,6 +83,27 @@ public:
         recorded = true;
         return true;
     }
+    // request(n) and restoreRegions(saved, count, end) in one step, as a station's read takes each area anew:
+    // the regions of the other indexes are forgotten as request(n) forgets them. Null, with the regions
+    // forgotten, where either would fail.
+    char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end)
+    {
+        if (n < 0 || n > blockSize || !block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0
+            || end > blockSize || !regionMap.empty()) {
+            char* whole = request(n);
+            return whole && restoreRegions(saved, count, end) ? whole : (clear(), nullptr);
+        }
+        if (count > 0)
+            std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        for (int i = count; i < directCount; ++i)
+            directRegions[i] = -1;
+        negativeSlots[0] = makeRecord(0, n);
+        negativeSlots[1] = -1;
+        usedSize = n;
+        lastRequest = -1;
+        recorded = true;
+        return block;
+    }
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).
