@@ -603,9 +603,16 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
         recordRead = true;
         return readData(station);
     }
-    const QEL::Status status = readMetaDataCore(id, values.blockAddress(), flags.blockAddress());
-    if (status != QEL::NoErr)
-        return status;
+    if (!metaFile.isOpen() || metaRecordSize <= 0)
+        return QEL::CollReadErr;
+    const int m = metaVars.size();
+    const PositionedFile::Destination parts[] = {{values.blockAddress(), static_cast<size_t>(metaRecordSize - m - 1)},
+                                                 {flags.blockAddress(), static_cast<size_t>(m + 1)}};
+    {
+        std::lock_guard<QBasicMutex> locker(metaFileMutex);
+        if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, parts, 2))
+            return QEL::CollReadErr;
+    }
     const char* record = values.blockAddress();
     station->dataOffs = loadUnaligned<int64_t>(record);
     station->qfBytes = loadUnaligned<uint32_t>(record + 8);
@@ -653,11 +660,10 @@ QEL::Status PCF5Collection::readData(PStation* station)
 {
     if (!station || !dataFile.isOpen() || !station->metaDataPtr())
         return QEL::CollReadErr;
-    RMemArea* raw = nullptr;
-    RMemArea* qf = nullptr;
-    RMemArea* errors = nullptr;
-    RMemArea* infos = nullptr;
-    stationMemAreas(station, &raw, &qf, &errors, &infos);
+    RMemArea* raw = &station->rawData;
+    RMemArea* qf = &station->qfDataMem;
+    RMemArea* errors = &station->rawErrors;
+    RMemArea* infos = &station->infoRefs;
     // Sizes come from the record, so they are counted wide and checked against the file first.
     const int64_t s = station->sampleCount();
     const int64_t valueBytes = station->valueByteCount();
