@@ -622,6 +622,41 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
     station->errorBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
     station->infoRefBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
     recordRead = true;
+    if (station->errorBytes == 0 && station->infoRefBytes == 0 && dataFile.isOpen()) {
+        // Most stations are laid out as the last one read: their block goes straight into the areas as
+        // readData would put it, without its general steps.
+        const int64_t s = station->nSamples;
+        const int64_t valueBytes = station->valueBytes;
+        const int64_t flagBytes = station->qfBytes + s;
+        const size_t n = dataValueSizes.size();
+        std::lock_guard<QBasicMutex> locker(dataFileMutex);
+        const int64_t* last = lastLayoutBytes;
+        const char* countBytes = record + recordHeaderBytes;
+        const char* lastBytes = lastLayoutRecordBytes.data();
+        if (lastLayoutKnown && n > 0 && n == static_cast<size_t>(dataVars.size()) && s >= 0 && last[0] == s
+            && last[1] == valueBytes && last[2] == flagBytes && last[3] == 0 && last[4] == 0
+            && (layoutIndicatorsAt == recordHeaderBytes + static_cast<int>(4 * n)
+                    ? sameBytes(countBytes, lastBytes, 5 * n)
+                    : sameBytes(countBytes, lastBytes, 4 * n)
+                        && (layoutIndicatorsAt < 0 || sameBytes(record + layoutIndicatorsAt, lastBytes + 4 * n, n)))
+            && fitsWithin(station->dataOffs, valueBytes + flagBytes, dataFileBytes)) {
+            const int64_t* saved = lastLayoutRegions.data();
+            const int nVars = static_cast<int>(n);
+            char* values = station->rawData.requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars,
+                                                               lastLayoutEnds[0]);
+            char* flags = values ? station->qfDataMem.requestWithRegions(std::max(static_cast<int>(flagBytes), 1),
+                                                                         saved + n, nVars, lastLayoutEnds[1])
+                                 : nullptr;
+            if (flags) {
+                station->rawErrors.clear();
+                station->infoRefs.clear();
+                station->qfDataMem.place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+                const PositionedFile::Destination block[] = {{values, static_cast<size_t>(valueBytes)},
+                                                             {flags, static_cast<size_t>(flagBytes)}};
+                return dataFile.readAt(station->dataOffs, block, 2) ? QEL::NoErr : QEL::CollReadErr;
+            }
+        }
+    }
     return PCF5Collection::readData(station);
 }
 
