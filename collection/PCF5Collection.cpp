@@ -35,6 +35,18 @@ constexpr int moveBufferRecords = 100;
 // The fields of one variable entry; the comment is last and may itself hold ";".
 constexpr int fieldCount = 9;
 
+// Whether n bytes are equal, for the few dozen of a record's counts and indicators: words, the last one
+// overlapping the one before, so that no byte is compared alone.
+[[gnu::always_inline]] inline bool sameLayoutBytes(const char* a, const char* b, size_t n)
+{
+    if (n < 8)
+        return sameBytes(a, b, n);
+    uint64_t differ = loadUnaligned<uint64_t>(a + n - 8) ^ loadUnaligned<uint64_t>(b + n - 8);
+    for (size_t i = 0; i + 8 <= n; i += 8)
+        differ |= loadUnaligned<uint64_t>(a + i) ^ loadUnaligned<uint64_t>(b + i);
+    return differ == 0;
+}
+
 QString positionKey(int position)
 {
     return QString::number(position).rightJustified(4, QLatin1Char('0'));
@@ -636,9 +648,9 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
         if (lastLayoutKnown && n > 0 && n == static_cast<size_t>(dataVars.size()) && s >= 0 && last[0] == s
             && last[1] == valueBytes && last[2] == flagBytes && last[3] == 0 && last[4] == 0
             && (layoutIndicatorsAt == recordHeaderBytes + static_cast<int>(4 * n)
-                    ? sameBytes(countBytes, lastBytes, 5 * n)
-                    : sameBytes(countBytes, lastBytes, 4 * n)
-                        && (layoutIndicatorsAt < 0 || sameBytes(record + layoutIndicatorsAt, lastBytes + 4 * n, n)))
+                    ? sameLayoutBytes(countBytes, lastBytes, 5 * n)
+                    : sameLayoutBytes(countBytes, lastBytes, 4 * n)
+                        && (layoutIndicatorsAt < 0 || sameLayoutBytes(record + layoutIndicatorsAt, lastBytes + 4 * n, n)))
             && fitsWithin(station->dataOffs, valueBytes + flagBytes, dataFileBytes)) {
             const int64_t* saved = lastLayoutRegions.data();
             const int nVars = static_cast<int>(n);

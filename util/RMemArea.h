@@ -86,17 +86,14 @@ public:
     // request(n) and restoreRegions(saved, count, end) in one step, as a station's read takes each area anew:
     // the regions of the other indexes are forgotten as request(n) forgets them. Null, with the regions
     // forgotten, where either would fail.
-    char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end)
+    [[gnu::always_inline]] char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end)
     {
-        if (n < 0 || n > blockSize || !block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0
-            || end > blockSize || !regionMap.empty()) {
-            char* whole = request(n);
-            return whole && restoreRegions(saved, count, end) ? whole : (clear(), nullptr);
-        }
-        if (count > 0)
-            std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
-        for (int i = count; i < directCount; ++i)
-            directRegions[i] = -1;
+        // Inline for the station's read; anything unusual takes the two steps.
+        if (n < 0 || n > blockSize || !block || count <= 0 || count != directCount || !saved || end < 0
+            || end > blockSize || !regionMap.empty())
+            return requestWithRegionsStepwise(n, saved, count, end);
+        for (int i = 0; i < count; ++i)
+            directRegions[i] = saved[i];
         negativeSlots[0] = makeRecord(0, n);
         negativeSlots[1] = -1;
         usedSize = n;
@@ -158,6 +155,7 @@ private:
         else
             regionMap[index] = value;
     }
+    char* requestWithRegionsStepwise(int n, const int64_t* saved, int count, int64_t end);
     bool growFor(int n);
     char* requestGrowing(int n);
     char* requestGrowing(int index, int n);
