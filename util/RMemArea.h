@@ -92,8 +92,7 @@ public:
         if (n < 0 || n > blockSize || !block || count <= 0 || count != directCount || !saved || end < 0
             || end > blockSize || !regionMap.empty())
             return requestWithRegionsStepwise(n, saved, count, end);
-        for (int i = 0; i < count; ++i)
-            directRegions[i] = saved[i];
+        std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
         negativeSlots[0] = makeRecord(0, n);
         negativeSlots[1] = -1;
         usedSize = n;
