@@ -588,6 +588,9 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     RMemArea* values = nullptr;
     RMemArea* flags = nullptr;
     stationMetaDataMemAreas(station, &values, &flags);
+    // A station laid out for an earlier definition of shorter records would be written past its image.
+    if (values->allocatedBytes() < metaRecordSize - metaVars.size() - 1 || flags->allocatedBytes() < metaVars.size() + 1)
+        return QEL::CollReadErr;
     const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress());
     if (status != QEL::NoErr)
         return status;
@@ -604,8 +607,8 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
     recordRead = false;
     RMemArea& values = station->metaValues;
     RMemArea& flags = station->metaFlagMem;
-    // An image of another size than the record (laid out for another definition) is read as before: cleared,
-    // then read.
+    // An image laid out for another definition: one too short for the record is not read into (readMetaData
+    // refuses it), a longer one is read as before, cleared first.
     if (values.allocatedBytes() != metaRecordSize - metaVars.size() - 1 || flags.allocatedBytes() < metaVars.size() + 1
         || recordHeaderBytes < StationRecordHeader::shortSize || values.allocatedBytes() < recordHeaderBytes) {
         station->clear();

@@ -377,3 +377,56 @@ TYPED_TEST(StoredReadTest, runsOfStationsInFileOrderAcrossTheReadAheadFailedBloc
     EXPECT_NE(again.readData(count - 1), QEL::NoErr);
     EXPECT_TRUE(same(again, cut - 3));
 }
+
+// A station laid out for the collection's definition before it was replaced by one of longer records: its reads are
+// refused, not written past its memory.
+TYPED_TEST(StoredReadTest, aStationOfAnEarlierDefinitionIsNotReadIntoPastItsMemory)
+{
+    this->write(full);
+    PStation st(nullptr, this->coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    this->expectStation(st, 0, full);
+    const QString path = this->dir.path() + "/coll.qel";
+    this->coll->close();
+    ASSERT_EQ(TypeParam::removeCollection(path, true), QEL::NoErr);
+    {
+        TypeParam longer(path);
+        QList<V*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 40),
+                           new V("Station", "", V::METASTATION, 0, V::TEXT, 40),
+                           new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE),
+                           new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE)};
+        QList<V*> datas;
+        for (int i = 0; i < 3 * varCount; ++i)
+            datas.append(new V(QString("W%1").arg(i), "", V::BASIC, 2, V::DOUBLE));
+        ASSERT_EQ(longer.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+        longer.close();
+        ASSERT_EQ(longer.open(QEL::ReadWrite), QEL::ReadWrite);
+        PStation writer(nullptr, &longer);
+        ASSERT_EQ(writer.setupStorage(16), QEL::NoErr);
+        writer.setStringValue(longer.metaVar(0), 0, QString(39, 'c'), '0', false);
+        writer.setRawValue(longer.metaVar(2), 0, 10, '0');
+        writer.setRawValue(longer.metaVar(3), 0, 45, '0');
+        const double values[] = {1, 2, 3};
+        for (int i = 0; i < 3 * varCount; ++i)
+            ASSERT_EQ(writer.setRawValues(i, V::DOUBLE, 8, true, false, 3, values, "000", '0'), QEL::NoErr);
+        ASSERT_EQ(writer.writeData(-1, true), QEL::NoErr);
+    }
+    ASSERT_EQ(this->coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    ASSERT_EQ(this->coll->stationCount(), 1);
+    ASSERT_GT(this->coll->metaRecordByteSize() - this->coll->metaVarCount() - 1, st.metaValueArea().allocatedBytes());
+    st.clear();
+    EXPECT_NE(st.readMetaData(0), QEL::NoErr);
+    EXPECT_NE(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.state(), 0);
+    // A station laid out anew reads it.
+    PStation fresh(nullptr, this->coll.get());
+    ASSERT_EQ(fresh.setupStorage(16), QEL::NoErr);
+    ASSERT_EQ(fresh.readData(0), QEL::NoErr);
+    EXPECT_EQ(fresh.metaStringValue(this->coll->metaVar(0)), QString(39, 'c'));
+    ASSERT_NE(fresh.data(this->coll->dataVar(3 * varCount - 1), false), nullptr);
+    EXPECT_EQ(fresh.data(this->coll->dataVar(3 * varCount - 1), false)[2], 3);
+}
