@@ -35,6 +35,18 @@ constexpr int moveBufferRecords = 100;
 // The fields of one variable entry; the comment is last and may itself hold ";".
 constexpr int fieldCount = 9;
 
+// Whether n bytes are equal, for the few dozen of a record's counts and indicators: words, the last one
+// overlapping the one before, so that no byte is compared alone.
+[[gnu::always_inline]] inline bool sameLayoutBytes(const char* a, const char* b, size_t n)
+{
+    if (n < 8)
+        return sameBytes(a, b, n);
+    uint64_t differ = loadUnaligned<uint64_t>(a + n - 8) ^ loadUnaligned<uint64_t>(b + n - 8);
+    for (size_t i = 0; i + 8 <= n; i += 8)
+        differ |= loadUnaligned<uint64_t>(a + i) ^ loadUnaligned<uint64_t>(b + i);
+    return differ == 0;
+}
+
 QString positionKey(int position)
 {
     return QString::number(position).rightJustified(4, QLatin1Char('0'));
@@ -576,6 +588,9 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     RMemArea* values = nullptr;
     RMemArea* flags = nullptr;
     stationMetaDataMemAreas(station, &values, &flags);
+    // A station laid out for an earlier definition of shorter records would be written past its image.
+    if (values->allocatedBytes() < metaRecordSize - metaVars.size() - 1 || flags->allocatedBytes() < metaVars.size() + 1)
+        return QEL::CollReadErr;
     const QEL::Status status = readMetaDataCore(id, values->blockAddress(), flags->blockAddress());
     if (status != QEL::NoErr)
         return status;
@@ -585,6 +600,79 @@ QEL::Status PCF5Collection::readMetaData(int id, PStation* station)
     setDataRecordProperties(station, header.dataOffset, header.qfByteCount, header.valueByteCount, header.sampleCount,
                             header.errorByteCount, header.infoRefByteCount);
     return QEL::NoErr;
+}
+
+QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordRead)
+{
+    recordRead = false;
+    RMemArea& values = station->metaValues;
+    RMemArea& flags = station->metaFlagMem;
+    // An image laid out for another definition: one too short for the record is not read into (readMetaData
+    // refuses it), a longer one is read as before, cleared first.
+    if (values.allocatedBytes() != metaRecordSize - metaVars.size() - 1 || flags.allocatedBytes() < metaVars.size() + 1
+        || recordHeaderBytes < StationRecordHeader::shortSize || values.allocatedBytes() < recordHeaderBytes) {
+        station->clear();
+        const QEL::Status status = readMetaData(id, station);
+        if (status != QEL::NoErr)
+            return status;
+        recordRead = true;
+        return readData(station);
+    }
+    if (!metaFile.isOpen() || metaRecordSize <= 0)
+        return QEL::CollReadErr;
+    const int m = metaVars.size();
+    const PositionedFile::Destination parts[] = {{values.blockAddress(), static_cast<size_t>(metaRecordSize - m - 1)},
+                                                 {flags.blockAddress(), static_cast<size_t>(m + 1)}};
+    {
+        std::lock_guard<QBasicMutex> locker(metaFileMutex);
+        if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, parts, 2))
+            return QEL::CollReadErr;
+    }
+    const char* record = values.blockAddress();
+    station->dataOffs = loadUnaligned<int64_t>(record);
+    station->qfBytes = loadUnaligned<uint32_t>(record + 8);
+    station->valueBytes = loadUnaligned<uint32_t>(record + 12);
+    station->nSamples = loadUnaligned<int32_t>(record + 16);
+    const bool withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
+    station->errorBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
+    station->infoRefBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
+    recordRead = true;
+    if (station->errorBytes == 0 && station->infoRefBytes == 0 && dataFile.isOpen()) {
+        // Most stations are laid out as the last one read: their block goes straight into the areas as
+        // readData would put it, without its general steps.
+        const int64_t s = station->nSamples;
+        const int64_t valueBytes = station->valueBytes;
+        const int64_t flagBytes = station->qfBytes + s;
+        const size_t n = dataValueSizes.size();
+        std::lock_guard<QBasicMutex> locker(dataFileMutex);
+        const int64_t* last = lastLayoutBytes;
+        const char* countBytes = record + recordHeaderBytes;
+        const char* lastBytes = lastLayoutRecordBytes.data();
+        if (lastLayoutKnown && n > 0 && n == static_cast<size_t>(dataVars.size()) && s >= 0 && last[0] == s
+            && last[1] == valueBytes && last[2] == flagBytes && last[3] == 0 && last[4] == 0
+            && (layoutIndicatorsAt == recordHeaderBytes + static_cast<int>(4 * n)
+                    ? sameLayoutBytes(countBytes, lastBytes, 5 * n)
+                    : sameLayoutBytes(countBytes, lastBytes, 4 * n)
+                        && (layoutIndicatorsAt < 0 || sameLayoutBytes(record + layoutIndicatorsAt, lastBytes + 4 * n, n)))
+            && fitsWithin(station->dataOffs, valueBytes + flagBytes, dataFileBytes)) {
+            const int64_t* saved = lastLayoutRegions.data();
+            const int nVars = static_cast<int>(n);
+            char* values = station->rawData.requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars,
+                                                               lastLayoutEnds[0]);
+            char* flags = values ? station->qfDataMem.requestWithRegions(std::max(static_cast<int>(flagBytes), 1),
+                                                                         saved + n, nVars, lastLayoutEnds[1])
+                                 : nullptr;
+            if (flags) {
+                station->rawErrors.clear();
+                station->infoRefs.clear();
+                station->qfDataMem.place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+                const PositionedFile::Destination block[] = {{values, static_cast<size_t>(valueBytes)},
+                                                             {flags, static_cast<size_t>(flagBytes)}};
+                return dataFile.readAt(station->dataOffs, block, 2) ? QEL::NoErr : QEL::CollReadErr;
+            }
+        }
+    }
+    return PCF5Collection::readData(station);
 }
 
 int PCF5Collection::bulkRecordSize() const
@@ -622,11 +710,10 @@ QEL::Status PCF5Collection::readData(PStation* station)
 {
     if (!station || !dataFile.isOpen() || !station->metaDataPtr())
         return QEL::CollReadErr;
-    RMemArea* raw = nullptr;
-    RMemArea* qf = nullptr;
-    RMemArea* errors = nullptr;
-    RMemArea* infos = nullptr;
-    stationMemAreas(station, &raw, &qf, &errors, &infos);
+    RMemArea* raw = &station->rawData;
+    RMemArea* qf = &station->qfDataMem;
+    RMemArea* errors = &station->rawErrors;
+    RMemArea* infos = &station->infoRefs;
     // Sizes come from the record, so they are counted wide and checked against the file first.
     const int64_t s = station->sampleCount();
     const int64_t valueBytes = station->valueByteCount();
@@ -646,17 +733,6 @@ QEL::Status PCF5Collection::readData(PStation* station)
     const char* indicators = indicatorsAt < 0 ? nullptr : record + indicatorsAt;
     if (!blockInDataFile(station->dataOffset(), valueBytes + flagBytes + errorBytes + infoBytes))
         return QEL::CollReadErr;
-    char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
-    char* flags = qf->request(std::max(static_cast<int>(flagBytes), 1));
-    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
-    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
-    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
-        return QEL::OutOfMemory;
-    if (!errorValues)
-        errors->clear();
-    if (!refs)
-        infos->clear();
-
     const size_t n = static_cast<size_t>(nVars);
     const int64_t layoutBytes[5] = {s, valueBytes, flagBytes, errorBytes, infoBytes};
     // The counts and indicators as they lie in the record, compared whole with the last station's: equal
@@ -671,6 +747,32 @@ QEL::Status PCF5Collection::readData(PStation* station)
             = sameBytes(countBytes, lastBytes, 4 * n) && (!indicators || sameBytes(indicators, lastBytes + 4 * n, n));
     int64_t* saved = lastLayoutRegions.data();
     const int64_t* ends = lastLayoutEnds;
+    if (sameLayout && errorBytes == 0 && infoBytes == 0) {
+        // The usual station: each area taken whole with its regions as the last station's, in one step.
+        char* values = raw->requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars, ends[0]);
+        char* flags = values ? qf->requestWithRegions(std::max(static_cast<int>(flagBytes), 1), saved + n, nVars, ends[1])
+                             : nullptr;
+        if (flags) {
+            errors->clear();
+            infos->clear();
+            qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
+            const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
+                                                         {flags, static_cast<size_t>(flagBytes)}};
+            return dataFile.readAt(station->dataOffset(), parts, 2) ? QEL::NoErr : QEL::CollReadErr;
+        }
+        sameLayout = false;
+    }
+    char* values = raw->request(std::max(static_cast<int>(valueBytes), 1));
+    char* flags = qf->request(std::max(static_cast<int>(flagBytes), 1));
+    char* errorValues = errorBytes > 0 ? errors->request(static_cast<int>(errorBytes)) : nullptr;
+    char* refs = infoBytes > 0 ? infos->request(static_cast<int>(infoBytes)) : nullptr;
+    if (!values || !flags || (errorBytes > 0 && !errorValues) || (infoBytes > 0 && !refs))
+        return QEL::OutOfMemory;
+    if (!errorValues)
+        errors->clear();
+    if (!refs)
+        infos->clear();
+
     if (sameLayout && raw->restoreRegions(saved, nVars, ends[0]) && qf->restoreRegions(saved + n, nVars, ends[1])
         && (!errorValues || errors->restoreRegions(saved + 2 * n, nVars, ends[2]))
         && (!refs || infos->restoreRegions(saved + 3 * n, nVars, ends[3]))) {

@@ -3,6 +3,7 @@
 #include "collection/DataValues.h"
 #include "collection/ImportedStation.h"
 #include "collection/NetCdfEngine.h"
+#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -10,6 +11,7 @@
 #include "util/Calendar.h"
 #include "util/NumericRanges.h"
 #include "util/TextDecoding.h"
+#include "util/UnalignedAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +79,9 @@ QEL::Status PStation::setupStorage(int capacity)
     work.resize(8 * cap, slotCount);
     // A collection whose packed values are the numbers themselves only converts them: data() does it here.
     packedAsStored = coll->rawValuesAreNative();
+    recordStorage = dynamic_cast<PCF5Collection*>(coll);
+    if (recordStorage && !recordStorage->readsWholeStations())
+        recordStorage = nullptr;
     clear();
     return QEL::NoErr;
 }
@@ -93,6 +98,7 @@ void PStation::deleteStorage()
     std::fill(std::begin(mandatoryMetaValues), std::end(mandatoryMetaValues), nullptr);
     extraDataCounts.clear();
     packedAsStored = false;
+    recordStorage = nullptr;
 }
 
 void PStation::clear()
@@ -161,6 +167,8 @@ QEL::Status PStation::readData(int id)
 {
     if (id == statID && (stateBits & DataLoaded))
         return QEL::NoErr;
+    if (recordStorage && !(id == statID && (stateBits & MetaLoaded)))
+        return readWholeStation(id);
     if (!(id == statID && (stateBits & MetaLoaded))) {
         const QEL::Status status = readMetaData(id);
         if (status != QEL::NoErr)
@@ -176,6 +184,40 @@ QEL::Status PStation::readData(int id)
     }
     stateBits |= DataLoaded;
     return QEL::NoErr;
+}
+
+QEL::Status PStation::readWholeStation(int id)
+{
+    if (id < 0 || id >= coll->stationCount())
+        return QEL::StatIDOutOfRange;
+    // The record read fills the whole image and the block read lays out the data areas anew: only what
+    // neither touches is cleared first, and all of it when the read fails.
+    if ((stateBits & MetaLoaded) && !extraDataCounts.isEmpty())
+        extraDataCounts.clear();
+    for (RMemArea* area : {&doubleData, &filteredData, &standardData, &doubleErrors})
+        area->clear();
+    dataOffs = -1;
+    statID = -1;
+    stateBits = 0;
+    standardCount = 0;
+    filterBitsValid = false;
+    bool recordRead = false;
+    const QEL::Status status = recordStorage->readStation(id, this, recordRead);
+    if (status == QEL::NoErr) {
+        statID = id;
+        stateBits = MetaLoaded | DataLoaded;
+        return status;
+    }
+    if (!recordRead) {
+        clear();
+        return status;
+    }
+    // As a separate read of the block: the record stays, the data areas are forgotten.
+    statID = id;
+    stateBits = MetaLoaded;
+    for (RMemArea* area : {&rawData, &qfDataMem, &rawErrors, &infoRefs})
+        area->clear();
+    return status;
 }
 
 QEL::Status PStation::writeData(int id, bool checkMeta)
@@ -480,8 +522,16 @@ double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool error
         // nothing is filled first.
         const RMemArea& packed = errors ? rawErrors : rawData;
         const char* raw = packed.regionAddress(id);
-        converted = raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * DataValues::valueByteSize(type, 0)
-            && DataValues::doubleDataFromRaw(values, raw, type, nSamples);
+        if (type == QELVariable::FLOAT && raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * 4) {
+            // The common type of a few samples, without the call: a float's plain conversion is the value.
+            for (int i = 0; i < nSamples; ++i)
+                values[i] = static_cast<double>(loadUnaligned<float>(raw + 4 * static_cast<size_t>(i)));
+            converted = true;
+        } else {
+            converted = raw
+                && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * DataValues::valueByteSize(type, 0)
+                && DataValues::doubleDataFromRaw(values, raw, type, nSamples);
+        }
     } else {
         std::fill(values, values + nSamples, QEL::missDOUBLE);
         converted = (errors ? coll->doubleErrorDataFromRaw(this, var, type, values)

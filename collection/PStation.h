@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class PCollection;
+class PCF5Collection;
 class QELStation;
 class ImportedStation;
 
@@ -233,6 +234,10 @@ public:
 
 private:
     friend class PCollection;
+    friend class PCF5Collection;
+
+    // readData of a station whose record is not loaded, from a storage that reads record and block in one call.
+    QEL::Status readWholeStation(int id);
 
     // countRawData, validating each variable's flags on the way when asked.
     uint32_t countValues(bool validating);
@@ -300,4 +305,6 @@ private:
     // Whether the collection's packed values convert to doubles as they lie in the station's areas, which
     // data() then does itself.
     bool packedAsStored = false;
+    // The collection, where it reads a station's record and block in one call.
+    PCF5Collection* recordStorage = nullptr;
 };

@@ -50,7 +50,7 @@ public:
     // The parts filled one after another from offset, as one read of their bytes together fills them
     // (from what was read ahead, or reading ahead, by the same rule), in one system call where they
     // are few bytes; false as readAt.
-    bool readAt(int64_t offset, const Destination* parts, int count)
+    [[gnu::always_inline]] bool readAt(int64_t offset, const Destination* parts, int count)
     {
         // Records and blocks read in file order mostly lie in what was read ahead: served here, inline.
         if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart && count > 0 && count <= 4) {

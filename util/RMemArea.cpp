@@ -184,6 +184,15 @@ char* RMemArea::requestGrowing(int index, int n)
     return block + offset;
 }
 
+char* RMemArea::requestWithRegionsStepwise(int n, const int64_t* saved, int count, int64_t end)
+{
+    char* whole = request(n);
+    if (whole && restoreRegions(saved, count, end))
+        return whole;
+    clear();
+    return nullptr;
+}
+
 void RMemArea::requestMulti(int first, int last, int n)
 {
     for (int64_t index = first; index <= last; ++index)

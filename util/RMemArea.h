@@ -83,6 +83,23 @@ public:
         recorded = true;
         return true;
     }
+    // request(n) and restoreRegions(saved, count, end) in one step, as a station's read takes each area anew:
+    // the regions of the other indexes are forgotten as request(n) forgets them. Null, with the regions
+    // forgotten, where either would fail.
+    [[gnu::always_inline]] char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end)
+    {
+        // Inline for the station's read; anything unusual takes the two steps.
+        if (n < 0 || n > blockSize || !block || count <= 0 || count != directCount || !saved || end < 0
+            || end > blockSize || !regionMap.empty())
+            return requestWithRegionsStepwise(n, saved, count, end);
+        std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        negativeSlots[0] = makeRecord(0, n);
+        negativeSlots[1] = -1;
+        usedSize = n;
+        lastRequest = -1;
+        recorded = true;
+        return block;
+    }
     // Forgets the index's region; its bytes are not given back.
     void releaseRequest(int index);
     // Gives back the most recent request(index, n).
@@ -137,6 +154,7 @@ private:
         else
             regionMap[index] = value;
     }
+    char* requestWithRegionsStepwise(int n, const int64_t* saved, int count, int64_t end);
     bool growFor(int n);
     char* requestGrowing(int n);
     char* requestGrowing(int index, int n);

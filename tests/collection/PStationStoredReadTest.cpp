@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -252,4 +253,180 @@ TYPED_TEST(StoredReadTest, aRecordOrBlockThatCannotBeReadLeavesNothingOfItsBytes
     EXPECT_EQ(st.metaStringValue(this->coll->metaVar(0)), "");
     EXPECT_EQ(st.data(this->coll->dataVar(0), false), nullptr);
     this->expectStation(st, 0, full);
+}
+
+namespace {
+// Station k of a long run: three samples, every 7th without the SHORT variable, every 11th of five samples, so
+// that layouts change in the middle of the run; values and texts tell the station apart.
+struct RunStation
+{
+    std::string cruise, station;
+    std::vector<std::vector<double>> columns;
+    std::string flags;
+};
+
+RunStation runStation(int k)
+{
+    RunStation s;
+    s.cruise = "C" + std::to_string(k % 997);
+    s.station = "S" + std::to_string(k);
+    const int n = k % 11 == 5 ? 5 : 3;
+    s.columns.assign(varCount, {});
+    for (int i = 0; i < varCount; ++i)
+        for (int j = 0; j < n; ++j)
+            s.columns[static_cast<size_t>(i)].push_back((k * 3 + j + i) % 100);
+    s.columns[0][1] = miss;
+    if (k % 7 == 3)
+        s.columns[2].clear();
+    s.flags = std::string(static_cast<size_t>(n), '0');
+    s.flags[static_cast<size_t>(n - 1)] = k % 2 ? '4' : '1';
+    return s;
+}
+} // namespace
+
+TYPED_TEST(StoredReadTest, runsOfStationsInFileOrderAcrossTheReadAheadFailedBlocksAndReadsOutOfOrder)
+{
+    // Enough stations that their records and blocks pass the read-ahead buffers' ends many times.
+    constexpr int count = 4000;
+    {
+        PStation st(nullptr, this->coll.get());
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        for (int k = 0; k < count; ++k) {
+            const RunStation d = runStation(k);
+            st.clear();
+            st.setStringValue(this->coll->metaVar(0), 0, QString::fromStdString(d.cruise), '0', false);
+            st.setStringValue(this->coll->metaVar(1), 0, QString::fromStdString(d.station), '0', false);
+            st.setRawValue(this->coll->metaVar(2), 0, k % 360, '0');
+            st.setRawValue(this->coll->metaVar(3), 0, 45, '0');
+            for (int i = 0; i < varCount; ++i) {
+                const std::vector<double>& column = d.columns[static_cast<size_t>(i)];
+                if (column.empty())
+                    continue;
+                const V* v = this->coll->dataVar(i);
+                ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false,
+                                          static_cast<int>(column.size()), column.data(), d.flags.data(), '0'),
+                          QEL::NoErr);
+            }
+            ASSERT_EQ(st.writeData(-1, true), QEL::NoErr) << k;
+        }
+    }
+    // A read of station k compared with what was written: true when all agree.
+    auto same = [this](PStation& st, int k) {
+        const RunStation d = runStation(k);
+        if (st.readData(k) != QEL::NoErr || st.metaStringValue(this->coll->metaVar(1)) != d.station.c_str()
+            || st.metaStringValue(this->coll->metaVar(0)) != d.cruise.c_str()
+            || st.sampleCount() != static_cast<int>(d.columns[0].size()))
+            return false;
+        for (int i = 0; i < varCount; ++i) {
+            const V* v = this->coll->dataVar(i);
+            const std::vector<double>& column = d.columns[static_cast<size_t>(i)];
+            const double* values = st.data(v, false);
+            const double* filtered = st.data(v, true);
+            const char* flags = st.qfData(v);
+            if (column.empty()) {
+                if (values || st.dataCount(v) != 0)
+                    return false;
+                continue;
+            }
+            if (!values || !filtered || !flags)
+                return false;
+            for (size_t j = 0; j < column.size(); ++j) {
+                const bool rejected = d.flags[j] == '4' && column[j] != miss;
+                if (values[j] != column[j] || filtered[j] != (rejected ? miss : column[j])
+                    || (column[j] != miss && flags[j] != d.flags[j]))
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    const QString base = this->coll->baseDir();
+    this->coll->close();
+    ASSERT_EQ(this->coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    ASSERT_EQ(this->coll->stationCount(), count);
+    PStation st(nullptr, this->coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    st.setSampleFilter(this->rejectingFour());
+    for (int k = 0; k < count; ++k)
+        ASSERT_TRUE(same(st, k)) << k;
+
+    // Another program cuts "data" within the block of a station in the middle: the run reads on up to it, that
+    // station's record stays without its data, and the stations after it fail alike.
+    constexpr int cut = count / 2;
+    ASSERT_EQ(st.readMetaData(cut), QEL::NoErr);
+    QFile data(base + "data");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.resize(st.dataOffset() + 4));
+    data.close();
+    PStation again(nullptr, this->coll.get());
+    ASSERT_EQ(again.setupStorage(16), QEL::NoErr);
+    again.setSampleFilter(this->rejectingFour());
+    for (int k = cut - 1500; k < cut; ++k)
+        ASSERT_TRUE(same(again, k)) << k;
+    for (int k = cut; k < cut + 3; ++k) {
+        EXPECT_NE(again.readData(k), QEL::NoErr) << k;
+        EXPECT_EQ(again.state(), PStation::MetaLoaded) << k;
+        EXPECT_EQ(again.stationID(), k);
+        EXPECT_EQ(again.metaStringValue(this->coll->metaVar(1)), runStation(k).station.c_str()) << k;
+        EXPECT_EQ(again.data(this->coll->dataVar(0), false), nullptr) << k;
+        EXPECT_EQ(again.qfData(this->coll->dataVar(0)), nullptr) << k;
+    }
+    // Out of order after the run and the failures: each station as written, before and after a layout change.
+    for (int k : {0, cut - 1, 3, 5, 4, 1000, 999, cut - 2, 10, 7})
+        EXPECT_TRUE(same(again, k)) << k;
+    EXPECT_NE(again.readData(count - 1), QEL::NoErr);
+    EXPECT_TRUE(same(again, cut - 3));
+}
+
+// A station laid out for the collection's definition before it was replaced by one of longer records: its reads are
+// refused, not written past its memory.
+TYPED_TEST(StoredReadTest, aStationOfAnEarlierDefinitionIsNotReadIntoPastItsMemory)
+{
+    this->write(full);
+    PStation st(nullptr, this->coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    this->expectStation(st, 0, full);
+    const QString path = this->dir.path() + "/coll.qel";
+    this->coll->close();
+    ASSERT_EQ(TypeParam::removeCollection(path, true), QEL::NoErr);
+    {
+        TypeParam longer(path);
+        QList<V*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::TEXT, 40),
+                           new V("Station", "", V::METASTATION, 0, V::TEXT, 40),
+                           new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::DOUBLE),
+                           new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::DOUBLE)};
+        QList<V*> datas;
+        for (int i = 0; i < 3 * varCount; ++i)
+            datas.append(new V(QString("W%1").arg(i), "", V::BASIC, 2, V::DOUBLE));
+        ASSERT_EQ(longer.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
+                                QELQualityFlagSet::QEL, QELQualityFlagSet::QEL),
+                  QEL::NoErr);
+        qDeleteAll(metas);
+        qDeleteAll(datas);
+        longer.close();
+        ASSERT_EQ(longer.open(QEL::ReadWrite), QEL::ReadWrite);
+        PStation writer(nullptr, &longer);
+        ASSERT_EQ(writer.setupStorage(16), QEL::NoErr);
+        writer.setStringValue(longer.metaVar(0), 0, QString(39, 'c'), '0', false);
+        writer.setRawValue(longer.metaVar(2), 0, 10, '0');
+        writer.setRawValue(longer.metaVar(3), 0, 45, '0');
+        const double values[] = {1, 2, 3};
+        for (int i = 0; i < 3 * varCount; ++i)
+            ASSERT_EQ(writer.setRawValues(i, V::DOUBLE, 8, true, false, 3, values, "000", '0'), QEL::NoErr);
+        ASSERT_EQ(writer.writeData(-1, true), QEL::NoErr);
+    }
+    ASSERT_EQ(this->coll->open(QEL::ReadOnly), QEL::ReadOnly);
+    ASSERT_EQ(this->coll->stationCount(), 1);
+    ASSERT_GT(this->coll->metaRecordByteSize() - this->coll->metaVarCount() - 1, st.metaValueArea().allocatedBytes());
+    st.clear();
+    EXPECT_NE(st.readMetaData(0), QEL::NoErr);
+    EXPECT_NE(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.state(), 0);
+    // A station laid out anew reads it.
+    PStation fresh(nullptr, this->coll.get());
+    ASSERT_EQ(fresh.setupStorage(16), QEL::NoErr);
+    ASSERT_EQ(fresh.readData(0), QEL::NoErr);
+    EXPECT_EQ(fresh.metaStringValue(this->coll->metaVar(0)), QString(39, 'c'));
+    ASSERT_NE(fresh.data(this->coll->dataVar(3 * varCount - 1), false), nullptr);
+    EXPECT_EQ(fresh.data(this->coll->dataVar(3 * varCount - 1), false)[2], 3);
 }

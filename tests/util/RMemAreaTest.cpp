@@ -278,3 +278,58 @@ TEST(RMemArea, SavedRegionsComeBackInAnAreaOfTheSameLayout)
     RMemArea fewSlots(64, 2);
     EXPECT_FALSE(fewSlots.restoreRegions(saved, 3, end));
 }
+
+// requestWithRegions leaves an area as request(n) followed by restoreRegions does, whatever the area held:
+// regions of other indexes (direct, negative, mapped) forgotten, the whole block under -1, the next request
+// after the used part; where the block must grow or the regions do not fit, the plain steps' outcome.
+TEST(RMemArea, WholeRequestWithRegionsIsRequestThenRestore)
+{
+    RMemArea from(64, 4);
+    const int lengths[] = {8, -1, 16};
+    ASSERT_EQ(from.placeSeries(lengths, 3, 4), 28);
+    int64_t saved[3] = {};
+    const int64_t end = from.saveRegions(saved, 3);
+    ASSERT_EQ(end, 28);
+
+    struct Case
+    {
+        const char* what;
+        int blockBytes;
+        int n;
+        int64_t end;
+        bool mapped; // a region under an index past the direct slots before the call
+        bool placed;
+    };
+    const Case cases[] = {{"fits", 64, 40, end, false, true},
+                          {"with a mapped region", 64, 40, end, true, true},
+                          {"grows", 16, 40, end, false, true},
+                          {"regions past the block", 16, 8, end, false, false}};
+    for (const Case& c : cases) {
+        RMemArea plain(c.blockBytes, 4);
+        RMemArea joint(c.blockBytes, 4);
+        for (RMemArea* a : {&plain, &joint}) {
+            a->place(3, 0, 4);
+            a->place(-2, 2, 2);
+            if (c.mapped)
+                a->place(100, 0, 4);
+        }
+        char* p = plain.request(c.n);
+        const bool restored = p && plain.restoreRegions(saved, 3, c.end);
+        if (!restored)
+            plain.clear();
+        char* j = joint.requestWithRegions(c.n, saved, 3, c.end);
+        EXPECT_EQ(j != nullptr, c.placed) << c.what;
+        EXPECT_EQ(restored, c.placed) << c.what;
+        for (int index : {-2, -1, 0, 1, 2, 3, 100}) {
+            EXPECT_EQ(joint.regionLength(index), plain.regionLength(index)) << c.what << " " << index;
+            const char* a = plain.regionAddress(index);
+            const char* b = joint.regionAddress(index);
+            EXPECT_EQ(b ? b - joint.blockAddress() : -1, a ? a - plain.blockAddress() : -1) << c.what << " " << index;
+        }
+        if (c.placed) {
+            EXPECT_EQ(joint.usedBytes(), c.n) << c.what;
+            EXPECT_EQ(joint.lastRequestIndex(), -1) << c.what;
+            EXPECT_EQ(joint.request(7, 4) - joint.blockAddress(), c.n) << c.what;
+        }
+    }
+}
