@@ -76,13 +76,8 @@ public:
     QEL::Status readBulkRecords(int first, int count, char* dest) override;
     bool bulkRecordHeader(const char* record, StationRecordHeader& header) const override;
     QEL::Status readData(PStation* station) override;
-    // readMetaData and readData of a station in one call, for a station about to take another's place: its
-    // record image and data areas are filled or laid out anew without being cleared first. recordRead tells
-    // whether the record came in (then a failure is the block's).
-    QEL::Status readStation(int id, PStation* station, bool& recordRead);
-    // Whether readStation is this storage's readMetaData and readData together; a storage that reads
-    // otherwise says no.
-    virtual bool readsWholeStations() const { return true; }
+    bool readsWholeStations() const override { return true; }
+    QEL::Status readStation(int id, PStation* station, bool& recordRead) override;
     // A grown station moves to the last id. A new one is appended; the header counts it at the next
     // count written (close, finished import, deletion, file operations), and until then the marker
     // file tells an opening to count the records appended after the header's count.

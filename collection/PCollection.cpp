@@ -395,6 +395,12 @@ QEL::Status PCollection::readData(PStation*)
     return QEL::NotImplemented;
 }
 
+QEL::Status PCollection::readStation(int, PStation*, bool& recordRead)
+{
+    recordRead = false;
+    return QEL::NotImplemented;
+}
+
 QEL::Status PCollection::writeData(int&, PStation*, bool)
 {
     return QEL::NotImplemented;

@@ -215,6 +215,12 @@ public:
     // storage reads none in bulk.
     virtual bool bulkRecordHeader(const char* record, StationRecordHeader& header) const;
     virtual QEL::Status readData(PStation* station);
+    // Storages that read a station's record and block in one call say so; readStation is then readMetaData
+    // and readData together, for a station about to take another's place: its record image and data areas
+    // are filled or laid out anew without being cleared first. recordRead tells whether the record came in
+    // (then a failure is the block's).
+    virtual bool readsWholeStations() const { return false; }
+    virtual QEL::Status readStation(int id, PStation* station, bool& recordRead);
     // May change id: one outside 0 .. stationCount() - 1 appends a station.
     virtual QEL::Status writeData(int& id, PStation* station, bool checkMeta);
     virtual QEL::Status writeMetaData(int id, PStation* station);

@@ -3,7 +3,6 @@
 #include "collection/DataValues.h"
 #include "collection/ImportedStation.h"
 #include "collection/NetCdfEngine.h"
-#include "collection/PCF5Collection.h"
 #include "collection/PCollection.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
@@ -79,9 +78,7 @@ QEL::Status PStation::setupStorage(int capacity)
     work.resize(8 * cap, slotCount);
     // A collection whose packed values are the numbers themselves only converts them: data() does it here.
     packedAsStored = coll->rawValuesAreNative();
-    recordStorage = dynamic_cast<PCF5Collection*>(coll);
-    if (recordStorage && !recordStorage->readsWholeStations())
-        recordStorage = nullptr;
+    readsWholeStations = coll->readsWholeStations();
     clear();
     return QEL::NoErr;
 }
@@ -98,7 +95,7 @@ void PStation::deleteStorage()
     std::fill(std::begin(mandatoryMetaValues), std::end(mandatoryMetaValues), nullptr);
     extraDataCounts.clear();
     packedAsStored = false;
-    recordStorage = nullptr;
+    readsWholeStations = false;
 }
 
 void PStation::clear()
@@ -167,7 +164,7 @@ QEL::Status PStation::readData(int id)
 {
     if (id == statID && (stateBits & DataLoaded))
         return QEL::NoErr;
-    if (recordStorage && !(id == statID && (stateBits & MetaLoaded)))
+    if (readsWholeStations && !(id == statID && (stateBits & MetaLoaded)))
         return readWholeStation(id);
     if (!(id == statID && (stateBits & MetaLoaded))) {
         const QEL::Status status = readMetaData(id);
@@ -202,7 +199,7 @@ QEL::Status PStation::readWholeStation(int id)
     standardCount = 0;
     filterBitsValid = false;
     bool recordRead = false;
-    const QEL::Status status = recordStorage->readStation(id, this, recordRead);
+    const QEL::Status status = coll->readStation(id, this, recordRead);
     if (status == QEL::NoErr) {
         statID = id;
         stateBits = MetaLoaded | DataLoaded;

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 class PCollection;
-class PCF5Collection;
 class QELStation;
 class ImportedStation;
 
@@ -305,6 +304,6 @@ private:
     // Whether the collection's packed values convert to doubles as they lie in the station's areas, which
     // data() then does itself.
     bool packedAsStored = false;
-    // The collection, where it reads a station's record and block in one call.
-    PCF5Collection* recordStorage = nullptr;
+    // Whether the collection reads a station's record and block in one call.
+    bool readsWholeStations = false;
 };
