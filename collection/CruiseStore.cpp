@@ -358,6 +358,8 @@ void CruiseStore::clear()
     blockUsed = 0;
     nextBlockRecords = 0;
     unordered = false;
+    readBlock = nullptr;
+    readNext = 0;
 }
 
 void CruiseStore::beginUnordered()
@@ -371,4 +373,51 @@ void CruiseStore::endUnordered()
         return;
     unordered = false;
     std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return isBefore(a, b); });
+}
+
+char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, bool recordPlaces)
+{
+    clear();
+    if (cruises <= 0)
+        return nullptr;
+    const size_t n = static_cast<size_t>(cruises);
+    entries.reserve(n);
+    order.reserve(n);
+    tableRoom = n;
+    labels.resize(std::max<size_t>(labelUnits, 1));
+    labelsUsed = labelUnits;
+    if (recordPlaces) {
+        // Every place is taken: the records are made where the file's bytes put them, never handed out anew.
+        blocks.emplace_back(n * sizeof(QELCruiseInfo));
+        blockUsed = n;
+        readBlock = blocks.back().data();
+    } else {
+        nextBlockRecords = n;
+    }
+    return labels.data();
+}
+
+QELCruiseInfo* CruiseStore::appendRead(uint32_t length, bool null, QELCollectionInventory* inventory, void* place)
+{
+    // The labels tile the pool in order: each removal's count of unused units then stays true.
+    if (length > labelsUsed - readNext || (null && length != 0))
+        return nullptr;
+    const size_t offset = readNext;
+    if (!order.empty()) {
+        const Slot& last = entries[static_cast<size_t>(order.back())];
+        if (!unitsBefore(labels.data() + last.offset, last.length, labels.data() + offset, length))
+            return nullptr;
+    }
+    readNext += length;
+    QELCruiseInfo* info = new (place ? place : newRecordPlace()) QELCruiseInfo(inventory);
+    entries.emplace_back();
+    Slot& slot = entries.back();
+    slot.offset = static_cast<uint32_t>(offset);
+    slot.length = length;
+    slot.hash = 0;
+    slot.inBlock = true;
+    slot.nullLabel = null;
+    slot.info = info;
+    order.push_back(static_cast<int32_t>(entries.size() - 1));
+    return info;
 }

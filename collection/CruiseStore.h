@@ -85,6 +85,18 @@ public:
     void beginUnordered();
     void endUnordered();
 
+    // A reload of a file that holds the labels in one pool and the records as they lie in memory. The store is
+    // emptied; the pool of labelUnits units is returned to be read whole, and with recordPlaces a block of so many
+    // record places side by side (recordBlock) to be read with the records' bytes, each record then made where it
+    // lies.
+    char16_t* beginRead(int cruises, size_t labelUnits, bool recordPlaces);
+    unsigned char* recordBlock() { return readBlock; }
+    // The next cruise of such a read: the next length units of the pool (none, a null label, for null); its record
+    // made at place (a place of the block) or, without one, in the store's own blocks. Null (nothing made) when the
+    // label runs past the pool or does not sort after the one before. endRead tells whether every unit was taken.
+    QELCruiseInfo* appendRead(uint32_t length, bool null, QELCollectionInventory* inventory, void* place);
+    bool endRead() const { return readNext == labelsUsed; }
+
 private:
     struct Slot
     {
@@ -141,4 +153,7 @@ private:
     size_t nextBlockRecords = 0;
     std::vector<void*> freePlaces;
     bool unordered = false;
+    // The block of a read's records as the file held them, and the next label unit of the read.
+    unsigned char* readBlock = nullptr;
+    size_t readNext = 0;
 };

@@ -31,7 +31,7 @@ class PCollectionInventory
 {
 public:
     static constexpr int32_t fileTag = 0x20766E69; // "inv "
-    static constexpr int32_t fileVersion = 14;
+    static constexpr int32_t fileVersion = 15;
     static constexpr uint32_t noAccessionNumber = 0xFFFFFFFFu;
     static constexpr uint32_t missLongitude = 0xFFFFFFFFu;
     static constexpr int16_t missDayTime = -32768;
