@@ -397,7 +397,7 @@ char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, bool recordPlac
     return labels.data();
 }
 
-QELCruiseInfo* CruiseStore::appendRead(uint32_t length, bool null, QELCollectionInventory* inventory, void* place)
+void* CruiseStore::appendRead(uint32_t length, bool null, void* place)
 {
     // The labels tile the pool in order: each removal's count of unused units then stays true.
     if (length > labelsUsed - readNext || (null && length != 0))
@@ -409,7 +409,6 @@ QELCruiseInfo* CruiseStore::appendRead(uint32_t length, bool null, QELCollection
             return nullptr;
     }
     readNext += length;
-    QELCruiseInfo* info = new (place ? place : newRecordPlace()) QELCruiseInfo(inventory);
     entries.emplace_back();
     Slot& slot = entries.back();
     slot.offset = static_cast<uint32_t>(offset);
@@ -417,7 +416,8 @@ QELCruiseInfo* CruiseStore::appendRead(uint32_t length, bool null, QELCollection
     slot.hash = 0;
     slot.inBlock = true;
     slot.nullLabel = null;
-    slot.info = info;
+    // Until the record is handed in, the slot has none to dispose of.
+    slot.info = nullptr;
     order.push_back(static_cast<int32_t>(entries.size() - 1));
-    return info;
+    return place ? place : newRecordPlace();
 }

@@ -91,10 +91,12 @@ public:
     // lies.
     char16_t* beginRead(int cruises, size_t labelUnits, bool recordPlaces);
     unsigned char* recordBlock() { return readBlock; }
-    // The next cruise of such a read: the next length units of the pool (none, a null label, for null); its record
-    // made at place (a place of the block) or, without one, in the store's own blocks. Null (nothing made) when the
-    // label runs past the pool or does not sort after the one before. endRead tells whether every unit was taken.
-    QELCruiseInfo* appendRead(uint32_t length, bool null, QELCollectionInventory* inventory, void* place);
+    // The next cruise of such a read: the next length units of the pool (none, a null label, for null). Returns
+    // where its record is to be made (place, a place of the block, or one of the store's own blocks) and handed in
+    // by tookRead; null (nothing taken) when the label runs past the pool or does not sort after the one before.
+    // endRead tells whether every unit was taken.
+    void* appendRead(uint32_t length, bool null, void* place);
+    void tookRead(QELCruiseInfo* info) { entries.back().info = info; }
     bool endRead() const { return readNext == labelsUsed; }
 
 private:

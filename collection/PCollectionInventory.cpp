@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -487,6 +488,12 @@ void moveToEnd(QBitArray& bits, int s)
     for (int t = s; t < n - 1; ++t)
         bits.setBit(t, bits.testBit(t + 1));
     bits.setBit(n - 1, moved);
+}
+
+// A file's modification time in milliseconds, as file times compare.
+int64_t modifiedMs(const struct stat& info)
+{
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 // Counted wide: the ids of a record read from a file may lie anywhere.
@@ -1120,22 +1127,31 @@ int PCollectionInventory::read(const QString& path)
     clear();
     if (!collection)
         return 0;
-    const QFileInfo fileInfo(path);
-    if (!fileInfo.exists())
+    // Plain system calls: the file times through QFileInfo and QDateTime cost more than the cruise records.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
         return 0;
-    const QDateTime dataTime = collection->lastModified();
-    if (dataTime.isValid() && fileInfo.lastModified() < dataTime) {
-        QFile::remove(path);
-        return 0;
+    const PCollection* storage = collection->collection();
+    if (storage && !storage->name().isEmpty()) {
+        struct stat data;
+        if (::stat(QFile::encodeName(collection->filePath()).constData(), &data) == 0
+            && modifiedMs(info) < modifiedMs(data)) {
+            QFile::remove(path);
+            return 0;
+        }
     }
-    QFile file(path);
-    // Unbuffered: the large reads go straight into the arrays.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return 0;
-    if (!readFile(file)) {
+    const bool taken = readFile(fd);
+    ::close(fd);
+    if (!taken) {
         // A foreign, short or empty file is never half used: it goes and is rebuilt.
         clear();
-        file.close();
         QFile::remove(path);
         return 0;
     }
@@ -1144,10 +1160,12 @@ int PCollectionInventory::read(const QString& path)
     return cruiseCount();
 }
 
-bool PCollectionInventory::readFile(QFile& file)
+bool PCollectionInventory::readFile(int fd)
 {
     const bool swapped = QSysInfo::ByteOrder == QSysInfo::BigEndian;
-    const int fd = file.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
     char head[headBytes];
     std::vector<iovec> headPiece {iovec {head, sizeof head}};
     if (fd < 0 || !readPieces(fd, headPiece))
@@ -1173,7 +1191,7 @@ bool PCollectionInventory::readFile(QFile& file)
     // The layout follows from the header and the collection: a file of any other length is not whole, or was
     // written for another station count, and is refused before anything is made.
     const FileLayout layout = layoutOf({n, v, hasAccessionNumbers, cruises, labelUnits, placeBytes});
-    if (file.size() != layout.size || !allocateArrays(n, v, false))
+    if (static_cast<int64_t>(info.st_size) != layout.size || !allocateArrays(n, v, false))
         return false;
     storageState = storage;
     sortingState = sorting;
@@ -1261,10 +1279,12 @@ bool PCollectionInventory::readFile(QFile& file)
         qFromLittleEndian<uint16_t>(pool, labelUnits, reinterpret_cast<uint16_t*>(pool));
         qFromLittleEndian<uint32_t>(lengths.data(), cruises, lengths.data());
     }
-    // Each label must sort after the one before.
+    // Each label must sort after the one before, each record hold a count for every variable and a cruise id.
     alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
     for (size_t c = 0; c < static_cast<size_t>(cruises); ++c) {
         char* place = placed + c * placeBytes;
+        if (PCruiseInfo::countsOf(place, swapped) != static_cast<uint32_t>(v))
+            return false;
         // A record made over its own bytes takes them aside first.
         const char* from = place;
         if (inPlace) {
@@ -1273,14 +1293,15 @@ bool PCollectionInventory::readFile(QFile& file)
         }
         const uint32_t length = lengths[c];
         const bool null = length == nullLabelLength;
-        QELCruiseInfo* info = cruiseMap.appendRead(null ? 0 : length, null, owner, inPlace ? place : nullptr);
-        if (!info)
+        void* at = cruiseMap.appendRead(null ? 0 : length, null, inPlace ? place : nullptr);
+        if (!at)
             return false;
-        ByteCursor record(from, recordBytes, swapped);
-        PCruiseInfo* p = info->implementation();
-        if (!p->read(record) || p->dataCounts.size() != static_cast<size_t>(v) || p->cruiseID < 0)
+        QELCruiseInfo* info = new (at) QELCruiseInfo(owner, from, static_cast<uint32_t>(v), swapped);
+        cruiseMap.tookRead(info);
+        const int32_t id = info->implementation()->cruiseID;
+        if (id < 0)
             return false;
-        maxCruiseId = std::max(maxCruiseId, p->cruiseID);
+        maxCruiseId = std::max(maxCruiseId, id);
     }
     if (!cruiseMap.endRead())
         return false;

@@ -190,8 +190,8 @@ private:
     bool rebuild(const std::function<void()>& callback);
     // isUsablePosition of a position outside the ranges, missing or not a number.
     static bool isUsableOutOfRange(double& lon, double& lat);
-    // The file's content after the checks of read; false when it is not this collection's inventory.
-    bool readFile(QFile& file);
+    // The open file's content after the checks of read; false when it is not this collection's inventory.
+    bool readFile(int fd);
     // The summary record and the labelled cruise records.
     bool readRecords(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
