@@ -375,7 +375,7 @@ void CruiseStore::endUnordered()
     std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return isBefore(a, b); });
 }
 
-char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, bool recordPlaces)
+char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
 {
     clear();
     if (cruises <= 0)
@@ -386,14 +386,9 @@ char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, bool recordPlac
     tableRoom = n;
     labels.resize(std::max<size_t>(labelUnits, 1));
     labelsUsed = labelUnits;
-    if (recordPlaces) {
-        // Every place is taken: the records are made where the file's bytes put them, never handed out anew.
-        blocks.emplace_back(n * sizeof(QELCruiseInfo));
-        blockUsed = n;
-        readBlock = blocks.back().data();
-    } else {
+    readBlock = static_cast<unsigned char*>(places);
+    if (!places)
         nextBlockRecords = n;
-    }
     return labels.data();
 }
 

@@ -86,11 +86,10 @@ public:
     void endUnordered();
 
     // A reload of a file that holds the labels in one pool and the records as they lie in memory. The store is
-    // emptied; the pool of labelUnits units is returned to be read whole, and with recordPlaces a block of so many
-    // record places side by side (recordBlock) to be read with the records' bytes, each record then made where it
-    // lies.
-    char16_t* beginRead(int cruises, size_t labelUnits, bool recordPlaces);
-    unsigned char* recordBlock() { return readBlock; }
+    // emptied; the pool of labelUnits units is returned to be filled whole. With places (so many record places side
+    // by side, in memory the caller keeps until the store is cleared or destroyed) each record is made where its
+    // bytes lie, else in the store's own blocks.
+    char16_t* beginRead(int cruises, size_t labelUnits, void* places);
     // The next cruise of such a read: the next length units of the pool (none, a null label, for null). Returns
     // where its record is to be made (place, a place of the block, or one of the store's own blocks) and handed in
     // by tookRead; null (nothing taken) when the label runs past the pool or does not sort after the one before.
@@ -155,7 +154,7 @@ private:
     size_t nextBlockRecords = 0;
     std::vector<void*> freePlaces;
     bool unordered = false;
-    // The block of a read's records as the file held them, and the next label unit of the read.
+    // The places of a read's records as the file held them, and the next label unit of the read.
     unsigned char* readBlock = nullptr;
     size_t readNext = 0;
 };

@@ -60,15 +60,13 @@ constexpr int64_t lineBytes = 64;
 // A place is never larger than this, whatever the header says.
 constexpr int64_t largestPlace = 1 << 20;
 constexpr uint32_t nullLabelLength = 0xFFFFFFFFu;
-// The cruise ids are read in parts of this size, each looked at while it is in the core's cache.
-constexpr int64_t idPartBytes = 256 << 10;
 // The stamp of the file, the piece's number and its element count, before each piece and at the end: a file cut
 // short, or with blocks of another file or none where its pieces should be, has marks that do not fit.
 constexpr int64_t markBytes = 16;
 // Where the bits of an availability row lie within a cache line: a row is a QBitArray, its bits one byte past the
-// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; this puts the rows
-// of half the heap's places on the file's. Bulk arrays start on a line.
-constexpr int64_t rowPlace = static_cast<int64_t>(sizeof(QArrayData) + 1) % lineBytes;
+// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; new rows are made
+// where their bits lie so within 32 bytes (collection/AvailabilityRows.h). Bulk arrays start on a line.
+constexpr int64_t rowPlace = static_cast<int64_t>(availabilityrows::bitPlace);
 // A cruise record without its per-variable counts.
 constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
@@ -461,7 +459,7 @@ void dropCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const cha
 }
 
 // A piece of little-endian raw integers: the array as it lies on a little-endian machine, a copy otherwise.
-template<typename T> iovec littleEndianPiece(const BulkVector<T>& v, std::vector<std::vector<char>>& copies)
+template<typename T> iovec littleEndianPiece(const BulkArray<T>& v, std::vector<std::vector<char>>& copies)
 {
     const size_t bytes = v.size() * sizeof(T);
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
@@ -472,7 +470,7 @@ template<typename T> iovec littleEndianPiece(const BulkVector<T>& v, std::vector
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
-template<typename T> void moveToEnd(BulkVector<T>& v, size_t s)
+template<typename T> void moveToEnd(BulkArray<T>& v, size_t s)
 {
     if (s < v.size())
         std::rotate(v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(s) + 1,
@@ -527,6 +525,8 @@ void PCollectionInventory::clear()
     decltype(gregorianDayData)().swap(gregorianDayData);
     decltype(dayTimeData)().swap(dayTimeData);
     decltype(sampleCountData)().swap(sampleCountData);
+    // After the records and arrays that lie in it.
+    decltype(fileBlock)().swap(fileBlock);
     cruiseValidFlagData.reset();
     validFlagCount = 0;
     nHeld = vHeld = 0;
@@ -1168,7 +1168,7 @@ bool PCollectionInventory::readFile(int fd)
         return false;
     char head[headBytes];
     std::vector<iovec> headPiece {iovec {head, sizeof head}};
-    if (fd < 0 || !readPieces(fd, headPiece))
+    if (!readPieces(fd, headPiece))
         return false;
     ByteCursor in(head, headBytes, swapped);
     const int32_t tag = in.take<int32_t>();
@@ -1184,102 +1184,94 @@ bool PCollectionInventory::readFile(int fd)
     const int n = collection->stationCount();
     const int v = collection->dataVarCount();
     const int64_t recordBytes = recordBytesOf(v);
-    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || placeBytes < recordBytes
-        || placeBytes > largestPlace || placeBytes % 8 != 0 || labelUnits > uint32_t(std::numeric_limits<int32_t>::max()))
+    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || n < 0 || v < 0
+        || placeBytes < recordBytes || placeBytes > largestPlace || placeBytes % 8 != 0
+        || labelUnits > uint32_t(std::numeric_limits<int32_t>::max()))
         return false;
 
     // The layout follows from the header and the collection: a file of any other length is not whole, or was
     // written for another station count, and is refused before anything is made.
     const FileLayout layout = layoutOf({n, v, hasAccessionNumbers, cruises, labelUnits, placeBytes});
-    if (static_cast<int64_t>(info.st_size) != layout.size || !allocateArrays(n, v, false))
+    if (static_cast<int64_t>(info.st_size) != layout.size)
         return false;
+    clear();
+    // The file goes whole into one block laid as the file lies, its arrays on the block's cache lines as on the
+    // file's, in one read but for the availability rows, which go into their own bit arrays.
+    try {
+        fileBlock.resize(static_cast<size_t>(layout.size));
+        availabilityData.resize(static_cast<size_t>(v));
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    nHeld = n;
+    vHeld = v;
     storageState = storage;
     sortingState = sorting;
-    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
-    const bool inPlace = placeBytes == sizeof(QELCruiseInfo);
-    char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits, inPlace);
-    BulkVector<char> places;
-    if (!inPlace)
-        places.resize(static_cast<size_t>(cruises) * placeBytes);
-    char* const placed = inPlace ? reinterpret_cast<char*>(cruiseMap.recordBlock()) : places.data();
-    BulkVector<uint32_t> lengths(static_cast<size_t>(cruises));
-    std::vector<char> summary(static_cast<size_t>(recordBytes));
-
-    const size_t count = layout.pieces.size();
-    // The leads and marks of the pieces, the last mark after them.
-    std::vector<char> leads(count * (lineBytes + markBytes) + markBytes);
-    std::vector<const char*> marks;
-    marks.reserve(count + 1);
-    char* lead = leads.data();
+    char* const block = fileBlock.data();
+    std::memcpy(block, head, headBytes);
+    const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
+    constexpr size_t firstRow = 6;
     std::vector<iovec> pieces;
-    pieces.reserve(2 * count + 1);
-    const auto addLead = [&](int64_t bytes) {
-        pieces.push_back(iovec {lead, static_cast<size_t>(bytes)});
-        lead += bytes;
-        marks.push_back(lead - markBytes);
-    };
-    size_t next = 0;
-    const auto add = [&](void* data) {
-        addLead(layout.pieces[next].lead);
-        pieces.push_back(iovec {data, static_cast<size_t>(layout.pieces[next++].bytes)});
-    };
-    // The cruise ids come first, a part at a time: their range is taken while each part is in the core's cache,
-    // and checked against the records at the end.
-    int32_t leastId = std::numeric_limits<int32_t>::max();
-    int32_t largestId = std::numeric_limits<int32_t>::min();
-    {
-        const size_t partIds = idPartBytes / sizeof(int32_t);
-        for (size_t first = 0; first == 0 || first < static_cast<size_t>(n); first += partIds) {
-            const size_t k = std::min(partIds, static_cast<size_t>(n) - first);
-            int32_t* ids = cruiseIdData.data() + first;
-            std::vector<iovec> part;
-            if (first == 0) {
-                addLead(layout.pieces[next++].lead);
-                part.push_back(pieces.back());
-            }
-            part.push_back(iovec {ids, k * sizeof(int32_t)});
-            if (!readPieces(fd, part))
-                return false;
-            qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
-            widenRange(ids, k, leastId, largestId);
-        }
-    }
-    // The rest straight where it is kept, in one gathered read.
-    pieces.clear();
-    add(longitudeData.data());
-    add(latitudeData.data());
-    add(gregorianDayData.data());
-    add(dayTimeData.data());
-    add(sampleCountData.data());
-    for (QBitArray& available : availabilityData) {
+    pieces.reserve(2 * static_cast<size_t>(v) + 1);
+    int64_t done = headBytes;
+    for (size_t i = 0; i < static_cast<size_t>(v); ++i) {
+        const FileLayout::Piece& row = layout.pieces[firstRow + i];
+        QBitArray& available = availabilityData[i];
         available = availabilityrows::take(n);
-        add(n > 0 ? availabilityrows::bytesOf(available) : nullptr);
+        pieces.push_back(iovec {block + done, static_cast<size_t>(row.at - done)});
+        pieces.push_back(iovec {n > 0 ? availabilityrows::bytesOf(available) : nullptr, static_cast<size_t>(row.bytes)});
+        done = row.at + row.bytes;
     }
-    if (hasAccessionNumbers) {
-        accessionNumberData.resize(static_cast<size_t>(n));
-        add(accessionNumberData.data());
-    }
-    add(pool);
-    add(lengths.data());
-    add(summary.data());
-    add(placed);
-    addLead(markBytes);
-    if (next != count || !readPieces(fd, pieces))
+    pieces.push_back(iovec {block + done, static_cast<size_t>(layout.size - done)});
+    if (!readPieces(fd, pieces))
         return false;
-    for (size_t i = 0; i < marks.size(); ++i)
-        if (!isMark(marks[i], stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
+    const size_t count = layout.pieces.size();
+    for (size_t i = 0; i <= count; ++i) {
+        const int64_t markAt = i < count ? layout.pieces[i].at - markBytes : layout.lastMarkAt;
+        if (!isMark(block + markAt, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
             return false;
+    }
 
-    ByteCursor summaryCursor(summary.data(), recordBytes, swapped);
+    const size_t ns = static_cast<size_t>(n);
+    const auto show = [&](auto& array, size_t piece) {
+        using T = std::remove_reference_t<decltype(array[0])>;
+        T* data = reinterpret_cast<T*>(at(piece));
+        qFromLittleEndian<T>(data, static_cast<qsizetype>(ns), data);
+        array.show(data, ns);
+    };
+    show(cruiseIdData, 0);
+    show(longitudeData, 1);
+    show(latitudeData, 2);
+    show(gregorianDayData, 3);
+    show(dayTimeData, 4);
+    show(sampleCountData, 5);
+    const size_t after = firstRow + static_cast<size_t>(v);
+    if (hasAccessionNumbers)
+        show(accessionNumberData, after);
+    for (QBitArray& row : availabilityData)
+        availabilityrows::clearPadding(row);
+
+    // The summary, then the cruises: each label must sort after the one before, each record hold a count for every
+    // variable and a cruise id.
+    const size_t poolPiece = count - 4;
+    ByteCursor summaryCursor(at(count - 2), recordBytes, swapped);
     summaryCruiseInfo.reset(new QELCruiseInfo(owner));
     if (!summaryCruiseInfo->implementation()->read(summaryCursor) || summaryCruiseInfo->variableCount() != v
         || summaryCursor.remaining() != 0)
         return false;
+    char* const placed = at(count - 1);
+    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
+    const bool inPlace = placeBytes == sizeof(QELCruiseInfo)
+        && reinterpret_cast<uintptr_t>(placed) % alignof(QELCruiseInfo) == 0;
+    char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits, inPlace ? placed : nullptr);
+    if (labelUnits > 0)
+        std::memcpy(pool, at(poolPiece), 2 * size_t(labelUnits));
+    uint32_t* const lengths = reinterpret_cast<uint32_t*>(at(count - 3));
     if (swapped) {
         qFromLittleEndian<uint16_t>(pool, labelUnits, reinterpret_cast<uint16_t*>(pool));
-        qFromLittleEndian<uint32_t>(lengths.data(), cruises, lengths.data());
+        qFromLittleEndian<uint32_t>(lengths, cruises, lengths);
     }
-    // Each label must sort after the one before, each record hold a count for every variable and a cruise id.
     alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
     for (size_t c = 0; c < static_cast<size_t>(cruises); ++c) {
         char* place = placed + c * placeBytes;
@@ -1293,12 +1285,12 @@ bool PCollectionInventory::readFile(int fd)
         }
         const uint32_t length = lengths[c];
         const bool null = length == nullLabelLength;
-        void* at = cruiseMap.appendRead(null ? 0 : length, null, inPlace ? place : nullptr);
-        if (!at)
+        void* made = cruiseMap.appendRead(null ? 0 : length, null, inPlace ? place : nullptr);
+        if (!made)
             return false;
-        QELCruiseInfo* info = new (at) QELCruiseInfo(owner, from, static_cast<uint32_t>(v), swapped);
-        cruiseMap.tookRead(info);
-        const int32_t id = info->implementation()->cruiseID;
+        QELCruiseInfo* record = new (made) QELCruiseInfo(owner, from, static_cast<uint32_t>(v), swapped);
+        cruiseMap.tookRead(record);
+        const int32_t id = record->implementation()->cruiseID;
         if (id < 0)
             return false;
         maxCruiseId = std::max(maxCruiseId, id);
@@ -1307,17 +1299,11 @@ bool PCollectionInventory::readFile(int fd)
         return false;
 
     // Every station's cruise is one of the records.
+    int32_t leastId = std::numeric_limits<int32_t>::max();
+    int32_t largestId = std::numeric_limits<int32_t>::min();
+    widenRange(cruiseIdData.data(), ns, leastId, largestId);
     if (n > 0 && (leastId < 0 || largestId > maxCruiseId))
         return false;
-    qFromLittleEndian<int32_t>(longitudeData.data(), static_cast<qsizetype>(n), longitudeData.data());
-    qFromLittleEndian<int32_t>(latitudeData.data(), static_cast<qsizetype>(n), latitudeData.data());
-    qFromLittleEndian<int32_t>(gregorianDayData.data(), static_cast<qsizetype>(n), gregorianDayData.data());
-    qFromLittleEndian<int16_t>(dayTimeData.data(), static_cast<qsizetype>(n), dayTimeData.data());
-    qFromLittleEndian<int32_t>(sampleCountData.data(), static_cast<qsizetype>(n), sampleCountData.data());
-    qFromLittleEndian<uint32_t>(accessionNumberData.data(), static_cast<qsizetype>(accessionNumberData.size()),
-                                accessionNumberData.data());
-    for (QBitArray& row : availabilityData)
-        availabilityrows::clearPadding(row);
     // Something written after the size was taken: not the file the marks describe.
     char more = 0;
     ssize_t got;

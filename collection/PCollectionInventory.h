@@ -171,16 +171,18 @@ public:
     double storageState = 1.0;
     double sortingState = 1.0;
     // Empty while no station has a number, as in most collections: a reload or rebuild then writes no array for them.
-    BulkVector<uint32_t> accessionNumberData;
+    BulkArray<uint32_t> accessionNumberData;
     std::vector<QBitArray> availabilityData;
     std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;
-    BulkVector<int32_t> cruiseIdData;
+    BulkArray<int32_t> cruiseIdData;
     std::unique_ptr<bool[]> cruiseValidFlagData;
-    BulkVector<int32_t> latitudeData;
-    BulkVector<uint32_t> longitudeData;
-    BulkVector<int32_t> gregorianDayData;
-    BulkVector<int16_t> dayTimeData;
-    BulkVector<int32_t> sampleCountData;
+    BulkArray<int32_t> latitudeData;
+    BulkArray<uint32_t> longitudeData;
+    BulkArray<int32_t> gregorianDayData;
+    BulkArray<int16_t> dayTimeData;
+    BulkArray<int32_t> sampleCountData;
+    // The file's bytes as read, where the station arrays and the cruise records lie after a reload; it outlives them.
+    BulkVector<char> fileBlock;
     CruiseStore cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;
