@@ -59,9 +59,7 @@ QBitArray take(int n)
     if (bytesOfBits(n) >= keptFrom) {
         KeptRows& k = kept();
         std::lock_guard<std::mutex> guard(k.lock);
-        // A kept row not so placed ages out.
-        const auto found = std::find_if(k.rows.begin(), k.rows.end(),
-                                        [n](const QBitArray& r) { return r.size() == n && isPlaced(r); });
+        const auto found = std::find_if(k.rows.begin(), k.rows.end(), [n](const QBitArray& r) { return r.size() == n; });
         if (found != k.rows.end()) {
             QBitArray row = std::move(*found);
             k.rows.erase(found);

@@ -358,7 +358,6 @@ void CruiseStore::clear()
     blockUsed = 0;
     nextBlockRecords = 0;
     unordered = false;
-    readBlock = nullptr;
     readNext = 0;
 }
 
@@ -386,7 +385,6 @@ char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
     tableRoom = n;
     labels.resize(std::max<size_t>(labelUnits, 1));
     labelsUsed = labelUnits;
-    readBlock = static_cast<unsigned char*>(places);
     if (!places)
         nextBlockRecords = n;
     return labels.data();

@@ -154,7 +154,6 @@ private:
     size_t nextBlockRecords = 0;
     std::vector<void*> freePlaces;
     bool unordered = false;
-    // The places of a read's records as the file held them, and the next label unit of the read.
-    unsigned char* readBlock = nullptr;
+    // The next label unit of a read.
     size_t readNext = 0;
 };

@@ -558,8 +558,13 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.resize(count);
             sampleCountData.resize(count);
         }
-        // Bits about to be read whole are made as they are read.
-        availabilityData.assign(static_cast<size_t>(v), filled ? QBitArray(n) : QBitArray());
+        // Bits about to be read whole are made as they are read; else rows of their own, placed as a reload's are.
+        availabilityData.resize(static_cast<size_t>(v));
+        for (QBitArray& row : availabilityData)
+            if (filled) {
+                row = availabilityrows::take(n);
+                row.fill(false);
+            }
     } catch (const std::bad_alloc&) {
         clear();
         return false;

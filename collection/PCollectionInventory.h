@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class ByteCursor;
 class QFile;
 class QELCollection;
 class QELCollectionInventory;
@@ -194,8 +193,6 @@ private:
     static bool isUsableOutOfRange(double& lon, double& lat);
     // The open file's content after the checks of read; false when it is not this collection's inventory.
     bool readFile(int fd);
-    // The summary record and the labelled cruise records.
-    bool readRecords(ByteCursor& in, int32_t cruiseCount);
     void ensureValidFlags();
     // A record under the label of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(const QString& label, QELStation* station, int cruiseId, int s);
