@@ -16,7 +16,6 @@
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
-#include <QArrayData>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -50,8 +49,8 @@ constexpr int bulkChunkBytes = 1 << 20;
 // within 32 bytes. The pieces: the station arrays and availability rows, the accession numbers where any station
 // has one, the cruise labels' UTF-16 units in one pool in label order, each label's unit count (0xFFFFFFFF for a null
 // label), the summary record, and the cruise records one to a place of the header's size, as many bytes as a record
-// has in memory: a reload reads them into a block of record places and makes each record where it lies. They come
-// last, so that they are still in the cache when they are made.
+// has in memory: a reload reads the file whole into one block, shows the arrays where they lie there and makes each
+// record where its bytes lie. The records come last, so that they are still in the cache when they are made.
 constexpr int64_t headBytes = 64;
 constexpr int64_t placeBytesAt = 32;
 constexpr int64_t labelUnitsAt = 36;
