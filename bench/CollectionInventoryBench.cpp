@@ -394,8 +394,8 @@ void BM_InventoryRebuildFloorVsFread(benchmark::State& state)
 
 // The reload's floor against fread of the inventory file: the file read into one block laid as the file lies (as the
 // arrays are); with arg 1, each cruise record's bytes also stored into a record of its own in a block of records that
-// the reads push out of the cache, as the records of the last inventory are; with arg 2, the records taken as read,
-// as if the file held them as they lie in memory, with only their pointers set.
+// the reads push out of the cache, as the records of the last inventory were made; with arg 2, the records taken
+// where they were read, with only their pointers set.
 void BM_InventoryReloadFloorVsFread(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
@@ -427,28 +427,32 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
             return -1;
         const bool ok = ::read(fd, block, size) == static_cast<ssize_t>(size);
         ::close(fd);
+        // The header's cruise count and record place; the places end the file, before its last mark.
         int32_t cruises = 0;
-        int64_t recordBytes = 0;
+        uint32_t placeBytes = 0;
         std::memcpy(&cruises, block + 8, 4);
-        std::memcpy(&recordBytes, block + 32, 8);
-        if (!ok || cruises <= 0 || recordBytes <= 0)
+        std::memcpy(&placeBytes, block + 32, 4);
+        const size_t places = static_cast<size_t>(cruises) * placeBytes;
+        if (!ok || cruises <= 0 || placeBytes == 0 || places + 16 > size)
             return -1;
+        char* const first = block + size - 16 - places;
         if (mode == 0)
             return watch.stop();
         if (mode == 2) {
             // Records lying in the file as they lie in memory: only the pointers of each are set in place.
             for (size_t r = 0; r < static_cast<size_t>(cruises); ++r) {
-                char* record = block + 64 + r * static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises);
+                char* record = first + r * placeBytes;
                 void* const self = record;
                 for (int p = 0; p < 4; ++p)
                     std::memcpy(record + p * sizeof self, &self, sizeof self);
             }
             return watch.stop();
         }
-        const size_t each = std::min(recordSlot, static_cast<size_t>(recordBytes) / static_cast<size_t>(cruises));
+        // A record's bytes (the fixed part and a count per variable) stored into a record of its own.
+        const size_t each = std::min<size_t>(recordSlot, 80 + 4 * variables);
         records.resize(static_cast<size_t>(cruises) * recordSlot);
         for (size_t r = 0; r < static_cast<size_t>(cruises); ++r)
-            std::memcpy(records.data() + r * recordSlot, block + 64 + r * each, each);
+            std::memcpy(records.data() + r * recordSlot, first + r * placeBytes, each);
         return watch.stop();
     };
     uint64_t checksum = 0;

@@ -2,12 +2,36 @@
 
 #include <algorithm>
 #include <deque>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace {
 size_t bytesOfBits(int n)
 {
     return (static_cast<size_t>(n) + 7) / 8;
+}
+
+// Whether the row's bits lie at bitPlace within 32 bytes, as the inventory file lays them: the kernel's copy from the
+// file into a row runs at full speed only then.
+bool isPlaced(const QBitArray& row)
+{
+    return reinterpret_cast<uintptr_t>(row.bits()) % 32 == availabilityrows::bitPlace % 32;
+}
+
+// A new row of n bits, placed where the heap gives such a place within a few tries. Large rows are kept, so this is
+// paid once per row.
+QBitArray placedRow(int n)
+{
+    QBitArray row(n);
+    if (bytesOfBits(n) < availabilityrows::keptFrom)
+        return row;
+    std::vector<QBitArray> misplaced;
+    for (int attempt = 0; attempt < 4 && !isPlaced(row); ++attempt) {
+        misplaced.push_back(std::move(row));
+        row = QBitArray(n);
+    }
+    return row;
 }
 
 struct KeptRows
@@ -43,7 +67,7 @@ QBitArray take(int n)
             return row;
         }
     }
-    return QBitArray(n);
+    return placedRow(n);
 }
 
 void keep(std::vector<QBitArray>& rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QArrayData>
 #include <QBitArray>
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 namespace availabilityrows {
 // Rows of fewer bytes come from the heap as usual.
 constexpr size_t keptFrom = size_t(8) << 10;
+// Where a row's bits lie within a cache line of the inventory file; a new row's bits lie alike within 32 bytes where
+// the heap allows.
+constexpr size_t bitPlace = (sizeof(QArrayData) + 1) % 64;
 constexpr size_t keptLimit = size_t(16) << 20;
 // An unshared row of n bits; a kept one holds the bits it had, a new one none.
 QBitArray take(int n);

@@ -50,6 +50,15 @@ public:
         data()[count++] = value;
     }
     void clear() { count = 0; }
+    // The n counts as they lie at from.
+    void assignBytes(const char* from, size_t n)
+    {
+        count = 0;
+        grow(n);
+        if (n > 0)
+            std::memcpy(data(), from, n * sizeof(int32_t));
+        count = n;
+    }
 
 private:
     void grow(size_t n)

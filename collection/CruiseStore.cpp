@@ -358,6 +358,7 @@ void CruiseStore::clear()
     blockUsed = 0;
     nextBlockRecords = 0;
     unordered = false;
+    readNext = 0;
 }
 
 void CruiseStore::beginUnordered()
@@ -371,4 +372,45 @@ void CruiseStore::endUnordered()
         return;
     unordered = false;
     std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return isBefore(a, b); });
+}
+
+char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
+{
+    clear();
+    if (cruises <= 0)
+        return nullptr;
+    const size_t n = static_cast<size_t>(cruises);
+    entries.reserve(n);
+    order.reserve(n);
+    tableRoom = n;
+    labels.resize(std::max<size_t>(labelUnits, 1));
+    labelsUsed = labelUnits;
+    if (!places)
+        nextBlockRecords = n;
+    return labels.data();
+}
+
+void* CruiseStore::appendRead(uint32_t length, bool null, void* place)
+{
+    // The labels tile the pool in order: each removal's count of unused units then stays true.
+    if (length > labelsUsed - readNext || (null && length != 0))
+        return nullptr;
+    const size_t offset = readNext;
+    if (!order.empty()) {
+        const Slot& last = entries[static_cast<size_t>(order.back())];
+        if (!unitsBefore(labels.data() + last.offset, last.length, labels.data() + offset, length))
+            return nullptr;
+    }
+    readNext += length;
+    entries.emplace_back();
+    Slot& slot = entries.back();
+    slot.offset = static_cast<uint32_t>(offset);
+    slot.length = length;
+    slot.hash = 0;
+    slot.inBlock = true;
+    slot.nullLabel = null;
+    // Until the record is handed in, the slot has none to dispose of.
+    slot.info = nullptr;
+    order.push_back(static_cast<int32_t>(entries.size() - 1));
+    return place ? place : newRecordPlace();
 }

@@ -85,6 +85,19 @@ public:
     void beginUnordered();
     void endUnordered();
 
+    // A reload of a file that holds the labels in one pool and the records as they lie in memory. The store is
+    // emptied; the pool of labelUnits units is returned to be filled whole. With places (so many record places side
+    // by side, in memory the caller keeps until the store is cleared or destroyed) each record is made where its
+    // bytes lie, else in the store's own blocks.
+    char16_t* beginRead(int cruises, size_t labelUnits, void* places);
+    // The next cruise of such a read: the next length units of the pool (none, a null label, for null). Returns
+    // where its record is to be made (place, a place of the block, or one of the store's own blocks) and handed in
+    // by tookRead; null (nothing taken) when the label runs past the pool or does not sort after the one before.
+    // endRead tells whether every unit was taken.
+    void* appendRead(uint32_t length, bool null, void* place);
+    void tookRead(QELCruiseInfo* info) { entries.back().info = info; }
+    bool endRead() const { return readNext == labelsUsed; }
+
 private:
     struct Slot
     {
@@ -141,4 +154,6 @@ private:
     size_t nextBlockRecords = 0;
     std::vector<void*> freePlaces;
     bool unordered = false;
+    // The next label unit of a read.
+    size_t readNext = 0;
 };

@@ -16,7 +16,6 @@
 #include "util/UnalignedAccess.h"
 #include "util/VectorBuilds.h"
 
-#include <QArrayData>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -24,6 +23,7 @@
 #include <QtEndian>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -42,24 +42,30 @@ namespace {
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding, into one buffer.
 constexpr int bulkChunkBytes = 1 << 20;
-constexpr int idCheckBytes = 256 << 10;
 // The inventory file: a header of headBytes (tag, version, cruise count, storage and sorting state, the
-// accession-number flag, then the bytes of the cruise records and the file's stamp), the cruise records, and each
-// station array and availability row after a mark of its own, placed on the file's cache lines as the arrays lie in
-// memory; a last mark ends the file. The kernel's copy between the page cache and the arrays runs at full speed
-// only when both sides lie alike within 32 bytes.
+// accession-number flag, the bytes of each cruise's record place, the label units, then the file's stamp), and each
+// piece after a mark of its own, placed on the file's cache lines as the arrays lie in memory; a last mark ends the
+// file. The kernel's copy between the page cache and the arrays runs at full speed only when both sides lie alike
+// within 32 bytes. The pieces: the station arrays and availability rows, the accession numbers where any station
+// has one, the cruise labels' UTF-16 units in one pool in label order, each label's unit count (0xFFFFFFFF for a null
+// label), the summary record, and the cruise records one to a place of the header's size, as many bytes as a record
+// has in memory: a reload reads the file whole into one block, shows the arrays where they lie there and makes each
+// record where its bytes lie. The records come last, so that they are still in the cache when they are made.
 constexpr int64_t headBytes = 64;
-constexpr int64_t tagPartBytes = 4 + 4 + 4 + 8 + 8 + 1;
-constexpr int64_t recordBytesAt = 32;
+constexpr int64_t placeBytesAt = 32;
+constexpr int64_t labelUnitsAt = 36;
 constexpr int64_t stampAt = 40;
 constexpr int64_t lineBytes = 64;
+// A place is never larger than this, whatever the header says.
+constexpr int64_t largestPlace = 1 << 20;
+constexpr uint32_t nullLabelLength = 0xFFFFFFFFu;
 // The stamp of the file, the piece's number and its element count, before each piece and at the end: a file cut
 // short, or with blocks of another file or none where its pieces should be, has marks that do not fit.
 constexpr int64_t markBytes = 16;
 // Where the bits of an availability row lie within a cache line: a row is a QBitArray, its bits one byte past the
-// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; this puts the rows
-// of half the heap's places on the file's. Bulk arrays start on a line.
-constexpr int64_t rowPlace = static_cast<int64_t>(sizeof(QArrayData) + 1) % lineBytes;
+// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; new rows are made
+// where their bits lie so within 32 bytes (collection/AvailabilityRows.h). Bulk arrays start on a line.
+constexpr int64_t rowPlace = static_cast<int64_t>(availabilityrows::bitPlace);
 // A cruise record without its per-variable counts.
 constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
@@ -165,14 +171,14 @@ bool writePieces(int fd, std::vector<iovec>& pieces)
     return transferPieces(fd, pieces, ::writev);
 }
 
-// Where each piece of the inventory file starts, from the bytes of the records and of each piece.
+// Where each piece of the inventory file starts.
 struct FileLayout
 {
     struct Piece
     {
         int64_t at;
         int64_t bytes;
-        // Bytes from the end of the piece before (or of the records) to this one's start, the mark included.
+        // Bytes from the end of the piece before (or of the header) to this one's start, the mark included.
         int64_t lead;
     };
     std::vector<Piece> pieces;
@@ -181,24 +187,47 @@ struct FileLayout
     int64_t size = 0;
 };
 
+// What the header gives of the file's size. Every size is held by 64 bits for any header's values.
+struct FileShape
+{
+    int64_t stations;
+    int64_t variables;
+    bool withAccessionNumbers;
+    int64_t cruises;
+    int64_t labelUnits;
+    int64_t placeBytes;
+};
+
+// A record's bytes: the fixed part and a count per variable.
+int64_t recordBytesOf(int64_t variables)
+{
+    return fixedRecordBytes + 4 * variables;
+}
+
 // The pieces: the cruise ids, longitudes, latitudes, days, times of day, sample counts, one availability row per
-// variable, then the accession numbers where any station has one.
-FileLayout layoutOf(int64_t recordBytes, int64_t stations, int64_t variables, bool withAccessionNumbers)
+// variable, the accession numbers where any station has one, then the labels, their lengths, the summary record and
+// the cruise records.
+FileLayout layoutOf(const FileShape& shape)
 {
     FileLayout layout;
-    int64_t end = headBytes + recordBytes;
+    int64_t end = headBytes;
     const auto add = [&](int64_t bytes, int64_t place) {
         int64_t at = end + markBytes;
         at += ((place - at) % lineBytes + lineBytes) % lineBytes;
         layout.pieces.push_back({at, bytes, at - end});
         end = at + bytes;
     };
+    const int64_t n = shape.stations;
     for (const int64_t size : {4, 4, 4, 4, 2, 4})
-        add(size * stations, 0);
-    for (int64_t i = 0; i < variables; ++i)
-        add((stations + 7) / 8, rowPlace);
-    if (withAccessionNumbers)
-        add(4 * stations, 0);
+        add(size * n, 0);
+    for (int64_t i = 0; i < shape.variables; ++i)
+        add((n + 7) / 8, rowPlace);
+    if (shape.withAccessionNumbers)
+        add(4 * n, 0);
+    add(2 * shape.labelUnits, 0);
+    add(4 * shape.cruises, 0);
+    add(recordBytesOf(shape.variables), 0);
+    add(shape.cruises * shape.placeBytes, 0);
     layout.lastMarkAt = end;
     layout.size = end + markBytes;
     return layout;
@@ -217,9 +246,9 @@ bool isMark(const char* at, uint64_t stamp, uint32_t piece, uint32_t count)
         && qFromLittleEndian<uint32_t>(at + 12) == count;
 }
 
-// The file's stamp: its header but the stamp and its records, mixed eight bytes at a time. The same inventory always
-// gets the same stamp and so the same bytes; never 0, which a block of zeros would show.
-uint64_t stampOf(const char* head, const QByteArray& records)
+// The file's stamp: its header but the stamp and the cruises' pieces, mixed eight bytes at a time. The same
+// inventory always gets the same stamp and so the same bytes; never 0, which a block of zeros would show.
+uint64_t stampOf(const char* head, const std::vector<iovec>& parts)
 {
     uint64_t h = 0x243F6A8885A308D3ull;
     const auto mix = [&h](uint64_t w) {
@@ -228,14 +257,17 @@ uint64_t stampOf(const char* head, const QByteArray& records)
     };
     for (int64_t i = 0; i + 8 <= stampAt; i += 8)
         mix(loadUnaligned<uint64_t>(head + i));
-    const char* r = records.constData();
-    const size_t n = static_cast<size_t>(records.size());
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        mix(loadUnaligned<uint64_t>(r + i));
-    uint64_t tail = 0;
-    std::memcpy(&tail, r + i, n - i);
-    mix(tail ^ (uint64_t(n) << 8));
+    for (const iovec& part : parts) {
+        const char* r = static_cast<const char*>(part.iov_base);
+        const size_t n = part.iov_len;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            mix(loadUnaligned<uint64_t>(r + i));
+        uint64_t tail = 0;
+        if (n > i)
+            std::memcpy(&tail, r + i, n - i);
+        mix(tail ^ (uint64_t(n) << 8));
+    }
     h ^= h >> 31;
     return h != 0 ? h : 1;
 }
@@ -313,35 +345,35 @@ private:
     int fd = -1;
 };
 
-// Whether every id of n stored as in the file (little-endian, at any address) lies in 0 .. largest, in one pass of
-// plain integer steps without an early exit: an id below 0 or above the largest sets the sign bit of itself or of
-// the largest less it.
-inline bool allWithinLoop(const char* ids, size_t n, int32_t largest)
+// The least and largest of n ids, widening lo and hi, in plain steps without an early exit that the compiler runs
+// on vectors.
+inline void widenRangeLoop(const int32_t* __restrict ids, size_t n, int32_t& lo, int32_t& hi)
 {
-    const uint32_t limit = static_cast<uint32_t>(largest);
-    uint32_t signs = 0;
+    int32_t least = lo;
+    int32_t largest = hi;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t id = qFromLittleEndian(loadUnaligned<uint32_t>(ids + 4 * i));
-        signs |= id | (limit - id);
+        least = std::min(least, ids[i]);
+        largest = std::max(largest, ids[i]);
     }
-    return (signs >> 31) == 0;
+    lo = least;
+    hi = largest;
 }
 
 #ifdef QUELARA_AVX2_BUILD
-QUELARA_AVX2_BUILD bool allWithinAvx2(const char* ids, size_t n, int32_t largest)
+QUELARA_AVX2_BUILD void widenRangeAvx2(const int32_t* ids, size_t n, int32_t& lo, int32_t& hi)
 {
-    return allWithinLoop(ids, n, largest);
+    widenRangeLoop(ids, n, lo, hi);
 }
 #endif
 
-// A reload checks a million ids or more: the wider build takes half the steps.
-bool allWithin(const char* ids, size_t n, int32_t largest)
+// A reload looks at a million ids or more: the wider build takes half the steps.
+void widenRange(const int32_t* ids, size_t n, int32_t& lo, int32_t& hi)
 {
 #ifdef QUELARA_AVX2_BUILD
     if (vectorBuilds::avx2())
-        return allWithinAvx2(ids, n, largest);
+        return widenRangeAvx2(ids, n, lo, hi);
 #endif
-    return allWithinLoop(ids, n, largest);
+    widenRangeLoop(ids, n, lo, hi);
 }
 
 // Words and counts are of different types, so that the compiler knows the stores leave the counts alone and runs
@@ -425,53 +457,8 @@ void dropCounts(uint32_t* __restrict sums, uint64_t* __restrict words, const cha
     }
 }
 
-// A stream QString: its byte length (0xFFFFFFFF for a null string), then UTF-16 code units, seen where they lie
-// (every field before them has an even size, so they lie on their alignment); in the other byte order they are
-// turned into the buffer given, which the view then shows.
-bool viewString(ByteCursor& in, QStringView& text, std::u16string& turned)
-{
-    uint32_t bytes = 0;
-    if (!in.read(bytes))
-        return false;
-    if (bytes == 0xFFFFFFFFu) {
-        text = QStringView();
-        return true;
-    }
-    if (bytes % 2 != 0 || bytes > in.remaining())
-        return false;
-    const char* units = in.view(bytes);
-    const qsizetype n = static_cast<qsizetype>(bytes / 2);
-    if (!in.isSwapped() && reinterpret_cast<uintptr_t>(units) % alignof(char16_t) == 0) {
-        text = n > 0 ? QStringView(reinterpret_cast<const char16_t*>(units), n) : QStringView(u"", 0);
-        return true;
-    }
-    turned.resize(static_cast<size_t>(n));
-    if (n > 0)
-        std::memcpy(&turned[0], units, bytes);
-    if (in.isSwapped())
-        for (char16_t& c : turned)
-            c = static_cast<char16_t>(qbswap(static_cast<uint16_t>(c)));
-    text = QStringView(turned.data(), n);
-    return true;
-}
-
-// As a little-endian stream writes a QString.
-void appendString(QByteArray& bytes, QStringView text)
-{
-    char length[4];
-    qToLittleEndian(text.isNull() ? 0xFFFFFFFFu : 2 * static_cast<uint32_t>(text.size()), length);
-    bytes.append(length, 4);
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        bytes.append(reinterpret_cast<const char*>(text.data()), 2 * text.size());
-        return;
-    }
-    std::vector<uint16_t> le(static_cast<size_t>(text.size()));
-    qToLittleEndian<uint16_t>(text.utf16(), text.size(), le.data());
-    bytes.append(reinterpret_cast<const char*>(le.data()), 2 * text.size());
-}
-
 // A piece of little-endian raw integers: the array as it lies on a little-endian machine, a copy otherwise.
-template<typename T> iovec littleEndianPiece(const BulkVector<T>& v, std::vector<std::vector<char>>& copies)
+template<typename T> iovec littleEndianPiece(const BulkArray<T>& v, std::vector<std::vector<char>>& copies)
 {
     const size_t bytes = v.size() * sizeof(T);
     if (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
@@ -482,7 +469,7 @@ template<typename T> iovec littleEndianPiece(const BulkVector<T>& v, std::vector
 }
 
 // Entry s moves to the end, the entries behind it one place forward.
-template<typename T> void moveToEnd(BulkVector<T>& v, size_t s)
+template<typename T> void moveToEnd(BulkArray<T>& v, size_t s)
 {
     if (s < v.size())
         std::rotate(v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(s) + 1,
@@ -498,6 +485,12 @@ void moveToEnd(QBitArray& bits, int s)
     for (int t = s; t < n - 1; ++t)
         bits.setBit(t, bits.testBit(t + 1));
     bits.setBit(n - 1, moved);
+}
+
+// A file's modification time in milliseconds, as file times compare.
+int64_t modifiedMs(const struct stat& info)
+{
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
 // Counted wide: the ids of a record read from a file may lie anywhere.
@@ -531,6 +524,8 @@ void PCollectionInventory::clear()
     decltype(gregorianDayData)().swap(gregorianDayData);
     decltype(dayTimeData)().swap(dayTimeData);
     decltype(sampleCountData)().swap(sampleCountData);
+    // After the records and arrays that lie in it.
+    decltype(fileBlock)().swap(fileBlock);
     cruiseValidFlagData.reset();
     validFlagCount = 0;
     nHeld = vHeld = 0;
@@ -562,8 +557,13 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.resize(count);
             sampleCountData.resize(count);
         }
-        // Bits about to be read whole are made as they are read.
-        availabilityData.assign(static_cast<size_t>(v), filled ? QBitArray(n) : QBitArray());
+        // Bits about to be read whole are made as they are read; else rows of their own, placed as a reload's are.
+        availabilityData.resize(static_cast<size_t>(v));
+        for (QBitArray& row : availabilityData)
+            if (filled) {
+                row = availabilityrows::take(n);
+                row.fill(false);
+            }
     } catch (const std::bad_alloc&) {
         clear();
         return false;
@@ -1131,22 +1131,31 @@ int PCollectionInventory::read(const QString& path)
     clear();
     if (!collection)
         return 0;
-    const QFileInfo fileInfo(path);
-    if (!fileInfo.exists())
+    // Plain system calls: the file times through QFileInfo and QDateTime cost more than the cruise records.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
         return 0;
-    const QDateTime dataTime = collection->lastModified();
-    if (dataTime.isValid() && fileInfo.lastModified() < dataTime) {
-        QFile::remove(path);
-        return 0;
+    const PCollection* storage = collection->collection();
+    if (storage && !storage->name().isEmpty()) {
+        struct stat data;
+        if (::stat(QFile::encodeName(collection->filePath()).constData(), &data) == 0
+            && modifiedMs(info) < modifiedMs(data)) {
+            QFile::remove(path);
+            return 0;
+        }
     }
-    QFile file(path);
-    // Unbuffered: the large reads go straight into the arrays.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return 0;
-    if (!readFile(file)) {
+    const bool taken = readFile(fd);
+    ::close(fd);
+    if (!taken) {
         // A foreign, short or empty file is never half used: it goes and is rebuilt.
         clear();
-        file.close();
         QFile::remove(path);
         return 0;
     }
@@ -1155,13 +1164,15 @@ int PCollectionInventory::read(const QString& path)
     return cruiseCount();
 }
 
-bool PCollectionInventory::readFile(QFile& file)
+bool PCollectionInventory::readFile(int fd)
 {
     const bool swapped = QSysInfo::ByteOrder == QSysInfo::BigEndian;
-    const int fd = file.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return false;
     char head[headBytes];
     std::vector<iovec> headPiece {iovec {head, sizeof head}};
-    if (fd < 0 || !readPieces(fd, headPiece))
+    if (!readPieces(fd, headPiece))
         return false;
     ByteCursor in(head, headBytes, swapped);
     const int32_t tag = in.take<int32_t>();
@@ -1170,101 +1181,133 @@ bool PCollectionInventory::readFile(QFile& file)
     const double storage = in.take<double>();
     const double sorting = in.take<double>();
     const bool hasAccessionNumbers = in.take<uint8_t>() != 0;
-    in.seek(recordBytesAt);
-    const int64_t recordBytes = in.take<int64_t>();
+    in.seek(placeBytesAt);
+    const uint32_t placeBytes = in.take<uint32_t>();
+    const uint32_t labelUnits = in.take<uint32_t>();
     const uint64_t stamp = in.take<uint64_t>();
-    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || recordBytes <= 0
-        || recordBytes > std::numeric_limits<int>::max())
-        return false;
-
-    // The layout follows from the records' bytes and the collection: a file of any other length is not whole, or
-    // was written for another station count, and is refused before anything is made.
     const int n = collection->stationCount();
     const int v = collection->dataVarCount();
-    const FileLayout layout = layoutOf(recordBytes, n, v, hasAccessionNumbers);
-    if (file.size() != layout.size || !allocateArrays(n, v, false))
+    const int64_t recordBytes = recordBytesOf(v);
+    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || n < 0 || v < 0
+        || placeBytes < recordBytes || placeBytes > largestPlace || placeBytes % 8 != 0
+        || labelUnits > uint32_t(std::numeric_limits<int32_t>::max()))
         return false;
+
+    // The layout follows from the header and the collection: a file of any other length is not whole, or was
+    // written for another station count, and is refused before anything is made.
+    const FileLayout layout = layoutOf({n, v, hasAccessionNumbers, cruises, labelUnits, placeBytes});
+    if (static_cast<int64_t>(info.st_size) != layout.size)
+        return false;
+    clear();
+    // The file goes whole into one block laid as the file lies, its arrays on the block's cache lines as on the
+    // file's, in one read but for the availability rows, which go into their own bit arrays.
+    try {
+        fileBlock.resize(static_cast<size_t>(layout.size));
+        availabilityData.resize(static_cast<size_t>(v));
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    nHeld = n;
+    vHeld = v;
     storageState = storage;
     sortingState = sorting;
-    const size_t count = layout.pieces.size();
-    // The leads and marks of the pieces, the last mark after them.
-    std::vector<char> leads(count * (lineBytes + markBytes) + markBytes);
-    std::vector<const char*> marks;
-    marks.reserve(count + 1);
-    char* lead = leads.data();
+    char* const block = fileBlock.data();
+    std::memcpy(block, head, headBytes);
+    const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
+    constexpr size_t firstRow = 6;
     std::vector<iovec> pieces;
-    pieces.reserve(2 * count + 2);
-    const auto addLead = [&](int64_t bytes) {
-        pieces.push_back(iovec {lead, static_cast<size_t>(bytes)});
-        lead += bytes;
-        marks.push_back(lead - markBytes);
-    };
-    const auto addData = [&](size_t i, void* data) {
-        pieces.push_back(iovec {data, static_cast<size_t>(layout.pieces[i].bytes)});
-    };
-
-    // The records, then the cruise ids' lead, in one read.
-    BulkVector<char> records;
-    records.resize(static_cast<size_t>(recordBytes));
-    pieces.push_back(iovec {records.data(), records.size()});
-    addLead(layout.pieces[0].lead);
-    if (!readPieces(fd, pieces))
-        return false;
-    ByteCursor recordCursor(records.data(), recordBytes, swapped);
-    if (!readRecords(recordCursor, cruises) || recordCursor.remaining() != 0)
-        return false;
-    BulkVector<char>().swap(records);
-
-    // Every station's cruise is one of the records, checked a chunk at a time while the ids are still in the cache:
-    // a chunk small enough to stay in the core's own cache while the file streams through the shared one.
-    if (maxCruiseId < 0 && n > 0)
-        return false;
-    constexpr size_t idChunk = idCheckBytes / sizeof(int32_t);
-    for (size_t first = 0; first < cruiseIdData.size(); first += idChunk) {
-        const size_t k = std::min(idChunk, cruiseIdData.size() - first);
-        int32_t* ids = cruiseIdData.data() + first;
-        std::vector<iovec> part {iovec {ids, k * sizeof(int32_t)}};
-        if (!readPieces(fd, part) || !allWithin(reinterpret_cast<const char*>(ids), k, maxCruiseId))
-            return false;
-        qFromLittleEndian<int32_t>(ids, static_cast<qsizetype>(k), ids);
-    }
-    // The rest goes straight into the arrays in as few system calls as their count allows: with many variables, one
-    // read per row cost more than the copying. Unbuffered, the file is where the reads above left it.
-    pieces.clear();
-    size_t next = 1;
-    const auto add = [&](void* data) {
-        addLead(layout.pieces[next].lead);
-        addData(next++, data);
-    };
-    add(longitudeData.data());
-    add(latitudeData.data());
-    add(gregorianDayData.data());
-    add(dayTimeData.data());
-    add(sampleCountData.data());
-    for (size_t i = 0; i < availabilityData.size(); ++i) {
+    pieces.reserve(2 * static_cast<size_t>(v) + 1);
+    int64_t done = headBytes;
+    for (size_t i = 0; i < static_cast<size_t>(v); ++i) {
+        const FileLayout::Piece& row = layout.pieces[firstRow + i];
         QBitArray& available = availabilityData[i];
         available = availabilityrows::take(n);
-        add(n > 0 ? availabilityrows::bytesOf(available) : nullptr);
+        pieces.push_back(iovec {block + done, static_cast<size_t>(row.at - done)});
+        pieces.push_back(iovec {n > 0 ? availabilityrows::bytesOf(available) : nullptr, static_cast<size_t>(row.bytes)});
+        done = row.at + row.bytes;
     }
-    if (hasAccessionNumbers) {
-        accessionNumberData.resize(static_cast<size_t>(n));
-        add(accessionNumberData.data());
-    }
-    addLead(markBytes);
-    if (next != count || !readPieces(fd, pieces))
+    pieces.push_back(iovec {block + done, static_cast<size_t>(layout.size - done)});
+    if (!readPieces(fd, pieces))
         return false;
-    for (size_t i = 0; i < marks.size(); ++i)
-        if (!isMark(marks[i], stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
+    const size_t count = layout.pieces.size();
+    for (size_t i = 0; i <= count; ++i) {
+        const int64_t markAt = i < count ? layout.pieces[i].at - markBytes : layout.lastMarkAt;
+        if (!isMark(block + markAt, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
             return false;
-    qFromLittleEndian<int32_t>(longitudeData.data(), static_cast<qsizetype>(n), longitudeData.data());
-    qFromLittleEndian<int32_t>(latitudeData.data(), static_cast<qsizetype>(n), latitudeData.data());
-    qFromLittleEndian<int32_t>(gregorianDayData.data(), static_cast<qsizetype>(n), gregorianDayData.data());
-    qFromLittleEndian<int16_t>(dayTimeData.data(), static_cast<qsizetype>(n), dayTimeData.data());
-    qFromLittleEndian<int32_t>(sampleCountData.data(), static_cast<qsizetype>(n), sampleCountData.data());
-    qFromLittleEndian<uint32_t>(accessionNumberData.data(), static_cast<qsizetype>(accessionNumberData.size()),
-                                accessionNumberData.data());
+    }
+
+    const size_t ns = static_cast<size_t>(n);
+    const auto show = [&](auto& array, size_t piece) {
+        using T = std::remove_reference_t<decltype(array[0])>;
+        T* data = reinterpret_cast<T*>(at(piece));
+        qFromLittleEndian<T>(data, static_cast<qsizetype>(ns), data);
+        array.show(data, ns);
+    };
+    show(cruiseIdData, 0);
+    show(longitudeData, 1);
+    show(latitudeData, 2);
+    show(gregorianDayData, 3);
+    show(dayTimeData, 4);
+    show(sampleCountData, 5);
+    const size_t after = firstRow + static_cast<size_t>(v);
+    if (hasAccessionNumbers)
+        show(accessionNumberData, after);
     for (QBitArray& row : availabilityData)
         availabilityrows::clearPadding(row);
+
+    // The summary, then the cruises: each label must sort after the one before, each record hold a count for every
+    // variable and a cruise id.
+    const size_t poolPiece = count - 4;
+    ByteCursor summaryCursor(at(count - 2), recordBytes, swapped);
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
+    if (!summaryCruiseInfo->implementation()->read(summaryCursor) || summaryCruiseInfo->variableCount() != v
+        || summaryCursor.remaining() != 0)
+        return false;
+    char* const placed = at(count - 1);
+    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
+    const bool inPlace = placeBytes == sizeof(QELCruiseInfo)
+        && reinterpret_cast<uintptr_t>(placed) % alignof(QELCruiseInfo) == 0;
+    char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits, inPlace ? placed : nullptr);
+    if (labelUnits > 0)
+        std::memcpy(pool, at(poolPiece), 2 * size_t(labelUnits));
+    uint32_t* const lengths = reinterpret_cast<uint32_t*>(at(count - 3));
+    if (swapped) {
+        qFromLittleEndian<uint16_t>(pool, labelUnits, reinterpret_cast<uint16_t*>(pool));
+        qFromLittleEndian<uint32_t>(lengths, cruises, lengths);
+    }
+    alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
+    for (size_t c = 0; c < static_cast<size_t>(cruises); ++c) {
+        char* place = placed + c * placeBytes;
+        if (PCruiseInfo::countsOf(place, swapped) != static_cast<uint32_t>(v))
+            return false;
+        // A record made over its own bytes takes them aside first.
+        const char* from = place;
+        if (inPlace) {
+            std::memcpy(bytes, place, static_cast<size_t>(recordBytes));
+            from = bytes;
+        }
+        const uint32_t length = lengths[c];
+        const bool null = length == nullLabelLength;
+        void* made = cruiseMap.appendRead(null ? 0 : length, null, inPlace ? place : nullptr);
+        if (!made)
+            return false;
+        QELCruiseInfo* record = new (made) QELCruiseInfo(owner, from, static_cast<uint32_t>(v), swapped);
+        cruiseMap.tookRead(record);
+        const int32_t id = record->implementation()->cruiseID;
+        if (id < 0)
+            return false;
+        maxCruiseId = std::max(maxCruiseId, id);
+    }
+    if (!cruiseMap.endRead())
+        return false;
+
+    // Every station's cruise is one of the records.
+    int32_t leastId = std::numeric_limits<int32_t>::max();
+    int32_t largestId = std::numeric_limits<int32_t>::min();
+    widenRange(cruiseIdData.data(), ns, leastId, largestId);
+    if (n > 0 && (leastId < 0 || largestId > maxCruiseId))
+        return false;
     // Something written after the size was taken: not the file the marks describe.
     char more = 0;
     ssize_t got;
@@ -1274,30 +1317,6 @@ bool PCollectionInventory::readFile(QFile& file)
     return got == 0;
 }
 
-bool PCollectionInventory::readRecords(ByteCursor& in, int32_t cruises)
-{
-    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
-    if (!summaryCruiseInfo->implementation()->read(in) || summaryCruiseInfo->variableCount() != vHeld)
-        return false;
-    // Each record is its label's length, the fixed part and a count per variable; what is left are the labels. No
-    // more cruises are made room for than fit in the bytes, however many the header claims.
-    const int64_t recordBytes = 4 + fixedRecordBytes + 4 * int64_t(vHeld);
-    const int64_t fitting = std::min<int64_t>(cruises, in.remaining() / recordBytes);
-    cruiseMap.reserve(static_cast<int>(fitting), (in.remaining() - fitting * recordBytes) / 2);
-    std::u16string turned;
-    for (int32_t c = 0; c < cruises; ++c) {
-        QStringView label;
-        if (!viewString(in, label, turned))
-            return false;
-        // A label met twice is a damaged file. Written in ascending order, each label goes behind the last.
-        QELCruiseInfo* info = cruiseMap.emplace(label, owner);
-        if (!info || !info->implementation()->read(in) || info->variableCount() != vHeld || info->cruiseID() < 0)
-            return false;
-        maxCruiseId = std::max(maxCruiseId, static_cast<int32_t>(info->cruiseID()));
-    }
-    return true;
-}
-
 int PCollectionInventory::write(const QString& path)
 {
     if (path.isEmpty() || !summaryCruiseInfo)
@@ -1305,22 +1324,38 @@ int PCollectionInventory::write(const QString& path)
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    // The records are appended as the bytes a little-endian stream writes: through the stream, each field would be a
-    // device write of its own.
+    // The records are the bytes a little-endian stream writes, each in a place as large as a record in memory (or
+    // as its bytes, when larger); the labels one after the other.
     const auto recordBytes = [](const QELCruiseInfo* info) {
-        return fixedRecordBytes + 4 * int64_t(info->implementation()->dataCounts.size());
+        return recordBytesOf(static_cast<int64_t>(info->implementation()->dataCounts.size()));
     };
-    int64_t allRecordBytes = recordBytes(summaryCruiseInfo.get());
-    for (const CruiseStore::Entry& cruise : cruiseMap)
-        allRecordBytes += 4 + 2 * int64_t(cruise.label.size()) + recordBytes(cruise.info);
-    if (allRecordBytes > std::numeric_limits<int>::max())
-        return -1;
-    QByteArray records;
-    records.reserve(static_cast<int>(allRecordBytes));
-    summaryCruiseInfo->implementation()->appendTo(records);
+    int64_t placeBytes = sizeof(QELCruiseInfo);
+    int64_t labelUnits = 0;
     for (const CruiseStore::Entry& cruise : cruiseMap) {
-        appendString(records, cruise.label);
+        placeBytes = std::max(placeBytes, recordBytes(cruise.info));
+        labelUnits += cruise.label.size();
+    }
+    placeBytes = (placeBytes + 7) / 8 * 8;
+    const int64_t cruises = cruiseMap.size();
+    if (placeBytes > largestPlace || labelUnits > std::numeric_limits<int32_t>::max()
+        || cruises * placeBytes > std::numeric_limits<int>::max())
+        return -1;
+    QByteArray summary;
+    summaryCruiseInfo->implementation()->appendTo(summary);
+    std::vector<uint16_t> pool;
+    pool.reserve(static_cast<size_t>(labelUnits));
+    std::vector<uint32_t> lengths;
+    lengths.reserve(static_cast<size_t>(cruises));
+    QByteArray records;
+    records.reserve(static_cast<int>(cruises * placeBytes));
+    for (const CruiseStore::Entry& cruise : cruiseMap) {
+        for (const QChar unit : cruise.label)
+            pool.push_back(qToLittleEndian(unit.unicode()));
+        lengths.push_back(qToLittleEndian(cruise.label.isNull() ? nullLabelLength
+                                                                : static_cast<uint32_t>(cruise.label.size())));
+        const int start = records.size();
         cruise.info->implementation()->appendTo(records);
+        records.append(static_cast<int>(start + placeBytes - records.size()), '\0');
     }
 
     char head[headBytes] = {};
@@ -1328,47 +1363,56 @@ int PCollectionInventory::write(const QString& path)
         char* p = head;
         qToLittleEndian(fileTag, p);
         qToLittleEndian(fileVersion, p + 4);
-        qToLittleEndian(static_cast<int32_t>(cruiseMap.size()), p + 8);
+        qToLittleEndian(static_cast<int32_t>(cruises), p + 8);
         qToLittleEndian(storageState, p + 12);
         qToLittleEndian(sortingState, p + 20);
         p[28] = hasAccessionNumbers ? 1 : 0;
-        qToLittleEndian(static_cast<int64_t>(records.size()), p + recordBytesAt);
+        qToLittleEndian(static_cast<uint32_t>(placeBytes), p + placeBytesAt);
+        qToLittleEndian(static_cast<uint32_t>(labelUnits), p + labelUnitsAt);
     }
-    const uint64_t stamp = stampOf(head, records);
+    const std::vector<iovec> cruiseParts {
+        iovec {pool.data(), 2 * pool.size()},
+        iovec {lengths.data(), 4 * lengths.size()},
+        iovec {const_cast<char*>(summary.constData()), static_cast<size_t>(summary.size())},
+        iovec {records.data(), static_cast<size_t>(records.size())},
+    };
+    const uint64_t stamp = stampOf(head, cruiseParts);
     qToLittleEndian(stamp, head + stampAt);
 
-    const FileLayout layout = layoutOf(records.size(), nHeld, static_cast<int64_t>(availabilityData.size()),
-                                       hasAccessionNumbers);
+    const FileLayout layout = layoutOf({nHeld, static_cast<int64_t>(availabilityData.size()), hasAccessionNumbers,
+                                        cruises, labelUnits, placeBytes});
     // The pieces go out in one gathered write, each after its lead of zeros and its mark.
     std::vector<iovec> pieces;
-    pieces.reserve(2 * layout.pieces.size() + 3);
+    pieces.reserve(2 * layout.pieces.size() + 2);
     pieces.push_back(iovec {head, sizeof head});
-    pieces.push_back(iovec {const_cast<char*>(records.constData()), static_cast<size_t>(records.size())});
     std::vector<char> leads(layout.pieces.size() * (lineBytes + markBytes) + markBytes, 0);
     std::vector<std::vector<char>> copies;
     char* lead = leads.data();
-    const auto add = [&](size_t i, const iovec& data) {
-        const FileLayout::Piece& piece = layout.pieces[i];
-        putMark(lead + piece.lead - markBytes, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(nHeld));
+    size_t next = 0;
+    const auto add = [&](const iovec& data) {
+        const FileLayout::Piece& piece = layout.pieces[next];
+        putMark(lead + piece.lead - markBytes, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
         pieces.push_back(iovec {lead, static_cast<size_t>(piece.lead)});
         lead += piece.lead;
         pieces.push_back(data);
+        ++next;
     };
-    size_t next = 0;
-    add(next++, littleEndianPiece(cruiseIdData, copies));
-    add(next++, littleEndianPiece(longitudeData, copies));
-    add(next++, littleEndianPiece(latitudeData, copies));
-    add(next++, littleEndianPiece(gregorianDayData, copies));
-    add(next++, littleEndianPiece(dayTimeData, copies));
-    add(next++, littleEndianPiece(sampleCountData, copies));
+    add(littleEndianPiece(cruiseIdData, copies));
+    add(littleEndianPiece(longitudeData, copies));
+    add(littleEndianPiece(latitudeData, copies));
+    add(littleEndianPiece(gregorianDayData, copies));
+    add(littleEndianPiece(dayTimeData, copies));
+    add(littleEndianPiece(sampleCountData, copies));
     const size_t bitBytes = (static_cast<size_t>(nHeld) + 7) / 8;
     for (const QBitArray& bits : availabilityData) {
         if (bits.size() != nHeld)
             return -1;
-        add(next++, iovec {const_cast<char*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
+        add(iovec {const_cast<char*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
     }
     if (hasAccessionNumbers)
-        add(next++, littleEndianPiece(accessionNumberData, copies));
+        add(littleEndianPiece(accessionNumberData, copies));
+    for (const iovec& part : cruiseParts)
+        add(part);
     putMark(lead, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
     pieces.push_back(iovec {lead, static_cast<size_t>(markBytes)});
 

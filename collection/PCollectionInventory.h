@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class ByteCursor;
 class QFile;
 class QELCollection;
 class QELCollectionInventory;
@@ -31,7 +30,7 @@ class PCollectionInventory
 {
 public:
     static constexpr int32_t fileTag = 0x20766E69; // "inv "
-    static constexpr int32_t fileVersion = 14;
+    static constexpr int32_t fileVersion = 15;
     static constexpr uint32_t noAccessionNumber = 0xFFFFFFFFu;
     static constexpr uint32_t missLongitude = 0xFFFFFFFFu;
     static constexpr int16_t missDayTime = -32768;
@@ -171,16 +170,18 @@ public:
     double storageState = 1.0;
     double sortingState = 1.0;
     // Empty while no station has a number, as in most collections: a reload or rebuild then writes no array for them.
-    BulkVector<uint32_t> accessionNumberData;
+    BulkArray<uint32_t> accessionNumberData;
     std::vector<QBitArray> availabilityData;
     std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;
-    BulkVector<int32_t> cruiseIdData;
+    BulkArray<int32_t> cruiseIdData;
     std::unique_ptr<bool[]> cruiseValidFlagData;
-    BulkVector<int32_t> latitudeData;
-    BulkVector<uint32_t> longitudeData;
-    BulkVector<int32_t> gregorianDayData;
-    BulkVector<int16_t> dayTimeData;
-    BulkVector<int32_t> sampleCountData;
+    BulkArray<int32_t> latitudeData;
+    BulkArray<uint32_t> longitudeData;
+    BulkArray<int32_t> gregorianDayData;
+    BulkArray<int16_t> dayTimeData;
+    BulkArray<int32_t> sampleCountData;
+    // The file's bytes as read, where the station arrays and the cruise records lie after a reload; it outlives them.
+    BulkVector<char> fileBlock;
     CruiseStore cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;
@@ -190,10 +191,8 @@ private:
     bool rebuild(const std::function<void()>& callback);
     // isUsablePosition of a position outside the ranges, missing or not a number.
     static bool isUsableOutOfRange(double& lon, double& lat);
-    // The file's content after the checks of read; false when it is not this collection's inventory.
-    bool readFile(QFile& file);
-    // The summary record and the labelled cruise records.
-    bool readRecords(ByteCursor& in, int32_t cruiseCount);
+    // The open file's content after the checks of read; false when it is not this collection's inventory.
+    bool readFile(int fd);
     void ensureValidFlags();
     // A record under the label of the station taken as the station at s.
     QELCruiseInfo* newCruiseInfo(const QString& label, QELStation* station, int cruiseId, int s);

@@ -52,7 +52,7 @@ void addClampedEach(int32_t* sums, const int32_t* adds, size_t n)
 }
 
 // Fixed part of the stream form: seven int32, the six domain values and the count of per-variable counts.
-constexpr int fixedStreamBytes = 7 * 4 + 6 * 8 + 4;
+constexpr int fixedStreamBytes = PCruiseInfo::fixedStreamBytes;
 
 // A field of the stream form where it lies, in the cursor's byte order.
 template<typename T> T fieldAt(const char* p, bool swapped)
@@ -73,6 +73,32 @@ PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory
 {
     if (inventory)
         dataCounts.assign(static_cast<size_t>(inventory->implementation()->variablesHeld()), 0);
+}
+
+PCruiseInfo::PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory, const char* p, uint32_t counts,
+                         bool swapped)
+    : cruiseID(fieldAt<int32_t>(p, swapped)),
+      minStationID(fieldAt<int32_t>(p + 12, swapped)),
+      maxStationID(fieldAt<int32_t>(p + 16, swapped)),
+      minGregorianDay(fieldAt<int32_t>(p + 20, swapped)),
+      maxGregorianDay(fieldAt<int32_t>(p + 24, swapped)),
+      stationCount(fieldAt<int32_t>(p + 4, swapped)),
+      sampleCount(fieldAt<int32_t>(p + 8, swapped)),
+      owner(owner),
+      inventory(inventory)
+{
+    nativeMapDomain.setDomainValues(fieldAt<double>(p + 28, swapped), fieldAt<double>(p + 36, swapped),
+                                    fieldAt<double>(p + 44, swapped), fieldAt<double>(p + 52, swapped),
+                                    fieldAt<double>(p + 60, swapped), fieldAt<double>(p + 68, swapped));
+    dataCounts.assignBytes(p + fixedStreamBytes, counts);
+    if (swapped)
+        for (int32_t& c : dataCounts)
+            c = qbswap(c);
+}
+
+uint32_t PCruiseInfo::countsOf(const char* stream, bool swapped)
+{
+    return fieldAt<uint32_t>(stream + 76, swapped);
 }
 
 void PCruiseInfo::addStation(QELStation* station)

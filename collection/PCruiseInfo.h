@@ -22,6 +22,14 @@ class PCruiseInfo
 {
 public:
     PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory);
+    // From the stream form's bytes as the inventory file holds them, with counts per-variable counts (which the
+    // caller has checked the bytes hold, as the count field gives), in the order of a little-endian stream unless
+    // swapped.
+    PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory, const char* stream, uint32_t counts,
+                bool swapped);
+    // The count of per-variable counts of the stream form's bytes.
+    static uint32_t countsOf(const char* stream, bool swapped);
+    static constexpr int64_t fixedStreamBytes = 7 * 4 + 6 * 8 + 4;
     PCruiseInfo(const PCruiseInfo&) = delete;
     PCruiseInfo& operator=(const PCruiseInfo&) = delete;
 

@@ -22,6 +22,11 @@ QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in)
     d->read(in);
 }
 
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, const char* stream, uint32_t counts, bool swapped)
+    : d(new (storage) PCruiseInfo(this, inventory, stream, counts, swapped))
+{
+}
+
 QELCruiseInfo::~QELCruiseInfo()
 {
     static_assert(sizeof(PCruiseInfo) <= sizeof storage && alignof(PCruiseInfo) <= 8, "the record fits its handle");

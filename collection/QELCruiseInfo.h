@@ -22,6 +22,8 @@ public:
     QELCruiseInfo(QELCollectionInventory* inventory, QELStation* station, int cruiseId);
     // Read from the stream form.
     QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in);
+    // From the stream form's bytes with so many per-variable counts (see PCruiseInfo).
+    QELCruiseInfo(QELCollectionInventory* inventory, const char* stream, uint32_t counts, bool swapped);
     QELCruiseInfo(const QELCruiseInfo&) = delete;
     QELCruiseInfo& operator=(const QELCruiseInfo&) = delete;
     virtual ~QELCruiseInfo();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -79,3 +80,59 @@ template<typename T, typename U> bool operator!=(const BulkAllocator<T>&, const 
 }
 
 template<typename T> using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+// A bulk array that holds its own elements or shows elements that lie in a block its owner keeps for as long as the
+// array shows them (an inventory read whole from its file): writes go where the elements lie, and sizing it again
+// gives it elements of its own.
+template<typename T> class BulkArray
+{
+public:
+    BulkArray() = default;
+    BulkArray(const BulkArray&) = delete;
+    BulkArray& operator=(const BulkArray&) = delete;
+
+    T* data() { return shown ? shown : own.data(); }
+    const T* data() const { return shown ? shown : own.data(); }
+    size_t size() const { return shown ? shownSize : own.size(); }
+    bool empty() const { return size() == 0; }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+
+    // The n elements at at, which stay where they are.
+    void show(T* at, size_t n)
+    {
+        BulkVector<T>().swap(own);
+        shown = at;
+        shownSize = n;
+    }
+    void assign(size_t n, const T& value)
+    {
+        shown = nullptr;
+        own.assign(n, value);
+    }
+    // Elements kept up to n, new ones uninitialised.
+    void resize(size_t n)
+    {
+        if (shown) {
+            BulkVector<T> copy(shown, shown + std::min(n, shownSize));
+            shown = nullptr;
+            own.swap(copy);
+        }
+        own.resize(n);
+    }
+    void swap(BulkArray& other)
+    {
+        own.swap(other.own);
+        std::swap(shown, other.shown);
+        std::swap(shownSize, other.shownSize);
+    }
+
+private:
+    BulkVector<T> own;
+    T* shown = nullptr;
+    size_t shownSize = 0;
+};

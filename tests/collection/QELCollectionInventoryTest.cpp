@@ -31,30 +31,33 @@ QByteArray le32(int32_t v)
     return b;
 }
 
-QByteArray le64(int64_t v)
-{
-    QByteArray b(8, '\0');
-    std::memcpy(b.data(), &v, 8);
-    return b;
-}
-
-// Where the pieces of an inventory file start, as the format places them: a header of 64 bytes whose bytes 32 to 39
-// give the records' bytes, the records, then each piece after a mark of 16 bytes (stamp, piece number, station
-// count) on the file's cache lines: the arrays at 0, the availability rows at 25; a last mark ends the file.
+// Where the pieces of an inventory file start, as the format places them: a header of 64 bytes whose bytes 8 to 11
+// give the cruise count, 32 to 35 the bytes of each record's place and 36 to 39 the label units, then each piece after
+// a mark of 16 bytes (stamp, piece number, station count) on the file's cache lines: the arrays at 0, the
+// availability rows at 25; a last mark ends the file. After the arrays: the label pool, the label lengths, the
+// summary record and the cruise records' places.
 struct FilePieces
 {
     std::vector<int> at;
     std::vector<int> bytes;
     int lastMarkAt = 0;
     int size = 0;
+    // Indices of the cruises' pieces.
+    size_t labels = 0, lengths = 0, summary = 0, places = 0;
+    int placeBytes = 0;
 };
 
 FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
 {
-    int64_t recordBytes = 0;
-    std::memcpy(&recordBytes, file.constData() + 32, 8);
+    int32_t cruises = 0;
+    uint32_t placeBytes = 0;
+    uint32_t labelUnits = 0;
+    std::memcpy(&cruises, file.constData() + 8, 4);
+    std::memcpy(&placeBytes, file.constData() + 32, 4);
+    std::memcpy(&labelUnits, file.constData() + 36, 4);
     FilePieces f;
-    int end = 64 + static_cast<int>(recordBytes);
+    f.placeBytes = static_cast<int>(placeBytes);
+    int end = 64;
     auto add = [&](int bytes, int place) {
         int at = end + 16;
         while (at % 64 != place)
@@ -62,6 +65,7 @@ FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
         f.at.push_back(at);
         f.bytes.push_back(bytes);
         end = at + bytes;
+        return f.at.size() - 1;
     };
     for (int size : {4, 4, 4, 4, 2, 4})
         add(size * n, 0);
@@ -69,6 +73,10 @@ FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
         add((n + 7) / 8, 25);
     if (numbered)
         add(4 * n, 0);
+    f.labels = add(2 * static_cast<int>(labelUnits), 0);
+    f.lengths = add(4 * cruises, 0);
+    f.summary = add(80 + 4 * variables, 0);
+    f.places = add(cruises * static_cast<int>(placeBytes), 0);
     f.lastMarkAt = end;
     f.size = end + 16;
     return f;
@@ -181,21 +189,33 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     ASSERT_EQ(built.load(nullptr), 3);
     EXPECT_FALSE(built.implementation()->modified);
     const QByteArray bytes = fileBytes(path);
-    // Header, summary record (92 bytes), three labelled records, then six station arrays, three bit arrays of 7
-    // bits and the accession numbers, each after its mark.
-    const int recordBytes = 92 + (4 + 8 + 92) + (4 + 6 + 92) + (4 + 8 + 92);
-    EXPECT_EQ(bytes.mid(32, 8), le64(recordBytes));
+    // Header, six station arrays, three bit arrays of 7 bits and the accession numbers, the labels of 4, 3 and 4
+    // units, their lengths, the summary record (92 bytes) and three records, each in a place as large as a record
+    // in memory; each piece after its mark.
+    const int place = static_cast<int>(sizeof(QELCruiseInfo));
+    EXPECT_EQ(bytes.mid(32, 8), le32(place) + le32(11));
     const FilePieces pieces = piecesOf(bytes, 7, 3, true);
-    EXPECT_EQ(pieces.bytes, std::vector<int>({28, 28, 28, 28, 14, 28, 1, 1, 1, 28}));
+    EXPECT_EQ(pieces.bytes, std::vector<int>({28, 28, 28, 28, 14, 28, 1, 1, 1, 28, 22, 12, 92, 3 * place}));
     EXPECT_EQ(bytes.size(), pieces.size);
-    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(14) + le32(3));
+    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(15) + le32(3));
     EXPECT_EQ(bytes[28], '\1');
-    // The first label as a little-endian stream writes a QString: its byte count, then UTF-16 code units.
-    EXPECT_EQ(bytes.mid(64 + 92, 12), le32(8) + QByteArray("A\0R\0" "0\0" "7\0", 8));
+    // The labels as UTF-16 code units one after the other in label order, then each one's unit count.
+    EXPECT_EQ(bytes.mid(pieces.at[pieces.labels], 8), QByteArray("A\0R\0" "0\0" "7\0", 8));
+    EXPECT_EQ(bytes.mid(pieces.at[pieces.lengths], 12), le32(4) + le32(3) + le32(4));
+    // Each record as a little-endian stream writes it (its cruise id first, its count of counts last of the fixed
+    // part), its place filled with zeros.
+    for (int c = 0; c < 3; ++c) {
+        const int at = pieces.at[pieces.places] + c * place;
+        const int32_t id = built.cruiseInfo(built.cruiseNames()[c])->cruiseID();
+        EXPECT_EQ(bytes.mid(at, 4), le32(id)) << c;
+        EXPECT_EQ(bytes.mid(at + 76, 4), le32(3)) << c;
+        EXPECT_EQ(bytes.mid(at + 92, place - 92), QByteArray(place - 92, '\0')) << c;
+    }
     // Every mark holds the header's stamp, its piece's number and the station count; the gaps are zeros.
     const QByteArray stamp = bytes.mid(40, 8);
     EXPECT_NE(stamp, QByteArray(8, '\0'));
-    int end = 64 + recordBytes;
+    EXPECT_EQ(bytes.mid(48, 16), QByteArray(16, '\0'));
+    int end = 64;
     for (size_t i = 0; i <= pieces.at.size(); ++i) {
         const int markAt = i < pieces.at.size() ? pieces.at[i] - 16 : pieces.lastMarkAt;
         EXPECT_EQ(bytes.mid(end, markAt - end), QByteArray(markAt - end, '\0')) << i;
@@ -285,7 +305,8 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         {"other station count", good + QByteArray(22, '\0'), true},
         {"no cruises", with(8, le32(0)), true},
         {"foreign tag", with(0, "vni "), false},
-        {"the format before", with(4, le32(13)), false},
+        {"the format before", with(4, le32(14)), false},
+        {"an older format", with(4, le32(13)), false},
         {"empty", QByteArray(), false},
     };
     for (const auto& k : cases) {
@@ -300,6 +321,71 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         EXPECT_FALSE(inv.isLoaded()) << k.what;
         EXPECT_FALSE(QFileInfo::exists(path)) << k.what;
         EXPECT_EQ(inv.cruiseIdData(), nullptr) << k.what;
+        EXPECT_EQ(inv.load(nullptr), 3) << k.what;
+        EXPECT_EQ(fileBytes(path), good) << k.what;
+    }
+}
+
+// Every count, size and length the file gives is checked against the rest: one field changed gives a rebuild,
+// never a crash or another inventory.
+TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
+{
+    InventoryCollection c(dfltStations());
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    {
+        RCollectionInventory inv(c.handle.get());
+        ASSERT_EQ(inv.load(nullptr), 3);
+    }
+    const QByteArray good = fileBytes(path);
+    const FilePieces pieces = piecesOf(good, 7, 3, true);
+    ASSERT_EQ(pieces.size, good.size());
+    const int place = pieces.placeBytes;
+    const int lengthsAt = pieces.at[pieces.lengths];
+    const int summaryAt = pieces.at[pieces.summary];
+    const int placesAt = pieces.at[pieces.places];
+    const uint32_t noLabel = 0xFFFFFFFFu;
+    const struct
+    {
+        const char* what;
+        int at;
+        uint32_t value;
+    } cases[] = {
+        {"fewer cruises", 8, 2},
+        {"more cruises", 8, 4},
+        {"cruises below 0", 8, 0x80000000u},
+        {"a smaller place", 32, static_cast<uint32_t>(place - 8)},
+        {"a larger place", 32, static_cast<uint32_t>(place + 8)},
+        {"a place smaller than a record", 32, 88},
+        {"no place", 32, 0},
+        {"a place of odd size", 32, static_cast<uint32_t>(place + 1)},
+        {"a vast place", 32, noLabel},
+        {"fewer label units", 36, 10},
+        {"more label units", 36, 12},
+        {"vast label units", 36, noLabel},
+        {"a label shorter, the units left over", lengthsAt, 3},
+        {"a label longer, past the pool", lengthsAt, 5},
+        {"labels tiled out of order", lengthsAt, 3},
+        {"a null label among units", lengthsAt + 4, noLabel},
+        {"a vast label", lengthsAt + 8, 0x7FFFFFFFu},
+        {"the summary's count of counts", summaryAt + 76, 2},
+        {"a record's count of counts below", placesAt + 76, 2},
+        {"a record's count of counts above", placesAt + place + 76, 4},
+        {"a record's count of counts vast", placesAt + 2 * place + 76, noLabel},
+        {"a record's cruise id below 0", placesAt + place, noLabel},
+    };
+    for (const auto& k : cases) {
+        QByteArray bytes = good;
+        bytes.replace(k.at, 4, le32(static_cast<int32_t>(k.value)));
+        if (std::string(k.what) == "labels tiled out of order") {
+            // 3 and 4 units instead of 4 and 3: "AR0", "7M45", which sorts before it.
+            bytes.replace(lengthsAt + 4, 4, le32(4));
+        }
+        writeFile(path, bytes);
+        RCollectionInventory inv(c.handle.get());
+        EXPECT_EQ(inv.read(path), 0) << k.what;
+        EXPECT_FALSE(inv.isLoaded()) << k.what;
+        EXPECT_FALSE(QFileInfo::exists(path)) << k.what;
         EXPECT_EQ(inv.load(nullptr), 3) << k.what;
         EXPECT_EQ(fileBytes(path), good) << k.what;
     }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 using namespace inventorytest;
 
@@ -86,19 +87,28 @@ TEST(RCollectionInventory, ListingsOfCruisesAndOfCruisesByVariable)
     EXPECT_FALSE(inv.writeASCII(c.dir.path() + "/missing/dir/cruises.txt"));
 }
 
-class MaintenanceTest : public ::testing::TestWithParam<Format>
+// The storage format, and whether the edits start from an inventory read from its file rather than rebuilt: the
+// records a reload makes where the file's bytes lie must take every edit as records made by a rebuild do.
+class MaintenanceTest : public ::testing::TestWithParam<std::tuple<Format, bool>>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(RCollectionInventory, MaintenanceTest, ::testing::Values(Format::CF5, Format::CF6));
+INSTANTIATE_TEST_SUITE_P(RCollectionInventory, MaintenanceTest,
+                         ::testing::Combine(::testing::Values(Format::CF5, Format::CF6), ::testing::Bool()));
 
 TEST_P(MaintenanceTest, MaintainedAfterEditsAsARebuildFindsIt)
 {
-    InventoryCollection c(dfltStations(), false, GetParam());
+    const Format format = std::get<0>(GetParam());
+    InventoryCollection c(dfltStations(), false, format);
     ASSERT_TRUE(c.opened);
-    ASSERT_EQ(c.handle->collection()->collectionFormat(), GetParam() == Format::CF5 ? QELCF5 : QELCF6);
+    ASSERT_EQ(c.handle->collection()->collectionFormat(), format == Format::CF5 ? QELCF5 : QELCF6);
+    if (std::get<1>(GetParam()))
+        rebuilt(c);
     RCollectionInventory inv(c.handle.get());
-    ASSERT_EQ(inv.load(nullptr), 3);
+    if (std::get<1>(GetParam()))
+        ASSERT_EQ(inv.read(c.inventoryPath()), 3);
+    else
+        ASSERT_EQ(inv.load(nullptr), 3);
     QELCollection* h = c.handle.get();
     const V* temp = h->dataVar(1);
     const V* salt = h->dataVar(2);
@@ -209,12 +219,18 @@ TEST(RCollectionInventory, RenamedCruiseMovesOrMergesAsARebuildFindsIt)
         const char* to;
         int cruises;
     } cases[] = {{"M45", "X99", 3}, {"SO12", "AR07", 2}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.from);
+    for (const auto& k : cases)
+    for (const bool reloaded : {false, true}) {
+        SCOPED_TRACE(std::string(k.from) + (reloaded ? ", reloaded" : ", rebuilt"));
         InventoryCollection c(dfltStations());
         ASSERT_TRUE(c.opened);
+        if (reloaded)
+            rebuilt(c);
         RCollectionInventory inv(c.handle.get());
-        ASSERT_EQ(inv.load(nullptr), 3);
+        if (reloaded)
+            ASSERT_EQ(inv.read(c.inventoryPath()), 3);
+        else
+            ASSERT_EQ(inv.load(nullptr), 3);
         QELStation st(c.handle.get(), 16);
         for (int s = 0; s < c.handle->stationCount(); ++s) {
             ASSERT_EQ(st.readData(s), QEL::NoErr);
