@@ -1061,10 +1061,13 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     }
     // One pass over the variables: the values go in as found, the flags after them.
     blockFlagParts.clear();
+    const int32_t* counts = station->dataCounts;
     for (const QELVariable* v : dataVars) {
-        if (station->dataCount(v) == 0)
-            continue;
         const int id = v->varID();
+        // The station's count as PStation::dataCount gives it, without its calls for every variable.
+        const int count = dataCount(id, counts);
+        if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
+            continue;
         if (const char* values = raw->regionAddress(id))
             pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
         if (const char* flags = qf->regionAddress(id))
