@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class PCollection;
 class QELStation;
@@ -37,6 +38,9 @@ public:
     QEL::Status setupStorage(int capacity);
     void deleteStorage();
     void clear();
+    // clear, then every meta value missing (texts empty, no pool entry) with its variable's default flag, and the
+    // station flag the storages' default.
+    void initializeMetaValues();
     void copy(const PStation* other);
     void copyMetaData(const PStation* other);
 
@@ -292,6 +296,12 @@ private:
     QELStation* ownerStation;
     RMemArea metaValues;
     RMemArea metaFlagMem;
+    // The meta image and flags initializeMetaValues made, and what they depend on (the areas, each meta
+    // variable's id, type, size and default flag); blankKey is empty when they are not kept.
+    std::vector<int64_t> blankKey;
+    std::vector<int64_t> keyNow;
+    std::vector<char> blankValues;
+    std::vector<char> blankFlags;
     RMemArea rawData;
     RMemArea qfDataMem;
     RMemArea rawErrors;
