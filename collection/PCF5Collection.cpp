@@ -883,11 +883,12 @@ uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 
 int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
+    // Read once: a record long enough for the wide header holds the short one too.
     StationRecordHeader header;
     ByteCursor cursor(record, recordHeaderBytes);
-    if (!record || !header.read(cursor, false))
+    if (!record || !header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
         return 0;
-    return header.dataOffset + dataTotalByteSizeFromMetaData(record);
+    return header.dataOffset + static_cast<uint32_t>(header.blockSize());
 }
 
 QString PCF5Collection::stationTypeFromSampleCount(int count)
