@@ -296,12 +296,6 @@ private:
     QELStation* ownerStation;
     RMemArea metaValues;
     RMemArea metaFlagMem;
-    // The meta image and flags initializeMetaValues made, and what they depend on (the areas, each meta
-    // variable's id, type, size and default flag); blankKey is empty when they are not kept.
-    std::vector<int64_t> blankKey;
-    std::vector<int64_t> keyNow;
-    std::vector<char> blankValues;
-    std::vector<char> blankFlags;
     RMemArea rawData;
     RMemArea qfDataMem;
     RMemArea rawErrors;
@@ -316,4 +310,10 @@ private:
     bool packedAsStored = false;
     // Whether the collection reads a station's record and block in one call.
     bool readsWholeStations = false;
+    // Behind the members a read uses. The meta image and flags initializeMetaValues made, and what they depend
+    // on (the areas, each meta variable's id, type, size and default flag); blankKey is empty when not kept.
+    std::vector<int64_t> blankKey;
+    std::vector<int64_t> keyNow;
+    std::vector<char> blankValues;
+    std::vector<char> blankFlags;
 };
