@@ -127,8 +127,8 @@ void PStation::initializeMetaValues()
     const int flagBytes = metaFlagMem.allocatedBytes();
     const int m = coll->metaVarCount();
     keyNow.clear();
-    keyNow.insert(keyNow.end(), {reinterpret_cast<intptr_t>(values), valueBytes, reinterpret_cast<intptr_t>(flags),
-                                 flagBytes, m});
+    keyNow.insert(keyNow.end(),
+                  {reinterpret_cast<intptr_t>(values), valueBytes, reinterpret_cast<intptr_t>(flags), flagBytes, m});
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
         if (v)

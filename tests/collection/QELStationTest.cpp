@@ -675,7 +675,8 @@ TEST(QELStation, InitializedMetaValuesAreThoseOfAnUnusedStation)
         for (int round = 0; round < 4; ++round) {
             if (round == 2) {
                 f.meta(V::METALATITUDE)->setQFSet(QELQualityFlagSet::WOD);
-                ASSERT_NE(f.meta(V::METALATITUDE)->defaultQfVal(), QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
+                ASSERT_NE(f.meta(V::METALATITUDE)->defaultQfVal(),
+                          QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
             }
             QELStation unused(&f.handle, 16);
             unused.initializeMetaVars();
@@ -694,6 +695,7 @@ TEST(QELStation, InitializedMetaValuesAreThoseOfAnUnusedStation)
         f.station.initializeMetaVars();
         EXPECT_EQ(f.station.metaLatitude(), miss);
         EXPECT_EQ(f.station.metaStringValue(V::CRUISEID), "");
-        EXPECT_EQ(f.station.implementation()->metaFlag(f.meta(V::METALATITUDE)), f.meta(V::METALATITUDE)->defaultQfVal());
+        EXPECT_EQ(f.station.implementation()->metaFlag(f.meta(V::METALATITUDE)),
+                  f.meta(V::METALATITUDE)->defaultQfVal());
     }
 }
