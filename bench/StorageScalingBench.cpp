@@ -91,9 +91,13 @@ bool appendStations(QELCollection& coll, int n, int samples = ::samples)
     std::vector<double> values(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
         values[static_cast<size_t>(i)] = i * 0.5;
+    QString cruise;
     for (int s = 0; s < n; ++s) {
+        // An import has its texts already: the label is made once per cruise.
+        if (s % stationsPerCruise == 0)
+            cruise = QString("C%1").arg(s / stationsPerCruise);
         st.initializeMetaVars();
-        st.setMetaValue(V::METACRUISE, QString("C%1").arg(s / stationsPerCruise), '0');
+        st.setMetaValue(V::METACRUISE, cruise, '0');
         st.setMetaValue(V::METASTATION, QString::number(s), '0');
         st.setMetaValue(V::METALONGITUDE, (s % 3600) * 0.1, '0');
         st.setMetaValue(V::METALATITUDE, (s % 1800) * 0.1 - 90, '0');

@@ -883,11 +883,12 @@ uint32_t PCF5Collection::dataTotalByteSizeFromMetaData(const char* record) const
 
 int64_t PCF5Collection::nextByteOffsetFromMetaData(const char* record) const
 {
+    // Read once: a record long enough for the wide header holds the short one too.
     StationRecordHeader header;
     ByteCursor cursor(record, recordHeaderBytes);
-    if (!record || !header.read(cursor, false))
+    if (!record || !header.read(cursor, recordHeaderBytes >= StationRecordHeader::longSize))
         return 0;
-    return header.dataOffset + dataTotalByteSizeFromMetaData(record);
+    return header.dataOffset + static_cast<uint32_t>(header.blockSize());
 }
 
 QString PCF5Collection::stationTypeFromSampleCount(int count)
@@ -1061,10 +1062,13 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     }
     // One pass over the variables: the values go in as found, the flags after them.
     blockFlagParts.clear();
+    const int32_t* counts = station->dataCounts;
     for (const QELVariable* v : dataVars) {
-        if (station->dataCount(v) == 0)
-            continue;
         const int id = v->varID();
+        // The station's count as PStation::dataCount gives it, without its calls for every variable.
+        const int count = dataCount(id, counts);
+        if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
+            continue;
         if (const char* values = raw->regionAddress(id))
             pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
         if (const char* flags = qf->regionAddress(id))

@@ -116,6 +116,71 @@ void PStation::clear()
     filterBitsValid = false;
 }
 
+void PStation::initializeMetaValues()
+{
+    clear();
+    if (!coll)
+        return;
+    char* values = metaValues.blockAddress();
+    char* flags = metaFlagMem.blockAddress();
+    const int valueBytes = metaValues.allocatedBytes();
+    const int flagBytes = metaFlagMem.allocatedBytes();
+    const int m = coll->metaVarCount();
+    keyNow.clear();
+    keyNow.insert(keyNow.end(),
+                  {reinterpret_cast<intptr_t>(values), valueBytes, reinterpret_cast<intptr_t>(flags), flagBytes, m});
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        if (v)
+            keyNow.insert(keyNow.end(), {v->varID(), v->valueType(), v->valueByteSize(), v->defaultQfVal()});
+        else
+            keyNow.push_back(-1);
+    }
+    // A station appended after another of the same layout: the same values and flags as the first one got.
+    if (!blankKey.empty() && keyNow == blankKey) {
+        if (valueBytes > 0)
+            std::memcpy(values, blankValues.data(), static_cast<size_t>(valueBytes));
+        if (flagBytes > 0)
+            std::memcpy(flags, blankFlags.data(), static_cast<size_t>(flagBytes));
+        return;
+    }
+    blankKey.clear();
+    // Kept only when every flag byte gets written below: a byte left alone keeps what the last station had.
+    bool everyFlag = flags && flagBytes == m + 1;
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        if (!v) {
+            everyFlag = false;
+            continue;
+        }
+        const char flag = v->defaultQfVal();
+        const QELVariable::ValueType type = v->valueType();
+        // The setters write the flag once the value's region is found, for numbers and the two kinds of text.
+        const bool flagWritten = flag != QEL::missINT8 && v->varID() == i && metaFlagMem.regionAddress(i) == flags + i
+            && metaValues.regionAddress(i) != nullptr
+            && (v->isNumeric() || type == QELVariable::INDEXED_TEXT || type == QELVariable::TEXT);
+        everyFlag = everyFlag && flagWritten;
+        if (v->isNumeric())
+            setRawValue(v, 0, QEL::missDOUBLE, flag);
+        else if (type == QELVariable::INDEXED_TEXT)
+            // No pool entry for an empty text.
+            setIndexedTextStringID(v, 0, QEL::missUINT32, flag);
+        else
+            setStringValue(v, 0, QString(), flag, false);
+    }
+    // The storages keep station flags in the default scheme.
+    const char stationFlag = QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false);
+    char* stationFlagByte = metaFlagMem.regionAddress(-2);
+    if (stationFlagByte && stationFlag != QEL::missINT8)
+        *stationFlagByte = stationFlag;
+    everyFlag = everyFlag && stationFlagByte == flags + m && stationFlag != QEL::missINT8;
+    if (!everyFlag || !values)
+        return;
+    blankValues.assign(values, values + valueBytes);
+    blankFlags.assign(flags, flags + flagBytes);
+    blankKey = keyNow;
+}
+
 void PStation::copyMetaData(const PStation* other)
 {
     if (!other || other == this)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class PCollection;
 class QELStation;
@@ -37,6 +38,9 @@ public:
     QEL::Status setupStorage(int capacity);
     void deleteStorage();
     void clear();
+    // clear, then every meta value missing (texts empty, no pool entry) with its variable's default flag, and the
+    // station flag the storages' default.
+    void initializeMetaValues();
     void copy(const PStation* other);
     void copyMetaData(const PStation* other);
 
@@ -306,4 +310,10 @@ private:
     bool packedAsStored = false;
     // Whether the collection reads a station's record and block in one call.
     bool readsWholeStations = false;
+    // Behind the members a read uses. The meta image and flags initializeMetaValues made, and what they depend
+    // on (the areas, each meta variable's id, type, size and default flag); blankKey is empty when not kept.
+    std::vector<int64_t> blankKey;
+    std::vector<int64_t> keyNow;
+    std::vector<char> blankValues;
+    std::vector<char> blankFlags;
 };

@@ -112,14 +112,9 @@ PCollection* QELStation::storage() const
 
 QELVariable* QELStation::metaVarOfType(QELVariable::VarType varType) const
 {
-    PCollection* coll = storage();
-    if (!coll)
-        return nullptr;
-    QELVariable* found = nullptr;
-    for (int i = 0; i < coll->metaVarCount(); ++i)
-        if (QELVariable* v = coll->metaVar(i); v && v->type() == varType)
-            found = v;
-    return found;
+    // The collection's index by type holds the last meta variable of each type, as a walk would find it.
+    const PCollection* coll = storage();
+    return coll ? coll->metaVarOfType(varType) : nullptr;
 }
 
 double* QELStation::data(const QELVariable* v, bool filtered)
@@ -410,26 +405,7 @@ QEL::Status QELStation::setMetaValue(QELVariable::VarType varType, const QString
 
 void QELStation::initializeMetaVars()
 {
-    d->clear();
-    PCollection* coll = storage();
-    if (!coll)
-        return;
-    for (int id = 0; id < coll->dataVarCount(); ++id)
-        d->setDataCount(coll->dataVar(id), 0);
-    for (int i = 0; i < coll->metaVarCount(); ++i) {
-        const QELVariable* v = coll->metaVar(i);
-        if (!v)
-            continue;
-        if (v->isNumeric())
-            d->setRawValue(v, 0, miss, v->defaultQfVal());
-        else if (v->valueType() == QELVariable::INDEXED_TEXT)
-            // No pool entry for an empty text.
-            d->setIndexedTextStringID(v, 0, QEL::missUINT32, v->defaultQfVal());
-        else
-            d->setStringValue(v, 0, QString(), v->defaultQfVal(), false);
-    }
-    // The storages keep station flags in the default scheme.
-    setStationQfValue(QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
+    d->initializeMetaValues();
 }
 
 int QELStation::readableCount(const QELVariable* v, const double* values, bool filtered, bool errors) const

@@ -659,3 +659,43 @@ TEST(QELStation, WritingNeedsWriteAccessAndStoredValues)
         }
     }
 }
+
+// The next append's station, made again after one whose every meta value and flag was set: the record image and
+// flags of a station never used, also after a meta variable of the collection took another flag scheme.
+TEST(QELStation, InitializedMetaValuesAreThoseOfAnUnusedStation)
+{
+    const auto image = [](const QELStation& s) {
+        RMemArea& values = s.implementation()->metaValueArea();
+        RMemArea& flags = s.implementation()->metaFlagArea();
+        return QByteArray(values.blockAddress(), values.allocatedBytes())
+            + QByteArray(flags.blockAddress(), flags.allocatedBytes());
+    };
+    for (const bool cdi : {false, true}) {
+        Fixture f(true, cdi);
+        for (int round = 0; round < 4; ++round) {
+            if (round == 2) {
+                f.meta(V::METALATITUDE)->setQFSet(QELQualityFlagSet::WOD);
+                ASSERT_NE(f.meta(V::METALATITUDE)->defaultQfVal(),
+                          QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
+            }
+            QELStation unused(&f.handle, 16);
+            unused.initializeMetaVars();
+            f.station.initializeMetaVars();
+            EXPECT_EQ(image(f.station), image(unused)) << cdi << round;
+            for (int i = 0; i < f.fake->metaVarCount(); ++i) {
+                if (f.fake->metaVar(i)->isNumeric())
+                    f.station.setMetaValue(i, 7.0 + round, '4');
+                else
+                    f.station.setMetaValue(i, QString("t%1").arg(round), '4');
+            }
+            f.station.setStationQfValue('4');
+            EXPECT_NE(image(f.station), image(unused)) << cdi << round;
+        }
+        EXPECT_EQ(f.station.metaStringValue(V::CRUISEID), "t3");
+        f.station.initializeMetaVars();
+        EXPECT_EQ(f.station.metaLatitude(), miss);
+        EXPECT_EQ(f.station.metaStringValue(V::CRUISEID), "");
+        EXPECT_EQ(f.station.implementation()->metaFlag(f.meta(V::METALATITUDE)),
+                  f.meta(V::METALATITUDE)->defaultQfVal());
+    }
+}
