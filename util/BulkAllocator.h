@@ -91,48 +91,62 @@ public:
     BulkArray(const BulkArray&) = delete;
     BulkArray& operator=(const BulkArray&) = delete;
 
-    T* data() { return shown ? shown : own.data(); }
-    const T* data() const { return shown ? shown : own.data(); }
-    size_t size() const { return shown ? shownSize : own.size(); }
-    bool empty() const { return size() == 0; }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T* begin() { return data(); }
-    T* end() { return data() + size(); }
-    const T* begin() const { return data(); }
-    const T* end() const { return data() + size(); }
+    // The elements' place is kept beside the vector, so that an element costs one load as a vector's does: the
+    // rebuild's loop stores into these arrays a million times.
+    T* data() { return at; }
+    const T* data() const { return at; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    T& operator[](size_t i) { return at[i]; }
+    const T& operator[](size_t i) const { return at[i]; }
+    T* begin() { return at; }
+    T* end() { return at + count; }
+    const T* begin() const { return at; }
+    const T* end() const { return at + count; }
 
-    // The n elements at at, which stay where they are.
-    void show(T* at, size_t n)
+    // The n elements at where, which stay where they are.
+    void show(T* where, size_t n)
     {
         BulkVector<T>().swap(own);
-        shown = at;
-        shownSize = n;
+        shown = true;
+        at = where;
+        count = n;
     }
     void assign(size_t n, const T& value)
     {
-        shown = nullptr;
         own.assign(n, value);
+        shown = false;
+        takeOwn();
     }
     // Elements kept up to n, new ones uninitialised.
     void resize(size_t n)
     {
         if (shown) {
-            BulkVector<T> copy(shown, shown + std::min(n, shownSize));
-            shown = nullptr;
+            BulkVector<T> copy(at, at + std::min(n, count));
             own.swap(copy);
+            shown = false;
         }
         own.resize(n);
+        takeOwn();
     }
+    // The vectors' buffers change hands with the places that point into them.
     void swap(BulkArray& other)
     {
         own.swap(other.own);
         std::swap(shown, other.shown);
-        std::swap(shownSize, other.shownSize);
+        std::swap(at, other.at);
+        std::swap(count, other.count);
     }
 
 private:
+    void takeOwn()
+    {
+        at = own.data();
+        count = own.size();
+    }
+
     BulkVector<T> own;
-    T* shown = nullptr;
-    size_t shownSize = 0;
+    bool shown = false;
+    T* at = nullptr;
+    size_t count = 0;
 };
