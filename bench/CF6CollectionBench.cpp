@@ -198,23 +198,7 @@ BENCHMARK(BM_CF6ReadVsFread)->Arg(100000)->UseManualTime()->Iterations(15)->Unit
 // number; 0 when it cannot be made.
 int scalingRecordSize(const QString& path)
 {
-    QELCollection maker(path, QString());
-    QList<QELVariable*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
-                                 new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
-                                 new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
-                                 new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
-                                 new V("Year", "", V::METAYEAR, 0, V::INTEGER),
-                                 new V("Month", "", V::METAMONTH, 0, V::SHORT),
-                                 new V("Day", "", V::METADAY, 0, V::SHORT),
-                                 new V("Accession Number", "", V::METAACCESSIONNUMBER, 0, V::UNSIGNED_INTEGER, 4)};
-    QList<QELVariable*> datas;
-    for (int v = 0; v < variables; ++v)
-        datas.append(new V(QString("V%1").arg(v), "", V::BASIC, 2, V::FLOAT));
-    const QEL::Status status = maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
-                                            QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
-    qDeleteAll(metas);
-    qDeleteAll(datas);
-    if (status != QEL::NoErr)
+    if (!storagebench::createScalingCollection(path, variables))
         return 0;
     QELCollection coll(path, QString());
     coll.collection()->createInventoryOnOpen = false;
