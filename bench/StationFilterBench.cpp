@@ -5,9 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBitArray>
-#include <QVector>
-
 #include <vector>
 
 namespace {
@@ -34,7 +31,9 @@ void stationPass(benchmark::State& state)
     std::vector<double> lats(stationCount);
     std::vector<int> days(stationCount);
     std::vector<short> times(stationCount);
-    std::vector<QBitArray> bits(4, QBitArray(stationCount));
+    std::vector<AvailabilityRow> bits(4);
+    for (AvailabilityRow& b : bits)
+        b.fill(false, stationCount);
     const int firstDay = gregorianDay(1985, 1, 1);
     for (int i = 0; i < stationCount; ++i) {
         lons[i] = -180.0 + (i % 3600) * 0.1;
@@ -43,16 +42,12 @@ void stationPass(benchmark::State& state)
         times[i] = static_cast<short>((i * 13) % 14400);
         for (int v = 1; v < 4; ++v)
             if ((i + v) % 3 != 0)
-                bits[v].setBit(i);
+                bits[v].setBit(i, true);
     }
-    QVector<QBitArray*> availability;
-    for (QBitArray& b : bits)
-        availability.append(&b);
-
     for (auto _ : state) {
         int valid = 0;
         for (int i = 0; i < stationCount; ++i)
-            valid += filter.isValid(i, lons[i], lats[i], days[i], times[i], &availability, nullptr) ? 1 : 0;
+            valid += filter.isValid(i, lons[i], lats[i], days[i], times[i], &bits, nullptr) ? 1 : 0;
         benchmark::DoNotOptimize(valid);
     }
     state.SetItemsProcessed(state.iterations() * stationCount);

@@ -1,6 +1,5 @@
 #include "collection/PCollectionInventory.h"
 
-#include "collection/AvailabilityRows.h"
 #include "collection/PCollection.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
@@ -62,10 +61,9 @@ constexpr uint32_t nullLabelLength = 0xFFFFFFFFu;
 // The stamp of the file, the piece's number and its element count, before each piece and at the end: a file cut
 // short, or with blocks of another file or none where its pieces should be, has marks that do not fit.
 constexpr int64_t markBytes = 16;
-// Where the bits of an availability row lie within a cache line: a row is a QBitArray, its bits one byte past the
-// data of a byte array, which starts past the byte array's header on the heap's 16-byte places; new rows are made
-// where their bits lie so within 32 bytes (collection/AvailabilityRows.h). Bulk arrays start on a line.
-constexpr int64_t rowPlace = static_cast<int64_t>(availabilityrows::bitPlace);
+// Where the bits of an availability row lie within a cache line of the file: where those of a byte array's bit array
+// lay on the heap when the file's layout was made, one byte past its 24-byte header. Bulk arrays start on a line.
+constexpr int64_t rowPlace = 25;
 // A cruise record without its per-variable counts.
 constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
@@ -476,7 +474,7 @@ template<typename T> void moveToEnd(BulkArray<T>& v, size_t s)
                     v.end());
 }
 
-void moveToEnd(QBitArray& bits, int s)
+void moveToEnd(AvailabilityRow& bits, int s)
 {
     const int n = bits.size();
     if (s < 0 || s >= n)
@@ -517,7 +515,7 @@ void PCollectionInventory::clear()
     cruiseMap.clear();
     summaryCruiseInfo.reset();
     decltype(accessionNumberData)().swap(accessionNumberData);
-    availabilityrows::keep(availabilityData);
+    decltype(availabilityData)().swap(availabilityData);
     decltype(cruiseIdData)().swap(cruiseIdData);
     decltype(latitudeData)().swap(latitudeData);
     decltype(longitudeData)().swap(longitudeData);
@@ -557,13 +555,11 @@ bool PCollectionInventory::allocateArrays(int n, int v, bool filled)
             dayTimeData.resize(count);
             sampleCountData.resize(count);
         }
-        // Bits about to be read whole are made as they are read; else rows of their own, placed as a reload's are.
+        // Bits about to be written whole are only made.
         availabilityData.resize(static_cast<size_t>(v));
-        for (QBitArray& row : availabilityData)
-            if (filled) {
-                row = availabilityrows::take(n);
-                row.fill(false);
-            }
+        for (AvailabilityRow& row : availabilityData)
+            if (filled)
+                row.fill(false, n);
     } catch (const std::bad_alloc&) {
         clear();
         return false;
@@ -797,12 +793,9 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
     const size_t bitBytes = (static_cast<size_t>(n) + 7) / 8;
     std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
     for (size_t i = 0; i < availableRows.size(); ++i) {
-        QBitArray& row = availabilityData[i];
-        row = availabilityrows::take(n);
-        // Cleared in place: QBitArray::fill would make a new array.
-        availableRows[i] = n > 0 ? reinterpret_cast<uint8_t*>(availabilityrows::bytesOf(row)) : nullptr;
-        if (n > 0)
-            std::memset(availableRows[i], 0, bitBytes);
+        AvailabilityRow& row = availabilityData[i];
+        row.fill(false, n, static_cast<size_t>(rowPlace));
+        availableRows[i] = n > 0 ? row.bits() : nullptr;
     }
     // The bits of 64 stations in a row are gathered per variable in one word before they go to the rows, byte by
     // byte in the rows' order (station 8 j + k is bit k of byte j).
@@ -1200,7 +1193,7 @@ bool PCollectionInventory::readFile(int fd)
         return false;
     clear();
     // The file goes whole into one block laid as the file lies, its arrays on the block's cache lines as on the
-    // file's, in one read but for the availability rows, which go into their own bit arrays.
+    // file's, in one read.
     try {
         fileBlock.resize(static_cast<size_t>(layout.size));
         availabilityData.resize(static_cast<size_t>(v));
@@ -1216,19 +1209,8 @@ bool PCollectionInventory::readFile(int fd)
     std::memcpy(block, head, headBytes);
     const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
     constexpr size_t firstRow = 6;
-    std::vector<iovec> pieces;
-    pieces.reserve(2 * static_cast<size_t>(v) + 1);
-    int64_t done = headBytes;
-    for (size_t i = 0; i < static_cast<size_t>(v); ++i) {
-        const FileLayout::Piece& row = layout.pieces[firstRow + i];
-        QBitArray& available = availabilityData[i];
-        available = availabilityrows::take(n);
-        pieces.push_back(iovec {block + done, static_cast<size_t>(row.at - done)});
-        pieces.push_back(iovec {n > 0 ? availabilityrows::bytesOf(available) : nullptr, static_cast<size_t>(row.bytes)});
-        done = row.at + row.bytes;
-    }
-    pieces.push_back(iovec {block + done, static_cast<size_t>(layout.size - done)});
-    if (!readPieces(fd, pieces))
+    std::vector<iovec> rest {iovec {block + headBytes, static_cast<size_t>(layout.size - headBytes)}};
+    if (!readPieces(fd, rest))
         return false;
     const size_t count = layout.pieces.size();
     for (size_t i = 0; i <= count; ++i) {
@@ -1253,8 +1235,11 @@ bool PCollectionInventory::readFile(int fd)
     const size_t after = firstRow + static_cast<size_t>(v);
     if (hasAccessionNumbers)
         show(accessionNumberData, after);
-    for (QBitArray& row : availabilityData)
-        availabilityrows::clearPadding(row);
+    for (size_t i = 0; i < availabilityData.size(); ++i) {
+        AvailabilityRow& row = availabilityData[i];
+        row.show(reinterpret_cast<uint8_t*>(at(firstRow + i)), n);
+        row.clearPadding();
+    }
 
     // The summary, then the cruises: each label must sort after the one before, each record hold a count for every
     // variable and a cruise id.
@@ -1404,10 +1389,10 @@ int PCollectionInventory::write(const QString& path)
     add(littleEndianPiece(dayTimeData, copies));
     add(littleEndianPiece(sampleCountData, copies));
     const size_t bitBytes = (static_cast<size_t>(nHeld) + 7) / 8;
-    for (const QBitArray& bits : availabilityData) {
+    for (const AvailabilityRow& bits : availabilityData) {
         if (bits.size() != nHeld)
             return -1;
-        add(iovec {const_cast<char*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
+        add(iovec {const_cast<uint8_t*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
     }
     if (hasAccessionNumbers)
         add(littleEndianPiece(accessionNumberData, copies));
@@ -1557,7 +1542,7 @@ void PCollectionInventory::applyOrderChange(int stationId, const QString& cruise
     moveToEnd(gregorianDayData, s);
     moveToEnd(dayTimeData, s);
     moveToEnd(sampleCountData, s);
-    for (QBitArray& bits : availabilityData)
+    for (AvailabilityRow& bits : availabilityData)
         moveToEnd(bits, stationId);
 
     if (moved) {

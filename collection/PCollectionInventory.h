@@ -1,10 +1,10 @@
 #pragma once
 
+#include "collection/AvailabilityRow.h"
 #include "collection/CruiseStore.h"
 #include "maps/QELMapDomain.h"
 #include "util/BulkAllocator.h"
 
-#include <QBitArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -117,10 +117,7 @@ public:
     }
     void setAvailability(int varID, int s, bool on)
     {
-        // Looking costs less than a write, which first makes sure the bits are not shared.
-        QBitArray& bits = availabilityData[static_cast<size_t>(varID)];
-        if (bits.testBit(s) != on)
-            bits.setBit(s, on);
+        availabilityData[static_cast<size_t>(varID)].setBit(s, on);
     }
     double longitude(int s) const;
     // Whether a station position goes into the arrays and the cruise domains; a present one is
@@ -171,7 +168,7 @@ public:
     double sortingState = 1.0;
     // Empty while no station has a number, as in most collections: a reload or rebuild then writes no array for them.
     BulkArray<uint32_t> accessionNumberData;
-    std::vector<QBitArray> availabilityData;
+    std::vector<AvailabilityRow> availabilityData;
     std::unique_ptr<QELCruiseInfo> summaryCruiseInfo;
     BulkArray<int32_t> cruiseIdData;
     std::unique_ptr<bool[]> cruiseValidFlagData;

@@ -273,7 +273,7 @@ void PCruiseInfo::addNetcdfSetup(int n, int total)
     if (!inv)
         return;
     std::fill(inv->cruiseIdData.begin(), inv->cruiseIdData.end(), 0);
-    for (QBitArray& bits : inv->availabilityData)
+    for (AvailabilityRow& bits : inv->availabilityData)
         bits.fill(true);
 }
 

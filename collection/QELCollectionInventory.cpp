@@ -178,7 +178,7 @@ const uint32_t* QELCollectionInventory::accessionNumberData() const
     return d->accessionNumberData.empty() ? nullptr : d->accessionNumberData.data();
 }
 
-const std::vector<QBitArray>& QELCollectionInventory::availabilityData() const
+const std::vector<AvailabilityRow>& QELCollectionInventory::availabilityData() const
 {
     return d->availabilityData;
 }

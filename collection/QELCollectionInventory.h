@@ -1,9 +1,9 @@
 #pragma once
 
+#include "collection/AvailabilityRow.h"
 #include "collection/CruiseStore.h"
 #include "maps/QELMapDomain.h"
 
-#include <QBitArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -73,7 +73,7 @@ public:
     // None while no station has an accession number.
     const uint32_t* accessionNumberData() const;
     // One bit array per data variable.
-    const std::vector<QBitArray>& availabilityData() const;
+    const std::vector<AvailabilityRow>& availabilityData() const;
 
 private:
     PCollectionInventory* d;

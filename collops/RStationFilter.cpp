@@ -322,14 +322,9 @@ void RStationFilter::compileCruisePatterns()
 
 // ---- The station test
 
-const QBitArray* RStationFilter::AvailabilityBits::at(int varId) const
+const AvailabilityRow* RStationFilter::AvailabilityBits::at(int varId) const
 {
-    if (pointers)
-        return varId >= 0 && varId < pointers->size() ? pointers->at(varId) : nullptr;
-    if (arrays)
-        return varId >= 0 && varId < static_cast<int>(arrays->size()) ? &(*arrays)[static_cast<size_t>(varId)]
-                                                                      : nullptr;
-    return nullptr;
+    return rows && varId >= 0 && varId < static_cast<int>(rows->size()) ? &(*rows)[static_cast<size_t>(varId)] : nullptr;
 }
 
 // Defined before their callers, so that the station passes inline them.
@@ -348,15 +343,15 @@ inline bool RStationFilter::passesPosition(double lon, double lat) const
 bool RStationFilter::hasRequiredVarData(int k, int stationId, const AvailabilityBits& availability) const
 {
     // Ids outside the availability arrays have no data rather than being read past them.
-    const QBitArray* bits = availability.at(requiredVarIds.at(k));
+    const AvailabilityRow* bits = availability.at(requiredVarIds.at(k));
     return bits && stationId >= 0 && stationId < bits->size() && bits->testBit(stationId);
 }
 
 bool RStationFilter::isValid(int stationId, double lon, double lat, int gregorianDay, short dayTime,
-                             const QVector<QBitArray*>* availability, const unsigned char* cruiseValid) const
+                             const std::vector<AvailabilityRow>* availability, const unsigned char* cruiseValid) const
 {
     AvailabilityBits bits;
-    bits.pointers = availability;
+    bits.rows = availability;
     return passes(stationId, lon, lat, gregorianDay, dayTime, bits, cruiseValid);
 }
 
@@ -409,7 +404,7 @@ bool RStationFilter::mayBeValid(int stationId, const StoredValues& values, const
     if (!values.holds(stationId))
         return true;
     AvailabilityBits bits;
-    bits.arrays = values.availability;
+    bits.rows = values.availability;
     return passesIdentity(stationId, cruiseValid)
         && passesTimeAndData(stationId, values.gregorianDays[stationId], values.dayTimes[stationId], bits);
 }

@@ -117,7 +117,7 @@ public:
     // unknown), day QEL::missINT32 unknown, one availability bit array per data-variable id and, when
     // given, the validity byte of the station's cruise (then the cruise test is skipped).
     bool isValid(int stationId, double lon, double lat, int gregorianDay, short dayTime,
-                 const QVector<QBitArray*>* availability, const unsigned char* cruiseValid) const;
+                 const std::vector<AvailabilityRow>* availability, const unsigned char* cruiseValid) const;
     // The station test of a station of the collection: its position from the work station, which
     // then holds its metadata, its day, day time and availability from the collection's inventory.
     // With mapCheck the station must also lie inside the map.
@@ -131,7 +131,7 @@ public:
         int stationCount = 0;
         const int32_t* gregorianDays = nullptr;
         const int16_t* dayTimes = nullptr;
-        const std::vector<QBitArray>* availability = nullptr;
+        const std::vector<AvailabilityRow>* availability = nullptr;
     };
     // Valid until the inventory changes.
     StoredValues storedValues() const;
@@ -264,13 +264,12 @@ public:
     bool checkMetaVarStrings = false;
 
 private:
-    // The availability bits by data-variable id, from either form the callers hold.
+    // The availability bits by data-variable id.
     struct AvailabilityBits
     {
-        const QVector<QBitArray*>* pointers = nullptr;
-        const std::vector<QBitArray>* arrays = nullptr;
-        // Null for an id outside the arrays.
-        const QBitArray* at(int varId) const;
+        const std::vector<AvailabilityRow>* rows = nullptr;
+        // Null for an id outside the rows.
+        const AvailabilityRow* at(int varId) const;
     };
 
     void compileCruisePatterns();

@@ -321,9 +321,7 @@ void RMapWindow::selectStations()
     const int32_t* cruises = inventory->cruiseIdData();
     const int32_t* days = inventory->gregorianDayData();
     const int16_t* times = inventory->dayTimeData();
-    QVector<QBitArray*> availability;
-    for (const QBitArray& bits : inventory->availabilityData())
-        availability.append(const_cast<QBitArray*>(&bits)); // the filter only reads them
+    const std::vector<AvailabilityRow>& availability = inventory->availabilityData();
 
     int currentId = -1;
     int currentSample = -1;

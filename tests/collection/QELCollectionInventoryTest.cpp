@@ -441,7 +441,7 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             expectBytes(p->gregorianDayData.data(), 4 * n, "days");
             expectBytes(p->dayTimeData.data(), 2 * n, "times of day");
             expectBytes(p->sampleCountData.data(), 4 * n, "sample counts");
-            for (const QBitArray& bits : p->availabilityData)
+            for (const AvailabilityRow& bits : p->availabilityData)
                 expectBytes(bits.bits(), (n + 7) / 8, "availability");
             if (numbered)
                 expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
@@ -895,7 +895,7 @@ TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
     ASSERT_EQ(built.load(nullptr), 1);
     RCollectionInventory reloaded(&handle);
     ASSERT_EQ(reloaded.read(handle.inventoryFilePath()), 1);
-    const std::vector<QBitArray>& rows = reloaded.implementation()->availabilityData;
+    const std::vector<AvailabilityRow>& rows = reloaded.implementation()->availabilityData;
     ASSERT_EQ(rows.size(), static_cast<size_t>(vars));
     for (int i = 0; i < vars; ++i)
         for (int s = 0; s < 3; ++s)

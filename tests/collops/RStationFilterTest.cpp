@@ -36,15 +36,12 @@ struct Availability
 {
     Availability()
     {
-        for (auto& bits : arrays)
-            bits.resize(10);
-        for (auto& bits : arrays)
-            pointers.append(&bits);
+        for (AvailabilityRow& bits : rows)
+            bits.fill(false, 10);
     }
-    void set(int varId, int stationId) { arrays[static_cast<size_t>(varId)].setBit(stationId); }
+    void set(int varId, int stationId) { rows[static_cast<size_t>(varId)].setBit(stationId, true); }
 
-    std::vector<QBitArray> arrays = std::vector<QBitArray>(8);
-    QVector<QBitArray*> pointers;
+    std::vector<AvailabilityRow> rows = std::vector<AvailabilityRow>(8);
 };
 
 struct Station
@@ -72,7 +69,7 @@ void runCases(const Case* cases, size_t n, const Availability& availability, RGe
         c.setup(filter);
         filter.enableChecks();
         const Station& s = c.station;
-        EXPECT_EQ(filter.isValid(s.id, s.lon, s.lat, s.day, s.time, &availability.pointers, nullptr), c.valid)
+        EXPECT_EQ(filter.isValid(s.id, s.lon, s.lat, s.day, s.time, &availability.rows, nullptr), c.valid)
             << c.name;
     }
 }
@@ -293,9 +290,9 @@ TEST(RStationFilter, StationTestOrderAndCruiseFlag)
     const unsigned char valid = 1;
     Availability availability;
     // A given cruise flag decides the cruise, so no metadata is needed.
-    EXPECT_FALSE(filter.isValid(1, 0, 0, noDay, noTime, &availability.pointers, &invalid));
-    EXPECT_TRUE(filter.isValid(1, 0, 0, noDay, noTime, &availability.pointers, &valid));
-    EXPECT_FALSE(filter.isValid(11, 0, 0, noDay, noTime, &availability.pointers, &valid));
+    EXPECT_FALSE(filter.isValid(1, 0, 0, noDay, noTime, &availability.rows, &invalid));
+    EXPECT_TRUE(filter.isValid(1, 0, 0, noDay, noTime, &availability.rows, &valid));
+    EXPECT_FALSE(filter.isValid(11, 0, 0, noDay, noTime, &availability.rows, &valid));
     EXPECT_TRUE(filter.isValidCruise("M12"));
     EXPECT_FALSE(filter.isValidCruise("m12"));
     EXPECT_FALSE(filter.isValidCruise("XM12"));
@@ -374,7 +371,7 @@ TEST(RStationFilter, ValidatePolygonDropsWhatNoLongerMeetsTheMap)
     EXPECT_EQ(f.lonMin, 40);
     EXPECT_EQ(f.lonMax, 60);
     Availability none;
-    EXPECT_TRUE(f.isValid(1, 45, 5, noDay, noTime, &none.pointers, nullptr));
+    EXPECT_TRUE(f.isValid(1, 45, 5, noDay, noTime, &none.rows, nullptr));
 
     // Longitudes come into the map's convention before the test.
     map.setDomain(0, 360, -90, 90);
@@ -465,8 +462,8 @@ TEST(RStationFilter, CopiesOwnTheirExpression)
     EXPECT_TRUE(copy.isInverting);
     EXPECT_EQ(copy.seasonWrap, 366);
     EXPECT_EQ(copy.requiredVarExpression, "3 .or. 5");
-    EXPECT_TRUE(copy.isValid(1, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
-    EXPECT_FALSE(copy.isValid(2, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.pointers, nullptr));
+    EXPECT_TRUE(copy.isValid(1, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.rows, nullptr));
+    EXPECT_FALSE(copy.isValid(2, 0, 0, gregorianDay(2003, 12, 1), 0, &availability.rows, nullptr));
 }
 
 namespace {
@@ -554,7 +551,7 @@ TEST(RStationFilter, StationTestOfMetadataCriteria)
         RStationFilter filter(&data.collection, nullptr);
         c.setup(filter);
         filter.enableChecks();
-        EXPECT_EQ(filter.isValid(c.stationId, 0, 0, noDay, noTime, &availability.pointers, nullptr), c.valid) << c.name;
+        EXPECT_EQ(filter.isValid(c.stationId, 0, 0, noDay, noTime, &availability.rows, nullptr), c.valid) << c.name;
     }
 
     // Metadata are read only when a metadata criterion is active, and only once per station.
@@ -562,13 +559,13 @@ TEST(RStationFilter, StationTestOfMetadataCriteria)
     filter.setNames({"*"}, "*", "0", "99999999", 1, 99999999);
     filter.enableChecks();
     const int reads = data.storage->metaReads;
-    EXPECT_FALSE(filter.isValid(0, 0, 0, noDay, noTime, &availability.pointers, nullptr));
-    EXPECT_TRUE(filter.isValid(2, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_FALSE(filter.isValid(0, 0, 0, noDay, noTime, &availability.rows, nullptr));
+    EXPECT_TRUE(filter.isValid(2, 0, 0, noDay, noTime, &availability.rows, nullptr));
     EXPECT_EQ(data.storage->metaReads, reads);
     depth(filter);
     filter.enableChecks();
-    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
-    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.pointers, nullptr));
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.rows, nullptr));
+    EXPECT_TRUE(filter.isValid(3, 0, 0, noDay, noTime, &availability.rows, nullptr));
     EXPECT_EQ(data.storage->metaReads, reads + 1);
 }
 
@@ -732,7 +729,7 @@ TEST(RStationFilter, StationTestByIdReadsTheInventory)
                 : gregorianDay(static_cast<int>(s.year), static_cast<int>(s.month), static_cast<int>(s.day));
             const short time = s.hour == QEL::missDOUBLE ? noTime : clock(static_cast<int>(s.hour), 0);
             const bool expected = c.valid[id] == '1';
-            EXPECT_EQ(filter.isValid(id, s.lon, s.lat, stationDay, time, &availability.pointers, nullptr), expected)
+            EXPECT_EQ(filter.isValid(id, s.lon, s.lat, stationDay, time, &availability.rows, nullptr), expected)
                 << c.name << ", station-based, station " << id;
             EXPECT_EQ(filter.isValid(id, false, nullptr), expected) << c.name << ", by id, station " << id;
         }
@@ -1026,7 +1023,7 @@ TEST(RStationFilter, SeasonTestKeepsItsAnswersOnEveryDay)
         for (const auto& span : spans) {
             for (int n = span.first; n <= span.second; ++n) {
                 for (short time : {short(0), clock(12, 0), noTime}) {
-                    ASSERT_EQ(filter.isValid(0, 0, 0, n, time, &none.pointers, nullptr), byDate(filter, n, time))
+                    ASSERT_EQ(filter.isValid(0, 0, 0, n, time, &none.rows, nullptr), byDate(filter, n, time))
                         << season.firstMonth << "/" << season.firstDay << " to " << season.lastMonth << "/"
                         << season.lastDay << ", day " << n << ", time " << time;
                 }
