@@ -12,24 +12,25 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace benchpeer {
 
 constexpr size_t chunkBytes = 1 << 20;
 
 // Reads the files whole through one buffer of 1 MiB; the seconds taken, negative when one cannot be read. A byte of
-// every chunk goes into checksum, so that nothing is left out.
+// every chunk goes into checksum, so that nothing is left out. The buffer starts on a page, where the kernel's copy
+// from the page cache runs at full speed: a buffer from the heap lies where the heap's history puts it, 16 bytes
+// past a page when it is mapped on its own, and the copy into it then takes up to twice as long.
 inline double freadFiles(const QStringList& paths, uint64_t& checksum)
 {
-    static std::vector<char> buffer(chunkBytes);
+    alignas(4096) static char buffer[chunkBytes];
     const Stopwatch watch;
     for (const QString& path : paths) {
         FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
         if (!file)
             return -1;
         size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
             checksum += static_cast<unsigned char>(buffer[got - 1]);
         std::fclose(file);
     }
