@@ -1066,7 +1066,9 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     for (const QELVariable* v : dataVars) {
         const int id = v->varID();
         // The station's count as PStation::dataCount gives it, without its calls for every variable.
-        const int count = dataCount(id, counts);
+        const int count = station->countsAsStored && counts && id >= 0 && id < dataVars.size()
+            ? loadUnaligned<int32_t>(reinterpret_cast<const char*>(counts) + 4 * static_cast<size_t>(id))
+            : dataCount(id, counts);
         if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
             continue;
         if (const char* values = raw->regionAddress(id))

@@ -79,6 +79,7 @@ QEL::Status PStation::setupStorage(int capacity)
     // A collection whose packed values are the numbers themselves only converts them: data() does it here.
     packedAsStored = coll->rawValuesAreNative();
     readsWholeStations = coll->readsWholeStations();
+    countsAsStored = dataCounts && coll->copiesStoredCounts(slotCount);
     clear();
     return QEL::NoErr;
 }
@@ -96,6 +97,7 @@ void PStation::deleteStorage()
     extraDataCounts.clear();
     packedAsStored = false;
     readsWholeStations = false;
+    countsAsStored = false;
 }
 
 void PStation::clear()
@@ -126,15 +128,24 @@ void PStation::initializeMetaValues()
     const int valueBytes = metaValues.allocatedBytes();
     const int flagBytes = metaFlagMem.allocatedBytes();
     const int m = coll->metaVarCount();
-    keyNow.clear();
-    keyNow.insert(keyNow.end(),
-                  {reinterpret_cast<intptr_t>(values), valueBytes, reinterpret_cast<intptr_t>(flags), flagBytes, m});
+    // Written in place: the vector keeps its memory from station to station.
+    keyNow.resize(5 + 4 * static_cast<size_t>(std::max(m, 0)));
+    int64_t* key = keyNow.data();
+    key[0] = reinterpret_cast<intptr_t>(values);
+    key[1] = valueBytes;
+    key[2] = reinterpret_cast<intptr_t>(flags);
+    key[3] = flagBytes;
+    key[4] = m;
     for (int i = 0; i < m; ++i) {
-        const QELVariable* v = coll->metaVar(i);
-        if (v)
-            keyNow.insert(keyNow.end(), {v->varID(), v->valueType(), v->valueByteSize(), v->defaultQfVal()});
-        else
-            keyNow.push_back(-1);
+        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        if (const QELVariable* v = coll->metaVar(i)) {
+            at[0] = v->varID();
+            at[1] = v->valueType();
+            at[2] = v->valueByteSize();
+            at[3] = v->defaultQfVal();
+        } else {
+            std::fill(at, at + 4, -1);
+        }
     }
     // A station appended after another of the same layout: the same values and flags as the first one got.
     if (!blankKey.empty() && keyNow == blankKey) {
@@ -412,10 +423,15 @@ void PStation::setDataCount(const QELVariable* var, int count)
 
 void PStation::setDataCountByID(int varID, int count)
 {
-    if (coll && varID >= 0 && varID < coll->dataVarCount())
-        coll->setDataCount(varID, count, dataCounts);
-    else
+    if (coll && varID >= 0 && varID < coll->dataVarCount()) {
+        // Counts that lie as plain numbers are stored here: this runs for every array set.
+        if (countsAsStored && dataCounts)
+            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), count);
+        else
+            coll->setDataCount(varID, count, dataCounts);
+    } else {
         extraDataCounts.insert(varID, count);
+    }
 }
 
 bool PStation::containsDataErrors(const QELVariable* var) const
@@ -498,6 +514,9 @@ uint32_t PStation::countValues(bool validating)
     int withData = 0;
     const uint32_t n = static_cast<uint32_t>(std::max(nSamples, 0));
     const int varCount = coll->dataVarCount();
+    // Where the counts lie as plain numbers (what dataCountsOf copies as they lie) they and the indicator bits are
+    // stored here, without the collection's calls for each variable of every station written.
+    const bool direct = dataCounts && countsAsStored;
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
         if (!v)
@@ -512,17 +531,28 @@ uint32_t PStation::countValues(bool validating)
         const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, type,
                                                                static_cast<int>(byteSize), nSamples)
                                 : rawDataCount(values, type, static_cast<int>(byteSize));
-        setDataCountByID(id, count);
+        const bool stored = direct && id >= 0 && id < varCount;
+        if (stored)
+            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
+        else
+            setDataCountByID(id, count);
         if (count == 0)
             continue;
         const bool errors = rawErrors.regionAddress(id) != nullptr;
         if (errors)
             errorTotal += n * byteSize;
-        coll->setDataErrorIndicator(id, errors, dataIndicators);
         const bool infos = infoRefs.regionAddress(id) != nullptr;
         if (infos)
             infoTotal += 4 * n;
-        coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+        if (stored && dataIndicators) {
+            char& bits = dataIndicators[id];
+            bits = static_cast<char>((bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit))
+                                     | (errors ? PCollection::dataErrorBit : 0)
+                                     | (infos ? PCollection::dataInfoRefBit : 0));
+        } else {
+            coll->setDataErrorIndicator(id, errors, dataIndicators);
+            coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+        }
         qfTotal += n;
         valueTotal += n * byteSize;
         ++withData;
@@ -1134,6 +1164,24 @@ void PStation::dropInfoRefs(int varID, bool justMade)
 
 void PStation::storeText(char* value, int byteSize, const QString& text) const
 {
+    // A short text of ASCII characters is its own UTF-8: stored without the conversion's copy.
+    const int length = text.size();
+    if (byteSize > 0 && length < byteSize && length <= 64) {
+        const QChar* chars = text.constData();
+        char ascii[64];
+        ushort above = 0;
+        for (int i = 0; i < length; ++i) {
+            const ushort c = chars[i].unicode();
+            above |= c;
+            ascii[i] = static_cast<char>(c);
+        }
+        if (above < 0x80) {
+            std::memset(value, 0, static_cast<size_t>(byteSize));
+            if (length > 0)
+                std::memcpy(value, ascii, static_cast<size_t>(length));
+            return;
+        }
+    }
     // A character that does not fit whole is left out rather than cut in two.
     const QByteArray bytes = utf8Cut(text, byteSize - 1);
     std::memset(value, 0, static_cast<size_t>(byteSize));
@@ -1172,7 +1220,8 @@ QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double val
         return QEL::VarNotFound;
     if (flagByte && flag != QEL::missINT8)
         *flagByte = flag;
-    char* at = DataValues::rawDataPtrToSample(values, type, byteSize, count, sample);
+    // A meta value is the region's one value.
+    char* at = meta && sample == 0 ? values : DataValues::rawDataPtrToSample(values, type, byteSize, count, sample);
     if (!at || !DataValues::rawDataFromDouble(at, &value, type, 1)) {
         releaseNewArrays(newValues, newFlags);
         return QEL::BadParameter;
@@ -1425,6 +1474,39 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
         return QEL::NotImplemented;
     if (count <= 0 || !values)
         return QEL::BadParameter;
+    if (count == nSamples || nSamples <= 0) {
+        // The usual case, a variable not set yet on a station of its count (an import's, an append's), in one
+        // step: what setNumericArray does, without its layers for every array of every station.
+        const int64_t bytes = static_cast<int64_t>(byteSize) * count;
+        if (byteSize > 0 && bytes <= INT32_MAX && !rawData.regionAddress(varID) && !qfDataMem.regionAddress(varID)) {
+            const int oldCount = nSamples;
+            nSamples = count;
+            char* raw = rawData.request(varID, static_cast<int>(bytes));
+            char* qf = raw ? qfDataMem.request(varID, count) : nullptr;
+            if (!qf) {
+                if (raw)
+                    rawData.releaseLastRequest();
+                nSamples = oldCount;
+                return QEL::OutOfMemory;
+            }
+            if (flags)
+                std::memcpy(qf, flags, static_cast<size_t>(count));
+            else if (defaultFlag != QEL::missINT8)
+                std::memset(qf, defaultFlag, static_cast<size_t>(count));
+            int present = 0;
+            if (!DataValues::rawDataFromDouble(raw, values, type, count, present)) {
+                rawData.releaseLastRequest();
+                qfDataMem.releaseLastRequest();
+                nSamples = oldCount;
+                return QEL::BadParameter;
+            }
+            qfBytes += static_cast<uint32_t>(count);
+            valueBytes += static_cast<uint32_t>(bytes);
+            setDataCountByID(varID, present);
+            clearDoubleMemAreas();
+            return QEL::NoErr;
+        }
+    }
     return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
         return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
     });

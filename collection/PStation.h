@@ -310,6 +310,9 @@ private:
     bool packedAsStored = false;
     // Whether the collection reads a station's record and block in one call.
     bool readsWholeStations = false;
+    // Whether the collection keeps the counts in the record as plain numbers by variable id (dataCountsOf copies
+    // them as they lie), which the station then stores itself.
+    bool countsAsStored = false;
     // Behind the members a read uses. The meta image and flags initializeMetaValues made, and what they depend
     // on (the areas, each meta variable's id, type, size and default flag); blankKey is empty when not kept.
     std::vector<int64_t> blankKey;
