@@ -1062,6 +1062,18 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     }
     // One pass over the variables: the values go in as found, the flags after them.
     blockFlagParts.clear();
+    if (station->writingCounted) {
+        // The station was counted just before this write: the variables with values and their sizes are known.
+        for (const PStation::CountedVar& c : station->countedVars) {
+            if (const char* values = raw->regionAddress(c.id))
+                pieces.push_back({values, s * static_cast<size_t>(c.byteSize)});
+            if (const char* flags = qf->regionAddress(c.id))
+                blockFlagParts.push_back({flags, s});
+        }
+        pieces.insert(pieces.end(), blockFlagParts.begin(), blockFlagParts.end());
+        pieces.push_back({qf->regionAddress(-2), s});
+        return QEL::NoErr;
+    }
     const int32_t* counts = station->dataCounts;
     for (const QELVariable* v : dataVars) {
         const int id = v->varID();

@@ -310,7 +310,10 @@ QEL::Status PStation::writeCountedData(int id, bool checkMeta)
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     int newID = id;
+    // What the count just before found is what the block holds: the storage takes it from here.
+    writingCounted = countedVarsKnown;
     const QEL::Status status = coll->writeData(newID, this, checkMeta);
+    writingCounted = false;
     if (status != QEL::NoErr)
         return status;
     statID = newID;
@@ -517,6 +520,8 @@ uint32_t PStation::countValues(bool validating)
     // Where the counts lie as plain numbers (what dataCountsOf copies as they lie) they and the indicator bits are
     // stored here, without the collection's calls for each variable of every station written.
     const bool direct = dataCounts && countsAsStored;
+    countedVars.clear();
+    countedVarsKnown = true;
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
         if (!v)
@@ -538,6 +543,7 @@ uint32_t PStation::countValues(bool validating)
             setDataCountByID(id, count);
         if (count == 0)
             continue;
+        countedVars.push_back({id, static_cast<int>(byteSize)});
         const bool errors = rawErrors.regionAddress(id) != nullptr;
         if (errors)
             errorTotal += n * byteSize;
@@ -561,6 +567,7 @@ uint32_t PStation::countValues(bool validating)
     const int maxSamples = coll->maxSampleCount();
     const int maxValues = coll->maxValueCount();
     if (maxSamples >= 0 && (qfTotal > static_cast<uint32_t>(maxValues) || nSamples > maxSamples)) {
+        countedVarsKnown = false;
         uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(maxValues / withData, maxSamples) : maxSamples;
         qfTotal = valueTotal = 0;

@@ -319,4 +319,15 @@ private:
     std::vector<int64_t> keyNow;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
+    // The data variables the last count found values of, in stored order, with their value sizes; the block a
+    // write lays out right after that count (writeCountedData) takes them from here.
+    struct CountedVar
+    {
+        int id;
+        int byteSize;
+    };
+    std::vector<CountedVar> countedVars;
+    bool countedVarsKnown = false;
+    // Set while writeCountedData has the collection write the station.
+    bool writingCounted = false;
 };
