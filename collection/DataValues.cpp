@@ -735,38 +735,11 @@ void lookUpFlags(char* flags, int count, const char* present)
         flags[i] = present[static_cast<unsigned char>(flags[i])];
 }
 
-// Whether the first count flags (fewer than shortRun) are one character, compared eight at a time.
-bool allAlike(const char* flags, int count)
-{
-    constexpr uint64_t everyByte = 0x0101010101010101ull;
-    const uint64_t first = static_cast<unsigned char>(flags[0]) * everyByte;
-    int i = 0;
-    uint64_t differ = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, flags + i, sizeof word);
-        differ |= word ^ first;
-    }
-    for (; i < count; ++i)
-        differ |= static_cast<unsigned char>(flags[i]) ^ (first & 0xFF);
-    return differ == 0;
-}
-
 template<typename T> int validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
 {
     if (count < shortRun) {
         // One pass: a station's few samples gain nothing from vector steps.
         int n = 0;
-        if (allAlike(flags, count)) {
-            // Flags set all alike (the default flag of a whole array): looked up once.
-            const char mapped = present[static_cast<unsigned char>(flags[0])];
-            for (int i = 0; i < count; ++i) {
-                const bool isMissing = isMarkerAt<T>(values + static_cast<size_t>(i) * sizeof(T));
-                n += !isMissing;
-                flags[i] = isMissing ? missFlag : mapped;
-            }
-            return n;
-        }
         for (int i = 0; i < count; ++i) {
             const bool isMissing = isMarkerAt<T>(values + static_cast<size_t>(i) * sizeof(T));
             n += !isMissing;
