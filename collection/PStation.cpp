@@ -520,7 +520,10 @@ uint32_t PStation::countValues(bool validating)
     // Where the counts lie as plain numbers (what dataCountsOf copies as they lie) they and the indicator bits are
     // stored here, without the collection's calls for each variable of every station written.
     const bool direct = dataCounts && countsAsStored;
-    countedVars.clear();
+    // Written field by field into room made first, as a pair made whole and copied in would be read back in one
+    // load right after its two stores, which the processor cannot forward.
+    countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
+    size_t counted = 0;
     countedVarsKnown = true;
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
@@ -543,7 +546,9 @@ uint32_t PStation::countValues(bool validating)
             setDataCountByID(id, count);
         if (count == 0)
             continue;
-        countedVars.push_back({id, static_cast<int>(byteSize)});
+        countedVars[counted].id = id;
+        countedVars[counted].byteSize = static_cast<int>(byteSize);
+        ++counted;
         const bool errors = rawErrors.regionAddress(id) != nullptr;
         if (errors)
             errorTotal += n * byteSize;
@@ -563,6 +568,7 @@ uint32_t PStation::countValues(bool validating)
         valueTotal += n * byteSize;
         ++withData;
     }
+    countedVars.resize(counted);
     uncutSamples = 0;
     const int maxSamples = coll->maxSampleCount();
     const int maxValues = coll->maxValueCount();
