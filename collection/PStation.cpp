@@ -128,27 +128,8 @@ void PStation::initializeMetaValues()
     const int valueBytes = metaValues.allocatedBytes();
     const int flagBytes = metaFlagMem.allocatedBytes();
     const int m = coll->metaVarCount();
-    // Written in place: the vector keeps its memory from station to station.
-    keyNow.resize(5 + 4 * static_cast<size_t>(std::max(m, 0)));
-    int64_t* key = keyNow.data();
-    key[0] = reinterpret_cast<intptr_t>(values);
-    key[1] = valueBytes;
-    key[2] = reinterpret_cast<intptr_t>(flags);
-    key[3] = flagBytes;
-    key[4] = m;
-    for (int i = 0; i < m; ++i) {
-        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
-        if (const QELVariable* v = coll->metaVar(i)) {
-            at[0] = v->varID();
-            at[1] = v->valueType();
-            at[2] = v->valueByteSize();
-            at[3] = v->defaultQfVal();
-        } else {
-            std::fill(at, at + 4, -1);
-        }
-    }
     // A station appended after another of the same layout: the same values and flags as the first one got.
-    if (!blankKey.empty() && keyNow == blankKey) {
+    if (matchesBlankKey(values, valueBytes, flags, flagBytes, m)) {
         if (valueBytes > 0)
             std::memcpy(values, blankValues.data(), static_cast<size_t>(valueBytes));
         if (flagBytes > 0)
@@ -189,7 +170,41 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey = keyNow;
+    blankKey.resize(5 + 4 * static_cast<size_t>(m));
+    int64_t* key = blankKey.data();
+    key[0] = reinterpret_cast<intptr_t>(values);
+    key[1] = valueBytes;
+    key[2] = reinterpret_cast<intptr_t>(flags);
+    key[3] = flagBytes;
+    key[4] = m;
+    // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        at[0] = v->varID();
+        at[1] = v->valueType();
+        at[2] = v->valueByteSize();
+        at[3] = v->defaultQfVal();
+    }
+}
+
+bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
+{
+    // Compared as it is made, without a key of this station's own.
+    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
+        return false;
+    const int64_t* key = blankKey.data();
+    if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
+        || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
+        return false;
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
+            || at[3] != v->defaultQfVal())
+            return false;
+    }
+    return true;
 }
 
 void PStation::copyMetaData(const PStation* other)
