@@ -624,7 +624,9 @@ void PStation::validateQfValues()
     }
 }
 
-double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
+// Flattened: a read of small stations runs this for every variable it asks for, and the region's request must
+// stay inline here however much else the file grows.
+[[gnu::flatten]] double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
 {
     created = false;
     if (!var || var->isMetaVar() || !var->isNumeric() || var->isDerived() || nSamples <= 0 || !coll)
