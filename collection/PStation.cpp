@@ -116,6 +116,7 @@ void PStation::clear()
     nSamples = 0;
     standardCount = 0;
     filterBitsValid = false;
+    countedVarsKnown = false;
 }
 
 void PStation::initializeMetaValues()
@@ -325,8 +326,10 @@ QEL::Status PStation::writeCountedData(int id, bool checkMeta)
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     int newID = id;
-    // What the count just before found is what the block holds: the storage takes it from here.
+    // What the count just before found is what the block holds: the storage takes it from here, for this write
+    // only.
     writingCounted = countedVarsKnown;
+    countedVarsKnown = false;
     const QEL::Status status = coll->writeData(newID, this, checkMeta);
     writingCounted = false;
     if (status != QEL::NoErr)
@@ -441,6 +444,8 @@ void PStation::setDataCount(const QELVariable* var, int count)
 
 void PStation::setDataCountByID(int varID, int count)
 {
+    // A count set after the last count of the station: what that found no longer holds.
+    countedVarsKnown = false;
     if (coll && varID >= 0 && varID < coll->dataVarCount()) {
         // Counts that lie as plain numbers are stored here: this runs for every array set.
         if (countsAsStored && dataCounts)
@@ -539,7 +544,6 @@ uint32_t PStation::countValues(bool validating)
     // load right after its two stores, which the processor cannot forward.
     countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
     size_t counted = 0;
-    countedVarsKnown = true;
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
         if (!v)
@@ -584,6 +588,7 @@ uint32_t PStation::countValues(bool validating)
         ++withData;
     }
     countedVars.resize(counted);
+    countedVarsKnown = true;
     uncutSamples = 0;
     const int maxSamples = coll->maxSampleCount();
     const int maxValues = coll->maxValueCount();
