@@ -1047,7 +1047,6 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
 
 QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces)
 {
-    pieces.clear();
     RMemArea* raw = nullptr;
     RMemArea* qf = nullptr;
     stationMemAreas(station, &raw, &qf);
@@ -1056,26 +1055,54 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     // move the flag area.
     if (qf->regionLength(-2) < static_cast<int>(s)) {
         char* sampleFlags = qf->request(-2, static_cast<int>(s));
-        if (!sampleFlags)
+        if (!sampleFlags) {
+            pieces.clear();
             return QEL::OutOfMemory;
+        }
         std::memset(sampleFlags, sampleQfs.defaultQfVal(false), s);
     }
-    // One pass over the variables: the values go in as found, the flags after them.
-    blockFlagParts.clear();
-    const int32_t* counts = station->dataCounts;
-    for (const QELVariable* v : dataVars) {
-        const int id = v->varID();
-        // The station's count as PStation::dataCount gives it, without its calls for every variable.
-        const int count = dataCount(id, counts);
-        if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
-            continue;
-        if (const char* values = raw->regionAddress(id))
-            pieces.push_back({values, s * static_cast<size_t>(v->valueByteSize())});
-        if (const char* flags = qf->regionAddress(id))
-            blockFlagParts.push_back({flags, s});
+    // One pass over the variables: the values go in as found, the flags after them. Each piece's two fields are
+    // stored one by one into room made first: a piece made whole and then copied in is read back in one wide load
+    // right after its two narrow stores, which the processor cannot forward, a stall for every piece.
+    const size_t vars = std::max(static_cast<size_t>(dataVars.size()), station->countedVars.size());
+    pieces.resize(2 * vars + 1);
+    blockFlagParts.resize(vars);
+    PositionedFile::Piece* out = pieces.data();
+    PositionedFile::Piece* flagsOut = blockFlagParts.data();
+    size_t n = 0, f = 0;
+    const auto add = [](PositionedFile::Piece* at, size_t& k, const char* bytes, size_t size) {
+        at[k].bytes = bytes;
+        at[k].size = size;
+        ++k;
+    };
+    if (station->writingCounted) {
+        // The station was counted just before this write: the variables with values and their sizes are known.
+        for (const PStation::CountedVar& c : station->countedVars) {
+            if (const char* values = raw->regionAddress(c.id))
+                add(out, n, values, s * static_cast<size_t>(c.byteSize));
+            if (const char* flags = qf->regionAddress(c.id))
+                add(flagsOut, f, flags, s);
+        }
+    } else {
+        const int32_t* counts = station->dataCounts;
+        for (const QELVariable* v : dataVars) {
+            const int id = v->varID();
+            // The station's count as PStation::dataCount gives it, without its calls for every variable.
+            const int count = station->countsAsStored && counts && id >= 0 && id < dataVars.size()
+                ? loadUnaligned<int32_t>(reinterpret_cast<const char*>(counts) + 4 * static_cast<size_t>(id))
+                : dataCount(id, counts);
+            if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
+                continue;
+            if (const char* values = raw->regionAddress(id))
+                add(out, n, values, s * static_cast<size_t>(v->valueByteSize()));
+            if (const char* flags = qf->regionAddress(id))
+                add(flagsOut, f, flags, s);
+        }
     }
-    pieces.insert(pieces.end(), blockFlagParts.begin(), blockFlagParts.end());
-    pieces.push_back({qf->regionAddress(-2), s});
+    for (size_t i = 0; i < f; ++i)
+        add(out, n, static_cast<const char*>(flagsOut[i].bytes), flagsOut[i].size);
+    add(out, n, qf->regionAddress(-2), s);
+    pieces.resize(n);
     return QEL::NoErr;
 }
 

@@ -4,6 +4,7 @@
 #include "collection/PStation.h"
 #include "collection/RecordFiles.h"
 #include "collection/StationRecords.h"
+#include "util/UnalignedAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +323,20 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
         return QEL::CollWriteErr;
     if (QELVariable* var = metaVarOfType(V::METAACCESSIONNUMBER)) {
         // Numbers start at 1, so the 0 of a record image cleared for a new station counts as none.
+        char* stored = var->valueType() == V::UNSIGNED_INTEGER ? station->metaValueArea().regionAddress(var->varID())
+                                                                : nullptr;
+        if (stored) {
+            // The usual field, read and set where it lies; its missing marker lies above every number.
+            uint32_t number = loadUnaligned<uint32_t>(stored);
+            if (number >= 1 && number < QEL::missUINT32) {
+                if (number >= accessionCounter)
+                    accessionCounter = number + 1;
+            } else {
+                number = nextAccessionNumber();
+                storeUnaligned<uint32_t>(stored, number);
+            }
+            return PCF5Collection::writeData(id, station, checkMeta);
+        }
         const double value = station->metaValue(var);
         if (!(value >= 1 && value < QEL::missUINT32)) {
             station->setRawValue(var, 0, nextAccessionNumber(), QEL::missINT8);

@@ -79,6 +79,7 @@ QEL::Status PStation::setupStorage(int capacity)
     // A collection whose packed values are the numbers themselves only converts them: data() does it here.
     packedAsStored = coll->rawValuesAreNative();
     readsWholeStations = coll->readsWholeStations();
+    countsAsStored = dataCounts && coll->copiesStoredCounts(slotCount);
     clear();
     return QEL::NoErr;
 }
@@ -96,6 +97,7 @@ void PStation::deleteStorage()
     extraDataCounts.clear();
     packedAsStored = false;
     readsWholeStations = false;
+    countsAsStored = false;
 }
 
 void PStation::clear()
@@ -114,6 +116,7 @@ void PStation::clear()
     nSamples = 0;
     standardCount = 0;
     filterBitsValid = false;
+    countedVarsKnown = false;
 }
 
 void PStation::initializeMetaValues()
@@ -126,18 +129,8 @@ void PStation::initializeMetaValues()
     const int valueBytes = metaValues.allocatedBytes();
     const int flagBytes = metaFlagMem.allocatedBytes();
     const int m = coll->metaVarCount();
-    keyNow.clear();
-    keyNow.insert(keyNow.end(),
-                  {reinterpret_cast<intptr_t>(values), valueBytes, reinterpret_cast<intptr_t>(flags), flagBytes, m});
-    for (int i = 0; i < m; ++i) {
-        const QELVariable* v = coll->metaVar(i);
-        if (v)
-            keyNow.insert(keyNow.end(), {v->varID(), v->valueType(), v->valueByteSize(), v->defaultQfVal()});
-        else
-            keyNow.push_back(-1);
-    }
     // A station appended after another of the same layout: the same values and flags as the first one got.
-    if (!blankKey.empty() && keyNow == blankKey) {
+    if (matchesBlankKey(values, valueBytes, flags, flagBytes, m)) {
         if (valueBytes > 0)
             std::memcpy(values, blankValues.data(), static_cast<size_t>(valueBytes));
         if (flagBytes > 0)
@@ -178,7 +171,41 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey = keyNow;
+    blankKey.resize(5 + 4 * static_cast<size_t>(m));
+    int64_t* key = blankKey.data();
+    key[0] = reinterpret_cast<intptr_t>(values);
+    key[1] = valueBytes;
+    key[2] = reinterpret_cast<intptr_t>(flags);
+    key[3] = flagBytes;
+    key[4] = m;
+    // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        at[0] = v->varID();
+        at[1] = v->valueType();
+        at[2] = v->valueByteSize();
+        at[3] = v->defaultQfVal();
+    }
+}
+
+bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
+{
+    // Compared as it is made, without a key of this station's own.
+    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
+        return false;
+    const int64_t* key = blankKey.data();
+    if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
+        || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
+        return false;
+    for (int i = 0; i < m; ++i) {
+        const QELVariable* v = coll->metaVar(i);
+        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
+            || at[3] != v->defaultQfVal())
+            return false;
+    }
+    return true;
 }
 
 void PStation::copyMetaData(const PStation* other)
@@ -299,7 +326,12 @@ QEL::Status PStation::writeCountedData(int id, bool checkMeta)
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     int newID = id;
+    // What the count just before found is what the block holds: the storage takes it from here, for this write
+    // only.
+    writingCounted = countedVarsKnown;
+    countedVarsKnown = false;
     const QEL::Status status = coll->writeData(newID, this, checkMeta);
+    writingCounted = false;
     if (status != QEL::NoErr)
         return status;
     statID = newID;
@@ -412,10 +444,17 @@ void PStation::setDataCount(const QELVariable* var, int count)
 
 void PStation::setDataCountByID(int varID, int count)
 {
-    if (coll && varID >= 0 && varID < coll->dataVarCount())
-        coll->setDataCount(varID, count, dataCounts);
-    else
+    // A count set after the last count of the station: what that found no longer holds.
+    countedVarsKnown = false;
+    if (coll && varID >= 0 && varID < coll->dataVarCount()) {
+        // Counts that lie as plain numbers are stored here: this runs for every array set.
+        if (countsAsStored && dataCounts)
+            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), count);
+        else
+            coll->setDataCount(varID, count, dataCounts);
+    } else {
         extraDataCounts.insert(varID, count);
+    }
 }
 
 bool PStation::containsDataErrors(const QELVariable* var) const
@@ -498,6 +537,13 @@ uint32_t PStation::countValues(bool validating)
     int withData = 0;
     const uint32_t n = static_cast<uint32_t>(std::max(nSamples, 0));
     const int varCount = coll->dataVarCount();
+    // Where the counts lie as plain numbers (what dataCountsOf copies as they lie) they and the indicator bits are
+    // stored here, without the collection's calls for each variable of every station written.
+    const bool direct = dataCounts && countsAsStored;
+    // Written field by field into room made first, as a pair made whole and copied in would be read back in one
+    // load right after its two stores, which the processor cannot forward.
+    countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
+    size_t counted = 0;
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
         if (!v)
@@ -512,25 +558,42 @@ uint32_t PStation::countValues(bool validating)
         const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, type,
                                                                static_cast<int>(byteSize), nSamples)
                                 : rawDataCount(values, type, static_cast<int>(byteSize));
-        setDataCountByID(id, count);
+        const bool stored = direct && id >= 0 && id < varCount;
+        if (stored)
+            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
+        else
+            setDataCountByID(id, count);
         if (count == 0)
             continue;
+        countedVars[counted].id = id;
+        countedVars[counted].byteSize = static_cast<int>(byteSize);
+        ++counted;
         const bool errors = rawErrors.regionAddress(id) != nullptr;
         if (errors)
             errorTotal += n * byteSize;
-        coll->setDataErrorIndicator(id, errors, dataIndicators);
         const bool infos = infoRefs.regionAddress(id) != nullptr;
         if (infos)
             infoTotal += 4 * n;
-        coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+        if (stored && dataIndicators) {
+            char& bits = dataIndicators[id];
+            bits = static_cast<char>((bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit))
+                                     | (errors ? PCollection::dataErrorBit : 0)
+                                     | (infos ? PCollection::dataInfoRefBit : 0));
+        } else {
+            coll->setDataErrorIndicator(id, errors, dataIndicators);
+            coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+        }
         qfTotal += n;
         valueTotal += n * byteSize;
         ++withData;
     }
+    countedVars.resize(counted);
+    countedVarsKnown = true;
     uncutSamples = 0;
     const int maxSamples = coll->maxSampleCount();
     const int maxValues = coll->maxValueCount();
     if (maxSamples >= 0 && (qfTotal > static_cast<uint32_t>(maxValues) || nSamples > maxSamples)) {
+        countedVarsKnown = false;
         uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(maxValues / withData, maxSamples) : maxSamples;
         qfTotal = valueTotal = 0;
@@ -566,7 +629,9 @@ void PStation::validateQfValues()
     }
 }
 
-double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
+// Flattened: a read of small stations runs this for every variable it asks for, and the region's request must
+// stay inline here however much else the file grows.
+[[gnu::flatten]] double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
 {
     created = false;
     if (!var || var->isMetaVar() || !var->isNumeric() || var->isDerived() || nSamples <= 0 || !coll)
@@ -1134,6 +1199,24 @@ void PStation::dropInfoRefs(int varID, bool justMade)
 
 void PStation::storeText(char* value, int byteSize, const QString& text) const
 {
+    // A short text of ASCII characters is its own UTF-8: stored without the conversion's copy.
+    const int length = text.size();
+    if (byteSize > 0 && length < byteSize && length <= 64) {
+        const QChar* chars = text.constData();
+        char ascii[64];
+        ushort above = 0;
+        for (int i = 0; i < length; ++i) {
+            const ushort c = chars[i].unicode();
+            above |= c;
+            ascii[i] = static_cast<char>(c);
+        }
+        if (above < 0x80) {
+            std::memset(value, 0, static_cast<size_t>(byteSize));
+            if (length > 0)
+                std::memcpy(value, ascii, static_cast<size_t>(length));
+            return;
+        }
+    }
     // A character that does not fit whole is left out rather than cut in two.
     const QByteArray bytes = utf8Cut(text, byteSize - 1);
     std::memset(value, 0, static_cast<size_t>(byteSize));
@@ -1172,7 +1255,8 @@ QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double val
         return QEL::VarNotFound;
     if (flagByte && flag != QEL::missINT8)
         *flagByte = flag;
-    char* at = DataValues::rawDataPtrToSample(values, type, byteSize, count, sample);
+    // A meta value is the region's one value.
+    char* at = meta && sample == 0 ? values : DataValues::rawDataPtrToSample(values, type, byteSize, count, sample);
     if (!at || !DataValues::rawDataFromDouble(at, &value, type, 1)) {
         releaseNewArrays(newValues, newFlags);
         return QEL::BadParameter;
@@ -1425,6 +1509,39 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
         return QEL::NotImplemented;
     if (count <= 0 || !values)
         return QEL::BadParameter;
+    if (count == nSamples || nSamples <= 0) {
+        // The usual case, a variable not set yet on a station of its count (an import's, an append's), in one
+        // step: what setNumericArray does, without its layers for every array of every station.
+        const int64_t bytes = static_cast<int64_t>(byteSize) * count;
+        if (byteSize > 0 && bytes <= INT32_MAX && !rawData.regionAddress(varID) && !qfDataMem.regionAddress(varID)) {
+            const int oldCount = nSamples;
+            nSamples = count;
+            char* raw = rawData.request(varID, static_cast<int>(bytes));
+            char* qf = raw ? qfDataMem.request(varID, count) : nullptr;
+            if (!qf) {
+                if (raw)
+                    rawData.releaseLastRequest();
+                nSamples = oldCount;
+                return QEL::OutOfMemory;
+            }
+            if (flags)
+                std::memcpy(qf, flags, static_cast<size_t>(count));
+            else if (defaultFlag != QEL::missINT8)
+                std::memset(qf, defaultFlag, static_cast<size_t>(count));
+            int present = 0;
+            if (!DataValues::rawDataFromDouble(raw, values, type, count, present)) {
+                rawData.releaseLastRequest();
+                qfDataMem.releaseLastRequest();
+                nSamples = oldCount;
+                return QEL::BadParameter;
+            }
+            qfBytes += static_cast<uint32_t>(count);
+            valueBytes += static_cast<uint32_t>(bytes);
+            setDataCountByID(varID, present);
+            clearDoubleMemAreas();
+            return QEL::NoErr;
+        }
+    }
     return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
         return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
     });

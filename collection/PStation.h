@@ -251,6 +251,8 @@ private:
     QEL::Status allocateInfoRefs(int varID, bool& created);
     void releaseNewArrays(bool newValues, bool newFlags);
     void setDataCountByID(int varID, int count);
+    // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
+    bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
     void dropErrorArray(int varID, int byteSize, bool justMade);
     void dropInfoRefs(int varID, bool justMade);
     bool fixSampleCount(int count);
@@ -310,10 +312,24 @@ private:
     bool packedAsStored = false;
     // Whether the collection reads a station's record and block in one call.
     bool readsWholeStations = false;
+    // Whether the collection keeps the counts in the record as plain numbers by variable id (dataCountsOf copies
+    // them as they lie), which the station then stores itself.
+    bool countsAsStored = false;
+    // Whether countedVars holds what the last count found, and whether writeCountedData has the collection write
+    // the station now.
+    bool countedVarsKnown = false;
+    bool writingCounted = false;
     // Behind the members a read uses. The meta image and flags initializeMetaValues made, and what they depend
     // on (the areas, each meta variable's id, type, size and default flag); blankKey is empty when not kept.
     std::vector<int64_t> blankKey;
-    std::vector<int64_t> keyNow;
+    // The data variables the last count found values of, in stored order, with their value sizes; the block a
+    // write lays out right after that count (writeCountedData) takes them from here.
+    struct CountedVar
+    {
+        int id;
+        int byteSize;
+    };
+    std::vector<CountedVar> countedVars;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
 };

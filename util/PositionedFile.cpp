@@ -190,8 +190,8 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
         total += pieces[i].size;
     }
     overwritten(offset, total);
-    // Many small pieces cost the system more each than their bytes; copied together here, they go as one.
-    if (count > 2 && total <= gatherBytes) {
+    // Small pieces cost the system more each than their bytes; copied together here, they go as one.
+    if (count > 1 && total <= gatherBytes) {
         if (gathered.size() < gatherBytes)
             gathered.resize(gatherBytes);
         char* to = gathered.data();

@@ -452,6 +452,50 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
     EXPECT_EQ(untouched[0], 0);
 }
 
+TEST(DataValues, ShortRunsOfOneFlagAgainstTheRule)
+{
+    // A small station's array set with one flag: every character code as that flag, some values missing, of
+    // a floating, an integer and a text type, against the rule sample by sample.
+    const int n = 10;
+    std::vector<double> doubles(n, 2.5);
+    doubles[2] = doubles[7] = miss;
+    const struct
+    {
+        VT type;
+        int textLength;
+    } types[] = {{VT::FLOAT, 0}, {VT::DOUBLE, 0}, {VT::SHORT, 0}, {VT::TEXT, 4}};
+    for (const auto set : {QELQualityFlagSet::QEL, QELQualityFlagSet::ARGO, QELQualityFlagSet::WOD}) {
+        const QELQualityFlagSet scheme(set);
+        for (const auto& t : types) {
+            const int size = DataValues::valueByteSize(t.type, t.textLength);
+            std::vector<char> values(static_cast<size_t>(n * size), 0);
+            if (t.type == VT::TEXT) {
+                for (int i = 0; i < n; ++i)
+                    if (doubles[static_cast<size_t>(i)] != miss)
+                        values[static_cast<size_t>(i * size)] = 'a';
+            } else {
+                ASSERT_TRUE(DataValues::rawDataFromDouble(values.data(), doubles.data(), t.type, n));
+            }
+            for (int c = 0; c < 256; ++c) {
+                std::vector<char> flags(n, static_cast<char>(c));
+                std::vector<char> expected(n);
+                for (int i = 0; i < n; ++i) {
+                    char f = scheme.safeValueOf(static_cast<char>(c));
+                    if (doubles[static_cast<size_t>(i)] == miss)
+                        f = scheme.missQfVal();
+                    else if (f == scheme.missQfVal())
+                        f = scheme.defaultQfVal(false);
+                    expected[static_cast<size_t>(i)] = f;
+                }
+                EXPECT_EQ(DataValues::validateQfValues(flags.data(), scheme, values.data(), t.type, t.textLength, n),
+                          n - 2)
+                    << set << " " << static_cast<int>(t.type) << " " << c;
+                EXPECT_EQ(flags, expected) << set << " " << static_cast<int>(t.type) << " " << c;
+            }
+        }
+    }
+}
+
 TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
 {
     // The whole length, and windows of it as short as a small station's samples: within runs of one flag, across

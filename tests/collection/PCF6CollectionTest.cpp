@@ -304,6 +304,34 @@ TEST_F(CF6Test, headerRecordsAndBlocksHoldTheLayoutAndReadBackAfterReopening)
 // A run killed while it appends leaves the files as they are while it runs: copied aside, they are
 // opened as the next run opens them. Its stations are counted up to the first record or block that is
 // not whole; without the marker the header's count holds, as for records that a deletion left behind.
+TEST_F(CF6Test, aStationChangedAfterItsCountWritesTheBlockItsRecordTells)
+{
+    // Counted with depth and temperature, then given salinities, then written without a count of its own: the
+    // record counts the salinities, and the block must hold them.
+    auto coll = makeCollection();
+    const StationData d = {"CR1", "S1", 5, 50, miss, {1, 2, 3}, {4, 5, 6}, {}, {}, {}};
+    PStation st(nullptr, coll.get());
+    fill(st, *coll, d);
+    st.countAndValidate();
+    const std::vector<double> salt = {34.5, 34.75, 35};
+    const V* saltVar = coll->dataVar(2);
+    ASSERT_EQ(st.setRawValues(2, saltVar->valueType(), saltVar->valueByteSize(), true, false, 3, salt.data(), nullptr,
+                              '0'),
+              QEL::NoErr);
+    ASSERT_EQ(st.writeCountedData(-1, false), QEL::NoErr);
+
+    PStation back(nullptr, coll.get());
+    ASSERT_EQ(back.setupStorage(16), QEL::NoErr);
+    ASSERT_EQ(back.readData(0), QEL::NoErr);
+    EXPECT_EQ(back.dataCount(saltVar), 3);
+    const double* values = back.data(saltVar, false);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(std::vector<double>(values, values + 3), salt);
+    const double* temps = back.data(coll->dataVar(1), false);
+    ASSERT_NE(temps, nullptr);
+    EXPECT_EQ(std::vector<double>(temps, temps + 3), (std::vector<double> {4, 5, 6}));
+}
+
 TEST_F(CF6Test, anOpeningCountsTheStationsThatAKilledRunAppended)
 {
     auto coll = makeCollection();

@@ -369,6 +369,101 @@ TEST(PStationEditing, FirstWholeArrayFixesTheSampleCount)
     EXPECT_EQ(station.errorByteCount(), 0u);
 }
 
+TEST(PStationEditing, WholeArraysOnAFreshStationAndOnArraysAlreadyThere)
+{
+    const std::vector<double> values {1.5, miss, -2, 4e3};
+    const char given[] = "3048";
+    struct
+    {
+        const char* name;
+        int var;
+        const char* flags;
+        char defaultFlag;
+        bool again;
+        const char* storedFlags;
+        int count;
+    } cases[] = {
+        {"FLOAT, default flag", 0, nullptr, '2', false, "2222", 3},
+        {"FLOAT, flags given", 0, given, '2', false, "3048", 3},
+        {"DOUBLE, default flag", 1, nullptr, '1', false, "1111", 3},
+        // A second array over the first keeps its flags where none are given.
+        {"FLOAT again, flags given", 0, given, '2', true, "3048", 3},
+        {"FLOAT again, default flag", 0, nullptr, '5', true, "3048", 3},
+    };
+    for (const auto& c : cases) {
+        FakeCollection coll;
+        PStation station(nullptr, &coll);
+        ASSERT_EQ(station.setupStorage(2), QEL::NoErr);
+        const V* var = coll.dataVar(c.var);
+        const int size = var->valueByteSize();
+        if (c.again) {
+            ASSERT_EQ(station.setRawValues(c.var, var->valueType(), size, true, false, 4, values.data(), given, '0'),
+                      QEL::NoErr);
+        }
+        EXPECT_EQ(station.setRawValues(c.var, var->valueType(), size, true, false, 4, values.data(), c.flags,
+                                       c.defaultFlag),
+                  QEL::NoErr)
+            << c.name;
+        EXPECT_EQ(station.sampleCount(), 4) << c.name;
+        EXPECT_EQ(station.dataCount(var), c.count) << c.name;
+        EXPECT_EQ(station.qfByteCount(), 4u) << c.name;
+        EXPECT_EQ(station.valueByteCount(), 4u * static_cast<unsigned>(size)) << c.name;
+        EXPECT_EQ(QByteArray(station.qfData(var), 4), QByteArray(c.storedFlags)) << c.name;
+        const double* back = station.data(var, false);
+        ASSERT_NE(back, nullptr) << c.name;
+        EXPECT_EQ(std::vector<double>(back, back + 4), values) << c.name;
+    }
+
+    // A type without numbers is refused on a fresh station: nothing stays of it, not even in the byte totals.
+    FakeCollection coll;
+    PStation station(nullptr, &coll);
+    ASSERT_EQ(station.setupStorage(2), QEL::NoErr);
+    const auto noNumbers = static_cast<V::ValueType>(9);
+    EXPECT_EQ(station.setRawValues(0, noNumbers, 4, true, false, 4, values.data(), nullptr, '0'), QEL::BadParameter);
+    EXPECT_EQ(station.sampleCount(), 0);
+    EXPECT_EQ(station.qfByteCount(), 0u);
+    EXPECT_EQ(station.valueByteCount(), 0u);
+    EXPECT_EQ(station.rawDataArea().regionAddress(0), nullptr);
+    EXPECT_EQ(station.qfDataArea().regionAddress(0), nullptr);
+    EXPECT_EQ(station.setRawValues(0, V::FLOAT, 4, true, false, 4, values.data(), nullptr, '0'), QEL::NoErr);
+    EXPECT_EQ(station.qfByteCount(), 4u);
+    EXPECT_EQ(station.valueByteCount(), 16u);
+}
+
+TEST(PStationEditing, MetaTextsAtTheEdgesOfTheirField)
+{
+    // The Cruise meta variable of the fixture is a TEXT of 21 bytes: 20 and a closing zero.
+    const QString twenty = "ABCDEFGHIJKLMNOPQRST";
+    const QString accented = QString::fromUtf8("ABCDEFGHIJKLMNOPQRS\xC3\xA9");
+    struct
+    {
+        const char* name;
+        QString text;
+        QByteArray stored;
+    } cases[] = {
+        {"empty", "", QByteArray()},
+        {"short", "CR01", "CR01"},
+        {"nineteen", twenty.left(19), "ABCDEFGHIJKLMNOPQRS"},
+        {"twenty", twenty, "ABCDEFGHIJKLMNOPQRST"},
+        {"twenty-one", twenty + "U", "ABCDEFGHIJKLMNOPQRST"},
+        {"long", twenty + twenty + twenty + twenty, "ABCDEFGHIJKLMNOPQRST"},
+        {"accent that fits", QString::fromUtf8("Bo\xC3\xABt"), "Bo\xC3\xABt"},
+        // Nineteen letters and a character of two bytes: only the letters fit.
+        {"accent cut", accented, "ABCDEFGHIJKLMNOPQRS"},
+        {"delete character", QString("a") + QChar(0x7F), QByteArray("a\x7F")},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        ASSERT_EQ(f.station.readData(0), QEL::NoErr);
+        const V* cruise = f.coll.metaVar(0);
+        ASSERT_EQ(f.station.setStringValue(cruise, 0, c.text, QEL::missINT8, false), QEL::NoErr) << c.name;
+        QByteArray expected = c.stored;
+        expected.append(QByteArray(21 - expected.size(), '\0'));
+        EXPECT_EQ(QByteArray(f.station.textData(cruise), 21), expected) << c.name;
+        EXPECT_EQ(f.station.metaStringValue(cruise), QString::fromUtf8(c.stored)) << c.name;
+    }
+}
+
 TEST(PStationEditing, SingleValueSettersAndTheirStatuses)
 {
     Fixture f;
