@@ -44,6 +44,14 @@ std::unique_ptr<PCF6Collection> newCollection(const QString& path)
     return coll;
 }
 
+// The header the fwrite peer writes first: the format's tag and the rest of the metadata header's bytes.
+QByteArray peerHeader()
+{
+    QByteArray header(PCF6Collection::cf6MetaHeaderSize, '\0');
+    std::memcpy(header.data(), "QELCF6", 6);
+    return header;
+}
+
 // Appends stations of 100 samples × 10 variables, each given the next accession number; with
 // extras, one variable also carries error values and one sample an info text.
 bool appendStations(PCF6Collection& coll, int stations, bool extras)
@@ -137,8 +145,7 @@ void BM_CF6AppendVsFwrite(benchmark::State& state)
     const int stations = static_cast<int>(state.range(0));
     const QByteArray block = stationBlock();
     QByteArray record;
-    QByteArray header(PCF6Collection::cf6MetaHeaderSize, '\0');
-    std::memcpy(header.data(), "QELCF6", 6);
+    const QByteArray header = peerHeader();
     benchpeer::alternateTimed(
         state, "fwrite",
         [&] {
@@ -262,8 +269,7 @@ void BM_AppendFloorVsFwrite(benchmark::State& state)
     }
     const QByteArray block = stationBlock(count, variables);
     const QByteArray record(recordSize, '\0');
-    QByteArray header(PCF6Collection::cf6MetaHeaderSize, '\0');
-    std::memcpy(header.data(), "QELCF6", 6);
+    const QByteArray header = peerHeader();
     benchpeer::alternateTimed(
         state, "fwrite",
         [&] {
