@@ -41,6 +41,11 @@ namespace {
 constexpr double dataFileHeaderBytes = 6;
 // Station records are read in chunks of about this size while rebuilding, into one buffer.
 constexpr int bulkChunkBytes = 1 << 20;
+// Where there is more than one chunk, their buffer is a large page's size, which the bulk allocator maps on one: by
+// turns the rebuild took less time so than with the buffer on the heap's small pages (256 of them a chunk).
+constexpr size_t chunkBufferBytes = size_t(2) << 20;
+// A reload's block holds the file from a page's start on, so that each array lies within its page as in the page cache.
+constexpr size_t pageBytes = 4096;
 // The inventory file: a header of headBytes (tag, version, cruise count, storage and sorting state, the
 // accession-number flag, the bytes of each cruise's record place, the label units, then the file's stamp), and each
 // piece after a mark of its own, placed on the file's cache lines as the arrays lie in memory; a last mark ends the
@@ -1053,7 +1058,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         const char* records = nullptr;
         if (chunkRecords > 0) {
             if (chunk.empty())
-                chunk.resize(chunkBytes);
+                chunk.resize(k < chunkRecords ? static_cast<size_t>(k) * static_cast<size_t>(recordSize)
+                                              : std::max(chunkBytes, chunkBufferBytes));
             if (storage->readBulkRecords(first, k, chunk.data()) == QEL::NoErr)
                 records = chunk.data();
         }
@@ -1192,10 +1198,11 @@ bool PCollectionInventory::readFile(int fd)
     if (static_cast<int64_t>(info.st_size) != layout.size)
         return false;
     clear();
-    // The file goes whole into one block laid as the file lies, its arrays on the block's cache lines as on the
-    // file's, in one read.
+    // The file goes whole into one block laid as the file lies, in one read. Its first byte starts a page of the
+    // block, so that every array lies within its page as the page cache holds it: by turns the kernel's copy ran
+    // slower into the block a line past a page (where a bulk block starts).
     try {
-        fileBlock.resize(static_cast<size_t>(layout.size));
+        fileBlock.resize(static_cast<size_t>(layout.size) + pageBytes - 1);
         availabilityData.resize(static_cast<size_t>(v));
     } catch (const std::bad_alloc&) {
         clear();
@@ -1205,7 +1212,8 @@ bool PCollectionInventory::readFile(int fd)
     vHeld = v;
     storageState = storage;
     sortingState = sorting;
-    char* const block = fileBlock.data();
+    const size_t pageLead = (pageBytes - reinterpret_cast<uintptr_t>(fileBlock.data()) % pageBytes) % pageBytes;
+    char* const block = fileBlock.data() + pageLead;
     std::memcpy(block, head, headBytes);
     const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
     constexpr size_t firstRow = 6;

@@ -177,7 +177,8 @@ public:
     BulkArray<int32_t> gregorianDayData;
     BulkArray<int16_t> dayTimeData;
     BulkArray<int32_t> sampleCountData;
-    // The file's bytes as read, where the station arrays and the cruise records lie after a reload; it outlives them.
+    // The file's bytes as read, from its first page start on, where the station arrays and the cruise records lie
+    // after a reload; it outlives them.
     BulkVector<char> fileBlock;
     CruiseStore cruiseMap;
     QELCollectionInventory* owner;

@@ -425,12 +425,15 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             writeFile(path, bytes);
             return inv.read(path);
         };
-        // The arrays of an accepted file are its bytes, whatever they hold.
+        // The arrays of an accepted file are its bytes, whatever they hold, each where it lies within its page of the
+        // file (the file's block comes from the heap at any line here).
         auto expectArraysAsStored = [&](const QByteArray& bytes, const RCollectionInventory& inv, int offset) {
             const PCollectionInventory* p = inv.implementation();
             size_t piece = 0;
             auto expectBytes = [&](const void* data, int size, const char* name) {
                 ASSERT_EQ(layout.bytes[piece], size) << name;
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 4096, static_cast<uintptr_t>(layout.at[piece]) % 4096)
+                    << k.what << ": " << name;
                 const char* at = bytes.constData() + layout.at[piece++];
                 EXPECT_EQ(QByteArray(static_cast<const char*>(data), size), QByteArray(at, size))
                     << k.what << ", byte " << offset << ": " << name;
