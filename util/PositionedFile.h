@@ -29,7 +29,8 @@ public:
     };
 
     // Bytes read ahead for reads in file order: first the smaller amount, doubled at every further
-    // read that goes on past what was read ahead, up to the larger.
+    // read that goes on past what was read ahead, up to the larger. A read at the start of the last run
+    // in file order, once that run came to the larger amount, is a new pass: it reads the larger at once.
     static constexpr size_t firstReadAheadBytes = 4 * 1024;
     static constexpr size_t readAheadBytes = 128 * 1024;
 
@@ -74,6 +75,23 @@ public:
         }
         return readAtFile(offset, parts, count);
     }
+    // readAt of two parts that both have bytes (a size may be 0), as a station's record and block are read:
+    // the usual case of bytes read ahead without the parts' loops.
+    [[gnu::always_inline]] bool readTwoAt(int64_t offset, void* first, size_t firstSize, void* second,
+                                          size_t secondSize)
+    {
+        const int64_t end = offset + static_cast<int64_t>(firstSize + secondSize);
+        if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart && end > offset
+            && end <= bufferStart + static_cast<int64_t>(bufferedBytes) && first && second) {
+            const char* from = buffer.data() + (offset - bufferStart);
+            std::memcpy(first, from, firstSize);
+            std::memcpy(second, from + firstSize, secondSize);
+            readEnd = end;
+            return true;
+        }
+        const Destination parts[] = {{first, firstSize}, {second, secondSize}};
+        return readAtFile(offset, parts, 2);
+    }
     bool writeAt(int64_t offset, const void* bytes, size_t n);
     // The pieces one after another from offset, in as few system calls as the system allows.
     bool writeAt(int64_t offset, const Piece* pieces, int count);
@@ -104,4 +122,6 @@ private:
     size_t aheadWindow = firstReadAheadBytes;
     // Where the last read ended; -1 before any.
     int64_t readEnd = -1;
+    // Where the reads in file order that led to aheadWindow began; -1 before any.
+    int64_t runStart = -1;
 };

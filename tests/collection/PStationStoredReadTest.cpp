@@ -217,6 +217,47 @@ TYPED_TEST(StoredReadTest, editsClearingAndMetaOnlyReadsLeaveNothingForTheNextRe
     this->expectStation(st, 2, longer);
 }
 
+// A variable handle whose id, kind or value type changes between reads (and within one) is converted as it is at
+// each ask: the values of the stored variable it now names, none while it names no numbers per sample.
+TYPED_TEST(StoredReadTest, aVariableChangedBetweenReadsIsTakenAsItIsNow)
+{
+    for (const Stored* d : {&full, &full, &longer})
+        this->write(*d);
+    PStation st(nullptr, this->coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    std::unique_ptr<V> handle(this->coll->dataVar(0)->createClone());
+    const auto expectColumn = [&](const Stored& d, int column, const char* what) {
+        const double* values = st.data(handle.get(), false);
+        ASSERT_NE(values, nullptr) << what;
+        const std::vector<double>& expected = d.columns[static_cast<size_t>(column)];
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(values[k], expected[k]) << what << " " << k;
+    };
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    expectColumn(full, 0, "the first");
+    handle->setProperties(*this->coll->dataVar(2));
+    expectColumn(full, 2, "another variable, same station");
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    expectColumn(full, 2, "another variable, next station");
+    handle->setType(V::METABASIC);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.data(handle.get(), false), nullptr);
+    handle->setType(V::BASIC);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    expectColumn(full, 2, "a data variable again");
+    handle->setProperties(*this->coll->dataVar(1));
+    handle->setValueType(V::TEXT, 8);
+    ASSERT_EQ(st.readData(2), QEL::NoErr);
+    EXPECT_EQ(st.data(handle.get(), false), nullptr);
+    handle->setValueType(V::DOUBLE);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    expectColumn(full, 1, "a number again");
+    handle->setVarID(0);
+    handle->setValueType(V::FLOAT);
+    ASSERT_EQ(st.readData(2), QEL::NoErr);
+    expectColumn(longer, 0, "another id and type, another layout");
+}
+
 TYPED_TEST(StoredReadTest, aRecordOrBlockThatCannotBeReadLeavesNothingOfItsBytes)
 {
     for (const Stored* d : {&full, &longer, &full})
