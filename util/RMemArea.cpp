@@ -32,7 +32,7 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     newSlots(other.directCount);
     if (directCount > 0) {
         std::memcpy(directRegions, other.directRegions, sizeof(int64_t) * static_cast<size_t>(directCount));
-        noteDirect(0, directCount - 1);
+        slotsStamp = 0;
     }
     std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     regionMap.clear();
@@ -87,8 +87,6 @@ void RMemArea::newSlots(int count)
     delete[] directRegions;
     directRegions = nullptr;
     directCount = 0;
-    recordedFirst = INT32_MAX;
-    recordedLast = -1;
     slotsStamp = 0;
     if (count > 0) {
         directRegions = new int64_t[count];
@@ -101,14 +99,8 @@ void RMemArea::newSlots(int count)
 void RMemArea::forgetRecordedRegions()
 {
     recorded = false;
-    const int last = recordedLast < directCount ? recordedLast : directCount - 1;
-    if (recordedFirst == last)
-        directRegions[last] = -1;
-    else
-        for (int i = recordedFirst; i <= last; ++i)
-            directRegions[i] = -1;
-    recordedFirst = INT32_MAX;
-    recordedLast = -1;
+    for (int i = 0; i < directCount; ++i)
+        directRegions[i] = -1;
     slotsStamp = 0;
     std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
@@ -225,7 +217,7 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
         at += std::max(n, 0);
     }
     if (direct > 0)
-        noteDirect(0, direct - 1);
+        slotsStamp = 0;
     for (int i = direct; i < count; ++i) {
         const int n = lengths[i];
         if (n >= 0)

@@ -154,18 +154,11 @@ private:
         recorded = true;
         if (index >= 0 && index < directCount) {
             directRegions[index] = value;
-            noteDirect(index, index);
+            slotsStamp = 0;
         } else if (index < 0 && index >= -negativeSlotCount)
             negativeSlots[-1 - index] = value;
         else
             regionMap[index] = value;
-    }
-    // The direct slots from first to last may hold regions (and no longer the saved ones of a stamp).
-    void noteDirect(int first, int last)
-    {
-        slotsStamp = 0;
-        recordedFirst = first < recordedFirst ? first : recordedFirst;
-        recordedLast = last > recordedLast ? last : recordedLast;
     }
     // Slots 0 .. count - 1 from saved, count within the direct slots.
     void copySlots(const int64_t* saved, int count)
@@ -173,7 +166,7 @@ private:
         if (count <= 0)
             return;
         std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
-        noteDirect(0, count - 1);
+        slotsStamp = 0;
     }
     char* requestWithRegionsStepwise(int n, const int64_t* saved, int count, int64_t end);
     bool growFor(int n);
@@ -194,12 +187,8 @@ private:
     static constexpr int negativeSlotCount = 2;
     int64_t negativeSlots[negativeSlotCount] = {-1, -1};
     std::map<int, int64_t> regionMap;
-    // Whether a region may be recorded since the regions were last forgotten, and the direct slots that may
-    // hold one (none when first > last): a station's double areas hold one or two regions, forgotten for
-    // every station read.
+    // Whether a region may be recorded since the regions were last forgotten.
     bool recorded = false;
-    int recordedFirst = INT32_MAX;
-    int recordedLast = -1;
     // The stamp of the saved records the direct slots were last set from, 0 when they changed since.
     uint64_t slotsStamp = 0;
 };
