@@ -99,8 +99,19 @@ void RMemArea::newSlots(int count)
 void RMemArea::forgetRecordedRegions()
 {
     recorded = false;
-    for (int i = 0; i < directCount; ++i)
-        directRegions[i] = -1;
+    // A station's double areas are forgotten for every station read: the usual few slots in two stores of
+    // fixed size each, without a call.
+    static const int64_t none[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (directCount >= 4 && directCount <= 8) {
+        std::memcpy(directRegions, none, 32);
+        std::memcpy(directRegions + directCount - 4, none, 32);
+    } else if (directCount > 8 && directCount <= 16) {
+        std::memcpy(directRegions, none, 64);
+        std::memcpy(directRegions + directCount - 8, none, 64);
+    } else {
+        for (int i = 0; i < directCount; ++i)
+            directRegions[i] = -1;
+    }
     slotsStamp = 0;
     std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.

@@ -374,18 +374,20 @@ TEST(RMemArea, ClearForgetsRegionsRecordedInAnyWay)
              a = other;
          }}},
     };
-    for (const auto& c : cases) {
-        RMemArea area(64, 5);
-        for (int round = 0; round < 2; ++round) {
-            for (const Step step : c.steps)
-                step(area, saved, end);
-            bool any = false;
-            for (int i = 0; i < 5; ++i)
-                any = any || area.regionAddress(i) != nullptr;
-            EXPECT_TRUE(any) << c.what;
-            area.clear();
-            for (int i = -2; i < 5; ++i)
-                EXPECT_EQ(area.regionAddress(i), nullptr) << c.what << " round " << round << " index " << i;
+    // Areas of few and of many slots forget them in different ways.
+    for (const int slotCount : {3, 5, 8, 12, 16, 40}) {
+        for (const auto& c : cases) {
+            RMemArea area(64, 5);
+            area.resizeBlockArray(slotCount);
+            for (int round = 0; round < 2; ++round) {
+                for (const Step step : c.steps)
+                    step(area, saved, end);
+                area.place(slotCount - 1, 0, 1);
+                area.clear();
+                for (int i = -2; i < slotCount; ++i)
+                    EXPECT_EQ(area.regionAddress(i), nullptr)
+                        << c.what << " slots " << slotCount << " round " << round << " index " << i;
+            }
         }
     }
 }
