@@ -51,9 +51,7 @@ void PositionedFile::close()
     std::vector<char>().swap(gathered);
     bufferStart = 0;
     bufferedBytes = 0;
-    aheadWindow = firstReadAheadBytes;
     readEnd = -1;
-    runStart = -1;
 }
 
 int64_t PositionedFile::size() const
@@ -106,9 +104,7 @@ bool PositionedFile::readAtFile(int64_t offset, const Destination* parts, int co
         return true;
     }
     size_t got = 0;
-    // A pass over the stations again from the first starts as the last one ended, not with a small window.
-    const bool newPass = offset == runStart && aheadWindow == readAheadBytes;
-    if ((offset == readEnd || newPass) && n < readAheadBytes / 2) {
+    if (offset == readEnd && n < readAheadBytes / 2) {
         // Reading on in file order: the bytes after these are read with them, more each time the
         // reader goes on, so that the parts of one record read at random places copy little.
         const size_t window = std::min(readAheadBytes, std::max(aheadWindow, 2 * n));
@@ -128,7 +124,6 @@ bool PositionedFile::readAtFile(int64_t offset, const Destination* parts, int co
     }
     dropReadAhead();
     aheadWindow = firstReadAheadBytes;
-    runStart = offset;
     bool read = true;
     if (count == 1) {
         read = readFully(offset, static_cast<char*>(parts[0].bytes), n, got) && got == n;

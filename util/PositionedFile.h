@@ -29,8 +29,7 @@ public:
     };
 
     // Bytes read ahead for reads in file order: first the smaller amount, doubled at every further
-    // read that goes on past what was read ahead, up to the larger. A read at the start of the last run
-    // in file order, once that run came to the larger amount, is a new pass: it reads the larger at once.
+    // read that goes on past what was read ahead, up to the larger.
     static constexpr size_t firstReadAheadBytes = 4 * 1024;
     static constexpr size_t readAheadBytes = 128 * 1024;
 
@@ -122,6 +121,4 @@ private:
     size_t aheadWindow = firstReadAheadBytes;
     // Where the last read ended; -1 before any.
     int64_t readEnd = -1;
-    // Where the reads in file order that led to aheadWindow began; -1 before any.
-    int64_t runStart = -1;
 };

@@ -335,7 +335,7 @@ TEST(PositionedFile, EachPassInOrderReadsTheFileAsItIsNow)
     for (int round = 0; round < 3; ++round) {
         PositionedFile other;
         ASSERT_TRUE(other.open(path, true));
-        // At the first bytes, within what a new pass reads ahead at once, and further on.
+        // At the first bytes, within what the last pass read ahead, and further on.
         for (const int at : {start, start + 700, start + static_cast<int>(PositionedFile::readAheadBytes) + 3}) {
             const QByteArray foreign = pattern(40, 50 + round * 3 + at);
             ASSERT_TRUE(other.writeAt(at, foreign.constData(), 40));
