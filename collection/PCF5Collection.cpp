@@ -36,8 +36,6 @@ constexpr int moveBufferRecords = 100;
 // The fields of one variable entry; the comment is last and may itself hold ";".
 constexpr int fieldCount = 9;
 
-// Whether n bytes are equal, for the few dozen of a record's counts and indicators: words, the last one
-// overlapping the one before, so that no byte is compared alone.
 // A stamp no saved layout had before, in any collection.
 uint64_t newLayoutStamp()
 {
@@ -45,6 +43,8 @@ uint64_t newLayoutStamp()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// Whether n bytes are equal, for the few dozen of a record's counts and indicators: words, the last one
+// overlapping the one before, so that no byte is compared alone.
 [[gnu::always_inline]] inline bool sameLayoutBytes(const char* a, const char* b, size_t n)
 {
     if (n < 8)
