@@ -258,6 +258,31 @@ TYPED_TEST(StoredReadTest, aVariableChangedBetweenReadsIsTakenAsItIsNow)
     expectColumn(longer, 0, "another id and type, another layout");
 }
 
+// Two station objects reading in turn: each read lays out the areas for the station read, also where the other object
+// read a station of another layout in between, so that the layout the collection keeps for the next station changed
+// while an object's areas held the one before.
+TYPED_TEST(StoredReadTest, stationObjectsReadingInTurnEachGetTheLayoutOfTheStationRead)
+{
+    const Stored without = withoutShort();
+    const Stored* stored[] = {&full, &without, &full, &without, &longer, &full, &longer};
+    for (const Stored* d : stored)
+        this->write(*d);
+    PStation first(nullptr, this->coll.get());
+    PStation second(nullptr, this->coll.get());
+    for (PStation* st : {&first, &second}) {
+        ASSERT_EQ(st->setupStorage(16), QEL::NoErr);
+        st->setSampleFilter(this->rejectingFour());
+    }
+    const struct
+    {
+        PStation* st;
+        int id;
+    } reads[] = {{&first, 0}, {&first, 2}, {&second, 1}, {&first, 3}, {&second, 0}, {&first, 1}, {&second, 4},
+                 {&first, 6}, {&second, 5}, {&first, 4}, {&second, 2}, {&second, 6}, {&first, 5}, {&first, 3}};
+    for (const auto& r : reads)
+        this->expectStation(*r.st, r.id, *stored[r.id]);
+}
+
 TYPED_TEST(StoredReadTest, aRecordOrBlockThatCannotBeReadLeavesNothingOfItsBytes)
 {
     for (const Stored* d : {&full, &longer, &full})
