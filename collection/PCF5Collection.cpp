@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -34,6 +35,13 @@ constexpr int moveBufferRecords = 100;
 
 // The fields of one variable entry; the comment is last and may itself hold ";".
 constexpr int fieldCount = 9;
+
+// A stamp no saved layout had before, in any collection.
+uint64_t newLayoutStamp()
+{
+    static std::atomic<uint64_t> last {0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Whether n bytes are equal, for the few dozen of a record's counts and indicators: words, the last one
 // overlapping the one before, so that no byte is compared alone.
@@ -621,11 +629,11 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
     if (!metaFile.isOpen() || metaRecordSize <= 0)
         return QEL::CollReadErr;
     const int m = metaVars.size();
-    const PositionedFile::Destination parts[] = {{values.blockAddress(), static_cast<size_t>(metaRecordSize - m - 1)},
-                                                 {flags.blockAddress(), static_cast<size_t>(m + 1)}};
     {
         std::lock_guard<QBasicMutex> locker(metaFileMutex);
-        if (!metaFile.readAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, parts, 2))
+        if (!metaFile.readTwoAt(metaHeaderSize + static_cast<int64_t>(id) * metaRecordSize, values.blockAddress(),
+                                static_cast<size_t>(metaRecordSize - m - 1), flags.blockAddress(),
+                                static_cast<size_t>(m + 1)))
             return QEL::CollReadErr;
     }
     const char* record = values.blockAddress();
@@ -658,17 +666,19 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
             const int64_t* saved = lastLayoutRegions.data();
             const int nVars = static_cast<int>(n);
             char* values = station->rawData.requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars,
-                                                               lastLayoutEnds[0]);
+                                                               lastLayoutEnds[0], lastLayoutStamp);
             char* flags = values ? station->qfDataMem.requestWithRegions(std::max(static_cast<int>(flagBytes), 1),
-                                                                         saved + n, nVars, lastLayoutEnds[1])
+                                                                         saved + n, nVars, lastLayoutEnds[1],
+                                                                         lastLayoutStamp)
                                  : nullptr;
             if (flags) {
                 station->rawErrors.clear();
                 station->infoRefs.clear();
                 station->qfDataMem.place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
-                const PositionedFile::Destination block[] = {{values, static_cast<size_t>(valueBytes)},
-                                                             {flags, static_cast<size_t>(flagBytes)}};
-                return dataFile.readAt(station->dataOffs, block, 2) ? QEL::NoErr : QEL::CollReadErr;
+                return dataFile.readTwoAt(station->dataOffs, values, static_cast<size_t>(valueBytes), flags,
+                                          static_cast<size_t>(flagBytes))
+                    ? QEL::NoErr
+                    : QEL::CollReadErr;
             }
         }
     }
@@ -749,16 +759,19 @@ QEL::Status PCF5Collection::readData(PStation* station)
     const int64_t* ends = lastLayoutEnds;
     if (sameLayout && errorBytes == 0 && infoBytes == 0) {
         // The usual station: each area taken whole with its regions as the last station's, in one step.
-        char* values = raw->requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars, ends[0]);
-        char* flags = values ? qf->requestWithRegions(std::max(static_cast<int>(flagBytes), 1), saved + n, nVars, ends[1])
+        char* values
+            = raw->requestWithRegions(std::max(static_cast<int>(valueBytes), 1), saved, nVars, ends[0], lastLayoutStamp);
+        char* flags = values ? qf->requestWithRegions(std::max(static_cast<int>(flagBytes), 1), saved + n, nVars,
+                                                      ends[1], lastLayoutStamp)
                              : nullptr;
         if (flags) {
             errors->clear();
             infos->clear();
             qf->place(-2, static_cast<int>(lastLayoutFlagOffset), static_cast<int>(s));
-            const PositionedFile::Destination parts[] = {{values, static_cast<size_t>(valueBytes)},
-                                                         {flags, static_cast<size_t>(flagBytes)}};
-            return dataFile.readAt(station->dataOffset(), parts, 2) ? QEL::NoErr : QEL::CollReadErr;
+            return dataFile.readTwoAt(station->dataOffset(), values, static_cast<size_t>(valueBytes), flags,
+                                      static_cast<size_t>(flagBytes))
+                ? QEL::NoErr
+                : QEL::CollReadErr;
         }
         sameLayout = false;
     }
@@ -842,6 +855,7 @@ QEL::Status PCF5Collection::readData(PStation* station)
                 std::memcpy(lastBytes + 4 * n, indicators, n);
             lastLayoutFlagOffset = flagOffset;
             lastLayoutKnown = true;
+            lastLayoutStamp = newLayoutStamp();
         }
     }
 

@@ -226,6 +226,9 @@ protected:
     int64_t lastLayoutEnds[4] = {};
     int64_t lastLayoutFlagOffset = -1;
     bool lastLayoutKnown = false;
+    // Names the saved regions' contents, new whenever they are saved (unique among all collections), so that a
+    // station whose areas hold them already is not given them again.
+    uint64_t lastLayoutStamp = 0;
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;

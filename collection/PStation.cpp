@@ -634,30 +634,39 @@ void PStation::validateQfValues()
 [[gnu::flatten]] double* PStation::doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created)
 {
     created = false;
-    if (!var || var->isMetaVar() || !var->isNumeric() || var->isDerived() || nSamples <= 0 || !coll)
+    if (!var)
         return nullptr;
-    const int id = var->varID();
+    // The variable's facts in one look, without a call each.
+    const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+    if (!facts.numeric || nSamples <= 0 || !coll || var->isDerived())
+        return nullptr;
+    const int id = facts.id;
     if (char* existing = area.regionAddress(id))
         return reinterpret_cast<double*>(existing);
-    double* values = reinterpret_cast<double*>(area.request(id, nSamples * 8));
+    const QELVariable::ValueType type = facts.type;
+    const int n = nSamples;
+    // The packed values' region, looked up before the request below records one.
+    const RMemArea& packed = errors ? rawErrors : rawData;
+    const char* raw = packedAsStored ? packed.regionAddress(id) : nullptr;
+    const int64_t rawLength = raw ? packed.regionLength(id) : -1;
+    double* values = reinterpret_cast<double*>(area.request(id, n * 8));
     if (!values)
         return nullptr;
-    const QELVariable::ValueType type = var->valueType();
     bool converted;
     if (packedAsStored) {
         // The packed values are the numbers themselves: converted where they lie, every sample written, so
         // nothing is filled first.
-        const RMemArea& packed = errors ? rawErrors : rawData;
-        const char* raw = packed.regionAddress(id);
-        if (type == QELVariable::FLOAT && raw && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * 4) {
-            // The common type of a few samples, without the call: a float's plain conversion is the value.
-            for (int i = 0; i < nSamples; ++i)
-                values[i] = static_cast<double>(loadUnaligned<float>(raw + 4 * static_cast<size_t>(i)));
+        if (type == QELVariable::FLOAT && raw && rawLength >= static_cast<int64_t>(n) * 4) {
+            // The common type of a few samples, without the call: a float's plain conversion is the value. The
+            // doubles' area is never the packed one.
+            double* __restrict to = values;
+            const char* __restrict from = raw;
+            for (int i = 0; i < n; ++i)
+                to[i] = static_cast<double>(loadUnaligned<float>(from + 4 * static_cast<size_t>(i)));
             converted = true;
         } else {
-            converted = raw
-                && packed.regionLength(id) >= static_cast<int64_t>(nSamples) * DataValues::valueByteSize(type, 0)
-                && DataValues::doubleDataFromRaw(values, raw, type, nSamples);
+            converted = raw && rawLength >= static_cast<int64_t>(n) * DataValues::valueByteSize(type, 0)
+                && DataValues::doubleDataFromRaw(values, raw, type, n);
         }
     } else {
         std::fill(values, values + nSamples, QEL::missDOUBLE);

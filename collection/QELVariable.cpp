@@ -76,6 +76,7 @@ QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
     d->owner = this;
     // Virtual dispatch does not reach subclasses here; they copy their own state.
     setProperties(other);
+    noteSampleNumbers();
 }
 
 QELVariable::~QELVariable()
@@ -121,6 +122,7 @@ void QELVariable::setProperties(const QELVariable& other)
     QELVariable* owner = d->owner;
     *d = *other.d;
     d->owner = owner;
+    noteSampleNumbers();
 }
 
 int QELVariable::varID() const
@@ -130,6 +132,7 @@ int QELVariable::varID() const
 void QELVariable::setVarID(int id)
 {
     d->varID = id;
+    noteSampleNumbers();
 }
 QString QELVariable::nameLabel(bool) const
 {
@@ -164,6 +167,7 @@ QELVariable::VarType QELVariable::type() const
 void QELVariable::setType(VarType varType)
 {
     d->varType = varType;
+    noteSampleNumbers();
 }
 QELVariable::ValueType QELVariable::valueType() const
 {
@@ -173,6 +177,14 @@ void QELVariable::setValueType(ValueType valueType, unsigned textLength)
 {
     d->valueType = valueType;
     d->valueByteSize = valueByteSize(valueType, textLength);
+    noteSampleNumbers();
+}
+
+void QELVariable::noteSampleNumbers()
+{
+    numbers.numeric = !isMetaVar() && isNumeric();
+    numbers.id = d->varID;
+    numbers.type = d->valueType;
 }
 int QELVariable::valueByteSize() const
 {

@@ -166,6 +166,15 @@ public:
 
     bool isMetaVar() const;
     bool isNumeric() const;
+    // What a station's conversion to doubles asks of the variable for every station it reads, inline: whether it
+    // holds a number per sample (a numeric data variable), with its id and value type. Kept as the fields change.
+    struct SampleNumbers
+    {
+        bool numeric = false;
+        int id = -1;
+        ValueType type = UNKNOWN;
+    };
+    const SampleNumbers& sampleNumbers() const { return numbers; }
     bool isMandatoryMetaVar() const;
     // True unless a mandatory or primary-variable range meta var type.
     bool isExtendedMetaVar() const;
@@ -204,5 +213,8 @@ public:
     bool compareFullNameAndCodes(const QELVariable* other, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 
 private:
+    void noteSampleNumbers();
+
     PVariable* d;
+    SampleNumbers numbers;
 };

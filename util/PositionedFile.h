@@ -74,6 +74,23 @@ public:
         }
         return readAtFile(offset, parts, count);
     }
+    // readAt of two parts that both have bytes (a size may be 0), as a station's record and block are read:
+    // the usual case of bytes read ahead without the parts' loops.
+    [[gnu::always_inline]] bool readTwoAt(int64_t offset, void* first, size_t firstSize, void* second,
+                                          size_t secondSize)
+    {
+        const int64_t end = offset + static_cast<int64_t>(firstSize + secondSize);
+        if (bufferedBytes > 0 && offset >= readEnd && offset >= bufferStart && end > offset
+            && end <= bufferStart + static_cast<int64_t>(bufferedBytes) && first && second) {
+            const char* from = buffer.data() + (offset - bufferStart);
+            std::memcpy(first, from, firstSize);
+            std::memcpy(second, from + firstSize, secondSize);
+            readEnd = end;
+            return true;
+        }
+        const Destination parts[] = {{first, firstSize}, {second, secondSize}};
+        return readAtFile(offset, parts, 2);
+    }
     bool writeAt(int64_t offset, const void* bytes, size_t n);
     // The pieces one after another from offset, in as few system calls as the system allows.
     bool writeAt(int64_t offset, const Piece* pieces, int count);

@@ -30,8 +30,10 @@ RMemArea& RMemArea::operator=(const RMemArea& other)
     if (this == &other)
         return *this;
     newSlots(other.directCount);
-    if (directCount > 0)
+    if (directCount > 0) {
         std::memcpy(directRegions, other.directRegions, sizeof(int64_t) * static_cast<size_t>(directCount));
+        slotsStamp = 0;
+    }
     std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     regionMap.clear();
     usedSize = 0;
@@ -85,6 +87,7 @@ void RMemArea::newSlots(int count)
     delete[] directRegions;
     directRegions = nullptr;
     directCount = 0;
+    slotsStamp = 0;
     if (count > 0) {
         directRegions = new int64_t[count];
         directCount = count;
@@ -96,8 +99,20 @@ void RMemArea::newSlots(int count)
 void RMemArea::forgetRecordedRegions()
 {
     recorded = false;
-    for (int i = 0; i < directCount; ++i)
-        directRegions[i] = -1;
+    // A station's double areas are forgotten for every station read: the usual few slots in two stores of
+    // fixed size each, without a call.
+    static const int64_t none[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (directCount >= 4 && directCount <= 8) {
+        std::memcpy(directRegions, none, 32);
+        std::memcpy(directRegions + directCount - 4, none, 32);
+    } else if (directCount > 8 && directCount <= 16) {
+        std::memcpy(directRegions, none, 64);
+        std::memcpy(directRegions + directCount - 8, none, 64);
+    } else {
+        for (int i = 0; i < directCount; ++i)
+            directRegions[i] = -1;
+    }
+    slotsStamp = 0;
     std::fill(std::begin(negativeSlots), std::end(negativeSlots), -1);
     // Entries are emptied, not erased, so that reuse after clear() allocates nothing.
     for (auto& entry : regionMap)
@@ -212,6 +227,8 @@ int64_t RMemArea::placeSeries(const int* lengths, int count, int offset)
         directRegions[i] = n < 0 ? -1 : makeRecord(static_cast<int>(at), n);
         at += std::max(n, 0);
     }
+    if (direct > 0)
+        slotsStamp = 0;
     for (int i = direct; i < count; ++i) {
         const int n = lengths[i];
         if (n >= 0)
@@ -246,6 +263,7 @@ void RMemArea::releaseRequest(int index)
 {
     if (index >= 0 && index < directCount) {
         directRegions[index] = -1;
+        slotsStamp = 0;
     } else if (index < 0 && index >= -negativeSlotCount) {
         negativeSlots[-1 - index] = -1;
     } else {

@@ -78,21 +78,26 @@ public:
         // One look at the end: the records are the ones saveRegions gave with it.
         if (!block || count < 0 || count > directCount || (count > 0 && !saved) || end < 0 || end > blockSize)
             return false;
-        if (count > 0)
-            std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        copySlots(saved, count);
         recorded = true;
         return true;
     }
     // request(n) and restoreRegions(saved, count, end) in one step, as a station's read takes each area anew:
     // the regions of the other indexes are forgotten as request(n) forgets them. Null, with the regions
-    // forgotten, where either would fail.
-    [[gnu::always_inline]] char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end)
+    // forgotten, where either would fail. A stamp other than 0 names the saved records' contents: the caller
+    // never gives it to other contents. When this area's slots were set from records of the same stamp and
+    // not changed since, they are not copied again.
+    [[gnu::always_inline]] char* requestWithRegions(int n, const int64_t* saved, int count, int64_t end,
+                                                    uint64_t stamp = 0)
     {
         // Inline for the station's read; anything unusual takes the two steps.
         if (n < 0 || n > blockSize || !block || count <= 0 || count != directCount || !saved || end < 0
             || end > blockSize || !regionMap.empty())
             return requestWithRegionsStepwise(n, saved, count, end);
-        std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        if (stamp == 0 || stamp != slotsStamp) {
+            copySlots(saved, count);
+            slotsStamp = stamp;
+        }
         negativeSlots[0] = makeRecord(0, n);
         negativeSlots[1] = -1;
         usedSize = n;
@@ -147,12 +152,21 @@ private:
     void setRecord(int index, int64_t value)
     {
         recorded = true;
-        if (index >= 0 && index < directCount)
+        if (index >= 0 && index < directCount) {
             directRegions[index] = value;
-        else if (index < 0 && index >= -negativeSlotCount)
+            slotsStamp = 0;
+        } else if (index < 0 && index >= -negativeSlotCount)
             negativeSlots[-1 - index] = value;
         else
             regionMap[index] = value;
+    }
+    // Slots 0 .. count - 1 from saved, count within the direct slots.
+    void copySlots(const int64_t* saved, int count)
+    {
+        if (count <= 0)
+            return;
+        std::memcpy(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count));
+        slotsStamp = 0;
     }
     char* requestWithRegionsStepwise(int n, const int64_t* saved, int count, int64_t end);
     bool growFor(int n);
@@ -175,4 +189,6 @@ private:
     std::map<int, int64_t> regionMap;
     // Whether a region may be recorded since the regions were last forgotten.
     bool recorded = false;
+    // The stamp of the saved records the direct slots were last set from, 0 when they changed since.
+    uint64_t slotsStamp = 0;
 };

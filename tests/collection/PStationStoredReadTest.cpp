@@ -217,6 +217,72 @@ TYPED_TEST(StoredReadTest, editsClearingAndMetaOnlyReadsLeaveNothingForTheNextRe
     this->expectStation(st, 2, longer);
 }
 
+// A variable handle whose id, kind or value type changes between reads (and within one) is converted as it is at
+// each ask: the values of the stored variable it now names, none while it names no numbers per sample.
+TYPED_TEST(StoredReadTest, aVariableChangedBetweenReadsIsTakenAsItIsNow)
+{
+    for (const Stored* d : {&full, &full, &longer})
+        this->write(*d);
+    PStation st(nullptr, this->coll.get());
+    ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+    std::unique_ptr<V> handle(this->coll->dataVar(0)->createClone());
+    const auto expectColumn = [&](const Stored& d, int column, const char* what) {
+        const double* values = st.data(handle.get(), false);
+        ASSERT_NE(values, nullptr) << what;
+        const std::vector<double>& expected = d.columns[static_cast<size_t>(column)];
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_EQ(values[k], expected[k]) << what << " " << k;
+    };
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    expectColumn(full, 0, "the first");
+    handle->setProperties(*this->coll->dataVar(2));
+    expectColumn(full, 2, "another variable, same station");
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    expectColumn(full, 2, "another variable, next station");
+    handle->setType(V::METABASIC);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    EXPECT_EQ(st.data(handle.get(), false), nullptr);
+    handle->setType(V::BASIC);
+    ASSERT_EQ(st.readData(1), QEL::NoErr);
+    expectColumn(full, 2, "a data variable again");
+    handle->setProperties(*this->coll->dataVar(1));
+    handle->setValueType(V::TEXT, 8);
+    ASSERT_EQ(st.readData(2), QEL::NoErr);
+    EXPECT_EQ(st.data(handle.get(), false), nullptr);
+    handle->setValueType(V::DOUBLE);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    expectColumn(full, 1, "a number again");
+    handle->setVarID(0);
+    handle->setValueType(V::FLOAT);
+    ASSERT_EQ(st.readData(2), QEL::NoErr);
+    expectColumn(longer, 0, "another id and type, another layout");
+}
+
+// Two station objects reading in turn: each read lays out the areas for the station read, also where the other object
+// read a station of another layout in between, so that the layout the collection keeps for the next station changed
+// while an object's areas held the one before.
+TYPED_TEST(StoredReadTest, stationObjectsReadingInTurnEachGetTheLayoutOfTheStationRead)
+{
+    const Stored without = withoutShort();
+    const Stored* stored[] = {&full, &without, &full, &without, &longer, &full, &longer};
+    for (const Stored* d : stored)
+        this->write(*d);
+    PStation first(nullptr, this->coll.get());
+    PStation second(nullptr, this->coll.get());
+    for (PStation* st : {&first, &second}) {
+        ASSERT_EQ(st->setupStorage(16), QEL::NoErr);
+        st->setSampleFilter(this->rejectingFour());
+    }
+    const struct
+    {
+        PStation* st;
+        int id;
+    } reads[] = {{&first, 0}, {&first, 2}, {&second, 1}, {&first, 3}, {&second, 0}, {&first, 1}, {&second, 4},
+                 {&first, 6}, {&second, 5}, {&first, 4}, {&second, 2}, {&second, 6}, {&first, 5}, {&first, 3}};
+    for (const auto& r : reads)
+        this->expectStation(*r.st, r.id, *stored[r.id]);
+}
+
 TYPED_TEST(StoredReadTest, aRecordOrBlockThatCannotBeReadLeavesNothingOfItsBytes)
 {
     for (const Stored* d : {&full, &longer, &full})

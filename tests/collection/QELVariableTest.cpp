@@ -208,6 +208,49 @@ TEST(QELVariable, Classification)
     EXPECT_TRUE(V("longitude", "degrees_east").isLongitude());
 }
 
+// What a station's conversion asks of a variable follows every change of its id, kind and value type, also
+// through a copy of another's properties and a clone.
+TEST(QELVariable, SampleNumbersFollowTheVariable)
+{
+    const auto expectAgree = [](const QELVariable& v, const char* what) {
+        const QELVariable::SampleNumbers& n = v.sampleNumbers();
+        EXPECT_EQ(n.numeric, !v.isMetaVar() && v.isNumeric()) << what;
+        EXPECT_EQ(n.id, v.varID()) << what;
+        EXPECT_EQ(n.type, v.valueType()) << what;
+    };
+    V v("x", "", V::BASIC, 2, V::FLOAT);
+    expectAgree(v, "made");
+    EXPECT_TRUE(v.sampleNumbers().numeric);
+    v.setVarID(4);
+    expectAgree(v, "an id");
+    v.setValueType(V::TEXT, 12);
+    expectAgree(v, "a text");
+    EXPECT_FALSE(v.sampleNumbers().numeric);
+    v.setValueType(V::SHORT);
+    expectAgree(v, "a number again");
+    v.setType(V::METABASIC);
+    expectAgree(v, "a meta variable");
+    EXPECT_FALSE(v.sampleNumbers().numeric);
+    v.setType(V::BASIC);
+    expectAgree(v, "a data variable again");
+    const V other("y", "", V::BASIC, 2, V::DOUBLE);
+    v.setProperties(other);
+    expectAgree(v, "the properties of another");
+    EXPECT_EQ(v.sampleNumbers().type, V::DOUBLE);
+    EXPECT_EQ(v.sampleNumbers().id, -1);
+    v.setVarID(9);
+    const V copy(v);
+    expectAgree(copy, "a copy");
+    EXPECT_EQ(copy.sampleNumbers().id, 9);
+    std::unique_ptr<QELVariable> clone(v.createClone());
+    expectAgree(*clone, "a clone");
+    DerivedVar derived("d", "", "", 1, QELQualityFlagSet::QEL, V::DERIVED, V::FLOAT);
+    derived.setVarID(3);
+    expectAgree(derived, "a derived variable");
+    std::unique_ptr<QELVariable> derivedClone(static_cast<const QELVariable&>(derived).createClone());
+    expectAgree(*derivedClone, "a derived clone");
+}
+
 TEST(QELVariable, LabelConstructorTakesTheLabelApart)
 {
     V v("Depth [m]:PRIMARYVAR", 1, V::BASIC);

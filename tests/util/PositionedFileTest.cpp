@@ -264,3 +264,93 @@ TEST(PositionedFile, ScatteredReadsFillTheirPartsAsOneRead)
     EXPECT_FALSE(f.file.readAt(2020, partlyNoBytes, 2));
     EXPECT_EQ(scattered(2020, {4, 6}), f.content.mid(2020, 10));
 }
+
+// Two parts read as one read of their bytes, as the scattered read does: from what was read ahead, reading
+// ahead, at random, with an empty part, across the end of what was read ahead and past the end of the file.
+TEST(PositionedFile, TwoPartReadsMatchScatteredReads)
+{
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 2 + 300;
+    PatternFile f(n, 13);
+    ASSERT_TRUE(f.opened);
+    const int big = static_cast<int>(PositionedFile::readAheadBytes);
+    const struct
+    {
+        const char* name;
+        int64_t at;
+        int first, second;
+    } cases[] = {
+        {"at random", 1000, 120, 9},
+        {"on in file order, read ahead", 1129, 30, 2},
+        {"from what was read ahead", 1161, 10, 10},
+        {"an empty first part", 1181, 0, 5},
+        {"an empty second part", 1186, 7, 0},
+        {"across the end of what was read ahead", 1193, big / 2, big / 2},
+        {"to the end of the file", n - 20, 15, 5},
+    };
+    for (const auto& c : cases) {
+        QByteArray first(c.first, '\0');
+        QByteArray second(c.second, '\0');
+        char dummy = 0;
+        ASSERT_TRUE(f.file.readTwoAt(c.at, c.first ? first.data() : &dummy, static_cast<size_t>(c.first),
+                                     c.second ? second.data() : &dummy, static_cast<size_t>(c.second)))
+            << c.name;
+        EXPECT_EQ(first + second, f.content.mid(static_cast<int>(c.at), c.first + c.second)) << c.name;
+    }
+    char a[16];
+    char b[16];
+    EXPECT_FALSE(f.file.readTwoAt(n - 20, a, 15, b, 6));
+    EXPECT_FALSE(f.file.readTwoAt(10, a, 4, nullptr, 4));
+    // In file order again after the failures, from what was read ahead or not.
+    EXPECT_TRUE(f.file.readTwoAt(20, a, 16, b, 16));
+    EXPECT_TRUE(f.file.readTwoAt(52, a, 16, b, 16));
+    EXPECT_EQ(QByteArray(a, 16) + QByteArray(b, 16), f.content.mid(52, 32));
+}
+
+// Passes over a file in order, each from the same first byte as a scan of a collection's stations makes them,
+// read what the file holds at each pass: a change another writer made between passes, where the last pass had
+// read ahead, is read, and so is a file cut meanwhile.
+TEST(PositionedFile, EachPassInOrderReadsTheFileAsItIsNow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f");
+    const int n = static_cast<int>(PositionedFile::readAheadBytes) * 3 + 500;
+    QByteArray content = pattern(n, 17);
+    ASSERT_TRUE(writeFile(path, content));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, false));
+    const int start = 10;
+    const int piece = 610;
+    const auto pass = [&](int length) {
+        QByteArray got;
+        for (int at = start; at + piece <= start + length; at += piece) {
+            QByteArray bytes = readBack(file, at, piece);
+            if (bytes.size() != piece)
+                return got + "<failed>";
+            got += bytes;
+        }
+        return got;
+    };
+    const int whole = (n - start) / piece * piece;
+    EXPECT_EQ(pass(whole), content.mid(start, whole));
+    for (int round = 0; round < 3; ++round) {
+        PositionedFile other;
+        ASSERT_TRUE(other.open(path, true));
+        // At the first bytes, within what the last pass read ahead, and further on.
+        for (const int at : {start, start + 700, start + static_cast<int>(PositionedFile::readAheadBytes) + 3}) {
+            const QByteArray foreign = pattern(40, 50 + round * 3 + at);
+            ASSERT_TRUE(other.writeAt(at, foreign.constData(), 40));
+            content.replace(at, 40, foreign);
+        }
+        EXPECT_EQ(pass(whole), content.mid(start, whole)) << round;
+        // A read elsewhere between passes starts a run of its own.
+        if (round == 1) {
+            EXPECT_EQ(readBack(file, n - 50, 50), content.mid(n - 50));
+        }
+    }
+    {
+        PositionedFile other;
+        ASSERT_TRUE(other.open(path, true));
+        ASSERT_TRUE(other.resize(start + 5 * piece + 7));
+    }
+    EXPECT_EQ(pass(whole), content.mid(start, 5 * piece) + "<failed>");
+}

@@ -333,3 +333,130 @@ TEST(RMemArea, WholeRequestWithRegionsIsRequestThenRestore)
         }
     }
 }
+
+// clear() forgets every region however it was recorded (a request, a placed region, a series, regions put back
+// whole or from saved records, a copy), also after several of them on one area.
+TEST(RMemArea, ClearForgetsRegionsRecordedInAnyWay)
+{
+    RMemArea source(64, 5);
+    const int lengths[] = {4, -1, 8, 2, 6};
+    ASSERT_EQ(source.placeSeries(lengths, 5, 0), 20);
+    int64_t saved[5] = {};
+    const int64_t end = source.saveRegions(saved, 5);
+    ASSERT_EQ(end, 20);
+
+    using Step = void (*)(RMemArea&, const int64_t*, int64_t);
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"one request", {[](RMemArea& a, const int64_t*, int64_t) { a.request(4, 8); }}},
+        {"requests at both ends",
+         {[](RMemArea& a, const int64_t*, int64_t) { a.request(4, 8); },
+          [](RMemArea& a, const int64_t*, int64_t) { a.request(0, 8); }}},
+        {"a placed region", {[](RMemArea& a, const int64_t*, int64_t) { a.place(2, 10, 4); }}},
+        {"a series", {[](RMemArea& a, const int64_t*, int64_t) {
+             const int l[] = {-1, 3, 3};
+             a.placeSeries(l, 3, 4);
+         }}},
+        {"restored", {[](RMemArea& a, const int64_t* s, int64_t e) { a.restoreRegions(s, 5, e); }}},
+        {"taken whole with regions", {[](RMemArea& a, const int64_t* s, int64_t e) { a.requestWithRegions(30, s, 5, e); }}},
+        {"taken whole with stamped regions, twice",
+         {[](RMemArea& a, const int64_t* s, int64_t e) { a.requestWithRegions(30, s, 5, e, 9); },
+          [](RMemArea& a, const int64_t* s, int64_t e) { a.requestWithRegions(30, s, 5, e, 9); }}},
+        {"a request, then regions put back",
+         {[](RMemArea& a, const int64_t*, int64_t) { a.request(3, 8); },
+          [](RMemArea& a, const int64_t* s, int64_t e) { a.restoreRegions(s, 5, e); }}},
+        {"a copy", {[](RMemArea& a, const int64_t* s, int64_t e) {
+             RMemArea other(64, 5);
+             other.restoreRegions(s, 5, e);
+             a = other;
+         }}},
+    };
+    // Areas of few and of many slots forget them in different ways.
+    for (const int slotCount : {3, 5, 8, 12, 16, 40}) {
+        for (const auto& c : cases) {
+            RMemArea area(64, 5);
+            area.resizeBlockArray(slotCount);
+            for (int round = 0; round < 2; ++round) {
+                for (const Step step : c.steps)
+                    step(area, saved, end);
+                area.place(slotCount - 1, 0, 1);
+                area.clear();
+                for (int i = -2; i < slotCount; ++i)
+                    EXPECT_EQ(area.regionAddress(i), nullptr)
+                        << c.what << " slots " << slotCount << " round " << round << " index " << i;
+            }
+        }
+    }
+}
+
+// Regions taken whole under a stamp are not copied again while the area's slots hold them; any change to the
+// slots since (a request, a placement, a release, clear, a series, a copy, new slots) has them put back in full.
+TEST(RMemArea, StampedRegionsComeBackAfterTheSlotsChanged)
+{
+    RMemArea source(64, 4);
+    const int lengths[] = {4, -1, 8, 2};
+    ASSERT_EQ(source.placeSeries(lengths, 4, 0), 14);
+    int64_t saved[4] = {};
+    const int64_t end = source.saveRegions(saved, 4);
+    const auto expectSaved = [&](const RMemArea& area, const char* what) {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(area.regionLength(i), source.regionLength(i)) << what << " " << i;
+        for (int i = 0; i < 4; ++i) {
+            const char* a = area.regionAddress(i);
+            const char* s = source.regionAddress(i);
+            EXPECT_EQ(a ? a - area.blockAddress() : -1, s ? s - source.blockAddress() : -1) << what << " " << i;
+        }
+        EXPECT_EQ(area.regionLength(-1), 20) << what;
+    };
+    using Change = void (*)(RMemArea&);
+    const struct
+    {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"nothing", [](RMemArea&) {}},
+        {"a placed region", [](RMemArea& a) { a.place(1, 0, 3); }},
+        {"a region moved", [](RMemArea& a) { a.place(2, 1, 8); }},
+        {"a request", [](RMemArea& a) { a.request(3, 5); }},
+        {"a release", [](RMemArea& a) { a.releaseRequest(0); }},
+        {"the last request given back", [](RMemArea& a) {
+             a.request(1, 4);
+             a.releaseLastRequest();
+         }},
+        {"clear", [](RMemArea& a) { a.clear(); }},
+        {"a series", [](RMemArea& a) {
+             const int l[] = {1, 1, 1, 1};
+             a.placeSeries(l, 4, 0);
+         }},
+        {"regions put back from other records", [](RMemArea& a) {
+             const int64_t other[4] = {-1, -1, -1, -1};
+             a.restoreRegions(other, 4, 0);
+         }},
+        {"a copy of another area", [](RMemArea& a) { a = RMemArea(64, 4); }},
+        {"new slots", [](RMemArea& a) { a.resizeBlockArray(4); }},
+        {"a new block", [](RMemArea& a) { a.resize(64, 4); }},
+    };
+    for (const auto& c : cases) {
+        RMemArea area(64, 4);
+        ASSERT_NE(area.requestWithRegions(20, saved, 4, end, 5), nullptr) << c.what;
+        expectSaved(area, c.what);
+        c.change(area);
+        ASSERT_NE(area.requestWithRegions(20, saved, 4, end, 5), nullptr) << c.what;
+        expectSaved(area, c.what);
+    }
+    // Records of another stamp replace the slots; stamp 0 names no records and always copies.
+    int64_t moved[4];
+    std::copy(std::begin(saved), std::end(saved), moved);
+    moved[1] = saved[0];
+    RMemArea area(64, 4);
+    ASSERT_NE(area.requestWithRegions(20, saved, 4, end, 5), nullptr);
+    ASSERT_NE(area.requestWithRegions(20, moved, 4, end, 6), nullptr);
+    EXPECT_EQ(area.regionLength(1), 4);
+    ASSERT_NE(area.requestWithRegions(20, saved, 4, end, 0), nullptr);
+    EXPECT_EQ(area.regionAddress(1), nullptr);
+    ASSERT_NE(area.requestWithRegions(20, moved, 4, end, 0), nullptr);
+    EXPECT_EQ(area.regionLength(1), 4);
+}
