@@ -311,13 +311,13 @@ TEST(PositionedFile, TwoPartReadsMatchScatteredReads)
 // read ahead, is read, and so is a file cut meanwhile.
 TEST(PositionedFile, EachPassInOrderReadsTheFileAsItIsNow)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("f");
     const int n = static_cast<int>(PositionedFile::readAheadBytes) * 3 + 500;
-    QByteArray content = pattern(n, 17);
-    ASSERT_TRUE(writeFile(path, content));
-    PositionedFile file;
-    ASSERT_TRUE(file.open(path, false));
+    PatternFile f(n, 17);
+    ASSERT_TRUE(f.opened);
+    const QString path = f.dir.filePath("f");
+    PositionedFile& file = f.file;
+    // What the file holds as the other writer changes it.
+    QByteArray content = f.content;
     const int start = 10;
     const int piece = 610;
     const auto pass = [&](int length) {
