@@ -1084,7 +1084,13 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     PositionedFile::Piece* out = pieces.data();
     PositionedFile::Piece* flagsOut = blockFlagParts.data();
     size_t n = 0, f = 0;
+    // A piece that goes on where the one before ends joins it: a station's regions mostly lie one after another in
+    // their areas in stored order, so the block goes as a few runs instead of two pieces a variable.
     const auto add = [](PositionedFile::Piece* at, size_t& k, const char* bytes, size_t size) {
+        if (k > 0 && static_cast<const char*>(at[k - 1].bytes) + at[k - 1].size == bytes) {
+            at[k - 1].size += size;
+            return;
+        }
         at[k].bytes = bytes;
         at[k].size = size;
         ++k;
