@@ -173,7 +173,7 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey.resize(5 + 4 * static_cast<size_t>(m));
+    blankKey.resize(5 + 5 * static_cast<size_t>(m));
     int64_t* key = blankKey.data();
     key[0] = reinterpret_cast<intptr_t>(values);
     key[1] = valueBytes;
@@ -183,26 +183,33 @@ void PStation::initializeMetaValues()
     // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
         at[0] = v->varID();
         at[1] = v->valueType();
         at[2] = v->valueByteSize();
         at[3] = v->defaultQfVal();
+        at[4] = reinterpret_cast<intptr_t>(v);
     }
+    blankFacts = QELVariable::factsChanges();
 }
 
 bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
 {
     // Compared as it is made, without a key of this station's own.
-    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
+    if (blankKey.size() != 5 + 5 * static_cast<size_t>(std::max(m, 0)))
         return false;
     const int64_t* key = blankKey.data();
     if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
         || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
         return false;
+    // While no variable's facts changed since the key was made (a variable made anew counts as a change), the
+    // same variables have the same id, type, size and default flag.
+    const bool sameFacts = blankFacts == QELVariable::factsChanges();
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        const int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
+        if (v && sameFacts && at[4] == reinterpret_cast<intptr_t>(v))
+            continue;
         if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
             || at[3] != v->defaultQfVal())
             return false;
@@ -1254,12 +1261,16 @@ void PStation::storeText(char* value, int byteSize, const QString& text) const
 
 QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double value, char flag)
 {
-    if (!var || !var->isNumeric())
+    if (!var)
         return QEL::NotImplemented;
-    const int id = var->varID();
-    const QELVariable::ValueType type = var->valueType();
-    const int byteSize = var->valueByteSize();
-    const bool meta = var->isMetaVar();
+    // The variable's facts in one look: every meta value of every station appended comes through here.
+    const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+    if (!facts.number)
+        return QEL::NotImplemented;
+    const int id = facts.id;
+    const QELVariable::ValueType type = facts.type;
+    const int byteSize = facts.byteSize;
+    const bool meta = facts.meta;
     bool newValues = false, newFlags = false;
     char* values;
     char* flagByte = nullptr;
@@ -1300,12 +1311,16 @@ QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double val
 
 QEL::Status PStation::setStringValue(const QELVariable* var, int sample, const QString& text, char flag, bool update)
 {
-    if (!var || var->isNumeric())
+    if (!var)
         return QEL::NotImplemented;
-    const int id = var->varID();
-    const QELVariable::ValueType type = var->valueType();
-    const int byteSize = var->valueByteSize();
-    const bool meta = var->isMetaVar();
+    // In one look, as for numbers: the texts of every station appended come through here.
+    const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+    if (facts.number)
+        return QEL::NotImplemented;
+    const int id = facts.id;
+    const QELVariable::ValueType type = facts.type;
+    const int byteSize = facts.byteSize;
+    const bool meta = facts.meta;
     bool newValues = false, newFlags = false;
     int count = 0;
     char* values;

@@ -364,4 +364,6 @@ private:
     uint32_t currentFacts = 0;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
+    // QELVariable::factsChanges() when blankKey was made.
+    uint32_t blankFacts = 0;
 };
