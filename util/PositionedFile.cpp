@@ -201,8 +201,13 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
             to += pieces[i].size;
         }
         const Piece whole {gathered.data(), total};
-        return writeAt(offset, &whole, 1);
+        return writePieces(offset, &whole, 1);
     }
+    return writePieces(offset, pieces, count);
+}
+
+bool PositionedFile::writePieces(int64_t offset, const Piece* pieces, int count)
+{
     int64_t at = offset;
     int first = 0;
     // Bytes of pieces[first] already written.
