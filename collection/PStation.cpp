@@ -1590,8 +1590,14 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             setDataCountByID(varID, present);
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
-            // one that a present value keeps.
-            if (presentFlags && stored == count && varID >= 0 && varID < 64 && coll && varID < coll->dataVarCount()) {
+            // one that a present value keeps. The write counts and validates by the collection's variable of this
+            // id, so the flags are those of its scheme, and its type and size those set.
+            const QELVariable* own = presentFlags && stored == count && varID >= 0 && varID < 64 && coll
+                ? coll->dataVar(varID)
+                : nullptr;
+            const QELVariable::SampleNumbers* facts = own ? &own->sampleNumbers() : nullptr;
+            if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
+                && facts->byteSize == byteSize) {
                 bool kept = true;
                 if (flags) {
                     for (int i = 0; i < count; ++i)

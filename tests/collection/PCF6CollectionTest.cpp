@@ -361,6 +361,8 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
         std::vector<double> depth; // as set; empty: the depths above
         const char* depthFlags; // null: the default flag
         Change change;
+        // Temperatures set through the first scheme's flags while the collection's variable has the other scheme.
+        bool foreignScheme = false;
     } cases[] = {
         {"unchanged", {}, nullptr, [](PStation&, PCF6Collection&) {}},
         {"flags given that validate", {}, "111", [](PStation&, PCF6Collection&) {}},
@@ -403,6 +405,7 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
          [](PStation& st, PCF6Collection& c) { st.setRawErrorValue(c.dataVar(1), 0, 0.5); }},
         {"the variable's flag scheme changed", {}, nullptr,
          [&other](PStation&, PCF6Collection& c) { c.dataVar(1)->setQFSet(other); }},
+        {"values set through another variable's flag scheme", {}, nullptr, [](PStation&, PCF6Collection&) {}, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -410,13 +413,16 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
         for (const bool kept : {false, true}) {
             auto coll = makeCollection(dir.path() + QString("/c%1%2.qel").arg(n).arg(kept));
             {
+                if (c.foreignScheme)
+                    coll->dataVar(1)->setQFSet(other);
                 PStation st(nullptr, coll.get());
                 ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
                 st.setStringValue(coll->metaVar(0), 0, "CR1", '0', false);
                 st.setRawValue(coll->metaVar(2), 0, 5, '0');
                 const std::vector<double> columns[] = {c.depth.empty() ? depth : c.depth, {10, 11, 12}, {35, 35.5, 36}};
+                const V first("t", "", V::BASIC, 3, V::FLOAT);
                 for (int i = 0; i < 3; ++i) {
-                    const V* v = coll->dataVar(i);
+                    const V* v = c.foreignScheme && i == 1 ? &first : coll->dataVar(i);
                     // Without the variable's flags the arrays are counted and validated at the write.
                     ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false, 3,
                                               columns[i].data(), i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(),
