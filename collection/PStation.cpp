@@ -1758,7 +1758,8 @@ QEL::Status PStation::setRawData(int varID, const QELVariable* variable, int cou
     const bool meta = variable->isMetaVar();
     QEL::Status status;
     if (variable->isNumeric()) {
-        status = setRawValues(varID, type, byteSize, true, meta, count, values, flags, variable->defaultQfVal());
+        status = setRawValues(varID, type, byteSize, true, meta, count, values, flags, variable->defaultQfVal(),
+                              variable->sampleNumbers().presentFlags);
         if (hasErrors)
             status = setRawErrorValues(varID, type, byteSize, true, meta, count, errors);
     } else {
