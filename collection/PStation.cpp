@@ -574,10 +574,11 @@ uint32_t PStation::countValues(bool validating)
         const bool known = values && id >= 0 && id < 64 && ((current >> id) & 1) != 0;
         char* flags = validating && values && !known ? qfDataMem.regionAddress(id) : nullptr;
         // Validating the flags looks at every value anyway and counts them on the way.
-        const int count = known ? nSamples
-            : flags ? DataValues::validateQfValues(flags, v->qfSet(), values, type, static_cast<int>(byteSize),
-                                                   nSamples)
-                    : rawDataCount(values, type, static_cast<int>(byteSize));
+        int count = nSamples;
+        if (flags)
+            count = DataValues::validateQfValues(flags, v->qfSet(), values, type, static_cast<int>(byteSize), nSamples);
+        else if (!known)
+            count = rawDataCount(values, type, static_cast<int>(byteSize));
         const bool stored = direct && id >= 0 && id < varCount;
         if (stored)
             storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
@@ -1592,9 +1593,8 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
             // id, so the flags are those of its scheme, and its type and size those set.
-            const QELVariable* own = presentFlags && stored == count && varID >= 0 && varID < 64 && coll
-                ? coll->dataVar(varID)
-                : nullptr;
+            const QELVariable* own
+                = presentFlags && stored == count && varID >= 0 && varID < 64 && coll ? coll->dataVar(varID) : nullptr;
             const QELVariable::SampleNumbers* facts = own ? &own->sampleNumbers() : nullptr;
             if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
                 && facts->byteSize == byteSize) {

@@ -270,10 +270,7 @@ private:
     {
         return currentSamples == nSamples && currentFacts == QELVariable::factsChanges() ? currentVars : 0;
     }
-    void dropCurrent(int varID)
-    {
-        currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0);
-    }
+    void dropCurrent(int varID) { currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0); }
     // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
     bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
     void dropErrorArray(int varID, int byteSize, bool justMade);

@@ -424,8 +424,8 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
                 for (int i = 0; i < 3; ++i) {
                     const V* v = c.foreignScheme && i == 1 ? &first : coll->dataVar(i);
                     // Without the variable's flags the arrays are counted and validated at the write.
-                    ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false, 3,
-                                              columns[i].data(), i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(),
+                    ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false, 3, columns[i].data(),
+                                              i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(),
                                               kept ? v->sampleNumbers().presentFlags : nullptr),
                               QEL::NoErr)
                         << c.name;
@@ -434,7 +434,8 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
                 ASSERT_EQ(st.writeData(-1, true), QEL::NoErr) << c.name;
             }
             coll->close();
-            files[kept] = fileBytesOrMissing(coll->baseDir() + "data") + fileBytesOrMissing(coll->baseDir() + "metadata");
+            files[kept]
+                = fileBytesOrMissing(coll->baseDir() + "data") + fileBytesOrMissing(coll->baseDir() + "metadata");
         }
         EXPECT_FALSE(files[0].isEmpty()) << c.name;
         EXPECT_EQ(files[1].toHex(), files[0].toHex()) << c.name;
