@@ -229,7 +229,9 @@ bool PositionedFile::writePieces(int64_t offset, const Piece* pieces, int count)
             parts[k].iov_len = pieces[i].size - skip;
             ++k;
         }
-        const ssize_t r = pwritev(fd, parts, k, static_cast<off_t>(at));
+        // One part goes without the vector, which the system would copy in and check first.
+        const ssize_t r = k == 1 ? pwrite(fd, parts[0].iov_base, parts[0].iov_len, static_cast<off_t>(at))
+                                 : pwritev(fd, parts, k, static_cast<off_t>(at));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
