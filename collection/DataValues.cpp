@@ -172,7 +172,19 @@ template<typename T> int fromDoublesCounted(char* values, const double* doubles,
 
 // Whether the value at p is the type's missing marker. The floating markers are neither zero nor NaN, so a value
 // equals one exactly when its bits do, which takes an integer comparison instead of a floating one.
-template<typename T> bool isMarkerAt(const char* p);
+template<typename T> bool isMarkerAt(const char* p)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+        static_assert(sizeof(Bits) == sizeof(T), "bits of a floating type");
+        const T m = marker<T>();
+        Bits bits;
+        std::memcpy(&bits, &m, sizeof bits);
+        return loadUnaligned<Bits>(p) == bits;
+    } else {
+        return loadUnaligned<T>(p) == marker<T>();
+    }
+}
 
 // fromDoublesCounted, giving also in stored the values that are not the marker once packed (a double of a value the
 // type cannot hold, or one that rounds to the marker, is missing there though not -1e10).
@@ -189,20 +201,6 @@ template<typename T> int fromDoublesCounted(char* values, const double* doubles,
     }
     stored = count - markers;
     return count - missing;
-}
-
-template<typename T> bool isMarkerAt(const char* p)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-        static_assert(sizeof(Bits) == sizeof(T), "bits of a floating type");
-        const T m = marker<T>();
-        Bits bits;
-        std::memcpy(&bits, &m, sizeof bits);
-        return loadUnaligned<Bits>(p) == bits;
-    } else {
-        return loadUnaligned<T>(p) == marker<T>();
-    }
 }
 
 template<typename T> void fill(char* values, int count)

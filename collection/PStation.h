@@ -264,12 +264,12 @@ private:
     QEL::Status allocateInfoRefs(int varID, bool& created);
     void releaseNewArrays(bool newValues, bool newFlags);
     void setDataCountByID(int varID, int count);
-    // The values or flags of data variable varID may have changed since they were set (-1: of any variable).
     // The variables of currentVars that still hold.
     uint64_t currentVarsNow() const
     {
         return currentSamples == nSamples && currentFacts == QELVariable::factsChanges() ? currentVars : 0;
     }
+    // The values or flags of data variable varID may have changed since they were set (-1: of any variable).
     void dropCurrent(int varID) { currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0); }
     // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
     bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
