@@ -186,6 +186,23 @@ template<typename T> bool isMarkerAt(const char* p)
     }
 }
 
+// fromDoublesCounted, giving also in stored the values that are not the marker once packed (a double of a value the
+// type cannot hold, or one that rounds to the marker, is missing there though not -1e10).
+template<typename T> int fromDoublesCounted(char* values, const double* doubles, int count, int& stored)
+{
+    const MissBits miss;
+    const char* bytes = reinterpret_cast<const char*>(doubles);
+    int missing = 0, markers = 0;
+    for (int i = 0; i < count; ++i) {
+        missing += miss.at(bytes, i);
+        char* at = values + i * sizeof(T);
+        storeUnaligned<T>(at, fromDouble<T>(doubles[i]));
+        markers += isMarkerAt<T>(at);
+    }
+    stored = count - markers;
+    return count - missing;
+}
+
 template<typename T> void fill(char* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -450,6 +467,19 @@ QUELARA_AVX2_BUILD bool rawFromDoublesCountedLoopsAvx2(char* values, const doubl
 }
 #endif
 } // namespace
+
+bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
+                                   int& present, int& stored)
+{
+    present = stored = 0;
+    if (!isNumeric(type))
+        return false;
+    if (count <= 0 || !doubles || !values)
+        return true;
+    withNumericType(type,
+                    [&](auto value) { present = fromDoublesCounted<decltype(value)>(values, doubles, count, stored); });
+    return true;
+}
 
 bool DataValues::rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
                                    int& present)

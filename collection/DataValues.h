@@ -41,6 +41,9 @@ public:
     // The same, in the same pass giving in present what nonMissCount(doubles, count) gives.
     static bool rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
                                   int& present);
+    // The same, giving also in stored what nonMissCount of the packed values gives.
+    static bool rawDataFromDouble(char* values, const double* doubles, QELVariable::ValueType type, int count,
+                                  int& present, int& stored);
 
     // One packed value as a double, -1e10 when missing. A TEXT value is read as the
     // number at its start; textLength bounds the scan, so unterminated fields are safe.

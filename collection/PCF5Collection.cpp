@@ -1084,18 +1084,28 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     PositionedFile::Piece* out = pieces.data();
     PositionedFile::Piece* flagsOut = blockFlagParts.data();
     size_t n = 0, f = 0;
-    const auto add = [](PositionedFile::Piece* at, size_t& k, const char* bytes, size_t size) {
-        at[k].bytes = bytes;
-        at[k].size = size;
-        ++k;
+    // A piece that goes on where the one before ends joins it: a station's regions mostly lie one after another in
+    // their areas in stored order, so the block goes as a few runs instead of two pieces a variable. Each list's
+    // end is kept beside it, not read back from the piece just stored.
+    const char* outEnd = nullptr;
+    const char* flagsEnd = nullptr;
+    const auto add = [](PositionedFile::Piece* at, size_t& k, const char*& end, const char* bytes, size_t size) {
+        if (k > 0 && bytes == end) {
+            at[k - 1].size += size;
+        } else {
+            at[k].bytes = bytes;
+            at[k].size = size;
+            ++k;
+        }
+        end = bytes + size;
     };
     if (station->writingCounted) {
         // The station was counted just before this write: the variables with values and their sizes are known.
         for (const PStation::CountedVar& c : station->countedVars) {
             if (const char* values = raw->regionAddress(c.id))
-                add(out, n, values, s * static_cast<size_t>(c.byteSize));
+                add(out, n, outEnd, values, s * static_cast<size_t>(c.byteSize));
             if (const char* flags = qf->regionAddress(c.id))
-                add(flagsOut, f, flags, s);
+                add(flagsOut, f, flagsEnd, flags, s);
         }
     } else {
         const int32_t* counts = station->dataCounts;
@@ -1108,14 +1118,14 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
             if (count == 0 || (count < 0 && station->extraDataCounts.value(id, 0) == 0))
                 continue;
             if (const char* values = raw->regionAddress(id))
-                add(out, n, values, s * static_cast<size_t>(v->valueByteSize()));
+                add(out, n, outEnd, values, s * static_cast<size_t>(v->valueByteSize()));
             if (const char* flags = qf->regionAddress(id))
-                add(flagsOut, f, flags, s);
+                add(flagsOut, f, flagsEnd, flags, s);
         }
     }
     for (size_t i = 0; i < f; ++i)
-        add(out, n, static_cast<const char*>(flagsOut[i].bytes), flagsOut[i].size);
-    add(out, n, qf->regionAddress(-2), s);
+        add(out, n, outEnd, static_cast<const char*>(flagsOut[i].bytes), flagsOut[i].size);
+    add(out, n, outEnd, qf->regionAddress(-2), s);
     pieces.resize(n);
     return QEL::NoErr;
 }

@@ -98,6 +98,7 @@ void PStation::deleteStorage()
     packedAsStored = false;
     readsWholeStations = false;
     countsAsStored = false;
+    currentVars = 0;
 }
 
 void PStation::clear()
@@ -117,6 +118,7 @@ void PStation::clear()
     standardCount = 0;
     filterBitsValid = false;
     countedVarsKnown = false;
+    currentVars = 0;
 }
 
 void PStation::initializeMetaValues()
@@ -171,7 +173,7 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey.resize(5 + 4 * static_cast<size_t>(m));
+    blankKey.resize(5 + 5 * static_cast<size_t>(m));
     int64_t* key = blankKey.data();
     key[0] = reinterpret_cast<intptr_t>(values);
     key[1] = valueBytes;
@@ -181,26 +183,33 @@ void PStation::initializeMetaValues()
     // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
         at[0] = v->varID();
         at[1] = v->valueType();
         at[2] = v->valueByteSize();
         at[3] = v->defaultQfVal();
+        at[4] = reinterpret_cast<intptr_t>(v);
     }
+    blankFacts = QELVariable::factsChanges();
 }
 
 bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
 {
     // Compared as it is made, without a key of this station's own.
-    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
+    if (blankKey.size() != 5 + 5 * static_cast<size_t>(std::max(m, 0)))
         return false;
     const int64_t* key = blankKey.data();
     if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
         || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
         return false;
+    // While no variable's facts changed since the key was made (a variable made anew counts as a change), the
+    // same variables have the same id, type, size and default flag.
+    const bool sameFacts = blankFacts == QELVariable::factsChanges();
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
+        const int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
+        if (v && sameFacts && at[4] == reinterpret_cast<intptr_t>(v))
+            continue;
         if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
             || at[3] != v->defaultQfVal())
             return false;
@@ -256,6 +265,7 @@ QEL::Status PStation::readData(int id)
 {
     if (id == statID && (stateBits & DataLoaded))
         return QEL::NoErr;
+    dropCurrent(-1);
     if (readsWholeStations && !(id == statID && (stateBits & MetaLoaded)))
         return readWholeStation(id);
     if (!(id == statID && (stateBits & MetaLoaded))) {
@@ -279,6 +289,7 @@ QEL::Status PStation::readWholeStation(int id)
 {
     if (id < 0 || id >= coll->stationCount())
         return QEL::StatIDOutOfRange;
+    dropCurrent(-1);
     // The record read fills the whole image and the block read lays out the data areas anew: only what
     // neither touches is cleared first, and all of it when the read fails.
     if ((stateBits & MetaLoaded) && !extraDataCounts.isEmpty())
@@ -506,6 +517,9 @@ bool PStation::hasPresentValues() const
 {
     if (!coll)
         return false;
+    // A variable set with every value there, unchanged since, holds some.
+    if (nSamples > 0 && currentVarsNow() != 0)
+        return true;
     for (int i = 0, n = coll->dataVarCount(); i < n; ++i) {
         const QELVariable* v = coll->dataVar(i);
         const char* values = v ? rawData.regionAddress(v->varID()) : nullptr;
@@ -544,20 +558,27 @@ uint32_t PStation::countValues(bool validating)
     // load right after its two stores, which the processor cannot forward.
     countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
     size_t counted = 0;
+    // Variables set since with every value there and flags that validate as they are: their count is the sample
+    // count, without a look at them.
+    const uint64_t current = currentVarsNow();
     for (int i = 0; i < varCount; ++i) {
         const QELVariable* v = coll->dataVar(i);
         if (!v)
             continue;
-        // Asked once: this runs for every variable of every station written.
-        const int id = v->varID();
-        const QELVariable::ValueType type = v->valueType();
-        const uint32_t byteSize = static_cast<uint32_t>(v->valueByteSize());
+        // Asked once, inline: this runs for every variable of every station written.
+        const QELVariable::SampleNumbers& facts = v->sampleNumbers();
+        const int id = facts.id;
+        const QELVariable::ValueType type = facts.type;
+        const uint32_t byteSize = static_cast<uint32_t>(facts.byteSize);
         const char* values = rawData.regionAddress(id);
-        char* flags = validating && values ? qfDataMem.regionAddress(id) : nullptr;
+        const bool known = values && id >= 0 && id < 64 && ((current >> id) & 1) != 0;
+        char* flags = validating && values && !known ? qfDataMem.regionAddress(id) : nullptr;
         // Validating the flags looks at every value anyway and counts them on the way.
-        const int count = flags ? DataValues::validateQfValues(flags, v->qfSet(), values, type,
-                                                               static_cast<int>(byteSize), nSamples)
-                                : rawDataCount(values, type, static_cast<int>(byteSize));
+        int count = nSamples;
+        if (flags)
+            count = DataValues::validateQfValues(flags, v->qfSet(), values, type, static_cast<int>(byteSize), nSamples);
+        else if (!known)
+            count = rawDataCount(values, type, static_cast<int>(byteSize));
         const bool stored = direct && id >= 0 && id < varCount;
         if (stored)
             storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
@@ -594,6 +615,7 @@ uint32_t PStation::countValues(bool validating)
     const int maxValues = coll->maxValueCount();
     if (maxSamples >= 0 && (qfTotal > static_cast<uint32_t>(maxValues) || nSamples > maxSamples)) {
         countedVarsKnown = false;
+        dropCurrent(-1);
         uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(maxValues / withData, maxSamples) : maxSamples;
         qfTotal = valueTotal = 0;
@@ -701,6 +723,8 @@ char* PStation::qfData(const QELVariable* var)
 {
     if (!var)
         return nullptr;
+    // The flags given may be changed through the address.
+    dropCurrent(var->varID());
     if (char* flags = qfDataMem.regionAddress(var->varID()))
         return flags;
     if (coll)
@@ -717,6 +741,7 @@ char* PStation::textData(const QELVariable* var)
         // Meta texts live at their place in the record image.
         return metaValues.regionAddress(var->varID());
     }
+    dropCurrent(var->varID());
     if (char* existing = rawData.regionAddress(var->varID()))
         return existing;
     if (nSamples <= 0 || !coll)
@@ -949,6 +974,7 @@ char* PStation::qfDataPtr(const QELVariable* var, int count, char fill, bool& cr
     created = false;
     if (!var || count < 0)
         return nullptr;
+    dropCurrent(var->varID());
     if (char* existing = qfDataMem.regionAddress(var->varID()))
         return existing;
     char* flags = qfDataMem.request(var->varID(), count);
@@ -964,6 +990,7 @@ char* PStation::textDataPtr(RMemArea& area, const QELVariable* var, int count, i
     created = false;
     if (!var || count < 0 || textLength < 0)
         return nullptr;
+    dropCurrent(var->varID());
     if (char* existing = area.regionAddress(var->varID()))
         return existing;
     const int64_t bytes = static_cast<int64_t>(count) * textLength;
@@ -1112,6 +1139,7 @@ QEL::Status PStation::allocateRawData(int varID, int byteSize, char fill, QELVar
                                       bool& newFlags)
 {
     newValues = newFlags = false;
+    dropCurrent(varID);
     if (nSamples <= 0 || byteSize <= 0)
         return QEL::BadParameter;
     const int64_t bytes = static_cast<int64_t>(byteSize) * nSamples;
@@ -1234,12 +1262,16 @@ void PStation::storeText(char* value, int byteSize, const QString& text) const
 
 QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double value, char flag)
 {
-    if (!var || !var->isNumeric())
+    if (!var)
         return QEL::NotImplemented;
-    const int id = var->varID();
-    const QELVariable::ValueType type = var->valueType();
-    const int byteSize = var->valueByteSize();
-    const bool meta = var->isMetaVar();
+    // The variable's facts in one look: every meta value of every station appended comes through here.
+    const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+    if (!facts.number)
+        return QEL::NotImplemented;
+    const int id = facts.id;
+    const QELVariable::ValueType type = facts.type;
+    const int byteSize = facts.byteSize;
+    const bool meta = facts.meta;
     bool newValues = false, newFlags = false;
     char* values;
     char* flagByte = nullptr;
@@ -1250,6 +1282,7 @@ QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double val
     } else {
         if (sample < 0 || sample >= nSamples)
             return QEL::BadParameter;
+        dropCurrent(id);
         if (!rawData.regionAddress(id)) {
             const QEL::Status status = allocateRawData(id, byteSize, var->missQfVal(), type, newValues, newFlags);
             if (status != QEL::NoErr)
@@ -1279,12 +1312,16 @@ QEL::Status PStation::setRawValue(const QELVariable* var, int sample, double val
 
 QEL::Status PStation::setStringValue(const QELVariable* var, int sample, const QString& text, char flag, bool update)
 {
-    if (!var || var->isNumeric())
+    if (!var)
         return QEL::NotImplemented;
-    const int id = var->varID();
-    const QELVariable::ValueType type = var->valueType();
-    const int byteSize = var->valueByteSize();
-    const bool meta = var->isMetaVar();
+    // In one look, as for numbers: the texts of every station appended come through here.
+    const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+    if (facts.number)
+        return QEL::NotImplemented;
+    const int id = facts.id;
+    const QELVariable::ValueType type = facts.type;
+    const int byteSize = facts.byteSize;
+    const bool meta = facts.meta;
     bool newValues = false, newFlags = false;
     int count = 0;
     char* values;
@@ -1299,6 +1336,7 @@ QEL::Status PStation::setStringValue(const QELVariable* var, int sample, const Q
     } else {
         if (sample < 0 || sample >= nSamples)
             return QEL::BadParameter;
+        dropCurrent(id);
         count = dataCount(var);
         if (type != QELVariable::NCSTRING && !rawData.regionAddress(id)) {
             const QEL::Status status = allocateRawData(id, byteSize, var->missQfVal(), type, newValues, newFlags);
@@ -1370,6 +1408,7 @@ QEL::Status PStation::setIndexedTextStringID(const QELVariable* var, int sample,
     } else {
         if (sample < 0 || sample >= nSamples)
             return QEL::BadParameter;
+        dropCurrent(id);
         count = dataCount(var);
         if (!rawData.regionAddress(id)) {
             const QEL::Status status = allocateRawData(id, 4, var->missQfVal(), QELVariable::INDEXED_TEXT);
@@ -1472,6 +1511,7 @@ QEL::Status PStation::prepareWholeArray(int varID, int byteSize, int count, cons
     oldCount = nSamples;
     newValues = newFlags = false;
     raw = nullptr;
+    dropCurrent(varID);
     if (!fixSampleCount(count))
         return QEL::BadParameter;
     if (!rawData.regionAddress(varID)) {
@@ -1512,12 +1552,14 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
 }
 
 QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag)
+                                   int count, const double* values, const char* flags, char defaultFlag,
+                                   const char* presentFlags)
 {
     if (!isNumeric || isMeta)
         return QEL::NotImplemented;
     if (count <= 0 || !values)
         return QEL::BadParameter;
+    dropCurrent(varID);
     if (count == nSamples || nSamples <= 0) {
         // The usual case, a variable not set yet on a station of its count (an import's, an append's), in one
         // step: what setNumericArray does, without its layers for every array of every station.
@@ -1537,8 +1579,8 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
                 std::memcpy(qf, flags, static_cast<size_t>(count));
             else if (defaultFlag != QEL::missINT8)
                 std::memset(qf, defaultFlag, static_cast<size_t>(count));
-            int present = 0;
-            if (!DataValues::rawDataFromDouble(raw, values, type, count, present)) {
+            int present = 0, stored = 0;
+            if (!DataValues::rawDataFromDouble(raw, values, type, count, present, stored)) {
                 rawData.releaseLastRequest();
                 qfDataMem.releaseLastRequest();
                 nSamples = oldCount;
@@ -1548,6 +1590,28 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             valueBytes += static_cast<uint32_t>(bytes);
             setDataCountByID(varID, present);
             clearDoubleMemAreas();
+            // Kept as current when the write's validation would change no flag: every value there, and each flag
+            // one that a present value keeps. The write counts and validates by the collection's variable of this
+            // id, so the flags are those of its scheme, and its type and size those set.
+            const QELVariable* own
+                = presentFlags && stored == count && varID >= 0 && varID < 64 && coll ? coll->dataVar(varID) : nullptr;
+            const QELVariable::SampleNumbers* facts = own ? &own->sampleNumbers() : nullptr;
+            if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
+                && facts->byteSize == byteSize) {
+                bool kept = true;
+                if (flags) {
+                    for (int i = 0; i < count; ++i)
+                        kept &= presentFlags[static_cast<unsigned char>(flags[i])] == flags[i];
+                } else {
+                    kept = defaultFlag != QEL::missINT8
+                        && presentFlags[static_cast<unsigned char>(defaultFlag)] == defaultFlag;
+                }
+                if (kept) {
+                    currentVars = currentVarsNow() | uint64_t(1) << varID;
+                    currentSamples = count;
+                    currentFacts = QELVariable::factsChanges();
+                }
+            }
             return QEL::NoErr;
         }
     }
@@ -1574,6 +1638,7 @@ const char* PStation::packedValues(const QELVariable* var) const
 QEL::Status PStation::setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count,
                                        const char* values, const char* flags, char defaultFlag)
 {
+    dropCurrent(varID);
     if (count <= 0 || !values || byteSize != DataValues::valueByteSize(type, 0)
         || !DataValues::survivesDoubles(values, type, count))
         return QEL::BadParameter;
@@ -1687,12 +1752,14 @@ QEL::Status PStation::setRawData(int varID, const QELVariable* variable, int cou
 {
     if (!variable)
         return QEL::NotImplemented;
+    dropCurrent(varID);
     const QELVariable::ValueType type = variable->valueType();
     const int byteSize = variable->valueByteSize();
     const bool meta = variable->isMetaVar();
     QEL::Status status;
     if (variable->isNumeric()) {
-        status = setRawValues(varID, type, byteSize, true, meta, count, values, flags, variable->defaultQfVal());
+        status = setRawValues(varID, type, byteSize, true, meta, count, values, flags, variable->defaultQfVal(),
+                              variable->sampleNumbers().presentFlags);
         if (hasErrors)
             status = setRawErrorValues(varID, type, byteSize, true, meta, count, errors);
     } else {
@@ -1705,6 +1772,7 @@ QEL::Status PStation::setRawData(int varID, const QELVariable* variable, int cou
 
 int PStation::setRawData(const ImportedStation& importStation, bool& cut)
 {
+    dropCurrent(-1);
     int m = importStation.sampleCount();
     // Without a storage limit the total still has to fit the int it is returned in.
     int64_t limit = 2147483645;
@@ -1804,6 +1872,7 @@ bool PStation::writeChangedSamples()
 
 int PStation::insertSample(double primaryValue, char flag, bool write)
 {
+    dropCurrent(-1);
     if (!coll || (!(stateBits & DataLoaded) && readData(statID) != QEL::NoErr))
         return -1;
     const QELVariable* primary = coll->primaryVar();
@@ -1890,6 +1959,7 @@ int PStation::insertSample(double primaryValue, char flag, bool write)
 
 int PStation::deleteSample(int index)
 {
+    dropCurrent(-1);
     if (!coll || (!(stateBits & DataLoaded) && readData(statID) != QEL::NoErr))
         return -1;
     if (nSamples <= 1 || index < 0 || index >= nSamples)
@@ -1952,6 +2022,7 @@ bool PStation::samplesAscend(const QELVariable* primary) const
 
 bool PStation::sortRawData()
 {
+    dropCurrent(-1);
     const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
     // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones; most
     // stations come so and are seen so without their doubles.
@@ -1997,6 +2068,7 @@ bool PStation::sortRawData()
 
 QEL::Status PStation::sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order)
 {
+    dropCurrent(varID);
     if (byteSize == 0 || !order)
         return QEL::BadParameter;
     char* values = rawData.regionAddress(varID);

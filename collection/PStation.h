@@ -127,8 +127,12 @@ public:
     QEL::Status setInfoStringValue(const QELVariable* var, int sample, const QString& text, bool update);
 
     // Whole arrays of count samples; the first array set on an empty station fixes its sample count.
+    // presentFlags: the variable's scheme's flag a present value keeps by character code (256 entries), given by a
+    // caller that knows the variable: values set with flags that this leaves as they are, none of them missing,
+    // are then not counted and validated again before the write.
     QEL::Status setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                             int count, const double* values, const char* flags, char defaultFlag);
+                             int count, const double* values, const char* flags, char defaultFlag,
+                             const char* presentFlags = nullptr);
     QEL::Status setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
                                 int count, const QStringList& texts, const char* flags, char defaultFlag);
     QEL::Status setRawErrorValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
@@ -221,8 +225,17 @@ public:
     }
     static uint32_t accessionNumberFrom(const char* image, const MetaField& field);
 
-    RMemArea& rawDataArea() { return rawData; }
-    RMemArea& qfDataArea() { return qfDataMem; }
+    // Whoever takes the packed values or flags may change them: they are counted and validated again.
+    RMemArea& rawDataArea()
+    {
+        currentVars = 0;
+        return rawData;
+    }
+    RMemArea& qfDataArea()
+    {
+        currentVars = 0;
+        return qfDataMem;
+    }
     RMemArea& rawErrorArea() { return rawErrors; }
     RMemArea& infoRefArea() { return infoRefs; }
     RMemArea& doubleDataArea() { return doubleData; }
@@ -251,6 +264,13 @@ private:
     QEL::Status allocateInfoRefs(int varID, bool& created);
     void releaseNewArrays(bool newValues, bool newFlags);
     void setDataCountByID(int varID, int count);
+    // The variables of currentVars that still hold.
+    uint64_t currentVarsNow() const
+    {
+        return currentSamples == nSamples && currentFacts == QELVariable::factsChanges() ? currentVars : 0;
+    }
+    // The values or flags of data variable varID may have changed since they were set (-1: of any variable).
+    void dropCurrent(int varID) { currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0); }
     // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
     bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
     void dropErrorArray(int varID, int byteSize, bool justMade);
@@ -330,6 +350,17 @@ private:
         int byteSize;
     };
     std::vector<CountedVar> countedVars;
+    // By data variable id (0 .. 63), the variables whose values and flags setRawValues set as the write's count and
+    // validation would leave them (flags that validate as they are, no value missing), unchanged since, for the
+    // sample count currentSamples: the count before the write takes their count as the sample count without looking
+    // at them. Every call that may change a variable's values or flags, or the sample count, drops its bit.
+    uint64_t currentVars = 0;
+    int32_t currentSamples = 0;
+    // QELVariable::factsChanges() when they were set: a variable changed since (its flag scheme, its type) drops
+    // them all.
+    uint32_t currentFacts = 0;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
+    // QELVariable::factsChanges() when blankKey was made.
+    uint32_t blankFacts = 0;
 };

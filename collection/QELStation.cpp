@@ -308,8 +308,11 @@ QEL::Status QELStation::setRawValues(const QELVariable* v, int count, const doub
 {
     if (!v)
         return QEL::NotImplemented;
-    return d->setRawValues(v->varID(), v->valueType(), v->valueByteSize(), v->isNumeric(), v->isMetaVar(), count,
-                           values, flags, v->defaultQfVal());
+    // The variable's facts in one look: this runs for every variable of every station an import or append sets.
+    const QELVariable::SampleNumbers& facts = v->sampleNumbers();
+    const char defaultFlag = v->isDerived() ? v->defaultQfVal() : facts.defaultFlag;
+    return d->setRawValues(facts.id, facts.type, facts.byteSize, facts.number, facts.meta, count, values, flags,
+                           defaultFlag, facts.presentFlags);
 }
 
 QEL::Status QELStation::setStringValues(const QELVariable* v, int count, const QStringList& texts, const char* flags)

@@ -185,6 +185,13 @@ void QELVariable::noteSampleNumbers()
     numbers.numeric = !isMetaVar() && isNumeric();
     numbers.id = d->varID;
     numbers.type = d->valueType;
+    numbers.number = isNumeric();
+    numbers.meta = isMetaVar();
+    numbers.byteSize = d->valueByteSize;
+    numbers.defaultFlag = d->qfSet.defaultQfVal(false);
+    numbers.missFlag = d->qfSet.missQfVal();
+    numbers.presentFlags = d->qfSet.presentValueFlags();
+    factsChangeCount.fetch_add(1, std::memory_order_relaxed);
 }
 int QELVariable::valueByteSize() const
 {
@@ -205,6 +212,7 @@ QELQualityFlagSet QELVariable::qfSet() const
 void QELVariable::setQFSet(QFSetID qfSetID)
 {
     d->qfSet = QELQualityFlagSet(qfSetID);
+    noteSampleNumbers();
 }
 int QELVariable::errorVarID() const
 {

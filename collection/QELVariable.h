@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
+
 class PVariable;
 
 // Descriptor of one column of a collection: a meta variable (one value per
@@ -166,15 +169,26 @@ public:
 
     bool isMetaVar() const;
     bool isNumeric() const;
-    // What a station's conversion to doubles asks of the variable for every station it reads, inline: whether it
-    // holds a number per sample (a numeric data variable), with its id and value type. Kept as the fields change.
+    // What a station asks of the variable for every station it reads or writes, inline: whether it holds a number
+    // per sample (a numeric data variable), with its id and value type; whether it holds numbers at all and is a
+    // meta variable; its value size; its scheme's default flag (as defaultQfVal() gives it for a variable that is
+    // not derived), missing-value flag and the flag a present value keeps by character code
+    // (QELQualityFlagSet::presentValueFlags, 256 entries). Kept as the fields change.
     struct SampleNumbers
     {
         bool numeric = false;
         int id = -1;
         ValueType type = UNKNOWN;
+        bool number = false;
+        bool meta = false;
+        int byteSize = 0;
+        char defaultFlag = 0;
+        char missFlag = 0;
+        const char* presentFlags = nullptr;
     };
     const SampleNumbers& sampleNumbers() const { return numbers; }
+    // Counts every change of any variable's facts: what was found with the facts of the same count still holds.
+    static uint32_t factsChanges() { return factsChangeCount.load(std::memory_order_relaxed); }
     bool isMandatoryMetaVar() const;
     // True unless a mandatory or primary-variable range meta var type.
     bool isExtendedMetaVar() const;
@@ -217,4 +231,5 @@ private:
 
     PVariable* d;
     SampleNumbers numbers;
+    inline static std::atomic<uint32_t> factsChangeCount {0};
 };

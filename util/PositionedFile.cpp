@@ -201,8 +201,13 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
             to += pieces[i].size;
         }
         const Piece whole {gathered.data(), total};
-        return writeAt(offset, &whole, 1);
+        return writePieces(offset, &whole, 1);
     }
+    return writePieces(offset, pieces, count);
+}
+
+bool PositionedFile::writePieces(int64_t offset, const Piece* pieces, int count)
+{
     int64_t at = offset;
     int first = 0;
     // Bytes of pieces[first] already written.
@@ -224,7 +229,9 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
             parts[k].iov_len = pieces[i].size - skip;
             ++k;
         }
-        const ssize_t r = pwritev(fd, parts, k, static_cast<off_t>(at));
+        // One part goes without the vector, which the system would copy in and check first.
+        const ssize_t r = k == 1 ? pwrite(fd, parts[0].iov_base, parts[0].iov_len, static_cast<off_t>(at))
+                                 : pwritev(fd, parts, k, static_cast<off_t>(at));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)

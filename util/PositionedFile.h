@@ -110,6 +110,8 @@ private:
     void dropReadAhead() { bufferedBytes = 0; }
     // Drops what was read ahead of a range that is written.
     void overwritten(int64_t offset, size_t n);
+    // The system calls of writeAt, its checks made and what was read ahead of the range dropped.
+    bool writePieces(int64_t offset, const Piece* pieces, int count);
 
     int fd = -1;
     // For the failure injection of tests.

@@ -415,7 +415,8 @@ TEST(DataValues, BothBuildsOfTheValueLoopsAgree)
 }
 
 // Values stored and counted in one pass give the bytes and the count of the two separate calls, in both builds.
-// The last double is not the missing value, yet as a FLOAT it is stored as one: the count is of the doubles.
+// The last double is not the missing value, yet as a FLOAT it is stored as one: the count is of the doubles, and the
+// count of what was stored, where asked for too, is that of the packed values.
 TEST(DataValues, ValuesStoredAndCountedInOnePass)
 {
     std::vector<double> doubles;
@@ -442,6 +443,13 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
                 EXPECT_EQ(counted, apart) << static_cast<int>(type) << " " << run.first << "+" << run.length;
                 EXPECT_EQ(present, DataValues::nonMissCount(in, run.length))
                     << static_cast<int>(type) << " " << run.first << "+" << run.length;
+                std::vector<char> both(size);
+                int presentToo = -1, stored = -1;
+                ASSERT_TRUE(DataValues::rawDataFromDouble(both.data(), in, type, run.length, presentToo, stored));
+                EXPECT_EQ(both, apart) << static_cast<int>(type) << " " << run.first << "+" << run.length;
+                EXPECT_EQ(presentToo, present) << static_cast<int>(type) << " " << run.first << "+" << run.length;
+                EXPECT_EQ(stored, DataValues::nonMissCount(both.data(), type, 0, run.length))
+                    << static_cast<int>(type) << " " << run.first << "+" << run.length;
             });
         }
     }
@@ -449,6 +457,11 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
     char untouched[8] = {};
     EXPECT_FALSE(DataValues::rawDataFromDouble(untouched, doubles.data(), VT::TEXT, 1, present));
     EXPECT_EQ(present, 0);
+    int stored = -1;
+    present = -1;
+    EXPECT_FALSE(DataValues::rawDataFromDouble(untouched, doubles.data(), VT::TEXT, 1, present, stored));
+    EXPECT_EQ(present, 0);
+    EXPECT_EQ(stored, 0);
     EXPECT_EQ(untouched[0], 0);
 }
 

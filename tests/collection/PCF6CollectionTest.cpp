@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -330,6 +331,116 @@ TEST_F(CF6Test, aStationChangedAfterItsCountWritesTheBlockItsRecordTells)
     const double* temps = back.data(coll->dataVar(1), false);
     ASSERT_NE(temps, nullptr);
     EXPECT_EQ(std::vector<double>(temps, temps + 3), (std::vector<double> {4, 5, 6}));
+}
+
+// Arrays set whole with every value there and flags that validate as they are are not counted and validated again
+// before the write, as long as nothing changed them. A station changed between the set and the write, by a setter,
+// through the address of an array or area, by its variable's flag scheme, or set with values that the type does not
+// keep or with flags that do not validate, writes the bytes of the same station whose arrays are all counted and
+// validated at the write.
+TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheWriteFinds)
+{
+    using Change = std::function<void(PStation&, PCF6Collection&)>;
+    // A scheme in which the first scheme's default flag does not stay as it is on a present value.
+    const char qelDefault = QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false);
+    QELQualityFlagSet::QFSetID other = QELQualityFlagSet::QEL;
+    for (int i = 1; i < QELQualityFlagSet::setCount && other == QELQualityFlagSet::QEL; ++i) {
+        const QELQualityFlagSet scheme(static_cast<QELQualityFlagSet::QFSetID>(i));
+        if (scheme.presentValueFlags()[static_cast<unsigned char>(qelDefault)] != qelDefault)
+            other = scheme.setID();
+    }
+    ASSERT_NE(other, QELQualityFlagSet::QEL);
+    const std::vector<double> depth = {1, 2, 3};
+    const auto onSample = [](PStation& st, int id, int sample, double value) {
+        const float stored = static_cast<float>(value);
+        std::memcpy(st.rawDataArea().regionAddress(id) + 4 * sample, &stored, 4);
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<double> depth; // as set; empty: the depths above
+        const char* depthFlags; // null: the default flag
+        Change change;
+        // Temperatures set through the first scheme's flags while the collection's variable has the other scheme.
+        bool foreignScheme = false;
+    } cases[] = {
+        {"unchanged", {}, nullptr, [](PStation&, PCF6Collection&) {}},
+        {"flags given that validate", {}, "111", [](PStation&, PCF6Collection&) {}},
+        {"a flag given that does not validate", {}, "1Z1", [](PStation&, PCF6Collection&) {}},
+        {"a value the type keeps as missing", {1, -1.00000001e10, 3}, nullptr, [](PStation&, PCF6Collection&) {}},
+        {"a value set missing", {}, nullptr,
+         [](PStation& st, PCF6Collection& c) { st.setRawValue(c.dataVar(1), 1, miss, '1'); }},
+        {"a value set with an unknown flag", {}, nullptr,
+         [](PStation& st, PCF6Collection& c) { st.setRawValue(c.dataVar(1), 2, 7.5, 'Z'); }},
+        {"a flag through its array's address", {}, nullptr,
+         [](PStation& st, PCF6Collection& c) { st.qfData(c.dataVar(0))[1] = 'Z'; }},
+        {"a flag through the flags' area", {}, nullptr,
+         [](PStation& st, PCF6Collection&) { st.qfDataArea().regionAddress(2)[0] = 'Z'; }},
+        {"a value made missing through the values' area", {}, nullptr,
+         [&onSample](PStation& st, PCF6Collection&) { onSample(st, 1, 0, miss); }},
+        {"the array set again with a missing value", {}, nullptr,
+         [](PStation& st, PCF6Collection& c) {
+             const std::vector<double> again = {miss, 5, 6};
+             st.setRawValues(1, V::FLOAT, 4, true, false, 3, again.data(), nullptr, '0',
+                             c.dataVar(1)->sampleNumbers().presentFlags);
+         }},
+        {"packed values copied in", {}, nullptr,
+         [](PStation& st, PCF6Collection&) {
+             const float packed[] = {4, static_cast<float>(miss), 6};
+             st.setRawValuesFrom(1, V::FLOAT, 4, 3, reinterpret_cast<const char*>(packed), nullptr, '0');
+         }},
+        {"a sample inserted", {}, nullptr,
+         [](PStation& st, PCF6Collection&) {
+             st.setState(PStation::DataLoaded);
+             st.insertSample(2.5, '0', false);
+         }},
+        {"a sample deleted", {}, nullptr,
+         [](PStation& st, PCF6Collection&) {
+             st.setState(PStation::DataLoaded);
+             st.deleteSample(0);
+         }},
+        {"the samples sorted", {3, 1, 2}, nullptr, [](PStation& st, PCF6Collection&) { st.sortRawData(); }},
+        {"a count set", {}, nullptr, [](PStation& st, PCF6Collection& c) { st.setDataCount(c.dataVar(1), 1); }},
+        {"an error value set", {}, nullptr,
+         [](PStation& st, PCF6Collection& c) { st.setRawErrorValue(c.dataVar(1), 0, 0.5); }},
+        {"the variable's flag scheme changed", {}, nullptr,
+         [&other](PStation&, PCF6Collection& c) { c.dataVar(1)->setQFSet(other); }},
+        {"values set through another variable's flag scheme", {}, nullptr, [](PStation&, PCF6Collection&) {}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        QByteArray files[2];
+        for (const bool kept : {false, true}) {
+            auto coll = makeCollection(dir.path() + QString("/c%1%2.qel").arg(n).arg(kept));
+            {
+                if (c.foreignScheme)
+                    coll->dataVar(1)->setQFSet(other);
+                PStation st(nullptr, coll.get());
+                ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+                st.setStringValue(coll->metaVar(0), 0, "CR1", '0', false);
+                st.setRawValue(coll->metaVar(2), 0, 5, '0');
+                const std::vector<double> columns[] = {c.depth.empty() ? depth : c.depth, {10, 11, 12}, {35, 35.5, 36}};
+                const V first("t", "", V::BASIC, 3, V::FLOAT);
+                for (int i = 0; i < 3; ++i) {
+                    const V* v = c.foreignScheme && i == 1 ? &first : coll->dataVar(i);
+                    // Without the variable's flags the arrays are counted and validated at the write.
+                    ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false, 3, columns[i].data(),
+                                              i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(),
+                                              kept ? v->sampleNumbers().presentFlags : nullptr),
+                              QEL::NoErr)
+                        << c.name;
+                }
+                c.change(st, *coll);
+                ASSERT_EQ(st.writeData(-1, true), QEL::NoErr) << c.name;
+            }
+            coll->close();
+            files[kept]
+                = fileBytesOrMissing(coll->baseDir() + "data") + fileBytesOrMissing(coll->baseDir() + "metadata");
+        }
+        EXPECT_FALSE(files[0].isEmpty()) << c.name;
+        EXPECT_EQ(files[1].toHex(), files[0].toHex()) << c.name;
+        ++n;
+    }
 }
 
 TEST_F(CF6Test, anOpeningCountsTheStationsThatAKilledRunAppended)

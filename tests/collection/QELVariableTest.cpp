@@ -208,8 +208,8 @@ TEST(QELVariable, Classification)
     EXPECT_TRUE(V("longitude", "degrees_east").isLongitude());
 }
 
-// What a station's conversion asks of a variable follows every change of its id, kind and value type, also
-// through a copy of another's properties and a clone.
+// What a station asks of a variable follows every change of its id, kind, value type and flag scheme, also
+// through a copy of another's properties and a clone; each change counts as a change of some variable's facts.
 TEST(QELVariable, SampleNumbersFollowTheVariable)
 {
     const auto expectAgree = [](const QELVariable& v, const char* what) {
@@ -217,6 +217,12 @@ TEST(QELVariable, SampleNumbersFollowTheVariable)
         EXPECT_EQ(n.numeric, !v.isMetaVar() && v.isNumeric()) << what;
         EXPECT_EQ(n.id, v.varID()) << what;
         EXPECT_EQ(n.type, v.valueType()) << what;
+        EXPECT_EQ(n.number, v.isNumeric()) << what;
+        EXPECT_EQ(n.meta, v.isMetaVar()) << what;
+        EXPECT_EQ(n.byteSize, v.valueByteSize()) << what;
+        EXPECT_EQ(n.defaultFlag, v.qfSet().defaultQfVal(false)) << what;
+        EXPECT_EQ(n.missFlag, v.missQfVal()) << what;
+        EXPECT_EQ(n.presentFlags, v.qfSet().presentValueFlags()) << what;
     };
     V v("x", "", V::BASIC, 2, V::FLOAT);
     expectAgree(v, "made");
@@ -233,6 +239,12 @@ TEST(QELVariable, SampleNumbersFollowTheVariable)
     EXPECT_FALSE(v.sampleNumbers().numeric);
     v.setType(V::BASIC);
     expectAgree(v, "a data variable again");
+    const uint32_t changes = QELVariable::factsChanges();
+    v.setQFSet(QELQualityFlagSet::WOD);
+    expectAgree(v, "another flag scheme");
+    EXPECT_NE(v.sampleNumbers().defaultFlag, QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
+    EXPECT_NE(QELVariable::factsChanges(), changes);
+    v.setQFSet(QELQualityFlagSet::QEL);
     const V other("y", "", V::BASIC, 2, V::DOUBLE);
     v.setProperties(other);
     expectAgree(v, "the properties of another");
