@@ -940,8 +940,23 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         constexpr bool whole = decltype(wholeDateKinds)::value;
         const int labelOffset = fields[0].offset;
         const int labelLength = fields[0].size;
+        // The layout in values of the loop's own, which it keeps in registers: the captured ones it loaded again after
+        // every store into the arrays, which might have changed them.
+        const size_t recordBytes = static_cast<size_t>(recordSize);
+        const int countsAt = countsOffset;
+        const int vars = vHeld;
+        FieldKind kind[rowFields];
+        int at[rowFields];
+        int shift[dateFields];
+        int32_t marker[dateFields];
+        std::copy(kinds, kinds + rowFields, kind);
+        std::copy(rowOffsets, rowOffsets + rowFields, at);
+        std::copy(dateShifts, dateShifts + dateFields, shift);
+        std::copy(dateMarkers, dateMarkers + dateFields, marker);
+        // The same additions in the same order as to total itself.
+        double sum = total;
         for (int r = 0; r < k; ++r) {
-            const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+            const char* record = records + static_cast<size_t>(r) * recordBytes;
             const int s = first + r;
             const size_t i = static_cast<size_t>(s);
             if (callback && s % progressStep == 0)
@@ -961,36 +976,38 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 flushPending();
                 pendingWord = word;
             }
-            const char* countBytes = record + countsOffset;
-            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+            const char* countBytes = record + countsAt;
+            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vars, s & 63);
             if ((bits >> 24) != 0 || header.sampleCount < 0) {
-                dropCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+                dropCounts(runCounts.data(), pending.data(), countBytes, vars, s & 63);
                 endRun();
                 setMissing(s);
+                total = sum;
                 addRecord(s, record, header.sampleCount, header.storedBytes(), rowOf(record));
+                sum = total;
                 continue;
             }
-            total += header.storedBytes();
+            sum += header.storedBytes();
             double row[rowFields];
             if constexpr (positions == FieldKind::Float) {
-                row[0] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[0]));
-                row[1] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[1]));
+                row[0] = static_cast<double>(loadUnaligned<float>(record + at[0]));
+                row[1] = static_cast<double>(loadUnaligned<float>(record + at[1]));
             } else if constexpr (positions == FieldKind::Double) {
-                row[0] = loadUnaligned<double>(record + rowOffsets[0]);
-                row[1] = loadUnaligned<double>(record + rowOffsets[1]);
+                row[0] = loadUnaligned<double>(record + at[0]);
+                row[1] = loadUnaligned<double>(record + at[1]);
             } else {
-                row[0] = fieldValue(record + rowOffsets[0], kinds[0]);
-                row[1] = fieldValue(record + rowOffsets[1], kinds[1]);
+                row[0] = fieldValue(record + at[0], kind[0]);
+                row[1] = fieldValue(record + at[1], kind[1]);
             }
             for (int f = 0; f < dateFields; ++f) {
                 if constexpr (whole) {
-                    const char* at = kinds[f + 2] == FieldKind::Absent
+                    const char* field = kind[f + 2] == FieldKind::Absent
                         ? reinterpret_cast<const char*>(&missingWord)
-                        : record + rowOffsets[f + 2];
-                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(at) << dateShifts[f]) >> dateShifts[f];
-                    row[f + 2] = v == dateMarkers[f] ? QEL::missDOUBLE : static_cast<double>(v);
+                        : record + at[f + 2];
+                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(field) << shift[f]) >> shift[f];
+                    row[f + 2] = v == marker[f] ? QEL::missDOUBLE : static_cast<double>(v);
                 } else {
-                    row[f + 2] = fieldValue(record + rowOffsets[f + 2], kinds[f + 2]);
+                    row[f + 2] = fieldValue(record + at[f + 2], kind[f + 2]);
                 }
             }
             QELCruiseInfo* info = lastInfo;
@@ -1049,6 +1066,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 latitudeData[i] = QEL::missINT32;
             }
         }
+        total = sum;
         modified = true;
     };
     // New cruises are put in label order once, after the last record.
@@ -1217,8 +1235,9 @@ bool PCollectionInventory::readFile(int fd)
     std::memcpy(block, head, headBytes);
     const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
     constexpr size_t firstRow = 6;
-    // The cruise ids come first in slices, each checked while the copy has left it in the core's cache; the rest
-    // follows in one read. Every id's range is known before anything of the file is used.
+    // The cruise ids come first in slices, each checked while the copy has left it in the core's cache (taken whole,
+    // the last check came to the ids after the other 23 MB had pushed them out); every id's range is known before
+    // anything of the file is used.
     const size_t ns = static_cast<size_t>(n);
     int32_t* const ids = reinterpret_cast<int32_t*>(at(0));
     const size_t idsAt = static_cast<size_t>(layout.pieces[0].at);
