@@ -86,11 +86,15 @@ uint32_t CruiseStore::hashOf(QStringView label)
 
 int32_t CruiseStore::find(QStringView label) const
 {
+    return entries.empty() ? -1 : find(label, hashOf(label));
+}
+
+int32_t CruiseStore::find(QStringView label, uint32_t hash) const
+{
     if (entries.empty())
         return -1;
     if (table.empty())
         makeTable();
-    const uint32_t hash = hashOf(label);
     const size_t mask = table.size() - 1;
     const size_t length = static_cast<size_t>(label.size());
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -171,6 +175,11 @@ void CruiseStore::reserve(int cruises, int64_t labelUnits)
 
 int32_t CruiseStore::addSlot(QStringView label)
 {
+    return addSlot(label, table.empty() ? 0 : hashOf(label));
+}
+
+int32_t CruiseStore::addSlot(QStringView label, uint32_t hash)
+{
     const size_t length = static_cast<size_t>(label.size());
     const char16_t* units = reinterpret_cast<const char16_t*>(label.data());
     // A label taken from this store would move with the pool as it grows.
@@ -196,7 +205,7 @@ int32_t CruiseStore::addSlot(QStringView label)
     slot.info = nullptr;
     const int32_t i = static_cast<int32_t>(entries.size() - 1);
     if (!table.empty()) {
-        slot.hash = hashOf(labelOf(slot));
+        slot.hash = hash;
         if (2 * entries.size() > table.size())
             makeTable();
         else
@@ -251,6 +260,27 @@ QELCruiseInfo* CruiseStore::emplace(QStringView label, QELCollectionInventory* i
     slot.info = info;
     slot.inBlock = true;
     placeInOrder(i, pastLast);
+    return info;
+}
+
+QELCruiseInfo* CruiseStore::findOrEmplace(QStringView label, QELCollectionInventory* inventory, bool& made)
+{
+    made = false;
+    const bool pastLast = isPastLast(label);
+    const uint32_t hash = hashOf(label);
+    if (!pastLast) {
+        const int32_t found = find(label, hash);
+        if (found >= 0)
+            return entries[static_cast<size_t>(found)].info;
+    }
+    void* place = newRecordPlace();
+    QELCruiseInfo* info = new (place) QELCruiseInfo(inventory);
+    const int32_t i = addSlot(label, hash);
+    Slot& slot = entries[static_cast<size_t>(i)];
+    slot.info = info;
+    slot.inBlock = true;
+    placeInOrder(i, pastLast);
+    made = true;
     return info;
 }
 
@@ -371,7 +401,28 @@ void CruiseStore::endUnordered()
     if (!unordered)
         return;
     unordered = false;
-    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) { return isBefore(a, b); });
+    // Sorted by the first four units taken as one number (a zero past the end, so that a shorter label comes
+    // first), the labels themselves compared only where those agree: a rebuild sorts its ten thousand cruises after
+    // its pass has pushed every slot and label out of the cache, and the numbers lie side by side.
+    struct Keyed
+    {
+        uint64_t key;
+        int32_t slot;
+    };
+    std::vector<Keyed> keyed(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Slot& slot = entries[static_cast<size_t>(order[k])];
+        const char16_t* units = labels.data() + slot.offset;
+        uint64_t key = 0;
+        for (size_t j = 0; j < 4; ++j)
+            key = key << 16 | (j < slot.length ? units[j] : 0u);
+        keyed[k] = {key, order[k]};
+    }
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : isBefore(a.slot, b.slot);
+    });
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = keyed[k].slot;
 }
 
 char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
@@ -413,4 +464,42 @@ void* CruiseStore::appendRead(uint32_t length, bool null, void* place)
     slot.info = nullptr;
     order.push_back(static_cast<int32_t>(entries.size() - 1));
     return place ? place : newRecordPlace();
+}
+
+bool CruiseStore::takeMadeRecords(const uint32_t* lengths, uint32_t nullLength, char* places, size_t placeBytes,
+                                  size_t cruises)
+{
+    if (!entries.empty() || readNext != 0)
+        return false;
+    // Slots and order are plain values: sized without being cleared, each written once below.
+    entries.resize(cruises);
+    order.resize(cruises);
+    const char16_t* const pool = labels.data();
+    size_t next = 0;
+    size_t lastOffset = 0;
+    size_t lastLength = 0;
+    for (size_t c = 0; c < cruises; ++c) {
+        const uint32_t given = lengths[c];
+        const bool null = given == nullLength;
+        const size_t length = null ? 0 : given;
+        // The labels tile the pool in order, as appendRead takes them.
+        if (length > labelsUsed - next || (c > 0 && !unitsBefore(pool + lastOffset, lastLength, pool + next, length))) {
+            entries.clear();
+            order.clear();
+            return false;
+        }
+        Slot& slot = entries[c];
+        slot.offset = static_cast<uint32_t>(next);
+        slot.length = static_cast<uint32_t>(length);
+        slot.hash = 0;
+        slot.inBlock = true;
+        slot.nullLabel = null;
+        slot.info = std::launder(reinterpret_cast<QELCruiseInfo*>(places + c * placeBytes));
+        order[c] = static_cast<int32_t>(c);
+        lastOffset = next;
+        lastLength = length;
+        next += length;
+    }
+    readNext = next;
+    return true;
 }

@@ -72,6 +72,8 @@ public:
     void reserve(int cruises, int64_t labelUnits);
     // A new empty record of the inventory under the label, made in the store's blocks; null when the label is taken.
     QELCruiseInfo* emplace(QStringView label, QELCollectionInventory* inventory);
+    // The record under the label, or (made set) a new empty one made as emplace makes it; the label is hashed once.
+    QELCruiseInfo* findOrEmplace(QStringView label, QELCollectionInventory* inventory, bool& made);
     // Takes over a record made elsewhere (a derived one); a record under the same label is destroyed first.
     void insert(QStringView label, QELCruiseInfo* info);
     // The record under the label is destroyed; false when there is none.
@@ -97,6 +99,12 @@ public:
     void* appendRead(uint32_t length, bool null, void* place);
     void tookRead(QELCruiseInfo* info) { entries.back().info = info; }
     bool endRead() const { return readNext == labelsUsed; }
+    // Every cruise of a read with places at once, its records made already, record c at places + c * placeBytes, its
+    // label the next lengths[c] units of the pool (nullLength for a null label). False, nothing taken and the records
+    // still the caller's, when a label runs past the pool or does not sort after the one before. One pass, with
+    // no call per cruise: a reload takes ten thousand of them.
+    bool takeMadeRecords(const uint32_t* lengths, uint32_t nullLength, char* places, size_t placeBytes,
+                         size_t cruises);
 
 private:
     struct Slot
@@ -117,10 +125,14 @@ private:
     static uint32_t hashOf(QStringView label);
     // The slot of the label, or -1; makes the table first when there is none.
     int32_t find(QStringView label) const;
+    // The same with the label's hash given.
+    int32_t find(QStringView label, uint32_t hash) const;
     // Whether the label cannot be held because it sorts after every label held.
     bool isPastLast(QStringView label) const;
     // Appends the slot for a label not held; its record is set by the caller.
     int32_t addSlot(QStringView label);
+    // The same with the label's hash known, so that it is not hashed again for the table.
+    int32_t addSlot(QStringView label, uint32_t hash);
     // Whether the label of entry a comes before that of entry b.
     bool isBefore(int32_t a, int32_t b) const;
     // pastLast: the label is known to sort after every other.

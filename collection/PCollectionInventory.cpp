@@ -600,11 +600,10 @@ void PCollectionInventory::addStation(QELStation* station)
 
 QELCruiseInfo* PCollectionInventory::cruiseFor(const QString& label)
 {
-    QELCruiseInfo* info = cruiseMap.value(label);
-    if (info)
-        return info;
-    info = cruiseMap.emplace(label, owner);
-    info->implementation()->cruiseID = ++maxCruiseId;
+    bool made = false;
+    QELCruiseInfo* info = cruiseMap.findOrEmplace(label, owner, made);
+    if (made)
+        info->implementation()->cruiseID = ++maxCruiseId;
     return info;
 }
 
@@ -767,7 +766,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         if (copyCounts(c, image + countsOffset, vHeld))
             stored->dataCountsIn(image, ids.data(), vHeld, c);
     };
-    QByteArray lastLabelBytes;
+    // Labels of pooled text are a few bytes, kept without an allocation per cruise.
+    std::string lastLabelBytes;
     QELCruiseInfo* lastInfo = nullptr;
     // The meta fields are looked up once.
     PStation::MetaField fields[PStation::mandatoryCount];
@@ -844,8 +844,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         const PStation::MetaField& labelField = fields[0];
         const char* labelBytes = labelField.offset >= 0 && labelField.size > 0 ? image + labelField.offset : nullptr;
         const int length = labelBytes ? labelField.size : 0;
-        const bool sameCruise = lastInfo && labelBytes && length == lastLabelBytes.size()
-            && sameBytes(labelBytes, lastLabelBytes.constData(), length);
+        const bool sameCruise = lastInfo && labelBytes && static_cast<size_t>(length) == lastLabelBytes.size()
+            && sameBytes(labelBytes, lastLabelBytes.data(), static_cast<size_t>(length));
         QELCruiseInfo* info = sameCruise ? lastInfo : cruiseFor(stored->metaStringValueIn(image, 0));
         info->implementation()->addStation(summary, s, false);
         if (holds(s)) {
@@ -861,7 +861,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         lastInfo = info;
         if (!sameCruise) {
             if (labelBytes)
-                lastLabelBytes = QByteArray(labelBytes, length);
+                lastLabelBytes.assign(labelBytes, static_cast<size_t>(length));
             else
                 lastInfo = nullptr;
         }
@@ -940,8 +940,23 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         constexpr bool whole = decltype(wholeDateKinds)::value;
         const int labelOffset = fields[0].offset;
         const int labelLength = fields[0].size;
+        // The layout in values of the loop's own, which it keeps in registers: the captured ones it loaded again after
+        // every store into the arrays, which might have changed them.
+        const size_t recordBytes = static_cast<size_t>(recordSize);
+        const int countsAt = countsOffset;
+        const int vars = vHeld;
+        FieldKind kind[rowFields];
+        int at[rowFields];
+        int shift[dateFields];
+        int32_t marker[dateFields];
+        std::copy(kinds, kinds + rowFields, kind);
+        std::copy(rowOffsets, rowOffsets + rowFields, at);
+        std::copy(dateShifts, dateShifts + dateFields, shift);
+        std::copy(dateMarkers, dateMarkers + dateFields, marker);
+        // The same additions in the same order as to total itself.
+        double sum = total;
         for (int r = 0; r < k; ++r) {
-            const char* record = records + static_cast<size_t>(r) * static_cast<size_t>(recordSize);
+            const char* record = records + static_cast<size_t>(r) * recordBytes;
             const int s = first + r;
             const size_t i = static_cast<size_t>(s);
             if (callback && s % progressStep == 0)
@@ -952,8 +967,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 continue;
             }
             const char* labelBytes = record + labelOffset;
-            const bool sameCruise = lastInfo && labelLength == lastLabelBytes.size()
-                && sameBytes(labelBytes, lastLabelBytes.constData(), labelLength);
+            const bool sameCruise = lastInfo && static_cast<size_t>(labelLength) == lastLabelBytes.size()
+                && sameBytes(labelBytes, lastLabelBytes.data(), static_cast<size_t>(labelLength));
             if (!sameCruise || run.stations == runLimit)
                 endRun();
             const size_t word = i >> 6;
@@ -961,43 +976,45 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 flushPending();
                 pendingWord = word;
             }
-            const char* countBytes = record + countsOffset;
-            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+            const char* countBytes = record + countsAt;
+            const uint32_t bits = takeCounts(runCounts.data(), pending.data(), countBytes, vars, s & 63);
             if ((bits >> 24) != 0 || header.sampleCount < 0) {
-                dropCounts(runCounts.data(), pending.data(), countBytes, vHeld, s & 63);
+                dropCounts(runCounts.data(), pending.data(), countBytes, vars, s & 63);
                 endRun();
                 setMissing(s);
+                total = sum;
                 addRecord(s, record, header.sampleCount, header.storedBytes(), rowOf(record));
+                sum = total;
                 continue;
             }
-            total += header.storedBytes();
+            sum += header.storedBytes();
             double row[rowFields];
             if constexpr (positions == FieldKind::Float) {
-                row[0] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[0]));
-                row[1] = static_cast<double>(loadUnaligned<float>(record + rowOffsets[1]));
+                row[0] = static_cast<double>(loadUnaligned<float>(record + at[0]));
+                row[1] = static_cast<double>(loadUnaligned<float>(record + at[1]));
             } else if constexpr (positions == FieldKind::Double) {
-                row[0] = loadUnaligned<double>(record + rowOffsets[0]);
-                row[1] = loadUnaligned<double>(record + rowOffsets[1]);
+                row[0] = loadUnaligned<double>(record + at[0]);
+                row[1] = loadUnaligned<double>(record + at[1]);
             } else {
-                row[0] = fieldValue(record + rowOffsets[0], kinds[0]);
-                row[1] = fieldValue(record + rowOffsets[1], kinds[1]);
+                row[0] = fieldValue(record + at[0], kind[0]);
+                row[1] = fieldValue(record + at[1], kind[1]);
             }
             for (int f = 0; f < dateFields; ++f) {
                 if constexpr (whole) {
-                    const char* at = kinds[f + 2] == FieldKind::Absent
+                    const char* field = kind[f + 2] == FieldKind::Absent
                         ? reinterpret_cast<const char*>(&missingWord)
-                        : record + rowOffsets[f + 2];
-                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(at) << dateShifts[f]) >> dateShifts[f];
-                    row[f + 2] = v == dateMarkers[f] ? QEL::missDOUBLE : static_cast<double>(v);
+                        : record + at[f + 2];
+                    const int32_t v = static_cast<int32_t>(loadUnaligned<uint32_t>(field) << shift[f]) >> shift[f];
+                    row[f + 2] = v == marker[f] ? QEL::missDOUBLE : static_cast<double>(v);
                 } else {
-                    row[f + 2] = fieldValue(record + rowOffsets[f + 2], kinds[f + 2]);
+                    row[f + 2] = fieldValue(record + at[f + 2], kind[f + 2]);
                 }
             }
             QELCruiseInfo* info = lastInfo;
             if (!sameCruise) {
                 info = cruiseFor(stored->metaStringValueIn(record, 0));
                 lastInfo = info;
-                lastLabelBytes = QByteArray(labelBytes, labelLength);
+                lastLabelBytes.assign(labelBytes, static_cast<size_t>(labelLength));
             }
             PCruiseInfo* cruise = info->implementation();
             if (runInfo != cruise) {
@@ -1049,6 +1066,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
                 latitudeData[i] = QEL::missINT32;
             }
         }
+        total = sum;
         modified = true;
     };
     // New cruises are put in label order once, after the last record.
@@ -1217,24 +1235,54 @@ bool PCollectionInventory::readFile(int fd)
     std::memcpy(block, head, headBytes);
     const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
     constexpr size_t firstRow = 6;
-    std::vector<iovec> rest {iovec {block + headBytes, static_cast<size_t>(layout.size - headBytes)}};
-    if (!readPieces(fd, rest))
-        return false;
-    const size_t count = layout.pieces.size();
-    for (size_t i = 0; i <= count; ++i) {
-        const int64_t markAt = i < count ? layout.pieces[i].at - markBytes : layout.lastMarkAt;
-        if (!isMark(block + markAt, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
-            return false;
-    }
-
+    // The cruise ids come first in slices, each checked while the copy has left it in the core's cache (taken whole,
+    // the last check came to the ids after the other 23 MB had pushed them out); every id's range is known before
+    // anything of the file is used.
     const size_t ns = static_cast<size_t>(n);
+    int32_t* const ids = reinterpret_cast<int32_t*>(at(0));
+    const size_t idsAt = static_cast<size_t>(layout.pieces[0].at);
+    int32_t leastId = std::numeric_limits<int32_t>::max();
+    int32_t largestId = std::numeric_limits<int32_t>::min();
+    size_t readTo = headBytes;
+    size_t idsTaken = 0;
+    const auto readTill = [&](size_t to) {
+        std::vector<iovec> slice {iovec {block + readTo, to - readTo}};
+        readTo = to;
+        return readPieces(fd, slice);
+    };
+    const size_t count = layout.pieces.size();
+    char* const placed = at(count - 1);
+    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
+    const bool inPlace = placeBytes == sizeof(QELCruiseInfo)
+        && reinterpret_cast<uintptr_t>(placed) % alignof(QELCruiseInfo) == 0;
+    while (idsTaken < ns) {
+        if (!readTill(std::min(std::max(readTo, idsAt) + std::max<size_t>(readSliceBytes, 1), idsAt + 4 * ns)))
+            return false;
+        const size_t whole = (readTo - idsAt) / 4;
+        qFromLittleEndian<int32_t>(ids + idsTaken, static_cast<qsizetype>(whole - idsTaken), ids + idsTaken);
+        widenRange(ids + idsTaken, whole - idsTaken, leastId, largestId);
+        idsTaken = whole;
+    }
+    // Records made in place come in slices as the ids do, each made while its bytes are in the cache; the rest is
+    // read up to them now (or to the end).
+    const size_t placesAt = static_cast<size_t>(layout.pieces[count - 1].at);
+    if (!readTill(inPlace ? placesAt : static_cast<size_t>(layout.size)))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!isMark(block + layout.pieces[i].at - markBytes, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
+            return false;
+    const auto lastMarkRead = [&] {
+        return (readTo == static_cast<size_t>(layout.size) || readTill(static_cast<size_t>(layout.size)))
+            && isMark(block + layout.lastMarkAt, stamp, static_cast<uint32_t>(count), static_cast<uint32_t>(n));
+    };
+
     const auto show = [&](auto& array, size_t piece) {
         using T = std::remove_reference_t<decltype(array[0])>;
         T* data = reinterpret_cast<T*>(at(piece));
         qFromLittleEndian<T>(data, static_cast<qsizetype>(ns), data);
         array.show(data, ns);
     };
-    show(cruiseIdData, 0);
+    cruiseIdData.show(ids, ns);
     show(longitudeData, 1);
     show(latitudeData, 2);
     show(gregorianDayData, 3);
@@ -1257,10 +1305,6 @@ bool PCollectionInventory::readFile(int fd)
     if (!summaryCruiseInfo->implementation()->read(summaryCursor) || summaryCruiseInfo->variableCount() != v
         || summaryCursor.remaining() != 0)
         return false;
-    char* const placed = at(count - 1);
-    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
-    const bool inPlace = placeBytes == sizeof(QELCruiseInfo)
-        && reinterpret_cast<uintptr_t>(placed) % alignof(QELCruiseInfo) == 0;
     char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits, inPlace ? placed : nullptr);
     if (labelUnits > 0)
         std::memcpy(pool, at(poolPiece), 2 * size_t(labelUnits));
@@ -1269,36 +1313,71 @@ bool PCollectionInventory::readFile(int fd)
         qFromLittleEndian<uint16_t>(pool, labelUnits, reinterpret_cast<uint16_t*>(pool));
         qFromLittleEndian<uint32_t>(lengths, cruises, lengths);
     }
-    alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
-    for (size_t c = 0; c < static_cast<size_t>(cruises); ++c) {
-        char* place = placed + c * placeBytes;
+    if (inPlace) {
+        // Each record is made over its own place from its bytes taken aside whole, and the store takes them all at
+        // once after: a reload makes ten thousand of them.
+        const size_t total = static_cast<size_t>(cruises);
+        size_t made = 0;
+        const auto unmake = [&] {
+            for (size_t c = 0; c < made; ++c)
+                std::launder(reinterpret_cast<QELCruiseInfo*>(placed + c * sizeof(QELCruiseInfo)))->~QELCruiseInfo();
+        };
+        const size_t sliceRecords = std::max<size_t>(readSliceBytes / sizeof(QELCruiseInfo), 1);
+        while (made < total) {
+            const size_t arrived = std::min(total, made + sliceRecords);
+            if (!readTill(placesAt + arrived * sizeof(QELCruiseInfo))) {
+                unmake();
+                return false;
+            }
+            for (; made < arrived; ++made) {
+                char* place = placed + made * sizeof(QELCruiseInfo);
+                alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
+                // In vector moves: the compiler's string move for a copy of this size starts slowly.
+                static_assert(sizeof bytes % 16 == 0, "a record place is whole vectors");
+#pragma GCC unroll 32
+                for (size_t k = 0; k < sizeof bytes; k += 16) {
+                    char vector[16];
+                    std::memcpy(vector, place + k, 16);
+                    std::memcpy(bytes + k, vector, 16);
+                }
+                const int32_t id = qFromLittleEndian<int32_t>(bytes);
+                if (PCruiseInfo::countsOf(bytes, swapped) != static_cast<uint32_t>(v) || id < 0) {
+                    unmake();
+                    return false;
+                }
+                if (swapped)
+                    new (place) QELCruiseInfo(owner, bytes, static_cast<uint32_t>(v), swapped);
+                else
+                    QELCruiseInfo::makeFromLittleEndian(place, owner, bytes, static_cast<uint32_t>(v));
+                maxCruiseId = std::max(maxCruiseId, id);
+            }
+        }
+        // Taken, the records are the store's: a failure after this leaves them to its clearing.
+        if (!cruiseMap.takeMadeRecords(lengths, nullLabelLength, placed, sizeof(QELCruiseInfo), total)) {
+            unmake();
+            return false;
+        }
+    }
+    for (size_t c = 0; !inPlace && c < static_cast<size_t>(cruises); ++c) {
+        const char* place = placed + c * placeBytes;
         if (PCruiseInfo::countsOf(place, swapped) != static_cast<uint32_t>(v))
             return false;
-        // A record made over its own bytes takes them aside first.
-        const char* from = place;
-        if (inPlace) {
-            std::memcpy(bytes, place, static_cast<size_t>(recordBytes));
-            from = bytes;
-        }
         const uint32_t length = lengths[c];
         const bool null = length == nullLabelLength;
-        void* made = cruiseMap.appendRead(null ? 0 : length, null, inPlace ? place : nullptr);
+        void* made = cruiseMap.appendRead(null ? 0 : length, null, nullptr);
         if (!made)
             return false;
-        QELCruiseInfo* record = new (made) QELCruiseInfo(owner, from, static_cast<uint32_t>(v), swapped);
+        QELCruiseInfo* record = new (made) QELCruiseInfo(owner, place, static_cast<uint32_t>(v), swapped);
         cruiseMap.tookRead(record);
         const int32_t id = record->implementation()->cruiseID;
         if (id < 0)
             return false;
         maxCruiseId = std::max(maxCruiseId, id);
     }
-    if (!cruiseMap.endRead())
+    if (!cruiseMap.endRead() || !lastMarkRead())
         return false;
 
     // Every station's cruise is one of the records.
-    int32_t leastId = std::numeric_limits<int32_t>::max();
-    int32_t largestId = std::numeric_limits<int32_t>::min();
-    widenRange(cruiseIdData.data(), ns, leastId, largestId);
     if (n > 0 && (leastId < 0 || largestId > maxCruiseId))
         return false;
     // Something written after the size was taken: not the file the marks describe.

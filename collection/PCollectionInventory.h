@@ -40,6 +40,9 @@ public:
     static constexpr double dayTimeUnits = 14400.0;
     // Progress is reported every so many stations while rebuilding.
     static constexpr int progressStep = 5000;
+    // A reload takes the cruise ids and the cruise records in slices of about so many bytes, each used while the
+    // copy has left it in the core's cache. Tests set it small to put slice ends among a few stations.
+    static inline size_t readSliceBytes = size_t(512) << 10;
 
     // What the cruise validity asks of a station filter.
     struct CruiseFilter

@@ -2,6 +2,7 @@
 
 #include "collection/CruiseCounts.h"
 #include "maps/QELMapDomain.h"
+#include "util/UnalignedAccess.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -27,6 +28,27 @@ public:
     // swapped.
     PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory, const char* stream, uint32_t counts,
                 bool swapped);
+    // The same on a little-endian machine, inlined where a reload makes its records: no test per field.
+    struct LittleEndianHost
+    {
+    };
+    PCruiseInfo(QELCruiseInfo* owner, QELCollectionInventory* inventory, const char* stream, uint32_t counts,
+                LittleEndianHost)
+        : cruiseID(loadUnaligned<int32_t>(stream)),
+          minStationID(loadUnaligned<int32_t>(stream + 12)),
+          maxStationID(loadUnaligned<int32_t>(stream + 16)),
+          minGregorianDay(loadUnaligned<int32_t>(stream + 20)),
+          maxGregorianDay(loadUnaligned<int32_t>(stream + 24)),
+          stationCount(loadUnaligned<int32_t>(stream + 4)),
+          sampleCount(loadUnaligned<int32_t>(stream + 8)),
+          owner(owner),
+          inventory(inventory)
+    {
+        nativeMapDomain.setDomainValues(loadUnaligned<double>(stream + 28), loadUnaligned<double>(stream + 36),
+                                        loadUnaligned<double>(stream + 44), loadUnaligned<double>(stream + 52),
+                                        loadUnaligned<double>(stream + 60), loadUnaligned<double>(stream + 68));
+        dataCounts.assignBytes(stream + fixedStreamBytes, counts);
+    }
     // The count of per-variable counts of the stream form's bytes.
     static uint32_t countsOf(const char* stream, bool swapped);
     static constexpr int64_t fixedStreamBytes = 7 * 4 + 6 * 8 + 4;

@@ -27,6 +27,17 @@ QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, const char* stre
 {
 }
 
+QELCruiseInfo::QELCruiseInfo(QELCollectionInventory* inventory, const char* stream, uint32_t counts, LittleEndian)
+    : d(new (storage) PCruiseInfo(this, inventory, stream, counts, PCruiseInfo::LittleEndianHost()))
+{
+}
+
+QELCruiseInfo* QELCruiseInfo::makeFromLittleEndian(void* place, QELCollectionInventory* inventory, const char* stream,
+                                                   uint32_t counts)
+{
+    return new (place) QELCruiseInfo(inventory, stream, counts, LittleEndian());
+}
+
 QELCruiseInfo::~QELCruiseInfo()
 {
     static_assert(sizeof(PCruiseInfo) <= sizeof storage && alignof(PCruiseInfo) <= 8, "the record fits its handle");

@@ -24,6 +24,10 @@ public:
     QELCruiseInfo(QELCollectionInventory* inventory, QDataStream& in);
     // From the stream form's bytes with so many per-variable counts (see PCruiseInfo).
     QELCruiseInfo(QELCollectionInventory* inventory, const char* stream, uint32_t counts, bool swapped);
+    // The same made at place from a little-endian stream on a little-endian machine (which the caller has made
+    // sure of), in one call with nothing else called per field.
+    static QELCruiseInfo* makeFromLittleEndian(void* place, QELCollectionInventory* inventory, const char* stream,
+                                               uint32_t counts);
     QELCruiseInfo(const QELCruiseInfo&) = delete;
     QELCruiseInfo& operator=(const QELCruiseInfo&) = delete;
     virtual ~QELCruiseInfo();
@@ -54,6 +58,11 @@ public:
     QString latitudeRangeString() const;
 
 private:
+    struct LittleEndian
+    {
+    };
+    QELCruiseInfo(QELCollectionInventory* inventory, const char* stream, uint32_t counts, LittleEndian);
+
     PCruiseInfo* d;
     // The record lies inside its handle: an inventory holds one per cruise, and each allocation counts.
     alignas(8) unsigned char storage[256];

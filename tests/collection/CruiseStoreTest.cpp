@@ -53,9 +53,13 @@ uint32_t nextRandom(uint32_t& x)
 
 TEST(CruiseStore, FindsEveryLabelAndListsThemInQStringOrderHoweverTheyCame)
 {
-    // Prefixes, case, an empty label, accents and a pair of surrogates (ordered by code unit, not by code point).
+    // Prefixes, case, an empty label, accents and a pair of surrogates (ordered by code unit, not by code point);
+    // labels alike in their first four units or fewer, one with a unit 0 where another ends, and units of 0x8000 and
+    // more first (an unordered store sorts by the first four units before it compares labels).
     const QStringList tricky = {"C10", "C1", "C100", "b", "B", "a", "", "Ærø", QString::fromUtf8("\xF0\x9D\x94\x84"),
-                                QString::fromUtf8("\xEF\xBD\x81"), "C2", "C 1"};
+                                QString::fromUtf8("\xEF\xBD\x81"), "C2", "C 1", "ABCDx", "ABCD", "ABCDE", "ABC",
+                                QString("C1") + QChar(0), QString("C1") + QChar(0) + "A", QString(QChar(0xFFFF)) + "Z",
+                                QString(QChar(0x8000)), QString("ABCC") + QChar(0xFFFF)};
     for (const bool unordered : {false, true}) {
         CruiseStore store;
         std::map<QString, int> expected;
@@ -69,6 +73,9 @@ TEST(CruiseStore, FindsEveryLabelAndListsThemInQStringOrderHoweverTheyCame)
         }
         // A label held already makes nothing and leaves its record alone.
         EXPECT_EQ(store.emplace(QStringLiteral("C1"), nullptr), nullptr);
+        bool madeNew = true;
+        EXPECT_EQ(store.findOrEmplace(QStringLiteral("C100"), nullptr, madeNew), records[2]);
+        EXPECT_FALSE(madeNew);
         if (unordered)
             store.endUnordered();
         EXPECT_EQ(store.size(), tricky.size()) << unordered;
@@ -82,6 +89,14 @@ TEST(CruiseStore, FindsEveryLabelAndListsThemInQStringOrderHoweverTheyCame)
         for (const char* unknown : {"C", "C1000", "c1", " C1", "A"})
             EXPECT_EQ(store.value(QString(unknown)), nullptr) << unknown;
         EXPECT_TRUE(store.contains(QStringLiteral("Ærø")));
+        // An unknown label is made once, then found.
+        QELCruiseInfo* fresh = store.findOrEmplace(QStringLiteral("C1000"), nullptr, madeNew);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_TRUE(madeNew);
+        EXPECT_EQ(store.findOrEmplace(QStringLiteral("C1000"), nullptr, madeNew), fresh);
+        EXPECT_FALSE(madeNew);
+        EXPECT_EQ(store.value(QStringLiteral("C1000")), fresh);
+        EXPECT_EQ(store.size(), tricky.size() + 1);
     }
 }
 

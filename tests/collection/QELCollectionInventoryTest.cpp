@@ -81,6 +81,14 @@ FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
     f.size = end + 16;
     return f;
 }
+
+// The reload's slices of so many bytes while it lives.
+struct ReadSlices
+{
+    explicit ReadSlices(size_t bytes) { PCollectionInventory::readSliceBytes = bytes; }
+    ~ReadSlices() { PCollectionInventory::readSliceBytes = before; }
+    const size_t before = PCollectionInventory::readSliceBytes;
+};
 } // namespace
 
 TEST(QELCollectionInventory, BuiltFromTheStationHeaders)
@@ -843,24 +851,78 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
         int32_t id;
         bool accepted;
     } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
-    // The same in the baseline build and in the AVX2 build, which takes eight ids per step.
+    // The same in the baseline build and in the AVX2 build, which takes eight ids per step, and with the ids read
+    // in slices of one, one and a half (an id cut between two reads) and two ids, so that every station is the first
+    // or the last of a slice.
     const bool before = vectorBuilds::avx2();
-    for (const bool avx2 : {false, true}) {
-        vectorBuilds::useAvx2(avx2);
-        for (int s = 0; s < n; ++s) {
-            for (const auto& k : cases) {
-                QByteArray bytes = good;
-                bytes.replace(idsAt + 4 * s, 4, le32(k.id));
-                writeFile(path, bytes);
-                RCollectionInventory inv(c.handle.get());
-                EXPECT_EQ(inv.read(path) > 0, k.accepted) << "avx2 " << avx2 << ", station " << s << ", id " << k.id;
-                if (k.accepted) {
-                    EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+    for (const size_t slice : {PCollectionInventory::readSliceBytes, size_t(4), size_t(6), size_t(8)}) {
+        const ReadSlices slices(slice);
+        for (const bool avx2 : {false, true}) {
+            vectorBuilds::useAvx2(avx2);
+            for (int s = 0; s < n; ++s) {
+                for (const auto& k : cases) {
+                    QByteArray bytes = good;
+                    bytes.replace(idsAt + 4 * s, 4, le32(k.id));
+                    writeFile(path, bytes);
+                    RCollectionInventory inv(c.handle.get());
+                    EXPECT_EQ(inv.read(path) > 0, k.accepted)
+                        << "slice " << slice << ", avx2 " << avx2 << ", station " << s << ", id " << k.id;
+                    if (k.accepted) {
+                        EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
+                    }
                 }
             }
         }
     }
     vectorBuilds::useAvx2(before);
+}
+
+TEST(QELCollectionInventory, ReloadInSlicesGivesTheBuiltInventoryAndRefusesABadRecordInAnySlice)
+{
+    InventoryCollection c(manyStations(21));
+    ASSERT_TRUE(c.opened);
+    const QString path = c.inventoryPath();
+    RCollectionInventory built(c.handle.get());
+    const int cruises = built.load(nullptr);
+    ASSERT_GE(cruises, 5);
+    const QByteArray good = fileBytes(path);
+    const FilePieces pieces = piecesOf(good, 21, 3, true);
+    ASSERT_EQ(pieces.size, good.size());
+    const int place = pieces.placeBytes;
+    ASSERT_EQ(place, static_cast<int>(sizeof(QELCruiseInfo)));
+    const int placesAt = pieces.at[pieces.places];
+    // A record's cruise id below 0, its count of counts one short or one over.
+    const struct
+    {
+        const char* what;
+        int offset;
+        int32_t value;
+    } spoiled[] = {{"id below 0", 0, -1}, {"counts short", 76, 2}, {"counts over", 76, 4}};
+    // Records one, two or three to a slice (every record the first or the last of one, a last slice short), and the
+    // usual slices, which take them all in one.
+    const size_t record = sizeof(QELCruiseInfo);
+    for (const size_t slice : {record, 2 * record, 3 * record + 8, PCollectionInventory::readSliceBytes}) {
+        const ReadSlices slices(slice);
+        writeFile(path, good);
+        RCollectionInventory reloaded(c.handle.get());
+        EXPECT_EQ(reloaded.read(path), cruises) << "slice " << slice;
+        expectSameInventory(built, reloaded);
+        for (int r = 0; r < cruises; ++r) {
+            for (const auto& k : spoiled) {
+                QByteArray bytes = good;
+                bytes.replace(placesAt + r * place + k.offset, 4, le32(k.value));
+                writeFile(path, bytes);
+                RCollectionInventory inv(c.handle.get());
+                EXPECT_EQ(inv.read(path), 0) << "slice " << slice << ", record " << r << ", " << k.what;
+                EXPECT_FALSE(inv.isLoaded());
+                EXPECT_EQ(inv.cruiseCount(), 0);
+            }
+        }
+    }
+    // A refused file is rebuilt as it was.
+    RCollectionInventory again(c.handle.get());
+    EXPECT_EQ(again.load(nullptr), cruises);
+    EXPECT_EQ(fileBytes(path), good);
 }
 
 TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
