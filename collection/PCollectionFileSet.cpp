@@ -328,7 +328,21 @@ bool PCollectionFileSet::renameTo(const PCollectionFileSet& target) const
 
 bool PCollectionFileSet::isPackaged(const QString& path) const
 {
-    return !unpackaged.contains(QFileInfo(path).fileName());
+    const QString name = QFileInfo(path).fileName();
+    if (unpackaged.contains(name))
+        return false;
+    // The safe write of a settings file (the access file's, which the collection's lock thread rewrites while it is
+    // open) leaves its temporary beside it as the name, a dot and six letters or digits until the rename.
+    constexpr int suffix = 7;
+    if (name.size() > suffix && name.at(name.size() - suffix) == QLatin1Char('.')
+        && unpackaged.contains(name.left(name.size() - suffix))) {
+        bool temporary = true;
+        for (int i = name.size() - suffix + 1; i < name.size(); ++i)
+            temporary &= name.at(i).isLetterOrNumber() && name.at(i).unicode() < 128;
+        if (temporary)
+            return false;
+    }
+    return true;
 }
 
 QEL::Status PCollectionFileSet::package(const QString& zipPath, RProgress* progress,

@@ -639,6 +639,13 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
              writeFile(base + "misc/sub/inventory", "i");
          },
          QEL::NoErr, sorted(packaged)},
+        // The lock thread's rewrite of the access file under way: its temporary is there until the rename.
+        {"a rewrite of the access file under way",
+         [](const QString& base) {
+             writeFile(base + ".access.LlISOF", "a");
+             writeFile(base + "misc/.access.Qx7ZpA", "a");
+         },
+         QEL::NoErr, sorted(packaged)},
         {"missing description file", [this](const QString&) { QFile::remove(dir + "coll.qel"); }, QEL::CollCopyErr, {}},
     };
     for (const auto& c : cases) {
@@ -657,14 +664,14 @@ TEST_F(CollectionFileOperationsTest, packageHoldsTheCollectionWithoutBookkeeping
             EXPECT_FALSE(QFileInfo::exists(dir + "coll.zip"));
     }
     {
-        // A file of the data folder that goes away while the package is written, as the temporary file of a
-        // rewrite of the access file does, is left out.
+        // A file of the data folder that goes away while the package is written, as a temporary file of another
+        // program may, is left out.
         tmp.remove();
         ASSERT_TRUE(QDir().mkpath(dir));
         auto coll = makeFixture();
         for (const char* name : lookalikes)
             writeFile(coll->baseDir() + name, "x");
-        const QString passing = coll->baseDir() + ".access.Ab12Cd";
+        const QString passing = coll->baseDir() + "misc/scratch.Ab12Cd";
         writeFile(passing, "a");
         const FileFaultInjection goneWhenRead([&passing](FileStep step, const QString& path) {
             if (step == FileStep::Read && path == passing)
