@@ -238,6 +238,13 @@ TEST_F(RCollectionFileCommandsTest, RenameAndConvertAskAboutTheOtherModifiedView
 
 TEST_F(RCollectionFileCommandsTest, PackageHoldsEveryFileUnderItsRelativePath)
 {
+    // The open collection's lock thread rewrites the access file through a temporary beside it, which a snapshot
+    // taken meanwhile finds.
+    {
+        QFile rewrite(dir.filePath("coll.Data/.access.Kq3ZpA"));
+        ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly));
+        rewrite.write("[Current Access]\n");
+    }
     window.fileAnswers = QStringList {dir.filePath("pkg.txt")};
     ASSERT_TRUE(manager.packageCollection());
     ASSERT_EQ(window.fileDialogs.size(), 1);
@@ -254,7 +261,7 @@ TEST_F(RCollectionFileCommandsTest, PackageHoldsEveryFileUnderItsRelativePath)
     for (const char* name : {"metadata", "data", "stringpool", "views/main.xview"})
         EXPECT_TRUE(listed.contains(QString("coll.Data/") + name)) << name;
     for (const QString& entry : listed)
-        EXPECT_FALSE(entry.endsWith(".access") || entry.endsWith("inventory")) << entry.toStdString();
+        EXPECT_FALSE(entry.contains("/.access") || entry.endsWith("inventory")) << entry.toStdString();
 
     // A failing package leaves the old one as it was.
     const QByteArray old = fileBytesOrMissing(zip);
