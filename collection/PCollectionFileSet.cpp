@@ -1,5 +1,6 @@
 #include "collection/PCollectionFileSet.h"
 
+#include "collection/PCollectionInventory.h"
 #include "util/FileFaults.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -222,6 +223,8 @@ bool PCollectionFileSet::overlaps(const PCollectionFileSet& other) const
 bool PCollectionFileSet::copyTo(const PCollectionFileSet& target, RProgress* progress,
                                 const Writer& targetDescription) const
 {
+    // An inventory written by a load may still be on its way into place.
+    PCollectionInventory::finishFileWrites();
     if (isEmpty() || target.isEmpty() || target.fileList.size() != fileList.size()
         || target.folderList.size() != folderList.size() || overlaps(target))
         return false;
@@ -300,6 +303,7 @@ bool PCollectionFileSet::copyTo(const PCollectionFileSet& target, RProgress* pro
 
 bool PCollectionFileSet::renameTo(const PCollectionFileSet& target) const
 {
+    PCollectionInventory::finishFileWrites();
     if (isEmpty() || target.isEmpty() || target.fileList.size() != fileList.size()
         || samePlace(target.descPath, descPath) || exists(target.descPath))
         return false;
@@ -348,6 +352,7 @@ bool PCollectionFileSet::isPackaged(const QString& path) const
 QEL::Status PCollectionFileSet::package(const QString& zipPath, RProgress* progress,
                                         const QStringList& extraFiles) const
 {
+    PCollectionInventory::finishFileWrites();
     // An archive in the data directory would replace a file of the collection.
     const QString archive = resolvedPath(zipPath);
     if (isEmpty() || archive.isEmpty() || archive == resolvedPath(descPath)
@@ -430,6 +435,7 @@ bool PCollectionFileSet::canTakeOver(const PCollectionFileSet& source, bool with
 bool PCollectionFileSet::takeOver(const PCollectionFileSet& source, bool withDescription, const Writer& description,
                                   const std::function<bool()>& retry) const
 {
+    PCollectionInventory::finishFileWrites();
     if (!canTakeOver(source, withDescription && !description))
         return false;
     // A group moves when the source has any file of it, else the own group stays whole.
@@ -487,6 +493,7 @@ bool PCollectionFileSet::takeOver(const PCollectionFileSet& source, bool withDes
 
 QEL::Status PCollectionFileSet::remove(bool all) const
 {
+    PCollectionInventory::finishFileWrites();
     if (isEmpty())
         return QEL::UnknownFileTypeErr;
     if (!QFile::remove(descPath) && QFileInfo::exists(descPath))

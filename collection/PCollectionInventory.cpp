@@ -27,14 +27,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace {
 // The data file starts with its 6-byte format name.
@@ -290,7 +294,7 @@ public:
             return;
 #endif
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            name = temporaryName();
+            name = temporaryName(attempt);
             fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;
@@ -315,18 +319,19 @@ public:
     {
         if (fd < 0)
             return false;
-        if (name.isEmpty()) {
+        // On disk before it has a name: a power cut then leaves the old file or this one, never holes.
+        const bool flushed = ::fdatasync(fd) == 0;
+        if (flushed && name.isEmpty()) {
             // The unnamed file gets a temporary name first: a link cannot replace a file.
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
             for (int attempt = 0; attempt < 100 && name.isEmpty(); ++attempt) {
-                QByteArray candidate = temporaryName();
+                QByteArray candidate = temporaryName(attempt);
                 if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0)
                     name = candidate;
                 else if (errno != EEXIST)
                     break;
             }
         }
-        const bool flushed = ::fdatasync(fd) == 0;
         const int closed = ::close(fd);
         fd = -1;
         if (!flushed)
@@ -338,15 +343,69 @@ public:
     }
 
 private:
-    QByteArray temporaryName() const
+    // Drawn where the writer is made: the commit may run on another thread, even while the program ends.
+    QByteArray temporaryName(int attempt) const
     {
-        return target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        return target + '.' + QByteArray::number(seed + static_cast<quint64>(attempt), 36);
     }
 
     QByteArray target;
     QByteArray name;
     int fd = -1;
+    quint64 seed = QRandomGenerator::global()->generate64();
 };
+
+// The flushes and renames of the files that loads write run on a thread of their own, so that an open does not wait
+// for the disk; one at a time, so that two files for one path come into place in the order they were written.
+class LaterCommits
+{
+public:
+    LaterCommits() = default;
+    LaterCommits(const LaterCommits&) = delete;
+    LaterCommits& operator=(const LaterCommits&) = delete;
+    // The last one's thread is joined when the program ends, by the future's destruction.
+
+    void start(const std::shared_ptr<InventoryFileWriter>& file)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (pending.valid())
+            pending.wait();
+        try {
+            pending = std::async(std::launch::async, [file] {
+                          if (PCollectionInventory::beforeLaterCommit)
+                              PCollectionInventory::beforeLaterCommit();
+                          file->commit();
+                      }).share();
+            waiting.store(true, std::memory_order_release);
+        } catch (const std::system_error&) {
+            // No thread to be had: the file goes in place now.
+            pending = {};
+            file->commit();
+        }
+    }
+
+    void finish()
+    {
+        if (!waiting.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (pending.valid())
+            pending.wait();
+        pending = {};
+        waiting.store(false, std::memory_order_release);
+    }
+
+private:
+    std::mutex mutex;
+    std::shared_future<void> pending;
+    std::atomic<bool> waiting {false};
+};
+
+LaterCommits& laterCommits()
+{
+    static LaterCommits commits;
+    return commits;
+}
 
 // The least and largest of n ids, widening lo and hi, in plain steps without an early exit that the compiler runs
 // on vectors.
@@ -515,8 +574,15 @@ PCollectionInventory::~PCollectionInventory()
     clear();
 }
 
+void PCollectionInventory::finishFileWrites()
+{
+    laterCommits().finish();
+}
+
 void PCollectionInventory::clear()
 {
+    // Whoever clears may remove the file next: a rename still to come would bring it back.
+    finishFileWrites();
     cruiseMap.clear();
     summaryCruiseInfo.reset();
     decltype(accessionNumberData)().swap(accessionNumberData);
@@ -716,7 +782,8 @@ int PCollectionInventory::load(const std::function<void()>& callback)
         clear();
         return 0;
     }
-    write(path);
+    // The user waits for the inventory, not for the disk.
+    write(path, Commit::Later);
     loaded = true;
     return cruiseCount();
 }
@@ -1389,8 +1456,10 @@ bool PCollectionInventory::readFile(int fd)
     return got == 0;
 }
 
-int PCollectionInventory::write(const QString& path)
+int PCollectionInventory::write(const QString& path, Commit commit)
 {
+    // A file of a load still on its way must not come into place after this one.
+    finishFileWrites();
     if (path.isEmpty() || !summaryCruiseInfo)
         return -1;
     // Any station with a number, not just the first: else a reload would lose all of them.
@@ -1488,8 +1557,12 @@ int PCollectionInventory::write(const QString& path)
     putMark(lead, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
     pieces.push_back(iovec {lead, static_cast<size_t>(markBytes)});
 
-    InventoryFileWriter file(path);
-    if (!file.write(pieces) || !file.commit())
+    const auto file = std::make_shared<InventoryFileWriter>(path);
+    if (!file->write(pieces))
+        return -1;
+    if (commit == Commit::Later)
+        laterCommits().start(file);
+    else if (!file->commit())
         return -1;
     modified = false;
     return cruiseCount();

@@ -43,6 +43,9 @@ public:
     // A reload takes the cruise ids and the cruise records in slices of about so many bytes, each used while the
     // copy has left it in the core's cache. Tests set it small to put slice ends among a few stations.
     static inline size_t readSliceBytes = size_t(512) << 10;
+    // Runs on the thread that puts a file of a load in place, before its flush: the tests widen the time in which
+    // the file is not there yet.
+    static inline std::function<void()> beforeLaterCommit;
 
     // What the cruise validity asks of a station filter.
     struct CruiseFilter
@@ -72,8 +75,13 @@ public:
     // short or otherwise unusable file (which is deleted unless it could not be opened).
     int read(const QString& path);
     // Through a temporary file and a rename; the cruise count, or -1 (modified left set) when
-    // the file could not be written.
-    int write(const QString& path);
+    // the file could not be written. Later: once the bytes are written, the flush to disk and the rename
+    // finish on a thread of their own (a file that cannot be put in place is then simply missing).
+    enum class Commit { Now, Later };
+    int write(const QString& path, Commit commit = Commit::Now);
+    // Waits until every file written with Commit::Later is in place or given up. Whatever reads, copies, moves,
+    // removes or packages a collection's files calls it first.
+    static void finishFileWrites();
     void clear();
     // False (inventory cleared) when memory cannot be had; filled with the missing entries unless they are
     // about to be read whole.

@@ -143,6 +143,7 @@ bool RCollectionInventory::isFileValid() const
         return true;
     if (!applicationCollection)
         return false;
+    PCollectionInventory::finishFileWrites();
     QFile file(applicationCollection->inventoryFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -167,6 +168,7 @@ bool RCollectionInventory::isFileUptoDate() const
 
 QDateTime RCollectionInventory::lastModified() const
 {
+    PCollectionInventory::finishFileWrites();
     const QFileInfo info(applicationCollection ? applicationCollection->inventoryFilePath() : QString());
     if (!applicationCollection || !info.exists())
         return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime);

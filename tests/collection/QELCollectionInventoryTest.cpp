@@ -8,6 +8,7 @@
 #include "util/VectorBuilds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -15,11 +16,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace inventorytest;
 
@@ -195,6 +200,7 @@ TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
     const QString path = c.inventoryPath();
     RCollectionInventory built(c.handle.get());
     ASSERT_EQ(built.load(nullptr), 3);
+    PCollectionInventory::finishFileWrites();
     EXPECT_FALSE(built.implementation()->modified);
     const QByteArray bytes = fileBytes(path);
     // Header, six station arrays, three bit arrays of 7 bits and the accession numbers, the labels of 4, 3 and 4
@@ -259,6 +265,7 @@ TEST(QELCollectionInventory, AccessionNumbersKeptWhenTheFirstStationHasNone)
     ASSERT_TRUE(c.opened);
     RCollectionInventory built(c.handle.get());
     ASSERT_EQ(built.load(nullptr), 3);
+    PCollectionInventory::finishFileWrites();
     ASSERT_EQ(built.stationIDFromAccessionNumber(102), 1);
     EXPECT_EQ(fileBytes(c.inventoryPath())[28], '\1');
 
@@ -278,6 +285,7 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
     {
         QELCollectionInventory inv(c.handle.get());
         ASSERT_EQ(inv.load(), 3);
+        PCollectionInventory::finishFileWrites();
         good = fileBytes(path);
     }
     std::vector<int> marksAt;
@@ -330,6 +338,7 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         EXPECT_FALSE(QFileInfo::exists(path)) << k.what;
         EXPECT_EQ(inv.cruiseIdData(), nullptr) << k.what;
         EXPECT_EQ(inv.load(nullptr), 3) << k.what;
+        PCollectionInventory::finishFileWrites();
         EXPECT_EQ(fileBytes(path), good) << k.what;
     }
 }
@@ -344,6 +353,7 @@ TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
     {
         RCollectionInventory inv(c.handle.get());
         ASSERT_EQ(inv.load(nullptr), 3);
+        PCollectionInventory::finishFileWrites();
     }
     const QByteArray good = fileBytes(path);
     const FilePieces pieces = piecesOf(good, 7, 3, true);
@@ -395,6 +405,7 @@ TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
         EXPECT_FALSE(inv.isLoaded()) << k.what;
         EXPECT_FALSE(QFileInfo::exists(path)) << k.what;
         EXPECT_EQ(inv.load(nullptr), 3) << k.what;
+        PCollectionInventory::finishFileWrites();
         EXPECT_EQ(fileBytes(path), good) << k.what;
     }
 }
@@ -423,6 +434,7 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
         const QString path = c.inventoryPath();
         RCollectionInventory built(c.handle.get());
         ASSERT_EQ(built.load(nullptr), 3) << k.what;
+        PCollectionInventory::finishFileWrites();
         const QByteArray good = fileBytes(path);
         const bool numbered = good[28] != '\0';
         const int n = built.implementation()->stationsHeld();
@@ -501,6 +513,7 @@ TEST(QELCollectionInventory, FileOlderThanTheDataIsDeletedAndRebuilt)
     const QString path = c.inventoryPath();
     RCollectionInventory inv(c.handle.get());
     ASSERT_EQ(inv.load(nullptr), 3);
+    PCollectionInventory::finishFileWrites();
     EXPECT_TRUE(inv.isFileUptoDate());
     {
         QFile f(path);
@@ -514,6 +527,7 @@ TEST(QELCollectionInventory, FileOlderThanTheDataIsDeletedAndRebuilt)
     EXPECT_EQ(inv.lastModified(), QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime));
     EXPECT_FALSE(inv.isFileValid());
     EXPECT_EQ(inv.load(nullptr), 3);
+    PCollectionInventory::finishFileWrites();
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
@@ -524,6 +538,7 @@ TEST(QELCollectionInventory, CollectionWithoutStations)
     const QString path = c.inventoryPath();
     RCollectionInventory inv(c.handle.get());
     EXPECT_EQ(inv.load(nullptr), 0);
+    PCollectionInventory::finishFileWrites();
     EXPECT_TRUE(inv.isLoaded());
     EXPECT_EQ(inv.storageState(), 1.0);
     EXPECT_EQ(inv.sortingState(), 1.0);
@@ -545,6 +560,7 @@ TEST(QELCollectionInventory, StorageMakesAndLoadsOneWhileOpen)
     QELCollectionInventory* inv = c.handle->collectionInventory();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->cruiseCount(), 3);
+    PCollectionInventory::finishFileWrites();
     EXPECT_TRUE(QFileInfo::exists(c.inventoryPath()));
 
     // A plain cruise label edited for all stations changes only this station's text.
@@ -796,6 +812,7 @@ TEST(QELCollectionInventory, RebuildFromBulkRecordsGivesTheFileThatStationByStat
         QFile::remove(coll.inventoryPath());
         QELCollectionInventory inv(coll.handle.get());
         EXPECT_GT(inv.load(), 0) << c.what;
+        PCollectionInventory::finishFileWrites();
         const QByteArray rebuilt = fileBytes(coll.inventoryPath());
         EXPECT_FALSE(rebuilt.isEmpty()) << c.what;
         EXPECT_TRUE(rebuilt == expected) << c.what << ": " << rebuilt.size() << " bytes against " << expected.size();
@@ -821,6 +838,7 @@ TEST(QELCollectionInventory, RebuildOfRecordsCutShortMeanwhileGivesTheFileOfTheC
             cut = QFile::resize(metadata, cutSize);
     };
     EXPECT_GT(inv.implementation()->load(cutOnce), 0);
+    PCollectionInventory::finishFileWrites();
     EXPECT_TRUE(cut);
     EXPECT_EQ(calls, 3);
     const QByteArray rebuilt = fileBytes(coll.inventoryPath());
@@ -840,6 +858,7 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
     {
         RCollectionInventory built(c.handle.get());
         ASSERT_GT(built.load(nullptr), 1);
+        PCollectionInventory::finishFileWrites();
         for (const QString& label : built.cruiseNames())
             largest = std::max(largest, built.cruiseInfo(label)->cruiseID());
     }
@@ -884,6 +903,7 @@ TEST(QELCollectionInventory, ReloadInSlicesGivesTheBuiltInventoryAndRefusesABadR
     const QString path = c.inventoryPath();
     RCollectionInventory built(c.handle.get());
     const int cruises = built.load(nullptr);
+    PCollectionInventory::finishFileWrites();
     ASSERT_GE(cruises, 5);
     const QByteArray good = fileBytes(path);
     const FilePieces pieces = piecesOf(good, 21, 3, true);
@@ -922,6 +942,7 @@ TEST(QELCollectionInventory, ReloadInSlicesGivesTheBuiltInventoryAndRefusesABadR
     // A refused file is rebuilt as it was.
     RCollectionInventory again(c.handle.get());
     EXPECT_EQ(again.load(nullptr), cruises);
+    PCollectionInventory::finishFileWrites();
     EXPECT_EQ(fileBytes(path), good);
 }
 
@@ -958,6 +979,7 @@ TEST(QELCollectionInventory, ReloadOfMoreRowsThanOneReadTakesGivesEveryRowBack)
     }
     RCollectionInventory built(&handle);
     ASSERT_EQ(built.load(nullptr), 1);
+    PCollectionInventory::finishFileWrites();
     RCollectionInventory reloaded(&handle);
     ASSERT_EQ(reloaded.read(handle.inventoryFilePath()), 1);
     const std::vector<AvailabilityRow>& rows = reloaded.implementation()->availabilityData;
@@ -988,4 +1010,79 @@ TEST(QELCollectionInventory, TimeOfDayInTenthsOfMinutesWithinTheFieldOrMissing)
     for (const auto& c : cases)
         EXPECT_EQ(PCollectionInventory::dayTimeOf(c.hour, c.minute, c.second), c.expected)
             << c.hour << " " << c.minute << " " << c.second;
+}
+
+namespace {
+// The file of a load waits this long before its flush while it lives, so that whatever comes next runs while the
+// file is still on its way.
+struct SlowLaterCommits
+{
+    SlowLaterCommits()
+    {
+        PCollectionInventory::beforeLaterCommit = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    }
+    ~SlowLaterCommits()
+    {
+        PCollectionInventory::finishFileWrites();
+        PCollectionInventory::beforeLaterCommit = nullptr;
+    }
+};
+} // namespace
+
+TEST(QELCollectionInventory, AFileOfALoadStillOnItsWayIsInPlaceForWhateverComesNext)
+{
+    struct Case
+    {
+        const char* name;
+        // Runs right after the load; checks what it finds.
+        std::function<void(InventoryCollection& c, RCollectionInventory& inv, const QString& path)> next;
+    };
+    const std::vector<Case> cases {
+        {"read by another inventory",
+         [](InventoryCollection& c, RCollectionInventory&, const QString& path) {
+             QELCollectionInventory other(c.handle.get());
+             EXPECT_EQ(other.implementation()->read(path), 3);
+         }},
+        {"asked whether valid and up to date",
+         [](InventoryCollection&, RCollectionInventory& inv, const QString&) {
+             EXPECT_TRUE(inv.isFileValid());
+             EXPECT_TRUE(inv.isFileUptoDate());
+         }},
+        {"cleared and removed",
+         [](InventoryCollection&, RCollectionInventory& inv, const QString& path) {
+             inv.clear();
+             QFile::remove(path);
+             PCollectionInventory::finishFileWrites();
+             EXPECT_FALSE(QFileInfo::exists(path));
+         }},
+        {"written again at once",
+         [](InventoryCollection&, RCollectionInventory& inv, const QString& path) {
+             PCollectionInventory* p = inv.implementation();
+             p->storageState = 0.25;
+             ASSERT_EQ(p->write(path), 3);
+             PCollectionInventory::finishFileWrites();
+             QELCollectionInventory reread(inv.implementation()->collection);
+             ASSERT_EQ(reread.implementation()->read(path), 3);
+             EXPECT_EQ(reread.implementation()->storageState, 0.25);
+         }},
+        {"copied with the collection",
+         [](InventoryCollection& c, RCollectionInventory&, const QString& path) {
+             QStringList views;
+             ASSERT_TRUE(c.handle->collection()->copy(c.dir.path() + "/Copy.qel", views, nullptr));
+             const QByteArray copied = fileBytes(c.dir.path() + "/Copy.Data/inventory");
+             EXPECT_FALSE(copied.isEmpty());
+             EXPECT_EQ(copied, fileBytes(path));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        InventoryCollection c(dfltStations());
+        ASSERT_TRUE(c.opened);
+        const QString path = c.handle->inventoryFilePath();
+        ASSERT_FALSE(QFileInfo::exists(path));
+        const SlowLaterCommits slow;
+        RCollectionInventory inv(c.handle.get());
+        ASSERT_EQ(inv.load(nullptr), 3);
+        test.next(c, inv, path);
+    }
 }

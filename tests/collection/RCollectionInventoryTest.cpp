@@ -31,6 +31,8 @@ QStringList lines(const QString& path)
 // A fresh inventory built from the stations as they are on disk now.
 std::unique_ptr<RCollectionInventory> rebuilt(InventoryCollection& c)
 {
+    // A file of the open's load may still be on its way into place.
+    PCollectionInventory::finishFileWrites();
     QFile::remove(c.inventoryPath());
     auto inv = std::make_unique<RCollectionInventory>(c.handle.get());
     inv->load(nullptr);

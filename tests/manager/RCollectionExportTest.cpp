@@ -1,6 +1,7 @@
 #include "ManagerTestWindow.h"
 #include "TestFiles.h"
 #include "collection/DirectorySnapshot.h"
+#include "collection/PCollectionInventory.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
@@ -120,6 +121,8 @@ TEST_F(RCollectionExportTest, TargetInUseOrDeclinedIsLeftAlone)
         // A second program run has it open.
         RCollection holder(target);
         ASSERT_EQ(holder.open(QEL::ReadOnly), QEL::CollReadOnly);
+        // Its open's inventory in place first.
+        PCollectionInventory::finishFileWrites();
         const auto before = directorySnapshot(outDir);
         window.fileAnswers = QStringList {target};
         manager.exportAsCollection();
