@@ -147,6 +147,44 @@ TEST_F(RCollectionScansTest, RangeScanListsValuesOutsideOrInsideTheRange)
               QEL::FileOpenErr);
 }
 
+// A station whose block cannot be read (its record names bytes beyond "data") is left out; the stations after it are
+// scanned and listed at their places.
+TEST_F(RCollectionScansTest, AStationThatCannotBeReadIsLeftOutAndTheScanGoesOn)
+{
+    const int a = addStation({5, 10, 20}, {50, 40.5, 40});
+    const int b = addStation({10, 20}, {99, 98});
+    const int c = addStation({10, 20}, {-1, 12.25});
+    const QString path = dir.filePath("Scans.qel");
+    const QString metadata = coll->baseDir() + "metadata";
+    const int stations = coll->stationCount();
+    coll.reset();
+    {
+        QFile file(metadata);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const int64_t headerBytes = 10;
+        const int64_t recordBytes = (file.size() - headerBytes) / stations;
+        const int64_t beyond = int64_t(1) << 40;
+        ASSERT_TRUE(file.seek(headerBytes + b * recordBytes));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&beyond), sizeof beyond), qint64(sizeof beyond));
+    }
+    coll = std::make_unique<RCollection>(path);
+    ASSERT_EQ(coll->open(QEL::ReadWrite), QEL::NoErr);
+    mapWindow.collection = coll.get();
+    {
+        RStation st(coll.get(), 100);
+        ASSERT_NE(st.readData(b), QEL::NoErr);
+    }
+    int count = -1;
+    EXPECT_EQ(coll->findOutliers(1, 0, 0, 40, 0, 100, &valid, table, count), QEL::NoErr);
+    EXPECT_EQ(count, 3);
+    const QByteArray expected
+        = "Outlier-Scan (scanMode=0):\tvarID=2\tTemperature [degC]\t[0 - 40]\tDepth [m]\t[0 - 100]\n"
+        + secondLine("Temperature [degC]") + "1\t1\t1\t5\t50\t0\t" + identifier(a).toLocal8Bit() + "\n"
+        + "1\t1\t2\t10\t40.5\t0\t" + identifier(a).toLocal8Bit() + "\n" + "3\t3\t1\t10\t-1\t0\t"
+        + identifier(c).toLocal8Bit() + "\n";
+    EXPECT_EQ(fileBytes(table), expected);
+}
+
 TEST_F(RCollectionScansTest, SpikeScanListsTheSharpTurnAndNotAFlaggedOne)
 {
     const std::vector<double> depths = {10, 20, 30, 40, 50, 60, 70};

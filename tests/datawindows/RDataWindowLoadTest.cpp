@@ -3,6 +3,8 @@
 #include "DataWindowFixture.h"
 #include "ScriptedWindow.h"
 #include "TestCollections.h"
+#include "collection/PCollection.h"
+#include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "derived/RDrvdVarSet.h"
@@ -13,6 +15,7 @@
 #include "util/RProgress.h"
 #include "views/RView.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,107 @@ TEST(RDataWindowLoad, StationScopeLoadsThePicksInPickingOrder)
     EXPECT_EQ(l.first, (std::vector<int> {0, 2}));
     EXPECT_EQ(l.validIndex, (std::vector<int> {1, 0}));
     EXPECT_EQ(w->stationIDs(), (QVector<int> {1, 0}));
+}
+
+// Windows over collections on disk: every station's points as stored, in the window's order; a station in the middle
+// whose block cannot be read (its record names bytes beyond "data") adds none, and the stations after it load.
+TEST(RDataWindowLoad, StationsOnDiskLoadAsStoredAndOneThatCannotBeReadAddsNoPoints)
+{
+    const std::vector<Samples> stations = {
+        {{10, 20, 30}, {5, miss, 7}, {35, 35.5, miss}},
+        {{0, 50}, {9, 8}, {34, 34.5}},
+        {{5}, {1}, {33}},
+        {{1, 2}, {3, 4}, {30, 31}},
+    };
+    constexpr int unreadable = 1;
+    const struct
+    {
+        CollectionFormat format;
+        RDataWindow::WindowScope scope;
+    } cases[] = {{QELCF5, RDataWindow::SCATTER}, {QELCF6, RDataWindow::SCATTER}, {QELCF5, RDataWindow::STATION},
+                 {QELCF6, RDataWindow::STATION}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("disk.qel");
+        ASSERT_EQ(fixture::createFromSpecs(path,
+                                           {{"Depth", "m", V::FLOAT, 1},
+                                            {"Temperature", "degC", V::FLOAT, 3},
+                                            {"Salinity", "", V::FLOAT, 3}},
+                                           c.format),
+                  QEL::NoErr);
+        QString metadata;
+        int recordBytes = 0;
+        {
+            RCollection writing(path);
+            ASSERT_EQ(writing.open(QEL::ReadWrite), QEL::NoErr);
+            RStation st(&writing, 16);
+            for (const Samples& s : stations)
+                ASSERT_EQ(fixture::appendStation(writing, st, "C", {s.depth, s.temp, s.salt}, int(s.depth.size())),
+                          QEL::NoErr);
+            metadata = writing.baseDir() + "metadata";
+            recordBytes = writing.collection()->bulkRecordSize();
+        }
+        {
+            QFile file(metadata);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_GT(recordBytes, 0);
+            const int64_t headerBytes = file.size() - int64_t(stations.size()) * recordBytes;
+            const int64_t beyond = int64_t(1) << 40;
+            ASSERT_TRUE(file.seek(headerBytes + int64_t(unreadable) * recordBytes));
+            ASSERT_EQ(file.write(reinterpret_cast<const char*>(&beyond), sizeof beyond), qint64(sizeof beyond));
+        }
+        RCollection collection(path);
+        ASSERT_EQ(collection.open(QEL::ReadOnly), QEL::CollReadOnly);
+        collection.loadCollectionInventory(true, false);
+        RView view(nullptr, &collection);
+        view.deleteDataWindows();
+        auto* map = new RMapWindow(view.window(-1, false));
+        map->collection = &collection;
+        for (int id = 0; id < int(stations.size()); ++id)
+            map->validStations.append(id);
+        map->validStations.mapWindow = map;
+        view.setMapWin(map);
+        const std::vector<int> order
+            = c.scope == RDataWindow::STATION ? std::vector<int> {3, 1, 0} : std::vector<int> {0, 1, 2, 3};
+        if (c.scope == RDataWindow::STATION)
+            for (int id : order)
+                map->pickedStations.append(id, stDot, 0, lwThin, 0, 0, lsSolid, RTextAlign::LeftTop);
+        auto* w = new RDataWindow(&view, &collection, c.scope);
+        view.setDataWin(w, 0);
+        w->xVar = RVarIdentifier(1, RVarIdentifier::DataVar);
+        w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
+        w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
+        w->setToDo(RDataWindow::LoadData);
+
+        // Expected: the stored samples with temperature and depth, station after station, none of the unreadable one.
+        Loaded expected;
+        for (int id : order) {
+            expected.first.push_back(int(expected.x.size()));
+            const Samples& s = stations[size_t(id)];
+            for (size_t k = 0; id != unreadable && k < s.depth.size(); ++k) {
+                if (s.temp[k] == miss || s.depth[k] == miss)
+                    continue;
+                expected.x.push_back(s.temp[k]);
+                expected.y.push_back(s.depth[k]);
+                expected.z.push_back(s.salt[k]);
+                expected.samples.push_back(int(k));
+            }
+        }
+        const int points = w->loadData();
+        const Loaded l = loaded(w);
+        const int at = int(&c - cases);
+        EXPECT_EQ(points, int(expected.x.size())) << at;
+        EXPECT_EQ(l.x, expected.x) << at;
+        EXPECT_EQ(l.y, expected.y) << at;
+        EXPECT_EQ(l.z, expected.z) << at;
+        EXPECT_EQ(l.samples, expected.samples) << at;
+        EXPECT_EQ(l.first, expected.first) << at;
+        if (c.scope == RDataWindow::SCATTER)
+            EXPECT_EQ(l.validIndex, (std::vector<int> {0, 1, 2, 3})) << at;
+        else
+            EXPECT_EQ(l.validIndex, order) << at;
+    }
 }
 
 TEST(RDataWindowLoad, NothingToLoadKeepsTheStepPending)
@@ -249,6 +353,31 @@ TEST(RDataWindowLoad, ProgressOnlyAboveTwoThousandStations)
         EXPECT_EQ(w->loadData(), stations);
         EXPECT_EQ(reports > 0, stations > 2000) << stations;
         EXPECT_EQ(progress.levelCount(), 0) << stations;
+    }
+}
+
+// An abort asked at a progress step stops the reads before the station of that step, and nothing is loaded.
+TEST(RDataWindowLoad, AnAbortAtAProgressStepStopsTheReadsThere)
+{
+    // The first report is the level's start; the steps are reported before stations 0, 1000 and 2000.
+    for (int abortAt : {2, 3, 4}) {
+        const int stations = 3500;
+        std::vector<Samples> list(size_t(stations), Samples {{1}, {2}, {3}});
+        QVector<int> valid;
+        for (int i = 0; i < stations; ++i)
+            valid << i;
+        View v(list, valid);
+        int reports = 0;
+        RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int, bool) {
+            reports += task == RProgress::LoadingData;
+            return task == RProgress::LoadingData && reports == abortAt;
+        }));
+        RDataWindow* w = v.window(RDataWindow::SCATTER);
+        w->progress = &progress;
+        const int readsBefore = v.data.storage->dataReads;
+        EXPECT_EQ(w->loadData(), 0) << abortAt;
+        EXPECT_EQ(v.data.storage->dataReads - readsBefore, 1000 * (abortAt - 2)) << abortAt;
+        EXPECT_EQ(progress.levelCount(), 0) << abortAt;
     }
 }
 
