@@ -1025,7 +1025,9 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
 
     if ((status = readRecordHeader(id, header)) != QEL::NoErr)
         return status;
-    if (station->dataTotalByteSize() > dataTotalByteSizeFromMetaData(header)) {
+    // Only what the block holds counts: errors or info texts in memory that this format does not write must not move
+    // a station whose samples stay as they were.
+    if (storedBlockBytes(station) > dataTotalByteSizeFromMetaData(header)) {
         // The records move: an opening after a crash must not take half-moved ones for appended stations.
         if ((status = flushStationCount()) != QEL::NoErr)
             return status;
@@ -1057,6 +1059,11 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
         offset = nextByteOffsetFromMetaData(previous);
     }
     return writeDataAndMetaData(id, station, offset);
+}
+
+uint32_t PCF5Collection::storedBlockBytes(const PStation* station) const
+{
+    return station->dataTotalByteSize() - station->errorByteCount() - station->infoRefByteCount();
 }
 
 QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces)

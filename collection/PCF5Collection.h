@@ -148,6 +148,8 @@ protected:
     // The parts of a station's block in file order, each as long as the samples ask; false when a
     // region is shorter (foreign bytes would go into the block) or memory cannot be had.
     virtual QEL::Status blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces);
+    // The bytes of the station's block as this format writes it: without error values and info texts.
+    virtual uint32_t storedBlockBytes(const PStation* station) const;
     void installAccessLock();
     void closeFiles();
     bool keepsAppendedVars() const override { return true; }

@@ -375,6 +375,11 @@ int PCF6Collection::indicatorsOffset() const
     return cf6RecordHeaderSize + 4 * dataVars.size();
 }
 
+uint32_t PCF6Collection::storedBlockBytes(const PStation* station) const
+{
+    return station->dataTotalByteSize();
+}
+
 QEL::Status PCF6Collection::blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces)
 {
     // Values and flags as in QELCF5, then error values and info references.

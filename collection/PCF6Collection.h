@@ -97,6 +97,7 @@ protected:
     QEL::Status createMetaDataFile(const QString& path) override;
     QEL::AccessMode openCol(QEL::AccessMode mode, const QByteArray& passwordDigest) override;
     QEL::Status blockPieces(PStation* station, std::vector<PositionedFile::Piece>& pieces) override;
+    uint32_t storedBlockBytes(const PStation* station) const override;
     QEL::Status writeMetaData(int id, PStation* station, int64_t offset) override;
     bool acceptsPassword(const QByteArray& passwordDigest) const override;
     int indicatorsOffset() const override;

@@ -240,6 +240,47 @@ TEST_F(CF5Test, grownStationMovesToTheEndAndShrunkStationKeepsItsPlace)
     EXPECT_EQ(st.dataCount(coll->dataVar(1)), 0);
 }
 
+// Error values and info texts a station holds in memory take no bytes of this format's block: a station rewritten
+// with its samples as they were keeps its place, its id and the others' ids.
+TEST_F(CF5Test, errorValuesAndInfoTextsInMemoryDoNotMoveARewrittenStation)
+{
+    auto coll = makeCollection();
+    for (const auto& d : {stationA, stationB})
+        ASSERT_EQ(write(*coll, d, -1), QEL::NoErr);
+    for (const bool infos : {true, false}) {
+        SCOPED_TRACE(infos ? "info texts" : "error values");
+        const int64_t dataEnd = coll->sizeOfDataFile();
+        PStation st(nullptr, coll.get());
+        ASSERT_EQ(st.setupStorage(16), QEL::NoErr);
+        ASSERT_EQ(st.readData(0), QEL::NoErr);
+        const QString first = st.metaStringValue(coll->metaVar(1));
+        const int n = st.sampleCount();
+        const V* temp = coll->dataVar(1);
+        const float last = static_cast<float>(st.data(temp, false)[n - 1]);
+        if (infos) {
+            QStringList notes;
+            for (int k = 0; k < n; ++k)
+                notes << QStringLiteral("note %1").arg(k);
+            st.setInfoStringValues(temp->varID(), false, n, notes);
+        } else {
+            const std::vector<double> errors(static_cast<size_t>(n), 0.5);
+            st.setRawErrorValues(temp->varID(), temp->valueType(), temp->valueByteSize(), true, false, n,
+                                 errors.data());
+        }
+        ASSERT_GT(st.errorByteCount() + st.infoRefByteCount(), 0u);
+        ASSERT_EQ(st.writeData(0, true), QEL::NoErr);
+        EXPECT_EQ(st.stationID(), 0);
+        EXPECT_EQ(coll->stationCount(), 2);
+        EXPECT_EQ(coll->sizeOfDataFile(), dataEnd);
+        PStation back(nullptr, coll.get());
+        ASSERT_EQ(back.setupStorage(16), QEL::NoErr);
+        ASSERT_EQ(back.readData(0), QEL::NoErr);
+        EXPECT_EQ(back.metaStringValue(coll->metaVar(1)), first);
+        ASSERT_EQ(back.sampleCount(), n);
+        EXPECT_FLOAT_EQ(back.data(temp, false)[n - 1], last);
+    }
+}
+
 TEST_F(CF5Test, threadsReadingInOrderEachGetTheirOwnStations)
 {
     // Both readers walk the collection in order from different places, so each keeps using the
