@@ -704,16 +704,17 @@ QEL::Status PCF5Collection::readBulkRecords(int first, int count, char* dest)
 bool PCF5Collection::bulkRecordHeader(const char* record, StationRecordHeader& header) const
 {
     // The record holds its whole header, in this machine's byte order: the fields are taken as they lie.
-    if (!record || recordHeaderBytes < StationRecordHeader::shortSize)
+    bool withErrorsAndRefs = false;
+    if (!record || !bulkRecordHeaderIsNative(withErrorsAndRefs))
         return false;
-    header.dataOffset = loadUnaligned<int64_t>(record);
-    header.qfByteCount = loadUnaligned<uint32_t>(record + 8);
-    header.valueByteCount = loadUnaligned<uint32_t>(record + 12);
-    header.sampleCount = loadUnaligned<int32_t>(record + 16);
-    const bool withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
-    header.errorByteCount = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
-    header.infoRefByteCount = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
+    header = StationRecordHeader::fromNative(record, withErrorsAndRefs);
     return true;
+}
+
+bool PCF5Collection::bulkRecordHeaderIsNative(bool& withErrorsAndRefs) const
+{
+    withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
+    return recordHeaderBytes >= StationRecordHeader::shortSize;
 }
 
 QEL::Status PCF5Collection::readData(PStation* station)

@@ -75,6 +75,7 @@ public:
     int bulkRecordSize() const override;
     QEL::Status readBulkRecords(int first, int count, char* dest) override;
     bool bulkRecordHeader(const char* record, StationRecordHeader& header) const override;
+    bool bulkRecordHeaderIsNative(bool& withErrorsAndRefs) const override;
     QEL::Status readData(PStation* station) override;
     bool readsWholeStations() const override { return true; }
     QEL::Status readStation(int id, PStation* station, bool& recordRead) override;

@@ -214,6 +214,13 @@ public:
     // The sample count and the byte counts of the data block of one such record; false when the
     // storage reads none in bulk.
     virtual bool bulkRecordHeader(const char* record, StationRecordHeader& header) const;
+    // True when every such record holds its header at its start in this machine's byte order, with or without the
+    // error and info counts: a scan then takes the fields where they lie, without a call per record.
+    virtual bool bulkRecordHeaderIsNative(bool& withErrorsAndRefs) const
+    {
+        withErrorsAndRefs = false;
+        return false;
+    }
     virtual QEL::Status readData(PStation* station);
     // Storages that read a station's record and block in one call say so; readStation is then readMetaData
     // and readData together, for a station about to take another's place: its record image and data areas

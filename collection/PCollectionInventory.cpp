@@ -1002,6 +1002,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             && (kind == FieldKind::Absent
                 || ((kind == FieldKind::Short || kind == FieldKind::Integer) && rowOffsets[f + 2] + 4 <= recordSize));
     }
+    bool longHeaders = false;
+    const bool nativeHeaders = storage->bulkRecordHeaderIsNative(longHeaders);
     const auto addChunkAs = [&](auto positionKind, auto wholeDateKinds, const char* records, int first, int k) {
         constexpr FieldKind positions = decltype(positionKind)::value;
         constexpr bool whole = decltype(wholeDateKinds)::value;
@@ -1010,6 +1012,8 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
         // The layout in values of the loop's own, which it keeps in registers: the captured ones it loaded again after
         // every store into the arrays, which might have changed them.
         const size_t recordBytes = static_cast<size_t>(recordSize);
+        const bool inPlaceHeaders = nativeHeaders;
+        const bool withErrorsAndRefs = longHeaders;
         const int countsAt = countsOffset;
         const int vars = vHeld;
         FieldKind kind[rowFields];
@@ -1029,7 +1033,9 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
             if (callback && s % progressStep == 0)
                 callback();
             StationRecordHeader header;
-            if (!storage->bulkRecordHeader(record, header)) {
+            if (inPlaceHeaders) {
+                header = StationRecordHeader::fromNative(record, withErrorsAndRefs);
+            } else if (!storage->bulkRecordHeader(record, header)) {
                 setMissing(s);
                 continue;
             }

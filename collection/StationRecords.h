@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // The header of a QELCF5 or QELCF6 "metadata" file: the format name, the station count and, in
 // QELCF6, the next accession number and the password digest.
@@ -49,6 +50,20 @@ struct StationRecordHeader
 
     // False, fields unchanged, when the bytes end before the fields.
     bool read(ByteCursor& cursor, bool withErrorsAndRefs);
+    // The fields of a record that holds them at its start in this machine's byte order.
+    static StationRecordHeader fromNative(const char* record, bool withErrorsAndRefs)
+    {
+        StationRecordHeader header;
+        std::memcpy(&header.dataOffset, record, 8);
+        std::memcpy(&header.qfByteCount, record + 8, 4);
+        std::memcpy(&header.valueByteCount, record + 12, 4);
+        std::memcpy(&header.sampleCount, record + 16, 4);
+        if (withErrorsAndRefs) {
+            std::memcpy(&header.errorByteCount, record + 20, 4);
+            std::memcpy(&header.infoRefByteCount, record + 24, 4);
+        }
+        return header;
+    }
     // The station's data total as it counts it (32 bits, wrapping on damaged counts).
     uint32_t storedBytes() const
     {
