@@ -76,6 +76,32 @@ struct Collection
 };
 
 // A view with a plain map window whose valid stations are given, and no data windows.
+// Temperature (X) over depth (Y), coloured by salinity, with every step pending: the view's data window 0.
+inline RDataWindow* addTemperatureWindow(RView& view, RCollection* collection, RDataWindow::WindowScope scope)
+{
+    auto* w = new RDataWindow(&view, collection, scope);
+    view.setDataWin(w, 0);
+    w->xVar = RVarIdentifier(1, RVarIdentifier::DataVar);
+    w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
+    w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
+    w->setToDo(RDataWindow::LoadData);
+    return w;
+}
+
+// n stations of one sample each, and their ids.
+inline std::vector<Samples> oneSampleStations(int n)
+{
+    return std::vector<Samples>(size_t(n), Samples {{1}, {2}, {3}});
+}
+
+inline QVector<int> idsBelow(int n)
+{
+    QVector<int> ids;
+    for (int i = 0; i < n; ++i)
+        ids << i;
+    return ids;
+}
+
 struct View
 {
     View(const std::vector<Samples>& stations, const QVector<int>& valid, CollectionFormat format = QELCF6)
@@ -90,17 +116,7 @@ struct View
         view.setMapWin(map);
     }
 
-    // Temperature (X) over depth (Y), coloured by salinity, with every step pending.
-    RDataWindow* window(RDataWindow::WindowScope scope)
-    {
-        auto* w = new RDataWindow(&view, &data.collection, scope);
-        view.setDataWin(w, 0);
-        w->xVar = RVarIdentifier(1, RVarIdentifier::DataVar);
-        w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
-        w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
-        w->setToDo(RDataWindow::LoadData);
-        return w;
-    }
+    RDataWindow* window(RDataWindow::WindowScope scope) { return addTemperatureWindow(view, &data.collection, scope); }
 
     Collection data;
     RView view;

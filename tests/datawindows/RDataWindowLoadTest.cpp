@@ -194,12 +194,7 @@ TEST(RDataWindowLoad, StationsOnDiskLoadAsStoredAndOneThatCannotBeReadAddsNoPoin
         if (c.scope == RDataWindow::STATION)
             for (int id : order)
                 map->pickedStations.append(id, stDot, 0, lwThin, 0, 0, lsSolid, RTextAlign::LeftTop);
-        auto* w = new RDataWindow(&view, &collection, c.scope);
-        view.setDataWin(w, 0);
-        w->xVar = RVarIdentifier(1, RVarIdentifier::DataVar);
-        w->yVar = RVarIdentifier(0, RVarIdentifier::DataVar);
-        w->zVar = RVarIdentifier(2, RVarIdentifier::DataVar);
-        w->setToDo(RDataWindow::LoadData);
+        RDataWindow* w = addTemperatureWindow(view, &collection, c.scope);
 
         // Expected: the stored samples with temperature and depth, station after station, none of the unreadable one.
         Loaded expected;
@@ -338,11 +333,7 @@ TEST(RDataWindowLoad, ManyCandidatesGoThroughTheChooserOrTheNumberInput)
 TEST(RDataWindowLoad, ProgressOnlyAboveTwoThousandStations)
 {
     for (int stations : {2000, 2001}) {
-        std::vector<Samples> list(size_t(stations), Samples {{1}, {2}, {3}});
-        QVector<int> valid;
-        for (int i = 0; i < stations; ++i)
-            valid << i;
-        View v(list, valid);
+        View v(oneSampleStations(stations), idsBelow(stations));
         int reports = 0;
         RProgress progress(RProgress::Callback([&reports](double, RProgress::Task task, int, bool) {
             reports += task == RProgress::LoadingData;
@@ -362,11 +353,7 @@ TEST(RDataWindowLoad, AnAbortAtAProgressStepStopsTheReadsThere)
     // The first report is the level's start; the steps are reported before stations 0, 1000 and 2000.
     for (int abortAt : {2, 3, 4}) {
         const int stations = 3500;
-        std::vector<Samples> list(size_t(stations), Samples {{1}, {2}, {3}});
-        QVector<int> valid;
-        for (int i = 0; i < stations; ++i)
-            valid << i;
-        View v(list, valid);
+        View v(oneSampleStations(stations), idsBelow(stations));
         int reports = 0;
         RProgress progress(RProgress::Callback([&](double, RProgress::Task task, int, bool) {
             reports += task == RProgress::LoadingData;
