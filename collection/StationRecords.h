@@ -3,13 +3,13 @@
 #include "util/QEL.h"
 #include "util/ByteCursor.h"
 #include "util/PositionedFile.h"
+#include "util/UnalignedAccess.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 // The header of a QELCF5 or QELCF6 "metadata" file: the format name, the station count and, in
 // QELCF6, the next accession number and the password digest.
@@ -54,13 +54,13 @@ struct StationRecordHeader
     static StationRecordHeader fromNative(const char* record, bool withErrorsAndRefs)
     {
         StationRecordHeader header;
-        std::memcpy(&header.dataOffset, record, 8);
-        std::memcpy(&header.qfByteCount, record + 8, 4);
-        std::memcpy(&header.valueByteCount, record + 12, 4);
-        std::memcpy(&header.sampleCount, record + 16, 4);
+        header.dataOffset = loadUnaligned<int64_t>(record);
+        header.qfByteCount = loadUnaligned<uint32_t>(record + 8);
+        header.valueByteCount = loadUnaligned<uint32_t>(record + 12);
+        header.sampleCount = loadUnaligned<int32_t>(record + 16);
         if (withErrorsAndRefs) {
-            std::memcpy(&header.errorByteCount, record + 20, 4);
-            std::memcpy(&header.infoRefByteCount, record + 24, 4);
+            header.errorByteCount = loadUnaligned<uint32_t>(record + 20);
+            header.infoRefByteCount = loadUnaligned<uint32_t>(record + 24);
         }
         return header;
     }
