@@ -334,6 +334,11 @@ QEL::Status PStation::writeCountedData(int id, bool checkMeta)
 {
     if (currentAccessMode() != QEL::ReadWrite)
         return QEL::CollWriteErr;
+    return writeCountedWritable(id, checkMeta);
+}
+
+QEL::Status PStation::writeCountedWritable(int id, bool checkMeta)
+{
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     int newID = id;
@@ -1004,15 +1009,6 @@ char* PStation::textDataPtr(RMemArea& area, const QELVariable* var, int count, i
     return texts;
 }
 
-void PStation::clearDoubleMemAreas()
-{
-    doubleData.clear();
-    filteredData.clear();
-    standardData.clear();
-    doubleErrors.clear();
-    filterBitsValid = false;
-}
-
 bool PStation::setSampleFilter(const QELSampleFilter& newFilter)
 {
     if (newFilter == filter)
@@ -1551,9 +1547,11 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
     return QEL::NoErr;
 }
 
-QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag,
-                                   const char* presentFlags)
+// Flattened: an import or append runs this for every variable of every station, and the regions' requests, the
+// count's store and the clearing of the doubles must stay inline here; what else it needs is out of line.
+[[gnu::flatten]] QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize,
+                                                    bool isNumeric, bool isMeta, int count, const double* values,
+                                                    const char* flags, char defaultFlag, const char* presentFlags)
 {
     if (!isNumeric || isMeta)
         return QEL::NotImplemented;
@@ -1588,7 +1586,14 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
-            setDataCountByID(varID, present);
+            if (countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount()) {
+                // What setDataCountByID does for a count that lies as a plain number.
+                countedVarsKnown = false;
+                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID),
+                                        present);
+            } else {
+                setDataCountByID(varID, present);
+            }
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
@@ -1615,6 +1620,12 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             return QEL::NoErr;
         }
     }
+    return setRawValuesStepwise(varID, type, byteSize, count, values, flags, defaultFlag);
+}
+
+QEL::Status PStation::setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
+                                           const double* values, const char* flags, char defaultFlag)
+{
     return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
         return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
     });
