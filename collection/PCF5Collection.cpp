@@ -911,10 +911,23 @@ QString PCF5Collection::stationTypeFromSampleCount(int count)
     return count <= 250 ? QStringLiteral("B") : QStringLiteral("C");
 }
 
+QELVariable* PCF5Collection::writeKindVar(WriteKind kind) const
+{
+    const uint32_t facts = QELVariable::factsChanges();
+    if (!writeKindsKnown || writeKindsFacts != facts) {
+        writeKindVars[PrimaryMinKind] = metaVarOfType(V::METAPRIMVARMIN);
+        writeKindVars[PrimaryMaxKind] = metaVarOfType(V::METAPRIMVARMAX);
+        writeKindVars[AccessionNumberKind] = metaVarOfType(V::METAACCESSIONNUMBER);
+        writeKindsFacts = facts;
+        writeKindsKnown = true;
+    }
+    return writeKindVars[kind];
+}
+
 void PCF5Collection::setPrimaryRange(PStation* station)
 {
-    QELVariable* minVar = metaVarOfType(V::METAPRIMVARMIN);
-    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
+    QELVariable* minVar = writeKindVar(PrimaryMinKind);
+    QELVariable* maxVar = writeKindVar(PrimaryMaxKind);
     const QELVariable* primary = primaryVar();
     if ((!minVar && !maxVar) || !primary)
         return;

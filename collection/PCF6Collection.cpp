@@ -323,10 +323,11 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
 {
     if (!station || !station->metaDataPtr())
         return QEL::CollWriteErr;
-    if (QELVariable* var = metaVarOfType(V::METAACCESSIONNUMBER)) {
+    if (QELVariable* var = writeKindVar(AccessionNumberKind)) {
         // Numbers start at 1, so the 0 of a record image cleared for a new station counts as none.
-        char* stored = var->valueType() == V::UNSIGNED_INTEGER ? station->metaValueArea().regionAddress(var->varID())
-                                                                : nullptr;
+        const QELVariable::SampleNumbers& facts = var->sampleNumbers();
+        char* stored
+            = facts.type == V::UNSIGNED_INTEGER ? station->metaValueArea().regionAddress(facts.id) : nullptr;
         if (stored) {
             // The usual field, read and set where it lies; its missing marker lies above every number.
             uint32_t number = loadUnaligned<uint32_t>(stored);

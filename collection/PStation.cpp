@@ -173,7 +173,7 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey.resize(5 + 5 * static_cast<size_t>(m));
+    blankKey.resize(5 + 4 * static_cast<size_t>(m));
     int64_t* key = blankKey.data();
     key[0] = reinterpret_cast<intptr_t>(values);
     key[1] = valueBytes;
@@ -183,37 +183,39 @@ void PStation::initializeMetaValues()
     // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
+        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
         at[0] = v->varID();
         at[1] = v->valueType();
         at[2] = v->valueByteSize();
         at[3] = v->defaultQfVal();
-        at[4] = reinterpret_cast<intptr_t>(v);
     }
     blankFacts = QELVariable::factsChanges();
 }
 
-bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
+bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m)
 {
     // Compared as it is made, without a key of this station's own.
-    if (blankKey.size() != 5 + 5 * static_cast<size_t>(std::max(m, 0)))
+    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
         return false;
     const int64_t* key = blankKey.data();
     if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
         || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
         return false;
-    // While no variable's facts changed since the key was made (a variable made anew counts as a change), the
-    // same variables have the same id, type, size and default flag.
-    const bool sameFacts = blankFacts == QELVariable::factsChanges();
+    // While no variable's facts changed since the key was made (a variable made, changed or destroyed counts as a
+    // change, and the collection's meta variables are only ever appended or all destroyed), the collection has the
+    // same meta variables, each with the same id, type, size and default flag.
+    const uint32_t facts = QELVariable::factsChanges();
+    if (blankFacts == facts)
+        return true;
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        const int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
-        if (v && sameFacts && at[4] == reinterpret_cast<intptr_t>(v))
-            continue;
+        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
         if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
             || at[3] != v->defaultQfVal())
             return false;
     }
+    // Every variable as the key has it: the key is that of these variables at this count.
+    blankFacts = facts;
     return true;
 }
 

@@ -288,7 +288,8 @@ private:
     // The values or flags of data variable varID may have changed since they were set (-1: of any variable).
     void dropCurrent(int varID) { currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0); }
     // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
-    bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
+    // Matched at another facts count, the key is then brought to this one.
+    bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m);
     void dropErrorArray(int varID, int byteSize, bool justMade);
     void dropInfoRefs(int varID, bool justMade);
     bool fixSampleCount(int count);
@@ -377,6 +378,6 @@ private:
     uint32_t currentFacts = 0;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
-    // QELVariable::factsChanges() when blankKey was made.
+    // QELVariable::factsChanges() when blankKey was made or last found to match.
     uint32_t blankFacts = 0;
 };
