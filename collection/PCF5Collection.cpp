@@ -1032,7 +1032,12 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             return status;
         if ((status = countAppendedStation()) != QEL::NoErr)
             return status;
-        endOffset = nextByteOffsetFromMetaData(stationMetaDataPtr(station));
+        // The record image just written holds its fields in this machine's order: taken where they lie.
+        const char* record = stationMetaDataPtr(station);
+        const StationRecordHeader written
+            = record ? StationRecordHeader::fromNative(record, recordHeaderBytes >= StationRecordHeader::longSize)
+                     : StationRecordHeader();
+        endOffset = record ? written.dataOffset + static_cast<uint32_t>(written.blockSize()) : 0;
         endOffsetStations = nStations;
         return QEL::NoErr;
     }
