@@ -239,6 +239,8 @@ protected:
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;
+    // Room for laying out the runs of a block, at least as large as the last station asked for.
+    std::vector<PositionedFile::Piece> blockRuns;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;
