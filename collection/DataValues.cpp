@@ -13,6 +13,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -190,6 +195,40 @@ template<typename T> bool isMarkerAt(const char* p)
 // type cannot hold, or one that rounds to the marker, is missing there though not -1e10).
 template<typename T> int fromDoublesCounted(char* values, const double* doubles, int count, int& stored)
 {
+#ifdef __SSE2__
+    if constexpr (std::is_same_v<T, float>) {
+        // Two values a step in the baseline's vector registers: a small station's ten FLOAT values took a loop set
+        // up for four a step, then its remainder one by one. The conversion rounds as the scalar one does, and
+        // the markers, neither zero nor NaN, compare equal exactly when their bits do.
+        const __m128d missDouble = _mm_set1_pd(QEL::missDOUBLE);
+        const __m128 missFloat = _mm_set1_ps(QEL::missFLOAT);
+        __m128i missing = _mm_setzero_si128();
+        __m128i markers = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const __m128d d = _mm_loadu_pd(doubles + i);
+            const __m128 f = _mm_cvtpd_ps(d);
+            _mm_storel_pi(reinterpret_cast<__m64*>(values + 4 * static_cast<size_t>(i)), f);
+            missing = _mm_sub_epi64(missing, _mm_castpd_si128(_mm_cmpeq_pd(d, missDouble)));
+            // The upper two lanes of the conversion are zero, never the marker.
+            markers = _mm_sub_epi32(markers, _mm_castps_si128(_mm_cmpeq_ps(f, missFloat)));
+        }
+        int64_t missingLanes[2];
+        int32_t markerLanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(missingLanes), missing);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(markerLanes), markers);
+        int missed = static_cast<int>(missingLanes[0] + missingLanes[1]);
+        int marked = markerLanes[0] + markerLanes[1];
+        if (i < count) {
+            const float f = static_cast<float>(doubles[i]);
+            storeUnaligned<float>(values + 4 * static_cast<size_t>(i), f);
+            missed += doubles[i] == QEL::missDOUBLE;
+            marked += f == QEL::missFLOAT;
+        }
+        stored = count - marked;
+        return count - missed;
+    }
+#endif
     const MissBits miss;
     const char* bytes = reinterpret_cast<const char*>(doubles);
     int missing = 0, markers = 0;

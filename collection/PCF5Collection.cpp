@@ -911,10 +911,23 @@ QString PCF5Collection::stationTypeFromSampleCount(int count)
     return count <= 250 ? QStringLiteral("B") : QStringLiteral("C");
 }
 
+QELVariable* PCF5Collection::writeKindVar(WriteKind kind) const
+{
+    const uint32_t facts = QELVariable::factsChanges();
+    if (!writeKindsKnown || writeKindsFacts != facts) {
+        writeKindVars[PrimaryMinKind] = metaVarOfType(V::METAPRIMVARMIN);
+        writeKindVars[PrimaryMaxKind] = metaVarOfType(V::METAPRIMVARMAX);
+        writeKindVars[AccessionNumberKind] = metaVarOfType(V::METAACCESSIONNUMBER);
+        writeKindsFacts = facts;
+        writeKindsKnown = true;
+    }
+    return writeKindVars[kind];
+}
+
 void PCF5Collection::setPrimaryRange(PStation* station)
 {
-    QELVariable* minVar = metaVarOfType(V::METAPRIMVARMIN);
-    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
+    QELVariable* minVar = writeKindVar(PrimaryMinKind);
+    QELVariable* maxVar = writeKindVar(PrimaryMaxKind);
     const QELVariable* primary = primaryVar();
     if ((!minVar && !maxVar) || !primary)
         return;
@@ -1019,7 +1032,12 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
             return status;
         if ((status = countAppendedStation()) != QEL::NoErr)
             return status;
-        endOffset = nextByteOffsetFromMetaData(stationMetaDataPtr(station));
+        // The record image just written holds its fields in this machine's order: taken where they lie.
+        const char* record = stationMetaDataPtr(station);
+        const StationRecordHeader written
+            = record ? StationRecordHeader::fromNative(record, recordHeaderBytes >= StationRecordHeader::longSize)
+                     : StationRecordHeader();
+        endOffset = record ? written.dataOffset + static_cast<uint32_t>(written.blockSize()) : 0;
         endOffsetStations = nStations;
         return QEL::NoErr;
     }
@@ -1087,9 +1105,13 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     // stored one by one into room made first: a piece made whole and then copied in is read back in one wide load
     // right after its two narrow stores, which the processor cannot forward, a stall for every piece.
     const size_t vars = std::max(static_cast<size_t>(dataVars.size()), station->countedVars.size());
-    pieces.resize(2 * vars + 1);
-    blockFlagParts.resize(vars);
-    PositionedFile::Piece* out = pieces.data();
+    // The runs are laid out in room kept at its largest and then copied out: the list handed back, sized up
+    // again for every station, would be filled with zeros first each time.
+    if (blockRuns.size() < 2 * vars + 1)
+        blockRuns.resize(2 * vars + 1);
+    if (blockFlagParts.size() < vars)
+        blockFlagParts.resize(vars);
+    PositionedFile::Piece* out = blockRuns.data();
     PositionedFile::Piece* flagsOut = blockFlagParts.data();
     size_t n = 0, f = 0;
     // A piece that goes on where the one before ends joins it: a station's regions mostly lie one after another in
@@ -1134,7 +1156,7 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     for (size_t i = 0; i < f; ++i)
         add(out, n, outEnd, static_cast<const char*>(flagsOut[i].bytes), flagsOut[i].size);
     add(out, n, outEnd, qf->regionAddress(-2), s);
-    pieces.resize(n);
+    pieces.assign(out, out + n);
     return QEL::NoErr;
 }
 

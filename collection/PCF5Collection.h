@@ -179,6 +179,10 @@ protected:
     // other beyond the count, their blocks within "data", are counted too (read-write: in the header).
     void recoverUncountedStations();
 
+    // The meta variables of the kinds every station's write asks for, as metaVarOfType gives them.
+    enum WriteKind { PrimaryMinKind, PrimaryMaxKind, AccessionNumberKind, writeKindCount };
+    QELVariable* writeKindVar(WriteKind kind) const;
+
 private:
     QEL::AccessMode fileSystemAccessMode() const;
     bool sharedWithOtherRuns() const;
@@ -235,7 +239,14 @@ protected:
     // Pieces of the block being written, kept for the next station.
     std::vector<PositionedFile::Piece> blockParts;
     std::vector<PositionedFile::Piece> blockFlagParts;
+    // Room for laying out the runs of a block, at least as large as the last station asked for.
+    std::vector<PositionedFile::Piece> blockRuns;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;
+    // writeKindVar's answers, found while QELVariable::factsChanges() was writeKindsFacts (every variable made,
+    // changed or destroyed counts there, and the collection's index by type changes only with them).
+    mutable QELVariable* writeKindVars[writeKindCount] = {};
+    mutable uint32_t writeKindsFacts = 0;
+    mutable bool writeKindsKnown = false;
 };

@@ -173,7 +173,7 @@ void PStation::initializeMetaValues()
         return;
     blankValues.assign(values, values + valueBytes);
     blankFlags.assign(flags, flags + flagBytes);
-    blankKey.resize(5 + 5 * static_cast<size_t>(m));
+    blankKey.resize(5 + 4 * static_cast<size_t>(m));
     int64_t* key = blankKey.data();
     key[0] = reinterpret_cast<intptr_t>(values);
     key[1] = valueBytes;
@@ -183,37 +183,39 @@ void PStation::initializeMetaValues()
     // Every variable is there: a missing one leaves the flags incomplete and the image unkept.
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
+        int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
         at[0] = v->varID();
         at[1] = v->valueType();
         at[2] = v->valueByteSize();
         at[3] = v->defaultQfVal();
-        at[4] = reinterpret_cast<intptr_t>(v);
     }
     blankFacts = QELVariable::factsChanges();
 }
 
-bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const
+bool PStation::matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m)
 {
     // Compared as it is made, without a key of this station's own.
-    if (blankKey.size() != 5 + 5 * static_cast<size_t>(std::max(m, 0)))
+    if (blankKey.size() != 5 + 4 * static_cast<size_t>(std::max(m, 0)))
         return false;
     const int64_t* key = blankKey.data();
     if (key[0] != reinterpret_cast<intptr_t>(values) || key[1] != valueBytes
         || key[2] != reinterpret_cast<intptr_t>(flags) || key[3] != flagBytes || key[4] != m)
         return false;
-    // While no variable's facts changed since the key was made (a variable made anew counts as a change), the
-    // same variables have the same id, type, size and default flag.
-    const bool sameFacts = blankFacts == QELVariable::factsChanges();
+    // While no variable's facts changed since the key was made (a variable made, changed or destroyed counts as a
+    // change, and the collection's meta variables are only ever appended or all destroyed), the collection has the
+    // same meta variables, each with the same id, type, size and default flag.
+    const uint32_t facts = QELVariable::factsChanges();
+    if (blankFacts == facts)
+        return true;
     for (int i = 0; i < m; ++i) {
         const QELVariable* v = coll->metaVar(i);
-        const int64_t* at = key + 5 + 5 * static_cast<size_t>(i);
-        if (v && sameFacts && at[4] == reinterpret_cast<intptr_t>(v))
-            continue;
+        const int64_t* at = key + 5 + 4 * static_cast<size_t>(i);
         if (!v || at[0] != v->varID() || at[1] != v->valueType() || at[2] != v->valueByteSize()
             || at[3] != v->defaultQfVal())
             return false;
     }
+    // Every variable as the key has it: the key is that of these variables at this count.
+    blankFacts = facts;
     return true;
 }
 
@@ -334,6 +336,11 @@ QEL::Status PStation::writeCountedData(int id, bool checkMeta)
 {
     if (currentAccessMode() != QEL::ReadWrite)
         return QEL::CollWriteErr;
+    return writeCountedWritable(id, checkMeta);
+}
+
+QEL::Status PStation::writeCountedWritable(int id, bool checkMeta)
+{
     if (nSamples < 1 || qfBytes == 0)
         return QEL::InvalidStationData;
     int newID = id;
@@ -1004,15 +1011,6 @@ char* PStation::textDataPtr(RMemArea& area, const QELVariable* var, int count, i
     return texts;
 }
 
-void PStation::clearDoubleMemAreas()
-{
-    doubleData.clear();
-    filteredData.clear();
-    standardData.clear();
-    doubleErrors.clear();
-    filterBitsValid = false;
-}
-
 bool PStation::setSampleFilter(const QELSampleFilter& newFilter)
 {
     if (newFilter == filter)
@@ -1551,9 +1549,11 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
     return QEL::NoErr;
 }
 
-QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,
-                                   int count, const double* values, const char* flags, char defaultFlag,
-                                   const char* presentFlags)
+// Flattened: an import or append runs this for every variable of every station, and the regions' requests, the
+// count's store and the clearing of the doubles must stay inline here; what else it needs is out of line.
+[[gnu::flatten]] QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize,
+                                                    bool isNumeric, bool isMeta, int count, const double* values,
+                                                    const char* flags, char defaultFlag, const char* presentFlags)
 {
     if (!isNumeric || isMeta)
         return QEL::NotImplemented;
@@ -1588,7 +1588,14 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
-            setDataCountByID(varID, present);
+            if (countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount()) {
+                // What setDataCountByID does for a count that lies as a plain number.
+                countedVarsKnown = false;
+                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID),
+                                        present);
+            } else {
+                setDataCountByID(varID, present);
+            }
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
@@ -1615,6 +1622,12 @@ QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int b
             return QEL::NoErr;
         }
     }
+    return setRawValuesStepwise(varID, type, byteSize, count, values, flags, defaultFlag);
+}
+
+QEL::Status PStation::setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
+                                           const double* values, const char* flags, char defaultFlag)
+{
     return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
         return DataValues::rawDataFromDouble(raw, values, type, nSamples, present);
     });

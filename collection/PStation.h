@@ -49,6 +49,9 @@ public:
     QEL::Status writeData(int id, bool checkMeta);
     // The same for a station counted and validated just before (countAndValidate), which it does not repeat.
     QEL::Status writeCountedData(int id, bool checkMeta);
+    // writeCountedData for a caller that found the collection writable just before (the look costs a clock
+    // reading and comes with every station appended).
+    QEL::Status writeCountedWritable(int id, bool checkMeta);
     // Whether some data variable holds a present value: what a count finds before a write.
     bool hasPresentValues() const;
     // Whether counting may cut the samples to a storage's station limits (so that the count comes before a sort).
@@ -177,7 +180,15 @@ public:
     // Number of samples that the range and wildcard filters reject.
     int setupRangeFilterBits();
     const QBitArray& sampleFilterBits();
-    void clearDoubleMemAreas();
+    // Inline: every array set clears them.
+    void clearDoubleMemAreas()
+    {
+        doubleData.clear();
+        filteredData.clear();
+        standardData.clear();
+        doubleErrors.clear();
+        filterBitsValid = false;
+    }
 
     QELStation* owner() const { return ownerStation; }
     PCollection* collection() const { return coll; }
@@ -263,7 +274,12 @@ private:
     QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type, bool& created);
     QEL::Status allocateInfoRefs(int varID, bool& created);
     void releaseNewArrays(bool newValues, bool newFlags);
-    void setDataCountByID(int varID, int count);
+    // Out of line: the flattened setters call it only for counts that do not lie as plain numbers.
+    [[gnu::noinline]] void setDataCountByID(int varID, int count);
+    // setRawValues through setNumericArray, for every case its one step does not take; out of line, as the
+    // flattened setRawValues would otherwise take in all of it.
+    [[gnu::noinline]] QEL::Status setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
+                                                       const double* values, const char* flags, char defaultFlag);
     // The variables of currentVars that still hold.
     uint64_t currentVarsNow() const
     {
@@ -272,7 +288,8 @@ private:
     // The values or flags of data variable varID may have changed since they were set (-1: of any variable).
     void dropCurrent(int varID) { currentVars &= varID < 0 ? 0 : ~(varID < 64 ? uint64_t(1) << varID : 0); }
     // Whether the blank meta image kept by initializeMetaValues was made for these areas and meta variables.
-    bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m) const;
+    // Matched at another facts count, the key is then brought to this one.
+    bool matchesBlankKey(const char* values, int valueBytes, const char* flags, int flagBytes, int m);
     void dropErrorArray(int varID, int byteSize, bool justMade);
     void dropInfoRefs(int varID, bool justMade);
     bool fixSampleCount(int count);
@@ -361,6 +378,6 @@ private:
     uint32_t currentFacts = 0;
     std::vector<char> blankValues;
     std::vector<char> blankFlags;
-    // QELVariable::factsChanges() when blankKey was made.
+    // QELVariable::factsChanges() when blankKey was made or last found to match.
     uint32_t blankFacts = 0;
 };

@@ -82,6 +82,8 @@ QELVariable::QELVariable(const QELVariable& other) : d(new PVariable)
 QELVariable::~QELVariable()
 {
     delete d;
+    // What was found with the variables of the count before may name this one.
+    factsChangeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 QELVariable* QELVariable::createClone() const

@@ -187,7 +187,8 @@ public:
         const char* presentFlags = nullptr;
     };
     const SampleNumbers& sampleNumbers() const { return numbers; }
-    // Counts every change of any variable's facts: what was found with the facts of the same count still holds.
+    // Counts every change of any variable's facts, every variable made and every one destroyed: what was found with
+    // the variables of the same count still holds.
     static uint32_t factsChanges() { return factsChangeCount.load(std::memory_order_relaxed); }
     bool isMandatoryMetaVar() const;
     // True unless a mandatory or primary-variable range meta var type.

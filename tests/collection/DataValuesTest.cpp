@@ -431,7 +431,9 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
         const struct
         {
             int first, length;
-        } runs[] = {{0, n}, {0, 10}, {n - 10, 10}, {n - 31, 31}, {n - 32, 32}, {n - 1, 1}, {7, 1}};
+        } runs[] = {{0, n},      {0, 10},     {n - 10, 10}, {n - 31, 31}, {n - 32, 32}, {n - 1, 1},
+                    {7, 1},      {n - 2, 2},  {n - 3, 3},   {n - 4, 4},   {n - 5, 5},   {n - 9, 9},
+                    {n - 11, 11}, {6, 2},     {6, 3}};
         for (const auto& run : runs) {
             const double* in = doubles.data() + run.first;
             const size_t size = static_cast<size_t>(DataValues::valueByteSize(type, 0)) * static_cast<size_t>(run.length);

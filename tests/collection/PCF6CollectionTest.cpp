@@ -865,6 +865,53 @@ TEST_F(CF6Test, stringPoolAndHistoryComeBackAfterClosingAndAfterACrash)
     expectContents(*coll, "after reopening");
 }
 
+// A text pooled again, as the stations of a cruise pool their cruise one after another, gets the index the pool's
+// own look-up gives after any change of the pool between the two, and that index holds the text. Each collection
+// holds another text first (other).
+TEST_F(CF6Test, aTextPooledAgainGetsThePoolsIndexAfterEveryChangeOfThePool)
+{
+    const QString text = "Niskin 3";
+    const struct
+    {
+        const char* name;
+        std::function<void(PCF6Collection&, const QString& path, uint32_t first, uint32_t other)> change;
+    } cases[] = {
+        {"nothing changed", [](PCF6Collection&, const QString&, uint32_t, uint32_t) {}},
+        {"other texts inserted",
+         [](PCF6Collection& c, const QString&, uint32_t, uint32_t) {
+             c.insertStringPoolString("rosette");
+             c.insertStringPoolString("CTD cast");
+         }},
+        {"its index given another text",
+         [](PCF6Collection& c, const QString&, uint32_t first, uint32_t) { c.updateStringPoolString(first, "Niskin 4"); }},
+        {"the other text's index given the text as well",
+         [&text](PCF6Collection& c, const QString&, uint32_t, uint32_t other) { c.updateStringPoolString(other, text); }},
+        {"reopened after another handle gave its index another text",
+         [](PCF6Collection& c, const QString& at, uint32_t first, uint32_t) {
+             c.close();
+             {
+                 PCF6Collection second(at);
+                 ASSERT_EQ(second.open(QEL::ReadWrite), QEL::ReadWrite);
+                 second.updateStringPoolString(first, "bottle");
+             }
+             ASSERT_EQ(c.open(QEL::ReadWrite), QEL::ReadWrite);
+         }},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const QString at = dir.path() + QString("/pooled%1.qel").arg(k++);
+        auto coll = makeCollection(at);
+        const uint32_t other = coll->insertStringPoolString("CTD cast");
+        const uint32_t first = coll->insertStringPoolString(text);
+        ASSERT_NE(first, noRef) << c.name;
+        ASSERT_NE(first, other) << c.name;
+        c.change(*coll, at, first, other);
+        const uint32_t again = coll->insertStringPoolString(text);
+        EXPECT_EQ(coll->stringPoolString(again), text) << c.name;
+        EXPECT_EQ(again, coll->stringPoolStringIndex(text)) << c.name;
+    }
+}
+
 TEST_F(CF6Test, variablesWithErrorValuesAndInfoStringsOfChosenStations)
 {
     auto coll = makeCollection();

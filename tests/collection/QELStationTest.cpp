@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -413,6 +414,53 @@ TEST(QELStation, MetaValuesByPositionOrKind)
     EXPECT_EQ(f.station.dataCount(f.data(1)), 0);
     EXPECT_EQ(f.station.stationQfValue(), QELQualityFlagSet(QELQualityFlagSet::QEL).defaultQfVal(false));
     EXPECT_EQ(f.fake->pool.size(), 4); // no pool entry for the empty station label
+}
+
+namespace {
+// A storage whose definition changes while a station of it lives: meta variables appended, or all of them gone.
+class ChangingStorage : public FakeStorage
+{
+public:
+    using FakeStorage::FakeStorage;
+    void clearVariables() { clearDefinition(); }
+
+protected:
+    bool keepsAppendedVars() const override { return true; }
+};
+} // namespace
+
+// A meta variable set by kind is the collection's variable of that kind at the time of the call, whatever a call
+// before found: the station's image was laid out for the variables it had, so a variable appended since has no
+// place there (VarNotFound) and a kind no variable has any longer gives BadParameter.
+TEST(QELStation, MetaValuesByKindFollowTheCollectionsVariables)
+{
+    const struct
+    {
+        const char* name;
+        V::VarType type;
+        std::function<void(ChangingStorage&)> change;
+        QEL::Status status;
+    } cases[] = {
+        {"nothing changed", V::METALATITUDE, [](ChangingStorage&) {}, QEL::NoErr},
+        {"another variable of the kind appended", V::METALATITUDE,
+         [](ChangingStorage& c) { c.appendMetaVar(new V("Latitude 2", "", V::METALATITUDE, 3, V::FLOAT)); },
+         QEL::VarNotFound},
+        {"a variable of a kind absent before appended", V::METABOTDEPTH,
+         [](ChangingStorage& c) { c.appendMetaVar(new V("Bottom Depth", "m", V::METABOTDEPTH, 1, V::FLOAT)); },
+         QEL::VarNotFound},
+        {"every variable gone", V::METALATITUDE, [](ChangingStorage& c) { c.clearVariables(); }, QEL::BadParameter},
+    };
+    for (const auto& c : cases) {
+        std::vector<testcoll::Var> metas = testcoll::stationMetaVars();
+        auto* storage = new ChangingStorage(metas, {{"Depth", "m", V::BASIC, 1, V::FLOAT}});
+        QELCollection handle;
+        handle.setCollection(storage);
+        QELStation station(&handle, 4);
+        // Asked once before the change, as every station before it asked.
+        station.setMetaValue(c.type, 10.0, '0');
+        c.change(*storage);
+        EXPECT_EQ(station.setMetaValue(c.type, 20.0, '0'), c.status) << c.name;
+    }
 }
 
 TEST(QELStation, MetaEditsCheckRangesAndWriteRecords)
