@@ -186,7 +186,7 @@ QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
     const QString path = filePath();
     clearVarList(metaVars);
     clearVarList(dataVars);
-    metaVarIndexByType.clear();
+    clearMetaVarIndex();
     if (!QFileInfo(path).isFile())
         return QEL::FileOpenErr;
     RConfig config(path, codecName, "General");
@@ -207,7 +207,7 @@ QEL::Status PCF5Collection::readCollectionFile(const char* codecName)
     const auto refuse = [this]() {
         clearVarList(metaVars);
         clearVarList(dataVars);
-        metaVarIndexByType.clear();
+        clearMetaVarIndex();
         return QEL::CollReadErr;
     };
     // The record must stay addressable with int offsets; counted wide so that no sum can overflow.
@@ -637,13 +637,14 @@ QEL::Status PCF5Collection::readStation(int id, PStation* station, bool& recordR
             return QEL::CollReadErr;
     }
     const char* record = values.blockAddress();
-    station->dataOffs = loadUnaligned<int64_t>(record);
-    station->qfBytes = loadUnaligned<uint32_t>(record + 8);
-    station->valueBytes = loadUnaligned<uint32_t>(record + 12);
-    station->nSamples = loadUnaligned<int32_t>(record + 16);
-    const bool withErrorsAndRefs = recordHeaderBytes >= StationRecordHeader::longSize;
-    station->errorBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 20) : 0;
-    station->infoRefBytes = withErrorsAndRefs ? loadUnaligned<uint32_t>(record + 24) : 0;
+    const StationRecordHeader header
+        = StationRecordHeader::fromNative(record, recordHeaderBytes >= StationRecordHeader::longSize);
+    station->dataOffs = header.dataOffset;
+    station->qfBytes = header.qfByteCount;
+    station->valueBytes = header.valueByteCount;
+    station->nSamples = header.sampleCount;
+    station->errorBytes = header.errorByteCount;
+    station->infoRefBytes = header.infoRefByteCount;
     recordRead = true;
     if (station->errorBytes == 0 && station->infoRefBytes == 0 && dataFile.isOpen()) {
         // Most stations are laid out as the last one read: their block goes straight into the areas as
@@ -911,23 +912,10 @@ QString PCF5Collection::stationTypeFromSampleCount(int count)
     return count <= 250 ? QStringLiteral("B") : QStringLiteral("C");
 }
 
-QELVariable* PCF5Collection::writeKindVar(WriteKind kind) const
-{
-    const uint32_t facts = QELVariable::factsChanges();
-    if (!writeKindsKnown || writeKindsFacts != facts) {
-        writeKindVars[PrimaryMinKind] = metaVarOfType(V::METAPRIMVARMIN);
-        writeKindVars[PrimaryMaxKind] = metaVarOfType(V::METAPRIMVARMAX);
-        writeKindVars[AccessionNumberKind] = metaVarOfType(V::METAACCESSIONNUMBER);
-        writeKindsFacts = facts;
-        writeKindsKnown = true;
-    }
-    return writeKindVars[kind];
-}
-
 void PCF5Collection::setPrimaryRange(PStation* station)
 {
-    QELVariable* minVar = writeKindVar(PrimaryMinKind);
-    QELVariable* maxVar = writeKindVar(PrimaryMaxKind);
+    QELVariable* minVar = metaVarOfType(V::METAPRIMVARMIN);
+    QELVariable* maxVar = metaVarOfType(V::METAPRIMVARMAX);
     const QELVariable* primary = primaryVar();
     if ((!minVar && !maxVar) || !primary)
         return;

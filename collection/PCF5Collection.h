@@ -179,10 +179,6 @@ protected:
     // other beyond the count, their blocks within "data", are counted too (read-write: in the header).
     void recoverUncountedStations();
 
-    // The meta variables of the kinds every station's write asks for, as metaVarOfType gives them.
-    enum WriteKind { PrimaryMinKind, PrimaryMaxKind, AccessionNumberKind, writeKindCount };
-    QELVariable* writeKindVar(WriteKind kind) const;
-
 private:
     QEL::AccessMode fileSystemAccessMode() const;
     bool sharedWithOtherRuns() const;
@@ -244,9 +240,4 @@ protected:
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;
-    // writeKindVar's answers, found while QELVariable::factsChanges() was writeKindsFacts (every variable made,
-    // changed or destroyed counts there, and the collection's index by type changes only with them).
-    mutable QELVariable* writeKindVars[writeKindCount] = {};
-    mutable uint32_t writeKindsFacts = 0;
-    mutable bool writeKindsKnown = false;
 };

@@ -92,7 +92,6 @@ void PCF6Collection::close()
         savePools();
     stringPool.releaseLog();
     historyPool.releaseLogs();
-    forgetPooledText();
     stringPool.clearPool();
     historyPool.textPool().clearPool();
     historyPool.clearList();
@@ -167,7 +166,6 @@ QEL::AccessMode PCF6Collection::openCol(QEL::AccessMode mode, const QByteArray& 
     setPoolPaths();
     stringPool.setReadOnly(readOnly);
     historyPool.setReadOnly(readOnly);
-    forgetPooledText();
     stringPool.loadPool();
     historyPool.loadHistory();
     return granted;
@@ -323,7 +321,7 @@ QEL::Status PCF6Collection::writeData(int& id, PStation* station, bool checkMeta
 {
     if (!station || !station->metaDataPtr())
         return QEL::CollWriteErr;
-    if (QELVariable* var = writeKindVar(AccessionNumberKind)) {
+    if (QELVariable* var = metaVarOfType(V::METAACCESSIONNUMBER)) {
         // Numbers start at 1, so the 0 of a record image cleared for a new station counts as none.
         const QELVariable::SampleNumbers& facts = var->sampleNumbers();
         char* stored
@@ -478,32 +476,15 @@ uint32_t PCF6Collection::insertStringPoolString(const QString& text)
     // Texts of a closed collection would have no file to go to.
     if (!(stateBits & Open))
         return QEL::missUINT32;
-    // The stations of a cruise come one after another with the same texts: the text pooled last has the index the
-    // pool gave it while only inserts changed the pool since (an insert of another text leaves a text's index as
-    // it is), and the index still holds it.
-    if (lastPooledIndex != QEL::missUINT32
-        && (text.constData() == lastPooledText.constData() || text == lastPooledText)
-        && stringPool.holds(lastPooledIndex, text))
-        return lastPooledIndex;
     bool collision = false;
     const uint32_t index = stringPool.insert(text, &collision);
     if (collision && grantedMode == QEL::ReadWrite)
         writeLogRecord("STRINGPOOLINSERT", QString(), stringPool.lastCollision());
-    lastPooledText = text;
-    lastPooledIndex = index;
     return index;
-}
-
-void PCF6Collection::forgetPooledText()
-{
-    lastPooledIndex = QEL::missUINT32;
-    lastPooledText.clear();
 }
 
 void PCF6Collection::updateStringPoolString(uint32_t index, const QString& text)
 {
-    // A text updated may now be held twice, and which index an insert then gives is the pool's to say.
-    forgetPooledText();
     if (stateBits & Open)
         stringPool.update(index, text);
 }
@@ -576,7 +557,6 @@ bool PCF6Collection::useFilesFromColl(const QString& sourcePathName, const CBFun
 {
     if (stateBits & Open)
         savePools();
-    forgetPooledText();
     return PCF5Collection::useFilesFromColl(sourcePathName, retry, withDescription);
 }
 

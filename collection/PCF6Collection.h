@@ -115,8 +115,6 @@ private:
     // Numbers stored by a run that ended before it wrote the header are never given twice.
     void raiseCounterToStoredNumbers();
     void setPoolPaths();
-    // Whenever the pool may hold its texts under other indexes than inserts alone would leave them.
-    void forgetPooledText();
 
     QByteArray passwordHash;
     QByteArray storedPasswordHash;
@@ -126,7 +124,4 @@ private:
     QEL::AccessMode openedMode = QEL::NoAccess;
     RStringPool stringPool;
     RHistoryPool historyPool;
-    // The text insertStringPoolString pooled last and the index the pool gave it; none while missUINT32.
-    QString lastPooledText;
-    uint32_t lastPooledIndex = QEL::missUINT32;
 };

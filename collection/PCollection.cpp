@@ -116,8 +116,19 @@ bool PCollection::writeLogRecord(const QString& action, const QString& stationPa
 
 int PCollection::metaVarID(QELVariable::VarType type) const
 {
+    const unsigned slot = static_cast<unsigned>(type) - static_cast<unsigned>(QELVariable::METABASIC);
+    if (slot < metaTypeSlots) {
+        const int index = metaVarIndexBySlot[slot];
+        return index > 0 ? index - 1 : QEL::missINT32;
+    }
     const auto it = metaVarIndexByType.find(type);
     return it == metaVarIndexByType.end() ? QEL::missINT32 : it->second;
+}
+
+void PCollection::clearMetaVarIndex()
+{
+    metaVarIndexBySlot.fill(0);
+    metaVarIndexByType.clear();
 }
 
 QELVarPtrList PCollection::dataVarPtrList() const
@@ -165,7 +176,11 @@ int PCollection::addMetaVar(QELVariable* var)
     const int index = metaVars.size();
     var->setVarID(index);
     metaVars.append(var);
-    metaVarIndexByType[var->type()] = index;
+    const unsigned slot = static_cast<unsigned>(var->type()) - static_cast<unsigned>(QELVariable::METABASIC);
+    if (slot < metaTypeSlots)
+        metaVarIndexBySlot[slot] = index + 1;
+    else
+        metaVarIndexByType[var->type()] = index;
     return index;
 }
 
@@ -187,7 +202,7 @@ void PCollection::clearDefinition()
 {
     clearVarList(metaVars);
     clearVarList(dataVars);
-    metaVarIndexByType.clear();
+    clearMetaVarIndex();
     sampleQfs = QELQualityFlagSet::QEL;
     stationQfs = QELQualityFlagSet::QEL;
     nStations = 0;

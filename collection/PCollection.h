@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -349,8 +350,12 @@ protected:
     QELQualityFlagSet stationQfs {QELQualityFlagSet::QEL};
     QList<QELVariable*> metaVars;
     QList<QELVariable*> dataVars;
-    // A later variable of the same type replaces the entry.
+    // The index of the meta variable of each type, a later variable of the same type replacing the entry: the types
+    // from METABASIC on as index + 1 in their slot (0 for none), any other in the map. Every station's write asks.
+    static constexpr unsigned metaTypeSlots = 64;
+    std::array<int, metaTypeSlots> metaVarIndexBySlot {};
     std::map<int, int> metaVarIndexByType;
+    void clearMetaVarIndex();
 
     // Scratch block for record images, byte-swapped copies and moved blocks.
     RMemArea workArea;

@@ -147,7 +147,7 @@ void PGenCollection::setNamesAndPaths(const QString& path)
 void PGenCollection::setGenericMetaVars()
 {
     clearVarList(metaVars);
-    metaVarIndexByType.clear();
+    clearMetaVarIndex();
     for (const auto& m : genericMetas)
         appendMetaVar(new V(m.name, m.units, m.type, m.decimals, m.valueType, m.textLength, QELQualityFlagSet::QEL));
 }

@@ -112,34 +112,9 @@ PCollection* QELStation::storage() const
 
 QELVariable* QELStation::metaVarOfType(QELVariable::VarType varType) const
 {
-    // Kept by type for the collection and the variables' facts count they were found with: any variable made,
-    // changed or destroyed since, or another collection, drops them all. An append asks this for every meta value
-    // of every station.
-    const unsigned slot = static_cast<unsigned>(varType) - static_cast<unsigned>(QELVariable::METABASIC);
-    if (slot < typeSlotCount && ((typeSlotsKnown >> slot) & 1) != 0 && typeSlotsFacts == QELVariable::factsChanges()
-        && typeSlotsOwner == d->collection())
-        return typeSlots[slot];
-    return findMetaVarOfType(varType);
-}
-
-QELVariable* QELStation::findMetaVarOfType(QELVariable::VarType varType) const
-{
     // The collection's index by type holds the last meta variable of each type, as a walk would find it.
-    const PCollection* coll = d->collection();
-    if (!coll)
-        return nullptr;
-    const unsigned slot = static_cast<unsigned>(varType) - static_cast<unsigned>(QELVariable::METABASIC);
-    if (slot >= typeSlotCount)
-        return coll->metaVarOfType(varType);
-    const uint32_t facts = QELVariable::factsChanges();
-    if (coll != typeSlotsOwner || facts != typeSlotsFacts) {
-        typeSlotsOwner = coll;
-        typeSlotsFacts = facts;
-        typeSlotsKnown = 0;
-    }
-    typeSlots[slot] = coll->metaVarOfType(varType);
-    typeSlotsKnown |= uint64_t(1) << slot;
-    return typeSlots[slot];
+    const PCollection* coll = storage();
+    return coll ? coll->metaVarOfType(varType) : nullptr;
 }
 
 double* QELStation::data(const QELVariable* v, bool filtered)

@@ -142,8 +142,6 @@ private:
     PCollection* storage() const;
     // The collection's meta variable of the type; a later one of the same type wins.
     QELVariable* metaVarOfType(QELVariable::VarType varType) const;
-    // metaVarOfType asking the collection, and keeping the answer.
-    QELVariable* findMetaVarOfType(QELVariable::VarType varType) const;
     // Highest sample index plus one that may be read for v from values (null: none).
     int readableCount(const QELVariable* v, const double* values, bool filtered, bool errors) const;
     char flagAt(const QELVariable* v, int sample, double value);
@@ -153,11 +151,4 @@ private:
 
     PStation* d;
     QELCollection* handle;
-    // metaVarOfType's answers by type from METABASIC on, those of typeSlotsKnown valid for typeSlotsOwner while
-    // QELVariable::factsChanges() is typeSlotsFacts.
-    static constexpr unsigned typeSlotCount = 64;
-    mutable const PCollection* typeSlotsOwner = nullptr;
-    mutable uint32_t typeSlotsFacts = 0;
-    mutable uint64_t typeSlotsKnown = 0;
-    mutable QELVariable* typeSlots[typeSlotCount] = {};
 };

@@ -43,6 +43,7 @@ bool RStringPool::setPoolFilePath(const QString& path)
 
 void RStringPool::clearPool()
 {
+    forgetLastInsert();
     texts.clear();
     hashIndex.clear();
     nextIndex = 0;
@@ -125,6 +126,8 @@ void RStringPool::place(quint32 index, const QString& text)
 
 void RStringPool::place(quint32 index, const QString& text, quint64 hash)
 {
+    // A text entered again would now be found under this index.
+    forgetLastInsert();
     changed = true;
     hashIndex.insert(hash, index);
     texts.insert(index, text);
@@ -135,6 +138,11 @@ unsigned RStringPool::insert(const QString& given, bool* collision)
 {
     if (collision)
         *collision = false;
+    // The stations of a cruise insert the same text one after another: the last one's index holds until the pool
+    // changes otherwise.
+    if (lastInsertIndex != QEL::missUINT32
+        && (given.constData() == lastInsertText.constData() || given == lastInsertText))
+        return lastInsertIndex;
     // Looked up as it will read back, or a text that cannot be stored would get an index of
     // its own that a reload gives to the next text.
     const QString text = storableText(given);
@@ -146,7 +154,7 @@ unsigned RStringPool::insert(const QString& given, bool* collision)
     for (auto it = hashIndex.constFind(hash); it != hashIndex.cend() && it.key() == hash; ++it) {
         const QString& stored = texts[it.value()];
         if (stored == text)
-            return it.value();
+            return rememberInsert(given, it.value());
         other = it.value();
     }
     if (other != QEL::missUINT32) {
@@ -161,7 +169,7 @@ unsigned RStringPool::insert(const QString& given, bool* collision)
     place(index, text, hash);
     if (logging)
         appendPoolLogItem(logInsert, index, text);
-    return index;
+    return rememberInsert(given, index);
 }
 
 bool RStringPool::update(unsigned index, const QString& given)
@@ -170,6 +178,7 @@ bool RStringPool::update(unsigned index, const QString& given)
     if (found == texts.end())
         return false;
     const QString text = storableText(given);
+    forgetLastInsert();
     changed = true;
     hashIndex.remove(hashFor(found.value()), index);
     found.value() = text;

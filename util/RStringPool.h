@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/QEL.h"
 #include "util/RChangeLog.h"
 
 #include <QHash>
@@ -106,6 +107,17 @@ private:
     // Enters a text under an index no text holds yet.
     void place(quint32 index, const QString& text);
     void place(quint32 index, const QString& text, quint64 hash);
+    quint32 rememberInsert(const QString& given, quint32 index)
+    {
+        lastInsertText = given;
+        lastInsertIndex = index;
+        return index;
+    }
+    void forgetLastInsert()
+    {
+        lastInsertIndex = QEL::missUINT32;
+        lastInsertText.clear();
+    }
 
     QString poolPath;
     RChangeLog changeLog;
@@ -117,4 +129,8 @@ private:
     // Every index under its text's hash, the one entered last found first; a look-up
     // compares the stored texts, so colliding texts keep apart.
     QMultiHash<quint64, quint32> hashIndex;
+    // The text given to the last insert and the index it got (none while missUINT32); every other change of the
+    // texts forgets them.
+    QString lastInsertText;
+    quint32 lastInsertIndex = QEL::missUINT32;
 };
