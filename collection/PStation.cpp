@@ -460,19 +460,23 @@ void PStation::setDataCount(const QELVariable* var, int count)
         setDataCountByID(var->varID(), count);
 }
 
-void PStation::setDataCountByID(int varID, int count)
+inline void PStation::setDataCountByID(int varID, int count)
 {
     // A count set after the last count of the station: what that found no longer holds.
     countedVarsKnown = false;
-    if (coll && varID >= 0 && varID < coll->dataVarCount()) {
-        // Counts that lie as plain numbers are stored here: this runs for every array set.
-        if (countsAsStored && dataCounts)
-            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), count);
-        else
-            coll->setDataCount(varID, count, dataCounts);
-    } else {
+    // Counts that lie as plain numbers are stored here, inline: this runs for every array set.
+    if (countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount())
+        storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), count);
+    else
+        setDataCountThroughStorage(varID, count);
+}
+
+void PStation::setDataCountThroughStorage(int varID, int count)
+{
+    if (coll && varID >= 0 && varID < coll->dataVarCount())
+        coll->setDataCount(varID, count, dataCounts);
+    else
         extraDataCounts.insert(varID, count);
-    }
 }
 
 bool PStation::containsDataErrors(const QELVariable* var) const
@@ -1588,14 +1592,7 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
-            if (countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount()) {
-                // What setDataCountByID does for a count that lies as a plain number.
-                countedVarsKnown = false;
-                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID),
-                                        present);
-            } else {
-                setDataCountByID(varID, present);
-            }
+            setDataCountByID(varID, present);
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this

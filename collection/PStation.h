@@ -274,8 +274,10 @@ private:
     QEL::Status allocateRawDataErrors(int varID, int byteSize, QELVariable::ValueType type, bool& created);
     QEL::Status allocateInfoRefs(int varID, bool& created);
     void releaseNewArrays(bool newValues, bool newFlags);
-    // Out of line: the flattened setters call it only for counts that do not lie as plain numbers.
-    [[gnu::noinline]] void setDataCountByID(int varID, int count);
+    // Inline where counts lie as plain numbers (every array set stores one); the rest through the storage, out of
+    // line, which the flattened setters would otherwise take in.
+    void setDataCountByID(int varID, int count);
+    [[gnu::noinline]] void setDataCountThroughStorage(int varID, int count);
     // setRawValues through setNumericArray, for every case its one step does not take; out of line, as the
     // flattened setRawValues would otherwise take in all of it.
     [[gnu::noinline]] QEL::Status setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
