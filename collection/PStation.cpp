@@ -585,24 +585,19 @@ uint32_t PStation::countValues(bool validating)
     size_t counted = 0;
     bool reused = false;
     if (direct && dataIndicators && lastCountHolds(current, varCount)) {
-        // The same variables as the last count, every one with values current: its findings hold, only the counts
-        // and indicators of this station are stored. Its values' regions are looked at as a count looks at them.
+        // The same variables as the last count, every one with values current (a variable is current only while
+        // its values' region is there): its findings hold, only the counts and indicators of this station are
+        // stored.
         reused = true;
         for (const CountedVar& c : countedVars) {
-            if (!rawData.regionAddress(c.id)) {
-                reused = false;
-                break;
-            }
             storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(c.id), nSamples);
             char& bits = dataIndicators[c.id];
             bits = static_cast<char>(bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit));
         }
-        if (reused) {
-            counted = countedVars.size();
-            withData = static_cast<int>(counted);
-            qfTotal = n * static_cast<uint32_t>(counted);
-            valueTotal = n * lastCount.valueBytesPerSample;
-        }
+        counted = countedVars.size();
+        withData = static_cast<int>(counted);
+        qfTotal = n * static_cast<uint32_t>(counted);
+        valueTotal = n * lastCount.valueBytesPerSample;
     }
     if (!reused) {
         lastCount.known = false;
