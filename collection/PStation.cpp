@@ -1650,14 +1650,20 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
-            setDataCountByID(varID, present);
+            // The collection's own variable of this id, asked once for both uses below: there is one while the id
+            // is within the collection's variables (where the count has its place in the record).
+            const QELVariable* own = varID >= 0 && coll ? coll->dataVar(varID) : nullptr;
+            countedVarsKnown = false;
+            if (own && countsAsStored && dataCounts)
+                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), present);
+            else
+                setDataCountThroughStorage(varID, present);
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
             // id, so the flags are those of its scheme, and its type and size those set.
-            const QELVariable* own
-                = presentFlags && stored == count && varID >= 0 && varID < 64 && coll ? coll->dataVar(varID) : nullptr;
-            const QELVariable::SampleNumbers* facts = own ? &own->sampleNumbers() : nullptr;
+            const QELVariable::SampleNumbers* facts
+                = own && presentFlags && stored == count && varID < 64 ? &own->sampleNumbers() : nullptr;
             if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
                 && facts->byteSize == byteSize) {
                 bool kept = true;
