@@ -1148,7 +1148,8 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
             last.rawSlots.resize(static_cast<size_t>(slotCount));
             last.qfSlots.resize(static_cast<size_t>(slotCount));
             last.counted.resize(countedVars.size());
-            if (raw->saveRegions(last.rawSlots.data(), slotCount) >= 0 && qf->saveRegions(last.qfSlots.data(), slotCount) >= 0) {
+            if (raw->saveRegions(last.rawSlots.data(), slotCount) >= 0
+                && qf->saveRegions(last.qfSlots.data(), slotCount) >= 0) {
                 std::memcpy(last.counted.data(), countedVars.data(), sizeof(int64_t) * countedVars.size());
                 last.samples = s;
                 last.rawBlock = raw->blockAddress();

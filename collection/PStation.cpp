@@ -557,8 +557,7 @@ void PStation::countAndValidate()
 bool PStation::lastCountHolds(uint64_t current, int varCount) const
 {
     if (!lastCount.known || current == 0 || lastCount.vars != current || lastCount.varCount != varCount
-        || lastCount.facts != QELVariable::factsChanges()
-        || rawErrors.mayHoldRegions() || infoRefs.mayHoldRegions())
+        || lastCount.facts != QELVariable::factsChanges() || rawErrors.mayHoldRegions() || infoRefs.mayHoldRegions())
         return false;
     // The variables without values then have none now either.
     for (const int id : uncountedIds) {
@@ -603,8 +602,8 @@ uint32_t PStation::countValues(bool validating)
         lastCount.known = false;
         // Whether this count's findings may be taken again (lastCount): every variable with values current, none
         // with error values or info references, every count and indicator stored here.
-        bool allCurrent = direct && dataIndicators && current != 0 && !rawErrors.mayHoldRegions()
-            && !infoRefs.mayHoldRegions();
+        bool allCurrent
+            = direct && dataIndicators && current != 0 && !rawErrors.mayHoldRegions() && !infoRefs.mayHoldRegions();
         uint32_t bytesPerSample = 0;
         uncountedIds.clear();
         // Written field by field into room made first, as a pair made whole and copied in would be read back in one
