@@ -1117,15 +1117,50 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
         }
         end = bytes + size;
     };
+    const char* sampleFlags = qf->regionAddress(-2);
+    const int sampleFlagBytes = qf->regionLength(-2);
+    const int slotCount = dataVars.size();
+    const std::vector<PStation::CountedVar>& countedVars = station->countedVars;
+    static_assert(sizeof(PStation::CountedVar) == sizeof(int64_t), "a counted variable is kept as one int64");
     if (station->writingCounted) {
+        // The same areas, regions and counted variables as the station laid out last: the same runs.
+        LastRuns& last = lastRuns;
+        if (last.known && last.samples == s && last.rawBlock == raw->blockAddress()
+            && last.qfBlock == qf->blockAddress() && last.sampleFlags == sampleFlagBytes
+            && last.rawSlots.size() == static_cast<size_t>(slotCount) && last.counted.size() == countedVars.size()
+            && std::memcmp(last.counted.data(), countedVars.data(), sizeof(int64_t) * countedVars.size()) == 0
+            && qf->sameRegions(last.qfSlots.data(), slotCount) && raw->sameRegions(last.rawSlots.data(), slotCount)
+            && sampleFlags == qf->blockAddress() + last.sampleFlagsOffset) {
+            pieces.assign(out, out + last.runs);
+            return QEL::NoErr;
+        }
+        last.known = false;
         // The station was counted just before this write: the variables with values and their sizes are known.
-        for (const PStation::CountedVar& c : station->countedVars) {
+        bool keeps = slotCount <= raw->directSlotCount() && slotCount <= qf->directSlotCount();
+        for (const PStation::CountedVar& c : countedVars) {
+            keeps &= c.id >= 0 && c.id < slotCount;
             if (const char* values = raw->regionAddress(c.id))
                 add(out, n, outEnd, values, s * static_cast<size_t>(c.byteSize));
             if (const char* flags = qf->regionAddress(c.id))
                 add(flagsOut, f, flagsEnd, flags, s);
         }
+        if (keeps && sampleFlags && raw->blockAddress() && qf->blockAddress()) {
+            last.rawSlots.resize(static_cast<size_t>(slotCount));
+            last.qfSlots.resize(static_cast<size_t>(slotCount));
+            last.counted.resize(countedVars.size());
+            if (raw->saveRegions(last.rawSlots.data(), slotCount) >= 0
+                && qf->saveRegions(last.qfSlots.data(), slotCount) >= 0) {
+                std::memcpy(last.counted.data(), countedVars.data(), sizeof(int64_t) * countedVars.size());
+                last.samples = s;
+                last.rawBlock = raw->blockAddress();
+                last.qfBlock = qf->blockAddress();
+                last.sampleFlags = sampleFlagBytes;
+                last.sampleFlagsOffset = sampleFlags - qf->blockAddress();
+                last.pending = true;
+            }
+        }
     } else {
+        lastRuns.known = false;
         const int32_t* counts = station->dataCounts;
         for (const QELVariable* v : dataVars) {
             const int id = v->varID();
@@ -1143,7 +1178,12 @@ QEL::Status PCF5Collection::blockPieces(PStation* station, std::vector<Positione
     }
     for (size_t i = 0; i < f; ++i)
         add(out, n, outEnd, static_cast<const char*>(flagsOut[i].bytes), flagsOut[i].size);
-    add(out, n, outEnd, qf->regionAddress(-2), s);
+    add(out, n, outEnd, sampleFlags, s);
+    if (lastRuns.pending) {
+        lastRuns.pending = false;
+        lastRuns.runs = n;
+        lastRuns.known = true;
+    }
     pieces.assign(out, out + n);
     return QEL::NoErr;
 }

@@ -237,6 +237,25 @@ protected:
     std::vector<PositionedFile::Piece> blockFlagParts;
     // Room for laying out the runs of a block, at least as large as the last station asked for.
     std::vector<PositionedFile::Piece> blockRuns;
+    // What the runs in blockRuns were last laid out from for a station counted just before its write: the areas'
+    // blocks, the records of their regions 0 .. n - 1 (every variable counted among them), the sample flags'
+    // record, the sample count and the variables counted with their sizes. The runs are addresses and sizes only,
+    // made of these alone, so a station whose areas and counted variables are the same gets them again.
+    struct LastRuns
+    {
+        bool known = false;
+        bool pending = false;
+        const char* rawBlock = nullptr;
+        const char* qfBlock = nullptr;
+        int sampleFlags = -1;
+        ptrdiff_t sampleFlagsOffset = -1;
+        size_t samples = 0;
+        size_t runs = 0;
+        std::vector<int64_t> rawSlots;
+        std::vector<int64_t> qfSlots;
+        std::vector<int64_t> counted;
+    };
+    LastRuns lastRuns;
     char formatMagic[magicSize + 1] = "QELCF5";
     AccessLock* accessLock = nullptr;
     AccessLockThread* accessLockThread = nullptr;

@@ -554,6 +554,19 @@ void PStation::countAndValidate()
         validateQfValues();
 }
 
+bool PStation::lastCountHolds(uint64_t current, int varCount) const
+{
+    if (!lastCount.known || current == 0 || lastCount.vars != current || lastCount.varCount != varCount
+        || lastCount.facts != QELVariable::factsChanges() || rawErrors.mayHoldRegions() || infoRefs.mayHoldRegions())
+        return false;
+    // The variables without values then have none now either.
+    for (const int id : uncountedIds) {
+        if (rawData.regionAddress(id))
+            return false;
+    }
+    return true;
+}
+
 uint32_t PStation::countValues(bool validating)
 {
     if (!coll)
@@ -565,67 +578,111 @@ uint32_t PStation::countValues(bool validating)
     // Where the counts lie as plain numbers (what dataCountsOf copies as they lie) they and the indicator bits are
     // stored here, without the collection's calls for each variable of every station written.
     const bool direct = dataCounts && countsAsStored;
-    // Written field by field into room made first, as a pair made whole and copied in would be read back in one
-    // load right after its two stores, which the processor cannot forward.
-    countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
-    size_t counted = 0;
     // Variables set since with every value there and flags that validate as they are: their count is the sample
     // count, without a look at them.
     const uint64_t current = currentVarsNow();
-    for (int i = 0; i < varCount; ++i) {
-        const QELVariable* v = coll->dataVar(i);
-        if (!v)
-            continue;
-        // Asked once, inline: this runs for every variable of every station written.
-        const QELVariable::SampleNumbers& facts = v->sampleNumbers();
-        const int id = facts.id;
-        const QELVariable::ValueType type = facts.type;
-        const uint32_t byteSize = static_cast<uint32_t>(facts.byteSize);
-        const char* values = rawData.regionAddress(id);
-        const bool known = values && id >= 0 && id < 64 && ((current >> id) & 1) != 0;
-        char* flags = validating && values && !known ? qfDataMem.regionAddress(id) : nullptr;
-        // Validating the flags looks at every value anyway and counts them on the way.
-        int count = nSamples;
-        if (flags)
-            count = DataValues::validateQfValues(flags, v->qfSet(), values, type, static_cast<int>(byteSize), nSamples);
-        else if (!known)
-            count = rawDataCount(values, type, static_cast<int>(byteSize));
-        const bool stored = direct && id >= 0 && id < varCount;
-        if (stored)
-            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
-        else
-            setDataCountByID(id, count);
-        if (count == 0)
-            continue;
-        countedVars[counted].id = id;
-        countedVars[counted].byteSize = static_cast<int>(byteSize);
-        ++counted;
-        const bool errors = rawErrors.regionAddress(id) != nullptr;
-        if (errors)
-            errorTotal += n * byteSize;
-        const bool infos = infoRefs.regionAddress(id) != nullptr;
-        if (infos)
-            infoTotal += 4 * n;
-        if (stored && dataIndicators) {
-            char& bits = dataIndicators[id];
-            bits = static_cast<char>((bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit))
-                                     | (errors ? PCollection::dataErrorBit : 0)
-                                     | (infos ? PCollection::dataInfoRefBit : 0));
-        } else {
-            coll->setDataErrorIndicator(id, errors, dataIndicators);
-            coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+    size_t counted = 0;
+    bool reused = false;
+    if (direct && dataIndicators && lastCountHolds(current, varCount)) {
+        // The same variables as the last count, every one with values current (a variable is current only while
+        // its values' region is there): its findings hold, only the counts and indicators of this station are
+        // stored.
+        reused = true;
+        for (const CountedVar& c : countedVars) {
+            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(c.id), nSamples);
+            char& bits = dataIndicators[c.id];
+            bits = static_cast<char>(bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit));
         }
-        qfTotal += n;
-        valueTotal += n * byteSize;
-        ++withData;
+        counted = countedVars.size();
+        withData = static_cast<int>(counted);
+        qfTotal = n * static_cast<uint32_t>(counted);
+        valueTotal = n * lastCount.valueBytesPerSample;
     }
-    countedVars.resize(counted);
+    if (!reused) {
+        lastCount.known = false;
+        // Whether this count's findings may be taken again (lastCount): every variable with values current, none
+        // with error values or info references, every count and indicator stored here.
+        bool allCurrent
+            = direct && dataIndicators && current != 0 && !rawErrors.mayHoldRegions() && !infoRefs.mayHoldRegions();
+        uint32_t bytesPerSample = 0;
+        uncountedIds.clear();
+        // Written field by field into room made first, as a pair made whole and copied in would be read back in one
+        // load right after its two stores, which the processor cannot forward.
+        countedVars.resize(static_cast<size_t>(std::max(varCount, 0)));
+        for (int i = 0; i < varCount; ++i) {
+            const QELVariable* v = coll->dataVar(i);
+            if (!v) {
+                allCurrent = false;
+                continue;
+            }
+            // Asked once, inline: this runs for every variable of every station written.
+            const QELVariable::SampleNumbers& facts = v->sampleNumbers();
+            const int id = facts.id;
+            const QELVariable::ValueType type = facts.type;
+            const uint32_t byteSize = static_cast<uint32_t>(facts.byteSize);
+            const char* values = rawData.regionAddress(id);
+            const bool known = values && id >= 0 && id < 64 && ((current >> id) & 1) != 0;
+            char* flags = validating && values && !known ? qfDataMem.regionAddress(id) : nullptr;
+            if (allCurrent && (id < 0 || id >= varCount || id >= 64 || (values && !known)))
+                allCurrent = false;
+            if (!values && allCurrent)
+                uncountedIds.push_back(id);
+            // Validating the flags looks at every value anyway and counts them on the way.
+            int count = nSamples;
+            if (flags)
+                count = DataValues::validateQfValues(flags, v->qfSet(), values, type, static_cast<int>(byteSize),
+                                                     nSamples);
+            else if (!known)
+                count = rawDataCount(values, type, static_cast<int>(byteSize));
+            const bool stored = direct && id >= 0 && id < varCount;
+            if (stored)
+                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
+            else
+                setDataCountByID(id, count);
+            if (count == 0)
+                continue;
+            countedVars[counted].id = id;
+            countedVars[counted].byteSize = static_cast<int>(byteSize);
+            ++counted;
+            bytesPerSample += byteSize;
+            const bool errors = rawErrors.regionAddress(id) != nullptr;
+            if (errors)
+                errorTotal += n * byteSize;
+            const bool infos = infoRefs.regionAddress(id) != nullptr;
+            if (infos)
+                infoTotal += 4 * n;
+            if (stored && dataIndicators) {
+                char& bits = dataIndicators[id];
+                bits = static_cast<char>((bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit))
+                                         | (errors ? PCollection::dataErrorBit : 0)
+                                         | (infos ? PCollection::dataInfoRefBit : 0));
+            } else {
+                coll->setDataErrorIndicator(id, errors, dataIndicators);
+                coll->setDataInfoRefIndicator(id, infos, dataIndicators);
+            }
+            qfTotal += n;
+            valueTotal += n * byteSize;
+            ++withData;
+        }
+        countedVars.resize(counted);
+        if (allCurrent && counted > 0) {
+            lastCount.known = true;
+            uint64_t vars = 0;
+            for (const CountedVar& c : countedVars)
+                vars |= uint64_t(1) << c.id;
+            lastCount.vars = vars;
+            lastCount.varCount = varCount;
+            lastCount.facts = QELVariable::factsChanges();
+            lastCount.valueBytesPerSample = bytesPerSample;
+        }
+    }
     countedVarsKnown = true;
     uncutSamples = 0;
     const int maxSamples = coll->maxSampleCount();
     const int maxValues = coll->maxValueCount();
     if (maxSamples >= 0 && (qfTotal > static_cast<uint32_t>(maxValues) || nSamples > maxSamples)) {
         countedVarsKnown = false;
+        lastCount.known = false;
         dropCurrent(-1);
         uncutSamples = nSamples;
         nSamples = withData > 0 ? std::min(maxValues / withData, maxSamples) : maxSamples;
@@ -1592,14 +1649,20 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
-            setDataCountByID(varID, present);
+            // The collection's own variable of this id, asked once for both uses below: there is one while the id
+            // is within the collection's variables (where the count has its place in the record).
+            const QELVariable* own = varID >= 0 && coll ? coll->dataVar(varID) : nullptr;
+            countedVarsKnown = false;
+            if (own && countsAsStored && dataCounts)
+                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), present);
+            else
+                setDataCountThroughStorage(varID, present);
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
             // id, so the flags are those of its scheme, and its type and size those set.
-            const QELVariable* own
-                = presentFlags && stored == count && varID >= 0 && varID < 64 && coll ? coll->dataVar(varID) : nullptr;
-            const QELVariable::SampleNumbers* facts = own ? &own->sampleNumbers() : nullptr;
+            const QELVariable::SampleNumbers* facts
+                = own && presentFlags && stored == count && varID < 64 ? &own->sampleNumbers() : nullptr;
             if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
                 && facts->byteSize == byteSize) {
                 bool kept = true;

@@ -268,6 +268,8 @@ private:
 
     // countRawData, validating each variable's flags on the way when asked.
     uint32_t countValues(bool validating);
+    // Whether the last count's findings (lastCount) hold for a count now, current being currentVarsNow().
+    bool lastCountHolds(uint64_t current, int varCount) const;
     double* doubleArray(RMemArea& area, const QELVariable* var, bool errors, bool& created);
     QEL::Status allocateRawData(int varID, int byteSize, char fill, QELVariable::ValueType type, bool& newValues,
                                 bool& newFlags);
@@ -369,6 +371,20 @@ private:
         int byteSize;
     };
     std::vector<CountedVar> countedVars;
+    // What the last count found when every variable with values was one set as current (above), none with error
+    // values or info references: countedVars are those variables, the others had no values. A count of a station
+    // with the same current variables and variables' facts (factsChanges, which every variable made,
+    // changed or destroyed moves) takes it again, without a look at each variable.
+    struct LastCount
+    {
+        bool known = false;
+        uint64_t vars = 0;
+        int32_t varCount = -1;
+        uint32_t facts = 0;
+        uint32_t valueBytesPerSample = 0;
+    };
+    LastCount lastCount;
+    std::vector<int> uncountedIds;
     // By data variable id (0 .. 63), the variables whose values and flags setRawValues set as the write's count and
     // validation would leave them (flags that validate as they are, no value missing), unchanged since, for the
     // sample count currentSamples: the count before the write takes their count as the sample count without looking

@@ -209,6 +209,23 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
 bool PositionedFile::writePieces(int64_t offset, const Piece* pieces, int count)
 {
     int64_t at = offset;
+    if (count == 1) {
+        // One part, what a gathered write comes to: without the vector, which the system would copy in and check
+        // first, and without the loop over parts.
+        const char* bytes = static_cast<const char*>(pieces[0].bytes);
+        size_t left = pieces[0].size;
+        while (left > 0) {
+            const ssize_t r = pwrite(fd, bytes, left, static_cast<off_t>(at));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            bytes += r;
+            left -= static_cast<size_t>(r);
+            at += r;
+        }
+        return true;
+    }
     int first = 0;
     // Bytes of pieces[first] already written.
     size_t done = 0;

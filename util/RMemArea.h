@@ -71,6 +71,13 @@ public:
     // The records of regions 0 .. count - 1 into out, for restoreRegions; the end of the last byte they
     // cover, or -1 when count passes the direct slots.
     int64_t saveRegions(int64_t* out, int count) const;
+    // Whether the records of regions 0 .. count - 1 are those saveRegions gave into saved (false when count passes
+    // the direct slots).
+    bool sameRegions(const int64_t* saved, int count) const
+    {
+        return count >= 0 && count <= directCount && block
+            && (count == 0 || std::memcmp(directRegions, saved, sizeof(int64_t) * static_cast<size_t>(count)) == 0);
+    }
     // Regions 0 .. count - 1 as saveRegions took them from an area of the same layout, with the end it
     // gave; false, nothing changed, when count passes the direct slots or the end the block.
     bool restoreRegions(const int64_t* saved, int count, int64_t end)
@@ -117,6 +124,8 @@ public:
     int lastRequestIndex() const { return lastRequest; }
     static constexpr int noRequest = -2147483646;
     int directSlotCount() const { return directCount; }
+    // False when no index has a region (none recorded since the regions were last forgotten); true when some may.
+    bool mayHoldRegions() const { return recorded; }
     // Null when the index has no region.
     char* regionAddress(int index) const
     {

@@ -443,6 +443,104 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
     }
 }
 
+// A station written right after another of the same variables takes what the count and the block's layout found
+// for that one. Each change that makes those findings wrong, between the two stations or on the second, gives the
+// file that the second station written by a station of its own (nothing taken from the first) gives.
+TEST_F(CF6Test, aStationLikeTheOneWrittenBeforeWritesWhatAStationOfItsOwnWrites)
+{
+    // Every array with the flags of its variable, so that it is kept as current; a column of none is left out.
+    const auto setArrays = [](PStation& st, PCF6Collection& coll, const std::vector<std::vector<double>>& columns,
+                              const std::vector<int>& order) {
+        st.initializeMetaValues();
+        st.setStringValue(coll.metaVar(0), 0, "CR1", '0', false);
+        st.setRawValue(coll.metaVar(2), 0, 5, '0');
+        st.setRawValue(coll.metaVar(3), 0, 50, '0');
+        for (const int i : order) {
+            const std::vector<double>& values = columns[static_cast<size_t>(i)];
+            if (values.empty())
+                continue;
+            const V* v = coll.dataVar(i);
+            ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false,
+                                      static_cast<int>(values.size()), values.data(), nullptr, v->defaultQfVal(),
+                                      v->sampleNumbers().presentFlags),
+                      QEL::NoErr);
+        }
+    };
+    using Columns = std::vector<std::vector<double>>;
+    const Columns all = {{1, 2, 3}, {10, 11, 12}, {35, 35.5, 36}};
+    const Columns twoOfThree = {{1, 2, 3}, {10, 11, 12}, {}};
+    const struct
+    {
+        const char* name;
+        Columns first;
+        std::function<void(PCF6Collection&)> between;
+        Columns second;
+        std::vector<int> order;
+        std::function<void(PStation&, PCF6Collection&)> after;
+        // Done to the second station's areas before its arrays are set.
+        std::function<void(PStation&, PCF6Collection&)> before;
+    } cases[] = {
+        {"the same variables again", all, nullptr, all, {0, 1, 2}, nullptr, nullptr},
+        {"a variable without values before, now with a missing one", twoOfThree, nullptr,
+         {{1, 2, 3}, {10, 11, 12}, {35, miss, 36}}, {0, 1, 2}, nullptr, nullptr},
+        {"a variable with values before, now without", all, nullptr, twoOfThree, {0, 1, 2}, nullptr, nullptr},
+        {"a variable's values all missing", all, nullptr, {{1, 2, 3}, {10, 11, 12}, {miss, miss, miss}}, {0, 1, 2},
+         nullptr, nullptr},
+        {"another variable's values all missing", {{1, 2, 3}, {10, 11, 12}, {miss, miss, miss}}, nullptr,
+         {{1, 2, 3}, {miss, miss, miss}, {35, 35.5, 36}}, {0, 1, 2}, nullptr, nullptr},
+        {"an error value set", all, nullptr, all, {0, 1, 2},
+         [](PStation& st, PCF6Collection& c) { st.setRawErrorValue(c.dataVar(1), 0, 0.5); }, nullptr},
+        {"an info text set", all, nullptr, all, {0, 1, 2},
+         [](PStation& st, PCF6Collection& c) { st.setInfoStringValue(c.dataVar(1), 2, "note", false); }, nullptr},
+        {"a variable's value size changed between", all,
+         [](PCF6Collection& c) { c.dataVar(1)->setValueType(V::DOUBLE); }, all, {0, 1, 2}, nullptr, nullptr},
+        {"four samples", all, nullptr, {{1, 2, 3, 4}, {10, 11, 12, 13}, {35, 35.5, 36, 36.5}}, {0, 1, 2}, nullptr,
+         nullptr},
+        {"the arrays set in another order", all, nullptr, all, {2, 0, 1}, nullptr, nullptr},
+        {"the areas grown and moved before", all, nullptr, all, {0, 1, 2}, nullptr,
+         [](PStation& st, PCF6Collection& c) {
+             const std::vector<double> many(20000, 1.5);
+             const V* v = c.dataVar(2);
+             st.setRawValues(2, v->valueType(), v->valueByteSize(), true, false, static_cast<int>(many.size()),
+                             many.data(), nullptr, v->defaultQfVal(), v->sampleNumbers().presentFlags);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray files[2];
+        for (const bool same : {false, true}) {
+            auto coll = makeCollection(dir.path() + QString("/l%1%2.qel").arg(n).arg(same));
+            {
+                PStation first(nullptr, coll.get());
+                ASSERT_EQ(first.setupStorage(16), QEL::NoErr);
+                setArrays(first, *coll, c.first, {0, 1, 2});
+                ASSERT_EQ(first.writeData(-1, true), QEL::NoErr);
+                if (c.between)
+                    c.between(*coll);
+                // The first station kept alive beside its own, whose areas lie elsewhere.
+                PStation own(nullptr, coll.get());
+                ASSERT_EQ(own.setupStorage(16), QEL::NoErr);
+                PStation& st = same ? first : own;
+                if (c.before) {
+                    st.initializeMetaValues();
+                    c.before(st, *coll);
+                }
+                setArrays(st, *coll, c.second, c.order);
+                if (c.after)
+                    c.after(st, *coll);
+                ASSERT_EQ(st.writeData(-1, true), QEL::NoErr);
+            }
+            coll->close();
+            files[same]
+                = fileBytesOrMissing(coll->baseDir() + "data") + fileBytesOrMissing(coll->baseDir() + "metadata");
+        }
+        EXPECT_FALSE(files[0].isEmpty());
+        EXPECT_EQ(files[1].toHex(), files[0].toHex());
+        ++n;
+    }
+}
+
 TEST_F(CF6Test, anOpeningCountsTheStationsThatAKilledRunAppended)
 {
     auto coll = makeCollection();
