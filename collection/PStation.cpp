@@ -460,15 +460,21 @@ void PStation::setDataCount(const QELVariable* var, int count)
         setDataCountByID(var->varID(), count);
 }
 
-inline void PStation::setDataCountByID(int varID, int count)
+inline void PStation::setDataCountByID(int varID, int count, bool inRecord)
 {
     // A count set after the last count of the station: what that found no longer holds.
     countedVarsKnown = false;
     // Counts that lie as plain numbers are stored here, inline: this runs for every array set.
-    if (countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount())
-        storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), count);
+    if (inRecord)
+        storeRecordCount(varID, count);
     else
         setDataCountThroughStorage(varID, count);
+}
+
+inline void PStation::setDataCountByID(int varID, int count)
+{
+    setDataCountByID(varID, count,
+                     countsAsStored && dataCounts && coll && varID >= 0 && varID < coll->dataVarCount());
 }
 
 void PStation::setDataCountThroughStorage(int varID, int count)
@@ -589,7 +595,7 @@ uint32_t PStation::countValues(bool validating)
         // stored.
         reused = true;
         for (const CountedVar& c : countedVars) {
-            storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(c.id), nSamples);
+            storeRecordCount(c.id, nSamples);
             char& bits = dataIndicators[c.id];
             bits = static_cast<char>(bits & ~(PCollection::dataErrorBit | PCollection::dataInfoRefBit));
         }
@@ -636,7 +642,7 @@ uint32_t PStation::countValues(bool validating)
                 count = rawDataCount(values, type, static_cast<int>(byteSize));
             const bool stored = direct && id >= 0 && id < varCount;
             if (stored)
-                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
+                storeRecordCount(id, count);
             else
                 setDataCountByID(id, count);
             if (count == 0)
@@ -1652,11 +1658,7 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             // The collection's own variable of this id, asked once for both uses below: there is one while the id
             // is within the collection's variables (where the count has its place in the record).
             const QELVariable* own = varID >= 0 && coll ? coll->dataVar(varID) : nullptr;
-            countedVarsKnown = false;
-            if (own && countsAsStored && dataCounts)
-                storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(varID), present);
-            else
-                setDataCountThroughStorage(varID, present);
+            setDataCountByID(varID, present, own && countsAsStored && dataCounts);
             clearDoubleMemAreas();
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this

@@ -5,6 +5,7 @@
 #include "collection/QELSampleFilter.h"
 #include "collection/QELVariable.h"
 #include "util/RMemArea.h"
+#include "util/UnalignedAccess.h"
 
 #include <QBitArray>
 #include <QHash>
@@ -279,6 +280,14 @@ private:
     // Inline where counts lie as plain numbers (every array set stores one); the rest through the storage, out of
     // line, which the flattened setters would otherwise take in.
     void setDataCountByID(int varID, int count);
+    // The same, for a caller that knows whether the count has its place in the record (inRecord: counts lie as
+    // plain numbers and the id is within the collection's variables).
+    void setDataCountByID(int varID, int count, bool inRecord);
+    // The count of data variable id in its place in the record; only where counts lie as plain numbers.
+    void storeRecordCount(int id, int32_t count)
+    {
+        storeUnaligned<int32_t>(reinterpret_cast<char*>(dataCounts) + 4 * static_cast<size_t>(id), count);
+    }
     [[gnu::noinline]] void setDataCountThroughStorage(int varID, int count);
     // setRawValues through setNumericArray, for every case its one step does not take; out of line, as the
     // flattened setRawValues would otherwise take in all of it.
