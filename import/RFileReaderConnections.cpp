@@ -9,6 +9,7 @@
 #include "collops/RMetaVarInfoSet.h"
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
+#include "import/RVarConnectorQuantities.h"
 #include "util/Formatting.h"
 #include "util/RConfig.h"
 #include "util/RMessageList.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -218,12 +220,41 @@ bool RFileReader::autoConnectTargetDataVars(const QELVarPtrList& targetDataVars,
                                             ConnectionMap& map)
 {
     const TargetIndex targets(targetDataVars);
+    QSet<const RImportVariable*> used;
     for (RImportVariable* v : vars) {
         if (!v || v->isMetaVar())
             continue;
         const int id = targets.indexOf(v->nameLabel(), v->unitLabel());
-        if (id >= 0 && !map.contains(id))
+        if (id >= 0 && !map.contains(id)) {
             connectTargetVar(id, plainConnector(v), map);
+            used.insert(v);
+        }
+    }
+    // Then the same quantity under the field's other names and spellings of its unit ("Pressure,
+    // Digiquartz [db]" for CTDPRS [DBAR]), the target's best name for it first.
+    std::vector<VarQuantities::Kind> kinds;
+    for (RImportVariable* v : vars) {
+        if (!v || v->isMetaVar() || used.contains(v))
+            continue;
+        const VarQuantities::Kind kind = VarQuantities::kindOf(*v);
+        if (kind.quantity < 0)
+            continue;
+        if (kinds.empty())
+            for (const QELVariable* target : targetDataVars)
+                kinds.push_back(target ? VarQuantities::kindOf(*target) : VarQuantities::Kind());
+        int best = -1;
+        int bestRank = 0;
+        for (int id = 0; id < targetDataVars.size(); ++id) {
+            const int rank = map.contains(id) ? 0 : VarQuantities::matchRank(kind, kinds[size_t(id)]);
+            if (rank > bestRank) {
+                best = id;
+                bestRank = rank;
+            }
+        }
+        if (best >= 0) {
+            connectTargetVar(best, plainConnector(v), map);
+            used.insert(v);
+        }
     }
     return !map.isEmpty();
 }

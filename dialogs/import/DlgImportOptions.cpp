@@ -11,6 +11,7 @@
 #include "import/RImportVariable.h"
 #include "import/RImporter.h"
 #include "import/RVarConnector.h"
+#include "import/RVarConnectorQuantities.h"
 #include "ui/ValueEntry.h"
 #include "util/CNVINFO.h"
 #include "util/Formatting.h"
@@ -410,7 +411,10 @@ void DlgImportOptions::processConvert()
     const QString source = toQString(clone->fullLabel());
     const QString targetText = targetDataLabel(currTrgRow, true);
     const QList<CNVINFO>& list = dataVarConversionInfos;
-    const int k = selectConversion(this, source, targetText, &list, -1);
+    // The conversion between the two units, where the catalogue has one, is offered first.
+    const QELVariable* targetVar = currTrgRow < targetVars.size() ? targetVars.at(currTrgRow) : nullptr;
+    const int offered = targetVar ? VarQuantities::conversionIndex(*clone, *targetVar, list) : -1;
+    const int k = selectConversion(this, source, targetText, &list, offered);
     if (k < 0 || k >= list.size())
         return;
     const CNVINFO& entry = list.at(k);
