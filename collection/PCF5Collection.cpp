@@ -1068,6 +1068,12 @@ QEL::Status PCF5Collection::writeData(int& id, PStation* station, bool checkMeta
     return writeDataAndMetaData(id, station, offset);
 }
 
+int PCF5Collection::lastWriteError() const
+{
+    // A block goes to "data" before its record goes to "metadata".
+    return dataFile.writeError() != 0 ? dataFile.writeError() : metaFile.writeError();
+}
+
 uint32_t PCF5Collection::storedBlockBytes(const PStation* station) const
 {
     return station->dataTotalByteSize() - station->errorByteCount() - station->infoRefByteCount();

@@ -83,6 +83,7 @@ public:
     // count written (close, finished import, deletion, file operations), and until then the marker
     // file tells an opening to count the records appended after the header's count.
     QEL::Status writeData(int& id, PStation* station, bool checkMeta) override;
+    int lastWriteError() const override;
     QEL::Status writeMetaData(int id, PStation* station) override;
     // Rewrites the header count; a negative count keeps the current one. Removes the marker of
     // uncounted stations once the header counts them.

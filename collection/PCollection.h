@@ -147,6 +147,9 @@ public:
     // station count and the history keeps its first historyLength texts; the accession counter
     // stays, so that no number is given twice.
     virtual QEL::Status cutBackAppended(int count, unsigned historyLength);
+    // The system's error code (errno) of the last failed write of station data, so that a caller can
+    // tell why ("No space left on device"); 0 when that write succeeded or the format cannot tell.
+    virtual int lastWriteError() const { return 0; }
     // Texts in the station history; 0 for formats without one.
     virtual unsigned historyLength() const { return 0; }
     // Times of the collection file; invalid when it does not exist.

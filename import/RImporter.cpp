@@ -7,6 +7,7 @@
 #include "import/RCoreMetaData.h"
 #include "import/RFileReader.h"
 #include "import/RImportDrivers.h"
+#include "import/RImporterHidden.h"
 #include "import/RImportStation.h"
 #include "collops/RCollection.h"
 #include "collops/RSampleMatcher.h"

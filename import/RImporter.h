@@ -12,12 +12,15 @@
 #include <QList>
 #include <QMultiMap>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <vector>
 
+class ImportHiddenStations;
 class QELCollectionInfo;
 class RCollectionManager;
 class RCollection;
@@ -184,8 +187,14 @@ public:
     bool startStationMatching(bool sdn);
     // Fills the station from the import station; always true.
     bool transferImportStationToStation(RStation* station);
-    // NoErr written, UserAbort a question was closed, FileWriteErr not written.
+    // NoErr written; UserAbort a question was closed; InvalidStationData the collection refused the
+    // station (no position, no values); FileWriteErr left out by the answers or the import mode;
+    // any other status the storage's failure to write, which ends the run. Unless NoErr,
+    // refusalReason() tells why.
     QEL::Status writeStation(RStation* station, const QString& historyMessage, bool match, bool sdn, bool& warn);
+    // Why the last station writeStation did not write was left out, as a user reads it ("no valid
+    // position", "No space left on device").
+    const QString& refusalReason() const { return refusal; }
     // The first station matching the import station, -1 when none; newMatch tells a fresh search.
     int findStationId(bool sdn, bool& newMatch, unsigned* accessionNumber);
     // The merge station holding station id with the imported samples merged or put in; null when
@@ -224,6 +233,17 @@ public:
     // The box listing the collections made, after a run with several targets.
     void showImportSummaryDialog();
     QString importSummaryText() const;
+    // Why the run ended before its last file, empty when it did not: the station whose write
+    // failed, the system's reason and how many user files were imported and how many not.
+    const QString& stopReason() const { return stopText; }
+    // The stations of the target not written, each "name: reason".
+    const QStringList& leftOutStations() const { return leftOut; }
+    // The user files of the run that gave no station, each "path: reason".
+    QStringList filesWithoutStations() const;
+    // Written stations that the station filter or the map of the window's current view leave out,
+    // with why; 0 and empty when nothing is hidden.
+    int hiddenStationCount() const;
+    QString hiddenStationsText() const;
     const QString& historyMessage() const { return historyText; }
     const QString& analysisLogFilePath() const { return analysisLogPath; }
     const QString& importLogFilePath() const { return importLogPath; }
@@ -310,11 +330,40 @@ private:
     void releaseTarget();
     // A plain line of the message list.
     void appendLine(const QString& text = QString()) { messages.appendMsg(text, RMessageList::Plain); }
+    // The station named in the messages and the result with refusal(); true when the write failed
+    // in the storage and the run must stop.
+    bool noteLeftOutStation(RStation* station, QEL::Status status);
+    // The text of the storage's last failed write: the system's reason where it tells one.
+    QString writeFailureReason() const;
+    // The side files (comments) a reader made for a file none of whose stations was written.
+    void removeSideFilesOf(RFileReader* reader, RStation* station);
+    // The lines of the results that tell why the run stopped; empty when it did not.
+    QString stopLines() const;
+    // Notes whether the current user file of the import phase gave stations, and why not.
+    void noteUserFileOutcome();
+    // Keeps the lines of an import log whose collection is removed in the run's analysis log.
+    void keepImportLog();
+    // From the window's current view, when it shows the target; for hiddenStationCount().
+    void watchCurrentView();
+    void noteHiddenStation(RStation* written);
 
     QString currentUserFile;
     QString currentFileSignature;
     int userFileWritten = 0;
     int userFileFailed = 0;
+    // The first reason the current user file gave for a station or for itself.
+    QString userFileReason;
+    // Its first line in the message list.
+    int userFileFirstLine = 0;
+    QString refusal;
+    QString stopText;
+    QStringList leftOut;
+    // User file and reason, in the order found.
+    QList<QPair<QString, QString>> noStationFiles;
+    // The user files of the run, and those of them that gave stations.
+    int runUserFileCount = 0;
+    QSet<QString> importedUserFiles;
+    std::unique_ptr<ImportHiddenStations> hidden;
     QString historyText;
     QString analysisLogPath;
     QString importLogPath;

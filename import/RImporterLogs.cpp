@@ -2,9 +2,60 @@
 
 #include "collops/RCollection.h"
 #include "import/RFileReader.h"
+#include "import/RImporterHidden.h"
+#include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
+#include "views/RView.h"
 #include "util/FilePaths.h"
+#include "util/TextFiles.h"
 #include "util/TextRecords.h"
 #include "util/host/RMainWindowServices.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Lists longer than this name their first entries and count the rest.
+constexpr int namedEntries = 10;
+
+// The entries as lines under a heading, the first few named; empty for none.
+QString namedList(const QString& heading, const QStringList& entries, const QString& more)
+{
+    if (entries.isEmpty())
+        return QString();
+    QString text = QStringLiteral("\n\n") + heading;
+    for (int i = 0; i < entries.size() && i < namedEntries; ++i)
+        text += QStringLiteral("\n\t") + entries.at(i);
+    if (entries.size() > namedEntries)
+        text += QStringLiteral("\n\t") + more.arg(entries.size() - namedEntries);
+    return text;
+}
+
+// The text of the first error or warning of the lines from first on, without the kind and the
+// readers' prefixes; lines containing skipped do not count. Empty when there is none.
+QString firstProblem(const QStringList& lines, int first, const QString& skipped)
+{
+    for (int i = std::max(0, first); i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.contains(skipped))
+            continue;
+        for (const QLatin1String kind : {QLatin1String("ERROR:\t"), QLatin1String("WARNING:\t")}) {
+            const int at = line.indexOf(kind);
+            if (at < 0)
+                continue;
+            QString text = line.mid(at + kind.size());
+            while (!text.isEmpty() && (text.at(0).isSpace() || text.at(0) == QLatin1Char(':')))
+                text.remove(0, 1);
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return QString();
+}
+
+} // namespace
 
 void RImporter::appendUserImportFileLogMessage()
 {
@@ -15,6 +66,39 @@ void RImporter::appendUserImportFileLogMessage()
     importLogLines << QStringLiteral("%1 station(s) %2 from %3 (%4)")
                           .arg(userFileWritten)
                           .arg(importActionVerb(), currentUserFile, currentFileSignature);
+}
+
+void RImporter::noteUserFileOutcome()
+{
+    if (currentUserFile.isEmpty())
+        return;
+    if (userFileWritten > 0) {
+        importedUserFiles.insert(currentUserFile);
+        return;
+    }
+    // A station left out says most; else what the reader found; else that nothing came.
+    QString reason = userFileReason;
+    if (reason.isEmpty())
+        reason = firstProblem(messages.lines, userFileFirstLine, QStringLiteral("No data extractable from file"));
+    if (reason.isEmpty())
+        reason = QStringLiteral("No data extractable from it.");
+    noStationFiles.append({currentUserFile, reason});
+}
+
+QStringList RImporter::filesWithoutStations() const
+{
+    QStringList files;
+    for (const auto& file : noStationFiles)
+        // A file of which another part gave stations was imported.
+        if (!importedUserFiles.contains(file.first))
+            files << QStringLiteral("%1: %2").arg(shortPath(file.first, 90, true), file.second);
+    return files;
+}
+
+void RImporter::keepImportLog()
+{
+    if (!analysisLogPath.isEmpty() && QFileInfo::exists(importLogPath))
+        appendRecordsFromFile(analysisLogPath, importLogPath);
 }
 
 QString RImporter::currUserFileSummaryLogMessage() const
@@ -70,6 +154,10 @@ QString RImporter::importResultText(bool problems, bool logWritten) const
     }
     if (problems)
         text += QStringLiteral("\n\nProblems were encountered during import.");
+    text += stopLines();
+    text += namedList(QStringLiteral("%1 station(s) not %2:").arg(leftOut.size()).arg(importActionVerb()), leftOut,
+                      QStringLiteral("and %1 more (see Details)"));
+    text += hiddenStationsText();
     if (!logWritten)
         text += QStringLiteral("\n\nThe import log could not be written: %1.").arg(importLogPath);
     return text;
@@ -100,14 +188,68 @@ bool RImporter::undoImport()
 
 QString RImporter::importSummaryText() const
 {
-    if (targetPaths.isEmpty())
-        return QStringLiteral("No collections were created and no station data could be imported!");
-    return QStringLiteral("QEL has created the following collection(s):\n\n\t%1\n\n\nYou can open any one of these "
-                          "collections via 'File > Recent Files'.")
-        .arg(targetPaths.join(QStringLiteral("\n\t")));
+    QString text = targetPaths.isEmpty()
+        ? QStringLiteral("No collections were created and no station data could be imported!")
+        : QStringLiteral("QEL has created the following collection(s):\n\n\t%1\n\n\nYou can open any one of these "
+                         "collections via 'File > Recent Files'.")
+              .arg(targetPaths.join(QStringLiteral("\n\t")));
+    text += stopLines();
+    const QStringList files = filesWithoutStations();
+    text += namedList(QStringLiteral("%1 file(s) gave no station:").arg(files.size()), files,
+                      QStringLiteral("and %1 more (see Details)"));
+    return text;
+}
+
+QString RImporter::stopLines() const
+{
+    if (stopText.isEmpty())
+        return QString();
+    const int imported = importedUserFiles.size();
+    return QStringLiteral("\n\nThe import stopped: %1\n%2 of %3 file(s) imported, %4 not imported.")
+        .arg(stopText)
+        .arg(imported)
+        .arg(runUserFileCount)
+        .arg(std::max(0, runUserFileCount - imported));
 }
 
 void RImporter::showImportSummaryDialog()
 {
-    messageBoxWithDetails(mainWindow, QStringLiteral("Import Summary"), importSummaryText(), QString(), false);
+    // The logs of the collections that were not kept went into the analysis log.
+    const QString details = QFileInfo::exists(analysisLogPath) ? analysisLogPath : QString();
+    messageBoxWithDetails(mainWindow, QStringLiteral("Import Summary"), importSummaryText(), details, false);
+}
+
+void RImporter::watchCurrentView()
+{
+    hidden.reset();
+    const RCollectionManager* collections = manager();
+    RView* shown = collections ? collections->currentView() : nullptr;
+    // Only added stations are new to the view; merged and updated ones were there before.
+    if (!shown || shown->collection != target || mode != ADD)
+        return;
+    hidden = ImportHiddenStations::watching(target, shown->stationFilter,
+                                            shown->mapWin ? shown->mapWin->geographicMap() : nullptr);
+}
+
+void RImporter::noteHiddenStation(RStation* written)
+{
+    if (hidden)
+        hidden->note(written);
+}
+
+int RImporter::hiddenStationCount() const
+{
+    return hidden && writtenCount > 0 ? hidden->hiddenCount() : 0;
+}
+
+QString RImporter::hiddenStationsText() const
+{
+    const int n = hiddenStationCount();
+    if (n < 1)
+        return QString();
+    return QStringLiteral("\n\n%1 of the %2 station(s) %3 are not shown: the current view leaves them out (%4).\n"
+                          "Its station filter stays as it is.")
+        .arg(n)
+        .arg(writtenCount)
+        .arg(importActionVerb(), hidden->reasons().join(QStringLiteral(", ")));
 }

@@ -15,6 +15,7 @@
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
+#include "import/RImporterHidden.h"
 #include "import/RVarConnector.h"
 #include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
@@ -91,7 +92,8 @@ private:
 
 // The reason of a refused file: the reader's last error since firstLine, or, when it gave none,
 // the error appended here, so that no refusal passes without a word.
-QString refusalReason(RMessageList& messages, int firstLine, int errorsBefore)
+QString readerRefusal(RMessageList& messages, int firstLine, int errorsBefore,
+                      const QString& fallback = QStringLiteral("Not readable as a file of this import format."))
 {
     const QString errorPrefix = QStringLiteral("ERROR:\t");
     if (messages.errorCount() > errorsBefore)
@@ -100,9 +102,8 @@ QString refusalReason(RMessageList& messages, int firstLine, int errorsBefore)
             if (at >= 0)
                 return messages.lines.at(i).mid(at + errorPrefix.size());
         }
-    const QString reason = QStringLiteral("Not readable as a file of this import format.");
-    messages.appendErrorMsg(reason);
-    return reason;
+    messages.appendErrorMsg(fallback);
+    return fallback;
 }
 
 } // namespace
@@ -127,6 +128,10 @@ void RImporter::importData(const QStringList& userFiles)
     RCollectionManager* collections = manager();
     const bool newCollections = !collections || !collections->isCollectionOpen();
 
+    stopText.clear();
+    noStationFiles.clear();
+    importedUserFiles.clear();
+    runUserFileCount = userFiles.size();
     // What preparing a file finds (an archive refused, line ends not converted) opens the analysis
     // log under the file's name.
     messages.clear();
@@ -254,6 +259,7 @@ void RImporter::importData(const QStringList& userFiles)
         }
         if (match)
             match = startStationMatching(sdn);
+        watchCurrentView();
 
         const bool runGoesOn = importCategory(interactive ? &templateMetaConnections : nullptr,
                                               interactive ? &templateDataConnections : nullptr, match, sdn,
@@ -268,7 +274,9 @@ void RImporter::importData(const QStringList& userFiles)
         deleteTemplateConnectors(&templateMetaVars, &templateMetaConnections);
 
         if (!createdPath.isEmpty() && writtenCount == 0) {
-            // A file that yields nothing, or an undone one, leaves nothing behind.
+            // A file that yields nothing, or an undone one, leaves nothing behind but the reasons.
+            if (!undone)
+                keepImportLog();
             closeImportEnvironment(true, false);
             RCollection::removeCollection(createdPath, true);
             targetPaths.removeLast();
@@ -288,6 +296,9 @@ void RImporter::importData(const QStringList& userFiles)
     } else {
         AppStatus::instance()->setAppStatus(AppStatus::NoCollection);
     }
+    // A batch run has no one to show the results to.
+    if (batch && !stopText.isEmpty())
+        std::fprintf(stderr, "%s\n", stopLines().trimmed().toUtf8().constData());
     if (categoryCount > 1 && !batch)
         showImportSummaryDialog();
 }
@@ -316,9 +327,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
                 ++accepted;
                 ++it;
             } else {
-                const QString reason = refusalReason(messages, firstLine, errorsBefore);
+                const QString reason = readerRefusal(messages, firstLine, errorsBefore);
                 reader->prefixLastMessages(&messages);
                 refusals << QStringLiteral("REFUSED FILE: %1: %2").arg(reader->userFilePath(), reason);
+                noStationFiles.append({reader->userFilePath(), reason});
                 ++rejected;
                 currentReader = nullptr;
                 delete reader;
@@ -358,9 +370,14 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
             RFileReader* reader = readerList.takeFirst();
             currentReader = reader;
             registerImportFile(reader, CategorisationPhase);
+            const int firstLine = messages.lines.size();
+            const int errorsBefore = messages.errorCount();
             const int category = reader->categorizeImportFile(sourceInfos, newCollections);
             ++categorized;
             if (category < 0) {
+                const QString reason = readerRefusal(messages, firstLine, errorsBefore,
+                                                     QStringLiteral("Its variables fit no collection of the import."));
+                noStationFiles.append({reader->userFilePath(), reason});
                 ++rejected;
                 currentReader = nullptr;
                 delete reader;
@@ -445,8 +462,12 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
                 && reader->autoConnectTargetDataVars(currentTargetInfo);
         }
         reader->autoConnectTargetMetaVarsFromFile(currentTargetInfo, autoImportSettingsName, &messages);
+        bool failed = false;
         if (!connected) {
-            messages.appendWarningMsg(QStringLiteral("No var connections. File discarded."));
+            const QString reason = QStringLiteral("No var connections. File discarded.");
+            messages.appendWarningMsg(reason);
+            if (userFileReason.isEmpty())
+                userFileReason = reason;
         } else {
             importStationPtr->setActiveTargetVarIDs(reader->dataVarConnections().keys());
             updateHistoryMessage();
@@ -474,6 +495,17 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
                         ++sinceReport;
                     } else {
                         ++userFileFailed;
+                        failed = noteLeftOutStation(work, status);
+                    }
+                    if (failed) {
+                        // Every later write would fail alike: the run stops at the first, and the file
+                        // leaves nothing half made behind.
+                        stopText = QStringLiteral("Station %1 could not be written into the collection: %2.")
+                                       .arg(work->metaFullName().trimmed(), refusal);
+                        removeSideFilesOf(reader, work);
+                        aborted = true;
+                        goesOn = false;
+                        break;
                     }
                     if (status == QEL::UserAbort) {
                         // A closed question ends the run; what was written is finished.
@@ -497,8 +529,9 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
             reader->performPostReadActions(&messages);
             if (reader->writtenStationCount > 0)
                 ++filesWithData;
-            else
-                messages.appendErrorMsg(QStringLiteral("No data extractable from file %1.").arg(reader->importFilePath()));
+            else if (!failed)
+                messages.appendErrorMsg(
+                    QStringLiteral("No data extractable from file %1.").arg(reader->importFilePath()));
         }
         reader->prefixLastMessages(&messages);
         currentReader = nullptr;
@@ -512,8 +545,14 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
 void RImporter::finishTargetLines()
 {
     deleteReaders(readerList);
+    noteUserFileOutcome();
     appendUserImportFileLogMessage();
     appendLine(currUserFileSummaryLogMessage());
+    if (!stopText.isEmpty()) {
+        appendLine();
+        for (const QString& line : stopLines().trimmed().split(QLatin1Char('\n')))
+            appendLine(line);
+    }
     appendLine();
     appendLine();
     appendLine(QStringLiteral("-----File Import End"));
@@ -541,6 +580,7 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
         mainWindow->setSBMessage(fileStatusPane, reader->fileNameDescriptor(), userFile);
     if (changed) {
         if (phase == ImportPhase && !currentUserFile.isEmpty()) {
+            noteUserFileOutcome();
             appendUserImportFileLogMessage();
             appendLine(currUserFileSummaryLogMessage());
             appendLine();
@@ -552,6 +592,8 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
             currentFileSignature = reader->fileSignature();
             userFileWritten = 0;
             userFileFailed = 0;
+            userFileReason.clear();
+            userFileFirstLine = messages.lines.size();
         }
     }
     return changed;
@@ -627,6 +669,8 @@ bool RImporter::openImportEnvironment(RCollection* collection)
     writtenCount = 0;
     filesWithData = 0;
     importLogLines.clear();
+    leftOut.clear();
+    hidden.reset();
     targetNames << collection->name();
     targetPaths << shortPath(collection->filePath(), 100, false);
 

@@ -1,6 +1,7 @@
 #include "import/RImporter.h"
 
 #include "collection/DataValues.h"
+#include "collection/PCollection.h"
 #include "collection/PStation.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELCollectionInventory.h"
@@ -21,9 +22,12 @@
 #include "util/QEL.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -89,6 +93,16 @@ QString sixDigits(double v)
     return QString::number(v, 'g', 6);
 }
 
+// What the collection's rules found wrong with a station it refused to write.
+QString invalidStationReason(const RStation* station)
+{
+    if (station->sampleCount() < 1)
+        return QStringLiteral("no samples");
+    if (station->metaLongitude() == QEL::missDOUBLE || station->metaLatitude() == QEL::missDOUBLE)
+        return QStringLiteral("no valid position (longitude or latitude missing or out of range)");
+    return QStringLiteral("no sample holds a value");
+}
+
 } // namespace
 
 bool RImporter::transferImportStationToStation(RStation* station)
@@ -151,8 +165,11 @@ int RImporter::findStationId(bool sdn, bool& newMatch, unsigned* accessionNumber
 QEL::Status RImporter::writeStation(RStation* station, const QString& historyMessage, bool match, bool sdn,
                                     bool& warn)
 {
-    if (!station || !target)
+    refusal.clear();
+    if (!station || !target) {
+        refusal = QStringLiteral("no collection to write into");
         return QEL::FileWriteErr;
+    }
     int id = -1;
     bool newMatch = false;
     unsigned accession = QEL::missUINT32;
@@ -163,8 +180,10 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
     if (id >= 0) {
         if (mode == MERGE || mode == UPDATE) {
             written = modifyStation(station, id);
-            if (!written)
+            if (!written) {
+                refusal = QStringLiteral("its station in the collection could not be read");
                 return QEL::FileWriteErr;
+            }
         } else {
             bool replace = false;
             if (warn) {
@@ -172,8 +191,10 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
                 const int answer = confirmation(
                     mainWindow, QStringLiteral("Confirm Station Replace"),
                     QStringLiteral("Station: %1 already in collection!\nReplace it?").arg(station->metaFullName()));
-                if (answer == Host::ConfirmClosed)
+                if (answer == Host::ConfirmClosed) {
+                    refusal = QStringLiteral("the import was ended");
                     return QEL::UserAbort;
+                }
                 if (answer == Host::ConfirmYesToAll || answer == Host::ConfirmNoToAll) {
                     warn = false;
                     replaceAnswer = answer == Host::ConfirmYesToAll ? ReplaceAll : KeepAll;
@@ -182,8 +203,10 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
             } else {
                 replace = replaceAnswer == ReplaceAll;
             }
-            if (!replace)
+            if (!replace) {
+                refusal = QStringLiteral("the station already in the collection was kept");
                 return QEL::FileWriteErr;
+            }
             if (accession != QEL::missUINT32)
                 station->setMetaValue(QELVariable::METAACCESSIONNUMBER, double(accession), char(QEL::missINT8));
         }
@@ -195,22 +218,34 @@ QEL::Status RImporter::writeStation(RStation* station, const QString& historyMes
                                           sixDigits(station->metaLongitude()), sixDigits(station->metaLatitude()));
             const int answer = yesNoQuery(mainWindow, QStringLiteral("Station not found!"), text,
                                           RMainWindowServices::Yes, true);
-            if (answer == RMainWindowServices::Cancel)
+            if (answer == RMainWindowServices::Cancel) {
+                refusal = QStringLiteral("the import was ended");
                 return QEL::UserAbort;
+            }
             if (answer == RMainWindowServices::No)
                 warn = false;
         }
+        refusal = QStringLiteral("not in the collection");
         return QEL::FileWriteErr;
     }
 
-    if (written->writeData(-1, true, true) != QEL::NoErr)
-        return QEL::FileWriteErr;
+    const QEL::Status status = written->writeData(-1, true, true);
+    if (status == QEL::InvalidStationData) {
+        refusal = invalidStationReason(written);
+        return status;
+    }
+    if (status != QEL::NoErr) {
+        refusal = writeFailureReason();
+        // Whatever the storage answered, this is no refusal of the station: the run must stop.
+        return status == QEL::FileWriteErr || status == QEL::UserAbort ? QEL::CollWriteErr : status;
+    }
     if (matchCount > 0 && newMatch && id >= 0) {
         for (int k = 0; k < matchCount; ++k)
             replacementSet.setBit(matchedIds[size_t(k)]);
         markedCount += matchCount;
     }
     drawStation(written);
+    noteHiddenStation(written);
     const uint32_t writtenAccession = written->accessionNumber();
     if (writtenAccession != QEL::missUINT32) {
         QStringList history = currentReader ? currentReader->stationHistory() : QStringList();
@@ -349,6 +384,50 @@ int* RImporter::doSampleMatching(RStation* imported, RStation* existing, QELVari
         }
     }
     return result;
+}
+
+QString RImporter::writeFailureReason() const
+{
+    const PCollection* storage = target ? target->collection() : nullptr;
+    const int code = storage ? storage->lastWriteError() : 0;
+    return code != 0 ? qt_error_string(code) : QStringLiteral("the collection's files could not be written");
+}
+
+bool RImporter::noteLeftOutStation(RStation* station, QEL::Status status)
+{
+    if (status == QEL::NoErr || status == QEL::UserAbort || !station)
+        return false;
+    const QString name = station->metaFullName().trimmed();
+    const QString line = QStringLiteral("Station %1 not %2: %3.").arg(name, importActionVerb(), refusal);
+    const bool storageFailed = status != QEL::FileWriteErr && status != QEL::InvalidStationData;
+    // A failed write is told as the reason the run stopped.
+    if (!storageFailed)
+        leftOut << QStringLiteral("%1: %2").arg(name, refusal);
+    if (userFileReason.isEmpty())
+        userFileReason = line;
+    // Left out by the answers or the mode is the user's choice; a refusal or a failed write is not.
+    if (status == QEL::FileWriteErr) {
+        messages.appendInfoMsg(line);
+        return false;
+    }
+    messages.appendErrorMsg(line);
+    // A batch run has no one to show the log to.
+    if (mainWindow && mainWindow->isBatchMode())
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    return storageFailed;
+}
+
+void RImporter::removeSideFilesOf(RFileReader* reader, RStation* station)
+{
+    // A file of which some station was written keeps its comments: the station refers to them.
+    if (!reader || !station || !target || reader->writtenStationCount > 0)
+        return;
+    const QString link = station->metaStringValue(QELVariable::METACOMMENTSLINK).trimmed();
+    if (link.isEmpty() || link.contains(QLatin1Char('/')))
+        return;
+    const QString dir = target->commentsDir();
+    if (!dir.isEmpty())
+        QFile::remove(QDir(dir).filePath(link));
 }
 
 void RImporter::drawStation(RStation* written)

@@ -163,6 +163,7 @@ void PositionedFile::overwritten(int64_t offset, size_t n)
 
 bool PositionedFile::resize(int64_t size)
 {
+    lastWriteError = 0;
     if (fd < 0 || size < 0)
         return false;
     dropReadAhead();
@@ -170,6 +171,8 @@ bool PositionedFile::resize(int64_t size)
     do
         result = ftruncate(fd, static_cast<off_t>(size));
     while (result != 0 && errno == EINTR);
+    if (result != 0)
+        lastWriteError = errno;
     return result == 0;
 }
 
@@ -181,8 +184,13 @@ bool PositionedFile::writeAt(int64_t offset, const void* bytes, size_t n)
 
 bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
 {
-    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !pieces) || fileStepRefused(FileStep::Write, filePath))
+    lastWriteError = 0;
+    if (fd < 0 || offset < 0 || count < 0 || (count > 0 && !pieces))
         return false;
+    if (fileStepRefused(FileStep::Write, filePath)) {
+        lastWriteError = errno;
+        return false;
+    }
     size_t total = 0;
     for (int i = 0; i < count; ++i) {
         if (pieces[i].size > 0 && !pieces[i].bytes)
@@ -190,6 +198,8 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
         total += pieces[i].size;
     }
     overwritten(offset, total);
+    // A write the system takes none of without saying why counts as an input/output error.
+    errno = 0;
     // Small pieces cost the system more each than their bytes; copied together here, they go as one.
     if (count > 1 && total <= gatherBytes) {
         if (gathered.size() < gatherBytes)
@@ -201,9 +211,16 @@ bool PositionedFile::writeAt(int64_t offset, const Piece* pieces, int count)
             to += pieces[i].size;
         }
         const Piece whole {gathered.data(), total};
-        return writePieces(offset, &whole, 1);
+        return noteWriteResult(writePieces(offset, &whole, 1));
     }
-    return writePieces(offset, pieces, count);
+    return noteWriteResult(writePieces(offset, pieces, count));
+}
+
+bool PositionedFile::noteWriteResult(bool written)
+{
+    if (!written)
+        lastWriteError = errno != 0 ? errno : EIO;
+    return written;
 }
 
 bool PositionedFile::writePieces(int64_t offset, const Piece* pieces, int count)

@@ -100,6 +100,8 @@ public:
     bool moveBlock(int64_t from, int64_t length, int64_t shift, char* buffer, int64_t bufferSize);
     // Cuts the file to size bytes, or extends it with zeros; what was read ahead of size is dropped.
     bool resize(int64_t size);
+    // The system's error code (errno) of the last write, move or resize when it failed; 0 when it succeeded.
+    int writeError() const { return lastWriteError; }
 
 private:
     // readAt where the bytes are not all in the read-ahead buffer, or for many parts.
@@ -112,6 +114,8 @@ private:
     void overwritten(int64_t offset, size_t n);
     // The system calls of writeAt, its checks made and what was read ahead of the range dropped.
     bool writePieces(int64_t offset, const Piece* pieces, int count);
+    // Keeps the system's reason of a failed write; the result passed on.
+    bool noteWriteResult(bool written);
 
     int fd = -1;
     // For the failure injection of tests.
@@ -123,4 +127,5 @@ private:
     size_t aheadWindow = firstReadAheadBytes;
     // Where the last read ended; -1 before any.
     int64_t readEnd = -1;
+    int lastWriteError = 0;
 };

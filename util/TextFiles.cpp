@@ -80,12 +80,23 @@ bool appendRecords(const QString& path, const QStringList& lines, bool replace)
     if (replace)
         QFile::remove(path);
     QFile file(path);
+    const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
+    const qint64 before = file.size();
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + '\n';
-    return file.write(bytes) == bytes.size() && file.flush();
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    // A full disk takes a part of the lines: what was there stays whole, and a file made for
+    // them goes.
+    file.close();
+    if (!existed)
+        QFile::remove(path);
+    else
+        QFile::resize(path, before);
+    return false;
 }
 
 bool appendRecord(const QString& path, const QString& line)

@@ -744,7 +744,11 @@ TEST_F(ImportRun, ResultDialogTexts)
         {RImporter::ADD, {2, 0},
          "2 stations imported from\n\t" + files.filePath("f1.txt") + "\n\n\nProblems were encountered during import.",
          true},
-        {RImporter::MERGE, {2}, "No stations were merged!\n\nProblems were encountered during import.", false},
+        // Each station left out is named with the reason.
+        {RImporter::MERGE, {2},
+         "No stations were merged!\n\nProblems were encountered during import.\n\n2 station(s) not merged:\n\tM0 1 "
+         "(C): not in the collection\n\tM0 2 (C): not in the collection",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedTail.toStdString());
@@ -806,7 +810,10 @@ TEST_F(ImportRun, SummaryBoxListsTheNewCollections)
     win.boxTitles.clear();
     auto none = importer();
     none->importData(QStringList {userFile("d0.txt", scriptOf({})), userFile("p0.txt", scriptOf({}, "Pressure", "dbar"))});
-    EXPECT_EQ(win.boxes, QStringList({"No collections were created and no station data could be imported!"}));
+    EXPECT_EQ(win.boxes, QStringList({"No collections were created and no station data could be imported!\n\n2 file(s) "
+                                      "gave no station:\n\t"
+                                      + files.filePath("d0.txt") + ": No data extractable from it.\n\t"
+                                      + files.filePath("p0.txt") + ": No data extractable from it."}));
 }
 
 TEST_F(ImportRun, UndoneAddLeavesTheCollectionAsItWasForGood)

@@ -1,5 +1,7 @@
 #include "util/PositionedFile.h"
 
+#include "util/FileFaults.h"
+
 #include "TestFiles.h"
 
 #include <QDir>
@@ -7,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -353,4 +359,45 @@ TEST(PositionedFile, EachPassInOrderReadsTheFileAsItIsNow)
         ASSERT_TRUE(other.resize(start + 5 * piece + 7));
     }
     EXPECT_EQ(pass(whole), content.mid(start, 5 * piece) + "<failed>");
+}
+
+// A failed write keeps the system's reason until the next write: the limit of a file's size, and a
+// full disk as the failure injection of tests gives it.
+TEST(PositionedFile, AFailedWriteKeepsTheSystemsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data");
+    ASSERT_TRUE(writeFile(path, "head"));
+    PositionedFile file;
+    ASSERT_TRUE(file.open(path, true));
+    const QByteArray block = pattern(8192, 3);
+    EXPECT_TRUE(file.writeAt(4, block.constData(), size_t(block.size())));
+    EXPECT_EQ(file.writeError(), 0);
+
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 12 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool past = file.writeAt(8196, block.constData(), size_t(block.size()));
+    const int pastError = file.writeError();
+    const bool within = file.writeAt(0, "HEAD", 4);
+    const int withinError = file.writeError();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(past);
+    EXPECT_EQ(pastError, EFBIG);
+    EXPECT_TRUE(within);
+    EXPECT_EQ(withinError, 0);
+
+    {
+        const FileFaultInjection full(FileStep::Write, "/data", ENOSPC);
+        const PositionedFile::Piece pieces[] = {{"ab", 2}, {"cd", 2}};
+        EXPECT_FALSE(file.writeAt(0, pieces, 2));
+        EXPECT_EQ(file.writeError(), ENOSPC);
+    }
+    EXPECT_TRUE(file.writeAt(0, "head", 4));
+    EXPECT_EQ(file.writeError(), 0);
+    EXPECT_EQ(fileBytes(path).left(4), QByteArray("head"));
 }

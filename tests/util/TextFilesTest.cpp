@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -337,4 +340,34 @@ TEST(TextFiles, SignatureFollowsEveryChangeOfTheFile)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(other, path));
     EXPECT_EQ(md5Of(fileSignature(path)), QStringLiteral("4911e516e5aa21d327512e0c8b197616"));
+}
+
+// Records that a full disk takes only in part: the lines there before stay whole, nothing of the
+// new ones is left, and a log made for them goes again.
+TEST_F(TextFilesTest, AppendedRecordsThatDoNotFitLeaveNoCutLine)
+{
+    const QString log = path(QStringLiteral("collection.log"));
+    put(log, "first line\n");
+    const QString fresh = path(QStringLiteral("fresh.log"));
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString(99, QLatin1Char('x'));
+    // Files may not grow past 4 KiB; a write past that fails instead of ending the program.
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = appendRecords(log, lines, false);
+    const bool made = appendRecords(fresh, lines, false);
+    const bool fits = appendRecord(log, QStringLiteral("second line"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(appended);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(fits);
+    EXPECT_EQ(bytesOf(log), QByteArray("first line\nsecond line\n"));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
 }
