@@ -202,14 +202,7 @@ QString RImporter::importSummaryText() const
 
 QString RImporter::stopLines() const
 {
-    if (stopText.isEmpty())
-        return QString();
-    const int imported = importedUserFiles.size();
-    return QStringLiteral("\n\nThe import stopped: %1\n%2 of %3 file(s) imported, %4 not imported.")
-        .arg(stopText)
-        .arg(imported)
-        .arg(runUserFileCount)
-        .arg(std::max(0, runUserFileCount - imported));
+    return stopText.isEmpty() ? QString() : QStringLiteral("\n\nThe import stopped: ") + stopText;
 }
 
 void RImporter::showImportSummaryDialog()

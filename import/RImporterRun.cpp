@@ -500,8 +500,18 @@ bool RImporter::importCategory(const RFileReader::ChosenConnections* chosenMeta,
                     if (failed) {
                         // Every later write would fail alike: the run stops at the first, and the file
                         // leaves nothing half made behind.
-                        stopText = QStringLiteral("Station %1 could not be written into the collection: %2.")
-                                       .arg(work->metaFullName().trimmed(), refusal);
+                        // The files counted now: none of the rest is read.
+                        const int imported = importedUserFiles.size()
+                            + (userFileWritten > 0 && !importedUserFiles.contains(currentUserFile) ? 1 : 0);
+                        stopText = QStringLiteral("Station %1 could not be written into the collection: %2.\n"
+                                                  "%3 of %4 file(s) imported, %5 not imported.")
+                                       .arg(work->metaFullName().trimmed(), refusal)
+                                       .arg(imported)
+                                       .arg(runUserFileCount)
+                                       .arg(std::max(0, runUserFileCount - imported));
+                        const QStringList lines = stopText.split(QLatin1Char('\n'));
+                        messages.appendErrorMsg(QStringLiteral("The import stopped: ") + lines.first());
+                        appendLine(lines.last());
                         removeSideFilesOf(reader, work);
                         aborted = true;
                         goesOn = false;
@@ -548,11 +558,6 @@ void RImporter::finishTargetLines()
     noteUserFileOutcome();
     appendUserImportFileLogMessage();
     appendLine(currUserFileSummaryLogMessage());
-    if (!stopText.isEmpty()) {
-        appendLine();
-        for (const QString& line : stopLines().trimmed().split(QLatin1Char('\n')))
-            appendLine(line);
-    }
     appendLine();
     appendLine();
     appendLine(QStringLiteral("-----File Import End"));

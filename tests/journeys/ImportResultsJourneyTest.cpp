@@ -471,7 +471,9 @@ protected:
                 EXPECT_TRUE(line.endsWith('\n')) << path.toStdString() << ": " << line.toStdString();
         }
         const QString log = QString::fromUtf8(journey::readAll(c->miscDir() + logs.first()));
-        EXPECT_TRUE(log.contains(QStringLiteral("\tThe import stopped: Station"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERROR:\tThe import stopped: Station"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("\t%1 of 30 file(s) imported, %2 not imported.\n").arg(written).arg(30 - written)))
+            << log.toStdString();
         EXPECT_EQ(QString::fromUtf8(journey::readAll(c->logFilePath())).count("\tIMPORT\t"), written);
 
         // Closed and opened again: every station written before the failure is whole.
