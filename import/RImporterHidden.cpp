@@ -42,7 +42,7 @@ void switchOff(RStationFilter& f)
 } // namespace
 
 std::unique_ptr<ImportHiddenStations> ImportHiddenStations::watching(RCollection* collection,
-                                                                    const RStationFilter* filter, RGeographicMap* map)
+                                                                     const RStationFilter* filter, RGeographicMap* map)
 {
     if (!collection || (!filter && !map))
         return nullptr;
@@ -102,7 +102,8 @@ void ImportHiddenStations::note(RStation* station)
     if (!availability.empty())
         setAvailability(station);
     // Without a cruise validity given the filter tests the station's cruise itself.
-    const auto passes = [&](const RStationFilter& f) { return f.isValid(id, lon, lat, day, time, &availability, nullptr); };
+    const auto passes
+        = [&](const RStationFilter& f) { return f.isValid(id, lon, lat, day, time, &availability, nullptr); };
     const bool chosen = passes(whole) != whole.isInverting;
     const bool onMap = !map || map->isInsideDomain(lon, lat, 0.0, 0.0);
     if (chosen && onMap)

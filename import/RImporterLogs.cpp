@@ -5,11 +5,11 @@
 #include "import/RImporterHidden.h"
 #include "manager/RCollectionManager.h"
 #include "maps/RMapWindow.h"
-#include "views/RView.h"
 #include "util/FilePaths.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
 #include "util/host/RMainWindowServices.h"
+#include "views/RView.h"
 
 #include <QFileInfo>
 

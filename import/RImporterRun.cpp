@@ -1,7 +1,5 @@
 #include "import/RImporter.h"
 
-#include "util/host/RMainWindowServices.h"
-#include "util/host/RWindowServices.h"
 #include "collection/AccessLock.h"
 #include "collection/QELCollectionInfo.h"
 #include "collection/QELVariable.h"
@@ -12,6 +10,7 @@
 #include "collops/RStationFinder.h"
 #include "dialogs/import/DlgAssociateMetaVars.h"
 #include "dialogs/import/DlgImportOptions.h"
+#include "drawing/RDrawingSurface.h"
 #include "import/RFileReader.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
@@ -19,11 +18,12 @@
 #include "import/RVarConnector.h"
 #include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
-#include "drawing/RDrawingSurface.h"
-#include "views/RView.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
+#include "util/host/RMainWindowServices.h"
+#include "util/host/RWindowServices.h"
+#include "views/RView.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -12,14 +12,14 @@
 #include "collops/RSampleMatcher.h"
 #include "collops/RStation.h"
 #include "collops/RStationFinder.h"
-#include "import/RImportStation.h"
 #include "drawing/RDrawingSurface.h"
+#include "import/RImportStation.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
-#include "views/RView.h"
 #include "util/Formatting.h"
-#include "util/host/RMainWindowServices.h"
 #include "util/QEL.h"
+#include "util/host/RMainWindowServices.h"
+#include "views/RView.h"
 
 #include <QByteArray>
 #include <QDir>

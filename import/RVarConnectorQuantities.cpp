@@ -22,7 +22,16 @@ enum Unit {
     MillilitrePerLitre
 };
 
-enum Quantity { AnyQuantity = -2, NoQuantity = -1, Pressure, Depth, Temperature, PotentialTemperature, Salinity, Oxygen };
+enum Quantity {
+    AnyQuantity = -2,
+    NoQuantity = -1,
+    Pressure,
+    Depth,
+    Temperature,
+    PotentialTemperature,
+    Salinity,
+    Oxygen
+};
 
 // Units as written, after unitText(): lower case, markup and punctuation gone, the micro sign as "u".
 const struct
@@ -272,8 +281,8 @@ int conversionIndex(const QELVariable& source, const QELVariable& target, const 
         return wanted == AnyQuantity || named == NoQuantity || named == wanted;
     };
     for (const auto& c : conversions) {
-        const bool units = c.fromUnit == NoUnit ? isCelsius(from) && isCelsius(to)
-                                                : from == c.fromUnit && to == c.toUnit;
+        const bool units
+            = c.fromUnit == NoUnit ? isCelsius(from) && isCelsius(to) : from == c.fromUnit && to == c.toUnit;
         if (!units || !agrees(fromQuantity, c.from) || !agrees(toQuantity, c.to))
             continue;
         // Potential into in-situ temperature is told by the names alone.

@@ -93,8 +93,8 @@ TEST(VarQuantities, ConversionBetweenTheUnitsOfTheCatalogue)
         {"Salinity [psu]", "Depth [m]", -1},
     };
     for (const auto& c : cases) {
-        const int index = VarQuantities::conversionIndex(variable(c.source), variable(c.target),
-                                                         dataVarConversionInfos);
+        const int index
+            = VarQuantities::conversionIndex(variable(c.source), variable(c.target), dataVarConversionInfos);
         EXPECT_EQ(index < 0 ? -1 : dataVarConversionInfos.at(index).code, c.code) << c.source << " / " << c.target;
     }
 }

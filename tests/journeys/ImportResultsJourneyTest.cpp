@@ -42,8 +42,8 @@ QByteArray cnvCast(int samples, double lat, double lon, bool withPosition = true
         lon -= 360;
     QByteArray out = "* Sea-Bird SBE 9 Data File:\n";
     if (withPosition)
-        out += "* NMEA Latitude = " + degreesMinutes(lat, "N", "S") + "\n* NMEA Longitude = "
-            + degreesMinutes(lon, "E", "W") + "\n";
+        out += "* NMEA Latitude = " + degreesMinutes(lat, "N", "S")
+            + "\n* NMEA Longitude = " + degreesMinutes(lon, "E", "W") + "\n";
     out += "* NMEA UTC (Time) = Aug 09 2012 06:34:34\n"
            "# nquan = 6\n# nvalues = "
         + QByteArray::number(samples)
@@ -58,8 +58,8 @@ QByteArray cnvCast(int samples, double lat, double lon, bool withPosition = true
           "# name 5 = flag:  0.000e+00\n"
           "# bad_flag = -9.990e-29\n*END*\n";
     for (int k = 0; k < samples; ++k) {
-        const double values[] = {double(k + 1), 2.0 * (k + 1), 20.0 - 0.01 * k + offset, 35.0 + 0.001 * k,
-                                 250.0 - 0.1 * k, 0.0};
+        const double values[]
+            = {double(k + 1), 2.0 * (k + 1), 20.0 - 0.01 * k + offset, 35.0 + 0.001 * k, 250.0 - 0.1 * k, 0.0};
         const int decimals[] = {0, 3, 4, 4, 3, 0};
         for (int c = 0; c < 6; ++c)
             out += QByteArray::number(values[c], 'f', decimals[c]).rightJustified(11);
@@ -267,7 +267,8 @@ TEST_F(ImportResults, ASeaBirdCastFindsTheFourVariablesOfAWhpCtdCollection)
     acceptResult(&result);
     ASSERT_TRUE(choose({"Import", "Sea-Bird CNV"}));
     EXPECT_EQ(counts, "All 4 variables associated");
-    EXPECT_EQ(targets, QStringList({"* CTDPRS [DBAR]", "* CTDTMP [ITS-90]", "* CTDSAL [PSS-78]", "* CTDOXY [UMOL/KG]"}));
+    EXPECT_EQ(targets,
+              QStringList({"* CTDPRS [DBAR]", "* CTDTMP [ITS-90]", "* CTDSAL [PSS-78]", "* CTDOXY [UMOL/KG]"}));
     EXPECT_TRUE(result.contains("1 station imported from")) << result.toStdString();
 
     const CastColumns columns = columnsOf(file);
@@ -356,8 +357,8 @@ TEST_F(ImportResults, ATrajectoryCycleWithoutPositionIsNamed)
     const QStringList logs = QDir(c->miscDir()).entryList({"import_log_*.txt"});
     ASSERT_EQ(logs.size(), 1);
     const QString log = QString::fromUtf8(journey::readAll(c->miscDir() + logs.first()));
-    EXPECT_TRUE(log.contains(QRegularExpression("ERROR:\tStation 6900002 0_R[^\n]* not imported: " +
-                                                QRegularExpression::escape(reason) + "\\.\n")))
+    EXPECT_TRUE(log.contains(QRegularExpression(
+        "ERROR:\tStation 6900002 0_R[^\n]* not imported: " + QRegularExpression::escape(reason) + "\\.\n")))
         << log.toStdString();
 }
 
@@ -369,9 +370,9 @@ TEST_F(ImportResults, StationsTheViewsFilterHidesAreCountedWithTheReason)
     const QString collection = dir + "MapView.qel";
     ASSERT_TRUE(QFile::copy(sampleCollection("MapView"), collection));
     QDir(dir).mkpath("MapView.Data");
-    ASSERT_EQ(journey::runTool("cp", {"-r", QFileInfo(sampleCollection("MapView")).absolutePath() + "/MapView.Data",
-                                      dir}),
-              QString());
+    ASSERT_EQ(
+        journey::runTool("cp", {"-r", QFileInfo(sampleCollection("MapView")).absolutePath() + "/MapView.Data", dir}),
+        QString());
     answerFileDialog(collection);
     ASSERT_TRUE(choose({"File", "Open"})) << boxesText().toStdString();
     ASSERT_NE(w->currentCollection(), nullptr) << boxesText().toStdString();
@@ -472,7 +473,8 @@ protected:
         }
         const QString log = QString::fromUtf8(journey::readAll(c->miscDir() + logs.first()));
         EXPECT_TRUE(log.contains(QStringLiteral("ERROR:\tThe import stopped: Station"))) << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("\t%1 of 30 file(s) imported, %2 not imported.\n").arg(written).arg(30 - written)))
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("\t%1 of 30 file(s) imported, %2 not imported.\n").arg(written).arg(30 - written)))
             << log.toStdString();
         EXPECT_EQ(QString::fromUtf8(journey::readAll(c->logFilePath())).count("\tIMPORT\t"), written);
 
@@ -539,8 +541,7 @@ TEST_F(ImportResults, TheSummaryOfAMultiFileImportNamesTheFilesThatGaveNoStation
         files << writeIn(QStringLiteral("strain%1.cnv").arg(i),
                          cnvCast(20, 41.0 + i, -61.0, true, "prSM: Pressure, Strain Gauge [db]"));
     for (int i = 0; i < 2; ++i)
-        files << writeIn(QStringLiteral("lost%1.cnv").arg(i),
-                         cnvCast(20, 0, 0, false, "prdM: Pressure, FGP [db]"));
+        files << writeIn(QStringLiteral("lost%1.cnv").arg(i), cnvCast(20, 0, 0, false, "prdM: Pressure, FGP [db]"));
     answerFilesDialog(files);
     QString summary;
     bool withDetails = false;
@@ -557,8 +558,8 @@ TEST_F(ImportResults, TheSummaryOfAMultiFileImportNamesTheFilesThatGaveNoStation
     EXPECT_EQ(summary.count(".qel"), 2) << summary.toStdString();
     // The reader refuses a cast without position, in its words.
     const QString reason = ": invalid position -1e+10/-1e+10 (lon/lat). Station not used.";
-    EXPECT_TRUE(summary.contains("\n\n2 file(s) gave no station:\n\t" + files.at(7) + reason + "\n\t" + files.at(8)
-                                 + reason))
+    EXPECT_TRUE(
+        summary.contains("\n\n2 file(s) gave no station:\n\t" + files.at(7) + reason + "\n\t" + files.at(8) + reason))
         << summary.toStdString();
     // The reasons as the removed collection's import log gave them, in the log the Details show.
     EXPECT_TRUE(withDetails);
@@ -566,7 +567,8 @@ TEST_F(ImportResults, TheSummaryOfAMultiFileImportNamesTheFilesThatGaveNoStation
     const QStringList logs = QDir(dir + "in").entryList({"analysis_log_*.txt"});
     ASSERT_EQ(logs.size(), 1);
     const QString details = QString::fromUtf8(journey::readAll(dir + "in/" + logs.first()));
-    EXPECT_TRUE(details.contains("invalid position -1e+10/-1e+10 (lon/lat). Station not used.")) << details.toStdString();
+    EXPECT_TRUE(details.contains("invalid position -1e+10/-1e+10 (lon/lat). Station not used."))
+        << details.toStdString();
     EXPECT_TRUE(details.contains("No data extractable from file " + files.at(7))) << details.toStdString();
     EXPECT_TRUE(details.contains("-----File Import Start")) << details.toStdString();
 }
@@ -581,10 +583,10 @@ TEST_F(ImportResults, ACommandFileImportStopsAtTheFileSizeLimitAndSaysSo)
     const QString sample = sharedDataDir() + "samples/argo/D4902337_219.nc";
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(QFile::copy(sample, dir + QStringLiteral("in/p%1.nc").arg(i, 2, 10, QLatin1Char('0'))));
-    ASSERT_TRUE(journey::writeAll(dir + "run.cmd", "create_collection " + dir.toUtf8()
-                                                       + "prof.qel, ARGOPROFILES\nopen_collection " + dir.toUtf8()
-                                                       + "prof.qel\nimport_data " + dir.toUtf8()
-                                                       + "in/*.nc, ARGOPROFILES\nquit\n"));
+    ASSERT_TRUE(journey::writeAll(dir + "run.cmd",
+                                  "create_collection " + dir.toUtf8() + "prof.qel, ARGOPROFILES\nopen_collection "
+                                      + dir.toUtf8() + "prof.qel\nimport_data " + dir.toUtf8()
+                                      + "in/*.nc, ARGOPROFILES\nquit\n"));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", homePath());
@@ -607,9 +609,10 @@ TEST_F(ImportResults, ACommandFileImportStopsAtTheFileSizeLimitAndSaysSo)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
 
     const QRegularExpressionMatch stop
-        = QRegularExpression(QStringLiteral("The import stopped: Station [^\n]+ could not be written into the "
-                                            "collection: %1\\.\n(\\d+) of 60 file\\(s\\) imported, (\\d+) not imported\\.")
-                                 .arg(QRegularExpression::escape(qt_error_string(EFBIG))))
+        = QRegularExpression(
+              QStringLiteral("The import stopped: Station [^\n]+ could not be written into the "
+                             "collection: %1\\.\n(\\d+) of 60 file\\(s\\) imported, (\\d+) not imported\\.")
+                  .arg(QRegularExpression::escape(qt_error_string(EFBIG))))
               .match(errors);
     ASSERT_TRUE(stop.hasMatch()) << errors.toStdString();
     const int imported = stop.captured(1).toInt();
