@@ -3,13 +3,10 @@
 #include "collops/RCollection.h"
 #include "import/RFileReader.h"
 #include "import/RImporterHidden.h"
-#include "manager/RCollectionManager.h"
-#include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
 #include "util/host/RMainWindowServices.h"
-#include "views/RView.h"
 
 #include <QFileInfo>
 
@@ -210,18 +207,6 @@ void RImporter::showImportSummaryDialog()
     // The logs of the collections that were not kept went into the analysis log.
     const QString details = QFileInfo::exists(analysisLogPath) ? analysisLogPath : QString();
     messageBoxWithDetails(mainWindow, QStringLiteral("Import Summary"), importSummaryText(), details, false);
-}
-
-void RImporter::watchCurrentView()
-{
-    hidden.reset();
-    const RCollectionManager* collections = manager();
-    RView* shown = collections ? collections->currentView() : nullptr;
-    // Only added stations are new to the view; merged and updated ones were there before.
-    if (!shown || shown->collection != target || mode != ADD)
-        return;
-    hidden = ImportHiddenStations::watching(target, shown->stationFilter,
-                                            shown->mapWin ? shown->mapWin->geographicMap() : nullptr);
 }
 
 void RImporter::noteHiddenStation(RStation* written)

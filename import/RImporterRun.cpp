@@ -18,6 +18,7 @@
 #include "import/RVarConnector.h"
 #include "import/readers/RSdnResources.h"
 #include "manager/RCollectionManager.h"
+#include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
@@ -765,6 +766,18 @@ void RImporter::closeImportEnvironment(bool skipFinishing, bool keepOpen)
     } else if (collections) {
         collections->closeCollection(true, false);
     }
+}
+
+void RImporter::watchCurrentView()
+{
+    hidden.reset();
+    const RCollectionManager* collections = manager();
+    RView* shown = collections ? collections->currentView() : nullptr;
+    // Only added stations are new to the view; merged and updated ones were there before.
+    if (!shown || shown->collection != target || mode != ADD)
+        return;
+    hidden = ImportHiddenStations::watching(target, shown->stationFilter,
+                                            shown->mapWin ? shown->mapWin->geographicMap() : nullptr);
 }
 
 void RImporter::beautifySourceCollectionInfos()

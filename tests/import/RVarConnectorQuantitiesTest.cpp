@@ -1,15 +1,20 @@
 #include "import/RVarConnectorQuantities.h"
 
 #include "collection/QELVarPtrList.h"
+#include "collops/RCollectionTemplates.h"
 #include "import/RFileReader.h"
 #include "import/RImportVariable.h"
+#include "import/RImporter.h"
 #include "import/RVarConnector.h"
 #include "util/CNVINFO.h"
+#include "util/RMessageList.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include "TestPaths.h"
 
 namespace {
 
@@ -129,4 +134,52 @@ TEST(VarQuantities, AutomaticAssociationOfASeaBirdFileWithWhpCtdVariables)
     for (RVarConnector* c : map)
         EXPECT_EQ(c->conversionType(), CnvIdentity);
     RFileReader::disconnectTargetVars(map);
+}
+
+// The real Sea-Bird samples against the variables of a WHP CTD collection: every CTD quantity a
+// file holds in the collection's unit is found, none in another unit or temperature scale.
+TEST(VarQuantities, RealSeaBirdSamplesFindTheVariablesOfAWhpCtdCollection)
+{
+    const QString dir = sharedDataDir() + "samples/cnv/";
+    const struct
+    {
+        const char* file;
+        const char* sources[4]; // for CTDPRS, CTDTMP, CTDSAL, CTDOXY; "" none
+    } cases[] = {
+        // IPTS-68 temperatures stay out of an ITS-90 variable, oxygen in ml/l out of one in umol/kg.
+        {"ctd.cnv.gz", {"pressure [db]", "", "salinity, PSS-78 [PSU]", ""}},
+        {"d201211_0011.cnv.gz",
+         {"Pressure, Digiquartz [db]", "Temperature [ITS-90, deg C]", "Salinity, Practical [PSU]", ""}},
+        {"g01mcan05c.cnv.gz",
+         {"Pressure, Digiquartz [db]", "Temperature [ITS-90, deg C]", "", "Oxygen, SBE 43 [umol/kg]"}},
+        {"PIRA001.cnv", {"Pressure, Digiquartz [db]", "Temperature [ITS-90, deg C]", "", ""}},
+        {"sta0860.cnv", {"Pressure, Digiquartz [db]", "", "Salinity [PSU]", ""}},
+        {"press-fails.cnv", {"Pressure, Strain Gauge [db]", "Temperature [ITS-90, deg C]", "", ""}},
+    };
+    QELVarPtrList targets = RCollectionTemplates::dataVariablesFor(19);
+    ASSERT_EQ(targets.size(), 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RImporter importer(nullptr, RImporter::SeabirdAction);
+        QList<RFileReader*> readers;
+        ASSERT_EQ(importer.prepareUserImportFile(dir + c.file, readers), 1);
+        std::unique_ptr<RFileReader> reader(readers[0]);
+        RMessageList messages;
+        bool confirmed = false;
+        ASSERT_TRUE(reader->analyzeImportFile(&messages, true, true, true, confirmed));
+        RFileReader::ConnectionMap map;
+        RFileReader::autoConnectTargetDataVars(targets, reader->importVariables(), map);
+        for (int id = 0; id < 4; ++id) {
+            const RVarConnector* connector = map.value(id);
+            EXPECT_EQ(connector ? connector->importVariable()->fullLabel() : QString(), QLatin1String(c.sources[id]))
+                << targets.at(id)->fullLabel().toStdString();
+        }
+        RFileReader::disconnectTargetVars(map);
+    }
+    // The oxygen of a file in ml/l is for Convert, which offers the conversion into umol/kg.
+    EXPECT_EQ(dataVarConversionInfos.at(VarQuantities::conversionIndex(variable("Oxygen, SBE 43 [ml/l]"),
+                                                                       *targets.at(3), dataVarConversionInfos))
+                  .code,
+              CnvOxygenMlPerLToUmolPerKg);
+    targets.clear();
 }

@@ -11,17 +11,16 @@
 #include "science/EOS80.h"
 #include "util/FileFaults.h"
 
+#include "FileSizeLimit.h"
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -158,6 +157,16 @@ int rowOf(QListWidget* list, const QString& label)
             return i;
     }
     return -1;
+}
+
+// In the import options, the source and the target variable chosen as a user clicks them.
+void choosePair(QDialog& form, const QString& source, const QString& target)
+{
+    auto* sources = form.findChild<QListWidget*>("sourceList");
+    auto* targets = form.findChild<QListWidget*>("targetList");
+    ASSERT_TRUE(sources && targets);
+    sources->setCurrentRow(rowOf(sources, source));
+    targets->setCurrentRow(rowOf(targets, target));
 }
 
 } // namespace
@@ -301,10 +310,7 @@ TEST_F(ImportResults, ConvertOffersPressureToDepthForACollectionOfDepths)
     acceptMetaAssociation();
     QString prompt, offered;
     w->dialogScripts["DlgImportOptions"] << [&](QDialog& form) {
-        auto* sources = form.findChild<QListWidget*>("sourceList");
-        auto* targets = form.findChild<QListWidget*>("targetList");
-        sources->setCurrentRow(rowOf(sources, "Pressure, Digiquartz [db]"));
-        targets->setCurrentRow(rowOf(targets, "Depth [m]"));
+        choosePair(form, "Pressure, Digiquartz [db]", "Depth [m]");
         w->standardScripts << [&](QDialog& dialog) {
             auto* input = qobject_cast<QInputDialog*>(&dialog);
             ASSERT_TRUE(input);
@@ -393,10 +399,7 @@ TEST_F(ImportResults, StationsTheViewsFilterHidesAreCountedWithTheReason)
     answerFileDialog(writeIn("new.cnv", cnvCast(50, first.metaLatitude(), first.metaLongitude())));
     acceptMetaAssociation();
     w->dialogScripts["DlgImportOptions"] << [&](QDialog& form) {
-        auto* sources = form.findChild<QListWidget*>("sourceList");
-        auto* targets = form.findChild<QListWidget*>("targetList");
-        sources->setCurrentRow(rowOf(sources, "Pressure, Digiquartz [db]"));
-        targets->setCurrentRow(rowOf(targets, "Depth (original) [m]"));
+        choosePair(form, "Pressure, Digiquartz [db]", "Depth (original) [m]");
         w->standardScripts << [](QDialog& dialog) { qobject_cast<QInputDialog*>(&dialog)->accept(); };
         journey::clickText(form, "Convert");
 
@@ -498,19 +501,9 @@ protected:
 TEST_F(FullDisk, AFileSizeLimitStopsTheImportWithTheSystemsReason)
 {
     importAndCheck(qt_error_string(EFBIG), [this] {
-        // Writes past 48 KiB fail with EFBIG instead of ending the program.
-        rlimit old;
-        if (getrlimit(RLIMIT_FSIZE, &old) != 0)
-            return false;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 48 * 1024;
-        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
-            return false;
-        const bool chosen = choose({"Import", "Sea-Bird CNV"});
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-        return chosen;
+        // Writes past 48 KiB fail with EFBIG.
+        const FileSizeLimit limit(48 * 1024);
+        return limit.isSet() && choose({"Import", "Sea-Bird CNV"});
     });
 }
 
@@ -593,16 +586,11 @@ TEST_F(ImportResults, ACommandFileImportStopsAtTheFileSizeLimitAndSaysSo)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     // The child inherits the limit and the ignored signal; this process keeps them only while it starts.
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 200 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(200 * 1024);
+    ASSERT_TRUE(limit.isSet());
     program.start(installDir() + "bin/quelara", {"-q", "-x", dir + "run.cmd"});
     const bool started = program.waitForStarted(30000);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     ASSERT_TRUE(started);
     ASSERT_TRUE(program.waitForFinished(170000));
     const QString errors = QString::fromUtf8(program.readAllStandardError());

@@ -2,6 +2,7 @@
 
 #include "util/FileFaults.h"
 
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -9,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -374,18 +372,13 @@ TEST(PositionedFile, AFailedWriteKeepsTheSystemsReason)
     EXPECT_TRUE(file.writeAt(4, block.constData(), size_t(block.size())));
     EXPECT_EQ(file.writeError(), 0);
 
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 12 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(12 * 1024);
+    ASSERT_TRUE(limit.isSet());
     const bool past = file.writeAt(8196, block.constData(), size_t(block.size()));
     const int pastError = file.writeError();
     const bool within = file.writeAt(0, "HEAD", 4);
     const int withinError = file.writeError();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     EXPECT_FALSE(past);
     EXPECT_EQ(pastError, EFBIG);
     EXPECT_TRUE(within);

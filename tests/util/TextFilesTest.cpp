@@ -9,11 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
-#include <sys/resource.h>
+#include "FileSizeLimit.h"
 
 namespace {
 
@@ -352,18 +351,12 @@ TEST_F(TextFilesTest, AppendedRecordsThatDoNotFitLeaveNoCutLine)
     QStringList lines;
     for (int i = 0; i < 200; ++i)
         lines << QString(99, QLatin1Char('x'));
-    // Files may not grow past 4 KiB; a write past that fails instead of ending the program.
-    rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.isSet());
     const bool appended = appendRecords(log, lines, false);
     const bool made = appendRecords(fresh, lines, false);
     const bool fits = appendRecord(log, QStringLiteral("second line"));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
 
     EXPECT_FALSE(appended);
     EXPECT_FALSE(made);
