@@ -226,7 +226,7 @@ QString RImporter::hiddenStationsText() const
     if (n < 1)
         return QString();
     return QStringLiteral("\n\n%1 of the %2 station(s) %3 are not shown: the current view leaves them out (%4).\n"
-                          "Its station filter stays as it is.")
+                          "The view and its station filter stay as they are.")
         .arg(n)
         .arg(writtenCount)
         .arg(importActionVerb(), hidden->reasons().join(QStringLiteral(", ")));

@@ -411,7 +411,7 @@ TEST_F(ImportResults, StationsTheViewsFilterHidesAreCountedWithTheReason)
     ASSERT_TRUE(choose({"Import", "Sea-Bird CNV"}));
     ASSERT_EQ(w->currentCollection()->stationCount(), before + 1) << result.toStdString();
     EXPECT_TRUE(result.contains("\n\n1 of the 1 station(s) imported are not shown: the current view leaves them out "
-                                "(period: 1).\nIts station filter stays as it is."))
+                                "(period: 1).\nThe view and its station filter stay as they are."))
         << result.toStdString();
     // The filter is the same, and the map still shows the old stations only.
     EXPECT_TRUE(view()->stationFilter->checkPeriod);
