@@ -476,6 +476,7 @@ protected:
         }
         const QString log = QString::fromUtf8(journey::readAll(c->miscDir() + logs.first()));
         EXPECT_TRUE(log.contains(QStringLiteral("ERROR:\tThe import stopped: Station"))) << log.toStdString();
+        EXPECT_FALSE(log.contains("No data extractable")) << log.toStdString();
         EXPECT_TRUE(log.contains(
             QStringLiteral("\t%1 of 30 file(s) imported, %2 not imported.\n").arg(written).arg(30 - written)))
             << log.toStdString();
