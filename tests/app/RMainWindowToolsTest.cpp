@@ -860,3 +860,73 @@ TEST_F(ToolsTest, DeleteWindow)
     EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n - 1);
     EXPECT_TRUE(w->layoutChanged());
 }
+
+// Collection > Compare Data Availability: a readable collection's report in the viewer; a file that is no
+// readable collection, or a report that cannot be written, a message naming the file and why, and no viewer.
+TEST_F(ToolsTest, CompareDataAvailabilityShowsTheReportOrSaysWhyNot)
+{
+    const QString own = plant("warm.qel", warm);
+    const QString other = plant("other.qel", {{10.0, 5.0, 12, {20, 19}}});
+    const QString notes = dir + "notes.qel";
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("These are notes, not a collection.\n");
+    }
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        bool blockReport;
+        QString message;
+    } cases[] = {
+        {"a collection", other, false, QString()},
+        {"a file that is no collection", notes, false,
+         "Compare Data Availability: " + QDir::toNativeSeparators(notes)
+             + "\ncannot be compared with the current collection: it is not a collection that can be read. (2)"},
+        {"a file that does not exist", dir + "missing.qel", false,
+         "Compare Data Availability: " + QDir::toNativeSeparators(dir + "missing.qel")
+             + "\ncannot be compared with the current collection: it is not a collection that can be read. (2)"},
+        {"a report that cannot be written", other, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolWindow* w = startOn(own);
+        ASSERT_NE(w, nullptr);
+        const QString misc = w->collection()->miscDir();
+        if (c.blockReport) {
+            // A file where the misc folder should be: the report has nowhere to go.
+            ASSERT_TRUE(QDir(misc).removeRecursively());
+            QFile blocker(QDir::cleanPath(misc));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = QDir(misc).entryList({"data_availability_comparison_*.csv"}, QDir::Files);
+        w->fileAnswers << c.chosen;
+        w->action(188)->trigger();
+        ASSERT_EQ(w->fileDialogs.size(), 1);
+        EXPECT_TRUE(w->fileDialogs.first().startsWith("Select other collection... | 1 | "));
+        QStringList reports = QDir(misc).entryList({"data_availability_comparison_*.csv"}, QDir::Files);
+        for (const QString& old : before)
+            reports.removeAll(old);
+        if (QString(c.name) == "a collection") {
+            EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+            ASSERT_EQ(w->viewed.size(), 1);
+            ASSERT_EQ(reports.size(), 1);
+            EXPECT_EQ(w->viewed.first(), misc + reports.first());
+        } else {
+            EXPECT_TRUE(w->viewed.isEmpty()) << w->viewed.join('\n').toStdString();
+            EXPECT_TRUE(reports.isEmpty());
+            ASSERT_EQ(w->boxes.size(), 1);
+            if (c.blockReport) {
+                EXPECT_TRUE(w->boxes.first().startsWith("Compare Data Availability: " + QDir::toNativeSeparators(other)
+                                                        + "\ncannot be compared with the current collection: "
+                                                          "the report\n"));
+                EXPECT_TRUE(w->boxes.first().contains("data_availability_comparison_"));
+                EXPECT_TRUE(w->boxes.first().endsWith("\ncould not be written. (2)")) << w->boxes.first().toStdString();
+            } else {
+                EXPECT_EQ(w->boxes.first(), c.message);
+            }
+        }
+        delete w;
+    }
+}
