@@ -390,11 +390,15 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
     const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
+    // Round the globe on a map with a seam inside, the domain's meridian edges are one line across the map, not
+    // its outline: nothing is pressed onto them.
+    const bool clampLongitudes = !(map->hasInteriorSeam() && map->goesRoundTheGlobe());
     std::vector<DPoint> lonLat(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const double lon = double(points[k].x) - shift;
         const double lat = points[k].y;
-        lonLat[size_t(k)] = {std::max(west, std::min(east, lon)), std::max(south, std::min(north, lat))};
+        lonLat[size_t(k)] = {clampLongitudes ? std::max(west, std::min(east, lon)) : lon,
+                             std::max(south, std::min(north, lat))};
     }
     if (!map->isVisible(lonLat.data(), count))
         return;

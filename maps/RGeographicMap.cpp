@@ -1044,11 +1044,17 @@ double signedArea(const DPoint* points, int n)
 constexpr double edgeInset = 1e-6;
 } // namespace
 
+bool RGeographicMap::goesRoundTheGlobe() const
+{
+    // The domain is kept a ten-thousandth of a degree inside a whole turn about the pole.
+    return xMax - xMin >= 360 - 1e-3;
+}
+
 bool RGeographicMap::outlineBoundsMap() const
 {
     if (type != ObliqueMollweide)
         return true;
-    if (xMax - xMin >= 360)
+    if (goesRoundTheGlobe())
         return false;
     if (yMin > 0 || yMax < 0)
         return true;
@@ -1080,7 +1086,7 @@ bool RGeographicMap::projectAcrossSeam(const DPoint* path, int n, bool ring, QVe
 void RGeographicMap::obliqueMollweideOutline(QPolygonF& outline, int n) const
 {
     std::vector<FramePath> rings;
-    if (xMax - xMin >= 360 && yMin <= -90 && yMax >= 90) {
+    if (goesRoundTheGlobe() && yMin <= -90 && yMax >= 90) {
         // The whole globe: the rim of the ellipse.
         FramePath rim;
         for (int u = -90; u <= 90; ++u)

@@ -122,6 +122,8 @@ public:
     // A map rectangle to the longitude/latitude box its outline covers, in place (the oblique Mollweide: the
     // box of a grid over it).
     void unprojectRect(double& x0, double& x1, double& y0, double& y1);
+    // Whether the domain spans every longitude (within the margin the viewport keeps from a whole turn).
+    bool goesRoundTheGlobe() const;
     // Whether the domain's edges bound the map: not so on an oblique Mollweide map whose domain reaches the
     // seam (the half of the equator facing away from the centre) or goes all the way round.
     bool outlineBoundsMap() const;

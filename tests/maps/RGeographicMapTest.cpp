@@ -461,6 +461,7 @@ TEST(RGeographicMap, ObliqueMollweideOutlineEnclosesTheDomain)
         {"regional", -40, 30, 10, 60, -5, true},
         {"south of the equator", -120, 120, -60, -5, 0, true},
         {"the whole globe", -180, 180, -90, 90, 0, false},
+        {"the whole globe as the viewport keeps it", -179.9999, 179.9999, -90, 90, 0, false},
         {"across the seam", -120, 120, -60, 60, 0, false},
         {"north, on the equator", -120, 120, 0, 60, 0, false},
         {"south, on the equator", -120, 120, -60, 0, 0, false},
@@ -474,14 +475,19 @@ TEST(RGeographicMap, ObliqueMollweideOutlineEnclosesTheDomain)
         map->setProjectionPole(Map::ObliqueMollweide, c.poleLon, 0);
         expectDomain(*map, c.west, c.east, c.south, c.north, c.name);
         EXPECT_EQ(map->outlineBoundsMap(), c.bounds);
+        const bool round = map->goesRoundTheGlobe();
         QPolygonF outline;
         ASSERT_GT(map->mapClipPath(outline, 361), 8);
         EXPECT_EQ(outline.first(), outline.last());
+        // Round the whole globe the outline is the rim alone, without the meridian edges across the map.
+        if (round && c.south == -90 && c.north == 90) {
+            for (const QPointF& p : qAsConst(outline))
+                ASSERT_NEAR(ellipseRadius(p.x(), p.y()), 1, 1e-9) << c.name << " " << p.x() << " " << p.y();
+        }
         const double area = (c.east - c.west) * deg * (std::sin(c.north * deg) - std::sin(c.south * deg));
         EXPECT_NEAR(std::fabs(polygonArea(outline)), area, 0.003 * area);
         double x0, x1, y0, y1;
         map->projectedDomain(x0, x1, y0, y1);
-        const bool round = c.east - c.west >= 360;
         for (double lon = c.west - 10; lon <= c.east + 10; lon += 2.5) {
             for (double lat = std::max(-89.0, c.south - 10); lat <= std::min(89.0, c.north + 10); lat += 2.5) {
                 // Round the globe the meridian edges are one line inside the map, which points are kept off.
