@@ -245,7 +245,13 @@ void compareOrInherit(RMainWindow& w, int id)
     }
     const QString report = collection->miscDir()
         + QStringLiteral("data_availability_comparison_%1.csv").arg(currentDateTimeAsFileNamePart());
-    manager->compareDataAvailability(path, report);
+    QString why;
+    if (!manager->compareDataAvailability(path, report, &why)) {
+        const QString text = QStringLiteral("%1\ncannot be compared with the current collection: %2")
+                                 .arg(shortPath(path, 90, true), why);
+        w.showMessageBox(QStringLiteral("Compare Data Availability"), text, QString(), RMainWindowServices::Warning);
+        return;
+    }
     w.spawnViewer(report, false);
 }
 

@@ -67,19 +67,11 @@ def visibility_table():
 V = visibility_table() if kind == 5 else None
 
 
-def oblique_x(p):
-    l2 = p * p
-    return -(((-1.785287864372062e-11 * l2 - 2.918286130898466e-7) * l2 + 0.01928310553799) * p)
-
-
-def oblique_x_slope(p):
-    l2 = p * p
-    return -((5 * -1.785287864372062e-11 * l2 + 3 * -2.918286130898466e-7) * l2 + 0.01928310553799)
-
-
-def oblique_y_factor(p):
-    l2 = p * p
-    return ((-1.041717976402474e-12 * l2 + 7.701145053304345e-9) * l2 - 0.0001024921641431577) * l2 + 0.90560600567451
+def mollweide_factors(lat):
+    s = 2 * np.minimum(np.abs(lat), 90.0)
+    i = np.minimum(s.astype(np.int64), 180)
+    f = s - i
+    return XF[i] * (1 - f) + XF[i + 1] * f, YF[i] * (1 - f) + YF[i + 1] * f
 
 
 def project(lon, lat):
@@ -94,11 +86,7 @@ def project(lon, lat):
         dc = np.clip(lon - lon0, -89.99, 89.99) * D2R
         return np.sin(dc) * np.cos(lat * D2R), np.sin(lat * D2R)
     if kind == 4:
-        s = 2 * np.minimum(np.abs(lat), 90.0)
-        i = np.minimum(s.astype(np.int64), 180)
-        f = s - i
-        fx = XF[i] * (1 - f) + XF[i + 1] * f
-        fy = YF[i] * (1 - f) + YF[i + 1] * f
+        fx, fy = mollweide_factors(lat)
         return fx * (np.clip(lon - lon0, -179.99, 179.99) * D2R), np.where(lat < 0, -fy, fy)
     if kind == 5:
         band = lat + 90
@@ -116,13 +104,13 @@ def project(lon, lat):
         r = np.where(beyond, np.maximum(np.hypot(x, y), 0.001), 1.0)
         return x / r, y / r
     if kind == 6:
-        a = (lon - lon0 + 180) * D2R
-        cos_lat, sin_lat = np.cos(lat * D2R), np.sin(lat * D2R)
-        across = np.sin(a) * cos_lat
-        flat = (np.abs(sin_lat) < 1e-8) & (np.abs(across) < 1e-8)
-        lon_r = np.where(flat, 0.0, np.arctan2(across, sin_lat)) * R2D + 90
-        lat_r = np.arcsin(np.clip(-cos_lat * np.cos(a), -1, 1)) * R2D
-        return oblique_x(lat_r), oblique_y_factor(lat_r) * (np.clip(lon_r, -179.99, 179.99) * D2R)
+        # The sphere turned a quarter about the axis through the centre, drawn as the Mollweide map.
+        cos_lat = np.cos(lat * D2R)
+        px, py, pz = cos_lat * np.cos(d), cos_lat * np.sin(d), np.sin(lat * D2R)
+        u = np.arctan2(py, np.sqrt(px * px + pz * pz)) * R2D
+        v = np.arctan2(pz, px)
+        fx, fy = mollweide_factors(u)
+        return np.where(u < 0, -fy, fy), fx * v
     if kind == 7:
         return d, np.log(np.tan(np.clip(lat, -89.9, 89.9) * D2R / 2 + np.pi / 4))
     return lon.copy(), lat.copy()
@@ -155,16 +143,18 @@ def unproject(x, y):
         lat = np.arcsin(np.clip((2 * theta + np.sin(2 * theta)) * 0.318309886, -1, 1)) * R2D
         return x * 1.1107207 / np.cos(theta) * R2D + lon0, lat
     if kind == 6:
-        x, y = pulled(x, y, np.sqrt(x * x / 2 + y * y / 8), 0.999999)
-        lat_r = np.clip(-x / 0.01928310553799, -90, 90)
-        for _ in range(8):
-            lat_r = np.clip(lat_r - (oblique_x(lat_r) - x) / oblique_x_slope(lat_r), -90, 90)
-        lon_r = np.clip(y / oblique_y_factor(lat_r) * R2D, -180, 180)
-        cos_r = np.cos(lat_r * D2R)
-        across = (lon_r - 90) * D2R
-        lat = np.arcsin(np.clip(cos_r * np.cos(across), -1, 1)) * R2D
-        d = np.arctan2(cos_r * np.sin(across), -np.sin(lat_r * D2R)) * R2D - 180
-        return np.where(d <= -180, d + 360, d) + lon0, lat
+        s = np.sqrt(x * x / 2 + y * y / 8)
+        scale = np.where(s > 1 + 1e-9, 1 / np.maximum(s, 1e-300), 1.0)
+        x, y = x * scale, y * scale
+        a = np.abs(x)
+        i = np.clip(np.searchsorted(YF[:181], a, side="right") - 1, 0, 179)
+        u = np.where(a < YF[180], (i + (a - YF[i]) / (YF[i + 1] - YF[i])) / 2, 90.0)
+        fx, _ = mollweide_factors(u)
+        v = np.clip(y / fx, -np.pi, np.pi)
+        u = np.where(x < 0, -u, u)
+        cos_u = np.cos(u * D2R)
+        px, py, pz = cos_u * np.cos(v), np.sin(u * D2R), cos_u * np.sin(v)
+        return np.arctan2(py, px) * R2D + lon0, np.arctan2(pz, np.sqrt(px * px + py * py)) * R2D
     if kind == 7:
         return x * R2D + lon0, np.arctan(np.sinh(np.clip(y, -7, 7))) * R2D
     return x.copy(), y.copy()

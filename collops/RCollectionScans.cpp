@@ -109,13 +109,14 @@ bool profileValues(RStation& station, const QELVariable* prim, const QELVariable
     return x && y && flags;
 }
 
-// One change record of the outlier processing under construction.
+// One change record of the outlier processing under construction: its items, of which the first stored are
+// stored with the station.
 struct ChangeRecord
 {
     QEL::ProcessOutlsAction action = QEL::OutlsNothing;
     char flag = 0;
-    int items = 0;
-    QString text;
+    QStringList items;
+    int stored = 0;
 };
 
 // A number of a record item: shortest form, at most six significant digits.
@@ -327,42 +328,63 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
     QEL::ProcessActionApplyTo scope = QEL::ApplyLeave;
     QEL::ProcessOutlsAction action = QEL::OutlsNothing;
     ChangeRecord record;
-    // Records of the station in the work station, filed only once it has been written.
-    QList<QPair<QString, QString>> stationRecords;
+    // Closed records of the station in the work station, filed once their items are stored.
+    QList<ChangeRecord> closedRecords;
     int current = -1;
     int edits = 0;
+    bool writeFailed = false;
     bool anyWritten = false;
     bool aborted = false;
     QEL::Status result = QEL::NoErr;
 
     auto closeRecord = [&]() {
-        if (record.items == 0)
-            return;
-        QString text = record.text + QLatin1Char('}');
-        if (record.action == QEL::OutlsAssignFlag)
-            text += QStringLiteral(" -> %1").arg(QLatin1Char(record.flag));
-        stationRecords.append({QLatin1String(actionWords[record.action]), text});
+        if (!record.items.isEmpty())
+            closedRecords.append(record);
         record = ChangeRecord();
+    };
+    // Writes the station's edits not stored yet; what could not be written leaves the station and its records.
+    auto storeEdits = [&]() {
+        if (current < 0 || edits == 0)
+            return;
+        const bool written = st->writeData(current, true, true) == QEL::NoErr;
+        auto settle = [written](ChangeRecord& r) {
+            if (written)
+                r.stored = r.items.size();
+            else
+                r.items = r.items.mid(0, r.stored);
+        };
+        settle(record);
+        for (ChangeRecord& r : closedRecords)
+            settle(r);
+        edits = 0;
+        if (written) {
+            anyWritten = true;
+            return;
+        }
+        // The shared station must not show edits that were not stored.
+        st->readData(current);
+        result = QEL::CollWriteErr;
+        if (messages && !writeFailed)
+            messages->appendErrorMsg(QStringLiteral("Station %1 could not be written; its edits were not stored.")
+                                         .arg(st->identifierString(true, true)));
+        writeFailed = true;
+    };
+    auto fileClosedRecords = [&]() {
+        for (const ChangeRecord& r : qAsConst(closedRecords)) {
+            if (r.items.isEmpty())
+                continue;
+            QString text = recordStart + r.items.join(QLatin1Char(' ')) + QLatin1Char('}');
+            if (r.action == QEL::OutlsAssignFlag)
+                text += QStringLiteral(" -> %1").arg(QLatin1Char(r.flag));
+            writeChangeRecord(QLatin1String(actionWords[r.action]), text, st, QString());
+        }
+        closedRecords.clear();
     };
     auto finishStation = [&]() {
         closeRecord();
-        if (current >= 0 && edits > 0) {
-            if (st->writeData(current, true, true) == QEL::NoErr) {
-                anyWritten = true;
-                for (const auto& r : stationRecords)
-                    writeChangeRecord(r.first, r.second, st, QString());
-            } else {
-                // The shared station must not show edits that were not stored.
-                st->readData(current);
-                result = QEL::CollWriteErr;
-                if (messages)
-                    messages->appendErrorMsg(
-                        QStringLiteral("Station %1 could not be written; its edits were not stored.")
-                            .arg(st->identifierString(true, true)));
-            }
-        }
-        stationRecords.clear();
-        edits = 0;
+        storeEdits();
+        fileClosedRecords();
+        writeFailed = false;
     };
     auto skip = [&](int line, const char* reason) {
         if (messages)
@@ -408,7 +430,10 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
             continue;
         }
 
-        if (ask && scope != QEL::ApplyAll) {
+        // An answer for this value alone is stored at once: the question shows the station, which may read
+        // the shared work station again.
+        const bool asked = ask && scope != QEL::ApplyAll;
+        if (asked) {
             if (!ask(o, &scheme, action, scope, newFlag)) {
                 scope = QEL::ApplyLeave;
                 action = QEL::OutlsNothing;
@@ -417,9 +442,14 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
                 aborted = true;
                 break;
             }
+            if (st->stationID() != current && st->readData(current) != QEL::NoErr) {
+                skip(lineNumber, "the station cannot be read.");
+                current = -1;
+                continue;
+            }
         }
-        if (record.items > 0
-            && (record.items >= recordItemMax || action != record.action
+        if (!record.items.isEmpty()
+            && (record.items.size() >= recordItemMax || action != record.action
                 || (action == QEL::OutlsAssignFlag && newFlag != record.flag)))
             closeRecord();
         if ((scope != QEL::ApplyThis && scope != QEL::ApplyAll)
@@ -446,11 +476,13 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
             item = QStringLiteral("%1:%2").arg(itemNumber(primValue), QString(QLatin1Char(oldFlag)));
             record.flag = newFlag;
         }
-        record.text += record.items == 0 ? recordStart : QStringLiteral(" ");
-        record.text += item;
+        record.items << item;
         record.action = action;
-        ++record.items;
         ++edits;
+        if (asked) {
+            storeEdits();
+            fileClosedRecords();
+        }
     }
     finishStation();
     if (anyWritten)

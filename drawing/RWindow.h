@@ -360,6 +360,9 @@ public:
                             double* values, const QMap<double, RContourSpec>& specs, QPolygonF* clipPolygon,
                             RField* field, float qualityLimit);
     void drawContourFilled(QPainter* painter, RPostscript* ps, RContour* contour);
+    // Rings in map coordinates filled with the spec's colour as one path (odd-even).
+    void drawRingsFilled(QPainter* painter, RPostscript* ps, const RContourSpec& spec,
+                         const QVector<QPolygonF>& rings);
     void drawContourStroked(QPainter* painter, RPostscript* ps, RContour* contour);
     // On screen the label boxes are cut out of the painter's clip region.
     void drawContourLabels(QPainter* painter, RPostscript* ps, const QList<RContourLabel>& labels);

@@ -194,16 +194,26 @@ void RWindow::drawContourFilled(QPainter* painter, RPostscript* ps, RContour* co
 {
     if (!contour)
         return;
-    double fill = contour->spec().fillColor;
+    QVector<QPolygonF> rings;
+    rings.reserve(int(contour->polygons().size()));
+    for (const RSegmentedPolygon* polygon : contour->polygons())
+        rings << polygon->points;
+    drawRingsFilled(painter, ps, contour->spec(), rings);
+}
+
+void RWindow::drawRingsFilled(QPainter* painter, RPostscript* ps, const RContourSpec& spec,
+                              const QVector<QPolygonF>& rings)
+{
+    double fill = spec.fillColor;
     if (fill == -2)
-        fill = colorScale.colorfIndex(contour->spec().level);
+        fill = colorScale.colorfIndex(spec.level);
     else if (fill <= -1)
         return;
     if (painter) {
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
-        for (const RSegmentedPolygon* polygon : contour->polygons())
-            path.addPolygon(matrix.map(polygon->points));
+        for (const QPolygonF& ring : rings)
+            path.addPolygon(matrix.map(ring));
         painter->setPen(Qt::NoPen);
         painter->setBrush(QBrush(colorScale.colorf(fill)));
         painter->drawPath(path);
@@ -213,12 +223,12 @@ void RWindow::drawContourFilled(QPainter* painter, RPostscript* ps, RContour* co
     QEL::Status status = ps->setColor(colorScale.colorf(fill));
     if (status == QEL::NoErr)
         status = ps->writeC("np\n");
-    for (const RSegmentedPolygon* polygon : contour->polygons()) {
-        if (polygon->points.isEmpty() || status != QEL::NoErr)
+    for (const QPolygonF& ring : rings) {
+        if (ring.isEmpty() || status != QEL::NoErr)
             continue;
-        status = ps->write("%d %d M\n", psX(polygon->points.first().x()), psY(polygon->points.first().y()));
-        for (int k = 1; k < polygon->points.size() && status == QEL::NoErr; ++k)
-            status = ps->write("%d %d L\n", psX(polygon->points.at(k).x()), psY(polygon->points.at(k).y()));
+        status = ps->write("%d %d M\n", psX(ring.first().x()), psY(ring.first().y()));
+        for (int k = 1; k < ring.size() && status == QEL::NoErr; ++k)
+            status = ps->write("%d %d L\n", psX(ring.at(k).x()), psY(ring.at(k).y()));
         if (status == QEL::NoErr)
             status = ps->writeC("fill\n");
     }

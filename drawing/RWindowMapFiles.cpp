@@ -210,8 +210,23 @@ struct SegmentScreen
                 lonLat[k] = {double(points[k].x) - shift, double(points[k].y)};
             if (!map->isVisible(lonLat, count))
                 return;
-            if (!plain)
-                map->project(count, lonLat);
+            if (map->hasInteriorSeam() && map->projectAcrossSeam(lonLat, count, fill, pieces)) {
+                for (const QPolygonF& piece : qAsConst(pieces)) {
+                    const int n = piece.size();
+                    if (pixelRoom.size() < size_t(n) * sizeof(QPointF))
+                        pixelRoom.resize(size_t(n) * sizeof(QPointF));
+                    auto* piecePixels = reinterpret_cast<QPointF*>(pixelRoom.data());
+                    toPixel.map(
+                        n, [&piece](int k) { return piece[k].x(); }, [&piece](int k) { return piece[k].y(); },
+                        piecePixels);
+                    if (fill)
+                        painter->drawPolygon(piecePixels, n, Qt::OddEvenFill);
+                    else
+                        painter->drawPolyline(piecePixels, n);
+                }
+                return;
+            }
+            map->project(count, lonLat);
             toPixel.map(
                 count, [lonLat](int k) { return lonLat[k].x; }, [lonLat](int k) { return lonLat[k].y; }, pixels);
         }
@@ -229,6 +244,8 @@ struct SegmentScreen
     std::vector<unsigned char>& lonLatRoom;
     std::vector<unsigned char>& pixelRoom;
     double lineThinning;
+    // The pieces of a segment that crosses the map's seam.
+    QVector<QPolygonF> pieces;
     // Whether the painter strokes with the raster engine's aliased solid one-pixel pen at one device pixel
     // per pixel, so that rings within a pixel, which set nothing, can be left out.
     bool skipsBlankRings = false;
@@ -373,14 +390,26 @@ void RWindow::drawCdtPass(QPainter* painter, RPostscript* ps, const FPoint* poin
     const bool plain = map->mapType() == RGeographicMap::DefaultProjection;
     double west = 0, east = 0, south = 0, north = 0;
     map->domain(west, east, south, north);
+    // Round the globe on a map with a seam inside, the domain's meridian edges are one line across the map, not
+    // its outline: nothing is pressed onto them.
+    const bool clampLongitudes = !(map->hasInteriorSeam() && map->goesRoundTheGlobe());
     std::vector<DPoint> lonLat(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const double lon = double(points[k].x) - shift;
         const double lat = points[k].y;
-        lonLat[size_t(k)] = {std::max(west, std::min(east, lon)), std::max(south, std::min(north, lat))};
+        lonLat[size_t(k)] = {clampLongitudes ? std::max(west, std::min(east, lon)) : lon,
+                             std::max(south, std::min(north, lat))};
     }
     if (!map->isVisible(lonLat.data(), count))
         return;
+    QVector<QPolygonF> pieces;
+    if (map->hasInteriorSeam() && map->projectAcrossSeam(lonLat.data(), count, fill, pieces)) {
+        for (const QPolygonF& piece : qAsConst(pieces)) {
+            if (psWritePath(ps, piece) != QEL::NoErr || ps->writeC(fill ? "fill\n" : "stroke\n") != QEL::NoErr)
+                return;
+        }
+        return;
+    }
     if (!plain)
         map->project(count, lonLat.data());
     int lastX = psX(lonLat[0].x);
@@ -422,6 +451,16 @@ void RWindow::drawCsp(QPainter* painter, RPostscript* ps, QList<int>* tiles, con
         spec.lineStyle = style;
         if (tile < 0)
             contour.adjustXCoords(-360);
+        if (map->hasInteriorSeam()) {
+            QVector<QPolygonF> rings, strokes;
+            contour.projectAcrossSeam(map, rings, strokes);
+            if (fill > -1)
+                drawRingsFilled(painter, ps, spec, rings);
+            for (const QPolygonF& stroke : qAsConst(strokes))
+                if (line > -1)
+                    drawPoly(painter, ps, stroke, -1, line, width, style);
+            continue;
+        }
         contour.project(map);
         if (fill > -1)
             drawContourFilled(painter, ps, &contour);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr double curvedWhite = 15;
@@ -82,7 +83,7 @@ void RWindow::drawMapFrame(QPainter* painter, RPostscript* ps, double color, Lin
 
     if (type == RGeographicMap::DefaultProjection || type == RGeographicMap::Mercator)
         drawMapFrameRect(painter, ps, lonFirst, lonMinor, latFirst, latMinor, w, color, false, false, fontSize);
-    else if (type == RGeographicMap::OrthographicOblique && !map->isDomainFullyVisible())
+    else if ((type == RGeographicMap::OrthographicOblique && !map->isDomainFullyVisible()) || !map->outlineBoundsMap())
         drawMapClipPath(painter, ps, color, lineWidth, lsSolid, -1);
     else
         drawMapFrameCurved(painter, ps, lonFirst, lonMinor, latFirst, latMinor, w, lineWidth, color, false, false,
@@ -382,9 +383,18 @@ void RWindow::drawGraticuleLine(QPainter* painter, RPostscript* ps, double lon1,
     RAaSwitcher aa(nullptr, false);
     if (map->mapType() == RGeographicMap::DefaultProjection)
         aa.doSwitch(painter, false);
-    QPolygonF line;
+    std::vector<DPoint> points;
     for (int i = 0; i < pointCount; ++i)
-        line << QPointF(lon1 + i * (lon2 - lon1) / (pointCount - 1), lat1 + i * (lat2 - lat1) / (pointCount - 1));
+        points.push_back({lon1 + i * (lon2 - lon1) / (pointCount - 1), lat1 + i * (lat2 - lat1) / (pointCount - 1)});
+    QVector<QPolygonF> pieces;
+    if (map->hasInteriorSeam() && map->projectAcrossSeam(points.data(), pointCount, false, pieces)) {
+        for (const QPolygonF& piece : qAsConst(pieces))
+            drawPoly(painter, ps, piece, -1, color, width, style);
+        return;
+    }
+    QPolygonF line;
+    for (const DPoint& p : points)
+        line << QPointF(p.x, p.y);
     map->project(line);
     drawPoly(painter, ps, line, -1, color, width, style);
 }

@@ -4,6 +4,7 @@
 #include "datawindows/RField.h"
 #include "gobjects/ContourFileValues.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "maps/RGeographicMap.h"
 
 #include <QFile>
 
@@ -74,6 +75,33 @@ void RContour::addPolygon(RSegmentedPolygon* polygon)
 {
     if (polygon)
         polygonList.push_back(polygon);
+}
+
+void RContour::projectAcrossSeam(RGeographicMap* map, QVector<QPolygonF>& rings, QVector<QPolygonF>& strokes) const
+{
+    rings.clear();
+    strokes.clear();
+    if (!map)
+        return;
+    QVector<QPolygonF> pieces;
+    std::vector<DPoint> path;
+    auto add = [&](const QPolygonF& points, bool ring, QVector<QPolygonF>& into) {
+        path.resize(size_t(points.size()));
+        for (int k = 0; k < points.size(); ++k)
+            path[size_t(k)] = {points[k].x(), points[k].y()};
+        if (map->projectAcrossSeam(path.data(), int(path.size()), ring, pieces)) {
+            into << pieces;
+            return;
+        }
+        QPolygonF whole = points;
+        map->project(whole);
+        into << whole;
+    };
+    for (const RSegmentedPolygon* polygon : polygonList) {
+        add(polygon->points, true, rings);
+        for (int k = 0; k < int(polygon->segmentStarts.size()); ++k)
+            add(polygon->strokeSegment(k), false, strokes);
+    }
 }
 
 void RContour::clear()

@@ -3,7 +3,9 @@
 #include "drawing/DrawingCodes.h"
 #include "util/RMemArea.h"
 
+#include <QPolygonF>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +85,9 @@ public:
     const std::vector<RSegmentedPolygon*>& polygons() const { return polygonList; }
     // Takes ownership.
     void addPolygon(RSegmentedPolygon* polygon);
+    // The longitude/latitude rings and their stroked segments projected on the map, in the pieces into which
+    // its seam cuts them (RGeographicMap::projectAcrossSeam); a path that does not cross it is one piece.
+    void projectAcrossSeam(RGeographicMap* map, QVector<QPolygonF>& rings, QVector<QPolygonF>& strokes) const;
     void clear();
 
     void constructPath();

@@ -239,9 +239,10 @@ public:
     void collectVarStringValues(const RVarIdentifier& variable);
     // The ";"-separated report comparing the data counts of the open collection with those of the
     // collection at otherPath; false, no file written, when either has no loaded inventory, the
-    // other cannot be opened or the report cannot be written. An older report stays until the new
-    // one is complete.
-    bool compareDataAvailability(const QString& otherPath, const QString& reportPath);
+    // other cannot be opened or the report cannot be written, with the reason in why (a clause
+    // that ends a sentence about the other collection). An older report stays until the new one
+    // is complete.
+    bool compareDataAvailability(const QString& otherPath, const QString& reportPath, QString* why = nullptr);
 
     // SeaDataNet exports (RCollectionManagerSdn.cpp, RCollectionManagerSdnTransposed.cpp). The
     // valid stations with one variable per P35 aggregated parameter whose contributors the

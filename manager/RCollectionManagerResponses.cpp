@@ -9,6 +9,7 @@
 #include "collops/RStationFilter.h"
 #include "derived/RIsoVariable.h"
 #include "maps/RMapWindow.h"
+#include "util/FilePaths.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
@@ -186,21 +187,26 @@ void RCollectionManager::collectVarStringValues(const RVarIdentifier& variable)
     }
 }
 
-bool RCollectionManager::compareDataAvailability(const QString& otherPath, const QString& reportPath)
+bool RCollectionManager::compareDataAvailability(const QString& otherPath, const QString& reportPath, QString* why)
 {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     RCollection* coll = collection();
     if (!coll || !coll->isOpen() || !hasLoadedInventory(*coll))
-        return false;
+        return fail(QStringLiteral("the current collection has no inventory."));
     QMap<QString, int> own = dataCountsByLabel(*coll);
 
     RCollection other(otherPath);
     const QEL::Status status = other.open(QEL::ReadOnly, QString());
     if (status != QEL::NoErr && status != QEL::CollReadOnly)
-        return false;
+        return fail(QStringLiteral("it is not a collection that can be read."));
     other.loadCollectionInventory(false, false);
     if (!hasLoadedInventory(other)) {
         other.close();
-        return false;
+        return fail(QStringLiteral("it has no inventory."));
     }
     QMap<QString, int> theirs = dataCountsByLabel(other);
     const int ownTotal = coll->collectionInventory()->sampleCount(-1);
@@ -271,8 +277,7 @@ bool RCollectionManager::compareDataAvailability(const QString& otherPath, const
 
     // Written aside and renamed over the report only when complete.
     QSaveFile file(reportPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return fail(QStringLiteral("the report\n%1\ncould not be written.").arg(shortPath(reportPath, 90, true)));
+    return true;
 }

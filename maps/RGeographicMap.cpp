@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(QUELARA_AVX2_BUILD) && defined(QUELARA_LIBMVEC)
 #include <immintrin.h>
@@ -72,26 +73,6 @@ const MollweideTables& mollweide()
 {
     static const MollweideTables tables;
     return tables;
-}
-
-// The oblique Mollweide polynomials in the rotated latitude (degrees), x and the y factor.
-inline double obliqueX(double lat)
-{
-    const double l = lat * lat;
-    return -(((-1.785287864372062e-11 * l - 2.918286130898466e-7) * l + 0.01928310553799) * lat);
-}
-
-inline double obliqueXSlope(double lat)
-{
-    const double l = lat * lat;
-    return -((5 * -1.785287864372062e-11 * l + 3 * -2.918286130898466e-7) * l + 0.01928310553799);
-}
-
-inline double obliqueYFactor(double lat)
-{
-    const double l = lat * lat;
-    return ((-1.041717976402474e-12 * l + 7.701145053304345e-9) * l - 0.0001024921641431577) * l
-        + 0.90560600567451;
 }
 
 inline double clampUnit(double v)
@@ -511,29 +492,78 @@ inline void equatorial(double lon0, double& x, double& y)
     y = std::sin(y * DEG2RAD);
 }
 
-inline void mollweideForward(const MollweideTables& t, double lon0, double& x, double& y)
+// The Mollweide factors at |lat| (degrees), interpolated in the half-degree tables.
+inline void mollweideFactors(const MollweideTables& t, double lat, double& fx, double& fy)
 {
-    const double lat = y;
     const double s = 2 * std::min(90.0, std::fabs(lat));
     const int i = std::min(180, int(s));
     const double f = s - i;
-    const double fx = t.x[i] * (1 - f) + t.x[i + 1] * f;
-    const double fy = t.y[i] * (1 - f) + t.y[i + 1] * f;
+    fx = t.x[i] * (1 - f) + t.x[i + 1] * f;
+    fy = t.y[i] * (1 - f) + t.y[i + 1] * f;
+}
+
+inline void mollweideForward(const MollweideTables& t, double lon0, double& x, double& y)
+{
+    const double lat = y;
+    double fx, fy;
+    mollweideFactors(t, lat, fx, fy);
     x = fx * (std::max(-179.99, std::min(179.99, x - lon0)) * DEG2RAD);
     y = lat < 0 ? -fy : fy;
 }
 
-inline void obliqueMollweide(double lon0, double& x, double& y)
+// The oblique Mollweide turns the sphere a quarter about the axis through the centre (lon0, 0), so that its
+// poles come to lie on the equator 90 degrees east and west of the centre, and draws the turned sphere as the
+// Mollweide map, itself turned a quarter so that north points up. In the turned frame u is the latitude in degrees
+// (+90 at the pole east of the centre) and v the longitude in radians (+pi/2 at the north pole; +-pi on the half
+// of the equator that faces away from the centre, the seam along which the map is cut).
+inline void turnedFrame(double lon0, double lon, double lat, double& u, double& v)
 {
-    const double a = (x - lon0 + 180) * DEG2RAD;
-    const double cosLat = std::cos(y * DEG2RAD);
-    const double sinLat = std::sin(y * DEG2RAD);
-    const double across = std::sin(a) * cosLat;
-    const double lonR =
-        (std::fabs(sinLat) < 1e-8 && std::fabs(across) < 1e-8 ? 0.0 : std::atan2(across, sinLat)) * RAD2DEG + 90;
-    const double latR = std::asin(clampUnit(-cosLat * std::cos(a))) * RAD2DEG;
-    x = obliqueX(latR);
-    y = obliqueYFactor(latR) * (std::max(-179.99, std::min(179.99, lonR)) * DEG2RAD);
+    const double d = (lon - lon0) * DEG2RAD;
+    const double cosLat = std::cos(lat * DEG2RAD);
+    const double px = cosLat * std::cos(d), py = cosLat * std::sin(d), pz = std::sin(lat * DEG2RAD);
+    // atan2 keeps the angles exact near the frame's poles, where asin would lose half the digits.
+    u = std::atan2(py, std::sqrt(px * px + pz * pz)) * RAD2DEG;
+    v = std::atan2(pz, px);
+}
+
+inline void fromTurnedFrame(double lon0, double u, double v, double& lon, double& lat)
+{
+    const double cosU = std::cos(u * DEG2RAD);
+    const double px = cosU * std::cos(v), py = std::sin(u * DEG2RAD), pz = cosU * std::sin(v);
+    lat = std::atan2(pz, std::sqrt(px * px + py * py)) * RAD2DEG;
+    lon = std::atan2(py, px) * RAD2DEG + lon0;
+}
+
+// A point of the turned frame on the map: the frame's latitude across, its longitude along the long axis.
+inline void turnedMollweide(const MollweideTables& t, double u, double v, double& x, double& y)
+{
+    double fx, fy;
+    mollweideFactors(t, u, fx, fy);
+    x = u < 0 ? -fy : fy;
+    y = fx * v;
+}
+
+// The exact inverse of turnedMollweide inside the ellipse: the latitude from the increasing y factors, whose
+// interpolation is inverted segment by segment, then the longitude.
+inline void turnedMollweideInverse(const MollweideTables& t, double x, double y, double& u, double& v)
+{
+    const double a = std::fabs(x);
+    double lat = 90;
+    if (a < t.y[180]) {
+        const int i = int(std::upper_bound(t.y, t.y + 181, a) - t.y) - 1;
+        lat = (i + (a - t.y[i]) / (t.y[i + 1] - t.y[i])) / 2;
+    }
+    u = x < 0 ? -lat : lat;
+    double fx, fy;
+    mollweideFactors(t, lat, fx, fy);
+    v = std::max(-M_PI, std::min(M_PI, y / fx));
+}
+
+inline void obliqueMollweide(const MollweideTables& t, double lon0, double& x, double& y)
+{
+    double u, v;
+    turnedFrame(lon0, x, y, u, v);
+    turnedMollweide(t, u, v, x, y);
 }
 
 inline void mercator(double lon0, double& x, double& y)
@@ -640,9 +670,11 @@ template<typename At> void RGeographicMap::projectEach(int n, At at)
     case OrthographicOblique:
         eachPoint(n, at, [this](double& x, double& y) { projectOblique(x, y); });
         break;
-    case ObliqueMollweide:
-        eachPoint(n, at, [lon0](double& x, double& y) { obliqueMollweide(lon0, x, y); });
+    case ObliqueMollweide: {
+        const MollweideTables& t = mollweide();
+        eachPoint(n, at, [lon0, &t](double& x, double& y) { obliqueMollweide(t, lon0, x, y); });
         break;
+    }
     case Mercator:
         eachPoint(n, at, [lon0](double& x, double& y) { mercator(lon0, x, y); });
         break;
@@ -783,26 +815,17 @@ bool RGeographicMap::unproject(double& x, double& y)
         break;
     }
     case ObliqueMollweide: {
-        // The axes are exchanged: the rotated latitude runs along x, the rotated longitude along y.
+        // The ellipse has the half-axes sqrt 2 across and 2 sqrt 2 along, which the rounded tables reach to 1e-10; a
+        // point beyond it is pulled onto it.
         const double s = std::sqrt(x * x / 2 + y * y / 8);
-        inside = !pullInside(x, y, s, 0.999999);
-        double latR = std::max(-90.0, std::min(90.0, -x / 0.01928310553799));
-        for (int k = 0; k < 50; ++k) {
-            const double step = (obliqueX(latR) - x) / obliqueXSlope(latR);
-            latR = std::max(-90.0, std::min(90.0, latR - step));
-            if (std::fabs(step) < 1e-13)
-                break;
+        inside = !(s > 1 + 1e-9);
+        if (!inside) {
+            x /= s;
+            y /= s;
         }
-        const double lonR = std::max(-180.0, std::min(180.0, y / obliqueYFactor(latR) * RAD2DEG));
-        // Undo the rotation: the rotated frame's longitude counts from 90 degrees.
-        const double cosLatR = std::cos(latR * DEG2RAD);
-        const double across = (lonR - 90) * DEG2RAD;
-        const double lat = std::asin(clampUnit(cosLatR * std::cos(across))) * RAD2DEG;
-        double d = std::atan2(cosLatR * std::sin(across), -std::sin(latR * DEG2RAD)) * RAD2DEG - 180;
-        if (d <= -180)
-            d += 360;
-        x = d + poleLon;
-        y = lat;
+        double u, v;
+        turnedMollweideInverse(mollweide(), x, y, u, v);
+        fromTurnedFrame(poleLon, u, v, x, y);
         break;
     }
     case Mercator:
@@ -855,11 +878,290 @@ int RGeographicMap::unproject(QPolygonF& polygon)
     return countTrue(polygon.size(), [&](int i) { return RGeographicMap::unproject(points[i]); });
 }
 
+namespace {
+// A point of the oblique Mollweide's turned frame: u degrees, v radians; the seam is v = +-pi.
+struct FramePoint
+{
+    double u;
+    double v;
+};
+using FramePath = std::vector<FramePoint>;
+
+// The path in the frame, cut where it crosses the seam: where a step between points crosses the equator more than
+// 90 degrees from the centre (found in longitude and latitude, where the path runs straight and v is of no use
+// near the poles of the turn). A piece ends on the side of the seam it leaves, the next starts on the side it
+// enters. A ring's closing step counts too, and the piece after its last crossing runs on into its first. The
+// number of crossings in crossings; the equator itself counts as north.
+std::vector<FramePath> cutAtSeam(const DPoint* path, int n, bool ring, bool reverse, double lon0, int& crossings)
+{
+    crossings = 0;
+    if (n < 1)
+        return {};
+    auto at = [&](int k) {
+        DPoint p = path[reverse ? n - 1 - k : k];
+        p.y += 0.0;
+        return p;
+    };
+    auto framed = [lon0](const DPoint& p) {
+        FramePoint f;
+        turnedFrame(lon0, p.x, p.y, f.u, f.v);
+        return f;
+    };
+    std::vector<FramePath> pieces(1);
+    pieces.back().push_back(framed(at(0)));
+    const int steps = ring ? n : n - 1;
+    for (int k = 1; k <= steps; ++k) {
+        const DPoint p = at(k - 1), q = at(k % n);
+        const bool north = p.y >= 0;
+        if (north != (q.y >= 0)) {
+            // Straight in longitude and latitude, the shorter way round.
+            double qLon = q.x;
+            if (qLon - p.x > 180)
+                qLon -= 360;
+            else if (p.x - qLon > 180)
+                qLon += 360;
+            const double t = p.y / (p.y - q.y);
+            const double lon = p.x + t * (qLon - p.x);
+            if (std::fabs(std::remainder(lon - lon0, 360)) > 90) {
+                FramePoint exit = framed({lon, 0.0});
+                const double side = north ? M_PI : -M_PI;
+                exit.v = side;
+                pieces.back().push_back(exit);
+                pieces.push_back({{exit.u, -side}});
+                ++crossings;
+            }
+        }
+        if (k < n)
+            pieces.back().push_back(framed(q));
+    }
+    if (ring && pieces.size() > 1) {
+        FramePath& last = pieces.back();
+        last.insert(last.end(), pieces.front().begin(), pieces.front().end());
+        pieces.front() = std::move(last);
+        pieces.pop_back();
+    }
+    return pieces;
+}
+
+// Where a point of the seam lies along the frame's edge, counter-clockwise from the lower west corner: the
+// seam's lower side 0 to 1, the east pole 1 to 2, the seam's upper side 2 to 3, the west pole 3 to 4.
+double edgePosition(const FramePoint& p)
+{
+    return p.v < 0 ? (p.u + 90) / 180 : 2 + (90 - p.u) / 180;
+}
+
+// Appends the frame's edge from a counter-clockwise to b, which lies ahead of a along the edge: the corners on
+// the way, and along the seam (the curved rim of the map) a point every degree; a pole is one point of the map.
+void appendEdge(FramePath& ring, const FramePoint& a, const FramePoint& b, double from, double ahead)
+{
+    static const FramePoint corners[4] = {{90, -M_PI}, {90, M_PI}, {-90, M_PI}, {-90, -M_PI}};
+    const double to = from + ahead;
+    FramePoint p = a;
+    for (double pos = from;;) {
+        const double corner = std::floor(pos) + 1;
+        const bool last = corner >= to;
+        const FramePoint q = last ? b : corners[(int(corner) - 1) % 4];
+        const int side = int(std::floor(pos)) % 4;
+        if (side == 0)
+            for (double u = std::floor(p.u) + 1; u < q.u; ++u)
+                ring.push_back({u, -M_PI});
+        else if (side == 2)
+            for (double u = std::ceil(p.u) - 1; u > q.u; --u)
+                ring.push_back({u, M_PI});
+        ring.push_back(q);
+        if (last)
+            return;
+        p = q;
+        pos = corner;
+    }
+}
+
+// The rings of arcs that start and end on the seam and have what they bound on their left: each arc's end is
+// joined along the edge, counter-clockwise, to the next start ahead.
+std::vector<FramePath> rejoin(const std::vector<FramePath>& arcs)
+{
+    std::vector<FramePath> rings;
+    std::vector<bool> used(arcs.size(), false);
+    for (size_t first = 0; first < arcs.size(); ++first) {
+        if (used[first])
+            continue;
+        FramePath ring;
+        size_t k = first;
+        for (size_t guard = 0; guard < arcs.size(); ++guard) {
+            used[k] = true;
+            ring.insert(ring.end(), arcs[k].begin(), arcs[k].end());
+            const double from = edgePosition(arcs[k].back());
+            size_t next = first;
+            double best = 4;
+            for (size_t j = 0; j < arcs.size(); ++j) {
+                if (used[j] && j != first)
+                    continue;
+                double ahead = edgePosition(arcs[j].front()) - from;
+                if (ahead < 0)
+                    ahead += 4;
+                if (ahead < best) {
+                    best = ahead;
+                    next = j;
+                }
+            }
+            appendEdge(ring, arcs[k].back(), arcs[next].front(), from, best);
+            if (next == first)
+                break;
+            k = next;
+        }
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+QPolygonF framePolygon(const MollweideTables& t, const FramePath& path, bool closed)
+{
+    QPolygonF polygon;
+    polygon.reserve(int(path.size()) + 1);
+    for (const FramePoint& p : path) {
+        double x, y;
+        turnedMollweide(t, p.u, p.v, x, y);
+        polygon << QPointF(x, y);
+    }
+    if (closed && !polygon.isEmpty() && polygon.last() != polygon.first())
+        polygon << polygon.first();
+    return polygon;
+}
+
+// Twice the signed area of a longitude/latitude ring; positive counter-clockwise.
+double signedArea(const DPoint* points, int n)
+{
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        const DPoint& p = points[k];
+        const DPoint& q = points[(k + 1) % n];
+        sum += p.x * q.y - q.x * p.y;
+    }
+    return sum;
+}
+
+// Keeps a point just inside an edge of the domain, off the seam that an edge on the equator would run along.
+constexpr double edgeInset = 1e-6;
+} // namespace
+
+bool RGeographicMap::goesRoundTheGlobe() const
+{
+    // The domain is kept a ten-thousandth of a degree inside a whole turn about the pole.
+    return xMax - xMin >= 360 - 1e-3;
+}
+
+bool RGeographicMap::outlineBoundsMap() const
+{
+    if (type != ObliqueMollweide)
+        return true;
+    if (goesRoundTheGlobe())
+        return false;
+    if (yMin > 0 || yMax < 0)
+        return true;
+    // The seam: the equator more than 90 degrees from the centre. The west edge taken into -90 .. 270.
+    const double west = xMin - poleLon;
+    const double from = west - 360 * std::floor((west + 90) / 360);
+    return from + (xMax - xMin) <= 90;
+}
+
+bool RGeographicMap::projectAcrossSeam(const DPoint* path, int n, bool ring, QVector<QPolygonF>& pieces) const
+{
+    pieces.clear();
+    if (type != ObliqueMollweide || !path || n < 2)
+        return false;
+    // A ring is followed counter-clockwise in longitude and latitude, so that what it encloses lies on its left.
+    const bool reverse = ring && signedArea(path, n) < 0;
+    int crossings = 0;
+    std::vector<FramePath> cut = cutAtSeam(path, n, ring, reverse, poleLon, crossings);
+    if (crossings == 0)
+        return false;
+    if (ring)
+        cut = rejoin(cut);
+    const MollweideTables& t = mollweide();
+    for (const FramePath& piece : cut)
+        pieces << framePolygon(t, piece, ring);
+    return true;
+}
+
+void RGeographicMap::obliqueMollweideOutline(QPolygonF& outline, int n) const
+{
+    std::vector<FramePath> rings;
+    if (goesRoundTheGlobe() && yMin <= -90 && yMax >= 90) {
+        // The whole globe: the rim of the ellipse.
+        FramePath rim;
+        for (int u = -90; u <= 90; ++u)
+            rim.push_back({double(u), -M_PI});
+        for (int u = 90; u >= -90; --u)
+            rim.push_back({double(u), M_PI});
+        rings.push_back(rim);
+    } else {
+        const double west = xMin + edgeInset, east = xMax - edgeInset;
+        const double south = yMin + edgeInset, north = yMax - edgeInset;
+        const int q = std::max(8, n / 4);
+        std::vector<double> lats;
+        for (int k = 0; k < q; ++k)
+            lats.push_back(south + k * (north - south) / q);
+        // A meridian edge crosses the seam, if at all, exactly at the equator.
+        if (south < 0 && north > 0)
+            lats.insert(std::upper_bound(lats.begin(), lats.end(), 0.0), 0.0);
+        std::vector<DPoint> ring;
+        auto add = [&](double lon, double lat) { ring.push_back({lon, lat}); };
+        for (int k = 0; k < q; ++k)
+            add(west + k * (east - west) / q, south);
+        for (double lat : lats)
+            add(east, lat);
+        for (int k = 0; k < q; ++k)
+            add(east - k * (east - west) / q, north);
+        add(west, north);
+        for (auto lat = lats.rbegin(); lat != lats.rend() - 1; ++lat)
+            add(west, *lat);
+        int crossings = 0;
+        rings = cutAtSeam(ring.data(), int(ring.size()), true, false, poleLon, crossings);
+        if (crossings > 0)
+            rings = rejoin(rings);
+    }
+    // Several rings make one path: each closed, and back to the first at the end, so that the joins enclose nothing.
+    const MollweideTables& t = mollweide();
+    outline.clear();
+    for (const FramePath& ring : rings)
+        outline << framePolygon(t, ring, true);
+    if (rings.size() > 1 && !outline.isEmpty())
+        outline << outline.first();
+}
+
 void RGeographicMap::projectedDomain(double& xMin, double& xMax, double& yMin, double& yMax)
 {
     xMin = yMin = 1e10;
     xMax = yMax = QEL::missDOUBLE;
     const double west = this->xMin, east = this->xMax, south = this->yMin, north = this->yMax;
+    if (type == ObliqueMollweide) {
+        // The outline need not bound this map: the points of a grid over the whole domain, and the map's outline,
+        // which runs along the rim where the domain reaches the seam.
+        const double w = west + edgeInset, e = east - edgeInset, s = south + edgeInset, n = north - edgeInset;
+        for (int i = 0; i <= 49; ++i) {
+            for (int j = 0; j <= 49; ++j) {
+                double x = w + i * (e - w) / 49, y = s + j * (n - s) / 49;
+                project(x, y);
+                extend(x, y, xMin, xMax, yMin, yMax);
+            }
+        }
+        QPolygonF outline;
+        mapClipPath(outline, 361);
+        for (const QPointF& p : qAsConst(outline))
+            extend(p.x(), p.y(), xMin, xMax, yMin, yMax);
+        // The tips of the map: the poles of the turn east and west of the centre, the north and south poles and the
+        // ends of the long axis, where the domain holds them.
+        const QPointF tips[] = {{poleLon + 90, 0}, {poleLon - 90, 0}, {poleLon, 90}, {poleLon, -90}, {poleLon + 180, 0}};
+        for (const QPointF& tip : tips) {
+            const double lon = tip.x() - 360 * std::floor((tip.x() - west) / 360);
+            if (lon > east || tip.y() < south || tip.y() > north)
+                continue;
+            double x = lon, y = tip.y();
+            project(x, y);
+            extend(x, y, xMin, xMax, yMin, yMax);
+        }
+        return;
+    }
     if (type == OrthographicOblique && (east - west > 330 || north - south > 150)) {
         for (int k = 0; k <= 360; ++k) {
             double x = std::cos(k * DEG2RAD), y = std::sin(k * DEG2RAD);
@@ -895,6 +1197,31 @@ void RGeographicMap::unprojectRect(double& x0, double& x1, double& y0, double& y
     const double dx = (x1 - x0) / 49;
     const double dy = (y1 - y0) / 49;
     double west = QEL::largeDOUBLE, south = QEL::largeDOUBLE, east = -QEL::largeDOUBLE, north = -QEL::largeDOUBLE;
+    if (type == ObliqueMollweide) {
+        // The rectangle's outline need not bound what it covers here (a pole inside, the seam across): a grid
+        // over it, and every longitude when it holds a pole.
+        for (int i = 0; i <= 49; ++i) {
+            for (int j = 0; j <= 49; ++j) {
+                double x = x0 + i * dx, y = y0 + j * dy;
+                unproject(x, y);
+                extend(x, y, west, east, south, north);
+            }
+        }
+        for (const double lat : {90.0, -90.0}) {
+            double x = poleLon, y = lat;
+            project(x, y);
+            if (std::min(x0, x1) <= x && x <= std::max(x0, x1) && std::min(y0, y1) <= y && y <= std::max(y0, y1)) {
+                west = poleLon - 180;
+                east = poleLon + 180;
+                (lat > 0 ? north : south) = lat;
+            }
+        }
+        x0 = west;
+        x1 = east;
+        y0 = south;
+        y1 = north;
+        return;
+    }
     const bool shift = ((type == OrthographicNorthPolar && x0 * x1 < 0 && y0 > 0)
                         || (type == OrthographicSouthPolar && x0 * x1 < 0 && y0 < 0))
         && y0 * y1 > 0;
@@ -1192,6 +1519,10 @@ int RGeographicMap::mapClipPath(QPolygonF& outline, int n)
     if (n < 5)
         return 0;
     const double west = xMin, east = xMax, south = yMin, north = yMax;
+    if (type == ObliqueMollweide) {
+        obliqueMollweideOutline(outline, n);
+        return outline.size();
+    }
     if (type == DefaultProjection) {
         outline << QPointF(west, south) << QPointF(east, south) << QPointF(east, north) << QPointF(west, north)
                 << QPointF(west, south);

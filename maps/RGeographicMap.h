@@ -9,6 +9,7 @@
 
 #include <QPolygonF>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <memory>
@@ -118,8 +119,21 @@ public:
     int unproject(int n, double* x, double* y) override;
     int unproject(QPolygonF& polygon) override;
 
-    // A map rectangle to the longitude/latitude box its outline covers, in place.
+    // A map rectangle to the longitude/latitude box its outline covers, in place (the oblique Mollweide: the
+    // box of a grid over it).
     void unprojectRect(double& x0, double& x1, double& y0, double& y1);
+    // Whether the domain spans every longitude (within the margin the viewport keeps from a whole turn).
+    bool goesRoundTheGlobe() const;
+    // Whether the domain's edges bound the map: not so on an oblique Mollweide map whose domain reaches the
+    // seam (the half of the equator facing away from the centre) or goes all the way round.
+    bool outlineBoundsMap() const;
+    // Whether lines and rings can cross the seam inside the map's outline (the oblique Mollweide's), where the
+    // map is cut: such paths are drawn through projectAcrossSeam.
+    bool hasInteriorSeam() const { return type == ObliqueMollweide; }
+    // The projected pieces of a longitude/latitude path that crosses the seam: cut there, and a ring's pieces
+    // closed along the outline around what the ring encloses in longitude and latitude. False, with no pieces,
+    // for a path that does not cross it.
+    bool projectAcrossSeam(const DPoint* path, int n, bool ring, QVector<QPolygonF>& pieces) const;
     // Prepares the oblique orthographic type: hemisphere domain, visibility table, pole; whether
     // the domain changed. Nothing for other types.
     bool setupGenOrthoProj();
@@ -193,6 +207,9 @@ private:
     // The visible half-width at the latitude, interpolated, and the band value without interpolation.
     double visibleHalfWidth(double lat) const;
     double bandValue(double lat) const;
+    // The outline of an oblique Mollweide domain that its edges do not bound: the domain's ring in the turned
+    // frame, cut at the seam and joined along the rim.
+    void obliqueMollweideOutline(QPolygonF& outline, int n) const;
     // The type's inverse without the type test, for the horizon trace.
     bool unprojectOblique(double& x, double& y) const;
     // The type, domain and pole after a copy or construction: repair, pole rule, oblique set-up.

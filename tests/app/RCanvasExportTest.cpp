@@ -1,6 +1,7 @@
 // The canvas exports of the sample collection as a reader of the files sees them: images read back
 // with Qt's readers and ImageMagick, PostScript documents run through Ghostscript.
 #include "MenuWindowFixture.h"
+#include "Shots.h"
 
 #include "app/RCanvas.h"
 #include "datawindows/RDataWindow.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -398,4 +400,102 @@ TEST_F(CanvasExportTest, EpsExportLeavesTheScreenAsItWas)
             if (before.pixel(x, y) != after.pixel(x, y))
                 ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+namespace {
+
+// The share of the image's pixels that show land (the grey fill) and water (blue).
+struct LandAndWater
+{
+    double land = 0;
+    double water = 0;
+};
+
+LandAndWater landAndWater(const QImage& image)
+{
+    LandAndWater share;
+    int land = 0, water = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qBlue(p) > qRed(p) + 30)
+                ++water;
+            else if (std::abs(qRed(p) - qGreen(p)) < 8 && std::abs(qGreen(p) - qBlue(p)) < 8 && qRed(p) > 60
+                     && qRed(p) < 160)
+                ++land;
+        }
+    const double all = double(image.width()) * image.height();
+    share.land = land / all;
+    share.water = water / all;
+    return share;
+}
+
+} // namespace
+
+// The oblique Mollweide from a view document through a command file: the hemisphere about the pole and the whole
+// globe come out with their land and sea (the hemisphere used to come out blank but for one line), in pictures
+// and in PostScript, and the view document keeps the type, the pole and the domain.
+TEST_F(CanvasExportTest, ObliqueMollweideMapsExportWithTheirCoasts)
+{
+    ASSERT_TRUE(run("load_view $FullScreenMap$\nsave_view full.xview\n", "save.cmd"));
+    QFile full(dir + "full.xview");
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray text = full.readAll();
+    const struct
+    {
+        const char* name;
+        double west, east, south, north;
+        double land, water;
+    } cases[] = {
+        {"hemisphere", -90, 90, -90, 90, 0.15, 0.25},
+        {"globe", -180, 180, -90, 90, 0.1, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(text));
+        QDomElement map = document.documentElement().firstChildElement("GeographicMap");
+        ASSERT_FALSE(map.isNull());
+        map.setAttribute("projection_type", 6);
+        QDomElement domain = map.firstChildElement("MapDomain");
+        domain.setAttribute("lon_min", c.west);
+        domain.setAttribute("lon_max", c.east);
+        domain.setAttribute("lat_min", c.south);
+        domain.setAttribute("lat_max", c.north);
+        QDomElement pole = document.createElement("ProjectionPole");
+        pole.setAttribute("lon_center", 0);
+        pole.setAttribute("lat_center", 0);
+        map.insertAfter(pole, domain);
+        const QString name = QLatin1String(c.name);
+        ASSERT_TRUE(writeFile(dir + name + ".xview", document.toByteArray()));
+        ASSERT_TRUE(run(QStringLiteral("load_view %1.xview\nexport_graphics 0, %1.png, 100\n"
+                                       "export_graphics 0, %1.eps, 72\nsave_view %1-saved.xview\n")
+                            .arg(name)
+                            .toUtf8(),
+                        "export.cmd"));
+        const QImage image(dir + name + ".png");
+        ASSERT_FALSE(image.isNull());
+        saveShot(image, "oblique-mollweide-" + name + ".png");
+        const LandAndWater share = landAndWater(image);
+        EXPECT_GT(share.land, c.land) << share.land;
+        EXPECT_GT(share.water, c.water) << share.water;
+        const QList<int> box = inkedBox(dir + name + ".eps");
+        ASSERT_EQ(box.size(), 4);
+        EXPECT_GT((box[2] - box[0]) * (box[3] - box[1]), 100 * 100);
+
+        QFile saved(dir + name + "-saved.xview");
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        QDomDocument kept;
+        ASSERT_TRUE(kept.setContent(saved.readAll()));
+        const QDomElement keptMap = kept.documentElement().firstChildElement("GeographicMap");
+        EXPECT_EQ(keptMap.attribute("projection_type"), "6");
+        const QDomElement keptDomain = keptMap.firstChildElement("MapDomain");
+        EXPECT_EQ(keptDomain.attribute("lon_min").toDouble(), c.west);
+        EXPECT_EQ(keptDomain.attribute("lon_max").toDouble(), c.east);
+        EXPECT_EQ(keptDomain.attribute("lat_min").toDouble(), c.south);
+        EXPECT_EQ(keptDomain.attribute("lat_max").toDouble(), c.north);
+        const QDomElement keptPole = keptMap.firstChildElement("ProjectionPole");
+        EXPECT_EQ(keptPole.attribute("lon_center"), "0");
+        EXPECT_EQ(keptPole.attribute("lat_center"), "0");
+    }
 }

@@ -860,3 +860,173 @@ TEST_F(ToolsTest, DeleteWindow)
     EXPECT_EQ(view->dataWinCount(RDataWindow::AnyScope), n - 1);
     EXPECT_TRUE(w->layoutChanged());
 }
+
+// Collection > Compare Data Availability: a readable collection's report in the viewer; a file that is no
+// readable collection, or a report that cannot be written, a message naming the file and why, and no viewer.
+TEST_F(ToolsTest, CompareDataAvailabilityShowsTheReportOrSaysWhyNot)
+{
+    const QString own = plant("warm.qel", warm);
+    const QString other = plant("other.qel", {{10.0, 5.0, 12, {20, 19}}});
+    const QString notes = dir + "notes.qel";
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("These are notes, not a collection.\n");
+    }
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        bool blockReport;
+        QString message;
+    } cases[] = {
+        {"a collection", other, false, QString()},
+        {"a file that is no collection", notes, false,
+         "Compare Data Availability: " + QDir::toNativeSeparators(notes)
+             + "\ncannot be compared with the current collection: it is not a collection that can be read. (2)"},
+        {"a file that does not exist", dir + "missing.qel", false,
+         "Compare Data Availability: " + QDir::toNativeSeparators(dir + "missing.qel")
+             + "\ncannot be compared with the current collection: it is not a collection that can be read. (2)"},
+        {"a report that cannot be written", other, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolWindow* w = startOn(own);
+        ASSERT_NE(w, nullptr);
+        const QString misc = w->collection()->miscDir();
+        if (c.blockReport) {
+            // A file where the misc folder should be: the report has nowhere to go.
+            ASSERT_TRUE(QDir(misc).removeRecursively());
+            QFile blocker(QDir::cleanPath(misc));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = QDir(misc).entryList({"data_availability_comparison_*.csv"}, QDir::Files);
+        w->fileAnswers << c.chosen;
+        w->action(188)->trigger();
+        ASSERT_EQ(w->fileDialogs.size(), 1);
+        EXPECT_TRUE(w->fileDialogs.first().startsWith("Select other collection... | 1 | "));
+        QStringList reports = QDir(misc).entryList({"data_availability_comparison_*.csv"}, QDir::Files);
+        for (const QString& old : before)
+            reports.removeAll(old);
+        if (QString(c.name) == "a collection") {
+            EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+            ASSERT_EQ(w->viewed.size(), 1);
+            ASSERT_EQ(reports.size(), 1);
+            EXPECT_EQ(w->viewed.first(), misc + reports.first());
+        } else {
+            EXPECT_TRUE(w->viewed.isEmpty()) << w->viewed.join('\n').toStdString();
+            EXPECT_TRUE(reports.isEmpty());
+            ASSERT_EQ(w->boxes.size(), 1);
+            if (c.blockReport) {
+                EXPECT_TRUE(w->boxes.first().startsWith("Compare Data Availability: " + QDir::toNativeSeparators(other)
+                                                        + "\ncannot be compared with the current collection: "
+                                                          "the report\n"));
+                EXPECT_TRUE(w->boxes.first().contains("data_availability_comparison_"));
+                EXPECT_TRUE(w->boxes.first().endsWith("\ncould not be written. (2)")) << w->boxes.first().toStdString();
+            } else {
+                EXPECT_EQ(w->boxes.first(), c.message);
+            }
+        }
+        delete w;
+    }
+}
+
+// Inspecting the outliers of one station value by value: every Apply is stored when it is applied, whatever is
+// answered next; Cancel ends the inspection and keeps what was applied. The station is shown (and read again)
+// for every value, which must not drop an edit of the value before.
+TEST_F(ToolsTest, RangeCheckStoresEveryAppliedEditOfAStation)
+{
+    // Three temperatures above 30 in the first station: samples 1, 3 and 4.
+    const std::vector<Planted> warmStation = {{10.0, 5.0, 12, {31, 25, 33, 34}}, {20.0, 10.0, 12, {25, 24}}};
+    enum Answer { Flag, Delete, Cancel };
+    const struct
+    {
+        const char* name;
+        std::vector<Answer> answers;
+        std::vector<double> values;
+        QByteArray flags;
+        QStringList records;
+    } cases[] = {
+        {"flag, then cancel", {Flag, Cancel}, {31, 25, 33, 34}, "3000", {"EDITFLAGS"}},
+        {"flag, delete, then cancel", {Flag, Delete, Cancel}, {31, 25, QEL::missDOUBLE, 34}, "3000", {"EDITFLAGS", "DELETEDATA"}},
+        {"delete, flag, then cancel", {Delete, Flag, Cancel}, {QEL::missDOUBLE, 25, 33, 34}, "0030", {"DELETEDATA", "EDITFLAGS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = plant(QStringLiteral("station%1.qel").arg(&c - cases), warmStation);
+        ToolWindow* w = startOn(path);
+        ASSERT_NE(w, nullptr);
+        RCollection* coll = w->collection();
+        const QELQualityFlagSet scheme = coll->dataVar(1)->qfSet();
+        // The scheme's "probably bad" flag, "questionable quality".
+        const int probablyBad = scheme.indexOf('4');
+        ASSERT_GE(probablyBad, 0);
+        ASSERT_TRUE(scheme.qfDescription(probablyBad).contains("questionable"));
+        // The expected flags name the new flag '3'.
+        QByteArray expectedFlags = c.flags;
+        expectedFlags.replace('3', scheme.qfVal(probablyBad));
+        const QString arrow = QStringLiteral("-> %1").arg(QLatin1Char(scheme.qfVal(probablyBad)));
+        w->dialogScripts["DlgOutlierScanPrms"] << rangeParameters(1);
+        bool editable = false;
+        w->dialogScripts["DlgOutlierResults"] << outlierResults(true, &editable);
+        QStringList shown;
+        for (Answer a : c.answers)
+            w->dialogScripts["DlgOutlierAction"] << [a, probablyBad, &shown](QDialog& form) {
+                shown << form.findChild<QLabel*>("tlInfo")->text();
+                if (a == Flag) {
+                    form.findChild<QRadioButton*>("rbSetQF")->setChecked(true);
+                    form.findChild<QComboBox*>("cbQF")->setCurrentIndex(probablyBad);
+                } else if (a == Delete) {
+                    form.findChild<QRadioButton*>("rbDelete")->setChecked(true);
+                }
+                click(form, a == Cancel ? "PBCancel" : "PBApply");
+                return false;
+            };
+        w->fileAnswers << "*";
+        w->action(187)->trigger();
+        ASSERT_TRUE(editable);
+        ASSERT_EQ(shown.size(), int(c.answers.size()));
+        EXPECT_TRUE(w->boxes.isEmpty()) << w->boxes.join('\n').toStdString();
+        // The window shows the stored station (a missing value has the missing flag, written '0' here).
+        RStation* work = coll->station();
+        ASSERT_NE(work, nullptr);
+        ASSERT_EQ(work->readData(0), QEL::NoErr);
+        QByteArray shownFlags;
+        for (int k = 0; k < work->sampleCount(); ++k) {
+            char flag = 0;
+            work->value(coll->dataVar(1), k, &flag, false);
+            shownFlags += flag == coll->dataVar(1)->missQfVal() ? '0' : flag;
+        }
+        EXPECT_EQ(shownFlags, expectedFlags);
+        delete w;
+
+        // What the collection holds when opened again, and the station's history.
+        RCollection again(path);
+        const QEL::Status opened = again.open(QEL::ReadOnly);
+        ASSERT_TRUE(opened == QEL::NoErr || opened == QEL::CollReadOnly) << opened;
+        RStation st(&again, 10);
+        ASSERT_EQ(st.readData(0), QEL::NoErr);
+        std::vector<double> values;
+        QByteArray flags;
+        for (int k = 0; k < st.sampleCount(); ++k) {
+            char flag = 0;
+            values.push_back(st.value(again.dataVar(1), k, &flag, false));
+            flags += flag == again.dataVar(1)->missQfVal() ? '0' : flag;
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(flags, expectedFlags);
+        QStringList records;
+        for (const QString& line : st.historyStrings()) {
+            if (line.contains("EDITFLAGS"))
+                records << "EDITFLAGS";
+            else if (line.contains("DELETEDATA"))
+                records << "DELETEDATA";
+        }
+        EXPECT_EQ(records, c.records) << st.historyStrings().join('\n').toStdString();
+        for (const QString& line : st.historyStrings()) {
+            if (line.contains("EDITFLAGS"))
+                EXPECT_TRUE(line.contains(arrow)) << line.toStdString();
+        }
+        again.close();
+    }
+}

@@ -440,4 +440,68 @@ TEST_F(RCollectionScansTest, LinesThatDoNotFitTheCollectionAreSkippedAndReported
               QEL::VarNotFound);
     EXPECT_EQ(asked, 0);
 }
+
+// The question shows the outlier's station, and the window reads it again into the shared work station: each
+// answer is stored before that, so none is lost, and the answers of one station still make one record while they
+// agree. A write refused half-way keeps what was stored before it, in the station and in its record.
+TEST_F(RCollectionScansTest, EveryAnswerIsStoredBeforeTheNextQuestion)
+{
+    const int a = addStation({10, 20, 30, 40}, {50, 51, 52, 53});
+    int count = 0;
+    ASSERT_EQ(coll->findOutliers(1, 0, 0, 40, 0, 100, &valid, table, count), QEL::NoErr);
+    ASSERT_EQ(count, 4);
+    auto showAgain = [this](int stationId) {
+        coll->station()->clear();
+        coll->station()->readData(stationId);
+    };
+    int asked = 0;
+    EXPECT_EQ(coll->processOutliers(table, script({{true, QEL::OutlsAssignFlag, QEL::ApplyThis, '4'},
+                                                   {true, QEL::OutlsAssignFlag, QEL::ApplyThis, '4'},
+                                                   {true, QEL::OutlsDelete, QEL::ApplyThis, '4'},
+                                                   {true, QEL::OutlsNothing, QEL::ApplyCancel, '4'}},
+                                                  &asked, showAgain)),
+              QEL::UserAbort);
+    EXPECT_EQ(asked, 4);
+    QByteArray flags;
+    EXPECT_EQ(stored(a, 1, &flags), std::vector<double>({50, 51, miss, 53}));
+    EXPECT_EQ(flags, "4410");
+    const QStringList edits = records("EDITFLAGS");
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_TRUE(edits[0].endsWith("= {10:0 20:0} -> 4")) << edits[0].toStdString();
+    const QStringList deletions = records("DELETEDATA ");
+    ASSERT_EQ(deletions.size(), 1);
+    EXPECT_TRUE(deletions[0].endsWith("= {30:52}")) << deletions[0].toStdString();
+
+    // Another run opens the collection at the second question: the first answer stays stored and recorded,
+    // the second is refused and reported once, the run goes on.
+    const int b = addStation({10, 20, 30}, {60, 61, 62});
+    ASSERT_EQ(coll->findOutliers(1, 0, 0, 40, 0, 100, &valid, table, count), QEL::NoErr);
+    const QString dataDir = dir.filePath("Scans.Data/");
+    AccessLock other(dataDir, AccessLock::randomInstanceID() + 1);
+    int questions = 0;
+    auto lockAtTheSecond = [&](int stationId) {
+        if (stationId == b && ++questions == 2)
+            other.grantAccessMode(QEL::ReadOnly);
+        showAgain(stationId);
+    };
+    asked = 0;
+    RMessageList messages;
+    EXPECT_EQ(coll->processOutliers(table, script({{true, QEL::OutlsNothing, QEL::ApplyLeave, '8'},
+                                                   {true, QEL::OutlsNothing, QEL::ApplyLeave, '8'},
+                                                   {true, QEL::OutlsNothing, QEL::ApplyLeave, '8'},
+                                                   {true, QEL::OutlsAssignFlag, QEL::ApplyThis, '8'}},
+                                                  &asked, lockAtTheSecond),
+                                    &messages),
+              QEL::CollWriteErr);
+    other.closeLock();
+    EXPECT_EQ(asked, 6);
+    stored(b, 1, &flags);
+    EXPECT_EQ(flags, "800");
+    ASSERT_EQ(messages.errorCount(), 1);
+    EXPECT_TRUE(messages.lines.join('\n').contains(identifier(b)));
+    const QStringList later = records("EDITFLAGS").mid(1);
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_TRUE(later[0].endsWith("= {10:0} -> 8")) << later[0].toStdString();
+    EXPECT_TRUE(later[0].contains(identifier(b)));
+}
 } // namespace

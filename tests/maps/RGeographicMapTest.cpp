@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -312,17 +313,15 @@ TEST(RGeographicMap, RoundTripsOverAGrid)
         double tolerance;
         // Only the near hemisphere of the oblique orthographic map, with a margin from the horizon.
         bool nearSide;
-        // The oblique Mollweide leaves the western half south of the equator on its edge.
-        bool obliqueMollweide;
     } cases[] = {
-        {"plain", Map::DefaultProjection, 0, 0, -180, 180, -90, 90, 0, false, false},
-        {"north polar", Map::OrthographicNorthPolar, 30, 90, -149, 209, 1, 89.5, 1e-8, false, false},
-        {"equatorial", Map::OrthographicEquatorial, 10, 0, -79, 99, -85, 85, 1e-8, false, false},
-        {"south polar", Map::OrthographicSouthPolar, -60, -90, -239, 119, -89.5, -1, 1e-8, false, false},
-        {"oblique orthographic", Map::OrthographicOblique, 20, 30, -160, 200, -89, 89, 1e-8, true, false},
-        {"Mercator", Map::Mercator, -30, 0, -209, 149, -89, 89, 1e-8, false, false},
-        {"Mollweide", Map::Mollweide, 0, 0, -175, 175, -60, 60, 0.005, false, false},
-        {"oblique Mollweide", Map::ObliqueMollweide, 40, 0, -135, 215, -85, 85, 1e-6, false, true},
+        {"plain", Map::DefaultProjection, 0, 0, -180, 180, -90, 90, 0, false},
+        {"north polar", Map::OrthographicNorthPolar, 30, 90, -149, 209, 1, 89.5, 1e-8, false},
+        {"equatorial", Map::OrthographicEquatorial, 10, 0, -79, 99, -85, 85, 1e-8, false},
+        {"south polar", Map::OrthographicSouthPolar, -60, -90, -239, 119, -89.5, -1, 1e-8, false},
+        {"oblique orthographic", Map::OrthographicOblique, 20, 30, -160, 200, -89, 89, 1e-8, true},
+        {"Mercator", Map::Mercator, -30, 0, -209, 149, -89, 89, 1e-8, false},
+        {"Mollweide", Map::Mollweide, 0, 0, -175, 175, -60, 60, 0.005, false},
+        {"oblique Mollweide", Map::ObliqueMollweide, 40, 0, -135, 215, -85, 85, 1e-9, false},
     };
     for (const auto& c : cases) {
         auto map = makeMap(c.type, -180, 180, -90, 90, c.poleLon, c.poleLat);
@@ -343,8 +342,6 @@ TEST(RGeographicMap, RoundTripsOverAGrid)
                             + std::cos(c.poleLat * deg) * std::cos(lat * deg) * std::cos(d)
                         < 0.05)
                     continue;
-                if (c.obliqueMollweide && (std::fabs(lat) < 5 || (lat < 0 && std::sin(d) < 0.1)))
-                    continue;
                 double x = lon, y = lat;
                 map->project(x, y);
                 EXPECT_TRUE(map->unproject(x, y)) << c.name << " " << lon << " " << lat;
@@ -355,6 +352,251 @@ TEST(RGeographicMap, RoundTripsOverAGrid)
         }
         EXPECT_GT(checked, 100) << c.name;
     }
+}
+
+namespace {
+// The angle in degrees between two positions on the sphere.
+double angleBetween(double lon1, double lat1, double lon2, double lat2)
+{
+    const double a[3] = {std::cos(lat1 * deg) * std::cos(lon1 * deg), std::cos(lat1 * deg) * std::sin(lon1 * deg),
+                         std::sin(lat1 * deg)};
+    const double b[3] = {std::cos(lat2 * deg) * std::cos(lon2 * deg), std::cos(lat2 * deg) * std::sin(lon2 * deg),
+                         std::sin(lat2 * deg)};
+    const double cross = std::hypot(a[1] * b[2] - a[2] * b[1], std::hypot(a[2] * b[0] - a[0] * b[2],
+                                                                           a[0] * b[1] - a[1] * b[0]));
+    return std::atan2(cross, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / deg;
+}
+
+// How far out of the oblique Mollweide's ellipse (half-axes sqrt 2 across, 2 sqrt 2 along) a point lies: 1 on it.
+double ellipseRadius(double x, double y)
+{
+    return std::sqrt(x * x / 2 + y * y / 8);
+}
+
+// The area of a polygon of the map in its units, the joins of several rings enclosing nothing.
+double polygonArea(const QPolygonF& polygon)
+{
+    double sum = 0;
+    for (int k = 0; k + 1 < polygon.size(); ++k)
+        sum += polygon[k].x() * polygon[k + 1].y() - polygon[k + 1].x() * polygon[k].y();
+    return sum / 2;
+}
+} // namespace
+
+// The whole globe on a 2 degree grid: every point inside the ellipse and only the seam on its rim, every point
+// inside the projected domain, and back through the inverse to where it came from.
+TEST(RGeographicMap, ObliqueMollweideDrawsTheGlobeOnceAndInvertsIt)
+{
+    for (const double poleLon : {0.0, 40.0, -150.0}) {
+        SCOPED_TRACE(poleLon);
+        auto map = makeMap(Map::ObliqueMollweide, poleLon - 180, poleLon + 180, -90, 90, poleLon, 0);
+        double x0, x1, y0, y1;
+        map->projectedDomain(x0, x1, y0, y1);
+        EXPECT_NEAR(x0, -M_SQRT2, 1e-9);
+        EXPECT_NEAR(x1, M_SQRT2, 1e-9);
+        EXPECT_NEAR(y0, -2 * M_SQRT2, 1e-9);
+        EXPECT_NEAR(y1, 2 * M_SQRT2, 1e-9);
+        int points = 0, onRim = 0;
+        double worst = 0;
+        for (int i = 0; i < 180; ++i) {
+            for (int j = 0; j < 90; ++j) {
+                const double lon = -180 + 2 * i, lat = -90 + 2 * j;
+                double x = lon, y = lat;
+                map->project(x, y);
+                ++points;
+                const double r = ellipseRadius(x, y);
+                ASSERT_LE(r, 1 + 1e-9) << lon << " " << lat;
+                onRim += r > 1 - 1e-6 ? 1 : 0;
+                ASSERT_TRUE(x >= x0 - 1e-12 && x <= x1 + 1e-12 && y >= y0 - 1e-12 && y <= y1 + 1e-12)
+                    << lon << " " << lat << ": " << x << " " << y;
+                EXPECT_TRUE(map->unproject(x, y)) << lon << " " << lat;
+                worst = std::max(worst, angleBetween(lon, lat, x, y));
+            }
+        }
+        EXPECT_EQ(points, 16200);
+        // The rim holds the seam (the equator beyond 90 degrees from the centre) and the two poles of the turn.
+        EXPECT_LE(onRim, 162);
+        EXPECT_LT(worst, 1e-6);
+    }
+
+    // North is up and east to the right: the centre in the middle, the poles half-way up and down the long axis,
+    // the far side of the equator at both ends.
+    auto map = makeMap(Map::ObliqueMollweide, -180, 180, -90, 90, 0, 0);
+    const double up = 0.9003163162 * M_PI;
+    // The Mollweide of 30 degrees: sqrt 2 sin t with 2t + sin 2t = pi sin 30 degrees.
+    double t = 0;
+    for (int k = 0; k < 50; ++k)
+        t -= (2 * t + std::sin(2 * t) - M_PI / 2) / (2 + 2 * std::cos(2 * t));
+    const double across30 = M_SQRT2 * std::sin(t);
+    const struct
+    {
+        double lon, lat, x, y;
+    } places[] = {{0, 0, 0, 0}, {0, 90, 0, up / 2}, {0, -90, 0, -up / 2}, {180, 0, 0, up},
+                  {90, 0, 1.4142135623, 0}, {-90, 0, -1.4142135623, 0}, {30, 0, across30, 0}, {0, 30, 0, 0.9003163162 * M_PI / 6}};
+    for (const auto& p : places) {
+        double x = p.lon, y = p.lat;
+        map->project(x, y);
+        // Half-degree tables: the Mollweide to within 1e-6 between their entries.
+        EXPECT_NEAR(x, p.x, 1e-6) << p.lon << " " << p.lat;
+        EXPECT_NEAR(y, p.y, 1e-6) << p.lon << " " << p.lat;
+    }
+    // A point beyond the ellipse is pulled onto its rim.
+    double x = 2, y = 0.5;
+    EXPECT_FALSE(map->unproject(x, y));
+    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+}
+
+// The outline of a domain and the projected domain: the domain's edges where they bound the map, otherwise the
+// rings of the turned globe joined along the rim. What the outline encloses is what the domain holds: its points
+// inside, the points around it outside, and its area that of the domain (the map keeps areas).
+TEST(RGeographicMap, ObliqueMollweideOutlineEnclosesTheDomain)
+{
+    const struct
+    {
+        const char* name;
+        double west, east, south, north, poleLon;
+        bool bounds;
+    } cases[] = {
+        {"hemisphere about the centre", -90, 90, -90, 90, 0, true},
+        {"regional", -40, 30, 10, 60, -5, true},
+        {"south of the equator", -120, 120, -60, -5, 0, true},
+        {"the whole globe", -180, 180, -90, 90, 0, false},
+        {"the whole globe as the viewport keeps it", -179.9999, 179.9999, -90, 90, 0, false},
+        {"across the seam", -120, 120, -60, 60, 0, false},
+        {"north, on the equator", -120, 120, 0, 60, 0, false},
+        {"south, on the equator", -120, 120, -60, 0, 0, false},
+        {"round the globe without the poles", -180, 180, -70, 70, 0, false},
+        {"round the globe to the north pole", -180, 180, -30, 90, 0, false},
+        {"beside the centre across the seam", 100, 170, -20, 20, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = makeMap(Map::ObliqueMollweide, c.west, c.east, c.south, c.north, c.poleLon, 0);
+        map->setProjectionPole(Map::ObliqueMollweide, c.poleLon, 0);
+        expectDomain(*map, c.west, c.east, c.south, c.north, c.name);
+        EXPECT_EQ(map->outlineBoundsMap(), c.bounds);
+        const bool round = map->goesRoundTheGlobe();
+        QPolygonF outline;
+        ASSERT_GT(map->mapClipPath(outline, 361), 8);
+        EXPECT_EQ(outline.first(), outline.last());
+        // Round the whole globe the outline is the rim alone, without the meridian edges across the map.
+        if (round && c.south == -90 && c.north == 90) {
+            for (const QPointF& p : qAsConst(outline))
+                ASSERT_NEAR(ellipseRadius(p.x(), p.y()), 1, 1e-9) << c.name << " " << p.x() << " " << p.y();
+        }
+        const double area = (c.east - c.west) * deg * (std::sin(c.north * deg) - std::sin(c.south * deg));
+        EXPECT_NEAR(std::fabs(polygonArea(outline)), area, 0.003 * area);
+        double x0, x1, y0, y1;
+        map->projectedDomain(x0, x1, y0, y1);
+        for (double lon = c.west - 10; lon <= c.east + 10; lon += 2.5) {
+            for (double lat = std::max(-89.0, c.south - 10); lat <= std::min(89.0, c.north + 10); lat += 2.5) {
+                // Round the globe the meridian edges are one line inside the map, which points are kept off.
+                double margin = std::min(lat - c.south, c.north - lat);
+                if (!round)
+                    margin = std::min({margin, lon - c.west, c.east - lon});
+                else if (std::fabs(std::remainder(lon - c.west, 360)) < 1)
+                    continue;
+                // The seam is the rim of the map.
+                if (std::fabs(margin) < 1 || (lat == 0 && std::fabs(std::remainder(lon - c.poleLon, 360)) > 89))
+                    continue;
+                double x = lon, y = lat;
+                map->project(x, y);
+                if (margin > 0)
+                    ASSERT_TRUE(x >= x0 && x <= x1 && y >= y0 && y <= y1) << lon << " " << lat;
+                EXPECT_EQ(outline.containsPoint(QPointF(x, y), Qt::OddEvenFill), margin > 0) << lon << " " << lat;
+            }
+        }
+    }
+
+    // The hemisphere about the centre is the circle of radius sqrt 2.
+    auto hemisphere = makeMap(Map::ObliqueMollweide, -90, 90, -90, 90, 0, 0);
+    double x0, x1, y0, y1;
+    hemisphere->projectedDomain(x0, x1, y0, y1);
+    for (double v : {-x0, x1, -y0, y1})
+        EXPECT_NEAR(v, M_SQRT2, 1e-6);
+}
+
+// Lines and rings that cross the seam come in pieces that end on the rim; a ring's pieces are closed along the
+// rim around what it encloses, whichever way round it runs. Rectangles of the map go back to the boxes they cover.
+TEST(RGeographicMap, ObliqueMollweideCutsPathsAtTheSeam)
+{
+    auto map = makeMap(Map::ObliqueMollweide, -180, 180, -90, 90, 0, 0);
+    QVector<QPolygonF> pieces;
+    auto ringOf = [](double west, double east, double south, double north) {
+        std::vector<DPoint> ring;
+        for (int k = 0; k < 40; ++k)
+            ring.push_back({west + k * (east - west) / 40, south});
+        for (int k = 0; k < 40; ++k)
+            ring.push_back({east, south + k * (north - south) / 40});
+        for (int k = 0; k < 40; ++k)
+            ring.push_back({east - k * (east - west) / 40, north});
+        for (int k = 0; k < 40; ++k)
+            ring.push_back({west, north - k * (north - south) / 40});
+        ring.push_back(ring.front());
+        return ring;
+    };
+    const struct
+    {
+        const char* name;
+        double west, east, south, north;
+        int pieces;
+    } rings[] = {
+        {"a square on the far side of the equator", 170, 190, -5, 5, 2},
+        {"a square round the pole of the turn in the east", 80, 100, -10, 10, 1},
+        {"a square beside the centre", 10, 30, -5, 5, 0},
+    };
+    for (const auto& c : rings) {
+        SCOPED_TRACE(c.name);
+        std::vector<DPoint> ring = ringOf(c.west, c.east, c.south, c.north);
+        const double area = (c.east - c.west) * deg * (std::sin(c.north * deg) - std::sin(c.south * deg));
+        for (bool reversed : {false, true}) {
+            if (reversed)
+                std::reverse(ring.begin(), ring.end());
+            const bool cut = map->projectAcrossSeam(ring.data(), int(ring.size()), true, pieces);
+            EXPECT_EQ(cut, c.pieces > 0);
+            EXPECT_EQ(pieces.size(), c.pieces);
+            double total = 0;
+            for (const QPolygonF& piece : pieces) {
+                EXPECT_EQ(piece.first(), piece.last());
+                total += polygonArea(piece);
+            }
+            if (cut)
+                EXPECT_NEAR(total, area, 0.01 * area);
+        }
+    }
+
+    // A meridian beyond 90 degrees from the centre, in two pieces that meet the rim where the equator is.
+    std::vector<DPoint> meridian;
+    for (double lat = -60; lat <= 60; lat += 5)
+        meridian.push_back({150, lat});
+    ASSERT_TRUE(map->projectAcrossSeam(meridian.data(), int(meridian.size()), false, pieces));
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_NEAR(ellipseRadius(pieces[0].last().x(), pieces[0].last().y()), 1, 1e-9);
+    EXPECT_NEAR(ellipseRadius(pieces[1].first().x(), pieces[1].first().y()), 1, 1e-9);
+    EXPECT_NEAR(pieces[0].last().x(), pieces[1].first().x(), 1e-12);
+    EXPECT_EQ(pieces[0].size() + pieces[1].size(), int(meridian.size()) + 2);
+    // Other types draw every path as it is.
+    auto mollweide = makeMap(Map::Mollweide, -180, 180, -90, 90, 0, 0);
+    EXPECT_FALSE(mollweide->projectAcrossSeam(meridian.data(), int(meridian.size()), false, pieces));
+
+    // A rectangle round the north pole covers every longitude up to the pole; one beside the centre its box.
+    double cornerLon = 0.2, cornerLat = 1.2;
+    ASSERT_TRUE(map->unproject(cornerLon, cornerLat));
+    double x0 = -0.2, x1 = 0.2, y0 = 1.2, y1 = 1.6;
+    map->unprojectRect(x0, x1, y0, y1);
+    EXPECT_EQ(x0, -180);
+    EXPECT_EQ(x1, 180);
+    EXPECT_EQ(y1, 90);
+    EXPECT_NEAR(y0, cornerLat, 0.01);
+    double west = 10, south = -20, east = 40, north = 30;
+    map->project(west, south);
+    map->project(east, north);
+    x0 = std::min(west, east), x1 = std::max(west, east), y0 = std::min(south, north), y1 = std::max(south, north);
+    map->unprojectRect(x0, x1, y0, y1);
+    EXPECT_LT(x0, 10.5);
+    EXPECT_GT(x1, 39.5);
+    EXPECT_LT(y0, -19.5);
+    EXPECT_GT(y1, 29.5);
 }
 
 TEST(RGeographicMap, ArrayFormsAgreeWithThePointForms)

@@ -388,10 +388,13 @@ struct DefaultLayersDrawing
 
 } // namespace
 
+// The oblique Mollweide cuts the globe along the far half of the equator, inside its outline: the rings of the
+// layers that cross it are drawn in pieces closed along the rim.
 TEST(InstalledMapResourcesTest, DefaultLayersDrawLandSeaAndDarkerBasinsInPlainAndMollweideMaps)
 {
     RGeographicMap::releaseElevationData();
-    for (RGeographicMap::MapType type : {RGeographicMap::DefaultProjection, RGeographicMap::Mollweide}) {
+    for (RGeographicMap::MapType type :
+         {RGeographicMap::DefaultProjection, RGeographicMap::Mollweide, RGeographicMap::ObliqueMollweide}) {
         SCOPED_TRACE(int(type));
         DefaultLayersDrawing d(type);
         ASSERT_TRUE(d.drawn);
@@ -416,5 +419,46 @@ TEST(InstalledMapResourcesTest, DefaultLayersDrawLandSeaAndDarkerBasinsInPlainAn
         // No coastline stroke along Greenwich through Africa, where the shorelines are cut.
         for (double lat = 12; lat <= 30; lat += 0.5)
             EXPECT_NE(d.at(0.05, lat), coastLine) << lat;
+    }
+}
+
+// Every closed ring of the coastlines and of a depth layer that crosses the oblique Mollweide's seam comes out in
+// pieces of the ring's own area (the map keeps areas): not the rest of the globe, nothing lost.
+TEST(InstalledMapResourcesTest, ObliqueMollweideKeepsTheAreaOfRingsAcrossItsSeam)
+{
+    std::vector<FPoint> points(size_t(4000000));
+    for (const char* file : {"World.cdt", "bathymetry/4000m.cdt", "bathymetry/Backgrd.cdt"}) {
+        for (const double poleLon : {0.0, 150.0, -60.0}) {
+            SCOPED_TRACE(std::string(file) + " " + std::to_string(poleLon));
+            RGeographicMap map(poleLon - 180, poleLon + 180, -90, 90, RMapLayerSeries(), true,
+                               RGeographicMap::ObliqueMollweide, poleLon, 0);
+            FILE* cdt = std::fopen(QFile::encodeName(installDir() + "coast/GlobHR/" + file).constData(), "rb");
+            ASSERT_TRUE(cdt);
+            int n = 0, m = 0, cut = 0;
+            while (RWindow::readCDTSegment(cdt, points.data(), &n, &m)) {
+                if (n < 4 || points[0].x != points[n - 1].x || points[0].y != points[n - 1].y)
+                    continue;
+                std::vector<DPoint> ring(size_t(n), DPoint{0, 0});
+                // The area on the sphere: the integral of sin(latitude) d(longitude) round the ring.
+                double area = 0;
+                for (int k = 0; k < n; ++k) {
+                    ring[size_t(k)] = {points[k].x, points[k].y};
+                    if (k > 0)
+                        area -= (points[k].x - points[k - 1].x) * M_PI / 180
+                            * (std::sin(points[k].y * M_PI / 180) + std::sin(points[k - 1].y * M_PI / 180)) / 2;
+                }
+                QVector<QPolygonF> pieces;
+                if (!map.projectAcrossSeam(ring.data(), n, true, pieces))
+                    continue;
+                ++cut;
+                double drawn = 0;
+                for (const QPolygonF& piece : pieces)
+                    for (int k = 0; k + 1 < piece.size(); ++k)
+                        drawn += (piece[k].x() * piece[k + 1].y() - piece[k + 1].x() * piece[k].y()) / 2;
+                EXPECT_NEAR(drawn, std::fabs(area), 0.1 * std::fabs(area) + 1e-5) << n;
+            }
+            std::fclose(cdt);
+            EXPECT_GT(cut, 0);
+        }
     }
 }
