@@ -163,3 +163,125 @@ INSTANTIATE_TEST_SUITE_P(Journey, SurfaceProjection, ::testing::Values("Mercator
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param[0] == 'M' ? "Mercator" : "Orthographic");
                          });
+
+namespace {
+
+// A bottle file of the exchange format: eight stations across the Philippine Sea, each with its
+// bottom depth and bottles down to 150 dbar above the bottom.
+QByteArray bottleFile()
+{
+    QByteArray text = "BOTTLE,20240101QUELARA\n"
+                      "EXPOCODE,SECT_ID,STNNBR,CASTNO,SAMPNO,BTLNBR,BTLNBR_FLAG_W,DATE,TIME,LATITUDE,LONGITUDE,"
+                      "DEPTH,CTDPRS,CTDTMP,CTDSAL\n"
+                      ",,,,,,,,,,,METERS,DBAR,ITS-90,PSS-78\n";
+    const int bottoms[] = {3596, 4200, 4800, 5300, 5079, 4500, 3900, 3600};
+    for (int s = 0; s < 8; ++s) {
+        const double pressures[] = {0, 10, 50, 100, 200, 500, 1000, 1500, 2000, 2500, 3000, bottoms[s] - 150.0};
+        int k = 0;
+        for (double p : pressures) {
+            ++k;
+            text += QStringLiteral("49UF20120826,KS1207,%1,1,%2,%2,2,2012090%3,%4,%5,%6,%7,%8,%9,%10\n")
+                        .arg(3600 + s)
+                        .arg(k)
+                        .arg(1 + s / 4)
+                        .arg(1000 + 100 * s)
+                        .arg(20.0 + s, 0, 'f', 4)
+                        .arg(130.0 + s, 0, 'f', 4)
+                        .arg(bottoms[s])
+                        .arg(p, 0, 'f', 1)
+                        .arg(2 + 25 * std::exp(-p / 400) + 0.1 * s, 0, 'f', 4)
+                        .arg(34.6 + 0.3 * std::exp(-p / 300), 0, 'f', 4)
+                        .toLatin1();
+        }
+    }
+    return text + "END_DATA\n";
+}
+
+} // namespace
+
+class SectionBathymetry : public Figures
+{
+protected:
+    // The bottle file imported into a new collection from the Import menu.
+    bool importBottles()
+    {
+        if (!startProgram())
+            return false;
+        QDir().mkpath(dir + "in");
+        const QString path = dir + "in/section_btl.csv";
+        if (!journey::writeAll(path, bottleFile()))
+            return false;
+        answerFileDialog(path);
+        w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
+            journey::clickText(form, "OK");
+            return false;
+        };
+        if (!choose({"Import", "WHP Formats", "WHP Bottle (exchange format)"}))
+            return false;
+        w->showMaximized();
+        QApplication::processEvents();
+        return w->currentCollection() && w->currentCollection()->stationCount() == 8 && map();
+    }
+    // A section from the first to the last station, clicked on the map, with the coordinate of
+    // that button and the stations' bottom depths.
+    bool defineSection(const QString& coordinate)
+    {
+        if (!chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}))
+            return false;
+        w->dialogScripts["DlgSectionProp"] << [coordinate](QDialog& form) {
+            if (auto* kind = form.findChild<QAbstractButton*>(coordinate))
+                kind->click();
+            if (auto* bottom = form.findChild<QAbstractButton*>("rbBotDepthBathy"))
+                bottom->click();
+            saveShot(&form, "figures-section-properties.png");
+            journey::clickText(form, "OK");
+            return false;
+        };
+        leftClick(stationPoint(129.9, 19.9));
+        leftClick(stationPoint(137.1, 27.1));
+        press(Qt::Key_Return);
+        return map()->section.defined;
+    }
+    RDataWindow* sectionWindow() const
+    {
+        return view() && view()->dataWins.size() == 1 ? view()->dataWins.first() : nullptr;
+    }
+};
+
+// Below the deepest bottles the section is filled down from each station's bottom depth, on the
+// pressure axis of the collection's primary variable.
+TEST_F(SectionBathymetry, StationBottomDepthsFillThePressureSection)
+{
+    ASSERT_TRUE(importBottles()) << boxesText().toStdString() << w->asked.join('\n').toStdString();
+    const QELVariable* primary = w->currentCollection()->dataVar(0);
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->nameLabel(true), "CTDPRS");
+    for (const char* coordinate : {"rbLatitude", "rbDistance"}) {
+        SCOPED_TRACE(coordinate);
+        ASSERT_TRUE(defineSection(coordinate)) << w->asked.join('\n').toStdString();
+        ASSERT_TRUE(choose({"View", "Layout Templates", "1 SECTION Window"}));
+        RDataWindow* section = sectionWindow();
+        ASSERT_TRUE(section);
+        ASSERT_EQ(int(section->scope), int(RDataWindow::SECTION));
+        ASSERT_EQ(section->yVar.id, 0) << "pressure along Y";
+        ASSERT_TRUE(map()->section.implemented);
+        EXPECT_EQ(map()->section.stationIndexes.size(), 8);
+        // Eight bottoms and the five points that close the polygon below.
+        EXPECT_EQ(map()->section.bathymetryPolygon().size(), 13);
+
+        const QImage shown = canvasPicture();
+        saveShot(shown, QStringLiteral("figures-section-%1.png").arg(coordinate));
+        const QRect plot = areaOf(section->plotRect);
+        const QRgb fill = map()->colorScale.colors.at(size_t(map()->section.bathymetryColor)).rgb();
+        // The bottom of the middle station (5300 m, about 5360 dbar) lies in the lower part of
+        // the plot: the lowest rows there are filled, the rows above the bottles are not.
+        int filled = 0, filledAtTop = 0;
+        for (int x = plot.left() + plot.width() / 4; x < plot.right() - plot.width() / 4; ++x) {
+            filled += shown.pixel(x, plot.bottom() - 3) == fill ? 1 : 0;
+            filledAtTop += shown.pixel(x, plot.top() + 3) == fill ? 1 : 0;
+        }
+        EXPECT_GT(filled, plot.width() / 3) << "no bottom drawn";
+        EXPECT_EQ(filledAtTop, 0);
+        ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Remove Section"}));
+    }
+}
