@@ -3,10 +3,15 @@
 
 #include "JourneyFixture.h"
 
+#include "collops/RCollection.h"
+#include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 #include "maps/RGeographicMap.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+
 #include <QTabWidget>
 
 namespace {
@@ -284,4 +289,112 @@ TEST_F(SectionBathymetry, StationBottomDepthsFillThePressureSection)
         EXPECT_EQ(filledAtTop, 0);
         ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Remove Section"}));
     }
+}
+
+// How far the gridded temperature at the section position swings between the 5 m levels of the
+// samples, from 20 to 40 m: the largest departure from the mean of the values 2.5 m above and below.
+double swingBetweenLevels(const RField& field, double x)
+{
+    double largest = 0;
+    for (double y = 20; y <= 40; y += 0.5) {
+        const double at = field.valueAt(x, y, nullptr, nullptr);
+        const double above = field.valueAt(x, y - 2.5, nullptr, nullptr);
+        const double below = field.valueAt(x, y + 2.5, nullptr, nullptr);
+        if (at != QEL::missDOUBLE && above != QEL::missDOUBLE && below != QEL::missDOUBLE)
+            largest = std::max(largest, std::fabs(at - (above + below) / 2));
+    }
+    return largest;
+}
+
+// The section of the first look along the ship's long run east of 17 E, gridded by weighted
+// averages and contoured from the window's properties. With the automatic scale lengths the Y
+// scale length is about half the 5 m spacing of the samples, and the estimate between two levels
+// leans towards the neighbouring stations: where these differ, the field swings with the levels
+// and the contours close around them. Scale lengths set by hand above the spacing smooth it.
+TEST_F(Figures, GriddedSectionOfTheFirstLookWithItsScaleLengths)
+{
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    RCollection* collection = w->currentCollection();
+    double west[2] = {1e9, 0}, east[2] = {-1e9, 0};
+    RStation st(collection, 10);
+    for (int id = 0; id < collection->stationCount(); ++id) {
+        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
+        const double lon = st.metaLongitude();
+        if (lon > 17 && lon < west[0])
+            west[0] = lon, west[1] = st.metaLatitude();
+        if (lon > east[0])
+            east[0] = lon, east[1] = st.metaLatitude();
+    }
+    ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
+    w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
+        journey::clickText(form, "OK");
+        return false;
+    };
+    leftClick(stationPoint(west[0], west[1]));
+    leftClick(stationPoint(east[0], east[1]));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(map()->section.defined);
+    ASSERT_TRUE(choose({"View", "Layout Templates", "1 SECTION Window"}));
+    RDataWindow* section = view()->dataWins.value(0);
+    ASSERT_TRUE(section);
+    w->dialogScripts["DlgSelectAxisVar"] << [](QDialog& form) {
+        auto* list = form.findChild<QListWidget*>(QStringLiteral("listWidget"));
+        for (int i = 0; list && i < list->count(); ++i)
+            if (list->item(i)->text().startsWith("Temperature (adjusted)")) {
+                list->setCurrentRow(i);
+                break;
+            }
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(chooseInContextMenu(areaOf(section->plotRect).center(), {"Z-Variable"}));
+
+    // Gridded with the automatic scale lengths and contoured with the automatic levels.
+    w->dialogScripts["DlgWinProperties"] << [](QDialog& form) {
+        showPage(form, "Display Style");
+        if (auto* gridded = form.findChild<QAbstractButton*>("rbGridded"))
+            gridded->click();
+        showPage(form, "Contours");
+        if (auto* automatic = form.findChild<QAbstractButton*>("pbAutoContours"))
+            automatic->click();
+        if (auto* contours = form.findChild<QAbstractButton*>("cbDoContour"))
+            if (!contours->isChecked())
+                contours->click();
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(chooseInContextMenu(areaOf(section->plotRect).center(), {"Properties"}));
+    section = view()->dataWins.value(0);
+    ASSERT_EQ(section->griddingMode(), int(WeightedAverageGridding));
+    ASSERT_TRUE(section->drawContours);
+    ASSERT_TRUE(section->field.estimated);
+    saveShot(canvasPicture(), "figures-section-gridded-automatic.png");
+    double xs, ys;
+    bool shaded, automatic, isopycnic;
+    section->griddingProperties(shaded, automatic, isopycnic, xs, ys);
+    ASSERT_TRUE(automatic);
+    EXPECT_LT(ys * 0.01 * 225, 5) << "the automatic Y scale length lies below the spacing of the levels";
+    const double swingAutomatic = swingBetweenLevels(section->field, 147);
+
+    // The Y scale length set by hand to 3 % of the depth range, 6.75 m.
+    w->dialogScripts["DlgWinProperties"] << [](QDialog& form) {
+        showPage(form, "Display Style");
+        if (auto* automatic = form.findChild<QAbstractButton*>("cbAutoScales"))
+            if (automatic->isChecked())
+                automatic->click();
+        if (auto* y = form.findChild<QSpinBox*>("sbYScale"))
+            y->setValue(30);
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(chooseInContextMenu(areaOf(section->plotRect).center(), {"Properties"}));
+    section = view()->dataWins.value(0);
+    section->griddingProperties(shaded, automatic, isopycnic, xs, ys);
+    EXPECT_FALSE(automatic);
+    EXPECT_DOUBLE_EQ(ys, 3);
+    ASSERT_TRUE(section->field.estimated);
+    saveShot(canvasPicture(), "figures-section-gridded-by-hand.png");
+    const double swingByHand = swingBetweenLevels(section->field, 147);
+    EXPECT_LT(swingByHand, 0.05);
+    EXPECT_LT(swingByHand, swingAutomatic / 3);
 }
