@@ -7,6 +7,7 @@
 #include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 #include "maps/RGeographicMap.h"
+#include "views/RViewDoc.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -397,4 +398,330 @@ TEST_F(Figures, GriddedSectionOfTheFirstLookWithItsScaleLengths)
     const double swingByHand = swingBetweenLevels(section->field, 147);
     EXPECT_LT(swingByHand, 0.05);
     EXPECT_LT(swingByHand, swingAutomatic / 3);
+}
+
+namespace {
+
+// The first look's collection in a view of every kind of data window: the picked stations'
+// profiles, a scatter of all samples, the section as dots and gridded, the surface at 10 m as
+// dots and gridded. Data are drawn in strong colours on a map without bathymetry, so that the
+// coloured pixels of a window are its data.
+const char* const sweepView = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<View xview="0.20" collection="MapView">
+<GeographicMap>
+<MapDomain lon_min="13" lon_max="24" lat_min="34" lat_max="38.5"/>
+<AutoMapLayerSettings ocean_bathymetry="F"/>
+</GeographicMap>
+<MapWindow>
+<Symbol type="0" color="0" size="0.35" small_size="0.1"/>
+<Window>
+<Geometry x_length_bb="8" x_offset_bb="1.5" y_length_bb="6" y_offset_bb="14" x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100"/>
+</Window>
+</MapWindow>
+<Section width="0.02">
+<xNodes>17.15,22.75</xNodes>
+<yNodes>36.87,35.45</yNodes>
+</Section>
+<PickedStations>
+<Station sequence_id="11" symbol_type="-1" fill_color="4" frame_width="1" frame_color="4" line_color="4" line_style="0" text_alignment="1"/>
+<Station sequence_id="81" symbol_type="-1" fill_color="1" frame_width="1" frame_color="1" line_color="1" line_style="0" text_alignment="5"/>
+</PickedStations>
+<IsoSurfaceVariables>
+<IsoVariable var_id="3" surface_var_id="1" surface_value="10"/>
+</IsoSurfaceVariables>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="3" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>
+</AxisVariables>
+<Modes window_mode="0" plot_mode="0" window_type="0"/>
+<Window>
+<Geometry x_length_bb="7" x_offset_bb="12" y_length_bb="6" y_offset_bb="14" x_left="11" x_right="22" y_bottom="250" y_top="0"/>
+</Window>
+</DataWindow>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="3" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>
+</AxisVariables>
+<Modes window_mode="1" plot_mode="0" window_type="0"/>
+<Symbol type="0" color="12" size="1" small_size="1"/>
+<Window>
+<Geometry x_length_bb="7" x_offset_bb="21.5" y_length_bb="6" y_offset_bb="14" x_left="11" x_right="22" y_bottom="250" y_top="0"/>
+</Window>
+</DataWindow>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="200000" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>
+<zAxis var_id="3" var_list="1" is_reversed="F"/>
+</AxisVariables>
+<Modes window_mode="2" plot_mode="0" window_type="0"/>
+<Symbol type="0" color="0" size="1.2" small_size="1.2"/>
+<Window>
+<Geometry x_length_bb="11" x_offset_bb="2.5" y_length_bb="5" y_offset_bb="7.5" x_left="0" x_right="520" y_bottom="150" y_top="0"/>
+<ColorScale palette_file_name="Thermal" z_range_start="14" z_range_end="21"/>
+</Window>
+</DataWindow>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="200000" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>
+<zAxis var_id="3" var_list="1" is_reversed="F"/>
+</AxisVariables>
+<Modes window_mode="2" plot_mode="2" window_type="0"/>
+<Contours draw="T" auto_create="T"/>
+<Gridding draw_shaded="T" auto_scale_lengths="T" x_scale_length="2" y_scale_length="2"/>
+<BadEstimateHiding hide="T" max_distance="3"/>
+<Window>
+<Geometry x_length_bb="11" x_offset_bb="2.5" y_length_bb="5" y_offset_bb="1" x_left="0" x_right="520" y_bottom="150" y_top="0"/>
+<ColorScale palette_file_name="Thermal" z_range_start="14" z_range_end="21"/>
+</Window>
+</DataWindow>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="0" var_list="2" is_reversed="F"/>
+<yAxis var_id="1" var_list="2" is_reversed="F"/>
+<zAxis var_id="4" var_list="2" is_reversed="F"/>
+</AxisVariables>
+<Modes window_mode="3" plot_mode="0" window_type="0"/>
+<Symbol type="0" color="0" size="2.5" small_size="2.5"/>
+<Window>
+<Geometry x_length_bb="8" x_offset_bb="17" y_length_bb="5" y_offset_bb="7.5" x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100"/>
+<ColorScale palette_file_name="Thermal" z_range_start="15" z_range_end="20"/>
+</Window>
+</DataWindow>
+<DataWindow>
+<AxisVariables>
+<xAxis var_id="0" var_list="2" is_reversed="F"/>
+<yAxis var_id="1" var_list="2" is_reversed="F"/>
+<zAxis var_id="4" var_list="2" is_reversed="F"/>
+</AxisVariables>
+<Modes window_mode="3" plot_mode="2" window_type="0"/>
+<Symbol type="0" color="0" size="0.15" small_size="0.15"/>
+<Contours draw="T" auto_create="T"/>
+<Gridding draw_shaded="T" auto_scale_lengths="T" x_scale_length="2" y_scale_length="2"/>
+<BadEstimateHiding hide="T" max_distance="3"/>
+<Window>
+<Geometry x_length_bb="8" x_offset_bb="17" y_length_bb="5" y_offset_bb="1" x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100"/>
+<ColorScale palette_file_name="Thermal" z_range_start="15" z_range_end="20"/>
+</Window>
+</DataWindow>
+</View>
+)";
+
+// What a window shows and the settings it holds, as the sweep compares them.
+struct WindowState
+{
+    int pixels = 0;
+    std::string settings;
+};
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 6);
+}
+
+// The settings of a snapshot: modes, ranges, colour scale and bar, contours and gridding. Scale
+// lengths that the window estimates from its points are left out.
+std::string settingsOf(RDataWindow* w, bool withSectionRange = true)
+{
+    double x0, x1, y0, y1;
+    w->userDomain(x0, x1, y0, y1);
+    // The section coordinate follows the spine as the projection draws it.
+    const bool sectionRange = w->xVar.id == RDataWindow::sectionCoordinateVarId;
+    bool shaded, automatic, isopycnic, hide;
+    double xs, ys, distance;
+    w->griddingProperties(shaded, automatic, isopycnic, xs, ys);
+    w->hideBadProperties(hide, distance);
+    QStringList levels;
+    for (double level : w->contourSpecs.keys())
+        levels << number(level);
+    return QStringList({QString::number(int(w->scope)), QString::number(int(w->plotMode)),
+                        sectionRange && !withSectionRange ? QString() : "x " + number(x0) + ".." + number(x1),
+                        "y " + number(y0) + ".." + number(y1),
+                        "z " + number(w->colorScale.zMin) + ".." + number(w->colorScale.zMax),
+                        QFileInfo(w->colorScale.paletteName).baseName(), "bar " + QString::number(w->colorBarType()),
+                        QStringLiteral("contours %1 %2: ").arg(w->drawContours).arg(w->autoContours)
+                            + levels.join(' '),
+                        QStringLiteral("gridding %1 %2 %3 %4").arg(shaded).arg(automatic).arg(isopycnic).arg(hide),
+                        automatic ? QString() : number(xs) + " " + number(ys)})
+        .join(" | ")
+        .toStdString();
+}
+
+const char* const projectionsOffered[] = {"Orthographic (North Polar)", "Orthographic (Equatorial)",
+                                          "Orthographic (South Polar)", "Orthographic (Oblique)",
+                                          "Mollweide",                  "Oblique Mollweide",
+                                          "Mercator"};
+
+} // namespace
+
+class StateSweep : public Figures
+{
+protected:
+    bool openSweepView()
+    {
+        if (!startProgram())
+            return false;
+        const QString target = dir + QStringLiteral("first-look/");
+        if (!copyTree(installDir() + QStringLiteral("../first-look/"), target)
+            || !journey::writeAll(target + QStringLiteral("MapView.Data/views/FirstLook.xview"), sweepView))
+            return false;
+        answerFileDialog(target + QStringLiteral("MapView.qel"));
+        if (!choose({"File", "Open"}) || !w->currentCollection() || !map())
+            return false;
+        w->showMaximized();
+        QApplication::processEvents();
+        return view()->dataWins.size() == 6;
+    }
+    QVector<WindowState> states()
+    {
+        const QImage shown = canvasPicture();
+        QVector<WindowState> all;
+        for (RDataWindow* window : view()->dataWins)
+            all.append({colouredPixels(shown, areaOf(window->plotRect)), settingsOf(window)});
+        return all;
+    }
+    static QString kind(RDataWindow* window)
+    {
+        static const char* const scopes[] = {"STATION", "SCATTER", "SECTION", "SURFACE"};
+        return QString::fromLatin1(scopes[int(window->scope) & 3]) + (window->griddingMode() >= 0 ? " gridded" : "");
+    }
+    // Every window draws its data, within the tolerance of the count it had, and holds the
+    // settings it had (unless only its pixels are compared).
+    void expectStates(const QVector<WindowState>& expected, const QString& step, double tolerance,
+                      bool settings = true)
+    {
+        const QVector<WindowState> now = states();
+        ASSERT_EQ(now.size(), expected.size()) << step.toStdString();
+        for (int i = 0; i < now.size(); ++i) {
+            const std::string name = (kind(view()->dataWins.at(i)) + " after " + step).toStdString();
+            EXPECT_NEAR(now[i].pixels, expected[i].pixels, tolerance * expected[i].pixels) << name;
+            if (settings)
+                EXPECT_EQ(now[i].settings, expected[i].settings) << name;
+        }
+    }
+    void undo()
+    {
+        w->undoButton()->click();
+        QApplication::processEvents();
+    }
+    void redo()
+    {
+        w->redoButton()->click();
+        QApplication::processEvents();
+    }
+    // The projection chosen in the map's properties; one the dialog does not offer comes from a
+    // view document of the current view with that projection, as a view file would bring it.
+    bool projectTo(const QString& name)
+    {
+        for (int type = 0; type < RGeographicMap::mapTypeCount; ++type) {
+            if (name != QLatin1String(RGeographicMap::mapTypeLabels[type]))
+                continue;
+            bool offered = false;
+            w->dialogScripts["DlgMapProperties"] << [&offered, name](QDialog& form) {
+                auto* list = form.findChild<QComboBox*>("ComboBox1");
+                offered = list && list->findText(name) >= 0;
+                if (offered)
+                    return chooseProjection(name)(form);
+                journey::clickText(form, "Cancel");
+                return false;
+            };
+            if (!chooseInContextMenu(mapArea().center(), {"Properties"}))
+                return false;
+            if (!offered) {
+                QDomDocument document = view()->toDomDocument();
+                document.documentElement().firstChildElement("GeographicMap").setAttribute("projection_type", type);
+                if (!RViewDoc::fromDomDocument(view(), document, false))
+                    return false;
+                view()->addUndoStep(QStringLiteral("Edit Map Properties"));
+                w->drawCanvas(true, 0);
+                QApplication::processEvents();
+            }
+            return map()->geographicMap()->mapType() == type;
+        }
+        return false;
+    }
+};
+
+// Every kind of data window through every projection of the map, undo and redo, a layout
+// template and back, a zoom and back: the windows keep drawing their data with the settings of
+// the view's snapshot.
+TEST_F(StateSweep, EveryWindowKeepsItsDataAndSettingsThroughTheChangesOfAView)
+{
+    ASSERT_TRUE(openSweepView()) << boxesText().toStdString();
+    ASSERT_TRUE(map()->section.implemented);
+    ASSERT_EQ(map()->pickedStations.count(), 2);
+    const QVector<WindowState> first = states();
+    std::vector<std::string> firstSettings;
+    for (RDataWindow* window : view()->dataWins)
+        firstSettings.push_back(settingsOf(window, false));
+    saveShot(canvasPicture(), "sweep-first.png");
+    for (int i = 0; i < first.size(); ++i)
+        ASSERT_GT(first[i].pixels, 300) << kind(view()->dataWins.at(i)).toStdString() << ": " << first[i].pixels;
+
+    for (const char* projection : projectionsOffered) {
+        const QString name = QString::fromLatin1(projection);
+        SCOPED_TRACE(projection);
+        ASSERT_TRUE(projectTo(name));
+        const QVector<WindowState> projected = states();
+        saveShot(canvasPicture(), QStringLiteral("sweep-%1.png").arg(map()->geographicMap()->mapType()));
+        // A projection of the other hemisphere shows none of the stations: the windows say so.
+        const bool shown = map()->validStations.size() > 0;
+        for (int i = 0; i < projected.size(); ++i) {
+            RDataWindow* window = view()->dataWins.at(i);
+            const std::string label = (kind(window) + " in " + name).toStdString();
+            if (!shown)
+                EXPECT_EQ(projected[i].pixels, 0) << label;
+            else if (window->geographicMap())
+                // Drawn at the shape and size of the projection, which may fill a smaller share of
+                // the window's box (the oblique Mollweide map is a narrow band).
+                EXPECT_GT(projected[i].pixels, first[i].pixels / 8) << label;
+            else
+                EXPECT_NEAR(projected[i].pixels, first[i].pixels, 0.1 * first[i].pixels) << label;
+            if (shown)
+                EXPECT_EQ(settingsOf(window, false), firstSettings[i]) << label;
+        }
+        undo();
+        ASSERT_EQ(map()->geographicMap()->mapType(), RGeographicMap::DefaultProjection);
+        expectStates(first, "undo of " + name, 0.02);
+        redo();
+        ASSERT_EQ(QLatin1String(RGeographicMap::mapTypeLabels[map()->geographicMap()->mapType()]), name);
+        expectStates(projected, "redo of " + name, 0.02);
+        undo();
+    }
+
+    // A zoom into each window, then back by undo; Full Range leaves the data drawn.
+    for (int i = 0; i < first.size(); ++i) {
+        RDataWindow* window = view()->dataWins.at(i);
+        const QString name = kind(window);
+        SCOPED_TRACE(name.toStdString());
+        const QRect plot = areaOf(window->plotRect);
+        ASSERT_TRUE(chooseInContextMenu(plot.center(), {"Auto-Zoom In"}));
+        window = view()->dataWins.at(i);
+        EXPECT_GT(colouredPixels(canvasPicture(), areaOf(window->plotRect)), 0) << "zoomed";
+        undo();
+        expectStates(first, "undo of the zoom into " + name, 0.02);
+        ASSERT_TRUE(chooseInContextMenu(areaOf(view()->dataWins.at(i)->plotRect).center(), {"Full Range"}));
+        EXPECT_GT(colouredPixels(canvasPicture(), areaOf(view()->dataWins.at(i)->plotRect)), first[i].pixels / 4)
+            << "full range";
+        undo();
+        expectStates(first, "undo of full range in " + name, 0.02);
+    }
+
+    // A layout template replaces the windows and starts a new history: its windows draw.
+    ASSERT_TRUE(choose({"View", "Layout Templates", "1 SURFACE + 1 SCATTER Windows"}));
+    ASSERT_EQ(view()->dataWins.size(), 2);
+    saveShot(canvasPicture(), "sweep-template.png");
+    const QImage shown = canvasPicture();
+    for (RDataWindow* window : view()->dataWins) {
+        const QRect plot = areaOf(window->plotRect).adjusted(3, 3, -3, -3);
+        const QRgb background = mostCommonColour(shown, plot, qRgb(255, 255, 255));
+        int drawn = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                drawn += shown.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, 300) << kind(window).toStdString() << " of the template draws";
+    }
 }
