@@ -214,12 +214,7 @@ TEST(RDataWindowUpdate, SurfacesGridOnEveryMapProjection)
         MapView v(stations, idsBelow(12));
         v.view.geoMap->setMapType(RGeographicMap::MapType(type), 20, 35);
         v.view.geoMap->setDomain(5, 30, 25, 45);
-        RIsoVarSet* set = v.view.isoVarSet;
-        const int tempAt50 = set->appendVar(new RIsoVariable(set, 1, 0, 50.0), QEL::missINT32);
-        RDataWindow* w = v.window(RDataWindow::SURFACE);
-        w->setAxisVariable(RProjector::X, RVarIdentifier(0, RVarIdentifier::IsoVar), false);
-        w->setAxisVariable(RProjector::Y, RVarIdentifier(1, RVarIdentifier::IsoVar), false);
-        w->setAxisVariable(RProjector::Z, RVarIdentifier(tempAt50, RVarIdentifier::IsoVar), false);
+        RDataWindow* w = v.temperatureSurface();
         w->setPlotMode(RDataWindow::QuickGriddingMode);
         w->setGeometryBB(10, 2, 8, 2);
         w->updateGeographicMap();

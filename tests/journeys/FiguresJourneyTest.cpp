@@ -4,7 +4,6 @@
 #include "JourneyFixture.h"
 
 #include "collops/RCollection.h"
-#include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 #include "maps/RGeographicMap.h"
 #include "views/RViewDoc.h"
@@ -315,24 +314,15 @@ double swingBetweenLevels(const RField& field, double x)
 TEST_F(Figures, GriddedSectionOfTheFirstLookWithItsScaleLengths)
 {
     ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
-    RCollection* collection = w->currentCollection();
-    double west[2] = {1e9, 0}, east[2] = {-1e9, 0};
-    RStation st(collection, 10);
-    for (int id = 0; id < collection->stationCount(); ++id) {
-        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
-        const double lon = st.metaLongitude();
-        if (lon > 17 && lon < west[0])
-            west[0] = lon, west[1] = st.metaLatitude();
-        if (lon > east[0])
-            east[0] = lon, east[1] = st.metaLatitude();
-    }
+    QPointF west, east;
+    ASSERT_TRUE(journey::longRunEnds(w->currentCollection(), west, east));
     ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
     w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
         journey::clickText(form, "OK");
         return false;
     };
-    leftClick(stationPoint(west[0], west[1]));
-    leftClick(stationPoint(east[0], east[1]));
+    leftClick(stationPoint(west.x(), west.y()));
+    leftClick(stationPoint(east.x(), east.y()));
     press(Qt::Key_Return);
     ASSERT_TRUE(map()->section.defined);
     ASSERT_TRUE(choose({"View", "Layout Templates", "1 SECTION Window"}));
@@ -406,7 +396,45 @@ namespace {
 // profiles, a scatter of all samples, the section as dots and gridded, the surface at 10 m as
 // dots and gridded. Data are drawn in strong colours on a map without bathymetry, so that the
 // coloured pixels of a window are its data.
-const char* const sweepView = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+QByteArray sweepView()
+{
+    const QString profile = QStringLiteral(R"(<xAxis var_id="3" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>)");
+    const QString section = QStringLiteral(R"(<xAxis var_id="200000" var_list="1" is_reversed="F"/>
+<yAxis var_id="1" var_list="1" is_reversed="T"/>
+<zAxis var_id="3" var_list="1" is_reversed="F"/>)");
+    const QString surface = QStringLiteral(R"(<xAxis var_id="0" var_list="2" is_reversed="F"/>
+<yAxis var_id="1" var_list="2" is_reversed="F"/>
+<zAxis var_id="4" var_list="2" is_reversed="F"/>)");
+    const QString gridded = QStringLiteral(R"(<Contours draw="T" auto_create="T"/>
+<Gridding draw_shaded="T" auto_scale_lengths="T" x_scale_length="2" y_scale_length="2"/>
+<BadEstimateHiding hide="T" max_distance="3"/>)");
+    const QString profileRanges = QStringLiteral(R"(x_left="11" x_right="22" y_bottom="250" y_top="0")");
+    const QString sectionRanges = QStringLiteral(R"(x_left="0" x_right="520" y_bottom="150" y_top="0")");
+    const QString surfaceRanges
+        = QStringLiteral(R"(x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100")");
+    const auto thermal = [](int from, int to) {
+        return QStringLiteral(R"(<ColorScale palette_file_name="Thermal" z_range_start="%1" z_range_end="%2"/>)")
+            .arg(from)
+            .arg(to);
+    };
+    struct Window
+    {
+        int scope, plotMode;
+        QString axes, style, box, ranges, colours;
+    };
+    const Window windows[] = {
+        {0, 0, profile, QString(), "7 12 6 14", profileRanges, QString()},
+        {1, 0, profile, R"(<Symbol type="0" color="12" size="1" small_size="1"/>)", "7 21.5 6 14", profileRanges,
+         QString()},
+        {2, 0, section, R"(<Symbol type="0" color="0" size="1.2" small_size="1.2"/>)", "11 2.5 5 7.5", sectionRanges,
+         thermal(14, 21)},
+        {2, 2, section, gridded, "11 2.5 5 1", sectionRanges, thermal(14, 21)},
+        {3, 0, surface, R"(<Symbol type="0" color="0" size="2.5" small_size="2.5"/>)", "8 17 5 7.5", surfaceRanges,
+         thermal(15, 20)},
+        {3, 2, surface, gridded, "8 17 5 1", surfaceRanges, thermal(15, 20)},
+    };
+    QString text = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <View xview="0.20" collection="MapView">
 <GeographicMap>
 <MapDomain lon_min="13" lon_max="24" lat_min="34" lat_max="38.5"/>
@@ -429,86 +457,28 @@ const char* const sweepView = R"(<?xml version="1.0" encoding="UTF-8" standalone
 <IsoSurfaceVariables>
 <IsoVariable var_id="3" surface_var_id="1" surface_value="10"/>
 </IsoSurfaceVariables>
-<DataWindow>
+)");
+    for (const Window& w : windows) {
+        const QStringList box = w.box.split(' ');
+        text += QStringLiteral(R"(<DataWindow>
 <AxisVariables>
-<xAxis var_id="3" var_list="1" is_reversed="F"/>
-<yAxis var_id="1" var_list="1" is_reversed="T"/>
+%1
 </AxisVariables>
-<Modes window_mode="0" plot_mode="0" window_type="0"/>
+<Modes window_mode="%2" plot_mode="%3" window_type="0"/>
+%4
 <Window>
-<Geometry x_length_bb="7" x_offset_bb="12" y_length_bb="6" y_offset_bb="14" x_left="11" x_right="22" y_bottom="250" y_top="0"/>
+<Geometry x_length_bb="%5" x_offset_bb="%6" y_length_bb="%7" y_offset_bb="%8" %9/>
+%10
 </Window>
 </DataWindow>
-<DataWindow>
-<AxisVariables>
-<xAxis var_id="3" var_list="1" is_reversed="F"/>
-<yAxis var_id="1" var_list="1" is_reversed="T"/>
-</AxisVariables>
-<Modes window_mode="1" plot_mode="0" window_type="0"/>
-<Symbol type="0" color="12" size="1" small_size="1"/>
-<Window>
-<Geometry x_length_bb="7" x_offset_bb="21.5" y_length_bb="6" y_offset_bb="14" x_left="11" x_right="22" y_bottom="250" y_top="0"/>
-</Window>
-</DataWindow>
-<DataWindow>
-<AxisVariables>
-<xAxis var_id="200000" var_list="1" is_reversed="F"/>
-<yAxis var_id="1" var_list="1" is_reversed="T"/>
-<zAxis var_id="3" var_list="1" is_reversed="F"/>
-</AxisVariables>
-<Modes window_mode="2" plot_mode="0" window_type="0"/>
-<Symbol type="0" color="0" size="1.2" small_size="1.2"/>
-<Window>
-<Geometry x_length_bb="11" x_offset_bb="2.5" y_length_bb="5" y_offset_bb="7.5" x_left="0" x_right="520" y_bottom="150" y_top="0"/>
-<ColorScale palette_file_name="Thermal" z_range_start="14" z_range_end="21"/>
-</Window>
-</DataWindow>
-<DataWindow>
-<AxisVariables>
-<xAxis var_id="200000" var_list="1" is_reversed="F"/>
-<yAxis var_id="1" var_list="1" is_reversed="T"/>
-<zAxis var_id="3" var_list="1" is_reversed="F"/>
-</AxisVariables>
-<Modes window_mode="2" plot_mode="2" window_type="0"/>
-<Contours draw="T" auto_create="T"/>
-<Gridding draw_shaded="T" auto_scale_lengths="T" x_scale_length="2" y_scale_length="2"/>
-<BadEstimateHiding hide="T" max_distance="3"/>
-<Window>
-<Geometry x_length_bb="11" x_offset_bb="2.5" y_length_bb="5" y_offset_bb="1" x_left="0" x_right="520" y_bottom="150" y_top="0"/>
-<ColorScale palette_file_name="Thermal" z_range_start="14" z_range_end="21"/>
-</Window>
-</DataWindow>
-<DataWindow>
-<AxisVariables>
-<xAxis var_id="0" var_list="2" is_reversed="F"/>
-<yAxis var_id="1" var_list="2" is_reversed="F"/>
-<zAxis var_id="4" var_list="2" is_reversed="F"/>
-</AxisVariables>
-<Modes window_mode="3" plot_mode="0" window_type="0"/>
-<Symbol type="0" color="0" size="2.5" small_size="2.5"/>
-<Window>
-<Geometry x_length_bb="8" x_offset_bb="17" y_length_bb="5" y_offset_bb="7.5" x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100"/>
-<ColorScale palette_file_name="Thermal" z_range_start="15" z_range_end="20"/>
-</Window>
-</DataWindow>
-<DataWindow>
-<AxisVariables>
-<xAxis var_id="0" var_list="2" is_reversed="F"/>
-<yAxis var_id="1" var_list="2" is_reversed="F"/>
-<zAxis var_id="4" var_list="2" is_reversed="F"/>
-</AxisVariables>
-<Modes window_mode="3" plot_mode="2" window_type="0"/>
-<Symbol type="0" color="0" size="0.15" small_size="0.15"/>
-<Contours draw="T" auto_create="T"/>
-<Gridding draw_shaded="T" auto_scale_lengths="T" x_scale_length="2" y_scale_length="2"/>
-<BadEstimateHiding hide="T" max_distance="3"/>
-<Window>
-<Geometry x_length_bb="8" x_offset_bb="17" y_length_bb="5" y_offset_bb="1" x_left="13" x_right="24" y_bottom="34" y_top="38.5" x_projection="100" y_projection="100"/>
-<ColorScale palette_file_name="Thermal" z_range_start="15" z_range_end="20"/>
-</Window>
-</DataWindow>
-</View>
-)";
+)")
+                    .arg(w.axes)
+                    .arg(w.scope)
+                    .arg(w.plotMode)
+                    .arg(w.style, box.value(0), box.value(1), box.value(2), box.value(3), w.ranges, w.colours);
+    }
+    return (text + QStringLiteral("</View>\n")).toUtf8();
+}
 
 // What a window shows and the settings it holds, as the sweep compares them.
 struct WindowState
@@ -566,7 +536,7 @@ protected:
             return false;
         const QString target = dir + QStringLiteral("first-look/");
         if (!copyTree(installDir() + QStringLiteral("../first-look/"), target)
-            || !journey::writeAll(target + QStringLiteral("MapView.Data/views/FirstLook.xview"), sweepView))
+            || !journey::writeAll(target + QStringLiteral("MapView.Data/views/FirstLook.xview"), sweepView()))
             return false;
         answerFileDialog(target + QStringLiteral("MapView.qel"));
         if (!choose({"File", "Open"}) || !w->currentCollection() || !map())
