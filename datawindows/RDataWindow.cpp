@@ -180,7 +180,7 @@ RDataWindow::RDataWindow(RDataWindow* parentWindow, RProgress* progress, bool ov
         setGeometry(l, o + dx, L, O + dy, false);
     }
     double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
     statistics.setup(&p->field, x0, x1, y0, y1, colorScale.zMin, colorScale.zMax);
 
     p->geometry(l, o, L, O);
@@ -1376,6 +1376,7 @@ int RDataWindow::setRange(const RVarIdentifier& var, double a, double b, bool ad
         if (automatic)
             automaticRange(RProjector::Z, l, h);
         if (zReversed ? colorScale.setZRange(h, l) : colorScale.setZRange(l, h)) {
+            windowDomain(x0, x1, y0, y1);
             statistics.setupZ(&field, x0, x1, y0, y1, l, h);
             erase();
             ++count;
@@ -1476,7 +1477,7 @@ bool RDataWindow::calcStatistics()
         return false;
     checkAxisRanges();
     double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
     statistics.setup(&field, x0, x1, y0, y1, colorScale.zMin, colorScale.zMax);
     checkAxisRanges();
     if (statistics.histogram(RProjector::X) || statistics.histogram(RProjector::Y)
@@ -1491,7 +1492,7 @@ bool RDataWindow::calcStatistics()
 void RDataWindow::setVarStatistics(RField* other)
 {
     double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
     statistics.setup(other, x0, x1, y0, y1, colorScale.zMin, colorScale.zMax);
 }
 

@@ -284,6 +284,9 @@ public:
     void finishLoadData(int pointCount, int stationCount);
     // Points inside the user X and Y limits.
     int viewportDataCount() const;
+    // The user X and Y limits in the coordinates of the loaded points: through the axis
+    // projections, on a map the extent of its projected domain. Automatic limits stay as they are.
+    void windowDomain(double& xMin, double& xMax, double& yMin, double& yMax) const;
     // The gridded field's values at the positions into z; how many are defined.
     int retrieveValues(int n, double* x, double* y, double* z) const;
     static bool containsDerivedVars(QList<QELVariable*>* vars);

@@ -93,6 +93,29 @@ bool RDataWindow::isGeographicWindow() const
     return projector && projector->projectionType(RProjector::X) == RProjector::GeographicMap;
 }
 
+void RDataWindow::windowDomain(double& xMin, double& xMax, double& yMin, double& yMax) const
+{
+    userDomain(xMin, xMax, yMin, yMax);
+    if (!projector || projector->isLinearProjection())
+        return;
+    if (isGeographicWindow()) {
+        projector->projectedDomain(xMin, xMax, yMin, yMax);
+        return;
+    }
+    double x0 = xMin, x1 = xMax, y0 = yMin, y1 = yMax;
+    projector->project(x0, y0);
+    projector->project(x1, y1);
+    const auto automatic = [](double lo, double hi) { return lo == QEL::missDOUBLE || hi == QEL::largeDOUBLE; };
+    if (!automatic(xMin, xMax)) {
+        xMin = x0;
+        xMax = x1;
+    }
+    if (!automatic(yMin, yMax)) {
+        yMin = y0;
+        yMax = y1;
+    }
+}
+
 int RDataWindow::maxDataCount() const
 {
     RMapWindow* map = mapOf(view);
@@ -504,7 +527,7 @@ int RDataWindow::viewportDataCount() const
     if (field.pointCount < 1 || !field.xData || !field.yData)
         return 0;
     double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
     if (x0 > x1)
         std::swap(x0, x1);
     if (y0 > y1)

@@ -60,8 +60,9 @@ bool RDataWindow::prepare(RDataWindow** auxY, RDataWindow** auxZ)
     if (field.pointCount <= 0)
         return false;
 
+    // The loaded points lie in window coordinates, projected as they are drawn.
     double x0, x1, y0, y1;
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
     if (!anyInside(field, x0, x1, y0, y1)) {
         invalidateAxisRange(RProjector::X);
         invalidateAxisRange(RProjector::Y);
@@ -74,7 +75,7 @@ bool RDataWindow::prepare(RDataWindow** auxY, RDataWindow** auxZ)
         setDone(Statistics);
     }
     checkAxisRanges();
-    userDomain(x0, x1, y0, y1);
+    windowDomain(x0, x1, y0, y1);
 
     if (isToDo(GridSetup)) {
         int nx = 2;

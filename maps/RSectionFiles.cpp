@@ -4,7 +4,6 @@
 #include "util/QEL.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
-#include "collops/RKeyVarInfo.h"
 #include "collops/RStation.h"
 #include "drawing/RClipSwitcher.h"
 #include "import/netcdf/RNcElevationFile.h"
@@ -288,19 +287,15 @@ void RSection::drawBathymetry(QPainter* painter, RPostscript* ps, RDataWindow* w
     const QELVariable* var = collection->dataVar(yId);
     const QString varName = var ? var->nameLabel(true) : QString();
     const QString units = var ? var->unitLabel(true) : QString();
-    int depthKey = QEL::missINT32, pressureKey = QEL::missINT32;
-    if (RKeyVarInfo* keys = collection->keyVarInfo()) {
-        const RKeyVarInfo::KeyVarMap map = keys->keyVarIDMap();
-        depthKey = map.value(KVDepth, QEL::missINT32);
-        pressureKey = map.value(KVPressure, QEL::missINT32);
-    }
+    // The collection's key variables, found as the collection finds them: also a pressure named
+    // as the exchange formats name it ("CTDPRS [DBAR]") before anything has asked for it.
     const bool depthAxis = (varName.contains(QLatin1String("depth"), Qt::CaseInsensitive)
                             && units.contains(QLatin1Char('m'), Qt::CaseInsensitive))
-                           || (yId >= 0 && yId == depthKey);
+                           || (yId >= 0 && collection->isDepthVariable(yId));
     const bool pressureAxis = !depthAxis
                               && ((varName.contains(QLatin1String("press"), Qt::CaseInsensitive)
                                    && units.contains(QLatin1String("db"), Qt::CaseInsensitive))
-                                  || (yId >= 0 && yId == pressureKey));
+                                  || (yId >= 0 && collection->isPressureVariable(yId)));
     if (!depthAxis && !pressureAxis)
         return;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;

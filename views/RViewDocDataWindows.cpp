@@ -245,8 +245,10 @@ void RViewDoc::storeDataWindow(RView* view, RDataWindow* window, QDomDocument& d
         e.appendChild(viewdoc::symbolElement(document, int(type), color, size, smallSize));
     }
 
-    if (!window->contourSpecs.isEmpty()) {
-        const bool gridding = grids(window);
+    // Contours that are still to be created for the first drawing are a setting of their own: a
+    // snapshot taken before it keeps them.
+    const bool gridding = grids(window);
+    if (!window->contourSpecs.isEmpty() || (gridding && (window->drawContours || window->autoContours))) {
         QDomElement contours = document.createElement(QStringLiteral("Contours"));
         contours.setAttribute(QStringLiteral("draw"), flag(gridding && window->drawContours));
         if (gridding && window->autoContours)

@@ -15,6 +15,7 @@
 #include "maps/RMapLayerSeriesFamily.h"
 #include "maps/RMapTileDownload.h"
 #include "maps/RMapWindow.h"
+#include "util/AppStatus.h"
 #include "util/RProgress.h"
 
 #include <QCoreApplication>
@@ -279,6 +280,10 @@ void RView::paintToCanvas(int id)
         canvasWidget->refresh();
         canvasWidget->locateMouse();
     }
+    // The commands of a window are offered once it is drawn: after an undo or a new layout the
+    // current window may have been drawn only now.
+    if (mainWindow)
+        mainWindow->enableActionStatusChanged(int(AppStatus::ID(*AppStatus::instance())));
     emit paintToCanvasFinished(this);
 }
 

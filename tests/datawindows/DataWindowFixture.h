@@ -150,6 +150,17 @@ struct MapView
         view.setDataWin(w, 0);
         return w;
     }
+    // A SURFACE window of the temperature at 50 m over longitude and latitude.
+    RDataWindow* temperatureSurface()
+    {
+        RIsoVarSet* set = view.isoVarSet;
+        const int tempAt50 = set->appendVar(new RIsoVariable(set, 1, 0, 50.0), QEL::missINT32);
+        RDataWindow* w = window(RDataWindow::SURFACE);
+        w->setAxisVariable(RProjector::X, RVarIdentifier(0, RVarIdentifier::IsoVar), false);
+        w->setAxisVariable(RProjector::Y, RVarIdentifier(1, RVarIdentifier::IsoVar), false);
+        w->setAxisVariable(RProjector::Z, RVarIdentifier(tempAt50, RVarIdentifier::IsoVar), false);
+        return w;
+    }
 
     Collection data;
     RView view;

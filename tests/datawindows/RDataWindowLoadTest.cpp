@@ -420,11 +420,7 @@ TEST(RDataWindowLoad, SurfaceWindowsTakeOneProjectedPointPerStationInTheMapsLong
     const std::vector<Samples> stations = placedProfiles({{-10, 20}, {5, 30}, {12, 35}, {30, 45}});
     MapView v(stations, {3, 0, 2, 1}, &pacific);
     RIsoVarSet* set = v.view.isoVarSet;
-    const int tempAt50 = set->appendVar(new RIsoVariable(set, 1, 0, 50.0), QEL::missINT32);
-    RDataWindow* w = v.window(RDataWindow::SURFACE);
-    w->setAxisVariable(RProjector::X, RVarIdentifier(0, RVarIdentifier::IsoVar), false);
-    w->setAxisVariable(RProjector::Y, RVarIdentifier(1, RVarIdentifier::IsoVar), false);
-    w->setAxisVariable(RProjector::Z, RVarIdentifier(tempAt50, RVarIdentifier::IsoVar), false);
+    RDataWindow* w = v.temperatureSurface();
     ASSERT_EQ(w->geographicMap(), v.view.geoMap);
     ASSERT_EQ(w->maxDataCount(), 4);
 

@@ -160,3 +160,82 @@ TEST(RDataWindowUpdate, AnAbortThroughTheReporterLeavesTheEstimationPending)
         EXPECT_FALSE(d.w->estimateField(DivaGridding, 1.0, 1.0)) << name;
     }
 }
+
+// The loaded points lie as the axes project them: limits, statistics and the grid are taken in
+// the same coordinates, so that no axis projection sends the window back to automatic ranges or
+// grids beside its points.
+TEST(RDataWindowUpdate, ProjectedAxesKeepTheirLimitsAndGridTheirProjectedExtent)
+{
+    struct
+    {
+        const char* name;
+        RProjector::ProjectionType x, y;
+    } cases[] = {{"logarithmic X", RProjector::Logarithmic, RProjector::Linear},
+                 {"stretched Y", RProjector::Linear, RProjector::StretchedMiddle},
+                 {"both linear", RProjector::Linear, RProjector::Linear}};
+    for (const auto& c : cases) {
+        Windowed d(RDataWindow::QuickGriddingMode);
+        d.w->setProjector(10, 25, 100, 0, c.x, c.y);
+        d.w->setGeometry(10, 2, 8, 2, true);
+        d.w->setToDo(RDataWindow::LoadData);
+        RDataWindow *a, *b;
+        d.w->prepare(&a, &b);
+        double x0, x1, y0, y1;
+        d.w->userDomain(x0, x1, y0, y1);
+        EXPECT_EQ(QList<double>({x0, x1, y0, y1}), QList<double>({10, 25, 100, 0})) << c.name;
+        double px0 = 10, px1 = 25, py0 = 100, py1 = 0;
+        d.w->projector->project(px0, py0);
+        d.w->projector->project(px1, py1);
+        EXPECT_TRUE(d.w->field.estimated) << c.name;
+        EXPECT_NEAR(d.w->field.xMin, px0, 1e-9) << c.name;
+        EXPECT_NEAR(d.w->field.xMax, px1, 1e-9) << c.name;
+        EXPECT_NEAR(d.w->field.yMin, py0, 1e-9) << c.name;
+        EXPECT_NEAR(d.w->field.yMax, py1, 1e-9) << c.name;
+        EXPECT_NE(d.w->statistics.histogram(RProjector::Z), nullptr) << c.name;
+        EXPECT_EQ(d.w->viewportDataCount(), 50) << c.name;
+    }
+}
+
+// A gridded surface on every projection of the station map: its colour range stays, its grid
+// spans the projected domain and holds estimates at the stations.
+TEST(RDataWindowUpdate, SurfacesGridOnEveryMapProjection)
+{
+    std::vector<Samples> stations;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            Samples s = profiles().front();
+            s.lon = 10 + 4 * i;
+            s.lat = 30 + 4 * j;
+            for (double& t : s.temp)
+                t += 0.1 * i + 0.05 * j;
+            stations.push_back(s);
+        }
+    for (int type = 0; type < RGeographicMap::mapTypeCount; ++type) {
+        MapView v(stations, idsBelow(12));
+        v.view.geoMap->setMapType(RGeographicMap::MapType(type), 20, 35);
+        v.view.geoMap->setDomain(5, 30, 25, 45);
+        RDataWindow* w = v.temperatureSurface();
+        w->setPlotMode(RDataWindow::QuickGriddingMode);
+        w->setGeometryBB(10, 2, 8, 2);
+        w->updateGeographicMap();
+        w->xPixelsPerCm = 20;
+        w->setRange(w->axisVarIdentifier(RProjector::Z), 14, 17, false);
+        w->setToDo(RDataWindow::LoadData);
+        RDataWindow *a, *b;
+        w->prepare(&a, &b);
+        ASSERT_EQ(w->field.pointCount, 12) << type;
+        EXPECT_EQ(w->colorScale.zMin, 14) << type;
+        EXPECT_EQ(w->colorScale.zMax, 17) << type;
+        double x0, x1, y0, y1;
+        v.view.geoMap->projectedDomain(x0, x1, y0, y1);
+        EXPECT_TRUE(w->field.estimated) << type;
+        EXPECT_NEAR(w->field.xMin, x0, 1e-9) << type;
+        EXPECT_NEAR(w->field.xMax, x1, 1e-9) << type;
+        EXPECT_NEAR(w->field.yMin, y0, 1e-9) << type;
+        EXPECT_NEAR(w->field.yMax, y1, 1e-9) << type;
+        EXPECT_NE(w->statistics.histogram(RProjector::Z), nullptr) << type;
+        // The estimate at a station lies near its value.
+        const double z = w->field.valueAt(w->field.xData[4], w->field.yData[4], nullptr, nullptr);
+        EXPECT_NEAR(z, w->field.zData[4], 0.5) << type;
+    }
+}

@@ -4,7 +4,6 @@
 #include "JourneyFixture.h"
 
 #include "collops/RCollection.h"
-#include "collops/RStation.h"
 #include "datawindows/RDataWindow.h"
 
 #include <QFileInfo>
@@ -178,25 +177,15 @@ TEST_P(Section, DefinedOnTheMapAndShownInASectionWindow)
         QApplication::processEvents();
         ASSERT_TRUE(w->isMaximized());
     }
-    RCollection* collection = w->currentCollection();
     // The track's two ends.
-    double west[2] = {1e9, 0}, east[2] = {-1e9, 0};
-    RStation st(collection, 10);
-    for (int id = 0; id < collection->stationCount(); ++id) {
-        ASSERT_EQ(st.readMetaData(id), QEL::NoErr);
-        const double lon = st.metaLongitude();
-        if (lon > 17 && lon < west[0])
-            west[0] = lon, west[1] = st.metaLatitude();
-        if (lon > east[0])
-            east[0] = lon, east[1] = st.metaLatitude();
-    }
-    ASSERT_LT(west[0], east[0]);
+    QPointF west, east;
+    ASSERT_TRUE(journey::longRunEnds(w->currentCollection(), west, east));
     const QImage before = canvasPicture();
 
     ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
     // The map may be drawn larger for the clicks: the points are taken from it as it is now.
-    const QPoint from = stationPoint(west[0], west[1]);
-    const QPoint to = stationPoint(east[0], east[1]);
+    const QPoint from = stationPoint(west.x(), west.y());
+    const QPoint to = stationPoint(east.x(), east.y());
     w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
         saveShot(&form, "journey-section-properties.png");
         journey::clickText(form, "OK");
@@ -211,8 +200,8 @@ TEST_P(Section, DefinedOnTheMapAndShownInASectionWindow)
     // The band along the track, drawn on the map: the pixels around the track's middle change.
     const QImage after = canvasPicture();
     saveShot(after, maximized ? "journey-section-maximized.png" : "journey-section.png");
-    const QPoint a = stationPoint(west[0], west[1]);
-    const QPoint b = stationPoint(east[0], east[1]);
+    const QPoint a = stationPoint(west.x(), west.y());
+    const QPoint b = stationPoint(east.x(), east.y());
     ASSERT_TRUE(mapArea().contains(a) && mapArea().contains(b));
     const QPoint middle = (a + b) / 2;
     const QRect aroundMiddle(middle - QPoint(15, 15), QSize(31, 31));

@@ -144,6 +144,25 @@ inline int colourCount(const QImage& image, const QRect& rect)
     return colours.size();
 }
 
+// The two ends of the first look's long run east of 17 E: the westernmost station there and the
+// easternmost of all, each as longitude and latitude.
+inline bool longRunEnds(RCollection* collection, QPointF& west, QPointF& east)
+{
+    west = QPointF(1e9, 0);
+    east = QPointF(-1e9, 0);
+    RStation st(collection, 10);
+    for (int id = 0; collection && id < collection->stationCount(); ++id) {
+        if (st.readMetaData(id) != QEL::NoErr)
+            return false;
+        const double lon = st.metaLongitude();
+        if (lon > 17 && lon < west.x())
+            west = QPointF(lon, st.metaLatitude());
+        if (lon > east.x())
+            east = QPointF(lon, st.metaLatitude());
+    }
+    return west.x() < east.x();
+}
+
 inline QByteArray readAll(const QString& path)
 {
     QFile file(path);

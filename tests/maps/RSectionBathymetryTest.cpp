@@ -199,6 +199,8 @@ TEST(RSectionBathymetry, DrawnOnDepthAndPressureAxesOnly)
         {"Depth", "M", Metres},         {"Sample depth", "m", Metres},  {"Press", "dbar", Pressure},
         {"PRESSURE", "DB", Pressure},   {"Temperature", "degC", Nothing}, {"Depth", "dbar", Nothing},
         {"Press", "m", Nothing},
+        // The exchange formats' pressure, as the collection knows it without an association.
+        {"CTDPRS", "DBAR", Pressure},
     };
     const double depths[] = {1500, 3000, 2500};
     const double coordinates[] = {20, 100, 180};

@@ -335,6 +335,22 @@ TEST_F(RViewDocDataWindowsTest, ChildrenWrittenUnderTheirConditions)
           "z_value=-3",
           "Gridding auto_scale_lengths=T draw_shaded=T x_scale_length=2 y_scale_length=2",
           "BadEstimateHiding hide=T max_distance=3"}},
+        {"contours still to be created: the flags without levels",
+         [this] {
+             W* w = window(2, W::WeightedAverageMode);
+             w->setContourProperties(nullptr, true, true);
+             return w;
+         },
+         {"Contours auto_create=T draw=T",
+          "Gridding auto_scale_lengths=T draw_shaded=T x_scale_length=2 y_scale_length=2",
+          "BadEstimateHiding hide=T max_distance=3"}},
+        {"dots without levels have nothing to keep of contours",
+         [this] {
+             W* w = window(2, W::ColoredDots);
+             w->setContourProperties(nullptr, true, true);
+             return w;
+         },
+         {}},
         {"weighted-average gridding has no DIVA attributes",
          [this] {
              W* w = window(2, W::WeightedAverageMode);
