@@ -820,6 +820,8 @@ private:
     static RMainWindow* pInstance;
 
     bool makeRunDir(const QString& runFolder);
+    // Removes the run directories beside this run's whose processes have ended; how many went.
+    int removeDeadRunDirs();
     void removeRunDir();
     void createStatusPanes();
     void createViewControls(int canvasWidth, int canvasHeight);
