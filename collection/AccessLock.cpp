@@ -257,19 +257,33 @@ bool AccessLock::isInUse(const QString& dataDirectoryPath)
     return config.groupEntryCount() > 0;
 }
 
-QStringList AccessLock::writers(const QString& dataDirectoryPath)
+namespace {
+
+// The "user@host" of the current entries whose mode text begins with the prefix.
+QStringList currentHolders(const QString& accessFilePath, const QString& modePrefix)
 {
-    const AccessLock probe(dataDirectoryPath, 0);
-    AccessFileGuard guard(probe.accessFilePath);
-    RConfig config(probe.accessFilePath, nullptr, groupName);
+    AccessFileGuard guard(accessFilePath);
+    RConfig config(accessFilePath, nullptr, groupName);
     const QDateTime now = QDateTime::currentDateTime();
     QStringList result;
     for (const QString& key : config.groupEntryKeys()) {
         const QStringList fields = entryFields(config, key);
-        if (isCurrent(fields, now, dfltStaleSeconds) && fields[2].startsWith(QLatin1String("RW")))
+        if (isCurrent(fields, now, AccessLock::dfltStaleSeconds) && fields[2].startsWith(modePrefix))
             result << fields[1];
     }
     return result;
+}
+
+} // namespace
+
+QStringList AccessLock::writers(const QString& dataDirectoryPath)
+{
+    return currentHolders(AccessLock(dataDirectoryPath, 0).accessFilePath, QStringLiteral("RW"));
+}
+
+QStringList AccessLock::lockHolders(const QString& dataDirectoryPath)
+{
+    return currentHolders(AccessLock(dataDirectoryPath, 0).accessFilePath, QStringLiteral("RWL"));
 }
 
 bool AccessLock::setAccessLock(bool locked)
