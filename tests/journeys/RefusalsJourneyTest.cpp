@@ -21,13 +21,6 @@
 class Refusals : public Journey
 {
 protected:
-    bool openFirstLook()
-    {
-        if (!startProgram())
-            return false;
-        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
-        return choose({"File", "Open"}) && w->currentCollection() && map();
-    }
     // The entry of another run in the access file of the open collection, or its removal.
     void otherRun(const QString& mode)
     {
