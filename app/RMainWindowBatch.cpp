@@ -218,7 +218,7 @@ public:
     FILE* file;
 };
 
-// A folder of the path, as the user reads it in a message.
+// A path as the user reads it in a message.
 QString shownPath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -561,7 +561,7 @@ bool RBatchRun::setAnnotationStyle(const QString& args)
     return true;
 }
 
-// The data window's number read and checked; false (the line failing) when there is no such window.
+// Fails the line of a window number the view does not have.
 bool noSuchWindow(RView* view, int id, QString& reason)
 {
     reason = QStringLiteral("The view has no data window %1; it has %2.")
@@ -658,8 +658,9 @@ bool RBatchRun::exportGraphics(RView* view, const QString& args)
         return noSuchWindow(view, id, reason);
     const QString target = absolute(fields.trimmed(1));
     const QFileInfo info(target);
-    if (!outputProblem(target).isEmpty())
-        return fail(outputProblem(target));
+    const QString problem = outputProblem(target);
+    if (!problem.isEmpty())
+        return fail(problem);
     // Written aside and renamed over the target, so that a failed export loses no existing file.
     QTemporaryFile aside(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
                          + QStringLiteral("_XXXXXX.") + info.suffix());
@@ -839,9 +840,9 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
     };
     // What went on but not as asked: standard error at once, the session log; a box at the end.
     QStringList warnings;
-    const auto reportWarnings = [this, &path, quitOut, &run, &warnings] {
+    const auto reportWarnings = [this, &path, quitOut, &run, &warnings](int lineNumber) {
         for (const QString& notice : takeNotices()) {
-            const QString text = QStringLiteral("l: %1. %2").arg(run.lineNumber).arg(notice);
+            const QString text = QStringLiteral("l: %1. %2").arg(lineNumber).arg(notice);
             run.messages.appendWarningMsg(text);
             warnings << text;
             appendLogRecord(3, QStringLiteral("Command file %1: %2").arg(path, text));
@@ -902,7 +903,7 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
             if (comment >= 0)
                 line.truncate(comment);
             const bool done = run.execute(line, file.file);
-            reportWarnings();
+            reportWarnings(lineNumber);
             if (!done) {
                 ok = false;
                 failure = QStringLiteral("l: %1. %2").arg(lineNumber).arg(run.failure);
