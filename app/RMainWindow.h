@@ -271,6 +271,15 @@ public:
     // One whole line of a command file without its line end, UTF-8 or else Latin-1; false at
     // the end of the file.
     static bool readBatchLine(FILE* file, QString& line);
+    // While a command file runs: the warning boxes batch mode did not show and the notices, each
+    // since the last call; outside a run there are none.
+    QStringList takeUnshownBoxes();
+    QStringList takeNotices();
+    void noteUnshownBox(const QString& title, const QString& text, const QString& informativeText, int icon) override;
+    void showNotice(const QString& text) override;
+    // Why the collection's stations cannot be changed now, in the user's words (open read-only, or
+    // also open in another run); empty when they can.
+    static QString changeRefusal(RCollection* collection);
 
     // The screens.
     void drawStartScreen();
@@ -672,6 +681,7 @@ private:
     QProgressBar* progressBarPtr = nullptr;
     int progressSavedStatus = 0;
     QString progressSavedText;
+    QString progressSavedTip;
     int progressLastTask = 0;
     int progressLastLevel = 0;
     bool progressInspecting = false;
@@ -820,6 +830,8 @@ private:
     static RMainWindow* pInstance;
 
     bool makeRunDir(const QString& runFolder);
+    // Removes the run directories beside this run's whose processes have ended; how many went.
+    int removeDeadRunDirs();
     void removeRunDir();
     void createStatusPanes();
     void createViewControls(int canvasWidth, int canvasHeight);
@@ -865,6 +877,10 @@ private:
 
     bool windowShown = false;
     bool batchMode = false;
+    // Command files running, one inside another; what the boxes and notices told their line.
+    int batchRuns = 0;
+    QStringList unshownBoxes;
+    QStringList notices;
     bool cmdFileFailed = false;
     bool viewer3D = false;
     bool transposedExport = false;

@@ -2,6 +2,7 @@
 
 #include "app/RMainWindow.h"
 
+#include "collection/AccessLock.h"
 #include "collops/RCollection.h"
 #include "collops/RCollectionTemplates.h"
 #include "collops/RStation.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -37,6 +39,7 @@
 #include <QUrl>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +218,34 @@ public:
     FILE* file;
 };
 
+// A path as the user reads it in a message.
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why no file can be written at the path, in the user's words; empty when nothing speaks against it.
+QString outputProblem(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder.").arg(shownPath(file.absoluteFilePath()));
+    // The nearest place that exists tells why the folder is not there.
+    QFileInfo folder(file.absolutePath());
+    const QString wanted = folder.absoluteFilePath();
+    while (!folder.exists() && !folder.isRoot() && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("%1 is not a folder.").arg(shownPath(folder.absoluteFilePath()));
+    if (folder.absoluteFilePath() != wanted)
+        return QStringLiteral("Folder %1 does not exist.").arg(shownPath(wanted));
+    if (!folder.isWritable())
+        return QStringLiteral("Folder %1 is not writable.").arg(shownPath(wanted));
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("File %1 is write-protected.").arg(shownPath(file.absoluteFilePath()));
+    return QString();
+}
+
 // Longest line, its variables substituted, and longest value of a variable: far beyond any path or
 // text, and a value that doubles itself line by line reaches it in a few lines, not all memory.
 constexpr int maxBatchLineLength = 1 << 20;
@@ -225,7 +256,7 @@ class RBatchRun
 public:
     RBatchRun(RMainWindow& window, const QString& path) : w(window), cmdPath(path) { }
 
-    // Carries out the line's command; false when it failed.
+    // Carries out the line's command; false when it failed, failure then telling what and why.
     bool execute(const QString& line, FILE* file);
     QString absolute(const QString& path) const { return absolutePathFromRelative(path, baseDir); }
 
@@ -240,21 +271,54 @@ public:
     int lineNumber = 0;
     RMessageList messages;
     bool logWriteFailed = false;
+    // The failed line's message after its number.
+    QString failure;
 
 private:
+    // Fails the line with the reason, in the user's words.
+    bool fail(const QString& why)
+    {
+        reason = why;
+        return false;
+    }
+    // Fails the line; what the command's own boxes said is the reason, else the text given.
+    bool failUnlessTold(const QString& why)
+    {
+        fallbackReason = why;
+        return false;
+    }
+    bool carryOut(int command, RView* view, const QString& line, const QString& args, FILE* file);
     bool openCollection(const QString& args);
     bool openDataFile(const QString& args);
     bool createCollection(const QString& args);
     bool deleteCollection(const QString& args);
+    bool saveView(RView* view, const QString& args);
     bool loadView(RView* view, const QString& spec);
-    void setAxisFullRanges(RView* view, const QString& args);
-    void setAxisRange(RView* view, const QString& args);
-    void createAnnotation(RView* view, const QString& line, const QString& args);
+    bool viewSpecification(const QString& text, QString& spec);
+    bool setVar(const QString& args);
+    bool setAnnotationStyle(const QString& args);
+    bool setAxisFullRanges(RView* view, const QString& args);
+    bool setAxisRange(RView* view, const QString& args);
+    bool createAnnotation(RView* view, const QString& line, const QString& args);
     bool exportGraphics(RView* view, const QString& args);
+    bool export3dData(RView* view, const QString& args);
     bool exportData(RView* view, const QString& args);
-    void importData(const QString& args);
+    bool importData(const QString& args);
     bool deleteStations(RView* view, const QString& args, FILE* file);
+
+    QString reason;
+    QString fallbackReason;
 };
+
+// Why the keyword's command cannot run now.
+QString unmetNeed(Need need, RCollection* collection)
+{
+    if (!collection)
+        return QStringLiteral("No collection is open.");
+    if (need == ViewOpen)
+        return QStringLiteral("The collection has no view open.");
+    return RMainWindow::changeRefusal(collection);
+}
 
 bool RBatchRun::execute(const QString& line, FILE* file)
 {
@@ -262,26 +326,57 @@ bool RBatchRun::execute(const QString& line, FILE* file)
     RView* view = collection ? w.currentView() : nullptr;
     const bool readWrite = collection && collection->accessMode() == QEL::ReadWrite;
     const QString searched = keywordSearchText(line);
+    const QString shown = line.trimmed();
+    failure.clear();
+    reason.clear();
+    fallbackReason.clear();
     // A block passed over would leave its value lines to be read as commands.
-    if (!view && searched.contains(QLatin1String(keywords[DeleteStationsMatching].word)))
+    if (!view && searched.contains(QLatin1String(keywords[DeleteStationsMatching].word))) {
+        failure = QStringLiteral("Command failed: %1. %2").arg(shown, unmetNeed(ViewOpen, collection));
         return false;
+    }
 
     int command = -1;
     int at = -1;
+    int passedOver = -1;
     for (int k = 0; k < CommandCount && command < 0; ++k) {
         const int i = searched.indexOf(QLatin1String(keywords[k].word));
         if (i < 0)
             continue;
         const Need need = keywords[k].need;
-        if ((need == ReadWrite && !readWrite) || (need == ViewOpen && !view))
+        if ((need == ReadWrite && !readWrite) || (need == ViewOpen && !view)) {
+            if (passedOver < 0)
+                passedOver = k;
             continue;
+        }
         command = k;
         at = i;
     }
-    if (command < 0)
-        return true;
+    if (command < 0) {
+        // Only an empty line or a comment does nothing by right.
+        if (passedOver >= 0)
+            failure = QStringLiteral("Command failed: %1. %2").arg(shown, unmetNeed(keywords[passedOver].need, collection));
+        else if (!shown.isEmpty())
+            failure = QStringLiteral("Unknown command: %1").arg(shown);
+        return failure.isEmpty();
+    }
     const QString args = line.mid(at + int(std::strlen(keywords[command].word)));
+    // Only what the boxes of this line said explains its failure.
+    w.takeUnshownBoxes();
+    if (carryOut(command, view, line, args, file))
+        return true;
+    const QStringList told = w.takeUnshownBoxes();
+    QString why = reason;
+    if (why.isEmpty())
+        why = told.isEmpty() ? fallbackReason : told.join(QLatin1Char(' '));
+    failure = QStringLiteral("Command failed: %1").arg(shown);
+    if (!why.isEmpty())
+        failure += QStringLiteral(". ") + why;
+    return false;
+}
 
+bool RBatchRun::carryOut(int command, RView* view, const QString& line, const QString& args, FILE* file)
+{
     switch (command) {
     case OpenCollection:
         return openCollection(args);
@@ -292,110 +387,109 @@ bool RBatchRun::execute(const QString& line, FILE* file)
     case DeleteCollection:
         return deleteCollection(args);
     case SaveView:
-        RViewDoc::writeView(view, absolute(Fields(args, ",").trimmed(0)));
-        return true;
-    case LoadView:
-        return loadView(view, RViewDoc::validatedViewSpec(trimmedText(args), baseDir, QString()));
-    case LoadCfg:
-        return loadView(view, absolute(trimmedText(args)));
+        return saveView(view, args);
+    case LoadView: {
+        QString spec;
+        return viewSpecification(trimmedText(args), spec) && loadView(view, spec);
+    }
+    case LoadCfg: {
+        const QString path = absolute(trimmedText(args));
+        if (!QFileInfo(path).isFile())
+            return fail(QStringLiteral("No view file %1.").arg(shownPath(path)));
+        return loadView(view, path);
+    }
     case SetBaseDirectory:
         baseDir = trimmedText(args);
         if (!baseDir.endsWith(QLatin1Char('/')) && !baseDir.endsWith(QLatin1Char('\\')))
             baseDir += QLatin1Char('/');
         return true;
-    case SetVar: {
-        const Fields fields(args, "=");
-        const QString name = fields.trimmed(0);
-        if (fields.size() >= 2 && !name.isEmpty()) {
-            const QString value = fields.trimmed(1);
-            if (value.size() > maxBatchLineLength)
-                return false;
-            vars.insert(QStringLiteral("%%1%").arg(name), value);
-        }
-        return true;
-    }
-    case SetAnnotationStyle: {
-        int v[5];
-        const QByteArray bytes = args.toUtf8();
-        const int n = std::sscanf(bytes.constData(), "%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4]);
-        for (int i = 0; i < n; ++i)
-            style[i] = v[i];
-        return true;
-    }
+    case SetVar:
+        return setVar(args);
+    case SetAnnotationStyle:
+        return setAnnotationStyle(args);
     case SetAxisFullRanges:
-        setAxisFullRanges(view, args);
-        return true;
+        return setAxisFullRanges(view, args);
     case SetAxisRange:
-        setAxisRange(view, args);
-        return true;
+        return setAxisRange(view, args);
     case CreateAnnotation:
-        createAnnotation(view, line, args);
-        return true;
+        return createAnnotation(view, line, args);
     case ExportGraphics:
         return exportGraphics(view, args);
-    case Export3dData: {
-        int id = 0;
-        if (Fields(args, ",").integer(0, id))
-            view->exportWindowData(162, id, true);
-        return true;
-    }
+    case Export3dData:
+        return export3dData(view, args);
     case ExportIsoanimation:
-        return true;
+        // Asked for, an animation that is never written would pass unnoticed.
+        return fail(QStringLiteral("Isosurface animations cannot be exported from a command file."));
     case ExportData:
         return exportData(view, args);
     case ImportData:
-        importData(args);
-        return true;
+        return importData(args);
     case Quit:
         quit = true;
         return true;
     case DeleteStationsMatching:
         return deleteStations(view, args, file);
     default:
-        return true;
+        return fail(QStringLiteral("Unknown command."));
     }
 }
 
 bool RBatchRun::openCollection(const QString& args)
 {
     const Fields fields(args, ",");
+    if (fields.trimmed(0).isEmpty())
+        return fail(QStringLiteral("No collection file given."));
     const QString file = absolute(fields.trimmed(0));
-    const QString viewText = fields.trimmed(1);
-    const QString viewSpec = viewText.isEmpty() ? QStringLiteral("$FullScreenMap$")
-                                                : RViewDoc::validatedViewSpec(viewText, baseDir, QString());
+    QString viewSpec = QStringLiteral("$FullScreenMap$");
+    if (!fields.trimmed(1).isEmpty() && !viewSpecification(fields.trimmed(1), viewSpec))
+        return false;
     RCollectionManager* manager = w.collectionManager();
     if (!manager)
-        return false;
+        return fail(QStringLiteral("The program has no collection manager."));
     manager->closeCollection(true, true);
     // A netCDF file needs a view file of its own.
     if (RFileType(file).isNetCDF() && !QFileInfo(viewSpec).isFile())
-        return false;
-    return manager->openCollection(file, viewSpec, QEL::ReadWrite);
+        return fail(QStringLiteral("A netCDF file opens only with a view file of it as second field."));
+    return manager->openCollection(file, viewSpec, QEL::ReadWrite)
+        || failUnlessTold(QStringLiteral("The collection could not be opened."));
 }
 
 bool RBatchRun::openDataFile(const QString& args)
 {
     RCollectionManager* manager = w.collectionManager();
     if (!manager)
-        return false;
+        return fail(QStringLiteral("The program has no collection manager."));
     manager->closeCollection(true, true);
     const QString file = absolute(Fields(args, ",").trimmed(0));
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("No file %1.").arg(shownPath(file)));
     if (!RFileType(file).isTextFile())
-        return false;
-    return manager->openDataFile(file);
+        return fail(QStringLiteral("%1 is not a text file.").arg(shownPath(file)));
+    return manager->openDataFile(file)
+        || failUnlessTold(QStringLiteral("No collection was made of %1.").arg(shownPath(file)));
 }
 
 bool RBatchRun::createCollection(const QString& args)
 {
     const Fields fields(args, ",");
     if (fields.size() < 2)
-        return false;
+        return fail(QStringLiteral("A file and a template are needed, separated by a comma."));
     const CollectionTemplate id = RCollectionTemplates::templateIDFromName(fields.trimmed(1));
+    if (id < 0)
+        return fail(QStringLiteral("Unknown collection template %1.").arg(fields.trimmed(1)));
     RCollectionManager* manager = w.collectionManager();
-    if (id < 0 || !manager)
-        return false;
+    if (!manager)
+        return fail(QStringLiteral("The program has no collection manager."));
     QString path = absolute(fields.trimmed(0));
-    return manager->createCollectionByCollectionTemplate(path, id, false) == QEL::NoErr;
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("File %1 exists already.").arg(shownPath(path)));
+    const QEL::Status status = manager->createCollectionByCollectionTemplate(path, id, false);
+    if (status == QEL::NoErr)
+        return true;
+    const QString problem = outputProblem(path);
+    if (!problem.isEmpty())
+        return fail(problem);
+    return failUnlessTold(RMainWindow::errorMsgFromStatus(status, path).simplified());
 }
 
 bool RBatchRun::deleteCollection(const QString& args)
@@ -404,80 +498,139 @@ bool RBatchRun::deleteCollection(const QString& args)
     RCollection* collection = w.collection();
     RCollectionManager* manager = w.collectionManager();
     if (!collection || !manager || QFileInfo(file) != QFileInfo(collection->filePath()))
-        return false;
+        return fail(QStringLiteral("%1 is not the open collection, the only one a command file may delete.")
+                        .arg(shownPath(file)));
+    const QString refusal = RMainWindow::changeRefusal(collection);
+    if (!refusal.isEmpty())
+        return fail(refusal);
     manager->closeCollection(true, true);
-    RCollection::removeCollection(file, true);
-    return true;
+    const QEL::Status status = RCollection::removeCollection(file, true);
+    return status == QEL::NoErr || fail(RMainWindow::errorMsgFromStatus(QEL::CollDelErr, file).simplified());
+}
+
+bool RBatchRun::saveView(RView* view, const QString& args)
+{
+    const QString path = absolute(Fields(args, ",").trimmed(0));
+    if (RViewDoc::writeView(view, path))
+        return true;
+    const QString problem = outputProblem(path);
+    return problem.isEmpty() ? failUnlessTold(QStringLiteral("The view file could not be written.")) : fail(problem);
+}
+
+// The view specification of the text; false (the line failing) when it names a view file that is
+// not there, which would otherwise load the full-screen map unasked.
+bool RBatchRun::viewSpecification(const QString& text, QString& spec)
+{
+    spec = RViewDoc::validatedViewSpec(text, baseDir, QString());
+    if (text.isEmpty() || spec != QLatin1String("$FullScreenMap$") || text == spec)
+        return true;
+    return fail(QStringLiteral("No view file %1.").arg(text));
 }
 
 bool RBatchRun::loadView(RView* view, const QString& spec)
 {
     if (!RViewDoc::loadView(view, spec, true))
-        return false;
+        return failUnlessTold(QStringLiteral("The view could not be loaded."));
     w.updateDockLists();
     w.drawCanvas(true, 0);
     return true;
 }
 
-void RBatchRun::setAxisFullRanges(RView* view, const QString& args)
+bool RBatchRun::setVar(const QString& args)
+{
+    const Fields fields(args, "=");
+    const QString name = fields.trimmed(0);
+    if (fields.size() < 2 || name.isEmpty())
+        return fail(QStringLiteral("A name and a value are needed: NAME = value."));
+    const QString value = fields.trimmed(1);
+    if (value.size() > maxBatchLineLength)
+        return fail(QStringLiteral("The value is longer than %1 characters.").arg(maxBatchLineLength));
+    vars.insert(QStringLiteral("%%1%").arg(name), value);
+    return true;
+}
+
+bool RBatchRun::setAnnotationStyle(const QString& args)
+{
+    int v[5];
+    const QByteArray bytes = args.toUtf8();
+    const int n = std::sscanf(bytes.constData(), "%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4]);
+    if (n < 1)
+        return fail(QStringLiteral("No number read."));
+    for (int i = 0; i < n; ++i)
+        style[i] = v[i];
+    return true;
+}
+
+// Fails the line of a window number the view does not have.
+bool noSuchWindow(RView* view, int id, QString& reason)
+{
+    reason = QStringLiteral("The view has no data window %1; it has %2.")
+                 .arg(id)
+                 .arg(view->dataWinCount(RDataWindow::AnyScope));
+    return false;
+}
+
+bool RBatchRun::setAxisFullRanges(RView* view, const QString& args)
 {
     int id = 0;
     const QByteArray bytes = args.toUtf8();
     if (std::sscanf(bytes.constData(), "%d", &id) != 1)
-        return;
+        return fail(QStringLiteral("No window number read."));
     if (id < -1 || id > view->dataWinCount(RDataWindow::AnyScope))
-        return;
+        return noSuchWindow(view, id, reason);
     const bool changed = id == 0 ? view->setFullDomain(1, false) : view->setFullRanges(id) > 0;
     if (changed)
         w.drawCanvas(true, 1);
+    return true;
 }
 
-void RBatchRun::setAxisRange(RView* view, const QString& args)
+bool RBatchRun::setAxisRange(RView* view, const QString& args)
 {
     int id = 0;
     char word[64] = {};
     const QByteArray bytes = args.toUtf8();
     // The comma must follow the window number directly.
     if (std::sscanf(bytes.constData(), "%d,%63s", &id, word) != 2)
-        return;
+        return fail(QStringLiteral("A window number directly followed by a comma and an axis is needed."));
     static const char axes[] = "xyz";
-    const char* axis = std::strchr(axes, std::tolower(static_cast<unsigned char>(word[0])));
-    if (!word[0] || !axis)
-        return;
+    const char* axis = word[0] ? std::strchr(axes, std::tolower(static_cast<unsigned char>(word[0]))) : nullptr;
+    if (!axis)
+        return fail(QStringLiteral("The axis must be x, y or z."));
+    if (id < 1 || id > view->dataWinCount(RDataWindow::AnyScope))
+        return noSuchWindow(view, id, reason);
     const Fields fields(args, ",");
-    if (fields.size() < 2 || id < 1 || id > view->dataWinCount(RDataWindow::AnyScope))
-        return;
     float value = 0;
     const double lo = !fields.trimmed(2).isEmpty() && fields.number(2, value) ? double(value) : QEL::missDOUBLE;
     const double hi = !fields.trimmed(3).isEmpty() && fields.number(3, value) ? double(value) : QEL::largeDOUBLE;
     RDataWindow* window = view->dataWins.value(id - 1);
     if (!window)
-        return;
+        return noSuchWindow(view, id, reason);
     const auto axisId = RProjector::AxisID(axis - axes);
     if (window->setRange(window->axisVarIdentifier(axisId), lo, hi, false))
         w.drawCanvas(true, 0);
+    return true;
 }
 
-void RBatchRun::createAnnotation(RView* view, const QString& line, const QString& args)
+bool RBatchRun::createAnnotation(RView* view, const QString& line, const QString& args)
 {
     const int open = line.indexOf(QLatin1Char('"'));
     if (open < 0)
-        return;
+        return fail(QStringLiteral("The text must be given between double quotes."));
     int close = line.indexOf(QLatin1Char('"'), open + 1);
     if (close < 0)
         close = line.size();
     const QString text = line.mid(open + 1, close - open - 1).trimmed();
     if (text.isEmpty())
-        return;
+        return fail(QStringLiteral("The text is empty."));
     const Fields fields(args, ",");
     int id = 0;
     float angle = 0;
     int alignment = 0;
     if (!fields.integer(0, id) || !fields.number(3, angle) || !fields.integer(4, alignment))
-        return;
+        return fail(QStringLiteral("The window number, the angle and the alignment must be numbers."));
     RWindow* window = view->window(id, true);
     if (!window)
-        return;
+        return fail(QStringLiteral("The view has no window %1.").arg(id));
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     window->userDomain(xMin, xMax, yMin, yMax);
     float value = 0;
@@ -491,6 +644,7 @@ void RBatchRun::createAnnotation(RView* view, const QString& line, const QString
         window->drawGObjects(canvas->painter(), nullptr, true);
         canvas->refresh();
     }
+    return true;
 }
 
 bool RBatchRun::exportGraphics(RView* view, const QString& args)
@@ -499,14 +653,20 @@ bool RBatchRun::exportGraphics(RView* view, const QString& args)
     int id = 0;
     int dpi = 0;
     if (!fields.integer(0, id) || !fields.integer(2, dpi))
-        return false;
+        return fail(QStringLiteral("The window number and the resolution must be numbers."));
+    if (id < -1 || id > view->dataWinCount(RDataWindow::AnyScope))
+        return noSuchWindow(view, id, reason);
     const QString target = absolute(fields.trimmed(1));
     const QFileInfo info(target);
+    const QString problem = outputProblem(target);
+    if (!problem.isEmpty())
+        return fail(problem);
     // Written aside and renamed over the target, so that a failed export loses no existing file.
     QTemporaryFile aside(info.absolutePath() + QStringLiteral("/.") + info.completeBaseName()
                          + QStringLiteral("_XXXXXX.") + info.suffix());
     if (!aside.open())
-        return false;
+        return fail(QStringLiteral("No file can be written in folder %1: %2.")
+                        .arg(shownPath(info.absolutePath()), aside.errorString()));
     const QString asidePath = aside.fileName();
     aside.close();
     // The file gets the permissions an image written in place would have.
@@ -514,50 +674,91 @@ bool RBatchRun::exportGraphics(RView* view, const QString& args)
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                              | QFileDevice::ReadOther);
     if (view->exportGraphics(id, asidePath, dpi, false, true, info.fileName()) != 0)
-        return false;
-    return std::rename(QFile::encodeName(asidePath).constData(), QFile::encodeName(target).constData()) == 0;
+        return failUnlessTold(QStringLiteral("The picture could not be written."));
+    if (std::rename(QFile::encodeName(asidePath).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(QStringLiteral("The picture could not take the place of %1: %2.")
+                        .arg(shownPath(target), QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
+bool RBatchRun::export3dData(RView* view, const QString& args)
+{
+    int id = 0;
+    if (!Fields(args, ",").integer(0, id))
+        return fail(QStringLiteral("No window number read."));
+    if (id != -1 && (id < 1 || id > view->dataWinCount(RDataWindow::AnyScope)))
+        return noSuchWindow(view, id, reason);
+    return !view->exportWindowData(162, id, true).isEmpty()
+        || failUnlessTold(QStringLiteral("The window data could not be written."));
 }
 
 bool RBatchRun::exportData(RView* view, const QString& args)
 {
     RCollection* collection = view->collection;
     if (!collection)
-        return false;
+        return fail(QStringLiteral("No collection is open."));
     const RExportCommand command(&w, collection, view);
     const QString history = logMessage(
         QStringLiteral("EXPORT"), QStringLiteral("source: %1").arg(collection->signature(true, true, true)), QString());
     const QString path = absolute(trimmedText(args));
     const QVector<int>& ids = command.stationIds();
+    if (ids.isEmpty())
+        return fail(QStringLiteral("The view shows no station to export."));
+    const QString problem = outputProblem(path);
+    if (!problem.isEmpty())
+        return fail(problem);
     return collection->exportAsSpreadsheet(path, "\t", QString(), LonRange0To360, nullptr, true, 0, true, false, true,
                                            true, true, true, collection->extendedMetaVarIdList(),
                                            collection->dataVarIdList(true, false), ids.constData(), ids.size(),
                                            w.appIdentifierString(true, true, true, true), history)
-        > 0;
+        > 0
+        || failUnlessTold(QStringLiteral("No station was written to %1.").arg(shownPath(path)));
 }
 
-void RBatchRun::importData(const QString& args)
+bool RBatchRun::importData(const QString& args)
 {
     const Fields fields(args, ",");
-    if (fields.size() < 2)
-        return;
-    const int action = RMainWindow::importActionIdFromName(fields.trimmed(1));
+    if (fields.size() < 2 || fields.trimmed(0).isEmpty())
+        return fail(QStringLiteral("A file and an import format are needed, separated by a comma."));
+    const QString format = fields.trimmed(1);
+    const int action = RMainWindow::importActionIdFromName(format);
     if (action < 0)
-        return;
-    RImporter importer(&w, action);
+        return fail(QStringLiteral("Unknown import format %1; a command file imports ARGOPROFILES, "
+                                   "ARGOTRAJECTORIES, CORA, GTSPP, GOCD, GOSUD, MEDATLAS and WORLDOCEANDATABASE.")
+                        .arg(format));
     QString files = absolute(fields.trimmed(0));
+    const bool pattern = files.contains(QLatin1Char('*')) || files.contains(QLatin1Char('?'));
+    if (!pattern && !QFileInfo(files).isFile())
+        return fail(QStringLiteral("No file %1.").arg(shownPath(files)));
+    const QString asked = files;
+    RImporter importer(&w, action);
     const QStringList list = importer.inquireUserImportFileList(files);
-    if (!list.isEmpty())
-        importer.importData(list);
+    if (list.isEmpty())
+        return fail(QStringLiteral("No file matches %1.").arg(shownPath(asked)));
+    importer.importData(list);
+    if (importer.writtenStationCount() > 0)
+        return true;
+    QString logs;
+    for (const QString& log : {importer.analysisLogFilePath(), importer.importLogFilePath()})
+        if (!log.isEmpty() && QFileInfo(log).isFile())
+            logs += (logs.isEmpty() ? QStringLiteral(" The reasons are in ") : QStringLiteral(" and ")) + shownPath(log);
+    return failUnlessTold(QStringLiteral("No station was imported from %1 file%2.")
+                              .arg(list.size())
+                              .arg(list.size() == 1 ? QString() : QStringLiteral("s"))
+                          + (logs.isEmpty() ? QString() : logs + QLatin1Char('.')));
 }
 
 bool RBatchRun::deleteStations(RView* view, const QString& args, FILE* file)
 {
     RCollection* collection = w.collection();
     bool ok = false;
-    if (!collection || collection->accessMode() != QEL::ReadWrite)
+    const QString refusal = RMainWindow::changeRefusal(collection);
+    if (!refusal.isEmpty()) {
         messages.appendErrorMsg(QStringLiteral("Collection not ReadWrite."));
-    else
+        reason = refusal;
+    } else {
         ok = w.processCmdDeleteStations(cmdPath, file, args, lineNumber, messages, view, collection);
+    }
     if (!writeLinesReplacing(logPath, messages.lines))
         logWriteFailed = true;
     return ok;
@@ -628,18 +829,32 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         run.logPath = dir + base + QLatin1Char('_') + currentDateTimeAsFileNamePart() + QStringLiteral(".log");
     }
     // Reported where the caller's user looks: standard error for the command line, else a box.
-    const auto reportFailure = [this, &path, quitOut](const QString& text) {
+    // The box also shows the warnings before, which standard error had at once.
+    const auto reportFailure = [this, &path, quitOut](const QString& text, const QStringList& warningsBefore) {
         appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
         if (quitOut)
             std::fprintf(stderr, "%s\n", text.toUtf8().constData());
         else
-            ::messageBox(this, batchTitle, text, QString(), Warning);
+            ::messageBox(this, batchTitle, QStringList(warningsBefore + QStringList {text}).join(QLatin1Char('\n')),
+                         QString(), Warning);
+    };
+    // What went on but not as asked: standard error at once, the session log; a box at the end.
+    QStringList warnings;
+    const auto reportWarnings = [this, &path, quitOut, &run, &warnings](int lineNumber) {
+        for (const QString& notice : takeNotices()) {
+            const QString text = QStringLiteral("l: %1. %2").arg(lineNumber).arg(notice);
+            run.messages.appendWarningMsg(text);
+            warnings << text;
+            appendLogRecord(3, QStringLiteral("Command file %1: %2").arg(path, text));
+            if (quitOut)
+                std::fprintf(stderr, "Warning: %s\n", text.toUtf8().constData());
+        }
     };
 
     QString readPath = path;
     QStringList copies;
     if (validateEOLFileFormat(readPath, runTmpDir) < 0) {
-        reportFailure(errorMsgFromStatus(QEL::FileOpenErr, path));
+        reportFailure(errorMsgFromStatus(QEL::FileOpenErr, path), QStringList());
         return false;
     }
     if (readPath != path)
@@ -655,6 +870,8 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
     };
 
     const bool wasBatch = setBatchMode(true);
+    ++batchRuns;
+    takeNotices();
     int level = 0;
     if (progress) {
         const int lines = linesInFile(QFile::encodeName(readPath).constData());
@@ -685,9 +902,11 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
             const int comment = line.indexOf(QLatin1Char('#'));
             if (comment >= 0)
                 line.truncate(comment);
-            if (!run.execute(line, file.file)) {
+            const bool done = run.execute(line, file.file);
+            reportWarnings(lineNumber);
+            if (!done) {
                 ok = false;
-                failure = QStringLiteral("l: %1. Command failed: %2").arg(lineNumber).arg(line.trimmed());
+                failure = QStringLiteral("l: %1. %2").arg(lineNumber).arg(run.failure);
                 run.messages.appendErrorMsg(failure);
             }
             if (ok && level > 0) {
@@ -700,17 +919,21 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
             }
         }
     }
-    if (!ok && !run.messages.lines.isEmpty() && !writeLinesReplacing(run.logPath, run.messages.lines))
+    if ((!ok || !warnings.isEmpty()) && !run.messages.lines.isEmpty()
+        && !writeLinesReplacing(run.logPath, run.messages.lines))
         run.logWriteFailed = true;
 
     removeCopies();
     if (level > 0 && progress)
         progress->deleteLevel(level);
+    --batchRuns;
     setBatchMode(wasBatch);
     setAppStatus(collection() ? AppStatus::Ready : AppStatus::NoCollection, QString());
 
     if (!ok)
-        reportFailure(failure);
+        reportFailure(failure, warnings);
+    else if (!warnings.isEmpty() && !quitOut)
+        ::messageBox(this, batchTitle, warnings.join(QLatin1Char('\n')), QString(), Warning);
     if (run.logWriteFailed) {
         const QString text = errorMsgFromStatus(QEL::FileWriteErr, run.logPath);
         appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
@@ -730,6 +953,65 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
 void RMainWindow::onProcessCommandFile(const QString& path)
 {
     processCommandFile(path, nullptr, true);
+}
+
+QStringList RMainWindow::takeUnshownBoxes()
+{
+    QStringList taken;
+    taken.swap(unshownBoxes);
+    return taken;
+}
+
+QStringList RMainWindow::takeNotices()
+{
+    QStringList taken;
+    taken.swap(notices);
+    return taken;
+}
+
+void RMainWindow::noteUnshownBox(const QString& title, const QString& text, const QString& informativeText, int icon)
+{
+    (void)title;
+    // Only what tells of a failure is a reason; a line's boxes are few, a run's many.
+    if (batchRuns <= 0 || (icon != Warning && icon != Critical) || unshownBoxes.size() >= 20)
+        return;
+    QString shown = text.simplified();
+    if (!informativeText.isEmpty())
+        shown += QLatin1Char(' ') + informativeText.simplified();
+    if (!unshownBoxes.contains(shown))
+        unshownBoxes << shown;
+}
+
+void RMainWindow::showNotice(const QString& text)
+{
+    if (batchRuns > 0) {
+        if (notices.size() < 100 && !notices.contains(text))
+            notices << text;
+        return;
+    }
+    // One line that fits the pane; the whole text in its tool tip and the session log.
+    QLabel* pane = panes.value(SBStatus);
+    const QString shown
+        = pane ? pane->fontMetrics().elidedText(text, Qt::ElideRight, qMax(pane->contentsRect().width(), 50)) : text;
+    setSBMessage(SBStatus, shown, text);
+    appendLogRecord(3, text);
+}
+
+QString RMainWindow::changeRefusal(RCollection* collection)
+{
+    if (!collection || !collection->isOpen())
+        return QStringLiteral("No collection is open.");
+    if (collection->currentAccessMode() == QEL::ReadWrite)
+        return QString();
+    if (collection->accessMode() == QEL::ReadWrite)
+        return QStringLiteral("The collection is also open in another run of the program; its stations can be "
+                              "changed only while no other run has it open.");
+    const QStringList writers = AccessLock::writers(collection->baseDir());
+    if (!writers.isEmpty())
+        return QStringLiteral("The collection is open read-only, because another run of the program has it open "
+                              "read-write (%1).")
+            .arg(writers.join(QStringLiteral(", ")));
+    return QStringLiteral("The collection is open read-only.");
 }
 
 QList<QUrl> RMainWindow::sideBarUrlList()

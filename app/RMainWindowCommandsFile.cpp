@@ -31,6 +31,29 @@ void recomputeMap(RView* view)
         view->mapWin->setToDo(RMapWindow::SelectStations);
 }
 
+// Tells the user, in a box and the session log, why no station was deleted.
+void reportNoDeletion(RMainWindow& w, RCollection* collection, const QString& title, int asked)
+{
+    QString why = RMainWindow::changeRefusal(collection);
+    if (why.isEmpty())
+        why = QStringLiteral("The collection's files could not be changed.");
+    const QString text = (asked == 1 ? QStringLiteral("The station was not deleted.")
+                                     : QStringLiteral("The %1 stations were not deleted.").arg(asked))
+        + QStringLiteral("\n\n") + why;
+    w.appendLogRecord(0, QStringLiteral("%1: %2").arg(title, text.simplified()));
+    messageBox(&w, title, text, QString(), S::Warning);
+}
+
+// False, the user told why, when the collection's stations cannot be deleted now: asking first
+// would only lead to a deletion that does nothing.
+bool mayDeleteStations(RMainWindow& w, RCollection* collection, const QString& title, int asked)
+{
+    if (RMainWindow::changeRefusal(collection).isEmpty())
+        return true;
+    reportNoDeletion(w, collection, title, asked);
+    return false;
+}
+
 // The data variables (25, 56 with the derived ones) or the meta variables (34, 61) edited on
 // clones, which are deleted whatever the editor did.
 void editVariableProperties(RMainWindow& w, bool data, bool context)
@@ -197,6 +220,13 @@ void addCollectionCommands(RMainWindow& w)
         RView* view = w.currentView();
         if (!collection || !view)
             return;
+        const QString title = QStringLiteral("Delete Current Station");
+        if (view->currentStation < 0) {
+            messageBox(&w, title, QStringLiteral("No station is current."), QString(), S::Warning);
+            return;
+        }
+        if (!mayDeleteStations(w, collection, title, 1))
+            return;
         bool keepAsking = true;
         if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"),
                          QStringLiteral("Really want to delete current station?"), &keepAsking, S::Yes, true)
@@ -206,6 +236,8 @@ void addCollectionCommands(RMainWindow& w)
         if (collection->deleteStations(&station, 1, true, true, QString()) != 0) {
             recomputeMap(view);
             redrawModified(w);
+        } else {
+            reportNoDeletion(w, collection, title, 1);
         }
     });
     w.setCommandHandler(29, [&w] {
@@ -215,6 +247,9 @@ void addCollectionCommands(RMainWindow& w)
             return;
         const RValidStatSet& valid = view->mapWin->validStations;
         const int n = valid.size();
+        const QString title = QStringLiteral("Delete Station Subset");
+        if (n > 0 && !mayDeleteStations(w, collection, title, n))
+            return;
         bool keepAsking = true;
         if (w.yesNoQuery(QStringLiteral("Confirm Station Delete"),
                          QStringLiteral("Really want to delete %1 stations?").arg(n), &keepAsking, S::Yes, true)
@@ -235,6 +270,8 @@ void addCollectionCommands(RMainWindow& w)
             view->setFullDomain(true, false);
             recomputeMap(view);
             redrawModified(w);
+        } else if (n > 0) {
+            reportNoDeletion(w, collection, title, n);
         }
     });
     w.setCommandHandler(25, [&w] { editVariableProperties(w, true, false); });

@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -30,6 +32,50 @@ QString withFinalSlash(QString path)
 {
     ensureFinalFNS(path);
     return path;
+}
+
+// In every run directory: the process that made it, so that a later run can tell it is gone.
+const char runOwnerFileName[] = ".quelara-run";
+
+QByteArray runOwnerText()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return "pid=" + QByteArray::number(pid) + "\nprocess-table=" + processTableIdentity().toUtf8()
+        + "\nstart=" + QByteArray::number(processStartTicks(pid)) + '\n';
+}
+
+// Whether the folder is provably the run directory of a process that has ended: a real folder
+// named as run directories are, holding the owner file the program writes, which names the
+// process id of the folder's name, this machine's boot and process-id namespace and a start time,
+// and no process of that id and start is alive. Anything else stays.
+bool isDeadRunDir(const QFileInfo& dir)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d-(\\d{1,10})(-\\d+)?$"));
+    const QRegularExpressionMatch name = form.match(dir.fileName());
+    const QString identity = processTableIdentity();
+    if (!name.hasMatch() || dir.isSymLink() || !dir.isDir() || identity.isEmpty())
+        return false;
+    const QFileInfo owner(dir.absoluteFilePath() + QLatin1Char('/') + QLatin1String(runOwnerFileName));
+    if (owner.isSymLink() || !owner.isFile() || owner.size() > 1024)
+        return false;
+    QFile file(owner.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QHash<QByteArray, QByteArray> fields;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            fields.insert(line.left(eq), line.mid(eq + 1));
+    }
+    bool pidOk = false;
+    bool startOk = false;
+    const qint64 pid = fields.value("pid").toLongLong(&pidOk);
+    const qint64 start = fields.value("start").toLongLong(&startOk);
+    if (!pidOk || !startOk || start < 0 || QByteArray::number(pid) != name.captured(1).toLatin1()
+        || QString::fromUtf8(fields.value("process-table")) != identity)
+        return false;
+    return processHasEnded(pid, start);
 }
 
 } // namespace
@@ -95,6 +141,8 @@ bool RMainWindow::getSetupInfo()
                        tempBaseDir);
         return false;
     }
+    // What runs that were killed left there (archive members, converted copies) goes now.
+    removeDeadRunDirs();
 
     binaryDir = installDir + binaryDirName(RunningArch) + QLatin1Char('/');
     docDir = installDir + QStringLiteral("doc/");
@@ -217,9 +265,31 @@ bool RMainWindow::makeRunDir(const QString& runFolder)
         if (QFileInfo(dir).canonicalFilePath() != expected + QLatin1Char('/') + name)
             return false;
         runTmpDir = dir + QLatin1Char('/');
+        QSaveFile owner(runTmpDir + QLatin1String(runOwnerFileName));
+        if (owner.open(QIODevice::WriteOnly)) {
+            owner.write(runOwnerText());
+            owner.commit();
+        }
         return true;
     }
     return false;
+}
+
+int RMainWindow::removeDeadRunDirs()
+{
+    if (runTmpDir.isEmpty())
+        return 0;
+    const QFileInfo run(QDir::cleanPath(runTmpDir));
+    int removed = 0;
+    const QFileInfoList siblings
+        = QDir(run.absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& sibling : siblings) {
+        if (sibling.fileName() == run.fileName() || !isDeadRunDir(sibling))
+            continue;
+        removeDir(sibling.absoluteFilePath());
+        removed += QFileInfo::exists(sibling.absoluteFilePath()) ? 0 : 1;
+    }
+    return removed;
 }
 
 void RMainWindow::removeRunDir()

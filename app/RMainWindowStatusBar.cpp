@@ -294,8 +294,12 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
             && int(AppStatus::ID(*status)) != progressSavedStatus) {
             progressSavedStatus = int(AppStatus::ID(*status));
             progressSavedText.clear();
+            progressSavedTip.clear();
         }
         setAppStatus(progressSavedStatus, progressSavedText);
+        // A notice shown before the task keeps its whole text.
+        if (!progressSavedTip.isEmpty() && !panes.isEmpty())
+            panes[SBStatus]->setToolTip(progressSavedTip);
         if (!progressInspecting)
             QApplication::restoreOverrideCursor();
         progressLastTask = 0;
@@ -312,6 +316,7 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
         progressSavedStatus = int(AppStatus::ID(*status));
         status->setAppStatus(AppStatus::ID(AppStatus::StatusID(busy)));
         progressSavedText = panes.isEmpty() ? QString() : panes[SBStatus]->text();
+        progressSavedTip = panes.isEmpty() ? QString() : panes[SBStatus]->toolTip();
         createProgressBar();
         if (!progressInspecting)
             QApplication::setOverrideCursor(Qt::WaitCursor);

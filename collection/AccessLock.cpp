@@ -10,13 +10,10 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include <limits>
-
 #include <sys/stat.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/types.h>
@@ -78,32 +75,6 @@ private:
 #endif
 };
 
-#ifdef Q_OS_LINUX
-// The boot and the process-id namespace of this run: a process id names one process only
-// within both, and a host name alone does not tell apart two machines or two containers of
-// one name. Empty when the system does not say.
-QString processTableIdentity()
-{
-    static const QString identity = [] {
-        QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-        if (!boot.open(QIODevice::ReadOnly))
-            return QString();
-        const QString bootId = QString::fromLatin1(boot.readAll()).trimmed();
-        char link[64];
-        const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link);
-        if (bootId.isEmpty() || n <= 0 || n >= ssize_t(sizeof link))
-            return QString();
-        return bootId + QLatin1Char('/') + QString::fromLatin1(link, int(n));
-    }();
-    return identity;
-}
-#else
-QString processTableIdentity()
-{
-    return QString();
-}
-#endif
-
 // Whether the writer of the entry is known to be gone: the entry names this user and host and
 // a process of this run's process table, and no process has that id. A process that has it
 // (EPERM included), even a later one given the same id, keeps the entry.
@@ -123,10 +94,7 @@ bool writerHasEnded(const QStringList& fields)
             return false;
         pid = 10 * pid + (c.unicode() - '0');
     }
-    // 0 and negative ids would ask about process groups.
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return processHasEnded(pid, -1);
 #else
     Q_UNUSED(fields);
     return false;
@@ -289,19 +257,33 @@ bool AccessLock::isInUse(const QString& dataDirectoryPath)
     return config.groupEntryCount() > 0;
 }
 
-QStringList AccessLock::writers(const QString& dataDirectoryPath)
+namespace {
+
+// The "user@host" of the current entries whose mode text begins with the prefix.
+QStringList currentHolders(const QString& accessFilePath, const QString& modePrefix)
 {
-    const AccessLock probe(dataDirectoryPath, 0);
-    AccessFileGuard guard(probe.accessFilePath);
-    RConfig config(probe.accessFilePath, nullptr, groupName);
+    AccessFileGuard guard(accessFilePath);
+    RConfig config(accessFilePath, nullptr, groupName);
     const QDateTime now = QDateTime::currentDateTime();
     QStringList result;
     for (const QString& key : config.groupEntryKeys()) {
         const QStringList fields = entryFields(config, key);
-        if (isCurrent(fields, now, dfltStaleSeconds) && fields[2].startsWith(QLatin1String("RW")))
+        if (isCurrent(fields, now, AccessLock::dfltStaleSeconds) && fields[2].startsWith(modePrefix))
             result << fields[1];
     }
     return result;
+}
+
+} // namespace
+
+QStringList AccessLock::writers(const QString& dataDirectoryPath)
+{
+    return currentHolders(AccessLock(dataDirectoryPath, 0).accessFilePath, QStringLiteral("RW"));
+}
+
+QStringList AccessLock::lockHolders(const QString& dataDirectoryPath)
+{
+    return currentHolders(AccessLock(dataDirectoryPath, 0).accessFilePath, QStringLiteral("RWL"));
 }
 
 bool AccessLock::setAccessLock(bool locked)

@@ -64,6 +64,8 @@ public:
     static bool isInUse(const QString& dataDirectoryPath);
     // The "user@host" of every current entry that holds read-write access, in key order.
     static QStringList writers(const QString& dataDirectoryPath);
+    // The same of the entries that hold the exclusive lock.
+    static QStringList lockHolders(const QString& dataDirectoryPath);
 
     void setAccessMode(QEL::AccessMode mode) { accessMode = mode; }
     QEL::AccessMode mode() const { return QEL::AccessMode(accessMode.load()); }

@@ -155,8 +155,6 @@ protected:
     void installAccessLock();
     void closeFiles();
     bool keepsAppendedVars() const override { return true; }
-    // Checked before any access is granted, so that a refused password changes no file.
-    virtual bool acceptsPassword(const QByteArray&) const { return true; }
     // Reads the header of the metadata file just opened; false refuses the opening.
     virtual bool readOpenedMetaHeader(const QByteArray& passwordDigest);
     QEL::Status readRecordHeader(int id, char* header);

@@ -159,6 +159,9 @@ public:
     // Only formats with passwords protect a collection.
     virtual bool changePassword(const QString&, const QString&) { return false; }
     virtual bool isPasswordProtected() const { return false; }
+    // Whether the password of that digest opens the collection; checked before any access is
+    // granted, so that a refused password changes no file.
+    virtual bool acceptsPassword(const QByteArray&) const { return true; }
     // Exclusive access for this run; false when the storage cannot lock.
     virtual bool setAccessLock(bool) { return false; }
     // Runs using the collection, this one included.

@@ -347,6 +347,11 @@ bool QELCollection::isPasswordProtected() const
     return storage && storage->isPasswordProtected();
 }
 
+bool QELCollection::acceptsPassword(const QString& password) const
+{
+    return storage && storage->acceptsPassword(passwordHashFor(password));
+}
+
 bool QELCollection::loadsInBulk() const
 {
     return storage && storage->loadsInBulk();

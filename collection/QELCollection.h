@@ -126,6 +126,8 @@ public:
     // False for formats without passwords.
     bool changePassword(const QString& oldPassword, const QString& newPassword);
     bool isPasswordProtected() const;
+    // Whether the password opens the collection; true for a collection without one.
+    bool acceptsPassword(const QString& password) const;
     // What the storage can do (PCollection gives the meaning); without storage nothing is possible.
     bool loadsInBulk() const;
     bool canWriteStations() const;

@@ -1,5 +1,6 @@
 #include "manager/RCollectionManager.h"
 
+#include "collection/AccessLock.h"
 #include "collection/QELCollectionInfo.h"
 #include "collops/RCollection.h"
 #include "collops/RKeyVarInfo.h"
@@ -370,14 +371,22 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
 
     current = new RCollection(path, w->userDirectory(), progress());
     QEL::Status status = QEL::NoErr;
+    // Why the opening failed, when it is known.
+    QString reason;
     if (current->isPasswordProtected()) {
         QString password;
         // The password goes to the collection only.
         if (getTextDlg(w, QStringLiteral("Collection is password protected"),
-                       QStringLiteral("Enter Password:") + QString(6, QLatin1Char('\t')), &password, 2))
+                       QStringLiteral("Enter Password:") + QString(6, QLatin1Char('\t')), &password, 2)) {
             status = current->open(mode, password);
-        else
+            if (status == QEL::CollOpenErr && !current->acceptsPassword(password))
+                reason = QStringLiteral("Wrong password.");
+        } else {
             status = QEL::CollOpenErr;
+            reason = w->isBatchMode()
+                ? QStringLiteral("The collection is password protected, and a command file cannot give a password.")
+                : QStringLiteral("The collection is password protected, and no password was given.");
+        }
     } else {
         status = current->open(mode, QString());
     }
@@ -397,7 +406,18 @@ bool RCollectionManager::openCollection(const QString& path, const QString& view
     if ((status != QEL::NoErr && status != QEL::CollReadOnly) || !current->isOpen()) {
         if (status == QEL::NoErr || status == QEL::CollReadOnly)
             status = QEL::CollOpenErr;
-        w->errorMessageBox(status, QStringLiteral("Opening collection"), path);
+        if (reason.isEmpty() && status == QEL::CollOpenErr && !url) {
+            const QStringList holders = AccessLock::lockHolders(current->baseDir());
+            if (!holders.isEmpty())
+                reason = QStringLiteral("The collection is locked by another run of the program (%1).")
+                             .arg(holders.join(QStringLiteral(", ")));
+        }
+        if (reason.isEmpty())
+            w->errorMessageBox(status, QStringLiteral("Opening collection"), path);
+        else
+            messageBox(w, QStringLiteral("Opening collection"),
+                       QStringLiteral("Collection  %1\ncould not be opened!\n\nReason: %2").arg(shortened, reason),
+                       QString(), RMainWindowServices::Warning);
         w->setStartScreen(current);
         deleteCollection();
         w->appendLogRecord(0, logText);

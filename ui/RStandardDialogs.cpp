@@ -58,8 +58,10 @@ void messageBox(QWidget* parent, const QString& title, const QString& text, cons
                 QMessageBox::Icon icon)
 {
     RMainWindowServices* window = RMainWindowServices::installed();
-    if (parent && window && parent == window->mainWidget() && window->isBatchMode())
+    if (parent && window && parent == window->mainWidget() && window->isBatchMode()) {
+        window->noteUnshownBox(title, text, informativeText, int(icon));
         return;
+    }
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     if (!informativeText.isEmpty())
         box.setInformativeText(informativeText);

@@ -1,8 +1,13 @@
 #include "util/System.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <utility>
@@ -38,6 +43,71 @@ QString hostName()
     }
     return cachedHostName;
 }
+
+#ifdef Q_OS_LINUX
+QString processTableIdentity()
+{
+    static const QString identity = [] {
+        QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        if (!boot.open(QIODevice::ReadOnly))
+            return QString();
+        const QString bootId = QString::fromLatin1(boot.readAll()).trimmed();
+        char link[64];
+        const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link);
+        if (bootId.isEmpty() || n <= 0 || n >= ssize_t(sizeof link))
+            return QString();
+        return bootId + QLatin1Char('/') + QString::fromLatin1(link, int(n));
+    }();
+    return identity;
+}
+
+qint64 processStartTicks(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.read(4096);
+    // The command name in parentheses may hold blanks and parentheses: the fields follow the last ')'.
+    const int close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    // The start time is the 22nd field of the line, the 20th after the name.
+    bool ok = false;
+    const qint64 ticks = fields.size() > 19 ? fields.at(19).toLongLong(&ok) : -1;
+    return ok && ticks >= 0 ? ticks : -1;
+}
+
+bool processHasEnded(qint64 pid, qint64 startTicks)
+{
+    // 0 and negative ids would ask about process groups.
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH;
+    if (startTicks < 0)
+        return false;
+    const qint64 started = processStartTicks(pid);
+    return started >= 0 && started != startTicks;
+}
+#else
+QString processTableIdentity()
+{
+    return QString();
+}
+
+qint64 processStartTicks(qint64)
+{
+    return -1;
+}
+
+bool processHasEnded(qint64, qint64)
+{
+    return false;
+}
+#endif
 
 QString lookUpUserName()
 {

@@ -15,6 +15,18 @@ QString lookUpUserName();
 // Threads to use for parallel work, at least 1.
 int idealThreadCount();
 
+// The boot and the process-id namespace of this run: a process id names one process only within
+// both, and a host name alone does not tell apart two machines or two containers of one name.
+// Empty when the system does not say.
+QString processTableIdentity();
+// When the process of this process table started, in clock ticks since the boot; -1 when that
+// cannot be read (no such process, or a system that does not say).
+qint64 processStartTicks(qint64 pid);
+// Whether the process of this process table is known to be gone: no process has the id, or the
+// one that has it started at another time than startTicks (the id was given again). A negative
+// startTicks compares no start. A process that exists but cannot be asked counts as alive.
+bool processHasEnded(qint64 pid, qint64 startTicks);
+
 // Starts program with arguments (never through a shell) as a process that outlives ours;
 // an empty working directory means the current one. 0 when started, 1 when it could not start.
 int spawnDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory);

@@ -160,11 +160,18 @@ bool RViewDoc::fromDomDocument(RView* view, const QDomDocument& document, bool m
     extractGazetteer(view, root.firstChildElement(QStringLiteral("Gazetteer")));
     if (sameCollection && workMapWin)
         extractPickedStationSet(view, root.firstChildElement(QStringLiteral("PickedStations")));
-    if (sameCollection)
-        extractStationFilter(view, collection, workMapWin,
-                             modify, root.firstChildElement(QStringLiteral("StationSelectionCriteria")));
-    else
+    const QDomElement stationFilter = root.firstChildElement(QStringLiteral("StationSelectionCriteria"));
+    if (sameCollection) {
+        extractStationFilter(view, collection, workMapWin, modify, stationFilter);
+    } else {
         view->setStationFilter(new RStationFilter(collection, workMap));
+        // The filter holds only for the collection it was saved with; whoever relies on it is told.
+        if (!stationFilter.isNull() && view->mainWindow)
+            view->mainWindow->showNotice(
+                QStringLiteral("Station filter not applied: the view was saved for collection "
+                               "\"%1\", not for \"%2\".")
+                    .arg(root.attribute(QStringLiteral("collection")), collection ? collection->name() : QString()));
+    }
 
     const QDomElement basicVars = root.firstChildElement(QStringLiteral("BasicVariables"));
     if (!modify || !basicVars.isNull())

@@ -6,6 +6,7 @@
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "collops/RStationFilter.h"
 #include "datawindows/RDataWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "import/RSpreadSheetFileReader.h"
@@ -13,8 +14,10 @@
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "util/LeakCheck.h"
+#include "util/RConfig.h"
 #include "util/TextFiles.h"
 #include "views/RView.h"
+#include "views/RViewDoc.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 
 #include <random>
 
@@ -224,7 +228,8 @@ TEST_F(BatchTest, AFailingLineIsNamed)
     ASSERT_NE(openCollection(collPath), nullptr);
     window->boxes.clear();
     EXPECT_FALSE(run("set_var X = 1\n\n  create_collection GTSPP, broken.qel  # second\nquit\n", nullptr, "fail.cmd"));
-    const QString failure = "l: 3. Command failed: create_collection GTSPP, broken.qel";
+    const QString failure
+        = "l: 3. Command failed: create_collection GTSPP, broken.qel. Unknown collection template broken.qel.";
     EXPECT_EQ(runLog("fail"), QStringList {"ERROR:\t" + failure});
     EXPECT_EQ(window->boxes, QStringList {"Batch File: " + failure + " (2)"});
     EXPECT_TRUE(QString::fromUtf8(readAll(window->sessionLogPath()))
@@ -287,12 +292,28 @@ TEST_F(BatchTest, AxesAnnotationsAndGraphics)
     EXPECT_EQ(lo, 2);
     EXPECT_EQ(hi, 400);
     // The comma must follow the window number; the window must exist; the axis must be x, y or z.
-    ASSERT_TRUE(run("set_axis_range 1 ,y,0,500\nset_axis_range 3,y,0,500\nset_axis_range 1,w,0,500\n"));
-    // Beyond the windows nothing happens.
-    EXPECT_TRUE(run("set_axis_full_ranges 3\nset_axis_full_ranges -2\nset_axis_full_ranges x\n"));
-    w1->getRange(RProjector::Y, lo, hi);
-    EXPECT_EQ(lo, 2);
-    EXPECT_EQ(hi, 400);
+    // A line that cannot be carried out fails and says why; nothing changes.
+    const struct
+    {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"set_axis_range 1 ,y,0,500", "A window number directly followed by a comma and an axis is needed."},
+        {"set_axis_range 3,y,0,500", "The view has no data window 3; it has 2."},
+        {"set_axis_range 1,w,0,500", "The axis must be x, y or z."},
+        {"set_axis_full_ranges 3", "The view has no data window 3; it has 2."},
+        {"set_axis_full_ranges -2", "The view has no data window -2; it has 2."},
+        {"set_axis_full_ranges x", "No window number read."},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.line);
+        removeLogs();
+        EXPECT_FALSE(run(QByteArray(row.line) + "\n"));
+        EXPECT_EQ(runLog(), QStringList {QStringLiteral("ERROR:\tl: 1. Command failed: %1. %2").arg(row.line, row.reason)});
+        w1->getRange(RProjector::Y, lo, hi);
+        EXPECT_EQ(lo, 2);
+        EXPECT_EQ(hi, 400);
+    }
     // A missing minimum is -1e10, which the window takes as an automatic range.
     EXPECT_TRUE(run("set_axis_range 1,y,,500\nset_axis_range 1,Y,3\n"));
     EXPECT_TRUE(run("set_axis_full_ranges 1\nset_axis_full_ranges 0\n"));
@@ -309,8 +330,12 @@ TEST_F(BatchTest, AxesAnnotationsAndGraphics)
     EXPECT_EQ(annotation->textColor, 3);
     EXPECT_EQ(annotation->backgroundColor, -1);
     const int objects = w1->gObjList.size();
-    EXPECT_TRUE(run("create_annotation 1,,,0,5\ncreate_annotation 1,,,0,5 \"\"\ncreate_annotation 9,,,0,5 \"t\"\n"));
-    EXPECT_EQ(w1->gObjList.size(), objects);
+    for (const char* line : {"create_annotation 1,,,0,5", "create_annotation 1,,,0,5 \"\"", "create_annotation 9,,,0,5 \"t\"",
+                             "create_annotation one,,,0,5 \"t\""}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(run(QByteArray(line) + "\n"));
+        EXPECT_EQ(w1->gObjList.size(), objects);
+    }
 
     // A number that does not read fails and leaves an existing image as it was.
     ASSERT_TRUE(writeFile(dir + "map.png", "not an image yet"));
@@ -324,23 +349,34 @@ TEST_F(BatchTest, AxesAnnotationsAndGraphics)
     EXPECT_EQ(QDir(dir).entryList({"*.png"}, QDir::Files | QDir::Hidden), QStringList {"map.png"});
 }
 
+// A line whose command needs what is not there fails and says what is missing.
 TEST_F(BatchTest, ImportNeedsAReadWriteCollection)
 {
     const QString collPath = makeCollection("three.qel");
     ASSERT_NE(openCollection(collPath, "$FullScreenMap$", QEL::ReadOnly), nullptr);
     const QString argo = sharedDataDir() + "samples/argo/2902746_BRtraj.nc";
-    EXPECT_TRUE(run("import_data " + argo.toUtf8() + ", ARGOTRAJECTORIES\n"));
+    EXPECT_FALSE(run("import_data " + argo.toUtf8() + ", ARGOTRAJECTORIES\n"));
+    EXPECT_EQ(runLog(), QStringList {"ERROR:\tl: 1. Command failed: import_data " + argo
+                                     + ", ARGOTRAJECTORIES. The collection is open read-only."});
     EXPECT_EQ(window->collection()->stationCount(), 3);
-    // "delete_collection" is passed over too; the collection stays.
-    EXPECT_TRUE(run("delete_collection " + collPath.toUtf8() + "\n"));
+    // "delete_collection" is refused too; the collection stays.
+    removeLogs();
+    EXPECT_FALSE(run("delete_collection " + collPath.toUtf8() + "\n"));
     EXPECT_TRUE(QFileInfo::exists(collPath));
+    window->collectionManager()->closeCollection(true, false);
+    removeLogs();
+    EXPECT_FALSE(run("export_data " + dir.toUtf8() + "out.txt\n"));
+    EXPECT_EQ(runLog(), QStringList {"ERROR:\tl: 1. Command failed: export_data " + dir + "out.txt. No collection is open."});
+    EXPECT_FALSE(QFileInfo::exists(dir + "out.txt"));
 }
 
 TEST_F(BatchTest, LineEndsAndEncodings)
 {
-    // Lone carriage returns run as line feeds; the converted copy goes.
-    EXPECT_TRUE(run("set_base_directory " + dir.toUtf8() + "\rsave_view cr.xview\r"));
-    EXPECT_FALSE(QFileInfo::exists(dir + "cr.xview")); // no view is open
+    // Lone carriage returns run as line feeds; the converted copy goes. Without a view the second
+    // line fails.
+    EXPECT_FALSE(run("set_base_directory " + dir.toUtf8() + "\rsave_view cr.xview\r"));
+    EXPECT_EQ(runLog(), QStringList {"ERROR:\tl: 2. Command failed: save_view cr.xview. No collection is open."});
+    EXPECT_FALSE(QFileInfo::exists(dir + "cr.xview"));
     const QString collPath = makeCollection("three.qel");
     ASSERT_NE(openCollection(collPath), nullptr);
     EXPECT_TRUE(run("set_base_directory " + dir.toUtf8() + "\rsave_view cr.xview\rsave_view cr2.xview"));
@@ -615,7 +651,8 @@ TEST_F(BatchTest, TheExecutableRunsACommandFile)
     broken.start(program, {"-q", "-x", bad + "argo.cmd"});
     ASSERT_TRUE(broken.waitForFinished(120000));
     EXPECT_EQ(broken.exitCode(), 2);
-    const QString failure = "l: 3. Command failed: create_collection GTSPP, broken.qel";
+    const QString failure
+        = "l: 3. Command failed: create_collection GTSPP, broken.qel. Unknown collection template broken.qel.";
     EXPECT_TRUE(QString::fromUtf8(broken.readAllStandardError()).contains(failure));
     const QStringList logs = QDir(bad).entryList({"argo_*.log"}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);
@@ -732,7 +769,12 @@ TEST_F(BatchTest, DeeplyNestedViewDocumentsAreRefused)
         window->boxes.clear();
         removeLogs();
         EXPECT_FALSE(run("load_view " + dir.toUtf8() + "deep.xview\n", nullptr, "deep.cmd"));
-        EXPECT_EQ(runLog("deep"), QStringList {"ERROR:\tl: 1. Command failed: load_view " + dir + "deep.xview"});
+        const QStringList log = runLog("deep");
+        ASSERT_EQ(log.size(), 1);
+        // The reader's own words are the reason.
+        EXPECT_TRUE(log[0].startsWith("ERROR:\tl: 1. Command failed: load_view " + dir + "deep.xview. "))
+            << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains("elements nested deeper than 500 levels")) << log[0].toStdString();
         ASSERT_NE(window->currentView(), nullptr);
 
         window->collectionManager()->closeCollection(true, false);
@@ -761,9 +803,10 @@ TEST_F(BatchTest, CutProfilesAndInflatingArchivesAreRefusedInTheImportLog)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     ASSERT_LT(QFileInfo(dir + "bomb.zip").size(), 100000);
 
-    run("set_base_directory " + dir.toUtf8() + "\n" + "create_collection Float.qel, ARGOPROFILES\n"
-        + "open_collection Float.qel\n" + "import_data " + dir.toUtf8() + "cut.nc, ARGOPROFILES\n"
-        + "import_data " + dir.toUtf8() + "bomb.zip, ARGOPROFILES\n");
+    // Each import that gives nothing fails its line.
+    EXPECT_FALSE(run("set_base_directory " + dir.toUtf8() + "\n" + "create_collection Float.qel, ARGOPROFILES\n"
+                     + "open_collection Float.qel\n" + "import_data " + dir.toUtf8() + "cut.nc, ARGOPROFILES\n"));
+    EXPECT_FALSE(run("import_data " + dir.toUtf8() + "bomb.zip, ARGOPROFILES\n", nullptr, "bomb.cmd"));
     RCollection* coll = window->collection();
     ASSERT_NE(coll, nullptr);
     EXPECT_EQ(coll->filePath(), dir + "Float.qel");
@@ -777,4 +820,215 @@ TEST_F(BatchTest, CutProfilesAndInflatingArchivesAreRefusedInTheImportLog)
     EXPECT_TRUE(text.contains("File could not be opened.")) << text.toStdString();
     EXPECT_TRUE(text.contains("bomb.zip")) << text.toStdString();
     EXPECT_TRUE(text.contains("archive entries inflate to more than 200 times the archive's size")) << text.toStdString();
+}
+
+namespace {
+
+// A command file through the program as the command line runs it.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+ProgramRun runProgram(const QString& home, const QString& commandFile)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("QELHOME");
+    program.setProcessEnvironment(env);
+    program.start(installDir() + "bin/quelara", {"-q", "-x", commandFile});
+    ProgramRun run;
+    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = program.exitCode();
+    run.errors = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+// The entry of another run in the collection's access file, dated now.
+void addAccessEntry(const QString& collectionPath, const QString& key, const QString& who, const QString& mode)
+{
+    const QString dataDir = collectionPath.left(collectionPath.size() - 4) + ".Data/";
+    RConfig access(dataDir + ".access", nullptr, "Current Access");
+    access.setEntry(key, QStringLiteral("%1\t%2\t%3")
+                             .arg(QDateTime::currentDateTime().toString("yyyy-MM-dd'T'HH:mm:ss"), who, mode));
+    EXPECT_TRUE(access.write());
+}
+
+} // namespace
+
+// The lines that did nothing and ended with 0: a misspelled command, a missing import file, an
+// import format the batch does not know. Each fails as a failing line does: exit code 2, the line
+// on standard error and in the run's log, and nothing after it runs.
+TEST_F(BatchTest, LinesThatDoNothingEndTheProgramWithTwo)
+{
+    const QString collPath = makeCollection("three.qel");
+    const QByteArray open = "open_collection " + collPath.toUtf8() + "\n";
+    const struct
+    {
+        QByteArray line;
+        QString failure;
+    } rows[] = {
+        {"exprot_data x.txt", "l: 2. Unknown command: exprot_data x.txt"},
+        {"import_data " + dir.toUtf8() + "nothere.nc, ARGOPROFILES",
+         "l: 2. Command failed: import_data " + dir + "nothere.nc, ARGOPROFILES. No file " + dir + "nothere.nc."},
+        {"import_data " + dir.toUtf8() + "three.qel, SEABIRD",
+         "l: 2. Command failed: import_data " + dir
+             + "three.qel, SEABIRD. Unknown import format SEABIRD; a command file imports ARGOPROFILES, "
+               "ARGOTRAJECTORIES, CORA, GTSPP, GOCD, GOSUD, MEDATLAS and WORLDOCEANDATABASE."},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        const QString folder = dir + QStringLiteral("run%1/").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeFile(folder + "lines.cmd", open + row.line + "\nexport_data " + folder.toUtf8() + "after.txt\n"));
+        const ProgramRun run = runProgram(home.path(), folder + "lines.cmd");
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.split('\n').contains(row.failure)) << run.errors.toStdString();
+        const QStringList logs = QDir(folder).entryList({"lines_*.log"}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(fileContents(folder + logs.first()), QStringList {"ERROR:\t" + row.failure});
+        EXPECT_FALSE(QFileInfo::exists(folder + "after.txt"));
+    }
+}
+
+// Every command of the language on a line it cannot carry out: the line fails, the run's log
+// names it with the reason, and nothing is written.
+TEST_F(BatchTest, EveryCommandThatCannotBeCarriedOutSaysWhy)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_TRUE(writeFile(dir + "plain.txt", "a file, not a folder\n"));
+    const QString d = dir;
+    const QString notFolder = dir + "plain.txt is not a folder.";
+    const struct
+    {
+        QString line;
+        QString reason;
+    } rows[] = {
+        {"open_collection", "No collection file given."},
+        {"open_collection " + d + "three.qel, " + d + "nosuch", "No view file " + d + "nosuch."},
+        {"open_data_file " + d + "nosuch.txt", "No file " + d + "nosuch.txt."},
+        {"open_data_file " + d + "three.qel", d + "three.qel is not a text file."},
+        {"create_collection " + d + "new.qel", "A file and a template are needed, separated by a comma."},
+        {"create_collection " + d + "new.qel, SEABIRD", "Unknown collection template SEABIRD."},
+        {"create_collection " + d + "three.qel, GTSPP", "File " + d + "three.qel exists already."},
+        {"create_collection " + d + "plain.txt/new.qel, GTSPP", notFolder},
+        {"delete_collection " + d + "other.qel",
+         d + "other.qel is not the open collection, the only one a command file may delete."},
+        {"save_view " + d + "plain.txt/v.xview", notFolder},
+        {"load_view nosuch", "No view file nosuch."},
+        {"load_cfg " + d + "nosuch.cfg", "No view file " + d + "nosuch.cfg."},
+        {"set_var NAME", "A name and a value are needed: NAME = value."},
+        {"set_var = value", "A name and a value are needed: NAME = value."},
+        {"set_annotation_style big", "No number read."},
+        {"export_graphics 0, " + d + "plain.txt/map.png, 72", notFolder},
+        {"export_graphics 0, " + d + "map.png, high", "The window number and the resolution must be numbers."},
+        {"export_graphics 7, " + d + "map.png, 72", "The view has no data window 7; it has 2."},
+        {"export_graphics 0, " + d + "missing/map.png, 72", "Folder " + d + "missing does not exist."},
+        {"export_3d_data", "No window number read."},
+        {"export_3d_data 7", "The view has no data window 7; it has 2."},
+        {"export_isoanimation", "Isosurface animations cannot be exported from a command file."},
+        {"export_data " + d + "plain.txt/out.txt", notFolder},
+        {"export_data " + d + "missing/deeper/out.txt", "Folder " + d + "missing/deeper does not exist."},
+        {"export_data " + d, d.left(d.size() - 1) + " is a folder."},
+        {"import_data " + d + "three.qel", "A file and an import format are needed, separated by a comma."},
+        {"import_data " + d + "*.nosuch, ARGOPROFILES", "No file matches " + d + "*.nosuch."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line.toStdString());
+        if (!window->collection())
+            ASSERT_NE(openCollection(collPath), nullptr);
+        removeLogs();
+        window->boxes.clear();
+        EXPECT_FALSE(run(row.line.toUtf8() + "\nsave_view " + d.toUtf8() + "after.xview\n"));
+        EXPECT_EQ(runLog(), QStringList {"ERROR:\tl: 1. Command failed: " + row.line + ". " + row.reason});
+        EXPECT_EQ(window->boxes, QStringList {"Batch File: l: 1. Command failed: " + row.line + ". " + row.reason + " (2)"});
+        EXPECT_FALSE(QFileInfo::exists(d + "after.xview"));
+        EXPECT_FALSE(QFileInfo::exists(d + "new.qel"));
+        EXPECT_FALSE(QFileInfo::exists(d + "map.png"));
+    }
+    // The collection the lines were refused on is whole.
+    ASSERT_NE(openCollection(collPath), nullptr);
+    EXPECT_EQ(stationLabels(window->collection()), (QStringList {"C1/St1", "C2/St2", "C3/St3"}));
+}
+
+// Opening failures name the reason the program knows: a password that a command file cannot give,
+// a collection locked by another run; through the program, on standard error and in the log.
+TEST_F(BatchTest, OpeningFailuresNameTheirReason)
+{
+    const QString secret = makeCollection("secret.qel");
+    {
+        RCollection coll(secret);
+        ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+        ASSERT_TRUE(coll.changePassword("", "right"));
+    }
+    const QString locked = makeCollection("locked.qel");
+    addAccessEntry(locked, "424242", "colleague@elsewhere", "RWL");
+    const struct
+    {
+        QString path;
+        QString reason;
+    } rows[] = {
+        {secret, "The collection is password protected, and a command file cannot give a password."},
+        {locked, "The collection is locked by another run of the program (colleague@elsewhere)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        removeLogs();
+        ASSERT_TRUE(writeFile(dir + "open.cmd", "open_collection " + row.path.toUtf8() + "\n"));
+        const ProgramRun run = runProgram(home.path(), dir + "open.cmd");
+        const QString failure = "l: 1. Command failed: open_collection " + row.path + ". Collection " + row.path
+            + " could not be opened! Reason: " + row.reason;
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.split('\n').contains(failure)) << run.errors.toStdString();
+        EXPECT_EQ(runLog("open"), QStringList {"ERROR:\t" + failure});
+    }
+}
+
+// A view saved with another collection keeps the rule that its station filter is not applied, and
+// the run says so: a warning line on standard error and in the log, the line's work done as asked.
+TEST_F(BatchTest, AStationFilterThatCannotBeAppliedIsNamed)
+{
+    // The view of "other": its filter passes the two stations north of 5 N.
+    const QString other = makeCollection("other.qel");
+    RView* view = openCollection(other, "$FullScreenMap$");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->stationFilter->setDomain(-180, 180, 5, 90));
+    view->mapWin->setToDo(RMapWindow::SelectStations);
+    window->drawCanvas(true, 0);
+    ASSERT_EQ(view->mapWin->validStations.size(), 2);
+    ASSERT_TRUE(RViewDoc::writeView(view, dir + "north.xview"));
+    window->collectionManager()->closeCollection(true, false);
+    const QString three = makeCollection("three.qel");
+
+    for (const QString& collection : {other, three}) {
+        SCOPED_TRACE(collection.toStdString());
+        removeLogs();
+        QFile::remove(dir + "out.txt");
+        ASSERT_TRUE(writeFile(dir + "filter.cmd", "open_collection " + collection.toUtf8() + ", " + dir.toUtf8()
+                                                      + "north.xview\nexport_data " + dir.toUtf8() + "out.txt\n"));
+        const ProgramRun run = runProgram(home.path(), dir + "filter.cmd");
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList exported
+            = QString::fromUtf8(readAll(dir + "out.txt")).split('\n').filter(QRegularExpression("^C\\d\t"));
+        QSet<QString> cruises;
+        for (const QString& line : exported)
+            cruises.insert(line.section('\t', 0, 0));
+        const QString warning = "l: 1. Station filter not applied: the view was saved for collection "
+                                "\"other\", not for \"three\".";
+        if (collection == other) {
+            // Its own collection takes the filter, and nothing is said.
+            EXPECT_EQ(cruises, (QSet<QString> {"C2", "C3"}));
+            EXPECT_FALSE(run.errors.contains("Station filter")) << run.errors.toStdString();
+            EXPECT_TRUE(QDir(dir).entryList({"filter_*.log"}, QDir::Files).isEmpty());
+        } else {
+            EXPECT_EQ(cruises, (QSet<QString> {"C1", "C2", "C3"}));
+            EXPECT_TRUE(run.errors.split('\n').contains("Warning: " + warning)) << run.errors.toStdString();
+            EXPECT_EQ(runLog("filter"), QStringList {"WARNING:\t" + warning});
+        }
+    }
 }

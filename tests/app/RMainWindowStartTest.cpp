@@ -4,11 +4,15 @@
 #include "TestCollections.h"
 #include "app/RCanvas.h"
 #include "app/RTextSize.h"
+#include "collops/CollectionFixture.h"
+#include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
+#include "manager/RCollectionManager.h"
 #include "maps/RMapLayerSeriesFamily.h"
 #include "science/TEOS10.h"
 #include "ui/RDialog.h"
 #include "util/RConfig.h"
+#include "util/System.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,8 +21,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QThread>
+
+#include <memory>
 
 #include <utime.h>
 
@@ -655,4 +663,110 @@ TEST_F(MainWindowTest, ListAndConversionQuestionsRunTheirDialogs)
     };
     EXPECT_EQ(window->selectConversion("T [degF]", "T [degC]", &conversions, 0), 1);
     delete window;
+}
+
+namespace {
+
+// The program started in the test's home as a user starts it, with a command file, and left running.
+std::unique_ptr<QProcess> startProgramRun(const QString& home, const QString& commandFile)
+{
+    auto program = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program->setProcessEnvironment(env);
+    program->start(installDir() + "bin/quelara", {"-x", commandFile});
+    EXPECT_TRUE(program->waitForStarted(30000));
+    return program;
+}
+
+// The run directory named with the process id, once its run has come that far; empty after a minute.
+QString runDirOf(const QString& folder, qint64 pid, const QString& collectionAccessFile = QString())
+{
+    for (int i = 0; i < 600; ++i) {
+        const QStringList dirs = QDir(folder).entryList({QStringLiteral("*-%1").arg(pid)}, QDir::Dirs);
+        const bool opened = collectionAccessFile.isEmpty()
+            || RConfig(collectionAccessFile, nullptr, "Current Access").groupEntryCount() > 0;
+        if (dirs.size() == 1 && opened)
+            return folder + dirs.first();
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+} // namespace
+
+// A run killed in the middle leaves its temporary folder: the next start removes it, and only
+// folders that are provably the runs of processes that have ended. The killed run's access entry
+// locks nobody out.
+TEST_F(MainWindowTest, TheNextStartRemovesTheFoldersOfKilledRuns)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString dir = work.path() + "/";
+    const QString collection = dir + "kept.qel";
+    ASSERT_EQ(fixture::createFromSpecs(collection, {{"Depth", "m", QELVariable::DOUBLE, 1}}, QELCF6), QEL::NoErr);
+    writeFile(dir + "open.cmd", "open_collection " + collection.toUtf8() + "\n");
+    writeFile(dir + "idle.cmd", "# nothing to do\n");
+    const QString accessFile = dir + "kept.Data/.access";
+    const QString folder = userDir() + ".temp/" + RMainWindow::runFolderName(userName()) + "/";
+
+    std::unique_ptr<QProcess> killed = startProgramRun(home.path(), dir + "open.cmd");
+    const qint64 killedPid = killed->processId();
+    const QString killedDir = runDirOf(folder, killedPid, accessFile);
+    ASSERT_FALSE(killedDir.isEmpty());
+    // What an import was unpacking when the run was killed.
+    for (int i = 0; i < 5; ++i)
+        writeFile(killedDir + QStringLiteral("/import/unzip_0/member%1.nc").arg(i), "member");
+    std::unique_ptr<QProcess> alive = startProgramRun(home.path(), dir + "idle.cmd");
+    const QString aliveDir = runDirOf(folder, alive->processId());
+    ASSERT_FALSE(aliveDir.isEmpty());
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo(killedDir).isDir());
+    ASSERT_EQ(RConfig(accessFile, nullptr, "Current Access").groupEntryCount(), 1);
+
+    // Beside them what is not provably a dead run's: it stays.
+    const QString owner = QString::fromUtf8(readFile(killedDir + "/.quelara-run"));
+    const QString pid = QString::number(killedPid);
+    struct
+    {
+        const char* what;
+        QString path;
+        QString ownerText;
+    } kept[] = {
+        {"another process table", folder + "2026-01-02T03-04-05-" + pid,
+         "pid=" + pid + "\nprocess-table=00000000-0000-0000-0000-000000000000/pid:[1]\nstart=1\n"},
+        {"no owner file", folder + "2026-01-02T03-04-06-" + pid, QString()},
+        {"another name", folder + "notes", owner},
+        {"the name of another process", folder + "2026-01-02T03-04-07-1", owner},
+    };
+    for (const auto& k : kept) {
+        writeFile(k.path + "/inside.txt", "x");
+        if (!k.ownerText.isEmpty())
+            writeFile(k.path + "/.quelara-run", k.ownerText.toUtf8());
+    }
+    // A link named as the dead run's directory leads elsewhere: neither goes.
+    writeFile(dir + "elsewhere/inside.txt", "x");
+    writeFile(dir + "elsewhere/.quelara-run", owner.toUtf8());
+    ASSERT_TRUE(QFile::link(dir + "elsewhere", folder + "2026-01-02T03-04-08-" + pid));
+
+    TestMainWindow* window = startWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(owner.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(killedDir));
+    EXPECT_TRUE(QFileInfo(aliveDir).isDir());
+    EXPECT_TRUE(QFileInfo(window->tmpDirPath()).isDir());
+    for (const auto& k : kept)
+        EXPECT_TRUE(QFileInfo::exists(k.path + "/inside.txt")) << k.what;
+    EXPECT_TRUE(QFileInfo(folder + "2026-01-02T03-04-08-" + pid).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir + "elsewhere/inside.txt"));
+
+    // The killed run's entry is no lock: the collection opens for writing, and the entry is gone.
+    ASSERT_TRUE(window->collectionManager()->openCollection(collection, "$FullScreenMap$", QEL::ReadWrite));
+    EXPECT_EQ(window->collection()->accessMode(), QEL::ReadWrite);
+    EXPECT_EQ(window->collection()->userCount(), 1);
+
+    alive->kill();
+    EXPECT_TRUE(alive->waitForFinished(30000));
 }

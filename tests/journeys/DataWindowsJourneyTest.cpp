@@ -13,13 +13,6 @@
 class DataWindows : public Journey
 {
 protected:
-    bool openFirstLook()
-    {
-        if (!startProgram())
-            return false;
-        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
-        return choose({"File", "Open"}) && w->currentCollection() && map();
-    }
     RDataWindow* dataWindow(int number) const
     {
         return view() && number >= 1 && number <= view()->dataWins.size() ? view()->dataWins.at(number - 1) : nullptr;

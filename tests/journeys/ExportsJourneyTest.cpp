@@ -15,14 +15,6 @@
 
 class Exports : public Journey
 {
-protected:
-    bool openFirstLook()
-    {
-        if (!startProgram())
-            return false;
-        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
-        return choose({"File", "Open"}) && w->currentCollection() && map();
-    }
 };
 
 namespace {

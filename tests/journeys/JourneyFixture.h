@@ -402,6 +402,14 @@ protected:
     {
         return userDir() + QStringLiteral("data/%1/%1.qel").arg(name);
     }
+    // The program started and its first look, the MapView sample, opened from File ▸ Open.
+    bool openFirstLook()
+    {
+        if (!startProgram())
+            return false;
+        answerFileDialog(sampleCollection(QStringLiteral("MapView")));
+        return choose({"File", "Open"}) && w->currentCollection() && map();
+    }
 
     QString boxesText() const { return (w ? w->boxes : lastBoxes).join('\n'); }
 

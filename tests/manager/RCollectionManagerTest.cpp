@@ -133,9 +133,11 @@ TEST_F(RCollectionManagerTest, PasswordGoesToTheCollectionOnly)
         ASSERT_EQ(protectedColl.open(QEL::ReadWrite), QEL::NoErr);
         ASSERT_TRUE(protectedColl.changePassword("", "h1dden-W0rd"));
     }
-    // Cancelled: nothing opened, the start screen, the failure logged.
+    // Cancelled: nothing opened, the start screen, the failure logged with its reason.
     EXPECT_FALSE(manager.openCollection(path, QString(), QEL::ReadWrite));
-    EXPECT_EQ(window.errorBoxes, QStringList {QString("Opening collection: %1 %2").arg(int(QEL::CollOpenErr)).arg(path)});
+    EXPECT_EQ(window.boxes, QStringList {"Opening collection: Collection  " + QDir::toNativeSeparators(path)
+                                         + "\ncould not be opened!\n\nReason: The collection is password protected, "
+                                           "and no password was given. (2)"});
     EXPECT_EQ(window.startScreens, 1);
     EXPECT_FALSE(manager.isCollectionOpen());
     EXPECT_EQ(window.logLines().filter("Opening "), QStringList {"FAILURE\tOpening " + QDir::toNativeSeparators(path)});
@@ -143,6 +145,13 @@ TEST_F(RCollectionManagerTest, PasswordGoesToTheCollectionOnly)
         "text (2): Collection is password protected | Enter Password:\t\t\t\t\t\t"));
     const QString accessFile = RCollection(path).baseDir() + ".access";
     EXPECT_FALSE(fileBytes(accessFile).contains(" = ")) << "an entry was left";
+    // A wrong one is named as such.
+    window.boxes.clear();
+    window.password = "wrong";
+    EXPECT_FALSE(manager.openCollection(path, QString(), QEL::ReadWrite));
+    EXPECT_EQ(window.boxes, QStringList {"Opening collection: Collection  " + QDir::toNativeSeparators(path)
+                                         + "\ncould not be opened!\n\nReason: Wrong password. (2)"});
+    window.password.clear();
 
     window.password = "h1dden-W0rd";
     ASSERT_TRUE(manager.openCollection(path, QString(), QEL::ReadWrite));

@@ -312,7 +312,11 @@ QStringList RMainWindowServices::griddedBathymetryResourceList(bool fullPaths)
 void messageBox(RMainWindowServices* window, const QString& title, const QString& text, const QString& informativeText,
                 int icon)
 {
-    if (window && !window->isBatchMode())
+    if (!window)
+        return;
+    if (window->isBatchMode())
+        window->noteUnshownBox(title, text, informativeText, icon);
+    else
         window->showMessageBox(title, text, informativeText, icon);
 }
 

@@ -181,6 +181,19 @@ public:
     virtual void errorMessage(const QString& text) { (void)text; }
     // A box with an OK button; icon one of Icon.
     virtual void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon);
+    // A box that batch mode keeps from showing: a command-file run names its text as the reason of
+    // the line that failed. The default forgets it.
+    virtual void noteUnshownBox(const QString& title, const QString& text, const QString& informativeText, int icon)
+    {
+        (void)title;
+        (void)text;
+        (void)informativeText;
+        (void)icon;
+    }
+    // Something the user must learn that asks for no answer, such as a part of a view document
+    // that could not be applied: the window shows it in its status bar and the session log, a
+    // command-file run as a warning of its line. The default drops it.
+    virtual void showNotice(const QString& text) { (void)text; }
     // A yes-or-no question (with a Cancel button when asked): Yes, No or Cancel. A keep-asking
     // flag that is false, or an answer other than Yes that clears it, gives No (Cancel when
     // offered) unasked; the free function below gives the default answer in batch mode.
