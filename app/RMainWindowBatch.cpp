@@ -736,6 +736,9 @@ bool RBatchRun::importData(const QString& args)
     if (list.isEmpty())
         return fail(QStringLiteral("No file matches %1.").arg(shownPath(asked)));
     importer.importData(list);
+    // Stations written before a failed write stay, but the line did not do what it says.
+    if (!importer.stopReason().isEmpty())
+        return fail(importer.stopReason());
     if (importer.writtenStationCount() > 0)
         return true;
     QString logs;

@@ -596,6 +596,9 @@ TEST_F(ImportResults, ACommandFileImportStopsAtTheFileSizeLimitAndSaysSo)
     ASSERT_TRUE(program.waitForFinished(170000));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 2) << "a line that stopped half-way fails the run";
+    EXPECT_TRUE(errors.contains(QRegularExpression(QStringLiteral("l: 3\\. [^\n]*could not be written"))))
+        << errors.toStdString();
 
     const QRegularExpressionMatch stop
         = QRegularExpression(
