@@ -223,9 +223,11 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
                 int year, month, day, hour, minute;
                 double seconds;
                 if (value != QEL::missDOUBLE
-                    && convertDate(value, CnvYearsSince, reference.get(), year, month, day, hour, minute, seconds))
+                    && convertDate(value, CnvYearsSince, reference.get(), year, month, day, hour, minute, seconds)) {
+                    roundToWholeSecond(year, month, day, hour, minute, seconds);
                     primaryText = QStringLiteral("%1T%2").arg(dateString(QEL::IsoDate, year, month, day),
                                                               timeString(QEL::IsoTime, hour, minute, seconds));
+                }
             } else {
                 primaryText = station.stringValue(primary, i, &flag, -1, false);
             }
