@@ -324,7 +324,6 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
 
     QELVariable* primary = primaryVar();
     const int primaryId = primaryVarID();
-    const QELQualityFlagSet primaryScheme = primary ? primary->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
     const TimeType primaryTime = timeType(primary);
     const int form = primaryTime == NotATime ? -1 : timeForm;
     const bool convertTime = form >= TimeIso8601 && form <= TimeYearsSince && form != primaryTime;
@@ -351,11 +350,11 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         c.decimals = v->decimalCount() + 3;
         c.errors = errorValues && !c.derived && id >= 0 && id < withErrors.size() && withErrors.testBit(id);
         c.infos = infoStrings && !c.derived && id >= 0 && id < withInfos.size() && withInfos.testBit(id);
-        const QELQualityFlagSet scheme = c.derived ? primaryScheme : v->qfSet();
+        const QELQualityFlagSet scheme = shownQfSet(v);
         c.missFlag = scheme.missQfVal();
         if (c.derived)
             for (int f = 0; f < 256; ++f)
-                c.flagMap[size_t(f)] = v->qfSet().mapTo(char(f), primaryScheme);
+                c.flagMap[size_t(f)] = shownQfValue(v, char(f));
         columns.push_back(c);
 
         const QString label = exportVarLabel(v, primaryId, convertTime, TimeType(form), &labelReference);
@@ -382,7 +381,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         }
         if (dataQualityFlags) {
             out.put(sepBytes);
-            out.put(QELCompositeLabel::qfCompositeLabel(c.derived ? primaryScheme : c.var->qfSet()).toUtf8());
+            out.put(QELCompositeLabel::qfCompositeLabel(shownQfSet(c.var)).toUtf8());
         }
         if (c.infos) {
             out.put(sepBytes);

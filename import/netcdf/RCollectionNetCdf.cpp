@@ -210,7 +210,6 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     // Data: copies, derived ones flagged in the primary variable's scheme.
     std::vector<Exported> datas;
     std::vector<std::unique_ptr<QELVariable>> copies;
-    const QELVariable* primary = primaryVar();
     for (int id : dataVarIds) {
         QELVariable* source = dataVar(id);
         if (!source)
@@ -220,8 +219,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         e.var = copies.back().get();
         if (source->isDerived()) {
             e.drvd = dynamic_cast<RDrvdVariable*>(source);
-            if (primary)
-                e.var->setQFSet(primary->qfSet().setID());
+            e.var->setQFSet(shownQfSet(source).setID());
         }
         if (source->valueType() == V::TEXT)
             e.textLength = source->valueByteSize() - 1;
@@ -432,7 +430,8 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         if (isMeta && e.var->type() == V::METALONGITUDE)
             longitudeRecord = made.first();
         sideText += QStringLiteral("%1\t%2\t%3\t%4\n")
-                        .arg(name, e.var->nameLabel(), ncUnitsText(e.var->unitLabel()), e.var->commentLabel())
+                        .arg(name, ncAttributeText(e.var->nameLabel()), ncUnitsText(e.var->unitLabel()),
+                             ncAttributeText(e.var->commentLabel()))
                         .toUtf8();
         return true;
     };
@@ -493,7 +492,6 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         }
     } levelRemoval {progress, level};
 
-    const QELQualityFlagSet primaryScheme = primary ? primary->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
     QList<int> linkedMetaIds;
     for (const Exported& e : metas)
         if (e.var->isMetaVar() && e.var->varID() >= mandatoryCount)
@@ -540,17 +538,19 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         if (runRows == 0)
             runStart = i;
         const int n = station.sampleCount();
+        // Every derived variable is computed before any flag is translated: one may be another's
+        // input, whose flags it reads in their own scheme.
         QSet<int> mapped;
+        for (const Exported& e : datas)
+            if (e.drvd)
+                station.data(e.drvd, filtered);
         for (const Exported& e : datas) {
             if (!e.drvd || mapped.contains(e.drvd->varID()))
                 continue;
             mapped.insert(e.drvd->varID());
-            station.data(e.drvd, filtered);
-            if (char* flags = station.qfData(e.drvd)) {
-                const QELQualityFlagSet own = e.drvd->qfSet();
+            if (char* flags = station.qfData(e.drvd))
                 for (int s = 0; s < n; ++s)
-                    flags[s] = own.mapTo(flags[s], primaryScheme);
-            }
+                    flags[s] = shownQfValue(e.drvd, flags[s]);
         }
         station.localFileRefs(&localFiles, &linkedMetaIds, &linkedDataIds);
         int refused = 0;

@@ -258,11 +258,13 @@ TEST_F(SampleFilterDialog, ApplyToAllCopiesTheFlagsWithinTheSchemeOrClearsEveryV
     d->cbVariables2->setCurrentIndex(Temperature);
     flagRow(d->qfList, '4')->setSelected(false);
     d->applyToAllQf->click();
+    // A derived variable's flags read in the primary variable's scheme, and follow it.
     QList<int> sameScheme;
     for (int v : ids())
-        if (coll->dataVar(v)->qfSet() == QELQualityFlagSet(QELQualityFlagSet::SEADATANET))
+        if (coll->shownQfSet(coll->dataVar(v)) == QELQualityFlagSet(QELQualityFlagSet::SEADATANET))
             sameScheme << v;
     ASSERT_EQ(sameScheme.mid(0, 3), QList<int>({id(Depth), id(Temperature), id(Salinity)}));
+    EXPECT_TRUE(sameScheme.contains(flagVar));
     EXPECT_EQ(filter.qualityFilterVarIDs(), sameScheme);
     for (int v : sameScheme)
         EXPECT_EQ(filter.qualityFilter(v), withoutFlags("4")) << v;
