@@ -211,3 +211,40 @@ TEST_F(Exports, TheTypedSuffixChoosesTheImageFormat)
     ASSERT_TRUE(QFileInfo::exists(dir + "typed.png"));
     EXPECT_FALSE(QImage(dir + "typed.png", "PNG").isNull());
 }
+
+// The SeaDataNet transposed export stands in the Export menu only when its table of P01
+// decompositions lies in the user folder at start; none is installed, and the README says so.
+TEST_F(Exports, TheTransposedExportWaitsForItsDecompositionsAsTheReadmeSays)
+{
+    const QStringList entry = {"Station Data", "SDN Transposed Spreadsheet File"};
+    auto exportMenu = [this]() -> QMenu* {
+        for (QAction* top : w->menuBar()->actions())
+            if (top->menu() && journey::plain(top->text()) == "Export")
+                return top->menu();
+        return nullptr;
+    };
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_NE(exportMenu(), nullptr);
+    EXPECT_EQ(journey::entryOf(exportMenu(), entry), nullptr);
+    EXPECT_NE(journey::entryOf(exportMenu(), {"Station Data", "NetCDF File"}), nullptr);
+    const QString table = userDir() + "import/P01_param_decompositions.txt";
+    EXPECT_FALSE(QFileInfo::exists(table));
+    EXPECT_FALSE(QFileInfo::exists(installDir() + "include/import/P01_param_decompositions.txt"));
+
+    // The README's list of what the program does not do names the table and the export.
+    const QString readme = QString::fromUtf8(journey::readAll(testDataDir() + "../../README.md"));
+    const int from = readme.indexOf("## What it does not do");
+    ASSERT_GE(from, 0);
+    const QString section = readme.mid(from, readme.indexOf("\n## ", from + 1) - from).simplified();
+    EXPECT_TRUE(section.contains("SDN Transposed Spreadsheet File")) << section.toStdString();
+    EXPECT_TRUE(section.contains("`import/P01_param_decompositions.txt` in the user folder"))
+        << section.toStdString();
+
+    // With a table placed there, the next start offers the export.
+    delete w;
+    w = nullptr;
+    QDir().mkpath(userDir() + "import");
+    ASSERT_TRUE(journey::writeAll(table, "P01_preflabel\tP01_conceptid\nTemperature\tTEMPPR01\n"));
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    EXPECT_NE(journey::entryOf(exportMenu(), entry), nullptr);
+}
