@@ -11,6 +11,7 @@
 #include "util/QEL.h"
 #include "util/RDateTime.h"
 #include "util/TextFiles.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
@@ -194,15 +195,19 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
     // Written beside the target and put in its place only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, path);
+        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileOpenErr, path),
+                   writeFailureReason(file), RMainWindowServices::Warning);
         return;
     }
-    file.write((header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    const QByteArray headerLine = (header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+    bool written = writeWhole(file, headerLine.constData(), headerLine.size());
 
     RStation station(current, 10000);
     QByteArray out;
     QByteArray prefix;
     for (int id : stationIds) {
+        if (!written)
+            break;
         if (station.readData(id) != QEL::NoErr)
             continue;
         QStringList columns;
@@ -253,10 +258,18 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
                 out += tails.at(k);
             }
         }
-        file.write(out);
+        // A refused write ends the export: the rest would be refused as well.
+        written = writeWhole(file, out.constData(), out.size());
+    }
+    if (!written || !flushWhole(file)) {
+        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileWriteErr, path),
+                   writeFailureReason(file), RMainWindowServices::Warning);
+        file.cancelWriting();
+        return;
     }
     if (!file.commit()) {
-        w->errorMessageBox(QEL::FileWriteErr, title, path);
+        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileWriteErr, path),
+                   writeFailureReason(file), RMainWindowServices::Warning);
         return;
     }
     messageBox(w, title, QStringLiteral("%1 station(s) exported from collection.").arg(stationIds.size()),

@@ -40,14 +40,6 @@ ScriptedWindow::DialogScript resolution(int dpi)
     };
 }
 
-// Every item of a choice list selected with its button, OK.
-bool selectAll(QDialog& form)
-{
-    journey::clickText(form, "Select All");
-    journey::clickText(form, "OK");
-    return false;
-}
-
 // The bounding box of what an EPS file draws, as Ghostscript measures it: x0 y0 x1 y1 in points.
 QList<double> drawnBox(const QString& path, QString* errors)
 {
@@ -140,7 +132,7 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
     }
     answerFileDialog(dir + "stations.txt");
     // The extended meta variables, then the data variables; then the file's properties as proposed.
-    w->dialogScripts["DlgSelectItems"] << selectAll << selectAll;
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
     w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
         saveShot(&form, "journey-export-properties.png");
         journey::clickText(form, "OK");
@@ -158,7 +150,7 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
     // As netCDF, read back with python3-netcdf4: 85 profiles at the stations' longitudes.
     answerFileDialog(dir + "stations.nc");
     // The extended meta variables, then the data variables; then the file's properties as proposed.
-    w->dialogScripts["DlgSelectItems"] << selectAll << selectAll;
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
     w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
         saveShot(&form, "journey-export-properties.png");
         journey::clickText(form, "OK");

@@ -11,78 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
-#include <QListWidget>
-#include <QTreeWidget>
 
 namespace {
 
 const char* const derivedNames[] = {"Absolute Salinity", "Conservative Temperature", "Potential Density Anomaly"};
 
-// In the manager: the three TEOS-10 variables chosen in their group and added, OK.
-void addTeosVariables(QDialog& form)
-{
-    auto* tree = form.findChild<QTreeWidget*>("choicesTree");
-    ASSERT_NE(tree, nullptr);
-    QTreeWidgetItem* group = nullptr;
-    for (int g = 0; g < tree->topLevelItemCount(); ++g)
-        if (tree->topLevelItem(g)->text(0) == "Physical Properties (TEOS-10)")
-            group = tree->topLevelItem(g);
-    ASSERT_NE(group, nullptr);
-    for (const char* name : derivedNames) {
-        QTreeWidgetItem* item = nullptr;
-        for (int k = 0; k < group->childCount() && !item; ++k)
-            if (group->child(k)->text(0).startsWith(name) && !group->child(k)->text(0).contains("EOS80"))
-                item = group->child(k);
-        ASSERT_NE(item, nullptr) << name;
-        tree->setCurrentItem(item);
-        journey::clickText(form, "Add");
-    }
-    journey::clickText(form, "OK");
-}
-
-// The inputs by their role: the adjusted pressure, temperature and salinity.
-bool identifyInput(QDialog& form)
-{
-    const QString role = form.findChild<QLabel*>("txtLabel")->text();
-    const QString wanted = role.contains("alinity") ? "Practical Salinity (adjusted)"
-        : role.contains("emperature")               ? "Temperature (adjusted)"
-                                                    : "Pressure (adjusted)";
-    auto* list = form.findChild<QListWidget*>("listWidget");
-    for (int k = 0; list && k < list->count(); ++k)
-        if (list->item(k)->text().contains(wanted)) {
-            list->setCurrentRow(k);
-            break;
-        }
-    journey::clickText(form, "OK");
-    return false;
-}
-
-bool clickOk(QDialog& form)
-{
-    journey::clickText(form, "OK");
-    return false;
-}
-
-bool selectAll(QDialog& form)
-{
-    journey::clickText(form, "Select All");
-    journey::clickText(form, "OK");
-    return false;
-}
-
 } // namespace
 
 class NetCdfExport : public Journey
 {
-protected:
-    QString copyOfSample(const QString& name)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + QFileInfo(name).fileName();
-        EXPECT_TRUE(QFile::copy(sharedDataDir() + "samples/" + name, path)) << name.toStdString();
-        return path;
-    }
 };
 
 TEST_F(NetCdfExport, TextsArePlainUnitsNameSomethingAndDerivedFlagsAreTheDocks)
@@ -98,17 +35,20 @@ TEST_F(NetCdfExport, TextsArePlainUnitsNameSomethingAndDerivedFlagsAreTheDocks)
     // One profile imported into it, the associations as proposed.
     answerFileDialog(copyOfSample("argo/D4902337_219.nc"));
     for (const char* form : {"DlgAssociateMetaVars", "DlgAssociateDataVars", "DlgImportOptions", "DlgMsgBoxWithDetails"})
-        w->dialogScripts[form] << clickOk;
+        w->dialogScripts[form] << journey::clickOk;
     ASSERT_TRUE(choose({"Import", "Argo Formats", "Profiles"}));
     ASSERT_GT(w->currentCollection()->stationCount(), 0) << w->asked.join('\n').toStdString();
 
     // SA, CT and sigma-0 added in the manager.
     w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
-        addTeosVariables(form);
+        journey::addTeosVariables(form, {derivedNames[0], derivedNames[1], derivedNames[2]});
         return false;
     };
     for (int i = 0; i < 12; ++i)
-        w->dialogScripts["DlgIdentifyVar"] << identifyInput;
+        w->dialogScripts["DlgIdentifyVar"] << [](QDialog& form) {
+            journey::identifyAdjustedInput(form);
+            return false;
+        };
     w->dialogScripts["TextQuery"] << [](QDialog& form) {
         if (auto* edit = form.findChild<QLineEdit*>())
             edit->setText("0");
@@ -138,8 +78,8 @@ TEST_F(NetCdfExport, TextsArePlainUnitsNameSomethingAndDerivedFlagsAreTheDocks)
 
     // Exported with every variable.
     answerFileDialog(dir + "argo.nc");
-    w->dialogScripts["DlgSelectItems"] << selectAll << selectAll;
-    w->dialogScripts["DlgExportFileProperties"] << clickOk;
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
+    w->dialogScripts["DlgExportFileProperties"] << journey::clickOk;
     ASSERT_TRUE(choose({"Export", "Station Data", "NetCDF File"}));
     ASSERT_TRUE(QFileInfo(dir + "argo.nc").isFile()) << boxesText().toStdString();
 

@@ -5,18 +5,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLabel>
 
 class StationTimes : public Journey
 {
-protected:
-    QString copyOfSample(const QString& name)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + QFileInfo(name).fileName();
-        EXPECT_TRUE(QFile::copy(sharedDataDir() + "samples/" + name, path)) << name.toStdString();
-        return path;
-    }
 };
 
 namespace {
@@ -47,10 +38,7 @@ TEST_F(StationTimes, DockAndSpreadsheetShowTheNearestSecondOfAnImportedProfile)
     ASSERT_EQ(expected.size(), 19) << errors.toStdString();
 
     answerFileDialog(source);
-    w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
-        journey::clickText(form, "OK");
-        return false;
-    };
+    w->dialogScripts["DlgMsgBoxWithDetails"] << journey::clickOk;
     ASSERT_TRUE(choose({"Import", "Argo Formats", "Profiles"}));
     ASSERT_NE(w->currentCollection(), nullptr) << boxesText().toStdString();
     ASSERT_EQ(w->currentCollection()->stationCount(), 1);
@@ -67,15 +55,8 @@ TEST_F(StationTimes, DockAndSpreadsheetShowTheNearestSecondOfAnImportedProfile)
     // The spreadsheet export of the station, every choice as proposed.
     answerFileDialog(dir + "times.txt");
     // The extended meta variables, then the data variables, as proposed.
-    for (int i = 0; i < 2; ++i)
-        w->dialogScripts["DlgSelectItems"] << [](QDialog& form) {
-            journey::clickText(form, "OK");
-            return false;
-        };
-    w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
-        journey::clickText(form, "OK");
-        return false;
-    };
+    w->dialogScripts["DlgSelectItems"] << journey::clickOk << journey::clickOk;
+    w->dialogScripts["DlgExportFileProperties"] << journey::clickOk;
     ASSERT_TRUE(choose({"Export", "Station Data", "QEL Spreadsheet File"}));
     const QStringList lines = QString::fromUtf8(journey::readAll(dir + "times.txt")).split('\n', Qt::SkipEmptyParts);
     const int header = lines.indexOf(QRegularExpression("^Cruise\t.*"));
