@@ -217,10 +217,11 @@ public:
     // Station histories and sample pages (RCollectionHistory.cpp).
     // One line "identifier TAB record" per history record of the stations, in the order of the
     // ids, when the filter is empty or the record holds it (case-sensitive); the lines written.
-    // 0, the file untouched, for formats other than QELCF6; 0 with FileOpenErr in status (may be
-    // null) when the file cannot be written. Written through a temporary file.
+    // 0, the file untouched, for formats other than QELCF6; 0 with FileOpenErr or FileWriteErr
+    // in status (may be null) and the reason in the user's words in failure (may be null) when
+    // the file cannot be written. Written through a temporary file.
     int exportHistory(const QString& path, const int* stationIds, int n, const QString& filter,
-                      QEL::Status* status = nullptr);
+                      QEL::Status* status = nullptr, QString* failure = nullptr);
     // The sample of the work station as the page "sample_data_<label>.html" in a new zip archive at
     // archivePath, with the information files its values link to below "infos/"; false when the
     // page could not be written.

@@ -39,6 +39,7 @@ void RCollectionManager::exportHistory()
 
     int count = 0;
     QEL::Status status = QEL::NoErr;
+    QString failure;
     {
         RBusyIndication busy(w ? w->windowServices() : nullptr, QStringLiteral("Exporting station history."), false);
         RView* view = currentView();
@@ -48,11 +49,11 @@ void RCollectionManager::exportHistory()
         else if (stationSet == 0 && view && view->mapWin)
             ids = view->mapWin->validStations.stationIds;
         if (stationSet == 0 || stationSet == 1)
-            count = coll->exportHistory(path, ids.constData(), ids.size(), filter, &status);
+            count = coll->exportHistory(path, ids.constData(), ids.size(), filter, &status, &failure);
     }
     if (status != QEL::NoErr) {
-        if (w)
-            w->errorMessageBox(status, caption, path);
+        messageBox(w, caption, RMainWindowServices::errorMsgFromStatus(status, path), failure,
+                   RMainWindowServices::Warning);
         return;
     }
     messageBox(w, caption,

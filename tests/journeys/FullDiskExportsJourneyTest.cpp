@@ -29,22 +29,26 @@ struct ExportCase
     const char* file;
     rlim_t limit; // bytes a file may have
     int itemChoices; // variable choices answered with Select All
+    const char* form; // the form of the export's options, answered with OK
     const char* caption;
     const char* text; // the box's text; %1 the target path as the box shortens it
     const char* informative; // the start of its informative text
 };
 
 const ExportCase cases[] = {
-    {"spreadsheet", {"Export", "Station Data", "QEL Spreadsheet File"}, "full.txt", 32 * 1024, 2,
+    {"spreadsheet", {"Export", "Station Data", "QEL Spreadsheet File"}, "full.txt", 32 * 1024, 2, "DlgExportFileProperties",
      "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
-    {"metadata", {"Export", "Station Meta Data"}, "full_meta.txt", 2 * 1024, 1,
+    {"metadata", {"Export", "Station Meta Data"}, "full_meta.txt", 2 * 1024, 1, "DlgExportFileProperties",
      "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
-    {"netcdf", {"Export", "Station Data", "NetCDF File"}, "full.nc", 32 * 1024, 2, "Export to netCDF File ...",
+    {"netcdf", {"Export", "Station Data", "NetCDF File"}, "full.nc", 32 * 1024, 2, "DlgExportFileProperties",
+     "Export to netCDF File ...",
      "Export failed!", "Could not write netCDF export file... \nThe file grew larger than the system allows."},
     // Not even the file's header fits.
-    {"netcdf header", {"Export", "Station Data", "NetCDF File"}, "header.nc", 2 * 1024, 2,
+    {"netcdf header", {"Export", "Station Data", "NetCDF File"}, "header.nc", 2 * 1024, 2, "DlgExportFileProperties",
      "Export to netCDF File ...", "Export failed!",
      "Could not write netCDF export file... \nThe file grew larger than the system allows."},
+    {"history", {"Export", "Station History"}, "full_history.txt", 256, 0, "DlgHistoryExportProperties",
+     "Export Station History", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
 };
 
 const ExportCase* caseNamed(const QString& name)
@@ -128,7 +132,7 @@ TEST_F(FullDiskExports, ChildRun)
     w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
     for (int i = 0; i < c->itemChoices; ++i)
         w->dialogScripts["DlgSelectItems"] << journey::selectAll;
-    w->dialogScripts["DlgExportFileProperties"] << journey::clickOk;
+    w->dialogScripts[c->form] << journey::clickOk;
     w->boxes.clear();
     w->informativeTexts.clear();
     // From here on no file may grow beyond the limit; a write past it fails with EFBIG.
