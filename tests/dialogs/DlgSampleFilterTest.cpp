@@ -1,5 +1,6 @@
 #include "dialogs/selection/DlgSampleFilter.h"
 
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
@@ -273,6 +274,13 @@ TEST_F(SampleFilterDialog, ApplyToAllCopiesTheFlagsWithinTheSchemeOrClearsEveryV
     EXPECT_TRUE(marked(d->cbVariables2, Depth) && marked(d->cbVariables2, Salinity));
     EXPECT_FALSE(marked(d->cbVariables2, Oxygen));
     EXPECT_EQ(d->cbVariables2->currentIndex(), Temperature);
+    // The derived variable offers the primary variable's flags, its bad one unselected.
+    d->cbVariables2->setCurrentIndex(ids().indexOf(flagVar));
+    const QELQualityFlagSet sdn(QELQualityFlagSet::SEADATANET);
+    ASSERT_EQ(d->qfList->count(), sdn.size());
+    EXPECT_EQ(d->qfList->item(4)->text(), QStringLiteral("4: %1").arg(sdn.qfDescription(4)));
+    EXPECT_FALSE(flagRow(d->qfList, '4')->isSelected());
+    saveShot(d.get(), "sample-filter-derived-flags.png");
 
     // Every flag selected removes the quality criteria of all variables, whatever their scheme.
     filter.setQualityFilter(id(Oxygen), withoutFlags("3"));
