@@ -61,7 +61,7 @@ int RCollectionManager::exportAsSpreadsheetFile(bool metadataOnly)
     QString failure;
     const bool creatable = RExportCommand::canCreate(path, &failure);
     if (!creatable)
-        command.reportFailed(caption, QEL::FileOpenErr, path, failure);
+        RExportCommand::reportFailed(w, caption, QEL::FileOpenErr, path, failure);
     else if (metadataOnly)
         result = current->exportMetaData(path, "\t", missingValue, lonRange, isoDate, metaQualityFlags, metaIds,
                                          ids.constData(), ids.size(), software, &failure);
@@ -74,6 +74,6 @@ int RCollectionManager::exportAsSpreadsheetFile(bool metadataOnly)
     if (result > 0)
         command.reportExported(caption, result, path);
     else if (creatable && !failure.isEmpty())
-        command.reportFailed(caption, QEL::FileWriteErr, path, failure);
+        RExportCommand::reportFailed(w, caption, QEL::FileWriteErr, path, failure);
     return result;
 }

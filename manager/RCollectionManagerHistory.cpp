@@ -4,6 +4,7 @@
 
 #include "collops/RCollection.h"
 #include "dialogs/settings/DlgHistoryExportProperties.h"
+#include "manager/RExportCommand.h"
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
@@ -52,8 +53,7 @@ void RCollectionManager::exportHistory()
             count = coll->exportHistory(path, ids.constData(), ids.size(), filter, &status, &failure);
     }
     if (status != QEL::NoErr) {
-        messageBox(w, caption, RMainWindowServices::errorMsgFromStatus(status, path), failure,
-                   RMainWindowServices::Warning);
+        RExportCommand::reportFailed(w, caption, status, path, failure);
         return;
     }
     messageBox(w, caption,

@@ -6,6 +6,7 @@
 #include "collection/QELVarPtrList.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "manager/RExportCommand.h"
 #include "util/Calendar.h"
 #include "util/FilePaths.h"
 #include "util/QEL.h"
@@ -195,8 +196,7 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
     // Written beside the target and put in its place only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileOpenErr, path),
-                   writeFailureReason(file), RMainWindowServices::Warning);
+        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, writeFailureReason(file));
         return;
     }
     const QByteArray headerLine = (header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
@@ -262,14 +262,12 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
         written = writeWhole(file, out.constData(), out.size());
     }
     if (!written || !flushWhole(file)) {
-        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileWriteErr, path),
-                   writeFailureReason(file), RMainWindowServices::Warning);
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
         file.cancelWriting();
         return;
     }
     if (!file.commit()) {
-        messageBox(w, title, RMainWindowServices::errorMsgFromStatus(QEL::FileWriteErr, path),
-                   writeFailureReason(file), RMainWindowServices::Warning);
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
         return;
     }
     messageBox(w, title, QStringLiteral("%1 station(s) exported from collection.").arg(stationIds.size()),

@@ -119,8 +119,8 @@ bool RExportCommand::canCreate(const QString& path, QString* reason)
     return true;
 }
 
-void RExportCommand::reportFailed(const QString& caption, QEL::Status status, const QString& path,
-                                  const QString& reason)
+void RExportCommand::reportFailed(RMainWindowServices* window, const QString& caption, QEL::Status status,
+                                  const QString& path, const QString& reason)
 {
     messageBox(window, caption, RMainWindowServices::errorMsgFromStatus(status, path), reason,
                RMainWindowServices::Warning);

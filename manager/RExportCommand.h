@@ -60,8 +60,9 @@ public:
     // reason, when given, receives why not in the user's words.
     static bool canCreate(const QString& path, QString* reason = nullptr);
     // The warning of an export that could not write its file: the status's text for the path
-    // (FileOpenErr, FileWriteErr) with the reason as informative text.
-    void reportFailed(const QString& caption, QEL::Status status, const QString& path, const QString& reason);
+    // (FileOpenErr, FileWriteErr) with the reason in the user's words as informative text.
+    static void reportFailed(RMainWindowServices* window, const QString& caption, QEL::Status status,
+                             const QString& path, const QString& reason);
 
 private:
     RMainWindowServices* window;
