@@ -6,6 +6,7 @@
 #include "app/RMainWindow.h"
 #include "collection/QELQualityFlagSet.h"
 #include "collection/QELVariable.h"
+#include "collops/RCollection.h"
 #include "datawindows/RVarIdentifier.h"
 #include "ui/RSearchBox.h"
 #include "util/AppStatus.h"
@@ -174,8 +175,12 @@ void RDockWidgetTable::setContent(int row, const QString& value, char flag, cons
         return;
     if (flag == 0)
         flag = ' ';
+    // A derived value's flag reads in the scheme the exports write it in.
+    const RCollection* collection = dock ? dock->collection() : nullptr;
+    const bool translated = collection && var && flag != QEL::missINT8 && flag != ' ';
+    const char shown = translated ? collection->shownQfValue(var, flag) : flag;
     valueItem->setText(value);
-    flagItem->setText(QString(QLatin1Char(flag)));
+    flagItem->setText(QString(QLatin1Char(shown)));
 
     QString tip = var ? toQString(var->fullLabel()) : dock->nameAt(row);
     const QString comment = var ? var->commentLabel() : QString();
@@ -200,8 +205,9 @@ void RDockWidgetTable::setContent(int row, const QString& value, char flag, cons
         valueItem->setForeground(QColor(Qt::black));
         flagItem->setForeground(QColor(Qt::black));
     }
-    const QString description = var ? var->qfSet().qfDescription(flag) : QString();
-    tip += QStringLiteral("\nQF:\t%1 (%2)").arg(QString(QLatin1Char(flag)), description);
+    const QString description
+        = translated ? collection->shownQfSet(var).qfDescription(shown) : var ? var->qfSet().qfDescription(flag) : QString();
+    tip += QStringLiteral("\nQF:\t%1 (%2)").arg(QString(QLatin1Char(shown)), description);
 
     infoItem->setToolTip(info);
     if (!info.isEmpty()) {

@@ -140,6 +140,19 @@ QELVarPtrList PCollection::dataVarPtrList() const
     return list;
 }
 
+QELQualityFlagSet PCollection::shownQfSet(const QELVariable* var) const
+{
+    if (!var)
+        return QELQualityFlagSet(QELQualityFlagSet::QEL);
+    const QELVariable* primary = var->isDerived() ? primaryVar() : nullptr;
+    return primary && !primary->isDerived() ? primary->qfSet() : var->qfSet();
+}
+
+char PCollection::shownQfValue(const QELVariable* var, char flag) const
+{
+    return var && var->isDerived() ? var->qfSet().mapTo(flag, shownQfSet(var)) : flag;
+}
+
 QELVarPtrList PCollection::metaVarPtrList() const
 {
     QELVarPtrList list;

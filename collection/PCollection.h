@@ -125,6 +125,12 @@ public:
     int appendDataVar(QELVariable* var);
     virtual QELQualityFlagSet sampleQfSet() const { return sampleQfs; }
     virtual QELQualityFlagSet stationQfSet() const { return stationQfs; }
+    // The scheme in which a variable's flags are shown, written and filtered: its own; for a
+    // derived variable, whose flags are computed in its own (generic) scheme, the primary
+    // variable's, so that a derived value reads in the scheme of the values beside it.
+    QELQualityFlagSet shownQfSet(const QELVariable* var) const;
+    // A flag of the variable as that scheme gives it.
+    char shownQfValue(const QELVariable* var, char flag) const;
     virtual QELCollection::DataField dataField() const { return field; }
     virtual QELCollection::DataType dataType() const { return kind; }
     // Data field and data type in memory; writing them is the format's step. True when either changed;

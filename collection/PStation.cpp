@@ -13,6 +13,7 @@
 #include "util/UnalignedAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -1094,8 +1095,15 @@ void PStation::applySampleFilter(const QELVariable* var, double* values)
     if (filter.isQualityFiltering(var->varID())) {
         if (const char* flags = qfData(var)) {
             const QBitArray accepted = filter.qualityFilter(var->varID());
+            // The filter holds the flags as they are shown: a derived variable's in the primary
+            // variable's scheme.
+            const bool derived = var->isDerived() && coll;
+            std::array<unsigned char, 256> shown {};
+            for (int c = 0; derived && c < 256; ++c)
+                shown[size_t(c)] = static_cast<unsigned char>(coll->shownQfValue(var, static_cast<char>(c)));
             for (int i = 0; i < nSamples; ++i) {
-                const int code = static_cast<unsigned char>(flags[i]);
+                const unsigned char flag = static_cast<unsigned char>(flags[i]);
+                const int code = derived ? shown[flag] : flag;
                 if (code >= accepted.size() || !accepted.testBit(code))
                     values[i] = QEL::missDOUBLE;
             }

@@ -302,6 +302,16 @@ QELQualityFlagSet QELCollection::sampleQfSet() const
     return storage ? storage->sampleQfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
 }
 
+QELQualityFlagSet QELCollection::shownQfSet(const QELVariable* var) const
+{
+    return storage ? storage->shownQfSet(var) : var ? var->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
+}
+
+char QELCollection::shownQfValue(const QELVariable* var, char flag) const
+{
+    return storage ? storage->shownQfValue(var, flag) : flag;
+}
+
 QELQualityFlagSet QELCollection::stationQfSet() const
 {
     return storage ? storage->stationQfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);

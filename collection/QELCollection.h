@@ -113,6 +113,11 @@ public:
     void generalProperties(DataField& dataField, DataType& dataType) const;
     QELQualityFlagSet sampleQfSet() const;
     QELQualityFlagSet stationQfSet() const;
+    // The scheme in which a variable's flags are shown, written and filtered: its own; for a
+    // derived variable the primary variable's, into which its computed flags are translated.
+    QELQualityFlagSet shownQfSet(const QELVariable* var) const;
+    // A flag of the variable translated into that scheme.
+    char shownQfValue(const QELVariable* var, char flag) const;
     // Null until the collection has an inventory; the storage owns it.
     QELCollectionInventory* collectionInventory() const;
     // CollFormatUnsupported for a storage without description file.

@@ -621,25 +621,41 @@ QString QELStation::metaFullName() const
     return QStringLiteral("%1 %2").arg(d->metaStringValue(QELVariable::CRUISEID, nullptr, -1), metaName());
 }
 
+namespace {
+
+// The date and time parts as the station's texts show them: rounded to the whole second, so that
+// a time stored a few microseconds before a full second reads as that second.
+struct ShownDateTime
+{
+    double year, month, day, hour, minute, second;
+    ShownDateTime(const PStation& p, char* yearFlag, char* monthFlag, char* dayFlag, char* hourFlag, char* minuteFlag,
+                  char* secondFlag)
+        : year(p.metaValue(QELVariable::YEARID, yearFlag)), month(p.metaValue(QELVariable::MONTHID, monthFlag)),
+          day(p.metaValue(QELVariable::DAYID, dayFlag)), hour(p.metaValue(QELVariable::HOURID, hourFlag)),
+          minute(p.metaValue(QELVariable::MINUTEID, minuteFlag)), second(p.metaValue(QELVariable::SECONDID, secondFlag))
+    {
+        roundToWholeSecond(year, month, day, hour, minute, second);
+    }
+};
+
+} // namespace
+
 QString QELStation::metaStringDate(QEL::DateFormat format, char* yearFlag, char* monthFlag, char* dayFlag) const
 {
-    return dateString(format, d->metaValue(QELVariable::YEARID, yearFlag),
-                      d->metaValue(QELVariable::MONTHID, monthFlag), d->metaValue(QELVariable::DAYID, dayFlag));
+    const ShownDateTime t(*d, yearFlag, monthFlag, dayFlag, nullptr, nullptr, nullptr);
+    return dateString(format, t.year, t.month, t.day);
 }
 
 QString QELStation::metaStringTime(QEL::TimeFormat format, char* hourFlag, char* minuteFlag, char* secondFlag) const
 {
-    return timeString(format, d->metaValue(QELVariable::HOURID, hourFlag),
-                      d->metaValue(QELVariable::MINUTEID, minuteFlag), d->metaValue(QELVariable::SECONDID, secondFlag));
+    const ShownDateTime t(*d, nullptr, nullptr, nullptr, hourFlag, minuteFlag, secondFlag);
+    return timeString(format, t.hour, t.minute, t.second);
 }
 
 QString QELStation::metaStringIsoDateTime() const
 {
-    QString text = metaStringDate(QEL::IsoDate);
-    const QString time = metaStringTime(QEL::IsoTime);
-    if (!time.isEmpty())
-        text += QLatin1Char('T') + time;
-    return text;
+    const ShownDateTime t(*d, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return dateTimeIsoString(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 QString QELStation::metaStringPosition(int decimals, char* lonFlag, char* latFlag) const

@@ -217,10 +217,11 @@ public:
     // Station histories and sample pages (RCollectionHistory.cpp).
     // One line "identifier TAB record" per history record of the stations, in the order of the
     // ids, when the filter is empty or the record holds it (case-sensitive); the lines written.
-    // 0, the file untouched, for formats other than QELCF6; 0 with FileOpenErr in status (may be
-    // null) when the file cannot be written. Written through a temporary file.
+    // 0, the file untouched, for formats other than QELCF6; 0 with FileOpenErr or FileWriteErr
+    // in status (may be null) and the reason in the user's words in failure (may be null) when
+    // the file cannot be written. Written through a temporary file.
     int exportHistory(const QString& path, const int* stationIds, int n, const QString& filter,
-                      QEL::Status* status = nullptr);
+                      QEL::Status* status = nullptr, QString* failure = nullptr);
     // The sample of the work station as the page "sample_data_<label>.html" in a new zip archive at
     // archivePath, with the information files its values link to below "infos/"; false when the
     // page could not be written.
@@ -289,8 +290,10 @@ public:
     // Writes the stations (count ids, unreadable ones kept as fill values) into a CF netCDF-4 file
     // at path with its "<name>_nc_variables.txt" beside it and the linked files in "<name>.misc/";
     // sampleFilter may be null. The stations written, 0 on failure (errorText set when there is a
-    // reason) or when there was nothing to write. The file is built under a temporary name and
-    // takes the place of an older one only when it was written completely, or after an abort.
+    // reason, a failed write's in the user's words) or when there was nothing to write. The file
+    // and its variables list are built under temporary names and take the place of older ones
+    // only when written completely, or after an abort; a failed export leaves nothing of its own
+    // and no file open.
     int exportAsNetCDF(const QString& path, LongitudeRange lonRange, const QELSampleFilter* sampleFilter,
                        bool exportMetaQualityFlags, bool exportDataQualityFlags, bool exportDataErrors,
                        bool exportDataInfos, const QList<int>& extendedMetaVarIds, const QList<int>& dataVarIds,
@@ -333,19 +336,20 @@ public:
     // variable's time form timeForm (-1 none, 0 ISO 8601, 1 Chronological Julian Date, 2 decimal
     // years, 3 as stored); the referenced local files are copied into "<base>.misc/" beside it.
     // The number of station ids given, unreadable stations included; 0 when the file could not
-    // be written or the user aborted.
+    // be written (failure, when given, receives the reason in the user's words) or the user
+    // aborted.
     int exportAsSpreadsheet(const QString& path, const char* separator, const QString& missingValue,
                             LongitudeRange lonRange, QELSampleFilter* sampleFilter, bool isoDate, int timeForm,
                             bool compact, bool metaQualityFlags, bool dataQualityFlags, bool errorValues,
                             bool infoStrings, bool history, const QList<int>& extendedMetaVarIds,
                             const QList<int>& dataVarIds, const int* stationIds, int count, const QString& software,
-                            const QString& historyText);
+                            const QString& historyText, QString* failure = nullptr);
     // The station-metadata file: one line per readable station; the number of lines written, 0
-    // when the file could not be written or the user aborted.
+    // when the file could not be written (failure as above) or the user aborted.
     int exportMetaData(const QString& path, const char* separator, const QString& missingValue,
                        LongitudeRange lonRange, bool isoDate, bool metaQualityFlags,
                        const QList<int>& extendedMetaVarIds, const int* stationIds, int count,
-                       const QString& software);
+                       const QString& software, QString* failure = nullptr);
     // The column label of a variable in an export: the time type's name with the reference
     // date when convert is set and the variable is primaryVarId, else its full label.
     QString exportVarLabel(QELVariable* var, int primaryVarId, bool convert, TimeType type,

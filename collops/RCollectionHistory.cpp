@@ -2,12 +2,16 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "util/WriteFailures.h"
 
 #include <QSaveFile>
-#include <QTextStream>
+
+namespace {
+constexpr int historyFlushSize = 1 << 19;
+} // namespace
 
 int RCollection::exportHistory(const QString& path, const int* stationIds, int n, const QString& filter,
-                               QEL::Status* status)
+                               QEL::Status* status, QString* failure)
 {
     if (status)
         *status = QEL::NoErr;
@@ -18,27 +22,39 @@ int RCollection::exportHistory(const QString& path, const int* stationIds, int n
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         if (status)
             *status = QEL::FileOpenErr;
+        if (failure)
+            *failure = writeFailureReason(file);
         return 0;
     }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    // Lines gathered and written in large pieces; a refused write ends the export.
+    QByteArray out;
+    bool written = true;
     RStation station(this, dfltStationCapacity);
     int count = 0;
-    for (int i = 0; i < n && stationIds; ++i) {
+    for (int i = 0; i < n && stationIds && written; ++i) {
         if (station.readMetaData(stationIds[i]) != QEL::NoErr)
             continue;
-        const QString identifier = station.identifierString(true, true);
+        const QByteArray identifier = station.identifierString(true, true).toUtf8();
         for (const QString& record : historyStrings(station.accessionNumber())) {
             if (!filter.isEmpty() && !record.contains(filter, Qt::CaseSensitive))
                 continue;
-            out << identifier << '\t' << record << '\n';
+            out += identifier;
+            out += '\t';
+            out += record.toUtf8();
+            out += '\n';
             ++count;
         }
+        if (out.size() >= historyFlushSize) {
+            written = writeWhole(file, out.constData(), out.size());
+            out.clear();
+        }
     }
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit()) {
+    // The last bytes written out whole before the file is put in place: a short write is noticed.
+    if (!written || !writeWhole(file, out.constData(), out.size()) || !flushWhole(file) || !file.commit()) {
         if (status)
             *status = QEL::FileWriteErr;
+        if (failure)
+            *failure = writeFailureReason(file);
         return 0;
     }
     return count;

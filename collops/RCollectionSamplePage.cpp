@@ -164,6 +164,8 @@ bool RCollection::exportSampleDataAsHtml(int sample, const QString& label, const
             continue;
         char flag = ' ';
         const QString value = station->stringValue(v, sample, &flag, v->decimalCount(), false);
+        if (!value.isEmpty())
+            flag = shownQfValue(v, flag);
         const QString deviation = station->errorStringValue(v, sample, v->decimalCount());
         QString info;
         QString text = station->infoStringValue(v, sample);

@@ -11,6 +11,7 @@
 #include "util/RDateTime.h"
 #include "util/RProgress.h"
 #include "util/System.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QBitArray>
@@ -90,7 +91,7 @@ public:
     }
     bool flush()
     {
-        if (!bytes.empty() && device.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        if (!failed && !bytes.empty() && !writeWhole(device, bytes.data(), qint64(bytes.size())))
             failed = true;
         bytes.clear();
         return !failed;
@@ -242,13 +243,20 @@ bool putSimplifiedAscii(SheetWriter& out, const char* text, int size, char separ
     return true;
 }
 
-bool replaceFile(QSaveFile& file, SheetWriter& out)
+// The reason of a failure is taken before the file is given up: giving up replaces it.
+bool replaceFile(QSaveFile& file, SheetWriter& out, QString* failure)
 {
-    if (!out.flush()) {
+    if (!out.flush() || !flushWhole(file)) {
+        if (failure)
+            *failure = writeFailureReason(file);
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (file.commit())
+        return true;
+    if (failure)
+        *failure = writeFailureReason(file);
+    return false;
 }
 
 // Removes the "<base>.misc/" directory of a written file; a link in its place goes, not what it
@@ -283,7 +291,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
                                      bool errorValues, bool infoStrings, bool history,
                                      const QList<int>& extendedMetaVarIds, const QList<int>& dataVarIds,
                                      const int* stationIds, int count, const QString& software,
-                                     const QString& historyText)
+                                     const QString& historyText, QString* failure)
 {
     if (!isOpen() || !separator)
         return 0;
@@ -291,8 +299,11 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         count = 0;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (failure)
+            *failure = writeFailureReason(file);
         return 0;
+    }
     SheetWriter out(file);
     const QString sep = QString::fromUtf8(separator);
     const QByteArray sepBytes(separator);
@@ -324,7 +335,6 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
 
     QELVariable* primary = primaryVar();
     const int primaryId = primaryVarID();
-    const QELQualityFlagSet primaryScheme = primary ? primary->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
     const TimeType primaryTime = timeType(primary);
     const int form = primaryTime == NotATime ? -1 : timeForm;
     const bool convertTime = form >= TimeIso8601 && form <= TimeYearsSince && form != primaryTime;
@@ -351,11 +361,11 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         c.decimals = v->decimalCount() + 3;
         c.errors = errorValues && !c.derived && id >= 0 && id < withErrors.size() && withErrors.testBit(id);
         c.infos = infoStrings && !c.derived && id >= 0 && id < withInfos.size() && withInfos.testBit(id);
-        const QELQualityFlagSet scheme = c.derived ? primaryScheme : v->qfSet();
+        const QELQualityFlagSet scheme = shownQfSet(v);
         c.missFlag = scheme.missQfVal();
         if (c.derived)
             for (int f = 0; f < 256; ++f)
-                c.flagMap[size_t(f)] = v->qfSet().mapTo(char(f), primaryScheme);
+                c.flagMap[size_t(f)] = shownQfValue(v, char(f));
         columns.push_back(c);
 
         const QString label = exportVarLabel(v, primaryId, convertTime, TimeType(form), &labelReference);
@@ -382,7 +392,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         }
         if (dataQualityFlags) {
             out.put(sepBytes);
-            out.put(QELCompositeLabel::qfCompositeLabel(c.derived ? primaryScheme : c.var->qfSet()).toUtf8());
+            out.put(QELCompositeLabel::qfCompositeLabel(shownQfSet(c.var)).toUtf8());
         }
         if (c.infos) {
             out.put(sepBytes);
@@ -535,13 +545,16 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
             out.put("</History>", 10);
             out.endLine();
         }
+        // A refused write ends the export: the rest would be refused as well.
+        if (out.hasFailed())
+            break;
     }
 
     bool written = false;
     if (aborted)
         file.cancelWriting();
     else
-        written = replaceFile(file, out);
+        written = replaceFile(file, out, failure);
     if (written && !linkedFiles.isEmpty()) {
         QString dir, base, ext;
         decomposePathEx(path, dir, base, ext);
@@ -557,7 +570,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
 int RCollection::exportMetaData(const QString& path, const char* separator, const QString& missingValue,
                                 LongitudeRange lonRange, bool isoDate, bool metaQualityFlags,
                                 const QList<int>& extendedMetaVarIds, const int* stationIds, int count,
-                                const QString& software)
+                                const QString& software, QString* failure)
 {
     if (!isOpen() || !separator)
         return 0;
@@ -565,8 +578,11 @@ int RCollection::exportMetaData(const QString& path, const char* separator, cons
         count = 0;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (failure)
+            *failure = writeFailureReason(file);
         return 0;
+    }
     SheetWriter out(file);
     const QByteArray sepBytes(separator);
     RProgress* progress = count > metaProgressMinimum ? progressReporter : nullptr;
@@ -602,8 +618,10 @@ int RCollection::exportMetaData(const QString& path, const char* separator, cons
                     .toUtf8());
         out.endLine();
         ++written;
+        if (out.hasFailed())
+            break;
     }
-    const bool replaced = replaceFile(file, out);
+    const bool replaced = replaceFile(file, out, failure);
     if (progress)
         progress->deleteLevel(level);
     return replaced ? written : 0;

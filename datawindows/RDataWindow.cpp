@@ -1219,7 +1219,7 @@ bool RDataWindow::changeCollectionTo(RCollection* newCollection)
                 continue;
             QELVariable* before = collection->dataVar(id);
             QELVariable* after = newCollection->dataVar(mapped);
-            if (before && after && before->qfSet() == after->qfSet())
+            if (before && after && collection->shownQfSet(before) == newCollection->shownQfSet(after))
                 filter.setQualityFilter(mapped, sampleFilter.qualityFilter(id));
         }
         sampleFilter = filter;

@@ -58,18 +58,22 @@ int RCollectionManager::exportAsSpreadsheetFile(bool metadataOnly)
     const bool isoDate = metaDateFormat == 0;
 
     int result = 0;
-    if (!RExportCommand::canCreate(path))
-        w->errorMessageBox(QEL::FileOpenErr, caption, path);
+    QString failure;
+    const bool creatable = RExportCommand::canCreate(path, &failure);
+    if (!creatable)
+        RExportCommand::reportFailed(w, caption, QEL::FileOpenErr, path, failure);
     else if (metadataOnly)
         result = current->exportMetaData(path, "\t", missingValue, lonRange, isoDate, metaQualityFlags, metaIds,
-                                         ids.constData(), ids.size(), software);
+                                         ids.constData(), ids.size(), software, &failure);
     else
         result = current->exportAsSpreadsheet(path, "\t", missingValue, lonRange, filtered ? &filter : nullptr,
                                               isoDate, dataDateFormat, compact, metaQualityFlags, dataQualityFlags,
                                               dataErrors, dataInfos, history, metaIds, dataIds, ids.constData(),
-                                              ids.size(), software, historyText);
+                                              ids.size(), software, historyText, &failure);
     command.rememberDirectory(path);
     if (result > 0)
         command.reportExported(caption, result, path);
+    else if (creatable && !failure.isEmpty())
+        RExportCommand::reportFailed(w, caption, QEL::FileWriteErr, path, failure);
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "collops/RCollection.h"
 #include "dialogs/settings/DlgHistoryExportProperties.h"
+#include "manager/RExportCommand.h"
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
@@ -39,6 +40,7 @@ void RCollectionManager::exportHistory()
 
     int count = 0;
     QEL::Status status = QEL::NoErr;
+    QString failure;
     {
         RBusyIndication busy(w ? w->windowServices() : nullptr, QStringLiteral("Exporting station history."), false);
         RView* view = currentView();
@@ -48,11 +50,10 @@ void RCollectionManager::exportHistory()
         else if (stationSet == 0 && view && view->mapWin)
             ids = view->mapWin->validStations.stationIds;
         if (stationSet == 0 || stationSet == 1)
-            count = coll->exportHistory(path, ids.constData(), ids.size(), filter, &status);
+            count = coll->exportHistory(path, ids.constData(), ids.size(), filter, &status, &failure);
     }
     if (status != QEL::NoErr) {
-        if (w)
-            w->errorMessageBox(status, caption, path);
+        RExportCommand::reportFailed(w, caption, status, path, failure);
         return;
     }
     messageBox(w, caption,

@@ -6,11 +6,13 @@
 #include "collection/QELVarPtrList.h"
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "manager/RExportCommand.h"
 #include "util/Calendar.h"
 #include "util/FilePaths.h"
 #include "util/QEL.h"
 #include "util/RDateTime.h"
 #include "util/TextFiles.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
@@ -194,15 +196,18 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
     // Written beside the target and put in its place only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        w->errorMessageBox(QEL::FileOpenErr, title, path);
+        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, writeFailureReason(file));
         return;
     }
-    file.write((header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    const QByteArray headerLine = (header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+    bool written = writeWhole(file, headerLine.constData(), headerLine.size());
 
     RStation station(current, 10000);
     QByteArray out;
     QByteArray prefix;
     for (int id : stationIds) {
+        if (!written)
+            break;
         if (station.readData(id) != QEL::NoErr)
             continue;
         QStringList columns;
@@ -223,9 +228,11 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
                 int year, month, day, hour, minute;
                 double seconds;
                 if (value != QEL::missDOUBLE
-                    && convertDate(value, CnvYearsSince, reference.get(), year, month, day, hour, minute, seconds))
+                    && convertDate(value, CnvYearsSince, reference.get(), year, month, day, hour, minute, seconds)) {
+                    roundToWholeSecond(year, month, day, hour, minute, seconds);
                     primaryText = QStringLiteral("%1T%2").arg(dateString(QEL::IsoDate, year, month, day),
                                                               timeString(QEL::IsoTime, hour, minute, seconds));
+                }
             } else {
                 primaryText = station.stringValue(primary, i, &flag, -1, false);
             }
@@ -251,10 +258,16 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
                 out += tails.at(k);
             }
         }
-        file.write(out);
+        // A refused write ends the export: the rest would be refused as well.
+        written = writeWhole(file, out.constData(), out.size());
+    }
+    if (!written || !flushWhole(file)) {
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
+        file.cancelWriting();
+        return;
     }
     if (!file.commit()) {
-        w->errorMessageBox(QEL::FileWriteErr, title, path);
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
         return;
     }
     messageBox(w, title, QStringLiteral("%1 station(s) exported from collection.").arg(stationIds.size()),

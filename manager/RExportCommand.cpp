@@ -5,6 +5,7 @@
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/TextRecords.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
@@ -105,12 +106,22 @@ void RExportCommand::reportExported(const QString& caption, int count, const QSt
                QString(), RMainWindowServices::Information);
 }
 
-bool RExportCommand::canCreate(const QString& path)
+bool RExportCommand::canCreate(const QString& path, QString* reason)
 {
     QSaveFile probe(path);
     probe.setDirectWriteFallback(false);
-    if (!probe.open(QIODevice::WriteOnly))
+    if (!probe.open(QIODevice::WriteOnly)) {
+        if (reason)
+            *reason = writeFailureReason(probe);
         return false;
+    }
     probe.cancelWriting();
     return true;
+}
+
+void RExportCommand::reportFailed(RMainWindowServices* window, const QString& caption, QEL::Status status,
+                                  const QString& path, const QString& reason)
+{
+    messageBox(window, caption, RMainWindowServices::errorMsgFromStatus(status, path), reason,
+               RMainWindowServices::Warning);
 }

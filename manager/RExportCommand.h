@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/QELSampleFilter.h"
+#include "util/QEL.h"
 #include "util/RConfig.h"
 
 #include <QList>
@@ -55,8 +56,13 @@ public:
     // The collection's settings file, for the dialogs that keep entries there; "Recent" is
     // selected unless a dialog selected another group.
     RConfig& settingsFile() { return settings; }
-    // Whether a file can be written at the path, tried the way the writers write, leaving nothing.
-    static bool canCreate(const QString& path);
+    // Whether a file can be written at the path, tried the way the writers write, leaving nothing;
+    // reason, when given, receives why not in the user's words.
+    static bool canCreate(const QString& path, QString* reason = nullptr);
+    // The warning of an export that could not write its file: the status's text for the path
+    // (FileOpenErr, FileWriteErr) with the reason in the user's words as informative text.
+    static void reportFailed(RMainWindowServices* window, const QString& caption, QEL::Status status,
+                             const QString& path, const QString& reason);
 
 private:
     RMainWindowServices* window;

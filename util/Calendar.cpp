@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 namespace {
 
@@ -447,8 +448,37 @@ QString dateString(QEL::DateFormat format, int year, int month, int day)
     return dateString(format, missingAsDouble(year), missingAsDouble(month), missingAsDouble(day));
 }
 
+namespace {
+
+template<typename T> void roundToSecond(T& year, T& month, T& day, T& hour, T& minute, double& seconds)
+{
+    if (!(hour >= 0 && hour < 24) || !(minute >= 0 && minute < 60) || !(seconds >= 0.0 && seconds < 60.0))
+        return;
+    seconds = std::round(seconds);
+    if (seconds < 60.0)
+        return;
+    seconds = 0.0;
+    minute = static_cast<T>(std::trunc(static_cast<double>(minute)) + 1);
+    hour = static_cast<T>(std::trunc(static_cast<double>(hour)));
+    carryDate(year, month, day, hour, minute, seconds, std::is_floating_point<T>::value);
+}
+
+} // namespace
+
+void roundToWholeSecond(double& year, double& month, double& day, double& hour, double& minute, double& seconds)
+{
+    roundToSecond(year, month, day, hour, minute, seconds);
+}
+
+void roundToWholeSecond(int& year, int& month, int& day, int& hour, int& minute, double& seconds)
+{
+    roundToSecond(year, month, day, hour, minute, seconds);
+}
+
 QString timeString(QEL::TimeFormat format, double hour, double minute, double seconds)
 {
+    double year = QEL::missDOUBLE, month = QEL::missDOUBLE, day = QEL::missDOUBLE;
+    roundToWholeSecond(year, month, day, hour, minute, seconds);
     const bool hasHour = hour >= 0.0 && hour < 24.0;
     const bool hasMinute = minute >= 0.0 && minute < 60.0;
     const bool hasSeconds = seconds >= 0.0 && seconds < 60.0;
@@ -473,6 +503,7 @@ QString timeString(QEL::TimeFormat format, double hour, double minute, double se
 
 QString dateTimeIsoString(double year, double month, double day, double hour, double minute, double seconds)
 {
+    roundToWholeSecond(year, month, day, hour, minute, seconds);
     QString text = dateString(QEL::IsoDate, year, month, day);
     const QString time = timeString(QEL::IsoTime, hour, minute, seconds);
     if (!time.isEmpty())

@@ -74,7 +74,13 @@ bool validateTime(int& hour, int& minute, double& seconds, int& dayCarry);
 bool validateTime(int16_t& hour, int16_t& minute, double& seconds, int& dayCarry);
 bool validateTime(double& hour, double& minute, double& seconds, int& dayCarry);
 
-// Texts; missing parts are QEL::missDOUBLE.
+// The parts as a text of whole seconds shows them: the seconds rounded to the nearest whole
+// second, the carry taken into the minute, hour, day, month and year. Nothing changes unless the
+// hour, minute and seconds are all given; without a date the hour wraps at 24.
+void roundToWholeSecond(double& year, double& month, double& day, double& hour, double& minute, double& seconds);
+void roundToWholeSecond(int& year, int& month, int& day, int& hour, int& minute, double& seconds);
+
+// Texts; missing parts are QEL::missDOUBLE. Times are rounded to the nearest whole second.
 QString dateString(QEL::DateFormat format, double year, double month, double day);
 QString dateString(QEL::DateFormat format, int year, int month, int day);
 QString timeString(QEL::TimeFormat format, double hour, double minute, double seconds);

@@ -31,7 +31,7 @@ QString exactNumber(double value)
 QELQualityFlagSet schemeOf(RCollection* collection, int id)
 {
     const QELVariable* var = collection ? collection->dataVar(id) : nullptr;
-    return var ? var->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
+    return var ? collection->shownQfSet(var) : QELQualityFlagSet(QELQualityFlagSet::QEL);
 }
 
 bool accepts(const QBitArray& bits, char flag)

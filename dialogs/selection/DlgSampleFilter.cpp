@@ -282,7 +282,7 @@ int DlgSampleFilter::applyQualityToAll(QELSampleFilter& filter, const RCollectio
     int count = 0;
     for (int id : varIds) {
         const QELVariable* var = collection->dataVar(id);
-        if (var && (acceptAll || var->qfSet() == scheme) && filter.setQualityFilter(id, bits))
+        if (var && (acceptAll || collection->shownQfSet(var) == scheme) && filter.setQualityFilter(id, bits))
             ++count;
     }
     return count;
@@ -394,7 +394,7 @@ void DlgSampleFilter::updateQfList()
     if (!var)
         return;
     const QBitArray bits = filter->qualityFilter(varIds[currentQVar]);
-    const QELQualityFlagSet scheme = var->qfSet();
+    const QELQualityFlagSet scheme = collection->shownQfSet(var);
     qfList->clear();
     for (int i = 0; i < scheme.size(); ++i) {
         const char flag = scheme.qfVal(i);
@@ -439,7 +439,7 @@ QBitArray DlgSampleFilter::retrieveQFilter(int row) const
     QList<bool> selected;
     for (int i = 0; i < qfList->count(); ++i)
         selected << qfList->item(i)->isSelected();
-    return flagBits(var->qfSet(), selected);
+    return flagBits(collection->shownQfSet(var), selected);
 }
 
 bool DlgSampleFilter::setRFilter(int row, double lower, double upper, const QStringList& wildcards)
@@ -538,7 +538,7 @@ void DlgSampleFilter::applyQFtoAll()
     if (!var)
         return;
     const QBitArray bits = retrieveQFilter(currentQVar);
-    if (applyQualityToAll(*filter, collection, varIds, var->qfSet(), bits) > 0) {
+    if (applyQualityToAll(*filter, collection, varIds, collection->shownQfSet(var), bits) > 0) {
         changed = true;
         updateQList();
     }

@@ -13,6 +13,7 @@
 #include "import/readers/RSdnImportSettings.h"
 #include "util/RProgress.h"
 #include "util/System.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -102,17 +104,26 @@ struct Exported
     bool hasInfos = false;
 };
 
+// The reason of a refused library call: the system's words where the library passes on a file
+// error (a positive status, or an HDF5 failure with the system's error number set), else the
+// library's own message.
+QString failureReason(int status, int systemError, const QString& folder)
+{
+    if (status > 0)
+        return writeFailureReason(status);
+    const bool fromFile = status == NC_EHDFERR || status == NC_EFILEMETA || status == NC_EPERM;
+    // A "no such file" left by an earlier look-up is no reason while the folder is there.
+    const bool stale = (systemError == ENOENT || systemError == ENOTDIR) && QFileInfo(folder).isDir();
+    if (fromFile && isFileError(systemError) && !stale)
+        return writeFailureReason(systemError);
+    return QString::fromUtf8(nc_strerror(status));
+}
+
 // The open file under its temporary name; a failed export closes and removes it.
 class ExportFile
 {
 public:
-    ~ExportFile()
-    {
-        if (ncid >= 0)
-            nc_close(ncid);
-        if (!tmpPath.isEmpty())
-            QFile::remove(tmpPath);
-    }
+    ~ExportFile() { discard(); }
     // A fresh name beside the target, never an existing file.
     int create(const QString& target)
     {
@@ -121,9 +132,12 @@ public:
         for (int n = 0; n < 100; ++n) {
             const QString candidate = info.dir().filePath(
                 QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(QCoreApplication::applicationPid()).arg(n));
+            errno = 0;
             status = nc_create(QFile::encodeName(candidate).constData(), NC_NETCDF4 | NC_NOCLOBBER, &ncid);
+            systemError = errno;
             if (status == NC_NOERR) {
                 tmpPath = candidate;
+                identity = fileIdentity(candidate);
                 return status;
             }
             ncid = -1;
@@ -135,18 +149,41 @@ public:
     // Closes the file and puts it in the target's place.
     int commit(const QString& target)
     {
+        errno = 0;
         const int status = nc_close(ncid);
-        ncid = -1;
+        systemError = errno;
+        // A file the library could not close stays for discard().
         if (status != NC_NOERR)
             return status;
+        ncid = -1;
         if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0)
             return errno ? errno : NC_EPERM;
         tmpPath.clear();
         return NC_NOERR;
     }
+    // Closes and removes a file that is not to be kept. After a failed write the library may
+    // keep the file open, refusing every close that would write it out: the null device takes
+    // the file's place under its descriptors, and the next close lets it go.
+    void discard()
+    {
+        if (ncid >= 0) {
+            int status = nc_close(ncid);
+            for (int attempt = 0; status != NC_NOERR && status != NC_EBADID && attempt < 2; ++attempt) {
+                detachDescriptors(identity);
+                status = nc_close(ncid);
+            }
+            ncid = -1;
+        }
+        if (!tmpPath.isEmpty())
+            QFile::remove(tmpPath);
+        tmpPath.clear();
+    }
 
     int ncid = -1;
+    // errno right after the last create or close.
+    int systemError = 0;
     QString tmpPath;
+    FileIdentity identity;
 };
 
 // Every chunk the library compresses allocates and frees zlib's state of some 270 kB. With glibc's
@@ -180,11 +217,10 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         return 0;
 
     const QFileInfo target(path);
+    const QString folder = target.absolutePath();
     const QString baseName = target.dir().filePath(target.completeBaseName());
     const QString sidePath = baseName + QStringLiteral("_nc_variables.txt");
-    QFile::remove(sidePath);
-    QFile sideFile(sidePath);
-    sideFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Written beside the export once its file is complete, and put in place with it.
     QByteArray sideText;
 
     RStation station(this, dfltStationCapacity);
@@ -210,7 +246,6 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     // Data: copies, derived ones flagged in the primary variable's scheme.
     std::vector<Exported> datas;
     std::vector<std::unique_ptr<QELVariable>> copies;
-    const QELVariable* primary = primaryVar();
     for (int id : dataVarIds) {
         QELVariable* source = dataVar(id);
         if (!source)
@@ -220,8 +255,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         e.var = copies.back().get();
         if (source->isDerived()) {
             e.drvd = dynamic_cast<RDrvdVariable*>(source);
-            if (primary)
-                e.var->setQFSet(primary->qfSet().setID());
+            e.var->setQFSet(shownQfSet(source).setID());
         }
         if (source->valueType() == V::TEXT)
             e.textLength = source->valueByteSize() - 1;
@@ -310,17 +344,20 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
 
     keepHeapTopForCompression();
     ExportFile file;
-    int status = file.create(path);
+    // The library gives a missing folder as one it may not write.
+    int status = QFileInfo(folder).isDir() ? file.create(path) : ENOENT;
     if (status != NC_NOERR) {
-        errorText = QString::fromLatin1(createError).arg(QString::fromUtf8(nc_strerror(status)));
+        errorText = QString::fromLatin1(createError).arg(failureReason(status, file.systemError, folder));
         return 0;
     }
     const int ncid = file.ncid;
-    // The first refused call ends the export.
-    auto failed = [&errorText](int s) {
+    // The first refused call ends the export; the system's error number is read before anything
+    // else can change it.
+    auto failed = [&errorText, &folder](int s) {
+        const int systemError = errno;
         if (s == NC_NOERR)
             return false;
-        errorText = QString::fromLatin1(writeError).arg(QString::fromUtf8(nc_strerror(s)));
+        errorText = QString::fromLatin1(writeError).arg(failureReason(s, systemError, folder));
         return true;
     };
 
@@ -432,7 +469,8 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         if (isMeta && e.var->type() == V::METALONGITUDE)
             longitudeRecord = made.first();
         sideText += QStringLiteral("%1\t%2\t%3\t%4\n")
-                        .arg(name, e.var->nameLabel(), ncUnitsText(e.var->unitLabel()), e.var->commentLabel())
+                        .arg(name, ncAttributeText(e.var->nameLabel()), ncUnitsText(e.var->unitLabel()),
+                             ncAttributeText(e.var->commentLabel()))
                         .toUtf8();
         return true;
     };
@@ -440,19 +478,13 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     sideText += "nc Variable\tVariable\tUnits\tDescription\n\n";
     int metaCounter = 0;
     for (Exported& e : metas)
-        if (!define(e, true, metaCounter)) {
-            sideFile.write(sideText);
+        if (!define(e, true, metaCounter))
             return 0;
-        }
     sideText += "\t\t\t\n";
     int dataCounter = 0;
     for (Exported& e : datas)
-        if (!define(e, false, dataCounter)) {
-            sideFile.write(sideText);
+        if (!define(e, false, dataCounter))
             return 0;
-        }
-    sideFile.write(sideText);
-    sideFile.close();
 
     // Global attributes.
     RMainWindowServices* host = RMainWindowServices::installed();
@@ -476,6 +508,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     for (const auto& g : globals)
         if (failed(ncSetAttributeValue(ncid, NC_GLOBAL, g.first, g.second)))
             return 0;
+    errno = 0;
     if (failed(nc_enddef(ncid)))
         return 0;
 
@@ -493,7 +526,6 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         }
     } levelRemoval {progress, level};
 
-    const QELQualityFlagSet primaryScheme = primary ? primary->qfSet() : QELQualityFlagSet(QELQualityFlagSet::QEL);
     QList<int> linkedMetaIds;
     for (const Exported& e : metas)
         if (e.var->isMetaVar() && e.var->varID() >= mandatoryCount)
@@ -523,9 +555,11 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     int runStart = 0;
     int runRows = 0;
     auto flush = [&]() {
-        for (size_t r = 0; r < records.size(); ++r)
+        for (size_t r = 0; r < records.size(); ++r) {
+            errno = 0;
             if (failed(records[r]->putRows(ncid, runStart, runRows, sampleSlots, blocks[r].data())))
                 return false;
+        }
         runRows = 0;
         return true;
     };
@@ -540,17 +574,19 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         if (runRows == 0)
             runStart = i;
         const int n = station.sampleCount();
+        // Every derived variable is computed before any flag is translated: one may be another's
+        // input, whose flags it reads in their own scheme.
         QSet<int> mapped;
+        for (const Exported& e : datas)
+            if (e.drvd)
+                station.data(e.drvd, filtered);
         for (const Exported& e : datas) {
             if (!e.drvd || mapped.contains(e.drvd->varID()))
                 continue;
             mapped.insert(e.drvd->varID());
-            station.data(e.drvd, filtered);
-            if (char* flags = station.qfData(e.drvd)) {
-                const QELQualityFlagSet own = e.drvd->qfSet();
+            if (char* flags = station.qfData(e.drvd))
                 for (int s = 0; s < n; ++s)
-                    flags[s] = own.mapTo(flags[s], primaryScheme);
-            }
+                    flags[s] = shownQfValue(e.drvd, flags[s]);
         }
         station.localFileRefs(&localFiles, &linkedMetaIds, &linkedDataIds);
         int refused = 0;
@@ -578,8 +614,25 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     if (runRows > 0 && !flush())
         return 0;
 
-    if (failed(file.commit(path)))
+    // The variables list is written out before the export's file is closed, so that a full disk
+    // stops both, and put in place after it.
+    QSaveFile sideFile(sidePath);
+    sideFile.setDirectWriteFallback(false);
+    if (!sideFile.open(QIODevice::WriteOnly) || !writeWhole(sideFile, sideText.constData(), sideText.size())
+        || !flushWhole(sideFile)) {
+        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
         return 0;
+    }
+    status = file.commit(path);
+    if (status != NC_NOERR) {
+        errorText = QString::fromLatin1(writeError).arg(failureReason(status, file.systemError, folder));
+        return 0;
+    }
+    if (!sideFile.commit()) {
+        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
+        QFile::remove(path);
+        return 0;
+    }
     if (!localFiles.isEmpty()) {
         const QString miscTarget = baseName + QStringLiteral(".misc/");
         QDir(miscTarget).removeRecursively();

@@ -105,21 +105,38 @@ QString ncVarNameForQelVar(const QELVariable* variable, int& counter)
     return QStringLiteral("var%1").arg(++counter);
 }
 
-QString ncUnitsText(const QString& unitLabel)
+QString ncUnitsText(const QString& unitLabel, bool* named)
 {
-    static const char* const salinityScales[] = {"psu", "pss-78", "pss78", "pss"};
+    static const char* const ratios[] = {"psu", "pss-78", "pss78", "pss", "dimensionless"};
+    static const char* const nothing[] = {"unknown", "n/a"};
     const QString units = plainUnitsText(unitLabel).trimmed();
-    for (const char* scale : salinityScales)
-        if (units.compare(QLatin1String(scale), Qt::CaseInsensitive) == 0)
+    if (named)
+        *named = true;
+    for (const char* ratio : ratios)
+        if (units.compare(QLatin1String(ratio), Qt::CaseInsensitive) == 0)
             return QStringLiteral("1");
-    return units;
+    bool placeholder = !units.isEmpty();
+    for (const QChar c : units)
+        placeholder = placeholder && (c == QLatin1Char('?') || c == QLatin1Char('-') || c == QLatin1Char(' '));
+    for (const char* word : nothing)
+        placeholder = placeholder || units.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    if (!placeholder)
+        return units;
+    if (named)
+        *named = false;
+    return QString();
+}
+
+QString ncAttributeText(const QString& label)
+{
+    return toQString(label);
 }
 
 QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
                                        const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,
                                        bool withErr, bool withInfo, int infoStringLength, int infoStringDimId)
 {
-    const QString label = variable->nameLabel();
+    const QString label = ncAttributeText(variable->nameLabel());
     const int ncType = ncTypeFromValueType(variable->valueType());
     const int qfSetID = variable->qfSet().setID();
     auto make = [&](const QString& n, const QVector<int>& dims, int kind, const QString& longName, int type) {
@@ -132,8 +149,8 @@ QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* v
     QList<RNcVariableEx*> records;
     RNcVariableEx* value = make(name, dimIds, RNcVariableEx::Values, label, ncType);
     // The label's markup is the program's drawing notation: readers of the file get the units as text.
-    ncCopyRecordText(value->units, ncUnitsText(variable->unitLabel()));
-    ncCopyRecordText(value->comment, variable->commentLabel());
+    ncCopyRecordText(value->units, ncUnitsText(variable->unitLabel(), &value->hasUnits));
+    ncCopyRecordText(value->comment, ncAttributeText(variable->commentLabel()));
     value->stringLength = stringLength;
     records << value;
     const QVector<int> shortDims = companionDims(variable, dimIds, stationDimId, sampleDimId);
@@ -145,6 +162,7 @@ QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* v
     if (withErr) {
         RNcVariableEx* err = make(name + "_err", dimIds, RNcVariableEx::Errors, "Error of " + label, ncType);
         ncCopyRecordText(err->units, value->units);
+        err->hasUnits = value->hasUnits;
         ncCopyRecordText(err->comment, value->comment);
         records << err;
         appendAncillary(value, err);
@@ -207,7 +225,8 @@ int ncSetStandardAttributes(int ncid, const RNcVariableEx& ncVar, const QELVaria
         if (!standardName.isEmpty())
             count(ncSetAttributeValue(ncid, id, "standard_name", standardName));
     }
-    count(ncSetAttributeValue(ncid, id, "units", QString::fromUtf8(ncVar.units)));
+    if (ncVar.hasUnits)
+        count(ncSetAttributeValue(ncid, id, "units", QString::fromUtf8(ncVar.units)));
     count(ncSetAttributeValue(ncid, id, "comment", QString::fromUtf8(ncVar.comment)));
     if (ncVar.ancillaryVariables[0])
         count(ncSetAttributeValue(ncid, id, "ancillary_variables", QString::fromUtf8(ncVar.ancillaryVariables)));

@@ -45,14 +45,21 @@ public:
     // Not owned.
     const QELVariable* qelVar;
     int kind;
+    // False: the variable gets no "units" attribute.
+    bool hasUnits = true;
 };
 
 int ncTypeFromValueType(int valueType);
 // "date_time", "latitude", "longitude", else "metavar%1" or "var%1" with counter raised first.
 QString ncVarNameForQelVar(const QELVariable* variable, int& counter);
 // The "units" text of a unit label: plain text without markup (plainUnitsText), and "1" for the
-// practical salinity scale's names ("psu", "PSS-78"), which UDUNITS does not know.
-QString ncUnitsText(const QString& unitLabel);
+// practical salinity scale's names ("psu", "PSS-78") and "dimensionless", which UDUNITS does not
+// know. A label that names no units ("?", "-", "unknown") gives an empty text and named false:
+// such a variable gets no "units" attribute. Field conventions ("ntu") stay as they are.
+QString ncUnitsText(const QString& unitLabel, bool* named = nullptr);
+// A label or comment as attribute text: the label markup turned into the characters it draws
+// (Greek letters, raised and lowered characters as plain ones, the per-mille sign).
+QString ncAttributeText(const QString& label);
 // The value record and, when asked, its "_qc", "_err" and "_info" companions; the caller owns them.
 QList<RNcVariableEx*> ncVarsFromQelVar(const QString& name, const QELVariable* variable, int stringLength,
                                        const QVector<int>& dimIds, int stationDimId, int sampleDimId, bool withQc,

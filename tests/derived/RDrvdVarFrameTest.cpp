@@ -248,6 +248,52 @@ TEST_F(RDrvdVarFrameStation, TheFilterAppliesToInputsAndResult)
     EXPECT_NE(station.data(pot, false)[2], miss);
 }
 
+// A derived value's flag, computed in the generic scheme, reads in the primary variable's scheme
+// wherever it is shown or filtered, as the exports write it.
+TEST(RDrvdVarFrameFlags, ShownAndFilteredInThePrimarySchemeOfTheCollection)
+{
+    DerivedCollection argo(QStringLiteral("Argo"), QELQualityFlagSet::ARGO);
+    for (int v = 0; v < argo.coll->dataVarCount(); ++v)
+        argo.coll->dataVar(v)->setQFSet(QELQualityFlagSet::ARGO);
+    // Temperature flags "040" and salinity "001" in Argo's scheme: no QC, bad, no QC; the
+    // pressure has none of its own (no QC).
+    const int id = argo.appendStation({{{10, 500, 2000}},
+                                       {{10.1, 500.2, 2011}},
+                                       {{20, 8, 2}, "040"},
+                                       {{35, 35.1, 34.9}, "001"},
+                                       {{250, 200, 180}}},
+                                      3);
+    RDrvdVariable* pot = argo.make(DRVDVART::POTTEMP, {Pressure, Temperature, Salinity}, {1});
+    RCollection* coll = argo.coll.get();
+    EXPECT_EQ(coll->shownQfSet(pot).setID(), QELQualityFlagSet::ARGO);
+    EXPECT_EQ(coll->shownQfSet(coll->dataVar(Temperature)).setID(), QELQualityFlagSet::ARGO);
+
+    RStation station(coll, 100);
+    ASSERT_EQ(station.readData(id), QEL::NoErr);
+    ASSERT_NE(station.data(pot, false), nullptr);
+    const char* flags = station.qfData(pot);
+    std::string shown;
+    for (int i = 0; i < 3; ++i)
+        shown += coll->shownQfValue(pot, flags[i]);
+    EXPECT_EQ(shown, "040");
+    // A stored variable's flags are shown as stored.
+    EXPECT_EQ(coll->shownQfValue(coll->dataVar(Temperature), '4'), '4');
+
+    // Argo's bad flag rejected: the derived value flagged bad goes.
+    QELSampleFilter filter;
+    QBitArray accepted(128, true);
+    accepted.clearBit('4');
+    filter.setQualityFilter(pot->varID(), accepted);
+    RStation filtered(coll, 100);
+    filtered.setSampleFilter(filter);
+    ASSERT_EQ(filtered.readData(id), QEL::NoErr);
+    const double* values = filtered.data(pot, true);
+    ASSERT_NE(values, nullptr);
+    EXPECT_NE(values[0], miss);
+    EXPECT_EQ(values[1], miss);
+    EXPECT_NE(values[2], miss);
+}
+
 TEST_F(RDrvdVarFrameStation, RecordedCountsNeverDecrease)
 {
     const int id = appendCast();

@@ -1,5 +1,6 @@
 #include "dialogs/selection/DlgSampleFilter.h"
 
+#include "Shots.h"
 #include "TestCollections.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
@@ -258,11 +259,13 @@ TEST_F(SampleFilterDialog, ApplyToAllCopiesTheFlagsWithinTheSchemeOrClearsEveryV
     d->cbVariables2->setCurrentIndex(Temperature);
     flagRow(d->qfList, '4')->setSelected(false);
     d->applyToAllQf->click();
+    // A derived variable's flags read in the primary variable's scheme, and follow it.
     QList<int> sameScheme;
     for (int v : ids())
-        if (coll->dataVar(v)->qfSet() == QELQualityFlagSet(QELQualityFlagSet::SEADATANET))
+        if (coll->shownQfSet(coll->dataVar(v)) == QELQualityFlagSet(QELQualityFlagSet::SEADATANET))
             sameScheme << v;
     ASSERT_EQ(sameScheme.mid(0, 3), QList<int>({id(Depth), id(Temperature), id(Salinity)}));
+    EXPECT_TRUE(sameScheme.contains(flagVar));
     EXPECT_EQ(filter.qualityFilterVarIDs(), sameScheme);
     for (int v : sameScheme)
         EXPECT_EQ(filter.qualityFilter(v), withoutFlags("4")) << v;
@@ -271,6 +274,13 @@ TEST_F(SampleFilterDialog, ApplyToAllCopiesTheFlagsWithinTheSchemeOrClearsEveryV
     EXPECT_TRUE(marked(d->cbVariables2, Depth) && marked(d->cbVariables2, Salinity));
     EXPECT_FALSE(marked(d->cbVariables2, Oxygen));
     EXPECT_EQ(d->cbVariables2->currentIndex(), Temperature);
+    // The derived variable offers the primary variable's flags, its bad one unselected.
+    d->cbVariables2->setCurrentIndex(ids().indexOf(flagVar));
+    const QELQualityFlagSet sdn(QELQualityFlagSet::SEADATANET);
+    ASSERT_EQ(d->qfList->count(), sdn.size());
+    EXPECT_EQ(d->qfList->item(4)->text(), QStringLiteral("4: %1").arg(sdn.qfDescription(4)));
+    EXPECT_FALSE(flagRow(d->qfList, '4')->isSelected());
+    saveShot(d.get(), "sample-filter-derived-flags.png");
 
     // Every flag selected removes the quality criteria of all variables, whatever their scheme.
     filter.setQualityFilter(id(Oxygen), withoutFlags("3"));

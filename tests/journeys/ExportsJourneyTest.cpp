@@ -32,14 +32,6 @@ ScriptedWindow::DialogScript resolution(int dpi)
     };
 }
 
-// Every item of a choice list selected with its button, OK.
-bool selectAll(QDialog& form)
-{
-    journey::clickText(form, "Select All");
-    journey::clickText(form, "OK");
-    return false;
-}
-
 // The bounding box of what an EPS file draws, as Ghostscript measures it: x0 y0 x1 y1 in points.
 QList<double> drawnBox(const QString& path, QString* errors)
 {
@@ -132,7 +124,7 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
     }
     answerFileDialog(dir + "stations.txt");
     // The extended meta variables, then the data variables; then the file's properties as proposed.
-    w->dialogScripts["DlgSelectItems"] << selectAll << selectAll;
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
     w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
         saveShot(&form, "journey-export-properties.png");
         journey::clickText(form, "OK");
@@ -150,7 +142,7 @@ TEST_F(Exports, CanvasImagesStationFilesAndAViewReadBack)
     // As netCDF, read back with python3-netcdf4: 85 profiles at the stations' longitudes.
     answerFileDialog(dir + "stations.nc");
     // The extended meta variables, then the data variables; then the file's properties as proposed.
-    w->dialogScripts["DlgSelectItems"] << selectAll << selectAll;
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
     w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
         saveShot(&form, "journey-export-properties.png");
         journey::clickText(form, "OK");
@@ -202,4 +194,41 @@ TEST_F(Exports, TheTypedSuffixChoosesTheImageFormat)
     EXPECT_TRUE(boxesText().contains("Image written to file.")) << boxesText().toStdString();
     ASSERT_TRUE(QFileInfo::exists(dir + "typed.png"));
     EXPECT_FALSE(QImage(dir + "typed.png", "PNG").isNull());
+}
+
+// The SeaDataNet transposed export stands in the Export menu only when its table of P01
+// decompositions lies in the user folder at start; none is installed, and the README says so.
+TEST_F(Exports, TheTransposedExportWaitsForItsDecompositionsAsTheReadmeSays)
+{
+    const QStringList entry = {"Station Data", "SDN Transposed Spreadsheet File"};
+    auto exportMenu = [this]() -> QMenu* {
+        for (QAction* top : w->menuBar()->actions())
+            if (top->menu() && journey::plain(top->text()) == "Export")
+                return top->menu();
+        return nullptr;
+    };
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_NE(exportMenu(), nullptr);
+    EXPECT_EQ(journey::entryOf(exportMenu(), entry), nullptr);
+    EXPECT_NE(journey::entryOf(exportMenu(), {"Station Data", "NetCDF File"}), nullptr);
+    const QString table = userDir() + "import/P01_param_decompositions.txt";
+    EXPECT_FALSE(QFileInfo::exists(table));
+    EXPECT_FALSE(QFileInfo::exists(installDir() + "include/import/P01_param_decompositions.txt"));
+
+    // The README's list of what the program does not do names the table and the export.
+    const QString readme = QString::fromUtf8(journey::readAll(testDataDir() + "../../README.md"));
+    const int from = readme.indexOf("## What it does not do");
+    ASSERT_GE(from, 0);
+    const QString section = readme.mid(from, readme.indexOf("\n## ", from + 1) - from).simplified();
+    EXPECT_TRUE(section.contains("SDN Transposed Spreadsheet File")) << section.toStdString();
+    EXPECT_TRUE(section.contains("`import/P01_param_decompositions.txt` in the user folder"))
+        << section.toStdString();
+
+    // With a table placed there, the next start offers the export.
+    delete w;
+    w = nullptr;
+    QDir().mkpath(userDir() + "import");
+    ASSERT_TRUE(journey::writeAll(table, "P01_preflabel\tP01_conceptid\nTemperature\tTEMPPR01\n"));
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    EXPECT_NE(journey::entryOf(exportMenu(), entry), nullptr);
 }

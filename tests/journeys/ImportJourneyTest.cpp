@@ -52,14 +52,6 @@ bool associatePosition(QDialog& form, QStringList* seen)
 class Import : public Journey
 {
 protected:
-    // The sample copied into a folder of the journey's own, where the new collection goes.
-    QString copyOfSample(const QString& name)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + QFileInfo(name).fileName();
-        EXPECT_TRUE(QFile::copy(sharedDataDir() + "samples/" + name, path)) << name.toStdString();
-        return path;
-    }
     // The summary at the end of an import, closed with OK (Undo would take the import back); its text.
     void acceptSummary(QString* text)
     {

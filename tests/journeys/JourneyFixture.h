@@ -20,7 +20,10 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -30,6 +33,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -186,6 +190,65 @@ inline QString runTool(const QString& program, const QStringList& arguments, QSt
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A form ended with OK; as a dialog script.
+inline bool clickOk(QDialog& form)
+{
+    clickText(form, "OK");
+    return false;
+}
+
+// Every item of a choice list selected with its button, OK.
+inline bool selectAll(QDialog& form)
+{
+    clickText(form, "Select All");
+    clickText(form, "OK");
+    return false;
+}
+
+// In the derived-variable manager: each TEOS-10 kind whose entry starts with one of the names
+// chosen in its group and added, with a picture of the form named shot when given, then OK.
+inline void addTeosVariables(QDialog& form, const QStringList& names, const char* shot = nullptr)
+{
+    auto* tree = form.findChild<QTreeWidget*>("choicesTree");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* group = nullptr;
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+        if (tree->topLevelItem(g)->text(0) == "Physical Properties (TEOS-10)")
+            group = tree->topLevelItem(g);
+    ASSERT_NE(group, nullptr);
+    for (const QString& name : names) {
+        QTreeWidgetItem* item = nullptr;
+        for (int k = 0; k < group->childCount() && !item; ++k)
+            if (group->child(k)->text(0).startsWith(name) && !group->child(k)->text(0).contains("EOS80"))
+                item = group->child(k);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        tree->setCurrentItem(item);
+        clickText(form, "Add");
+    }
+    if (shot)
+        saveShot(&form, shot);
+    clickText(form, "OK");
+}
+
+// The identification of a derived variable's input by its role: the adjusted pressure,
+// temperature or salinity of an Argo collection chosen, OK; the role asked for.
+inline QString identifyAdjustedInput(QDialog& form)
+{
+    auto* label = form.findChild<QLabel*>("txtLabel");
+    const QString role = label ? label->text() : QString();
+    const QString wanted = role.contains("alinity") ? "Practical Salinity (adjusted)"
+        : role.contains("emperature")               ? "Temperature (adjusted)"
+                                                    : "Pressure (adjusted)";
+    auto* list = form.findChild<QListWidget*>("listWidget");
+    for (int k = 0; list && k < list->count(); ++k)
+        if (list->item(k)->text().contains(wanted)) {
+            list->setCurrentRow(k);
+            break;
+        }
+    clickText(form, "OK");
+    return role;
 }
 
 } // namespace journey
@@ -398,6 +461,15 @@ protected:
     }
 
     // The first start's copy of an installed sample collection.
+    // A real sample copied into a folder of the journey's own, where an import writes beside it.
+    QString copyOfSample(const QString& name)
+    {
+        QDir().mkpath(dir + "in");
+        const QString path = dir + "in/" + QFileInfo(name).fileName();
+        EXPECT_TRUE(QFile::copy(sharedDataDir() + "samples/" + name, path)) << name.toStdString();
+        return path;
+    }
+
     QString sampleCollection(const QString& name) const
     {
         return userDir() + QStringLiteral("data/%1/%1.qel").arg(name);

@@ -26,31 +26,6 @@ protected:
     }
 };
 
-namespace {
-
-// In the manager: the TEOS-10 potential density anomaly chosen in its group, added, OK.
-void addPotentialDensity(QDialog& form)
-{
-    auto* tree = form.findChild<QTreeWidget*>("choicesTree");
-    ASSERT_NE(tree, nullptr);
-    QTreeWidgetItem* group = nullptr;
-    for (int g = 0; g < tree->topLevelItemCount(); ++g)
-        if (tree->topLevelItem(g)->text(0) == "Physical Properties (TEOS-10)")
-            group = tree->topLevelItem(g);
-    ASSERT_NE(group, nullptr);
-    QTreeWidgetItem* density = nullptr;
-    for (int k = 0; k < group->childCount(); ++k)
-        if (group->child(k)->text(0).startsWith("Potential Density Anomaly"))
-            density = group->child(k);
-    ASSERT_NE(density, nullptr);
-    tree->setCurrentItem(density);
-    journey::clickText(form, "Add");
-    saveShot(&form, "journey-derived-manager.png");
-    journey::clickText(form, "OK");
-}
-
-} // namespace
-
 // Potential density of the Argo sample (the first look's ship profiles hold no salinity) added in
 // the manager: an axis that the X-variable choice offers, and a row of the sample dock with values.
 TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
@@ -58,25 +33,14 @@ TEST_F(Variables, PotentialDensityInTheSampleDockAndAmongTheAxes)
     ASSERT_TRUE(openFirstLook("SAVE")) << boxesText().toStdString();
     const QStringList rowsBefore = dockColumn(RMainWindow::CurrSampleDock, 0);
     w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
-        addPotentialDensity(form);
+        journey::addTeosVariables(form, {"Potential Density Anomaly"}, "journey-derived-manager.png");
         return false;
     };
     // The inputs are asked for by their role: the adjusted values.
     QStringList roles;
     for (int i = 0; i < 3; ++i)
         w->dialogScripts["DlgIdentifyVar"] << [&roles](QDialog& form) {
-            const QString role = form.findChild<QLabel*>("txtLabel")->text();
-            roles << role;
-            const QString wanted = role.contains("alinity") ? "Practical Salinity (adjusted)"
-                : role.contains("emperature")               ? "Temperature (adjusted)"
-                                                            : "Pressure (adjusted)";
-            auto* list = form.findChild<QListWidget*>("listWidget");
-            for (int k = 0; list && k < list->count(); ++k)
-                if (list->item(k)->text().contains(wanted)) {
-                    list->setCurrentRow(k);
-                    break;
-                }
-            journey::clickText(form, "OK");
+            roles << journey::identifyAdjustedInput(form);
             return false;
         };
     // The reference pressure typed into its box.

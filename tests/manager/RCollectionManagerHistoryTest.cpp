@@ -147,10 +147,13 @@ TEST_F(RCollectionManagerHistoryTest, NoRecordsAndFailuresAreReported)
     const QString bad = out.filePath("no/such/h.txt");
     window.chosen = QStringList {bad};
     window.answerOptions(0, QString());
+    window.informativeTexts.clear();
     window.manager.exportHistory();
-    EXPECT_TRUE(window.boxes.isEmpty());
-    EXPECT_EQ(window.errorBoxes,
-              QStringList {QString("Export Station History: %1 %2").arg(int(QEL::FileOpenErr)).arg(bad)});
+    // With the reason in the user's words, and the system's.
+    EXPECT_EQ(window.boxes,
+              QStringList {"Export Station History: Could not open file:\n\n" + shortPath(bad, 90, true) + " (2)"});
+    EXPECT_EQ(window.informativeTexts, QStringList({"The folder does not exist. (No such file or directory)"}));
+    EXPECT_TRUE(window.errorBoxes.isEmpty());
 
     // Cancelled dialogs write nothing.
     window.chosen = QStringList {out.filePath("cancelled.txt")};

@@ -1,5 +1,7 @@
 #include "SdnTestCollection.h"
 
+#include "util/FilePaths.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -156,8 +158,10 @@ TEST_F(SdnTransposedExportTest, UnreadableTablesAndTargetsAreTold)
     // A file that cannot be created, then a cancelled dialog: nothing is written.
     window.fileAnswers = QStringList {dir.filePath("missing/out.txt"), QString()};
     manager.exportAsSdnTransposedSpreadsht();
-    EXPECT_EQ(window.errorBoxes,
-              (QStringList {"Export to SDN Transposed Spreadsheet File ...: 7 " + dir.filePath("missing/out.txt")}));
+    EXPECT_EQ(window.boxes, (QStringList {"Export to SDN Transposed Spreadsheet File ...: Could not open file:\n\n"
+                                          + shortPath(dir.filePath("missing/out.txt"), 90, true) + " (2)"}));
+    EXPECT_EQ(window.informativeTexts, QStringList({"The folder does not exist. (No such file or directory)"}));
+    window.boxes.clear();
     manager.exportAsSdnTransposedSpreadsht();
     EXPECT_TRUE(window.boxes.isEmpty());
     EXPECT_EQ(window.fileDialogs.size(), 2);

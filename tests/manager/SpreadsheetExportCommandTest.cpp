@@ -298,10 +298,11 @@ TEST_F(SpreadsheetExportCommand, FileThatCannotBeCreatedIsReported)
 {
     window.chosenPath = dir.filePath("missing/out.txt");
     EXPECT_EQ(window.manager.exportAsSpreadsheetFile(false), 0);
-    EXPECT_EQ(window.errorBoxes, QStringList({QStringLiteral("Export to Spreadsheet File ...: %1 %2")
-                                                  .arg(int(QEL::FileOpenErr))
-                                                  .arg(window.chosenPath)}));
-    EXPECT_TRUE(window.boxes.isEmpty());
+    // The reason in the user's words, and the system's.
+    EXPECT_EQ(window.boxes, QStringList({"Export to Spreadsheet File ...: Could not open file:\n\n"
+                                         + shortPath(window.chosenPath, 90, true) + " (2)"}));
+    EXPECT_EQ(window.informativeTexts, QStringList({"The folder does not exist. (No such file or directory)"}));
+    EXPECT_TRUE(window.errorBoxes.isEmpty());
     EXPECT_EQ(exportDir(), dir.filePath("missing/"));
 }
 

@@ -359,8 +359,8 @@ TEST(Calendar, DateAndTimeTexts)
         double hour, minute, seconds;
         const char* text;
     } times[] = {
-        {0, 9, 5, 7.9, "09:05:07"}, {1, 9, 5, 7.9, "090507"}, {2, 9, 5, 7.9, "0905"},
-        {5, 9, 5, 7.9, "09:05:07"}, {0, 9, M, 7, "09"},       {0, 9, 5, 60, "09:05"},
+        {0, 9, 5, 7.9, "09:05:08"}, {1, 9, 5, 7.9, "090508"}, {2, 9, 5, 7.9, "0905"},
+        {5, 9, 5, 7.4, "09:05:07"}, {0, 9, M, 7, "09"},       {0, 9, 5, 60, "09:05"},
         {2, 9, M, 0, "09  "},       {1, M, 5, 7, "  0507"},   {0, 24, 0, 0, ""},
     };
     for (const auto& c : times)
@@ -368,7 +368,7 @@ TEST(Calendar, DateAndTimeTexts)
             << c.format << " " << c.text;
 
     EXPECT_EQ(dateTimeIsoString(2020, 3, 7, M, M, M), "2020-03-07");
-    EXPECT_EQ(dateTimeIsoString(2020, 3, 7, 9, 5, 7.5), "2020-03-07T09:05:07");
+    EXPECT_EQ(dateTimeIsoString(2020, 3, 7, 9, 5, 7.5), "2020-03-07T09:05:08");
     EXPECT_EQ(isoDateFromGregorianDay(gregorianDay(2020, 3, 7) + 0.25), "2020-03-07T06:00:00");
 
     const QDateTime parsed
@@ -383,4 +383,36 @@ TEST(Calendar, DateAndTimeTexts)
     EXPECT_EQ(buffer[3], '/');
     EXPECT_EQ(buffer[6], '/');
     EXPECT_EQ(QByteArray(buffer + 11, 2), "  ");
+}
+
+// A text of whole seconds shows the nearest second; a full second carries up to the year.
+TEST(Calendar, TimeTextsRoundToTheNearestSecond)
+{
+    struct
+    {
+        double year, month, day, hour, minute, seconds;
+        const char* text;
+    } cases[] = {
+        {2014, 6, 21, 8, 52, 55.999996, "2014-06-21T08:52:56"},
+        {2014, 6, 21, 8, 52, 55.4999, "2014-06-21T08:52:55"},
+        {2014, 6, 21, 8, 52, 59.5, "2014-06-21T08:53:00"},
+        {2014, 6, 21, 9, 59, 59.7, "2014-06-21T10:00:00"},
+        {2014, 6, 30, 23, 59, 59.9, "2014-07-01T00:00:00"},
+        {2020, 2, 28, 23, 59, 59.5, "2020-02-29T00:00:00"},
+        {2019, 2, 28, 23, 59, 59.5, "2019-03-01T00:00:00"},
+        {2020, 12, 31, 23, 59, 59.6, "2021-01-01T00:00:00"},
+        {2020, 12, 31, 23, 59, M, "2020-12-31T23:59"},
+        {2020, 12, M, 23, 59, 59.6, "2020-12T00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dateTimeIsoString(c.year, c.month, c.day, c.hour, c.minute, c.seconds), c.text) << c.text;
+        int year = int(c.year), month = int(c.month), day = c.day == M ? MI : int(c.day);
+        int hour = int(c.hour), minute = int(c.minute);
+        double seconds = c.seconds;
+        roundToWholeSecond(year, month, day, hour, minute, seconds);
+        EXPECT_EQ(dateTimeIsoString(year, month, day == MI ? M : day, hour, minute, seconds), c.text) << c.text;
+    }
+    // Without a date the clock wraps.
+    EXPECT_EQ(timeString(QEL::IsoTime, 23, 59, 59.9), "00:00:00");
+    EXPECT_EQ(timeString(QEL::CompactHourMinute, 8, 59, 59.9), "0900");
 }

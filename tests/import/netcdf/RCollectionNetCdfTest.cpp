@@ -685,14 +685,18 @@ TEST_F(NetCdfExportTest, FailuresLeaveNoBrokenFileAndSayWhy)
     };
     const Case cases[] = {
         {"no readable station", {5, 6}, dir.filePath("none.nc"), 0, true, "No data to export."},
+        // The reason in the user's words, and the system's.
+        {"missing directory", {0}, dir.filePath("missing/x.nc"), 0, true,
+         "Could not create netCDF export file... \nThe folder does not exist. (No such file or directory)"},
         // The library's own text follows.
-        {"missing directory", {0}, dir.filePath("missing/x.nc"), 0, true, "Could not create netCDF export file... \n"},
         {"refused text", {0, 1}, old, 1, true, "Could not write netCDF export file... \n"},
         {"no derived variables", {0}, dir.filePath("noset.nc"), 0, false, "Could not create the time variable."},
     };
+    const QString oldSide = dir.filePath("old_nc_variables.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFile(old, oldBytes));
+        ASSERT_TRUE(writeFile(oldSide, "the older file's variables"));
         coll->setDerivedVarSet(c.withSet ? &set : nullptr);
         RCollection::netCdfExportStringCut() = c.cut;
         QString error;
@@ -707,9 +711,11 @@ TEST_F(NetCdfExportTest, FailuresLeaveNoBrokenFileAndSayWhy)
         EXPECT_EQ(set.size(), 1);
         // No temporary file stays behind.
         EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Hidden | QDir::Files), QStringList());
+        // A failed export leaves no variables list of its own; the older file keeps its own.
         const QString side = QFileInfo(c.path).dir().filePath(QFileInfo(c.path).completeBaseName()) + "_nc_variables.txt";
-        if (c.cut == 0 && QFileInfo(c.path).dir().exists())
-            EXPECT_EQ(fileBytesOrMissing(side), QByteArray());
+        if (c.path != old)
+            EXPECT_EQ(fileBytesOrMissing(side), "<missing>");
+        EXPECT_EQ(fileBytes(oldSide), "the older file's variables");
     }
     coll->setDerivedVarSet(&set);
 

@@ -131,6 +131,43 @@ TEST(NcExport, RecordsDescribeTheValuesAndTheirCompanions)
     EXPECT_STREQ(text.list[0]->ancillaryVariables, "metavar1_qc");
 }
 
+// Texts of the attributes are plain: label markup as the characters it draws, units as a units
+// parser reads them, and no units at all where the label names none.
+TEST(NcExport, AttributeTextsArePlainAndUnitsNameSomething)
+{
+    const struct
+    {
+        const char* label;
+        const char* text;
+    } names[] = {
+        {"Absolute Salinity S~_A", "Absolute Salinity SA"},
+        {"Conservative Temperature ~$Q~#", "Conservative Temperature \u0398"},
+        {"Potential Density Anomaly ~$s~#~_0", "Potential Density Anomaly \u03c30"},
+        {"~$d~#~^1~^8O", "\u03b418O"},
+        {"Salinity &#8240;", "Salinity \u2030"},
+        {"Temperature", "Temperature"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(ncAttributeText(QString::fromUtf8(n.label)).toStdString(), n.text) << n.label;
+
+    const struct
+    {
+        const char* label;
+        const char* units;
+        bool named;
+    } units[] = {
+        {"~$m~#mol kg~^-~^1", "umol kg-1", true}, {"psu", "1", true},  {"dimensionless", "1", true},
+        {"ntu", "ntu", true},                      {"count", "count", true}, {"", "", true},
+        {"?", "", false},                          {" ? ", "", false},  {"-", "", false},
+        {"unknown", "", false},                    {"n/a", "", false},
+    };
+    for (const auto& u : units) {
+        bool named = !u.named;
+        EXPECT_EQ(ncUnitsText(QString::fromUtf8(u.label), &named).toStdString(), u.units) << u.label;
+        EXPECT_EQ(named, u.named) << u.label;
+    }
+}
+
 TEST(NcExport, AFileWrittenThroughTheWritersReadsBackItsValuesFlagsAndTexts)
 {
     QTemporaryDir dir;
