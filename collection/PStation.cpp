@@ -2088,7 +2088,7 @@ bool PStation::samplesAscend(const QELVariable* primary) const
     double before = at(0);
     for (int i = 1; i < nSamples; ++i) {
         const double v = at(i);
-        if (!(before < v))
+        if (!(before <= v))
             return false;
         before = v;
     }
@@ -2099,8 +2099,8 @@ bool PStation::sortRawData()
 {
     dropCurrent(-1);
     const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
-    // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones; most
-    // stations come so and are seen so without their doubles.
+    // Values that never descend sort to themselves (the sort keeps equal ones in their order); most stations
+    // come so and are seen so without their doubles.
     if (primary && nSamples > 0 && samplesAscend(primary)) {
         clearDoubleMemAreas();
         return true;
@@ -2116,8 +2116,7 @@ bool PStation::sortRawData()
     for (int i = 0; i < nSamples; ++i) {
         if (primaryValues[i] == QEL::missDOUBLE)
             primaryValues[i] = QEL::largeDOUBLE;
-        // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones.
-        ascending = ascending && (i == 0 || primaryValues[i - 1] < primaryValues[i]);
+        ascending = ascending && (i == 0 || primaryValues[i - 1] <= primaryValues[i]);
     }
     if (ascending) {
         clearDoubleMemAreas();

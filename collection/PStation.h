@@ -167,9 +167,10 @@ public:
     int insertSample(double primaryValue, char flag, bool write);
     // The index of the sample before the deleted one (0 for the first); -1 on failure.
     int deleteSample(int index);
-    // Orders the samples by ascending primary value, missing values last.
+    // Orders the samples by ascending primary value, missing values last; samples of equal primary values keep
+    // their order.
     bool sortRawData();
-    // Whether the packed values of the primary variable ascend strictly, a missing one counted after every value:
+    // Whether the packed values of the primary variable never descend, a missing one counted after every value:
     // false also where they cannot be seen as they lie.
     bool samplesAscend(const QELVariable* primary) const;
     QEL::Status sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -696,6 +697,40 @@ TEST(PStationEditing, SortingPutsMissingPrimaryValuesLast)
     EXPECT_EQ(QByteArray(s.qfData(coll.dataVar(1)), 3), "cab");
     EXPECT_EQ(QByteArray(s.qfDataArea().regionAddress(-2), 3), "zxy");
     EXPECT_EQ(s.sortRawValues(0, V::FLOAT, 0, nullptr), QEL::BadParameter);
+}
+
+// A record whose primary values are equal, in runs or throughout, keeps the order of its other
+// values among them.
+TEST(PStationEditing, SortingKeepsTheOrderOfEqualPrimaryValues)
+{
+    const struct
+    {
+        std::vector<double> depth;
+        std::vector<double> temp;
+    } cases[] = {
+        {std::vector<double>(40, 0.0), {}},
+        {{20, 0, 0, 0, 10, 0, 0, 20, miss, 0, miss}, {107, 100, 101, 102, 106, 103, 104, 108, 109, 105, 110}},
+    };
+    for (const auto& c : cases) {
+        FakeCollection coll;
+        StoredStation st = depthStation(c.depth);
+        if (!c.temp.empty())
+            st.data[1].values = c.temp;
+        coll.stored = {st};
+        PStation s(nullptr, &coll);
+        ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+        ASSERT_EQ(s.readData(0), QEL::NoErr);
+        s.countRawData();
+        EXPECT_TRUE(s.sortRawData());
+        const int n = int(c.depth.size());
+        const double* temp = s.data(coll.dataVar(1), false);
+        std::vector<double> expected(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            expected[size_t(i)] = c.temp.empty() ? 100 + i : c.temp[size_t(i)];
+        if (!c.temp.empty())
+            std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::vector<double>(temp, temp + n), expected);
+    }
 }
 
 TEST(PStationEditing, ImportStationsAreCutForGenericCollections)
