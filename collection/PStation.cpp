@@ -1611,6 +1611,8 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
         nSamples = oldCount;
         return QEL::BadParameter;
     }
+    if (!flags)
+        flagMissingValues(varID, QELVariable::UNKNOWN, byteSize);
     setDataCountByID(varID, present);
     clearDoubleMemAreas();
     return QEL::NoErr;
@@ -1655,6 +1657,8 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
+            if (!flags && stored < count)
+                flagMissingValues(varID, type, byteSize);
             // The collection's own variable of this id, asked once for both uses below: there is one while the id
             // is within the collection's variables (where the count has its place in the record).
             const QELVariable* own = varID >= 0 && coll ? coll->dataVar(varID) : nullptr;
@@ -1685,6 +1689,25 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
         }
     }
     return setRawValuesStepwise(varID, type, byteSize, count, values, flags, defaultFlag);
+}
+
+void PStation::flagMissingValues(int varID, QELVariable::ValueType type, int byteSize)
+{
+    const QELVariable* v = coll && varID >= 0 ? coll->dataVar(varID) : nullptr;
+    char* qf = qfDataMem.regionAddress(varID);
+    const char* raw = rawData.regionAddress(varID);
+    if (!v || v->varID() != varID || !qf || !raw || nSamples <= 0)
+        return;
+    if (type == QELVariable::UNKNOWN)
+        type = v->valueType();
+    const int size = DataValues::valueByteSize(type, byteSize);
+    if (size <= 0 || rawData.regionLength(varID) < static_cast<int64_t>(size) * nSamples
+        || qfDataMem.regionLength(varID) < nSamples)
+        return;
+    const char missFlag = v->missQfVal();
+    for (int i = 0; i < nSamples; ++i)
+        if (DataValues::isMissValue(raw + static_cast<int64_t>(i) * size, type))
+            qf[i] = missFlag;
 }
 
 QEL::Status PStation::setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
@@ -1758,6 +1781,8 @@ QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, in
         if (!text.isEmpty())
             ++nonEmpty;
     }
+    if (!flags)
+        flagMissingValues(varID, type, byteSize);
     setDataCountByID(varID, nonEmpty);
     if (filter.isWildCardFiltering(varID))
         clearDoubleMemAreas();

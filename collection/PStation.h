@@ -313,6 +313,9 @@ private:
     // it fails, the arrays made for it go and the sample count is restored.
     template <typename Fill>
     QEL::Status setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag, Fill fill);
+    // A whole array set without flags: its missing values get the variable's missing-value flag (the write keeps
+    // every flag of the scheme as it is, so no other value than a given flag may stand for a missing one).
+    void flagMissingValues(int varID, QELVariable::ValueType type, int byteSize);
     // Stores a station after a sample was added or removed; false only when a write was tried and failed.
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;

@@ -384,12 +384,14 @@ TEST(PStationEditing, WholeArraysOnAFreshStationAndOnArraysAlreadyThere)
         const char* storedFlags;
         int count;
     } cases[] = {
-        {"FLOAT, default flag", 0, nullptr, '2', false, "2222", 3},
+        // Without flags a missing value takes the missing-value flag ("1" of the generic scheme), the others the
+        // default; given flags stay as they are.
+        {"FLOAT, default flag", 0, nullptr, '2', false, "2122", 3},
         {"FLOAT, flags given", 0, given, '2', false, "3048", 3},
         {"DOUBLE, default flag", 1, nullptr, '1', false, "1111", 3},
-        // A second array over the first keeps its flags where none are given.
+        // A second array over the first keeps its flags where none are given, but for a missing value.
         {"FLOAT again, flags given", 0, given, '2', true, "3048", 3},
-        {"FLOAT again, default flag", 0, nullptr, '5', true, "3048", 3},
+        {"FLOAT again, default flag", 0, nullptr, '5', true, "3148", 3},
     };
     for (const auto& c : cases) {
         FakeCollection coll;
