@@ -93,15 +93,21 @@ int RCollectionManager::exportAsWHPX(int commandId)
     const QString software = command.softwareText();
     const QString source = QStringLiteral("Source: %1").arg(current->signature(true, true, true));
     int result = 0;
-    if (!RExportCommand::canCreate(path))
-        w->errorMessageBox(QEL::FileOpenErr, caption, path);
-    else if (bottle)
-        result = current->exportAsWhpxBottle(path, filtered ? &sampleFilter : nullptr, qualityFlags, dataErrors,
-                                             isDepth, varIds, ids.constData(), ids.size(), stamp, comment, software,
-                                             source);
-    else
-        result = current->exportAsWhpxCTD(path, nullptr, isDepth, oxygenPerLitre, varIds, ids.constData(), ids.size(),
-                                          stamp, comment, software, source);
+    int writeError = 0;
+    if (const int refusal = RExportCommand::creationError(path)) {
+        command.reportWriteFailure(caption, path, refusal, true);
+    } else {
+        if (bottle)
+            result = current->exportAsWhpxBottle(path, filtered ? &sampleFilter : nullptr, qualityFlags, dataErrors,
+                                                 isDepth, varIds, ids.constData(), ids.size(), stamp, comment,
+                                                 software, source, &writeError);
+        else
+            result = current->exportAsWhpxCTD(path, nullptr, isDepth, oxygenPerLitre, varIds, ids.constData(),
+                                              ids.size(), stamp, comment, software, source, &writeError);
+        // The writers leave nothing of a file they could not write; the user learns why.
+        if (writeError != 0)
+            command.reportWriteFailure(caption, path, writeError, false);
+    }
     command.rememberDirectory(path);
     if (result > 0)
         command.reportExported(caption, result, path);

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QString exportDirKey = QStringLiteral("ExportDir");
@@ -103,6 +105,55 @@ void RExportCommand::reportExported(const QString& caption, int count, const QSt
     messageBox(window, caption,
                QStringLiteral("%1 station(s) exported to file: \n\n%2").arg(count).arg(shortPath(path, 90, true)),
                QString(), RMainWindowServices::Information);
+}
+
+int RExportCommand::creationError(const QString& path)
+{
+    QSaveFile probe(path);
+    probe.setDirectWriteFallback(false);
+    errno = 0;
+    if (!probe.open(QIODevice::WriteOnly))
+        return errno ? errno : EIO;
+    probe.cancelWriting();
+    return 0;
+}
+
+QString RExportCommand::writeFailureText(const QString& path, int error, bool creating)
+{
+    struct Reason
+    {
+        int error;
+        const char* text;
+    };
+    static const Reason reasons[] = {
+        {ENOSPC, "The disk is full."},
+        {EDQUOT, "The disk quota is used up."},
+        {EFBIG, "The file is larger than the disk or the system allows."},
+        {EACCES, "The folder is not writable."},
+        {EPERM, "The folder is not writable."},
+        {EROFS, "The disk is read-only."},
+        {ENOENT, "The folder does not exist."},
+        {ENOTDIR, "The folder does not exist."},
+        {ETXTBSY, "The file is in use."},
+        {EBUSY, "The file is in use."},
+    };
+    QString text = QStringLiteral("%1\n\n%2")
+                       .arg(creating ? QStringLiteral("Could not open file:") : QStringLiteral("Error when writing to file:"),
+                            shortPath(path, 90, true));
+    if (error == 0)
+        return text;
+    QString reason;
+    for (const Reason& r : reasons)
+        if (r.error == error)
+            reason = QString::fromLatin1(r.text);
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    text += QStringLiteral("\n\n") + (reason.isEmpty() ? system : QStringLiteral("%1 (%2)").arg(reason, system));
+    return text;
+}
+
+void RExportCommand::reportWriteFailure(const QString& caption, const QString& path, int error, bool creating)
+{
+    messageBox(window, caption, writeFailureText(path, error, creating), QString(), RMainWindowServices::Warning);
 }
 
 bool RExportCommand::canCreate(const QString& path)

@@ -57,6 +57,13 @@ public:
     RConfig& settingsFile() { return settings; }
     // Whether a file can be written at the path, tried the way the writers write, leaving nothing.
     static bool canCreate(const QString& path);
+    // The same, giving the system's error number of the refusal; 0 when the file can be written.
+    static int creationError(const QString& path);
+    // Why a file could not be made (creating) or written, in the user's words: the disk full, the
+    // folder not writable or missing, the file in use; with the system's own text.
+    static QString writeFailureText(const QString& path, int error, bool creating);
+    // The warning box of a file that could not be made or written.
+    void reportWriteFailure(const QString& caption, const QString& path, int error, bool creating);
 
 private:
     RMainWindowServices* window;
