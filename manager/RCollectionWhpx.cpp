@@ -206,10 +206,11 @@ void loadColumns(RStation& station, std::vector<WhpColumn>& columns)
     }
 }
 
-bool hasValueIn(const std::vector<WhpColumn>& columns, int sample)
+// Whether one of the first count columns (all by default) holds a value of the sample.
+bool hasValueIn(const std::vector<WhpColumn>& columns, int sample, size_t count = size_t(-1))
 {
-    for (const WhpColumn& c : columns)
-        if (!c.isMissing(sample))
+    for (size_t m = 0; m < columns.size() && m < count; ++m)
+        if (!columns[m].isMissing(sample))
             return true;
     return false;
 }
@@ -417,10 +418,9 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
     QSet<QByteArray> taken;
     for (const QByteArray& name : names.split(','))
         taken.insert(name);
-    const QByteArray sampleNumberName("SAMPNO");
     QELVariable* sampleNumbers = nullptr;
     for (QELVariable* v : QELCollection::dataVarPtrList())
-        if (!sampleNumbers && v->nameLabel(true).compare(QLatin1String(sampleNumberName), Qt::CaseInsensitive) == 0)
+        if (!sampleNumbers && v->nameLabel(true).compare(QLatin1String("SAMPNO"), Qt::CaseInsensitive) == 0)
             sampleNumbers = v;
     for (int id : varIds) {
         QELVariable* v = dataVar(id);
@@ -473,10 +473,7 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
         const WhpColumn* sampleNumberColumn = withSampleNumbers ? &columns.back() : nullptr;
         const int n = station.sampleCount();
         for (int j = 0; j < n; ++j) {
-            bool any = false;
-            for (size_t m = 0; m < written && !any; ++m)
-                any = !columns[m].isMissing(j);
-            if (!any)
+            if (!hasValueIn(columns, j, written))
                 continue;
             out.put(h.expoCode);
             out.put(',');
