@@ -781,8 +781,8 @@ bool DataValues::mergeDataValues(double newValue, double& value, const double* n
 }
 
 namespace {
-// One pass over values of one type: a missing value gets the missing-value flag, a present one the flag
-// its character stands for (present[] holds the scheme's answer for every character code).
+// A flag of the scheme stays as it is, for a present value and a missing one alike; another character becomes
+// the default flag (present[]) or the missing-value flag (missing[]), by character code.
 // Every flag replaced by present[flag]. Flags mostly come in runs of one character, which are taken eight at a time.
 void lookUpFlags(char* flags, int count, const char* present)
 {
@@ -804,7 +804,8 @@ void lookUpFlags(char* flags, int count, const char* present)
         flags[i] = present[static_cast<unsigned char>(flags[i])];
 }
 
-template<typename T> int validateFlags(char* flags, const char* values, int count, const char* present, char missFlag)
+template<typename T>
+int validateFlags(char* flags, const char* values, int count, const char* present, const char* missing)
 {
     if (count < shortRun) {
         // One pass: a station's few samples gain nothing from vector steps.
@@ -812,19 +813,20 @@ template<typename T> int validateFlags(char* flags, const char* values, int coun
         for (int i = 0; i < count; ++i) {
             const bool isMissing = isMarkerAt<T>(values + static_cast<size_t>(i) * sizeof(T));
             n += !isMissing;
-            flags[i] = isMissing ? missFlag : present[static_cast<unsigned char>(flags[i])];
+            flags[i] = (isMissing ? missing : present)[static_cast<unsigned char>(flags[i])];
         }
         return n;
     }
-    // Two passes: the look-ups, then the missing values, which run in vector steps.
-    lookUpFlags(flags, count, present);
-    int missing = 0;
+    // Two passes: the missing values' flags, then the look-ups of all, which leave a flag of the scheme as it is.
+    int missingCount = 0;
     for (int i = 0; i < count; ++i) {
         const bool isMissing = loadUnaligned<T>(values + static_cast<size_t>(i) * sizeof(T)) == marker<T>();
-        missing += isMissing;
-        flags[i] = isMissing ? missFlag : flags[i];
+        missingCount += isMissing;
+        if (isMissing)
+            flags[i] = missing[static_cast<unsigned char>(flags[i])];
     }
-    return count - missing;
+    lookUpFlags(flags, count, present);
+    return count - missingCount;
 }
 } // namespace
 
@@ -834,37 +836,37 @@ int validateFlagsLoops(char* flags, const QELQualityFlagSet& scheme, const char*
 {
     if (!flags || !values || count <= 0)
         return 0;
-    const char missFlag = scheme.missQfVal();
     const char* present = scheme.presentValueFlags();
+    const char* missing = scheme.missingValueFlags();
     switch (type) {
     case VT::FLOAT:
-        return validateFlags<float>(flags, values, count, present, missFlag);
+        return validateFlags<float>(flags, values, count, present, missing);
     case VT::DOUBLE:
-        return validateFlags<double>(flags, values, count, present, missFlag);
+        return validateFlags<double>(flags, values, count, present, missing);
     case VT::BYTE:
-        return validateFlags<uint8_t>(flags, values, count, present, missFlag);
+        return validateFlags<uint8_t>(flags, values, count, present, missing);
     case VT::SHORT:
-        return validateFlags<int16_t>(flags, values, count, present, missFlag);
+        return validateFlags<int16_t>(flags, values, count, present, missing);
     case VT::INTEGER:
-        return validateFlags<int32_t>(flags, values, count, present, missFlag);
+        return validateFlags<int32_t>(flags, values, count, present, missing);
     case VT::UNSIGNED_SHORT:
-        return validateFlags<uint16_t>(flags, values, count, present, missFlag);
+        return validateFlags<uint16_t>(flags, values, count, present, missing);
     case VT::UNSIGNED_INTEGER:
     case VT::INDEXED_TEXT:
-        return validateFlags<uint32_t>(flags, values, count, present, missFlag);
+        return validateFlags<uint32_t>(flags, values, count, present, missing);
     case VT::SIGNED_BYTE:
-        return validateFlags<int8_t>(flags, values, count, present, missFlag);
+        return validateFlags<int8_t>(flags, values, count, present, missing);
     case VT::TEXT:
         if (textLength > 0) {
             // A text is missing when empty, that is when its first byte is zero.
-            lookUpFlags(flags, count, present);
             int n = 0;
             for (int i = 0; i < count; ++i) {
                 if (values[static_cast<size_t>(i) * static_cast<size_t>(textLength)] == 0)
-                    flags[i] = missFlag;
+                    flags[i] = missing[static_cast<unsigned char>(flags[i])];
                 else
                     ++n;
             }
+            lookUpFlags(flags, count, present);
             return n;
         }
         break;
@@ -872,7 +874,8 @@ int validateFlagsLoops(char* flags, const QELQualityFlagSet& scheme, const char*
         break;
     }
     // Without packed values every value counts as missing.
-    std::memset(flags, missFlag, static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        flags[i] = missing[static_cast<unsigned char>(flags[i])];
     return 0;
 }
 

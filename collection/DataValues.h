@@ -81,9 +81,11 @@ public:
     static bool mergeDataValues(double newValue, double& value, const double* newError, double& error, char newFlag,
                                 char& flag, const QELQualityFlagSet& scheme);
 
-    // Brings flags into agreement with the values: unknown flags become the
-    // scheme's default, missing values get the missing-value flag, present values
-    // lose it. Gives the number of present values (nonMissCount), 0 without flags.
+    // Brings flags into agreement with the scheme: a flag of the scheme stays as it
+    // is, for present and missing values alike (it is the data centre's statement);
+    // another character becomes the scheme's default flag for a present value and
+    // the missing-value flag for a missing one. Gives the number of present values
+    // (nonMissCount), 0 without flags.
     static int validateQfValues(char* flags, const QELQualityFlagSet& scheme, const char* values,
                                  QELVariable::ValueType type, int textLength, int count);
 };

@@ -1619,6 +1619,8 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
         nSamples = oldCount;
         return QEL::BadParameter;
     }
+    if (!flags)
+        flagMissingValues(varID, QELVariable::UNKNOWN, byteSize);
     setDataCountByID(varID, present);
     clearDoubleMemAreas();
     return QEL::NoErr;
@@ -1663,6 +1665,8 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             }
             qfBytes += static_cast<uint32_t>(count);
             valueBytes += static_cast<uint32_t>(bytes);
+            if (!flags && stored < count)
+                flagMissingValues(varID, type, byteSize);
             // The collection's own variable of this id, asked once for both uses below: there is one while the id
             // is within the collection's variables (where the count has its place in the record).
             const QELVariable* own = varID >= 0 && coll ? coll->dataVar(varID) : nullptr;
@@ -1693,6 +1697,25 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
         }
     }
     return setRawValuesStepwise(varID, type, byteSize, count, values, flags, defaultFlag);
+}
+
+void PStation::flagMissingValues(int varID, QELVariable::ValueType type, int byteSize)
+{
+    const QELVariable* v = coll && varID >= 0 ? coll->dataVar(varID) : nullptr;
+    char* qf = qfDataMem.regionAddress(varID);
+    const char* raw = rawData.regionAddress(varID);
+    if (!v || v->varID() != varID || !qf || !raw || nSamples <= 0)
+        return;
+    if (type == QELVariable::UNKNOWN)
+        type = v->valueType();
+    const int size = DataValues::valueByteSize(type, byteSize);
+    if (size <= 0 || rawData.regionLength(varID) < static_cast<int64_t>(size) * nSamples
+        || qfDataMem.regionLength(varID) < nSamples)
+        return;
+    const char missFlag = v->missQfVal();
+    for (int i = 0; i < nSamples; ++i)
+        if (DataValues::isMissValue(raw + static_cast<int64_t>(i) * size, type))
+            qf[i] = missFlag;
 }
 
 QEL::Status PStation::setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
@@ -1766,6 +1789,8 @@ QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, in
         if (!text.isEmpty())
             ++nonEmpty;
     }
+    if (!flags)
+        flagMissingValues(varID, type, byteSize);
     setDataCountByID(varID, nonEmpty);
     if (filter.isWildCardFiltering(varID))
         clearDoubleMemAreas();
@@ -2096,7 +2121,7 @@ bool PStation::samplesAscend(const QELVariable* primary) const
     double before = at(0);
     for (int i = 1; i < nSamples; ++i) {
         const double v = at(i);
-        if (!(before < v))
+        if (!(before <= v))
             return false;
         before = v;
     }
@@ -2107,8 +2132,8 @@ bool PStation::sortRawData()
 {
     dropCurrent(-1);
     const QELVariable* primary = coll ? coll->primaryVar() : nullptr;
-    // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones; most
-    // stations come so and are seen so without their doubles.
+    // Values that never descend sort to themselves (the sort keeps equal ones in their order); most stations
+    // come so and are seen so without their doubles.
     if (primary && nSamples > 0 && samplesAscend(primary)) {
         clearDoubleMemAreas();
         return true;
@@ -2124,8 +2149,7 @@ bool PStation::sortRawData()
     for (int i = 0; i < nSamples; ++i) {
         if (primaryValues[i] == QEL::missDOUBLE)
             primaryValues[i] = QEL::largeDOUBLE;
-        // Distinct values in ascending order sort to themselves, whatever the sort does with equal ones.
-        ascending = ascending && (i == 0 || primaryValues[i - 1] < primaryValues[i]);
+        ascending = ascending && (i == 0 || primaryValues[i - 1] <= primaryValues[i]);
     }
     if (ascending) {
         clearDoubleMemAreas();

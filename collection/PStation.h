@@ -167,9 +167,10 @@ public:
     int insertSample(double primaryValue, char flag, bool write);
     // The index of the sample before the deleted one (0 for the first); -1 on failure.
     int deleteSample(int index);
-    // Orders the samples by ascending primary value, missing values last.
+    // Orders the samples by ascending primary value, missing values last; samples of equal primary values keep
+    // their order.
     bool sortRawData();
-    // Whether the packed values of the primary variable ascend strictly, a missing one counted after every value:
+    // Whether the packed values of the primary variable never descend, a missing one counted after every value:
     // false also where they cannot be seen as they lie.
     bool samplesAscend(const QELVariable* primary) const;
     QEL::Status sortRawValues(int varID, QELVariable::ValueType type, int byteSize, const int* order);
@@ -312,6 +313,9 @@ private:
     // it fails, the arrays made for it go and the sample count is restored.
     template <typename Fill>
     QEL::Status setNumericArray(int varID, int byteSize, int count, const char* flags, char defaultFlag, Fill fill);
+    // A whole array set without flags: its missing values get the variable's missing-value flag (the write keeps
+    // every flag of the scheme as it is, so no other value than a given flag may stand for a missing one).
+    void flagMissingValues(int varID, QELVariable::ValueType type, int byteSize);
     // Stores a station after a sample was added or removed; false only when a write was tried and failed.
     bool writeChangedSamples();
     void storeText(char* value, int byteSize, const QString& text) const;

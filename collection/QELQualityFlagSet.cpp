@@ -235,10 +235,13 @@ PQualityFlagSet::PQualityFlagSet(QELQualityFlagSet::QFSetID id) : setID(id)
     missQfIndex = safeIndexOf(row.miss);
     defaultQfIndex = safeIndexOf(row.dflt);
     derivedDefaultQfIndex = defaultQfIndex;
-    const char missing = qfVal(missQfIndex);
+    // A flag of the scheme stays what it is, for a present value as for a missing one: the flag is the data
+    // centre's statement about the value. A character that is no flag stands for the default flag, or for the
+    // missing-value flag where the value is missing.
     for (int c = 0; c < 256; ++c) {
-        const char flag = qfVal(safeIndexOf(static_cast<char>(c)));
-        presentFlags[static_cast<size_t>(c)] = flag == missing ? qfVal(defaultQfIndex) : flag;
+        const bool known = indexOf(static_cast<char>(c)) >= 0;
+        presentFlags[static_cast<size_t>(c)] = known ? static_cast<char>(c) : qfVal(defaultQfIndex);
+        missingFlags[static_cast<size_t>(c)] = known ? static_cast<char>(c) : qfVal(missQfIndex);
     }
 }
 
@@ -397,6 +400,10 @@ char QELQualityFlagSet::safeValueOf(char flag) const
 const char* QELQualityFlagSet::presentValueFlags() const
 {
     return d->presentFlags.data();
+}
+const char* QELQualityFlagSet::missingValueFlags() const
+{
+    return d->missingFlags.data();
 }
 QString QELQualityFlagSet::qfDescription(int index) const
 {

@@ -56,9 +56,11 @@ public:
     int indexOf(char flag) const; // -1 for a character that is no flag here
     int safeIndexOf(char flag) const;
     char safeValueOf(char flag) const;
-    // By character code, the flag a present value keeps: the character's own flag, the default flag for
-    // an unknown character and for the missing-value flag. 256 entries.
+    // By character code, the flag a present value keeps: the character itself when it is a flag of the scheme
+    // (the missing-value flag too), else the default flag. 256 entries.
     const char* presentValueFlags() const;
+    // The same for a missing value: a flag of the scheme stays, another character becomes the missing-value flag.
+    const char* missingValueFlags() const;
     QString qfDescription(int index) const;
     QString qfDescription(char flag) const;
 
@@ -115,6 +117,7 @@ public:
     std::vector<std::array<char, QELQualityFlagSet::setCount>> qfMappings; // equivalents text by flag index
     std::array<int, 256> qfIndexes; // flag index by character code, -1 for no flag
     std::array<char, 256> presentFlags; // see QELQualityFlagSet::presentValueFlags
+    std::array<char, 256> missingFlags; // see QELQualityFlagSet::missingValueFlags
     int badQfIndex = 0;
     int defaultQfIndex = 0;
     int derivedDefaultQfIndex = 0;

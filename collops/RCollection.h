@@ -361,18 +361,20 @@ public:
     // QEL::missINT32 for a variable the collection lacks. Flags go in the WOCE bottle scheme. Both
     // write under a temporary name beside the target, which they replace only when complete.
     // The bottle file: one line per sample holding a value; the station ids given, unreadable
-    // ones included; 0 when the file could not be written or the user aborted.
+    // ones included; 0 when the file could not be written or the user aborted. writeError, when
+    // given, receives the system's error number of a write that failed (0 for none); nothing of
+    // a failed file is left.
     int exportAsWhpxBottle(const QString& path, QELSampleFilter* sampleFilter, bool qualityFlags, bool errorValues,
                            bool verticalIsDepth, const QList<int>& varIds, const int* stationIds, int count,
                            const QString& stamp, const QString& comment, const QString& software,
-                           const QString& source);
+                           const QString& source, int* writeError = nullptr);
     // The zip archive of one CTD file per readable station; with oxygenPerLitre the oxygen
     // entry is in ml/l and written in umol/kg. The files written, 0 when the archive could not
-    // be written or the user aborted.
+    // be written or the user aborted; writeError as for the bottle file.
     int exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFilter, bool verticalIsDepth,
                         bool oxygenPerLitre, const QList<int>& varIds, const int* stationIds, int count,
                         const QString& stamp, const QString& comment, const QString& software,
-                        const QString& source);
+                        const QString& source, int* writeError = nullptr);
     // The name of the CTD file of the station at position (from 0) of count in the archive.
     static QString whpxCtdEntryName(const QString& archivePath, int position, int count);
 

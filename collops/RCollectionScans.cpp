@@ -467,7 +467,8 @@ int RCollection::processOutliers(const QString& path, const OutlierCallback& ask
             continue;
         QString item;
         if (action == QEL::OutlsDelete) {
-            if (st->setRawValue(var, s, QEL::missDOUBLE, oldFlag) != QEL::NoErr)
+            // The deleted value's flag spoke of a value that is gone: it takes the missing-value flag.
+            if (st->setRawValue(var, s, QEL::missDOUBLE, var->missQfVal()) != QEL::NoErr)
                 continue;
             item = QStringLiteral("%1:%2").arg(itemNumber(primValue), itemNumber(filtered));
         } else {

@@ -458,6 +458,11 @@ const V::VarType medatlasCatalogueMeta[]
        V::METAORIGCRUISE, V::METAPROJECT,  V::METAPLATFORM,  V::METACOMMENTSLINK, V::METASDNINSTRUMENTINFO};
 const V::VarType medatlasTimeSeriesCatalogueMeta[] = {V::METASENSORDEPTH, V::METADURATION};
 const V::VarType whpCatalogueMeta[] = {V::METACOMMENTSLINK, V::METACRUISEREPORTLINK};
+// The section and the cast number of a WHP station, which its labels do not always hold apart.
+const MetaRow whpMeta[] = {
+    {"SECT_ID", "SECT_ID | WHP section identifier", V::METABASIC, V::INDEXED_TEXT, 21, 0},
+    {"CASTNO", "CASTNO | Cast number", V::METACASTINFO, V::INDEXED_TEXT, 21, 0},
+};
 
 const struct
 {
@@ -723,6 +728,7 @@ QELVarPtrList RCollectionTemplates::metaVariablesFor(CollectionTemplate id, int*
     case 18:
     case 19:
         appendCatalogueMeta(list, whpCatalogueMeta);
+        appendRows(list, whpMeta);
         break;
     case 20:
         appendRows(list, wodMeta);

@@ -529,9 +529,14 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
         const char missFlag = planMissFlags[k];
         double error = QEL::missDOUBLE;
         QString info;
+        // The file's flag stays, for a missing value as for a present one, when it is a flag of the column's scheme.
+        bool flagGiven = false;
         if (iv && inRow(infileID, size)) {
-            if (inRow(qfColumn, size) && fieldLengths[size_t(qfColumn)] > 0)
-                flag = iv->qfSet().mapTo(cell(qfColumn).at(0).toLatin1(), qfSet);
+            if (inRow(qfColumn, size) && fieldLengths[size_t(qfColumn)] > 0) {
+                const char given = cell(qfColumn).at(0).toLatin1();
+                flag = iv->qfSet().mapTo(given, qfSet);
+                flagGiven = iv->qfSet().indexOf(given) >= 0;
+            }
             if (inRow(infoColumn, size)) {
                 if (!container->hasInfos) {
                     // Earlier samples of the station get empty info texts.
@@ -544,9 +549,7 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
             }
             if (numeric) {
                 value = extractDataValue(infileID, c.connector, QEL::missDOUBLE);
-                if (flag == '9' && missFlag == '9')
-                    value = QEL::missDOUBLE;
-                if (value == QEL::missDOUBLE)
+                if (value == QEL::missDOUBLE && !flagGiven)
                     flag = missFlag;
                 if (inRow(errColumn, size)) {
                     if (!container->hasErrors) {
@@ -559,10 +562,10 @@ int RSpreadSheetFileReader::extractDataValues(RImportStation* station)
                 }
             } else {
                 text = cell(infileID).toString();
-                if (text.isEmpty())
-                    flag = missFlag;
-                else
+                if (!text.isEmpty())
                     addLocalFileRefs(text, QELVariable::BASIC);
+                else if (!flagGiven)
+                    flag = missFlag;
             }
         } else if (!numeric) {
             text = c.defaultText;

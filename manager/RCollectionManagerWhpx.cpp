@@ -4,6 +4,7 @@
 #include "collops/RKeyVarInfo.h"
 #include "maps/RMapWindow.h"
 #include "manager/RExportCommand.h"
+#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
@@ -93,15 +94,22 @@ int RCollectionManager::exportAsWHPX(int commandId)
     const QString software = command.softwareText();
     const QString source = QStringLiteral("Source: %1").arg(current->signature(true, true, true));
     int result = 0;
-    if (!RExportCommand::canCreate(path))
-        w->errorMessageBox(QEL::FileOpenErr, caption, path);
-    else if (bottle)
-        result = current->exportAsWhpxBottle(path, filtered ? &sampleFilter : nullptr, qualityFlags, dataErrors,
-                                             isDepth, varIds, ids.constData(), ids.size(), stamp, comment, software,
-                                             source);
-    else
-        result = current->exportAsWhpxCTD(path, nullptr, isDepth, oxygenPerLitre, varIds, ids.constData(), ids.size(),
-                                          stamp, comment, software, source);
+    int writeError = 0;
+    QString refusal;
+    if (!RExportCommand::canCreate(path, &refusal)) {
+        RExportCommand::reportFailed(w, caption, QEL::FileOpenErr, path, refusal);
+    } else {
+        if (bottle)
+            result = current->exportAsWhpxBottle(path, filtered ? &sampleFilter : nullptr, qualityFlags, dataErrors,
+                                                 isDepth, varIds, ids.constData(), ids.size(), stamp, comment,
+                                                 software, source, &writeError);
+        else
+            result = current->exportAsWhpxCTD(path, nullptr, isDepth, oxygenPerLitre, varIds, ids.constData(),
+                                              ids.size(), stamp, comment, software, source, &writeError);
+        // The writers leave nothing of a file they could not write; the user learns why.
+        if (writeError != 0)
+            RExportCommand::reportFailed(w, caption, QEL::FileWriteErr, path, writeFailureReason(writeError));
+    }
     command.rememberDirectory(path);
     if (result > 0)
         command.reportExported(caption, result, path);

@@ -18,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -36,6 +39,8 @@ constexpr int flushSize = 1 << 19;
 constexpr double umolPerMl = 44.6596;
 constexpr double seaWaterDensity = 1.025;
 const char* const missText = "-999";
+// The archive's status after a write of its file failed (the zip library's ZIP_ERRNO).
+constexpr int zipWriteFailure = -1;
 
 QDateTime now()
 {
@@ -88,17 +93,37 @@ public:
     }
     bool flush()
     {
-        if (!bytes.isEmpty() && device.write(bytes) != bytes.size())
-            failed = true;
+        if (!failed && !bytes.isEmpty()) {
+            errno = 0;
+            if (device.write(bytes) != bytes.size()) {
+                failed = true;
+                error = errno ? errno : EIO;
+            }
+        }
         bytes.clear();
         return !failed;
     }
+    // The system's error number of the write that failed; 0 while none did.
+    int writeError() const { return error; }
 
 private:
     QIODevice& device;
     QByteArray bytes;
     bool failed = false;
+    int error = 0;
 };
+
+// WOCE flags that speak of a measured value, by file kind: a missing value written with one of them
+// takes the kind's flag of a sample not drawn.
+bool bottleFlagOfValue(char f)
+{
+    return f == '2' || f == '3' || f == '4' || f == '6' || f == '7' || f == '8';
+}
+bool ctdFlagOfValue(char f)
+{
+    return f == '1' || f == '2' || f == '3' || f == '4' || f == '6' || f == '7';
+}
+constexpr char notDrawnFlag = '9';
 
 // One exported variable with what is known before the first station and the arrays of the
 // station being written.
@@ -112,17 +137,28 @@ struct WhpColumn
     bool errors = false;
     bool pressureFromDepth = false;
     double factor = 1.0;
-    // Every flag of the variable's scheme in the WOCE bottle scheme.
+    // Every flag of the variable's scheme in the file's scheme; whether a flag there speaks of a value.
     std::array<char, 256> flagMap {};
+    std::array<bool, 256> ofValue {};
     char missFlag = '9';
 
     const double* values = nullptr;
     int valueCount = 0;
+    QStringList texts;
     const char* flags = nullptr;
     int flagCount = 0;
+
+    bool isMissing(int sample) const
+    {
+        if (kind == Text)
+            return sample >= texts.size() || texts[sample].isEmpty();
+        return sample >= valueCount || values[sample] == QEL::missDOUBLE;
+    }
 };
 
-WhpColumn makeColumn(QELVariable* v, bool pressureFromDepth)
+// fileScheme: WOCE bottle for the bottle file, WOCE CTD for the CTD files. The flags of a WHP
+// scheme are the exchange's own codes and are written as stored; others are mapped.
+WhpColumn makeColumn(QELVariable* v, bool pressureFromDepth, QELQualityFlagSet::QFSetID fileScheme)
 {
     WhpColumn c;
     c.var = v;
@@ -131,9 +167,17 @@ WhpColumn makeColumn(QELVariable* v, bool pressureFromDepth)
     c.decimals = v->decimalCount() + 3;
     c.pressureFromDepth = pressureFromDepth;
     const QELQualityFlagSet scheme = v->qfSet();
-    for (int f = 0; f < 256; ++f)
-        c.flagMap[size_t(f)] = scheme.mapTo(char(f), QELQualityFlagSet::WOCEBOTTLE);
-    c.missFlag = scheme.mapTo(v->missQfVal(), QELQualityFlagSet::WOCEBOTTLE);
+    const QELQualityFlagSet target(fileScheme);
+    const bool whp = scheme == QELQualityFlagSet::WOCEBOTTLE || scheme == QELQualityFlagSet::WOCECTD;
+    const bool bottle = fileScheme == QELQualityFlagSet::WOCEBOTTLE;
+    for (int f = 0; f < 256; ++f) {
+        const char flag = char(f);
+        c.flagMap[size_t(f)] = whp && target.indexOf(flag) >= 0 ? flag : scheme.mapTo(flag, fileScheme);
+        c.ofValue[size_t(f)] = bottle ? bottleFlagOfValue(flag) : ctdFlagOfValue(flag);
+    }
+    c.missFlag = c.flagMap[static_cast<unsigned char>(v->missQfVal())];
+    if (c.ofValue[static_cast<unsigned char>(c.missFlag)])
+        c.missFlag = notDrawnFlag;
     return c;
 }
 
@@ -153,21 +197,30 @@ void loadColumns(RStation& station, std::vector<WhpColumn>& columns)
         c.values = c.kind != WhpColumn::Text ? station.data(c.var, true) : nullptr;
         c.valueCount = c.values ? (c.var->isDerived() ? n : std::min(n, p->filteredDataArea().regionLength(id) / 8))
                                 : 0;
+        c.texts.clear();
+        if (c.kind == WhpColumn::Text)
+            for (int j = 0; j < n; ++j)
+                c.texts << station.stringValue(c.var, j, nullptr, -1, true);
         c.flags = station.qfData(c.var);
         c.flagCount = c.flags ? std::min(n, p->qfDataArea().regionLength(id)) : 0;
     }
 }
 
-bool hasValueIn(const std::vector<WhpColumn>& columns, int sample)
+// Whether one of the first count columns (all by default) holds a value of the sample.
+bool hasValueIn(const std::vector<WhpColumn>& columns, int sample, size_t count = size_t(-1))
 {
-    for (const WhpColumn& c : columns)
-        if (sample < c.valueCount && c.values[sample] != QEL::missDOUBLE)
+    for (size_t m = 0; m < columns.size() && m < count; ++m)
+        if (!columns[m].isMissing(sample))
             return true;
     return false;
 }
 
 void putValue(LineWriter& out, const WhpColumn& c, int sample, double latitude)
 {
+    if (c.kind == WhpColumn::Text) {
+        out.put(c.isMissing(sample) ? QByteArray(missText) : fieldText(c.texts[sample]));
+        return;
+    }
     double x = sample < c.valueCount ? c.values[sample] : QEL::missDOUBLE;
     if (x == QEL::missDOUBLE) {
         out.put(missText);
@@ -189,16 +242,37 @@ void putValue(LineWriter& out, const WhpColumn& c, int sample, double latitude)
         out.put(missText);
 }
 
+// The flag as stored, in the file's scheme; a missing value never carries a flag of a value.
 void putFlag(LineWriter& out, const WhpColumn& c, int sample)
 {
-    out.put(sample < c.flagCount ? c.flagMap[static_cast<unsigned char>(c.flags[sample])] : c.missFlag);
+    char flag = sample < c.flagCount ? c.flagMap[static_cast<unsigned char>(c.flags[sample])] : c.missFlag;
+    if (c.ofValue[static_cast<unsigned char>(flag)] && c.isMissing(sample))
+        flag = notDrawnFlag;
+    out.put(flag);
+}
+
+// The sample number of the bottle file: the collection's own where it has one, else the sample's
+// position in the station from 1.
+QByteArray sampleNumber(const WhpColumn* c, int sample)
+{
+    if (c && !c->isMissing(sample)) {
+        if (c->kind == WhpColumn::Text)
+            return fieldText(c->texts[sample].trimmed());
+        const double x = c->values[sample];
+        if (x == std::trunc(x) && std::fabs(x) < 1e15)
+            return QByteArray::number(static_cast<long long>(x));
+        return QByteArray::number(x, 'g', 10);
+    }
+    return QByteArray::number(sample + 1);
 }
 
 // The values both formats write for a station.
 struct StationHeader
 {
     QByteArray expoCode;
+    QByteArray section;
     QByteArray stationNumber;
+    QByteArray castNumber;
     QByteArray date;
     QByteArray time;
     QByteArray latitude;
@@ -206,11 +280,37 @@ struct StationHeader
     QByteArray depth;
 };
 
-StationHeader stationHeader(RStation& station, int positionDecimals, QELVariable* bottomDepth)
+// The collection's meta variables that hold what the WHP import keeps of a station beside its labels.
+struct WhpMetaVars
+{
+    explicit WhpMetaVars(const RCollection& c)
+        : section(c.metaVarFromName(QStringLiteral("SECT_ID"))), cast(c.metaVarFromName(QStringLiteral("CASTNO"))),
+          bottomDepth(c.metaVar(V::METABOTDEPTH))
+    {
+    }
+    QELVariable* section;
+    QELVariable* cast;
+    QELVariable* bottomDepth;
+};
+
+// The import's cruise label is SECT_ID and EXPOCODE joined by "_", its station label the station
+// number, with " cast=" and the cast number where a file held several casts of the station.
+StationHeader stationHeader(RStation& station, int positionDecimals, const WhpMetaVars& metas)
 {
     StationHeader h;
-    h.expoCode = fieldText(station.metaStringValue(int(V::CRUISEID)));
-    h.stationNumber = fieldText(station.metaStringValue(int(V::STATIONID)));
+    const QString cruise = station.metaStringValue(int(V::CRUISEID));
+    const QString section = metas.section ? station.metaStringValue(metas.section).trimmed() : QString();
+    const QString prefix = section + QLatin1Char('_');
+    h.expoCode = fieldText(!section.isEmpty() && cruise.startsWith(prefix) ? cruise.mid(prefix.size()) : cruise);
+    h.section = fieldText(section);
+    static const QRegularExpression castSuffix(QStringLiteral("^(.*\\S) cast=(\\S+)$"));
+    const QString label = station.metaStringValue(int(V::STATIONID));
+    const QRegularExpressionMatch m = castSuffix.match(label);
+    h.stationNumber = fieldText(m.hasMatch() ? m.captured(1) : label);
+    QString cast = metas.cast ? station.metaStringValue(metas.cast).trimmed() : QString();
+    if (cast.isEmpty())
+        cast = m.hasMatch() ? m.captured(2) : QStringLiteral("1");
+    h.castNumber = fieldText(cast);
     h.date = fieldText(station.metaStringDate(QEL::CompactDate));
     h.time = fieldText(station.metaStringTime(QEL::CompactHourMinute));
     double lon = station.metaLongitude();
@@ -220,7 +320,7 @@ StationHeader stationHeader(RStation& station, int positionDecimals, QELVariable
     h.latitude = lat == QEL::missDOUBLE ? QByteArray(missText) : QByteArray::number(lat, 'f', positionDecimals);
     h.longitude = lon == QEL::missDOUBLE ? QByteArray(missText) : QByteArray::number(lon, 'f', positionDecimals);
     h.depth = missText;
-    if (bottomDepth) {
+    if (QELVariable* bottomDepth = metas.bottomDepth) {
         if (!bottomDepth->isNumeric()) {
             const QByteArray text = fieldText(station.metaStringValue(bottomDepth).trimmed());
             if (!text.isEmpty())
@@ -279,16 +379,22 @@ QString temporaryPathFor(const QString& target)
 int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sampleFilter, bool qualityFlags,
                                     bool errorValues, bool verticalIsDepth, const QList<int>& varIds,
                                     const int* stationIds, int count, const QString& stamp, const QString& comment,
-                                    const QString& software, const QString& source)
+                                    const QString& software, const QString& source, int* writeError)
 {
+    if (writeError)
+        *writeError = 0;
     if (!isOpen())
         return 0;
     if (!stationIds)
         count = 0;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (writeError)
+            *writeError = errno ? errno : EIO;
         return 0;
+    }
     LineWriter out(file);
 
     RStation station(this, dfltStationCapacity);
@@ -301,18 +407,32 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
     out.line(firstLine("BOTTLE", stamp, time));
     putCommonHeader(out, "QEL WHPX BOTTLE Implementation V1.0", comment, software, source, time);
 
+    const WhpMetaVars metas(*this);
     const QBitArray withErrors = errorValues ? varsWithErrorValues(stationIds, count) : QBitArray();
     std::vector<WhpColumn> columns;
-    QByteArray names("EXPOCODE,STNNBR,CASTNO,SAMPNO,DATE,TIME,LATITUDE,LONGITUDE,DEPTH");
-    QByteArray units(",,,,,,DEGREES_NORTH,DEGREES_EAST,M");
+    QByteArray names(metas.section ? "EXPOCODE,SECT_ID,STNNBR,CASTNO,SAMPNO,DATE,TIME,LATITUDE,LONGITUDE,DEPTH"
+                                   : "EXPOCODE,STNNBR,CASTNO,SAMPNO,DATE,TIME,LATITUDE,LONGITUDE,DEPTH");
+    QByteArray units(metas.section ? ",,,,,,,DEGREES_NORTH,DEGREES_EAST,M" : ",,,,,,DEGREES_NORTH,DEGREES_EAST,M");
+    // Each column once: a variable of a name already taken gives none; the collection's own sample
+    // numbers fill the SAMPNO column.
+    QSet<QByteArray> taken;
+    for (const QByteArray& name : names.split(','))
+        taken.insert(name);
+    QELVariable* sampleNumbers = nullptr;
+    for (QELVariable* v : QELCollection::dataVarPtrList())
+        if (!sampleNumbers && v->nameLabel(true).compare(QLatin1String("SAMPNO"), Qt::CaseInsensitive) == 0)
+            sampleNumbers = v;
     for (int id : varIds) {
         QELVariable* v = dataVar(id);
         if (!v)
             continue;
         const bool vertical = columns.empty();
-        WhpColumn c = makeColumn(v, vertical && verticalIsDepth);
-        c.errors = errorValues && !v->isDerived() && id >= 0 && id < withErrors.size() && withErrors.testBit(id);
         const QByteArray name = vertical ? QByteArray("CTDPRS") : fieldText(v->nameLabel(true));
+        if (!vertical && (v == sampleNumbers || taken.contains(name.toUpper())))
+            continue;
+        taken.insert(name.toUpper());
+        WhpColumn c = makeColumn(v, vertical && verticalIsDepth, QELQualityFlagSet::WOCEBOTTLE);
+        c.errors = errorValues && !v->isDerived() && id >= 0 && id < withErrors.size() && withErrors.testBit(id);
         const QByteArray unit = vertical ? QByteArray("DBAR") : fieldText(v->unitLabel(true));
         names += ',' + name;
         units += ',' + unit;
@@ -326,17 +446,19 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
         }
         columns.push_back(c);
     }
+    // The sample numbers are read with the columns, as the last one, and written in their own place.
+    const bool withSampleNumbers = sampleNumbers && !columns.empty();
+    if (withSampleNumbers)
+        columns.push_back(makeColumn(sampleNumbers, false, QELQualityFlagSet::WOCEBOTTLE));
+    const size_t written = columns.size() - (withSampleNumbers ? 1 : 0);
     out.line(names);
     out.line(units);
 
     const QELVariable* lonVar = metaVar(V::METALONGITUDE);
     const int positionDecimals = (lonVar ? lonVar->decimalCount() : 3) + 2;
-    QELVariable* bottomDepth = metaVar(V::METABOTDEPTH);
     QHash<QString, int> linkedFiles;
-    QByteArray fixed;
-    char number[32];
     bool aborted = false;
-    int written = 0;
+    int stationsWritten = 0;
     for (int k = 0; k < count; ++k) {
         if (progress && k % progressStride == 0 && progress->increment(false)) {
             aborted = true;
@@ -346,17 +468,24 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
             continue;
         station.localFileRefs(&linkedFiles, nullptr, &varIds);
         loadColumns(station, columns);
-        const StationHeader h = stationHeader(station, positionDecimals, bottomDepth);
+        const StationHeader h = stationHeader(station, positionDecimals, metas);
         const double latitude = station.metaLatitude();
+        const WhpColumn* sampleNumberColumn = withSampleNumbers ? &columns.back() : nullptr;
         const int n = station.sampleCount();
         for (int j = 0; j < n; ++j) {
-            if (!hasValueIn(columns, j))
+            if (!hasValueIn(columns, j, written))
                 continue;
             out.put(h.expoCode);
             out.put(',');
+            if (metas.section) {
+                out.put(h.section);
+                out.put(',');
+            }
             out.put(h.stationNumber);
-            out.put(",1,", 3);
-            out.put(number, std::snprintf(number, sizeof number, "%d", j + 1));
+            out.put(',');
+            out.put(h.castNumber);
+            out.put(',');
+            out.put(sampleNumber(sampleNumberColumn, j));
             out.put(',');
             out.put(h.date);
             out.put(',');
@@ -367,7 +496,8 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
             out.put(h.longitude);
             out.put(',');
             out.put(h.depth);
-            for (const WhpColumn& c : columns) {
+            for (size_t m = 0; m < written; ++m) {
+                const WhpColumn& c = columns[m];
                 out.put(',');
                 putValue(out, c, j, latitude);
                 if (qualityFlags) {
@@ -381,17 +511,25 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
             }
             out.endLine();
         }
-        ++written;
+        ++stationsWritten;
     }
     out.put("END_DATA");
 
     bool complete = false;
-    if (aborted)
+    int error = 0;
+    if (aborted) {
         file.cancelWriting();
-    else if (!out.flush())
+    } else if (!out.flush()) {
+        error = out.writeError();
         file.cancelWriting();
-    else
+    } else {
+        errno = 0;
         complete = file.commit();
+        if (!complete)
+            error = errno ? errno : EIO;
+    }
+    if (writeError)
+        *writeError = error;
     if (complete && !linkedFiles.isEmpty()) {
         QString dir, name;
         decomposePath(path, dir, name);
@@ -401,7 +539,7 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
     }
     if (progress)
         progress->deleteLevel(level);
-    return complete ? written : 0;
+    return complete ? stationsWritten : 0;
 }
 
 QString RCollection::whpxCtdEntryName(const QString& archivePath, int position, int count)
@@ -420,17 +558,22 @@ QString RCollection::whpxCtdEntryName(const QString& archivePath, int position, 
 int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFilter, bool verticalIsDepth,
                                  bool oxygenPerLitre, const QList<int>& varIds, const int* stationIds, int count,
                                  const QString& stamp, const QString& comment, const QString& software,
-                                 const QString& source)
+                                 const QString& source, int* writeError)
 {
     static const char* const columnNames[] = {"CTDPRS", "CTDTMP", "CTDSAL", "CTDOXY"};
     static const char* const columnUnits[] = {"DBAR", "ITS-90", "PSS-78", "UMOL/KG"};
+    if (writeError)
+        *writeError = 0;
     if (!isOpen())
         return 0;
     if (!stationIds)
         count = 0;
     const QString tmpPath = temporaryPathFor(path);
     ZipDevice zip;
+    errno = 0;
     if (tmpPath.isEmpty() || !zip.openZipFile(tmpPath, QIODevice::WriteOnly)) {
+        if (writeError)
+            *writeError = errno ? errno : EIO;
         if (!tmpPath.isEmpty())
             QFile::remove(tmpPath);
         return 0;
@@ -451,7 +594,7 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         QELVariable* v = varIds[k] == QEL::missINT32 ? nullptr : dataVar(varIds[k]);
         if (!v)
             continue;
-        WhpColumn c = makeColumn(v, k == 0 && verticalIsDepth);
+        WhpColumn c = makeColumn(v, k == 0 && verticalIsDepth, QELQualityFlagSet::WOCECTD);
         if (k == 3 && oxygenPerLitre)
             c.factor = umolPerMl / seaWaterDensity;
         if (!columns.empty()) {
@@ -463,6 +606,7 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         columns.push_back(c);
     }
 
+    const WhpMetaVars metas(*this);
     QByteArray header = firstLine("CTD", stamp, time) + '\n';
     {
         QByteArray common;
@@ -473,13 +617,13 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         lines.flush();
         header += common;
     }
-    header += "NUMBER_HEADERS = 9\n";
+    header += metas.section ? "NUMBER_HEADERS = 10\n" : "NUMBER_HEADERS = 9\n";
 
     const QELVariable* lonVar = metaVar(V::METALONGITUDE);
     const int positionDecimals = (lonVar ? lonVar->decimalCount() : 3) + 2;
-    QELVariable* bottomDepth = metaVar(V::METABOTDEPTH);
     bool aborted = false;
     bool entryRefused = false;
+    int error = 0;
     int written = 0;
     QByteArray entry;
     for (int k = 0; k < count; ++k) {
@@ -489,12 +633,16 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         }
         if (station.readData(stationIds[k]) != QEL::NoErr)
             continue;
+        errno = 0;
         if (!zip.openNewFileInZip(whpxCtdEntryName(path, k, count), time, false, 8)) {
+            // An entry refused for a failed write ends the run as any failed write does.
+            if (zip.status() == zipWriteFailure)
+                error = errno ? errno : EIO;
             entryRefused = true;
             break;
         }
         loadColumns(station, columns);
-        const StationHeader h = stationHeader(station, positionDecimals, bottomDepth);
+        const StationHeader h = stationHeader(station, positionDecimals, metas);
         const double latitude = station.metaLatitude();
         QBuffer buffer(&entry);
         entry.clear();
@@ -502,8 +650,10 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         LineWriter out(buffer);
         out.put(header);
         out.line("EXPOCODE = " + h.expoCode);
+        if (metas.section)
+            out.line("SECT_ID = " + h.section);
         out.line("STNNBR = " + h.stationNumber);
-        out.line("CASTNO = 1");
+        out.line("CASTNO = " + h.castNumber);
         out.line("DATE = " + h.date);
         out.line("TIME = " + h.time);
         out.line("LATITUDE = " + h.latitude);
@@ -527,19 +677,37 @@ int RCollection::exportAsWhpxCTD(const QString& path, QELSampleFilter* sampleFil
         out.line("END_DATA");
         out.flush();
         buffer.close();
+        errno = 0;
         const bool entryWritten = zip.write(entry) == entry.size();
+        if (!entryWritten)
+            error = errno ? errno : EIO;
         if (!zip.closeFileInZip() || !entryWritten) {
+            if (!error)
+                error = errno ? errno : EIO;
             aborted = true;
             break;
         }
         ++written;
     }
+    errno = 0;
     zip.close();
     // A refused entry ends the run with the files written so far; the archive keeps its status.
-    const bool failed = !entryRefused && zip.status() != 0;
+    // A failed write is a failure, refused entry or not.
+    if (!error && zip.status() == zipWriteFailure)
+        error = errno ? errno : EIO;
+    const bool failed = error != 0 || (!entryRefused && zip.status() != 0);
     if (progress)
         progress->deleteLevel(level);
-    if (aborted || failed || !renameFile(tmpPath, path)) {
+    bool renamed = false;
+    if (!aborted && !failed) {
+        errno = 0;
+        renamed = renameFile(tmpPath, path);
+        if (!renamed)
+            error = errno ? errno : EIO;
+    }
+    if (writeError)
+        *writeError = error;
+    if (!renamed) {
         QFile::remove(tmpPath);
         return 0;
     }

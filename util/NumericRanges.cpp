@@ -232,47 +232,15 @@ void indexx(int n, const double* values, int* index)
 {
     if (n <= 0)
         return;
-    if (n == 1) {
-        index[0] = 0;
-        return;
-    }
-    // Heapsort with 1-based positions: idx(j) is the j-th entry, val(t) the value of item t.
-    auto idx = [index](int j) -> int& { return index[j - 1]; };
-    auto val = [values](int t) { return values[t - 1]; };
-    for (int j = 1; j <= n; ++j)
-        idx(j) = j;
-    int l = n / 2 + 1;
-    int ir = n;
-    for (;;) {
-        int t;
-        if (l > 1) {
-            t = idx(--l);
-        } else {
-            t = idx(ir);
-            idx(ir) = idx(1);
-            if (--ir == 1) {
-                idx(1) = t;
-                break;
-            }
-        }
-        const double q = val(t);
-        int i = l;
-        int j = 2 * l;
-        while (j <= ir) {
-            if (j < ir && val(idx(j)) < val(idx(j + 1)))
-                ++j;
-            if (q < val(idx(j))) {
-                idx(i) = idx(j);
-                i = j;
-                j *= 2;
-            } else {
-                break;
-            }
-        }
-        idx(i) = t;
-    }
     for (int j = 0; j < n; ++j)
-        --index[j];
+        index[j] = j;
+    // Stable: equal values keep their order. A NaN goes after every number, so that the order stays strict
+    // and weak whatever the values hold.
+    std::stable_sort(index, index + n, [values](int a, int b) {
+        const double x = values[a];
+        const double y = values[b];
+        return !std::isnan(x) && (std::isnan(y) || x < y);
+    });
 }
 
 int mimaex(int n, const int* values, int missing, int& min, int& max)

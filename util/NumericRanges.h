@@ -43,7 +43,8 @@ int findIndex(const double* values, int n, double target, double tolerancePercen
 // lastUsed are the outermost bins with a count, -1 when all are empty.
 void doBinCounting(const double* values, int n, double lo, double hi, int bins, double* centres, double* counts,
                    int& firstUsed, int& lastUsed);
-// index receives the permutation of 0..n-1 that orders values ascending (heapsort, not stable).
+// index receives the permutation of 0..n-1 that orders values ascending; equal values keep their order
+// (the sort is stable) and NaN comes last.
 void indexx(int n, const double* values, int* index);
 // Minimum, maximum and count of the values that differ from missing.
 int mimaex(int n, const int* values, int missing, int& min, int& max);

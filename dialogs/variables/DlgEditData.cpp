@@ -466,7 +466,8 @@ void DlgEditData::valChange()
             return;
         strings[row] = entered;
     }
-    flags[std::size_t(row)] = defaultFlag;
+    // An emptied text is a missing value, whose flag is the missing-value flag.
+    flags[std::size_t(row)] = !numeric && entered.isEmpty() ? missingFlag : defaultFlag;
     appendRecord(QStringLiteral("EDITDATA"),
                  QStringLiteral("%1 @ %2 = {%3:%4} -> %5")
                      .arg(toQString(varLabel), toQString(primaryLabel), primaryText(row), oldText, entered));

@@ -319,7 +319,8 @@ void DlgEditSampleData::valChange()
     } else {
         strings[row] = entered;
     }
-    flags[i] = v->defaultQfVal();
+    // An emptied text is a missing value, whose flag is the missing-value flag.
+    flags[i] = !v->isNumeric() && entered.isEmpty() ? v->missQfVal() : v->defaultQfVal();
     changed[i] = true;
     appendRecord(QStringLiteral("EDITDATA"),
                  QStringLiteral("%1 @ %2 = {%3:%4} -> %5")

@@ -34,12 +34,37 @@ bool RWhpBottleFileReader::analyzeImportFile(RMessageList* messages, bool, bool,
     expoCodeColumn = labels.indexOf(QStringLiteral("EXPOCODE"));
     sectIdColumn = labels.indexOf(QStringLiteral("SECT_ID"));
     stnNbrColumn = labels.indexOf(QStringLiteral("STNNBR"));
+    castNoColumn = labels.indexOf(QStringLiteral("CASTNO"));
     dateColumn = labels.indexOf(QStringLiteral("DATE"));
     timeColumn = labels.indexOf(QStringLiteral("TIME"));
     longitudeColumn = labels.indexOf(QStringLiteral("LONGITUDE"));
     latitudeColumn = labels.indexOf(QStringLiteral("LATITUDE"));
     depthColumn = labels.indexOf(QStringLiteral("DEPTH"));
+    registerCasts();
     return createImportVarsFromImportFile(messages, nullptr);
+}
+
+void RWhpBottleFileReader::registerCasts()
+{
+    if (stnNbrColumn < 0 || castNoColumn < 0)
+        return;
+    RTextFile file(importPath, QTextCodec::codecForName("UTF-8"));
+    if (!file.open())
+        return;
+    const auto field = [](const QStringList& row, int column) {
+        return column >= 0 && column < row.size() ? row[column].trimmed() : QString();
+    };
+    while (!file.atEnd()) {
+        QString line = file.readLine();
+        if (file.currentLineNumber() < firstDataLineNumber)
+            continue;
+        const QStringList row = splitString(line, separator, QStringLiteral("\""));
+        // The rows that readStation reads.
+        if (row.size() < labels.size() || row[0].trimmed().startsWith(QLatin1String("end_data"), Qt::CaseInsensitive))
+            continue;
+        registerCast(userPath, cruiseLabel(field(row, sectIdColumn), field(row, expoCodeColumn)),
+                     field(row, stnNbrColumn), field(row, castNoColumn));
+    }
 }
 
 bool RWhpBottleFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>*)
@@ -59,11 +84,9 @@ bool RWhpBottleFileReader::extractMetaValues(RCoreMetaData& core) const
     if (!lonOk || !latOk || !std::isfinite(lon) || !std::isfinite(lat))
         return false;
     adjustLongitudeCentered(&lon, 1);
-    core.cruise = pendingField(expoCodeColumn);
-    if (sectIdColumn >= 0)
-        core.cruise = QStringLiteral("%1_").arg(pendingField(sectIdColumn)) + core.cruise;
+    core.cruise = cruiseLabel(pendingField(sectIdColumn), pendingField(expoCodeColumn));
     if (stnNbrColumn >= 0)
-        core.station = pendingField(stnNbrColumn);
+        core.station = stationLabel(userPath, core.cruise, pendingField(stnNbrColumn), pendingField(castNoColumn));
     core.type = QStringLiteral("B");
     core.longitude = lon;
     core.latitude = lat;
@@ -81,7 +104,7 @@ bool RWhpBottleFileReader::extractMetaValues(RImportStation* station, RCoreMetaD
         core = &station->coreMetaData();
     if (station) {
         station->clearMetaData();
-        setLinkMetaValues(station, pendingField(depthColumn));
+        setLinkMetaValues(station, pendingField(depthColumn), pendingField(sectIdColumn), pendingField(castNoColumn));
     }
     extractMetaValues(*core);
     return true;

@@ -4,7 +4,8 @@
 #include "import/readers/RWhpFileReader.h"
 
 // WHP exchange bottle files: one row per bottle sample, many stations per file. Consecutive rows
-// of one cruise, section and station number within the time and position tolerances form a station.
+// of one cruise, section, station number and cast number within the time and position tolerances
+// form a station.
 class RWhpBottleFileReader : public RWhpFileReader
 {
 public:
@@ -31,10 +32,13 @@ private:
     bool readNextRow(RMessageList* messages);
     // Whether the pending row can be read; warns about a short one.
     bool pendingRowUsable(RMessageList* messages) const;
+    // Reads the file's data rows once to note the casts of each station.
+    void registerCasts();
 
     int expoCodeColumn = -1;
     int sectIdColumn = -1;
     int stnNbrColumn = -1;
+    int castNoColumn = -1;
     int dateColumn = -1;
     int timeColumn = -1;
     int longitudeColumn = -1;

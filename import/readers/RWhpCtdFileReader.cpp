@@ -68,6 +68,10 @@ bool RWhpCtdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, bo
     }
     if (file.atEnd())
         return fail(msgUEOF);
+    if (header.contains(QStringLiteral("STNNBR")))
+        registerCast(userPath,
+                     cruiseLabel(header.value(QStringLiteral("SECT_ID")), header.value(QStringLiteral("EXPOCODE"))),
+                     header.value(QStringLiteral("STNNBR")), header.value(QStringLiteral("CASTNO")));
     setLabelLines(file, file.readLine());
     return createImportVarsFromImportFile(messages, nullptr);
 }
@@ -88,11 +92,10 @@ bool RWhpCtdFileReader::extractMetaValues(RCoreMetaData& core) const
         return false;
     core.longitude = lon;
     core.latitude = lat;
-    core.cruise = header.value(QStringLiteral("EXPOCODE"));
-    if (header.contains(QStringLiteral("SECT_ID")))
-        core.cruise = QStringLiteral("%1_").arg(header.value(QStringLiteral("SECT_ID"))) + core.cruise;
+    core.cruise = cruiseLabel(header.value(QStringLiteral("SECT_ID")), header.value(QStringLiteral("EXPOCODE")));
     if (header.contains(QStringLiteral("STNNBR")))
-        core.station = header.value(QStringLiteral("STNNBR"));
+        core.station = stationLabel(userPath, core.cruise, header.value(QStringLiteral("STNNBR")),
+                                    header.value(QStringLiteral("CASTNO")));
     core.type = QStringLiteral("C");
     if (header.contains(QStringLiteral("DATE")) || header.contains(QStringLiteral("TIME")))
         setWhpDateTime(core, header.value(QStringLiteral("DATE")), header.value(QStringLiteral("TIME")));
@@ -104,7 +107,8 @@ bool RWhpCtdFileReader::extractMetaValues(RCoreMetaData& core) const
 bool RWhpCtdFileReader::extractMetaValues(RImportStation* station)
 {
     station->clearMetaData();
-    setLinkMetaValues(station, header.value(QStringLiteral("DEPTH")));
+    setLinkMetaValues(station, header.value(QStringLiteral("DEPTH")), header.value(QStringLiteral("SECT_ID")),
+                      header.value(QStringLiteral("CASTNO")));
     extractMetaValues(station->coreMetaData());
     return true;
 }

@@ -20,6 +20,7 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextCodec>
 
 #include <cmath>
@@ -35,7 +36,14 @@ struct WhpTables
     QHash<QString, QString> errorLabels;
     QStringList metaLabels;
     QStringList descriptorLabels;
+    // The casts of each station by user file, cruise and station number.
+    QHash<QString, QSet<QString>> casts;
 };
+
+QString castKey(const QString& userFile, const QString& cruise, const QString& station)
+{
+    return userFile + QLatin1Char('\n') + cruise + QLatin1Char('\n') + station;
+}
 
 WhpTables& tables()
 {
@@ -155,6 +163,25 @@ bool RWhpFileReader::isMissingValue(const QString& field)
         if (std::fabs(v - m) < 1e-9)
             return true;
     return false;
+}
+
+QString RWhpFileReader::cruiseLabel(const QString& section, const QString& expoCode)
+{
+    return section.isEmpty() ? expoCode : section + QLatin1Char('_') + expoCode;
+}
+
+void RWhpFileReader::registerCast(const QString& userFile, const QString& cruise, const QString& station,
+                                  const QString& cast)
+{
+    tables().casts[castKey(userFile, cruise, station)].insert(cast);
+}
+
+QString RWhpFileReader::stationLabel(const QString& userFile, const QString& cruise, const QString& station,
+                                     const QString& cast)
+{
+    if (cast.isEmpty() || tables().casts.value(castKey(userFile, cruise, station)).size() < 2)
+        return station;
+    return QStringLiteral("%1 cast=%2").arg(station, cast);
 }
 
 bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityFlagSet::QFSetID qfSetID)
@@ -282,6 +309,23 @@ QString RWhpFileReader::pendingField(int column) const
     return column >= 0 && column < pendingRow.size() ? pendingRow[column].trimmed() : QString();
 }
 
+char RWhpFileReader::fileFlag(const RConnectionPrms& c, int flagColumn, bool missing) const
+{
+    const char own = missing ? c.targetVar->missQfVal() : c.defaultFlag;
+    if (!c.importVar || flagColumn < 0)
+        return own;
+    const QString field = pendingField(flagColumn);
+    if (field.isEmpty())
+        return own;
+    // The file's flag, for a missing value as for a present one; a character that is no flag of the
+    // column's scheme says nothing.
+    const QELQualityFlagSet fileScheme(c.importVar->qfSet().setID());
+    const char flag = field.at(0).toLatin1();
+    if (missing && fileScheme.indexOf(flag) < 0)
+        return own;
+    return fileScheme.mapTo(flag, c.qfSet.setID());
+}
+
 bool RWhpFileReader::extractDataValues(RImportStation* station)
 {
     bool any = false;
@@ -294,15 +338,9 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
             continue;
         if (!c.isNumeric) {
             const QString text = c.importVar ? pendingField(column) : c.defaultText;
-            char flag = text.isEmpty() ? c.targetVar->missQfVal() : c.defaultFlag;
             // Text columns such as bottle numbers carry flags of their own.
-            if (c.importVar && !text.isEmpty() && flagColumn >= 0) {
-                const QString field = pendingField(flagColumn);
-                if (!field.isEmpty())
-                    flag = QELQualityFlagSet(c.importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), c.qfSet.setID());
-            }
             c.container->texts.append(text);
-            c.container->appendQfValue(flag);
+            c.container->appendQfValue(fileFlag(c, flagColumn, text.isEmpty()));
             any = any || !text.isEmpty();
             continue;
         }
@@ -311,12 +349,7 @@ bool RWhpFileReader::extractDataValues(RImportStation* station)
             const QString field = pendingField(column);
             value = extractDataValue(field, it.value(), isMissingValue(field), miss);
         }
-        char flag = value == miss ? c.targetVar->missQfVal() : c.defaultFlag;
-        if (c.importVar && value != miss && flagColumn >= 0) {
-            const QString field = pendingField(flagColumn);
-            if (!field.isEmpty())
-                flag = QELQualityFlagSet(c.importVar->qfSet().setID()).mapTo(field.at(0).toLatin1(), c.qfSet.setID());
-        }
+        const char flag = fileFlag(c, flagColumn, value == miss);
         double error = miss;
         if (c.importVar && errorColumn >= 0) {
             const QString field = pendingField(errorColumn);
@@ -375,7 +408,8 @@ void RWhpFileReader::setLabelLines(RTextFile& file, QString line)
         label = label.trimmed();
 }
 
-void RWhpFileReader::setLinkMetaValues(RImportStation* station, const QString& depth) const
+void RWhpFileReader::setLinkMetaValues(RImportStation* station, const QString& depth, const QString& section,
+                                       const QString& cast) const
 {
     const QELCollectionInfo* info = station->collectionInfo();
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
@@ -383,6 +417,14 @@ void RWhpFileReader::setLinkMetaValues(RImportStation* station, const QString& d
         if (it.key() < QELVariable::ACCESSIONNUMBERID || !target)
             continue;
         QString text;
+        // The file's columns of the same names, whatever kind of meta variable takes them.
+        const RImportVariable* source = it.value() ? it.value()->importVariable() : nullptr;
+        const QString name = source ? source->nameLabel() : QString();
+        if (name == QLatin1String("SECT_ID") || name == QLatin1String("CASTNO")) {
+            text = name == QLatin1String("SECT_ID") ? section : cast;
+            station->setMetaValue(it.key(), text, target->defaultQfVal(), nullptr);
+            continue;
+        }
         switch (target->type()) {
         case QELVariable::METACRUISEREPORTLINK:
             text = cruiseReportFileNames;

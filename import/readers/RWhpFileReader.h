@@ -54,6 +54,18 @@ public:
     // Whether the field is no number or one of the missing-value indicators.
     static bool isMissingValue(const QString& field);
 
+    // The cruise label of a WHP file's station: SECT_ID and EXPOCODE joined by "_"; the EXPOCODE
+    // alone where the section is empty.
+    static QString cruiseLabel(const QString& section, const QString& expoCode);
+    // Notes a cast of a station of the user file (an archive's members are one user file); the
+    // casts are known for the length of one import run, as the label tables are.
+    static void registerCast(const QString& userFile, const QString& cruise, const QString& station,
+                             const QString& cast);
+    // The station number alone where the user file holds one cast of the station; with " cast=%1"
+    // and the cast number where it holds several.
+    static QString stationLabel(const QString& userFile, const QString& cruise, const QString& station,
+                                const QString& cast);
+
 protected:
     // The target collection's folders; empty when it has none.
     virtual QString commentsDirPath() const;
@@ -61,6 +73,10 @@ protected:
     // Appends the pending row's values, flags and errors to the station's containers; true when
     // the row gave a value that is not missing.
     bool extractDataValues(RImportStation* station);
+    // The flag of the connection's value in the pending row: the file's flag mapped into the
+    // target's scheme, for missing and present values; without one, the missing-value flag of a
+    // missing value and the default flag of a present one.
+    char fileFlag(const RConnectionPrms& c, int flagColumn, bool missing) const;
     // The pending row's field of a column, trimmed; empty for a column the row lacks.
     QString pendingField(int column) const;
     void closeTextFile();
@@ -74,8 +90,10 @@ protected:
     // one, the units of the next line, all trimmed labels; closes the file.
     void setLabelLines(RTextFile& file, QString line);
     // Meta values of the connections from the station-metadata variable on: the cruise-report
-    // and comments links, and depth as the bottom depth unless it is missing.
-    void setLinkMetaValues(RImportStation* station, const QString& depth) const;
+    // and comments links, depth as the bottom depth unless it is missing, the section and the cast
+    // number for the meta variables named SECT_ID and CASTNO.
+    void setLinkMetaValues(RImportStation* station, const QString& depth, const QString& section,
+                           const QString& cast) const;
     // The numbers of the rows that carry the station's values, after a station's rows were added.
     void updateNonMissDataCounts(RImportStation* station) const;
 

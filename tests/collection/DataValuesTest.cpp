@@ -339,22 +339,31 @@ TEST(DataValues, MergingDuplicates)
     EXPECT_EQ(flag, '3');
 }
 
+// A flag of the scheme is the data centre's statement and stays, for present and missing values:
+// Argo "4" on a filled value, "9" on a present one; only a character that is no flag is replaced.
 TEST(DataValues, FlagValidation)
 {
     const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
-    const double in[] = {1, miss, 3, 4, miss};
-    float values[5];
-    DataValues::rawDataFromDouble(reinterpret_cast<char*>(values), in, VT::FLOAT, 5);
-    char flags[] = {'1', '4', '9', 'x', 'x'};
-    DataValues::validateQfValues(flags, argo, reinterpret_cast<char*>(values), VT::FLOAT, 0, 5);
-    EXPECT_EQ(std::string(flags, 5),
-              "1900"
-              "9");
+    const double in[] = {1, miss, 3, 4, miss, miss};
+    float values[6];
+    DataValues::rawDataFromDouble(reinterpret_cast<char*>(values), in, VT::FLOAT, 6);
+    char flags[] = {'1', '4', '9', 'x', 'x', '1'};
+    EXPECT_EQ(DataValues::validateQfValues(flags, argo, reinterpret_cast<char*>(values), VT::FLOAT, 0, 6), 3);
+    EXPECT_EQ(std::string(flags, 6), "149091");
 
-    const char texts[] = {'a', 0, 0, 0};
-    char textFlags[] = {'9', '1'};
-    DataValues::validateQfValues(textFlags, argo, texts, VT::TEXT, 2, 2);
-    EXPECT_EQ(std::string(textFlags, 2), "09");
+    const char texts[] = {'a', 0, 0, 0, 0, 0};
+    char textFlags[] = {'9', '1', 'x'};
+    DataValues::validateQfValues(textFlags, argo, texts, VT::TEXT, 2, 3);
+    EXPECT_EQ(std::string(textFlags, 3), "919");
+
+    // WOCE bottle flags 1 and 5 of missing values, 9 of a present one.
+    const QELQualityFlagSet bottle(QELQualityFlagSet::WOCEBOTTLE);
+    const double woce[] = {miss, miss, 12.5, miss, 7};
+    float packed[5];
+    DataValues::rawDataFromDouble(reinterpret_cast<char*>(packed), woce, VT::FLOAT, 5);
+    char woceFlags[] = {'1', '5', '9', 'a', 'a'};
+    DataValues::validateQfValues(woceFlags, bottle, reinterpret_cast<char*>(packed), VT::FLOAT, 0, 5);
+    EXPECT_EQ(std::string(woceFlags, 5), "15992");
 }
 
 namespace {
@@ -467,6 +476,16 @@ TEST(DataValues, ValuesStoredAndCountedInOnePass)
     EXPECT_EQ(untouched[0], 0);
 }
 
+namespace {
+// The rule, one sample at a time.
+char expectedFlag(const QELQualityFlagSet& scheme, char flag, bool missing)
+{
+    if (scheme.indexOf(flag) >= 0)
+        return flag;
+    return missing ? scheme.missQfVal() : scheme.defaultQfVal(false);
+}
+} // namespace
+
 TEST(DataValues, ShortRunsOfOneFlagAgainstTheRule)
 {
     // A small station's array set with one flag: every character code as that flag, some values missing, of
@@ -494,14 +513,9 @@ TEST(DataValues, ShortRunsOfOneFlagAgainstTheRule)
             for (int c = 0; c < 256; ++c) {
                 std::vector<char> flags(n, static_cast<char>(c));
                 std::vector<char> expected(n);
-                for (int i = 0; i < n; ++i) {
-                    char f = scheme.safeValueOf(static_cast<char>(c));
-                    if (doubles[static_cast<size_t>(i)] == miss)
-                        f = scheme.missQfVal();
-                    else if (f == scheme.missQfVal())
-                        f = scheme.defaultQfVal(false);
-                    expected[static_cast<size_t>(i)] = f;
-                }
+                for (int i = 0; i < n; ++i)
+                    expected[static_cast<size_t>(i)] = expectedFlag(scheme, static_cast<char>(c),
+                                                                    doubles[static_cast<size_t>(i)] == miss);
                 EXPECT_EQ(DataValues::validateQfValues(flags.data(), scheme, values.data(), t.type, t.textLength, n),
                           n - 2)
                     << set << " " << static_cast<int>(t.type) << " " << c;
@@ -530,8 +544,8 @@ TEST(DataValues, FlagValidationOfEveryTypeAndCharacter)
 namespace {
 void checkFlagValidationOfEveryTypeAndCharacter(int first, int length)
 {
-    // Against the rule sample by sample: a missing value gets the missing-value flag, a present one keeps its
-    // flag, an unknown character or the missing-value flag becoming the default. Runs of one flag and single
+    // Against the rule sample by sample: a flag of the scheme stays, an unknown character becomes the default
+    // flag of a present value and the missing-value flag of a missing one. Runs of one flag and single
     // flags, every character code, and a length that no vector step divides; the samples from first on.
     const int n = 301;
     std::vector<double> doubles(static_cast<size_t>(n));
@@ -560,14 +574,10 @@ void checkFlagValidationOfEveryTypeAndCharacter(int first, int length)
                 ASSERT_TRUE(DataValues::rawDataFromDouble(values.data(), doubles.data(), stored, n));
             }
             std::vector<char> expected = flagsIn;
-            for (int i = 0; i < n; ++i) {
-                char f = scheme.safeValueOf(flagsIn[static_cast<size_t>(i)]);
-                if (DataValues::isMissValue(values.data() + static_cast<size_t>(i * size), type))
-                    f = scheme.missQfVal();
-                else if (f == scheme.missQfVal())
-                    f = scheme.defaultQfVal(false);
-                expected[static_cast<size_t>(i)] = f;
-            }
+            for (int i = 0; i < n; ++i)
+                expected[static_cast<size_t>(i)]
+                    = expectedFlag(scheme, flagsIn[static_cast<size_t>(i)],
+                                   DataValues::isMissValue(values.data() + static_cast<size_t>(i * size), type));
             // The flags outside the window stay as they were.
             std::vector<char> want = flagsIn;
             std::copy(expected.begin() + first, expected.begin() + first + length, want.begin() + first);

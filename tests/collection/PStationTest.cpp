@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -383,12 +384,14 @@ TEST(PStationEditing, WholeArraysOnAFreshStationAndOnArraysAlreadyThere)
         const char* storedFlags;
         int count;
     } cases[] = {
-        {"FLOAT, default flag", 0, nullptr, '2', false, "2222", 3},
+        // Without flags a missing value takes the missing-value flag ("1" of the generic scheme), the others the
+        // default; given flags stay as they are.
+        {"FLOAT, default flag", 0, nullptr, '2', false, "2122", 3},
         {"FLOAT, flags given", 0, given, '2', false, "3048", 3},
         {"DOUBLE, default flag", 1, nullptr, '1', false, "1111", 3},
-        // A second array over the first keeps its flags where none are given.
+        // A second array over the first keeps its flags where none are given, but for a missing value.
         {"FLOAT again, flags given", 0, given, '2', true, "3048", 3},
-        {"FLOAT again, default flag", 0, nullptr, '5', true, "3048", 3},
+        {"FLOAT again, default flag", 0, nullptr, '5', true, "3148", 3},
     };
     for (const auto& c : cases) {
         FakeCollection coll;
@@ -696,6 +699,40 @@ TEST(PStationEditing, SortingPutsMissingPrimaryValuesLast)
     EXPECT_EQ(QByteArray(s.qfData(coll.dataVar(1)), 3), "cab");
     EXPECT_EQ(QByteArray(s.qfDataArea().regionAddress(-2), 3), "zxy");
     EXPECT_EQ(s.sortRawValues(0, V::FLOAT, 0, nullptr), QEL::BadParameter);
+}
+
+// A record whose primary values are equal, in runs or throughout, keeps the order of its other
+// values among them.
+TEST(PStationEditing, SortingKeepsTheOrderOfEqualPrimaryValues)
+{
+    const struct
+    {
+        std::vector<double> depth;
+        std::vector<double> temp;
+    } cases[] = {
+        {std::vector<double>(40, 0.0), {}},
+        {{20, 0, 0, 0, 10, 0, 0, 20, miss, 0, miss}, {107, 100, 101, 102, 106, 103, 104, 108, 109, 105, 110}},
+    };
+    for (const auto& c : cases) {
+        FakeCollection coll;
+        StoredStation st = depthStation(c.depth);
+        if (!c.temp.empty())
+            st.data[1].values = c.temp;
+        coll.stored = {st};
+        PStation s(nullptr, &coll);
+        ASSERT_EQ(s.setupStorage(4), QEL::NoErr);
+        ASSERT_EQ(s.readData(0), QEL::NoErr);
+        s.countRawData();
+        EXPECT_TRUE(s.sortRawData());
+        const int n = int(c.depth.size());
+        const double* temp = s.data(coll.dataVar(1), false);
+        std::vector<double> expected(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            expected[size_t(i)] = c.temp.empty() ? 100 + i : c.temp[size_t(i)];
+        if (!c.temp.empty())
+            std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::vector<double>(temp, temp + n), expected);
+    }
 }
 
 TEST(PStationEditing, ImportStationsAreCutForGenericCollections)

@@ -274,8 +274,8 @@ TEST_F(RCollectionScansTest, ProcessingKeepsEveryEditOfAStationAndSplitsItsRecor
     EXPECT_EQ(asked, 1);
     QByteArray flags;
     stored(a, 1, &flags);
-    // The storage gives a missing value the missing flag.
-    EXPECT_EQ(flags, QByteArray(3, '8') + '1' + QByteArray(21, '8'));
+    // The missing value is no outlier: it keeps the flag it was stored with.
+    EXPECT_EQ(flags, QByteArray(3, '8') + '0' + QByteArray(21, '8'));
     stored(b, 1, &flags);
     EXPECT_EQ(flags, "80");
     const QStringList edits = records("EDITFLAGS");

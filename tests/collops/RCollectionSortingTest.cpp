@@ -172,6 +172,20 @@ TEST_F(RCollectionSortingTest, SortsByCruiseThenStationNumberAndCondenses)
     }
 }
 
+// Stations whose numbers are equal (the casts of one station: a label with letters counts as 0)
+// keep the order they were written in.
+TEST_F(RCollectionSortingTest, StationsOfEqualNumbersKeepTheirOrder)
+{
+    const QString path = makeCollection("Casts", {{"A", "2 cast=1"}, {"A", "2 cast=2"}, {"A", "1"}, {"A", "2 cast=3"},
+                                                  {"A", "2 cast=4"}},
+                                        true);
+    RCollection coll(path);
+    ASSERT_EQ(coll.open(QEL::ReadWrite), QEL::NoErr);
+    ASSERT_EQ(coll.sortCondense({}), QEL::NoErr);
+    EXPECT_EQ(labels(coll), QStringList({"A/2 cast=1 0", "A/2 cast=2 1", "A/2 cast=3 3", "A/2 cast=4 4", "A/1 2"}))
+        << labels(coll).join(" | ").toStdString();
+}
+
 TEST_F(RCollectionSortingTest, OneStationLeavesEveryFileUntouched)
 {
     RCollection coll(makeCollection("One", {{"A", "1"}}));

@@ -61,8 +61,9 @@ const char* const dataLines
       "Count\tQF\tT/z\tQF\tQV:QEL:SAMPLE\n"
       "AR07\t1\tB\t2020-06-15T12:30\t350.25000\t45.50000\tc1.txt\t3000\t10\t1\t4.5\t0.010000\t1\t"
       "lf:comments/c1.txt\tclear\t1\t4000000000\t1\t0.45\t1\t1\n"
-      "\t\t\t\t\t\t\t\t20\t1\t\t\t9\t\t\t1\t5\t1\t\t1\t1\n"
-      "\t\t\t\t\t\t\t\t30\t1\t3.25\t0.020000\t0\twarm\ttwo words\t1\t\t1\t0.10833\t1\t1\n"
+      // Temperatures keep the flags they were stored with: "2" of a missing one, "9" of a present one.
+      "\t\t\t\t\t\t\t\t20\t1\t\t\t2\t\t\t1\t5\t1\t\t1\t1\n"
+      "\t\t\t\t\t\t\t\t30\t1\t3.25\t0.020000\t9\twarm\ttwo words\t1\t\t1\t0.10833\t1\t1\n"
       "//<History>checked</History>\n"
       "//<History>EXPORT line</History>\n"
       "AR07\t2\tB\t2020-06-16T12:30\t351.00000\t46.12500\t\t\t15\t1\t6\t\t1\t\tx\t1\t\t1\t0.4\t1\t1\n"

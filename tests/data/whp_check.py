@@ -1,6 +1,10 @@
 """Reads a WHP exchange bottle file or a zip archive of CTD files with the csv module alone,
 checks its structure and prints what it holds as JSON: first line, comment lines, header
-block, column and units lines, the data rows and whether the text ends with a line end."""
+block, column and units lines, the data rows and whether the text ends with a line end.
+
+As an exchange reader does, it refuses a column named twice, a flag column that does not follow
+its parameter, a flag that is no WOCE code, and a missing value (-999) flagged as a measured one
+(bottle codes 2, 3, 4, 6, 7, 8; CTD codes 1, 2, 3, 4, 6, 7)."""
 import csv
 import io
 import json
@@ -46,8 +50,32 @@ def read_exchange(text, kind):
     for n, row in enumerate(rows):
         if len(row) != len(columns):
             raise Invalid("data line %d has %d fields for %d columns" % (n + 1, len(row), len(columns)))
+    check_columns_and_flags(columns, rows, kind)
     return {"first": lines[0], "comments": comments, "headers": headers, "columns": columns,
             "units": units, "rows": rows, "endsWithLineEnd": text.endswith("\n")}
+
+
+MEASURED = {"BOTTLE": set("234678"), "CTD": set("123467")}
+
+
+def check_columns_and_flags(columns, rows, kind):
+    names = [c.strip() for c in columns]
+    seen = set()
+    for name in names:
+        if name in seen:
+            raise Invalid("column %s twice" % name)
+        seen.add(name)
+    for i, name in enumerate(names):
+        if not name.endswith("_FLAG_W"):
+            continue
+        if i == 0 or names[i - 1] != name[:-len("_FLAG_W")]:
+            raise Invalid("flag column %s does not follow its parameter" % name)
+        for n, row in enumerate(rows):
+            flag = row[i].strip()
+            if len(flag) != 1 or flag not in "123456789":
+                raise Invalid("data line %d: %s is %r, no WOCE flag" % (n + 1, name, flag))
+            if row[i - 1].strip() == "-999" and flag in MEASURED[kind]:
+                raise Invalid("data line %d: missing %s flagged %s" % (n + 1, names[i - 1], flag))
 
 
 def main(path):

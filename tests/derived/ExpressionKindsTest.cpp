@@ -97,12 +97,13 @@ TEST_F(ExpressionKinds, MacrosSeeTheStationAndTheirInputs)
         {"#1 #2 +", {Temperature, Label}, id, {miss, miss, miss}, "111"},
         {"#1 #3 + #2 -", {Temperature, e, Salinity}, id, {miss, miss, miss}, "111"},
         {"#1 #3 +", {Temperature, e, Salinity}, id, {40, 40, 40}, "040"},
-        // Inputs beyond the cells a one-token program reserves.
+        // Inputs beyond the cells a one-token program reserves; the missing input keeps the flag it
+        // was stored with.
         {"#12",
          {Depth, Depth, Depth, Depth, Depth, Depth, Depth, Depth, Depth, Depth, Depth, Oxygen},
          id,
          {200, 210, miss},
-         "001"},
+         "000"},
     };
     for (const auto& k : cases) {
         RDrvdVariable* var = expression(QString::fromLatin1(k.program), k.inputs);

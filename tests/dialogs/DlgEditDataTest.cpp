@@ -87,14 +87,8 @@ protected:
         MainWindowTest::TearDown();
     }
     static double temperature(int s) { return s % 3 == 1 ? QEL::missDOUBLE : 4.5 + 0.01 * s; }
-    // Temperature's flags as stored: the storage gives a missing value the missing flag "1".
-    static QByteArray storedAs(char flag)
-    {
-        QByteArray flags;
-        for (int s = 0; s < samples; ++s)
-            flags += temperature(s) == QEL::missDOUBLE ? '1' : flag;
-        return flags;
-    }
+    // Temperature's flags as stored: a missing value keeps the flag it was given, as a present one does.
+    static QByteArray storedAs(char flag) { return QByteArray(samples, flag); }
     void open(CollectionFormat format = QELCF6, QEL::AccessMode mode = QEL::ReadWrite)
     {
         const QString path = work.filePath(QStringLiteral("edit%1.qel").arg(++made));
@@ -289,7 +283,7 @@ TEST_F(EditData, AFlagChangeOfManySamplesIsRecordedTwentySamplesARecord)
         pairs << QStringLiteral("%1:%2").arg(10 * (s + 1)).arg(QChar::fromLatin1(old[s]));
     EXPECT_EQ(texts[0], "Temperature [degC] @ Depth [m] = {" + pairs.join(' ') + "} -> 4");
     EXPECT_EQ(texts[1].count(':'), 20);
-    EXPECT_EQ(texts[2], "Temperature [degC] @ Depth [m] = {410:1 420:0 430:0 440:1 450:0} -> 4");
+    EXPECT_EQ(texts[2], "Temperature [degC] @ Depth [m] = {410:0 420:0 430:0 440:0 450:0} -> 4");
 }
 
 TEST_F(EditData, ValueChangesResetTheFlagErrorChangesDoNot)
@@ -329,7 +323,7 @@ TEST_F(EditData, ValueChangesResetTheFlagErrorChangesDoNot)
     ASSERT_EQ(st.readData(0), QEL::NoErr);
     EXPECT_DOUBLE_EQ(st.value(coll->dataVar(1), 2), 5.0);
     EXPECT_DOUBLE_EQ(st.errorValue(coll->dataVar(1), 3), 0.25);
-    EXPECT_EQ(storedFlags(1).left(4), "0110");
+    EXPECT_EQ(storedFlags(1).left(4), "0010");
 }
 
 TEST_F(EditData, TextValuesAreChangedAndDeleted)

@@ -282,11 +282,11 @@ TEST(DlgOrderedVarList, SortsByDataAvailability)
         std::vector<int> counts;
         QList<int> order;
     } cases[] = {
-        // Equal counts come in the order of the heap sort; the variable the inventory does not
-        // know stays, behind those without values.
-        {"counts 10, 0, 50, unknown, 10", {10, 0, 50, -1, 10}, {2, 4, 0, d0, d1, 1, 3}},
+        // Equal counts keep the collection's order; the variable the inventory does not know
+        // stays, behind those without values.
+        {"counts 10, 0, 50, unknown, 10", {10, 0, 50, -1, 10}, {2, 0, 4, d0, d1, 1, 3}},
         {"all with values", {5, 7, 3, 9, 1}, {3, 1, 0, 2, 4, d0, d1}},
-        {"without an inventory", {}, {d0, d1, 1, 2, 3, 4, 0}},
+        {"without an inventory", {}, {d0, d1, 0, 1, 2, 3, 4}},
     };
     for (const auto& k : cases) {
         OrderCollection data(QELCF6, k.counts);

@@ -15,13 +15,16 @@
 #include "import/ImportRunSupport.h"
 #include "import/RImporter.h"
 #include "maps/RMapWindow.h"
+#include "manager/RExportCommand.h"
 #include "science/EOS80.h"
+#include "util/WriteFailures.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
 #include "util/System.h"
 #include "views/RView.h"
 
 #include <QBitArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -38,9 +41,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -104,6 +113,9 @@ struct StationSpec
     std::vector<double> salinity; // empty: no salinity array
     std::vector<double> oxygen;
     QStringList notes;
+    // The WHP import's SECT_ID and CASTNO meta values, where the collection has them.
+    QString section;
+    QString cast;
 };
 
 // The three stations of the fixture at longitude 200: the second without bottom depth and with a
@@ -171,10 +183,16 @@ protected:
 
     // Creates the collection with the stations (withSalinity false: without a salinity
     // variable) and opens it through the manager, all stations valid.
-    void makeCollection(const std::vector<StationSpec>& stations, bool withSalinity = true)
+    // whp: with the WHP import's SECT_ID and CASTNO meta variables, Temperature flagged in the
+    // WOCE CTD scheme and Salinity in the WOCE bottle scheme.
+    void makeCollection(const std::vector<StationSpec>& stations, bool withSalinity = true, bool whp = false)
     {
         QList<V*> metas = RMetaVarInfoSet::mandatoryMetaVars(QELCF6);
         metas.append(new V("Bot. Depth", "m", V::METABOTDEPTH, 0, V::FLOAT));
+        if (whp) {
+            metas.append(new V("SECT_ID", "", V::METABASIC, 0, V::INDEXED_TEXT, 4));
+            metas.append(new V("CASTNO", "", V::METACASTINFO, 0, V::INDEXED_TEXT, 4));
+        }
         std::vector<testcoll::Var> vars = {{"Depth", "m", V::BASIC, 1, V::FLOAT},
                                            {"Temperature", "degC", V::BASIC, 4, V::FLOAT},
                                            {"Salinity", "psu", V::BASIC, 3, V::FLOAT},
@@ -182,7 +200,12 @@ protected:
                                            {"Note", "", V::BASIC, 0, V::TEXT, 21}};
         if (!withSalinity)
             vars[Salinity] = {"Conductivity", "mS/cm", V::BASIC, 3, V::FLOAT};
-        ASSERT_EQ(testcoll::createCollection(path, QELCF6, metas, testcoll::makeVars(vars)), QEL::NoErr);
+        QList<V*> dataVars = testcoll::makeVars(vars);
+        if (whp) {
+            dataVars[Temperature]->setQFSet(Q::WOCECTD);
+            dataVars[Salinity]->setQFSet(Q::WOCEBOTTLE);
+        }
+        ASSERT_EQ(testcoll::createCollection(path, QELCF6, metas, dataVars), QEL::NoErr);
         {
             RCollection c(path);
             ASSERT_EQ(c.open(QEL::ReadWrite), QEL::NoErr);
@@ -220,6 +243,12 @@ protected:
                                      {V::METAMINUTE, 5.0}});
         if (s.bottom != miss)
             st.setMetaValue(V::METABOTDEPTH, s.bottom, '0');
+        for (int i = 0; i < c.metaVarCount(); ++i) {
+            if (c.metaVar(i)->nameLabel() == "SECT_ID")
+                st.setMetaValue(i, s.section, '0');
+            if (c.metaVar(i)->nameLabel() == "CASTNO")
+                st.setMetaValue(i, s.cast, '0');
+        }
         const int n = int(s.depth.size());
         auto column = [n](const std::vector<double>& values) {
             std::vector<double> col(size_t(n), miss);
@@ -322,23 +351,25 @@ TEST_F(WhpExport, BottleFileAsWritten)
     // calPress(1000, 0); python3-gsw's p_from_z(-1000, 0) gives 1007.96438.
     EXPECT_EQ(first[9], QString::number(calPress(1000, 0), 'f', 4));
     EXPECT_NEAR(first[9].toDouble(), 1007.9643846831358, 5e-4);
-    // QEL "0" is WOCE "2", "8" is "4"; the text writes no value but its flag.
-    EXPECT_EQ(first.mid(10), QStringList({"2", "4.5000000", "2", "0.0100000", "35.125000", "2", "5.00000", "2", "-999",
-                                          "2"}));
+    // QEL "0" is WOCE "2", "8" is "4"; the text is written as stored.
+    EXPECT_EQ(first.mid(10), QStringList({"2", "4.5000000", "2", "0.0100000", "35.125000", "2", "5.00000", "2",
+                                          "lf:comments/c1.txt", "2"}));
     EXPECT_EQ(data[1][12], "4");
     EXPECT_EQ(data[1][13], "");
     // The second station: no bottom depth, its second sample left out but counted.
     EXPECT_EQ(data[3].mid(0, 9), QStringList({"AR07", "2", "1", "1", "20200615", "0905", "10.00000", "-160.00000", "-999"}));
     EXPECT_EQ(data[4][3], "3");
     EXPECT_NEAR(data[4][9].toDouble(), calPress(30, 10), 1e-4);
-    // The third station holds no salinity: missing values with the missing flag in WOCE terms.
+    // The third station holds no salinity: missing values flagged "sample not drawn", never with
+    // the "acceptable" that the generic scheme's missing flag stands for in WOCE terms.
     const QELVariable* sal = c->dataVar(Salinity);
+    EXPECT_EQ(woce(sal, sal->missQfVal()), '2');
     for (int r : {5, 6}) {
         EXPECT_EQ(data[r][14], "-999");
-        EXPECT_EQ(data[r][15], QString(QChar(woce(sal, sal->missQfVal()))));
-        EXPECT_EQ(data[r][18], "-999");
+        EXPECT_EQ(data[r][15], "9");
     }
-    EXPECT_NE(woce(sal, sal->missQfVal()), sal->missQfVal());
+    EXPECT_EQ(data[5][18], "x");
+    EXPECT_EQ(data[6][18], "y");
     for (const QStringList& row : data)
         EXPECT_EQ(row.size(), 20);
 }
@@ -437,13 +468,15 @@ TEST_F(WhpExport, CommandRefusals)
     EXPECT_EQ(exportAs(157, target), 0);
     EXPECT_FALSE(QFileInfo::exists(target));
 
-    // A file that cannot be created is reported; the directory is remembered all the same.
+    // A file that cannot be created is reported with the reason; the directory is remembered all the same.
     window.answerOptions = nullptr;
+    window.boxes.clear();
     const QString blocked = dir.filePath("exports/missing/x_hy1.csv");
     EXPECT_EQ(exportAs(157, blocked), 0);
-    ASSERT_EQ(window.errorBoxes.size(), 1);
-    EXPECT_TRUE(window.errorBoxes[0].startsWith("Export to WOCE WHP Bottle File ...: "));
-    EXPECT_TRUE(window.errorBoxes[0].endsWith(blocked)) << window.errorBoxes[0].toStdString();
+    EXPECT_EQ(window.boxes, QStringList({QStringLiteral("Export to WOCE WHP Bottle File ...: Could not open file:\n\n%1 (2)")
+                                             .arg(shortPath(blocked, 90, true))}));
+    EXPECT_EQ(window.informativeTexts.value(window.informativeTexts.size() - 1), QStringLiteral("The folder does not exist. (%1)")
+                                                    .arg(qt_error_string(ENOENT)));
     EXPECT_FALSE(QFileInfo::exists(blocked));
     EXPECT_EQ(settingsEntry("Recent", "ExportDir"), dir.filePath("exports/missing/"));
 }
@@ -503,7 +536,8 @@ TEST_F(WhpExport, CtdArchive)
     const QList<QStringList> third = rows(entries[2].toObject());
     ASSERT_EQ(third.size(), 2);
     EXPECT_EQ(third[0][4], "-999");
-    EXPECT_EQ(third[0][5], QString(QChar(woce(sal, sal->missQfVal()))));
+    EXPECT_EQ(third[0][5], "9");
+    EXPECT_EQ(woce(sal, sal->missQfVal()), '2');
     const QByteArray text = fileBytes(archive);
     EXPECT_FALSE(text.contains(QFile::encodeName(dir.path())));
 }
@@ -659,11 +693,14 @@ TEST_F(WhpExport, RealBottleFileRoundTrip)
     const QString original = sharedDataDir() + "samples/whp/btl_time_span.csv";
     if (!QFileInfo::exists(original))
         GTEST_SKIP() << "no sample " << original.toStdString();
+    // A copy: the import writes its collection and logs beside the file it reads.
+    const QString copy = dir.filePath("btl_time_span.csv");
+    ASSERT_TRUE(QFile::copy(original, copy));
     runtest::RunWindow win;
     win.batch = true;
     {
         RImporter importer(&win, 130);
-        importer.importData(original);
+        importer.importData(copy);
     }
     ASSERT_TRUE(win.manager.isCollectionOpen());
     RCollection* c = win.manager.collection();
@@ -717,4 +754,133 @@ TEST_F(WhpExport, RealBottleFileRoundTrip)
         }
     }
     win.manager.closeCollection(true, true);
+}
+
+// The WHP import's casts and sections come out as the exchange keeps them: STNNBR without the
+// cast, CASTNO of each station, EXPOCODE apart from SECT_ID; flags of the WHP schemes as stored
+// (CTD "6" stays "6"), and a missing value never flagged as a measured one.
+TEST_F(WhpExport, CastsSectionsAndFlagsAsStoredInBothFormats)
+{
+    std::vector<StationSpec> stations
+        = {{"P06_33RR2012", "2 cast=1", -32.5, 4000, {10, 20}, {4.5, miss}, "62", {}, {35.1, 35.2}, {5, 4}, {}, "P06", "1"},
+           {"P06_33RR2012", "2 cast=3", -33.0, 4000, {10}, {4.25}, "1", {}, {35.3}, {5}, {}, "P06", "3"},
+           {"P06_33RR2012", "5", -34.0, 3000, {10}, {4.0}, "2", {}, {35.4}, {5}, {}, "P06", "2"}};
+    makeCollection(stations, true, true);
+    ASSERT_EQ(exportAs(157, target), 3);
+    const QJsonObject table = parseExport(target);
+    const QStringList columns = texts(table["columns"]);
+    ASSERT_EQ(columns.mid(0, 5), QStringList({"EXPOCODE", "SECT_ID", "STNNBR", "CASTNO", "SAMPNO"}));
+    const int t = int(columns.indexOf("Temperature"));
+    const QList<QStringList> data = rows(table);
+    ASSERT_EQ(data.size(), 4);
+    const QStringList stnnbr = {"2", "2", "2", "5"}, castno = {"1", "1", "3", "2"};
+    // The WHP codes as stored, also CTD "1" of a present value; "9" for the missing temperature.
+    const QStringList flags = {"6", "9", "1", "2"};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(data[r][0], "33RR2012");
+        EXPECT_EQ(data[r][1], "P06");
+        EXPECT_EQ(data[r][2], stnnbr[r]);
+        EXPECT_EQ(data[r][3], castno[r]);
+        EXPECT_EQ(data[r][t + 1], flags[r]);
+    }
+    EXPECT_EQ(data[1][t], "-999");
+
+    const QString archive = dir.filePath("exports/casts_ct1.zip");
+    ASSERT_EQ(exportAs(158, archive), 3);
+    const QJsonArray entries = parseExport(archive)["entries"].toArray();
+    ASSERT_EQ(entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject h = entries[i].toObject()["headers"].toObject();
+        EXPECT_EQ(h.size(), 9);
+        EXPECT_EQ(h["EXPOCODE"].toString(), "33RR2012");
+        EXPECT_EQ(h["SECT_ID"].toString(), "P06");
+        EXPECT_EQ(h["STNNBR"].toString(), i < 2 ? "2" : "5");
+        EXPECT_EQ(h["CASTNO"].toString(), QStringList({"1", "3", "2"})[i]);
+    }
+    // In the CTD file the CTD scheme's own codes: "6" and "1" as stored, "9" for the missing one.
+    const QList<QStringList> first = rows(entries[0].toObject());
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0][3], "6");
+    EXPECT_EQ(first[1][2], "-999");
+    EXPECT_EQ(first[1][3], "9");
+    EXPECT_EQ(rows(entries[1].toObject())[0][3], "1");
+}
+
+namespace {
+// Files this process holds open.
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// Run by the full-disk test as a process of its own: the exports of many stations on a file
+// system whose files may not grow beyond 16 KiB; what the window showed and what is left.
+class WhpExportChildProcess : public WhpExport
+{
+};
+
+TEST_F(WhpExportChildProcess, ExportsOnAFullDisk)
+{
+    if (qEnvironmentVariableIsEmpty("QUELARA_WHP_FULL_DISK"))
+        GTEST_SKIP() << "runs only as the child of the full-disk test";
+    std::vector<StationSpec> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back({"LONG", QString::number(i + 1), 5.0, 100, {10, 20, 30}, {3, 2, 1}, "000", {}, {35, 34, 33},
+                        {5, 4, 3}, {"a", "b", "c"}});
+    makeCollection(many);
+    ASSERT_TRUE(writeFile(target, "old bytes"));
+    const int filesBefore = openFileCount();
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = 16 * 1024;
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int bottle = exportAs(157, target);
+    const int ctd = exportAs(158, dir.filePath("exports/long_ct1.zip"));
+    QJsonObject out;
+    out["bottle"] = bottle;
+    out["ctd"] = ctd;
+    out["boxes"] = QJsonArray::fromStringList(window.boxes);
+    out["reasons"] = QJsonArray::fromStringList(window.informativeTexts);
+    out["openedMore"] = openFileCount() - filesBefore;
+    out["left"] = QJsonArray::fromStringList(QDir(dir.filePath("exports")).entryList(QDir::Files | QDir::Hidden));
+    out["old"] = QString::fromUtf8(fileBytes(target));
+    out["target"] = target;
+    std::printf("RESULT %s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+// Both exports to a disk that fills: each says why, leaves nothing half-written (the earlier
+// file stays as it was) and closes what it opened.
+TEST(WhpExportFullDisk, SaysWhyAndLeavesNothing)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELARA_WHP_FULL_DISK"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WhpExportChildProcess.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const int at = output.indexOf("RESULT ");
+    ASSERT_GE(at, 0) << output.toStdString() << child.readAllStandardError().toStdString();
+    const QJsonObject r = QJsonDocument::fromJson(output.mid(at + 7).section('\n', 0, 0).toUtf8()).object();
+    EXPECT_EQ(r["bottle"].toInt(), 0);
+    EXPECT_EQ(r["ctd"].toInt(), 0);
+    const QStringList boxes = texts(r["boxes"]);
+    const QStringList reasons = texts(r["reasons"]);
+    const QString reason = writeFailureReason(EFBIG);
+    EXPECT_TRUE(reason.contains(qt_error_string(EFBIG))) << reason.toStdString();
+    EXPECT_EQ(reasons, QStringList({reason, reason}));
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Export to WOCE WHP Bottle File ...: Error when writing to file:")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("Export to WOCE WHP CTD File ...: Error when writing to file:")) << boxes[1].toStdString();
+    for (const QString& box : boxes) {
+        EXPECT_TRUE(box.endsWith(" (2)")) << box.toStdString();
+    }
+    EXPECT_EQ(texts(r["left"]), QStringList({"data_hy1.csv"}));
+    EXPECT_EQ(r["old"].toString(), "old bytes");
+    EXPECT_EQ(r["openedMore"].toInt(), 0);
 }

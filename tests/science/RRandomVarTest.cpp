@@ -97,15 +97,15 @@ TEST(RRandomVar, SortIndexOrdersLongerSamples)
         EXPECT_EQ(sorted[index[i]], ascending[i]) << i;
 }
 
-// Equal values come out in the heap sort's own order, which other sorts of the program share.
-TEST(RRandomVar, EqualValuesKeepTheHeapSortOrder)
+// Equal values keep their order in the index, as in every sort of the program.
+TEST(RRandomVar, EqualValuesKeepTheirOrder)
 {
     double values[] = {2, 2, miss, 2, 2};
     RRandomVar r(5, values, miss);
     double sorted[5];
     int index[5];
     EXPECT_EQ(r.median(sorted, index), 2.0);
-    const int expected[] = {1, 2, 3, 0};
+    const int expected[] = {0, 1, 2, 3};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(index[i], expected[i]) << i;
 }

@@ -175,13 +175,23 @@ TEST(NumericRanges, IndexSortOrdersAscending)
             }
         }
     }
-    // Equal values come out in the heapsort's order, not in their input order.
-    const double equal[] = {1, 1, 1};
-    int index[3];
-    indexx(3, equal, index);
-    EXPECT_EQ(index[0], 1);
-    EXPECT_EQ(index[1], 2);
-    EXPECT_EQ(index[2], 0);
+    // Equal values keep their input order, also among unequal ones and in long runs; NaN comes last.
+    const struct
+    {
+        std::vector<double> values;
+        std::vector<int> order;
+    } stable[] = {
+        {{1, 1, 1}, {0, 1, 2}},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {{2, 1, 2, 1, 2, 1}, {1, 3, 5, 0, 2, 4}},
+        {{5, NaN, 3, 5, NaN, 3}, {2, 5, 0, 3, 1, 4}},
+        {{1e10, 4, 1e10, 4}, {1, 3, 0, 2}},
+    };
+    for (const auto& c : stable) {
+        std::vector<int> index(c.values.size(), -1);
+        indexx(int(c.values.size()), c.values.data(), index.data());
+        EXPECT_EQ(index, c.order);
+    }
 }
 
 TEST(NumericRanges, MinimumAndMaximum)

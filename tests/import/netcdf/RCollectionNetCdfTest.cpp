@@ -536,8 +536,8 @@ TEST_F(NetCdfExportTest, ValuesReadByNetCdf4AndXarrayEqualTheCollection)
     // Flags as byte codes: stored flags in their scheme, the missing flag beyond the count, derived
     // flags mapped into the primary variable's scheme.
     const Q seadatanet(Q::SEADATANET), argo(Q::ARGO);
-    // The missing value's flag is the scheme's missing flag.
-    EXPECT_EQ(numbers("var2_qc", 0), std::vector<double>({'1', '2', double(seadatanet.missQfVal())}));
+    // The missing value keeps the flag it was stored with.
+    EXPECT_EQ(numbers("var2_qc", 0), std::vector<double>({'1', '2', '3'}));
     EXPECT_EQ(numbers("var1_qc", 0), std::vector<double>({'1', '2', '3'}));
     EXPECT_EQ(numbers("var2_qc", 1), std::vector<double>({'1', '2', double(seadatanet.missQfVal())}));
     const double mapped = Q(Q::QEL).mapTo('1', argo);

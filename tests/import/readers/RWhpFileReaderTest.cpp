@@ -373,12 +373,12 @@ TEST(RWhpBottleFileReader, DelimitsStationsByCruiseStationTimeAndPosition)
     const QByteArray columns = "EXPOCODE,SECT_ID,STNNBR,CASTNO,DATE,TIME,LATITUDE,LONGITUDE,DEPTH,CTDPRS,CTDPRS_FLAG_W\n"
                                ",,,,,,,,METERS,DBAR,\n";
     const QByteArray rows
-        // One station: 3 hours and half a degree apart, fields padded with blanks.
+        // One station: rows of one cast 3 hours and half a degree apart, fields padded with blanks.
         = "ABC123 ,  P06,  12,1,20120115, 930,-32.5,300.0,4000,  1.5,2\n"
-          "ABC123,P06,12,2,20120115,1230,-32.0,300.5,4000,2.5,3\n"
-          "ABC123,P06,12,2,20120115\n"
-          // The same station number 101 hours later is another station.
-          "ABC123,P06,12,3,20120119,1630,-32.0,300.5,-999,3.5,2\n"
+          "ABC123,P06,12,1,20120115,1230,-32.0,300.5,4000,2.5,3\n"
+          "ABC123,P06,12,1,20120115\n"
+          // The same station and cast 101 hours later is another station.
+          "ABC123,P06,12,1,20120119,1630,-32.0,300.5,-999,3.5,2\n"
           "END_DATA\n";
     QTemporaryDir dir;
     const QString target = dir.filePath("collection");
@@ -426,6 +426,76 @@ TEST(RWhpBottleFileReader, DelimitsStationsByCruiseStationTimeAndPosition)
     ASSERT_GE(comments, 0);
     EXPECT_EQ(a.meta[comments], "a_hy1.txt");
     EXPECT_EQ(fileBytes(target + "/comments/a_hy1.txt"), "BOTTLE,2012\n#c\n");
+}
+
+// Casts that share a station number are stations of their own, each with its own time and
+// position; the label holds the cast where the file has several casts of the station. An empty
+// section adds nothing to the cruise label. Flags of missing values are the file's.
+TEST(RWhpBottleFileReader, CastsOfOneStationAreStationsOfTheirOwn)
+{
+    Resources r(settings);
+    const QByteArray columns = "EXPOCODE,SECT_ID,STNNBR,CASTNO,DATE,TIME,LATITUDE,LONGITUDE,CTDPRS,CTDPRS_FLAG_W\n"
+                               ",,,,,,,,DBAR,\n";
+    const QByteArray rows = "ABC123,P06,12,1,20120115,0930,-32.5,10.0,1.5,2\n"
+                            "ABC123,P06,12,1,20120115,0930,-32.5,10.0,-999,1\n"
+                            "ABC123,P06,12,2,20120115,2030,-33.5,11.0,2.5,2\n"
+                            "ABC123,P06,12,2,20120115,2030,-33.5,11.0,-999,5\n"
+                            "ABC123,,13,4,20120116,0100,-34.0,12.0,3.5,3\n";
+    QTemporaryDir dir;
+    BottleReader reader(write(dir, "a_hy1.csv", "BOTTLE,2012\n" + columns + rows), dir.filePath("collection"));
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 3u);
+    const struct
+    {
+        const char* cruise;
+        const char* station;
+        const char* section;
+        const char* cast;
+        int hour;
+        double latitude;
+        QByteArray flags;
+    } expected[] = {
+        {"P06_ABC123", "12 cast=1", "P06", "1", 9, -32.5, "21"},
+        {"P06_ABC123", "12 cast=2", "P06", "2", 20, -33.5, "25"},
+        {"ABC123", "13", "", "4", 1, -34.0, "3"},
+    };
+    const int pressure = run.dataIndex("CTDPRS [DBAR]");
+    ASSERT_GE(pressure, 0);
+    const QF::QFSetID scheme = run.info->dataVar(pressure)->qfSet().setID();
+    int section = -1, cast = -1;
+    for (int i = 0; i < run.info->metaVarCount(); ++i) {
+        section = run.info->metaVar(i)->nameLabel() == "SECT_ID" ? i : section;
+        cast = run.info->metaVar(i)->nameLabel() == "CASTNO" ? i : cast;
+    }
+    ASSERT_GE(section, 0);
+    ASSERT_GE(cast, 0);
+    for (size_t i = 0; i < run.stations.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReadStation& s = run.stations[i];
+        EXPECT_EQ(s.core.cruise, expected[i].cruise);
+        EXPECT_EQ(s.core.station, expected[i].station);
+        EXPECT_EQ(s.meta[section], expected[i].section);
+        EXPECT_EQ(s.meta[cast], expected[i].cast);
+        EXPECT_EQ(s.core.hour, expected[i].hour);
+        EXPECT_DOUBLE_EQ(s.core.latitude, expected[i].latitude);
+        QByteArray flags;
+        for (char f : expected[i].flags)
+            flags += QELQualityFlagSet(QF::WOCEBOTTLE).mapTo(f, scheme);
+        EXPECT_EQ(s.flags[size_t(pressure)], flags);
+    }
+}
+
+TEST(RWhpCtdFileReader, AnEmptySectionGivesTheExpocodeAlone)
+{
+    Resources r(QByteArray {});
+    QTemporaryDir dir;
+    QByteArray empty = header;
+    empty.replace("SECT_ID = P06", "SECT_ID =");
+    CtdReader reader(write(dir, "a_ct1.csv", ctdFile(empty, columns, "1.0,2,10.5,2,35.1,1\n")));
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 1u);
+    EXPECT_EQ(run.stations[0].core.cruise, "33RR2012");
+    EXPECT_EQ(run.stations[0].core.station, "12");
 }
 
 TEST(RWhpBottleFileReader, CruiseIsTheExpocodeAloneWithoutSectionColumn)
