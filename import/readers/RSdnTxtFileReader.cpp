@@ -262,6 +262,8 @@ bool RSdnTxtFileReader::createImportVarsFromImportFile(RMessageList* messages,
         if (!v->isMetaVar() && v->codeListFromCommentLabel().value(0) == QLatin1String("SDN:P01::CJDY1101")) {
             v->setValueType(QELVariable::DOUBLE);
             v->setDecimalCount(6);
+        } else if (!v->isMetaVar() && v->valueType() == QELVariable::FLOAT && isRelativeTimeUnits(v->unitLabel())) {
+            v->setValueType(QELVariable::DOUBLE);
         }
     }
     // A data column without a header entry carries nothing the collection could be typed by.

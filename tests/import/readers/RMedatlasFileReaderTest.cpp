@@ -237,6 +237,9 @@ TEST_F(MedatlasReader, TimeSeriesGetsTimeFromItsDateColumns)
     EXPECT_EQ(info.primaryVar()->fullLabel(), labels[0]);
     EXPECT_EQ(info.dataVar(0)->decimalCount(), 4);
     EXPECT_EQ(info.dataVar(0)->commentLabel(), "Calculated using Year, Month, Day and Time");
+    // Decimal years to the second.
+    EXPECT_EQ(info.dataVar(0)->valueType(), QELVariable::DOUBLE);
+    EXPECT_EQ(info.dataVar(0)->valueByteSize(), 8);
     ASSERT_EQ(r.stations.size(), 1u);
     const ReadStation& st = r.stations[0];
     ASSERT_EQ(st.values[0].size(), 3u);

@@ -334,6 +334,32 @@ TEST(RSdnTxtFileReader, EachStationHasTheReferencesAndTheCdiOfItsOwn)
     EXPECT_EQ(run.messages.count("No CDI metadata found (EDMO_code=486, LOCAL_CDI_ID=CDI3).", Qt::CaseSensitive), 1);
 }
 
+// A column whose units count time from a reference is kept in 8 bytes, as is the Julian date.
+TEST(RSdnTxtFileReader, TimesSinceAReferenceAreDoubles)
+{
+    Resources r;
+    writeFile(r.dir.filePath("include/import/sdn_import_settings.xml"),
+              "<S><Labels><Entry code=\"SDN:P06::UTAA\" value=\"days since 1950-01-01\"/></Labels></S>");
+    RSdnResources::deleteSdnResources();
+    RSdnResources::createSdnResources(r.dir.filePath("include") + "/", r.dir.filePath("user") + "/");
+    const QByteArray timeMapping = QByteArray(mapping).replace(
+        "//\n", "//<subject>SDN:LOCAL:ELAPSED</subject><object>SDN:P01::ELTMEP01</object>"
+                "<units>SDN:P06::UTAA</units>\n//\n");
+    RSdnTxtFileReader reader(nullptr,
+                             r.write("t.txt", timeMapping
+                                                  + lines({stdHeader + dataHeader + "\tELAPSED [d]\tQV:SEADATANET",
+                                                           row1 + "\t22705.534097222\t1"})),
+                             QString(), 0.1, 1.0);
+    const ReaderRun run = runReader(reader);
+    ASSERT_TRUE(run.analyzed) << run.messages.lines.join("\n").toStdString();
+    const int elapsed = run.info->dataVarIndexOf("ELAPSED [days since 1950-01-01]");
+    ASSERT_GE(elapsed, 0) << run.info->dataVars().fullLabels().join(", ").toStdString();
+    EXPECT_EQ(run.info->dataVar(elapsed)->valueType(), QELVariable::DOUBLE);
+    EXPECT_EQ(run.info->dataVar(1)->valueType(), QELVariable::FLOAT);
+    ASSERT_EQ(run.stations.size(), 1u);
+    EXPECT_EQ(run.stations[0].values[size_t(elapsed)], std::vector<double>({22705.534097222}));
+}
+
 TEST(RSdnTxtFileReader, NoCdiTableGivesNoCdiWarning)
 {
     Resources r;
