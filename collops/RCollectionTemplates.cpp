@@ -187,7 +187,7 @@ const VarRow woceAdcp[] = {
     {"Northward Abs. Current Velocity (hourly mean)", "m/s", "", 2, V::FLOAT, -1},
 };
 const VarRow woceCurrentMeter[] = {
-    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::FLOAT, -1},
+    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::DOUBLE, -1},
     {"Speed", "cm s~^-~^1", "", 2, V::FLOAT, -1},
     {"Direction (toward)", "degrees,clockwise from N", "", 1, V::FLOAT, -1},
     {"U", "cm s~^-~^1", "", 2, V::FLOAT, -1},
@@ -197,11 +197,11 @@ const VarRow woceCurrentMeter[] = {
     {"Salinity", "psu", "", 3, V::FLOAT, -1},
 };
 const VarRow woceSeaLevel[] = {
-    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::FLOAT, -1},
+    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::DOUBLE, -1},
     {"Sea Level", "m", "", 2, V::FLOAT, -1},
 };
 const VarRow woceSubsurfaceFloat[] = {
-    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::FLOAT, -1},
+    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::DOUBLE, -1},
     {"Longitude", "degrees_E", "", 3, V::FLOAT, -1},
     {"Latitude", "degrees_N", "", 3, V::FLOAT, -1},
     {"U", "cm s~^-~^1", "", 2, V::FLOAT, -1},
@@ -210,7 +210,7 @@ const VarRow woceSubsurfaceFloat[] = {
     {"Pressure", "dbar", "", 0, V::FLOAT, -1},
 };
 const VarRow woceSurfaceVelocity[] = {
-    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::FLOAT, -1},
+    {"Time", "days since 1900-1-1 0:0:0", "", 2, V::DOUBLE, -1},
     {"Longitude", "degrees_E", "", 3, V::FLOAT, -1},
     {"Latitude", "degrees_N", "", 3, V::FLOAT, -1},
     {"U", "cm s~^-~^1", "", 2, V::FLOAT, -1},

@@ -70,17 +70,17 @@ const RImporter::ImportDriver RImporter::ImportDriver::table[] = {
      nullptr, nullptr, [](const R&, const QString&) { RArgoTrajFileReader::createArgoTrajResources(); },
      RArgoTrajFileReader::deleteArgoTrajResources, ArgoTrajReader, plainReader<RArgoTrajFileReader>, NoReader,
      nullptr},
-    {GtsppAction, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP);;GTSPP 4.0 Files (*.nc *.NC)", nullptr,
+    {GtsppAction, "GTSPP", "Zipped GTSPP 4.0 Files (*.tgz *.TGZ *.zip *.ZIP *.gz *.GZ);;GTSPP 4.0 Files (*.nc *.NC)", nullptr,
      nullptr, [](const R&, const QString&) { RGtsppFileReader::createGtsppResources(); },
      RGtsppFileReader::deleteGtsppResources, GtsppReader, plainReader<RGtsppFileReader>, NoReader, nullptr},
     {MedatlasAction, "MedAtlas", "MedAtlas Profile or Time Series Files (*)", nullptr, nullptr, nullptr, nullptr,
      MedatlasReader, plainReader<RMedatlasFileReader>, NoReader, nullptr},
     {CollectionAction, "QEL", "Collection Files (*.qel *.var)", nullptr, nullptr, nullptr, nullptr,
      CollectionReader, plainReader<RCollectionFileReader>, NoReader, nullptr},
-    {CoraAction, "CORA", "CORA Files v3.0 (*.nc *.NC *.tgz *.TGZ)", nullptr, nullptr,
+    {CoraAction, "CORA", "CORA Files v3.0 (*.nc *.NC *.tgz *.TGZ *.gz *.GZ)", nullptr, nullptr,
      [](const R&, const QString&) { RArgoProfFileReader::createArgoProfResources(5); }, freeArgoProf,
      ArgoProfReader, plainReader<RArgoProfFileReader>, NoReader, nullptr},
-    {SeaDataNetAction, "SeaDataNet", "SeaDataNet Files (*.zip *.txt *.csv *.nc)",
+    {SeaDataNetAction, "SeaDataNet", "SeaDataNet Files (*.zip *.txt *.csv *.nc *.gz)",
      [](R& importer, RConfig& settings) {
          settings.setGroup(QStringLiteral("Recent"));
          const QString base
@@ -92,7 +92,7 @@ const RImporter::ImportDriver RImporter::ImportDriver::table[] = {
      [](const R& importer, const QString&) { RSdnResources::createSdnResources(importer.includeDir, importer.userDir); },
      RSdnResources::deleteSdnResources, SdnTxtReader, breakingReader<RSdnTxtFileReader>, SdnNcReader,
      plainReader<RSdnNcFileReader>},
-    {SeabirdAction, "Seabird", "Seabird CNV Files (*.cnv *.CNV)",
+    {SeabirdAction, "Seabird", "Seabird CNV Files (*.cnv *.CNV *.cnv.gz *.CNV.GZ *.zip *.ZIP)",
      [](R& importer, RConfig& settings) {
          importer.splitCasts = settings.getIntEntry(QStringLiteral("CNVDoSplitUpDownCasts"), 1) != 0;
          importer.binSize = settings.getIntEntry(QStringLiteral("CNVDoBinAveraging"), 0) < 1
@@ -105,12 +105,12 @@ const RImporter::ImportDriver RImporter::ImportDriver::table[] = {
                                        importer.cnvSplitUpDownCasts());
      },
      NoReader, nullptr},
-    {SpreadsheetAction, "Spreadsheet", "Spreadsheet Files (*.txt *.csv)", nullptr, nullptr, nullptr, nullptr,
+    {SpreadsheetAction, "Spreadsheet", "Spreadsheet Files (*.txt *.csv *.txt.gz *.csv.gz *.zip)", nullptr, nullptr, nullptr, nullptr,
      SpreadSheetReader, breakingReader<RSpreadSheetFileReader>, NoReader, nullptr},
-    {WhpBottleAction, "WHP_Bottle", "WHPX Bottle Files (*_hy1.csv *_HY1.CSV *.csv *.CSV)", nullptr,
+    {WhpBottleAction, "WHP_Bottle", "WHPX Bottle Files (*_hy1.csv *_HY1.CSV *.csv *.CSV *.csv.gz *.CSV.GZ *.zip *.ZIP)", nullptr,
      "import/whp_import_settings.xml", createWhp, freeWhp, WhpBottleReader, plainReader<RWhpBottleFileReader>,
      NoReader, nullptr},
-    {WhpCtdAction, "WHP_CTD", "WHPX CTD Files (*_ct1.zip *_CT1.ZIP *.zip *.ZIP *_ct1.csv *_CT1.CSV *.csv *.CSV)",
+    {WhpCtdAction, "WHP_CTD", "WHPX CTD Files (*_ct1.zip *_CT1.ZIP *.zip *.ZIP *_ct1.csv *_CT1.CSV *.csv *.CSV *.csv.gz *.CSV.GZ)",
      nullptr, "import/whp_import_settings.xml", createWhp, freeWhp, WhpCtdReader, plainReader<RWhpCtdFileReader>,
      NoReader, nullptr},
     {WodAction, "WOD", "WOD Data Files (*.nc *.NC *.gz *.GZ)",
@@ -128,7 +128,7 @@ const RImporter::ImportDriver RImporter::ImportDriver::table[] = {
      RGosudFileReader::deleteGosudResources, GosudReader, plainReader<RGosudFileReader>, NoReader, nullptr},
     {GocdAction, "GOCD", "GOCD Files v2.0 (*.nc *.NC *.gz *.GZ)", nullptr, nullptr, nullptr, nullptr, NoReader,
      nullptr, NoReader, nullptr},
-    {ListingAction, "Q4X", "Q4X Files (*.o4x *.O4X)", nullptr, nullptr, nullptr, nullptr, Q4xReader,
+    {ListingAction, "Q4X", "Q4X Files (*.o4x *.O4X *.o4x.gz *.O4X.GZ)", nullptr, nullptr, nullptr, nullptr, Q4xReader,
      plainReader<RQ4xFileReader>, NoReader, nullptr},
     {NetCdfAction, "", "", nullptr, nullptr, nullptr, nullptr, NetCdfReader,
      [](R& importer, const QString& userFilePath, const QString&) -> RFileReader* {

@@ -1,6 +1,7 @@
 #include "import/RSdnSemanticHeader.h"
 
 #include "collection/QELCompositeLabel.h"
+#include "import/RSpreadSheetFileReader.h"
 #include "import/readers/RSdnResources.h"
 #include "util/RMessageList.h"
 #include "util/RTextFile.h"
@@ -198,13 +199,16 @@ bool RSdnReferenceEntry::extract(const QString& text)
     href = extractValue(QStringLiteral("href"), text);
     type = extractValue(QStringLiteral("type"), text);
     role = extractValue(QStringLiteral("role"), text);
-    scope = extractValue(QStringLiteral("scope"), text);
+    // The files write the station's scope in the SeaDataNet namespace.
+    scope = extractValue(QStringLiteral("scope"), text, QStringLiteral("sdn"));
+    if (scope.isEmpty())
+        scope = extractValue(QStringLiteral("scope"), text);
     return true;
 }
 
-QString RSdnReferenceEntry::extractValue(const QString& attribute, const QString& text)
+QString RSdnReferenceEntry::extractValue(const QString& attribute, const QString& text, const QString& prefix)
 {
-    const int a = text.indexOf(QStringLiteral("xlink:%1=").arg(attribute));
+    const int a = text.indexOf(QStringLiteral("%1:%2=").arg(prefix, attribute));
     if (a < 0)
         return QString();
     const int q1 = text.indexOf(QLatin1Char('"'), a);
@@ -212,6 +216,22 @@ QString RSdnReferenceEntry::extractValue(const QString& attribute, const QString
         return QString();
     const int q2 = text.indexOf(QLatin1Char('"'), q1 + 1);
     return q2 < 0 ? QString() : text.mid(q1 + 1, q2 - q1 - 1);
+}
+
+bool RSdnReferenceEntry::isInScopeOf(const QString& localCdiId, const QString& edmoCode) const
+{
+    const QString named = scope.trimmed();
+    if (named.isEmpty())
+        return true;
+    // EDMO codes are numbers; an identifier may hold a colon of its own.
+    const int colon = named.indexOf(QLatin1Char(':'));
+    bool numbered = false;
+    if (colon > 0)
+        named.left(colon).trimmed().toInt(&numbered);
+    const QString local = numbered ? named.mid(colon + 1).trimmed() : named;
+    const QString edmo = numbered ? named.left(colon).trimmed() : QString();
+    return RSpreadSheetFileReader::chopVersionSuffix(local) == RSpreadSheetFileReader::chopVersionSuffix(localCdiId)
+        && (edmo.isEmpty() || edmoCode.isEmpty() || edmo == edmoCode.trimmed());
 }
 
 QString RSdnReferenceEntry::concatenatedRefs(const QList<RSdnReferenceEntry>& entries)

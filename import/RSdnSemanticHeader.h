@@ -82,10 +82,15 @@ class RSdnReferenceEntry
 public:
     // From a "<SDN_REFERENCES>" line (href only) or an "<sdn_reference" line; false for other text.
     bool extract(const QString& text);
-    // The quoted value after "xlink:<attribute>="; empty when missing.
-    static QString extractValue(const QString& attribute, const QString& text);
+    // The quoted value after "xlink:<attribute>=" (or prefix:<attribute>=); empty when missing.
+    static QString extractValue(const QString& attribute, const QString& text,
+                                const QString& prefix = QStringLiteral("xlink"));
     // The non-empty hrefs in order, joined by " | ".
     static QString concatenatedRefs(const QList<RSdnReferenceEntry>& entries);
+    // Whether the reference belongs to the station of that LOCAL_CDI_ID and EDMO code: it has no
+    // scope, or its scope ("<EDMO_code>:<LOCAL_CDI_ID>", or the identifier alone) names the station.
+    // Identifiers are compared without their version suffix; an empty EDMO code matches any.
+    bool isInScopeOf(const QString& localCdiId, const QString& edmoCode) const;
 
     QString href;
     QString type;

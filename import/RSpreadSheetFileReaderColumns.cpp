@@ -6,6 +6,7 @@
 #include "import/RImportVariable.h"
 #include "import/RVarConnector.h"
 #include "util/CNVINFO.h"
+#include "util/RDateTime.h"
 #include "util/TextRecords.h"
 
 #include <QMetaEnum>
@@ -212,6 +213,10 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
         byteSize = 8;
         decimals = 4;
         isPrimary = true;
+    } else if (valueType == QELVariable::FLOAT && column < unitsLabels.size()
+               && isRelativeTimeUnits(unitsLabels.at(column))) {
+        valueType = QELVariable::DOUBLE;
+        byteSize = 8;
     }
     const QString qualifier = QELCompositeLabel(labels.at(column)).qualifierLabel();
     if (!qualifier.isEmpty()) {

@@ -364,16 +364,21 @@ double extractedLatLon(const QString& input)
         degrees = 0;
     double minutes = 0;
     double seconds = 0;
+    // The last field counts without a mark after it: "43 51.5793" has its minutes, "12 30 15" its seconds.
     const int minStart = fieldStart(text, p);
     if (minStart < text.size()) {
-        const int q = text.indexOf(separator, minStart);
+        int q = text.indexOf(separator, minStart);
+        if (q < 0)
+            q = text.size();
         if (q > minStart) {
             minutes = text.mid(minStart, q - minStart).toDouble(&ok);
             if (!ok)
                 return QEL::missDOUBLE;
             const int secStart = fieldStart(text, q);
             if (secStart < text.size()) {
-                const int r = text.indexOf(separator, secStart);
+                int r = text.indexOf(separator, secStart);
+                if (r < 0)
+                    r = text.size();
                 if (r > secStart) {
                     seconds = text.mid(secStart, r - secStart).toDouble(&ok);
                     if (!ok)

@@ -52,8 +52,9 @@ QList<int> indexesOfGMCrossings(int n, const double* lons);
 // False (outputs untouched) when the segment has no longitude extent.
 bool coordsOfGMCrossing(double lon1, double lat1, double lon2, double lat2, double& gmLon, double& gmLat);
 
-// Degrees with optional minutes and seconds ("12°30'15'' S", "45N", "12 30.5 N"); S or W anywhere
-// makes it negative; missing when a number field cannot be read.
+// Degrees with optional minutes and seconds ("12°30'15'' S", "45N", "12 30.5 N", "43 51.5793"); the
+// last field needs no mark after it; S or W anywhere makes it negative; missing when a number field
+// cannot be read.
 double extractedLatLon(const QString& text);
 
 // Style 0 writes the Unicode degree sign, any other style the PostScript escape "\312".

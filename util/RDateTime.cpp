@@ -629,6 +629,12 @@ QString timeTypeName(TimeType type, RDateTime* reference)
              QString::asprintf("%02d", reference->day));
 }
 
+bool isRelativeTimeUnits(const QString& units)
+{
+    RDateTime reference;
+    return reference.setDateTime(units.toUtf8().constData()) && reference.isValid();
+}
+
 double gregorianDayFromIsoDateTime(const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();

@@ -125,3 +125,6 @@ ConversionType conversionTypeFromTimeType(TimeType type);
 QString timeTypeName(TimeType type, RDateTime* reference);
 // Fractional Gregorian day of an ISO date-time text; -1e10 when it cannot be read.
 double gregorianDayFromIsoDateTime(const QString& text);
+// Whether the units count time from a reference they name ("days since 1950-01-01"): such values
+// need 8 bytes, a float keeps days since 1900 to minutes only.
+bool isRelativeTimeUnits(const QString& units);

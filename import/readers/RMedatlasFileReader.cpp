@@ -188,10 +188,11 @@ bool RMedatlasFileReader::createImportVarsFromImportFile(RMessageList* messages,
     const bool timeSeries = first.parameterCodes.contains(QLatin1String("YEAR"))
         && first.parameterCodes.contains(QLatin1String("MNTH")) && first.parameterCodes.contains(QLatin1String("DAYX"));
     dataType = timeSeries ? QELCollection::TimeSeries : QELCollection::Profiles;
+    // Decimal years in a float are an hour apart: the time takes 8 bytes.
     if (timeSeries)
         collected.prepend(new QELVariable(QStringLiteral("Time"), QStringLiteral("years since 0000-01-01 00:00"),
                                           QStringLiteral("Calculated using Year, Month, Day and Time"), 4,
-                                          QELQualityFlagSet::GTSPP, QELVariable::BASIC, QELVariable::FLOAT));
+                                          QELQualityFlagSet::GTSPP, QELVariable::BASIC, QELVariable::DOUBLE));
 
     QELVarPtrList metaVars
         = RCollectionTemplates::metaVariablesFor(timeSeries ? timeSeriesTemplate : profileTemplate, nullptr);

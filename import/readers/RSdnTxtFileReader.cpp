@@ -262,6 +262,8 @@ bool RSdnTxtFileReader::createImportVarsFromImportFile(RMessageList* messages,
         if (!v->isMetaVar() && v->codeListFromCommentLabel().value(0) == QLatin1String("SDN:P01::CJDY1101")) {
             v->setValueType(QELVariable::DOUBLE);
             v->setDecimalCount(6);
+        } else if (!v->isMetaVar() && v->valueType() == QELVariable::FLOAT && isRelativeTimeUnits(v->unitLabel())) {
+            v->setValueType(QELVariable::DOUBLE);
         }
     }
     // A data column without a header entry carries nothing the collection could be typed by.
@@ -321,59 +323,102 @@ QString RSdnTxtFileReader::p01CodeStringFromImpStat(const RImportStation* statio
     return codes.join(QStringLiteral(" | "));
 }
 
+void RSdnTxtFileReader::stationCdi(const RImportStation* station, QString& id, QString& edmo) const
+{
+    // The meta values hold the cells as written, the core data the identifier without its version.
+    const QELCollectionInfo* info = station->collectionInfo();
+    const int edmoIndex = info ? info->metaVarIndexOf(QELVariable::METAEDMOCODE) : -1;
+    const int idIndex = info ? info->metaVarIndexOf(QELVariable::METALOCALCDIID) : -1;
+    edmo = edmoIndex >= 0 ? station->metaValue(edmoIndex).trimmed() : QString();
+    if (edmo.isEmpty())
+        edmo = edmoCode;
+    id = idIndex >= 0 ? station->metaValue(idIndex).trimmed() : QString();
+    if (id.isEmpty())
+        id = station->coreMetaData().localCdiId;
+    if (id.isEmpty())
+        id = localCdiId;
+}
+
+QString RSdnTxtFileReader::stationReferences(const RImportStation* station) const
+{
+    QString id;
+    QString edmo;
+    stationCdi(station, id, edmo);
+    QList<RSdnReferenceEntry> own;
+    for (const RSdnReferenceEntry& entry : qAsConst(references))
+        if (entry.isInScopeOf(id, edmo))
+            own.append(entry);
+    return RSdnReferenceEntry::concatenatedRefs(own);
+}
+
+RSdnTxtFileReader::CdiValues RSdnTxtFileReader::cdiValuesFor(RMessageList* messages, const RImportStation* station,
+                                                             const QString& id, const QString& edmo) const
+{
+    const QELCollectionInfo* info = station->collectionInfo();
+    RCollection* target = collection();
+    CdiValues values;
+    const int metaCount = target ? target->metaVarCount() : (info ? info->metaVarCount() : 0);
+    values.stringIds.assign(size_t(std::max(0, metaCount)), QEL::largeUINT32);
+    const RSdnCsvContent* content = RSdnResources::csvContent;
+    values.row = content ? content->metadataFor(id, edmo) : QStringList();
+    // The record id of the file's name names the file's own CDI.
+    if (values.row.isEmpty() && content && !content->isEmpty() && id == localCdiId && edmo == edmoCode)
+        values.row = content->metadataFor(globalCdiIdFromFileName());
+    if (values.row.isEmpty() && content && !content->isEmpty() && messages)
+        messages->appendWarningMsg(msgNMDF.arg(edmo, id));
+    for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
+        const int m = it.key();
+        const QELVariable* v = info ? info->metaVar(m) : nullptr;
+        if (m < 11 || !v || size_t(m) >= values.stringIds.size())
+            continue;
+        const RImportVariable* iv = it.value()->importVariable();
+        const int k = iv ? iv->origin3() : -1;
+        const bool inRowK = k >= 0 && k < values.row.size();
+        QString text;
+        bool found = true;
+        switch (v->type()) {
+        case QELVariable::METAREFERENCE:
+            text = stationReferences(station);
+            break;
+        case QELVariable::METALOCALCDIID:
+            text = inRowK ? values.row.at(k) : id;
+            break;
+        case QELVariable::METASDNINSTRUMENTINFO:
+            text = semanticHeader.instrumentInfoString();
+            break;
+        case QELVariable::METASDNP01CODES:
+            text = p01CodeStringFromImpStat(station);
+            break;
+        default:
+            found = v->valueType() == QELVariable::INDEXED_TEXT && inRowK;
+            if (found)
+                text = values.row.at(k);
+            break;
+        }
+        if (!found)
+            continue;
+        values.texts.insert(m, text);
+        if (target)
+            values.stringIds[size_t(m)] = target->insertStringPoolString(text);
+    }
+    return values;
+}
+
 bool RSdnTxtFileReader::extractExtendedMetaValues(RMessageList* messages, RImportStation* station)
 {
     const QELCollectionInfo* info = station->collectionInfo();
     RCollection* target = collection();
-    // Once per file: the importer's count of written stations would repeat the work, and the
-    // warning, for every station until one is written.
-    if (writtenStationCount == 0 && !extendedValuesDone) {
-        extendedValuesDone = true;
-        const int metaCount = target ? target->metaVarCount() : (info ? info->metaVarCount() : 0);
-        metaStringIds.assign(size_t(std::max(0, metaCount)), QEL::largeUINT32);
-        metaTexts.clear();
-        const RSdnCsvContent* content = RSdnResources::csvContent;
-        cdiMetadata = content ? content->metadataFor(localCdiId, edmoCode) : QStringList();
-        if (cdiMetadata.isEmpty() && content && !content->isEmpty())
-            cdiMetadata = content->metadataFor(globalCdiIdFromFileName());
-        if (cdiMetadata.isEmpty() && content && !content->isEmpty() && messages)
-            messages->appendWarningMsg(msgNMDF.arg(edmoCode, localCdiId));
-        for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
-            const int m = it.key();
-            const QELVariable* v = info ? info->metaVar(m) : nullptr;
-            if (m < 11 || !v || size_t(m) >= metaStringIds.size())
-                continue;
-            const RImportVariable* iv = it.value()->importVariable();
-            const int k = iv ? iv->origin3() : -1;
-            const bool inRowK = k >= 0 && k < cdiMetadata.size();
-            QString text;
-            bool found = true;
-            switch (v->type()) {
-            case QELVariable::METAREFERENCE:
-                text = RSdnReferenceEntry::concatenatedRefs(references);
-                break;
-            case QELVariable::METALOCALCDIID:
-                text = inRowK ? cdiMetadata.at(k) : localCdiId;
-                break;
-            case QELVariable::METASDNINSTRUMENTINFO:
-                text = semanticHeader.instrumentInfoString();
-                break;
-            case QELVariable::METASDNP01CODES:
-                text = p01CodeStringFromImpStat(station);
-                break;
-            default:
-                found = v->valueType() == QELVariable::INDEXED_TEXT && inRowK;
-                if (found)
-                    text = cdiMetadata.at(k);
-                break;
-            }
-            if (!found)
-                continue;
-            metaTexts.insert(m, text);
-            if (target)
-                metaStringIds[size_t(m)] = target->insertStringPoolString(text);
-        }
-    }
+    // Once per CDI of the file: its row, references and identifier, pooled once, and the warning
+    // once.
+    QString id;
+    QString edmo;
+    stationCdi(station, id, edmo);
+    const QString key = RSdnCsvContent::keyFor(id, edmo);
+    auto known = cdiValues.find(key);
+    if (known == cdiValues.end())
+        known = cdiValues.insert(key, cdiValuesFor(messages, station, id, edmo));
+    const CdiValues& values = known.value();
+    cdiMetadata = values.row;
     for (auto it = metaConnections.cbegin(); it != metaConnections.cend(); ++it) {
         const int m = it.key();
         const QELVariable* v = info ? info->metaVar(m) : nullptr;
@@ -383,17 +428,17 @@ bool RSdnTxtFileReader::extractExtendedMetaValues(RMessageList* messages, RImpor
         const char flag = RSdnResources::extendedMetaFlag(iv, v);
         const int k = iv ? iv->origin3() : -1;
         if (v->valueType() == QELVariable::INDEXED_TEXT) {
-            const uint32_t id = size_t(m) < metaStringIds.size() ? metaStringIds[size_t(m)] : QEL::largeUINT32;
-            if (id != QEL::largeUINT32 && id != QEL::missUINT32)
-                station->setMetaStringID(m, id, flag);
-            else if (!target && metaTexts.contains(m))
+            const uint32_t sid = size_t(m) < values.stringIds.size() ? values.stringIds[size_t(m)] : QEL::largeUINT32;
+            if (sid != QEL::largeUINT32 && sid != QEL::missUINT32)
+                station->setMetaStringID(m, sid, flag);
+            else if (!target && values.texts.contains(m))
                 // Without a target there is no string pool: the text itself is the value.
-                station->setMetaValue(m, metaTexts.value(m), flag, nullptr);
-        } else if (k >= 0 && k < cdiMetadata.size()) {
-            station->setMetaValue(m, cdiMetadata.at(k), flag, nullptr);
+                station->setMetaValue(m, values.texts.value(m), flag, nullptr);
+        } else if (k >= 0 && k < values.row.size()) {
+            station->setMetaValue(m, values.row.at(k), flag, nullptr);
         }
     }
-    return !cdiMetadata.isEmpty();
+    return !values.row.isEmpty();
 }
 
 bool RSdnTxtFileReader::prepareReadyRead()

@@ -41,9 +41,12 @@ public:
     uint32_t globalCdiIdFromFileName() const;
     // The P01 codes of the variables the station holds data for, joined by " | ".
     QString p01CodeStringFromImpStat(const RImportStation* station) const;
-    // Worked out once per file from its first station, then given to every station; whether the
-    // file has a CDI row.
+    // Worked out once per CDI (EDMO code and LOCAL_CDI_ID) of the file from its first station,
+    // then given to every station of that CDI; whether the station's CDI has a CDI row.
     bool extractExtendedMetaValues(RMessageList* messages, RImportStation* station);
+    // The hrefs of the references without scope and of those scoped to the station's LOCAL_CDI_ID
+    // and EDMO code, joined by " | ".
+    QString stationReferences(const RImportStation* station) const;
 
     const QString& localCdiIdText() const { return localCdiId; }
     const QString& edmoCodeText() const { return edmoCode; }
@@ -57,17 +60,27 @@ public:
 private:
     // The column label of text "(line=<n>)" with the current line number.
     QString lineText() const;
+    // The values a CDI gives its stations: string-pool ids (QEL::largeUINT32 for none) and texts
+    // by target meta-variable index, and its row of the CDI content.
+    struct CdiValues
+    {
+        std::vector<uint32_t> stringIds;
+        QHash<int, QString> texts;
+        QStringList row;
+    };
+    // The station's LOCAL_CDI_ID and EDMO code, the file's where the station has none.
+    void stationCdi(const RImportStation* station, QString& id, QString& edmo) const;
+    CdiValues cdiValuesFor(RMessageList* messages, const RImportStation* station, const QString& id,
+                           const QString& edmo) const;
 
     QString localCdiId;
     QString edmoCode;
     RSdnSemanticHeader semanticHeader;
     QList<RSdnReferenceEntry> references;
-    // String-pool ids by target meta-variable index; QEL::largeUINT32 for none.
-    std::vector<uint32_t> metaStringIds;
-    // The same values as texts, by target meta-variable index.
-    QHash<int, QString> metaTexts;
+    // By the CDI content's key "<EDMO_code>:<LOCAL_CDI_ID>".
+    QHash<QString, CdiValues> cdiValues;
+    // The row of the station read last.
     QStringList cdiMetadata;
-    bool extendedValuesDone = false;
     double lastLongitude = QEL::missDOUBLE;
     double lastLatitude = QEL::missDOUBLE;
     double lastTime = QEL::missDOUBLE;

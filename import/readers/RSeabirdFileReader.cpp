@@ -77,28 +77,98 @@ int splitFields(const char* line, int length, std::vector<const char*>& begins, 
     return int(begins.size());
 }
 
-// The lines after the header's last line that hold at least columns fields (one at least).
-int dataLineCount(const char* p, const char* const stop, int headerEnd, int columns)
+// Sea-Bird writes every value right-aligned in a column of 11 characters.
+constexpr int seabirdColumnWidth = 11;
+
+// The length of the line without its trailing blanks and line end.
+int trimmedLength(const char* line, int length)
+{
+    while (length > 0 && isFieldSpace(line[length - 1]))
+        --length;
+    return length;
+}
+
+bool isBadValue(const char* begin, const char* end, const QByteArray& bad)
+{
+    return !bad.isEmpty() && end - begin == bad.size() && std::memcmp(begin, bad.constData(), size_t(bad.size())) == 0;
+}
+
+// The column width of a line whose blank-separated fields each end at a multiple of it; 0 when
+// its fields do not sit in columns of one width.
+int columnWidthShownBy(const char* line, int length, int columns, std::vector<const char*>& begins,
+                       std::vector<const char*>& ends)
+{
+    const int n = trimmedLength(line, length);
+    if (columns < 1 || n % columns != 0 || splitFields(line, n, begins, ends) != columns)
+        return 0;
+    const int width = n / columns;
+    for (int k = 0; k < columns; ++k)
+        if (ends[size_t(k)] - line != int64_t(k + 1) * width || begins[size_t(k)] - line < int64_t(k) * width)
+            return 0;
+    return width;
+}
+
+// A line of columns × width characters cut into its columns, for values that fill their column
+// and touch the next ("223.245-6300.24114"). False unless every column holds one number or the bad
+// value text.
+bool splitColumns(const char* line, int length, int columns, int width, const QByteArray& bad,
+                  std::vector<const char*>& begins, std::vector<const char*>& ends)
+{
+    const int n = trimmedLength(line, length);
+    if (columns < 1 || width < 1 || int64_t(columns) * width != n)
+        return false;
+    begins.clear();
+    ends.clear();
+    for (int k = 0; k < columns; ++k) {
+        const char* b = line + int64_t(k) * width;
+        const char* e = b + width;
+        while (b < e && isFieldSpace(*b))
+            ++b;
+        if (b == e || std::any_of(b, e, isFieldSpace))
+            return false;
+        if (!isBadValue(b, e, bad) && fieldValue(b, e) == miss)
+            return false;
+        begins.push_back(b);
+        ends.push_back(e);
+    }
+    return true;
+}
+
+// The lines after the header's last line that may become scans: those with a field for every
+// column, and with a column width those of the width's length.
+int dataLineCount(const char* p, const char* const stop, int headerEnd, int columns, int width)
 {
     const int needed = std::max(columns, 1);
+    const int64_t fixedLength = int64_t(needed) * width;
     int number = 1, count = 0, fields = 0;
+    int64_t length = 0, trimmed = 0;
     bool inField = false;
+    auto counts = [&]() {
+        return number > headerEnd && (fields == needed || (width > 0 && fields > 0 && trimmed == fixedLength));
+    };
     for (; p < stop; ++p) {
         const char c = *p;
         if (c == '\n') {
-            if (number > headerEnd && fields >= needed)
+            if (counts())
                 ++count;
             ++number;
             fields = 0;
+            length = trimmed = 0;
             inField = false;
-        } else if (isFieldSpace(c)) {
+            continue;
+        }
+        ++length;
+        if (isFieldSpace(c)) {
             inField = false;
-        } else if (!inField) {
-            inField = true;
-            ++fields;
+        } else {
+            trimmed = length;
+            if (!inField) {
+                inField = true;
+                ++fields;
+            }
         }
     }
-    if (number > headerEnd && fields >= needed)
+    if (counts())
         ++count;
     return count;
 }
@@ -225,8 +295,55 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
             break;
         }
     }
-    file.close();
-    return createImportVarsFromImportFile(messages, nullptr);
+    scanColumns = 0;
+    for (const RSeabirdVar& v : qAsConst(vars))
+        scanColumns = std::max(scanColumns, v.index + 1);
+    if (!createImportVarsFromImportFile(messages, nullptr))
+        return false;
+    return checkFirstScan(file, number, messages);
+}
+
+bool RSeabirdFileReader::checkFirstScan(QFile& file, int number, RMessageList* messages)
+{
+    columnWidth = 0;
+    if (headerEndLine < 0)
+        return true;
+    std::vector<const char*> begins;
+    std::vector<const char*> ends;
+    QByteArray first;
+    int firstNumber = 0;
+    int firstFields = 0;
+    bool shown = false;
+    // The first scan with a value for every column shows the width of the columns.
+    while (!shown && !file.atEnd()) {
+        const QByteArray line = file.readLine();
+        ++number;
+        const int fields = splitFields(line.constData(), line.size(), begins, ends);
+        if (fields == 0)
+            continue;
+        if (first.isNull()) {
+            first = line;
+            firstNumber = number;
+            firstFields = fields;
+        }
+        if (fields == scanColumns) {
+            columnWidth = columnWidthShownBy(line.constData(), line.size(), scanColumns, begins, ends);
+            shown = true;
+        }
+    }
+    if (!shown)
+        columnWidth = seabirdColumnWidth;
+    if (first.isNull() || firstFields == scanColumns
+        || splitColumns(first.constData(), first.size(), scanColumns, columnWidth, badFlag.toUtf8(), begins, ends))
+        return true;
+    // Values in the wrong variables are worse than no import.
+    if (messages)
+        messages->appendErrorMsg(
+            QStringLiteral("The header names %1 columns, but the first scan (line=%2) holds %3 values. File discarded.")
+                .arg(scanColumns)
+                .arg(firstNumber)
+                .arg(firstFields));
+    return false;
 }
 
 bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>*)
@@ -274,15 +391,20 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
         const RSeabirdVar& column = vars[k];
         if (column.name == QLatin1String("flag"))
             continue;
+        const QString label = column.description.toLower();
+        const bool isTime = timeWord.match(label).hasMatch() || label.contains(QLatin1String("julian days"));
+        // Times count from a reference (the scan start, the year, 1970): a float keeps seconds since
+        // 1970 only to two minutes.
+        const QELVariable::ValueType valueType = isTime ? QELVariable::DOUBLE : QELVariable::FLOAT;
         // The in-file id is the column's position in the "# name" list, where its values are kept.
-        RImportVariable* v = createImportVar(k, column.description, 2, QELVariable::BASIC, QELVariable::FLOAT, 4,
-                                             QELQualityFlagSet::QEL, QString());
+        RImportVariable* v = createImportVar(k, column.description, 2, QELVariable::BASIC, valueType,
+                                             QELVariable::valueByteSize(valueType, 0), QELQualityFlagSet::QEL,
+                                             QString());
         if (k == depthPosition)
             primaryImportVar = v;
-        const QString label = column.description.toLower();
         if (!depthLabelled && (label.contains(QLatin1String("depth")) || label.contains(QLatin1String("pressure"))))
             depthLabelled = v;
-        if (!timeLabelled && (timeWord.match(label).hasMatch() || label.contains(QLatin1String("julian days"))))
+        if (!timeLabelled && isTime)
             timeLabelled = v;
     }
     if (!primaryImportVar)
@@ -341,7 +463,7 @@ bool RSeabirdFileReader::prepareReadyRead()
 
     // Only lines with a field for every column can become samples, so the block never outgrows
     // what the file's bytes can hold.
-    const int rows = headerEndLine > 0 ? dataLineCount(p, stop, headerEndLine, n) : 0;
+    const int rows = headerEndLine > 0 ? dataLineCount(p, stop, headerEndLine, scanColumns, columnWidth) : 0;
     // 64-bit sizes: the arena takes blocks of at most INT_MAX bytes.
     const int64_t rowBytes = int64_t(std::max(rows, 1)) * 8;
     const int64_t blockBytes = int64_t(n + workArrays) * rowBytes;
@@ -363,6 +485,8 @@ bool RSeabirdFileReader::prepareReadyRead()
     std::vector<const char*> ends;
     const QByteArray bad = badFlag.toUtf8();
     sampleCount = 0;
+    skippedLines.clear();
+    skippedFieldCounts.clear();
     int number = 0;
     while (p < stop) {
         const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(stop - p)));
@@ -380,28 +504,27 @@ bool RSeabirdFileReader::prepareReadyRead()
             }
             continue;
         }
+        const int length = int(lineEnd - lineBegin);
+        const int fields = splitFields(lineBegin, length, begins, ends);
+        if (fields == 0)
+            continue;
+        if (fields != scanColumns
+            && !splitColumns(lineBegin, length, scanColumns, columnWidth, bad, begins, ends)) {
+            skippedLines.append(number);
+            skippedFieldCounts.append(fields);
+            continue;
+        }
+        bool allBad = !bad.isEmpty();
+        for (int f = 0; f < scanColumns && allBad; ++f)
+            allBad = isBadValue(begins[size_t(f)], ends[size_t(f)], bad);
+        if (allBad)
+            continue;
         if (sampleCount >= rows)
             break;
-        const int fields = splitFields(lineBegin, int(lineEnd - lineBegin), begins, ends);
-        if (fields == 0 || fields < n)
-            continue;
-        bool allBad = true;
-        for (int f = 0; f < fields && allBad; ++f)
-            allBad = !bad.isEmpty() && ends[size_t(f)] - begins[size_t(f)] == bad.size()
-                && std::memcmp(begins[size_t(f)], bad.constData(), size_t(bad.size())) == 0;
-        if (allBad && !bad.isEmpty())
-            continue;
         for (int k = 0; k < n; ++k) {
-            const int at = vars[k].index;
-            double v = miss;
-            if (at < fields) {
-                const char* b = begins[size_t(at)];
-                const char* e = ends[size_t(at)];
-                const bool isBad
-                    = !bad.isEmpty() && e - b == bad.size() && std::memcmp(b, bad.constData(), size_t(bad.size())) == 0;
-                v = isBad ? miss : fieldValue(b, e);
-            }
-            arrays[size_t(k)][sampleCount] = v;
+            const char* b = begins[size_t(vars[k].index)];
+            const char* e = ends[size_t(vars[k].index)];
+            arrays[size_t(k)][sampleCount] = isBadValue(b, e, bad) ? miss : fieldValue(b, e);
         }
         ++sampleCount;
     }
@@ -418,6 +541,19 @@ bool RSeabirdFileReader::prepareReadyRead()
     }
     readPrepared = true;
     return true;
+}
+
+void RSeabirdFileReader::performPostReadActions(RMessageList* messages)
+{
+    if (!messages || skippedLines.isEmpty())
+        return;
+    for (int i = 0; i < skippedLines.size(); ++i)
+        messages->appendWarningMsg(QStringLiteral("Scan skipped (line=%1): %2 values where the header names %3 columns.")
+                                       .arg(skippedLines[i])
+                                       .arg(skippedFieldCounts[i])
+                                       .arg(scanColumns));
+    messages->appendMsg(QStringLiteral("SCAN SUMMARY:   Kept=%1\tSkipped=%2").arg(sampleCount).arg(skippedLines.size()),
+                        RMessageList::Plain);
 }
 
 QString RSeabirdFileReader::commentsDirPath() const
@@ -451,23 +587,14 @@ QString RSeabirdFileReader::stationName(int castIndex, int castNumber, int castL
     return name.simplified();
 }
 
-// Headers also write the hemisphere first ("N44 41.056"); moved behind the number so that the
-// minutes are read.
-static double headerLatLon(QString entry)
-{
-    if (entry.size() > 1 && QStringLiteral("NSEWnsew").contains(entry.at(0)) && !entry.at(1).isLetter())
-        entry = entry.mid(1).trimmed() + QLatin1Char(' ') + entry.at(0).toUpper();
-    return entry.isEmpty() ? miss : extractedLatLon(entry);
-}
-
 double RSeabirdFileReader::longitude(int castIndex) const
 {
-    return headerLatLon(listEntry(QStringLiteral("Longitude"), castIndex));
+    return extractedLatLon(listEntry(QStringLiteral("Longitude"), castIndex));
 }
 
 double RSeabirdFileReader::latitude(int castIndex) const
 {
-    return headerLatLon(listEntry(QStringLiteral("Latitude"), castIndex));
+    return extractedLatLon(listEntry(QStringLiteral("Latitude"), castIndex));
 }
 
 double RSeabirdFileReader::bottomDepth(int castIndex) const

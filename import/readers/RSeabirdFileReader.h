@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class QFile;
+
 // One column of a CNV file, from a header line "# name <n> = <short name>: <description>".
 class RSeabirdVar
 {
@@ -53,10 +55,11 @@ public:
     int sampleCount = 0;
 };
 
-// Sea-Bird CNV files: a header of "#" and "*" lines up to "*END*", then one line of blank-separated
-// values per scan. Each "* cast" line is a station; a cast may be split at its deepest sample, and
-// samples may be averaged into pressure bins. All values are held in memory as doubles, one array
-// per column, so that casts are sliced, split and binned without rereading the file.
+// Sea-Bird CNV files: a header of "#" and "*" lines up to "*END*", then one line of values per scan,
+// each right-aligned in a column of fixed width, so that they are read by blanks or, where a value
+// fills its column, by the width. Each "* cast" line is a station; a cast may be split at its deepest
+// sample, and samples may be averaged into pressure bins. All values are held in memory as doubles,
+// one array per column, so that casts are sliced, split and binned without rereading the file.
 class RSeabirdFileReader : public RFileReader
 {
 public:
@@ -69,6 +72,8 @@ public:
     bool createImportVarsFromImportFile(RMessageList* messages, const QMap<QString, QString>* propertyLabels) override;
     bool isAtEnd() const override;
     int permilleRead() const override;
+    // Names the scans that could not be read in the header's columns.
+    void performPostReadActions(RMessageList* messages) override;
     bool prepareReadyRead() override;
     int readStation(RImportStation* station, RMessageList* messages) override;
 
@@ -95,6 +100,12 @@ public:
     const QMap<QString, QString>& headerValues() const { return metaData; }
     int keptSampleCount() const { return sampleCount; }
     const QString& badValueText() const { return badFlag; }
+    // The values of a scan as the header describes them: its highest column number + 1.
+    int scanColumnCount() const { return scanColumns; }
+    // The width of the data columns shown by the first scan; 0 when they are not of one width.
+    int dataColumnWidth() const { return columnWidth; }
+    // The line numbers of the scans left out because they hold another number of values.
+    const QList<int>& skippedScanLines() const { return skippedLines; }
     // The column's value array, rows kept by prepareReadyRead; null before.
     const double* columnValues(int position) const;
 
@@ -103,12 +114,20 @@ protected:
     virtual QString commentsDirPath() const;
 
 private:
+    // Reads on after the header to the first scan and the column width; false, with the
+    // reason in messages, when the first scan does not hold the header's columns either way.
+    bool checkFirstScan(QFile& file, int number, RMessageList* messages);
     // The entry of a header list for castIndex: entry i, the last one when the list is shorter.
     QString listEntry(const QString& key, int castIndex) const;
     double* region(int index) const;
 
     int headerEndLine = -1;
     int sampleCount = 0;
+    int scanColumns = 0;
+    int columnWidth = 0;
+    QList<int> skippedLines;
+    // The value count of each skipped scan.
+    QList<int> skippedFieldCounts;
     QString badFlag;
     // The "# start_time" header value without its note; empty when there is none.
     QString startTime;

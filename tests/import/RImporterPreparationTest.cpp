@@ -282,8 +282,8 @@ TEST(RImporterPreparation, UserFileListFromBatchWildcardsDialogAndListFiles)
     dir = "/start";
     EXPECT_TRUE(p.importer.inquireUserImportFileList(dir).isEmpty());
     EXPECT_EQ(p.window.asked,
-              QStringList({"files: Select Spreadsheet File(s) | /start | Spreadsheet Files (*.txt *.csv);;File List "
-                           "Files (*.lst *.LST);;All Files (*)"}));
+              QStringList({"files: Select Spreadsheet File(s) | /start | Spreadsheet Files (*.txt *.csv *.txt.gz "
+                           "*.csv.gz *.zip);;File List Files (*.lst *.LST);;All Files (*)"}));
     EXPECT_EQ(dir, "/start");
     EXPECT_TRUE(p.window.boxes.isEmpty());
 

@@ -239,7 +239,11 @@ TEST(SdnReferenceEntry, ExtractsAttributesAndJoinsHrefs)
     EXPECT_EQ(refs[1].href, "https://cdi.example/A");
     EXPECT_EQ(refs[1].role, "isDescribedBy");
     EXPECT_EQ(refs[1].type, "URL");
-    EXPECT_EQ(refs[1].scope, QString()) << "only xlink attributes count";
+    // The files write the scope in the SeaDataNet namespace.
+    EXPECT_EQ(refs[1].scope, "x");
+    RSdnReferenceEntry xlinkScope;
+    EXPECT_TRUE(xlinkScope.extract("//<sdn_reference xlink:href=\"h\" xlink:scope=\"486:A\"/>"));
+    EXPECT_EQ(xlinkScope.scope, "486:A");
     EXPECT_EQ(refs[2].role, QString());
     EXPECT_EQ(RSdnReferenceEntry::concatenatedRefs(refs), "https://cdi.example/A | https://cdi.example/B");
 
@@ -250,6 +254,36 @@ TEST(SdnReferenceEntry, ExtractsAttributesAndJoinsHrefs)
     EXPECT_FALSE(other.extract("//<SDN_reference xlink:href=\"x\"/>"));
     EXPECT_EQ(RSdnReferenceEntry::extractValue("href", "xlink:href=\"unclosed"), QString());
     EXPECT_EQ(RSdnReferenceEntry::extractValue("role", "xlink:href=\"x\""), QString());
+}
+
+TEST(SdnReferenceEntry, ScopeNamesTheStationByEdmoCodeAndLocalCdiId)
+{
+    const struct
+    {
+        const char* scope;
+        const char* localCdiId;
+        const char* edmoCode;
+        bool inScope;
+    } cases[] = {
+        {"", "A", "486", true},
+        {"486:A", "A", "486", true},
+        {"486:A", "B", "486", false},
+        {"1051:A", "A", "486", false},
+        {"486:A", "A", "", true},
+        {" 486 : A ", "A", "486", true},
+        {"A", "A", "486", true},
+        {"486:A/v3", "A", "486", true},
+        {"486:A", "A/v2", "486", true},
+        {"486:x:y", "x:y", "486", true},
+        {"x:y", "x:y", "486", true},
+        {"486:A", "", "486", false},
+    };
+    for (const auto& c : cases) {
+        RSdnReferenceEntry e;
+        e.scope = QString::fromLatin1(c.scope);
+        EXPECT_EQ(e.isInScopeOf(QString::fromLatin1(c.localCdiId), QString::fromLatin1(c.edmoCode)), c.inScope)
+            << c.scope << " / " << c.localCdiId << " / " << c.edmoCode;
+    }
 }
 
 } // namespace

@@ -569,6 +569,47 @@ TEST(SpreadsheetColumns, RolesOfAncillaryColumns)
     EXPECT_EQ(reader.importVariables().size(), 5);
 }
 
+// A time counted from a reference needs 8 bytes, unless the file declares another type.
+TEST(SpreadsheetColumns, TimesSinceAReferenceAreDoubles)
+{
+    RSpreadSheetFileReader reader(nullptr, "times.txt", QString());
+    RMessageList m;
+    // The date column gives the station's date and time: the relative times are data columns.
+    const QString header = "Depth [m]\tDays [days since 1950-01-01]\tSeconds [seconds since 1970-01-01T00:00:00Z]\t"
+                           "Age [years since 0000-01-01]\tElapsed [hours since 2001-05-17 12:00]\tDays [days]\t"
+                           "Lag [s since start]\tTemperature [degC]\tyyyy-mm-ddThh:mm:ss.sss";
+    ASSERT_EQ(reader.setHeaderAndUnitsLines(&m, 1, header, -1, QString()), 9);
+    ASSERT_TRUE(reader.createImportVarsFromImportFile(&m, nullptr));
+    const QELVariable::ValueType expected[] = {QELVariable::FLOAT,  QELVariable::DOUBLE, QELVariable::DOUBLE,
+                                               QELVariable::DOUBLE, QELVariable::DOUBLE, QELVariable::FLOAT,
+                                               QELVariable::FLOAT,  QELVariable::FLOAT};
+    for (int column = 0; column < 8; ++column) {
+        const RImportVariable* v = reader.findImportVarFor(column);
+        ASSERT_TRUE(v) << column;
+        EXPECT_EQ(v->valueType(), expected[column]) << v->fullLabel().toStdString();
+        EXPECT_EQ(v->valueByteSize(), expected[column] == QELVariable::DOUBLE ? 8 : 4) << column;
+    }
+}
+
+TEST_F(SpreadsheetImport, TimesSinceAReferenceKeepTheirSeconds)
+{
+    const QString path = write("times.txt",
+                               "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\t"
+                               "Latitude [degrees_north]\tDepth [m]\tSeconds [seconds since 1970-01-01]\n"
+                               "C\t1\tB\t2012-07-11T12:49:08\t-90.3\t28.75\t1\t1342010948\n"
+                               "\t\t\t\t\t\t2\t1342010949\n");
+    ASSERT_EQ(import(path).size(), 1) << messages.join('\n').toStdString();
+    RCollection* c = win.manager.collection();
+    const QELVariable* seconds = c->dataVar(c->collectionInfo().dataVarIndexOf("Seconds [seconds since 1970-01-01]"));
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(seconds->valueByteSize(), 8);
+    RStation st(c, 10);
+    ASSERT_EQ(st.readData(0), QEL::NoErr);
+    ASSERT_EQ(st.sampleCount(), 2);
+    EXPECT_EQ(st.value(seconds, 0), 1342010948.0);
+    EXPECT_EQ(st.value(seconds, 1), 1342010949.0);
+}
+
 TEST(SpreadsheetReading, AbortInsideALongStationDropsIt)
 {
     QTemporaryDir dir;

@@ -263,6 +263,11 @@ TEST(ValueExtraction, PositionsOfConvertingConnectors)
     } cases[] = {
         {"12 30 S", V::METALATITUDE, -12.5}, {"45N", V::METALATITUDE, 45},         {"12.25", V::METALONGITUDE, 12.25},
         {"", V::METALONGITUDE, miss},        {"12 30,5'N", V::METALATITUDE, miss},
+        // Degrees and minutes without a hemisphere, as spreadsheet cells hold them.
+        {"43 51.5793", V::METALATITUDE, 43 + 51.5793 / 60},
+        {"-58 54.6074", V::METALONGITUDE, -(58 + 54.6074 / 60)},
+        {"N44 41.056", V::METALATITUDE, 44 + 41.056 / 60},
+        {"063 38.633W", V::METALONGITUDE, -(63 + 38.633 / 60)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(extractMetaValue(c.text, c.type, &degMin, false, miss), c.expected) << c.text;

@@ -10,11 +10,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "FileMutations.h"
 #include "ReaderRun.h"
 #include "TestFiles.h"
+#include "TestCollections.h"
 #include "TestPaths.h"
 #include "import/ImportRunSupport.h"
 
@@ -250,6 +253,107 @@ TEST_F(MedatlasImportRun, SampleFilesImportEveryRecordWithItsFlags)
             EXPECT_GT(compared, 0);
         });
         EXPECT_EQ(written, int(expected.size()));
+    }
+}
+
+// The decimal years of a station's records, from their date and time columns, in record order.
+std::vector<double> recordTimes(const FileStation& e)
+{
+    const int year = e.names.indexOf("YEAR");
+    const int month = e.names.indexOf("MONTH");
+    const int day = e.names.indexOf("DAY WITHIN MONTH");
+    const int time = e.names.indexOf("TIME WITHIN DAY");
+    std::vector<double> times;
+    if (year < 0 || month < 0 || day < 0 || time < 0)
+        return times;
+    for (const QStringList& row : e.rows.mid(0, e.records)) {
+        const int hhmmss = row[time].toInt();
+        times.push_back(decimalYear(row[year].toInt(), row[month].toInt(), row[day].toInt(), hhmmss / 10000,
+                                    hhmmss / 100 % 100, hhmmss % 100));
+    }
+    return times;
+}
+
+// A time series keeps every record's time to the second: 8 bytes of decimal years. A collection
+// made when the time took 4 bytes keeps its layout and reads its times as they were stored.
+TEST_F(MedatlasImportRun, TimeSeriesTimesKeepTheirSeconds)
+{
+    const QString path = copied("medatlasNonSdn.med");
+    const std::vector<FileStation> expected = stationsOf(path);
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::vector<double>> wanted;
+    size_t distinct = 0;
+    size_t distinctFloats = 0;
+    for (const FileStation& e : expected) {
+        wanted.push_back(recordTimes(e));
+        ASSERT_EQ(int(wanted.back().size()), e.records);
+        distinct += std::set<double>(wanted.back().begin(), wanted.back().end()).size();
+        std::set<float> floats;
+        for (double t : wanted.back())
+            floats.insert(float(t));
+        distinctFloats += floats.size();
+    }
+    // Records ten minutes apart: a float of decimal years holds about one time an hour.
+    ASSERT_GT(distinct, 300u);
+    ASSERT_LT(distinctFloats * 3, distinct);
+
+    // The collection's times as stored, per station and sorted; the variable's width.
+    const auto storedTimes = [&](RCollection* c, std::vector<std::vector<double>>& times, int& bytes) {
+        const QELVariable* time = c->dataVar(c->collectionInfo().dataVarIndexOf("Time [years since 0000-01-01 00:00]"));
+        ASSERT_TRUE(time);
+        ASSERT_EQ(c->primaryVarID(), time->varID());
+        bytes = time->valueByteSize();
+        RStation st(c, 1000);
+        for (int id = 0; id < c->stationCount(); ++id) {
+            ASSERT_EQ(st.readData(id), QEL::NoErr);
+            times.emplace_back();
+            for (int k = 0; k < st.sampleCount(); ++k)
+                times.back().push_back(st.value(time, k));
+        }
+    };
+    QList<QELVariable*> metas;
+    QList<QELVariable*> datas;
+    std::vector<std::vector<double>> fresh;
+    int freshBytes = 0;
+    const int written = imported(path, [&](RCollection* c) {
+        storedTimes(c, fresh, freshBytes);
+        const QELCollectionInfo& info = c->collectionInfo();
+        for (int i = 0; i < info.metaVarCount(); ++i)
+            metas.append(info.metaVar(i)->createClone());
+        for (int i = 0; i < info.dataVarCount(); ++i)
+            datas.append(info.dataVar(i)->createClone());
+    });
+    ASSERT_EQ(written, int(expected.size()));
+    EXPECT_EQ(freshBytes, 8);
+    ASSERT_EQ(fresh.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(fresh[i], wanted[i]) << "station " << i;
+
+    // The same file into a collection whose time is a float, closed and opened again.
+    ASSERT_FALSE(datas.isEmpty());
+    datas.first()->setValueType(QELVariable::FLOAT);
+    const QString older = files.filePath("older.qel");
+    ASSERT_EQ(testcoll::createCollection(older, QELCF6, metas, datas, QELCollection::Ocean,
+                                         QELCollection::TimeSeries, QELQualityFlagSet::GTSPP),
+              QEL::NoErr);
+    ASSERT_TRUE(win.manager.openCollection(older, QString(), QEL::ReadWrite));
+    {
+        RImporter importer(&win, 124);
+        importer.importData(path);
+    }
+    win.manager.closeCollection(true, true);
+    ASSERT_TRUE(win.manager.openCollection(older, QString(), QEL::ReadOnly));
+    std::vector<std::vector<double>> stored;
+    int storedBytes = 0;
+    storedTimes(win.manager.collection(), stored, storedBytes);
+    win.manager.closeCollection(true, true);
+    EXPECT_EQ(storedBytes, 4);
+    ASSERT_EQ(stored.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        std::vector<double> asFloats;
+        for (double t : wanted[i])
+            asFloats.push_back(double(float(t)));
+        EXPECT_EQ(stored[i], asFloats) << "station " << i;
     }
 }
 

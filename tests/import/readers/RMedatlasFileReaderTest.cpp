@@ -186,6 +186,35 @@ TEST_F(MedatlasReader, FlagStringsMapFromGtsppAndMissingCountsNot)
     EXPECT_TRUE(reader.isAtEnd());
 }
 
+// The station header's position fields: hemisphere letter, degrees and decimal minutes; a blank
+// hemisphere keeps the minutes too.
+TEST_F(MedatlasReader, PositionFieldsGiveDegreesAndMinutes)
+{
+    const struct
+    {
+        const char* lat;
+        const char* lon;
+        double latitude;
+        double longitude;
+    } cases[] = {
+        {"N55 16.62", "W042 28.20", 55 + 16.62 / 60, -(42 + 28.2 / 60)},
+        {"S06 30.24", "E008 45.33", -(6 + 30.24 / 60), 8 + 45.33 / 60},
+        {"S18 08.55", "E178 27.21", -(18 + 8.55 / 60), 178 + 27.21 / 60},
+        {"N00 00.00", "W000 00.01", 0, -0.01 / 60},
+        {" 43 51.58", " 058 54.61", 43 + 51.58 / 60, 58 + 54.61 / 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lat);
+        Station s = profile("00001", {"5.0 4.6 34.2 123"});
+        s.lat = c.lat;
+        s.lon = c.lon;
+        const ReaderRun r = run(write("positions.ctd", cruiseHeader(cruiseId) + stationBlock(cruiseId, s)));
+        ASSERT_EQ(r.stations.size(), 1u);
+        EXPECT_NEAR(r.stations[0].core.latitude, c.latitude, 1e-12);
+        EXPECT_NEAR(r.stations[0].core.longitude, c.longitude, 1e-12);
+    }
+}
+
 TEST_F(MedatlasReader, TimeSeriesGetsTimeFromItsDateColumns)
 {
     Station s;
@@ -208,6 +237,9 @@ TEST_F(MedatlasReader, TimeSeriesGetsTimeFromItsDateColumns)
     EXPECT_EQ(info.primaryVar()->fullLabel(), labels[0]);
     EXPECT_EQ(info.dataVar(0)->decimalCount(), 4);
     EXPECT_EQ(info.dataVar(0)->commentLabel(), "Calculated using Year, Month, Day and Time");
+    // Decimal years to the second.
+    EXPECT_EQ(info.dataVar(0)->valueType(), QELVariable::DOUBLE);
+    EXPECT_EQ(info.dataVar(0)->valueByteSize(), 8);
     ASSERT_EQ(r.stations.size(), 1u);
     const ReadStation& st = r.stations[0];
     ASSERT_EQ(st.values[0].size(), 3u);

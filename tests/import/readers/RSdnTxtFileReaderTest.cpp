@@ -275,6 +275,91 @@ TEST(RSdnTxtFileReader, CdiRowsByIdentityOrRecordIdAndPrefixedMessages)
     EXPECT_EQ(bare.globalCdiIdFromFileName(), 77u);
 }
 
+// A file of several stations scopes its references to each station's EDMO code and LOCAL_CDI_ID;
+// a reference without scope belongs to every station. Each station keeps its own identifier and
+// CDI row.
+TEST(RSdnTxtFileReader, EachStationHasTheReferencesAndTheCdiOfItsOwn)
+{
+    Resources r;
+    RSdnTxtFileReader cdi(nullptr,
+                          r.write("cdi.csv", "\"LOCAL_CDI_ID\",\"CDI-partner\",\"Data set name\",\"Originator\"\n"
+                                             "\"CDI1\",\"486\",\"First set\",\"A\"\n"
+                                             "\"CDI2\",\"486\",\"Second set\",\"B\"\n"),
+                          QString(), 0.1, 1.0);
+    ASSERT_TRUE(cdi.preprocessImportFile());
+    const QByteArray refs
+        = "//<sdn_reference xlink:href=\"https://ref/all\" xlink:role=\"isObservedBy\" xlink:type=\"SDN:L23::CSR\"/>\n"
+          "//<sdn_reference xlink:href=\"https://cdi/1\" xlink:role=\"isDescribedBy\" xlink:type=\"SDN:L23::CDI\" "
+          "sdn:scope=\"486:CDI1\"/>\n"
+          "//<sdn_reference xlink:href=\"https://cdi/2\" xlink:role=\"isDescribedBy\" sdn:scope=\"486:CDI2\"/>\n"
+          "//<sdn_reference xlink:href=\"https://doc/2\" xlink:role=\"isDescribedBy\" xlink:scope=\"486:CDI2\"/>\n"
+          "//<sdn_reference xlink:href=\"https://other/1\" sdn:scope=\"1051:CDI1\"/>\n"
+          "//<sdn_reference xlink:href=\"https://bare/1\" sdn:scope=\"CDI1\"/>\n";
+    const QByteArray second = QByteArray(row3).replace("\tCDI1\t", "\tCDI2\t");
+    const QByteArray third = QByteArray(row3).replace("\tCDI1\t", "\tCDI3\t").replace("\tS2\t", "\tS3\t");
+    RSdnTxtFileReader reader(
+        nullptr, r.write("three.txt", refs + mapping + lines({stdHeader + dataHeader, row1, row2, second, third})),
+        QString(), 0.1, 1.0);
+    const ReaderRun run = runReader(reader);
+    ASSERT_TRUE(run.analyzed) << run.messages.lines.join("\n").toStdString();
+    ASSERT_EQ(run.stations.size(), 3u);
+    ASSERT_EQ(reader.referenceEntries().size(), 6);
+    EXPECT_EQ(reader.referenceEntries()[1].scope, "486:CDI1");
+    EXPECT_EQ(reader.referenceEntries()[3].scope, "486:CDI2");
+    const int refIndex = run.info->metaVarIndexOf(QELVariable::METAREFERENCE);
+    const int idIndex = run.info->metaVarIndexOf(QELVariable::METALOCALCDIID);
+    const int setIndex = run.info->metaVarIndexOf("Data set name");
+    ASSERT_GE(refIndex, 0);
+    ASSERT_GE(idIndex, 0);
+    ASSERT_GE(setIndex, 0);
+    const struct
+    {
+        const char* refs;
+        const char* id;
+        const char* dataSet;
+    } expected[] = {
+        {"https://ref/all | https://cdi/1 | https://bare/1", "CDI1", "First set"},
+        {"https://ref/all | https://cdi/2 | https://doc/2", "CDI2", "Second set"},
+        {"https://ref/all", "CDI3", ""},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run.stations[i].meta.value(refIndex).toStdString(), expected[i].refs);
+        EXPECT_EQ(run.stations[i].meta.value(idIndex).toStdString(), expected[i].id);
+        EXPECT_EQ(run.stations[i].core.localCdiId.toStdString(), expected[i].id);
+        EXPECT_EQ(run.stations[i].meta.value(setIndex).toStdString(), expected[i].dataSet);
+    }
+    // The CDI without a row is reported once, by its own identifier.
+    EXPECT_EQ(run.messages.lines.filter("No CDI metadata found").size(), 1);
+    EXPECT_EQ(run.messages.count("No CDI metadata found (EDMO_code=486, LOCAL_CDI_ID=CDI3).", Qt::CaseSensitive), 1);
+}
+
+// A column whose units count time from a reference is kept in 8 bytes, as is the Julian date.
+TEST(RSdnTxtFileReader, TimesSinceAReferenceAreDoubles)
+{
+    Resources r;
+    writeFile(r.dir.filePath("include/import/sdn_import_settings.xml"),
+              "<S><Labels><Entry code=\"SDN:P06::UTAA\" value=\"days since 1950-01-01\"/></Labels></S>");
+    RSdnResources::deleteSdnResources();
+    RSdnResources::createSdnResources(r.dir.filePath("include") + "/", r.dir.filePath("user") + "/");
+    const QByteArray timeMapping = QByteArray(mapping).replace(
+        "//\n", "//<subject>SDN:LOCAL:ELAPSED</subject><object>SDN:P01::ELTMEP01</object>"
+                "<units>SDN:P06::UTAA</units>\n//\n");
+    RSdnTxtFileReader reader(nullptr,
+                             r.write("t.txt", timeMapping
+                                                  + lines({stdHeader + dataHeader + "\tELAPSED [d]\tQV:SEADATANET",
+                                                           row1 + "\t22705.534097222\t1"})),
+                             QString(), 0.1, 1.0);
+    const ReaderRun run = runReader(reader);
+    ASSERT_TRUE(run.analyzed) << run.messages.lines.join("\n").toStdString();
+    const int elapsed = run.info->dataVarIndexOf("ELAPSED [days since 1950-01-01]");
+    ASSERT_GE(elapsed, 0) << run.info->dataVars().fullLabels().join(", ").toStdString();
+    EXPECT_EQ(run.info->dataVar(elapsed)->valueType(), QELVariable::DOUBLE);
+    EXPECT_EQ(run.info->dataVar(1)->valueType(), QELVariable::FLOAT);
+    ASSERT_EQ(run.stations.size(), 1u);
+    EXPECT_EQ(run.stations[0].values[size_t(elapsed)], std::vector<double>({22705.534097222}));
+}
+
 TEST(RSdnTxtFileReader, NoCdiTableGivesNoCdiWarning)
 {
     Resources r;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "FileMutations.h"
+#include "IndependentCnv.h"
 #include "ReaderRun.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
@@ -77,40 +78,6 @@ const std::vector<double>& column(const ReaderRun& run, int station, const QStri
 
 const QString pressure = QStringLiteral("Pressure, Digiquartz [db]");
 const QString temperature = QStringLiteral("Temperature [ITS-90, deg C]");
-
-// A CNV file read apart from the reader: the "# name" columns and the data rows with a value
-// for every column, bad values missing.
-struct IndependentCnv
-{
-    explicit IndependentCnv(const QByteArray& bytes)
-    {
-        const int end = bytes.indexOf("*END*");
-        QByteArray badFlag;
-        for (const QByteArray& raw : bytes.left(end).split('\n')) {
-            const QByteArray line = raw.trimmed();
-            if (line.startsWith("# name ")) {
-                const int equals = line.indexOf('=');
-                const int colon = line.indexOf(':', equals);
-                shortNames << QString::fromLatin1(line.mid(equals + 1, colon - equals - 1).trimmed());
-                descriptions << QString::fromLatin1(line.mid(colon + 1).trimmed());
-            } else if (line.startsWith("# bad_flag =")) {
-                badFlag = line.mid(12).trimmed();
-            }
-        }
-        for (const QByteArray& raw : bytes.mid(end).split('\n').mid(1)) {
-            const QList<QByteArray> fields = raw.simplified().split(' ');
-            if (fields.size() < shortNames.size())
-                continue;
-            std::vector<double> row;
-            for (int k = 0; k < shortNames.size(); ++k)
-                row.push_back(fields[k] == badFlag ? miss : fields[k].toDouble());
-            rows.push_back(row);
-        }
-    }
-    QStringList shortNames;
-    QStringList descriptions;
-    std::vector<std::vector<double>> rows;
-};
 
 } // namespace
 
@@ -360,15 +327,17 @@ TEST(RSeabirdFileReader, RealSamplesMatchAnIndependentReading)
         const char* ship;
         const char* time;
         const char* primary; // short name
+        int cutRows; // scans whose values touch: read by the column width
     } cases[] = {
-        {"ctd.cnv.gz", 44 + 41.056 / 60, -(63 + 38.633 / 60), "Stn 2", "Divcom3", "1903-10-15T11:38:38", "pr"},
+        {"ctd.cnv.gz", 44 + 41.056 / 60, -(63 + 38.633 / 60), "Stn 2", "Divcom3", "1903-10-15T11:38:38", "pr", 0},
         {"d201211_0011.cnv.gz", 71 + 20.70 / 60, -(151 + 47.26 / 60), "BL1", "CCGS Louis St-Laurent",
-         "2012-08-09T06:34:34", "prDM"},
-        {"g01mcan05c.cnv.gz", 28 + 45.02 / 60, -(90 + 17.98 / 60), "g01mcan05c", "", "2012-07-11T12:49:08", "prDM"},
-        {"PIRA001.cnv", -(2 + 0.07 / 60), -(38 + 0.39 / 60), "PIRA001", "", "2011-08-24T07:55:20", "prDM"},
+         "2012-08-09T06:34:34", "prDM", 0},
+        {"g01mcan05c.cnv.gz", 28 + 45.02 / 60, -(90 + 17.98 / 60), "g01mcan05c", "", "2012-07-11T12:49:08", "prDM",
+         12},
+        {"PIRA001.cnv", -(2 + 0.07 / 60), -(38 + 0.39 / 60), "PIRA001", "", "2011-08-24T07:55:20", "prDM", 0},
         {"sta0860.cnv", -(25 + 27.85 / 60), 44 + 15.34 / 60, "0860", "14 R/V \"Dr. Fridtjof Nansen\"",
-         "2008-08-28T12:33:46", "prDM"},
-        {"press-fails.cnv", NAN, NAN, "", "", "", "prFAILS"},
+         "2008-08-28T12:33:46", "prDM", 0},
+        {"press-fails.cnv", NAN, NAN, "", "", "", "prFAILS", 0},
     };
     const QStringList present = QDir(dir).entryList(QDir::Files);
     for (const QString& name : present)
@@ -384,9 +353,14 @@ TEST(RSeabirdFileReader, RealSamplesMatchAnIndependentReading)
         auto* reader = dynamic_cast<RSeabirdFileReader*>(readers[0]);
         ASSERT_TRUE(reader);
         const IndependentCnv expected(fileBytes(reader->importFilePath()));
-        const ReaderRun run = runReader(*reader);
+        ReaderRun run = runReader(*reader);
         ASSERT_TRUE(run.prepared);
+        EXPECT_EQ(expected.cutRows, c.cutRows);
         EXPECT_EQ(reader->keptSampleCount(), int(expected.rows.size()));
+        EXPECT_TRUE(reader->skippedScanLines().isEmpty());
+        reader->performPostReadActions(&run.messages);
+        EXPECT_EQ(run.messages.count(QStringLiteral("skipped"), Qt::CaseInsensitive), 0);
+        ASSERT_EQ(reader->keptSampleCount(), int(expected.rows.size()));
         const int primaryColumn = expected.shortNames.indexOf(QString::fromLatin1(c.primary));
         ASSERT_GE(primaryColumn, 0);
         EXPECT_EQ(run.info->primaryVarID(), run.dataIndex(expected.descriptions[primaryColumn]));
@@ -601,4 +575,185 @@ TEST(RSeabirdFileReader, ValueBlockIsSizedByTheDataLines)
         EXPECT_EQ(reader.keptSampleCount(), c.samples) << c.what;
         EXPECT_EQ(run.stations.size(), c.samples > 0 ? 1u : 0u) << c.what;
     }
+}
+
+// Every form of position the "**" and "* NMEA" header lines write: degrees and minutes with the
+// hemisphere before, after or left out, and decimal degrees.
+TEST(RSeabirdFileReader, PositionsOfEveryHeaderFormKeepTheirMinutes)
+{
+    const struct
+    {
+        QByteArray header;
+        double latitude;
+        double longitude;
+    } cases[] = {
+        {"** LATITUDE: 43 51.5793\n** LONGITUDE: 58 54.6074\n", 43.859655, 58.910123333333333},
+        {"** Latitude:  N44 41.056\n** Longitude: w63 38.633\n", 44 + 41.056 / 60, -(63 + 38.633 / 60)},
+        {"** Latitude: 44 41.056 N\n** Longitude: 063 38.633 W\n", 44 + 41.056 / 60, -(63 + 38.633 / 60)},
+        {"** Latitude: 44 41.056N\n** Longitude: 063 38.633E\n", 44 + 41.056 / 60, 63 + 38.633 / 60},
+        {"** Latitude: S 02 00.07\n** Longitude: E 038 00.39\n", -(2 + 0.07 / 60), 38 + 0.39 / 60},
+        {"** Latitude: -43 51.5793\n** Longitude: -58 54.6074\n", -43.859655, -58.910123333333333},
+        {"** Latitude: -43.859655\n** Longitude: 58.910123\n", -43.859655, 58.910123},
+        {"** Latitude: 12\xc2\xb0" "30.5'N\n** Longitude: 12\xc2\xb0" "30'15\"W\n", 12 + 30.5 / 60,
+         -(12 + 30.25 / 60)},
+        {"* NMEA Latitude = 28 45.02 N\n* NMEA Longitude = 090 17.98 W\n", 28 + 45.02 / 60, -(90 + 17.98 / 60)},
+        {"* NMEA Latitude = 02 00.07 S\n* NMEA Longitude = 038 00.39 E\n", -(2 + 0.07 / 60), 38 + 0.39 / 60},
+        {"* NMEA Latitude = 71 20.70\n* NMEA Longitude = 151 47.26\n", 71 + 20.70 / 60, 151 + 47.26 / 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header.constData());
+        QByteArray bytes = cnv(c.header, {{1, 10}, {2, 11}});
+        bytes.replace("* NMEA Latitude = 44 30.00 N\n* NMEA Longitude = 063 30.00 W\n", "");
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(bytes), QString(), 0, false);
+        const ReaderRun run = runReader(reader);
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_NEAR(run.stations[0].core.latitude, c.latitude, 1e-12);
+        EXPECT_NEAR(run.stations[0].core.longitude, c.longitude, 1e-12);
+    }
+}
+
+namespace {
+
+// A scan of right-aligned columns 11 characters wide, as Sea-Bird writes them.
+QByteArray fixedScan(const QList<QByteArray>& values)
+{
+    QByteArray line;
+    for (const QByteArray& v : values)
+        line += v.rightJustified(11, ' ');
+    return line + "\r\n";
+}
+
+QStringList skippedScanWarnings(RSeabirdFileReader& reader, ReaderRun& run)
+{
+    reader.performPostReadActions(&run.messages);
+    return run.messages.lines.filter(QStringLiteral("skipped"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// A value that fills its column touches the next one; such a scan is cut by the column width the
+// other scans show. A scan that can be read neither way is named in the messages.
+TEST(RSeabirdFileReader, ScansWhoseValuesTouchAreReadByTheColumnWidth)
+{
+    const QByteArray header = cnv({}, {});
+    const struct
+    {
+        const char* what;
+        QByteArray scans;
+        std::vector<double> pressures;
+        std::vector<double> temperatures;
+        QStringList skipped;
+    } cases[] = {
+        {"touching values",
+         fixedScan({"223.245", "12.5000", "0.000e+00"}) + "    224.245-6300.24114  0.000e+00\r\n"
+             + fixedScan({"225.000", "-9.990e-29", "0.000e+00"}) + "-1234.56789-6300.24114  0.000e+00\r\n",
+         {223.245, 224.245, 225, -1234.56789},
+         {12.5, -6300.24114, miss, -6300.24114},
+         {}},
+        {"the first scan touching",
+         "    224.245-6300.24114  0.000e+00\n" + fixedScan({"225.000", "12.5", "0"}),
+         {224.245, 225},
+         {-6300.24114, 12.5},
+         {}},
+        {"cut short, a value too many, a column that is no number",
+         fixedScan({"1", "10", "0"}) + "          2         11\r\n" + fixedScan({"3", "12", "0", "0"})
+             + "          4-12.50000xx          0\r\n" + fixedScan({"5", "13", "0"})
+             + "    224.245-6300.24114 -9.990e-29\r\n",
+         {1, 5, 224.245},
+         {10, 13, -6300.24114},
+         {"line=11): 2 values", "line=12): 4 values", "line=13): 2 values"}},
+        // Lines not written in columns of one width are never cut.
+        {"blank-separated",
+         "1.0 10.0 0\n2.0-11.0 0\n3.00 -12.0 0\n",
+         {1, 3},
+         {10, -12},
+         {"line=11): 2 values"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(header + c.scans), QString(), 0, false);
+        ReaderRun run = runReader(reader);
+        ASSERT_TRUE(run.analyzed) << run.messages.lines.join('\n').toStdString();
+        ASSERT_EQ(run.stations.size(), 1u);
+        EXPECT_EQ(column(run, 0, pressure), c.pressures);
+        EXPECT_EQ(column(run, 0, temperature), c.temperatures);
+        const QStringList warnings = skippedScanWarnings(reader, run);
+        ASSERT_EQ(reader.skippedScanLines().size(), c.skipped.size());
+        for (const QString& s : c.skipped)
+            EXPECT_EQ(warnings.filter(s).size(), 1) << s.toStdString() << "\n"
+                                                    << warnings.join('\n').toStdString();
+        if (!c.skipped.isEmpty()) {
+            EXPECT_TRUE(warnings.contains(
+                QStringLiteral("WARNING:\tScan skipped (line=11): 2 values where the header names 3 columns.")))
+                << warnings.join('\n').toStdString();
+            EXPECT_TRUE(run.messages.lines.contains(
+                QStringLiteral("\tSCAN SUMMARY:   Kept=%1\tSkipped=%2").arg(c.pressures.size()).arg(c.skipped.size())))
+                << run.messages.lines.join('\n').toStdString();
+        }
+    }
+}
+
+// Data lines of another number of values than the header's columns would put one column's values
+// into another's variable: the file is refused, unless the column width reads its scans.
+TEST(RSeabirdFileReader, FilesWhoseScansHoldAnotherNumberOfValuesAreRefused)
+{
+    QByteArray names25;
+    for (int k = 0; k < 25; ++k)
+        names25 += "# name " + QByteArray::number(k) + " = " + (k == 0 ? "prDM" : "c" + QByteArray::number(k))
+            + ": Column " + QByteArray::number(k) + "\n";
+    QByteArray scan28;
+    for (int k = 0; k < 28; ++k)
+        scan28 += QByteArray::number(k + 0.5, 'f', 4).rightJustified(11, ' ');
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QString refusal; // empty: accepted
+    } cases[] = {
+        {"25 columns named, 28 values",
+         cnv({}, {}, names25) + scan28 + "\n" + scan28 + "\n",
+         "ERROR:\tThe header names 25 columns, but the first scan (line=32) holds 28 values. File discarded."},
+        {"a value short",
+         cnv({}, {}) + "\n\n  1.0  10.0\n",
+         "ERROR:\tThe header names 3 columns, but the first scan (line=12) holds 2 values. File discarded."},
+        {"a value too many",
+         cnv({}, {}) + "1.0 10.0 0 7\n",
+         "ERROR:\tThe header names 3 columns, but the first scan (line=10) holds 4 values. File discarded."},
+        {"touching values in the header's columns", cnv({}, {}) + "    224.245-6300.24114  0.000e+00\n", ""},
+        {"no scans", cnv({}, {}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        RSeabirdFileReader reader(nullptr, f.write(c.bytes), QString(), 0, false);
+        const ReaderRun run = runReader(reader);
+        EXPECT_EQ(run.analyzed, c.refusal.isEmpty()) << run.messages.lines.join('\n').toStdString();
+        if (!c.refusal.isEmpty())
+            EXPECT_TRUE(run.messages.lines.contains(c.refusal)) << run.messages.lines.join('\n').toStdString();
+    }
+}
+
+// Times count from a reference: they are kept in 8 bytes, to the digit the file gives.
+TEST(RSeabirdFileReader, TimeColumnsAreKeptAsDoubles)
+{
+    const QByteArray names = "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 1 = timeY: Time, Instrument [seconds]\n"
+                             "# name 2 = timeJ: Julian Days\n# name 3 = t090C: Temperature [ITS-90, deg C]\n";
+    Fixture f;
+    RSeabirdFileReader reader(nullptr,
+                              f.write(cnv({}, {}, names) + "1.0 1341999999.125 193.534722 10.5\n"
+                                      + "2.0 1342000000.375 193.534737 10.4\n"),
+                              QString(), 0, false);
+    const ReaderRun run = runReader(reader);
+    ASSERT_EQ(run.stations.size(), 1u);
+    for (const char* label : {"Time, Instrument [seconds]", "Julian Days"}) {
+        const QELVariable* v = run.info->dataVar(run.dataIndex(QString::fromLatin1(label)));
+        ASSERT_TRUE(v) << label;
+        EXPECT_EQ(v->valueType(), QELVariable::DOUBLE) << label;
+        EXPECT_EQ(v->valueByteSize(), 8) << label;
+    }
+    EXPECT_EQ(run.info->dataVar(run.dataIndex(temperature))->valueType(), QELVariable::FLOAT);
+    EXPECT_EQ(column(run, 0, QStringLiteral("Time, Instrument [seconds]")),
+              (std::vector<double> {1341999999.125, 1342000000.375}));
 }
