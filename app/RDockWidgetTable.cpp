@@ -450,7 +450,7 @@ void RDockWidgetTable::enterEvent(QEvent* event)
         setFocus(Qt::MouseFocusReason);
     if (RMainWindow* w = dock->mainWindow())
         if (RCanvas* canvas = w->canvasWidget())
-            canvas->setCurrentWinID(-10);
+            canvas->pointerLeftForDock();
     QTableWidget::enterEvent(event);
 }
 
