@@ -140,7 +140,8 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     int width = geometry("Window-Width", W / 100 * 60);
     int height = geometry("Window-Height", H / 100 * 60);
     const bool maximized = config.getIntEntry(QStringLiteral("showMaximized"), 0) != 0;
-    statDockWidth = qBound(0, geometry("StatDock-Width", statDockWidth), maxCanvasSide);
+    // There the docks too start wider, so that their labels and values mostly keep to one line.
+    statDockWidth = qBound(0, geometry("StatDock-Width", sized ? statDockWidth : W / 100 * 24), maxCanvasSide);
     canvasWidth = geometry("Canvas-Width", fullWidth);
     canvasHeight = geometry("Canvas-Height", fullHeight);
     const bool canvasWidthStored = !config.getEntry(QStringLiteral("Canvas-Width")).isEmpty();
@@ -198,7 +199,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
         height = available.top() + available.height() - y - firstStartMargin - 30;
         const qreal ratio = screenPixelRatio();
         if (!canvasWidthStored)
-            canvasWidth = std::max(520, fullWidth - int((W - width) * ratio));
+            canvasWidth = std::max(520, int((width - 10 - std::max(statDockWidth, 200) - 2 * leftFrameWidth()) * ratio));
         if (!canvasHeightStored)
             canvasHeight = std::max(340, fullHeight - int((available.height() - height) * ratio));
     }

@@ -185,10 +185,12 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_NE(entry(path, "Setup", "QELUSER"), "<none>");
              EXPECT_EQ(entry(path, "Setup", "QELUserDir"), userDir());
              EXPECT_EQ(w.userDirectory(), userDir());
-             // The first start opens on the screen less a margin, the canvas fitted to it.
+             // The first start opens on the screen less a margin, its docks at a quarter of the
+             // screen less a little and the canvas fitted beside them.
              EXPECT_EQ(w.pos(), QPoint(20, 20));
              EXPECT_EQ(w.size(), QSize(1440 - 40, 900 - 70));
-             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), fullWidth - 40);
+             EXPECT_EQ(w.statusDockWidth(), 1440 / 100 * 24);
+             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), 1400 - 10 - 1440 / 100 * 24);
              QString browser, viewer;
              w.programCommands(browser, viewer);
              EXPECT_EQ(browser, "xdg-open");

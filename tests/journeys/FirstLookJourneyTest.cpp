@@ -2,7 +2,6 @@
 // and stepped through, and quitting with a changed view.
 
 #include "JourneyFixture.h"
-#include "TestFiles.h"
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
@@ -81,19 +80,6 @@ class FirstLook : public Journey
 protected:
     QStringList questions;
 
-    // The first look the build writes, opened as scripts/run opens it: its path as the program's
-    // argument. Opened from a copy, so that the build's own stays as it is.
-    bool openBuiltFirstLook()
-    {
-        if (!w && !startProgram())
-            return false;
-        copyFolder(installDir() + QStringLiteral("../first-look"), dir + QStringLiteral("first-look"));
-        quint16 port = 0;
-        QString password;
-        w->processCommandLine({QStringLiteral("quelara"), dir + QStringLiteral("first-look/MapView.qel")}, port, password);
-        QApplication::processEvents();
-        return view() && map() && QFileInfo(view()->filePath).fileName() == QLatin1String("FirstLook.xview");
-    }
     // A window's rectangle in widget pixels.
     QRect widgetRect(const QRect& r) const
     {
