@@ -25,6 +25,7 @@ constexpr int maxGeometryValue = 1000000;
 constexpr int maxCanvasSide = 16384;
 // Between the screen's edges and the window of a start without a stored size.
 constexpr int firstStartMargin = 20;
+constexpr int firstStartSlack = 30;
 
 int archIndex(int archID)
 {
@@ -197,11 +198,14 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
         // To the available screen's right and bottom, less the margin and the window's frame.
         width = available.left() + available.width() - x - firstStartMargin;
         height = available.top() + available.height() - y - firstStartMargin - 30;
+        // The full canvas's sizes leave out the row of view controls, the frames and the docks'
+        // separator: the slack keeps the canvas clear of scroll bars.
         const qreal ratio = screenPixelRatio();
+        const int dock = std::max(statDockWidth, 200);
         if (!canvasWidthStored)
-            canvasWidth = std::max(520, int((width - 10 - std::max(statDockWidth, 200) - 2 * leftFrameWidth()) * ratio));
+            canvasWidth = std::max(520, int((width - 10 - dock - 2 * leftFrameWidth() - firstStartSlack / 2) * ratio));
         if (!canvasHeightStored)
-            canvasHeight = std::max(340, fullHeight - int((available.height() - height) * ratio));
+            canvasHeight = std::max(340, fullHeight - int((available.height() - height + firstStartSlack) * ratio));
     }
     resize(std::min(width, W - x - 20), std::min(height, H - y - 30));
     move(x, y);

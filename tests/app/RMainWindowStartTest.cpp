@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_EQ(w.pos(), QPoint(20, 20));
              EXPECT_EQ(w.size(), QSize(1440 - 40, 900 - 70));
              EXPECT_EQ(w.statusDockWidth(), 1440 / 100 * 24);
-             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), 1400 - 10 - 1440 / 100 * 24);
+             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), 1400 - 10 - 1440 / 100 * 24 - 15);
              QString browser, viewer;
              w.programCommands(browser, viewer);
              EXPECT_EQ(browser, "xdg-open");

@@ -318,6 +318,9 @@ TEST_F(FirstLook, TheFirstStartShowsTheWholeFirstLookAndALaterStartKeepsTheUsers
                                              << box.height() << " beyond " << shownPart.width() << "x"
                                              << shownPart.height();
     }
+    // The canvas fits: no scroll bar hides a part of it.
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     RDockWidgetTable* samples = w->dockWidget(RMainWindow::CurrSampleDock)->table();
     ASSERT_NE(samples, nullptr);
     ASSERT_GT(samples->rowCount(), 3);
