@@ -52,7 +52,16 @@ public:
         asked << QStringLiteral("%1: %2").arg(title, text);
         return ::yesNoQuery(static_cast<QWidget*>(this), title, text, keepAsking, withCancel);
     }
+    // Boxes recorded and, when asked for, also shown as the program's own boxes, answered by the
+    // standard scripts.
+    void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon) override
+    {
+        TestMainWindow::showMessageBox(title, text, informativeText, icon);
+        if (realBoxes)
+            RMainWindow::showMessageBox(title, text, informativeText, icon);
+    }
     QList<QPointer<RMenu>> popups;
+    bool realBoxes = false;
 };
 
 namespace journey {
