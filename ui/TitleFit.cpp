@@ -16,7 +16,7 @@ int titleBarWidth(const QWidget* window, const QString& title)
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     // The bar's icon and its three buttons are each about a line high, with their spacing.
-    return metrics.horizontalAdvance(title) + 7 * metrics.height();
+    return metrics.horizontalAdvance(title) + 6 * metrics.height();
 }
 
 void fitTitle(QMessageBox& box)

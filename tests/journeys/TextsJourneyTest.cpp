@@ -43,6 +43,23 @@ QStringList cutTexts(RDockWidgetTable* table)
 class Texts : public Journey
 {
 protected:
+    // The program started and a copy of the sample imported by the menu entry into a new collection,
+    // the summary closed with OK.
+    bool importIntoNewCollection(const QString& sample, const QStringList& entry)
+    {
+        if (!startProgram())
+            return false;
+        QDir().mkpath(dir + "in");
+        const QString path = dir + "in/" + QFileInfo(sample).fileName();
+        if (!QFile::copy(sharedDataDir() + "samples/" + sample, path))
+            return false;
+        answerFileDialog(path);
+        w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
+            journey::clickText(form, "OK");
+            return false;
+        };
+        return choose(entry);
+    }
     // Every label and value of the three docks, for the current station and sample.
     QStringList cutInDocks()
     {
@@ -72,16 +89,7 @@ TEST_F(Texts, TheFirstLooksLabelsAndValuesReadWholeAtTheFirstStartsSize)
 // The World Ocean Database's institutions, investigators and countries are long texts.
 TEST_F(Texts, ImportedLongNamesReadWholeAtTheFirstStartsSize)
 {
-    ASSERT_TRUE(startProgram()) << boxesText().toStdString();
-    QDir().mkpath(dir + "in");
-    const QString path = dir + "in/classic.dat";
-    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/wod/classic.dat", path));
-    answerFileDialog(path);
-    w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
-        journey::clickText(form, "OK");
-        return false;
-    };
-    ASSERT_TRUE(choose({"Import", "NOAA NCEI Formats", "World Ocean Database"}));
+    ASSERT_TRUE(importIntoNewCollection("wod/classic.dat", {"Import", "NOAA NCEI Formats", "World Ocean Database"}));
     RCollection* collection = w->currentCollection();
     ASSERT_NE(collection, nullptr) << w->asked.join('\n').toStdString() << boxesText().toStdString();
     ASSERT_GT(collection->stationCount(), 1);
@@ -156,16 +164,7 @@ void addAbsoluteSalinity(QDialog& form)
 // under the import's title.
 TEST_F(Texts, TheInputsOfADerivedVariableAreAskedForUnderItsName)
 {
-    ASSERT_TRUE(startProgram()) << boxesText().toStdString();
-    QDir().mkpath(dir + "in");
-    const QString path = dir + "in/D4902337_219.nc";
-    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/D4902337_219.nc", path));
-    answerFileDialog(path);
-    w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
-        journey::clickText(form, "OK");
-        return false;
-    };
-    ASSERT_TRUE(choose({"Import", "Argo Formats", "Profiles"}));
+    ASSERT_TRUE(importIntoNewCollection("argo/D4902337_219.nc", {"Import", "Argo Formats", "Profiles"}));
     ASSERT_NE(w->currentCollection(), nullptr) << boxesText().toStdString();
 
     w->dialogScripts["DlgDerivedVar"] << [](QDialog& form) {
