@@ -339,10 +339,24 @@ int RDockWidgetTable::linesOfCell(int row, int column) const
         return 1;
     const QVariant fontData = it->data(Qt::FontRole);
     const QFont cellFont = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(font()) : font();
-    const int room = columnWidth(column) - 2 * textMargin(this);
-    if (textWidth(QFontMetricsF(cellFont), textWidths[cellFont.key()], text) <= room)
+    return linesOfText(cellFont, QFontMetricsF(cellFont), textWidths[cellFont.key()], text,
+                       columnWidth(column) - 2 * textMargin(this));
+}
+
+int RDockWidgetTable::linesOfText(const QFont& font, const QFontMetricsF& metrics, QHash<QString, int>& widths,
+                                  const QString& text, int room) const
+{
+    if (text.isEmpty() || room <= 0 || textWidth(metrics, widths, text) <= room)
         return 1;
-    return room > 0 ? wrappedLineCount(cellFont, text, room) : 1;
+    // Long texts come back station after station in columns of the same width.
+    const auto found = wrappedLines.constFind(text);
+    if (found != wrappedLines.constEnd() && found->first == room && found->second.first == font)
+        return found->second.second;
+    if (wrappedLines.size() >= 4096)
+        wrappedLines.clear();
+    const int lines = wrappedLineCount(font, text, room);
+    wrappedLines.insert(text, {room, {font, lines}});
+    return lines;
 }
 
 bool RDockWidgetTable::fitRowHeights()
@@ -350,11 +364,33 @@ bool RDockWidgetTable::fitRowHeights()
     if (lineRowHeight <= 0)
         return false;
     const int spacing = QFontMetrics(font()).lineSpacing();
+    const int margins = 2 * textMargin(this);
+    QVector<int> rooms;
+    for (int c = 0; c < columnCount(); ++c)
+        rooms << columnWidth(c) - margins;
+    // The font of the cell before, its metrics and widths: most cells share the table's.
+    QFont metricsFont = font();
+    QFontMetricsF metrics(metricsFont);
+    QHash<QString, int>* widths = &textWidths[metricsFont.key()];
     bool changed = false;
     for (int r = 0; r < rowCount(); ++r) {
         int lines = 1;
-        for (int c = 0; c < columnCount(); ++c)
-            lines = std::max(lines, linesOfCell(r, c));
+        for (int c = 0; c < columnCount(); ++c) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it)
+                continue;
+            const QString text = it->text();
+            if (text.isEmpty())
+                continue;
+            const QVariant fontData = it->data(Qt::FontRole);
+            const QFont cellFont = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(font()) : font();
+            if (cellFont != metricsFont) {
+                metricsFont = cellFont;
+                metrics = QFontMetricsF(metricsFont);
+                widths = &textWidths[metricsFont.key()];
+            }
+            lines = std::max(lines, linesOfText(metricsFont, metrics, *widths, text, rooms.at(c)));
+        }
         const int height = lineRowHeight + (lines - 1) * spacing;
         if (rowHeight(r) != height) {
             setRowHeight(r, height);

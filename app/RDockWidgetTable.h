@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -103,6 +105,9 @@ private:
     static int textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text);
     // Each row as high as its most wrapped cell; whether a height changed.
     bool fitRowHeights();
+    // The lines of a text in the font, in a column with that room for its text.
+    int linesOfText(const QFont& font, const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text,
+                    int room) const;
 
     RDockWidget* dock;
     bool rightButton = false;
@@ -112,4 +117,6 @@ private:
     // Text widths by font key, then by text.
     mutable QHash<QString, QHash<QString, int>> textWidths;
     int lineRowHeight = 0;
+    // The line counts of the last wrapped texts: by text, the room and font they were counted in.
+    mutable QHash<QString, QPair<int, QPair<QFont, int>>> wrappedLines;
 };
