@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTreeWidget>
@@ -161,7 +162,7 @@ void addAbsoluteSalinity(QDialog& form)
 } // namespace
 
 // After an import the inputs of a new derived variable are asked for under the variable's name, not
-// under the import's title.
+// under the import's title, and the role asked for reads whole.
 TEST_F(Texts, TheInputsOfADerivedVariableAreAskedForUnderItsName)
 {
     ASSERT_TRUE(importIntoNewCollection("argo/D4902337_219.nc", {"Import", "Argo Formats", "Profiles"}));
@@ -175,6 +176,17 @@ TEST_F(Texts, TheInputsOfADerivedVariableAreAskedForUnderItsName)
     for (int i = 0; i < 4; ++i)
         w->dialogScripts["DlgIdentifyVar"] << [&titles](QDialog& form) {
             titles << form.windowTitle();
+            // The role beside the search field reads whole.
+            form.show();
+            QApplication::processEvents();
+            auto* role = form.findChild<QLabel*>("txtLabel");
+            EXPECT_NE(role, nullptr);
+            if (role) {
+                const QRect needed = role->fontMetrics().boundingRect(QRect(0, 0, role->width(), 10000),
+                                                                      Qt::TextWordWrap, role->text());
+                EXPECT_LE(needed.width(), role->width()) << role->text().toStdString();
+                EXPECT_LE(needed.height(), role->height()) << role->text().toStdString();
+            }
             saveShot(&form, "journey-identify-variable.png");
             journey::clickText(form, "Cancel");
             return false;
