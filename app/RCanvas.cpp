@@ -192,6 +192,17 @@ void RCanvas::setCurrentWinID(int id)
         mainWin->enableActionStatusChanged(appStatus());
 }
 
+void RCanvas::pointerLeftForDock()
+{
+    // Kept when the pointer only leaves for a context menu, whose entries act on the object; a dock
+    // reached since would otherwise have its keys act on an object the pointer left long ago.
+    const bool hadObject = !objectsUnderMouse.isEmpty();
+    objectsUnderMouse.clear();
+    setCurrentWinID(-10);
+    if (hadObject && mainWin)
+        mainWin->enableActionCurrGOChanged();
+}
+
 bool RCanvas::setCurrentWinProperties()
 {
     RView* view = currentView();

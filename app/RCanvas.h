@@ -83,6 +83,8 @@ public:
     // The drawing window of the current window id; the view's canvas window for a negative id.
     RWindow* currentWin() const;
     void setCurrentWinID(int id);
+    // The pointer went to a dock: no window and no graphics object of the canvas is under it.
+    void pointerLeftForDock();
     void setCurrentMousePressPosition(const QPoint& pos) { msePos = pressPos = pos; }
     bool setCurrentWinProperties();
     // True when the picture is larger than the scroll area's view of it.

@@ -192,6 +192,8 @@ void RDockWidget::updateList()
     else
         buildIsoRows();
     setTableWidgetRowHeights(tableWidget, 75);
+    if (tableWidget->rowCount() > 0)
+        tableWidget->setLineRowHeight(tableWidget->rowHeight(0));
     setWidget(tableWidget);
     updateMinMaxSizes();
     builtSignature = listSignature();
@@ -407,15 +409,19 @@ int RDockWidget::fullHeight() const
 {
     if (!tableWidget || tableWidget->rowCount() == 0)
         return 0;
-    const int r = tableWidget->rowHeight(0);
-    return r * (tableWidget->rowCount() + 1) + r / 2;
+    // Rows of wrapped texts are higher than a row of one line.
+    const int r = tableWidget->lineHeight();
+    int rows = 0;
+    for (int k = 0; k < tableWidget->rowCount(); ++k)
+        rows += tableWidget->rowHeight(k);
+    return rows + r + r / 2;
 }
 
 void RDockWidget::updateMinMaxSizes()
 {
     const QScrollArea* area = mainWin ? mainWin->scrollArea() : nullptr;
     const int H = area ? area->height() : (mainWin ? mainWin->height() : height());
-    const int r = tableWidget && tableWidget->rowCount() > 0 ? tableWidget->rowHeight(0) : 0;
+    const int r = tableWidget ? tableWidget->lineHeight() : 0;
     const int maxHeight = std::min(fullHeight(), H);
     // The dock's layout would raise the minimum to what the table asks for.
     if (tableWidget)

@@ -13,12 +13,18 @@
 #include "util/Formatting.h"
 #include "util/QEL.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +62,68 @@ int varKindOf(RMainWindow::DockWinID id)
     }
 }
 
+// Between a cell's edges and its text, as the style draws item texts.
+int textMargin(const QWidget* widget)
+{
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+}
+
+QTextOption wrappingOption(Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+int wrappedLineCount(const QFont& font, const QString& text, qreal width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrappingOption(Qt::AlignLeft));
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+// Draws a text longer than its cell on as many lines as it takes, broken between words and, in a
+// word longer than a line, anywhere: a dock's labels and values are read whole, not cut.
+class WrappingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = textMargin(widget);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+        if (item.text.isEmpty() || QFontMetricsF(item.font).horizontalAdvance(item.text) <= textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = item.text;
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : item.state & QStyle::State_Active                                  ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->drawText(QRectF(textRect), text, wrappingOption(item.displayAlignment));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 RDockWidgetTable::RDockWidgetTable(RDockWidget* dock) : QTableWidget(dock), dock(dock)
@@ -67,11 +135,11 @@ RDockWidgetTable::RDockWidgetTable(RDockWidget* dock) : QTableWidget(dock), dock
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
+    // Texts longer than their column take more lines, which the delegate draws and the row
+    // heights make room for; nothing is elided.
     setWordWrap(false);
-    // A station label too long for its column keeps its start and its end: labels that begin
-    // alike ("Platform Code", "Platform Name") stay apart.
-    if (dock && dock->dockID() == RMainWindow::CurrStationDock)
-        setTextElideMode(Qt::ElideMiddle);
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new WrappingDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
@@ -238,7 +306,9 @@ QList<int> RDockWidgetTable::fittedColumnWidths(int kind, int W, int s, int hint
         widths[1] = h;
         widths[0] = A - h - 1;
     } else {
-        widths[1] = std::max(B * 31 / 100, std::min(B / 2, hint1));
+        // The values take what their longest needs, within a fifth and a half of the dock: the
+        // rest goes to the labels, which are the longer texts.
+        widths[1] = hint1 <= 1 ? B * 31 / 100 : std::max(B / 5, std::min(B / 2, hint1));
         widths[2] = hint2 <= 1 ? B * 7 / 100 : hint2;
         widths[3] = int(widths[2] * 1.5);
         widths[0] = W - s - 3 - widths[1] - widths[2] - widths[3];
@@ -258,11 +328,82 @@ bool RDockWidgetTable::updateColumnWidths(int dockWidth)
     bool same = true;
     for (int c = 0; c < compared; ++c)
         same = same && columnWidth(c) == w[c];
-    if (same)
+    if (!same)
+        for (int c = 0; c < columnCount() && c < w.size(); ++c)
+            setColumnWidth(c, w[c]);
+    // New texts or new widths: the rows take the lines their texts need.
+    if (fitRowHeights())
+        dock->updateMinMaxSizes();
+    return !same;
+}
+
+int RDockWidgetTable::linesOfCell(int row, int column) const
+{
+    const QTableWidgetItem* it = item(row, column);
+    const QString text = it ? it->text() : QString();
+    if (text.isEmpty())
+        return 1;
+    const QVariant fontData = it->data(Qt::FontRole);
+    const QFont cellFont = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(font()) : font();
+    return linesOfText(cellFont, QFontMetricsF(cellFont), textWidths[cellFont.key()], text,
+                       columnWidth(column) - 2 * textMargin(this));
+}
+
+int RDockWidgetTable::linesOfText(const QFont& font, const QFontMetricsF& metrics, QHash<QString, int>& widths,
+                                  const QString& text, int room) const
+{
+    if (text.isEmpty() || room <= 0 || textWidth(metrics, widths, text) <= room)
+        return 1;
+    // Long texts come back station after station in columns of the same width.
+    const auto found = wrappedLines.constFind(text);
+    if (found != wrappedLines.constEnd() && found->first == room && found->second.first == font)
+        return found->second.second;
+    if (wrappedLines.size() >= 4096)
+        wrappedLines.clear();
+    const int lines = wrappedLineCount(font, text, room);
+    wrappedLines.insert(text, {room, {font, lines}});
+    return lines;
+}
+
+bool RDockWidgetTable::fitRowHeights()
+{
+    if (lineRowHeight <= 0)
         return false;
-    for (int c = 0; c < columnCount() && c < w.size(); ++c)
-        setColumnWidth(c, w[c]);
-    return true;
+    const int spacing = QFontMetrics(font()).lineSpacing();
+    const int margins = 2 * textMargin(this);
+    QVector<int> rooms;
+    for (int c = 0; c < columnCount(); ++c)
+        rooms << columnWidth(c) - margins;
+    // The font of the cell before, its metrics and widths: most cells share the table's.
+    QFont metricsFont = font();
+    QFontMetricsF metrics(metricsFont);
+    QHash<QString, int>* widths = &textWidths[metricsFont.key()];
+    bool changed = false;
+    for (int r = 0; r < rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < columnCount(); ++c) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it)
+                continue;
+            const QString text = it->text();
+            if (text.isEmpty())
+                continue;
+            const QVariant fontData = it->data(Qt::FontRole);
+            const QFont cellFont = fontData.isValid() ? qvariant_cast<QFont>(fontData).resolve(font()) : font();
+            if (cellFont != metricsFont) {
+                metricsFont = cellFont;
+                metrics = QFontMetricsF(metricsFont);
+                widths = &textWidths[metricsFont.key()];
+            }
+            lines = std::max(lines, linesOfText(metricsFont, metrics, *widths, text, rooms.at(c)));
+        }
+        const int height = lineRowHeight + (lines - 1) * spacing;
+        if (rowHeight(r) != height) {
+            setRowHeight(r, height);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 // A plain text cell's hint is its text's advance and the style's margins, which the delegate
@@ -456,7 +597,7 @@ void RDockWidgetTable::enterEvent(QEvent* event)
         setFocus(Qt::MouseFocusReason);
     if (RMainWindow* w = dock->mainWindow())
         if (RCanvas* canvas = w->canvasWidget())
-            canvas->setCurrentWinID(-10);
+            canvas->pointerLeftForDock();
     QTableWidget::enterEvent(event);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -50,8 +52,14 @@ public:
     // Value, flag and info columns of a sample, coloured by the flag's quality.
     void setContent(int row, const QString& value, char flag, const QString& info, QELVariable* var);
 
-    // Fits the columns to the dock width; whether a width changed.
+    // Fits the columns to the dock width and the rows to their texts; whether a width changed.
     bool updateColumnWidths(int dockWidth);
+    // The height of a row of one line of text, which rows of longer texts add lines to.
+    void setLineRowHeight(int height) { lineRowHeight = height; }
+    int lineHeight() const { return lineRowHeight > 0 ? lineRowHeight : rowCount() > 0 ? rowHeight(0) : 0; }
+    // The lines a cell's text takes in its column: its words, and words too long for a line, broken
+    // as the cell draws them.
+    int linesOfCell(int row, int column) const;
     // The widths of columns 0 to 3 for the dock kind (0 station, 1 isosurface, 2 sample) at dock
     // width W, scroll-bar extent s and the widths columns 1 and 2 need (1 or less: unknown). The
     // station dock's labels keep the width hint0 they need, up to half the table.
@@ -95,6 +103,11 @@ private:
     QTableWidgetItem* cell(int row, int column);
     // The text's advance in pixels, rounded up, kept in the font's widths.
     static int textWidth(const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text);
+    // Each row as high as its most wrapped cell; whether a height changed.
+    bool fitRowHeights();
+    // The lines of a text in the font, in a column with that room for its text.
+    int linesOfText(const QFont& font, const QFontMetricsF& metrics, QHash<QString, int>& widths, const QString& text,
+                    int room) const;
 
     RDockWidget* dock;
     bool rightButton = false;
@@ -103,4 +116,7 @@ private:
     int current = -1;
     // Text widths by font key, then by text.
     mutable QHash<QString, QHash<QString, int>> textWidths;
+    int lineRowHeight = 0;
+    // The line counts of the last wrapped texts: by text, the room and font they were counted in.
+    mutable QHash<QString, QPair<int, QPair<QFont, int>>> wrappedLines;
 };

@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcutEvent>
 #include <QTabBar>
@@ -679,8 +680,10 @@ namespace {
 // Alt+P, Ctrl+F and Shift+E belong to several actions. Qt gives a press to the one enabled action that
 // holds the key, or to none when several do, reporting the shortcut as ambiguous; only then does
 // the window's key-release handling choose the command. The guard watches those actions'
-// shortcut events and the window's releases of the two keys and lets a release through only
-// after an ambiguous press, so that one press runs one command.
+// shortcut events and the window's releases of the three keys and lets a release through only
+// after an ambiguous press, so that one press runs one command. Many type Alt+P letting Alt go
+// first: the release of P then carries no Alt, and the guard hands it on as the release of the
+// ambiguous Alt+P it ends.
 class SharedKeyGuard : public QObject
 {
 public:
@@ -688,14 +691,14 @@ public:
 
     // Alt with P, Control with F, or Shift with E: the keys the release handling dispatches.
     enum Key { None, AltP, ControlF, ShiftE };
+    static constexpr int keys[] = {0, Qt::Key_P, Qt::Key_F, Qt::Key_E};
+    static constexpr Qt::KeyboardModifier modifiers[] = {Qt::NoModifier, Qt::AltModifier, Qt::ControlModifier,
+                                                         Qt::ShiftModifier};
     static Key keyOf(int key, Qt::KeyboardModifiers mods)
     {
-        if (key == Qt::Key_P && (mods & Qt::AltModifier))
-            return AltP;
-        if (key == Qt::Key_F && (mods & Qt::ControlModifier))
-            return ControlF;
-        if (key == Qt::Key_E && (mods & Qt::ShiftModifier))
-            return ShiftE;
+        for (const Key k : {AltP, ControlF, ShiftE})
+            if (key == keys[k] && (mods & modifiers[k]))
+                return k;
         return None;
     }
     static Key keyOf(const QKeySequence& sequence)
@@ -720,7 +723,7 @@ public:
             const auto* release = static_cast<QKeyEvent*>(event);
             const Key key = keyOf(release->key(), release->modifiers());
             if (key == None)
-                return false;
+                return resolveLateRelease(*release);
             const bool chooses = ambiguous[key];
             ambiguous[key] = false;
             return !chooses;
@@ -729,6 +732,22 @@ public:
     }
 
 private:
+    // A release of P, F or E without its modifier that ends an ambiguous press: sent on with the
+    // modifier, which this filter lets through to the window's release handling.
+    bool resolveLateRelease(const QKeyEvent& release)
+    {
+        if (release.isAutoRepeat())
+            return false;
+        for (const Key k : {AltP, ControlF, ShiftE}) {
+            if (release.key() != keys[k] || !ambiguous[k])
+                continue;
+            QKeyEvent resolved(QEvent::KeyRelease, release.key(), release.modifiers() | modifiers[k], release.text());
+            QCoreApplication::sendEvent(window, &resolved);
+            return true;
+        }
+        return false;
+    }
+
     QObject* window;
     bool ambiguous[4] = {false, false, false, false};
 };

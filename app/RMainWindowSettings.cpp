@@ -23,6 +23,9 @@ namespace {
 
 constexpr int maxGeometryValue = 1000000;
 constexpr int maxCanvasSide = 16384;
+// Between the screen's edges and the window of a start without a stored size.
+constexpr int firstStartMargin = 20;
+constexpr int firstStartSlack = 30;
 
 int archIndex(int archID)
 {
@@ -125,16 +128,25 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     const auto geometry = [&config](const char* key, int dflt) {
         return qBound(-maxGeometryValue, config.getIntEntry(QLatin1String(key), dflt), maxGeometryValue);
     };
-    const int left = geometry("Window-Left", 20);
-    int top = geometry("Window-Top", 20);
+    // A start that finds no window size, the first above all, opens on the available screen less a
+    // margin, with a canvas that fits in it: the view it opens shows whole. Later starts take the
+    // size the user left.
+    const bool sized = !config.getEntry(QStringLiteral("Window-Width")).isEmpty()
+        || !config.getEntry(QStringLiteral("Window-Height")).isEmpty();
+    const QRect available = sized ? QRect() : availableScreenGeometry();
+    const int left = geometry("Window-Left", sized ? 20 : available.left() + firstStartMargin);
+    int top = geometry("Window-Top", sized ? 20 : available.top() + firstStartMargin);
     if (top < 12)
         top = 22;
-    const int width = geometry("Window-Width", W / 100 * 60);
-    const int height = geometry("Window-Height", H / 100 * 60);
+    int width = geometry("Window-Width", W / 100 * 60);
+    int height = geometry("Window-Height", H / 100 * 60);
     const bool maximized = config.getIntEntry(QStringLiteral("showMaximized"), 0) != 0;
-    statDockWidth = qBound(0, geometry("StatDock-Width", statDockWidth), maxCanvasSide);
+    // There the docks too start wider, so that their labels and values mostly keep to one line.
+    statDockWidth = qBound(0, geometry("StatDock-Width", sized ? statDockWidth : W / 100 * 24), maxCanvasSide);
     canvasWidth = geometry("Canvas-Width", fullWidth);
     canvasHeight = geometry("Canvas-Height", fullHeight);
+    const bool canvasWidthStored = !config.getEntry(QStringLiteral("Canvas-Width")).isEmpty();
+    const bool canvasHeightStored = !config.getEntry(QStringLiteral("Canvas-Height")).isEmpty();
     // A picture larger than that would not fit in memory.
     if (canvasWidth <= 519 || canvasWidth > maxCanvasSide)
         canvasWidth = fullWidth;
@@ -177,6 +189,24 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
         x = 10;
     if (y <= 9)
         y = 10;
+    // A stored size that fits on the screen is kept: the offset moves the window, never shrinks it.
+    if (sized && width <= W - 30)
+        x = std::max(10, std::min(x, W - width - 20));
+    if (sized && height <= H - 40)
+        y = std::max(10, std::min(y, H - height - 30));
+    if (!sized) {
+        // To the available screen's right and bottom, less the margin and the window's frame.
+        width = available.left() + available.width() - x - firstStartMargin;
+        height = available.top() + available.height() - y - firstStartMargin - 30;
+        // The full canvas's sizes leave out the row of view controls, the frames and the docks'
+        // separator: the slack keeps the canvas clear of scroll bars.
+        const qreal ratio = screenPixelRatio();
+        const int dock = std::max(statDockWidth, 200);
+        if (!canvasWidthStored)
+            canvasWidth = std::max(520, int((width - 10 - dock - 2 * leftFrameWidth() - firstStartSlack / 2) * ratio));
+        if (!canvasHeightStored)
+            canvasHeight = std::max(340, fullHeight - int((available.height() - height + firstStartSlack) * ratio));
+    }
     resize(std::min(width, W - x - 20), std::min(height, H - y - 30));
     move(x, y);
     settingsPlace = QPoint(left, top);

@@ -76,6 +76,8 @@ RDrvdVariable* RDrvdVarCompleter::complete(const RDrvdVarInfo& info)
     }
     batch = services.isBatchMode();
     services.setCurrentDerivedVarName(toQString(info.name));
+    // The inputs are asked for under the new variable's name, not under the last operation's title.
+    services.setVarIdentificationTitle(toQString(info.name));
     identify = Callback([this](const QString label, int* id) { return questions.identifyVariable(label, id); });
 
     if (!standardInputs(info) || !kindSteps(info)) {

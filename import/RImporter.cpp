@@ -73,7 +73,7 @@ RImporter::RImporter(RMainWindowServices* mainWindow, int importActionID, const 
         filter = QString::fromLatin1(driver->filter);
     }
     createResources();
-    titleText = QStringLiteral("%1 Data Import").arg(format);
+    titleText = QStringLiteral("%1 Data Import").arg(QString(format).replace(QLatin1Char('_'), QLatin1Char(' ')));
     // The file dialog's title is read, not matched: the format's name in plain words.
     captionText = QStringLiteral("Select %1 File(s)").arg(QString(format).replace(QLatin1Char('_'), QLatin1Char(' ')));
     defaultBaseName = QStringLiteral("%1_Collection_").arg(format) + stamp;

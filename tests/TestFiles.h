@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QString>
@@ -38,6 +39,20 @@ inline QByteArray fileBytesOrMissing(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A copy of a folder's files, hidden ones and subfolders included: a build's collection opened
+// from the copy leaves the build's own as it is.
+inline void copyFolder(const QString& source, const QString& target)
+{
+    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = target + '/' + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!QFile::copy(file, copy))
+            ADD_FAILURE() << "cannot copy " << file.toStdString();
+    }
 }
 
 // A binary file image built field by field, in the machine's byte order or, swapped, the other one.

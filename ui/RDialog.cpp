@@ -1,5 +1,6 @@
 #include "ui/RDialog.h"
 
+#include "ui/TitleFit.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QApplication>
@@ -65,6 +66,12 @@ int RDialog::exec()
             reject();
     }
     return result();
+}
+
+void RDialog::showEvent(QShowEvent* event)
+{
+    widenToTitle(*this);
+    QDialog::showEvent(event);
 }
 
 void RDialog::centeredResize(QWidget* reference, int width, int height)

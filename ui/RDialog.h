@@ -42,6 +42,8 @@ public slots:
     void showHelp();
 
 protected:
+    // Widened to its title, which the window manager's bar would otherwise cut.
+    void showEvent(QShowEvent* event) override;
     // The form of a choice among items: the list, the first item current, above OK and Cancel.
     QListWidget* addChoiceList(const QStringList& items);
 

@@ -1,5 +1,6 @@
 #include "ui/RStandardDialogs.h"
 
+#include "ui/TitleFit.h"
 #include "util/FilePaths.h"
 
 #include <QApplication>
@@ -29,6 +30,10 @@ bool inBatchMode()
 
 int run(QDialog& dialog)
 {
+    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        fitTitle(*box);
+    else
+        widenToTitle(dialog);
     if (RMainWindowServices* window = RMainWindowServices::installed())
         return window->runStandardDialog(dialog);
     return dialog.exec();

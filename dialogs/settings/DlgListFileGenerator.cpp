@@ -1,6 +1,7 @@
 #include "dialogs/settings/DlgListFileGenerator.h"
 
 #include "ui/RStandardDialogs.h"
+#include "ui/TitleFit.h"
 #include "util/TextFiles.h"
 #include "util/host/RMainWindowServices.h"
 
@@ -52,6 +53,7 @@ int appendOrOverwriteQuery(RMainWindowServices* window)
         QStringLiteral("Press 'Yes' to append the list to the file.\nPress 'No' to overwrite file's content."));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
+    fitTitle(box);
     if (window)
         window->runStandardDialog(box);
     else

@@ -29,6 +29,8 @@ DlgIdentifyVar::DlgIdentifyVar(RMainWindowServices* parent, RCollection* collect
     form.txtLabel = new QLabel(this);
     form.txtLabel->setObjectName(QStringLiteral("txtLabel"));
     form.txtLabel->setMinimumSize(30, 20);
+    // A role longer than the room beside the search field takes another line: it is read whole.
+    form.txtLabel->setWordWrap(true);
     // The role label keeps the room it needs; the search field takes what is left, up to a limit.
     labelRow->addWidget(form.txtLabel, 1);
     form.searchBox = new RSearchBox(this);

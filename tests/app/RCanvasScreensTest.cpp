@@ -286,6 +286,8 @@ TEST_F(MenuWindowTest, ViewButtonsFollowTheStatusBarHeight)
 
 TEST_F(MenuWindowTest, StartPictureIsCentredAtTheScreensRatio)
 {
+    // A later start, of a window the user sized: the canvas has the screen's full size.
+    writeSettings("[Geometry]\nWindow-Width = 1000\nWindow-Height = 700\n");
     MenuWindow* w = start();
     ASSERT_TRUE(w);
     const QImage logo(w->programDirectory() + "qel_logo.png");

@@ -334,13 +334,22 @@ TEST_F(DockTest, CurrentVariableAndDockSizes)
     ASSERT_EQ(dock(w, RMainWindow::IsoValuesDock), nullptr);
     EXPECT_TRUE(w->isDockWidgetFull()) << "two docks";
     RDockWidget* station = dock(w, RMainWindow::CurrStationDock);
-    const int r = station->table()->rowHeight(0);
-    EXPECT_EQ(r, station->table()->verticalHeader()->defaultSectionSize() * 75 / 100);
-    EXPECT_EQ(station->table()->rowHeight(station->rowCount() - 1), r);
-    EXPECT_EQ(station->fullHeight(), r * (station->rowCount() + 1) + r / 2);
-    // The dock's heights follow the canvas area.
-    const int fullHeight = station->fullHeight();
+    // Rows of one line are lowered; a text longer than its column adds lines of the font's spacing.
+    RDockWidgetTable* stationTable = station->table();
+    const int r = stationTable->lineHeight();
+    EXPECT_EQ(r, stationTable->verticalHeader()->defaultSectionSize() * 75 / 100);
+    const int spacing = QFontMetrics(stationTable->font()).lineSpacing();
+    int rows = 0;
+    for (int k = 0; k < station->rowCount(); ++k) {
+        const int lines = std::max(stationTable->linesOfCell(k, 0), stationTable->linesOfCell(k, 1));
+        EXPECT_EQ(stationTable->rowHeight(k), r + (lines - 1) * spacing) << k;
+        rows += stationTable->rowHeight(k);
+    }
+    EXPECT_EQ(station->fullHeight(), rows + r + r / 2);
+    // The dock's heights follow the canvas area; shown, the dock is as wide as its window lets it.
     w->show();
+    QApplication::processEvents();
+    const int fullHeight = station->fullHeight();
     w->scrollArea()->resize(w->scrollArea()->width(), fullHeight / 2);
     EXPECT_EQ(station->maximumHeight(), fullHeight / 2);
     w->scrollArea()->resize(w->scrollArea()->width(), fullHeight * 2);
@@ -494,7 +503,9 @@ TEST(RDockWidgetTable, ColumnWidthsOfTheThreeKinds)
         {0, 150, 15, 0, 0, {33, 99, 0, 0}},
         {1, 300, 15, 0, 0, {206, 76, 0, 0}},
         {1, 300, 15, 90, 0, {192, 90, 0, 0}},
-        {2, 300, 15, 40, 0, {148, 87, 19, 28}},
+        // The sample's values take their longest text, at least a fifth of the dock.
+        {2, 300, 15, 40, 0, {179, 56, 19, 28}},
+        {2, 300, 15, 70, 0, {165, 70, 19, 28}},
         {2, 300, 15, 200, 12, {111, 141, 12, 18}},
         {2, 150, 15, 0, 0, {48, 54, 12, 18}},
     };

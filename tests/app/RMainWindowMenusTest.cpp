@@ -1,6 +1,7 @@
 #include "MenuWindowFixture.h"
 #include "app/RTextSize.h"
 
+#include "KeyChords.h"
 #include "TestGObjects.h"
 #include "datawindows/RDataWindow.h"
 #include "drawing/RWindow.h"
@@ -490,7 +491,7 @@ TEST_F(MenuWindowTest, KeysMoveThroughSamplesAndStations)
 }
 
 // The shared shortcuts on a shown window: Qt finds Alt+P and Ctrl+F ambiguous and triggers none;
-// the key release chooses the command.
+// the key release chooses the command, whichever of the two keys is let go first.
 TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
 {
     MenuWindow* w = start();
@@ -539,25 +540,34 @@ TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
         {Qt::Key_F, ctrl, 0, -1, 1, {338}},  {Qt::Key_F, ctrl, 0, -1, -1, {341}},
         {Qt::Key_F, ctrl, 2, -1, 0, {}},     {Qt::Key_F, Qt::NoModifier, 0, -1, 1, {}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(QStringLiteral("key %1 context %2 object %3 window %4")
-                         .arg(row.key)
-                         .arg(row.context)
-                         .arg(row.object)
-                         .arg(row.window)
-                         .toStdString());
-        w->setPopupContext(row.context);
-        canvas->currentWinId = row.window;
-        canvas->objectsUnderMouse.clear();
-        if (row.object >= 0)
-            canvas->objectsUnderMouse << GOIdentifier(-1, first + row.object, 0);
-        w->dispatched.clear();
-        QTest::keyClick(w, Qt::Key(row.key), row.mods);
-        EXPECT_EQ(w->dispatched, row.expected);
-        if (!row.expected.isEmpty()) {
-            EXPECT_EQ(w->lastCommandId(), row.expected.last());
+    for (const Row& row : rows)
+        for (const bool modifierFirst : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("key %1 context %2 object %3 window %4%5")
+                             .arg(row.key)
+                             .arg(row.context)
+                             .arg(row.object)
+                             .arg(row.window)
+                             .arg(modifierFirst ? ", modifier let go first" : "")
+                             .toStdString());
+            w->setPopupContext(row.context);
+            canvas->currentWinId = row.window;
+            canvas->objectsUnderMouse.clear();
+            if (row.object >= 0)
+                canvas->objectsUnderMouse << GOIdentifier(-1, first + row.object, 0);
+            w->dispatched.clear();
+            keychords::typeChord<QWidget>(w, row.key, row.mods, modifierFirst);
+            EXPECT_EQ(w->dispatched, row.expected);
+            if (!row.expected.isEmpty()) {
+                EXPECT_EQ(w->lastCommandId(), row.expected.last());
+            }
         }
-    }
+    // A P let go alone, with no ambiguous press before it, runs nothing.
+    w->setPopupContext(3);
+    canvas->currentWinId = -1;
+    canvas->objectsUnderMouse.clear();
+    w->dispatched.clear();
+    keychords::keyEvent(static_cast<QWidget*>(w), false, Qt::Key_P, Qt::NoModifier);
+    EXPECT_TRUE(w->dispatched.isEmpty());
 
     // Escape goes to the canvas while a canvas tool runs.
     struct EscapeSpy : QObject

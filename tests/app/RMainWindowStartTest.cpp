@@ -193,9 +193,12 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_NE(entry(path, "Setup", "QELUSER"), "<none>");
              EXPECT_EQ(entry(path, "Setup", "QELUserDir"), userDir());
              EXPECT_EQ(w.userDirectory(), userDir());
-             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), fullWidth);
+             // The first start opens on the screen less a margin, its docks at a quarter of the
+             // screen less a little and the canvas fitted beside them.
              EXPECT_EQ(w.pos(), QPoint(20, 20));
-             EXPECT_EQ(w.size(), QSize(1440 / 100 * 60, 900 / 100 * 60));
+             EXPECT_EQ(w.size(), QSize(1440 - 40, 900 - 70));
+             EXPECT_EQ(w.statusDockWidth(), 1440 / 100 * 24);
+             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), 1400 - 10 - 1440 / 100 * 24 - 15);
              QString browser, viewer;
              w.programCommands(browser, viewer);
              EXPECT_EQ(browser, "xdg-open");
@@ -204,6 +207,11 @@ TEST_F(MainWindowTest, SettingsFileRules)
              EXPECT_EQ(RTextSize::pointSize(), 0);
              EXPECT_EQ(w.statusBar()->font().pointSize(), QApplication::font().pointSize());
          }},
+        {"stored size", "[Geometry]\nWindow-Width = 900\nWindow-Height = 500\n", 10,
+         [&](TestMainWindow& w, const QString&) {
+             EXPECT_EQ(w.size(), QSize(900, 500));
+             EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), fullWidth);
+         }},
         {"small canvas", "[Geometry]\nCanvas-Width = 400\nCanvas-Height = 200\n", 10,
          [&](TestMainWindow& w, const QString&) {
              EXPECT_EQ(w.canvasWidget()->displayPixmap()->width(), fullWidth);
@@ -211,6 +219,7 @@ TEST_F(MainWindowTest, SettingsFileRules)
          }},
         {"canvas kept", "[Geometry]\nCanvas-Width = 800\nCanvas-Height = 600\n", 10,
          [&](TestMainWindow& w, const QString&) {
+             EXPECT_EQ(w.size(), QSize(1440 - 40, 900 - 70));
              EXPECT_EQ(w.canvasWidget()->displayPixmap()->size(), QSize(800, 600));
          }},
         {"canvas beyond memory", "[Geometry]\nCanvas-Width = 2000000000\nCanvas-Height = 100000\nWindow-Left = -2147483648\n",
@@ -384,8 +393,11 @@ TEST_F(MainWindowTest, AStartThatChangesNothingWritesNothing)
     setAge(settingsPath(), 3);
     run(9, QPoint(30, 40));
     EXPECT_TRUE(writtenToday());
-    EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Left"), "59");
+    // The first start's window fills the screen's width less the margins: the offset could not
+    // push it further right, so it started at its stored 20 and was moved by 30.
+    EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Left"), "50");
     EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Top"), "69");
+    EXPECT_EQ(entry(settingsPath(), "Geometry", "Window-Width"), "1400");
     // Written beside and renamed over it: no other file is left in the home folder.
     EXPECT_EQ(QDir(homePath()).entryList(QStringList {".qel*"}, QDir::Files | QDir::Hidden),
               QStringList {RMainWindow::settingsFileName(-1)});

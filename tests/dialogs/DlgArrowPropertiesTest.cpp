@@ -3,6 +3,7 @@
 #include "DataWindowDialogFixture.h"
 #include "derived/RDrvdVarSet.h"
 #include "derived/RDrvdVariable.h"
+#include "ui/TitleFit.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,10 @@ TEST(DlgArrowProperties, FormOffersTheCollectionsVariables)
                         [&](QDialog& form) {
                             EXPECT_EQ(form.windowTitle(), "Arrow Properties Window 1");
                             form.show();
-                            EXPECT_EQ(form.size(), QSize(336, 274));
+                            // Its size, widened where its title needs more in the title bar.
+                            EXPECT_GE(form.width(), 336);
+                            EXPECT_GE(form.width(), titleBarWidth(&form, form.windowTitle()));
+                            EXPECT_EQ(form.height(), 274);
                             auto* x = child<QComboBox>(form, "cbX");
                             auto* y = child<QComboBox>(form, "cbY");
                             const QStringList labels = {"Depth [m]",

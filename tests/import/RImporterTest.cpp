@@ -103,7 +103,8 @@ TEST(RImporter, ActionTableGivesNamesFiltersAndResourcesForItsLifetime)
             EXPECT_EQ(importer.formatName(), c.name);
             EXPECT_EQ(importer.fileFilter(), c.filter + filterTail);
             EXPECT_EQ(liveResources(), c.resources);
-            EXPECT_EQ(importer.title(), c.name + " Data Import");
+            // Read by people, like the caption: "Argo Profile Data Import".
+            EXPECT_EQ(importer.title(), QString(c.name).replace('_', ' ') + " Data Import");
             // The caption is read by people: "Argo Profile", not the format's name "Argo_Profile".
             EXPECT_EQ(importer.caption(), "Select " + QString(c.name).replace('_', ' ') + " File(s)");
             if (c.id == 121)

@@ -2,6 +2,7 @@
 // clicked on the map, a derived variable and the filters.
 
 #include "JourneyFixture.h"
+#include "KeyChords.h"
 
 #include "collops/RCollection.h"
 #include "datawindows/RDataWindow.h"
@@ -13,6 +14,31 @@
 class DataWindows : public Journey
 {
 protected:
+    // The section along the ship's track, clicked on the map from its first to its last station of
+    // the long run east of 17° E; the two ends in widget pixels.
+    bool defineSection(QPoint* fromPoint = nullptr, QPoint* toPoint = nullptr)
+    {
+        QPointF west, east;
+        if (!journey::longRunEnds(w->currentCollection(), west, east)
+            || !chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}))
+            return false;
+        // The map may be drawn larger for the clicks: the points are taken from it as it is now.
+        const QPoint from = stationPoint(west.x(), west.y());
+        const QPoint to = stationPoint(east.x(), east.y());
+        w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
+            saveShot(&form, "journey-section-properties.png");
+            journey::clickText(form, "OK");
+            return false;
+        };
+        leftClick(from);
+        leftClick(to);
+        press(Qt::Key_Return);
+        if (fromPoint)
+            *fromPoint = stationPoint(west.x(), west.y());
+        if (toPoint)
+            *toPoint = stationPoint(east.x(), east.y());
+        return map()->section.defined;
+    }
     RDataWindow* dataWindow(int number) const
     {
         return view() && number >= 1 && number <= view()->dataWins.size() ? view()->dataWins.at(number - 1) : nullptr;
@@ -170,31 +196,14 @@ TEST_P(Section, DefinedOnTheMapAndShownInASectionWindow)
         QApplication::processEvents();
         ASSERT_TRUE(w->isMaximized());
     }
-    // The track's two ends.
-    QPointF west, east;
-    ASSERT_TRUE(journey::longRunEnds(w->currentCollection(), west, east));
     const QImage before = canvasPicture();
-
-    ASSERT_TRUE(chooseInContextMenu(mapArea().center(), {"Manage Section", "Define Section"}));
-    // The map may be drawn larger for the clicks: the points are taken from it as it is now.
-    const QPoint from = stationPoint(west.x(), west.y());
-    const QPoint to = stationPoint(east.x(), east.y());
-    w->dialogScripts["DlgSectionProp"] << [](QDialog& form) {
-        saveShot(&form, "journey-section-properties.png");
-        journey::clickText(form, "OK");
-        return false;
-    };
-    leftClick(from);
-    leftClick(to);
-    press(Qt::Key_Return);
-    ASSERT_TRUE(map()->section.defined) << w->asked.join('\n').toStdString();
+    QPoint a, b;
+    ASSERT_TRUE(defineSection(&a, &b)) << w->asked.join('\n').toStdString();
     EXPECT_EQ(w->asked.count("DlgSectionProp"), 1);
 
     // The band along the track, drawn on the map: the pixels around the track's middle change.
     const QImage after = canvasPicture();
     saveShot(after, maximized ? "journey-section-maximized.png" : "journey-section.png");
-    const QPoint a = stationPoint(west.x(), west.y());
-    const QPoint b = stationPoint(east.x(), east.y());
     ASSERT_TRUE(mapArea().contains(a) && mapArea().contains(b));
     const QPoint middle = (a + b) / 2;
     const QRect aroundMiddle(middle - QPoint(15, 15), QSize(31, 31));
@@ -214,3 +223,80 @@ INSTANTIATE_TEST_SUITE_P(Journey, Section, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Maximized") : std::string("Normal");
                          });
+
+// Alt+P, which several commands share, over each kind of data window, the map, a graphics object and
+// the sample dock: typed with P let go first and, as many type it, with Alt let go first. Each
+// chord opens the properties of what is under the pointer, once.
+TEST_F(DataWindows, AltPOpensThePropertiesUnderThePointerWhicheverKeyIsLetGoFirst)
+{
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_TRUE(defineSection()) << w->asked.join('\n').toStdString();
+    ASSERT_TRUE(choose({"View", "Layout Templates", "5 MIXED Windows"}));
+    // A graphics object of the user's on the map: an annotation placed with a click.
+    const QPoint label = mapArea().center() + QPoint(0, mapArea().height() / 4);
+    w->dialogScripts["DlgGOAnnotation"] << [](QDialog& form) {
+        auto* text = form.findChild<QLineEdit*>("leText");
+        EXPECT_NE(text, nullptr);
+        if (text)
+            text->setText("Ionian Sea");
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(chooseInContextMenu(mapArea().topLeft() + QPoint(5, 5), {"Extras", "Add Graphics Object", "Annotation"}));
+    leftClick(label);
+    ASSERT_EQ(w->asked.count("DlgGOAnnotation"), 1) << w->asked.join('\n').toStdString();
+    w->asked.clear();
+
+    struct Target
+    {
+        QString what;
+        QPoint at;
+        QString dialog;
+    };
+    QList<Target> targets;
+    for (int k : {int(RDataWindow::STATION), int(RDataWindow::SCATTER), int(RDataWindow::SECTION),
+                  int(RDataWindow::SURFACE)}) {
+        RDataWindow* found = nullptr;
+        for (RDataWindow* d : view()->dataWins)
+            if (int(d->scope) == k && !found)
+                found = d;
+        ASSERT_NE(found, nullptr) << "no window of scope " << k;
+        targets << Target {QStringLiteral("window of scope %1").arg(k), areaOf(found->plotRect).center(),
+                           "DlgWinProperties"};
+    }
+    targets << Target {"map", mapArea().topLeft() + QPoint(mapArea().width() / 4, mapArea().height() / 4),
+                       "DlgMapProperties"};
+    targets << Target {"annotation", label, "DlgGOAnnotation"};
+
+    QWindow* window = w->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto hover = [&](QWidget* widget, QPoint at) {
+        QApplication::setActiveWindow(w);
+        QTest::mouseMove(window, widget->mapTo(w, at));
+        QApplication::processEvents();
+    };
+    for (const Target& target : targets)
+        for (const bool altFirst : {false, true}) {
+            SCOPED_TRACE((target.what + (altFirst ? ", Alt let go first" : ", P let go first")).toStdString());
+            w->scrollArea()->ensureVisible(target.at.x(), target.at.y(), 20, 20);
+            hover(w->canvasWidget(), target.at + QPoint(1, 0));
+            hover(w->canvasWidget(), target.at);
+            w->asked.clear();
+            keychords::typeChord(window, Qt::Key_P, Qt::AltModifier, altFirst);
+            EXPECT_EQ(w->asked.join(", ").toStdString(), target.dialog.toStdString());
+        }
+
+    // Over the sample dock's first variable: the data variable's properties.
+    RDockWidgetTable* samples = w->dockWidget(RMainWindow::CurrSampleDock)->table();
+    ASSERT_NE(samples, nullptr);
+    const QPoint row = samples->visualItemRect(samples->item(0, 0)).center();
+    for (const bool altFirst : {false, true}) {
+        SCOPED_TRACE(altFirst ? "sample dock, Alt let go first" : "sample dock, P let go first");
+        hover(samples->viewport(), row + QPoint(1, 0));
+        hover(samples->viewport(), row);
+        ASSERT_EQ(w->popupContext(), 3);
+        w->asked.clear();
+        keychords::typeChord(window, Qt::Key_P, Qt::AltModifier, altFirst);
+        EXPECT_EQ(w->asked.join(", ").toStdString(), "DlgVarListEditor");
+    }
+}

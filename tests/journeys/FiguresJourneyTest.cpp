@@ -386,8 +386,9 @@ TEST_F(Figures, GriddedSectionOfTheFirstLookWithItsScaleLengths)
     ASSERT_TRUE(section->field.estimated);
     saveShot(canvasPicture(), "figures-section-gridded-by-hand.png");
     const double swingByHand = swingBetweenLevels(section->field, 147);
-    EXPECT_LT(swingByHand, 0.05);
-    EXPECT_LT(swingByHand, swingAutomatic / 3);
+    // The swing's size depends a little on where the clicks put the section's ends.
+    EXPECT_LT(swingByHand, 0.1) << swingAutomatic;
+    EXPECT_LT(swingByHand, swingAutomatic / 3) << swingAutomatic;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shots.h"
+#include "TestFiles.h"
 #include "app/MainWindowFixture.h"
 
 #include "app/RCanvas.h"
@@ -54,7 +55,16 @@ public:
         asked << QStringLiteral("%1: %2").arg(title, text);
         return ::yesNoQuery(static_cast<QWidget*>(this), title, text, keepAsking, withCancel);
     }
+    // Boxes recorded and, when asked for, also shown as the program's own boxes, answered by the
+    // standard scripts.
+    void showMessageBox(const QString& title, const QString& text, const QString& informativeText, int icon) override
+    {
+        TestMainWindow::showMessageBox(title, text, informativeText, icon);
+        if (realBoxes)
+            RMainWindow::showMessageBox(title, text, informativeText, icon);
+    }
     QList<QPointer<RMenu>> popups;
+    bool realBoxes = false;
 };
 
 namespace journey {
@@ -405,6 +415,20 @@ protected:
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
         QTest::keyClick(target, Qt::Key(key), modifiers);
         QApplication::processEvents();
+    }
+
+    // The first look the build writes, opened as scripts/run opens it: its path as the program's
+    // argument. Opened from a copy, so that the build's own stays as it is.
+    bool openBuiltFirstLook()
+    {
+        if (!w && !startProgram())
+            return false;
+        copyFolder(installDir() + QStringLiteral("../first-look"), dir + QStringLiteral("first-look"));
+        quint16 port = 0;
+        QString password;
+        w->processCommandLine({QStringLiteral("quelara"), dir + QStringLiteral("first-look/MapView.qel")}, port, password);
+        QApplication::processEvents();
+        return view() && map() && QFileInfo(view()->filePath).fileName() == QLatin1String("FirstLook.xview");
     }
 
     RView* view() const { return w ? w->currentView() : nullptr; }

@@ -1,6 +1,7 @@
 // The installation as a user meets it on the first start: the palettes and the example macro
 // copied into the user's folder, and the first look that scripts/run opens, drawn offscreen.
 
+#include "TestFiles.h"
 #include "TestPaths.h"
 #include "Shots.h"
 #include "app/MenuWindowFixture.h"
@@ -9,7 +10,6 @@
 #include "drawing/RColorScale.h"
 #include "views/RView.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,19 +22,6 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A copy of a folder below the build tree, so that opening it leaves the build's copy as it is.
-void copyFolder(const QString& source, const QString& target)
-{
-    QDirIterator it(source, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = target + '/' + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        if (!QFile::copy(file, copy))
-            ADD_FAILURE() << "cannot copy " << file.toStdString();
-    }
 }
 
 int distance(QRgb a, QRgb b)
@@ -159,8 +146,11 @@ TEST_F(FirstLookTest, TheFirstLookShowsProfilesAndTheGriddedTemperatureAtTenMetr
                 continue;
             const QRgb c = drawn.pixel(x, y);
             inked += isScaleColour(scale, c);
-            lowEnd = lowEnd || distance(c, thermal.colors[RColorScale::firstScalePosition].rgb()) <= 6;
-            highEnd = highEnd || distance(c, thermal.colors[RColorScale::lastScalePosition].rgb()) <= 6;
+            // An end's colour or its neighbour: the bar's pixels step over the scale's colours.
+            for (int k : {0, 1}) {
+                lowEnd = lowEnd || distance(c, thermal.colors[RColorScale::firstScalePosition + k].rgb()) <= 6;
+                highEnd = highEnd || distance(c, thermal.colors[RColorScale::lastScalePosition - k].rgb()) <= 6;
+            }
         }
     EXPECT_GT(inked, beside.height() * 3);
     EXPECT_TRUE(lowEnd);

@@ -1,6 +1,7 @@
 #include "ui/RDialog.h"
 
 #include "DialogTestWindow.h"
+#include "ui/TitleFit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -175,4 +176,32 @@ TEST(RDialog, CenteredResizeAndFrozenSize)
     EXPECT_EQ(dialog.maximumSize(), QSize(300, 200));
     dialog.resize(500, 400);
     EXPECT_EQ(dialog.size(), QSize(300, 200));
+}
+
+// Shown, a dialog narrower than its title needs in the title bar is widened, as far as its maximum
+// width lets it; a wide one keeps its size.
+TEST(RDialog, AShownDialogIsWidenedToItsTitle)
+{
+    DialogTestWindow window;
+    const QString title = QStringLiteral("Argo Profile Data Import of a long title");
+    struct Case
+    {
+        int width;
+        int maximum;
+    };
+    PlainDialog probe;
+    const int needed = titleBarWidth(&probe, title);
+    ASSERT_GT(needed, 200);
+    for (const Case& c : {Case {150, QWIDGETSIZE_MAX}, Case {needed + 50, QWIDGETSIZE_MAX}, Case {150, 180}}) {
+        SCOPED_TRACE(c.width);
+        PlainDialog dialog;
+        dialog.setWindowTitle(title);
+        dialog.setMaximumWidth(c.maximum);
+        dialog.resize(c.width, 120);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.width(), std::min(std::max(c.width, needed), c.maximum));
+        EXPECT_EQ(dialog.height(), 120);
+        dialog.hide();
+    }
 }
