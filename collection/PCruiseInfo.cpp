@@ -319,24 +319,6 @@ bool PCruiseInfo::readFixedPart(ByteCursor& in, uint32_t& countCount)
     return true;
 }
 
-bool PCruiseInfo::read(ByteCursor& in)
-{
-    uint32_t n = 0;
-    // The count comes from the file: the counts it names must be there before they are sized.
-    if (!readFixedPart(in, n) || n > in.remaining() / 4)
-        return false;
-    const char* p = in.view(4 * int64_t(n));
-    if (!p)
-        return false;
-    dataCounts.resize(n);
-    if (n > 0)
-        std::memcpy(dataCounts.data(), p, 4 * size_t(n));
-    if (in.isSwapped())
-        for (int32_t& c : dataCounts)
-            c = qbswap(c);
-    return true;
-}
-
 void PCruiseInfo::read(QDataStream& in)
 {
     char fixed[fixedStreamBytes];
@@ -385,13 +367,6 @@ char* PCruiseInfo::putStream(char* p) const
     if (n > 0)
         qToLittleEndian<int32_t>(dataCounts.data(), static_cast<qsizetype>(n), p);
     return p + 4 * n;
-}
-
-void PCruiseInfo::appendTo(QByteArray& bytes) const
-{
-    const int at = bytes.size();
-    bytes.resize(at + static_cast<int>(streamBytes()));
-    putStream(bytes.data() + at);
 }
 
 void PCruiseInfo::writeASCII(FILE* f) const
