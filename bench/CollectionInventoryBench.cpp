@@ -1,8 +1,9 @@
 #include "FilePeers.h"
 #include "collection/PCollection.h"
 #include "collection/PCollectionInventory.h"
-#include "collection/QELCollection.h"
 #include "collection/PStation.h"
+#include "collection/QELCollection.h"
+#include "collection/QELCruiseInfo.h"
 #include "collection/QELStation.h"
 #include "collection/RCollectionInventory.h"
 
@@ -392,10 +393,9 @@ void BM_InventoryRebuildFloorVsFread(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The reload's floor against fread of the inventory file: the file read into one block laid as the file lies (as the
-// arrays are); with arg 1, each cruise record's bytes also stored into a record of its own in a block of records that
-// the reads push out of the cache, as the records of the last inventory were made; with arg 2, the records taken
-// where they were read, with only their pointers set.
+// The reload's floor against fread of the inventory file: the file read into one block; with arg 1, each cruise
+// record's bytes also stored into a record of its own in a block of records that the reads push out of the cache,
+// as a reload makes its records, the labels walked as the file lays them.
 void BM_InventoryReloadFloorVsFread(benchmark::State& state)
 {
     benchpeer::stayOnOneCore();
@@ -405,7 +405,8 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
     BenchCollection& c = *made;
     const QString path = c.handle->inventoryFilePath();
     const size_t size = static_cast<size_t>(QFile(path).size());
-    constexpr size_t recordSlot = 272;
+    constexpr size_t recordSlot = sizeof(QELCruiseInfo);
+    constexpr size_t recordBytes = 80 + 4 * variables;
     static std::vector<char> records;
     // On large pages, as the arrays' blocks are, touched once before the turns.
     constexpr size_t largePage = size_t(2) << 20;
@@ -427,32 +428,24 @@ void BM_InventoryReloadFloorVsFread(benchmark::State& state)
             return -1;
         const bool ok = ::read(fd, block, size) == static_cast<ssize_t>(size);
         ::close(fd);
-        // The header's cruise count and record place; the places end the file, before its last mark.
+        // The header's cruise count; the summary record after the 29 bytes of the header.
         int32_t cruises = 0;
-        uint32_t placeBytes = 0;
         std::memcpy(&cruises, block + 8, 4);
-        std::memcpy(&placeBytes, block + 32, 4);
-        const size_t places = static_cast<size_t>(cruises) * placeBytes;
-        if (!ok || cruises <= 0 || placeBytes == 0 || places + 16 > size)
+        if (!ok || cruises <= 0)
             return -1;
-        char* const first = block + size - 16 - places;
         if (mode == 0)
             return watch.stop();
-        if (mode == 2) {
-            // Records lying in the file as they lie in memory: only the pointers of each are set in place.
-            for (size_t r = 0; r < static_cast<size_t>(cruises); ++r) {
-                char* record = first + r * placeBytes;
-                void* const self = record;
-                for (int p = 0; p < 4; ++p)
-                    std::memcpy(record + p * sizeof self, &self, sizeof self);
-            }
-            return watch.stop();
-        }
-        // A record's bytes (the fixed part and a count per variable) stored into a record of its own.
-        const size_t each = std::min<size_t>(recordSlot, 80 + 4 * variables);
         records.resize(static_cast<size_t>(cruises) * recordSlot);
-        for (size_t r = 0; r < static_cast<size_t>(cruises); ++r)
-            std::memcpy(records.data() + r * recordSlot, first + r * placeBytes, each);
+        size_t at = 29 + recordBytes;
+        for (size_t r = 0; r < static_cast<size_t>(cruises); ++r) {
+            uint32_t length = 0;
+            std::memcpy(&length, block + at, 4);
+            at += 4 + (length == 0xFFFFFFFFu ? 0 : length);
+            if (at + recordBytes > size)
+                return -1;
+            std::memcpy(records.data() + r * recordSlot, block + at, recordBytes);
+            at += recordBytes;
+        }
         return watch.stop();
     };
     uint64_t checksum = 0;
@@ -478,7 +471,6 @@ BENCHMARK(BM_InventoryRebuildFloorVsFread)
 BENCHMARK(BM_InventoryReloadFloorVsFread)
     ->Args({1000000, 1, 0})
     ->Args({1000000, 1, 1})
-    ->Args({1000000, 1, 2})
     ->UseManualTime()
     ->Iterations(31)
     ->Unit(benchmark::kMillisecond);

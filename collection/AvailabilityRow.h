@@ -8,8 +8,7 @@
 #include <utility>
 
 // One variable's availability bits in an inventory, a bit per station: station 8 j + k is bit k of byte j, as the
-// inventory file lays them. The bytes are the row's own, or lie in a block its inventory keeps for as long as the row
-// shows them (a reload shows the file's rows where it read them); writes go where the bytes lie.
+// inventory file lays them.
 class AvailabilityRow
 {
 public:
@@ -36,36 +35,26 @@ public:
         byte = static_cast<uint8_t>(on ? byte | mask : byte & ~mask);
     }
 
-    // n bits of the row's own, not set to anything: every byte is written next. Large rows start placeInLine bytes
-    // into a cache line, so that the kernel's copy to or from a file that lays its rows so runs at full speed.
-    void allocate(int n, size_t placeInLine = 0)
+    // n bits, not set to anything: every byte is written next.
+    void allocate(int n)
     {
         const size_t bytes = bytesFor(n);
-        const size_t place = placeInLine % bulkmemory::alignment;
-        BulkVector<uint8_t> fresh(bytes + place);
+        BulkVector<uint8_t> fresh(bytes);
         own.swap(fresh);
-        at = own.data() + place;
+        at = own.data();
         count = bytes;
         bitCount = n;
     }
-    // n bits of the row's own (or as many where it shows them), all set or all clear.
-    void fill(bool on, int n, size_t placeInLine = 0)
+    // n bits, all set or all clear.
+    void fill(bool on, int n)
     {
         if (n != bitCount || !at)
-            allocate(n, placeInLine);
+            allocate(n);
         if (count > 0)
             std::memset(at, on ? 0xFF : 0, count);
         clearPadding();
     }
     void fill(bool on) { fill(on, bitCount); }
-    // The n bits at where, which stay there.
-    void show(uint8_t* where, int n)
-    {
-        BulkVector<uint8_t>().swap(own);
-        at = where;
-        count = bytesFor(n);
-        bitCount = n;
-    }
     // The bits past the size in the last byte are cleared, so that rows of equal bits have equal bytes.
     void clearPadding()
     {
@@ -90,7 +79,6 @@ public:
 private:
     static size_t bytesFor(int n) { return n > 0 ? (static_cast<size_t>(n) + 7) / 8 : 0; }
 
-    // Empty while the row shows bytes it does not own.
     BulkVector<uint8_t> own;
     uint8_t* at = nullptr;
     size_t count = 0;

@@ -425,7 +425,7 @@ void CruiseStore::endUnordered()
         order[k] = keyed[k].slot;
 }
 
-char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
+char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits)
 {
     clear();
     if (cruises <= 0)
@@ -436,12 +436,11 @@ char16_t* CruiseStore::beginRead(int cruises, size_t labelUnits, void* places)
     tableRoom = n;
     labels.resize(std::max<size_t>(labelUnits, 1));
     labelsUsed = labelUnits;
-    if (!places)
-        nextBlockRecords = n;
+    nextBlockRecords = n;
     return labels.data();
 }
 
-void* CruiseStore::appendRead(uint32_t length, bool null, void* place)
+void* CruiseStore::appendRead(uint32_t length, bool null)
 {
     // The labels tile the pool in order: each removal's count of unused units then stays true.
     if (length > labelsUsed - readNext || (null && length != 0))
@@ -463,43 +462,5 @@ void* CruiseStore::appendRead(uint32_t length, bool null, void* place)
     // Until the record is handed in, the slot has none to dispose of.
     slot.info = nullptr;
     order.push_back(static_cast<int32_t>(entries.size() - 1));
-    return place ? place : newRecordPlace();
-}
-
-bool CruiseStore::takeMadeRecords(const uint32_t* lengths, uint32_t nullLength, char* places, size_t placeBytes,
-                                  size_t cruises)
-{
-    if (!entries.empty() || readNext != 0)
-        return false;
-    // Slots and order are plain values: sized without being cleared, each written once below.
-    entries.resize(cruises);
-    order.resize(cruises);
-    const char16_t* const pool = labels.data();
-    size_t next = 0;
-    size_t lastOffset = 0;
-    size_t lastLength = 0;
-    for (size_t c = 0; c < cruises; ++c) {
-        const uint32_t given = lengths[c];
-        const bool null = given == nullLength;
-        const size_t length = null ? 0 : given;
-        // The labels tile the pool in order, as appendRead takes them.
-        if (length > labelsUsed - next || (c > 0 && !unitsBefore(pool + lastOffset, lastLength, pool + next, length))) {
-            entries.clear();
-            order.clear();
-            return false;
-        }
-        Slot& slot = entries[c];
-        slot.offset = static_cast<uint32_t>(next);
-        slot.length = static_cast<uint32_t>(length);
-        slot.hash = 0;
-        slot.inBlock = true;
-        slot.nullLabel = null;
-        slot.info = std::launder(reinterpret_cast<QELCruiseInfo*>(places + c * placeBytes));
-        order[c] = static_cast<int32_t>(c);
-        lastOffset = next;
-        lastLength = length;
-        next += length;
-    }
-    readNext = next;
-    return true;
+    return newRecordPlace();
 }

@@ -87,24 +87,15 @@ public:
     void beginUnordered();
     void endUnordered();
 
-    // A reload of a file that holds the labels in one pool and the records as they lie in memory. The store is
-    // emptied; the pool of labelUnits units is returned to be filled whole. With places (so many record places side
-    // by side, in memory the caller keeps until the store is cleared or destroyed) each record is made where its
-    // bytes lie, else in the store's own blocks.
-    char16_t* beginRead(int cruises, size_t labelUnits, void* places);
+    // A reload of a file that holds the labels in label order. The store is emptied; the pool of labelUnits units
+    // is returned, to be filled label by label as the cruises come.
+    char16_t* beginRead(int cruises, size_t labelUnits);
     // The next cruise of such a read: the next length units of the pool (none, a null label, for null). Returns
-    // where its record is to be made (place, a place of the block, or one of the store's own blocks) and handed in
-    // by tookRead; null (nothing taken) when the label runs past the pool or does not sort after the one before.
-    // endRead tells whether every unit was taken.
-    void* appendRead(uint32_t length, bool null, void* place);
+    // where its record is to be made (in the store's blocks) and handed in by tookRead; null (nothing taken) when
+    // the label runs past the pool or does not sort after the one before. endRead tells whether every unit was taken.
+    void* appendRead(uint32_t length, bool null);
     void tookRead(QELCruiseInfo* info) { entries.back().info = info; }
     bool endRead() const { return readNext == labelsUsed; }
-    // Every cruise of a read with places at once, its records made already, record c at places + c * placeBytes, its
-    // label the next lengths[c] units of the pool (nullLength for a null label). False, nothing taken and the records
-    // still the caller's, when a label runs past the pool or does not sort after the one before. One pass, with
-    // no call per cruise: a reload takes ten thousand of them.
-    bool takeMadeRecords(const uint32_t* lengths, uint32_t nullLength, char* places, size_t placeBytes,
-                         size_t cruises);
 
 private:
     struct Slot

@@ -48,31 +48,13 @@ constexpr int bulkChunkBytes = 1 << 20;
 // Where there is more than one chunk, their buffer is a large page's size, which the bulk allocator maps on one: by
 // turns the rebuild took less time so than with the buffer on the heap's small pages (256 of them a chunk).
 constexpr size_t chunkBufferBytes = size_t(2) << 20;
-// A reload's block holds the file from a page's start on, so that each array lies within its page as in the page cache.
-constexpr size_t pageBytes = 4096;
-// The inventory file: a header of headBytes (tag, version, cruise count, storage and sorting state, the
-// accession-number flag, the bytes of each cruise's record place, the label units, then the file's stamp), and each
-// piece after a mark of its own, placed on the file's cache lines as the arrays lie in memory; a last mark ends the
-// file. The kernel's copy between the page cache and the arrays runs at full speed only when both sides lie alike
-// within 32 bytes. The pieces: the station arrays and availability rows, the accession numbers where any station
-// has one, the cruise labels' UTF-16 units in one pool in label order, each label's unit count (0xFFFFFFFF for a null
-// label), the summary record, and the cruise records one to a place of the header's size, as many bytes as a record
-// has in memory: a reload reads the file whole into one block, shows the arrays where they lie there and makes each
-// record where its bytes lie. The records come last, so that they are still in the cache when they are made.
-constexpr int64_t headBytes = 64;
-constexpr int64_t placeBytesAt = 32;
-constexpr int64_t labelUnitsAt = 36;
-constexpr int64_t stampAt = 40;
-constexpr int64_t lineBytes = 64;
-// A place is never larger than this, whatever the header says.
-constexpr int64_t largestPlace = 1 << 20;
-constexpr uint32_t nullLabelLength = 0xFFFFFFFFu;
-// The stamp of the file, the piece's number and its element count, before each piece and at the end: a file cut
-// short, or with blocks of another file or none where its pieces should be, has marks that do not fit.
-constexpr int64_t markBytes = 16;
-// Where the bits of an availability row lie within a cache line of the file: where those of a byte array's bit array
-// lay on the heap when the file's layout was made, one byte past its 24-byte header. Bulk arrays start on a line.
-constexpr int64_t rowPlace = 25;
+// The inventory file is a little-endian data stream: a header of fileHeaderBytes (tag, version, cruise count, storage
+// and sorting state, the accession-number flag), the summary record, each cruise's label (a stream string: its byte
+// count, 0xFFFFFFFF for a null one, then its UTF-16 units) and record in label order, then the station arrays, one
+// bit array per data variable (its bit count, then its bytes) and the accession numbers when the flag is set. The
+// station arrays' size follows from the collection, so a reload knows where the records end before it reads them.
+constexpr int64_t fileHeaderBytes = 4 + 4 + 4 + 8 + 8 + 1;
+constexpr uint32_t nullStringLength = 0xFFFFFFFFu;
 // A cruise record without its per-variable counts.
 constexpr int64_t fixedRecordBytes = 7 * 4 + 6 * 8 + 4;
 // Largest magnitudes of date parts whose Gregorian day still fits 32 bits.
@@ -178,110 +160,21 @@ bool writePieces(int fd, std::vector<iovec>& pieces)
     return transferPieces(fd, pieces, ::writev);
 }
 
-// Where each piece of the inventory file starts.
-struct FileLayout
-{
-    struct Piece
-    {
-        int64_t at;
-        int64_t bytes;
-        // Bytes from the end of the piece before (or of the header) to this one's start, the mark included.
-        int64_t lead;
-    };
-    std::vector<Piece> pieces;
-    // Where the last mark starts, and the file's size.
-    int64_t lastMarkAt = 0;
-    int64_t size = 0;
-};
-
-// What the header gives of the file's size. Every size is held by 64 bits for any header's values.
-struct FileShape
-{
-    int64_t stations;
-    int64_t variables;
-    bool withAccessionNumbers;
-    int64_t cruises;
-    int64_t labelUnits;
-    int64_t placeBytes;
-};
-
 // A record's bytes: the fixed part and a count per variable.
 int64_t recordBytesOf(int64_t variables)
 {
     return fixedRecordBytes + 4 * variables;
 }
 
-// The pieces: the cruise ids, longitudes, latitudes, days, times of day, sample counts, one availability row per
-// variable, the accession numbers where any station has one, then the labels, their lengths, the summary record and
-// the cruise records.
-FileLayout layoutOf(const FileShape& shape)
+// The bytes after the cruise records: six station arrays, a bit array per variable, the accession numbers.
+int64_t arrayBytesOf(int64_t stations, int64_t variables, bool withAccessionNumbers)
 {
-    FileLayout layout;
-    int64_t end = headBytes;
-    const auto add = [&](int64_t bytes, int64_t place) {
-        int64_t at = end + markBytes;
-        at += ((place - at) % lineBytes + lineBytes) % lineBytes;
-        layout.pieces.push_back({at, bytes, at - end});
-        end = at + bytes;
-    };
-    const int64_t n = shape.stations;
-    for (const int64_t size : {4, 4, 4, 4, 2, 4})
-        add(size * n, 0);
-    for (int64_t i = 0; i < shape.variables; ++i)
-        add((n + 7) / 8, rowPlace);
-    if (shape.withAccessionNumbers)
-        add(4 * n, 0);
-    add(2 * shape.labelUnits, 0);
-    add(4 * shape.cruises, 0);
-    add(recordBytesOf(shape.variables), 0);
-    add(shape.cruises * shape.placeBytes, 0);
-    layout.lastMarkAt = end;
-    layout.size = end + markBytes;
-    return layout;
-}
-
-void putMark(char* at, uint64_t stamp, uint32_t piece, uint32_t count)
-{
-    qToLittleEndian(stamp, at);
-    qToLittleEndian(piece, at + 8);
-    qToLittleEndian(count, at + 12);
-}
-
-bool isMark(const char* at, uint64_t stamp, uint32_t piece, uint32_t count)
-{
-    return qFromLittleEndian<uint64_t>(at) == stamp && qFromLittleEndian<uint32_t>(at + 8) == piece
-        && qFromLittleEndian<uint32_t>(at + 12) == count;
-}
-
-// The file's stamp: its header but the stamp and the cruises' pieces, mixed eight bytes at a time. The same
-// inventory always gets the same stamp and so the same bytes; never 0, which a block of zeros would show.
-uint64_t stampOf(const char* head, const std::vector<iovec>& parts)
-{
-    uint64_t h = 0x243F6A8885A308D3ull;
-    const auto mix = [&h](uint64_t w) {
-        h ^= w;
-        h = (h << 29 | h >> 35) * 0x9E3779B97F4A7C15ull;
-    };
-    for (int64_t i = 0; i + 8 <= stampAt; i += 8)
-        mix(loadUnaligned<uint64_t>(head + i));
-    for (const iovec& part : parts) {
-        const char* r = static_cast<const char*>(part.iov_base);
-        const size_t n = part.iov_len;
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            mix(loadUnaligned<uint64_t>(r + i));
-        uint64_t tail = 0;
-        if (n > i)
-            std::memcpy(&tail, r + i, n - i);
-        mix(tail ^ (uint64_t(n) << 8));
-    }
-    h ^= h >> 31;
-    return h != 0 ? h : 1;
+    return (4 + 4 + 4 + 4 + 2 + 4 + (withAccessionNumbers ? 4 : 0)) * stations + variables * (4 + (stations + 7) / 8);
 }
 
 // A file written whole under a temporary name (none, where the system allows), flushed to disk and then renamed
-// into place. The marks and the exact length catch a file cut short or overwritten by another's pieces, not lost
-// blocks inside an array: without the flush a power cut after the rename could leave such holes, read as stations.
+// into place: a crash or power cut leaves the old file or this one, never one with holes. Nothing in the format
+// tells lost blocks inside an array from stations, so the flush before the rename is what keeps a file whole.
 class InventoryFileWriter
 {
 public:
@@ -593,8 +486,6 @@ void PCollectionInventory::clear()
     decltype(gregorianDayData)().swap(gregorianDayData);
     decltype(dayTimeData)().swap(dayTimeData);
     decltype(sampleCountData)().swap(sampleCountData);
-    // After the records and arrays that lie in it.
-    decltype(fileBlock)().swap(fileBlock);
     cruiseValidFlagData.reset();
     validFlagCount = 0;
     nHeld = vHeld = 0;
@@ -866,7 +757,7 @@ bool PCollectionInventory::rebuild(const std::function<void()>& callback)
     std::vector<uint8_t*> availableRows(static_cast<size_t>(vHeld));
     for (size_t i = 0; i < availableRows.size(); ++i) {
         AvailabilityRow& row = availabilityData[i];
-        row.fill(false, n, static_cast<size_t>(rowPlace));
+        row.fill(false, n);
         availableRows[i] = n > 0 ? row.bits() : nullptr;
     }
     // The bits of 64 stations in a row are gathered per variable in one word before they go to the rows, byte by
@@ -1260,206 +1151,147 @@ bool PCollectionInventory::readFile(int fd)
     struct stat info;
     if (::fstat(fd, &info) != 0)
         return false;
-    char head[headBytes];
+    char head[fileHeaderBytes];
     std::vector<iovec> headPiece {iovec {head, sizeof head}};
     if (!readPieces(fd, headPiece))
         return false;
-    ByteCursor in(head, headBytes, swapped);
+    ByteCursor in(head, fileHeaderBytes, swapped);
     const int32_t tag = in.take<int32_t>();
     const int32_t version = in.take<int32_t>();
     const int32_t cruises = in.take<int32_t>();
     const double storage = in.take<double>();
     const double sorting = in.take<double>();
     const bool hasAccessionNumbers = in.take<uint8_t>() != 0;
-    in.seek(placeBytesAt);
-    const uint32_t placeBytes = in.take<uint32_t>();
-    const uint32_t labelUnits = in.take<uint32_t>();
-    const uint64_t stamp = in.take<uint64_t>();
     const int n = collection->stationCount();
     const int v = collection->dataVarCount();
-    const int64_t recordBytes = recordBytesOf(v);
-    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || n < 0 || v < 0
-        || placeBytes < recordBytes || placeBytes > largestPlace || placeBytes % 8 != 0
-        || labelUnits > uint32_t(std::numeric_limits<int32_t>::max()))
+    if (!in.ok() || tag != fileTag || version != fileVersion || cruises < 1 || n < 0 || v < 0)
         return false;
 
-    // The layout follows from the header and the collection: a file of any other length is not whole, or was
-    // written for another station count, and is refused before anything is made.
-    const FileLayout layout = layoutOf({n, v, hasAccessionNumbers, cruises, labelUnits, placeBytes});
-    if (static_cast<int64_t>(info.st_size) != layout.size)
+    // The arrays end the file and their size follows from the collection, so the records before them are known
+    // whole before anything is made: the summary's and each cruise's record of a known size, each cruise's label
+    // with its byte count, the labels' units making up the rest. A file cut short, or written for another station
+    // or variable count, fails these sizes or the records' counts below.
+    const int64_t recordBytes = recordBytesOf(v);
+    const int64_t recordsBytes
+        = static_cast<int64_t>(info.st_size) - fileHeaderBytes - arrayBytesOf(n, v, hasAccessionNumbers);
+    if (recordsBytes < recordBytes || (recordsBytes - recordBytes) / (4 + recordBytes) < cruises)
         return false;
-    clear();
-    // The file goes whole into one block laid as the file lies, in one read. Its first byte starts a page of the
-    // block, so that every array lies within its page as the page cache holds it: by turns the kernel's copy ran
-    // slower into the block a line past a page (where a bulk block starts).
-    try {
-        fileBlock.resize(static_cast<size_t>(layout.size) + pageBytes - 1);
-        availabilityData.resize(static_cast<size_t>(v));
-    } catch (const std::bad_alloc&) {
-        clear();
+    const int64_t labelBytes = recordsBytes - recordBytes - static_cast<int64_t>(cruises) * (4 + recordBytes);
+    if (labelBytes % 2 != 0 || labelBytes / 2 > std::numeric_limits<int32_t>::max())
         return false;
-    }
-    nHeld = n;
-    vHeld = v;
+    const size_t labelUnits = static_cast<size_t>(labelBytes / 2);
+    if (!allocateArrays(n, v, false))
+        return false;
     storageState = storage;
     sortingState = sorting;
-    const size_t pageLead = (pageBytes - reinterpret_cast<uintptr_t>(fileBlock.data()) % pageBytes) % pageBytes;
-    char* const block = fileBlock.data() + pageLead;
-    std::memcpy(block, head, headBytes);
-    const auto at = [&](size_t piece) { return block + layout.pieces[piece].at; };
-    constexpr size_t firstRow = 6;
-    // The cruise ids come first in slices, each checked while the copy has left it in the core's cache (taken whole,
-    // the last check came to the ids after the other 23 MB had pushed them out); every id's range is known before
-    // anything of the file is used.
     const size_t ns = static_cast<size_t>(n);
-    int32_t* const ids = reinterpret_cast<int32_t*>(at(0));
-    const size_t idsAt = static_cast<size_t>(layout.pieces[0].at);
-    int32_t leastId = std::numeric_limits<int32_t>::max();
-    int32_t largestId = std::numeric_limits<int32_t>::min();
-    size_t readTo = headBytes;
-    size_t idsTaken = 0;
-    const auto readTill = [&](size_t to) {
-        std::vector<iovec> slice {iovec {block + readTo, to - readTo}};
-        readTo = to;
-        return readPieces(fd, slice);
-    };
-    const size_t count = layout.pieces.size();
-    char* const placed = at(count - 1);
-    // Records of this program's size are made where the file's bytes put them; others are made from those bytes.
-    const bool inPlace = placeBytes == sizeof(QELCruiseInfo)
-        && reinterpret_cast<uintptr_t>(placed) % alignof(QELCruiseInfo) == 0;
-    while (idsTaken < ns) {
-        if (!readTill(std::min(std::max(readTo, idsAt) + std::max<size_t>(readSliceBytes, 1), idsAt + 4 * ns)))
-            return false;
-        const size_t whole = (readTo - idsAt) / 4;
-        qFromLittleEndian<int32_t>(ids + idsTaken, static_cast<qsizetype>(whole - idsTaken), ids + idsTaken);
-        widenRange(ids + idsTaken, whole - idsTaken, leastId, largestId);
-        idsTaken = whole;
-    }
-    // Records made in place come in slices as the ids do, each made while its bytes are in the cache; the rest is
-    // read up to them now (or to the end).
-    const size_t placesAt = static_cast<size_t>(layout.pieces[count - 1].at);
-    if (!readTill(inPlace ? placesAt : static_cast<size_t>(layout.size)))
+    const size_t bitBytes = (ns + 7) / 8;
+    BulkVector<char> records;
+    std::vector<uint32_t> bitCounts(static_cast<size_t>(v));
+    try {
+        records.resize(static_cast<size_t>(recordsBytes));
+        for (AvailabilityRow& row : availabilityData)
+            row.allocate(n);
+        if (hasAccessionNumbers)
+            accessionNumberData.resize(ns);
+    } catch (const std::bad_alloc&) {
         return false;
-    for (size_t i = 0; i < count; ++i)
-        if (!isMark(block + layout.pieces[i].at - markBytes, stamp, static_cast<uint32_t>(i), static_cast<uint32_t>(n)))
-            return false;
-    const auto lastMarkRead = [&] {
-        return (readTo == static_cast<size_t>(layout.size) || readTill(static_cast<size_t>(layout.size)))
-            && isMark(block + layout.lastMarkAt, stamp, static_cast<uint32_t>(count), static_cast<uint32_t>(n));
-    };
+    }
 
-    const auto show = [&](auto& array, size_t piece) {
-        using T = std::remove_reference_t<decltype(array[0])>;
-        T* data = reinterpret_cast<T*>(at(piece));
-        qFromLittleEndian<T>(data, static_cast<qsizetype>(ns), data);
-        array.show(data, ns);
-    };
-    cruiseIdData.show(ids, ns);
-    show(longitudeData, 1);
-    show(latitudeData, 2);
-    show(gregorianDayData, 3);
-    show(dayTimeData, 4);
-    show(sampleCountData, 5);
-    const size_t after = firstRow + static_cast<size_t>(v);
-    if (hasAccessionNumbers)
-        show(accessionNumberData, after);
+    // The rest of the file goes in one gathered read: the records into one buffer, each array and bit array
+    // straight into its storage.
+    std::vector<iovec> pieces;
+    pieces.reserve(7 + 2 * availabilityData.size() + 1);
+    const auto add = [&pieces](void* data, size_t bytes) { pieces.push_back(iovec {data, bytes}); };
+    add(records.data(), records.size());
+    add(cruiseIdData.data(), 4 * ns);
+    add(longitudeData.data(), 4 * ns);
+    add(latitudeData.data(), 4 * ns);
+    add(gregorianDayData.data(), 4 * ns);
+    add(dayTimeData.data(), 2 * ns);
+    add(sampleCountData.data(), 4 * ns);
     for (size_t i = 0; i < availabilityData.size(); ++i) {
-        AvailabilityRow& row = availabilityData[i];
-        row.show(reinterpret_cast<uint8_t*>(at(firstRow + i)), n);
-        row.clearPadding();
+        add(&bitCounts[i], 4);
+        add(availabilityData[i].bits(), bitBytes);
     }
-
-    // The summary, then the cruises: each label must sort after the one before, each record hold a count for every
-    // variable and a cruise id.
-    const size_t poolPiece = count - 4;
-    ByteCursor summaryCursor(at(count - 2), recordBytes, swapped);
-    summaryCruiseInfo.reset(new QELCruiseInfo(owner));
-    if (!summaryCruiseInfo->implementation()->read(summaryCursor) || summaryCruiseInfo->variableCount() != v
-        || summaryCursor.remaining() != 0)
+    if (hasAccessionNumbers)
+        add(accessionNumberData.data(), 4 * ns);
+    if (!readPieces(fd, pieces))
         return false;
-    char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits, inPlace ? placed : nullptr);
-    if (labelUnits > 0)
-        std::memcpy(pool, at(poolPiece), 2 * size_t(labelUnits));
-    uint32_t* const lengths = reinterpret_cast<uint32_t*>(at(count - 3));
-    if (swapped) {
-        qFromLittleEndian<uint16_t>(pool, labelUnits, reinterpret_cast<uint16_t*>(pool));
-        qFromLittleEndian<uint32_t>(lengths, cruises, lengths);
-    }
-    if (inPlace) {
-        // Each record is made over its own place from its bytes taken aside whole, and the store takes them all at
-        // once after: a reload makes ten thousand of them.
-        const size_t total = static_cast<size_t>(cruises);
-        size_t made = 0;
-        const auto unmake = [&] {
-            for (size_t c = 0; c < made; ++c)
-                std::launder(reinterpret_cast<QELCruiseInfo*>(placed + c * sizeof(QELCruiseInfo)))->~QELCruiseInfo();
-        };
-        const size_t sliceRecords = std::max<size_t>(readSliceBytes / sizeof(QELCruiseInfo), 1);
-        while (made < total) {
-            const size_t arrived = std::min(total, made + sliceRecords);
-            if (!readTill(placesAt + arrived * sizeof(QELCruiseInfo))) {
-                unmake();
-                return false;
-            }
-            for (; made < arrived; ++made) {
-                char* place = placed + made * sizeof(QELCruiseInfo);
-                alignas(QELCruiseInfo) char bytes[sizeof(QELCruiseInfo)];
-                // In vector moves: the compiler's string move for a copy of this size starts slowly.
-                static_assert(sizeof bytes % 16 == 0, "a record place is whole vectors");
-#pragma GCC unroll 32
-                for (size_t k = 0; k < sizeof bytes; k += 16) {
-                    char vector[16];
-                    std::memcpy(vector, place + k, 16);
-                    std::memcpy(bytes + k, vector, 16);
-                }
-                const int32_t id = qFromLittleEndian<int32_t>(bytes);
-                if (PCruiseInfo::countsOf(bytes, swapped) != static_cast<uint32_t>(v) || id < 0) {
-                    unmake();
-                    return false;
-                }
-                if (swapped)
-                    new (place) QELCruiseInfo(owner, bytes, static_cast<uint32_t>(v), swapped);
-                else
-                    QELCruiseInfo::makeFromLittleEndian(place, owner, bytes, static_cast<uint32_t>(v));
-                maxCruiseId = std::max(maxCruiseId, id);
-            }
-        }
-        // Taken, the records are the store's: a failure after this leaves them to its clearing.
-        if (!cruiseMap.takeMadeRecords(lengths, nullLabelLength, placed, sizeof(QELCruiseInfo), total)) {
-            unmake();
-            return false;
-        }
-    }
-    for (size_t c = 0; !inPlace && c < static_cast<size_t>(cruises); ++c) {
-        const char* place = placed + c * placeBytes;
-        if (PCruiseInfo::countsOf(place, swapped) != static_cast<uint32_t>(v))
-            return false;
-        const uint32_t length = lengths[c];
-        const bool null = length == nullLabelLength;
-        void* made = cruiseMap.appendRead(null ? 0 : length, null, nullptr);
-        if (!made)
-            return false;
-        QELCruiseInfo* record = new (made) QELCruiseInfo(owner, place, static_cast<uint32_t>(v), swapped);
-        cruiseMap.tookRead(record);
-        const int32_t id = record->implementation()->cruiseID;
-        if (id < 0)
-            return false;
-        maxCruiseId = std::max(maxCruiseId, id);
-    }
-    if (!cruiseMap.endRead() || !lastMarkRead())
-        return false;
-
-    // Every station's cruise is one of the records.
-    if (n > 0 && (leastId < 0 || largestId > maxCruiseId))
-        return false;
-    // Something written after the size was taken: not the file the marks describe.
+    // Something written after the size was taken: not the file the sizes describe.
     char more = 0;
     ssize_t got;
     do
         got = ::read(fd, &more, 1);
     while (got < 0 && errno == EINTR);
-    return got == 0;
+    if (got != 0)
+        return false;
+
+    // The records in one pass where they were read: each label's units go to the store's pool, each record is made
+    // in the store from its bytes. Each label must sort after the one before, each record hold a count for every
+    // variable and a cruise id.
+    const uint32_t counts = static_cast<uint32_t>(v);
+    const char* p = records.data();
+    if (PCruiseInfo::countsOf(p, swapped) != counts)
+        return false;
+    summaryCruiseInfo.reset(new QELCruiseInfo(owner, p, counts, swapped));
+    p += recordBytes;
+    char16_t* const pool = cruiseMap.beginRead(cruises, labelUnits);
+    size_t unitsTaken = 0;
+    for (int32_t c = 0; c < cruises; ++c) {
+        const uint32_t length = qFromLittleEndian<uint32_t>(p);
+        p += 4;
+        const bool null = length == nullStringLength;
+        const size_t units = null ? 0 : length / 2;
+        // A stream string holds whole units, and the labels' units are all there are.
+        if (!null && (length % 2 != 0 || units > labelUnits - unitsTaken))
+            return false;
+        if (units > 0) {
+            if (swapped)
+                qFromLittleEndian<uint16_t>(p, static_cast<qsizetype>(units), pool + unitsTaken);
+            else
+                std::memcpy(pool + unitsTaken, p, 2 * units);
+        }
+        p += 2 * units;
+        unitsTaken += units;
+        if (PCruiseInfo::countsOf(p, swapped) != counts)
+            return false;
+        void* const place = cruiseMap.appendRead(static_cast<uint32_t>(units), null);
+        if (!place)
+            return false;
+        QELCruiseInfo* const record = swapped ? new (place) QELCruiseInfo(owner, p, counts, swapped)
+                                              : QELCruiseInfo::makeFromLittleEndian(place, owner, p, counts);
+        cruiseMap.tookRead(record);
+        const int32_t id = record->implementation()->cruiseID;
+        if (id < 0)
+            return false;
+        maxCruiseId = std::max(maxCruiseId, id);
+        p += recordBytes;
+    }
+    if (!cruiseMap.endRead())
+        return false;
+
+    if (swapped) {
+        for (auto* array : {&cruiseIdData, &latitudeData, &gregorianDayData, &sampleCountData})
+            qFromLittleEndian<int32_t>(array->data(), static_cast<qsizetype>(ns), array->data());
+        qFromLittleEndian<uint32_t>(longitudeData.data(), static_cast<qsizetype>(ns), longitudeData.data());
+        qFromLittleEndian<int16_t>(dayTimeData.data(), static_cast<qsizetype>(ns), dayTimeData.data());
+        qFromLittleEndian<uint32_t>(accessionNumberData.data(), static_cast<qsizetype>(accessionNumberData.size()),
+                                    accessionNumberData.data());
+    }
+    // Every station's cruise is one of the records.
+    int32_t leastId = std::numeric_limits<int32_t>::max();
+    int32_t largestId = std::numeric_limits<int32_t>::min();
+    widenRange(cruiseIdData.data(), ns, leastId, largestId);
+    if (n > 0 && (leastId < 0 || largestId > maxCruiseId))
+        return false;
+    // Each bit array holds a bit per station; bits past the last station are not kept, as a stream reads them.
+    for (size_t i = 0; i < availabilityData.size(); ++i) {
+        if (qFromLittleEndian(bitCounts[i]) != static_cast<uint32_t>(n))
+            return false;
+        availabilityData[i].clearPadding();
+    }
+    return true;
 }
 
 int PCollectionInventory::write(const QString& path, Commit commit)
@@ -1471,97 +1303,56 @@ int PCollectionInventory::write(const QString& path, Commit commit)
     // Any station with a number, not just the first: else a reload would lose all of them.
     const bool hasAccessionNumbers = std::any_of(accessionNumberData.begin(), accessionNumberData.end(),
                                                  [](uint32_t a) { return a != noAccessionNumber; });
-    // The records are the bytes a little-endian stream writes, each in a place as large as a record in memory (or
-    // as its bytes, when larger); the labels one after the other.
-    const auto recordBytes = [](const QELCruiseInfo* info) {
-        return recordBytesOf(static_cast<int64_t>(info->implementation()->dataCounts.size()));
-    };
-    int64_t placeBytes = sizeof(QELCruiseInfo);
-    int64_t labelUnits = 0;
-    for (const CruiseStore::Entry& cruise : cruiseMap) {
-        placeBytes = std::max(placeBytes, recordBytes(cruise.info));
-        labelUnits += cruise.label.size();
-    }
-    placeBytes = (placeBytes + 7) / 8 * 8;
-    const int64_t cruises = cruiseMap.size();
-    if (placeBytes > largestPlace || labelUnits > std::numeric_limits<int32_t>::max()
-        || cruises * placeBytes > std::numeric_limits<int>::max())
+    // The header, the summary and the labelled records as a little-endian stream writes them, in one buffer; the
+    // arrays go out from where they lie.
+    int64_t headBytes = fileHeaderBytes + summaryCruiseInfo->implementation()->streamBytes();
+    for (const CruiseStore::Entry& cruise : cruiseMap)
+        headBytes += 4 + 2 * int64_t(cruise.label.size()) + cruise.info->implementation()->streamBytes();
+    BulkVector<char> head;
+    try {
+        head.resize(static_cast<size_t>(headBytes));
+    } catch (const std::bad_alloc&) {
         return -1;
-    QByteArray summary;
-    summaryCruiseInfo->implementation()->appendTo(summary);
-    std::vector<uint16_t> pool;
-    pool.reserve(static_cast<size_t>(labelUnits));
-    std::vector<uint32_t> lengths;
-    lengths.reserve(static_cast<size_t>(cruises));
-    QByteArray records;
-    records.reserve(static_cast<int>(cruises * placeBytes));
+    }
+    char* p = head.data();
+    qToLittleEndian(fileTag, p);
+    qToLittleEndian(fileVersion, p + 4);
+    qToLittleEndian(static_cast<int32_t>(cruiseMap.size()), p + 8);
+    qToLittleEndian(storageState, p + 12);
+    qToLittleEndian(sortingState, p + 20);
+    p[28] = hasAccessionNumbers ? 1 : 0;
+    p = summaryCruiseInfo->implementation()->putStream(p + fileHeaderBytes);
     for (const CruiseStore::Entry& cruise : cruiseMap) {
-        for (const QChar unit : cruise.label)
-            pool.push_back(qToLittleEndian(unit.unicode()));
-        lengths.push_back(qToLittleEndian(cruise.label.isNull() ? nullLabelLength
-                                                                : static_cast<uint32_t>(cruise.label.size())));
-        const int start = records.size();
-        cruise.info->implementation()->appendTo(records);
-        records.append(static_cast<int>(start + placeBytes - records.size()), '\0');
+        const uint32_t units = static_cast<uint32_t>(cruise.label.size());
+        qToLittleEndian(cruise.label.isNull() ? nullStringLength : 2 * units, p);
+        p += 4;
+        if (units > 0)
+            qToLittleEndian<uint16_t>(cruise.label.utf16(), static_cast<qsizetype>(units), p);
+        p += 2 * size_t(units);
+        p = cruise.info->implementation()->putStream(p);
     }
 
-    char head[headBytes] = {};
-    {
-        char* p = head;
-        qToLittleEndian(fileTag, p);
-        qToLittleEndian(fileVersion, p + 4);
-        qToLittleEndian(static_cast<int32_t>(cruises), p + 8);
-        qToLittleEndian(storageState, p + 12);
-        qToLittleEndian(sortingState, p + 20);
-        p[28] = hasAccessionNumbers ? 1 : 0;
-        qToLittleEndian(static_cast<uint32_t>(placeBytes), p + placeBytesAt);
-        qToLittleEndian(static_cast<uint32_t>(labelUnits), p + labelUnitsAt);
-    }
-    const std::vector<iovec> cruiseParts {
-        iovec {pool.data(), 2 * pool.size()},
-        iovec {lengths.data(), 4 * lengths.size()},
-        iovec {const_cast<char*>(summary.constData()), static_cast<size_t>(summary.size())},
-        iovec {records.data(), static_cast<size_t>(records.size())},
-    };
-    const uint64_t stamp = stampOf(head, cruiseParts);
-    qToLittleEndian(stamp, head + stampAt);
-
-    const FileLayout layout = layoutOf({nHeld, static_cast<int64_t>(availabilityData.size()), hasAccessionNumbers,
-                                        cruises, labelUnits, placeBytes});
-    // The pieces go out in one gathered write, each after its lead of zeros and its mark.
     std::vector<iovec> pieces;
-    pieces.reserve(2 * layout.pieces.size() + 2);
-    pieces.push_back(iovec {head, sizeof head});
-    std::vector<char> leads(layout.pieces.size() * (lineBytes + markBytes) + markBytes, 0);
+    pieces.reserve(8 + 2 * availabilityData.size());
     std::vector<std::vector<char>> copies;
-    char* lead = leads.data();
-    size_t next = 0;
-    const auto add = [&](const iovec& data) {
-        const FileLayout::Piece& piece = layout.pieces[next];
-        putMark(lead + piece.lead - markBytes, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
-        pieces.push_back(iovec {lead, static_cast<size_t>(piece.lead)});
-        lead += piece.lead;
-        pieces.push_back(data);
-        ++next;
-    };
-    add(littleEndianPiece(cruiseIdData, copies));
-    add(littleEndianPiece(longitudeData, copies));
-    add(littleEndianPiece(latitudeData, copies));
-    add(littleEndianPiece(gregorianDayData, copies));
-    add(littleEndianPiece(dayTimeData, copies));
-    add(littleEndianPiece(sampleCountData, copies));
+    pieces.push_back(iovec {head.data(), head.size()});
+    pieces.push_back(littleEndianPiece(cruiseIdData, copies));
+    pieces.push_back(littleEndianPiece(longitudeData, copies));
+    pieces.push_back(littleEndianPiece(latitudeData, copies));
+    pieces.push_back(littleEndianPiece(gregorianDayData, copies));
+    pieces.push_back(littleEndianPiece(dayTimeData, copies));
+    pieces.push_back(littleEndianPiece(sampleCountData, copies));
+    // Each a stream bit array of a bit per station: the bit count, then the bits, least significant first.
+    uint32_t bitCount = qToLittleEndian(static_cast<uint32_t>(nHeld));
     const size_t bitBytes = (static_cast<size_t>(nHeld) + 7) / 8;
     for (const AvailabilityRow& bits : availabilityData) {
         if (bits.size() != nHeld)
             return -1;
-        add(iovec {const_cast<uint8_t*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
+        pieces.push_back(iovec {&bitCount, 4});
+        pieces.push_back(iovec {const_cast<uint8_t*>(bits.bits()), nHeld > 0 ? bitBytes : 0});
     }
     if (hasAccessionNumbers)
-        add(littleEndianPiece(accessionNumberData, copies));
-    for (const iovec& part : cruiseParts)
-        add(part);
-    putMark(lead, stamp, static_cast<uint32_t>(next), static_cast<uint32_t>(nHeld));
-    pieces.push_back(iovec {lead, static_cast<size_t>(markBytes)});
+        pieces.push_back(littleEndianPiece(accessionNumberData, copies));
 
     const auto file = std::make_shared<InventoryFileWriter>(path);
     if (!file->write(pieces))

@@ -30,7 +30,7 @@ class PCollectionInventory
 {
 public:
     static constexpr int32_t fileTag = 0x20766E69; // "inv "
-    static constexpr int32_t fileVersion = 15;
+    static constexpr int32_t fileVersion = 13;
     static constexpr uint32_t noAccessionNumber = 0xFFFFFFFFu;
     static constexpr uint32_t missLongitude = 0xFFFFFFFFu;
     static constexpr int16_t missDayTime = -32768;
@@ -40,9 +40,6 @@ public:
     static constexpr double dayTimeUnits = 14400.0;
     // Progress is reported every so many stations while rebuilding.
     static constexpr int progressStep = 5000;
-    // A reload takes the cruise ids and the cruise records in slices of about so many bytes, each used while the
-    // copy has left it in the core's cache. Tests set it small to put slice ends among a few stations.
-    static inline size_t readSliceBytes = size_t(512) << 10;
     // Runs on the thread that puts a file of a load in place, before its flush: the tests widen the time in which
     // the file is not there yet.
     static inline std::function<void()> beforeLaterCommit;
@@ -188,9 +185,6 @@ public:
     BulkArray<int32_t> gregorianDayData;
     BulkArray<int16_t> dayTimeData;
     BulkArray<int32_t> sampleCountData;
-    // The file's bytes as read, from its first page start on, where the station arrays and the cruise records lie
-    // after a reload; it outlives them.
-    BulkVector<char> fileBlock;
     CruiseStore cruiseMap;
     QELCollectionInventory* owner;
     int32_t maxCruiseId = -1;

@@ -319,24 +319,6 @@ bool PCruiseInfo::readFixedPart(ByteCursor& in, uint32_t& countCount)
     return true;
 }
 
-bool PCruiseInfo::read(ByteCursor& in)
-{
-    uint32_t n = 0;
-    // The count comes from the file: the counts it names must be there before they are sized.
-    if (!readFixedPart(in, n) || n > in.remaining() / 4)
-        return false;
-    const char* p = in.view(4 * int64_t(n));
-    if (!p)
-        return false;
-    dataCounts.resize(n);
-    if (n > 0)
-        std::memcpy(dataCounts.data(), p, 4 * size_t(n));
-    if (in.isSwapped())
-        for (int32_t& c : dataCounts)
-            c = qbswap(c);
-    return true;
-}
-
 void PCruiseInfo::read(QDataStream& in)
 {
     char fixed[fixedStreamBytes];
@@ -371,26 +353,20 @@ void PCruiseInfo::write(QDataStream& out) const
         out << c;
 }
 
-void PCruiseInfo::appendTo(QByteArray& bytes) const
+char* PCruiseInfo::putStream(char* p) const
 {
-    char fixed[fixedStreamBytes];
-    char* p = fixed;
-    for (int32_t f : {cruiseID, stationCount, sampleCount, minStationID, maxStationID, minGregorianDay, maxGregorianDay})
+    for (int32_t f :
+         {cruiseID, stationCount, sampleCount, minStationID, maxStationID, minGregorianDay, maxGregorianDay})
         p = putLittleEndian(p, f);
     double v[6];
     nativeMapDomain.domainValues(v[0], v[1], v[2], v[3], v[4], v[5]);
     for (double x : v)
         p = putLittleEndian(p, x);
-    putLittleEndian(p, static_cast<uint32_t>(dataCounts.size()));
-    bytes.append(fixed, fixedStreamBytes);
-    const int n = static_cast<int>(dataCounts.size());
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        bytes.append(reinterpret_cast<const char*>(dataCounts.data()), 4 * n);
-        return;
-    }
-    std::vector<int32_t> le(dataCounts.size());
-    qToLittleEndian<int32_t>(dataCounts.data(), n, le.data());
-    bytes.append(reinterpret_cast<const char*>(le.data()), 4 * n);
+    p = putLittleEndian(p, static_cast<uint32_t>(dataCounts.size()));
+    const size_t n = dataCounts.size();
+    if (n > 0)
+        qToLittleEndian<int32_t>(dataCounts.data(), static_cast<qsizetype>(n), p);
+    return p + 4 * n;
 }
 
 void PCruiseInfo::writeASCII(FILE* f) const

@@ -116,11 +116,11 @@ public:
     // The record's part of the inventory file; the caller sets little-endian and QEL::STREAMVERSION.
     // read leaves the stream's status to tell a short or foreign record.
     void read(QDataStream& in);
-    // The same from the file's bytes; false when they end early (the record is then not to be used).
-    bool read(ByteCursor& in);
     void write(QDataStream& out) const;
-    // The bytes write gives a little-endian stream, appended in one step (the inventory file's records).
-    void appendTo(QByteArray& bytes) const;
+    // The bytes write gives a little-endian stream (the inventory file's records): their count, and put at p, which
+    // is returned past them.
+    int64_t streamBytes() const { return fixedStreamBytes + 4 * static_cast<int64_t>(dataCounts.size()); }
+    char* putStream(char* p) const;
     // One listing line without its line end, in the local 8-bit encoding.
     void writeASCII(FILE* f) const;
 

@@ -81,9 +81,7 @@ template<typename T, typename U> bool operator!=(const BulkAllocator<T>&, const 
 
 template<typename T> using BulkVector = std::vector<T, BulkAllocator<T>>;
 
-// A bulk array that holds its own elements or shows elements that lie in a block its owner keeps for as long as the
-// array shows them (an inventory read whole from its file): writes go where the elements lie, and sizing it again
-// gives it elements of its own.
+// A bulk vector whose elements' place is kept beside it.
 template<typename T> class BulkArray
 {
 public:
@@ -104,28 +102,14 @@ public:
     const T* begin() const { return at; }
     const T* end() const { return at + count; }
 
-    // The n elements at where, which stay where they are.
-    void show(T* where, size_t n)
-    {
-        BulkVector<T>().swap(own);
-        shown = true;
-        at = where;
-        count = n;
-    }
     void assign(size_t n, const T& value)
     {
         own.assign(n, value);
-        shown = false;
         takeOwn();
     }
     // Elements kept up to n, new ones uninitialised.
     void resize(size_t n)
     {
-        if (shown) {
-            BulkVector<T> copy(at, at + std::min(n, count));
-            own.swap(copy);
-            shown = false;
-        }
         own.resize(n);
         takeOwn();
     }
@@ -133,7 +117,6 @@ public:
     void swap(BulkArray& other)
     {
         own.swap(other.own);
-        std::swap(shown, other.shown);
         std::swap(at, other.at);
         std::swap(count, other.count);
     }
@@ -146,7 +129,6 @@ private:
     }
 
     BulkVector<T> own;
-    bool shown = false;
     T* at = nullptr;
     size_t count = 0;
 };

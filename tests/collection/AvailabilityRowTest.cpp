@@ -47,37 +47,31 @@ TEST(AvailabilityRow, BitsLieAsTheFileHoldsThem)
     EXPECT_EQ(std::vector<uint8_t>(all.bits(), all.bits() + all.byteCount()), std::vector<uint8_t>({0, 0}));
 }
 
-// A row shown over a block reads and writes the block's bytes, compares by its bits and keeps showing them when
-// moved; filled to another size it takes bytes of its own and leaves the block alone.
-TEST(AvailabilityRow, AShownRowWritesWhereItsBytesLie)
+// Rows compare by their bits and size; a moved row keeps its bytes, filled to another size it takes new ones.
+TEST(AvailabilityRow, RowsCompareByTheirBitsAndKeepThemWhenMoved)
 {
-    std::vector<uint8_t> block = {0xAA, 0x05, 0xEE};
-    AvailabilityRow shown;
-    shown.show(block.data() + 1, 3);
-    EXPECT_TRUE(shown.testBit(0));
-    EXPECT_FALSE(shown.testBit(1));
-    EXPECT_TRUE(shown.testBit(2));
-    shown.setBit(1, true);
-    EXPECT_EQ(block, std::vector<uint8_t>({0xAA, 0x07, 0xEE}));
-
+    AvailabilityRow row;
+    row.fill(false, 3);
+    row.setBit(0, true);
+    row.setBit(2, true);
     AvailabilityRow own;
     own.fill(true, 3);
-    EXPECT_TRUE(shown == own);
+    own.setBit(1, false);
+    EXPECT_TRUE(row == own);
     own.setBit(2, false);
-    EXPECT_TRUE(shown != own);
+    EXPECT_TRUE(row != own);
     AvailabilityRow longer;
     longer.fill(true, 4);
-    EXPECT_TRUE(shown != longer);
+    EXPECT_TRUE(row != longer);
 
-    AvailabilityRow moved(std::move(shown));
-    EXPECT_EQ(shown.size(), 0);
-    EXPECT_EQ(moved.bits(), block.data() + 1);
-    moved.setBit(0, false);
-    EXPECT_EQ(block, std::vector<uint8_t>({0xAA, 0x06, 0xEE}));
+    const uint8_t* bytes = row.bits();
+    AvailabilityRow moved(std::move(row));
+    EXPECT_EQ(row.size(), 0);
+    EXPECT_EQ(moved.bits(), bytes);
+    EXPECT_EQ(moved.bits()[0], 0x05);
 
     moved.fill(true, 20);
-    EXPECT_NE(moved.bits(), block.data() + 1);
-    EXPECT_EQ(block, std::vector<uint8_t>({0xAA, 0x06, 0xEE}));
     EXPECT_EQ(moved.byteCount(), 3u);
     EXPECT_TRUE(moved.testBit(19));
+    EXPECT_EQ(moved.bits()[2], 0x0F);
 }

@@ -36,64 +36,135 @@ QByteArray le32(int32_t v)
     return b;
 }
 
-// Where the pieces of an inventory file start, as the format places them: a header of 64 bytes whose bytes 8 to 11
-// give the cruise count, 32 to 35 the bytes of each record's place and 36 to 39 the label units, then each piece after
-// a mark of 16 bytes (stamp, piece number, station count) on the file's cache lines: the arrays at 0, the
-// availability rows at 25; a last mark ends the file. After the arrays: the label pool, the label lengths, the
-// summary record and the cruise records' places.
-struct FilePieces
+// The bytes with part in place from offset on.
+QByteArray with(const QByteArray& bytes, int offset, const QByteArray& part)
 {
-    std::vector<int> at;
-    std::vector<int> bytes;
-    int lastMarkAt = 0;
-    int size = 0;
-    // Indices of the cruises' pieces.
-    size_t labels = 0, lengths = 0, summary = 0, places = 0;
-    int placeBytes = 0;
+    QByteArray b = bytes;
+    b.replace(offset, part.size(), part);
+    return b;
+}
+
+// The inventory file as a little-endian data stream of version 10 lays it out, put together field by field: a string
+// is its byte count (0xFFFFFFFF for a null one) and its UTF-16 units, a bit array its bit count and its bytes (bit i
+// in byte i / 8 at bit i % 8), a bool one byte. The test machine is little-endian, as the file.
+struct StreamImage
+{
+    StreamImage& i32(int32_t v) { return put(v); }
+    StreamImage& u32(uint32_t v) { return put(v); }
+    StreamImage& i16(int16_t v) { return put(v); }
+    StreamImage& f64(double v) { return put(v); }
+    StreamImage& flag(bool v) { return put(static_cast<uint8_t>(v ? 1 : 0)); }
+    StreamImage& string(const QString& text)
+    {
+        if (text.isNull())
+            return u32(0xFFFFFFFFu);
+        u32(static_cast<uint32_t>(2 * text.size()));
+        for (const QChar c : text)
+            put(static_cast<uint16_t>(c.unicode()));
+        return *this;
+    }
+    StreamImage& bits(const char* set)
+    {
+        const int n = static_cast<int>(std::strlen(set));
+        u32(static_cast<uint32_t>(n));
+        for (int byte = 0; byte < (n + 7) / 8; ++byte) {
+            uint8_t b = 0;
+            for (int k = 0; k < 8 && 8 * byte + k < n; ++k)
+                if (set[8 * byte + k] == '1')
+                    b = static_cast<uint8_t>(b | 1u << k);
+            put(b);
+        }
+        return *this;
+    }
+    // A cruise record in its stream order: id, station count, sample count, station id range, day range, the map
+    // domain's six values (westmost 0 to 360, westmost -180 to 180, eastmost in both, southmost, northmost), the
+    // count of per-variable counts and the counts.
+    StreamImage& record(int32_t id, int32_t stations, int32_t samples, int32_t firstStation, int32_t lastStation,
+                        int32_t firstDay, int32_t lastDay, const std::array<double, 6>& domain,
+                        const std::vector<int32_t>& counts)
+    {
+        i32(id).i32(stations).i32(samples).i32(firstStation).i32(lastStation).i32(firstDay).i32(lastDay);
+        for (double d : domain)
+            f64(d);
+        u32(static_cast<uint32_t>(counts.size()));
+        for (int32_t c : counts)
+            i32(c);
+        return *this;
+    }
+    template<typename T> StreamImage& put(T v)
+    {
+        image.put(v);
+        return *this;
+    }
+    QByteArray bytes() const { return image.b; }
+
+    FileImage image;
 };
 
-FilePieces piecesOf(const QByteArray& file, int n, int variables, bool numbered)
+constexpr std::array<double, 6> emptyDomain = {1e10, 1e10, -1e10, -1e10, 1e10, -1e10};
+constexpr int32_t noMin = 2147483646;
+constexpr int32_t noMax = -2147483646;
+
+// Where the parts of an inventory file lie, found by walking its layout: the header of 29 bytes, the summary record,
+// each cruise's label and record, then the station arrays, which end the file.
+struct FileParts
 {
+    int summary = 0;
+    // Per cruise, where its label's byte count and where its record start.
+    std::vector<int> labels, records;
+    int arrays = 0;
+};
+
+FileParts partsOf(const QByteArray& file, int variables)
+{
+    FileParts f;
     int32_t cruises = 0;
-    uint32_t placeBytes = 0;
-    uint32_t labelUnits = 0;
     std::memcpy(&cruises, file.constData() + 8, 4);
-    std::memcpy(&placeBytes, file.constData() + 32, 4);
-    std::memcpy(&labelUnits, file.constData() + 36, 4);
-    FilePieces f;
-    f.placeBytes = static_cast<int>(placeBytes);
-    int end = 64;
-    auto add = [&](int bytes, int place) {
-        int at = end + 16;
-        while (at % 64 != place)
-            ++at;
-        f.at.push_back(at);
-        f.bytes.push_back(bytes);
-        end = at + bytes;
-        return f.at.size() - 1;
-    };
-    for (int size : {4, 4, 4, 4, 2, 4})
-        add(size * n, 0);
-    for (int v = 0; v < variables; ++v)
-        add((n + 7) / 8, 25);
-    if (numbered)
-        add(4 * n, 0);
-    f.labels = add(2 * static_cast<int>(labelUnits), 0);
-    f.lengths = add(4 * cruises, 0);
-    f.summary = add(80 + 4 * variables, 0);
-    f.places = add(cruises * static_cast<int>(placeBytes), 0);
-    f.lastMarkAt = end;
-    f.size = end + 16;
+    const int recordBytes = 80 + 4 * variables;
+    f.summary = 29;
+    int at = 29 + recordBytes;
+    for (int c = 0; c < cruises; ++c) {
+        uint32_t length = 0;
+        std::memcpy(&length, file.constData() + at, 4);
+        f.labels.push_back(at);
+        at += 4 + (length == 0xFFFFFFFFu ? 0 : static_cast<int>(length));
+        f.records.push_back(at);
+        at += recordBytes;
+    }
+    f.arrays = at;
     return f;
 }
 
-// The reload's slices of so many bytes while it lives.
-struct ReadSlices
+// Bytes of the station arrays and bit arrays after the records.
+int arrayBytes(int n, int variables, bool numbered)
 {
-    explicit ReadSlices(size_t bytes) { PCollectionInventory::readSliceBytes = bytes; }
-    ~ReadSlices() { PCollectionInventory::readSliceBytes = before; }
-    const size_t before = PCollectionInventory::readSliceBytes;
-};
+    return (numbered ? 26 : 22) * n + variables * (4 + (n + 7) / 8);
+}
+
+// What a rebuild takes the storage state from: the data file's size over the stations' data bytes and the file's
+// six-byte head.
+double storageStateOf(QELCollection& coll)
+{
+    QELStation st(&coll, 16);
+    double total = 6;
+    for (int s = 0; s < coll.stationCount(); ++s) {
+        EXPECT_EQ(st.readMetaData(s), QEL::NoErr);
+        total += st.dataTotalByteSize();
+    }
+    return coll.stationCount() > 0 ? static_cast<double>(coll.sizeOfDataFile()) / total : 1.0;
+}
+
+// Three stations of two cruises, "B2" met first (id 0) and "A1" (id 1) between its stations: positions on both
+// sides of Greenwich, a time of day with a second, one at midnight and one without hour; temperature missing in
+// the third station, salinity in the first.
+std::vector<StationSpec> threeStations()
+{
+    return {
+        {"B2", 10.5, -20.25, 2001, 5, 17, 12, 30, 15, 101, {5, 10}, {8.5, 8.1}, {}},
+        {"A1", -30.5, 60.25, 1999, 1, 2, 0, 0, 0, 102, {1}, {20}, {35}},
+        {"B2", 12.0, -21.0, 2001, 5, 18, miss, 30, 0, 103, {1, 2, 3}, {}, {34, 34, 34}},
+    };
+}
 } // namespace
 
 TEST(QELCollectionInventory, BuiltFromTheStationHeaders)
@@ -193,68 +264,131 @@ TEST(QELCollectionInventory, BuiltFromTheStationHeaders)
     EXPECT_FALSE(inv.nativeMapDomain().isEmpty());
 }
 
-TEST(QELCollectionInventory, StoredInTheFileLayoutAndReloadedByteForByte)
+// The files a rebuild writes, against files put together here from the layout: the header, the summary, the
+// labelled cruise records in label order, the station arrays, a bit array per variable and the accession numbers.
+TEST(QELCollectionInventory, WrittenByteForByteInTheStreamLayout)
 {
-    InventoryCollection c(dfltStations());
+    {
+        InventoryCollection c(threeStations());
+        ASSERT_TRUE(c.opened);
+        RCollectionInventory built(c.handle.get());
+        ASSERT_EQ(built.load(nullptr), 2);
+        PCollectionInventory::finishFileWrites();
+        EXPECT_FALSE(built.implementation()->modified);
+        // Days from 1 January of year 1 as day 1.
+        const int32_t may17 = 730622, may18 = 730623, jan2 = 729756;
+        StreamImage expected;
+        expected.put('i').put('n').put('v').put(' ').i32(13).i32(2);
+        expected.f64(storageStateOf(*c.handle)).f64((1 + 3) / 3.0).flag(true);
+        // The summary's region is the union of the cruises' ones: 10.5 to 329.5 east, or -30.5 to 12 across 0.
+        expected.record(-1, 3, 6, 0, 2, jan2, may18, {10.5, -30.5, 329.5, 12, -21, 60.25}, {6, 3, 4});
+        expected.string("A1").record(1, 1, 1, 1, 1, jan2, jan2, {329.5, -30.5, 329.5, -30.5, 60.25, 60.25}, {1, 1, 1});
+        expected.string("B2").record(0, 2, 5, 0, 2, may17, may18, {10.5, 10.5, 12, 12, -21, -20.25}, {5, 2, 3});
+        for (int32_t id : {0, 1, 0})
+            expected.i32(id);
+        for (uint32_t lon : {105000000u, 3295000000u, 120000000u})
+            expected.u32(lon);
+        for (int32_t lat : {-202500000, 602500000, -210000000})
+            expected.i32(lat);
+        for (int32_t day : {may17, jan2, may18})
+            expected.i32(day);
+        // 12:30:15 in tenths of minutes, midnight, no hour.
+        for (int16_t time : {int16_t(7502), int16_t(0), int16_t(-32768)})
+            expected.i16(time);
+        for (int32_t samples : {2, 1, 3})
+            expected.i32(samples);
+        expected.bits("111").bits("110").bits("011");
+        for (uint32_t number : {101u, 102u, 103u})
+            expected.u32(number);
+        const QByteArray bytes = fileBytes(c.inventoryPath());
+        EXPECT_EQ(bytes.size(), expected.bytes().size());
+        EXPECT_EQ(bytes.toHex().toStdString(), expected.bytes().toHex().toStdString());
+        EXPECT_TRUE(built.isFileValid());
+        EXPECT_TRUE(built.isFileUptoDate());
+
+        // Read back, it is the same inventory and writes the same bytes.
+        RCollectionInventory reloaded(c.handle.get());
+        EXPECT_EQ(reloaded.read(c.inventoryPath()), 2);
+        EXPECT_TRUE(reloaded.isLoaded());
+        expectSameInventory(built, reloaded);
+        EXPECT_EQ(reloaded.cruiseInfo("A1")->cruiseID(), 1);
+        const QString copy = c.dir.path() + "/copy.inventory";
+        EXPECT_EQ(reloaded.write(copy), 2);
+        EXPECT_EQ(fileBytes(copy), bytes);
+        // Nothing but the two files the writes named is left in the folders.
+        const QStringList left = QDir(c.dir.path()).entryList(QDir::Files | QDir::Hidden).filter("inventory");
+        EXPECT_EQ(left, QStringList({"copy.inventory"})) << left.join(' ').toStdString();
+        const QString path = c.inventoryPath();
+        const QStringList beside = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden).filter("inventory");
+        EXPECT_EQ(beside, QStringList({QFileInfo(path).fileName()})) << beside.join(' ').toStdString();
+    }
+    {
+        // No stations: no cruise, both states 1, no accession numbers, the empty summary and three empty bit arrays.
+        InventoryCollection c({});
+        ASSERT_TRUE(c.opened);
+        RCollectionInventory built(c.handle.get());
+        EXPECT_EQ(built.load(nullptr), 0);
+        PCollectionInventory::finishFileWrites();
+        StreamImage expected;
+        expected.put('i').put('n').put('v').put(' ').i32(13).i32(0).f64(1.0).f64(1.0).flag(false);
+        expected.record(-1, 0, 0, noMin, noMax, noMin, noMax, emptyDomain, {0, 0, 0});
+        expected.bits("").bits("").bits("");
+        EXPECT_EQ(fileBytes(c.inventoryPath()).toHex().toStdString(), expected.bytes().toHex().toStdString());
+        // A file without cruises is deleted by the next read, and the load after rebuilds it.
+        RCollectionInventory next(c.handle.get());
+        EXPECT_EQ(next.read(c.inventoryPath()), 0);
+        EXPECT_FALSE(next.isLoaded());
+        EXPECT_FALSE(QFileInfo::exists(c.inventoryPath()));
+        EXPECT_EQ(next.load(nullptr), 0);
+        PCollectionInventory::finishFileWrites();
+        EXPECT_EQ(fileBytes(c.inventoryPath()), expected.bytes());
+    }
+}
+
+// A file newer than the data is used as it is; a stale one, one of another version and one of no cruises are
+// deleted and rebuilt.
+TEST(QELCollectionInventory, CurrentFileUsedStaleOrOtherVersionsRebuilt)
+{
+    InventoryCollection c(threeStations());
     ASSERT_TRUE(c.opened);
     const QString path = c.inventoryPath();
-    RCollectionInventory built(c.handle.get());
-    ASSERT_EQ(built.load(nullptr), 3);
-    PCollectionInventory::finishFileWrites();
-    EXPECT_FALSE(built.implementation()->modified);
-    const QByteArray bytes = fileBytes(path);
-    // Header, six station arrays, three bit arrays of 7 bits and the accession numbers, the labels of 4, 3 and 4
-    // units, their lengths, the summary record (92 bytes) and three records, each in a place as large as a record
-    // in memory; each piece after its mark.
-    const int place = static_cast<int>(sizeof(QELCruiseInfo));
-    EXPECT_EQ(bytes.mid(32, 8), le32(place) + le32(11));
-    const FilePieces pieces = piecesOf(bytes, 7, 3, true);
-    EXPECT_EQ(pieces.bytes, std::vector<int>({28, 28, 28, 28, 14, 28, 1, 1, 1, 28, 22, 12, 92, 3 * place}));
-    EXPECT_EQ(bytes.size(), pieces.size);
-    EXPECT_EQ(bytes.left(12), QByteArray("inv ") + le32(15) + le32(3));
-    EXPECT_EQ(bytes[28], '\1');
-    // The labels as UTF-16 code units one after the other in label order, then each one's unit count.
-    EXPECT_EQ(bytes.mid(pieces.at[pieces.labels], 8), QByteArray("A\0R\0" "0\0" "7\0", 8));
-    EXPECT_EQ(bytes.mid(pieces.at[pieces.lengths], 12), le32(4) + le32(3) + le32(4));
-    // Each record as a little-endian stream writes it (its cruise id first, its count of counts last of the fixed
-    // part), its place filled with zeros.
-    for (int c = 0; c < 3; ++c) {
-        const int at = pieces.at[pieces.places] + c * place;
-        const int32_t id = built.cruiseInfo(built.cruiseNames()[c])->cruiseID();
-        EXPECT_EQ(bytes.mid(at, 4), le32(id)) << c;
-        EXPECT_EQ(bytes.mid(at + 76, 4), le32(3)) << c;
-        EXPECT_EQ(bytes.mid(at + 92, place - 92), QByteArray(place - 92, '\0')) << c;
+    {
+        RCollectionInventory built(c.handle.get());
+        ASSERT_EQ(built.load(nullptr), 2);
+        PCollectionInventory::finishFileWrites();
     }
-    // Every mark holds the header's stamp, its piece's number and the station count; the gaps are zeros.
-    const QByteArray stamp = bytes.mid(40, 8);
-    EXPECT_NE(stamp, QByteArray(8, '\0'));
-    EXPECT_EQ(bytes.mid(48, 16), QByteArray(16, '\0'));
-    int end = 64;
-    for (size_t i = 0; i <= pieces.at.size(); ++i) {
-        const int markAt = i < pieces.at.size() ? pieces.at[i] - 16 : pieces.lastMarkAt;
-        EXPECT_EQ(bytes.mid(end, markAt - end), QByteArray(markAt - end, '\0')) << i;
-        EXPECT_EQ(bytes.mid(markAt, 16), stamp + le32(static_cast<int32_t>(i)) + le32(7)) << i;
-        if (i < pieces.at.size())
-            end = pieces.at[i] + pieces.bytes[i];
+    const QByteArray good = fileBytes(path);
+    // A storage state no rebuild gives: a load that reads the file has it.
+    QByteArray marked = good;
+    const double mark = 0.375;
+    marked.replace(12, 8, QByteArray(reinterpret_cast<const char*>(&mark), 8));
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool stale;
+        bool used;
+    } cases[] = {
+        {"current", marked, false, true},
+        {"older than the data", marked, true, false},
+        {"version 12", with(marked, 4, le32(12)), false, false},
+        {"version 14", with(marked, 4, le32(14)), false, false},
+        {"version 15", with(marked, 4, le32(15)), false, false},
+        {"no cruises", with(marked, 8, le32(0)), false, false},
+    };
+    for (const auto& k : cases) {
+        writeFile(path, k.bytes);
+        if (k.stale) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(c.handle->lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        RCollectionInventory inv(c.handle.get());
+        EXPECT_EQ(inv.load(nullptr), 2) << k.what;
+        PCollectionInventory::finishFileWrites();
+        EXPECT_EQ(inv.storageState() == mark, k.used) << k.what;
+        EXPECT_EQ(fileBytes(path), k.used ? marked : good) << k.what;
     }
-    EXPECT_EQ(bytes.mid(pieces.at[0], 28), le32(0) + le32(1) + le32(0) + le32(2) + le32(1) + le32(0) + le32(2));
-    EXPECT_TRUE(built.isFileValid());
-    EXPECT_TRUE(built.isFileUptoDate());
-
-    RCollectionInventory reloaded(c.handle.get());
-    EXPECT_EQ(reloaded.read(path), 3);
-    EXPECT_TRUE(reloaded.isLoaded());
-    expectSameInventory(built, reloaded);
-    EXPECT_EQ(reloaded.storageState(), built.storageState());
-    const QString copy = c.dir.path() + "/copy.inventory";
-    EXPECT_EQ(reloaded.write(copy), 3);
-    EXPECT_EQ(fileBytes(copy), bytes);
-    EXPECT_FALSE(QFileInfo::exists(copy + ".part"));
-    // Nothing but the two files the writes named is left in the folder.
-    const QStringList left = QDir(c.dir.path()).entryList(QDir::Files | QDir::Hidden).filter("inventory");
-    EXPECT_EQ(left, QStringList({"copy.inventory"})) << left.join(' ').toStdString();
-    const QStringList beside = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden).filter("inventory");
-    EXPECT_EQ(beside, QStringList({QFileInfo(path).fileName()})) << beside.join(' ').toStdString();
 }
 
 TEST(QELCollectionInventory, AccessionNumbersKeptWhenTheFirstStationHasNone)
@@ -288,18 +422,7 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         PCollectionInventory::finishFileWrites();
         good = fileBytes(path);
     }
-    std::vector<int> marksAt;
-    {
-        const FilePieces pieces = piecesOf(good, 7, 3, true);
-        for (int at : pieces.at)
-            marksAt.push_back(at - 16);
-        marksAt.push_back(pieces.lastMarkAt);
-    }
-    auto with = [&good](int offset, const QByteArray& part) {
-        QByteArray b = good;
-        b.replace(offset, part.size(), part);
-        return b;
-    };
+    const FileParts parts = partsOf(good, 3);
     const struct
     {
         const char* what;
@@ -307,30 +430,23 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
         bool valid; // tag and version as they should be
     } cases[] = {
         {"one byte short", good.left(good.size() - 1), true},
-        // What a crash can leave of a file renamed before its blocks reached the disk: its length with zeros or
-        // another file's bytes where blocks are missing.
-        {"the last mark zeroed", with(good.size() - 16, QByteArray(16, '\0')), true},
-        {"zeros from the first array on", with(marksAt.front(), QByteArray(good.size() - marksAt.front(), '\0')),
-         true},
-        {"zeros from the records on", with(64, QByteArray(good.size() - 64, '\0')), true},
-        {"a mark of another file", with(marksAt[3], QByteArray(8, '\x5A')), true},
-        {"a mark of another piece", with(marksAt[3] + 8, le32(4)), true},
         {"half", good.left(good.size() / 2), true},
         {"header only", good.left(12), true},
+        {"the header and no more", good.left(29), true},
+        {"cut after the records", good.left(parts.arrays), true},
         {"a byte too many", good + QByteArray(1, '\0'), true},
         {"other station count", good + QByteArray(22, '\0'), true},
-        {"no cruises", with(8, le32(0)), true},
-        {"foreign tag", with(0, "vni "), false},
-        {"the format before", with(4, le32(14)), false},
-        {"an older format", with(4, le32(13)), false},
+        {"no cruises", with(good, 8, le32(0)), true},
+        // What a crash could leave of a file renamed before its blocks reached the disk.
+        {"zeros from the records on", with(good, 29, QByteArray(good.size() - 29, '\0')), true},
+        {"foreign tag", with(good, 0, "vni "), false},
+        {"version 12", with(good, 4, le32(12)), false},
+        {"version 14", with(good, 4, le32(14)), false},
+        {"version 15", with(good, 4, le32(15)), false},
         {"empty", QByteArray(), false},
     };
     for (const auto& k : cases) {
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(k.bytes);
-        }
+        writeFile(path, k.bytes);
         RCollectionInventory inv(c.handle.get());
         EXPECT_EQ(inv.isFileValid(), k.valid) << k.what;
         EXPECT_EQ(inv.read(path), 0) << k.what;
@@ -343,9 +459,9 @@ TEST(QELCollectionInventory, ShortForeignOrSpoiledFilesAreRebuilt)
     }
 }
 
-// Every count, size and length the file gives is checked against the rest: one field changed gives a rebuild,
-// never a crash or another inventory.
-TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
+// Every count and length the file gives is checked against the rest: one field changed gives a rebuild, never a
+// crash or another inventory.
+TEST(QELCollectionInventory, ASingleWrongCountLengthOrIdGivesARebuild)
 {
     InventoryCollection c(dfltStations());
     ASSERT_TRUE(c.opened);
@@ -356,13 +472,11 @@ TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
         PCollectionInventory::finishFileWrites();
     }
     const QByteArray good = fileBytes(path);
-    const FilePieces pieces = piecesOf(good, 7, 3, true);
-    ASSERT_EQ(pieces.size, good.size());
-    const int place = pieces.placeBytes;
-    const int lengthsAt = pieces.at[pieces.lengths];
-    const int summaryAt = pieces.at[pieces.summary];
-    const int placesAt = pieces.at[pieces.places];
-    const uint32_t noLabel = 0xFFFFFFFFu;
+    const FileParts parts = partsOf(good, 3);
+    ASSERT_EQ(parts.arrays + arrayBytes(7, 3, true), good.size());
+    // The labels "AR07", "M45", "SO12" of 8, 6 and 8 bytes.
+    const int firstBitCount = parts.arrays + 22 * 7;
+    const uint32_t vast = 0xFFFFFFFFu;
     const struct
     {
         const char* what;
@@ -372,34 +486,24 @@ TEST(QELCollectionInventory, ASingleWrongCountSizeLengthOrIdGivesARebuild)
         {"fewer cruises", 8, 2},
         {"more cruises", 8, 4},
         {"cruises below 0", 8, 0x80000000u},
-        {"a smaller place", 32, static_cast<uint32_t>(place - 8)},
-        {"a larger place", 32, static_cast<uint32_t>(place + 8)},
-        {"a place smaller than a record", 32, 88},
-        {"no place", 32, 0},
-        {"a place of odd size", 32, static_cast<uint32_t>(place + 1)},
-        {"a vast place", 32, noLabel},
-        {"fewer label units", 36, 10},
-        {"more label units", 36, 12},
-        {"vast label units", 36, noLabel},
-        {"a label shorter, the units left over", lengthsAt, 3},
-        {"a label longer, past the pool", lengthsAt, 5},
-        {"labels tiled out of order", lengthsAt, 3},
-        {"a null label among units", lengthsAt + 4, noLabel},
-        {"a vast label", lengthsAt + 8, 0x7FFFFFFFu},
-        {"the summary's count of counts", summaryAt + 76, 2},
-        {"a record's count of counts below", placesAt + 76, 2},
-        {"a record's count of counts above", placesAt + place + 76, 4},
-        {"a record's count of counts vast", placesAt + 2 * place + 76, noLabel},
-        {"a record's cruise id below 0", placesAt + place, noLabel},
+        {"a label of an odd byte count", parts.labels[0], 7},
+        {"a label shorter, the next one taking a unit", parts.labels[1], 4},
+        {"a label longer", parts.labels[0], 10},
+        {"a label past the records", parts.labels[2], 0x7FFFFFFEu},
+        {"a null label among units", parts.labels[1], vast},
+        {"the summary's count of counts", parts.summary + 76, 2},
+        {"a record's count of counts below", parts.records[0] + 76, 2},
+        {"a record's count of counts above", parts.records[1] + 76, 4},
+        {"a record's count of counts vast", parts.records[2] + 76, vast},
+        {"a record's cruise id below 0", parts.records[1], vast},
+        {"a cruise id of a station below 0", parts.arrays + 4, vast},
+        {"a cruise id of a station past the cruises", parts.arrays + 24, 3},
+        {"a bit array of fewer bits", firstBitCount, 6},
+        {"a bit array of more bits", firstBitCount + 5 * 2, 8},
+        {"a bit array of no bits", firstBitCount + 5, 0},
     };
     for (const auto& k : cases) {
-        QByteArray bytes = good;
-        bytes.replace(k.at, 4, le32(static_cast<int32_t>(k.value)));
-        if (std::string(k.what) == "labels tiled out of order") {
-            // 3 and 4 units instead of 4 and 3: "AR0", "7M45", which sorts before it.
-            bytes.replace(lengthsAt + 4, 4, le32(4));
-        }
-        writeFile(path, bytes);
+        writeFile(path, with(good, k.at, le32(static_cast<int32_t>(k.value))));
         RCollectionInventory inv(c.handle.get());
         EXPECT_EQ(inv.read(path), 0) << k.what;
         EXPECT_FALSE(inv.isLoaded()) << k.what;
@@ -438,25 +542,21 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
         const QByteArray good = fileBytes(path);
         const bool numbered = good[28] != '\0';
         const int n = built.implementation()->stationsHeld();
-        const FilePieces layout = piecesOf(good, n, 3, numbered);
-        ASSERT_EQ(layout.size, good.size()) << k.what;
+        const int arraysAt = good.size() - arrayBytes(n, 3, numbered);
+        ASSERT_EQ(arraysAt, partsOf(good, 3).arrays) << k.what;
 
         auto reload = [&](const QByteArray& bytes, RCollectionInventory& inv) {
             writeFile(path, bytes);
             return inv.read(path);
         };
-        // The arrays of an accepted file are its bytes, whatever they hold, each where it lies within its page of the
-        // file (the file's block comes from the heap at any line here).
+        // The arrays of an accepted file are its bytes, whatever they hold.
         auto expectArraysAsStored = [&](const QByteArray& bytes, const RCollectionInventory& inv, int offset) {
             const PCollectionInventory* p = inv.implementation();
-            size_t piece = 0;
+            const char* at = bytes.constData() + arraysAt;
             auto expectBytes = [&](const void* data, int size, const char* name) {
-                ASSERT_EQ(layout.bytes[piece], size) << name;
-                EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 4096, static_cast<uintptr_t>(layout.at[piece]) % 4096)
-                    << k.what << ": " << name;
-                const char* at = bytes.constData() + layout.at[piece++];
                 EXPECT_EQ(QByteArray(static_cast<const char*>(data), size), QByteArray(at, size))
                     << k.what << ", byte " << offset << ": " << name;
+                at += size;
             };
             expectBytes(p->cruiseIdData.data(), 4 * n, "cruise ids");
             expectBytes(p->longitudeData.data(), 4 * n, "longitudes");
@@ -464,8 +564,15 @@ TEST(QELCollectionInventory, ReloadTakesTheArraysAsStoredAndRefusesCutOrRepeated
             expectBytes(p->gregorianDayData.data(), 4 * n, "days");
             expectBytes(p->dayTimeData.data(), 2 * n, "times of day");
             expectBytes(p->sampleCountData.data(), 4 * n, "sample counts");
-            for (const AvailabilityRow& bits : p->availabilityData)
-                expectBytes(bits.bits(), (n + 7) / 8, "availability");
+            for (const AvailabilityRow& bits : p->availabilityData) {
+                at += 4;
+                // Bits past the last station are not kept.
+                QByteArray row(at, (n + 7) / 8);
+                row[row.size() - 1] = static_cast<char>(row[row.size() - 1] & (0xFF >> (8 - n % 8) % 8));
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bits.bits()), row.size()), row)
+                    << k.what << ", byte " << offset << ": availability";
+                at += row.size();
+            }
             if (numbered)
                 expectBytes(p->accessionNumberData.data(), 4 * n, "accession numbers");
             else
@@ -864,31 +971,24 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
     }
     const QByteArray good = fileBytes(path);
     const int n = 21;
-    const int idsAt = piecesOf(good, n, 3, true).at[0];
+    const int idsAt = partsOf(good, 3).arrays;
+    ASSERT_EQ(idsAt + arrayBytes(n, 3, true), good.size());
     const struct
     {
         int32_t id;
         bool accepted;
     } cases[] = {{0, true}, {largest, true}, {largest + 1, false}, {-1, false}, {INT32_MIN, false}, {INT32_MAX, false}};
-    // The same in the baseline build and in the AVX2 build, which takes eight ids per step, and with the ids read
-    // in slices of one, one and a half (an id cut between two reads) and two ids, so that every station is the first
-    // or the last of a slice.
+    // The same in the baseline build and in the AVX2 build, which takes eight ids per step.
     const bool before = vectorBuilds::avx2();
-    for (const size_t slice : {PCollectionInventory::readSliceBytes, size_t(4), size_t(6), size_t(8)}) {
-        const ReadSlices slices(slice);
-        for (const bool avx2 : {false, true}) {
-            vectorBuilds::useAvx2(avx2);
-            for (int s = 0; s < n; ++s) {
-                for (const auto& k : cases) {
-                    QByteArray bytes = good;
-                    bytes.replace(idsAt + 4 * s, 4, le32(k.id));
-                    writeFile(path, bytes);
-                    RCollectionInventory inv(c.handle.get());
-                    EXPECT_EQ(inv.read(path) > 0, k.accepted)
-                        << "slice " << slice << ", avx2 " << avx2 << ", station " << s << ", id " << k.id;
-                    if (k.accepted) {
-                        EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
-                    }
+    for (const bool avx2 : {false, true}) {
+        vectorBuilds::useAvx2(avx2);
+        for (int s = 0; s < n; ++s) {
+            for (const auto& k : cases) {
+                writeFile(path, with(good, idsAt + 4 * s, le32(k.id)));
+                RCollectionInventory inv(c.handle.get());
+                EXPECT_EQ(inv.read(path) > 0, k.accepted) << "avx2 " << avx2 << ", station " << s << ", id " << k.id;
+                if (k.accepted) {
+                    EXPECT_EQ(inv.cruiseID(s), k.id) << "station " << s;
                 }
             }
         }
@@ -896,7 +996,7 @@ TEST(QELCollectionInventory, ReloadRefusesACruiseIdOutsideTheCruisesAtAnyStation
     vectorBuilds::useAvx2(before);
 }
 
-TEST(QELCollectionInventory, ReloadInSlicesGivesTheBuiltInventoryAndRefusesABadRecordInAnySlice)
+TEST(QELCollectionInventory, ReloadGivesTheBuiltInventoryAndRefusesABadRecordAtAnyCruise)
 {
     InventoryCollection c(manyStations(21));
     ASSERT_TRUE(c.opened);
@@ -906,37 +1006,29 @@ TEST(QELCollectionInventory, ReloadInSlicesGivesTheBuiltInventoryAndRefusesABadR
     PCollectionInventory::finishFileWrites();
     ASSERT_GE(cruises, 5);
     const QByteArray good = fileBytes(path);
-    const FilePieces pieces = piecesOf(good, 21, 3, true);
-    ASSERT_EQ(pieces.size, good.size());
-    const int place = pieces.placeBytes;
-    ASSERT_EQ(place, static_cast<int>(sizeof(QELCruiseInfo)));
-    const int placesAt = pieces.at[pieces.places];
-    // A record's cruise id below 0, its count of counts one short or one over.
+    const FileParts parts = partsOf(good, 3);
+    ASSERT_EQ(parts.records.size(), static_cast<size_t>(cruises));
+    ASSERT_EQ(parts.arrays + arrayBytes(21, 3, true), good.size());
+    {
+        RCollectionInventory reloaded(c.handle.get());
+        EXPECT_EQ(reloaded.read(path), cruises);
+        expectSameInventory(built, reloaded);
+    }
+    // A record's cruise id below 0, its count of counts one short or one over; the first, the last and every
+    // record between.
     const struct
     {
         const char* what;
         int offset;
         int32_t value;
     } spoiled[] = {{"id below 0", 0, -1}, {"counts short", 76, 2}, {"counts over", 76, 4}};
-    // Records one, two or three to a slice (every record the first or the last of one, a last slice short), and the
-    // usual slices, which take them all in one.
-    const size_t record = sizeof(QELCruiseInfo);
-    for (const size_t slice : {record, 2 * record, 3 * record + 8, PCollectionInventory::readSliceBytes}) {
-        const ReadSlices slices(slice);
-        writeFile(path, good);
-        RCollectionInventory reloaded(c.handle.get());
-        EXPECT_EQ(reloaded.read(path), cruises) << "slice " << slice;
-        expectSameInventory(built, reloaded);
-        for (int r = 0; r < cruises; ++r) {
-            for (const auto& k : spoiled) {
-                QByteArray bytes = good;
-                bytes.replace(placesAt + r * place + k.offset, 4, le32(k.value));
-                writeFile(path, bytes);
-                RCollectionInventory inv(c.handle.get());
-                EXPECT_EQ(inv.read(path), 0) << "slice " << slice << ", record " << r << ", " << k.what;
-                EXPECT_FALSE(inv.isLoaded());
-                EXPECT_EQ(inv.cruiseCount(), 0);
-            }
+    for (int r = 0; r < cruises; ++r) {
+        for (const auto& k : spoiled) {
+            writeFile(path, with(good, parts.records[static_cast<size_t>(r)] + k.offset, le32(k.value)));
+            RCollectionInventory inv(c.handle.get());
+            EXPECT_EQ(inv.read(path), 0) << "record " << r << ", " << k.what;
+            EXPECT_FALSE(inv.isLoaded());
+            EXPECT_EQ(inv.cruiseCount(), 0);
         }
     }
     // A refused file is rebuilt as it was.

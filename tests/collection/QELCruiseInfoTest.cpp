@@ -1,10 +1,9 @@
 #include "collection/QELCruiseInfo.h"
 #include "collection/PCruiseInfo.h"
 #include "collection/PStation.h"
-#include "util/QEL.h"
 #include "collection/QELCollection.h"
 #include "collection/QELStation.h"
-#include "util/ByteCursor.h"
+#include "util/QEL.h"
 
 #include <gtest/gtest.h>
 
@@ -318,15 +317,20 @@ TEST(QELCruiseInfo, StreamFormRoundTripsByteForByte)
         EXPECT_EQ(r.in.status(), QDataStream::Ok);
         EXPECT_TRUE(r.in.atEnd());
         EXPECT_EQ(written(r.info), c.bytes);
-        // The inventory file's paths: records appended to what is there, and read from the file's bytes.
-        QByteArray appended("head");
-        r.info.implementation()->appendTo(appended);
-        EXPECT_EQ(appended, "head" + c.bytes);
-        QELCruiseInfo fromBytes(nullptr);
-        ByteCursor cursor(c.bytes);
-        EXPECT_TRUE(fromBytes.implementation()->read(cursor));
-        EXPECT_EQ(cursor.remaining(), 0);
+        // The inventory file's paths: the bytes put where they go, and a record made from them.
+        const PCruiseInfo* p = r.info.implementation();
+        ASSERT_EQ(p->streamBytes(), c.bytes.size());
+        QByteArray put(c.bytes.size() + 1, '\x5A');
+        EXPECT_EQ(p->putStream(put.data()), put.data() + c.bytes.size());
+        EXPECT_EQ(put, c.bytes + '\x5A');
+        const uint32_t counts = PCruiseInfo::countsOf(c.bytes.constData(), false);
+        ASSERT_EQ(counts, static_cast<uint32_t>(p->dataCounts.size()));
+        QELCruiseInfo fromBytes(nullptr, c.bytes.constData(), counts, false);
         EXPECT_EQ(written(fromBytes), c.bytes);
+        alignas(QELCruiseInfo) unsigned char place[sizeof(QELCruiseInfo)];
+        QELCruiseInfo* made = QELCruiseInfo::makeFromLittleEndian(place, nullptr, c.bytes.constData(), counts);
+        EXPECT_EQ(written(*made), c.bytes);
+        made->~QELCruiseInfo();
     }
 
     // Two records back to back are read in turn.

@@ -129,39 +129,3 @@ TEST_F(BulkAllocatorTest, KeptSizedArraysStartOnACacheLineFromTheHeapAndFromMapp
         EXPECT_EQ(reinterpret_cast<uintptr_t>(again.data()) % bulkmemory::alignment, 0u) << bytes;
     }
 }
-
-// An array that shows elements lying elsewhere writes where they lie until it is sized again, and from then on holds
-// elements of its own, leaving the shown ones as they were.
-TEST(BulkArray, ShowsElementsWhereTheyLieUntilSizedAgain)
-{
-    const struct
-    {
-        const char* what;
-        std::function<void(BulkArray<int32_t>&)> size;
-        std::vector<int32_t> after;
-    } cases[] = {
-        {"kept at the size shown", [](BulkArray<int32_t>&) {}, {1, 9, 3, 4}},
-        {"grown: the shown elements copied, new ones after", [](BulkArray<int32_t>& a) { a.resize(6); a[4] = 5; a[5] = 6; },
-         {1, 9, 3, 4, 5, 6}},
-        {"shrunk", [](BulkArray<int32_t>& a) { a.resize(2); }, {1, 9}},
-        {"assigned", [](BulkArray<int32_t>& a) { a.assign(3, 7); }, {7, 7, 7}},
-        {"swapped with an empty one", [](BulkArray<int32_t>& a) { BulkArray<int32_t>().swap(a); }, {}},
-    };
-    for (const auto& k : cases) {
-        int32_t lying[4] = {1, 2, 3, 4};
-        BulkArray<int32_t> a;
-        a.show(lying, 4);
-        EXPECT_EQ(a.data(), lying) << k.what;
-        a[1] = 9;
-        EXPECT_EQ(lying[1], 9) << k.what;
-        k.size(a);
-        EXPECT_EQ(std::vector<int32_t>(a.begin(), a.end()), k.after) << k.what;
-        EXPECT_EQ(a.empty(), k.after.empty()) << k.what;
-        const bool own = a.data() != lying;
-        if (own && !a.empty()) {
-            a[0] = -1;
-            EXPECT_EQ(lying[0], 1) << k.what;
-        }
-        EXPECT_EQ(std::vector<int32_t>(lying, lying + 4), std::vector<int32_t>({1, 9, 3, 4})) << k.what;
-    }
-}

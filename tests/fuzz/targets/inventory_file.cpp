@@ -38,7 +38,7 @@ QUELARA_FUZZ_TARGET(inventory_file)
         p->latitude(s);
         p->accessionNumberOf(s);
     }
-    // The records made where the file put them take edits and go out again.
+    // The records read take edits and go out again.
     const QStringList names = inv.cruiseNames();
     if (!names.isEmpty())
         p->renameCruise(names.front(), QStringLiteral("FUZZ"));
